@@ -1,0 +1,85 @@
+# Build helpers shared by every area.
+
+if(VASK_SANITIZE)
+  add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+# wxWidgets through wx-config, split into the two tiers.
+find_program(WX_CONFIG NAMES wx-config REQUIRED)
+function(vask_wx_flags out_cflags out_libs libs)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${libs} OUTPUT_VARIABLE cf OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${libs} OUTPUT_VARIABLE lf OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(cf UNIX_COMMAND "${cf}")
+  separate_arguments(lf UNIX_COMMAND "${lf}")
+  set(${out_cflags} ${cf} PARENT_SCOPE)
+  set(${out_libs} ${lf} PARENT_SCOPE)
+endfunction()
+
+vask_wx_flags(WX_BASE_CFLAGS WX_BASE_LIBS "base,xml,net")
+vask_wx_flags(WX_GUI_CFLAGS WX_GUI_LIBS "core,base,xml,net,xrc,html,adv,aui")
+
+add_library(wx_base INTERFACE)
+target_compile_options(wx_base INTERFACE ${WX_BASE_CFLAGS})
+target_link_libraries(wx_base INTERFACE ${WX_BASE_LIBS})
+
+add_library(wx_gui INTERFACE)
+target_compile_options(wx_gui INTERFACE ${WX_GUI_CFLAGS})
+target_link_libraries(wx_gui INTERFACE ${WX_GUI_LIBS})
+
+# vask_library(NAME TIER 0|1|2 [DEPS targets...] [SOURCES extra...])
+# Builds every .cpp of the calling folder into one static library.
+# Tier 0: standard C++ only; tier 1: wxBase; tier 2: wxCore (GUI).
+function(vask_library name)
+  cmake_parse_arguments(A "" "TIER" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  add_library(${name} STATIC ${srcs} ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(A_TIER STREQUAL "1")
+    target_link_libraries(${name} PUBLIC wx_base)
+  elseif(A_TIER STREQUAL "2")
+    target_link_libraries(${name} PUBLIC wx_gui)
+  endif()
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  set_target_properties(${name} PROPERTIES VASK_TIER "${A_TIER}")
+  if(NOT A_TIER STREQUAL "2")
+    set_property(GLOBAL APPEND PROPERTY VASK_TOOL_LIBRARIES ${name})
+  endif()
+endfunction()
+
+# vask_tests(NAME DEPS targets... [GUI])
+# Builds every .cpp of the calling tests folder into NAME_tests (or NAME_gui_tests
+# with GUI) and registers it with CTest. Unit binaries link wxBase only, so a stray
+# GUI call fails the link.
+function(vask_tests name)
+  cmake_parse_arguments(A "GUI;SERIAL" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_GUI)
+    set(exe ${name}_gui_tests)
+    add_executable(${exe} ${srcs} ${A_SOURCES})
+    target_link_libraries(${exe} PRIVATE ${A_DEPS} vask_test_main_gui)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES LABELS gui
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    if(A_SERIAL)
+      set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  else()
+    set(exe ${name}_tests)
+    add_executable(${exe} ${srcs} ${A_SOURCES})
+    target_link_libraries(${exe} PRIVATE ${A_DEPS} vask_test_main)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES LABELS unit
+      ENVIRONMENT "VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+  endif()
+  target_compile_definitions(${exe} PRIVATE VASK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    VASK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()

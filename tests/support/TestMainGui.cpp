@@ -1,0 +1,25 @@
+// main() of the GUI test binaries: a wxApp that runs the tests under Xvfb.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include "tests/support/WxAssertToFailure.h"
+
+namespace {
+class CTestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxSetAssertHandler(VaskTestAssertHandler);
+        return true;
+    }
+    int OnRun() override { return RUN_ALL_TESTS(); }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CTestApp);
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    return wxEntry(argc, argv);
+}
