@@ -1,0 +1,46 @@
+#include "kivo/filesystem/File.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+namespace Kivo::FileSystem {
+
+bool FileExists(const wxString& path)
+{
+    return !path.empty() && wxFileName::FileExists(path);
+}
+
+bool RemoveFile(const wxString& path)
+{
+    wxLogNull quiet;  // failures are reported by the result only
+    return !path.empty() && wxRemoveFile(path);
+}
+
+bool RenameFile(const wxString& source, const wxString& destination)
+{
+    wxLogNull quiet;  // failures are reported by the result only
+    return wxRenameFile(source, destination, true);
+}
+
+CFile::CFile(const wxString& path) : m_path(path) {}
+
+uint32_t CFile::GetSize() const
+{
+    wxLogNull quiet;  // failures are reported by the result only
+    const wxULongLong size = m_path.GetSize();
+    if (size == wxInvalidSize)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(size.GetValue() & 0xFFFFFFFFu);
+}
+
+bool CFile::Exists() const
+{
+    return FileExists(GetFullPath());
+}
+
+bool CFile::Remove()
+{
+    return RemoveFile(GetFullPath());
+}
+
+}  // namespace Kivo::FileSystem

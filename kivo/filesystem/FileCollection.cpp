@@ -1,0 +1,178 @@
+#include "kivo/filesystem/FileCollection.h"
+
+#include <stdexcept>
+
+#include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/FolderWalk.h"
+
+namespace Kivo::FileSystem {
+
+bool IsJunkFileName(const wxString& fullName)
+{
+    return fullName.StartsWith("._") || fullName.IsSameAs("desktop.ini", false) ||
+           fullName.IsSameAs("Thumbs.db", false) || fullName.IsSameAs(".DS_Store", false);
+}
+
+CFileCollection::CFileCollection(const CFileCollection& other)
+{
+    *this = other;
+}
+
+CFileCollection& CFileCollection::operator=(const CFileCollection& other)
+{
+    if (this == &other)
+        return *this;
+    std::vector<std::unique_ptr<CFile>> files;
+    files.reserve(other.m_files.size());
+    for (const auto& f : other.m_files)
+        files.push_back(std::make_unique<CFile>(f->GetFullPath()));
+    m_files = std::move(files);
+    m_fromFolder = other.m_fromFolder;
+    m_userFlag = other.m_userFlag;
+    return *this;
+}
+
+void CFileCollection::Add(const wxString& path)
+{
+    m_files.push_back(std::make_unique<CFile>(path));
+}
+
+void CFileCollection::Add(const CFile& file)
+{
+    Add(file.GetFullPath());
+}
+
+void CFileCollection::Add(const wxArrayString& paths)
+{
+    for (const auto& p : paths)
+        Add(p);
+    RemoveJunkFiles();
+}
+
+void CFileCollection::Set(const wxArrayString& paths)
+{
+    m_files.clear();
+    m_fromFolder = false;
+    m_userFlag = false;
+    Add(paths);
+}
+
+void CFileCollection::AddFolder(const wxString& path, int mode)
+{
+    m_fromFolder = true;
+    if (!FolderExists(path)) {
+        // Not a folder: taken as a file, as the recursive walk does with any such entry.
+        if (mode != 1)
+            Add(path);
+        RemoveJunkFiles();
+        return;
+    }
+    wxString root = path;
+    while (root.length() > 1 && wxFileName::IsPathSeparator(root.Last()))
+        root.RemoveLast();
+    Walk::SOptions options;
+    options.recursive = (mode != 1);
+    const wxCharBuffer native = root.fn_str();
+    Walk::WalkTree(native.data(), options,
+                   [&](const std::string& f) {
+                       // Mode 1 takes regular files only (a dangling link is not one).
+                       const wxString p(f.c_str(), *wxConvFileName);
+                       if (mode != 1 || FileExists(p))
+                           Add(p);
+                   },
+                   nullptr);
+    RemoveJunkFiles();
+}
+
+std::unique_ptr<CFileCollection> CFileCollection::Create(const wxArrayString& paths)
+{
+    auto collection = std::make_unique<CFileCollection>();
+    for (const auto& p : paths) {
+        if (FolderExists(p))
+            collection->AddFolder(p, 0);
+        else if (FileExists(p))
+            collection->Add(p);
+    }
+    return collection;
+}
+
+void CFileCollection::RemoveJunkFiles()
+{
+    for (size_t i = 0; i < m_files.size();) {
+        if (IsJunkFileName(m_files[i]->GetFullName()))
+            m_files.erase(m_files.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
+}
+
+void CFileCollection::GetFilesWithExtensions(const wxArrayString& extensions, wxArrayString& paths) const
+{
+    for (const auto& ext : extensions)
+        for (const auto& f : m_files)
+            if (f->GetExt().IsSameAs(ext, false))
+                paths.Add(f->GetFullPath());
+}
+
+void CFileCollection::GetFilesWithExtension(const wxString& extension, wxArrayString& paths) const
+{
+    paths.Clear();
+    GetFilesWithExtensions(wxArrayString(1, &extension), paths);
+}
+
+void CFileCollection::GetPaths(wxArrayString& paths) const
+{
+    paths.Clear();
+    for (const auto& f : m_files)
+        paths.Add(f->GetFullPath());
+}
+
+wxFileName CFileCollection::GetCommonFolder() const
+{
+    if (m_files.empty())
+        return wxFileName();
+    const wxString first = m_files.front()->GetFullPath();
+    size_t common = first.length();
+    for (const auto& f : m_files) {
+        const wxString p = f->GetFullPath();
+        size_t i = 0;
+        while (i < common && i < p.length() && p[i] == first[i])
+            ++i;
+        common = i;
+    }
+    // Cut the first path after the last separator inside the common prefix, so
+    // /s/Bra/x.wav and /s/Brass/y.wav give /s/.
+    const wxString prefix = first.Left(common);
+    size_t cut = wxString::npos;
+    for (size_t i = 0; i < prefix.length(); ++i)
+        if (wxFileName::IsPathSeparator(prefix[i]))
+            cut = i;
+    if (cut == wxString::npos)
+        return wxFileName();
+    return wxFileName::DirName(first.Left(cut + 1));
+}
+
+bool CFileCollection::Contains(const CFile& file) const
+{
+    const wxString path = file.GetFullPath();
+    for (const auto& f : m_files)
+        if (f->GetFullPath() == path)
+            return true;
+    return false;
+}
+
+void CFileCollection::Remove(const Iterator& position)
+{
+    if (position.GetIndex() >= m_files.size())
+        throw std::out_of_range("CFileCollection::Remove");
+    m_files.erase(m_files.begin() + position.GetIndex());
+}
+
+CFile& CFileCollection::At(uint32_t index) const
+{
+    if (index >= m_files.size())
+        throw std::out_of_range("CFileCollection index");
+    return *m_files[index];
+}
+
+}  // namespace Kivo::FileSystem

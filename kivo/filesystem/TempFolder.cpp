@@ -1,0 +1,84 @@
+#include "kivo/filesystem/TempFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+#include <wx/filename.h>
+
+#include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/StandardFolders.h"
+
+namespace Kivo::FileSystem {
+
+CExitHook& CExitHook::Get()
+{
+    static CExitHook hook;
+    return hook;
+}
+
+void CExitHook::OnExit()
+{
+    for (const auto& folder : m_folders)
+        if (FolderExists(folder))
+            RemoveFolder(folder);
+}
+
+CTempFolder::CTempFolder(int mode) : m_mode(mode)
+{
+    if (!CreateUnique())
+        CreateUnique();
+    if (m_mode == 1 && !m_path.empty())
+        CExitHook::Get().AddFolder(m_path);
+}
+
+CTempFolder::~CTempFolder()
+{
+    if (m_mode == 0 && !m_path.empty() && FolderExists(m_path))
+        RemoveFolder(m_path);
+}
+
+bool CTempFolder::CreateUnique()
+{
+    const wxString pattern = GetTempFolder() + wxFileName::GetPathSeparator() + "vask-XXXXXX";
+    const wxCharBuffer native = pattern.fn_str();
+    std::vector<char> buf(native.data(), native.data() + native.length() + 1);
+    if (!mkdtemp(buf.data())) {
+        m_path.clear();
+        return false;
+    }
+    m_path = wxString(buf.data(), *wxConvFileName);
+    return true;
+}
+
+void CTempFolder::MakeUniqueName()
+{
+    // The name is reserved by creating the folder, then released; Create makes it
+    // again with mkdir, which fails rather than follow anything planted meanwhile.
+    if (CreateUnique())
+        rmdir(m_path.fn_str());
+}
+
+int CTempFolder::Create()
+{
+    if (!m_path.empty() && mkdir(m_path.fn_str(), 0700) == 0)
+        return 0;
+    return CreateUnique() ? 0 : 1;
+}
+
+int CTempFolder::Recreate()
+{
+    // A folder that cannot be removed makes Create fall back to a new unique one.
+    Remove();
+    return Create();
+}
+
+int CTempFolder::Remove()
+{
+    if (m_path.empty() || !FolderExists(m_path))
+        return 0;
+    return RemoveFolder(m_path) ? 0 : 1;
+}
+
+}  // namespace Kivo::FileSystem

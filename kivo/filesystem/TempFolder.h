@@ -1,0 +1,55 @@
+#pragma once
+// Private scratch folders under the user's temporary folder.
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "kivo/app/AppExit.h"
+
+namespace Kivo::FileSystem {
+
+// Removes the registered folders when the application exits. One instance, made on
+// first use; it registers itself with the application's exit hooks then.
+class CExitHook : public Kivo::CAppExit {
+public:
+    static CExitHook& Get();
+    void AddFolder(const wxString& path) { m_folders.Add(path); }
+    const wxArrayString& GetFolders() const { return m_folders; }
+    // Removes every registered folder that still exists, in registration order.
+    void OnExit() override;
+
+private:
+    CExitHook() = default;
+    wxArrayString m_folders;
+};
+
+// A folder created atomically with owner-only access (as mkdtemp does), so nobody
+// else can plant it or a link in its place. Mode 0: removed with the object;
+// mode 1: removed when the application exits.
+class CTempFolder {
+public:
+    explicit CTempFolder(int mode = 0);
+    virtual ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    wxString GetPath() const { return m_path; }
+    // Creates the folder at the current path; on failure once more at a new unique path.
+    // 0 on success, 1 on failure.
+    int Create();
+    // Removes the folder (if it exists) and creates it again empty. 0 or 1 as Create.
+    int Recreate();
+    // 1 when an existing folder could not be removed, else 0.
+    int Remove();
+    // Picks a new unique path without creating the folder.
+    void MakeUniqueName();
+
+private:
+    // Creates a new folder with a unique name; the path is empty on failure.
+    bool CreateUnique();
+
+    int m_mode;
+    wxString m_path;
+};
+
+}  // namespace Kivo::FileSystem
