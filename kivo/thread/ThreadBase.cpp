@@ -1,0 +1,115 @@
+#include "kivo/thread/ThreadBase.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "kivo/thread/ThreadEvent.h"
+#include "kivo/thread/ThreadHandler.h"
+
+namespace Kivo::Thread {
+
+namespace {
+std::atomic<int> g_liveJobs{0};
+}
+
+// Shared between the job's thread and the handler, so that neither side touches the
+// other's memory after it may have gone.
+struct CThreadBase::SLink {
+    std::mutex mutex;
+    std::condition_variable wake;
+    CThreadHandler* handler = nullptr;  // guarded by mutex
+    bool ended = false;                 // guarded by mutex
+};
+
+CThreadBase::CThreadBase() : wxThread(wxTHREAD_DETACHED), m_link(std::make_shared<SLink>())
+{
+    ++g_liveJobs;
+}
+
+CThreadBase::~CThreadBase()
+{
+    --g_liveJobs;
+}
+
+int CThreadBase::GetLiveCount()
+{
+    return g_liveJobs;
+}
+
+void CThreadBase::SetHandler(CThreadHandler* handler, uint32_t slot)
+{
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    m_link->handler = handler;
+    m_slot = slot;
+}
+
+wxThreadError CThreadBase::CreateThread()
+{
+    return wxThread::Create();
+}
+
+void CThreadBase::Post(int id, long extra, const wxString* text)
+{
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    if (!m_link->handler)
+        return;
+    auto* event = new CThreadEvent(EVT_THREAD_JOB, id, this);
+    event->SetExtraLong(extra);
+    event->SetInt(0);
+    if (text)
+        event->SetString(text->Clone());
+    wxQueueEvent(m_link->handler, event);
+}
+
+void CThreadBase::PostStarted()
+{
+    Post(kThreadStarted, 0, nullptr);
+}
+
+void CThreadBase::PostProgress(long value)
+{
+    Post(kThreadProgress, value, nullptr);
+}
+
+void CThreadBase::PostText(const wxString& text)
+{
+    Post(kThreadText, 0, &text);
+}
+
+void CThreadBase::PostFinished(int32_t result)
+{
+    Post(kThreadFinished, result, nullptr);
+}
+
+wxThread::ExitCode CThreadBase::Entry()
+{
+    const std::shared_ptr<SLink> link = m_link;
+    PostStarted();
+    const int32_t result = Run();
+    PostFinished(result);
+    // Park until the handler has handled the finished event and ends the job.
+    std::unique_lock<std::mutex> lock(link->mutex);
+    while (!link->ended && !TestDestroy())
+        link->wake.wait_for(lock, std::chrono::milliseconds(100));
+    return nullptr;
+}
+
+void CThreadBase::End()
+{
+    const std::shared_ptr<SLink> link = m_link;
+    {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        link->handler = nullptr;
+        link->ended = true;
+    }
+    link->wake.notify_all();
+}
+
+void CThreadBase::Detach()
+{
+    RequestStop();
+    End();
+}
+
+}  // namespace Kivo::Thread
