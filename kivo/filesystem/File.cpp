@@ -22,12 +22,32 @@ bool RenameFile(const wxString& source, const wxString& destination)
     return wxRenameFile(source, destination, true);
 }
 
-CFile::CFile(const wxString& path) : m_path(path) {}
+CFile::CFile(wxString path) : m_path(std::move(path)) {}
+
+wxString CFile::GetFullName() const
+{
+    const size_t sep = m_path.find_last_of(wxFileName::GetPathSeparators());
+    return sep == wxString::npos ? m_path : m_path.substr(sep + 1);
+}
+
+wxString CFile::GetName() const
+{
+    wxString name;
+    wxFileName::SplitPath(m_path, nullptr, &name, nullptr);
+    return name;
+}
+
+wxString CFile::GetExt() const
+{
+    wxString ext;
+    wxFileName::SplitPath(m_path, nullptr, nullptr, &ext);
+    return ext;
+}
 
 uint32_t CFile::GetSize() const
 {
     wxLogNull quiet;  // failures are reported by the result only
-    const wxULongLong size = m_path.GetSize();
+    const wxULongLong size = wxFileName::GetSize(m_path);
     if (size == wxInvalidSize)
         return 0xFFFFFFFFu;
     return static_cast<uint32_t>(size.GetValue() & 0xFFFFFFFFu);

@@ -16,16 +16,18 @@ bool RenameFile(const wxString& source, const wxString& destination);
 class CFile {
 public:
     CFile() = default;
-    explicit CFile(const wxString& path);
+    explicit CFile(wxString path);
     CFile(const CFile& other) = default;
     CFile& operator=(const CFile& other) = default;
     virtual ~CFile() = default;
 
-    wxString GetFullPath() const { return m_path.GetFullPath(); }
-    wxString GetFullName() const { return m_path.GetFullName(); }
-    wxString GetName() const { return m_path.GetName(); }
-    wxString GetExt() const { return m_path.GetExt(); }
-    const wxFileName& GetFileName() const { return m_path; }
+    wxString GetFullPath() const { return m_path; }
+    // Name and extension, joined by a dot when there is an extension.
+    wxString GetFullName() const;
+    wxString GetName() const;
+    // Without the dot, case kept; a name like .DS_Store has none.
+    wxString GetExt() const;
+    wxFileName GetFileName() const { return wxFileName(m_path); }
 
     // Low 32 bits of the size; 0xFFFFFFFF when it cannot be read.
     uint32_t GetSize() const;
@@ -33,7 +35,9 @@ public:
     virtual bool Remove();
 
 private:
-    wxFileName m_path;
+    // Kept whole in native format and split on demand: collections of folder trees
+    // hold many files and mostly ask for the full path.
+    wxString m_path;
 };
 
 }  // namespace Kivo::FileSystem

@@ -76,9 +76,9 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
     Walk::WalkTree(native.data(), options,
                    [&](const std::string& f) {
                        // Mode 1 takes regular files only (a dangling link is not one).
-                       const wxString p(f.c_str(), *wxConvFileName);
+                       wxString p(f.c_str(), *wxConvFileName);
                        if (mode != 1 || FileExists(p))
-                           Add(p);
+                           m_files.push_back(std::make_unique<CFile>(std::move(p)));
                    },
                    nullptr);
     RemoveJunkFiles();
