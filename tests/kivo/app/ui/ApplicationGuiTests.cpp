@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
 
 #include "kivo/app/AppExit.h"
 #include "kivo/app/ui/Application.h"
@@ -115,12 +120,38 @@ TEST_F(Application, InitThenExitInOrder)
     EXPECT_NE(VaskTest::ReadText(file).find("SizeX=900"), std::string::npos);
 }
 
-TEST_F(Application, InstanceCheckAnswersForThisProcess)
+TEST_F(Application, InstanceCheckSeesAnotherProcess)
 {
     setenv("HOME", m_dir.Path().c_str(), 1);
-    CSideApplication app("Vask Instance Test");
-    EXPECT_FALSE(app->IsAnotherInstanceRunning());
-    EXPECT_FALSE(app->IsAnotherInstanceRunning());  // a second call replaces the checker
+    const wxString lockName = wxString("Vask Instance Test-") + wxGetUserId();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other instance: holds the lock until told to go.
+        wxSingleInstanceChecker other;
+        char c = other.Create(lockName) ? 1 : 0;
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+    {
+        CSideApplication app("Vask Instance Test");
+        EXPECT_TRUE(app->IsAnotherInstanceRunning());
+        const char go = 1;
+        ASSERT_EQ(write(done[1], &go, 1), 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        // The other process is gone; a second call replaces the checker.
+        EXPECT_FALSE(app->IsAnotherInstanceRunning());
+    }
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
 }
 
 TEST(Displays, RealDisplayListMatchesTheToolkit)
