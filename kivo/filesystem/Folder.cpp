@@ -54,8 +54,9 @@ bool CreateFolder(const wxString& path)
 
 bool RemoveFolder(const wxString& path)
 {
+    // Trailing separators go first, so a link named "link/" is the link, not its target.
     const std::string p = StripTrailingSeparators(Native(path));
-    if (Walk::IsProtectedFolder(p))
+    if (Walk::IsProtectedPath(p))
         return false;
     struct stat st;
     if (lstat(p.c_str(), &st) != 0)
@@ -64,10 +65,10 @@ bool RemoveFolder(const wxString& path)
         struct stat target;
         if (stat(p.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
             return true;  // not a folder: nothing to remove
-        return unlink(p.c_str()) == 0;
+        return unlink(p.c_str()) == 0;  // the link goes, never what it points to
     }
-    if (!S_ISDIR(st.st_mode))
-        return true;
+    if (!S_ISDIR(st.st_mode) || Walk::IsProtectedFolder(p))
+        return !S_ISDIR(st.st_mode);
     return Walk::RemoveTree(p);
 }
 

@@ -193,7 +193,7 @@ std::string NormalisePath(const std::string& path)
     return out.empty() ? "/" : out;
 }
 
-bool IsProtectedFolder(const std::string& path)
+bool IsProtectedPath(const std::string& path)
 {
     if (path.empty())
         return true;
@@ -201,8 +201,16 @@ bool IsProtectedFolder(const std::string& path)
     const std::string homeNorm = home.empty() ? home : NormalisePath(home);
     const std::string homeReal = home.empty() ? home : Resolved(home);
     const std::string norm = NormalisePath(path);
-    if (IsProtectedNormalised(norm, homeNorm) || IsProtectedNormalised(norm, homeReal))
+    return IsProtectedNormalised(norm, homeNorm) || IsProtectedNormalised(norm, homeReal);
+}
+
+bool IsProtectedFolder(const std::string& path)
+{
+    if (IsProtectedPath(path))
         return true;
+    const std::string home = HomeFolder();
+    const std::string homeNorm = home.empty() ? home : NormalisePath(home);
+    const std::string homeReal = home.empty() ? home : Resolved(home);
     const std::string real = Resolved(path);
     return !real.empty() &&
            (IsProtectedNormalised(real, homeNorm) || IsProtectedNormalised(real, homeReal));

@@ -28,6 +28,8 @@ std::string NormalisePath(const std::string& path);
 // Folders never removed as a whole: "", "/", top-level folders, the home folder and
 // its ancestors (tested on the normalised path and on the path with links resolved).
 bool IsProtectedFolder(const std::string& path);
+// The same test on the normalised path only, links not resolved.
+bool IsProtectedPath(const std::string& path);
 
 // Removes a folder tree without following links (a link is removed as an entry).
 // Stops at the first entry that cannot be removed. The root must be a real folder.

@@ -30,6 +30,8 @@ CThreadHandler::~CThreadHandler()
 
 int CThreadHandler::Start(CThreadBase* job)
 {
+    if (!job)
+        return 2;
     auto free = std::find(m_table.begin(), m_table.end(), nullptr);
     if (free == m_table.end()) {
         delete job;

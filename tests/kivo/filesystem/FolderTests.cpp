@@ -63,10 +63,18 @@ TEST_F(Folders, RemoveFolderRefusesRootsAndTheHomeFolder)
     const wxString cases[] = {
         "", "/", "//", "/usr", "/tmp/", "/tmp/..", "/nonexistent-top",
         Wx(home), Wx(home) + "/", Wx(home / ".." / "me"), Wx(Root() / "users"),
-        Wx(Root() / "homelink") + "/",
+        Wx(Root() / "users" / "me" / ".." / ".."),
     };
     for (const auto& c : cases)
         EXPECT_FALSE(kfs::RemoveFolder(c)) << c;
+    EXPECT_TRUE(fs::exists(home / "keep.txt"));
+    // A link to the home folder is only a link: it goes, the home folder stays.
+    EXPECT_TRUE(kfs::RemoveFolder(Wx(Root() / "homelink") + "/"));
+    EXPECT_FALSE(fs::is_symlink(Root() / "homelink"));
+    EXPECT_TRUE(fs::exists(home / "keep.txt"));
+    // A real folder reached through a link to an ancestor of home is refused too.
+    fs::create_directory_symlink(Root(), Root() / "rootlink");
+    EXPECT_FALSE(kfs::RemoveFolder(Wx(Root() / "rootlink" / "users")));
     EXPECT_TRUE(fs::exists(home / "keep.txt"));
     EXPECT_TRUE(fs::exists("/usr"));
 }
