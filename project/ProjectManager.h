@@ -1,0 +1,141 @@
+#pragma once
+// The document manager of the editor: owns the one current project, creates, opens,
+// relinks, checks, names and saves it, keeps the window title, and is the only view and
+// report channel registered on the current project. GUI thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "project/FileResult.h"
+#include "project/ManagerServices.h"
+#include "project/SyncHandler.h"
+#include "project/UniqueNames.h"
+
+namespace Project {
+
+class CProject;
+class CFileReader;
+class CMediaFile;
+
+class CProjectManager : public IView, public IProjMan {
+public:
+    // Result codes of the open and save operations.
+    enum : int {
+        kDone = 0,
+        kNothingSaved = 1,
+        kCancelled = 2,
+        kFailed = 3,
+        kNotProjectFile = 4,
+    };
+    // Save modes.
+    enum : int {
+        kModeConsolidate = 0,
+        kModeSave = 1,
+    };
+
+    // Records the instance as the process-wide one and starts with a new announced project.
+    CProjectManager(IView* forward, const SManagerServices& services = SManagerServices());
+    // Empties the audio caches and deletes the current project.
+    ~CProjectManager() override;
+    CProjectManager(const CProjectManager&) = delete;
+    CProjectManager& operator=(const CProjectManager&) = delete;
+
+    static CProjectManager* Get();
+    CProject& GetProject() const { return *m_project; }
+    wxString GetProjectName() const;
+    bool HasProjectFile() const { return m_hasFile; }
+    bool HasUserFileName() const { return m_hasUserFile; }
+    int GetLastResult() const { return m_lastResult; }
+    // The last title set by UpdateTitle.
+    const wxString& GetTitle() const { return m_title; }
+
+    // Modes: 0 tell views of the close and the open, 1 of the close only, 2 neither.
+    void ResetProject(int mode);
+    int NewProject(int mode);
+    int OpenProjectDialog(const wxString& hintPath);
+    int OpenProject(const wxString& path);
+    // Makes a copy of the snapshot current and posts the differences as one notification.
+    void ReplaceProject(const CProject& snapshot);
+    void UpdateTitle();
+
+    static bool IsProjectFile(const wxString& extension);
+    static wxString GetProjectExtension() { return "vsmpproj"; }
+    static void AddOpenFilters(wxArrayString& list);
+    static wxString GetEncodedSuffix() { return " encoded"; }
+    wxString GetEncodedName() const;
+    static wxString GetMediaFolder(const wxString& folder);
+    bool IsInMediaFolder(const wxString& mediaPath) const;
+    bool IsConsolidated() const;
+    bool IsNameFromFile() const;
+
+    // Relink of missing media and the stroke marker check, run on open.
+    void RelinkMissingMedia(const SProgressRange& range);
+    void CheckProject(const SProgressRange& range);
+
+    // Names.
+    static wxString MakeUniqueName(const IGetGlobalName& check, const wxString& name)
+    {
+        return Project::MakeUniqueName(check, name);
+    }
+    void SetProjectName(const wxString& folder, const wxString& name);
+    void SetUnnamed();
+    void NameAfterFirstMedia();
+
+    // Saving.
+    int SaveProject(const wxString& hintFolder, int mode);
+    int SaveProjectAs(const wxString& hintFolder, int mode);
+    int Consolidate();
+    int SaveIfChanged(const wxString& hintFolder);
+    int SaveForEncode();
+    int SaveToPath(const wxString& path, bool keepExisting, int mode);
+    int CollectMedia(const wxString& projectFolder, bool copyAll);
+
+    // IView
+    void OnSync(CProject& project, const CSyncInfo& info) override;
+    void OnProjectOpen(CProject& project) override;
+    void OnProjectClose(CProject& project) override;
+    // IProjMan
+    void OnMediaAdded(int32_t mediaId) override;
+    void OnStrokeAdded(int32_t strokeId) override;
+    void OnStrokeRemoved(int32_t strokeId) override;
+
+private:
+    IUserPrompt& Prompt() const { return *m_prompt; }
+    IProjectSettings& Settings() const { return *m_settings; }
+    IAppShell& Shell() const { return *m_shell; }
+
+    // Deletes the current project (views told of the close when asked) and installs the given one.
+    void InstallProject(std::unique_ptr<CProject> project, bool tellClose);
+    void Register(CProject& project);
+    void AnnounceOpen();
+    int ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read);
+    void PrepareOpened();
+    void WarmUpCaches();
+    void ApplyHighKeyRule();
+    void StoreProjectFolder(const wxString& path);
+    wxString InstrumentName() const;
+    // The application's temporary folder, or the "WorkingDir" setting when there is none.
+    wxString TempFolder() const;
+    wxString AskSavePath(const wxString& proposal, int mode, bool& createFolder);
+    int WriteFile(const wxString& path, bool keepExisting);
+    void ShowSaveFailure();
+    bool ConfirmOverwriteProject(const wxString& path);
+    void CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result);
+
+    std::unique_ptr<CProject> m_project;
+    IView* m_forward;
+    IProgress* m_progress;
+    IUserPrompt* m_prompt;
+    IProjectSettings* m_settings;
+    IAppShell* m_shell;
+    bool m_hasFile = false;
+    bool m_hasUserFile = false;
+    int32_t m_lastResult = kFileOk;
+    bool m_openNotified = false;
+    wxString m_title;
+};
+
+}  // namespace Project

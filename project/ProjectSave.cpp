@@ -1,0 +1,249 @@
+// Saving: save, save as, consolidate, the save-before-close question, the save before
+// encoding, and the writer that gathers the audio files into the "Media" folder.
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "kivo/filesystem/File.h"
+#include "kivo/filesystem/Folder.h"
+#include "project/FileWriter.h"
+#include "project/MediaCompare.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+
+namespace Project {
+
+namespace {
+
+wxString FolderOf(const wxString& path)
+{
+    return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
+}
+
+}  // namespace
+
+wxString CProjectManager::TempFolder() const
+{
+    const wxString temp = Shell().GetTempFolder();
+    return temp.empty() ? Settings().GetWorkingDir() : temp;
+}
+
+bool CProjectManager::ConfirmOverwriteProject(const wxString& path)
+{
+    return Prompt().MessageBox(wxString::Format("The project %s already exist.\n\nDo you want to overwrite?", path),
+                               "Overwrite project", wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+int CProjectManager::SaveProject(const wxString& hintFolder, int mode)
+{
+    if (!m_hasUserFile || !m_hasFile) {
+        return SaveProjectAs(hintFolder, mode);
+    }
+    const wxString target =
+        Settings().GetProjectFileDir() + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
+    // Another project's file is replaced only when the user agrees.
+    if (target != m_project->GetName() && Kivo::FileSystem::FileExists(target) && !ConfirmOverwriteProject(target)) {
+        return SaveProjectAs(hintFolder, mode);
+    }
+    return SaveToPath(target, false, mode);
+}
+
+wxString CProjectManager::AskSavePath(const wxString& proposal, int mode, bool& createFolder)
+{
+    const wxFileName proposed(proposal);
+    SFileRequest request;
+    request.m_folder = proposed.GetPath(wxPATH_GET_VOLUME);
+    request.m_file = proposed.GetFullName();
+    request.m_wildcard =
+        wxString::Format("Vask Sample Project file (*.%s)|*.%s", GetProjectExtension(), GetProjectExtension());
+    request.m_message = mode == kModeConsolidate ? "Consolidate Project.." : "Save As..";
+    request.m_style = mode == kModeConsolidate ? (kFdSave | kFdOverwritePrompt) : kFdSave;
+    request.m_saveExtra = true;
+    SFileAnswer answer;
+    if (!Prompt().ChooseFile(request, answer)) {
+        return wxString();
+    }
+    createFolder = answer.m_createProjectFolder;
+    return answer.m_path;
+}
+
+int CProjectManager::SaveProjectAs(const wxString& hintFolder, int mode)
+{
+    wxString folder = Settings().GetProjectFileDir();
+    if (!m_hasUserFile) {
+        folder = Settings().GetDefaultProjectDir();
+        if (folder.empty()) {
+            folder = hintFolder;
+        }
+    }
+    bool createFolder = false;
+    const wxString chosen = AskSavePath(
+        folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension(), mode, createFolder);
+    if (chosen.empty()) {
+        return kCancelled;
+    }
+    const wxFileName file(chosen);
+    wxString targetFolder = file.GetPath(wxPATH_GET_VOLUME);
+    if (createFolder) {
+        targetFolder += wxFILE_SEP_PATH + CleanFileName(file.GetName());
+        if (!Kivo::FileSystem::IsFolder(targetFolder)) {
+            wxMkdir(targetFolder);
+        }
+    }
+    wxString target = targetFolder + wxFILE_SEP_PATH + CleanFileName(file.GetFullName());
+    if (wxFileName(target).GetExt() != GetProjectExtension()) {
+        target += "." + GetProjectExtension();
+    }
+    return SaveToPath(target, false, mode);
+}
+
+int CProjectManager::Consolidate()
+{
+    return SaveProject(Settings().GetProjectFileDir(), kModeConsolidate);
+}
+
+int CProjectManager::SaveIfChanged(const wxString& hintFolder)
+{
+    const bool tempOnly = m_hasFile && !m_hasUserFile;
+    if (!m_project->IsModified() && !tempOnly) {
+        return kNothingSaved;
+    }
+    wxString text;
+    wxString title;
+    if (m_hasUserFile) {
+        text = wxString::Format("The project %s has changed.\n\nDo you want to save the changes?",
+                                m_project->GetName());
+        title = "Save Changes";
+    } else {
+        const wxString name = tempOnly ? wxFileName(m_project->GetName()).GetName() : InstrumentName();
+        text = wxString::Format("The project %s has not been saved yet.\n\nDo you want to save?", name);
+        title = "Save Project";
+    }
+    switch (Prompt().MessageBox(text, title, wxYES_NO | wxCANCEL | wxICON_QUESTION)) {
+    case wxYES:
+        return SaveProject(hintFolder, kModeSave);
+    case wxNO:
+        return kNothingSaved;
+    default:
+        return kCancelled;
+    }
+}
+
+int CProjectManager::SaveForEncode()
+{
+    const wxString own = m_project->GetName();
+    if (m_hasFile && InstrumentName() == wxFileName(own).GetName()) {
+        return SaveToPath(own, false, kModeSave);
+    }
+    const wxString folder = m_hasUserFile ? Settings().GetProjectFileDir() : TempFolder();
+    const wxString target = folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
+    if (Kivo::FileSystem::FileExists(target) && !Shell().IsInTempFolder(target)) {
+        if (!ConfirmOverwriteProject(target)) {
+            return SaveProjectAs(Settings().GetProjectFileDir(), kModeSave);
+        }
+    }
+    return SaveToPath(target, false, kModeSave);
+}
+
+int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, int mode)
+{
+    wxFileName file(givenPath);
+    if (file.GetExt() == "vriproj") {
+        file.SetExt(GetProjectExtension());  // the older extension is written under the current one
+    }
+    const wxString path = file.GetFullPath();
+    const wxString folder = file.GetPath(wxPATH_GET_VOLUME);
+    const bool inTemp = Shell().IsInTempFolder(folder);
+    if (!inTemp) {
+        CollectMedia(folder, mode == kModeConsolidate);
+    }
+    m_lastResult = WriteFile(path, keepExisting);
+    if (m_lastResult != kFileOk) {
+        ShowSaveFailure();
+        return kFailed;
+    }
+    UpdateTitle();
+    m_hasFile = true;
+    if (!inTemp) {
+        m_hasUserFile = true;
+    }
+    StoreProjectFolder(path);
+    if (!inTemp) {
+        Shell().AddRecentFile(path);
+    }
+    return kDone;
+}
+
+// The writer goes through a temporary file beside the target and renames it over the
+// target only after a checked close, so a failure leaves the old file as it was.
+int CProjectManager::WriteFile(const wxString& path, bool keepExisting)
+{
+    CFileWriter writer(path);
+    int rc = writer.OpenForWrite(!keepExisting);
+    if (rc != kFileOk) {
+        return rc == kFileExists ? rc : static_cast<int>(kFileOpenError);
+    }
+    wxSetWorkingDirectory(FolderOf(path));
+    rc = m_project->Write(writer);
+    if (rc == kFileOk) {
+        m_project->SetName(path);
+    }
+    return rc;
+}
+
+void CProjectManager::ShowSaveFailure()
+{
+    Prompt().MessageBox(wxString::Format("Unable to save project: %s\n\n%s.", GetFileResultText(m_lastResult),
+                                         GetFileResultAdvice(m_lastResult)),
+                        "Save project", wxOK | wxICON_ERROR);
+}
+
+int CProjectManager::CollectMedia(const wxString& projectFolder, bool copyAll)
+{
+    const wxString mediaFolder = GetMediaFolder(projectFolder);
+    bool folderExists = Kivo::FileSystem::IsFolder(mediaFolder);
+    int result = kDone;
+    for (size_t i = 0; i < static_cast<size_t>(m_project->GetMediaFileCount()); ++i) {
+        CMediaFile& media = **(m_project->MediaFileBegin() + i);
+        if (copyAll || Shell().IsInTempFolder(media.GetFullName())) {
+            CollectOne(media, mediaFolder, folderExists, result);
+        }
+        m_project->RefreshAll();
+    }
+    return result;
+}
+
+void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result)
+{
+    const wxString source = media.GetFullName();
+    if (!Kivo::FileSystem::FileExists(source)) {
+        result = kCancelled;
+        return;
+    }
+    const wxString target = mediaFolder + wxFILE_SEP_PATH + wxFileName(source).GetFullName();
+    if (!folderExists) {
+        folderExists = wxMkdir(mediaFolder) || Kivo::FileSystem::IsFolder(mediaFolder);
+    }
+    if (!Kivo::FileSystem::FileExists(target)) {
+        if (wxCopyFile(source, target, false)) {
+            media.SetFullName(target);
+        }
+        return;
+    }
+    if (source == target) {
+        return;
+    }
+    // A file of the same name is used in place only when it holds the same bytes.
+    if (SameFileContents(source, target)) {
+        media.SetFullName(target);
+        return;
+    }
+    const int answer =
+        Prompt().MessageBox(wxString::Format("The media file %s already exist.\n\nDo you want to overwrite?", target),
+                            "Overwrite file", wxYES_NO | wxICON_QUESTION);
+    if (answer == wxYES && wxCopyFile(source, target, true)) {
+        media.SetFullName(target);
+    }
+}
+
+}  // namespace Project

@@ -1,0 +1,191 @@
+// Undo and redo by whole-project snapshots.
+
+#include "project/UndoManager.h"
+
+#include <algorithm>
+
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+
+namespace Project {
+
+namespace {
+
+std::unique_ptr<CUndoManager> g_undo;
+constexpr uint32_t kNoCrc = 0xFFFFFFFFu;
+
+}  // namespace
+
+void CUndoStack::Push(std::unique_ptr<CProject> snapshot)
+{
+    snapshot->GetInstrument().SetParam(kInstCrc, CParamValue::UInt(kNoCrc));
+    if (static_cast<int32_t>(m_snapshots.size()) >= kLimit) {
+        m_snapshots.pop_front();
+    }
+    m_snapshots.push_back(std::move(snapshot));
+}
+
+std::unique_ptr<CProject> CUndoStack::Pop()
+{
+    if (m_snapshots.empty()) {
+        return nullptr;
+    }
+    std::unique_ptr<CProject> top = std::move(m_snapshots.back());
+    m_snapshots.pop_back();
+    return top;
+}
+
+void CUndoManager::Create()
+{
+    if (!g_undo) {
+        g_undo.reset(new CUndoManager());
+    }
+}
+
+void CUndoManager::Destroy()
+{
+    g_undo.reset();
+}
+
+CUndoManager* CUndoManager::Get()
+{
+    return g_undo.get();
+}
+
+void CUndoManager::SetUI(IUndoUI* ui)
+{
+    m_ui = ui;
+    Tell();
+}
+
+void CUndoManager::Tell()
+{
+    if (m_ui != nullptr) {
+        m_ui->OnUndoStateChanged();
+    }
+}
+
+void CUndoManager::Reset()
+{
+    m_skipCount = 0;
+    if (CProjectManager* manager = CProjectManager::Get()) {
+        RecordCrc(manager->GetProject());
+        Push(manager->GetProject());
+    }
+    m_restoring = false;
+}
+
+void CUndoManager::Clear()
+{
+    m_undo.Clear();
+    m_redo.Clear();
+    m_crcList.clear();
+}
+
+void CUndoManager::SkipNext()
+{
+    if (m_skipCount == 0) {
+        m_skipCount = 1;
+    }
+}
+
+void CUndoManager::RecordCrc(const CProject& project)
+{
+    const uint32_t crc = project.GetInstrumentParamValue(kInstCrcProj).AsUInt();
+    if (crc != kNoCrc && (m_crcList.empty() || m_crcList.back() != crc)) {
+        m_crcList.push_back(crc);
+    }
+}
+
+bool CUndoManager::HasProjectCrc(uint32_t crc) const
+{
+    return std::find(m_crcList.begin(), m_crcList.end(), crc) != m_crcList.end();
+}
+
+void CUndoManager::OnProjectSync(CProject& project, const CSyncInfo& info)
+{
+    RecordCrc(project);
+    if (Classify(project, info)) {
+        Push(project);
+    }
+    m_restoring = false;
+}
+
+bool CUndoManager::Classify(const CProject& project, const CSyncInfo& info)
+{
+    const size_t n = info.GetItems().size();
+    if (m_skipCount == 1) {
+        m_skipCount = 0;
+        return false;
+    }
+    if (!project.IsFocusValid()) {
+        return false;
+    }
+    if (n == 1 && (info.IsFocusChanged(kFocusNoteID) || info.IsSystemChanged(kSystemVsmpSize) ||
+                   info.IsInstrumentChanged(kInstCrc) || info.IsInstrumentChanged(kInstCrcProj))) {
+        return false;
+    }
+    if (n == 2 && info.IsInstrumentChanged(kInstCrc) && info.IsInstrumentChanged(kInstCrcProj)) {
+        return false;
+    }
+    if (info.IsEmpty()) {
+        return false;
+    }
+    if (info.IsGraphLevel()) {
+        CSyncInfo wide(info);
+        wide.SetAnyId(kSyncZone);
+        wide.SetAnyId(kSyncStroke);
+        if (!wide.HasChanged(kSyncZone) && !wide.HasChanged(kSyncStroke)) {
+            return false;  // a redraw only
+        }
+    }
+    return true;
+}
+
+void CUndoManager::Push(const CProject& project)
+{
+    bool store = true;
+    if (const CProject* newest = m_undo.Top()) {
+        CSyncInfo diff;
+        store = !newest->Diff(project, diff).IsEmpty();
+    }
+    if (store) {
+        m_undo.Push(std::unique_ptr<CProject>(project.Clone()));
+    }
+    if (!m_restoring) {
+        m_redo.Clear();
+    }
+    Tell();
+}
+
+void CUndoManager::Undo()
+{
+    if (m_undo.GetCount() > 1) {
+        m_redo.Push(m_undo.Pop());
+        Restore(m_undo.Pop());
+    }
+    Tell();
+}
+
+void CUndoManager::Redo()
+{
+    if (!m_redo.IsEmpty()) {
+        Restore(m_redo.Pop());
+    }
+    Tell();
+}
+
+// The current project keeps its own file path whatever the snapshot was named: a Save As
+// after the snapshot must not be undone by an undo.
+void CUndoManager::Restore(std::unique_ptr<CProject> snapshot)
+{
+    CProjectManager* manager = CProjectManager::Get();
+    if (manager == nullptr) {
+        return;
+    }
+    snapshot->SetName(manager->GetProject().GetName());
+    m_restoring = true;
+    manager->ReplaceProject(*snapshot);
+}
+
+}  // namespace Project

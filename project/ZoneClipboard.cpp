@@ -1,0 +1,118 @@
+// The zone clipboard.
+
+#include "project/ZoneClipboard.h"
+
+#include <map>
+
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/StrokeEdit.h"
+#include "project/Zone.h"
+
+namespace Project {
+
+namespace {
+
+std::unique_ptr<CZoneClipboard> g_clipboard;
+
+}  // namespace
+
+void CZoneClipboard::Create()
+{
+    if (!g_clipboard) {
+        g_clipboard.reset(new CZoneClipboard());
+    }
+}
+
+void CZoneClipboard::Destroy()
+{
+    g_clipboard.reset();
+}
+
+CZoneClipboard* CZoneClipboard::Get()
+{
+    return g_clipboard.get();
+}
+
+void CZoneClipboard::SetUI(IClipboardHandlerUI* ui)
+{
+    m_ui = ui;
+    if (m_ui != nullptr) {
+        m_ui->OnClipboardChanged();
+    }
+}
+
+CMediaFile* CZoneClipboard::FindCopy(int32_t mediaId)
+{
+    for (CMediaFile& media : m_media) {
+        if (media.GetId() == mediaId) {
+            return &media;
+        }
+    }
+    return nullptr;
+}
+
+bool CZoneClipboard::Copy(const CZone& zone)
+{
+    m_zone.reset();
+    m_media.clear();
+    m_zone = std::make_unique<CZone>(zone);
+    const CProject* project = CProjectManager::Get() ? &CProjectManager::Get()->GetProject() : nullptr;
+    for (auto it = m_zone->StrokeBegin(); project != nullptr && it != m_zone->StrokeEnd(); ++it) {
+        if (FindCopy((*it)->GetInt(kStrokeFileID)) == nullptr) {
+            if (const CMediaFile* media = project->GetStrokeMediaFile((*it)->GetId())) {
+                m_media.push_back(*media);
+            }
+        }
+    }
+    if (m_ui != nullptr) {
+        m_ui->OnClipboardChanged();
+    }
+    return true;
+}
+
+CZone* CZoneClipboard::PrepareForPaste()
+{
+    if (!m_zone) {
+        return nullptr;
+    }
+    CProjectManager* manager = CProjectManager::Get();
+    if (manager == nullptr) {
+        return m_zone.get();
+    }
+    CProject& project = manager->GetProject();
+    // Ids rewritten in this run: later strokes that shared the old id follow the first.
+    std::map<int32_t, int32_t> rewritten;
+    for (auto it = m_zone->StrokeBegin(); it != m_zone->StrokeEnd(); ++it) {
+        CStroke& stroke = **it;
+        const int32_t id = stroke.GetInt(kStrokeFileID);
+        const CMediaFile* present = project.GetMediaFile(id);
+        CMediaFile* copy = FindCopy(id);
+        if (present != nullptr && copy != nullptr && present->GetFullName() == copy->GetFullName()) {
+            continue;
+        }
+        int32_t newId = -1;
+        if (auto done = rewritten.find(id); done != rewritten.end()) {
+            newId = done->second;
+        } else if (copy != nullptr) {
+            newId = project.AddMediaFile(*copy);
+            if (newId < 0) {
+                // The project holds the same audio file under another id: use that one.
+                if (const CMediaFile* same = project.FindMediaFile(copy->GetFullName())) {
+                    newId = same->GetId();
+                }
+            }
+            if (newId >= 0) {
+                copy->SetId(newId);
+                rewritten[id] = newId;
+            }
+        }
+        if (newId >= 0) {
+            CStrokeEdit edit(stroke);
+            edit.SetParam(kStrokeFileID, CParamValue::Int(newId));
+        }
+    }
+    return m_zone.get();
+}
+
+}  // namespace Project
