@@ -263,8 +263,8 @@ void CProjectManager::ApplyHighKeyRule()
     }
     for (auto zone = m_project->GetZoneBegin(); zone != m_project->GetZoneEnd(); ++zone) {
         if ((*zone)->GetParam(kZoneRootKey).GetNumber() >= 108) {
-            m_project->SetZoneParamAt(zone, kZoneEqHiCutEnable, CParamValue::Flag(true));
-            m_project->SetZoneParamAt(zone, kZoneEqHiCutFreq, CParamValue::Real(10000.0));
+            m_project->SetZoneParam(**zone, kZoneEqHiCutEnable, CParamValue::Flag(true));
+            m_project->SetZoneParam(**zone, kZoneEqHiCutFreq, CParamValue::Real(10000.0));
         }
     }
 }
