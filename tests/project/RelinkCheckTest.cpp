@@ -1,0 +1,179 @@
+// Relink of missing media on open, and the structure check with its repairs.
+
+#include <wx/filefn.h>
+
+#include "ManagerFakes.h"
+
+namespace ProjectTest {
+namespace {
+
+class RelinkTest : public CManagerFixture {};
+
+TEST_F(RelinkTest, FilesMovedTogetherAreAskedForOnce)
+{
+    wxMkdir(Path("old"));
+    wxMkdir(Path("new"));
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        WriteWav(Path("old/") + name, 44100, 32);
+    }
+    MakeProjectFile(Path("Set.vsmpproj"), {Path("old/a.wav"), Path("old/b.wav"), Path("old/c.wav")});
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        ASSERT_TRUE(wxRenameFile(Path("old/") + name, Path("new/") + name));
+    }
+    m_prompt.AnswerFile(Path("new/a.wav"));
+    ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
+    ASSERT_EQ(m_prompt.m_requests.size(), 1u);
+    const SFileRequest& request = m_prompt.m_requests[0];
+    EXPECT_EQ(request.m_message, "Cannot find file a.wav, please select it..");
+    EXPECT_EQ(request.m_folder, Path("old"));
+    EXPECT_EQ(request.m_file, "a.wav");
+    EXPECT_EQ(request.m_wildcard, "Audio Files (*.wav;*.aiff;*.aif)|*.wav;*.aiff;*.aif");
+    EXPECT_EQ(request.m_style, kFdFileMustExist);
+    EXPECT_TRUE(m_prompt.m_messages.empty());
+    std::vector<wxString> paths;
+    for (auto it = Project().MediaFileBegin(); it != Project().MediaFileEnd(); ++it) {
+        paths.push_back((*it)->GetFullName());
+    }
+    EXPECT_EQ(paths, (std::vector<wxString>{Path("new/a.wav"), Path("new/b.wav"), Path("new/c.wav")}));
+    EXPECT_EQ(Project().GetStrokeCount(), 3);
+}
+
+TEST_F(RelinkTest, CancelDropsEveryMissingFileAndReportsTheCount)
+{
+    for (const char* name : {"x.wav", "y.wav", "z.wav"}) {
+        WriteWav(Path(name), 44100, 32);
+    }
+    MakeProjectFile(Path("Set.vsmpproj"), {Path("x.wav"), Path("y.wav"), Path("z.wav")});
+    wxRemoveFile(Path("y.wav"));
+    wxRemoveFile(Path("z.wav"));
+    m_prompt.CancelFile();
+    ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
+    EXPECT_EQ(m_prompt.m_requests.size(), 1u);  // no second question after a cancel
+    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
+    EXPECT_EQ(m_prompt.m_messages[0].m_text, "The 2 missing files was removed from project.");
+    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Missing files removed");
+    EXPECT_EQ(m_prompt.m_messages[0].m_style, wxOK | wxICON_INFORMATION);
+    ASSERT_EQ(Project().GetMediaFileCount(), 1);
+    EXPECT_EQ((*Project().MediaFileBegin())->GetFullName(), Path("x.wav"));
+}
+
+TEST_F(RelinkTest, ChosenFileOfAnotherNameIsTaken)
+{
+    WriteWav(Path("lost.wav"), 44100, 32);
+    WriteWav(Path("found.wav"), 48000, 32);
+    MakeProjectFile(Path("Set.vsmpproj"), {Path("lost.wav")});
+    wxRemoveFile(Path("lost.wav"));
+    m_prompt.AnswerFile(Path("found.wav"));
+    ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
+    ASSERT_EQ(Project().GetMediaFileCount(), 1);
+    CMediaFile& media = **Project().MediaFileBegin();
+    EXPECT_EQ(media.GetFullName(), Path("found.wav"));
+    EXPECT_EQ(media.GetSampleRate(), 48000);
+}
+
+TEST_F(RelinkTest, EmptyProjectAsksNothing)
+{
+    MakeProjectFile(Path("Empty.vsmpproj"), {});
+    ASSERT_EQ(m_manager->OpenProject(Path("Empty.vsmpproj")), 0);
+    EXPECT_TRUE(m_prompt.m_requests.empty());
+    EXPECT_TRUE(m_prompt.m_messages.empty());
+}
+
+// One stroke's markers; -1 leaves the sane value.
+struct SMarkerCase {
+    const char* name;
+    double begin, start, start2, loopStart, loopLength, stop, end;
+    bool loopOn;
+    double wantStart2, wantStop;  // after the check
+    const char* warning;          // the message text, or nullptr
+};
+
+class CheckTest : public CManagerFixture {
+protected:
+    CStroke& MakeStroke(int key, const SMarkerCase& c)
+    {
+        WriteWav(Path("s.wav"), 44100, 32);
+        AddSample(Path("s.wav"), key);
+        CStroke& stroke = **Project().GetZoneByRootKey(key)->StrokeBegin();
+        const std::pair<int, double> values[] = {
+            {kStrokeBegin, c.begin},         {kStrokeStart, c.start},     {kStrokeStartSecondary, c.start2},
+            {kStrokeLoopStart, c.loopStart}, {kStrokeLoopLengthLong, c.loopLength}, {kStrokeStop, c.stop},
+            {kStrokeEnd, c.end}};
+        for (const auto& [id, value] : values) {
+            stroke.SetParamRaw(id, CParamValue::Real(value));
+        }
+        stroke.SetParamRaw(kStrokeLoopEnabled, CParamValue::Flag(c.loopOn));
+        stroke.SetParamRaw(kStrokeShortLoopEnabled, CParamValue::Flag(false));
+        return stroke;
+    }
+};
+
+TEST_F(CheckTest, TestsRepairsAndWarning)
+{
+    const SMarkerCase cases[] = {
+        {"start2 too close", 0, 1000, 1050, 3000, 500, 5000, 6000, true, 2000, 5000, nullptr},
+        {"begin after start", 10, 5, 1000, 2000, 500, 3000, 4000, true, 1000, 3000,
+         "Found Bad Sample Pointers in Project [begin > start - root key 60  [tot:1]]"},
+        {"loop beyond stop and end", 0, 100, 1000, 2000, 5000, 3000, 4000, true, 1000, 3000,
+         "Found Bad Sample Pointers in Project [loopBegin + len > end - root key 60  [tot:2]]"},
+        {"loop beyond stop", 0, 100, 1000, 2000, 1500, 3000, 4000, true, 1000, 3500, nullptr},
+        {"start2 after loop start", 0, 100, 2500, 2000, 500, 3000, 4000, true, 1050, 3000, nullptr},
+        {"stop after end, loop off", 0, 100, 1000, 2000, 500, 5000, 4000, false, 1000, 5000,
+         "Found Bad Sample Pointers in Project [stop > end - root key 60  [tot:1]]"},
+        {"in order", 0, 100, 1000, 2000, 500, 3000, 4000, true, 1000, 3000, nullptr},
+    };
+    for (const SMarkerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_manager->NewProject(1);
+        m_prompt.m_messages.clear();
+        CStroke& stroke = MakeStroke(60, c);
+        m_manager->CheckProject({&m_progress, 93, 94});
+        EXPECT_EQ(stroke.GetParam(kStrokeStartSecondary).GetNumber(), c.wantStart2);
+        EXPECT_EQ(stroke.GetParam(kStrokeStop).GetNumber(), c.wantStop);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(m_prompt.m_messages.empty());
+        } else {
+            ASSERT_EQ(m_prompt.m_messages.size(), 1u);
+            EXPECT_EQ(m_prompt.m_messages[0].m_text, c.warning);
+            EXPECT_EQ(m_prompt.m_messages[0].m_title, "Document structure warning");
+            EXPECT_EQ(m_prompt.m_messages[0].m_style, wxOK | wxICON_ERROR);
+        }
+    }
+}
+
+TEST_F(CheckTest, WarningFollowsTheLastFailingStroke)
+{
+    const SMarkerCase unrepaired = {"", 10, 5, 1000, 2000, 500, 3000, 4000, true, 0, 0, nullptr};
+    const SMarkerCase repaired = {"", 0, 1000, 1050, 3000, 500, 5000, 6000, true, 0, 0, nullptr};
+    // Zones are ordered by descending root key: 62 is checked before 60.
+    MakeStroke(62, repaired);
+    MakeStroke(60, unrepaired);
+    m_progress.m_values.clear();
+    m_manager->CheckProject({&m_progress, 93, 94});
+    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
+    EXPECT_EQ(m_prompt.m_messages[0].m_text, "Found Bad Sample Pointers in Project [begin > start - root key 60  [tot:2]]");
+    EXPECT_EQ(m_progress.m_values, (std::vector<int32_t>{93, 94}));
+
+    m_manager->NewProject(1);
+    m_prompt.m_messages.clear();
+    MakeStroke(62, unrepaired);
+    MakeStroke(60, repaired);
+    m_manager->CheckProject({&m_progress, 93, 94});
+    EXPECT_TRUE(m_prompt.m_messages.empty());
+}
+
+TEST_F(CheckTest, RepairIsOneChangeNotification)
+{
+    const SMarkerCase c = {"", 0, 1000, 1050, 3000, 500, 5000, 6000, true, 0, 0, nullptr};
+    CStroke& stroke = MakeStroke(60, c);
+    Flush();
+    m_view.m_infos.clear();
+    m_manager->CheckProject({&m_progress, 93, 94});
+    Flush();
+    ASSERT_EQ(m_view.m_infos.size(), 1u);
+    EXPECT_EQ(m_view.m_infos[0].GetItems(),
+              (std::vector<CSyncItem>{CSyncItem::Stroke(stroke.GetId(), kStrokeStartSecondary)}));
+}
+
+}  // namespace
+}  // namespace ProjectTest
