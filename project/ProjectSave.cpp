@@ -3,6 +3,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/Folder.h"
@@ -87,6 +88,7 @@ int CProjectManager::SaveProjectAs(const wxString& hintFolder, int mode)
     if (createFolder) {
         targetFolder += wxFILE_SEP_PATH + CleanFileName(file.GetName());
         if (!Kivo::FileSystem::IsFolder(targetFolder)) {
+            wxLogNull quiet;  // a folder that cannot be made fails the write with its own message
             wxMkdir(targetFolder);
         }
     }
@@ -215,6 +217,7 @@ int CProjectManager::CollectMedia(const wxString& projectFolder, bool copyAll)
 
 void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result)
 {
+    wxLogNull quiet;  // a failed copy leaves the media file where it was; the save goes on
     const wxString source = media.GetFullName();
     if (!Kivo::FileSystem::FileExists(source)) {
         result = kCancelled;
