@@ -2,6 +2,7 @@
 
 #include "project/ZoneClipboard.h"
 
+#include <algorithm>
 #include <map>
 
 #include "project/Project.h"
@@ -42,9 +43,9 @@ void CZoneClipboard::SetUI(IClipboardHandlerUI* ui)
     }
 }
 
-CMediaFile* CZoneClipboard::FindCopy(int32_t mediaId)
+const CMediaFile* CZoneClipboard::FindCopy(int32_t mediaId) const
 {
-    for (CMediaFile& media : m_media) {
+    for (const CMediaFile& media : m_media) {
         if (media.GetId() == mediaId) {
             return &media;
         }
@@ -81,36 +82,44 @@ CZone* CZoneClipboard::PrepareForPaste()
         return m_zone.get();
     }
     CProject& project = manager->GetProject();
-    // Ids rewritten in this run: later strokes that shared the old id follow the first.
+    // Entries are found by the ids they had when this run began: a new id given to one
+    // entry may equal the old id of another. Strokes that shared an old id follow the first.
+    std::vector<int32_t> originalIds;
+    for (const CMediaFile& media : m_media) {
+        originalIds.push_back(media.GetId());
+    }
     std::map<int32_t, int32_t> rewritten;
     for (auto it = m_zone->StrokeBegin(); it != m_zone->StrokeEnd(); ++it) {
         CStroke& stroke = **it;
         const int32_t id = stroke.GetInt(kStrokeFileID);
-        const CMediaFile* present = project.GetMediaFile(id);
-        CMediaFile* copy = FindCopy(id);
-        if (present != nullptr && copy != nullptr && present->GetFullName() == copy->GetFullName()) {
-            continue;
-        }
         int32_t newId = -1;
         if (auto done = rewritten.find(id); done != rewritten.end()) {
             newId = done->second;
-        } else if (copy != nullptr) {
-            newId = project.AddMediaFile(*copy);
+        } else {
+            const auto found = std::find(originalIds.begin(), originalIds.end(), id);
+            if (found == originalIds.end()) {
+                continue;  // no entry: the stroke stays as copied
+            }
+            CMediaFile& copy = m_media[static_cast<size_t>(found - originalIds.begin())];
+            const CMediaFile* present = project.GetMediaFile(id);
+            if (present != nullptr && present->GetFullName() == copy.GetFullName()) {
+                continue;
+            }
+            newId = project.AddMediaFile(copy);
             if (newId < 0) {
                 // The project holds the same audio file under another id: use that one.
-                if (const CMediaFile* same = project.FindMediaFile(copy->GetFullName())) {
+                if (const CMediaFile* same = project.FindMediaFile(copy.GetFullName())) {
                     newId = same->GetId();
                 }
             }
-            if (newId >= 0) {
-                copy->SetId(newId);
-                rewritten[id] = newId;
+            if (newId < 0) {
+                continue;
             }
+            copy.SetId(newId);
+            rewritten[id] = newId;
         }
-        if (newId >= 0) {
-            CStrokeEdit edit(stroke);
-            edit.SetParam(kStrokeFileID, CParamValue::Int(newId));
-        }
+        CStrokeEdit edit(stroke);
+        edit.SetParam(kStrokeFileID, CParamValue::Int(newId));
     }
     return m_zone.get();
 }

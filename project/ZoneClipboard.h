@@ -37,7 +37,7 @@ public:
 
 private:
     CZoneClipboard() = default;
-    CMediaFile* FindCopy(int32_t mediaId);
+    const CMediaFile* FindCopy(int32_t mediaId) const;
 
     IClipboardHandlerUI* m_ui = nullptr;
     std::unique_ptr<CZone> m_zone;
