@@ -53,12 +53,14 @@ int ClampTop(const CZone& zone, const CZone* upper, int value)
 
 CZoneKeyRange::CZoneKeyRange(CProject& project) : m_project(project) {}
 
+// The recording zone lies above the keyboard and takes no part in key ranges, so it
+// is nobody's neighbour: no edge is clamped by it and no push reaches it.
 void CZoneKeyRange::FindNeighbours(int key, CZone*& lower, CZone*& upper) const
 {
     lower = upper = nullptr;
     for (auto it = m_project.GetZoneBegin(); it != m_project.GetZoneEnd(); ++it) {
         CZone& zone = **it;
-        if (!Enabled(zone))
+        if (!Enabled(zone) || Root(zone) == kRecordingKey)
             continue;
         const int root = Root(zone);
         if (root > key) {
