@@ -151,8 +151,14 @@ void CZoneKeyRange::SetZoneKeyParam(CZone& zone, int paramId, double value)
         return;
     CSyncScope scope(m_project, 0);
     if (paramId == kZoneRootKey) {
+        // A root the row rejects, or the same root, moves nothing: shifting the range
+        // without the root would leave the zone inconsistent.
+        const CParamDesc& row = zone.GetParams().GetDesc(kZoneRootKey);
+        const int root = static_cast<int>(value);
+        if (value < row.m_lower.GetNumber() || value > row.m_upper.GetNumber() || root == Root(zone))
+            return;
         if (CZone* found = m_project.GetZone(zone.GetId()))
-            TransposeZone(*found, static_cast<int>(value), false, false);
+            TransposeZone(*found, root, false, false);
         return;
     }
     const int root = Root(zone);
