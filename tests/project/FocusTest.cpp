@@ -127,6 +127,17 @@ TEST_F(FocusTest, FocusNoteTieTakesTheHigherRoot)
     EXPECT_EQ(Focus().GetNoteKey(), 60);
 }
 
+TEST_F(FocusTest, FocusNoteOnAnEmptyZoneChangesNothing)
+{
+    Focus().FocusStroke(ZoneAt(60), *m_project->GetStroke(m_a), -1);
+    m_project->AddZone(CZone(90), 0);
+    SetRangeRaw(90, 85, 100);
+    const CFocusState before = Focus().GetState();
+    EXPECT_EQ(Focus().FocusNote(90).GetBits(), 0);
+    EXPECT_EQ(Focus().GetNoteKey(), before.m_noteKey);
+    EXPECT_EQ(Focus().GetZoneId(), before.m_zoneId);
+}
+
 TEST_F(FocusTest, FocusNoteWithEveryZoneDisabledClearsFocus)
 {
     Focus().Select(CFocus::kZones, m_z60, false);

@@ -91,6 +91,19 @@ TEST_F(ProjectFocusTest, ExtendSelectionGrowsThenShrinks)
     EXPECT_EQ(Sel(CFocus::kStrokes), (std::vector<int>{order[0], order[1]}));
 }
 
+TEST_F(ProjectFocusTest, ExtendSelectionNeedsASelectedFocusStroke)
+{
+    std::vector<int> order;
+    for (auto it = ZoneAt(60).StrokeBegin(); it != ZoneAt(60).StrokeEnd(); ++it)
+        order.push_back((*it)->GetId());
+    m_project->FocusStroke(order[1], true);
+    m_project->SetSelection(CFocus::kStrokes, {order[0]});
+    for (int direction : {1, -1}) {
+        m_project->ExtendSelection(direction);
+        EXPECT_EQ(Sel(CFocus::kStrokes), std::vector<int>{order[0]});
+    }
+}
+
 TEST_F(ProjectFocusTest, ExtendSelectionAtZoneLevel)
 {
     m_project->FocusStroke(m_s48[0], true);

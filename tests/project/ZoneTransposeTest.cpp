@@ -1,5 +1,7 @@
 // Moving and transposing zones.
 
+#include <cmath>
+
 #include "ProjectFixture.h"
 #include "project/ZoneKeyRange.h"
 
@@ -137,6 +139,16 @@ TEST_F(ZoneTransposeTest, RootKeyThroughTheZoneSetterMovesTheZone)
     m_project->SetZoneParam(ZoneAt(60), kZoneRootKey, CParamValue::Int(65));
     EXPECT_EQ(Root(id), 65);
     EXPECT_EQ(Count(Last(), kSyncMoved, kSyncZone), 1);
+
+    Reset();
+    SetRangeRaw(65, 50, 80);
+    for (double root : {65.0, 200.0, -3.0, std::nan("")})
+        m_project->SetZoneParam(ZoneAt(65), kZoneRootKey, CParamValue::Int(root));
+    EXPECT_EQ(Root(id), 65);
+    EXPECT_EQ(Btm(65), 50);
+    EXPECT_EQ(Top(65), 80);
+    Flush();
+    EXPECT_TRUE(m_view.m_infos.empty());
 }
 
 }  // namespace
