@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include "tumo/CRC16Fold.h"
+
 namespace Tumo::CRC {
 
 namespace {
@@ -95,6 +97,17 @@ void CRC16Update(uint16_t* reg, const void* data, size_t length)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t crc = *reg;
+    if (length >= 256 && Detail::CanFoldCRC16()) {
+        // Fold whole 16-byte blocks to 16 bytes, then finish from register 0.
+        uint8_t folded[16];
+        Detail::FoldCRC16(static_cast<uint16_t>(crc), p, length, folded);
+        const size_t consumed = length & ~size_t(15);
+        p += consumed;
+        length -= consumed;
+        crc = 0;
+        for (uint8_t b : folded)
+            crc = ((crc << 8) ^ kCrc16[0][((crc >> 8) ^ b) & 0xFF]) & 0xFFFF;
+    }
     while (length >= 8) {
         crc = kCrc16[7][p[0] ^ (crc >> 8)] ^ kCrc16[6][p[1] ^ (crc & 0xFF)] ^ kCrc16[5][p[2]] ^
               kCrc16[4][p[3]] ^ kCrc16[3][p[4]] ^ kCrc16[2][p[5]] ^ kCrc16[1][p[6]] ^

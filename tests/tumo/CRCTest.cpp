@@ -84,14 +84,16 @@ TEST(CRC, AllOnesResultIsReportedAsZeroOnlyByX)
 
 TEST(CRC, SplitUpdatesEqualOnePassAndTheBitwiseDefinition)
 {
-    for (size_t len : {1u, 7u, 8u, 9u, 63u, 1000u, 4099u}) {
+    for (size_t len : {1u, 7u, 8u, 9u, 63u, 255u, 256u, 257u, 271u, 1000u, 4099u, 65536u + 13u}) {
         const auto d = Pattern(len);
         uint16_t whole = 0;
         CRC16Compute(&whole, d.data(), d.size());
         EXPECT_EQ(BitwiseCrc16(d), whole) << len;
         const uint32_t crc32 = CCRC32X(d.data(), d.size()).GetValue();
         EXPECT_EQ(BitwiseCrc32(d), crc32) << len;
-        for (size_t cut : {size_t(0), size_t(1), len / 3, len - 1, len}) {
+        for (size_t cut : {size_t(0), size_t(1), size_t(3), len / 3, len - 300, len - 1, len}) {
+            if (cut > len)
+                continue;
             uint16_t reg = 0;
             CRC16Init(&reg);
             CRC16Update(&reg, d.data(), cut);

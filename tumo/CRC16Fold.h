@@ -1,0 +1,17 @@
+#pragma once
+// Carry-less-multiply folding for the CRC-16 (polynomial 0x1021, MSB first).
+// Internal to the CRC routines.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Tumo::CRC::Detail {
+
+// True when the processor can fold (x86-64 with PCLMULQDQ and SSSE3).
+bool CanFoldCRC16();
+
+// Reduces data (length >= 64) with register reg to 16 bytes that, run through
+// the table-driven CRC from register 0, give the same CRC. Writes them to out.
+void FoldCRC16(uint16_t reg, const uint8_t* data, size_t length, uint8_t out[16]);
+
+}  // namespace Tumo::CRC::Detail
