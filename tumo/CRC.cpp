@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "tumo/CRC16Fold.h"
+#include "tumo/CRCFold.h"
 
 namespace Tumo::CRC {
 
@@ -97,7 +97,7 @@ void CRC16Update(uint16_t* reg, const void* data, size_t length)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t crc = *reg;
-    if (length >= 256 && Detail::CanFoldCRC16()) {
+    if (length >= 256 && Detail::CanFold()) {
         // Fold whole 16-byte blocks to 16 bytes, then finish from register 0.
         uint8_t folded[16];
         Detail::FoldCRC16(static_cast<uint16_t>(crc), p, length, folded);
@@ -129,10 +129,20 @@ void CCRC32::Update(const void* data, size_t length)
 {
     if (length == 0)
         return;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t reg = m_crc;
+    if (length >= 256 && Detail::CanFold()) {
+        // Fold whole 16-byte blocks to 16 bytes, then finish from register 0.
+        uint8_t folded[16];
+        Detail::FoldCRC32(reg, p, length, folded);
+        const size_t consumed = length & ~size_t(15);
+        p += consumed;
+        length -= consumed;
+        reg = ~static_cast<uint32_t>(crc32_z(0xFFFFFFFFu, folded, sizeof folded));
+    }
     // zlib computes the same reflected CRC-32; it takes and gives the
     // complemented register.
-    m_crc = ~static_cast<uint32_t>(
-        crc32_z(~m_crc & 0xFFFFFFFFu, static_cast<const Bytef*>(data), length));
+    m_crc = ~static_cast<uint32_t>(crc32_z(~reg & 0xFFFFFFFFu, p, length));
 }
 
 uint8_t Sum8(const void* data, size_t length, uint8_t start)
