@@ -13,7 +13,10 @@ CVaskFileInputStreamBase::CVaskFileInputStreamBase(const wxString& path, CMetaDa
     : CVaskFileStreamBase(path), m_meta(meta)
 {
     wxLogNull quiet;
-    m_file.Open(path, wxS("rb"));
+    // A folder opens as a stream on some systems but yields no bytes and a
+    // meaningless length: treat it as a file that cannot be opened.
+    if (!wxFileName::DirExists(path))
+        m_file.Open(path, wxS("rb"));
     m_stream = std::make_unique<wxFFileInputStream>(m_file);
     m_result = kResultOk;
 }
@@ -80,7 +83,7 @@ int32_t CVaskFileInputStreamBase::Reopen()
     if (m_file.IsOpened())
         return kResultOk;
     wxLogNull quiet;
-    if (!m_file.Open(m_fileName, wxS("rb")))
+    if (wxFileName::DirExists(m_fileName) || !m_file.Open(m_fileName, wxS("rb")))
         return kResultStreamOpenError;
     m_stream->Reset();
     if (m_stream->SeekI(m_rememberedPos, wxFromStart) == wxInvalidOffset)

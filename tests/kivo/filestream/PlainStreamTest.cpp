@@ -53,6 +53,15 @@ TEST(PlainStream, MissingFileGivesStreamError)
     EXPECT_EQ(-1, s.Seek(0));
 }
 
+TEST(PlainStream, FolderIsNotAFile)
+{
+    VaskTest::CScratchDir dir;
+    CMetaData meta;
+    CVaskFileInputStream s(wxString(dir.Path().string()), &meta);
+    EXPECT_EQ(kResultStreamError, s.GetStatus());
+    EXPECT_EQ(-1, meta.GetSize());
+}
+
 TEST(PlainStream, CloseRemembersPositionAndReopenContinues)
 {
     VaskTest::CScratchDir dir;
