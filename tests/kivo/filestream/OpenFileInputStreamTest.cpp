@@ -184,3 +184,27 @@ TEST(OpenFileInputStream, SkipChecksumOpensABrokenContainer)
     EXPECT_EQ(kResultChecksumError, Open(path, m1, nullptr, false).result);
     EXPECT_EQ(0, Open(path, m2, nullptr, true).result);
 }
+
+TEST(OpenFileInputStream, TruncatedContainersAreNeverPassedOffAsGood)
+{
+    VaskTest::CScratchDir dir;
+    for (const char* name : {"v0_abc.bin", "v1_hello.bin", "vsp_in_v1.bin"}) {
+        const Bytes full = Fixture(name);
+        for (size_t n = 4; n <= 60 && n < full.size(); ++n) {
+            for (bool skip : {false, true}) {
+                CMetaData meta;
+                const SOpened o = Open(Put(dir, "t.bin", Prefix(full, n)), meta, nullptr, skip);
+                ASSERT_TRUE(o.stream) << name << " " << n;
+                EXPECT_EQ(kStreamContainer, KindOf(o)) << name << " " << n;
+                // With skip a file holding its whole header opens unverified;
+                // a version-0 file is then verified when its CRC is asked for.
+                const bool wholeHeader = n >= (full[4] == 1 ? 44u : 26u);
+                if (!(skip && wholeHeader)) {
+                    EXPECT_NE(0, o.result) << name << " " << n;
+                } else if (full[4] == 0) {
+                    EXPECT_EQ(0xFFFFFFFFu, meta.GetCRC()) << name << " " << n;
+                }
+            }
+        }
+    }
+}
