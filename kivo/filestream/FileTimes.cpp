@@ -2,26 +2,25 @@
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/File.h"
+#include "kivo/filesystem/Folder.h"
 
 namespace Kivo::FileStream {
 
 int64_t GetFileModificationTime(const wxString& path)
 {
-    wxLogNull quiet;
-    if (!wxFileName::FileExists(path))
+    if (!Kivo::FileSystem::FileExists(path))
         return kTimeUnset;
-    const wxDateTime t = wxFileName(path).GetModificationTime();
+    const wxDateTime t = Kivo::FileSystem::GetModificationTime(path);
     return t.IsValid() ? t.GetValue().GetValue() : kTimeUnset;
 }
 
 bool SetFileTimesTo(const wxString& path, int64_t time)
 {
-    wxLogNull quiet;
     const wxDateTime t{wxLongLong(time)};
-    return wxFileName(path).SetTimes(&t, &t, &t);
+    return Kivo::FileSystem::SetFileTimes(path, &t, &t, &t);
 }
 
 wxString GetBareName(const wxString& path)

@@ -1,5 +1,5 @@
 #pragma once
-// File times as the toolkit's millisecond values.
+// File times as the metadata's millisecond values, on top of the folder helpers.
 
 #include <cstdint>
 
@@ -7,9 +7,9 @@
 
 namespace Kivo::FileStream {
 
-// The modification time of a path, or kTimeUnset when the file system gives none.
+// The modification time of a file, or kTimeUnset when it is missing or has none.
 int64_t GetFileModificationTime(const wxString& path);
-// Sets access and modification time (and creation time where the platform keeps one).
+// Sets access, modification and creation time of a file.
 bool SetFileTimesTo(const wxString& path, int64_t time);
 // The file name without folder and extension.
 wxString GetBareName(const wxString& path);
