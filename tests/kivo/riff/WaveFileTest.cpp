@@ -93,6 +93,25 @@ TEST_F(WaveFileTest, NewFileAndAppendKeepAValidHeader)
     EXPECT_EQ(out[19], 900);
 }
 
+TEST_F(WaveFileTest, RecorderHeaders)
+{
+    // The recorder's files: 24-bit PCM at 48000 Hz, one or two channels.
+    for (int channels : {1, 2}) {
+        auto path = m_dir / "take.wav";
+        CWaveFile f(path.string(), channels, 3, 48000, FormatCode_kPCM);
+        ASSERT_TRUE(f.IsOk());
+        const std::string golden =
+            std::string("recorder-") + (channels == 1 ? "mono" : "stereo") + "-24bit-48k-header.bin";
+        EXPECT_EQ(VaskTest::CompareGolden(golden, VaskTest::ReadBytes(path)), "");
+        std::vector<uint8_t> frames(size_t(channels) * 3 * 5, 0x42);
+        EXPECT_EQ(f.WriteFrames(frames.data(), 5), int64_t(frames.size()));
+        Bytes b = VaskTest::ReadBytes(path);
+        EXPECT_EQ(b.size(), 44u + frames.size());
+        EXPECT_EQ(GetLE32(b, 4), 36u + frames.size());
+        EXPECT_EQ(GetLE32(b, 40), frames.size());
+    }
+}
+
 TEST_F(WaveFileTest, RefusedFiles)
 {
     struct {
