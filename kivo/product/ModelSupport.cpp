@@ -65,6 +65,24 @@ SPartition* MakePedalWithOldSounds()
     return pedal;
 }
 
+void AddPerformancePartitions(CProductBase& product, const CTag& performanceType, const CTag& programType,
+                              const CTag& settingsType, const TCategoryEntries& categories)
+{
+    auto* performance = new SPartitionUserE2P(3, wxS("Performance"), wxS("performance"), CFileSpec(performanceType));
+    performance->SetBundleAndDependencies(
+        MakeBundle(wxS("Performance Bundle"), performanceType.ToString() + wxS("bundle")), SDependencyLayout());
+    AddCategories(*performance, categories);
+    product.AddPartition(performance);
+
+    auto* program = new SPartitionProgram(CFileSpec(programType));
+    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), programType.ToString() + wxS("bundle")),
+                                      SDependencyLayout());
+    AddCategories(*program, categories);
+    product.AddPartition(program);
+
+    product.AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(settingsType)));
+}
+
 int32_t SPianoBankMap::Map(int32_t bank) const
 {
     for (const auto& [from, to] : m_banks)

@@ -31,6 +31,11 @@ SBundleInfo MakeBundle(const wxString& name, const wxString& extension);
 // A pedal partition with the old-pedal-sounds check in front of its own checks.
 SPartition* MakePedalWithOldSounds();
 
+// The partitions of the synthesisers with performances and programs: both with
+// a bundle type and the same categories, then the settings.
+void AddPerformancePartitions(CProductBase& product, const CTag& performanceType, const CTag& programType,
+                              const CTag& settingsType, const TCategoryEntries& categories);
+
 // Piano bank numbering of older files: listed banks, and the target of every other bank.
 struct SPianoBankMap {
     std::vector<std::pair<int32_t, int32_t>> m_banks;

@@ -146,4 +146,16 @@ void CProductBase::SetKeys(int32_t lowest, int32_t highest)
     m_highestKey = highest;
 }
 
+int CProductBase::ApplyKeyTable(uint16_t variant, std::initializer_list<SKeyRange> table, bool fullRangeWhenUnknown)
+{
+    for (const SKeyRange& row : table) {
+        if (row.m_variant == variant) {
+            SetKeys(row.m_lowest, row.m_highest);
+            return 0;
+        }
+    }
+    if (fullRangeWhenUnknown) SetKeys(21, 108);
+    return 5;
+}
+
 }  // namespace Kivo::Product

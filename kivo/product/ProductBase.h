@@ -3,6 +3,7 @@
 // partitions, keyboard range, backup naming, content version and conversion.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct SCaps {
 };
 
 constexpr uint32_t kOpenVersion = 0xEFFFFFFFu;
+
+// Keyboard range of one keyboard variant.
+struct SKeyRange {
+    uint16_t m_variant;
+    int32_t m_lowest;
+    int32_t m_highest;
+};
 
 struct SBundleOptions {
     bool m_flag = false;
@@ -88,6 +96,9 @@ protected:
     void SetVersions(uint32_t minVersion, uint32_t recommended, uint32_t maxVersion);
     void SetBackup(const wxString& extension, const wxString& title);
     void SetKeys(int32_t lowest, int32_t highest);
+    // Sets the keys of the variant's row and answers 0; an unknown variant answers 5
+    // and leaves the range, or sets 21..108 when fullRangeWhenUnknown.
+    int ApplyKeyTable(uint16_t variant, std::initializer_list<SKeyRange> table, bool fullRangeWhenUnknown);
     // The text of a refused backup whose content version does not fit.
     wxString ContentVersionMismatchText(int archiveVersion) const;
 
