@@ -2,7 +2,6 @@
 
 namespace Kivo::Product {
 
-const wxString kMakerWebAddress(wxS("www.vaskinstruments.com"));
 
 CCheckFileStatus::CCheckFileStatus(const wxString& itemNoun)
     : CCheck(kFileStatus, wxS("Warning: One or more ") + itemNoun +

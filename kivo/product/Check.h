@@ -11,7 +11,7 @@
 namespace Kivo::Product {
 
 // The maker's web address shown in the content messages.
-extern const wxString kMakerWebAddress;
+inline const wxString kMakerWebAddress(wxS("www.vaskinstruments.com"));
 
 class CCheck {
 public:
