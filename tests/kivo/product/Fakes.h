@@ -83,3 +83,75 @@ public:
 };
 
 }  // namespace ProductTest
+
+#include <algorithm>
+#include <wx/dir.h>
+
+namespace ProductTest {
+
+// Local-file services over real files in a scratch folder, with headers kept in maps.
+class CFakeLocalFiles : public Kivo::Product::ILocalFileServices {
+public:
+    struct SHeader {
+        int32_t bank = 0;
+        int32_t location = 0;
+    };
+    bool ReadBankLocation(const wxString& path, int32_t& bank, int32_t& location) override
+    {
+        const auto it = m_headers.find(path.utf8_string());
+        if (it == m_headers.end()) return false;
+        bank = it->second.bank;
+        location = it->second.location;
+        return true;
+    }
+    bool GetPackageMainType(const wxString& path, int32_t& mainType) override
+    {
+        const auto it = m_mainTypes.find(path.utf8_string());
+        if (it == m_mainTypes.end()) return false;
+        mainType = it->second;
+        return true;
+    }
+    int32_t SetLocalFileLocation(const wxString& path, int32_t bank, int32_t location) override
+    {
+        if (m_failSetLocation) return 1;
+        m_headers[path.utf8_string()] = {bank, location};
+        m_rewritten.push_back(path.utf8_string());
+        return 0;
+    }
+    bool SanitizeFileNames(const wxString& folder, const wxString& subFolder) override
+    {
+        m_sanitized.push_back(subFolder.utf8_string());
+        return subFolder != m_failSanitize;
+    }
+    std::vector<wxString> CollectFiles(const wxString& folder, bool recursive) override
+    {
+        wxArrayString files;
+        wxDir::GetAllFiles(folder, &files, wxEmptyString, recursive ? wxDIR_FILES | wxDIR_DIRS : wxDIR_FILES);
+        std::vector<wxString> out(files.begin(), files.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool LoadBackupMeta(const wxString& path, std::array<uint32_t, 8>& values) override
+    {
+        const auto it = m_metas.find(path.utf8_string());
+        if (it == m_metas.end()) return false;
+        values = it->second;
+        return true;
+    }
+
+    std::map<std::string, SHeader> m_headers;
+    std::map<std::string, int32_t> m_mainTypes;
+    std::map<std::string, std::array<uint32_t, 8>> m_metas;
+    std::vector<std::string> m_rewritten;
+    std::vector<std::string> m_sanitized;
+    wxString m_failSanitize;
+    bool m_failSetLocation = false;
+};
+
+class CLocalFilesInstaller {
+public:
+    explicit CLocalFilesInstaller(Kivo::Product::ILocalFileServices* s) { Kivo::Product::SetLocalFileServices(s); }
+    ~CLocalFilesInstaller() { Kivo::Product::SetLocalFileServices(nullptr); }
+};
+
+}  // namespace ProductTest
