@@ -85,6 +85,7 @@ public:
 }  // namespace ProductTest
 
 #include <algorithm>
+#include <fstream>
 #include <wx/dir.h>
 
 namespace ProductTest {
@@ -92,17 +93,11 @@ namespace ProductTest {
 // Local-file services over real files in a scratch folder, with headers kept in maps.
 class CFakeLocalFiles : public Kivo::Product::ILocalFileServices {
 public:
-    struct SHeader {
-        int32_t bank = 0;
-        int32_t location = 0;
-    };
+    // The fake header is the file's text: "bank location".
     bool ReadBankLocation(const wxString& path, int32_t& bank, int32_t& location) override
     {
-        const auto it = m_headers.find(path.utf8_string());
-        if (it == m_headers.end()) return false;
-        bank = it->second.bank;
-        location = it->second.location;
-        return true;
+        std::ifstream in(path.utf8_string());
+        return static_cast<bool>(in >> bank >> location);
     }
     bool GetPackageMainType(const wxString& path, int32_t& mainType) override
     {
@@ -114,7 +109,7 @@ public:
     int32_t SetLocalFileLocation(const wxString& path, int32_t bank, int32_t location) override
     {
         if (m_failSetLocation) return 1;
-        m_headers[path.utf8_string()] = {bank, location};
+        std::ofstream(path.utf8_string()) << bank << " " << location;
         m_rewritten.push_back(path.utf8_string());
         return 0;
     }
@@ -139,7 +134,6 @@ public:
         return true;
     }
 
-    std::map<std::string, SHeader> m_headers;
     std::map<std::string, int32_t> m_mainTypes;
     std::map<std::string, std::array<uint32_t, 8>> m_metas;
     std::vector<std::string> m_rewritten;
