@@ -25,19 +25,11 @@ char ToByte(wxUniChar c)
 
 }  // namespace
 
-const CTag CTag::Any("*");
-
 CTag::CTag(const wxString& text)
 {
     size_t i = 0;
     for (auto it = text.begin(); it != text.end() && i < 4; ++it, ++i)
         m_tag[i] = ToByte(*it);
-}
-
-CTag::CTag(const char* text)
-{
-    for (size_t i = 0; text && i < 4 && text[i]; ++i)
-        m_tag[i] = text[i];
 }
 
 CTag CTag::FromInt(uint32_t value)

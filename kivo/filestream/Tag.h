@@ -11,11 +11,15 @@ namespace Kivo::FileStream {
 class CTag {
 public:
     // The empty tag: five zero bytes.
-    CTag() = default;
+    constexpr CTag() = default;
     // The first four characters of the text (Windows-1252); a shorter text
     // leaves the remaining bytes zero.
     CTag(const wxString& text);
-    CTag(const char* text);
+    constexpr CTag(const char* text)
+    {
+        for (int i = 0; text && i < 4 && text[i]; ++i)
+            m_tag[i] = text[i];
+    }
     // Bytes taken most significant first; a zero byte ends the text.
     template <std::integral T>
     explicit CTag(T value) : CTag(FromInt(static_cast<uint32_t>(value)))
@@ -23,7 +27,8 @@ public:
     }
 
     static CTag FromInt(uint32_t value);
-    // The wildcard "*" that stands for any type.
+    // The wildcard "*" that stands for any type; constant-initialised, so it
+    // can be used by other globals at start-up.
     static const CTag Any;
 
     // All four character bytes are compared, also past a zero byte.
@@ -41,6 +46,8 @@ public:
 private:
     char m_tag[5] = {0, 0, 0, 0, 0};
 };
+
+inline constexpr CTag CTag::Any{"*"};
 
 // Packs up to four characters, first one in the most significant byte.
 uint32_t TagToInt(const wxString& text);
