@@ -103,4 +103,14 @@ bool CFileSpecList::Remove(const CFileSpec& spec)
     return false;
 }
 
+CFileSpec MakeFileSpec(const Kivo::FileStream::SFileSpecLabel& label)
+{
+    return CFileSpec(label.code, CTag(label.code.Left(4)), label.minVersion, label.maxVersion, label.label);
+}
+
+CFileSpecSampLib MakeSampLibFileSpec(const Kivo::FileStream::SFileSpecLabel& label)
+{
+    return CFileSpecSampLib(label.code, CTag(label.code.Left(4)), label.minVersion, label.maxVersion, label.label);
+}
+
 }  // namespace Kivo::Product

@@ -9,19 +9,20 @@
 
 #include <wx/string.h>
 
+#include "kivo/filestream/SharedConstants.h"
 #include "kivo/filestream/Tag.h"
 
 namespace Kivo::Product {
 
 using Kivo::FileStream::CTag;
 
-// Version family names shown with file specs.
-inline const wxString kVersion1x(wxS("1.x"));
-inline const wxString kVersion1or2x(wxS("1.x or 2.x"));
-inline const wxString kVersion3x(wxS("3.x"));
-inline const wxString kVersion4x(wxS("4.x"));
-inline const wxString kVersion5x(wxS("5.x"));
-inline const wxString kVersion6x(wxS("6.x"));
+// Version family names shown with file specs (the shared file-spec labels).
+inline const wxString& kVersion1x = Kivo::FileStream::kFileSpecSampLibV1.label;
+inline const wxString& kVersion1or2x = Kivo::FileStream::kFileSpecSampLibV2.label;
+inline const wxString& kVersion3x = Kivo::FileStream::kFileSpecSampLibV3.label;
+inline const wxString& kVersion4x = Kivo::FileStream::kFileSpecSampLibV4.label;
+inline const wxString& kVersion5x = Kivo::FileStream::kFileSpecPianoV5.label;
+inline const wxString& kVersion6x = Kivo::FileStream::kFileSpecPianoV6.label;
 
 // The type tag of piano-library files ("vpno").
 const CTag& GetPianoType();
@@ -126,5 +127,9 @@ public:
     // Deletes the first element equal to spec.
     bool Remove(const CFileSpec& spec);
 };
+
+// A spec from a shared label record; its type tag is the code's first four characters.
+CFileSpec MakeFileSpec(const Kivo::FileStream::SFileSpecLabel& label);
+CFileSpecSampLib MakeSampLibFileSpec(const Kivo::FileStream::SFileSpecLabel& label);
 
 }  // namespace Kivo::Product

@@ -84,11 +84,11 @@ SPartitionPiano::SPartitionPiano(const CFileSpec& spec) : SPartitionFlash(0, wxS
 
 wxString SPartitionPiano::FormatName(const wxString& name) const { return StripVersionSuffix(name); }
 
-SPartitionPianoV5::SPartitionPianoV5() : SPartitionPiano(CFileSpec(wxS("vpno"), CTag("vpno"), 500, 599, kVersion5x)) {}
+SPartitionPianoV5::SPartitionPianoV5() : SPartitionPiano(MakeFileSpec(Kivo::FileStream::kFileSpecPianoV5)) {}
 
 SPartitionPianoV6::SPartitionPianoV6()
 {
-    m_fileSpecs.Add(CFileSpec(wxS("vpno"), CTag("vpno"), 600, 699, kVersion6x));
+    m_fileSpecs.Add(MakeFileSpec(Kivo::FileStream::kFileSpecPianoV6));
 }
 
 SPartitionProgram::SPartitionProgram(const CFileSpec& spec)
@@ -126,17 +126,17 @@ wxString SPartitionSampLib::FormatName(const wxString& name) const { return Samp
 wxString SPartitionSampLib::FormatInfo(const wxString& name) const { return SampleInfo(name); }
 
 SPartitionSampLibV1::SPartitionSampLibV1()
-    : SPartitionSampLib(CFileSpecSampLib(wxS("vsmp"), CTag("vsmp"), 0, 199, kVersion1x))
+    : SPartitionSampLib(MakeSampLibFileSpec(Kivo::FileStream::kFileSpecSampLibV1))
 {
 }
 
 SPartitionSampLibV2::SPartitionSampLibV2()
-    : SPartitionSampLib(CFileSpecSampLib(wxS("vsmp"), CTag("vsmp"), 0, 299, kVersion1or2x))
+    : SPartitionSampLib(MakeSampLibFileSpec(Kivo::FileStream::kFileSpecSampLibV2))
 {
 }
 
 SPartitionSampLibV3::SPartitionSampLibV3()
-    : SPartitionSampLib(CFileSpec(wxS("vsmp3"), CTag("vsmp"), 300, 399, kVersion3x))
+    : SPartitionSampLib(MakeFileSpec(Kivo::FileStream::kFileSpecSampLibV3))
 {
     m_categories = true;
 }
@@ -152,13 +152,14 @@ wxString SPartitionSampLibV3::FormatInfo(const wxString& name) const
 SPartitionSampLibV4::SPartitionSampLibV4()
 {
     m_fileSpecs.Clear();
-    m_fileSpecs.Add(CFileSpec(wxS("vsmp4"), CTag("vsmp"), 400, 499, kVersion4x));
+    m_fileSpecs.Add(MakeFileSpec(Kivo::FileStream::kFileSpecSampLibV4));
     m_categories = true;
 }
 
-int SPartitionSampLibV4_NotV3Factory::ValidateFile(uint32_t version, const wxString& fullPath,
-                                                   wxString& errorText) const
+int SPartitionSampLibV4_NotV3Factory::ValidateFile(const Kivo::FileStream::CMetaData& meta,
+                                                   const wxString& fullPath, wxString& errorText) const
 {
+    const uint32_t version = static_cast<uint32_t>(meta.GetVersion());
     if (version < 300 || version > 399) return 0;
     SSampleFilePeek peek;
     if (GetSampleFilePeek().Peek(fullPath, peek) && peek.m_factoryLibrary) {

@@ -101,7 +101,8 @@ public:
 // Refuses factory-library files of format 3.
 class SPartitionSampLibV4_NotV3Factory : public SPartitionSampLibV4 {
 public:
-    int ValidateFile(uint32_t version, const wxString& fullPath, wxString& errorText) const override;
+    int ValidateFile(const Kivo::FileStream::CMetaData& meta, const wxString& fullPath,
+                     wxString& errorText) const override;
 };
 
 }  // namespace Kivo::Product

@@ -52,7 +52,7 @@ wxString SPartition::FormatVersion(uint32_t version) const { return FormatVersio
 
 wxString SPartition::FormatSize(uint32_t bytes) const { return FormatSizeText(bytes); }
 
-int SPartition::ValidateFile(uint32_t, const wxString&, wxString&) const { return 0; }
+int SPartition::ValidateFile(const Kivo::FileStream::CMetaData&, const wxString&, wxString&) const { return 0; }
 
 bool SPartition::HasCategories() const { return !m_categoriesOff && !m_categoryList.empty() && m_categories; }
 

@@ -12,6 +12,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "kivo/filestream/MetaData.h"
 #include "kivo/product/Check.h"
 #include "kivo/product/FileSpec.h"
 #include "kivo/product/Services.h"
@@ -114,8 +115,9 @@ public:
     wxString FormatVersion(uint32_t version) const override;
     wxString FormatSize(uint32_t bytes) const override;
     ~SPartition() override = default;
-    // 0 accepted; otherwise errorText says why (3).
-    virtual int ValidateFile(uint32_t version, const wxString& fullPath, wxString& errorText) const;
+    // 0 accepted; otherwise errorText says why (3). fullPath names the local file.
+    virtual int ValidateFile(const Kivo::FileStream::CMetaData& meta, const wxString& fullPath,
+                             wxString& errorText) const;
     virtual bool HasCategories() const;
     virtual int32_t GetNoneCategory() const { return 17; }
     virtual void SortCategories();

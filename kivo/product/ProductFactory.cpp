@@ -1,5 +1,6 @@
 #include "kivo/product/ProductFactory.h"
 
+#include "kivo/filestream/SharedConstants.h"
 #include "kivo/product/ModelsBasic.h"
 #include "kivo/product/ModelsDolv.h"
 #include "kivo/product/ModelsMerko.h"
@@ -97,11 +98,14 @@ CProductFactory& CProductFactory::Get()
 
 CProductBase* CProductFactory::CreateGeneric()
 {
+    const Kivo::FileStream::SProductIdValues& id = Kivo::FileStream::kGenericProductId;
     SCaps caps;
-    caps.m_modelId = -2;
-    caps.m_osVersion = 0xFFFFFFFFu;
-    caps.m_build = 0xFFFFFFFFu;
-    return new CProductBase(wxS("Generic"), caps);
+    caps.m_modelId = id.modelId;
+    caps.m_osVersion = static_cast<uint32_t>(id.osVersion);
+    caps.m_build = static_cast<uint32_t>(id.build);
+    caps.m_ftVersion = static_cast<uint32_t>(id.fileTransferVersion);
+    caps.m_keyboardVariant = static_cast<uint32_t>(id.keyboardVariant);
+    return new CProductBase(Kivo::FileStream::kGenericProductName, caps);
 }
 
 int CProductFactory::Create(const SCaps& caps, CProductBase*& out) const

@@ -91,6 +91,13 @@ TEST_F(ModelArchive, RiboBringsOlderBackupsIntoTheCurrentLayout)
     // Nothing to move: still fine.
     EXPECT_EQ(ribo.CheckBackupContentVersion(false, Folder(), 0), 0);
     EXPECT_EQ(ribo.GetLastError(), "Success");
+
+    // A folder that cannot be moved refuses the archive with a text.
+    fs::remove_all(m_dir / "Program");
+    Touch(m_dir / "Programs" / "p.vrp");
+    Touch(m_dir / "Program");  // a file in the way
+    EXPECT_EQ(ribo.CheckBackupContentVersion(false, Folder(), 0), 2);
+    EXPECT_TRUE(ribo.GetLastError().StartsWith("An error ocurred while converting backup archive: Unable to rename"));
 }
 
 TEST_F(ModelArchive, Sarvel5RenamesSetListFolders)
@@ -106,6 +113,15 @@ TEST_F(ModelArchive, Sarvel5RenamesSetListFolders)
     EXPECT_TRUE(fs::exists(m_dir / "Set List" / "Set List 3" / "b.vs5t"));
     EXPECT_FALSE(fs::exists(m_dir / "Set List" / "Set List 3" / "old.vs5t"));
     EXPECT_FALSE(fs::exists(m_dir / "Set List" / "Bank 1"));
+
+    // A rename that cannot be done is reported with its own text; the others still run.
+    Touch(m_dir / "Set List" / "Bank 2" / "c.vs5t");
+    Touch(m_dir / "Set List" / "Set List 2");  // a file in the way
+    Touch(m_dir / "Set List" / "Bank 4" / "d.vs5t");
+    EXPECT_EQ(sarvel.CheckBackupContentVersion(false, Folder(), 9), 2);
+    EXPECT_EQ(sarvel.GetLastError(),
+              "An error ocurred while converting backup archive: Unable to rename the set list folders Bank 2.");
+    EXPECT_TRUE(fs::exists(m_dir / "Set List" / "Set List 4" / "d.vs5t"));
 }
 
 TEST_F(ModelArchive, SampLibLayoutChecks)

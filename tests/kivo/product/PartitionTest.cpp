@@ -180,16 +180,19 @@ TEST(Partition, FactoryLibraryFilesOfFormat3AreRefused)
     peek.m_results["/f.vsmp3"] = {3, true};
     peek.m_results["/u.vsmp3"] = {3, false};
     SPartitionSampLibV4_NotV3Factory p;
+    Kivo::FileStream::CMetaData v350, v450;
+    v350.SetVersion(350);
+    v450.SetVersion(450);
     wxString error;
-    EXPECT_EQ(p.ValidateFile(350, wxS("/f.vsmp3"), error), 3);
+    EXPECT_EQ(p.ValidateFile(v350, wxS("/f.vsmp3"), error), 3);
     EXPECT_EQ(error, "VSMP v3 Factory Library files are not supported.\nPlease use VSMP v4 Factory Library files.");
     error.clear();
-    EXPECT_EQ(p.ValidateFile(350, wxS("/u.vsmp3"), error), 0);
-    EXPECT_EQ(p.ValidateFile(450, wxS("/f.vsmp3"), error), 0);
-    EXPECT_EQ(p.ValidateFile(350, wxS("/missing"), error), 0);
+    EXPECT_EQ(p.ValidateFile(v350, wxS("/u.vsmp3"), error), 0);
+    EXPECT_EQ(p.ValidateFile(v450, wxS("/f.vsmp3"), error), 0);
+    EXPECT_EQ(p.ValidateFile(v350, wxS("/missing"), error), 0);
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(peek.m_calls, 3);
-    EXPECT_EQ(SPartitionSampLibV4().ValidateFile(350, wxS("/f.vsmp3"), error), 0);
+    EXPECT_EQ(SPartitionSampLibV4().ValidateFile(v350, wxS("/f.vsmp3"), error), 0);
 }
 
 TEST(Partition, DependenciesAndNouns)
