@@ -4,45 +4,23 @@
 
 namespace Kivo::Codec::VR1 {
 
-namespace {
-// Column per format: 1, 2, 3A, 3B, 4.
-int Column(const CodecVersion& v)
-{
-    switch (v.format) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return v.variant == 0 ? 2 : 3;
-    case 4: return 4;
-    default: return 3;
-    }
-}
-}  // namespace
-
 SSectionHeader GetDescriptor(ESection section, const CodecVersion& version)
 {
-    static const uint32_t versions[8][5] = {
-        {8, 11, 30, 30, 40},    // file header
-        {8, 9, 10, 10, 11},     // common
-        {4, 5, 7, 7, 7},        // category
-        {9, 10, 12, 14, 21},    // map
-        {8, 9, 10, 11, 11},     // stroke
-        {5, 5, 7, 7, 17},       // preset
-        {9, 9, 9, 9, 9},        // program
-        {1, 1, 1, 1, 1},        // meta
-    };
-    static const uint32_t tags[8] = {0, kTagHdr, kTagCat, kTagMap, kTagStk, kTagSty, kTagPar, kTagMeta};
-    int col = Column(version);
-    SSectionHeader h;
-    h.version = versions[static_cast<int>(section)][col];
-    if (section == ESection::FileHeader) {
-        bool old = col <= 1;
-        h.tag = old ? kTagVRS : kTagVSMP;
-        h.length = old ? 0 : 4;
-    } else {
-        h.tag = tags[static_cast<int>(section)];
-        h.length = -1;
+    using namespace Kivo::FileStream;
+    const SFormatSectionIds& ids =
+        GetSectionIds(version.format, version.variant == 0 ? EFormat3Variant::A : EFormat3Variant::B);
+    const SSectionId* id = nullptr;
+    switch (section) {
+    case ESection::FileHeader: id = &ids.vsmp; break;
+    case ESection::Common: id = &ids.common; break;
+    case ESection::Category: id = &ids.category; break;
+    case ESection::Map: id = &ids.map; break;
+    case ESection::Stroke: id = &ids.stroke; break;
+    case ESection::Preset: id = &ids.preset; break;
+    case ESection::Program: id = &ids.program; break;
+    case ESection::Meta: id = &ids.meta; break;
     }
-    return h;
+    return SSectionHeader{static_cast<uint32_t>(id->tag), static_cast<uint32_t>(id->version), id->length};
 }
 
 CSectionCursor::CSectionCursor(int32_t format, DUzoStream& stream)

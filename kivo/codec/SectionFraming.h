@@ -4,18 +4,19 @@
 #include <cstdint>
 
 #include "kivo/codec/CodecTypes.h"
+#include "kivo/filestream/SectionId.h"
 
 namespace Kivo::Codec::VR1 {
 
-constexpr uint32_t kTagVRS = 0x565253;      // "VRS"
-constexpr uint32_t kTagVSMP = 0x56534D50;   // "VSMP"
-constexpr uint32_t kTagHdr = 0x686472;      // "hdr"
-constexpr uint32_t kTagCat = 0x636174;      // "cat"
-constexpr uint32_t kTagMap = 0x6D6170;      // "map"
-constexpr uint32_t kTagStk = 0x73746B;      // "stk"
-constexpr uint32_t kTagSty = 0x737479;      // "sty"
-constexpr uint32_t kTagPar = 0x706172;      // "par"
-constexpr uint32_t kTagMeta = 0x6D657461;   // "meta"
+constexpr uint32_t kTagVRS = static_cast<uint32_t>(Kivo::FileStream::kTagVRS);
+constexpr uint32_t kTagVSMP = static_cast<uint32_t>(Kivo::FileStream::kTagVSMP);
+constexpr uint32_t kTagHdr = static_cast<uint32_t>(Kivo::FileStream::kTagHdr);
+constexpr uint32_t kTagCat = static_cast<uint32_t>(Kivo::FileStream::kTagCat);
+constexpr uint32_t kTagMap = static_cast<uint32_t>(Kivo::FileStream::kTagMap);
+constexpr uint32_t kTagStk = static_cast<uint32_t>(Kivo::FileStream::kTagStk);
+constexpr uint32_t kTagSty = static_cast<uint32_t>(Kivo::FileStream::kTagSty);
+constexpr uint32_t kTagPar = static_cast<uint32_t>(Kivo::FileStream::kTagPar);
+constexpr uint32_t kTagMeta = static_cast<uint32_t>(Kivo::FileStream::kTagMeta);
 
 struct SSectionHeader {
     uint32_t tag = 0;

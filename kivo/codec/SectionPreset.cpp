@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kivo/codec/PresetRules.h"
 #include "kivo/codec/UzoStream.h"
 
 namespace Kivo::Codec::VR1 {
@@ -98,9 +97,8 @@ void CSectionPreset::ReadLong(SPreset& p, CSectionCursor& cursor, DUzoStream& st
             d.m_detailExtra[6 + i] = stream.ReadU8();
         }
     }
-    for (int i = 0; i < 24; ++i)
-        p.m_params[i] = d.m_detailParams[i];
-    DeriveSummary(p.m_params, p.m_summary);
+    p.m_params = d.m_detailParams;
+    Kivo::Product::PresetSettings::DeriveSummary(p.m_params, p.m_summary);
 }
 
 int32_t CSectionPreset::Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream)
@@ -113,18 +111,18 @@ int32_t CSectionPreset::Read(const CodecVersion& version, const SCodingProfile& 
     m_readFormat = version.format;
     switch (BodyOf(version)) {
     case EBody::Summary: {
-        int32_t summary[9];
+        Kivo::Product::TPresetSummary summary{};
         for (int i = 0; i < 9; ++i)
-            summary[i] = stream.ReadU8();
-        ExpandSummary(summary, p.m_params);
-        ExpandSummary(summary, p.m_details.m_detailParams);
+            summary[static_cast<size_t>(i)] = stream.ReadU8();
+        Kivo::Product::PresetSettings::ExpandSummary(summary, p.m_params);
+        Kivo::Product::PresetSettings::ExpandSummary(summary, p.m_details.m_detailParams);
         break;
     }
     case EBody::Params:
         for (int i = 0; i < 24; ++i)
             p.m_params[i] = stream.ReadU8();
-        DeriveDetails(p.m_params, p.m_details);
-        DeriveSummary(p.m_params, p.m_summary);
+        Kivo::Product::PresetSettings::DeriveDetails(p.m_params, p.m_details);
+        Kivo::Product::PresetSettings::DeriveSummary(p.m_params, p.m_summary);
         break;
     case EBody::Long:
         ReadLong(p, cursor, stream);

@@ -19,24 +19,6 @@ void SMap::AddStroke(const SMapStroke& stroke)
         ++m_zones.back().m_strokeCount;
 }
 
-void SPreset::DefaultParams(int32_t* params)
-{
-    for (int i = 0; i < 24; ++i)
-        params[i] = 0;
-    params[1] = 127;
-    params[2] = 127;
-    params[6] = 59;
-    params[7] = 127;
-    params[8] = 30;
-    params[12] = 127;
-}
-
-SPreset::SPreset()
-{
-    DefaultParams(m_params);
-    DefaultParams(m_details.m_detailParams);
-}
-
 SProgram::SProgram()
 {
     std::memset(m_name, 0, sizeof m_name);

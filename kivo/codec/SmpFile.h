@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kivo/product/PresetSettings.h"
+
 namespace Kivo::Codec::VR1 {
 
 struct SCategory {
@@ -70,30 +72,10 @@ struct SMap {
     std::vector<SMapStroke> m_strokes;
 };
 
-struct SPresetDetails {
-    int32_t m_detailParams[24];
-    int32_t m_detail1 = 0;
-    int32_t m_detail2 = 0;
-    int32_t m_detail3 = 6;
-    int32_t m_detail4 = 0;
-    int32_t m_detailBytes[37] = {};
-    int32_t m_detailWords[9] = {};
-    int32_t m_detailTriples[9] = {};
-    bool m_detailFlagA = false;
-    int32_t m_detailValue = 0;
-    bool m_detailFlagB = false;
-    bool m_detailFlagC = false;
-    int32_t m_detailExtra[9] = {};
-};
+using SPresetDetails = Kivo::Product::SPresetDetails;
 
-struct SPreset {
-    SPreset();
-    static void DefaultParams(int32_t* params);
-
-    int32_t m_summary[9] = {};
-    int32_t m_params[24];
-    SPresetDetails m_details;
-};
+// Summary, parameter block and detailed block, with the catalogue's defaults.
+struct SPreset : Kivo::Product::SPresetBlocks {};
 
 struct SProgram {
     SProgram();
