@@ -28,7 +28,8 @@ std::string VersionName(const CodecVersion& v)
     return s;
 }
 
-SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInput>& strokes, VR1::SSmpFile* file)
+SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInput>& strokes, VR1::SSmpFile* file,
+                       int32_t scalingMode)
 {
     VR1::SSmpFile local;
     VR1::SSmpFile& f = file ? *file : local;
@@ -47,7 +48,7 @@ SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInp
     }
     SEncodeSettings settings;
     settings.precision = 14;
-    settings.scalingMode = 2;
+    settings.scalingMode = scalingMode;
     CProgress progress;
     VR1::CEncode encoder(version, settings, progress);
     encoder.BuildHeaderSections(f);

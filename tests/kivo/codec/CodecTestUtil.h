@@ -48,7 +48,7 @@ std::string VersionName(const CodecVersion& v);
 // encoder's EException values. file may carry names, category, preset; its map is
 // filled with one zone per stroke when empty.
 SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInput>& strokes,
-                       VR1::SSmpFile* file = nullptr);
+                       VR1::SSmpFile* file = nullptr, int32_t scalingMode = 2);
 
 struct SDecodedStroke {
     VR1::SStrokeSettings settings;
