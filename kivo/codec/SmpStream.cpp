@@ -6,21 +6,31 @@
 
 namespace Kivo::Codec {
 
-CSmpStreamMemory::CSmpStreamMemory() : m_values(0x80000, 0) {}
+CSmpStreamMemory::CSmpStreamMemory() : m_values(MakeLargeArray<int32_t>(0x80000)), m_capacity(0x80000) {}
 
 void CSmpStreamMemory::Grow(int64_t count)
 {
-    if (count <= static_cast<int64_t>(m_values.size()))
+    if (count <= m_capacity)
         return;
-    size_t capacity = std::max<size_t>(m_values.size(), 1);
-    while (static_cast<int64_t>(capacity) < count)
+    int64_t capacity = std::max<int64_t>(m_capacity, 1);
+    while (capacity < count)
         capacity *= 2;
-    m_values.resize(capacity, 0);
+    TLargeArray<int32_t> values = MakeLargeArray<int32_t>(static_cast<size_t>(capacity));
+    std::memcpy(values.get(), m_values.get(), sizeof(int32_t) * static_cast<size_t>(m_size));
+    m_values = std::move(values);
+    m_capacity = capacity;
+}
+
+void CSmpStreamMemory::ZeroGap(int32_t position)
+{
+    if (position > m_size)
+        std::memset(m_values.get() + m_size, 0, sizeof(int32_t) * static_cast<size_t>(position - m_size));
 }
 
 int32_t* CSmpStreamMemory::At(int32_t index)
 {
     Grow(int64_t(index) + 1);
+    ZeroGap(index + 1);
     m_size = std::max(m_size, index + 1);
     return &m_values[static_cast<size_t>(index)];
 }
@@ -28,6 +38,7 @@ int32_t* CSmpStreamMemory::At(int32_t index)
 void CSmpStreamMemory::Push(int32_t value)
 {
     Grow(int64_t(m_position) + 1);
+    ZeroGap(m_position);
     m_values[static_cast<size_t>(m_position++)] = value;
     m_size = std::max(m_size, m_position);
 }
@@ -41,9 +52,10 @@ int32_t CSmpStreamMemory::Write(const int32_t* values, int32_t n)
 
 void CSmpStreamMemory::WriteAt(int32_t position, const int32_t* values, int32_t n)
 {
-    if (n <= 0)
+    if (n <= 0 || position < 0)
         return;
     Grow(int64_t(position) + n);
+    ZeroGap(position);
     std::memcpy(&m_values[static_cast<size_t>(position)], values, sizeof(int32_t) * static_cast<size_t>(n));
     m_size = std::max(m_size, position + n);
 }

@@ -3,7 +3,10 @@
 // the coders. Every position and count is in samples (frames x channels).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "kivo/codec/LargeBuffer.h"
 
 namespace Kivo::Codec {
 
@@ -52,12 +55,16 @@ public:
     void WriteAt(int32_t position, const int32_t* values, int32_t n) override;
     int32_t ReadAt(int32_t* destination, int32_t n, int32_t position) const override;
     int32_t Read(int32_t* destination, int32_t n) override;
-    const int32_t* Data(int32_t index) const override { return m_values.data() + index; }
+    const int32_t* Data(int32_t index) const override { return m_values.get() + index; }
 
 private:
+    // Makes room for count values; values past the size are undefined until written.
     void Grow(int64_t count);
+    // Zeros the values between the size and position (a gap that a write skipped).
+    void ZeroGap(int32_t position);
 
-    std::vector<int32_t> m_values;
+    TLargeArray<int32_t> m_values;
+    int64_t m_capacity = 0;
     int32_t m_size = 0;
     int32_t m_position = 0;
 };

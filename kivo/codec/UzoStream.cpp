@@ -103,8 +103,17 @@ void DUzoStream::WriteF32(float value)
 
 void DUzoStream::WriteBytes(const uint8_t* bytes, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        WriteU8(bytes[i]);
+    while (count > 0) {
+        size_t n = std::min<size_t>(count, static_cast<size_t>(kBlockSize - m_offset));
+        std::memcpy(&m_buffer[static_cast<size_t>(m_offset)], bytes, n);
+        m_offset += static_cast<int32_t>(n);
+        m_dirty = true;
+        m_dirtyEnd = std::max(m_dirtyEnd, m_offset);
+        bytes += n;
+        count -= n;
+        if (m_offset >= kBlockSize)
+            WriteBackFull();
+    }
 }
 
 void DUzoStream::Seek(int32_t position)
@@ -143,13 +152,19 @@ void DUzoStream::AppendStream(DUzoStream& source)
 {
     int32_t n = source.Flush();
     int32_t remembered = source.Tell();
-    source.Seek(0);
-    for (int32_t i = 0; i < n; ++i)
-        WriteU8(source.ReadU8());
+    // The source's content is all written back now: copy it block by block.
+    uint8_t chunk[kBlockSize];
+    for (int32_t at = 0; at < n;) {
+        int32_t got = source.ReadBlock(at, std::min(kBlockSize, n - at), chunk);
+        if (got <= 0)
+            break;
+        WriteBytes(chunk, static_cast<size_t>(got));
+        at += got;
+    }
     source.Seek(remembered);
 }
 
-DUzoStreamMemory::DUzoStreamMemory() : m_data(65536, 0) {}
+DUzoStreamMemory::DUzoStreamMemory() : m_capacity(65536), m_data(MakeLargeArray<uint8_t>(65536)) {}
 
 DUzoStreamMemory::~DUzoStreamMemory()
 {
@@ -167,12 +182,19 @@ void DUzoStreamMemory::WriteBlock(const uint8_t* bytes, int32_t length, int32_t 
     if (length <= 0 || position < 0)
         return;
     size_t need = static_cast<size_t>(position) + static_cast<size_t>(length);
-    size_t capacity = std::max<size_t>(m_data.size(), 1);
-    while (capacity < need)
-        capacity *= 2;
-    if (capacity != m_data.size())
-        m_data.resize(capacity, 0);
-    std::memcpy(m_data.data() + position, bytes, static_cast<size_t>(length));
+    if (need > m_capacity) {
+        size_t capacity = std::max<size_t>(m_capacity, 1);
+        while (capacity < need)
+            capacity *= 2;
+        TLargeArray<uint8_t> data = MakeLargeArray<uint8_t>(capacity);
+        std::memcpy(data.get(), m_data.get(), static_cast<size_t>(m_size));
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+    // Bytes skipped between the old end and the position read as zeros.
+    if (position > m_size)
+        std::memset(m_data.get() + m_size, 0, static_cast<size_t>(position - m_size));
+    std::memcpy(m_data.get() + position, bytes, static_cast<size_t>(length));
     m_size = std::max(m_size, static_cast<int32_t>(need));
 }
 
@@ -181,21 +203,23 @@ int32_t DUzoStreamMemory::ReadBlock(int32_t position, int32_t length, uint8_t* b
     if (position < 0 || position >= m_size || length <= 0)
         return 0;
     int32_t n = std::min(length, m_size - position);
-    std::memcpy(bytes, m_data.data() + position, static_cast<size_t>(n));
+    std::memcpy(bytes, m_data.get() + position, static_cast<size_t>(n));
     return n;
 }
 
 void DUzoStreamMemory::Adopt(std::vector<uint8_t> buffer)
 {
     m_size = static_cast<int32_t>(buffer.size());
-    m_data = std::move(buffer);
+    m_capacity = std::max<size_t>(buffer.size(), 1);
+    m_data = MakeLargeArray<uint8_t>(m_capacity);
+    std::memcpy(m_data.get(), buffer.data(), buffer.size());
     DropWindow();
 }
 
 const uint8_t* DUzoStreamMemory::GetData()
 {
     WriteBack();
-    return m_data.data();
+    return m_data.get();
 }
 
 std::vector<uint8_t> DUzoStreamMemory::ToVector()

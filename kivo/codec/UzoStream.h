@@ -3,8 +3,11 @@
 // the section writers and the bit packer touch single bytes without a virtual call.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "kivo/codec/LargeBuffer.h"
 
 namespace Kivo::Codec {
 
@@ -101,7 +104,8 @@ public:
 
 private:
     int32_t m_size = 0;
-    std::vector<uint8_t> m_data;
+    size_t m_capacity = 0;
+    TLargeArray<uint8_t> m_data;
 };
 
 }  // namespace Kivo::Codec
