@@ -155,22 +155,24 @@ int Decode(int argc, char** argv)
 
 int Worst(int argc, char** argv)
 {
-    double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    // 24-bit profile, mono noise whose 24-sample units alternate between full scale (width
+    // 14) and half scale (width 13): every unit is a block of its own, none can split, and at
+    // precision 14 none can widen (a 14-bit unit sits exactly at the bandwidth limit). The
+    // 10-unit loop keeps missing its 127-word granule until the attempts run out.
     std::vector<SStroke> strokes(1);
     SStroke& s = strokes[0];
     std::mt19937 rng(1);
-    std::uniform_int_distribution<int32_t> dist(-32768, 32767);
-    const int32_t n = static_cast<int32_t>(seconds * 35002) * 2;
+    std::uniform_int_distribution<int32_t> full(-32768, 32767), half(-16384, 16383);
+    const int32_t n = static_cast<int32_t>(seconds * 35002) / 48 * 48;
     for (int32_t i = 0; i < n; ++i)
-        s.stream.Push(dist(rng));
-    // A 64-frame loop of full-scale noise in the 24-bit profile: its blocks are one unit
-    // wide at width 14, so none can split or widen, and the loop keeps missing its granule.
+        s.stream.Push(((i + 48 - 5) / 24) % 2 == 0 ? full(rng) : half(rng));
     SSmpInfo& info = s.stream.Info();
     info.sampleRate = 35002;
-    info.channels = 2;
+    info.channels = 1;
     info.bits = 16;
     info.end = n;
-    info.loopStart = n - 2 * 64;
+    info.loopStart = n - 240;
     info.level = info.peak = -32768;
     s.settings.m_strokeId = 1;
     s.settings.m_loopEnabled = true;
@@ -182,8 +184,9 @@ int Worst(int argc, char** argv)
         result = e;
     }
     double took = Seconds(t);
-    std::printf("codec worst case attempt loop: %.3f s for %.1f s of stereo audio = %.3f s per second (%s)\n", took,
-                seconds, took / seconds, result < 0 ? "encoded" : result == 0 ? "failed to expand" : "refused");
+    std::printf("codec worst case attempt loop: %.3f s for %.1f s of mono audio = %.3f s per second of audio (%s)\n",
+                took, seconds, took / seconds,
+                result < 0 ? "encoded after precision fallback" : result == 0 ? "failed to expand" : "refused");
     return 0;
 }
 
