@@ -65,7 +65,12 @@ void ExpectRoundTrip(const CodecVersion& version, const SStrokeInput& in, const 
     }
     EXPECT_EQ(d.info.channels, in.channels) << what;
     EXPECT_EQ(d.settings.m_loopEnabled, in.looped) << what;
-    if (in.looped) {
+    if (!in.looped) {
+        // Without a loop the loop start lies one minimum segment before the end.
+        const auto& profile = GetCodingProfile(version);
+        EXPECT_EQ(d.info.loopStart, d.info.end - profile.MinSegmentFrames() * in.channels) << what;
+        EXPECT_EQ(d.info.end, end) << what;
+    } else {
         // Loop start and end come back as coded (5 frames shifted back).
         EXPECT_EQ(d.info.loopStart, in.loopStart) << what;
         EXPECT_EQ((d.info.end - d.info.loopStart) % (end - in.loopStart), 0) << what;
