@@ -1,0 +1,205 @@
+// Timing program for the sample codec, run by bench/codec/run.sh next to flac.
+//   codec_bench encode OUT IN.wav...   one format-4 file, one stroke per WAV (single thread)
+//   codec_bench decode IN OUT.raw      decodes every stroke, writes 16-bit PCM
+//   codec_bench worst SECONDS          the attempt loop's worst case: a loop that keeps
+//                                      missing the granule; prints seconds per second of audio
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kivo/codec/Decode.h"
+#include "kivo/codec/Encode.h"
+#include "kivo/codec/Progress.h"
+#include "kivo/codec/UzoStream.h"
+
+using namespace Kivo::Codec;
+
+namespace {
+
+struct SStroke {
+    CSmpStreamMemory stream;
+    VR1::SStrokeSettings settings;
+};
+
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+
+// Streams a 16-bit PCM WAV straight into the stroke's sample stream, 64 KB at a time.
+bool LoadWav16(const char* path, SStroke& s, int32_t id, int32_t loopFrames)
+{
+    std::ifstream in(path, std::ios::binary);
+    uint8_t head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return false;
+    SSmpInfo info;
+    info.bits = 16;
+    uint8_t chunk[8];
+    while (in.read(reinterpret_cast<char*>(chunk), 8)) {
+        uint32_t size = Le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            std::vector<uint8_t> fmt(size);
+            in.read(reinterpret_cast<char*>(fmt.data()), size);
+            info.channels = fmt[2] | fmt[3] << 8;
+            info.sampleRate = static_cast<int32_t>(Le32(&fmt[4]));
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            std::vector<char> bytes(65536);
+            std::vector<int32_t> values(32768);
+            int32_t peak = 0;
+            uint32_t left = size;
+            while (left > 0 && in.read(bytes.data(), std::min<uint32_t>(left, 65536))) {
+                size_t n = static_cast<size_t>(in.gcount()) / 2;
+                for (size_t i = 0; i < n; ++i) {
+                    int32_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+                    values[i] = v;
+                    if (std::abs(v) > std::abs(peak))
+                        peak = v;
+                }
+                s.stream.Write(values.data(), static_cast<int32_t>(n));
+                left -= static_cast<uint32_t>(n * 2);
+            }
+            info.end = s.stream.GetSize();
+            info.loopStart = loopFrames > 0 ? info.end - loopFrames * info.channels : 0;
+            info.level = info.peak = peak;
+            s.stream.Info() = info;
+            s.settings.m_strokeId = id;
+            s.settings.m_loopEnabled = loopFrames > 0;
+            return true;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return false;
+}
+
+// Encodes the strokes into one format-4 file; returns the bytes.
+std::vector<uint8_t> EncodeAll(std::vector<SStroke>& strokes, const CodecVersion& version = {4, 0, 2, 5})
+{
+    VR1::SSmpFile file;
+    VR1::SMapZone zone(60);
+    file.m_map.AddZone(zone);
+    for (const auto& s : strokes) {
+        VR1::SMapStroke ms;
+        ms.m_strokeId = s.settings.m_strokeId;
+        file.m_map.AddStroke(ms);
+    }
+    SEncodeSettings es;
+    es.precision = 14;
+    es.scalingMode = 2;
+    CProgress progress;
+    VR1::CEncode encoder(version, es, progress);
+    encoder.BuildHeaderSections(file);
+    for (auto& s : strokes)
+        encoder.EncodeStroke(s.settings, s.stream);
+    DUzoStreamMemory out;
+    encoder.Finish(out);
+    return out.ToVector();
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Encode(int argc, char** argv)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<SStroke> strokes(static_cast<size_t>(argc - 3));
+    for (int i = 3; i < argc; ++i)
+        if (!LoadWav16(argv[i], strokes[static_cast<size_t>(i - 3)], i - 2, 0))
+            return 1;
+    std::fprintf(stderr, "load %.3f s\n", Seconds(t0));
+    auto t = std::chrono::steady_clock::now();
+    std::vector<uint8_t> bytes = EncodeAll(strokes);
+    std::fprintf(stderr, "encode core %.3f s\n", Seconds(t));
+    std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+    return 0;
+}
+
+int Decode(int argc, char** argv)
+{
+    std::ifstream in(argv[2], std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    DUzoStreamMemory input;
+    input.Adopt(std::move(bytes));
+    VR1::SSmpFile file;
+    VR1::CDecode decoder(argv[2]);
+    decoder.ReadHeaderSections(input, file);
+    std::ofstream out(argv[3], std::ios::binary);
+    std::vector<int16_t> pcm;
+    for (const auto& ms : file.m_map.m_strokes) {
+        VR1::SStrokeSettings settings;
+        CSmpStreamMemory stream;
+        decoder.DecodeStroke(ms.m_strokeId, input, settings, stream);
+        pcm.resize(static_cast<size_t>(stream.GetSize()));
+        const int32_t* values = stream.Data(0);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<int16_t>(values[i] * 4);
+        out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+    }
+    decoder.Finish(input, file);
+    return 0;
+}
+
+int Worst(int argc, char** argv)
+{
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    // 24-bit profile, mono noise whose 24-sample units alternate between full scale (width
+    // 14) and half scale (width 13): every unit is a block of its own, none can split, and at
+    // precision 14 none can widen (a 14-bit unit sits exactly at the bandwidth limit). The
+    // 10-unit loop keeps missing its 127-word granule until the attempts run out.
+    std::vector<SStroke> strokes(1);
+    SStroke& s = strokes[0];
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int32_t> full(-32768, 32767), half(-16384, 16383);
+    const int32_t n = static_cast<int32_t>(seconds * 35002) / 48 * 48;
+    for (int32_t i = 0; i < n; ++i)
+        s.stream.Push(((i + 48 - 5) / 24) % 2 == 0 ? full(rng) : half(rng));
+    SSmpInfo& info = s.stream.Info();
+    info.sampleRate = 35002;
+    info.channels = 1;
+    info.bits = 16;
+    info.end = n;
+    info.loopStart = n - 240;
+    info.level = info.peak = -32768;
+    s.settings.m_strokeId = 1;
+    s.settings.m_loopEnabled = true;
+    auto t = std::chrono::steady_clock::now();
+    int32_t result = -1;
+    try {
+        EncodeAll(strokes, {2, 0, 1, 0});
+    } catch (CSmpEncode::EException e) {
+        result = e;
+    }
+    double took = Seconds(t);
+    std::printf("codec worst case attempt loop: %.3f s for %.1f s of mono audio = %.3f s per second of audio (%s)\n",
+                took, seconds, took / seconds,
+                result < 0 ? "encoded after precision fallback" : result == 0 ? "failed to expand" : "refused");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "encode") == 0)
+        return Encode(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "decode") == 0)
+        return Decode(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "worst") == 0)
+        return Worst(argc, argv);
+    std::fprintf(stderr, "usage: codec_bench encode OUT IN.wav... | decode IN OUT.raw | worst [SECONDS]\n");
+    return 2;
+}

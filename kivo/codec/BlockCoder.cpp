@@ -1,0 +1,239 @@
+#include "kivo/codec/BlockCoder.h"
+
+#include <algorithm>
+
+#include "kivo/codec/UzoStream.h"
+
+namespace Kivo::Codec::VR1 {
+
+namespace {
+inline int32_t WidthOfMagnitudes(uint32_t orBits)
+{
+    // orBits holds v ^ (v >> 31) of every value: the signed width is its bit length + 1.
+    int32_t w = orBits ? 33 - __builtin_clz(orBits) : 1;
+    return std::max(w, 2);
+}
+
+inline uint32_t Mag(uint32_t v)
+{
+    return v ^ static_cast<uint32_t>(static_cast<int32_t>(v) >> 31);
+}
+}  // namespace
+
+SUnitWidths ChooseResidualOrder(const int32_t* samples, int32_t n, int32_t channels, SDiffHistory& h)
+{
+    uint32_t acc[5] = {};
+    for (int32_t j = 0; j < n; ++j) {
+        int c = channels == 2 ? (j & 1) : 0;
+        uint32_t d0 = static_cast<uint32_t>(samples[j]);
+        uint32_t d1 = d0 - h.d[0][c];
+        uint32_t d2 = d1 - h.d[1][c];
+        uint32_t d3 = d2 - h.d[2][c];
+        uint32_t d4 = d3 - h.d[3][c];
+        h.d[0][c] = d0;
+        h.d[1][c] = d1;
+        h.d[2][c] = d2;
+        h.d[3][c] = d3;
+        acc[0] |= Mag(d0);
+        acc[1] |= Mag(d1);
+        acc[2] |= Mag(d2);
+        acc[3] |= Mag(d3);
+        acc[4] |= Mag(d4);
+    }
+    SUnitWidths u;
+    for (int k = 0; k < 5; ++k) {
+        u.width[k] = WidthOfMagnitudes(acc[k]);
+        if (u.width[k] < u.bestWidth) {
+            u.bestWidth = u.width[k];
+            u.bestOrder = k;
+        }
+    }
+    return u;
+}
+
+void ComputeResiduals(const int32_t* samples, int32_t n, int32_t channels, int32_t order, SDiffHistory& h,
+                      int32_t* residuals)
+{
+    for (int32_t j = 0; j < n; ++j) {
+        int c = channels == 2 ? (j & 1) : 0;
+        uint32_t d[5];
+        d[0] = static_cast<uint32_t>(samples[j]);
+        d[1] = d[0] - h.d[0][c];
+        d[2] = d[1] - h.d[1][c];
+        d[3] = d[2] - h.d[2][c];
+        d[4] = d[3] - h.d[3][c];
+        h.d[0][c] = d[0];
+        h.d[1][c] = d[1];
+        h.d[2][c] = d[2];
+        h.d[3][c] = d[3];
+        residuals[j] = static_cast<int32_t>(d[order]);
+    }
+}
+
+int32_t WordsForBlock(int32_t wordBits, int32_t channels, int32_t interleaveMode, int32_t width, int32_t count)
+{
+    if (channels == 2 && interleaveMode == 1) {
+        int64_t lane = (int64_t(count / 2) * width + wordBits - 1) / wordBits;
+        return static_cast<int32_t>(2 * lane);
+    }
+    return static_cast<int32_t>((int64_t(count) * width + wordBits - 1) / wordBits);
+}
+
+int32_t WordsForBlock(const SBlockRec& b, int32_t width, int32_t count)
+{
+    return WordsForBlock(b.wordBits, b.channels, b.interleaveMode, width, count);
+}
+
+uint32_t PackBlockHeader(const SBlockHeader& h)
+{
+    return static_cast<uint32_t>(h.start & 1) << 23 | static_cast<uint32_t>((h.width - 1) & 15) << 19 |
+           static_cast<uint32_t>(h.loop & 1) << 18 | static_cast<uint32_t>(h.order & 15) << 14 |
+           static_cast<uint32_t>(h.count & 0x3FFF);
+}
+
+SBlockHeader UnpackBlockHeader(uint32_t v)
+{
+    SBlockHeader h;
+    h.start = (v >> 23) & 1;
+    h.width = static_cast<int32_t>((v >> 19) & 15) + 1;
+    h.loop = (v >> 18) & 1;
+    h.order = (v >> 14) & 15;
+    h.count = v & 0x3FFF;
+    return h;
+}
+
+void WriteBlockHeader(const SCodingProfile& profile, const SBlockHeader& header, DUzoStream& out)
+{
+    uint32_t v = PackBlockHeader(header);
+    if (profile.headerBits == 32)
+        out.WriteU32(v);
+    else
+        out.WriteU24(v);
+}
+
+namespace {
+// Packs residuals (every stride-th from first) into words of wordBits, MSB first.
+void PackLane(const int32_t* residuals, int32_t first, int32_t stride, int32_t count, int32_t width,
+              int32_t wordBits, std::vector<uint32_t>& words)
+{
+    const uint64_t mask = (uint64_t(1) << width) - 1;
+    uint64_t acc = 0;
+    int32_t bits = 0;
+    for (int32_t j = first; j < count; j += stride) {
+        acc = acc << width | (static_cast<uint32_t>(residuals[j]) & mask);
+        bits += width;
+        if (bits >= wordBits) {
+            bits -= wordBits;
+            words.push_back(static_cast<uint32_t>(acc >> bits) & (wordBits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu));
+            acc &= (uint64_t(1) << bits) - 1;
+        }
+    }
+    if (bits > 0)
+        words.push_back(static_cast<uint32_t>(acc << (wordBits - bits)));
+}
+
+void WriteWord(DUzoStream& out, uint32_t word, int32_t wordBytes)
+{
+    if (wordBytes == 4)
+        out.WriteU32(word);
+    else
+        out.WriteU24(word);
+}
+}  // namespace
+
+int32_t PackResiduals(const SCodingProfile& profile, int32_t width, const int32_t* residuals, int32_t count,
+                      int32_t channels, DUzoStream& out)
+{
+    thread_local std::vector<uint32_t> lane0, lane1;
+    lane0.clear();
+    lane1.clear();
+    if (channels == 2 && profile.interleaveMode == 1) {
+        PackLane(residuals, 0, 2, count, width, profile.wordBits, lane0);
+        PackLane(residuals, 1, 2, count, width, profile.wordBits, lane1);
+        // Full words alternate between the lanes; partly filled last words follow, lane 0 first.
+        bool partial0 = (int64_t((count + 1) / 2) * width) % profile.wordBits != 0;
+        bool partial1 = (int64_t(count / 2) * width) % profile.wordBits != 0;
+        size_t full0 = lane0.size() - (partial0 ? 1 : 0), full1 = lane1.size() - (partial1 ? 1 : 0);
+        size_t i0 = 0, i1 = 0;
+        while (i0 < full0 || i1 < full1) {
+            if (i0 < full0)
+                WriteWord(out, lane0[i0++], profile.wordBytes);
+            if (i1 < full1)
+                WriteWord(out, lane1[i1++], profile.wordBytes);
+        }
+        if (partial0)
+            WriteWord(out, lane0.back(), profile.wordBytes);
+        if (partial1)
+            WriteWord(out, lane1.back(), profile.wordBytes);
+        return static_cast<int32_t>(lane0.size() + lane1.size());
+    }
+    PackLane(residuals, 0, 1, count, width, profile.wordBits, lane0);
+    for (uint32_t w : lane0)
+        WriteWord(out, w, profile.wordBytes);
+    return static_cast<int32_t>(lane0.size());
+}
+
+namespace {
+void UnpackLane(const uint32_t* words, int32_t wordCount, int32_t wordStride, int32_t wordBits, int32_t width,
+                int32_t* out, int32_t outStride, int32_t count)
+{
+    uint64_t acc = 0;
+    int32_t bits = 0;
+    int32_t w = 0;
+    const int32_t shift = 64 - width;
+    for (int32_t j = 0; j < count; ++j) {
+        while (bits < width) {
+            uint32_t word = w < wordCount ? words[w] : 0;
+            w += wordStride;
+            acc = acc << wordBits | word;
+            bits += wordBits;
+        }
+        bits -= width;
+        uint64_t v = (acc >> bits) << shift;
+        out[int64_t(j) * outStride] = static_cast<int32_t>(static_cast<int64_t>(v) >> shift);
+        acc &= (uint64_t(1) << bits) - 1;
+    }
+}
+}  // namespace
+
+void UnpackResiduals(const uint32_t* words, int32_t wordCount, int32_t wordBits, int32_t width, int32_t count,
+                     int32_t channels, int32_t interleaveMode, int32_t* residuals)
+{
+    if (channels == 2 && interleaveMode == 1) {
+        UnpackLane(words, wordCount, 2, wordBits, width, residuals, 2, (count + 1) / 2);
+        if (wordCount > 1)
+            UnpackLane(words + 1, wordCount - 1, 2, wordBits, width, residuals + 1, 2, count / 2);
+        return;
+    }
+    UnpackLane(words, wordCount, 1, wordBits, width, residuals, 1, count);
+}
+
+const int32_t CPredictor::kCoefficients[8][7] = {
+    {0, 0, 0, 0, 0, 0, 0},
+    {1, 0, 0, 0, 0, 0, 0},
+    {2, -1, 0, 0, 0, 0, 0},
+    {3, -3, 1, 0, 0, 0, 0},
+    {4, -6, 4, -1, 0, 0, 0},
+    {5, -10, 10, -5, 1, 0, 0},
+    {6, -15, 20, -15, 6, -1, 0},
+    {7, -21, 35, -35, 21, -7, 1},
+};
+
+void CPredictor::Decode(const int32_t* residuals, int32_t n, int32_t channels, int32_t order, int32_t* out)
+{
+    const int32_t* c = kCoefficients[order & 7];
+    for (int32_t j = 0; j < n; ++j) {
+        int ch = channels == 2 ? (j & 1) : 0;
+        uint32_t* h = m_ring[ch];
+        int32_t i = m_index[ch];
+        uint32_t prediction = 0;
+        for (int32_t m = 1; m <= order; ++m)
+            prediction += h[(i - m) & 31] * static_cast<uint32_t>(c[m - 1]);
+        uint32_t value = prediction + static_cast<uint32_t>(residuals[j]);
+        h[i] = value;
+        m_index[ch] = (i + 1) & 31;
+        out[j] = static_cast<int32_t>(value);
+    }
+}
+
+}  // namespace Kivo::Codec::VR1

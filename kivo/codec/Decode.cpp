@@ -1,0 +1,174 @@
+#include "kivo/codec/Decode.h"
+
+#include <set>
+
+#include "kivo/codec/LegacyZones.h"
+#include "kivo/codec/SectionHeaders.h"
+#include "kivo/codec/SectionMap.h"
+#include "kivo/codec/SectionPreset.h"
+#include "kivo/codec/SectionStroke.h"
+#include "kivo/codec/UzoStream.h"
+
+namespace Kivo::Codec::VR1 {
+
+namespace {
+[[noreturn]] void Fail()
+{
+    throw CSmpDecode::Unreadable;
+}
+
+// Largest block: the header's count field has 14 bits.
+constexpr int32_t kMaxBlockCount = 0x3FFF;
+}  // namespace
+
+CDecode::CDecode(std::string name) : m_name(std::move(name)), m_profile(&GetCodingProfile(CodecVersion{})) {}
+
+CDecode::~CDecode() = default;
+
+void CDecode::ReadHeaderSections(DUzoStream& input, SSmpFile& output)
+{
+    m_version = ProbeCodecVersion(input);
+    if (m_version.format < 1 || m_version.format > 4)
+        Fail();
+    m_profile = &GetCodingProfile(m_version);
+    std::wstring name(m_name.begin(), m_name.end());
+    if (CSectionCommon(output, name).Read(m_version, *m_profile, input) != 0)
+        Fail();
+    int32_t r = CSectionCategory(output).Read(m_version, *m_profile, input);
+    if (r != 0 && r != 3)
+        Fail();
+    if (CSectionMap(output).Read(m_version, *m_profile, input) != 0)
+        Fail();
+    m_strokes.clear();
+    for (const SMapStroke& s : output.m_map.m_strokes) {
+        if (m_strokes.count(s.m_strokeId))
+            Fail();   // two map entries cannot both own the one stroke section of an id
+        m_strokes[s.m_strokeId] = std::make_unique<SStrokeDecode>();
+    }
+    if (m_version.format == 1) {
+        r = CSectionProgram(output).Read(m_version, *m_profile, input);
+        if (r != 0 && r != 3)
+            Fail();
+    }
+    CSectionPreset preset(output);
+    r = preset.Read(m_version, *m_profile, input);
+    output.m_flags = (output.m_flags & ~6) | PresetFormatToFlags(preset.GetReadFormat());
+    if (r != 0 && r != 3)
+        Fail();
+}
+
+void CDecode::DecodeStroke(int32_t strokeId, DUzoStream& input, SStrokeSettings& settings, CSmpStream& output)
+{
+    SSmpInfo info;
+    SStrokeCode code;
+    CSectionStroke section(strokeId, settings, info, code);
+    if (section.Read(m_version, *m_profile, input) != 0)
+        Fail();
+    auto it = m_strokes.find(strokeId);
+    if (it == m_strokes.end())
+        Fail();
+    SStrokeDecode& state = *it->second;
+    if (info.channels != 1 && info.channels != 2)
+        Fail();
+    state.settings = &settings;
+    state.output = &output;
+    state.channels = info.channels;
+    if (state.residuals.empty())
+        state.residuals.resize(kMaxBlockCount + 1);
+    const int64_t W = m_profile->wordBytes;
+    const int64_t sectionEnd = section.SectionEnd();
+    for (int32_t word : {code.m_beginWord, code.m_startWord, code.m_loopWord, code.m_endWord}) {
+        int64_t at = int64_t(static_cast<uint32_t>(word)) * W;
+        if (at < input.Tell() || at > sectionEnd)
+            Fail();
+    }
+    info.start = info.loopStart = info.end = -1;
+    DecodeBlocks(state, input, code, sectionEnd, info);
+    const int32_t n = output.GetSize();
+    if (info.end < 0)
+        Fail();   // the final block does not stand at the stroke's end position
+    if (info.start < 0)
+        info.start = 0;
+    int32_t peak = 0;
+    int64_t best = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t v = *output.Data(i);
+        int64_t m = v < 0 ? -int64_t(v) : v;
+        if (m > best) {
+            best = m;
+            peak = v;
+        }
+    }
+    info.bits = 14;
+    info.level = code.m_level;
+    info.peak = peak;
+    const int32_t ch = info.channels;
+    if (settings.m_loopEnabled) {
+        if (info.loopStart < 0)
+            Fail();
+        info.loopStart -= 5 * ch;
+        info.end -= 5 * ch;
+    } else {
+        info.loopStart = info.end - m_profile->MinSegmentFrames() * ch;
+    }
+    if (info.end < 0 || info.start > info.end)
+        Fail();
+    output.Info() = info;
+}
+
+void CDecode::DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrokeCode& code, int64_t sectionEnd,
+                           SSmpInfo& info)
+{
+    const SCodingProfile& profile = *m_profile;
+    const int64_t W = profile.wordBytes;
+    const int32_t headerBytes = profile.headerBits == 32 ? 4 : 3;
+    std::vector<uint32_t> words;
+    std::vector<int32_t> values(kMaxBlockCount + 1);
+    CSmpStream& out = *state.output;
+    for (;;) {
+        int64_t p = input.Tell();
+        int32_t n = out.GetSize();
+        if (p == W * static_cast<uint32_t>(code.m_startWord))
+            info.start = n;
+        else if (p == W * static_cast<uint32_t>(code.m_loopWord))
+            info.loopStart = n;
+        if (p == W * static_cast<uint32_t>(code.m_endWord))
+            info.end = n;
+        if (p + headerBytes > sectionEnd)
+            Fail();   // the input ends before the final block
+        uint32_t raw = headerBytes == 4 ? input.ReadU32() : input.ReadU24();
+        SBlockHeader h = UnpackBlockHeader(raw & 0xFFFFFF);
+        if (h.IsFinal())
+            return;
+        if (h.order > 7)
+            Fail();
+        const bool interleaved = state.channels == 2 && profile.interleaveMode == 1;
+        if (interleaved && h.count % 2 != 0)
+            Fail();
+        int32_t wordCount = WordsForBlock(profile.wordBits, state.channels, profile.interleaveMode, h.width, h.count);
+        if (input.Tell() + wordCount * W > sectionEnd)
+            Fail();
+        if (int64_t(n) + h.count > INT32_MAX / 2)
+            Fail();
+        words.resize(static_cast<size_t>(wordCount));
+        for (int32_t i = 0; i < wordCount; ++i)
+            words[static_cast<size_t>(i)] = W == 4 ? input.ReadU32() : input.ReadU24();
+        UnpackResiduals(words.data(), wordCount, profile.wordBits, h.width, h.count, state.channels,
+                        profile.interleaveMode, state.residuals.data());
+        state.predictor.Decode(state.residuals.data(), h.count, state.channels, h.order, values.data());
+        out.Write(values.data(), h.count);
+    }
+}
+
+void CDecode::Finish(DUzoStream& input, SSmpFile& output)
+{
+    if ((m_version.format == 1 || m_version.format == 2) && SLegacyZones::Exists())
+        SLegacyZones::Get()->BuildZones(output);
+    if (m_version.format == 3 || m_version.format == 4)
+        CSectionMeta(output).Read(m_version, *m_profile, input);
+    m_strokes.clear();
+    if (m_version.format == 1 || m_version.format == 2)
+        SLegacyZones::Destroy();
+}
+
+}  // namespace Kivo::Codec::VR1

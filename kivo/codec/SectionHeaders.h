@@ -1,0 +1,51 @@
+#pragma once
+// The file header, common, category and meta sections.
+
+#include <string>
+
+#include "kivo/codec/SectionFraming.h"
+#include "kivo/codec/SmpFile.h"
+
+namespace Kivo::Codec::VR1 {
+
+class CSectionVSMP : public CSectionGBase {
+public:
+    using CSectionGBase::CSectionGBase;
+    int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+    void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+};
+
+class CSectionCommon : public CSectionGBase {
+public:
+    explicit CSectionCommon(SSmpFile& file) : CSectionGBase(file) {}
+    // For reading: formats 1 and 2 take names and revision from the source file's name.
+    CSectionCommon(SSmpFile& file, std::wstring sourceName) : CSectionGBase(file), m_sourceName(std::move(sourceName)) {}
+    int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+    void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+
+private:
+    void NamesFromFileName();
+    std::wstring m_sourceName;
+};
+
+class CSectionCategory : public CSectionGBase {
+public:
+    using CSectionGBase::CSectionGBase;
+    int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+    void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+};
+
+class CSectionMeta : public CSectionGBase {
+public:
+    using CSectionGBase::CSectionGBase;
+    int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+    void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
+};
+
+// Format-2 category mapping of newer categories.
+int32_t MapCategoryForFormat2(int32_t category);
+int32_t MapSubCategoryForFormat2(int32_t category, int32_t subCategory);
+
+std::wstring NarrowToWide(const std::string& text);
+
+}  // namespace Kivo::Codec::VR1

@@ -1,0 +1,123 @@
+#include "kivo/codec/SmpStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Kivo::Codec {
+
+CSmpStreamMemory::CSmpStreamMemory() : m_values(MakeLargeArray<int32_t>(0x80000)), m_capacity(0x80000) {}
+
+void CSmpStreamMemory::Grow(int64_t count)
+{
+    if (count <= m_capacity)
+        return;
+    int64_t capacity = std::max<int64_t>(m_capacity, 1);
+    while (capacity < count)
+        capacity *= 2;
+    TLargeArray<int32_t> values = MakeLargeArray<int32_t>(static_cast<size_t>(capacity));
+    std::memcpy(values.get(), m_values.get(), sizeof(int32_t) * static_cast<size_t>(m_size));
+    m_values = std::move(values);
+    m_capacity = capacity;
+}
+
+void CSmpStreamMemory::ZeroGap(int32_t position)
+{
+    if (position > m_size)
+        std::memset(m_values.get() + m_size, 0, sizeof(int32_t) * static_cast<size_t>(position - m_size));
+}
+
+int32_t* CSmpStreamMemory::At(int32_t index)
+{
+    Grow(int64_t(index) + 1);
+    ZeroGap(index + 1);
+    m_size = std::max(m_size, index + 1);
+    return &m_values[static_cast<size_t>(index)];
+}
+
+void CSmpStreamMemory::Push(int32_t value)
+{
+    Grow(int64_t(m_position) + 1);
+    ZeroGap(m_position);
+    m_values[static_cast<size_t>(m_position++)] = value;
+    m_size = std::max(m_size, m_position);
+}
+
+int32_t CSmpStreamMemory::Write(const int32_t* values, int32_t n)
+{
+    WriteAt(m_position, values, n);
+    m_position += n;
+    return m_position;
+}
+
+void CSmpStreamMemory::WriteAt(int32_t position, const int32_t* values, int32_t n)
+{
+    if (n <= 0 || position < 0)
+        return;
+    Grow(int64_t(position) + n);
+    ZeroGap(position);
+    std::memcpy(&m_values[static_cast<size_t>(position)], values, sizeof(int32_t) * static_cast<size_t>(n));
+    m_size = std::max(m_size, position + n);
+}
+
+int32_t CSmpStreamMemory::ReadAt(int32_t* destination, int32_t n, int32_t position) const
+{
+    if (position < 0 || position >= m_size || n <= 0)
+        return 0;
+    int32_t count = std::min(n, m_size - position);
+    std::memcpy(destination, &m_values[static_cast<size_t>(position)], sizeof(int32_t) * static_cast<size_t>(count));
+    return count;
+}
+
+int32_t CSmpStreamMemory::Read(int32_t* destination, int32_t n)
+{
+    int32_t count = ReadAt(destination, n, m_position);
+    m_position += count;
+    return count;
+}
+
+int32_t CSmpStreamBridge::ScaleSample(float value, double scale)
+{
+    // In double and saturated: a float of 1.0 or more at 32 bits must not wrap negative.
+    double product = std::trunc(static_cast<double>(value) * scale);
+    if (std::isnan(product))
+        return 0;
+    if (product >= 2147483647.0)
+        return 2147483647;
+    if (product <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int32_t>(product);
+}
+
+int32_t CSmpStreamBridge::MeasurePeak(const std::vector<float>& values, double scale)
+{
+    float maxPos = 0.0f, minNeg = 0.0f;
+    for (float v : values) {
+        if (v > maxPos)
+            maxPos = v;
+        if (v < minNeg)
+            minNeg = v;
+    }
+    float peak = -minNeg > maxPos ? minNeg : maxPos;
+    return ScaleSample(peak, scale);
+}
+
+void CSmpStreamBridge::Load()
+{
+    SSmpInfo info = GetInfo();
+    int32_t end = std::max(info.end, 0);
+    int32_t channels = std::max(info.channels, 1);
+    std::vector<float> floats(static_cast<size_t>(end), 0.0f);
+    ReadFloat(floats.data(), end / channels);
+    int32_t bits = std::clamp(info.bits, 1, 32);
+    double scale = std::ldexp(1.0, bits - 1) - 1.0;
+    info.level = MeasurePeak(floats, scale);
+    // Emphasis index 0 (the only one in use) leaves the samples unchanged.
+    info.peak = MeasurePeak(floats, scale);
+    for (int32_t i = 0; i < end; ++i)
+        *At(i) = ScaleSample(floats[static_cast<size_t>(i)], scale);
+    SetPosition(0);
+    m_info = info;
+}
+
+}  // namespace Kivo::Codec

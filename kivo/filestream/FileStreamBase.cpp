@@ -1,0 +1,179 @@
+#include "kivo/filestream/FileStreamBase.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "kivo/filestream/FileTimes.h"
+
+namespace Kivo::FileStream {
+
+// Input base
+
+CVaskFileInputStreamBase::CVaskFileInputStreamBase(const wxString& path, CMetaData* meta)
+    : CVaskFileStreamBase(path), m_meta(meta)
+{
+    wxLogNull quiet;
+    // A folder opens as a stream on some systems but yields no bytes and a
+    // meaningless length: treat it as a file that cannot be opened.
+    if (!wxFileName::DirExists(path))
+        m_file.Open(path, wxS("rb"));
+    m_stream = std::make_unique<wxFFileInputStream>(m_file);
+    m_result = kResultOk;
+}
+
+CVaskFileInputStreamBase::~CVaskFileInputStreamBase()
+{
+    m_stream.reset();
+    if (m_file.IsOpened())
+        m_file.Close();
+}
+
+bool CVaskFileInputStreamBase::IsOk() const
+{
+    return StreamUsable() && m_result == kResultOk;
+}
+
+Stream::IInput& CVaskFileInputStreamBase::Read(void* buffer, uint64_t count)
+{
+    m_lastRead = 0;
+    if (m_file.IsOpened() && count > 0) {
+        m_stream->Read(buffer, static_cast<size_t>(count));
+        m_lastRead = m_stream->LastRead();
+    }
+    return *this;
+}
+
+int64_t CVaskFileInputStreamBase::Seek(int64_t position)
+{
+    if (!m_file.IsOpened() || position < 0)
+        return -1;
+    const wxFileOffset r = m_stream->SeekI(position, wxFromStart);
+    return r == wxInvalidOffset ? -1 : r;
+}
+
+int64_t CVaskFileInputStreamBase::Tell() const
+{
+    if (!m_file.IsOpened())
+        return m_rememberedPos;
+    const wxFileOffset r = m_stream->TellI();
+    return r == wxInvalidOffset ? -1 : r;
+}
+
+int64_t CVaskFileInputStreamBase::GetLength() const
+{
+    if (!m_file.IsOpened())
+        return -1;
+    const wxFileOffset r = m_stream->GetLength();
+    return r == wxInvalidOffset ? -1 : r;
+}
+
+int32_t CVaskFileInputStreamBase::Close()
+{
+    if (!m_file.IsOpened())
+        return kResultOk;
+    m_rememberedPos = m_stream->TellI();
+    if (m_rememberedPos < 0)
+        m_rememberedPos = 0;
+    wxLogNull quiet;
+    return m_file.Close() ? kResultOk : kResultStreamCloseError;
+}
+
+int32_t CVaskFileInputStreamBase::Reopen()
+{
+    if (m_file.IsOpened())
+        return kResultOk;
+    wxLogNull quiet;
+    if (wxFileName::DirExists(m_fileName) || !m_file.Open(m_fileName, wxS("rb")))
+        return kResultStreamOpenError;
+    m_stream->Reset();
+    if (m_stream->SeekI(m_rememberedPos, wxFromStart) == wxInvalidOffset)
+        return kResultStreamSeekError;
+    return kResultOk;
+}
+
+int32_t CVaskFileInputStreamBase::GetStreamError() const
+{
+    if (m_result != kResultOk)
+        return m_result;
+    if (!m_file.IsOpened())
+        return kResultError;
+    switch (m_stream->GetLastError()) {
+    case wxSTREAM_NO_ERROR: return kResultOk;
+    case wxSTREAM_EOF: return kResultStreamEofError;
+    case wxSTREAM_READ_ERROR: return kResultStreamReadError;
+    default: return kResultError;
+    }
+}
+
+// Plain input stream
+
+CVaskFileInputStream::CVaskFileInputStream(const wxString& path, CMetaData* meta)
+    : CVaskFileInputStreamBase(path, meta)
+{
+    if (m_meta) {
+        const wxFileName fn(path);
+        m_meta->SetName(fn.GetName());
+        m_meta->SetSize(static_cast<int32_t>(GetLength()));
+        m_meta->SetTime(GetFileModificationTime(path));
+        m_meta->SetBank(-1);
+        m_meta->SetLocation(-1);
+        m_meta->SetCategory(-1);
+        m_meta->SetVersion(0);
+        m_meta->SetType(fn.HasExt() ? CTag(fn.GetExt()) : CTag());
+    }
+    m_result = StreamUsable() ? kResultOk : kResultStreamError;
+}
+
+// Output base
+
+CVaskFileOutputStreamBase::CVaskFileOutputStreamBase(const wxString& path, CMetaData* meta)
+    : CVaskFileStreamBase(path), m_meta(meta)
+{
+    wxLogNull quiet;
+    m_file.Open(path, wxS("wb"));
+    m_stream = std::make_unique<wxFFileOutputStream>(m_file);
+}
+
+Stream::IOutput& CVaskFileOutputStreamBase::Write(const void* buffer, uint64_t count)
+{
+    m_lastWrite = 0;
+    if (m_file.IsOpened() && count > 0) {
+        m_stream->Write(buffer, static_cast<size_t>(count));
+        m_lastWrite = m_stream->LastWrite();
+    }
+    return *this;
+}
+
+int64_t CVaskFileOutputStreamBase::Seek(int64_t position)
+{
+    if (!m_file.IsOpened() || position < 0)
+        return -1;
+    const wxFileOffset r = m_stream->SeekO(position, wxFromStart);
+    return r == wxInvalidOffset ? -1 : r;
+}
+
+int64_t CVaskFileOutputStreamBase::Tell() const
+{
+    if (!m_file.IsOpened())
+        return -1;
+    const wxFileOffset r = m_stream->TellO();
+    return r == wxInvalidOffset ? -1 : r;
+}
+
+int64_t CVaskFileOutputStreamBase::GetLength() const
+{
+    if (!m_file.IsOpened())
+        return -1;
+    const wxFileOffset r = m_file.Length();
+    return r == wxInvalidOffset ? -1 : r;
+}
+
+bool CVaskFileOutputStreamBase::Close()
+{
+    if (!m_file.IsOpened())
+        return true;
+    wxLogNull quiet;
+    return m_file.Close();
+}
+
+}  // namespace Kivo::FileStream

@@ -1,0 +1,329 @@
+#include "kivo/product/ModelsSarvel.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "kivo/product/ModelPartitions.h"
+
+namespace Kivo::Product {
+
+namespace {
+
+const SPianoBankMap kSarvel3Banks = {{{1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {6, 1}, {7, 4}, {14, 3}, {15, 3}}, 3};
+const SPianoBankMap kSarvel5Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 0}, {6, 1}, {7, 5}, {14, 3}, {15, 3}}, 3};
+const SPianoBankMap kSarvel6Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 5}}, 4};
+const SPianoBankMap kSarvel7Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 4}}, 5};
+
+const TLibraryRows kRowsSarvel3 = {{{5, 1, 16, 8, 0}, {6}, {3, 2, 14, 15}, {3, 2, 14, 15}, {4, 7}, {-1}}};
+const TLibraryRows kRowsSarvel3HP = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4, 7}, {-1}}};
+const TLibraryRows kRowsSarvel5 = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}}};
+const TLibraryRows kRowsSarvel7 = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}}};
+
+SPartition* MakeSampLibV1OrV2(bool v2)
+{
+    return v2 ? static_cast<SPartition*>(new SPartitionSampLibV2()) : new SPartitionSampLibV1();
+}
+
+SPartition* MakePianoV5OrV6(bool v6)
+{
+    return v6 ? static_cast<SPartition*>(new SPartitionPianoV6()) : new SPartitionPianoV5();
+}
+
+// The partition layout of the Sarvel 3 classes and the Sarvel 3 HP.
+void AddSarvel3Partitions(CProductBase& product, SPartition* piano, SPartition* sampLib, SPartition* program)
+{
+    product.AddPartition(new SPartitionNative(wxS("Native (Piano)")));
+    product.AddPartition(new SPartitionNative(wxS("Native (Samp Lib)")));
+    piano->m_registerIndex = true;
+    product.AddPartition(piano);
+    product.AddPartition(sampLib);
+    AddCategories(*program, kCategoriesSarvel3);
+    product.AddPartition(program);
+    auto* live = new SPartitionLive(CFileSpec(CTag("vsli")));
+    live->m_backup = false;
+    product.AddPartition(live);
+    auto* system = new SPartitionSettings(wxS("System"), CFileSpec(CTag("vssy")));
+    system->m_backup = false;
+    product.AddPartition(system);
+    auto* organ = new SPartitionUserE2P(11, wxS("Organ Presets"), wxS("preset"), CFileSpec(CTag("vsop")));
+    organ->m_listByLocation = false;
+    organ->m_bankMode = true;
+    organ->m_categories = false;
+    product.AddPartition(organ);
+}
+
+}  // namespace
+
+CSarvel3Base::CSarvel3Base(const SCaps& caps)
+    : CProductBase(wxS("Vask Sarvel 3"), caps), CTableConvert(&kSarvel3Banks, ESampleBanks::kNone)
+{
+    SetVersions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    SetBackup(wxS("vsb"), wxS("Vask Sarvel 3 Backup"));
+    AddSarvel3Partitions(*this, new SPartitionPiano(CFileSpec(wxS("vpno"), CTag("vpno"))),
+                         MakeSampLibV1OrV2(!(caps.m_osVersion < 311 || caps.m_build < 364)),
+                         new CPartitionProgramS3(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vspg"))));
+}
+
+int CSarvel3Base::SetKeyboardVariant(uint16_t variant)
+{
+    return ApplyKeyTable(variant, {{1, 36, 96}, {2, 29, 101}}, false);
+}
+
+int CSarvel3Base::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+{
+    return AppendLibraryCategories(mode, key, list, kRowsSarvel3);
+}
+
+CSarvel3::CSarvel3(const SCaps& caps) : CSarvel3Base(caps)
+{
+    SetVersions(250, 314, kOpenVersion);
+    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
+}
+
+CSarvel3_PreVPNOv5::CSarvel3_PreVPNOv5(const SCaps& caps) : CSarvel3Base(caps)
+{
+    SetVersions(100, 206, 206);
+    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
+}
+
+int CreateSarvel3(const SCaps& caps, CProductBase*& out)
+{
+    if (caps.m_modelId != 7) return 1;
+    CProductBase* product = new CSarvel3(caps);
+    if ((caps.m_osVersion == 1 && caps.m_build == 1) || caps.m_osVersion >= product->GetMinVersion()) {
+        out = product;
+        return 0;
+    }
+    delete product;
+    product = new CSarvel3_PreVPNOv5(caps);
+    if (caps.m_osVersion < product->GetMinVersion()) {
+        delete product;
+        out = nullptr;
+        return 2;
+    }
+    out = product;
+    return 0;
+}
+
+bool GetSarvel3VersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended)
+{
+    if (modelId != 7) return false;
+    SCaps caps;
+    caps.m_modelId = 7;
+    caps.m_osVersion = caps.m_build = 0xFFFFFFFFu;
+    lowest = CSarvel3_PreVPNOv5(caps).GetMinVersion();
+    recommended = CSarvel3(caps).GetRecommendedVersion();
+    return true;
+}
+
+CSarvel3HP::CSarvel3HP(const SCaps& caps)
+    : CProductBase(wxS("Vask Sarvel 3 HP"), caps), CTableConvert(&kSarvel3Banks, ESampleBanks::kNone)
+{
+    SetVersions(100, 314, kOpenVersion);
+    SetBackup(wxS("vsb"), wxS("Vask Sarvel 3 Backup"));
+    AddSarvel3Partitions(*this, new SPartitionPianoV5(),
+                         MakeSampLibV1OrV2(!(caps.m_osVersion < 313 || caps.m_build < 132)),
+                         new CPartitionProgramS3HP(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vspg"))));
+}
+
+int CSarvel3HP::SetKeyboardVariant(uint16_t variant) { return ApplyKeyTable(variant, {{3, 29, 101}}, false); }
+
+int CSarvel3HP::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+{
+    return AppendLibraryCategories(mode, key, list, kRowsSarvel3HP);
+}
+
+CSarvel4::CSarvel4(const SCaps& caps)
+    : CProductBase(wxS("Vask Sarvel 4"), caps), CTableConvert(&kSarvel3Banks, ESampleBanks::kNone)
+{
+    SetVersions(100, 120, kOpenVersion);
+    if (caps.m_keyboardVariant == 1)
+        SetBackup(wxS("vs4db"), wxS("Vask Sarvel 4D Backup"));
+    else
+        SetBackup(wxS("vs4b"), wxS("Vask Sarvel 4SW/HP Backup"));
+
+    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
+    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
+    SPartition* piano = new SPartitionPianoV5();
+    AddPartition(piano);
+    SPartition* sampLib = MakeSampLibV1OrV2(!(caps.m_osVersion < 119 || caps.m_build < 204));
+    AddPartition(sampLib);
+    auto* program = new CPartitionProgramS4(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vs4p")));
+    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs4pb")),
+                                      SDependencyLayout(piano, sampLib, 1, 1, wxS("Slot"), 1));
+    AddCategories(*program, kCategoriesSarvel3);
+    AddPartition(program);
+    AddPartition(new SPartitionLive(CFileSpec(CTag("vs4l"))));
+    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs4s"))));
+}
+
+int CSarvel4::SetKeyboardVariant(uint16_t variant)
+{
+    return ApplyKeyTable(variant, {{1, 36, 96}, {2, 29, 101}, {3, 29, 101}}, false);
+}
+
+int CSarvel4::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+{
+    return AppendLibraryCategories(mode, key, list, kRowsSarvel3HP);
+}
+
+CSarvel5::CSarvel5(const SCaps& caps)
+    : CProductBase(wxS("Vask Sarvel 5"), caps), CTableConvert(&kSarvel5Banks, ESampleBanks::kNone)
+{
+    SetVersions(100, 140, kOpenVersion);
+    SetBackup(wxS("vs5b"), wxS("Vask Sarvel 5 Backup"));
+
+    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
+    SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 144);
+    AddPartition(piano);
+    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
+    SPartition* sampLib = new SPartitionSampLibSarvel5_V2();
+    sampLib->m_categories = caps.m_osVersion >= 101 && caps.m_build >= 379;
+    AddPartition(sampLib);
+
+    auto* program = new SPartitionProgram(CFileSpec(CTag("vs5p")));
+    program->m_categories = false;
+    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs5pbundle")),
+                                      SDependencyLayout(piano, sampLib, 1, 2, wxS("Slot"), 1));
+    AddCategories(*program, kCategoriesSarvel3);
+    AddPartition(program);
+
+    auto* setList = new SPartitionUserE2P(7, wxS("Set List"), wxS("song"), CFileSpec(CTag("vs5t")));
+    setList->m_categories = false;
+    if (caps.m_ftVersion < 9)
+        setList->m_hidden = true;
+    else
+        setList->SetBundleAndDependencies(MakeBundle(wxS("Song Bundle"), wxS("vs5tbundle")),
+                                          SDependencyLayout(program, nullptr, 4, 1, wxS("Program"), 1));
+    AddPartition(setList);
+    AddPartition(new SPartitionLive(CFileSpec(CTag("vs5l"))));
+    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs5s"))));
+}
+
+int CSarvel5::SetKeyboardVariant(uint16_t variant)
+{
+    return ApplyKeyTable(variant, {{0, 36, 96}, {1, 29, 101}, {2, 29, 101}}, false);
+}
+
+int CSarvel5::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+{
+    return AppendLibraryCategories(mode, key, list, kRowsSarvel5);
+}
+
+bool CSarvel5::RenameSetListFolders(const wxString& folder, const wxString& from, const wxString& to, int number)
+{
+    const wxString sep = wxFileName::GetPathSeparator();
+    const wxString source = folder + sep + wxString::Format(from, number);
+    const wxString target = folder + sep + wxString::Format(to, number);
+    if (!wxDirExists(source)) return true;
+    if (wxDirExists(target) && !wxFileName::Rmdir(target, wxPATH_RMDIR_RECURSIVE)) return false;
+    return wxRenameFile(source, target, true);
+}
+
+int CSarvel5::CheckBackupContentVersion(bool isBundle, const wxString& folder, int)
+{
+    if (isBundle) return 0;
+    wxString failed;
+    for (int n = 1; n <= 4; ++n)
+        if (!RenameSetListFolders(folder, wxS("Set List/Bank %d"), wxS("Set List/Set List %d"), n))
+            failed += wxString::Format(failed.empty() ? wxS("Bank %d") : wxS(", Bank %d"), n);
+    if (failed.empty()) return 0;
+    m_lastError = wxS("An error ocurred while converting backup archive: Unable to rename the set list folders ") +
+                  failed + wxS(".");
+    return 2;
+}
+
+CSarvel6::CSarvel6(const SCaps& caps)
+    : CProductBase(wxS("Vask Sarvel 6"), caps), CTableConvert(&kSarvel6Banks, ESampleBanks::kNone)
+{
+    SetVersions(250, 250, kOpenVersion);
+    SetBackup(wxS("vs6b"), wxS("Vask Sarvel 6 Backup"));
+
+    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
+    SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 120);
+    AddPartition(piano);
+    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
+    AddPartition(MakePedalWithOldSounds());
+    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
+    m_sampLib = new SPartitionSampLibV3();
+    m_sampLib->AddTranscodeSpecV2();
+    AddPartition(m_sampLib);
+    auto* program = new SPartitionProgramVS6(CFileSpec(CTag("vs6p")));
+    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs6pbundle")),
+                                      SDependencyLayout(piano, m_sampLib, 1, 2, wxS("Slot"), 1));
+    AddCategories(*program, kCategoriesClassic);
+    AddPartition(program);
+    AddPartition(new SPartitionLive(CFileSpec(CTag("vs6l"))));
+    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs6t"))));
+    AddPartition(new SPartitionNative(wxS("E2P FFS")));
+}
+
+int CSarvel6::SetKeyboardVariant(uint16_t variant)
+{
+    return ApplyKeyTable(variant, {{0, 28, 100}, {1, 28, 100}, {2, 36, 96}}, false);
+}
+
+bool CSarvel6::SupportsCurrentSampleFormat() const
+{
+    return m_productId.m_osVersion >= 215 && m_productId.m_build >= 607;
+}
+
+bool CSarvel6::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeByExtension(m_sampLib, localPath); }
+
+CSarvel7::CSarvel7(const SCaps& caps)
+    : CProductBase(wxS("Vask Sarvel 7"), caps), CTableConvert(&kSarvel7Banks, ESampleBanks::kSampLib)
+{
+    SetVersions(100, 100, kOpenVersion);
+    SetBackup(wxS("vs7b"), wxS("Vask Sarvel 7 Backup"));
+
+    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
+    SPartition* piano = new SPartitionPianoV6();
+    AddPartition(piano);
+    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
+    AddPartition(MakePedalWithOldSounds());
+    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
+    m_sampLib = new SPartitionSampLibV4();
+    m_sampLib->AddTranscodeSpecV2();
+    m_sampLib->AddTranscodeSpecV3();
+    m_sampLib->m_bankMode = true;
+    m_sampLib->m_categories = false;
+    AddPartition(m_sampLib);
+
+    auto* program = new SPartitionProgramVS7(CFileSpec(CTag("vs7p")));
+    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs7pbundle")),
+                                      SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1));
+    AddCategories(*program, kCategoriesSarvel7);
+    AddPartition(program);
+    AddPartition(new SPartitionLive(CFileSpec(CTag("vs7l"))));
+
+    auto* song = new SPartitionUserE2P(7, wxS("Song"), wxS("song"), CFileSpec(CTag("vs7s")));
+    song->SetBundleAndDependencies(MakeBundle(wxS("Song Bundle"), wxS("vs7sbundle")),
+                                   SDependencyLayout(program, nullptr, 5, 1, wxS("Program"), 0));
+    song->m_categories = false;
+    AddPartition(song);
+    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs7t"))));
+    AddPartition(new SPartitionNative(wxS("E2P FFS")));
+    auto* songMode = new SPartitionNative(wxS("Song Mode"));
+    songMode->m_categories = false;
+    AddPartition(songMode);
+
+    auto* synth = new SPartitionUserE2P(13, wxS("Synth Preset"), wxS("synth preset"), CFileSpec(CTag("vs7r")));
+    synth->SetBundleAndDependencies(MakeBundle(wxS("Synth Preset Bundle"), wxS("vs7rbundle")), SDependencyLayout());
+    synth->m_categories = false;
+    synth->m_backup = false;
+    AddPartition(synth);
+}
+
+int CSarvel7::SetKeyboardVariant(uint16_t variant)
+{
+    return ApplyKeyTable(variant, {{0, 36, 96}, {1, 28, 100}, {2, 21, 108}}, true);
+}
+
+int CSarvel7::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+{
+    return AppendLibraryCategories(mode, key, list, kRowsSarvel7);
+}
+
+bool CSarvel7::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeWithPeek(m_sampLib, localPath); }
+
+}  // namespace Kivo::Product

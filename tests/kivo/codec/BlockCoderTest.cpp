@@ -1,0 +1,143 @@
+// Block headers, residual packing, unit analysis and prediction: the byte examples and
+// the limits of the block coder.
+
+#include <gtest/gtest.h>
+
+#include "kivo/codec/BlockCoder.h"
+#include "kivo/codec/UzoStream.h"
+
+using namespace Kivo::Codec;
+using namespace Kivo::Codec::VR1;
+
+namespace {
+const CodecVersion kF2{2, 0, 1, 0};
+const CodecVersion kF3{3, 0, 2, 12};
+const CodecVersion kF4{4, 0, 2, 5};
+
+std::vector<uint8_t> Bytes(DUzoStreamMemory& s)
+{
+    return s.ToVector();
+}
+}  // namespace
+
+TEST(BlockCoder, HeaderBytesPerProfile)
+{
+    struct SCase {
+        CodecVersion version;
+        SBlockHeader header;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {kF2, {1, 2, 0, 0, 48}, {0x88, 0x00, 0x30}},
+        {kF3, {1, 2, 0, 0, 48}, {0x00, 0x88, 0x00, 0x30}},
+        {kF4, {1, 2, 0, 0, 48}, {0x00, 0x88, 0x00, 0x30}},
+        {kF2, {1, 1, 0, 0, 48}, {0x80, 0x00, 0x30}},          // final block of a stereo stroke
+        {kF2, {0, 14, 1, 4, 0x3FFF}, {0x6D, 0x3F, 0xFF}},     // widest, loop flag, order 4, largest count
+    };
+    for (const auto& c : cases) {
+        DUzoStreamMemory s;
+        WriteBlockHeader(GetCodingProfile(c.version), c.header, s);
+        EXPECT_EQ(Bytes(s), c.bytes);
+        SBlockHeader back = UnpackBlockHeader(PackBlockHeader(c.header));
+        EXPECT_EQ(back.start, c.header.start);
+        EXPECT_EQ(back.width, c.header.width);
+        EXPECT_EQ(back.loop, c.header.loop);
+        EXPECT_EQ(back.order, c.header.order);
+        EXPECT_EQ(back.count, c.header.count);
+    }
+    EXPECT_TRUE(UnpackBlockHeader(0x800030).IsFinal());
+    EXPECT_FALSE(UnpackBlockHeader(0x880030).IsFinal());
+}
+
+TEST(BlockCoder, ResidualPacking)
+{
+    {
+        // 1, -1, 2 at width 3: 001 111 010, the rest of the word 0.
+        DUzoStreamMemory s;
+        const int32_t r[] = {1, -1, 2};
+        EXPECT_EQ(PackResiduals(GetCodingProfile(kF2), 3, r, 3, 1, s), 1);
+        EXPECT_EQ(Bytes(s), (std::vector<uint8_t>{0x3D, 0x00, 0x00}));
+    }
+    {
+        // A residual split across two 24-bit words: 5 x width 5 = 25 bits.
+        DUzoStreamMemory s;
+        const int32_t r[] = {-16, 15, 1, -1, 3};
+        EXPECT_EQ(PackResiduals(GetCodingProfile(kF2), 5, r, 5, 1, s), 2);
+        int32_t back[5];
+        std::vector<uint8_t> b = Bytes(s);
+        uint32_t words[2] = {uint32_t(b[0]) << 16 | b[1] << 8 | b[2], uint32_t(b[3]) << 16 | b[4] << 8 | b[5]};
+        UnpackResiduals(words, 2, 24, 5, 5, 1, 0, back);
+        EXPECT_EQ(std::vector<int32_t>(back, back + 5), std::vector<int32_t>(r, r + 5));
+    }
+    {
+        // Interleave mode 1: 64 stereo samples at width 5 give 10 words, the channels alternating.
+        std::vector<int32_t> r(64);
+        for (int j = 0; j < 64; ++j)
+            r[j] = (j % 2) ? -1 : 1;   // channel 0 all 00001, channel 1 all 11111
+        DUzoStreamMemory s;
+        EXPECT_EQ(PackResiduals(GetCodingProfile(kF4), 5, r.data(), 64, 2, s), 10);
+        EXPECT_EQ(WordsForBlock(32, 2, 1, 5, 64), 10);
+        std::vector<uint8_t> b = Bytes(s);
+        ASSERT_EQ(b.size(), 40u);
+        EXPECT_EQ(b[0], 0x08);   // 00001 00001 ...
+        EXPECT_EQ(b[4], 0xFF);   // 11111 11111 ...
+        std::vector<uint32_t> words;
+        for (size_t i = 0; i < b.size(); i += 4)
+            words.push_back(uint32_t(b[i]) << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3]);
+        std::vector<int32_t> back(64);
+        UnpackResiduals(words.data(), 10, 32, 5, 64, 2, 1, back.data());
+        EXPECT_EQ(back, r);
+    }
+}
+
+TEST(BlockCoder, UnitAnalysisPicksTheNarrowestOrder)
+{
+    struct SCase {
+        std::vector<int32_t> samples;
+        int32_t channels;
+        int32_t bestOrder;
+        int32_t bestWidth;
+    } cases[] = {
+        {std::vector<int32_t>(24, 0), 1, 0, 2},                     // silence: order 0, width 2
+        {{100, 101, 102, 103, 104, 105}, 1, 0, 8},                  // d1 starts at 100 (history 0)
+        {{-5, 5, -5, 5, -5, 5}, 2, 0, 4},                           // a tie goes to the lower order
+    };
+    for (const auto& c : cases) {
+        SDiffHistory h;
+        SUnitWidths u = ChooseResidualOrder(c.samples.data(), static_cast<int32_t>(c.samples.size()), c.channels, h);
+        EXPECT_EQ(u.bestOrder, c.bestOrder);
+        EXPECT_EQ(u.bestWidth, c.bestWidth);
+    }
+    // With the history carried over, a ramp continues at order 2 with width 2.
+    SDiffHistory h;
+    std::vector<int32_t> ramp(48);
+    for (int i = 0; i < 48; ++i)
+        ramp[i] = 1000 + 7 * i;
+    ChooseResidualOrder(ramp.data(), 24, 1, h);
+    SUnitWidths second = ChooseResidualOrder(ramp.data() + 24, 24, 1, h);
+    EXPECT_EQ(second.bestOrder, 2);
+    EXPECT_EQ(second.bestWidth, 2);
+}
+
+TEST(BlockCoder, PredictorInvertsEveryOrder)
+{
+    std::vector<int32_t> x = {5, -3, 100, 2000, -2000, 7, 7, 7, 123456, -1};
+    for (int32_t order = 0; order <= 4; ++order) {
+        SDiffHistory h;
+        std::vector<int32_t> r(x.size()), back(x.size());
+        ComputeResiduals(x.data(), static_cast<int32_t>(x.size()), 1, order, h, r.data());
+        CPredictor p;
+        p.Decode(r.data(), static_cast<int32_t>(r.size()), 1, order, back.data());
+        EXPECT_EQ(back, x) << "order " << order;
+    }
+    // Orders 5 to 7 rebuild from the k-th difference as well (rows of binomials).
+    for (int32_t order = 5; order <= 7; ++order) {
+        std::vector<int64_t> d(x.begin(), x.end());
+        for (int k = 0; k < order; ++k)
+            for (size_t i = d.size(); i-- > 0;)
+                d[i] -= i ? d[i - 1] : 0;
+        std::vector<int32_t> r(d.begin(), d.end()), back(x.size());
+        CPredictor p;
+        p.Decode(r.data(), static_cast<int32_t>(r.size()), 1, order, back.data());
+        EXPECT_EQ(back, x) << "order " << order;
+    }
+}

@@ -1,0 +1,125 @@
+// file info / file wrap: inspect instrument files and wrap payloads in containers.
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "kivo/filestream/OpenFileInputStream.h"
+#include "kivo/filestream/ResultCode.h"
+#include "tools/vask-tool/Command.h"
+
+using namespace Kivo::FileStream;
+
+namespace {
+
+const char* KindName(int32_t kind)
+{
+    switch (kind) {
+    case kStreamPlain: return "plain";
+    case kStreamContainer: return "container";
+    case kStreamPackage: return "package";
+    default: return "unknown";
+    }
+}
+
+int FileInfo(const VaskTool::Args& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: vask-tool file info PATH\n");
+        return 2;
+    }
+    CMetaData meta;
+    Kivo::Stream::IInput* raw = nullptr;
+    const int32_t result = OpenFileInputStream(wxString::FromUTF8(args[0]), &raw, meta, nullptr, false);
+    std::unique_ptr<Kivo::Stream::IInput> stream(raw);
+    std::printf("result=%d\n", result);
+    std::printf("text=%s\n", GetResultText(result).utf8_str().data());
+    if (!stream)
+        return 1;
+    const uint32_t crc = meta.GetCRC();
+    std::printf("kind=%s\n", KindName(dynamic_cast<CVaskFileInputStreamBase&>(*stream).GetStreamKind()));
+    std::printf("bank=%d\n", meta.GetBank());
+    std::printf("location=%d\n", meta.GetLocation());
+    std::printf("name=%s\n", meta.GetName().utf8_str().data());
+    std::printf("size=%d\n", meta.GetSize());
+    std::printf("type=%s\n", meta.GetType().ToString().utf8_str().data());
+    std::printf("time=%" PRId64 "\n", meta.GetTime());
+    std::printf("category=%d\n", meta.GetCategory());
+    std::printf("version=%d\n", meta.GetVersion());
+    if (crc == 0xFFFFFFFFu)
+        std::printf("crc32=none\n");
+    else
+        std::printf("crc32=0x%08" PRIX32 "\n", crc);
+    return result == kResultOk ? 0 : 1;
+}
+
+bool ParseInt(const std::string& text, int32_t* out)
+{
+    try {
+        size_t used = 0;
+        const long long v = std::stoll(text, &used, 0);
+        if (used != text.size() || v < INT32_MIN || v > UINT32_MAX)
+            return false;
+        *out = static_cast<int32_t>(v);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int FileWrap(const VaskTool::Args& args)
+{
+    std::map<std::string, std::string> opts = {{"--format", "1"}, {"--tag", ""},       {"--bank", "-1"},
+                                               {"--location", "-1"}, {"--category", "-1"}, {"--version", "-1"},
+                                               {"--name", ""}};
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (opts.count(args[i]) && i + 1 < args.size()) {
+            opts[args[i]] = args[i + 1];
+            ++i;
+        }
+        else if (args[i].rfind("--", 0) == 0) {
+            std::fprintf(stderr, "vask-tool file wrap: unknown or incomplete option %s\n", args[i].c_str());
+            return 2;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    int32_t format = 0, bank = 0, location = 0, category = 0, version = 0;
+    if (files.size() != 2 || !ParseInt(opts["--format"], &format) || (format != 0 && format != 1) ||
+        !ParseInt(opts["--bank"], &bank) || !ParseInt(opts["--location"], &location) ||
+        !ParseInt(opts["--category"], &category) || !ParseInt(opts["--version"], &version)) {
+        std::fprintf(stderr, "usage: vask-tool file wrap [--format 0|1] [--tag T] [--bank B] [--location L] "
+                             "[--category C] [--version V] [--name N] IN OUT\n");
+        return 2;
+    }
+    std::ifstream in(files[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vask-tool file wrap: cannot read %s\n", files[0].c_str());
+        return 1;
+    }
+    const std::vector<char> payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name is kept in the metadata only; a container takes its name from its file.
+    CMetaData meta(bank, location, wxString::FromUTF8(opts["--name"]), -1, static_cast<int32_t>(payload.size()),
+                   CTag(wxString::FromUTF8(opts["--tag"])), kTimeUnset, version, category);
+    DUZOFileOutputStream out(wxString::FromUTF8(files[1]), &meta, format);
+    if (out.GetStatus() == kResultOk && !payload.empty())
+        out.Write(payload.data(), payload.size());
+    const bool written = out.GetStatus() == kResultOk && out.LastWrite() == payload.size();
+    const bool closed = written && out.Close();
+    const int32_t result = written ? out.GetStatus() : (out.GetStatus() ? out.GetStatus() : kResultStreamWriteError);
+    std::printf("result=%d\ntext=%s\n", result, GetResultText(result).utf8_str().data());
+    return closed ? 0 : 1;
+}
+
+const VaskTool::CRegister g_info("file info", "PATH", FileInfo);
+const VaskTool::CRegister g_wrap("file wrap",
+                                 "[--format 0|1] [--tag T] [--bank B] [--location L] [--category C] "
+                                 "[--version V] [--name N] IN OUT",
+                                 FileWrap);
+
+}  // namespace

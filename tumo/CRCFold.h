@@ -1,0 +1,22 @@
+#pragma once
+// Carry-less-multiply folding for the CRC-16 (polynomial 0x1021, MSB first)
+// and the reflected CRC-32. Internal to the CRC routines.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Tumo::CRC::Detail {
+
+// True when the processor can fold (x86-64 with PCLMULQDQ and SSSE3).
+bool CanFold();
+
+// Reduces data (length >= 64) with register reg to 16 bytes that, run through
+// the table-driven CRC from register 0, give the same CRC. Writes them to out.
+// Only whole 16-byte blocks are folded; the caller feeds the rest after `out`.
+void FoldCRC16(uint16_t reg, const uint8_t* data, size_t length, uint8_t out[16]);
+
+// The same for the reflected CRC-32 register (not complemented); `out` is fed
+// from register 0.
+void FoldCRC32(uint32_t reg, const uint8_t* data, size_t length, uint8_t out[16]);
+
+}  // namespace Tumo::CRC::Detail
