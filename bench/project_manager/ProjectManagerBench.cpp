@@ -1,0 +1,167 @@
+// Times an undo push (difference and copy) and the open of the largest project (92 zones of
+// 16 strokes, one audio file per stroke), and measures the heap held by 60 snapshots.
+// Usage: project_manager_bench FOLDER [ROUNDS]. FOLDER receives the audio and project files.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/init.h>
+
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/UndoManager.h"
+
+using namespace Project;
+
+namespace {
+
+void WriteWav(const wxString& path)
+{
+    static const unsigned char header[44] = {'R', 'I', 'F', 'F', 36 + 64, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                             ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0,
+                                             2, 0, 16, 0, 'd', 'a', 't', 'a', 64, 0, 0, 0};
+    FILE* f = std::fopen(path.utf8_string().c_str(), "wb");
+    if (f) {
+        std::fwrite(header, 1, sizeof header, f);
+        static const unsigned char zeros[64] = {};
+        std::fwrite(zeros, 1, sizeof zeros, f);
+        std::fclose(f);
+    }
+}
+
+// The largest project, markers in order, audio files written into the folder.
+void FillLargest(CProject& project, const wxString& folder)
+{
+    for (int key = 17; key <= 108; ++key) {
+        CZone* zone = project.InsertZone(std::make_unique<CZone>(key));
+        zone->SetId(project.NextZoneId());
+        zone->SetParam(kZoneIsEnabled, CParamValue::Flag(true));
+        for (int s = 0; s < 16; ++s) {
+            const wxString path = wxString::Format("%s/k%03d_l%02d.wav", folder, key, s);
+            WriteWav(path);
+            CMediaFile* media = project.InsertMediaFile(std::make_unique<CMediaFile>(path, 44100));
+            media->SetId(project.NextMediaFileId());
+            CStroke* stroke = zone->AddStroke(std::make_unique<CStroke>(project.NextStrokeId()));
+            const std::pair<int, double> values[] = {{kStrokeStart, 100},     {kStrokeStartSecondary, 1000},
+                                                     {kStrokeLoopStart, 2000}, {kStrokeLoopLengthLong, 500},
+                                                     {kStrokeStop, 3000},      {kStrokeEnd, 4000}};
+            for (const auto& [id, v] : values) {
+                stroke->SetParamRaw(id, CParamValue::Real(v));
+            }
+            stroke->SetParamRaw(kStrokeFileID, CParamValue::Int(media->GetId()));
+            stroke->SetParamRaw(kStrokeStrength, CParamValue::Int(s * 8));
+            stroke->SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(s == 0));
+            project.NoteStrokeStrength(s * 8);
+        }
+    }
+    project.UpdateZones();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double TimeMs(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Flush()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
+        app->ProcessPendingEvents();
+    }
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: project_manager_bench FOLDER [ROUNDS]\n");
+        return 2;
+    }
+    const wxString folder = wxString::FromUTF8(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const wxString path = folder + "/Largest.vsmpproj";
+
+    CUndoManager::Create();
+    CProjectManager manager(nullptr);
+    FillLargest(manager.GetProject(), folder);
+    if (manager.SaveToPath(path, false, CProjectManager::kModeSave) != 0) {
+        std::fprintf(stderr, "project_manager_bench: cannot write %s\n", path.utf8_string().c_str());
+        return 1;
+    }
+
+    std::vector<double> opens;
+    for (int i = 0; i < rounds; ++i) {
+        opens.push_back(TimeMs([&] { manager.OpenProject(path); }));
+        Flush();
+    }
+    CProject& project = manager.GetProject();
+    if (project.GetStrokeCount() != 1472 || project.GetMediaFileCount() != 1472) {
+        std::fprintf(stderr, "project_manager_bench: open lost data\n");
+        return 1;
+    }
+
+    // One undo push: the difference from the newest snapshot, then a copy.
+    CUndoManager& undo = *CUndoManager::Get();
+    project.FocusStroke((*(*project.GetZoneBegin())->StrokeBegin())->GetId(), false);
+    Flush();
+    undo.Clear();
+    undo.Reset();
+    std::vector<double> pushes;
+    CStroke& stroke = **(*project.GetZoneBegin())->StrokeBegin();
+    for (int i = 0; i < std::max(rounds, 31); ++i) {
+        project.SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.5 + 0.01 * i), 0);
+        CSyncInfo info;
+        info.Add(CSyncItem::Stroke(stroke.GetId(), kStrokeGain));
+        pushes.push_back(TimeMs([&] { undo.OnProjectSync(project, info); }));
+        Flush();
+    }
+    const bool stored = undo.GetUndoCount() == CUndoStack::kLimit;
+    undo.Clear();
+
+    // The two halves of a push on their own.
+    std::unique_ptr<CProject> other(project.Clone());
+    std::vector<double> diffs, clones;
+    for (int i = 0; i < rounds; ++i) {
+        CSyncInfo info;
+        diffs.push_back(TimeMs([&] { other->Diff(project, info); }));
+        clones.push_back(TimeMs([&] { std::unique_ptr<CProject> copy(project.Clone()); }));
+    }
+    other.reset();
+
+    // The heap held by 60 snapshots (both stacks full).
+    const size_t before = HeapInUse();
+    std::vector<std::unique_ptr<CProject>> snapshots;
+    for (int i = 0; i < 60; ++i) {
+        snapshots.emplace_back(project.Clone());
+    }
+    const double snapshotMb = double(HeapInUse() - before) / (1024.0 * 1024.0);
+    snapshots.clear();
+    CUndoManager::Destroy();
+
+    std::printf("open_ms %.2f\nundo_push_ms %.3f\ndiff_ms %.3f\nclone_ms %.3f\nsnapshots60_mb %.1f\nstack_full %d\n",
+                Median(opens), Median(pushes), Median(diffs), Median(clones), snapshotMb, stored ? 1 : 0);
+    return 0;
+}
