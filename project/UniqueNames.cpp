@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "kivo/filesystem/File.h"
+#include "kivo/codec/NameFit.h"
 #include "kivo/filesystem/Folder.h"
 
 namespace Project {
@@ -28,8 +29,6 @@ constexpr SAccent kAccents[] = {
     {L'\u00EF', L'\u00CF', L'i'}, {L'\u00ED', L'\u00CD', L'i'}, {L'\u00EC', L'\u00CC', L'i'},
     {L'\u00FF', L'\u0178', L'y'}, {L'\u00FD', L'\u00DD', L'y'},
 };
-
-constexpr size_t kLongNameLength = 104;
 
 }  // namespace
 
@@ -84,7 +83,11 @@ wxString CleanFileName(const wxString& name)
 
 wxString FitInstrumentName(const wxString& name)
 {
-    return name.Left(kLongNameLength);
+    Kivo::Codec::SampleNameParts parts;
+    parts.mainName = name.ToStdWstring();
+    Kivo::Codec::NameFitResult fitted;
+    Kivo::Codec::FitName(2, parts, &fitted, nullptr);
+    return wxString(fitted.text);  // used whatever the status
 }
 
 }  // namespace Project

@@ -32,7 +32,7 @@ wxString ReplaceAccents(const wxString& text);
 // The save dialog's file-name cleaning: plain vowels, then "_" for every character above 127.
 wxString CleanFileName(const wxString& name);
 
-// The instrument's long name: at most 104 characters.
+// The instrument's long name, fitted by the codec's name fitting (its status is ignored).
 wxString FitInstrumentName(const wxString& name);
 
 }  // namespace Project
