@@ -60,8 +60,9 @@ bool CZoneClipboard::Copy(const CZone& zone)
     m_zone = std::make_unique<CZone>(zone);
     const CProject* project = CProjectManager::Get() ? &CProjectManager::Get()->GetProject() : nullptr;
     for (auto it = m_zone->StrokeBegin(); project != nullptr && it != m_zone->StrokeEnd(); ++it) {
-        if (FindCopy((*it)->GetInt(kStrokeFileID)) == nullptr) {
-            if (const CMediaFile* media = project->GetStrokeMediaFile((*it)->GetId())) {
+        const int32_t fileId = (*it)->GetInt(kStrokeFileID);
+        if (FindCopy(fileId) == nullptr) {
+            if (const CMediaFile* media = project->GetMediaFile(fileId)) {
                 m_media.push_back(*media);
             }
         }
