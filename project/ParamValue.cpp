@@ -33,6 +33,12 @@ uint32_t Low32(double n)
 
 }  // namespace
 
+const wxString& CParamValue::EmptyText()
+{
+    static const wxString empty;
+    return empty;
+}
+
 int32_t CParamValue::AsInt() const
 {
     return static_cast<int32_t>(Low32(m_number));
@@ -46,7 +52,7 @@ uint32_t CParamValue::AsUInt() const
 bool CParamValue::SameValue(const CParamValue& other) const
 {
     if (m_type == EParamType::kText) {
-        return m_text == other.m_text;
+        return GetText() == other.GetText();
     }
     return m_number == other.m_number;
 }

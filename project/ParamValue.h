@@ -2,6 +2,7 @@
 // A small tagged value: the number of every non-text type, or a text.
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/string.h>
 
@@ -28,7 +29,10 @@ class CParamValue {
 public:
     CParamValue() = default;
     CParamValue(EParamType type, double number) : m_type(type), m_number(number) {}
-    explicit CParamValue(const wxString& text) : m_type(EParamType::kText), m_text(text) {}
+    explicit CParamValue(const wxString& text)
+        : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(text))
+    {
+    }
 
     static CParamValue Flag(bool on) { return CParamValue(EParamType::kFlag, on ? 1.0 : 0.0); }
     static CParamValue Int(double n) { return CParamValue(EParamType::kInt, n); }
@@ -39,7 +43,7 @@ public:
     EParamType GetType() const { return m_type; }
     bool IsText() const { return m_type == EParamType::kText; }
     double GetNumber() const { return m_number; }
-    const wxString& GetText() const { return m_text; }
+    const wxString& GetText() const { return m_text ? *m_text : EmptyText(); }
 
     // The number truncated toward zero and reduced to 32 bits (NaN gives 0).
     int32_t AsInt() const;
@@ -50,9 +54,12 @@ public:
     bool SameValue(const CParamValue& other) const;
 
 private:
+    static const wxString& EmptyText();
+
     EParamType m_type = EParamType::kNone;
     double m_number = 0.0;
-    wxString m_text;
+    // Shared and never changed: project copies (undo snapshots) copy a pointer, not a text.
+    std::shared_ptr<const wxString> m_text;
 };
 
 }  // namespace Project

@@ -129,13 +129,16 @@ int main(int argc, char** argv)
     Flush();
     undo.Clear();
     undo.Reset();
-    std::vector<double> pushes;
+    // The first 30 pushes fill the stack (fresh memory); the timed ones run on a full stack,
+    // each dropping the oldest snapshot, as in a long editing session.
+    std::vector<double> fills, pushes;
     CStroke& stroke = **(*project.GetZoneBegin())->StrokeBegin();
-    for (int i = 0; i < std::max(rounds, 31); ++i) {
-        project.SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.5 + 0.01 * i), 0);
+    for (int i = 0; i < CUndoStack::kLimit + std::max(rounds, 15); ++i) {
+        project.SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.5 + 0.01 * (i % 40)), 0);
         CSyncInfo info;
         info.Add(CSyncItem::Stroke(stroke.GetId(), kStrokeGain));
-        pushes.push_back(TimeMs([&] { undo.OnProjectSync(project, info); }));
+        const double ms = TimeMs([&] { undo.OnProjectSync(project, info); });
+        (i < CUndoStack::kLimit ? fills : pushes).push_back(ms);
         Flush();
     }
     const bool stored = undo.GetUndoCount() == CUndoStack::kLimit;
@@ -161,7 +164,8 @@ int main(int argc, char** argv)
     snapshots.clear();
     CUndoManager::Destroy();
 
-    std::printf("open_ms %.2f\nundo_push_ms %.3f\ndiff_ms %.3f\nclone_ms %.3f\nsnapshots60_mb %.1f\nstack_full %d\n",
-                Median(opens), Median(pushes), Median(diffs), Median(clones), snapshotMb, stored ? 1 : 0);
+    std::printf("open_ms %.2f\nundo_push_ms %.3f\nundo_fill_ms %.3f\ndiff_ms %.3f\nclone_ms %.3f\n"
+                "snapshots60_mb %.1f\nstack_full %d\n",
+                Median(opens), Median(pushes), Median(fills), Median(diffs), Median(clones), snapshotMb, stored ? 1 : 0);
     return 0;
 }

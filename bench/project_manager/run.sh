@@ -7,7 +7,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 out=$("$bin" "$tmp" 9)
 val() { echo "$out" | awk -v k="$1" '$1 == k {print $2}'; }
-echo "$out" | grep -E '^(diff_ms|clone_ms|stack_full)'
+echo "$out" | grep -E '^(undo_fill_ms|diff_ms|clone_ms|stack_full)'
 awk -v o="$(val open_ms)" -v u="$(val undo_push_ms)" -v m="$(val snapshots60_mb)" 'BEGIN {
   printf "open largest project %.2f ms | aim 150 ms | ratio %.2fx\n", o, o / 150
   printf "undo push %.3f ms | aim 10 ms | ratio %.2fx\n", u, u / 10
