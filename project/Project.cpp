@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "project/ParamTables.h"
+#include "project/StrokeSelect.h"
 #include "project/SyncScope.h"
 #include "project/System.h"
 #include "src/framework/AppIdentity.h"
@@ -36,6 +37,7 @@ CProject::CProject(const CProject& other)
     for (const auto& media : other.m_audioFiles) {
         m_audioFiles.push_back(std::make_unique<CMediaFile>(*media));
     }
+    m_focus->SetState(other.m_focus->GetState());
 }
 
 CProject::~CProject()
@@ -107,6 +109,8 @@ void CProject::UpdateZones()
     for (const auto& zone : m_zones) {
         zone->Rebuild();
     }
+    m_keyRange->Update();
+    EnforceSingleEnabledStroke(*this, 0);
 }
 
 CZone* CProject::GetZone(int32_t zoneId) const

@@ -10,6 +10,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "project/Focus.h"
 #include "project/Instrument.h"
 #include "project/MediaFile.h"
 #include "project/Modifiable.h"
@@ -19,6 +20,7 @@
 #include "project/SyncHandler.h"
 #include "project/SyncInfo.h"
 #include "project/Zone.h"
+#include "project/ZoneKeyRange.h"
 
 namespace Project {
 
@@ -182,6 +184,159 @@ private:
     int32_t m_syncDepth = 0;
     bool m_deliverAtOnce = false;
     IProjMan* m_projMan = nullptr;
+
+public:
+    // ---- Edits, focus and selection, key ranges, difference ----
+
+    // The focus record and the key-range keeper of this project.
+    CFocus& GetFocus() const { return *m_focus; }
+    CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
+
+    // Parameter edits. Stroke mode 1 applies the marker rules, any other value is plain.
+    int SetStrokeParamValue(CStroke& stroke, int32_t param, const CParamValue& value);
+    void SetStrokeParamWithRules(CStroke& stroke, int32_t param, const CParamValue& value);
+    void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, int32_t mode);
+    void ResetStrokeParam(CStroke& stroke, int32_t param);
+    void SetSelectedStrokesParam(int32_t param, const CParamValue& value, int32_t mode);
+    void ResetSelectedStrokesParam(int32_t param, int32_t mode);
+    bool GetSelectedStrokesParam(int32_t param, CParamValue& value) const;
+    const CParamDesc& GetStrokeParamDesc(const CStroke& stroke, int32_t param) const;
+    void SetZoneParam(CZone& zone, int32_t param, const CParamValue& value);
+    void SetZoneParamAt(ZoneList::const_iterator zone, int32_t param, const CParamValue& value);
+    int SetZoneParamValue(CZone& zone, int32_t param, const CParamValue& value);
+    void SetSelectedZonesParam(int32_t param, const CParamValue& value);
+    bool GetSelectedZonesParam(int32_t param, CParamValue& value) const;
+    void SetMediaFileParam(int32_t mediaId, int32_t param, const CParamValue& value);
+    void SetMediaFileEnabled(int32_t mediaId, bool enabled);
+    void SetFocusMediaFileParam(int32_t param, const CParamValue& value);
+    void SetNoteParam(int32_t key, int32_t param, const CParamValue& value);
+    void SetNoteParamAt(CInstrument::NoteList::const_iterator note, int32_t param, const CParamValue& value);
+    void SetFocusNoteParam(int32_t param, const CParamValue& value);
+    void ResetNoteParam(CInstrument::NoteList::const_iterator note, int32_t param);
+    bool SetInstrumentParam(int32_t param, const CParamValue& value);
+    bool SetInstrumentParamValue(int32_t param, const CParamValue& value);
+    void SetPresetParam(int32_t param, const CParamValue& value);
+    bool SetSystemParam(int32_t param, const CParamValue& value);
+    const CParamValue& GetSystemParam(int32_t param) const;
+
+    // Stroke edits. Refocus modes: 0 the key's note, 1 a stroke at the key playing the
+    // media file, 2 the media file, others leave the focus.
+    int AddStroke(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
+    int AddStrokeAndUpdate(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
+    // Sets the last creation status: 0 done, 2 key outside or no free key, 3 key taken
+    // or zone full, 4 media file missing.
+    int CreateStroke(int32_t mediaId, double strength, int32_t key, int32_t strokeType, double begin, double end,
+                     double start, double stop, bool loop, double loopStart, double loopLength, bool noSearch,
+                     int32_t direction, bool exactKey);
+    bool CopyStrokeToKey(int32_t strokeId, int32_t key, bool noFocus);
+    bool CopyFocusStrokeToKey(int32_t key, bool noFocus);
+    bool MoveStroke(int32_t strokeId, int32_t key, bool noFocus);
+    bool MoveSelectedStrokes(int32_t key, bool noFocus);
+    bool RemoveStroke(int32_t strokeId, int32_t refocusMode);
+    void RemoveMediaFileStrokes(int32_t mediaId, int32_t refocusMode, std::vector<int32_t>* removed = nullptr);
+    void SetStrokeEnabled(int32_t strokeId, bool enabled);
+    void RefocusAfterEdit(int32_t mode, int32_t key, int32_t mediaId);
+
+    // Zone and media edits.
+    CZone* AddZone(const CZone& zoneTemplate, int32_t joinMode);
+    bool CopyZoneToKey(const CZone* zoneTemplate, int32_t key);
+    bool AddZoneCopyAtKey(const CZone* zoneTemplate, int32_t key);
+    bool CopySelectedZonesToKey(int32_t key);
+    bool MoveZone(int32_t sourceKey, int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
+    bool MoveSelectedZones(int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
+    bool RemoveZoneAtKey(int32_t key, int32_t refocusMode, int32_t purgeMode, bool keepEnabled);
+    void SetZoneEnabled(CZone& zone, bool enabled, bool join);
+    void SetZoneEnabledRaw(CZone& zone, bool enabled, bool join);
+    bool DetachZoneBelow(int32_t rootKey);
+    bool DetachZoneAbove(int32_t rootKey);
+    bool JoinZoneBelow(int32_t rootKey);
+    bool JoinZoneAbove(int32_t rootKey);
+    bool FitZoneRange(int32_t rootKey, int32_t joinMode);
+    void ReleaseZoneRange(int32_t rootKey);
+    void HandOverZoneRange(int32_t rootKey);
+    void CloseZoneGap(int32_t rootKey);
+    void SetFocusZoneKeyParam(int32_t param, double value, bool free);
+    void TransposeZones(int32_t semitones, int32_t fromKey);
+    void GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper) const;
+    // The new media id, or -1 when the path is already present.
+    int AddMediaFile(const CMediaFile& mediaTemplate);
+    bool RemoveMediaFile(int32_t mediaId);
+
+    // Focus and selection; kinds 0 zones, 1 strokes.
+    bool FocusZone(int32_t zoneId);
+    bool FocusStroke(int32_t strokeId, bool focusOnly);
+    bool FocusNote(int32_t key, bool keepSelection);
+    bool FocusMediaFile(int32_t mediaId);
+    void ClearFocus();
+    void Select(int32_t kind, int32_t id);
+    void Deselect(int32_t kind, int32_t id);
+    void SetSelection(int32_t kind, const std::vector<int32_t>& ids);
+    void ClearSelection();
+    void SelectRange(int32_t kind, int32_t firstId, int32_t lastId);
+    void SelectAll();
+    void ExtendSelection(int32_t direction);
+    void MoveFocus(int32_t offset, bool includeDisabled);
+    void StepStrokeFocus(int32_t offset);
+    void FocusPrevZone(bool includeDisabled);
+    void FocusNextZone(bool includeDisabled);
+    bool FocusLastZone();
+    void FocusNoteUp();
+    void FocusNoteDown();
+    bool IsFocusValid() const;
+    bool HasFocus() const;
+    bool IsOnlyMediaFocused() const;
+    bool HasFocusMediaFile() const;
+    CZone* GetFocusZone() const;
+    CStroke* GetFocusStroke() const;
+    CNote* GetFocusNote() const;
+    CMediaFile* GetFocusMediaFile() const;
+    int32_t GetFocusZoneId() const;
+    int32_t GetFocusStrokeId() const;
+    int32_t GetFocusNoteKey() const;
+    int32_t GetFocusMediaId() const;
+    // One process-wide state, overwritten by every call.
+    const CFocusState& GetFocusState() const;
+    bool IsFocusedStroke(int32_t strokeId) const;
+    bool IsSelected(int32_t kind, int32_t id) const;
+    const std::vector<int32_t>& GetSelection(int32_t kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionBegin(int32_t kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionEnd(int32_t kind) const;
+    int32_t GetPrevSelected(int32_t kind, int32_t id) const;
+    bool HasMultipleSelected(int32_t kind) const;
+    bool IsSelectionContiguous(int32_t kind) const;
+    bool IsNoteInSelectedZone(int32_t note) const;
+
+    // The items that turn this project into other, in a fixed order; fills and answers info.
+    CSyncInfo& Diff(const CProject& other, CSyncInfo& info) const;
+
+private:
+    struct SStrokeSettings {
+        int32_t mediaId;
+        double strength;
+        int32_t strokeType;
+        double begin, end, start, stop;
+        bool loop;
+        double loopStart, loopLength;
+    };
+    void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
+    void SetNoteParamOn(CNote& note, int32_t param, const CParamValue& value);
+    void RefitAfterEnable(CZone& zone, bool enabled, bool join);
+    CZone* FocusedZoneAt(int32_t rootKey);
+    void DeleteZone(const CZone* zone);
+    void DeleteMediaFile(int32_t mediaId);
+    void NotifyFocusChange(CFocusChange mask);
+    CFocusChange Notify(CFocusChange mask);
+    void ExtendStrokeSelection(CZone& zone, int32_t direction, CFocusChange& mask);
+    void ExtendZoneSelection(CZone& focused, int32_t direction, CFocusChange& mask);
+    void FocusNeighbourZone(int32_t step, bool includeDisabled);
+    std::vector<CZone*> ZonePointers() const;
+    void DiffMediaFiles(const CProject& other, CSyncInfo& info) const;
+    void DiffZones(const CProject& other, CSyncInfo& info) const;
+
+    std::unique_ptr<CFocus> m_focus = std::make_unique<CFocus>(*this);
+    std::unique_ptr<CZoneKeyRange> m_keyRange = std::make_unique<CZoneKeyRange>(*this);
+
+    // ---- end of edits block ----
 };
 
 }  // namespace Project

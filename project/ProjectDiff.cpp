@@ -1,0 +1,149 @@
+// Difference of two projects as an ordered list of change items.
+
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include "project/EditLimits.h"
+#include "project/Project.h"
+
+namespace Project {
+
+namespace {
+
+template <class Make>
+void AddAll(CSyncInfo& info, const std::vector<int>& ids, Make make)
+{
+    for (int id : ids)
+        info.Add(make(id));
+}
+
+const CStroke* FindIn(const CZone& zone, int strokeId)
+{
+    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
+        if ((**it).GetId() == strokeId)
+            return &**it;
+    return nullptr;
+}
+
+void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
+{
+    std::vector<int> ids;
+    for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
+        const CStroke& sa = **it;
+        if (const CStroke* sb = FindIn(b, sa.GetId())) {
+            ids.clear();
+            sa.Diff(*sb, ids);
+            AddAll(info, ids, [&](int p) { return CSyncItem::Stroke(sa.GetId(), p); });
+        } else {
+            info.Add(CSyncItem::Object(kSyncStroke, kSyncRemoved, sa.GetId()));
+        }
+    }
+    for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
+        if (!FindIn(a, (**it).GetId()))
+            info.Add(CSyncItem::Object(kSyncStroke, kSyncAdded, (**it).GetId()));
+}
+
+void AddZoneWithStrokes(const CZone& zone, int op, CSyncInfo& info)
+{
+    info.Add(CSyncItem::Object(kSyncZone, op, zone.GetId()));
+    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
+        info.Add(CSyncItem::Object(kSyncStroke, op, (**it).GetId()));
+}
+
+// Level none, no items and the filters of a new change set.
+void ResetSyncInfo(CSyncInfo& info)
+{
+    const CSyncInfo fresh;
+    info = fresh;
+    for (int kind = 0; kind < kSyncKindCount; ++kind)
+        info.SetId(kind, fresh.GetFilter(kind));
+}
+
+// Id indexes keep the comparison linear in the size of the projects (an undo step
+// compares whole projects after every edit).
+template <class It>
+auto IndexById(It begin, It end)
+{
+    std::unordered_map<int, decltype(&**begin)> index;
+    index.reserve(static_cast<size_t>(std::distance(begin, end)));
+    for (auto it = begin; it != end; ++it)
+        index.emplace((**it).GetId(), &**it);
+    return index;
+}
+
+template <class Index>
+auto Find(const Index& index, int id) -> typename Index::mapped_type
+{
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
+{
+    const auto mine = IndexById(MediaFileBegin(), MediaFileEnd());
+    const auto theirs = IndexById(other.MediaFileBegin(), other.MediaFileEnd());
+    std::vector<int> ids;
+    for (auto it = MediaFileBegin(); it != MediaFileEnd(); ++it) {
+        const CMediaFile& ma = **it;
+        if (const CMediaFile* mb = Find(theirs, ma.GetId())) {
+            ids.clear();
+            ma.Diff(*mb, ids);
+            AddAll(info, ids, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
+        } else {
+            info.Add(CSyncItem::Object(kSyncMediaFile, kSyncRemoved, ma.GetId()));
+        }
+    }
+    for (auto it = other.MediaFileBegin(); it != other.MediaFileEnd(); ++it)
+        if (!Find(mine, (**it).GetId()))
+            info.Add(CSyncItem::Object(kSyncMediaFile, kSyncAdded, (**it).GetId()));
+}
+
+void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
+{
+    const auto mine = IndexById(GetZoneBegin(), GetZoneEnd());
+    const auto theirs = IndexById(other.GetZoneBegin(), other.GetZoneEnd());
+    std::vector<int> ids;
+    for (auto it = GetZoneBegin(); it != GetZoneEnd(); ++it) {
+        const CZone& za = **it;
+        if (const CZone* zb = Find(theirs, za.GetId())) {
+            ids.clear();
+            za.Diff(*zb, ids);
+            AddAll(info, ids, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
+            DiffStrokes(za, *zb, info);
+        } else {
+            AddZoneWithStrokes(za, kSyncRemoved, info);
+        }
+    }
+    for (auto it = other.GetZoneBegin(); it != other.GetZoneEnd(); ++it)
+        if (!Find(mine, (**it).GetId()))
+            AddZoneWithStrokes(**it, kSyncAdded, info);
+}
+
+CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
+{
+    ResetSyncInfo(info);
+    std::vector<int> ids;
+    m_focus->Diff(*other.m_focus, ids);
+    AddAll(info, ids, [](int p) { return CSyncItem::Focus(p); });
+    ids.clear();
+    GetInstrument().Diff(other.GetInstrument(), ids);
+    AddAll(info, ids, [](int p) { return CSyncItem::Instrument(p); });
+    ids.clear();
+    GetPreset().Diff(other.GetPreset(), ids);
+    AddAll(info, ids, [](int p) { return CSyncItem::Preset(p); });
+    auto na = NoteBegin(), nb = other.NoteBegin();
+    for (; na != NoteEnd() && nb != other.NoteEnd(); ++na, ++nb) {
+        ids.clear();
+        (**na).Diff(**nb, ids);
+        const int key = (**na).GetKey();
+        AddAll(info, ids, [key](int p) { return CSyncItem::Note(key, p); });
+    }
+    DiffMediaFiles(other, info);
+    DiffZones(other, info);
+    return info;
+}
+
+}  // namespace Project
