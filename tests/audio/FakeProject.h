@@ -66,7 +66,11 @@ class CFakeChanges : public NAudio::IChangeSet {
 public:
     std::set<int> stroke, zone, instrument;
     std::set<uint32_t> removed;
-    bool IsStrokeChanged(uint32_t, int p) const override { return stroke.count(p) != 0; }
+    std::set<uint32_t> ids;  // strokes the stroke changes apply to; empty: every stroke
+    bool IsStrokeChanged(uint32_t id, int p) const override
+    {
+        return stroke.count(p) != 0 && (ids.empty() || ids.count(id) != 0);
+    }
     bool IsZoneChanged(int, int p) const override { return zone.count(p) != 0; }
     bool IsInstrumentChanged(int p) const override { return instrument.count(p) != 0; }
     bool IsStrokeRemoved(uint32_t id) const override { return removed.count(id) != 0; }
