@@ -11,16 +11,6 @@ namespace {
 constexpr int32_t kStreamPiece = 8192;
 constexpr int32_t kRangePiece = 4096;
 
-uint32_t MaskFromSelector(int selector)
-{
-    switch (selector) {
-    case -1: return 3;
-    case 0: return 1;
-    case 1: return 2;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 double CentsToRatio(double cents)
@@ -75,7 +65,7 @@ void CAStroke::Link()
 
 uint32_t CAStroke::Seek(int selector, int32_t frame)
 {
-    m_mask = MaskFromSelector(selector);
+    m_mask = ChannelMaskFromSelector(selector);
     m_readPos = frame;
     m_fraction = 0.0;
     m_notify = nullptr;
@@ -128,7 +118,7 @@ float* CAStroke::CopyPiece(SFrameRange piece, float* out, int perFrame)
     m_fade->Render(piece);
     const CBlockBuffer& b = m_fade->Main();
     const float* f = b.Frame(piece.first);
-    const int32_t n = piece.Length();
+    const int32_t n = piece.GetLength();
     if (m_mask == 3) {
         std::copy(f, f + 2 * size_t(n), out);
     } else if (perFrame == 1) {
@@ -292,14 +282,14 @@ void CAStroke::ComputePeak(SFrameRange range, SPeakCache& cache)
 float CAStroke::GetPeak()
 {
     const SFrameRange whole{0, GetPlayEndFrame()};
-    if (!(m_wholePeak.valid && m_wholePeak.range == whole))
+    if (!(m_wholePeak.valid && SameRange(m_wholePeak.range, whole)))
         ComputePeak(whole, m_wholePeak);
     return m_wholePeak.peak;
 }
 
 float CAStroke::GetPeakInRange(SFrameRange range)
 {
-    if (!(m_rangePeak.valid && m_rangePeak.range == range))
+    if (!(m_rangePeak.valid && SameRange(m_rangePeak.range, range)))
         ComputePeak(range, m_rangePeak);
     return m_rangePeak.peak;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "audio/AData.h"
 #include "audio/RenderSettings.h"
 #include "audio/VectorFade.h"
 
@@ -19,36 +20,36 @@ public:
     virtual void OnRealTimePosition(int32_t sourcePos) = 0;
 };
 
-// Read results.
-constexpr int kReadOk = 0;
-constexpr int kReadNoData = -1;
-constexpr int kReadPastStop = -7;
-
-class CAStroke {
+class CAStroke : public CAData {
 public:
     CAStroke(const IProjectAccess& project, uint32_t strokeId, const wxString& name = wxString());
     CAStroke(const CAStroke& other);
     CAStroke& operator=(const CAStroke&) = delete;
-    virtual ~CAStroke();
+    ~CAStroke() override;
 
     std::shared_ptr<CAStroke> Clone() const { return std::make_shared<CAStroke>(*this); }
 
     // Sample reader.
-    uint32_t Seek(int selector, int32_t frame);
-    void EndRead() {}
-    int ReadAt(int selector, int32_t frame, float* out);
-    int Read(int32_t frames, float* out);
-    int ReadBlock(double step, float* mins, float* maxs);
-    int32_t GetBeginFrame() const { return m_fade->Markers().begin; }
-    int32_t GetEndFrame() const { return m_fade->Markers().end; }
-    double GetSampleRate() const { return m_resample->GetSampleRate(); }
-    int GetChannelCount() const { return m_channels; }
-    int32_t GetCycleLength() const { return int32_t(GetSampleRate() / m_rootFrequency + 0.5); }
-    float GetPeak();
-    float GetPeakInRange(SFrameRange range);
-    int32_t ToFrame(double sourcePos) const { return m_resample->SourceToFrame(sourcePos); }
-    double ToSourcePos(int32_t frame) const { return m_resample->FrameToSource(frame); }
-    int ReadRange(SFrameRange range, float* mins, float* maxs);
+    uint32_t Seek(int selector, int32_t frame) override;
+    void EndRead() override {}
+    int ReadAt(int selector, int32_t frame, float* out) override;
+    int Read(int32_t frames, float* out) override;
+    int ReadBlock(double step, float* mins, float* maxs) override;
+    int32_t GetBeginFrame() const override { return m_fade->Markers().begin; }
+    int32_t GetEndFrame() const override { return m_fade->Markers().end; }
+    double GetSampleRate() const override { return m_resample->GetSampleRate(); }
+    int GetChannelCount() const override { return m_channels; }
+    int32_t GetCycleLength() const override
+    {
+        return int32_t(GetSampleRate() / m_rootFrequency + 0.5);
+    }
+    float GetPeak() override;
+    float GetPeakInRange(SFrameRange range) override;
+    int32_t ToFrame(double sourcePos) const override { return m_resample->SourceToFrame(sourcePos); }
+    double ToSourcePos(int32_t frame) const override { return m_resample->FrameToSource(frame); }
+    // Minimum and maximum per channel over the range, read through the chain; moves the
+    // read position to the range's end.
+    virtual int ReadRange(SFrameRange range, float* mins, float* maxs);
 
     void SetRenderSettings(const SRenderSettings& settings);
     const SRenderSettings& GetRenderSettings() const { return m_settings; }

@@ -59,7 +59,7 @@ void CBlockBuffer::Reallocate(int32_t capacity, int32_t newFirst, SFrameRange ke
         // keep lies inside the old valid range and inside [newFirst, newFirst + capacity).
         std::memcpy(frames + 2 * (int64_t(keep.first) - newFirst),
                     m_frames + 2 * (int64_t(keep.first) - m_validFirst),
-                    sizeof(float) * 2 * size_t(keep.Length()));
+                    sizeof(float) * 2 * size_t(keep.GetLength()));
     }
     Release();
     m_frames = frames;
@@ -73,7 +73,7 @@ SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
         q.end = q.first;
     int t = type == 2 ? 1 : type;
     const int32_t limit = t == 0 ? m_capacity : kMaxRenderFrames;
-    if (q.Length() > limit)
+    if (q.GetLength() > limit)
         t = 1;
     SFrameRange keep = q, render = q;
     if (t == 1 && m_validEnd > m_validFirst && q.first >= m_validFirst && q.end > m_validEnd &&
@@ -83,12 +83,12 @@ SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
     }
     // Frames of the old valid range that survive, at the same places.
     SFrameRange survive{0, 0};
-    if (!(keep == render))
+    if (!SameRange(keep, render))
         survive = {m_validFirst, m_validEnd};
-    if (m_capacity < keep.Length()) {
-        Reallocate(std::max(keep.Length(), 2 * m_capacity), keep.first, survive);
+    if (m_capacity < keep.GetLength()) {
+        Reallocate(std::max(keep.GetLength(), 2 * m_capacity), keep.first, survive);
     } else if (*m_shares > 1) {
-        Reallocate(std::max(keep.Length() + 128, kInitialCapacity), keep.first, survive);
+        Reallocate(std::max(keep.GetLength() + 128, kInitialCapacity), keep.first, survive);
     }
     m_validFirst = keep.first;
     m_validEnd = keep.end;
@@ -97,10 +97,10 @@ SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
 
 bool CBlockBuffer::Reserve(SFrameRange range)
 {
-    if (m_capacity >= range.Length())
+    if (m_capacity >= range.GetLength())
         return false;
     const SFrameRange valid{m_validFirst, m_validEnd};
-    Reallocate(std::max(range.Length(), 2 * m_capacity), m_validFirst, valid);
+    Reallocate(std::max(range.GetLength(), 2 * m_capacity), m_validFirst, valid);
     return true;
 }
 

@@ -10,6 +10,11 @@ namespace NAudio {
 
 constexpr int32_t kMaxRenderFrames = 5952000;
 
+inline bool SameRange(const SFrameRange& a, const SFrameRange& b)
+{
+    return a.first == b.first && a.end == b.end;
+}
+
 class CBlockBuffer {
 public:
     CBlockBuffer();

@@ -1,17 +1,12 @@
 #pragma once
-// Half-open range of frames {first, end}.
 
 #include <cstdint>
 
-namespace NAudio {
-
+// A half-open range of frames: first inclusive, end exclusive.
 struct SFrameRange {
     int32_t first = 0;
     int32_t end = 0;
 
-    int32_t Length() const { return end - first; }
+    int32_t GetLength() const { return end > first ? end - first : 0; }
     bool IsEmpty() const { return end <= first; }
-    bool operator==(const SFrameRange&) const = default;
 };
-
-}  // namespace NAudio

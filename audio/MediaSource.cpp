@@ -3,14 +3,59 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/MediaBufferCache.h"
+
 namespace NAudio {
 
 namespace {
 
-// Until the media-buffer layer is installed the chain reads nothing (status 4).
-std::shared_ptr<IMediaSamples> DefaultOpener(const wxString&, SFrameRange)
+// A media buffer of the process's cache, released when the last chain copy lets go
+// (on the GUI thread: copies are dropped there).
+class CBufferMediaSamples : public IMediaSamples {
+public:
+    explicit CBufferMediaSamples(CMediaBuffer* buffer) : m_buffer(buffer) {}
+    ~CBufferMediaSamples() override { ReleaseMediaBuffer(m_buffer); }
+    int GetStatus() const override { return m_buffer->GetStatus(); }
+    int GetChannelCount() const override { return m_buffer->GetChannels(); }
+    double GetSampleRate() const override { return m_buffer->GetSampleRate(); }
+    int GetBitsPerSample() const override { return m_buffer->GetBitsPerSample(); }
+
+    void ReadStereo(int32_t first, int32_t count, float* out) const override
+    {
+        const SFrameRange loaded = m_buffer->GetLoadedRange();
+        const int channels = m_buffer->GetChannels();
+        for (int32_t k = 0; k < count; ++k, out += 2) {
+            const int32_t f = first + k;
+            if (GetStatus() != 0 || f < loaded.first || f >= loaded.end || channels < 1) {
+                out[0] = out[1] = 0.0f;
+                continue;
+            }
+            out[0] = m_buffer->GetSample(f, 0);
+            out[1] = channels > 1 ? m_buffer->GetSample(f, 1) : 0.0f;
+        }
+    }
+
+    float GetSamplePeak(int64_t first, int64_t end) const override
+    {
+        if (end <= first)
+            return 2.0f;
+        const int c = std::max(1, m_buffer->GetChannels());
+        const SFrameRange loaded = m_buffer->GetLoadedRange();
+        first = std::max<int64_t>(first, int64_t(loaded.first) * c);
+        end = std::min<int64_t>(end, int64_t(loaded.end) * c);
+        float peak = 0.0f;
+        for (int64_t s = first; s < end; ++s)
+            peak = std::max(peak, std::fabs(m_buffer->GetSample(int32_t(s / c), int(s % c))));
+        return peak;
+    }
+
+private:
+    CMediaBuffer* m_buffer;
+};
+
+std::shared_ptr<IMediaSamples> DefaultOpener(const wxString& path, SFrameRange range)
 {
-    return std::make_shared<CMemoryMediaSamples>(std::vector<float>(), 0, 0.0, 0, 4);
+    return std::make_shared<CBufferMediaSamples>(GetMediaBuffer(path, range));
 }
 
 TMediaOpener& Opener()

@@ -149,7 +149,7 @@ void CVectorFade::Truncate(SFrameRange range)
     const int32_t l = m_m.loopLength;
     SFrameRange back{range.first - l, range.end - l};
     if (back.first < 0)
-        back = {0, range.Length()};
+        back = {0, range.GetLength()};
     m_prev->TruncateSecond(back);
     CVectorBase::Truncate(range);
 }
@@ -165,7 +165,7 @@ void CVectorFade::Render(SFrameRange range)
     if (m.looping && m.crossFadeOn && r.end >= m.loopEnd - m.crossFade) {
         SFrameRange back{r.first - m.loopLength, r.end - m.loopLength};
         if (back.first < 0)
-            back = {0, r.Length()};
+            back = {0, r.GetLength()};
         m_prev->RenderSecond(back);
     }
     m_prev->Render(r);

@@ -35,9 +35,9 @@ void CVectorMedia::Render(SFrameRange range)
         return;
     float* out = m_main.Frame(r.first);
     if (m_media)
-        m_media->ReadStereo(r.first, r.Length(), out);
+        m_media->ReadStereo(r.first, r.GetLength(), out);
     else
-        std::fill(out, out + 2 * size_t(r.Length()), 0.0f);
+        std::fill(out, out + 2 * size_t(r.GetLength()), 0.0f);
 }
 
 float CVectorMedia::GetSourcePeak(double a, double b) const

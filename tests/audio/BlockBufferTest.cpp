@@ -1,27 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "audio/BlockBuffer.h"
 
 using namespace NAudio;
 
+namespace {
+std::pair<int32_t, int32_t> R(SFrameRange r) { return {r.first, r.end}; }
+std::pair<int32_t, int32_t> R(int32_t a, int32_t b) { return {a, b}; }
+}  // namespace
+
 TEST(BlockBuffer, ExtendKeepsAndWindowReplaces)
 {
     CBlockBuffer b;
-    EXPECT_EQ(b.Prepare(1, {0, 1000}), (SFrameRange{0, 1000}));
+    EXPECT_EQ(R(b.Prepare(1, {0, 1000})), R(0, 1000));
     b.Frame(999)[0] = 9.0f;
-    EXPECT_EQ(b.Prepare(1, {1000, 2000}), (SFrameRange{1000, 2000}));
-    EXPECT_EQ(b.GetValid(), (SFrameRange{0, 2000}));
+    EXPECT_EQ(R(b.Prepare(1, {1000, 2000})), R(1000, 2000));
+    EXPECT_EQ(R(b.GetValid()), R(0, 2000));
     EXPECT_EQ(b.Frame(999)[0], 9.0f);
-    EXPECT_EQ(b.Prepare(1, {500, 2500}), (SFrameRange{2000, 2500}));
-    EXPECT_EQ(b.Prepare(1, {-100, 50}), (SFrameRange{-100, 50}));
-    EXPECT_EQ(b.GetValid(), (SFrameRange{-100, 50}));
+    EXPECT_EQ(R(b.Prepare(1, {500, 2500})), R(2000, 2500));
+    EXPECT_EQ(R(b.Prepare(1, {-100, 50})), R(-100, 50));
+    EXPECT_EQ(R(b.GetValid()), R(-100, 50));
 
     CBlockBuffer w;
     w.Prepare(0, {0, 1000});
-    EXPECT_EQ(w.Prepare(0, {1000, 2000}), (SFrameRange{1000, 2000}));
-    EXPECT_EQ(w.GetValid(), (SFrameRange{1000, 2000}));
+    EXPECT_EQ(R(w.Prepare(0, {1000, 2000})), R(1000, 2000));
+    EXPECT_EQ(R(w.GetValid()), R(1000, 2000));
     // Longer than a window can hold: extended instead.
-    EXPECT_EQ(w.Prepare(0, {0, 20000}).Length(), 20000);
+    EXPECT_EQ(w.Prepare(0, {0, 20000}).GetLength(), 20000);
     EXPECT_GE(w.GetCapacity(), 20000);
 }
 
@@ -49,9 +56,9 @@ TEST(BlockBuffer, TruncateKeepsAPrefixOrEmpties)
     b.SetResetPosition(-50);
     b.Prepare(1, {0, 1000});
     b.Truncate({0, 600});
-    EXPECT_EQ(b.GetValid(), (SFrameRange{0, 600}));
+    EXPECT_EQ(R(b.GetValid()), R(0, 600));
     b.Truncate({0, -3});  // nothing left
-    EXPECT_EQ(b.GetValid(), (SFrameRange{-50, -50}));
+    EXPECT_EQ(R(b.GetValid()), R(-50, -50));
     b.Prepare(1, {10, 20});
     b.Truncate({0, 15});
     EXPECT_TRUE(b.GetValid().IsEmpty());

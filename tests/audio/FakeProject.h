@@ -81,7 +81,7 @@ class CMemoryMedia {
 public:
     CMemoryMedia()
     {
-        m_old = NAudio::SetMediaOpener([this](const wxString& path, NAudio::SFrameRange) {
+        m_old = NAudio::SetMediaOpener([this](const wxString& path, SFrameRange) {
             auto it = m_files.find(path);
             return it == m_files.end() ? nullptr : it->second;
         });

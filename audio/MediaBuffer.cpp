@@ -1,0 +1,184 @@
+#include "audio/MediaBuffer.h"
+
+#include <algorithm>
+#include <new>
+
+#include <wx/file.h>
+
+#include "import/AudioFile.h"
+#include "tumo/NameHash.h"
+
+namespace NAudio {
+
+namespace {
+
+// Never written: every table entry without a page of its own points here.
+float g_zeroPage[CMediaBuffer::kPageFrames * CMediaBuffer::kMaxChannels] = {};
+
+float* ZeroPage()
+{
+    return g_zeroPage;
+}
+
+}  // namespace
+
+CMediaBuffer::CMediaBuffer(const wxString& fileName) : m_pages(4, ZeroPage()), m_fileName(fileName)
+{
+    if (fileName.empty()) {
+        m_status = kMediaNoFileName;
+    } else {
+        m_fileName.MakeAbsolute();
+        m_fullPath = m_fileName.GetFullPath();
+        if (!wxFileName::FileExists(m_fullPath))
+            m_status = kMediaMissing;
+        else if (!wxFile::Access(m_fullPath, wxFile::read))
+            m_status = kMediaUnreadable;
+    }
+    m_nameHash = Tumo::HashName(m_fileName.GetFullName().ToStdWstring());
+}
+
+CMediaBuffer::~CMediaBuffer()
+{
+    for (float* page : m_pages) {
+        if (page != ZeroPage())
+            delete[] page;
+    }
+}
+
+void CMediaBuffer::SetFormat(int channels, uint32_t sampleRate, int bitsPerSample)
+{
+    m_channels = channels;
+    m_sampleRate = sampleRate;
+    m_bitsPerSample = bitsPerSample;
+    m_indexShift = channels == 1 ? 15 : channels == 2 ? 16 : 0;
+    m_indexMask = channels == 1 ? 0x7FFF : channels == 2 ? 0xFFFF : 0;
+}
+
+uint64_t CMediaBuffer::GetByteSize() const
+{
+    int64_t frames = int64_t(m_loadedEnd) - m_loadedFirst;
+    return frames > 0 ? uint64_t(frames) * uint64_t(std::max(m_channels, 0)) * 4u : 0;
+}
+
+float** CMediaBuffer::EnsurePages(int32_t frame)
+{
+    size_t page = size_t(std::max(frame, 0) / m_pageFrames);
+    if (page + 4 > m_pages.size())
+        m_pages.resize(page + 4, ZeroPage());
+    return &m_pages[page + 1];
+}
+
+float* CMediaBuffer::GetWritePointer(int32_t frame, int32_t frames, int32_t& framesInPage)
+{
+    framesInPage = 0;
+    if (frame < 0 || m_channels < 1 || m_channels > kMaxChannels)
+        return nullptr;
+    float** slot = EnsurePages(frame);
+    if (*slot == ZeroPage()) {
+        float* page = new (std::nothrow) float[size_t(m_pageFrames) * size_t(m_channels)];
+        if (!page)
+            return nullptr;
+        std::fill(page, page + size_t(m_pageFrames) * size_t(m_channels), 0.0f);
+        *slot = page;
+    }
+    int32_t inPage = frame % m_pageFrames;
+    framesInPage = std::min(frames, m_pageFrames - inPage);
+    return *slot + size_t(inPage) * size_t(m_channels);
+}
+
+int CMediaBuffer::Extend(SFrameRange range)
+{
+    if (m_status != kMediaLoaded)
+        return m_status;
+    range.first = std::max(range.first, 0);
+    range.end = std::max(range.end, range.first);
+    if (range.end > 0)
+        EnsurePages(range.end - 1);
+    int result = kMediaLoaded;
+    if (m_loadedEnd <= m_loadedFirst) {
+        result = Load(range.first, range.end);
+        if (result == kMediaLoaded) {
+            m_loadedFirst = range.first;
+            m_loadedEnd = range.end;
+        }
+    } else {
+        if (range.first < m_loadedFirst) {
+            result = Load(range.first, m_loadedFirst);
+            if (result == kMediaLoaded)
+                m_loadedFirst = range.first;
+        }
+        if (range.end > m_loadedEnd) {
+            result = Load(m_loadedEnd, range.end);
+            if (result == kMediaLoaded)
+                m_loadedEnd = range.end;
+        }
+    }
+    m_status = result;
+    return result;
+}
+
+int CSilentBuffer::Load(int32_t first, int32_t end)
+{
+    if (end > 0)
+        EnsurePages(end - 1);
+    return kMediaLoaded;
+}
+
+int CWavFileBuffer::Load(int32_t first, int32_t end)
+{
+    CAudioFile file(m_fullPath);
+    if (!file.IsOk())
+        return kMediaUnreadable;
+    const int fileChannels = file.GetChannels();
+    // The file may have changed since the buffer took its format: never write more
+    // channels than the pages hold.
+    if (std::min(fileChannels, kMaxChannels) != m_channels)
+        return kMediaUnreadable;
+    std::vector<uint8_t> mask;
+    if (fileChannels > kMaxChannels) {
+        mask.assign(size_t(fileChannels), 0);
+        mask[0] = mask[1] = 1;
+    }
+    file.SeekFrame(first);
+    int32_t frame = first;
+    while (frame < end) {
+        int32_t n = 0;
+        float* place = GetWritePointer(frame, end - frame, n);
+        if (!place)
+            return kMediaOutOfMemory;
+        int32_t got = mask.empty() ? file.ReadFloat(place, n) : file.ReadFloatChannels(place, n, mask.data());
+        frame += n;
+        // Frames a short file does not deliver stay zero.
+        if (got < n)
+            break;
+    }
+    return kMediaLoaded;
+}
+
+CMediaBuffer* CreateMediaBuffer(const wxString& fileName, SFrameRange range)
+{
+    if (!IsSupportedAudioExtension(wxFileName(fileName).GetExt())) {
+        auto* silent = new CSilentBuffer(fileName);
+        silent->SetStatus(kMediaNotAudio);
+        return silent;
+    }
+    auto* buffer = new CWavFileBuffer(fileName);
+    if (buffer->GetStatus() == kMediaLoaded) {
+        CAudioFile file(buffer->GetFullPath());
+        if (file.IsOk() && file.GetChannels() >= 1) {
+            buffer->SetFormat(std::min(file.GetChannels(), CMediaBuffer::kMaxChannels), file.GetSampleRate(),
+                              file.GetBitsPerSample());
+            // Size the page table for the whole file once, so later loads within the
+            // file never move it under a reader.
+            if (file.GetFrameCount() > 0)
+                buffer->EnsurePages(file.GetFrameCount() - 1);
+        } else {
+            buffer->SetStatus(kMediaUnreadable);
+        }
+    }
+    if (buffer->GetStatus() == kMediaLoaded)
+        buffer->Extend(range);
+    return buffer;
+}
+
+}  // namespace NAudio

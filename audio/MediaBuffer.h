@@ -1,0 +1,115 @@
+#pragma once
+// Paged float samples of one audio file, shared through the media-buffer cache.
+//
+// Page k holds frames [32768 k, 32768 k + 32768), channels interleaved. Entry 0 of the
+// page table is a guard and entries without a page point at one shared page of zeros,
+// so reads a little before frame 0 and past the loaded end need no bounds checks.
+// Buffers hold one or two channels; files with more keep their first two.
+//
+// Threads: created, extended and released on the GUI thread; the audio thread only
+// reads samples. The page table is sized for the whole file when the buffer is made,
+// so extending within the file never moves it.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "audio/FrameRange.h"
+
+namespace NAudio {
+
+enum EMediaStatus : int {
+    kMediaLoaded = 0,
+    kMediaNoFileName = 1,
+    kMediaMissing = 2,
+    kMediaNotAudio = 3,
+    kMediaUnreadable = 4,
+    kMediaOutOfMemory = 6,
+};
+
+class CMediaBuffer {
+public:
+    static constexpr int32_t kPageFrames = 32768;
+    static constexpr int kMaxChannels = 2;
+
+    explicit CMediaBuffer(const wxString& fileName);
+    // Fills frames [first, end); returns a status.
+    virtual int Load(int32_t first, int32_t end) = 0;
+    virtual ~CMediaBuffer();
+    CMediaBuffer(const CMediaBuffer&) = delete;
+    CMediaBuffer& operator=(const CMediaBuffer&) = delete;
+
+    // Loads what the range adds to the loaded range, which stays one interval.
+    int Extend(SFrameRange range);
+    // The place of a frame and the frames left in its page (at most frames);
+    // allocates the page; none when out of memory.
+    float* GetWritePointer(int32_t frame, int32_t frames, int32_t& framesInPage);
+    // The page-table entry of a frame's page, growing the table to keep two entries
+    // after it.
+    float** EnsurePages(int32_t frame);
+
+    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    // Lowers the count and returns the new count.
+    int DropRef() { return m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+    int GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+    bool IsUnique() const { return GetRefCount() == 1; }
+
+    uint32_t GetNameHash() const { return m_nameHash; }
+    const wxString& GetFullPath() const { return m_fullPath; }
+    const wxFileName& GetFileName() const { return m_fileName; }
+    int GetStatus() const { return m_status; }
+    int GetChannels() const { return m_channels; }
+    uint32_t GetSampleRate() const { return m_sampleRate; }
+    int GetBitsPerSample() const { return m_bitsPerSample; }
+    SFrameRange GetLoadedRange() const { return {m_loadedFirst, m_loadedEnd}; }
+    // Bytes of the loaded range: frames x channels x 4.
+    uint64_t GetByteSize() const;
+
+    // Frames before 0 (down to one page) and up to two pages past the loaded end
+    // read as 0.
+    float GetSample(int32_t frame, int channel) const
+    {
+        int64_t s = int64_t(frame) * m_channels + channel;
+        return m_pages[size_t((s >> m_indexShift) + 1)][s & m_indexMask];
+    }
+
+    void SetFormat(int channels, uint32_t sampleRate, int bitsPerSample);
+    void SetStatus(int status) { m_status = status; }
+
+protected:
+    std::vector<float*> m_pages;
+    int32_t m_loadedFirst = 0;
+    int32_t m_loadedEnd = 0;
+    int32_t m_pageFrames = kPageFrames;
+    int64_t m_indexMask = 0x7FFF;
+    int m_indexShift = 15;
+    wxFileName m_fileName;
+    wxString m_fullPath;
+    uint32_t m_nameHash = 0;
+    int m_status = kMediaLoaded;
+    int m_channels = 0;
+    uint32_t m_sampleRate = 0;
+    int m_bitsPerSample = 0;
+    std::atomic<int> m_refCount{1};
+};
+
+// A file that is not an audio file: reads as silence.
+class CSilentBuffer : public CMediaBuffer {
+public:
+    using CMediaBuffer::CMediaBuffer;
+    int Load(int32_t first, int32_t end) override;
+};
+
+// An audio file (WAV or AIFF) loaded through CAudioFile.
+class CWavFileBuffer : public CMediaBuffer {
+public:
+    using CMediaBuffer::CMediaBuffer;
+    int Load(int32_t first, int32_t end) override;
+};
+
+// A new buffer for the file with the range loaded; reference count 1.
+CMediaBuffer* CreateMediaBuffer(const wxString& fileName, SFrameRange range);
+
+}  // namespace NAudio

@@ -1,0 +1,115 @@
+#include "kivo/riff/File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <wx/log.h>
+
+namespace Kivo::RIFF {
+
+CFile::CFile(const wxString& path, const char* mode)
+{
+    wxLogNull quiet;
+    errno = 0;
+    if (!m_file.Open(path, mode))
+        m_openErrno = errno;
+}
+
+CFile::~CFile()
+{
+    if (m_file.IsOpened())
+        m_file.Close();
+}
+
+wxString CFile::GetLastErrorText() const
+{
+    int e = m_openErrno ? m_openErrno : errno;
+    return wxString(std::strerror(e));
+}
+
+int64_t CFile::GetLength() const
+{
+    if (!m_file.IsOpened())
+        return 0;
+    wxFileOffset len = m_file.Length();
+    return len < 0 ? 0 : static_cast<int64_t>(len);
+}
+
+int64_t CFile::Read(void* buffer, int64_t count)
+{
+    if (!m_file.IsOpened() || count <= 0)
+        return 0;
+    return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), m_file.fp()));
+}
+
+int64_t CFile::ReadAt(int64_t absOffset, void* buffer, int64_t count)
+{
+    int64_t here = TellAbs();
+    if (!SeekAbs(absOffset))
+        return 0;
+    int64_t n = Read(buffer, count);
+    SeekAbs(here);
+    return n;
+}
+
+int64_t CFile::Write(const void* buffer, int64_t count)
+{
+    if (!m_file.IsOpened() || count <= 0)
+        return 0;
+    return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), m_file.fp()));
+}
+
+int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
+{
+    int64_t here = TellAbs();
+    if (!SeekAbs(absOffset))
+        return 0;
+    int64_t n = Write(buffer, count);
+    SeekAbs(here);
+    return n;
+}
+
+int64_t CFile::Insert(const void* buffer, int64_t count)
+{
+    if (!m_file.IsOpened() || count <= 0)
+        return 0;
+    int64_t p = TellAbs();
+    int64_t tail = GetLength() - p;
+    if (tail < 0)
+        return 0;
+    if (tail == 0) {
+        SeekAbs(p);
+        return Write(buffer, count);
+    }
+    std::vector<uint8_t> rest(static_cast<size_t>(tail));
+    if (ReadAt(p, rest.data(), tail) != tail)
+        return 0;
+    SeekAbs(p);
+    int64_t n = Write(buffer, count);
+    if (n != count)
+        return n;
+    Write(rest.data(), tail);
+    SeekAbs(p + count);
+    return n;
+}
+
+int64_t CFile::TellAbs()
+{
+    return m_file.IsOpened() ? static_cast<int64_t>(ftello(m_file.fp())) : 0;
+}
+
+bool CFile::SeekAbs(int64_t absOffset)
+{
+    if (!m_file.IsOpened() || absOffset < 0)
+        return false;
+    return fseeko(m_file.fp(), static_cast<off_t>(absOffset), SEEK_SET) == 0;
+}
+
+int64_t CFile::GetLimitAbs()
+{
+    return GetLength();
+}
+
+}  // namespace Kivo::RIFF

@@ -1,0 +1,63 @@
+#pragma once
+// The root medium: a file on disk under a chain of chunks.
+
+#include <wx/ffile.h>
+
+#include "kivo/riff/Media.h"
+
+namespace Kivo::RIFF {
+
+class CFile : public CMedia {
+public:
+    // mode is a C mode string: "rb" to read, "wb" to create or truncate, "r+b" to update.
+    CFile(const wxString& path, const char* mode);
+    ~CFile() override;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t ReadAt(int64_t absOffset, void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t WriteAt(int64_t absOffset, const void* buffer, int64_t count) override;
+    // Inserts at the file position, moving the tail; nothing when the position lies
+    // beyond the end.
+    int64_t Insert(const void* buffer, int64_t count) override;
+    int64_t TellAbs() override;
+    bool SeekAbs(int64_t absOffset) override;
+    int64_t GetLimitAbs() override;
+
+    bool IsOpened() const { return m_file.IsOpened(); }
+    bool HasError() const { return !m_file.IsOpened() || m_file.Error(); }
+    wxString GetLastErrorText() const;
+    int64_t GetLength() const;
+
+private:
+    wxFFile m_file;
+    int m_openErrno = 0;
+};
+
+// A file that owns one root form, deleted before the file closes.
+template <class T>
+class TplFile : public CFile {
+public:
+    using CFile::CFile;
+    ~TplFile() override { delete m_root; }
+
+    T* GetRoot() const { return m_root; }
+    // Reads the root form at offset 0 with the given byte order (1 little-endian sizes).
+    T* CreateRoot(int byteOrder)
+    {
+        delete m_root;
+        m_root = nullptr;
+        if (IsOpened()) {
+            SeekAbs(0);
+            m_root = new T(byteOrder, this);
+        }
+        return m_root;
+    }
+
+protected:
+    T* m_root = nullptr;
+};
+
+}  // namespace Kivo::RIFF

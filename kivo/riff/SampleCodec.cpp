@@ -1,0 +1,125 @@
+#include "kivo/riff/SampleCodec.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Kivo::RIFF {
+
+bool SSampleFormat::IsReadable() const
+{
+    if (channels <= 0)
+        return false;
+    bool bitsOk = isFloat ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    return bitsOk && bytesPerFrame == channels * BytesPerSample();
+}
+
+int32_t ClipFloatToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 1.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v < -1.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v * 2147483648.0);
+}
+
+namespace {
+
+// Integer sample i, at its own width. Each helper reads its bytes before the caller
+// stores its result, which keeps the in-place widening safe.
+inline int32_t LoadInt(const SSampleFormat& f, const uint8_t* p)
+{
+    switch (f.bits) {
+    case 8:
+        return f.unsigned8 ? int32_t(p[0]) - 128 : int32_t(int8_t(p[0]));
+    case 16:
+        return f.bigEndian ? int32_t(int16_t(uint16_t((p[0] << 8) | p[1])))
+                           : int32_t(int16_t(uint16_t(p[0] | (p[1] << 8))));
+    case 24: {
+        uint32_t u = f.bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)
+                                 : (uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8);
+        return int32_t(u) >> 8;
+    }
+    default: {
+        uint32_t u = f.bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
+                                 : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        return int32_t(u);
+    }
+    }
+}
+
+inline float LoadFloat32(const SSampleFormat& f, const uint8_t* p)
+{
+    uint32_t u = f.bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
+                             : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
+inline double LoadFloat64(const SSampleFormat& f, const uint8_t* p)
+{
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+        u |= uint64_t(p[f.bigEndian ? i : 7 - i]) << (56 - 8 * i);
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+
+// Little-endian 24-bit to float, the common case of long reads, kept branch-free.
+void Decode24LEToFloat(const uint8_t* src, float* dst, size_t n)
+{
+    const float scale = 1.0f / 8388608.0f;
+    for (size_t i = 0; i < n; ++i, src += 3) {
+        uint32_t u = (uint32_t(src[2]) << 24) | (uint32_t(src[1]) << 16) | (uint32_t(src[0]) << 8);
+        float v = static_cast<float>(int32_t(u) >> 8) * scale;
+        dst[i] = v;
+    }
+}
+
+}  // namespace
+
+void DecodeFloat(const SSampleFormat& f, const uint8_t* src, float* dst, size_t n)
+{
+    const size_t step = static_cast<size_t>(f.BytesPerSample());
+    if (f.isFloat) {
+        if (f.bits == 64) {
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = static_cast<float>(LoadFloat64(f, src + i * step));
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = LoadFloat32(f, src + i * step);
+        }
+        return;
+    }
+    if (f.bits == 24 && !f.bigEndian) {
+        Decode24LEToFloat(src, dst, n);
+        return;
+    }
+    const float scale = 1.0f / static_cast<float>(1u << (f.bits - 1));
+    for (size_t i = 0; i < n; ++i) {
+        int32_t v = LoadInt(f, src + i * step);
+        dst[i] = static_cast<float>(v) * scale;
+    }
+}
+
+void DecodeInt32(const SSampleFormat& f, const uint8_t* src, int32_t* dst, size_t n)
+{
+    const size_t step = static_cast<size_t>(f.BytesPerSample());
+    if (f.isFloat) {
+        for (size_t i = 0; i < n; ++i) {
+            double v = f.bits == 64 ? LoadFloat64(f, src + i * step) : LoadFloat32(f, src + i * step);
+            dst[i] = ClipFloatToInt32(v);
+        }
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        int32_t v = LoadInt(f, src + i * step);
+        dst[i] = v;
+    }
+}
+
+}  // namespace Kivo::RIFF

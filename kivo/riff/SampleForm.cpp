@@ -1,0 +1,148 @@
+#include "kivo/riff/SampleForm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace Kivo::RIFF {
+
+namespace {
+constexpr int32_t kPeakBlockFrames = 32768;
+}
+
+bool CSampleForm::SeekFrame(int32_t frame)
+{
+    CChunk* chunk = GetSampleChunk();
+    if (!chunk || m_format.bytesPerFrame <= 0)
+        return false;
+    frame = std::clamp(frame, 0, GetFrameCount());
+    return chunk->Seek(int64_t(frame) * m_format.bytesPerFrame);
+}
+
+int32_t CSampleForm::TellFrame() const
+{
+    CChunk* chunk = GetSampleChunk();
+    if (!chunk || m_format.bytesPerFrame <= 0)
+        return 0;
+    return static_cast<int32_t>(chunk->Tell() / m_format.bytesPerFrame);
+}
+
+int32_t CSampleForm::FramesLeft(int32_t frames) const
+{
+    CChunk* chunk = GetSampleChunk();
+    if (!chunk || frames <= 0 || !m_format.IsReadable())
+        return 0;
+    int64_t tell = chunk->Tell();
+    if (tell < 0)
+        return 0;
+    int64_t left = int64_t(GetFrameCount()) - tell / m_format.bytesPerFrame;
+    return static_cast<int32_t>(std::clamp<int64_t>(left, 0, frames));
+}
+
+template <class T>
+int32_t CSampleForm::ReadConverted(T* out, int32_t frames)
+{
+    frames = FramesLeft(frames);
+    if (frames == 0)
+        return 0;
+    const size_t samples = size_t(frames) * size_t(m_format.channels);
+    const int64_t bytes = int64_t(frames) * m_format.bytesPerFrame;
+    CChunk* chunk = GetSampleChunk();
+    int32_t got;
+    if (m_format.BytesPerSample() > 4) {
+        std::vector<uint8_t> raw(static_cast<size_t>(bytes));
+        got = static_cast<int32_t>(chunk->ReadPadded(raw.data(), bytes, 0) / m_format.bytesPerFrame);
+        if constexpr (std::is_same_v<T, float>)
+            DecodeFloat(m_format, raw.data(), out, size_t(got) * size_t(m_format.channels));
+        else
+            DecodeInt32(m_format, raw.data(), out, size_t(got) * size_t(m_format.channels));
+        return got;
+    }
+    // The raw bytes go to the tail of the caller's buffer and widen in place.
+    auto* base = reinterpret_cast<uint8_t*>(out);
+    uint8_t* raw = base + samples * 4 - static_cast<size_t>(bytes);
+    got = static_cast<int32_t>(chunk->ReadPadded(raw, bytes, 0) / m_format.bytesPerFrame);
+    const size_t n = size_t(got) * size_t(m_format.channels);
+    if (size_t(got) < size_t(frames)) {
+        // Short read: move what arrived so it still lies behind its widened place.
+        uint8_t* shortRaw = base + n * 4 - n * size_t(m_format.BytesPerSample());
+        std::memmove(shortRaw, raw, n * size_t(m_format.BytesPerSample()));
+        raw = shortRaw;
+    }
+    if constexpr (std::is_same_v<T, float>)
+        DecodeFloat(m_format, raw, out, n);
+    else
+        DecodeInt32(m_format, raw, out, n);
+    return got;
+}
+
+int32_t CSampleForm::ReadInt32(int32_t* out, int32_t frames)
+{
+    return ReadConverted(out, frames);
+}
+
+int32_t CSampleForm::ReadFloat(float* out, int32_t frames)
+{
+    return ReadConverted(out, frames);
+}
+
+int32_t CSampleForm::ReadFloatChannels(float* out, int32_t frames, const uint8_t* mask)
+{
+    frames = FramesLeft(frames);
+    if (frames == 0)
+        return 0;
+    const int channels = m_format.channels;
+    std::vector<float> all(size_t(frames) * size_t(channels));
+    int32_t got = ReadFloat(all.data(), frames);
+    const float* src = all.data();
+    for (int32_t f = 0; f < got; ++f, src += channels) {
+        for (int c = 0; c < channels; ++c) {
+            if (mask[c])
+                *out++ = src[c];
+        }
+    }
+    return got;
+}
+
+int32_t CSampleForm::ReadFrames(void* buffer, int32_t frames)
+{
+    frames = FramesLeft(frames);
+    if (frames == 0)
+        return 0;
+    int64_t bytes = int64_t(frames) * m_format.bytesPerFrame;
+    return static_cast<int32_t>(GetSampleChunk()->ReadPadded(buffer, bytes, 0) / m_format.bytesPerFrame);
+}
+
+int32_t CSampleForm::GetPeaks(float* out, int32_t frames)
+{
+    const int channels = m_format.channels;
+    std::fill(out, out + 2 * std::max(channels, 0), 0.0f);
+    frames = FramesLeft(frames);
+    if (frames == 0)
+        return 0;
+    float* mins = out;
+    float* maxs = out + channels;
+    std::vector<float> block(size_t(std::min(frames, kPeakBlockFrames)) * size_t(channels));
+    int32_t total = 0;
+    while (total < frames) {
+        int32_t want = std::min(kPeakBlockFrames, frames - total);
+        int32_t got = ReadFloat(block.data(), want);
+        // A short last block still counts: its samples enter the peaks.
+        const float* s = block.data();
+        for (int32_t f = 0; f < got; ++f) {
+            for (int c = 0; c < channels; ++c, ++s) {
+                if (mins[c] > *s)
+                    mins[c] = *s;
+                else if (*s > maxs[c])
+                    maxs[c] = *s;
+            }
+        }
+        total += got;
+        if (got < want)
+            break;
+    }
+    return total;
+}
+
+}  // namespace Kivo::RIFF

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "audio/AFile.h"
+#include "audio/MediaBufferCache.h"
+#include "kivo/riff/WaveFile.h"
+#include "tests/kivo/riff/RiffTestUtil.h"
+
+using namespace NAudio;
+
+namespace {
+
+// Writes a 16-bit file whose sample (frame f, channel c) is Value(f, c, seed).
+int16_t Value(int32_t f, int c, int seed)
+{
+    return int16_t((f * 7 + c * 1000 + seed * 3) % 30000 - 15000);
+}
+
+std::string MakeWav(const std::filesystem::path& path, int channels, int32_t frames, int seed)
+{
+    std::filesystem::create_directories(path.parent_path());
+    Kivo::RIFF::CWaveFile w(path.string(), channels, 2, 44100, 1);
+    std::vector<int16_t> data(size_t(frames) * size_t(channels));
+    for (int32_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            data[size_t(f) * channels + c] = Value(f, c, seed);
+    w.WriteFrames(data.data(), frames);
+    return path.string();
+}
+
+float Expected(int32_t f, int c, int seed)
+{
+    return float(Value(f, c, seed)) / 32768.0f;
+}
+
+class MediaBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearMediaBuffers(); }
+    void TearDown() override
+    {
+        GetMediaBufferCache().SetByteLimit(CMediaBufferCache::kDefaultByteLimit);
+        ClearMediaBuffers();
+    }
+    VaskTest::CScratchDir m_dir;
+};
+
+TEST_F(MediaBufferTest, ReadsAcrossPagesAndAroundTheEnds)
+{
+    const int32_t frames = 70000;  // three pages
+    auto path = MakeWav(m_dir / "long.wav", 2, frames, 1);
+    CAFile file(5, path);
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(file.GetMediaId(), 5u);
+    EXPECT_EQ(file.GetChannelCount(), 2);
+    EXPECT_EQ(file.GetEndFrame(), frames);
+    EXPECT_EQ(file.GetSampleRate(), 44100.0);
+
+    // Frames -10 to 10: ten zero frames, then the first ten.
+    std::vector<float> out(40, 9.0f);
+    EXPECT_EQ(file.Seek(-1, -10), 3u);
+    EXPECT_EQ(file.Read(20, out.data()), kReadOk);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(out[i], 0.0f);
+    EXPECT_EQ(out[20], Expected(0, 0, 1));
+    EXPECT_EQ(out[39], Expected(9, 1, 1));
+
+    // Across the page boundary at 32768, one channel.
+    file.Seek(1, 32760);
+    EXPECT_EQ(file.Read(20, out.data()), kReadOk);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(out[i], Expected(32760 + i, 1, 1)) << i;
+
+    // Past the last frame: zeros, still result 0.
+    std::fill(out.begin(), out.end(), 9.0f);
+    file.Seek(0, frames - 5);
+    EXPECT_EQ(file.Read(10, out.data()), kReadOk);
+    EXPECT_EQ(out[4], Expected(frames - 1, 0, 1));
+    EXPECT_EQ(out[5], 0.0f);
+    EXPECT_EQ(out[9], 0.0f);
+    EXPECT_EQ(out[10], 9.0f);
+
+    float one[2];
+    EXPECT_EQ(file.ReadAt(-1, 65536, one), kReadOk);
+    EXPECT_EQ(one[0], Expected(65536, 0, 1));
+    EXPECT_EQ(one[1], Expected(65536, 1, 1));
+}
+
+TEST_F(MediaBufferTest, SelectorsAndMonoData)
+{
+    auto path = MakeWav(m_dir / "mono.wav", 1, 100, 2);
+    CAFile file(1, path);
+    ASSERT_TRUE(file.IsValid());
+    float out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    // Selector 7: nothing written, the position still advances.
+    EXPECT_EQ(file.Seek(7, 0), 0u);
+    EXPECT_EQ(file.Read(4, out), kReadOk);
+    EXPECT_EQ(out[0], 9.0f);
+    EXPECT_EQ(file.Seek(0, 4), 1u);
+    file.Read(1, out);
+    EXPECT_EQ(out[0], Expected(4, 0, 2));
+    // The second channel of mono data: zeros and no data.
+    file.Seek(1, 0);
+    EXPECT_EQ(file.Read(4, out), kReadNoData);
+    EXPECT_EQ(out[3], 0.0f);
+    // All channels of mono data: one value per frame, never two.
+    std::fill(out, out + 8, 9.0f);
+    file.Seek(-1, 0);
+    EXPECT_EQ(file.Read(4, out), kReadOk);
+    EXPECT_EQ(out[3], Expected(3, 0, 2));
+    EXPECT_EQ(out[4], 9.0f);
+}
+
+TEST_F(MediaBufferTest, ReadBlockAndPeaks)
+{
+    auto path = MakeWav(m_dir / "p.wav", 2, 1000, 3);
+    CAFile file(1, path);
+    float mins[2], maxs[2];
+    file.Seek(-1, 0);
+    // Step 0.5: an empty range (presets), then one frame.
+    EXPECT_EQ(file.ReadBlock(0.5, mins, maxs), kReadOk);
+    EXPECT_EQ(mins[0], 2.0f);
+    EXPECT_EQ(maxs[1], -2.0f);
+    EXPECT_EQ(file.ReadBlock(0.5, mins, maxs), kReadOk);
+    EXPECT_EQ(mins[0], Expected(0, 0, 3));
+    EXPECT_EQ(maxs[1], Expected(0, 1, 3));
+    // A block past the loaded end reports no data and zeros.
+    file.Seek(-1, 990);
+    EXPECT_EQ(file.ReadBlock(20.0, mins, maxs), kReadNoData);
+    EXPECT_EQ(mins[0], 0.0f);
+
+    float expected = 0.0f;
+    for (int32_t f = 0; f < 1000; ++f)
+        for (int c = 0; c < 2; ++c)
+            expected = std::max(expected, std::fabs(Expected(f, c, 3)));
+    EXPECT_EQ(file.GetPeak(), expected);
+    EXPECT_EQ(file.GetPeakInRange({0, 1}), std::max(std::fabs(Expected(0, 0, 3)), std::fabs(Expected(0, 1, 3))));
+    // A peak over no samples is 0.
+    EXPECT_EQ(file.GetPeakInRange({10, 10}), 0.0f);
+    CAFile empty(2, MakeWav(m_dir / "empty.wav", 1, 0, 0));
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_EQ(empty.GetPeak(), 0.0f);
+}
+
+TEST_F(MediaBufferTest, InvalidFilesReadAsNoData)
+{
+    struct {
+        const char* name;
+        bool create;
+        int status;
+    } cases[] = {
+        {"missing.wav", false, kMediaMissing},
+        {"notes.txt", true, kMediaNotAudio},
+        {"broken.wav", true, kMediaUnreadable},
+    };
+    for (auto& c : cases) {
+        auto path = m_dir / c.name;
+        if (c.create)
+            VaskTest::WriteText(path, "not audio");
+        CAFile file(1, path.string());
+        EXPECT_FALSE(file.IsValid()) << c.name;
+        EXPECT_EQ(file.GetBuffer()->GetStatus(), c.status) << c.name;
+        EXPECT_EQ(file.GetChannelCount(), 0);
+        EXPECT_EQ(file.GetEndFrame(), 0);
+        float out[4] = {9, 9, 9, 9};
+        file.Seek(0, 0);
+        EXPECT_EQ(file.Read(4, out), kReadNoData) << c.name;
+        EXPECT_EQ(out[3], 0.0f);
+        EXPECT_EQ(file.GetPeak(), 0.0f) << c.name;
+    }
+    CWavFileBuffer none("");
+    EXPECT_EQ(none.GetStatus(), kMediaNoFileName);
+    EXPECT_EQ(none.Extend({0, 10}), kMediaNoFileName);
+}
+
+TEST_F(MediaBufferTest, CacheSharesExtendsAndReleases)
+{
+    auto path = MakeWav(m_dir / "c.wav", 2, 50000, 4);
+    CMediaBuffer* a = GetMediaBuffer(path, {0, 100});
+    EXPECT_EQ(a->GetRefCount(), 2);
+    EXPECT_EQ(GetMediaBufferCache().GetTotalBytes(), 100u * 2 * 4);
+    CMediaBuffer* b = GetMediaBuffer(path, {40000, 50000});
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetRefCount(), 3);
+    // The gap is loaded too: one contiguous range.
+    EXPECT_EQ(a->GetLoadedRange().first, 0);
+    EXPECT_EQ(a->GetLoadedRange().end, 50000);
+    EXPECT_EQ(a->GetSample(45000, 1), Expected(45000, 1, 4));
+    EXPECT_EQ(a->GetSample(20000, 0), Expected(20000, 0, 4));
+    EXPECT_EQ(GetMediaBufferCache().GetTotalBytes(), 50000u * 2 * 4);
+    ReleaseMediaBuffer(b);
+    EXPECT_EQ(GetMediaBufferCache().GetCount(), 1u);
+    ReleaseMediaBuffer(a);
+    // The last reader gone, the buffer leaves the cache at once.
+    EXPECT_EQ(GetMediaBufferCache().GetCount(), 0u);
+    EXPECT_EQ(GetMediaBufferCache().GetTotalBytes(), 0u);
+}
+
+TEST_F(MediaBufferTest, SameNameInDifferentFoldersReadsItsOwnSamples)
+{
+    auto p1 = MakeWav(m_dir / "one" / "C4.wav", 1, 500, 10);
+    auto p2 = MakeWav(m_dir / "two" / "C4.wav", 1, 500, 20);
+    CAFile f1(1, p1);
+    CAFile f2(2, p2);
+    EXPECT_NE(f1.GetBuffer(), f2.GetBuffer());
+    EXPECT_EQ(f1.GetBuffer()->GetNameHash(), f2.GetBuffer()->GetNameHash());
+    float a, b;
+    f1.ReadAt(0, 100, &a);
+    f2.ReadAt(0, 100, &b);
+    EXPECT_EQ(a, Expected(100, 0, 10));
+    EXPECT_EQ(b, Expected(100, 0, 20));
+    EXPECT_EQ(GetMediaBufferCache().GetCount(), 2u);
+}
+
+TEST_F(MediaBufferTest, MoreThanTwoChannelsKeepTheFirstTwo)
+{
+    auto path = MakeWav(m_dir / "three.wav", 3, 40000, 5);
+    CAFile file(1, path);
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(file.GetChannelCount(), 2);
+    float out[4];
+    file.Seek(-1, 39998);
+    file.Read(2, out);
+    EXPECT_EQ(out[0], Expected(39998, 0, 5));
+    EXPECT_EQ(out[1], Expected(39998, 1, 5));
+    EXPECT_EQ(out[3], Expected(39999, 1, 5));
+}
+
+TEST_F(MediaBufferTest, ByteLimitDropsTheOldestListedBuffers)
+{
+    GetMediaBufferCache().SetByteLimit(1000 * 4 + 10);
+    auto p1 = MakeWav(m_dir / "a.wav", 1, 1000, 1);
+    auto p2 = MakeWav(m_dir / "b.wav", 1, 1000, 2);
+    CMediaBuffer* a = GetMediaBuffer(p1, {0, 1000});
+    CMediaBuffer* b = GetMediaBuffer(p2, {0, 1000});
+    // a left the list but lives on with its reader.
+    EXPECT_FALSE(GetMediaBufferCache().Contains(a));
+    EXPECT_TRUE(GetMediaBufferCache().Contains(b));
+    EXPECT_EQ(a->GetRefCount(), 1);
+    EXPECT_EQ(a->GetSample(999, 0), Expected(999, 0, 1));
+    EXPECT_EQ(GetMediaBufferCache().GetTotalBytes(), 4000u);
+    ReleaseMediaBuffer(a);
+    ReleaseMediaBuffer(b);
+    EXPECT_EQ(GetMediaBufferCache().GetCount(), 0u);
+}
+
+TEST_F(MediaBufferTest, AiffAndSilentBuffers)
+{
+    using namespace RiffTest;
+    Bytes samples;
+    for (int i = 0; i < 6; ++i)
+        BE16(samples, uint32_t(i * 1000));
+    auto apath = m_dir / "x.AIF";
+    VaskTest::WriteBytes(apath, Aiff(2, 16, samples, 3));
+    CAFile aiff(1, apath.string());
+    ASSERT_TRUE(aiff.IsValid());
+    float out[2];
+    aiff.ReadAt(-1, 2, out);
+    EXPECT_EQ(out[0], 4000.0f / 32768);
+    EXPECT_EQ(out[1], 5000.0f / 32768);
+
+    std::unique_ptr<CMediaBuffer> silent(CreateMediaBuffer((m_dir / "a.mp3").string(), {0, 100000}));
+    EXPECT_EQ(silent->GetStatus(), kMediaNotAudio);
+    EXPECT_EQ(silent->GetSample(99999, 0), 0.0f);
+}
+
+}  // namespace
