@@ -1,0 +1,137 @@
+#include "project/AudioFileProbe.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <wx/filename.h>
+
+namespace Project {
+
+namespace {
+
+IAudioFileProbe* g_probe = nullptr;
+
+struct SFileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, SFileCloser>;
+
+uint32_t Le32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t Be32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Walks the chunks after a 12-byte RIFF or FORM header looking for the format and data chunks.
+bool WalkChunks(FILE* f, bool bigEndian, const char* formatId, const char* dataId, unsigned char* format,
+                size_t formatSize)
+{
+    bool haveFormat = false, haveData = false;
+    unsigned char head[8];
+    while (!(haveFormat && haveData) && std::fread(head, 1, 8, f) == 8) {
+        uint32_t size = bigEndian ? Be32(head + 4) : Le32(head + 4);
+        long skip = static_cast<long>(size) + (size & 1);
+        if (std::memcmp(head, formatId, 4) == 0) {
+            if (size < formatSize || std::fread(format, 1, formatSize, f) != formatSize) {
+                return false;
+            }
+            haveFormat = true;
+            skip -= static_cast<long>(formatSize);
+        } else if (std::memcmp(head, dataId, 4) == 0) {
+            haveData = true;
+        }
+        if (skip < 0 || std::fseek(f, skip, SEEK_CUR) != 0) {
+            break;
+        }
+    }
+    return haveFormat && haveData;
+}
+
+bool ProbeWav(FILE* f, int32_t& rate)
+{
+    unsigned char head[12];
+    if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    unsigned char fmt[8];
+    if (!WalkChunks(f, false, "fmt ", "data", fmt, sizeof(fmt))) {
+        return false;
+    }
+    uint32_t r = Le32(fmt + 4);
+    if (r == 0 || r > 0x7FFFFFFF) {
+        return false;
+    }
+    rate = static_cast<int32_t>(r);
+    return true;
+}
+
+bool ProbeAiff(FILE* f, int32_t& rate)
+{
+    unsigned char head[12];
+    if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "FORM", 4) != 0 ||
+        (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0)) {
+        return false;
+    }
+    unsigned char comm[18];
+    if (!WalkChunks(f, true, "COMM", "SSND", comm, sizeof(comm))) {
+        return false;
+    }
+    uint32_t r = CHeaderProbe::ExtendedToUInt(comm + 8);
+    if (r == 0 || r > 0x7FFFFFFF) {
+        return false;
+    }
+    rate = static_cast<int32_t>(r);
+    return true;
+}
+
+}  // namespace
+
+void SetAudioFileProbe(IAudioFileProbe* probe)
+{
+    g_probe = probe;
+}
+
+IAudioFileProbe& GetAudioFileProbe()
+{
+    static CHeaderProbe headerProbe;
+    return g_probe ? *g_probe : headerProbe;
+}
+
+uint32_t CHeaderProbe::ExtendedToUInt(const unsigned char b[10])
+{
+    if (b[0] & 0x80) {
+        return 0;
+    }
+    int exponent = ((b[0] & 0x7F) << 8 | b[1]) - 16383;
+    uint64_t mantissa = 0;
+    for (int i = 2; i < 10; ++i) {
+        mantissa = mantissa << 8 | b[i];
+    }
+    if (exponent < 0 || exponent > 31) {
+        return 0;
+    }
+    // The mantissa has its binary point after the top bit.
+    return static_cast<uint32_t>(mantissa >> (63 - exponent));
+}
+
+bool CHeaderProbe::ProbeSampleRate(const wxString& path, int32_t& rate)
+{
+    wxString ext = wxFileName(path).GetExt().Lower();
+    bool wav = ext == "wav";
+    bool aiff = ext == "aif" || ext == "aiff";
+    if (!wav && !aiff) {
+        return false;
+    }
+    FilePtr f(std::fopen(path.fn_str(), "rb"));
+    if (!f) {
+        return false;
+    }
+    return wav ? ProbeWav(f.get(), rate) : ProbeAiff(f.get(), rate);
+}
+
+}  // namespace Project

@@ -1,0 +1,13 @@
+#pragma once
+// Keyboard range and zone limits used by the project's edits.
+
+#include "src/framework/Limits.h"
+
+namespace Project {
+
+inline int LowKey() { return CLimits::GetOrDefault().GetLowKey(); }
+inline int HighKey() { return CLimits::GetOrDefault().GetHighKey(); }
+inline int MaxZoneSpan() { return CLimits::GetOrDefault().GetMaxZoneSpan(); }
+inline int MaxStrokesPerZone() { return CLimits::GetOrDefault().GetMaxStrokesPerZone(); }
+
+}  // namespace Project

@@ -1,0 +1,66 @@
+#pragma once
+// A project text file opened for reading: the whole file is decoded into memory and read
+// strictly line by line, each caller naming the line it expects.
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+#include "project/FileResult.h"
+#include "project/ParamValue.h"
+
+namespace Project {
+
+class CParamSet;
+
+class CFileReader {
+public:
+    explicit CFileReader(const wxString& path);
+
+    // 0, 2 (no such file) or 3 (cannot be opened or read).
+    int OpenForRead();
+    // Takes the content from memory instead of the file (fuzzing and tests).
+    void OpenFromBytes(const void* data, size_t size);
+
+    const wxString& GetPath() const { return m_path; }
+    int32_t GetFileVersion() const { return m_version; }
+    void SetFileVersion(int32_t version) { m_version = version; }
+
+    // 0 or 4: the next line, trimmed, must equal text.
+    int ExpectLine(const char* text);
+    // 0 or 4: the next line must be "key = value"; the value is everything after the first
+    // "=", trimmed. A line that ends right after the "=" fails.
+    int ReadString(const char* key, wxString& value);
+    // 0 or 4: as ReadString, then the number; text that holds no number, or a number that
+    // does not fit, fails with 4.
+    int ReadInt(const char* key, int32_t& value);
+    int ReadUInt(const char* key, uint32_t& value);
+    int ReadInt64(const char* key, int64_t& value);
+    int ReadFlag(const char* key, bool& value);
+    // 0 or 4: converts by the tag of the value passed in; tag 0 gives 4.
+    int ReadValue(const char* key, CParamValue& value);
+
+    // The row rule of every block: skipped when the row is not in the file's version,
+    // otherwise read and stored; a rejected value stores the row's default and gives 8.
+    int ReadRow(CParamSet& set, int32_t id);
+
+    // Conversions of one value text, shared with the tests.
+    static bool ParseInt32(const std::wstring& text, int32_t& value);
+    static bool ParseUInt32(const std::wstring& text, uint32_t& value);
+    static bool ParseInt64(const std::wstring& text, int64_t& value);
+    static bool ParseReal(const std::wstring& text, double& value);
+
+private:
+    const std::wstring& NextLine();
+    int TakeValue(const char* key);
+
+    wxString m_path;
+    std::wstring m_content;
+    size_t m_cursor = 0;
+    int32_t m_version = 0;
+    std::wstring m_line;
+    std::wstring m_value;
+};
+
+}  // namespace Project

@@ -1,0 +1,67 @@
+#pragma once
+// A project text file opened for writing. Lines go to a temporary file beside the target;
+// Close flushes and closes it with checks and renames it over the target, so a failed
+// write leaves the old file as it was.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <wx/string.h>
+
+#include "project/FileResult.h"
+#include "project/ParamValue.h"
+
+namespace Project {
+
+class CParamSet;
+
+class CFileWriter {
+public:
+    explicit CFileWriter(const wxString& path);
+    // Discards the temporary file when Close has not succeeded.
+    ~CFileWriter();
+    CFileWriter(const CFileWriter&) = delete;
+    CFileWriter& operator=(const CFileWriter&) = delete;
+
+    // 0, 1 (exists and overwrite is false; the file is not touched) or 3.
+    int OpenForWrite(bool overwrite);
+    // 0 or 5: flushes, closes and replaces the target. After any failed line it answers 5
+    // and the target keeps its old content.
+    int Close();
+
+    const wxString& GetPath() const { return m_path; }
+
+    void Indent();
+    void Unindent();
+
+    // 0 or 5.
+    int WriteLine(const wxString& text);
+    int WriteLine(const char* text);
+    // A text holding a line feed, a carriage return or a NUL cannot be read back: 5.
+    int WriteText(const char* key, const wxString& text);
+    int WriteInt(const char* key, int32_t value);
+    int WriteInt64(const char* key, int64_t value);
+    // The value in the encoding of its tag; tag 0 gives 5 without writing.
+    int WriteValue(const char* key, const CParamValue& value);
+    // The row's current value under the row's key.
+    int WriteRow(const CParamSet& set, int32_t id);
+
+    // Value encodings, shared with the tests.
+    static std::string FormatReal(double value);
+    static std::string FormatValue(const CParamValue& value);
+
+private:
+    int WriteRaw(const std::string& text);
+    int WriteKeyValue(const char* key, const std::string& value);
+    void Discard();
+
+    wxString m_path;
+    std::string m_tempPath;
+    FILE* m_file = nullptr;
+    int m_indent = 0;
+    bool m_failed = false;
+    std::string m_buffer;
+};
+
+}  // namespace Project

@@ -1,0 +1,177 @@
+#include "project/MediaFile.h"
+
+#include <wx/filename.h>
+
+#include "project/AudioFileProbe.h"
+#include "project/FileReader.h"
+#include "project/FileWriter.h"
+#include "project/ParamTables.h"
+
+namespace Project {
+
+CMediaFile::CMediaFile() : m_params(GetMediaTable()) {}
+
+CMediaFile::CMediaFile(const wxString& fullName) : CMediaFile()
+{
+    SetParam(kMediaFullName, CParamValue::Text(fullName));
+    ProbeSampleRate();
+}
+
+CMediaFile::CMediaFile(const wxString& fullName, int32_t sampleRate) : CMediaFile()
+{
+    SetParam(kMediaFullName, CParamValue::Text(fullName));
+    SetParam(kMediaSampleRate, CParamValue::Int(sampleRate));
+}
+
+wxString CMediaFile::GetFileName() const
+{
+    wxString full = GetFullName();
+    if (full.empty()) {
+        return "Name Unknown";
+    }
+    return wxFileName(full).GetFullName();
+}
+
+int32_t CMediaFile::GetSampleRate()
+{
+    if (m_params.GetValue(kMediaSampleRate).AsInt() == -1) {
+        ProbeSampleRate();
+    }
+    return m_params.GetValue(kMediaSampleRate).AsInt();
+}
+
+int CMediaFile::SetParam(int32_t id, const CParamValue& value)
+{
+    int rc = m_params.SetValue(id, value);
+    if (rc == kSetChanged) {
+        SetModified(true);
+    }
+    return rc;
+}
+
+void CMediaFile::SetId(int32_t id)
+{
+    SetModified(true);
+    SetParam(kMediaId, CParamValue::Int(id));
+}
+
+void CMediaFile::SetFullName(const wxString& fullName)
+{
+    SetParam(kMediaFullName, CParamValue::Text(fullName));
+    SetParam(kMediaSampleRate, CParamValue::Int(-1));
+    ProbeSampleRate();
+}
+
+void CMediaFile::ProbeSampleRate()
+{
+    wxString path = GetFullName();
+    if (!wxFileName::FileExists(path)) {
+        return;
+    }
+    int32_t rate = 0;
+    if (GetAudioFileProbe().ProbeSampleRate(path, rate)) {
+        SetParam(kMediaSampleRate, CParamValue::Int(rate));
+    }
+}
+
+wxString CMediaFile::ToStoredPath(const wxString& fullName)
+{
+    wxFileName fn(fullName);
+    if (fn.IsAbsolute() && fn.MakeRelativeTo(wxFileName::GetCwd())) {
+        return fn.GetFullPath();
+    }
+    return fullName;
+}
+
+wxString CMediaFile::FromStoredPath(const wxString& stored)
+{
+    if (stored.empty()) {
+        return stored;
+    }
+    wxString path = stored;
+    // Files written on Windows use "\"; take it as a separator unless the name exists as it is.
+    if (path.Find('\\') != wxNOT_FOUND && !wxFileName::Exists(path)) {
+        path.Replace("\\", "/");
+    }
+    wxFileName fn(path);
+    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return fn.GetFullPath();
+}
+
+int CMediaFile::Read(CFileReader& reader)
+{
+    int rc = reader.ExpectLine("audio_file {");
+    if (rc == kFileOk) {
+        rc = reader.ReadRow(m_params, kMediaId);
+    }
+    wxString stored;
+    if (rc == kFileOk && (rc = reader.ReadString("m_fullName", stored)) == kFileOk) {
+        SetParam(kMediaFullName, CParamValue::Text(FromStoredPath(stored)));
+    }
+    if (rc == kFileOk) {
+        rc = reader.ReadRow(m_params, kMediaSampleRate);
+    }
+    int64_t date = 0;
+    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
+        SetOwnModifyDate(date);
+    }
+    if (rc == kFileOk) {
+        rc = reader.ExpectLine("}");
+    }
+    return rc;
+}
+
+int CMediaFile::Write(CFileWriter& writer) const
+{
+    int rc = writer.WriteLine("audio_file {");
+    writer.Indent();
+    if (rc == kFileOk) {
+        rc = writer.WriteRow(m_params, kMediaId);
+    }
+    if (rc == kFileOk) {
+        rc = writer.WriteText("m_fullName", ToStoredPath(GetFullName()));
+    }
+    if (rc == kFileOk) {
+        rc = writer.WriteRow(m_params, kMediaSampleRate);
+    }
+    if (rc == kFileOk) {
+        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+    }
+    writer.Unindent();
+    if (rc == kFileOk) {
+        rc = writer.WriteLine("}");
+    }
+    return rc;
+}
+
+int CMediaFile::ReadMapEntry(CFileReader& reader)
+{
+    int rc = reader.ReadRow(m_params, kMediaIsEnabled);
+    int64_t date = 0;
+    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
+        SetOwnModifyDate(date);
+    }
+    return rc;
+}
+
+int CMediaFile::WriteMapEntry(CFileWriter& writer) const
+{
+    int rc = writer.WriteLine("map_audiofile {");
+    writer.Indent();
+    if (rc == kFileOk) {
+        rc = writer.WriteRow(m_params, kMediaId);
+    }
+    if (rc == kFileOk) {
+        rc = writer.WriteRow(m_params, kMediaIsEnabled);
+    }
+    if (rc == kFileOk) {
+        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+    }
+    writer.Unindent();
+    if (rc == kFileOk) {
+        rc = writer.WriteLine("}");
+    }
+    return rc;
+}
+
+}  // namespace Project

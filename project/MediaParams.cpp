@@ -1,0 +1,27 @@
+// Rows of the "audio_file" table, in file order.
+
+#include "project/ParamTables.h"
+
+#include <limits>
+
+namespace Project {
+
+namespace {
+
+constexpr double kMax = std::numeric_limits<double>::max();
+
+}  // namespace
+
+const SParamTable& GetMediaTable()
+{
+    static const CParamDesc rows[] = {
+        CParamDesc::Number(kMediaId, "m_id", EParamType::kInt, -2147483648.0, 2147483647.0, -1.0, 10, 54),
+        CParamDesc::Text(kMediaFullName, "m_fullName", L"default", 10, 54),
+        CParamDesc::Number(kMediaSampleRate, "m_sampleRate", EParamType::kInt, -2147483648.0, 2147483647.0, -1.0, 10, 54),
+        CParamDesc::Number(kMediaIsEnabled, "m_isEnabled", EParamType::kFlag, 0.0, 1.0, 1.0, 10, 54),
+    };
+    static const SParamTable table{"audio_file", rows, sizeof(rows) / sizeof(rows[0])};
+    return table;
+}
+
+}  // namespace Project

@@ -1,0 +1,110 @@
+#include "project/ParamSet.h"
+
+#include <algorithm>
+
+namespace Project {
+
+CParamSet::CParamSet(const char* name, const CParamDesc* rows, uint32_t count)
+    : m_name(name), m_rows(rows), m_count(count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        m_highestId = std::max(m_highestId, rows[i].m_id);
+    }
+    m_index.assign(static_cast<size_t>(m_highestId) + 1, -1);
+    m_values.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (rows[i].m_id >= 0) {
+            m_index[rows[i].m_id] = static_cast<int32_t>(i);
+        }
+        m_values.push_back(rows[i].m_default);
+    }
+}
+
+CParamSet::CParamSet(const SParamTable& table) : CParamSet(table.m_name, table.m_rows, table.m_count) {}
+
+int32_t CParamSet::Position(int32_t id) const
+{
+    if (id < 0 || id > m_highestId) {
+        return -1;
+    }
+    int32_t pos = m_index[id];
+    if (pos < 0 || m_rows[pos].m_id != id) {
+        return -1;
+    }
+    return pos;
+}
+
+bool CParamSet::IsKnown(int32_t id) const
+{
+    return Position(id) >= 0;
+}
+
+const CParamValue& CParamSet::EmptyValue()
+{
+    static const CParamValue empty;
+    return empty;
+}
+
+const CParamDesc& CParamSet::EmptyDesc()
+{
+    static const CParamDesc empty;
+    return empty;
+}
+
+const CParamValue& CParamSet::GetValue(int32_t id) const
+{
+    int32_t pos = Position(id);
+    return pos < 0 ? EmptyValue() : m_values[pos];
+}
+
+const CParamDesc& CParamSet::GetDesc(int32_t id) const
+{
+    int32_t pos = Position(id);
+    return pos < 0 ? EmptyDesc() : m_rows[pos];
+}
+
+int CParamSet::SetValue(int32_t id, const CParamValue& value)
+{
+    int32_t pos = Position(id);
+    if (pos < 0) {
+        return kSetRejected;
+    }
+    const CParamDesc& row = m_rows[pos];
+    if (value.GetType() != row.GetType()) {
+        return kSetRejected;
+    }
+    if (!value.IsText()) {
+        double n = value.GetNumber();
+        // Written so that NaN fails.
+        if (!(row.m_lower.GetNumber() <= n && n <= row.m_upper.GetNumber())) {
+            return kSetRejected;
+        }
+    }
+    if (m_values[pos].SameValue(value)) {
+        return kSetUnchanged;
+    }
+    m_values[pos] = value;
+    return kSetChanged;
+}
+
+bool CParamSet::IsInVersion(int32_t id, int32_t fileVersion) const
+{
+    int32_t pos = Position(id);
+    if (pos < 0) {
+        return false;
+    }
+    return m_rows[pos].m_firstVersion <= fileVersion && fileVersion <= m_rows[pos].m_lastVersion;
+}
+
+void CParamSet::Diff(const CParamSet& other, std::vector<int32_t>& ids) const
+{
+    for (uint32_t id = 0; id < m_count; ++id) {
+        const CParamValue& a = GetValue(static_cast<int32_t>(id));
+        const CParamValue& b = other.GetValue(static_cast<int32_t>(id));
+        if (!a.SameValue(b)) {
+            ids.push_back(static_cast<int32_t>(id));
+        }
+    }
+}
+
+}  // namespace Project

@@ -1,0 +1,50 @@
+#pragma once
+// The current values of one object over one static table.
+
+#include <cstdint>
+#include <vector>
+
+#include "project/ParamDesc.h"
+
+namespace Project {
+
+// Results of CParamSet::SetValue.
+enum ESetResult : int { kSetChanged = 0, kSetUnchanged = 1, kSetRejected = 2 };
+
+class CParamSet {
+public:
+    CParamSet(const char* name, const CParamDesc* rows, uint32_t count);
+    explicit CParamSet(const SParamTable& table);
+    CParamSet(const CParamSet& other) = default;
+    CParamSet& operator=(const CParamSet& other) = default;
+
+    const char* GetName() const { return m_name; }
+    uint32_t GetRowCount() const { return m_count; }
+    int32_t GetHighestId() const { return m_highestId; }
+    const CParamDesc& GetRow(uint32_t pos) const { return m_rows[pos]; }
+
+    bool IsKnown(int32_t id) const;
+    // Unknown ids answer the shared empty value and row.
+    const CParamValue& GetValue(int32_t id) const;
+    const CParamDesc& GetDesc(int32_t id) const;
+    // 0 changed, 1 unchanged, 2 rejected (unknown id, other tag, outside the bounds, NaN).
+    int SetValue(int32_t id, const CParamValue& value);
+    bool IsInVersion(int32_t id, int32_t fileVersion) const;
+    // Appends every id 0 .. row count - 1 whose value differs from other's.
+    void Diff(const CParamSet& other, std::vector<int32_t>& ids) const;
+
+    static const CParamValue& EmptyValue();
+    static const CParamDesc& EmptyDesc();
+
+private:
+    int32_t Position(int32_t id) const;
+
+    const char* m_name;
+    const CParamDesc* m_rows;
+    uint32_t m_count;
+    int32_t m_highestId = 0;
+    std::vector<int32_t> m_index;
+    std::vector<CParamValue> m_values;
+};
+
+}  // namespace Project

@@ -1,0 +1,377 @@
+#include "project/Project.h"
+
+#include <algorithm>
+
+#include <wx/filename.h>
+
+#include "project/ParamTables.h"
+#include "project/StrokeSelect.h"
+#include "project/SyncScope.h"
+#include "project/System.h"
+#include "src/framework/AppIdentity.h"
+#include "src/framework/Limits.h"
+
+namespace Project {
+
+CProject::CProject(const wxString& name)
+    : m_name(name), m_createdByProdName(GetApplicationName()), m_createdByProdVer(FormatVersionString()),
+      m_instrument(std::make_unique<CInstrument>())
+{
+    Bind(EVT_PROJECT_SYNC, &CProject::OnSyncEvent, this);
+    CSystem::Create();
+}
+
+CProject::CProject(const CProject& other)
+    : wxEvtHandler(), ISyncHandler(), CModifiable(), m_lastStatus(other.m_lastStatus),
+      m_maxGlobalStrokeID(other.m_maxGlobalStrokeID), m_maxZoneId(other.m_maxZoneId),
+      m_maxAudioFileID(other.m_maxAudioFileID), m_maxStrength(other.m_maxStrength),
+      m_minStrength(other.m_minStrength), m_name(other.m_name), m_createdByProdName(other.m_createdByProdName),
+      m_createdByProdVer(other.m_createdByProdVer), m_instrument(std::make_unique<CInstrument>(*other.m_instrument))
+{
+    Bind(EVT_PROJECT_SYNC, &CProject::OnSyncEvent, this);
+    m_zones.reserve(other.m_zones.size());
+    for (const auto& zone : other.m_zones) {
+        m_zones.push_back(std::make_unique<CZone>(*zone));
+    }
+    m_audioFiles.reserve(other.m_audioFiles.size());
+    for (const auto& media : other.m_audioFiles) {
+        m_audioFiles.push_back(std::make_unique<CMediaFile>(*media));
+    }
+    m_focus->SetState(other.m_focus->GetState());
+}
+
+CProject::~CProject()
+{
+    CancelSyncScopes();
+}
+
+int64_t CProject::GetModifyDate() const
+{
+    int64_t date = CModifiable::GetModifyDate();
+    for (const auto& zone : m_zones) {
+        date = std::max(date, zone->GetModifyDate());
+    }
+    return std::max(date, m_instrument->GetModifyDate());
+}
+
+bool CProject::IsModified() const
+{
+    if (CModifiable::IsModified()) {
+        return true;
+    }
+    for (const auto& media : m_audioFiles) {
+        if (media->IsModified()) {
+            return true;
+        }
+    }
+    for (const auto& zone : m_zones) {
+        if (zone->IsModified()) {
+            return true;
+        }
+    }
+    return m_instrument->IsModified();
+}
+
+void CProject::SetModified(bool modified)
+{
+    CModifiable::SetModified(modified);
+    for (const auto& zone : m_zones) {
+        zone->SetModified(modified);
+    }
+    m_instrument->SetModified(modified);
+    for (const auto& media : m_audioFiles) {
+        media->SetModified(modified);
+    }
+}
+
+CZone* CProject::InsertZone(std::unique_ptr<CZone> zone)
+{
+    m_zones.push_back(std::move(zone));
+    return m_zones.back().get();
+}
+
+CMediaFile* CProject::InsertMediaFile(std::unique_ptr<CMediaFile> media)
+{
+    m_audioFiles.push_back(std::move(media));
+    return m_audioFiles.back().get();
+}
+
+void CProject::NoteStrokeStrength(int32_t strength)
+{
+    m_maxStrength = std::max(m_maxStrength, strength);
+    m_minStrength = std::min(m_minStrength, strength);
+}
+
+void CProject::UpdateZones()
+{
+    std::stable_sort(m_zones.begin(), m_zones.end(),
+                     [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); });
+    for (const auto& zone : m_zones) {
+        zone->Rebuild();
+    }
+    m_keyRange->Update();
+    EnforceSingleEnabledStroke(*this, 0);
+}
+
+CZone* CProject::GetZone(int32_t zoneId) const
+{
+    for (const auto& zone : m_zones) {
+        if (zone->GetId() == zoneId) {
+            return zone.get();
+        }
+    }
+    return nullptr;
+}
+
+CZone* CProject::GetZoneByRootKey(int32_t key) const
+{
+    for (const auto& zone : m_zones) {
+        if (zone->GetParam(kZoneRootKey).GetNumber() == key) {
+            return zone.get();
+        }
+    }
+    return nullptr;
+}
+
+CZone* CProject::GetZoneAtNote(int32_t note) const
+{
+    for (const auto& zone : m_zones) {
+        if (zone->GetParam(kZoneIsEnabled).AsBool() && zone->GetInt(kZoneBtmNote) <= note &&
+            note <= zone->GetInt(kZoneTopNote)) {
+            return zone.get();
+        }
+    }
+    return nullptr;
+}
+
+CZone* CProject::GetStrokeZone(int32_t strokeId) const
+{
+    for (const auto& zone : m_zones) {
+        if (zone->FindStroke(strokeId)) {
+            return zone.get();
+        }
+    }
+    return nullptr;
+}
+
+CStroke* CProject::GetStroke(int32_t strokeId) const
+{
+    for (const auto& zone : m_zones) {
+        if (CStroke* stroke = zone->FindStroke(strokeId)) {
+            return stroke;
+        }
+    }
+    return nullptr;
+}
+
+CStroke* CProject::GetFirstStrokeAtKey(int32_t key) const
+{
+    CZone* zone = GetZoneByRootKey(key);
+    if (!zone || zone->GetStrokeCount() == 0) {
+        return nullptr;
+    }
+    return zone->StrokeBegin()->get();
+}
+
+CMediaFile* CProject::GetMediaFile(int32_t mediaId) const
+{
+    for (const auto& media : m_audioFiles) {
+        if (media->GetId() == mediaId) {
+            return media.get();
+        }
+    }
+    return nullptr;
+}
+
+CMediaFile* CProject::FindMediaFile(const wxString& fullName) const
+{
+    for (const auto& media : m_audioFiles) {
+        if (media->GetFullName() == fullName) {
+            return media.get();
+        }
+    }
+    return nullptr;
+}
+
+CMediaFile* CProject::GetStrokeMediaFile(int32_t strokeId) const
+{
+    CStroke* stroke = GetStroke(strokeId);
+    return stroke ? GetMediaFile(stroke->GetInt(kStrokeFileID)) : nullptr;
+}
+
+void CProject::GetMediaFileStrokes(int32_t mediaId, std::vector<int32_t>& strokeIds) const
+{
+    strokeIds.clear();
+    for (const auto& zone : m_zones) {
+        for (const auto& stroke : zone->GetStrokes()) {
+            if (stroke->GetInt(kStrokeFileID) == mediaId) {
+                strokeIds.push_back(stroke->GetId());
+            }
+        }
+    }
+}
+
+int CProject::GetMediaFolders(std::vector<wxString>& folders) const
+{
+    folders.clear();
+    int added = 0;
+    for (const auto& media : m_audioFiles) {
+        wxString folder = wxFileName(media->GetFullName()).GetPath(wxPATH_GET_VOLUME);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            ++added;
+        }
+    }
+    return added;
+}
+
+int32_t CProject::GetStrokeCount() const
+{
+    int32_t n = 0;
+    for (const auto& zone : m_zones) {
+        n += zone->GetStrokeCount();
+    }
+    return n;
+}
+
+int32_t CProject::GetEnabledZoneCount() const
+{
+    return static_cast<int32_t>(std::count_if(m_zones.begin(), m_zones.end(), [](const auto& zone) {
+        return zone->GetParam(kZoneIsEnabled).AsBool();
+    }));
+}
+
+int32_t CProject::GetEnabledStrokeCount() const
+{
+    int32_t n = 0;
+    for (const auto& zone : m_zones) {
+        if (zone->GetParam(kZoneIsEnabled).AsBool()) {
+            n += zone->GetEnabledStrokeCount();
+        }
+    }
+    return n;
+}
+
+bool CProject::IsStrokePlayable(int32_t strokeId) const
+{
+    CStroke* stroke = GetStroke(strokeId);
+    CZone* zone = GetStrokeZone(strokeId);
+    CMediaFile* media = GetStrokeMediaFile(strokeId);
+    return stroke && zone && media && stroke->GetParam(kStrokeIsEnabled).AsBool() &&
+           zone->GetParam(kZoneIsEnabled).AsBool() && media->GetParam(kMediaIsEnabled).AsBool();
+}
+
+bool CProject::IsZonePlayable(const CZone& zone) const
+{
+    CZone* found = GetZone(zone.GetId());
+    if (!found || found->GetInt(kZoneRootKey) == kRecordingRootKey || !found->GetParam(kZoneIsEnabled).AsBool()) {
+        return false;
+    }
+    for (const auto& stroke : found->GetStrokes()) {
+        if (IsStrokePlayable(stroke->GetId())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke) const
+{
+    if (direction != 0 && direction != 1) {
+        return -1;
+    }
+    const CLimits& limits = CLimits::GetOrDefault();
+    const int32_t limit = oneStroke ? 1 : limits.GetMaxStrokesPerZone();
+    auto full = [&](int32_t k) {
+        CZone* zone = GetZoneByRootKey(k);
+        return zone && zone->GetStrokeCount() >= limit;
+    };
+    while (full(key)) {
+        key += direction == 0 ? 1 : -1;
+        if (key > limits.GetHighKey() || key < limits.GetLowKey()) {
+            return -1;
+        }
+    }
+    return key;
+}
+
+int32_t CProject::GetCategory() const
+{
+    return m_instrument->GetParam(kInstCategoryCategory).AsInt();
+}
+
+int32_t CProject::GetSubCategory() const
+{
+    return m_instrument->GetParam(kInstCategorySubCategory).AsInt();
+}
+
+int32_t CProject::GetCategoryTimbre() const
+{
+    return m_instrument->GetParam(kInstCategoryTimbre).AsInt();
+}
+
+int32_t CProject::GetCategoryEnvelope() const
+{
+    return m_instrument->GetParam(kInstCategoryEnvelope).AsInt();
+}
+
+int32_t CProject::GetCategoryMotion() const
+{
+    return m_instrument->GetParam(kInstCategoryMotion).AsInt();
+}
+
+wxString CProject::GetCategoryOrigin() const
+{
+    return m_instrument->GetParam(kInstCategoryOrigin).GetText();
+}
+
+wxString CProject::GetCategoryProduction() const
+{
+    return m_instrument->GetParam(kInstCategoryProduction).GetText();
+}
+
+int32_t CProject::GetDetune() const
+{
+    return m_instrument->GetParam(kInstDetune).AsInt();
+}
+
+double CProject::GetGain() const
+{
+    return m_instrument->GetParam(kInstGain).GetNumber();
+}
+
+double CProject::GetLoopDecayHi() const
+{
+    return m_instrument->GetParam(kInstLoopDecayHi).GetNumber();
+}
+
+double CProject::GetLoopDecayLo() const
+{
+    return m_instrument->GetParam(kInstLoopDecayLo).GetNumber();
+}
+
+bool CProject::IsLoopDecayEnabled() const
+{
+    return m_instrument->GetParam(kInstLoopDecayEnabled).AsBool();
+}
+
+int32_t CProject::GetEmphasisMode() const
+{
+    return m_instrument->GetParam(kInstEmphasisMode).AsInt();
+}
+
+int CProject::SetStrokeParamValue(int32_t strokeId, int32_t paramId, const CParamValue& value)
+{
+    CStroke* stroke = GetStroke(strokeId);
+    if (!stroke) {
+        return kSetRejected;
+    }
+    CSyncScope scope(*this);
+    int rc = stroke->SetParam(paramId, value);
+    if (rc == kSetChanged) {
+        AddSync(CSyncItem::Stroke(strokeId, paramId));
+    }
+    return rc;
+}
+
+}  // namespace Project

@@ -1,0 +1,342 @@
+#pragma once
+// The project document: one sample instrument under construction. It owns the instrument,
+// the zones (and through them the strokes) and the media files, hands out their ids, answers
+// lookups, and is the change bracket of every edit made on it. GUI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "project/Focus.h"
+#include "project/Instrument.h"
+#include "project/MediaFile.h"
+#include "project/Modifiable.h"
+#include "project/Note.h"
+#include "project/Stroke.h"
+#include "project/SyncEvent.h"
+#include "project/SyncHandler.h"
+#include "project/SyncInfo.h"
+#include "project/Zone.h"
+#include "project/ZoneKeyRange.h"
+
+namespace Project {
+
+class CFileReader;
+class CFileWriter;
+
+class CProject : public wxEvtHandler, public ISyncHandler, public CModifiable {
+public:
+    using ZoneList = std::vector<std::unique_ptr<CZone>>;
+    using MediaList = std::vector<std::unique_ptr<CMediaFile>>;
+
+    // The file format version written by Write.
+    static constexpr int32_t kFileFormatVersion = 54;
+    // Root key of the zone that receives recordings; outside the keyboard.
+    static constexpr int32_t kRecordingRootKey = 126;
+
+    explicit CProject(const wxString& name = "Instrument");
+    // Deep copy keeping every id and the counters; views, manager, bracket and the
+    // project's own stamp are not copied.
+    CProject(const CProject& other);
+    CProject& operator=(const CProject&) = delete;
+    // Cancels the live scopes of this project; views are not told.
+    ~CProject() override;
+    CProject* Clone() const { return new CProject(*this); }
+
+    // Media files do not count in the date.
+    int64_t GetModifyDate() const override;
+    bool IsModified() const override;
+    void SetModified(bool modified) override;
+
+    // Identifiers: each counter is raised before use.
+    int32_t NextZoneId() { return ++m_maxZoneId; }
+    int32_t NextStrokeId() { return ++m_maxGlobalStrokeID; }
+    int32_t NextMediaFileId() { return ++m_maxAudioFileID; }
+    int32_t GetMaxZoneId() const { return m_maxZoneId; }
+    int32_t GetMaxStrokeId() const { return m_maxGlobalStrokeID; }
+    int32_t GetMaxMediaFileId() const { return m_maxAudioFileID; }
+    int32_t GetMaxStrength() const { return m_maxStrength; }
+    int32_t GetMinStrength() const { return m_minStrength; }
+    int32_t GetLastStatus() const { return m_lastStatus; }
+    void SetLastStatus(int32_t status) { m_lastStatus = status; }
+
+    // Building blocks of the editing operations: append as given, no ids, no notification.
+    CZone* InsertZone(std::unique_ptr<CZone> zone);
+    CMediaFile* InsertMediaFile(std::unique_ptr<CMediaFile> media);
+    // Records a stroke's strength in the project's strength range.
+    void NoteStrokeStrength(int32_t strength);
+    // Sorts the zones by descending root key and rebuilds every zone's strengths.
+    void UpdateZones();
+
+    // Lookups: linear, first match, none when missing.
+    CZone* GetZone(int32_t zoneId) const;
+    CZone* GetZoneByRootKey(int32_t key) const;
+    CZone* GetZoneAtNote(int32_t note) const;
+    CZone* GetStrokeZone(int32_t strokeId) const;
+    CStroke* GetStroke(int32_t strokeId) const;
+    CStroke* GetFirstStrokeAtKey(int32_t key) const;
+    CMediaFile* GetMediaFile(int32_t mediaId) const;
+    CMediaFile* FindMediaFile(const wxString& fullName) const;
+    CMediaFile* GetStrokeMediaFile(int32_t strokeId) const;
+    void GetMediaFileStrokes(int32_t mediaId, std::vector<int32_t>& strokeIds) const;
+    int GetMediaFolders(std::vector<wxString>& folders) const;
+    CNote* GetNote(int32_t key) const { return m_instrument->GetNote(key); }
+    int32_t GetZoneCount() const { return static_cast<int32_t>(m_zones.size()); }
+    int32_t GetMediaFileCount() const { return static_cast<int32_t>(m_audioFiles.size()); }
+    int32_t GetStrokeCount() const;
+    int32_t GetEnabledZoneCount() const;
+    int32_t GetEnabledStrokeCount() const;
+    ZoneList::const_iterator GetZoneBegin() const { return m_zones.begin(); }
+    ZoneList::const_iterator GetZoneEnd() const { return m_zones.end(); }
+    MediaList::const_iterator MediaFileBegin() const { return m_audioFiles.begin(); }
+    MediaList::const_iterator MediaFileEnd() const { return m_audioFiles.end(); }
+    CInstrument::NoteList::const_iterator NoteBegin() const { return m_instrument->NoteBegin(); }
+    CInstrument::NoteList::const_iterator NoteEnd() const { return m_instrument->NoteEnd(); }
+    bool IsStrokePlayable(int32_t strokeId) const;
+    bool IsZonePlayable(const CZone& zone) const;
+    // direction 0 upwards, 1 downwards; -1 when no key is free within the keyboard.
+    int32_t FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke) const;
+
+    const wxString& GetName() const { return m_name; }
+    void SetName(const wxString& name) { m_name = name; }
+    const wxString& GetCreatedByProdName() const { return m_createdByProdName; }
+    const wxString& GetCreatedByProdVer() const { return m_createdByProdVer; }
+    CInstrument& GetInstrument() const { return *m_instrument; }
+    CEmbeddedPreset& GetPreset() const { return m_instrument->GetPreset(); }
+
+    const CNote& GetDefaultNote() const { return m_defaultNote; }
+    const CZone& GetDefaultZone() const { return m_defaultZone; }
+    const CStroke& GetDefaultStroke() const { return m_defaultStroke; }
+    const CMediaFile& GetDefaultMediaFile() const { return m_defaultMediaFile; }
+
+    // Instrument values.
+    const CParamValue& GetInstrumentParamValue(int32_t id) const { return m_instrument->GetParam(id); }
+    double GetInstrumentParam(int32_t id) const { return m_instrument->GetParam(id).GetNumber(); }
+    int32_t GetCategory() const;
+    int32_t GetSubCategory() const;
+    int32_t GetCategoryTimbre() const;
+    int32_t GetCategoryEnvelope() const;
+    int32_t GetCategoryMotion() const;
+    wxString GetCategoryOrigin() const;
+    wxString GetCategoryProduction() const;
+    int32_t GetDetune() const;
+    double GetGain() const;
+    double GetLoopDecayHi() const;
+    double GetLoopDecayLo() const;
+    bool IsLoopDecayEnabled() const;
+    int32_t GetEmphasisMode() const;
+    double GetKeyGainFactor(int32_t key) const { return m_instrument->GetKeyGainFactor(key); }
+    double GetKeyGain(int32_t key) const { return m_instrument->GetKeyGain(key); }
+
+    // A stroke value set inside a change scope; a change records a stroke change item.
+    int SetStrokeParamValue(int32_t strokeId, int32_t paramId, const CParamValue& value);
+
+    // The change bracket.
+    void BeginSync() override;
+    void AddSync(const CSyncItem& item) override;
+    void EndSync(int32_t mode) override;
+    bool IsSyncOpen() const { return m_syncDepth > 0; }
+    void AddView(IView* view) { m_views.push_back(view); }
+    bool RemoveView(IView* view);
+    void SetProjMan(IProjMan* projMan) { m_projMan = projMan; }
+    IProjMan* GetProjMan() const { return m_projMan; }
+    void NotifyProjectOpen();
+    void NotifyProjectClose();
+    void RefreshAll();
+    void RefreshGraph();
+    // Sends a prepared change set as one posted notification.
+    void PostSync(const CSyncInfo& info);
+    void CancelSyncScopes();
+
+    // 0 or the first non-zero result code; Write commits the file (CFileWriter::Close).
+    int Read(CFileReader& reader);
+    int Write(CFileWriter& writer);
+
+private:
+    void OnSyncEvent(CSyncEvent& event);
+    void RecomputeCounters();
+    int ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media);
+    int ReadZones(CFileReader& reader, uint32_t count);
+    int WriteDocument(CFileWriter& writer) const;
+    int WriteZones(CFileWriter& writer) const;
+
+    CNote m_defaultNote;
+    CZone m_defaultZone;
+    CStroke m_defaultStroke;
+    CMediaFile m_defaultMediaFile;
+    int32_t m_lastStatus = 1;
+    int32_t m_maxGlobalStrokeID = 0;
+    int32_t m_maxZoneId = 128;
+    int32_t m_maxAudioFileID = 0;
+    int32_t m_maxStrength = 0;
+    int32_t m_minStrength = 2147483647;
+    wxString m_name;
+    wxString m_createdByProdName;
+    wxString m_createdByProdVer;
+    std::unique_ptr<CInstrument> m_instrument;
+    ZoneList m_zones;
+    MediaList m_audioFiles;
+    std::vector<IView*> m_views;
+    std::unique_ptr<CSyncInfo> m_syncInfo;
+    int32_t m_syncDepth = 0;
+    bool m_deliverAtOnce = false;
+    IProjMan* m_projMan = nullptr;
+
+public:
+    // ---- Edits, focus and selection, key ranges, difference ----
+
+    // The focus record and the key-range keeper of this project.
+    CFocus& GetFocus() const { return *m_focus; }
+    CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
+
+    // Parameter edits. Stroke mode 1 applies the marker rules, any other value is plain.
+    int SetStrokeParamValue(CStroke& stroke, int32_t param, const CParamValue& value);
+    void SetStrokeParamWithRules(CStroke& stroke, int32_t param, const CParamValue& value);
+    void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, int32_t mode);
+    void ResetStrokeParam(CStroke& stroke, int32_t param);
+    void SetSelectedStrokesParam(int32_t param, const CParamValue& value, int32_t mode);
+    void ResetSelectedStrokesParam(int32_t param, int32_t mode);
+    bool GetSelectedStrokesParam(int32_t param, CParamValue& value) const;
+    const CParamDesc& GetStrokeParamDesc(const CStroke& stroke, int32_t param) const;
+    void SetZoneParam(CZone& zone, int32_t param, const CParamValue& value);
+    void SetZoneParamAt(ZoneList::const_iterator zone, int32_t param, const CParamValue& value);
+    int SetZoneParamValue(CZone& zone, int32_t param, const CParamValue& value);
+    void SetSelectedZonesParam(int32_t param, const CParamValue& value);
+    bool GetSelectedZonesParam(int32_t param, CParamValue& value) const;
+    void SetMediaFileParam(int32_t mediaId, int32_t param, const CParamValue& value);
+    void SetMediaFileEnabled(int32_t mediaId, bool enabled);
+    void SetFocusMediaFileParam(int32_t param, const CParamValue& value);
+    void SetNoteParam(int32_t key, int32_t param, const CParamValue& value);
+    void SetNoteParamAt(CInstrument::NoteList::const_iterator note, int32_t param, const CParamValue& value);
+    void SetFocusNoteParam(int32_t param, const CParamValue& value);
+    void ResetNoteParam(CInstrument::NoteList::const_iterator note, int32_t param);
+    bool SetInstrumentParam(int32_t param, const CParamValue& value);
+    bool SetInstrumentParamValue(int32_t param, const CParamValue& value);
+    void SetPresetParam(int32_t param, const CParamValue& value);
+    bool SetSystemParam(int32_t param, const CParamValue& value);
+    const CParamValue& GetSystemParam(int32_t param) const;
+
+    // Stroke edits. Refocus modes: 0 the key's note, 1 a stroke at the key playing the
+    // media file, 2 the media file, others leave the focus.
+    int AddStroke(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
+    int AddStrokeAndUpdate(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
+    // Sets the last creation status: 0 done, 2 key outside or no free key, 3 key taken
+    // or zone full, 4 media file missing.
+    int CreateStroke(int32_t mediaId, double strength, int32_t key, int32_t strokeType, double begin, double end,
+                     double start, double stop, bool loop, double loopStart, double loopLength, bool noSearch,
+                     int32_t direction, bool exactKey);
+    bool CopyStrokeToKey(int32_t strokeId, int32_t key, bool noFocus);
+    bool CopyFocusStrokeToKey(int32_t key, bool noFocus);
+    bool MoveStroke(int32_t strokeId, int32_t key, bool noFocus);
+    bool MoveSelectedStrokes(int32_t key, bool noFocus);
+    bool RemoveStroke(int32_t strokeId, int32_t refocusMode);
+    void RemoveMediaFileStrokes(int32_t mediaId, int32_t refocusMode, std::vector<int32_t>* removed = nullptr);
+    void SetStrokeEnabled(int32_t strokeId, bool enabled);
+    void RefocusAfterEdit(int32_t mode, int32_t key, int32_t mediaId);
+
+    // Zone and media edits.
+    CZone* AddZone(const CZone& zoneTemplate, int32_t joinMode);
+    bool CopyZoneToKey(const CZone* zoneTemplate, int32_t key);
+    bool AddZoneCopyAtKey(const CZone* zoneTemplate, int32_t key);
+    bool CopySelectedZonesToKey(int32_t key);
+    bool MoveZone(int32_t sourceKey, int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
+    bool MoveSelectedZones(int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
+    bool RemoveZoneAtKey(int32_t key, int32_t refocusMode, int32_t purgeMode, bool keepEnabled);
+    void SetZoneEnabled(CZone& zone, bool enabled, bool join);
+    void SetZoneEnabledRaw(CZone& zone, bool enabled, bool join);
+    bool DetachZoneBelow(int32_t rootKey);
+    bool DetachZoneAbove(int32_t rootKey);
+    bool JoinZoneBelow(int32_t rootKey);
+    bool JoinZoneAbove(int32_t rootKey);
+    bool FitZoneRange(int32_t rootKey, int32_t joinMode);
+    void ReleaseZoneRange(int32_t rootKey);
+    void HandOverZoneRange(int32_t rootKey);
+    void CloseZoneGap(int32_t rootKey);
+    void SetFocusZoneKeyParam(int32_t param, double value, bool free);
+    void TransposeZones(int32_t semitones, int32_t fromKey);
+    void GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper) const;
+    // The new media id, or -1 when the path is already present.
+    int AddMediaFile(const CMediaFile& mediaTemplate);
+    bool RemoveMediaFile(int32_t mediaId);
+
+    // Focus and selection; kinds 0 zones, 1 strokes.
+    bool FocusZone(int32_t zoneId);
+    bool FocusStroke(int32_t strokeId, bool focusOnly);
+    bool FocusNote(int32_t key, bool keepSelection);
+    bool FocusMediaFile(int32_t mediaId);
+    void ClearFocus();
+    void Select(int32_t kind, int32_t id);
+    void Deselect(int32_t kind, int32_t id);
+    void SetSelection(int32_t kind, const std::vector<int32_t>& ids);
+    void ClearSelection();
+    void SelectRange(int32_t kind, int32_t firstId, int32_t lastId);
+    void SelectAll();
+    void ExtendSelection(int32_t direction);
+    void MoveFocus(int32_t offset, bool includeDisabled);
+    void StepStrokeFocus(int32_t offset);
+    void FocusPrevZone(bool includeDisabled);
+    void FocusNextZone(bool includeDisabled);
+    bool FocusLastZone();
+    void FocusNoteUp();
+    void FocusNoteDown();
+    bool IsFocusValid() const;
+    bool HasFocus() const;
+    bool IsOnlyMediaFocused() const;
+    bool HasFocusMediaFile() const;
+    CZone* GetFocusZone() const;
+    CStroke* GetFocusStroke() const;
+    CNote* GetFocusNote() const;
+    CMediaFile* GetFocusMediaFile() const;
+    int32_t GetFocusZoneId() const;
+    int32_t GetFocusStrokeId() const;
+    int32_t GetFocusNoteKey() const;
+    int32_t GetFocusMediaId() const;
+    // One process-wide state, overwritten by every call.
+    const CFocusState& GetFocusState() const;
+    bool IsFocusedStroke(int32_t strokeId) const;
+    bool IsSelected(int32_t kind, int32_t id) const;
+    const std::vector<int32_t>& GetSelection(int32_t kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionBegin(int32_t kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionEnd(int32_t kind) const;
+    int32_t GetPrevSelected(int32_t kind, int32_t id) const;
+    bool HasMultipleSelected(int32_t kind) const;
+    bool IsSelectionContiguous(int32_t kind) const;
+    bool IsNoteInSelectedZone(int32_t note) const;
+
+    // The items that turn this project into other, in a fixed order; fills and answers info.
+    CSyncInfo& Diff(const CProject& other, CSyncInfo& info) const;
+
+private:
+    struct SStrokeSettings {
+        int32_t mediaId;
+        double strength;
+        int32_t strokeType;
+        double begin, end, start, stop;
+        bool loop;
+        double loopStart, loopLength;
+    };
+    void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
+    void SetNoteParamOn(CNote& note, int32_t param, const CParamValue& value);
+    void RefitAfterEnable(CZone& zone, bool enabled, bool join);
+    CZone* FocusedZoneAt(int32_t rootKey);
+    void DeleteZone(const CZone* zone);
+    void DeleteMediaFile(int32_t mediaId);
+    void NotifyFocusChange(CFocusChange mask);
+    CFocusChange Notify(CFocusChange mask);
+    void ExtendStrokeSelection(CZone& zone, int32_t direction, CFocusChange& mask);
+    void ExtendZoneSelection(CZone& focused, int32_t direction, CFocusChange& mask);
+    void FocusNeighbourZone(int32_t step, bool includeDisabled);
+    std::vector<CZone*> ZonePointers() const;
+    void DiffMediaFiles(const CProject& other, CSyncInfo& info) const;
+    void DiffZones(const CProject& other, CSyncInfo& info) const;
+
+    std::unique_ptr<CFocus> m_focus = std::make_unique<CFocus>(*this);
+    std::unique_ptr<CZoneKeyRange> m_keyRange = std::make_unique<CZoneKeyRange>(*this);
+
+    // ---- end of edits block ----
+};
+
+}  // namespace Project

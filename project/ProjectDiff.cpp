@@ -1,0 +1,124 @@
+// Difference of two projects as an ordered list of change items.
+
+#include <vector>
+
+#include "project/EditLimits.h"
+#include "project/Project.h"
+
+namespace Project {
+
+namespace {
+
+template <class Make>
+void AddAll(CSyncInfo& info, const std::vector<int>& ids, Make make)
+{
+    for (int id : ids)
+        info.Add(make(id));
+}
+
+const CStroke* FindIn(const CZone& zone, int strokeId)
+{
+    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
+        if ((**it).GetId() == strokeId)
+            return &**it;
+    return nullptr;
+}
+
+void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
+{
+    std::vector<int> ids;
+    for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
+        const CStroke& sa = **it;
+        if (const CStroke* sb = FindIn(b, sa.GetId())) {
+            ids.clear();
+            sa.Diff(*sb, ids);
+            AddAll(info, ids, [&](int p) { return CSyncItem::Stroke(sa.GetId(), p); });
+        } else {
+            info.Add(CSyncItem::Object(kSyncStroke, kSyncRemoved, sa.GetId()));
+        }
+    }
+    for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
+        if (!FindIn(a, (**it).GetId()))
+            info.Add(CSyncItem::Object(kSyncStroke, kSyncAdded, (**it).GetId()));
+}
+
+void AddZoneWithStrokes(const CZone& zone, int op, CSyncInfo& info)
+{
+    info.Add(CSyncItem::Object(kSyncZone, op, zone.GetId()));
+    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
+        info.Add(CSyncItem::Object(kSyncStroke, op, (**it).GetId()));
+}
+
+// Level none, no items and the filters of a new change set.
+void ResetSyncInfo(CSyncInfo& info)
+{
+    const CSyncInfo fresh;
+    info = fresh;
+    for (int kind = 0; kind < kSyncKindCount; ++kind)
+        info.SetId(kind, fresh.GetFilter(kind));
+}
+
+}  // namespace
+
+void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
+{
+    std::vector<int> ids;
+    for (auto it = MediaFileBegin(); it != MediaFileEnd(); ++it) {
+        const CMediaFile& ma = **it;
+        if (const CMediaFile* mb = other.GetMediaFile(ma.GetId())) {
+            ids.clear();
+            ma.Diff(*mb, ids);
+            AddAll(info, ids, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
+        } else {
+            info.Add(CSyncItem::Object(kSyncMediaFile, kSyncRemoved, ma.GetId()));
+        }
+    }
+    for (auto it = other.MediaFileBegin(); it != other.MediaFileEnd(); ++it)
+        if (!GetMediaFile((**it).GetId()))
+            info.Add(CSyncItem::Object(kSyncMediaFile, kSyncAdded, (**it).GetId()));
+}
+
+void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
+{
+    std::vector<int> ids;
+    for (auto it = GetZoneBegin(); it != GetZoneEnd(); ++it) {
+        const CZone& za = **it;
+        if (const CZone* zb = other.GetZone(za.GetId())) {
+            ids.clear();
+            za.Diff(*zb, ids);
+            AddAll(info, ids, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
+            DiffStrokes(za, *zb, info);
+        } else {
+            AddZoneWithStrokes(za, kSyncRemoved, info);
+        }
+    }
+    for (auto it = other.GetZoneBegin(); it != other.GetZoneEnd(); ++it)
+        if (!GetZone((**it).GetId()))
+            AddZoneWithStrokes(**it, kSyncAdded, info);
+}
+
+CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
+{
+    ResetSyncInfo(info);
+    std::vector<int> ids;
+    m_focus->Diff(*other.m_focus, ids);
+    AddAll(info, ids, [](int p) { return CSyncItem::Focus(p); });
+    ids.clear();
+    GetInstrument().Diff(other.GetInstrument(), ids);
+    AddAll(info, ids, [](int p) { return CSyncItem::Instrument(p); });
+    ids.clear();
+    GetPreset().Diff(other.GetPreset(), ids);
+    AddAll(info, ids, [](int p) { return CSyncItem::Preset(p); });
+    auto na = NoteBegin(), nb = other.NoteBegin();
+    for (; na != NoteEnd() && nb != other.NoteEnd(); ++na, ++nb) {
+        ids.clear();
+        (**na).Diff(**nb, ids);
+        const int key = (**na).GetKey();
+        AddAll(info, ids, [key](int p) { return CSyncItem::Note(key, p); });
+    }
+    DiffMediaFiles(other, info);
+    DiffZones(other, info);
+    return info;
+}
+
+}  // namespace Project

@@ -1,0 +1,275 @@
+// Parameter setters of the project: every value the editor changes passes here,
+// inside a change scope, and becomes a change item.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "project/EditLimits.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+#include "project/System.h"
+#include "project/ZoneKeyRange.h"
+
+namespace Project {
+
+namespace {
+
+// Holds a stroke so its marker check runs once, at the end of a multi-marker edit.
+class CStrokeHold {
+public:
+    explicit CStrokeHold(CStroke& stroke) : m_stroke(stroke) { m_stroke.Retain(); }
+    ~CStrokeHold() { m_stroke.Release(); }
+    CStrokeHold(const CStrokeHold&) = delete;
+    CStrokeHold& operator=(const CStrokeHold&) = delete;
+
+private:
+    CStroke& m_stroke;
+};
+
+double Num(const CStroke& stroke, int id) { return stroke.GetNumber(id); }
+
+// Lower bound tested first, so lo wins when lo > hi.
+double Clamp(double v, double lo, double hi)
+{
+    if (v < lo)
+        return lo;
+    if (v > hi)
+        return hi;
+    return v;
+}
+
+bool IsNaN(const CParamValue& v) { return !v.IsText() && std::isnan(v.GetNumber()); }
+
+}  // namespace
+
+int CProject::SetStrokeParamValue(CStroke& stroke, int param, const CParamValue& value)
+{
+    CSyncScope scope(*this, 0);
+    const int result = stroke.SetParam(param, value);
+    if (result == 0)
+        AddSync(CSyncItem::Stroke(stroke.GetId(), param));
+    return result;
+}
+
+void CProject::SetStrokeParamWithRules(CStroke& stroke, int param, const CParamValue& value)
+{
+    const double v0 = value.GetNumber();
+    auto set = [&](int id, double v) { SetStrokeParamValue(stroke, id, CParamValue(value.GetType(), v)); };
+    if (param == kStrokeStart) {
+        CStrokeHold hold(stroke);
+        const double v = Clamp(v0, Num(stroke, kStrokeBegin), Num(stroke, kStrokeEnd));
+        set(kStrokeStart, v);
+        if (v > Num(stroke, kStrokeStartSecondary))
+            set(kStrokeStartSecondary, v);
+        if (v > Num(stroke, kStrokeLoopStart))
+            set(kStrokeLoopStart, v);
+    } else if (param == kStrokeStartSecondary) {
+        CStrokeHold hold(stroke);
+        const double v = Clamp(v0, Num(stroke, kStrokeStart), Num(stroke, kStrokeStop));
+        if (Num(stroke, kStrokeLoopEnabled) == 0 && v > Num(stroke, kStrokeLoopStart))
+            set(kStrokeLoopStart, v);
+        set(kStrokeStartSecondary, v);
+    } else if (param == kStrokeLoopStart) {
+        CStrokeHold hold(stroke);
+        const double v = Clamp(v0, Num(stroke, kStrokeStart), Num(stroke, kStrokeEnd));
+        if (Num(stroke, kStrokeStartSecondary) > v)
+            set(kStrokeStartSecondary, v);
+        if (v > Num(stroke, kStrokeStop))
+            set(kStrokeStop, v);
+        set(kStrokeLoopStart, v);
+    } else if (param == kStrokeLoopLengthLong) {
+        SetStrokeParamValue(stroke, param, value);
+        if (Num(stroke, kStrokeLoopXFadeLengthLong) > v0)
+            set(kStrokeLoopXFadeLengthLong, v0);
+    } else {
+        SetStrokeParamValue(stroke, param, value);
+    }
+}
+
+void CProject::SetStrokeParam(CStroke& stroke, int param, const CParamValue& value, int mode)
+{
+    if (mode == 1)
+        SetStrokeParamWithRules(stroke, param, value);
+    else
+        SetStrokeParamValue(stroke, param, value);
+}
+
+void CProject::ResetStrokeParam(CStroke& stroke, int param)
+{
+    SetStrokeParamValue(stroke, param, stroke.GetDesc(param).m_default);
+}
+
+void CProject::SetSelectedStrokesParam(int param, const CParamValue& value, int mode)
+{
+    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
+    for (int id : ids)
+        if (CStroke* stroke = GetStroke(id))
+            SetStrokeParam(*stroke, param, value, mode);
+}
+
+void CProject::ResetSelectedStrokesParam(int param, int mode)
+{
+    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
+    for (int id : ids)
+        if (CStroke* stroke = GetStroke(id))
+            SetStrokeParam(*stroke, param, stroke->GetDesc(param).m_default, mode);
+}
+
+bool CProject::GetSelectedStrokesParam(int param, CParamValue& value) const
+{
+    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
+    bool first = true;
+    for (int id : ids) {
+        const CStroke* stroke = GetStroke(id);
+        if (!stroke)
+            continue;
+        if (!first && !value.SameValue(stroke->GetParam(param)))
+            return false;
+        value = stroke->GetParam(param);
+        first = false;
+    }
+    return true;
+}
+
+const CParamDesc& CProject::GetStrokeParamDesc(const CStroke& stroke, int param) const
+{
+    return stroke.GetDesc(param);
+}
+
+void CProject::SetZoneParam(CZone& zone, int param, const CParamValue& value)
+{
+    if (CZoneKeyRange::IsKeyRangeParam(param)) {
+        if (!value.IsText())
+            m_keyRange->SetZoneKeyParam(zone, param, value.GetNumber());
+        return;
+    }
+    SetZoneParamValue(zone, param, value);
+}
+
+int CProject::SetZoneParamValue(CZone& zone, int param, const CParamValue& value)
+{
+    CSyncScope scope(*this, 0);
+    const int result = zone.SetParam(param, value);
+    if (result == 0)
+        AddSync(CSyncItem::Zone(zone.GetId(), param));
+    return result;
+}
+
+void CProject::SetSelectedZonesParam(int param, const CParamValue& value)
+{
+    const std::vector<int> ids = GetSelection(CFocus::kZones);
+    for (int id : ids)
+        if (CZone* zone = GetZone(id))
+            SetZoneParam(*zone, param, value);
+}
+
+bool CProject::GetSelectedZonesParam(int param, CParamValue& value) const
+{
+    const std::vector<int> ids = GetSelection(CFocus::kZones);
+    bool first = true;
+    for (int id : ids) {
+        const CZone* zone = GetZone(id);
+        if (!zone)
+            continue;
+        if (!first && !value.SameValue(zone->GetParam(param)))
+            return false;
+        value = zone->GetParam(param);
+        first = false;
+    }
+    return true;
+}
+
+void CProject::SetMediaFileParam(int mediaId, int param, const CParamValue& value)
+{
+    CMediaFile* media = GetMediaFile(mediaId);
+    if (!media || IsNaN(value))
+        return;
+    CSyncScope scope(*this, 0);
+    AddSync(CSyncItem::Media(mediaId, param));
+    media->SetParam(param, value);
+}
+
+void CProject::SetMediaFileEnabled(int mediaId, bool enabled)
+{
+    SetMediaFileParam(mediaId, kMediaIsEnabled, CParamValue::Flag(enabled));
+}
+
+void CProject::SetFocusMediaFileParam(int param, const CParamValue& value)
+{
+    if (HasFocus())
+        SetMediaFileParam(GetFocusMediaId(), param, value);
+}
+
+void CProject::SetNoteParam(int key, int param, const CParamValue& value)
+{
+    if (CNote* note = GetNote(key))
+        SetNoteParamOn(*note, param, value);
+}
+
+void CProject::SetNoteParamOn(CNote& note, int param, const CParamValue& value)
+{
+    if (IsNaN(value))
+        return;
+    CSyncScope scope(*this, 0);
+    AddSync(CSyncItem::Note(note.GetKey(), param));
+    note.SetParam(param, value);
+}
+
+void CProject::SetNoteParamAt(CInstrument::NoteList::const_iterator note, int param, const CParamValue& value)
+{
+    SetNoteParamOn(**note, param, value);
+}
+
+void CProject::SetFocusNoteParam(int param, const CParamValue& value)
+{
+    if (HasFocus())
+        SetNoteParam(GetFocusNoteKey(), param, value);
+}
+
+void CProject::ResetNoteParam(CInstrument::NoteList::const_iterator noteIt, int param)
+{
+    CNote& note = **noteIt;
+    CSyncScope scope(*this, 0);
+    AddSync(CSyncItem::Note(note.GetKey(), param));
+    note.ResetParam(param);
+}
+
+bool CProject::SetInstrumentParam(int param, const CParamValue& value)
+{
+    CSyncScope scope(*this, 0);
+    const bool changed = GetInstrument().SetParam(param, value);
+    if (changed)
+        AddSync(CSyncItem::Instrument(param));
+    return changed;
+}
+
+bool CProject::SetInstrumentParamValue(int param, const CParamValue& value)
+{
+    return SetInstrumentParam(param, value);
+}
+
+void CProject::SetPresetParam(int param, const CParamValue& value)
+{
+    if (IsNaN(value))
+        return;
+    CSyncScope scope(*this, 0);
+    AddSync(CSyncItem::Preset(param));
+    GetPreset().SetParam(param, value);
+}
+
+bool CProject::SetSystemParam(int param, const CParamValue& value)
+{
+    CSyncScope scope(*this, 0);
+    const bool changed = CSystem::Create().SetParam(param, value);
+    if (changed)
+        AddSync(CSyncItem::System(param));
+    return changed;
+}
+
+const CParamValue& CProject::GetSystemParam(int param) const
+{
+    return CSystem::Create().GetParam(param);
+}
+
+}  // namespace Project

@@ -1,0 +1,120 @@
+#include "project/StrokeWarnings.h"
+
+#include "project/EditLimits.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+
+namespace Project {
+
+namespace {
+
+CStrokeWarnings* g_instance = nullptr;
+
+int Level(const CStroke& stroke) { return stroke.GetInt(kStrokeStrokeWarnInfo); }
+
+void ClearZoneOf(CProject& project, CZone& zone)
+{
+    CSyncScope scope(project, 0);
+    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
+        project.SetStrokeParam(**it, kStrokeStrokeWarnInfo, CParamValue::Int(0), 0);
+}
+
+}  // namespace
+
+CStrokeWarnings::CStrokeWarnings(ProjectSource source) : m_source(std::move(source)) {}
+
+CStrokeWarnings* CStrokeWarnings::Create(ProjectSource source)
+{
+    delete g_instance;
+    g_instance = new CStrokeWarnings(std::move(source));
+    return g_instance;
+}
+
+void CStrokeWarnings::Destroy()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CStrokeWarnings* CStrokeWarnings::Get() { return g_instance; }
+
+void CStrokeWarnings::SetInstance(CStrokeWarnings* instance) { g_instance = instance; }
+
+void CStrokeWarnings::ClearAll()
+{
+    CProject* project = Project();
+    if (!project)
+        return;
+    CSyncScope scope(*project, 0);
+    for (auto it = project->GetZoneBegin(); it != project->GetZoneEnd(); ++it)
+        ClearZoneOf(*project, **it);
+}
+
+void CStrokeWarnings::ClearZone(int rootKey)
+{
+    CProject* project = Project();
+    CZone* zone = project ? project->GetZoneByRootKey(rootKey) : nullptr;
+    if (zone)
+        ClearZoneOf(*project, *zone);
+}
+
+void CStrokeWarnings::ClearStroke(int strokeId)
+{
+    CProject* project = Project();
+    CStroke* stroke = project ? project->GetStroke(strokeId) : nullptr;
+    if (stroke)
+        project->SetStrokeParam(*stroke, kStrokeStrokeWarnInfo, CParamValue::Int(0), 0);
+}
+
+bool CStrokeWarnings::ZoneHasWarning(int rootKey) const
+{
+    return GetZoneWarning(rootKey) != 0;
+}
+
+bool CStrokeWarnings::StrokeHasWarning(int strokeId) const
+{
+    CProject* project = Project();
+    const CStroke* stroke = project ? project->GetStroke(strokeId) : nullptr;
+    return stroke && Level(*stroke) != 0;
+}
+
+int CStrokeWarnings::GetZoneWarning(int rootKey) const
+{
+    CProject* project = Project();
+    const CZone* zone = project ? project->GetZoneByRootKey(rootKey) : nullptr;
+    if (!zone)
+        return 0;
+    for (auto it = zone->StrokeBegin(); it != zone->StrokeEnd(); ++it) {
+        const int level = Level(**it);
+        if (level == 1 || level == 2)
+            return level;
+    }
+    return 0;
+}
+
+int CStrokeWarnings::GetFocusZoneWarning(int index) const
+{
+    CProject* project = Project();
+    if (!project || !project->HasFocus() || index < 0)
+        return 0;
+    const CZone* zone = project->GetFocusZone();
+    int i = 0;
+    for (auto it = zone->StrokeBegin(); it != zone->StrokeEnd(); ++it, ++i)
+        if (i == index)
+            return Level(**it);
+    return 0;
+}
+
+void CStrokeWarnings::OnProjectSync(CProject& project, const CSyncInfo& info)
+{
+    CSyncInfo filtered(info);
+    CZone* zone = project.HasFocus() ? project.GetFocusZone() : nullptr;
+    if (zone)
+        filtered.SetId(kSyncZone, zone->GetId());
+    if (!zone || filtered.HasAdded(kSyncZone))
+        return;
+    if (filtered.HasMoved(kSyncZone) || filtered.IsZoneChanged(kZoneBtmNote) || filtered.IsZoneChanged(kZoneTopNote))
+        ClearZoneOf(project, *zone);
+}
+
+}  // namespace Project

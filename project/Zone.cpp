@@ -1,0 +1,220 @@
+#include "project/Zone.h"
+
+#include <algorithm>
+
+#include "project/ParamTables.h"
+#include "project/StrokeEdit.h"
+
+namespace Project {
+
+namespace {
+
+constexpr int32_t kRelStrengthMax = 65535;
+
+CParamValue RelValue(int64_t v)
+{
+    return CParamValue(EParamType::kInt16, static_cast<double>(v));
+}
+
+}  // namespace
+
+CZone::CZone() : m_params(GetZoneTable()) {}
+
+CZone::CZone(int32_t rootKey) : CZone()
+{
+    if (m_params.SetValue(kZoneRootKey, CParamValue::Int(rootKey)) == kSetChanged) {
+        SetModified(true);
+    }
+}
+
+CZone::CZone(const CZone& other) : CModifiable(other), m_id(other.m_id), m_params(other.m_params)
+{
+    m_strokes.reserve(other.m_strokes.size());
+    for (const auto& stroke : other.m_strokes) {
+        m_strokes.push_back(std::make_unique<CStroke>(*stroke));
+    }
+}
+
+CZone::~CZone() = default;
+
+const char* CZone::GetParamName(int32_t id)
+{
+    static const CParamSet names(GetZoneTable());
+    return names.IsKnown(id) ? names.GetDesc(id).m_name : "UNKNOWN stroke param";
+}
+
+int CZone::SetParam(int32_t id, const CParamValue& value)
+{
+    int rc = m_params.SetValue(id, value);
+    if (rc == kSetChanged) {
+        SetModified(true);
+    }
+    return rc;
+}
+
+int64_t CZone::GetModifyDate() const
+{
+    int64_t date = CModifiable::GetModifyDate();
+    for (const auto& stroke : m_strokes) {
+        date = std::max(date, stroke->GetModifyDate());
+    }
+    return date;
+}
+
+bool CZone::IsModified() const
+{
+    if (CModifiable::IsModified()) {
+        return true;
+    }
+    for (const auto& stroke : m_strokes) {
+        if (stroke->IsModified()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CZone::SetModified(bool modified)
+{
+    CModifiable::SetModified(modified);
+    for (const auto& stroke : m_strokes) {
+        stroke->SetModified(modified);
+    }
+}
+
+int32_t CZone::GetEnabledStrokeCount() const
+{
+    int32_t n = 0;
+    for (const auto& stroke : m_strokes) {
+        n += stroke->GetParam(kStrokeIsEnabled).AsBool() ? 1 : 0;
+    }
+    return n;
+}
+
+CStroke* CZone::FindStroke(int32_t strokeId) const
+{
+    for (const auto& stroke : m_strokes) {
+        if (stroke->GetId() == strokeId) {
+            return stroke.get();
+        }
+    }
+    return nullptr;
+}
+
+CStroke* CZone::AddStrokeCopy(const CStroke& stroke)
+{
+    m_strokes.push_back(std::make_unique<CStroke>(stroke));
+    CStroke* copy = m_strokes.back().get();
+    copy->SetModified(true);
+    SetModified(true);
+    return copy;
+}
+
+CStroke* CZone::AddStroke(std::unique_ptr<CStroke> stroke)
+{
+    m_strokes.push_back(std::move(stroke));
+    return m_strokes.back().get();
+}
+
+bool CZone::RemoveStroke(int32_t strokeId)
+{
+    auto it = std::find_if(m_strokes.begin(), m_strokes.end(),
+                           [strokeId](const auto& s) { return s->GetId() == strokeId; });
+    if (it == m_strokes.end()) {
+        return false;
+    }
+    m_strokes.erase(it);
+    return true;
+}
+
+void CZone::GetStrengthRange(int32_t& lowest, int32_t& highest) const
+{
+    lowest = 16777215;
+    highest = -16777215;
+    bool first = true;
+    for (const auto& stroke : m_strokes) {
+        int32_t s = stroke->GetInt(kStrokeStrength);
+        lowest = first ? s : std::min(lowest, s);
+        highest = first ? s : std::max(highest, s);
+        first = false;
+    }
+}
+
+uint16_t CZone::StrengthToPosition(int32_t lowest, int32_t highest, int32_t strength)
+{
+    if (strength < lowest) {
+        return 0;
+    }
+    if (strength > highest) {
+        return 32768;
+    }
+    if (lowest == highest) {
+        return 1;
+    }
+    int64_t span = static_cast<int64_t>(highest) - lowest;
+    return static_cast<uint16_t>(1 + (static_cast<int64_t>(strength) - lowest) * 32766 / span);
+}
+
+bool CZone::CompareRootKey(const CZone* a, const CZone* b)
+{
+    return a->GetParam(kZoneRootKey).GetNumber() > b->GetParam(kZoneRootKey).GetNumber();
+}
+
+void CZone::Rebuild()
+{
+    std::stable_sort(m_strokes.begin(), m_strokes.end(),
+                     [](const auto& a, const auto& b) { return CStroke::CompareMediaAndStart(a.get(), b.get()); });
+    int32_t lowest, highest;
+    GetStrengthRange(lowest, highest);
+    int64_t last[3] = {32767, 32767, 32767};
+    for (const auto& stroke : m_strokes) {
+        CStrokeEdit edit(*stroke);
+        uint16_t p = StrengthToPosition(lowest, highest, stroke->GetInt(kStrokeStrength));
+        if (stroke->GetNumber(kStrokeRelStrength) != p && !stroke->GetParam(kStrokeRelStrengthEdited).AsBool()) {
+            edit.SetParam(kStrokeRelStrength, RelValue(p));
+        }
+        int32_t t = std::clamp(stroke->GetInt(kStrokeStrokeType), 0, 2);
+        int64_t rel = stroke->GetInt(kStrokeRelStrength);
+        uint16_t top = static_cast<uint16_t>(static_cast<int64_t>(rel + (last[t] - rel) * 0.5));
+        if (stroke->GetNumber(kStrokeRelStrengthTop) != top &&
+            !stroke->GetParam(kStrokeRelStrengthTopEdited).AsBool()) {
+            edit.SetParam(kStrokeRelStrengthTop, RelValue(top));
+        }
+        last[t] = rel;
+    }
+    MakeRelativeStrengthsUnique();
+}
+
+// Raises each duplicate by one until it is unique. A value at the row's top cannot be
+// raised; it takes the highest value that no other stroke holds instead.
+void CZone::MakeRelativeStrengthsUnique()
+{
+    for (const auto& r : m_strokes) {
+        auto clash = [&](int64_t value) {
+            for (const auto& s : m_strokes) {
+                if (s->GetId() != r->GetId() && s->GetInt(kStrokeRelStrength) == value) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        CStrokeEdit edit(*r);
+        while (clash(r->GetInt(kStrokeRelStrength))) {
+            int64_t value = r->GetInt(kStrokeRelStrength);
+            if (value < kRelStrengthMax) {
+                edit.SetParam(kStrokeRelStrength, RelValue(value + 1));
+                continue;
+            }
+            int64_t free = kRelStrengthMax;
+            while (free >= 0 && clash(free)) {
+                --free;
+            }
+            if (free >= 0) {
+                edit.SetParam(kStrokeRelStrength, RelValue(free));
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace Project

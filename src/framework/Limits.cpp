@@ -1,0 +1,63 @@
+#include "src/framework/Limits.h"
+
+#include <cmath>
+#include <memory>
+
+#include "src/framework/AppIdentity.h"
+#include "src/framework/NoteNames.h"
+
+namespace {
+
+std::unique_ptr<CLimits>& Slot()
+{
+    static std::unique_ptr<CLimits> instance;
+    return instance;
+}
+
+}  // namespace
+
+CLimits::CLimits() : m_lowKey(NoteNumberFromName("F0")), m_highKey(NoteNumberFromName("C8")) {}
+
+CLimits* CLimits::Get()
+{
+    return Slot().get();
+}
+
+const CLimits& CLimits::GetOrDefault()
+{
+    if (CLimits* limits = Get()) {
+        return *limits;
+    }
+    static const CLimits standard;
+    return standard;
+}
+
+double CLimits::GetMaxGain() const
+{
+    return std::pow(10.0, 0.45);
+}
+
+double CLimits::GetMinGain() const
+{
+    return std::pow(10.0, -0.45);
+}
+
+wxString CLimits::GetProductName() const
+{
+    return GetApplicationName();
+}
+
+wxString CLimits::FormatVersionString() const
+{
+    return ::FormatVersionString();
+}
+
+void CreateLimits()
+{
+    Slot() = std::make_unique<CLimits>();
+}
+
+void DeleteLimits()
+{
+    Slot().reset();
+}

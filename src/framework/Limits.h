@@ -1,0 +1,37 @@
+#pragma once
+// The process-wide editing limits: keyboard range, strokes per zone, zone span, gain and
+// detune bounds.
+
+#include <wx/string.h>
+
+class CLimits {
+public:
+    CLimits();
+
+    // The instance made by CreateLimits; null outside its life. Instance is the same.
+    static CLimits* Get();
+    static CLimits* Instance() { return Get(); }
+    // The instance, or one with the standard values when none has been made (tools, tests).
+    static const CLimits& GetOrDefault();
+
+    int GetLowKey() const { return m_lowKey; }
+    int GetHighKey() const { return m_highKey; }
+    int GetMaxStrokesPerZone() const { return 16; }
+    int GetMaxZoneSpan() const { return 24; }
+    double GetMaxGainDb() const { return 9.0; }
+    double GetMinGainDb() const { return -9.0; }
+    double GetMaxGain() const;
+    double GetMinGain() const;
+    double GetGainStepDb() const { return 0.5; }
+    int GetMaxDetuneCents() const { return 50; }
+    int GetMinDetuneCents() const { return -50; }
+    wxString GetProductName() const;
+    wxString FormatVersionString() const;
+
+private:
+    int m_lowKey;
+    int m_highKey;
+};
+
+void CreateLimits();
+void DeleteLimits();
