@@ -1,0 +1,267 @@
+// Line syntax, value encodings, text decoding and the strictness of the project text file.
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale>
+
+#include <gtest/gtest.h>
+
+#include "project/FileReader.h"
+#include "project/FileWriter.h"
+#include "project/ParamSet.h"
+#include "project/ParamTables.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Project;
+
+namespace {
+
+CFileReader FromText(const std::string& text)
+{
+    CFileReader reader("memory");
+    reader.OpenFromBytes(text.data(), text.size());
+    return reader;
+}
+
+std::string Utf16Le(const std::wstring& text, bool bom)
+{
+    std::string out = bom ? std::string("\xFF\xFE", 2) : std::string();
+    for (wchar_t c : text) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return out;
+}
+
+std::string Utf32Be(const std::wstring& text)
+{
+    std::string out("\x00\x00\xFE\xFF", 4);
+    for (wchar_t c : text) {
+        uint32_t u = static_cast<uint32_t>(c);
+        out.push_back(static_cast<char>(u >> 24));
+        out.push_back(static_cast<char>(u >> 16));
+        out.push_back(static_cast<char>(u >> 8));
+        out.push_back(static_cast<char>(u));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FileReader, ValueLinesWithAnySpacing)
+{
+    for (const char* line : {"m_id = 3", "m_id=3", "  \t m_id \t=\t 3 \t", "m_id = 3\r", "m_id =  +3abc"}) {
+        CFileReader reader = FromText(line);
+        int32_t v = 0;
+        EXPECT_EQ(reader.ReadInt("m_id", v), kFileOk) << line;
+        EXPECT_EQ(v, 3) << line;
+    }
+}
+
+TEST(FileReader, LineEndsAndBlankLines)
+{
+    CFileReader reader = FromText("a {\r\n  b = x\r\n\r\n}\n");
+    wxString text;
+    EXPECT_EQ(reader.ExpectLine("a {"), kFileOk);
+    EXPECT_EQ(reader.ReadString("b", text), kFileOk);
+    EXPECT_EQ(text, "x");
+    EXPECT_EQ(reader.ExpectLine("}"), kFileParseError);  // the blank line
+    EXPECT_EQ(reader.ExpectLine("}"), kFileOk);
+    EXPECT_EQ(reader.ExpectLine("}"), kFileParseError);  // end of the content
+}
+
+TEST(FileReader, StrictLineChecks)
+{
+    struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"document{", kFileParseError},       // no space before the brace
+        {"  document {  ", kFileOk},
+        {"Document {", kFileParseError},      // keys and names are case-sensitive
+    };
+    for (const auto& c : cases) {
+        CFileReader reader = FromText(c.text);
+        EXPECT_EQ(reader.ExpectLine("document {"), c.expected) << c.text;
+    }
+    CFileReader twice = FromText("m_id = 1\nm_id = 2\n");
+    int32_t v = 0;
+    EXPECT_EQ(twice.ReadInt("m_id", v), kFileOk);
+    EXPECT_EQ(twice.ReadInt("m_type", v), kFileParseError);
+}
+
+TEST(FileReader, TextValues)
+{
+    struct {
+        const char* line;
+        int rc;
+        const wchar_t* value;
+    } cases[] = {
+        {"m_name = ", kFileOk, L""},
+        {"m_name =", kFileParseError, L""},
+        {"m_name", kFileParseError, L""},
+        {"m_name = a b ", kFileOk, L"a b"},
+        // Everything after the first "=" is the value, "=" included.
+        {"m_name = a=b", kFileOk, L"a=b"},
+        {"m_name = x==", kFileOk, L"x=="},
+        {"= m_name", kFileParseError, L""},
+    };
+    for (const auto& c : cases) {
+        CFileReader reader = FromText(c.line);
+        wxString text;
+        EXPECT_EQ(reader.ReadString("m_name", text), c.rc) << c.line;
+        if (c.rc == kFileOk) {
+            EXPECT_EQ(text, wxString(c.value)) << c.line;
+        }
+    }
+}
+
+TEST(FileReader, NumbersThatAreNotNumbersFail)
+{
+    struct {
+        const char* text;
+        EParamType type;
+        int rc;
+        double value;
+    } cases[] = {
+        {"3.9", EParamType::kInt, kFileOk, 3},
+        {"-2147483648", EParamType::kInt, kFileOk, -2147483648.0},
+        {"2147483647", EParamType::kInt, kFileOk, 2147483647},
+        {"2147483648", EParamType::kInt, kFileParseError, 0},
+        {"-2147483649", EParamType::kInt, kFileParseError, 0},
+        {"abc", EParamType::kInt, kFileParseError, 0},
+        {"-", EParamType::kInt, kFileParseError, 0},
+        {"4294967295", EParamType::kUInt, kFileOk, 4294967295.0},
+        {"4294967296", EParamType::kUInt, kFileParseError, 0},
+        {"-1", EParamType::kUInt, kFileParseError, 0},
+        {"x1", EParamType::kUInt, kFileParseError, 0},
+        {"1.5e3", EParamType::kReal, kFileOk, 1500},
+        {"-0.000000", EParamType::kReal, kFileOk, 0},
+        {"1e999", EParamType::kReal, kFileParseError, 0},
+        {"1e-400", EParamType::kReal, kFileOk, 0},
+        {"junk", EParamType::kReal, kFileParseError, 0},
+        {"1", EParamType::kFlag, kFileOk, 1},
+        {"yes", EParamType::kFlag, kFileParseError, 0},
+    };
+    for (const auto& c : cases) {
+        CFileReader reader = FromText(std::string("k = ") + c.text);
+        CParamValue value(c.type, 0);
+        EXPECT_EQ(reader.ReadValue("k", value), c.rc) << c.text;
+        if (c.rc == kFileOk) {
+            EXPECT_EQ(value.GetNumber(), c.value) << c.text;
+            EXPECT_EQ(value.GetType(), c.type);
+        }
+    }
+    CFileReader none = FromText("k = 1");
+    CParamValue empty;
+    EXPECT_EQ(none.ReadValue("k", empty), kFileParseError);
+    int64_t date = 0;
+    CFileReader big = FromText("m_modifyDate = -9223372036854775808");
+    EXPECT_EQ(big.ReadInt64("m_modifyDate", date), kFileOk);
+    EXPECT_EQ(date, std::numeric_limits<int64_t>::min());
+    CFileReader over = FromText("m_modifyDate = 9223372036854775808");
+    EXPECT_EQ(over.ReadInt64("m_modifyDate", date), kFileParseError);
+}
+
+TEST(FileReader, RowRuleStoresDefaultOnRejection)
+{
+    CParamSet stroke(GetStrokeTable());
+    CFileReader reader = FromText("m_loopEnabled = 2\n");
+    reader.SetFileVersion(54);
+    ASSERT_EQ(stroke.SetValue(kStrokeLoopEnabled, CParamValue::Flag(true)), kSetChanged);
+    EXPECT_EQ(reader.ReadRow(stroke, kStrokeLoopEnabled), kFileParamOutOfRange);
+    EXPECT_EQ(stroke.GetValue(kStrokeLoopEnabled).GetNumber(), 0);
+    // A row outside the file's version takes no line.
+    EXPECT_EQ(reader.ReadRow(stroke, kStrokePitch), kFileOk);
+    EXPECT_EQ(stroke.GetValue(kStrokePitch).GetNumber(), -1);
+}
+
+TEST(FileReader, ByteOrderMarksAndLatin1)
+{
+    const std::wstring text = L"m_fullName = Caf\u00e9/\u4e2d.wav\n";
+    struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf8", "m_fullName = Caf\xC3\xA9/\xE4\xB8\xAD.wav\n"},
+        {"utf8 bom", "\xEF\xBB\xBFm_fullName = Caf\xC3\xA9/\xE4\xB8\xAD.wav\n"},
+        {"utf16le", Utf16Le(text, true)},
+        {"utf32be", Utf32Be(text)},
+    };
+    for (const auto& c : cases) {
+        CFileReader reader = FromText(c.bytes);
+        wxString value;
+        ASSERT_EQ(reader.ReadString("m_fullName", value), kFileOk) << c.name;
+        EXPECT_EQ(value, wxString(L"Caf\u00e9/\u4e2d.wav")) << c.name;
+    }
+    CFileReader latin1 = FromText("m_fullName = Caf\xE9.wav\n");
+    wxString value;
+    ASSERT_EQ(latin1.ReadString("m_fullName", value), kFileOk);
+    EXPECT_EQ(value, wxString(L"Caf\u00e9.wav"));
+}
+
+TEST(FileReader, NulEndsALine)
+{
+    CFileReader reader = FromText(std::string("a {\0}\n", 6));
+    EXPECT_EQ(reader.ExpectLine("a {"), kFileOk);
+    EXPECT_EQ(reader.ExpectLine("}"), kFileOk);
+}
+
+TEST(FileReader, OpenForReadMissingFile)
+{
+    VaskTest::CScratchDir dir;
+    CFileReader reader((dir / "missing.vsmpproj").string());
+    EXPECT_EQ(reader.OpenForRead(), kFileNotFound);
+}
+
+TEST(FileFormat, ValueEncodings)
+{
+    const double maxDouble = std::numeric_limits<double>::max();
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::Flag(true)), "1");
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue(EParamType::kFlag, std::nan(""))), "1");
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::Int(-3.9)), "-3");
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::UInt(4294967295.0)), "4294967295");
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::Real(1.0)), "1.000000");
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::Real(0.2)), "0.200000");
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::Real(1e-7)), "0.000000");
+    std::string big = CFileWriter::FormatValue(CParamValue::Real(maxDouble));
+    EXPECT_EQ(big.size(), 309u + 7u);
+    EXPECT_EQ(big.substr(0, 5), "17976");
+    EXPECT_EQ(big.substr(big.size() - 7), ".000000");
+    double back = 0;
+    ASSERT_TRUE(CFileReader::ParseReal(std::wstring(big.begin(), big.end()), back));
+    EXPECT_EQ(back, maxDouble);
+}
+
+// Numbers never follow the process locale: a comma-decimal locale changes nothing.
+TEST(FileFormat, NumbersIgnoreTheProcessLocale)
+{
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const char* chosen = nullptr;
+    for (const char* name : names) {
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    }
+    std::locale oldGlobal = std::locale::global(std::locale::classic());
+    if (chosen) {
+        std::locale::global(std::locale(chosen));
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
+    EXPECT_EQ(CFileWriter::FormatValue(CParamValue::Real(1234.5)), "1234.500000");
+    double v = 0;
+    EXPECT_TRUE(CFileReader::ParseReal(L"1234.5", v));
+    EXPECT_EQ(v, 1234.5);
+    EXPECT_TRUE(CFileReader::ParseReal(L"0,5", v));
+    EXPECT_EQ(v, 0.0);
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(oldGlobal);
+    if (!chosen) {
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    }
+    EXPECT_STREQ(probe, "0,5");  // the locale really was in force
+}

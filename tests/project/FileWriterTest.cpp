@@ -1,0 +1,134 @@
+// Writing through a temporary file: a failed write or close leaves the old file intact.
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "project/FileWriter.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Project;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lowers the file size limit of the process for the life of the object; writes past it fail
+// with EFBIG instead of raising SIGXFSZ.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
+size_t FileCount(const fs::path& dir)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+}  // namespace
+
+TEST(FileWriter, WritesIndentedLinesAndReplacesTheTarget)
+{
+    VaskTest::CScratchDir dir;
+    fs::path target = dir / "p.vsmpproj";
+    VaskTest::WriteText(target, "old\n");
+    CFileWriter writer(target.string());
+    ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
+    EXPECT_EQ(writer.WriteLine("a {"), kFileOk);
+    writer.Indent();
+    EXPECT_EQ(writer.WriteText("m_name", wxString(L"Caf\u00e9")), kFileOk);
+    EXPECT_EQ(writer.WriteText("m_empty", ""), kFileOk);
+    EXPECT_EQ(writer.WriteInt64("m_modifyDate", -1), kFileOk);
+    writer.Unindent();
+    EXPECT_EQ(writer.WriteLine("}"), kFileOk);
+    EXPECT_EQ(VaskTest::ReadText(target), "old\n");  // nothing replaced before Close
+    EXPECT_EQ(writer.Close(), kFileOk);
+    EXPECT_EQ(VaskTest::ReadText(target), "a {\n  m_name = Caf\xC3\xA9\n  m_empty = \n  m_modifyDate = -1\n}\n");
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+}
+
+TEST(FileWriter, NoOverwriteLeavesTheFile)
+{
+    VaskTest::CScratchDir dir;
+    fs::path target = dir / "p.vsmpproj";
+    VaskTest::WriteText(target, "keep\n");
+    CFileWriter writer(target.string());
+    EXPECT_EQ(writer.OpenForWrite(false), kFileExists);
+    EXPECT_EQ(VaskTest::ReadText(target), "keep\n");
+    CFileWriter nowhere((dir / "no" / "such" / "p.vsmpproj").string());
+    EXPECT_EQ(nowhere.OpenForWrite(true), kFileOpenError);
+}
+
+TEST(FileWriter, TextThatCannotBeReadBackIsRefused)
+{
+    VaskTest::CScratchDir dir;
+    fs::path target = dir / "p.vsmpproj";
+    VaskTest::WriteText(target, "old\n");
+    CFileWriter writer(target.string());
+    ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
+    EXPECT_EQ(writer.WriteText("m_fullName", "a\nb"), kFileWriteError);
+    EXPECT_EQ(writer.WriteValue("m_x", CParamValue()), kFileWriteError);
+    EXPECT_EQ(writer.Close(), kFileWriteError);
+    EXPECT_EQ(VaskTest::ReadText(target), "old\n");
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+}
+
+TEST(FileWriter, FailedWriteKeepsTheOldFile)
+{
+    VaskTest::CScratchDir dir;
+    fs::path target = dir / "p.vsmpproj";
+    VaskTest::WriteText(target, "old content\n");
+    CFileWriter writer(target.string());
+    ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
+    int rc = kFileOk;
+    {
+        CFileSizeLimit limit(4096);
+        std::string line(100, 'x');
+        for (int i = 0; i < 1000 && rc == kFileOk; ++i) {
+            rc = writer.WriteLine(line.c_str());
+        }
+        if (rc == kFileOk) {
+            rc = writer.Close();
+        }
+    }
+    EXPECT_EQ(rc, kFileWriteError);
+    EXPECT_EQ(writer.Close(), kFileWriteError);
+    EXPECT_EQ(VaskTest::ReadText(target), "old content\n");
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+}
+
+// The lines fit the stream buffer, so only the flush at close meets the limit.
+TEST(FileWriter, FailedCloseKeepsTheOldFile)
+{
+    VaskTest::CScratchDir dir;
+    fs::path target = dir / "p.vsmpproj";
+    VaskTest::WriteText(target, "old content\n");
+    CFileWriter writer(target.string());
+    ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
+    int rc;
+    {
+        CFileSizeLimit limit(10);
+        EXPECT_EQ(writer.WriteLine("a line longer than ten bytes"), kFileOk);
+        rc = writer.Close();
+    }
+    EXPECT_EQ(rc, kFileWriteError);
+    EXPECT_EQ(VaskTest::ReadText(target), "old content\n");
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+}

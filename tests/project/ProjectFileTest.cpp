@@ -1,0 +1,348 @@
+// Whole project files: the byte-exact round trip, the conversions of older versions, the
+// version gates, and damaged or hostile files.
+
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ProjectTestSupport.h"
+#include "project/FileReader.h"
+#include "project/FileWriter.h"
+#include "project/ParamTables.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Project;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    return VaskTest::ReadText(ProjectTest::DataDir() / name);
+}
+
+int ReadText(const std::string& text, CProject& project)
+{
+    CFileReader reader("memory");
+    reader.OpenFromBytes(text.data(), text.size());
+    return project.Read(reader);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    size_t pos = text.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    if (pos != std::string::npos) {
+        text.replace(pos, from.size(), to);
+    }
+    return text;
+}
+
+std::string WriteToText(CProject& project, const fs::path& path)
+{
+    EXPECT_EQ(WriteProjectFile(path.string(), project), kFileOk);
+    return VaskTest::ReadText(path);
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    VaskTest::CScratchDir m_dir;
+    ProjectTest::CCwdGuard m_cwd{m_dir.Path()};
+    ProjectTest::CClockGuard m_clock;
+};
+
+}  // namespace
+
+TEST_F(ProjectFileTest, CurrentVersionRoundTripIsByteExact)
+{
+    CProject project;
+    ASSERT_EQ(ReadProjectFile((ProjectTest::DataDir() / "v54.vsmpproj").string(), project), kFileOk);
+    EXPECT_FALSE(project.IsModified());
+    EXPECT_EQ(project.GetMediaFile(1)->GetFullName(), wxString((m_dir / "Media/a.wav").string()));
+    std::string written = WriteToText(project, m_dir / "out.vsmpproj");
+    EXPECT_EQ(written, Fixture("v54.vsmpproj"));
+}
+
+TEST_F(ProjectFileTest, CurrentVersionValues)
+{
+    CProject project;
+    ASSERT_EQ(ReadText(Fixture("v54.vsmpproj"), project), kFileOk);
+    CZone* zone = project.GetZone(129);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->GetInt(kZoneRootKey), 60);
+    EXPECT_EQ(zone->GetParam(kZoneEqHiCutFreq).GetNumber(), 12000.5);
+    EXPECT_EQ(zone->GetOwnModifyDate(), 1700000200);
+    CStroke* stroke = project.GetStroke(2);
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->GetNumber(kStrokeAttackLen), 12.25);
+    EXPECT_EQ(stroke->GetNumber(kStrokeFadeOutEnable), 1);
+    EXPECT_EQ(project.GetMediaFile(1)->GetParam(kMediaIsEnabled).GetNumber(), 0);
+    CInstrument& inst = project.GetInstrument();
+    EXPECT_EQ(inst.GetParam(kInstCrc).GetNumber(), 1234);
+    EXPECT_EQ(inst.GetParam(kInstCrcProj).GetNumber(), 5678);
+    EXPECT_EQ(inst.GetNotes().size(), 3u);
+    EXPECT_EQ(inst.GetNote(60)->GetParam(kNoteGain).GetNumber(), 2.0);
+    EXPECT_NEAR(inst.GetKeyGainFactor(48), 2.0, 1e-9);
+    EXPECT_EQ(inst.GetProgram().GetBuffer(), (std::vector<uint8_t>{10, 255}));
+    EXPECT_EQ(project.GetPreset().GetParam(kPresetVoiceMode).GetNumber(), 1);
+    EXPECT_EQ(project.GetCreatedByProdVer(), "v4.36_b1616");
+    EXPECT_EQ(project.NextZoneId(), 130);
+    EXPECT_EQ(project.NextStrokeId(), 3);
+    EXPECT_EQ(project.NextMediaFileId(), 2);
+}
+
+TEST_F(ProjectFileTest, OlderVersionConversions)
+{
+    const double plus6dB = std::pow(10.0, 6.0 / 20.0);
+    const double plus9dB = std::pow(10.0, 0.45);
+    struct SCase {
+        const char* file;
+        double gain, loopDecayHi, category, eqLowCut, atkVel, slowAttack, fltKbt, decay, crcProj;
+        int zoneId;
+    } cases[] = {
+        {"v20.vsmpproj", plus6dB, 20, 15, 50, 0, 0, 2, 5, 4294967295.0, 188},
+        {"v20_gain2.vsmpproj", plus9dB, 20, 15, 50, 0, 0, 2, 5, 4294967295.0, 188},
+        {"v24.vsmpproj", 1, 20, 15, 50, 0, 0, 2, 5, 4294967295.0, 188},
+        {"v25.vsmpproj", 1, 20, 15, 50, 0, 0, 2, 7, 4294967295.0, 188},
+        {"v26.vsmpproj", 1, 20, 15, 50, 9, 0, 2, 7, 4294967295.0, 188},
+        {"v27.vsmpproj", 1, 20, 15, 50, 9, 1, 2, 7, 4294967295.0, 188},
+        {"v28.vsmpproj", 1, 10.5, 15, 50, 9, 1, 2, 7, 4294967295.0, 188},
+        {"v32.vsmpproj", 1, 10.5, 3, 80, 9, 1, 2, 7, 4294967295.0, 188},
+        {"v49.vsmpproj", 1, 10.5, 3, 80, 9, 1, 5, 7, 4294967295.0, 188},
+        {"v54.vsmpproj", 1, 10.5, 3, 80, 9, 1, 5, 7, 5678, 129},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        CProject project;
+        ASSERT_EQ(ReadText(Fixture(c.file), project), kFileOk);
+        const CInstrument& inst = project.GetInstrument();
+        EXPECT_NEAR(inst.GetParam(kInstGain).GetNumber(), c.gain, 1e-9);
+        EXPECT_EQ(inst.GetParam(kInstLoopDecayHi).GetNumber(), c.loopDecayHi);
+        EXPECT_EQ(inst.GetParam(kInstCategoryCategory).GetNumber(), c.category);
+        EXPECT_EQ(inst.GetParam(kInstEqLowCutFreq).GetNumber(), c.eqLowCut);
+        EXPECT_EQ(inst.GetParam(kInstCrcProj).GetNumber(), c.crcProj);
+        const CEmbeddedPreset& preset = inst.GetPreset();
+        EXPECT_EQ(preset.GetParam(kPresetAtkVelocityAmount).GetNumber(), c.atkVel);
+        EXPECT_EQ(preset.GetParam(kPresetVs3SlowAttackMode).GetNumber(), c.slowAttack);
+        EXPECT_EQ(preset.GetParam(kPresetFltKBT).GetNumber(), c.fltKbt);
+        EXPECT_EQ(preset.GetParam(kPresetDecay).GetNumber(), c.decay);
+        ASSERT_EQ(project.GetZoneCount(), 1);
+        EXPECT_EQ((*project.GetZoneBegin())->GetId(), c.zoneId);
+        EXPECT_EQ((*project.GetZoneBegin())->GetInt(kZoneRootKey), 60);
+        EXPECT_FALSE(project.IsModified());
+    }
+}
+
+TEST_F(ProjectFileTest, VersionSpecificLines)
+{
+    CProject v24;
+    ASSERT_EQ(ReadText(Fixture("v24.vsmpproj"), v24), kFileOk);
+    const CEmbeddedStyle& style = v24.GetInstrument().GetStyle();
+    EXPECT_EQ(style.GetField(CEmbeddedStyle::kAttack1), 1);
+    EXPECT_EQ(style.GetField(CEmbeddedStyle::kFltCutoff), 10);
+    EXPECT_EQ(style.GetField(CEmbeddedStyle::kAmpVelAmount), 14);
+    EXPECT_EQ(style.GetField(CEmbeddedStyle::kMonoModeArg), 16);
+    std::string saved = WriteToText(v24, m_dir / "v24.out");
+    EXPECT_EQ(saved.find("sarvel_style"), std::string::npos);
+
+    // Style lines in field order are not the file order.
+    std::string swapped = Replace(Fixture("v24.vsmpproj"), "fltcutoff = 10", "ampvelamt = 10");
+    CProject bad;
+    EXPECT_EQ(ReadText(swapped, bad), kFileParseError);
+
+    CProject v32;
+    ASSERT_EQ(ReadText(Fixture("v32.vsmpproj"), v32), kFileOk);
+    EXPECT_EQ(v32.GetPreset().GetParam(kPresetFltSlope).GetNumber(), 0);
+    EXPECT_EQ(v32.GetPreset().GetParam(kPresetVoiceMode).GetNumber(), 0);
+
+    CProject v49;
+    ASSERT_EQ(ReadText(Fixture("v49.vsmpproj"), v49), kFileOk);
+    CStroke* stroke = v49.GetStroke(1);
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->GetNumber(kStrokePitch), 440.5);
+    EXPECT_EQ(stroke->GetNumber(kStrokeLoopCycle), 2);
+    EXPECT_EQ(stroke->GetNumber(kStrokeFadeOutEnable), 0);
+    EXPECT_EQ(v49.GetInstrument().GetParam(kInstCrc).GetNumber(), 4294967295.0);
+    EXPECT_EQ(v49.GetInstrument().GetParam(kInstEmphasisMode).GetNumber(), 2);
+    // The stored counters (40) give way to the ids read.
+    EXPECT_EQ(v49.NextMediaFileId(), 2);
+    EXPECT_EQ(v49.NextZoneId(), 189);
+    std::string out = WriteToText(v49, m_dir / "v49.out");
+    EXPECT_EQ(out.find("m_pitch"), std::string::npos);
+    EXPECT_EQ(out.find("m_loopCycle ="), std::string::npos);
+    EXPECT_NE(out.find("      m_fadeOutEnable = 0\n"), std::string::npos);
+    EXPECT_NE(out.find("m_fileFormatVersion = 54\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, VersionGates)
+{
+    struct {
+        int version;
+        int gate;
+    } cases[] = {{54, 0}, {53, 0}, {49, 0}, {48, 10}, {38, 10}, {37, 0}, {12, 0},
+                 {11, 0}, {10, 0}, {9, 7},  {55, 7},  {-1, 7}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFileVersionGate(c.version), c.gate) << c.version;
+    }
+    for (int v : {11, 10}) {
+        VaskTest::WriteText(m_dir / "old.vsmpproj", "VIZOEditorProject {\n  m_fileFormatVersion = " +
+                                                        std::to_string(v) + "\n");
+        CProject project;
+        EXPECT_EQ(ReadProjectFile((m_dir / "old.vsmpproj").string(), project), kFileUnsupportedVersion);
+    }
+    VaskTest::WriteText(m_dir / "beta.vsmpproj", "VIZOEditorProject {\n  m_fileFormatVersion = 40\n");
+    VaskTest::WriteText(m_dir / "other.vsmpproj", "Something {\n  m_fileFormatVersion = 54\n");
+    CProject project;
+    EXPECT_EQ(ReadProjectFile((m_dir / "beta.vsmpproj").string(), project), kFileObsoleteBeta);
+    EXPECT_EQ(ReadProjectFile((m_dir / "other.vsmpproj").string(), project), kFileUnsupportedVersion);
+    EXPECT_EQ(ReadProjectFile((m_dir / "missing.vsmpproj").string(), project), kFileNotFound);
+}
+
+TEST_F(ProjectFileTest, DamagedFilesFail)
+{
+    const std::string good = Fixture("v54.vsmpproj");
+    struct {
+        const char* name;
+        std::string text;
+        int rc;
+    } cases[] = {
+        {"blank line", Replace(good, "  document {\n", "\n  document {\n"), kFileParseError},
+        {"early brace", Replace(good, "    m_modifyDate = 1700000001\n", ""), kFileParseError},
+        {"row of an older version", Replace(good, "      m_shortLoopUsesPitch = 1\n",
+                                            "      m_pitch = 1.000000\n      m_shortLoopUsesPitch = 1\n"),
+         kFileParseError},
+        {"flag out of range", Replace(good, "m_loopEnabled = 1", "m_loopEnabled = 2"), kFileParamOutOfRange},
+        {"number that is text", Replace(good, "m_sampleRate = 44100", "m_sampleRate = fast"), kFileParseError},
+        {"number too large", Replace(good, "m_revision = 3", "m_revision = 99999999999"), kFileParseError},
+        {"missing sample rate", Replace(good, "    m_sampleRate = 44100\n", ""), kFileParseError},
+        {"unknown stroke", Replace(good, "    instrument_stroke {\n        m_globalID = 2",
+                                   "    instrument_stroke {\n        m_globalID = 99"),
+         kFileParseError},
+        {"unknown map stroke", Replace(good, "map_stroke {\n          m_globalID = 1", "map_stroke {\n          m_globalID = 7"),
+         kFileParseError},
+        {"unknown zone", Replace(good, "map_zone {\n        m_zoneId = 129", "map_zone {\n        m_zoneId = 130"),
+         kFileParseError},
+        {"unknown instrument zone", Replace(good, "instrument_zone {\n      m_zoneId = 129",
+                                            "instrument_zone {\n      m_zoneId = 5"),
+         kFileParseError},
+        {"unknown media", Replace(good, "map_audiofile {\n        m_id = 1", "map_audiofile {\n        m_id = 3"),
+         kFileParseError},
+        {"unknown root key", Replace(Fixture("v49.vsmpproj"), "instrument_zone {\n      m_no = 60",
+                                     "instrument_zone {\n      m_no = 61"),
+         kFileParseError},
+    };
+    for (const auto& c : cases) {
+        CProject project;
+        EXPECT_EQ(ReadText(c.text, project), c.rc) << c.name;
+    }
+    CProject flag;
+    ASSERT_EQ(ReadText(cases[3].text, flag), kFileParamOutOfRange);
+    EXPECT_EQ(flag.GetStroke(1)->GetNumber(kStrokeLoopEnabled), 0);
+}
+
+// Any prefix of a valid file, cut at any line, ends with a result code.
+TEST_F(ProjectFileTest, EveryPrefixEndsCleanly)
+{
+    for (const char* name : {"v54.vsmpproj", "v49.vsmpproj", "v24.vsmpproj", "v20.vsmpproj"}) {
+        const std::string text = Fixture(name);
+        size_t pos = 0;
+        int lines = 0;
+        while ((pos = text.find('\n', pos)) != std::string::npos) {
+            ++pos;
+            if (pos == text.size()) {
+                break;
+            }
+            CProject project;
+            EXPECT_NE(ReadText(text.substr(0, pos), project), kFileOk) << name << " at " << pos;
+            CProject cutInLine;
+            EXPECT_NE(ReadText(text.substr(0, pos - 3), cutInLine), kFileOk) << name << " at " << pos;
+            ++lines;
+        }
+        EXPECT_GT(lines, 100);
+    }
+}
+
+TEST_F(ProjectFileTest, DefaultParamsBlock)
+{
+    struct {
+        std::string size, text;
+        size_t expected;
+    } cases[] = {
+        {"3", "0a0b", 0},
+        {"2", "0aff", 2},
+        {"2", "0AFF", 2},
+        {"2", "0g11", 0},
+        {"0", "", 0},
+        {"-4", "", 0},
+        {"1024", std::string(2048, '7'), 1024},
+        {"5000", std::string(10000, 'a'), 5000},
+        {"1025", std::string(2048, '7'), 0},
+    };
+    for (const auto& c : cases) {
+        std::string block = "default_params {\nm_bufferSize = " + c.size + "\nm_buffer = " + c.text + "\n}\n";
+        CFileReader reader("memory");
+        reader.OpenFromBytes(block.data(), block.size());
+        CEmbeddedProgram program;
+        EXPECT_EQ(program.Read(reader), kFileOk) << c.size;
+        EXPECT_EQ(program.GetSize(), c.expected) << c.size;
+    }
+    // Written and read back at any size.
+    std::vector<uint8_t> bytes(3000);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    }
+    CProject project;
+    project.GetInstrument().GetProgram().SetBuffer(bytes.data(), bytes.size());
+    WriteToText(project, m_dir / "big.vsmpproj");
+    CProject back;
+    ASSERT_EQ(ReadProjectFile((m_dir / "big.vsmpproj").string(), back), kFileOk);
+    EXPECT_EQ(back.GetInstrument().GetProgram().GetBuffer(), bytes);
+
+    CProject empty;
+    std::string text = WriteToText(empty, m_dir / "empty.vsmpproj");
+    EXPECT_NE(text.find("      m_bufferSize = 0\n      m_buffer = \n"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, MediaPathsAreStoredRelative)
+{
+    fs::create_directories(m_dir / "proj" / "Sub");
+    std::string block = "audio_file {\n  m_id = 1\n  m_fullName = ../Samples/b.wav\n  m_sampleRate = 48000\n"
+                        "  m_modifyDate = 5\n}\n";
+    CMediaFile media;
+    {
+        ProjectTest::CCwdGuard cwd(m_dir / "proj" / "Sub");
+        CFileReader reader("memory");
+        reader.OpenFromBytes(block.data(), block.size());
+        reader.SetFileVersion(54);
+        ASSERT_EQ(media.Read(reader), kFileOk);
+    }
+    EXPECT_EQ(media.GetFullName(), wxString((m_dir / "proj" / "Samples" / "b.wav").string()));
+    ProjectTest::CCwdGuard cwd(m_dir / "proj");
+    EXPECT_EQ(CMediaFile::ToStoredPath(media.GetFullName()), "Samples/b.wav");
+    wxString far = CMediaFile::ToStoredPath("/elsewhere/c.wav");
+    EXPECT_TRUE(far.EndsWith("elsewhere/c.wav"));
+    EXPECT_EQ(CMediaFile::FromStoredPath(far), "/elsewhere/c.wav");
+}
+
+// Files saved on Windows carry "\" separators.
+TEST_F(ProjectFileTest, BackslashSeparators)
+{
+    EXPECT_EQ(CMediaFile::FromStoredPath("Media\\a.wav"), wxString((m_dir / "Media" / "a.wav").string()));
+    VaskTest::WriteText(m_dir / "odd\\name.wav", "x");
+    EXPECT_EQ(CMediaFile::FromStoredPath("odd\\name.wav"), wxString((m_dir / "odd\\name.wav").string()));
+}
+
+TEST_F(ProjectFileTest, WritingUsesTheRunningApplicationAndClearsFlags)
+{
+    CProject project;
+    ASSERT_EQ(ReadText(Replace(Fixture("v54.vsmpproj"), "v4.36_b1616", "v1.00_b1"), project), kFileOk);
+    EXPECT_EQ(project.GetCreatedByProdVer(), "v1.00_b1");
+    project.GetInstrument().SetParam(kInstRevision, CParamValue::Int(4));
+    EXPECT_TRUE(project.IsModified());
+    std::string text = WriteToText(project, m_dir / "w.vsmpproj");
+    EXPECT_NE(text.find("m_createdByProdVer = v4.36_b1616\n"), std::string::npos);
+    EXPECT_FALSE(project.IsModified());
+}
