@@ -1,6 +1,7 @@
 #include "audio/ProjectAudio.h"
 
 #include "audio/MediaBufferCache.h"
+#include "audio/ThumbFileCache.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
@@ -98,6 +99,20 @@ void CProjectAudioCaches::ClearAudioCaches()
     NAudio::ClearAudioCaches();
 }
 
+void CProjectAudioCaches::GetThumbFile(const Project::CMediaFile& mediaFile)
+{
+    GetThumbFileCache().GetThumbFile(uint32_t(mediaFile.GetId()), mediaFile.GetFullName());
+}
+
+void OnThumbFileChange(const Project::CSyncInfo& changes)
+{
+    Project::CSyncInfo copy(changes);
+    GetThumbFileCache().OnProjectChange([&copy](uint32_t mediaId) {
+        copy.SetId(Project::kSyncMediaFile, int32_t(mediaId));
+        return copy.HasRemoved(Project::kSyncMediaFile);
+    });
+}
+
 void CProjectAudioCaches::FindStroke(const Project::CStroke& stroke)
 {
     if (m_project && GetStrokeCache())
@@ -108,6 +123,7 @@ void ClearAudioCaches()
 {
     if (CStrokeCache* cache = GetStrokeCache())
         cache->Clear();
+    GetThumbFileCache().Clear();
     ClearMediaBuffers();
 }
 

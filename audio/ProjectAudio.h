@@ -50,6 +50,9 @@ void OnProjectChange(CStrokeCache& cache, const Project::CProject& project,
 std::shared_ptr<CAStroke> LookupStroke(CStrokeCache& cache, const Project::CProject& project,
                                        const Project::CStroke& stroke);
 
+// Drops the overviews of media files the change removed.
+void OnThumbFileChange(const Project::CSyncInfo& changes);
+
 // The engine's side of the project's audio-cache interface.
 class CProjectAudioCaches : public Project::IAudioCaches {
 public:
@@ -59,13 +62,13 @@ public:
     void ClearPitchCache() override {}
     void RemoveFromPitchCache(int) override {}
     void FindStroke(const Project::CStroke& stroke) override;
-    void GetThumbFile(const Project::CMediaFile&) override {}
+    void GetThumbFile(const Project::CMediaFile& mediaFile) override;
 
 private:
     const Project::CProject* m_project = nullptr;
 };
 
-// Empties the stroke cache (when one exists) and the media-buffer cache.
+// Empties the stroke cache (when one exists), the thumb-file cache and the media-buffer cache.
 void ClearAudioCaches();
 
 }  // namespace NAudio
