@@ -8,6 +8,7 @@
 #include "audio/MediaBufferCache.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
+#include "audio/ThumbFileCache.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -128,4 +129,30 @@ TEST(ProjectAudio, ChangeSetsRestartCachedStrokesAndCachesClear)
     std::vector<float> buf(100);
     held->Seek(0, 1000);
     EXPECT_EQ(held->Read(100, buf.data()), 0);
+}
+
+TEST(ProjectAudio, ThumbFileOverviewAndRemoval)
+{
+    SProjectFixture f;
+    const Project::CMediaFile* media = f.project.GetStrokeMediaFile(f.strokeId);
+    ASSERT_NE(media, nullptr);
+    CProjectAudioCaches caches;
+    caches.GetThumbFile(*media);
+    auto& cache = GetThumbFileCache();
+    ASSERT_EQ(cache.GetEntries().size(), 1u);
+    auto thumb = cache.GetThumbFile(uint32_t(media->GetId()), media->GetFullName());
+    EXPECT_EQ(cache.GetEntries().size(), 1u);
+    EXPECT_EQ(thumb->GetEntryCount(), 882u);
+    float mins[2], maxs[2], dmins[2], dmaxs[2];
+    // A long range comes from the overview, a short one from the file; both see the sine.
+    EXPECT_EQ(thumb->GetPeakInRange({0, 44100}) > 0.48f, true);
+    thumb->CAThumbBase::ReadRange({1000, 1050}, mins, maxs);
+    thumb->ReadDirect({1000, 1050}, dmins, dmaxs);
+    EXPECT_EQ(mins[0], dmins[0]);
+    EXPECT_EQ(maxs[0], dmaxs[0]);
+
+    Project::CSyncInfo removal;
+    removal.Add(Project::CSyncItem::Object(Project::kSyncMediaFile, Project::kSyncRemoved, media->GetId()));
+    OnThumbFileChange(removal);
+    EXPECT_TRUE(cache.GetEntries().empty());
 }
