@@ -64,6 +64,9 @@ public:
     }
     int32_t GetReadPosition() const { return m_readPos; }
     void SetStreaming();
+    // Makes room in every vector for the frames of the range at once (saves regrowing
+    // while a whole stroke is rendered piece by piece).
+    void Reserve(SFrameRange range) { m_fade->Reserve(range); }
     void ClearChain();
 
     int32_t GetStart2Frame() const { return m_fade->Markers().start2; }

@@ -1,16 +1,30 @@
 #include "audio/BlockBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace NAudio {
 
 namespace {
+
 constexpr int32_t kInitialCapacity = 8192 + 128;
+
+// Zeroed frames. calloc takes large arrays straight from fresh zero pages, so growing a
+// buffer costs no clearing pass and its pages are touched only as frames are written.
+float* AllocateFrames(int32_t capacity)
+{
+    auto* p = static_cast<float*>(std::calloc(2 * size_t(capacity), sizeof(float)));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
 }
 
+}  // namespace
+
 CBlockBuffer::CBlockBuffer()
-    : m_frames(new float[2 * size_t(kInitialCapacity)]()), m_capacity(kInitialCapacity),
+    : m_frames(AllocateFrames(kInitialCapacity)), m_capacity(kInitialCapacity),
       m_shares(new int32_t(1))
 {
 }
@@ -45,7 +59,7 @@ CBlockBuffer::~CBlockBuffer()
 void CBlockBuffer::Release()
 {
     if (--*m_shares == 0) {
-        delete[] m_frames;
+        std::free(m_frames);
         delete m_shares;
     }
     m_frames = nullptr;
@@ -54,7 +68,7 @@ void CBlockBuffer::Release()
 
 void CBlockBuffer::Reallocate(int32_t capacity, int32_t newFirst, SFrameRange keep)
 {
-    float* frames = new float[2 * size_t(capacity)]();
+    float* frames = AllocateFrames(capacity);
     if (!keep.IsEmpty()) {
         // keep lies inside the old valid range and inside [newFirst, newFirst + capacity).
         std::memcpy(frames + 2 * (int64_t(keep.first) - newFirst),

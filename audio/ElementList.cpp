@@ -79,11 +79,8 @@ void CElementList::Reset(int frame)
 
 int CElementList::ProcessRange(int first, int end, float* frames, int bufferFirst)
 {
-    for (auto& e : m_elements) {
-        float* f = frames + 2 * (ptrdiff_t(first) - bufferFirst);
-        for (int i = first; i < end; ++i, f += 2)
-            e->Process(i, f);
-    }
+    for (auto& e : m_elements)
+        e->ProcessBlock(first, end, frames + 2 * (ptrdiff_t(first) - bufferFirst));
     m_processedEnd = end;
     return end;
 }

@@ -62,10 +62,62 @@ void CBiquadBase::Process(int n, float* frame)
         Step(frame);
 }
 
+void CBiquadBase::ProcessBlock(int first, int end, float* frames)
+{
+    if (first < 0) {  // negative frames pass untouched
+        frames += 2 * (std::min(end, 0) - first);
+        first = 0;
+    }
+    if (end <= first)
+        return;
+    const float a1 = m_coef[1], a2 = m_coef[2], b0 = m_coef[3], b1 = m_coef[4], b2 = m_coef[5];
+    // The state in locals: x1 x2 y1 y2 of each channel (x0, y0 are the newest values).
+    float xl0 = m_x[0][0], xl1 = m_x[1][0], yl0 = m_y[0][0], yl1 = m_y[1][0];
+    float xr0 = m_x[0][1], xr1 = m_x[1][1], yr0 = m_y[0][1], yr1 = m_y[1][1];
+    // The same operations in the same order as Step, so the frames are identical.
+    for (int i = first; i < end; ++i, frames += 2) {
+        const float xl = frames[0], xr = frames[1];
+        float l = b0 * xl;
+        l += b1 * xl0;
+        l += b2 * xl1;
+        l -= a1 * yl0;
+        l -= a2 * yl1;
+        float r = b0 * xr;
+        r += b1 * xr0;
+        r += b2 * xr1;
+        r -= a1 * yr0;
+        r -= a2 * yr1;
+        xl1 = xl0;
+        xl0 = xl;
+        yl1 = yl0;
+        yl0 = l;
+        xr1 = xr0;
+        xr0 = xr;
+        yr1 = yr0;
+        yr0 = r;
+        frames[0] = l;
+        frames[1] = r;
+    }
+    // x2 and y2 are overwritten before their next use; only the newest two matter.
+    m_x[0][0] = xl0, m_x[1][0] = xl1, m_y[0][0] = yl0, m_y[1][0] = yl1;
+    m_x[0][1] = xr0, m_x[1][1] = xr1, m_y[0][1] = yr0, m_y[1][1] = yr1;
+}
+
+void CBand::ProcessBlock(int first, int end, float* frames)
+{
+    if (!m_identity)
+        CBiquadBase::ProcessBlock(first, end, frames);
+}
+
 void CBiquadBase::SetPeaking(double f, double gainDb, double q)
 {
     float s, c;
     Angles(ClampCorner(f, m_sampleRate), s, c);
+    SetPeaking(s, c, gainDb, q);
+}
+
+void CBiquadBase::SetPeaking(float s, float c, double gainDb, double q)
+{
     q = ClampQ(q);
     const float A = float(std::pow(10.0, gainDb / 40.0));
     const float alpha = float(double(s) / (q + q));
@@ -118,6 +170,12 @@ CBandTimeVaryingGain::CBandTimeVaryingGain(double sampleRate, double f, double g
     : CBiquadBase(sampleRate), m_freq(f), m_gain(gainDb), m_q(q), m_attackEnd(attackEnd),
       m_decayEnd(std::max(decayEnd, attackEnd))
 {
+    Angles(ClampCorner(f, sampleRate), m_s, m_c);
+}
+
+void CBandTimeVaryingGain::ProcessBlock(int first, int end, float* frames)
+{
+    CElement::ProcessBlock(first, std::min(end, std::max(first, m_decayEnd)), frames);
 }
 
 void CBandTimeVaryingGain::Process(int n, float* frame)
@@ -129,7 +187,7 @@ void CBandTimeVaryingGain::Process(int n, float* frame)
         g = double(float(n) / float(m_attackEnd)) * m_gain;
     else
         g = m_gain - double(float(n - m_attackEnd) / float(m_decayEnd - m_attackEnd)) * m_gain;
-    SetPeaking(m_freq, g, m_q);
+    SetPeaking(m_s, m_c, g, m_q);
     Step(frame);
 }
 

@@ -13,6 +13,13 @@ public:
     virtual std::unique_ptr<CElement> Clone() const = 0;
     virtual void Reset() = 0;
     virtual void Process(int n, float* frame) = 0;
+    // Processes frames [first, end) in order (frames points at frame first); the same as
+    // Process frame by frame.
+    virtual void ProcessBlock(int first, int end, float* frames)
+    {
+        for (int i = first; i < end; ++i, frames += 2)
+            Process(i, frames);
+    }
 };
 
 // Direct form I biquad; coefficients normalised by a0 and stored in single precision.
@@ -21,6 +28,7 @@ public:
     explicit CBiquadBase(double sampleRate) : m_sampleRate(sampleRate) {}
     void Reset() override;
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
 
     const float* GetCoefficients() const { return m_coef; }  // a0 a1 a2 b0 b1 b2
     double GetSampleRate() const { return m_sampleRate; }
@@ -36,6 +44,7 @@ protected:
     void Angles(double f, float& s, float& c) const;
     // Peaking section of the cookbook (also used per frame by the time-varying band).
     void SetPeaking(double f, double gainDb, double q);
+    void SetPeaking(float s, float c, double gainDb, double q);
 
     double m_sampleRate;
     float m_coef[6] = {0, 0, 0, 0, 0, 0};
@@ -51,6 +60,7 @@ public:
     // A 0 dB band is an identity; running it would only add rounding noise that its poles
     // recirculate, so it passes frames through untouched.
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
 
 private:
     bool m_identity = false;
@@ -81,6 +91,7 @@ public:
         return std::make_unique<CBandTimeVaryingGain>(*this);
     }
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
     int GetAttackEnd() const { return m_attackEnd; }
     int GetDecayEnd() const { return m_decayEnd; }
 
@@ -90,6 +101,7 @@ private:
     double m_q;
     int m_attackEnd;
     int m_decayEnd;
+    float m_s = 0, m_c = 0;  // the angle terms, fixed with the frequency
 };
 
 // Takes frame 0 as the offset and subtracts it, falling linearly to nothing over 11000 frames.

@@ -22,6 +22,7 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
         return false;
     constexpr int32_t kPiece = 16384;
     std::vector<float> buf(size_t(kPiece) * info.channels);
+    stroke.Reserve({0, info.frames});
     stroke.Seek(info.channels == 1 ? 0 : -1, 0);
     info.peak = 0.0f;
     for (int32_t done = 0; done < info.frames; done += kPiece) {

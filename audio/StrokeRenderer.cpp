@@ -118,6 +118,8 @@ void CStrokeRenderer::RenderStep()
         if (j.strokeId != -1 && !j.IsFinished()) {
             const int n = std::clamp(j.target - j.rendered, 0, kRenderStepFrames);
             CAStroke& s = *j.stroke;
+            if (j.rendered == 0)
+                s.Reserve({0, j.target});
             s.Seek(s.GetChannelCount() == 1 ? 0 : -1, j.readPos);
             s.Read(n, g_scratch);
             s.EndRead();
