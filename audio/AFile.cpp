@@ -7,6 +7,7 @@
 
 #include "audio/MediaBufferCache.h"
 #include "import/AudioFile.h"
+#include "project/MediaFile.h"
 
 namespace NAudio {
 
@@ -34,6 +35,11 @@ CAFile::CAFile(uint32_t mediaId, const wxString& fullPath) : m_mediaId(mediaId)
         m_channels = m_buffer->GetChannels();
         m_frameCount = m_buffer->GetLoadedRange().end;
     }
+}
+
+CAFile::CAFile(const Project::CMediaFile& media)
+    : CAFile(static_cast<uint32_t>(media.GetId()), media.GetFullName())
+{
 }
 
 CAFile::~CAFile()

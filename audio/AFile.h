@@ -7,6 +7,10 @@
 
 #include "audio/AData.h"
 
+namespace Project {
+class CMediaFile;
+}
+
 namespace NAudio {
 
 class CMediaBuffer;
@@ -15,6 +19,8 @@ class CAFile : public CAData {
 public:
     // The reader of a project media file: its id and the audio file's full path.
     CAFile(uint32_t mediaId, const wxString& fullPath);
+    // The same for a project media file: its id and full name.
+    explicit CAFile(const Project::CMediaFile& media);
     ~CAFile() override;
     CAFile(const CAFile&) = delete;
     CAFile& operator=(const CAFile&) = delete;

@@ -74,16 +74,20 @@ float* CMediaBuffer::GetWritePointer(int32_t frame, int32_t frames, int32_t& fra
     if (frame < 0 || m_channels < 1 || m_channels > kMaxChannels)
         return nullptr;
     float** slot = EnsurePages(frame);
+    const int32_t inPage = frame % m_pageFrames;
+    const int32_t count = std::min(frames, m_pageFrames - inPage);
+    const size_t c = size_t(m_channels);
     if (*slot == ZeroPage()) {
-        float* page = new (std::nothrow) float[size_t(m_pageFrames) * size_t(m_channels)];
+        float* page = new (std::nothrow) float[size_t(m_pageFrames) * c];
         if (!page)
             return nullptr;
-        std::fill(page, page + size_t(m_pageFrames) * size_t(m_channels), 0.0f);
+        // Zero what the caller will not write; the caller fills [frame, frame + count).
+        std::fill(page, page + size_t(inPage) * c, 0.0f);
+        std::fill(page + size_t(inPage + count) * c, page + size_t(m_pageFrames) * c, 0.0f);
         *slot = page;
     }
-    int32_t inPage = frame % m_pageFrames;
-    framesInPage = std::min(frames, m_pageFrames - inPage);
-    return *slot + size_t(inPage) * size_t(m_channels);
+    framesInPage = count;
+    return *slot + size_t(inPage) * c;
 }
 
 int CMediaBuffer::Extend(SFrameRange range)
@@ -149,8 +153,11 @@ int CWavFileBuffer::Load(int32_t first, int32_t end)
         int32_t got = mask.empty() ? file.ReadFloat(place, n) : file.ReadFloatChannels(place, n, mask.data());
         frame += n;
         // Frames a short file does not deliver stay zero.
-        if (got < n)
+        if (got < n) {
+            std::fill(place + size_t(std::max(got, 0)) * size_t(m_channels), place + size_t(n) * size_t(m_channels),
+                      0.0f);
             break;
+        }
     }
     return kMediaLoaded;
 }

@@ -43,8 +43,9 @@ public:
 
     // Loads what the range adds to the loaded range, which stays one interval.
     int Extend(SFrameRange range);
-    // The place of a frame and the frames left in its page (at most frames);
-    // allocates the page; none when out of memory.
+    // The place of a frame and the frames left in its page (at most frames). A new
+    // page is zeroed outside that span, which the caller must fill. None when out of
+    // memory.
     float* GetWritePointer(int32_t frame, int32_t frames, int32_t& framesInPage);
     // The page-table entry of a frame's page, growing the table to keep two entries
     // after it.

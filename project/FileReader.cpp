@@ -95,6 +95,14 @@ int CFileReader::OpenForRead()
         return kFileOpenError;
     }
     std::vector<unsigned char> bytes;
+    // Room for the whole file at once; a file that grows meanwhile is still read to its end.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0) {
+            bytes.reserve(static_cast<size_t>(size));
+        }
+        std::rewind(f);
+    }
     unsigned char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {

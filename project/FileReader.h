@@ -23,6 +23,9 @@ public:
     // Takes the content from memory instead of the file (fuzzing and tests).
     void OpenFromBytes(const void* data, size_t size);
 
+    // Back to the first line (the header check and the full read share one load).
+    void Rewind() { m_cursor = 0; }
+
     const wxString& GetPath() const { return m_path; }
     int32_t GetFileVersion() const { return m_version; }
     void SetFileVersion(int32_t version) { m_version = version; }

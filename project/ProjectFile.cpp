@@ -43,10 +43,10 @@ int ReadFileHeader(CFileReader& reader, int32_t& version)
 int ReadProjectFile(const wxString& path, CProject& project)
 {
     int32_t version = 0;
-    CFileReader header(path);
-    int rc = header.OpenForRead();
+    CFileReader reader(path);
+    int rc = reader.OpenForRead();
     if (rc == kFileOk) {
-        rc = ReadFileHeader(header, version);
+        rc = ReadFileHeader(reader, version);
     }
     if (rc == kFileOk) {
         rc = GetFileVersionGate(version);
@@ -54,9 +54,8 @@ int ReadProjectFile(const wxString& path, CProject& project)
     if (rc != kFileOk) {
         return rc;
     }
-    CFileReader reader(path);
-    rc = reader.OpenForRead();
-    return rc == kFileOk ? project.Read(reader) : rc;
+    reader.Rewind();
+    return project.Read(reader);
 }
 
 int WriteProjectFile(const wxString& path, CProject& project)

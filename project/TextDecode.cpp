@@ -56,11 +56,16 @@ void DecodeUtf32(const unsigned char* p, size_t size, bool bigEndian, std::wstri
 
 bool DecodeUtf8Strict(const unsigned char* p, size_t size, std::wstring& out)
 {
+    // Written in place into a buffer of the largest possible length, then cut to size.
+    const size_t base = out.size();
+    out.resize(base + size);
+    wchar_t* dst = out.data() + base;
+    size_t n = 0;
     size_t i = 0;
     while (i < size) {
         unsigned char c = p[i];
         if (c < 0x80) {
-            out.push_back(c);
+            dst[n++] = c;
             ++i;
             continue;
         }
@@ -74,31 +79,35 @@ bool DecodeUtf8Strict(const unsigned char* p, size_t size, std::wstring& out)
         } else if ((c & 0xF8) == 0xF0) {
             extra = 3, cp = c & 0x07, min = 0x10000;
         } else {
+            out.resize(base);
             return false;
         }
         if (i + static_cast<size_t>(extra) >= size) {
+            out.resize(base);
             return false;  // sequence cut off at the end
         }
         for (int k = 1; k <= extra; ++k) {
             unsigned char cc = p[i + k];
             if ((cc & 0xC0) != 0x80) {
+                out.resize(base);
                 return false;
             }
             cp = cp << 6 | (cc & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.resize(base);
             return false;
         }
-        out.push_back(static_cast<wchar_t>(cp));
+        dst[n++] = static_cast<wchar_t>(cp);
         i += extra + 1;
     }
+    out.resize(base + n);
     return true;
 }
 
 std::wstring DecodeProjectText(const unsigned char* p, size_t size)
 {
     std::wstring out;
-    out.reserve(size);
     if (size >= 4 && p[0] == 0xFF && p[1] == 0xFE && p[2] == 0 && p[3] == 0) {
         DecodeUtf32(p + 4, size - 4, false, out);
     } else if (size >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF) {
@@ -110,10 +119,7 @@ std::wstring DecodeProjectText(const unsigned char* p, size_t size)
     } else {
         size_t skip = (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
         if (!DecodeUtf8Strict(p + skip, size - skip, out)) {
-            out.clear();
-            for (size_t i = 0; i < size; ++i) {
-                out.push_back(p[i]);
-            }
+            out.assign(p, p + size);
         }
     }
     return out;

@@ -1,7 +1,6 @@
 #include "kivo/riff/File.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +12,19 @@ CFile::CFile(const wxString& path, const char* mode)
 {
     wxLogNull quiet;
     errno = 0;
-    if (!m_file.Open(path, mode))
-        m_openErrno = errno;
+    const std::string m(mode ? mode : "");
+    bool ok;
+    if (m.find('w') != std::string::npos)
+        ok = m_file.Create(path, true) && (m_file.Close(), m_file.Open(path, wxFile::read_write));
+    else if (m.find('+') != std::string::npos)
+        ok = m_file.Open(path, wxFile::read_write);
+    else
+        ok = m_file.Open(path, wxFile::read);
+    if (!ok) {
+        m_openErrno = errno ? errno : ENOENT;
+        if (m_file.IsOpened())
+            m_file.Close();
+    }
 }
 
 CFile::~CFile()
@@ -41,7 +51,15 @@ int64_t CFile::Read(void* buffer, int64_t count)
 {
     if (!m_file.IsOpened() || count <= 0)
         return 0;
-    return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), m_file.fp()));
+    int64_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = m_file.Read(p + done, static_cast<size_t>(count - done));
+        if (n <= 0 || n == ssize_t(wxInvalidOffset))
+            break;
+        done += n;
+    }
+    return done;
 }
 
 int64_t CFile::ReadAt(int64_t absOffset, void* buffer, int64_t count)
@@ -58,7 +76,8 @@ int64_t CFile::Write(const void* buffer, int64_t count)
 {
     if (!m_file.IsOpened() || count <= 0)
         return 0;
-    return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), m_file.fp()));
+    wxLogNull quiet;
+    return static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
 }
 
 int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
@@ -97,14 +116,18 @@ int64_t CFile::Insert(const void* buffer, int64_t count)
 
 int64_t CFile::TellAbs()
 {
-    return m_file.IsOpened() ? static_cast<int64_t>(ftello(m_file.fp())) : 0;
+    if (!m_file.IsOpened())
+        return 0;
+    wxFileOffset pos = m_file.Tell();
+    return pos < 0 ? 0 : static_cast<int64_t>(pos);
 }
 
 bool CFile::SeekAbs(int64_t absOffset)
 {
     if (!m_file.IsOpened() || absOffset < 0)
         return false;
-    return fseeko(m_file.fp(), static_cast<off_t>(absOffset), SEEK_SET) == 0;
+    wxLogNull quiet;
+    return m_file.Seek(static_cast<wxFileOffset>(absOffset), wxFromStart) != wxInvalidOffset;
 }
 
 int64_t CFile::GetLimitAbs()

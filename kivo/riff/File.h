@@ -1,7 +1,7 @@
 #pragma once
 // The root medium: a file on disk under a chain of chunks.
 
-#include <wx/ffile.h>
+#include <wx/file.h>
 
 #include "kivo/riff/Media.h"
 
@@ -9,7 +9,9 @@ namespace Kivo::RIFF {
 
 class CFile : public CMedia {
 public:
-    // mode is a C mode string: "rb" to read, "wb" to create or truncate, "r+b" to update.
+    // mode is a C mode string: "rb" to read, "wb" or "w+b" to create or truncate (the
+    // file is then readable as well, so inserts can move its tail), "r+b" to update.
+    // The file is unbuffered: long sample reads go straight into the caller's memory.
     CFile(const wxString& path, const char* mode);
     ~CFile() override;
     CFile(const CFile&) = delete;
@@ -32,7 +34,7 @@ public:
     int64_t GetLength() const;
 
 private:
-    wxFFile m_file;
+    wxFile m_file;
     int m_openErrno = 0;
 };
 

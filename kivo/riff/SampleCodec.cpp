@@ -69,20 +69,9 @@ inline double LoadFloat64(const SSampleFormat& f, const uint8_t* p)
     return v;
 }
 
-// Little-endian 24-bit to float, the common case of long reads, kept branch-free.
-void Decode24LEToFloat(const uint8_t* src, float* dst, size_t n)
-{
-    const float scale = 1.0f / 8388608.0f;
-    for (size_t i = 0; i < n; ++i, src += 3) {
-        uint32_t u = (uint32_t(src[2]) << 24) | (uint32_t(src[1]) << 16) | (uint32_t(src[0]) << 8);
-        float v = static_cast<float>(int32_t(u) >> 8) * scale;
-        dst[i] = v;
-    }
-}
-
 }  // namespace
 
-void DecodeFloat(const SSampleFormat& f, const uint8_t* src, float* dst, size_t n)
+void DecodeFloat(const SSampleFormat& f, const uint8_t* __restrict src, float* __restrict dst, size_t n)
 {
     const size_t step = static_cast<size_t>(f.BytesPerSample());
     if (f.isFloat) {
@@ -91,22 +80,25 @@ void DecodeFloat(const SSampleFormat& f, const uint8_t* src, float* dst, size_t 
                 dst[i] = static_cast<float>(LoadFloat64(f, src + i * step));
         } else {
             for (size_t i = 0; i < n; ++i)
-                dst[i] = LoadFloat32(f, src + i * step);
+                dst[i] = LoadFloat32(f, src + 4 * i);
         }
         return;
     }
+    const float scale = 1.0f / static_cast<float>(1u << (f.bits - 1));
     if (f.bits == 24 && !f.bigEndian) {
-        Decode24LEToFloat(src, dst, n);
+        // The common case of long reads, kept free of branches.
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = src + 3 * i;
+            uint32_t u = (uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8);
+            dst[i] = static_cast<float>(int32_t(u) >> 8) * scale;
+        }
         return;
     }
-    const float scale = 1.0f / static_cast<float>(1u << (f.bits - 1));
-    for (size_t i = 0; i < n; ++i) {
-        int32_t v = LoadInt(f, src + i * step);
-        dst[i] = static_cast<float>(v) * scale;
-    }
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = static_cast<float>(LoadInt(f, src + i * step)) * scale;
 }
 
-void DecodeInt32(const SSampleFormat& f, const uint8_t* src, int32_t* dst, size_t n)
+void DecodeInt32(const SSampleFormat& f, const uint8_t* __restrict src, int32_t* __restrict dst, size_t n)
 {
     const size_t step = static_cast<size_t>(f.BytesPerSample());
     if (f.isFloat) {
@@ -116,10 +108,8 @@ void DecodeInt32(const SSampleFormat& f, const uint8_t* src, int32_t* dst, size_
         }
         return;
     }
-    for (size_t i = 0; i < n; ++i) {
-        int32_t v = LoadInt(f, src + i * step);
-        dst[i] = v;
-    }
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = LoadInt(f, src + i * step);
 }
 
 }  // namespace Kivo::RIFF

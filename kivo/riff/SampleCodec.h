@@ -23,10 +23,7 @@ struct SSampleFormat {
     bool IsReadable() const;
 };
 
-// Decodes n samples. src may lie inside dst's own storage as long as it starts at or
-// after byte (4 - sample size) x n, so the caller can read raw bytes into the tail of
-// its output buffer and widen them in place from the front. 64-bit floats need a
-// separate source buffer.
+// Decodes n samples from src into dst; the two must not overlap.
 void DecodeFloat(const SSampleFormat& format, const uint8_t* src, float* dst, size_t n);
 void DecodeInt32(const SSampleFormat& format, const uint8_t* src, int32_t* dst, size_t n);
 

@@ -46,35 +46,26 @@ int32_t CSampleForm::ReadConverted(T* out, int32_t frames)
     frames = FramesLeft(frames);
     if (frames == 0)
         return 0;
-    const size_t samples = size_t(frames) * size_t(m_format.channels);
-    const int64_t bytes = int64_t(frames) * m_format.bytesPerFrame;
+    // The raw bytes pass through one staging block that stays in the cache, then
+    // widen into the caller's buffer.
+    const int bpf = m_format.bytesPerFrame;
+    const int32_t blockFrames = std::max(1, kStagingBytes / bpf);
+    m_staging.resize(size_t(std::min(frames, blockFrames)) * size_t(bpf));
     CChunk* chunk = GetSampleChunk();
-    int32_t got;
-    if (m_format.BytesPerSample() > 4) {
-        std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-        got = static_cast<int32_t>(chunk->ReadPadded(raw.data(), bytes, 0) / m_format.bytesPerFrame);
+    int32_t total = 0;
+    while (total < frames) {
+        const int32_t want = std::min(blockFrames, frames - total);
+        const int32_t got = static_cast<int32_t>(chunk->ReadPadded(m_staging.data(), int64_t(want) * bpf, 0) / bpf);
+        T* dst = out + size_t(total) * size_t(m_format.channels);
         if constexpr (std::is_same_v<T, float>)
-            DecodeFloat(m_format, raw.data(), out, size_t(got) * size_t(m_format.channels));
+            DecodeFloat(m_format, m_staging.data(), dst, size_t(got) * size_t(m_format.channels));
         else
-            DecodeInt32(m_format, raw.data(), out, size_t(got) * size_t(m_format.channels));
-        return got;
+            DecodeInt32(m_format, m_staging.data(), dst, size_t(got) * size_t(m_format.channels));
+        total += got;
+        if (got < want)
+            break;
     }
-    // The raw bytes go to the tail of the caller's buffer and widen in place.
-    auto* base = reinterpret_cast<uint8_t*>(out);
-    uint8_t* raw = base + samples * 4 - static_cast<size_t>(bytes);
-    got = static_cast<int32_t>(chunk->ReadPadded(raw, bytes, 0) / m_format.bytesPerFrame);
-    const size_t n = size_t(got) * size_t(m_format.channels);
-    if (size_t(got) < size_t(frames)) {
-        // Short read: move what arrived so it still lies behind its widened place.
-        uint8_t* shortRaw = base + n * 4 - n * size_t(m_format.BytesPerSample());
-        std::memmove(shortRaw, raw, n * size_t(m_format.BytesPerSample()));
-        raw = shortRaw;
-    }
-    if constexpr (std::is_same_v<T, float>)
-        DecodeFloat(m_format, raw, out, n);
-    else
-        DecodeInt32(m_format, raw, out, n);
-    return got;
+    return total;
 }
 
 int32_t CSampleForm::ReadInt32(int32_t* out, int32_t frames)

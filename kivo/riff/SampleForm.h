@@ -3,6 +3,7 @@
 // the stored sample format (width, float or integer, byte order).
 
 #include <cstdint>
+#include <vector>
 
 #include "kivo/riff/Chunk.h"
 #include "kivo/riff/SampleCodec.h"
@@ -42,6 +43,10 @@ protected:
     int32_t ReadConverted(T* out, int32_t frames);
 
     SSampleFormat m_format;
+
+private:
+    static constexpr int kStagingBytes = 1 << 16;
+    std::vector<uint8_t> m_staging;
 };
 
 }  // namespace Kivo::RIFF

@@ -6,6 +6,7 @@
 #include "audio/AFile.h"
 #include "audio/MediaBufferCache.h"
 #include "kivo/riff/WaveFile.h"
+#include "project/MediaFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
 
 using namespace NAudio;
@@ -201,8 +202,10 @@ TEST_F(MediaBufferTest, SameNameInDifferentFoldersReadsItsOwnSamples)
 {
     auto p1 = MakeWav(m_dir / "one" / "C4.wav", 1, 500, 10);
     auto p2 = MakeWav(m_dir / "two" / "C4.wav", 1, 500, 20);
-    CAFile f1(1, p1);
-    CAFile f2(2, p2);
+    Project::CMediaFile m1(p1);
+    Project::CMediaFile m2(p2);
+    CAFile f1(m1);
+    CAFile f2(m2);
     EXPECT_NE(f1.GetBuffer(), f2.GetBuffer());
     EXPECT_EQ(f1.GetBuffer()->GetNameHash(), f2.GetBuffer()->GetNameHash());
     float a, b;

@@ -181,11 +181,11 @@ TEST(SoxReadsOurFiles, EveryWrittenFormat)
         {
             CWaveFile w(path, channels, fm.bytes, 48000, fm.code);
             ASSERT_TRUE(w.IsOk());
-            // Appended in uneven pieces, as the recorder does.
+            // Appended in uneven batches, as the recorder does.
             int done = 0;
-            for (int piece : {1, 99, 400, 500}) {
-                w.WriteFrames(data.data() + size_t(done * channels * fm.bytes), piece);
-                done += piece;
+            for (int batch : {1, 99, 400, 500}) {
+                w.WriteFrames(data.data() + size_t(done * channels * fm.bytes), batch);
+                done += batch;
             }
         }
         EXPECT_EQ(Capture("sox --i -s " + Quote(path)), std::to_string(frames));

@@ -93,6 +93,60 @@ TEST_F(WaveFileTest, NewFileAndAppendKeepAValidHeader)
     EXPECT_EQ(out[19], 900);
 }
 
+TEST_F(WaveFileTest, RecorderHeaders)
+{
+    // The recorder's files: 24-bit PCM at 48000 Hz, one or two channels.
+    for (int channels : {1, 2}) {
+        auto path = m_dir / "take.wav";
+        CWaveFile f(path.string(), channels, 3, 48000, FormatCode_kPCM);
+        ASSERT_TRUE(f.IsOk());
+        const std::string golden =
+            std::string("recorder-") + (channels == 1 ? "mono" : "stereo") + "-24bit-48k-header.bin";
+        EXPECT_EQ(VaskTest::CompareGolden(golden, VaskTest::ReadBytes(path)), "");
+        std::vector<uint8_t> frames(size_t(channels) * 3 * 5, 0x42);
+        EXPECT_EQ(f.WriteFrames(frames.data(), 5), int64_t(frames.size()));
+        Bytes b = VaskTest::ReadBytes(path);
+        EXPECT_EQ(b.size(), 44u + frames.size());
+        EXPECT_EQ(GetLE32(b, 4), 36u + frames.size());
+        EXPECT_EQ(GetLE32(b, 40), frames.size());
+    }
+}
+
+TEST_F(WaveFileTest, ChunksAroundTheDataKeepTheFileValid)
+{
+    auto path = m_dir / "c.wav";
+    std::vector<int16_t> frames(2 * 30);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = int16_t(i * 11);
+    {
+        CWaveFile f(path.string(), 2, 2, 44100, 1);
+        ASSERT_TRUE(f.IsOk());
+        f.WriteFrames(frames.data(), 10);
+        CChunk note(1, MakeFourCC("note"));
+        ASSERT_TRUE(f.AppendChunk(note));
+        const uint8_t text[3] = {'a', 'b', 'c'};
+        EXPECT_EQ(note.WritePadded(text, 3, 1), 4);
+        // The data chunk is no longer last: these frames are inserted before "note".
+        f.WriteFrames(frames.data() + 20, 10);
+        CChunk head(1, MakeFourCC("head"));
+        ASSERT_TRUE(f.PrependChunk(head));
+        f.WriteFrames(frames.data() + 40, 10);
+        EXPECT_EQ(f.GetFrameCount(), 30);
+    }
+    Bytes b = VaskTest::ReadBytes(path);
+    EXPECT_EQ(GetLE32(b, 4), b.size() - 8);
+    CWaveFile r(path.string(), "rb");
+    ASSERT_TRUE(r.IsOk());
+    std::vector<std::string> ids;
+    for (auto it = r.GetWave()->begin(); it != r.GetWave()->end(); ++it)
+        ids.push_back((*it)->GetIdText().ToStdString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"head", "fmt ", "data", "note"}));
+    std::vector<int16_t> back(frames.size());
+    EXPECT_EQ(r.ReadFrames(back.data(), 40), 30);
+    EXPECT_EQ(back, frames);
+    EXPECT_EQ(std::string(b.end() - 4, b.end() - 1), "abc");
+}
+
 TEST_F(WaveFileTest, RefusedFiles)
 {
     struct {

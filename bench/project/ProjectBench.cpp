@@ -1,0 +1,89 @@
+// Times reading and writing the largest project: 92 zones of 16 strokes, one media file per
+// stroke. Usage: project_bench FILE [ROUNDS]. Writes FILE, then prints the median times.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include "project/ParamTables.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+
+using namespace Project;
+
+namespace {
+
+std::unique_ptr<CProject> MakeLargest()
+{
+    auto project = std::make_unique<CProject>();
+    for (int key = 17; key <= 108; ++key) {
+        CZone* zone = project->InsertZone(std::make_unique<CZone>(key));
+        zone->SetId(project->NextZoneId());
+        zone->SetParam(kZoneIsEnabled, CParamValue::Flag(true));
+        for (int s = 0; s < 16; ++s) {
+            wxString path = wxString::Format("/media/samples/Key%03d/Layer%02d.wav", key, s);
+            CMediaFile* media = project->InsertMediaFile(std::make_unique<CMediaFile>(path, 44100));
+            media->SetId(project->NextMediaFileId());
+            CStroke* stroke = zone->AddStroke(std::make_unique<CStroke>(project->NextStrokeId()));
+            stroke->SetParamRaw(kStrokeFileID, CParamValue::Int(media->GetId()));
+            stroke->SetParamRaw(kStrokeStrength, CParamValue::Int(s * 8));
+            stroke->SetParamRaw(kStrokeEnd, CParamValue::Real(96000.5 + s));
+            stroke->SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(true));
+            project->NoteStrokeStrength(s * 8);
+        }
+    }
+    project->UpdateZones();
+    return project;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double TimeMs(F&& f)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: project_bench FILE [ROUNDS]\n");
+        return 2;
+    }
+    const wxString path = wxString::FromUTF8(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    std::unique_ptr<CProject> project = MakeLargest();
+    std::vector<double> writes, reads;
+    int rc = 0;
+    for (int i = 0; i < rounds && rc == 0; ++i) {
+        writes.push_back(TimeMs([&] { rc = WriteProjectFile(path, *project); }));
+    }
+    for (int i = 0; i < rounds && rc == 0; ++i) {
+        CProject back;
+        reads.push_back(TimeMs([&] { rc = ReadProjectFile(path, back); }));
+        if (rc == 0 && back.GetStrokeCount() != 1472) {
+            rc = -1;
+        }
+    }
+    if (rc != 0) {
+        std::fprintf(stderr, "project_bench: result %d\n", rc);
+        return 1;
+    }
+    std::printf("write_ms %.2f\nread_ms %.2f\n", Median(writes), Median(reads));
+    return 0;
+}

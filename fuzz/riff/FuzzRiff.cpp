@@ -1,0 +1,55 @@
+// Opens the input as a WAV and as an AIFF file and reads everything it offers.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "kivo/riff/AIFFFile.h"
+#include "kivo/riff/WaveFile.h"
+
+namespace {
+
+void ReadAll(Kivo::RIFF::CSampleForm& form, int channels, int bytesPerFrame)
+{
+    if (channels <= 0 || channels > 64 || bytesPerFrame <= 0)
+        return;
+    std::vector<float> f(size_t(channels) * 256);
+    std::vector<int32_t> i(size_t(channels) * 256);
+    std::vector<uint8_t> raw(size_t(bytesPerFrame) * 256);
+    std::vector<uint8_t> mask(size_t(channels), 1);
+    mask[0] = 0;
+    while (form.ReadFloat(f.data(), 256) > 0) {
+    }
+    form.SeekFrame(0);
+    form.ReadInt32(i.data(), 256);
+    form.SeekFrame(1);
+    form.ReadFrames(raw.data(), 256);
+    form.SeekFrame(0);
+    form.ReadFloatChannels(f.data(), 256, mask.data());
+    form.SeekFrame(0);
+    form.GetPeaks(f.data(), 1 << 20);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/fuzz_riff_" + std::to_string(getpid());
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    {
+        Kivo::RIFF::CWaveFile wav(path, "rb");
+        if (auto* w = wav.GetWave())
+            ReadAll(*w, w->GetChannels(), w->GetBlockAlign());
+    }
+    {
+        Kivo::RIFF::CAIFFFile aiff(path, "rb");
+        if (auto* a = aiff.GetForm())
+            ReadAll(*a, a->GetChannels(), a->GetBytesPerFrame());
+    }
+    return 0;
+}
