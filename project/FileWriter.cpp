@@ -44,6 +44,20 @@ mode_t CurrentUmask()
 
 CFileWriter::CFileWriter(const wxString& path) : m_path(path) {}
 
+// A symbolic link is written through: the file it points to is replaced, the link stays.
+std::string CFileWriter::TargetPath() const
+{
+    std::string path(m_path.fn_str());
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+    return path;
+}
+
 CFileWriter::~CFileWriter()
 {
     Discard();
@@ -65,13 +79,14 @@ int CFileWriter::OpenForWrite(bool overwrite)
 {
     Discard();
     m_failed = false;
-    std::string target(m_path.fn_str());
+    std::string target = TargetPath();
     struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !overwrite) {
         return kFileExists;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
+    // A file that could not be opened for writing in place is not replaced either.
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
         return kFileOpenError;
     }
     std::string pattern = target + ".tmp-XXXXXX";
@@ -104,7 +119,7 @@ int CFileWriter::Close()
         Discard();
         return kFileWriteError;
     }
-    std::string target(m_path.fn_str());
+    std::string target = TargetPath();
     if (std::rename(m_tempPath.c_str(), target.c_str()) != 0) {
         Discard();
         return kFileWriteError;

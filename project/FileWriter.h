@@ -52,6 +52,7 @@ public:
     static std::string FormatValue(const CParamValue& value);
 
 private:
+    std::string TargetPath() const;
     int WriteRaw(const std::string& text);
     int WriteKeyValue(const char* key, const std::string& value);
     void Discard();

@@ -1,5 +1,7 @@
 // Difference of two projects as an ordered list of change items.
 
+#include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "project/EditLimits.h"
@@ -58,14 +60,35 @@ void ResetSyncInfo(CSyncInfo& info)
         info.SetId(kind, fresh.GetFilter(kind));
 }
 
+// Id indexes keep the comparison linear in the size of the projects (an undo step
+// compares whole projects after every edit).
+template <class It>
+auto IndexById(It begin, It end)
+{
+    std::unordered_map<int, decltype(&**begin)> index;
+    index.reserve(static_cast<size_t>(std::distance(begin, end)));
+    for (auto it = begin; it != end; ++it)
+        index.emplace((**it).GetId(), &**it);
+    return index;
+}
+
+template <class Index>
+auto Find(const Index& index, int id) -> typename Index::mapped_type
+{
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : it->second;
+}
+
 }  // namespace
 
 void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 {
+    const auto mine = IndexById(MediaFileBegin(), MediaFileEnd());
+    const auto theirs = IndexById(other.MediaFileBegin(), other.MediaFileEnd());
     std::vector<int> ids;
     for (auto it = MediaFileBegin(); it != MediaFileEnd(); ++it) {
         const CMediaFile& ma = **it;
-        if (const CMediaFile* mb = other.GetMediaFile(ma.GetId())) {
+        if (const CMediaFile* mb = Find(theirs, ma.GetId())) {
             ids.clear();
             ma.Diff(*mb, ids);
             AddAll(info, ids, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
@@ -74,16 +97,18 @@ void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
         }
     }
     for (auto it = other.MediaFileBegin(); it != other.MediaFileEnd(); ++it)
-        if (!GetMediaFile((**it).GetId()))
+        if (!Find(mine, (**it).GetId()))
             info.Add(CSyncItem::Object(kSyncMediaFile, kSyncAdded, (**it).GetId()));
 }
 
 void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
 {
+    const auto mine = IndexById(GetZoneBegin(), GetZoneEnd());
+    const auto theirs = IndexById(other.GetZoneBegin(), other.GetZoneEnd());
     std::vector<int> ids;
     for (auto it = GetZoneBegin(); it != GetZoneEnd(); ++it) {
         const CZone& za = **it;
-        if (const CZone* zb = other.GetZone(za.GetId())) {
+        if (const CZone* zb = Find(theirs, za.GetId())) {
             ids.clear();
             za.Diff(*zb, ids);
             AddAll(info, ids, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
@@ -93,7 +118,7 @@ void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
         }
     }
     for (auto it = other.GetZoneBegin(); it != other.GetZoneEnd(); ++it)
-        if (!GetZone((**it).GetId()))
+        if (!Find(mine, (**it).GetId()))
             AddZoneWithStrokes(**it, kSyncAdded, info);
 }
 

@@ -159,11 +159,11 @@ bool CProject::CopyFocusStrokeToKey(int key, bool noFocus)
 
 bool CProject::MoveStroke(int strokeId, int key, bool noFocus)
 {
-    CSyncScope scope(*this, 0);
     CStroke* stroke = GetStroke(strokeId);
     CZone* zone = GetStrokeZone(strokeId);
     if (!stroke || !zone)
         return false;
+    CSyncScope scope(*this, 0);
     CZone* target = GetZoneByRootKey(key);
     if (zone->GetStrokeCount() == 1 && !target) {
         m_keyRange->TransposeZone(*zone, key, false, false);

@@ -6,7 +6,7 @@
 
 namespace Project {
 
-class CFocusState;
+struct CFocusState;
 
 // Level of a change set; only ever raised while the set is open.
 enum class ESync : int32_t {

@@ -53,12 +53,14 @@ int ClampTop(const CZone& zone, const CZone* upper, int value)
 
 CZoneKeyRange::CZoneKeyRange(CProject& project) : m_project(project) {}
 
+// The recording zone lies above the keyboard and takes no part in key ranges, so it
+// is nobody's neighbour: no edge is clamped by it and no push reaches it.
 void CZoneKeyRange::FindNeighbours(int key, CZone*& lower, CZone*& upper) const
 {
     lower = upper = nullptr;
     for (auto it = m_project.GetZoneBegin(); it != m_project.GetZoneEnd(); ++it) {
         CZone& zone = **it;
-        if (!Enabled(zone))
+        if (!Enabled(zone) || Root(zone) == kRecordingKey)
             continue;
         const int root = Root(zone);
         if (root > key) {
@@ -149,8 +151,14 @@ void CZoneKeyRange::SetZoneKeyParam(CZone& zone, int paramId, double value)
         return;
     CSyncScope scope(m_project, 0);
     if (paramId == kZoneRootKey) {
+        // A root the row rejects, or the same root, moves nothing: shifting the range
+        // without the root would leave the zone inconsistent.
+        const CParamDesc& row = zone.GetParams().GetDesc(kZoneRootKey);
+        const int root = static_cast<int>(value);
+        if (value < row.m_lower.GetNumber() || value > row.m_upper.GetNumber() || root == Root(zone))
+            return;
         if (CZone* found = m_project.GetZone(zone.GetId()))
-            TransposeZone(*found, static_cast<int>(value), false, false);
+            TransposeZone(*found, root, false, false);
         return;
     }
     const int root = Root(zone);

@@ -16,7 +16,7 @@ int PitchClass(int note)
 wxString NoteNameFromNumber(int note)
 {
     int pc = PitchClass(note);
-    wxString name(wxUniChar(kLetters[pc]));
+    wxString name = wxString(wxUniChar(kLetters[pc]));
     if (!kWhite[pc]) {
         name += "#";
     }

@@ -35,15 +35,15 @@ std::string Utf16Le(const std::wstring& text, bool bom)
     return out;
 }
 
-std::string Utf32Be(const std::wstring& text)
+std::string Utf32(const std::wstring& text, bool bigEndian)
 {
-    std::string out("\x00\x00\xFE\xFF", 4);
+    std::string out = bigEndian ? std::string("\x00\x00\xFE\xFF", 4) : std::string("\xFF\xFE\x00\x00", 4);
     for (wchar_t c : text) {
         uint32_t u = static_cast<uint32_t>(c);
-        out.push_back(static_cast<char>(u >> 24));
-        out.push_back(static_cast<char>(u >> 16));
-        out.push_back(static_cast<char>(u >> 8));
-        out.push_back(static_cast<char>(u));
+        for (int i = 0; i < 4; ++i) {
+            int shift = bigEndian ? 24 - 8 * i : 8 * i;
+            out.push_back(static_cast<char>(u >> shift));
+        }
     }
     return out;
 }
@@ -188,7 +188,8 @@ TEST(FileReader, ByteOrderMarksAndLatin1)
         {"utf8", "m_fullName = Caf\xC3\xA9/\xE4\xB8\xAD.wav\n"},
         {"utf8 bom", "\xEF\xBB\xBFm_fullName = Caf\xC3\xA9/\xE4\xB8\xAD.wav\n"},
         {"utf16le", Utf16Le(text, true)},
-        {"utf32be", Utf32Be(text)},
+        {"utf32be", Utf32(text, true)},
+        {"utf32le", Utf32(text, false)},
     };
     for (const auto& c : cases) {
         CFileReader reader = FromText(c.bytes);
@@ -196,6 +197,12 @@ TEST(FileReader, ByteOrderMarksAndLatin1)
         ASSERT_EQ(reader.ReadString("m_fullName", value), kFileOk) << c.name;
         EXPECT_EQ(value, wxString(L"Caf\u00e9/\u4e2d.wav")) << c.name;
     }
+    // A surrogate pair, and a lone low surrogate that becomes U+FFFD.
+    CFileReader pair = FromText(std::string("\xFF\xFEk\0=\0 \0\x3C\xD8\xB9\xDF\x00\xDC", 14));
+    wxString piano;
+    ASSERT_EQ(pair.ReadString("k", piano), kFileOk);
+    EXPECT_EQ(piano, wxString(L"\U0001F3B9\uFFFD"));
+
     CFileReader latin1 = FromText("m_fullName = Caf\xE9.wav\n");
     wxString value;
     ASSERT_EQ(latin1.ReadString("m_fullName", value), kFileOk);

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,28 @@ TEST(FileWriter, NoOverwriteLeavesTheFile)
     EXPECT_EQ(VaskTest::ReadText(target), "keep\n");
     CFileWriter nowhere((dir / "no" / "such" / "p.vsmpproj").string());
     EXPECT_EQ(nowhere.OpenForWrite(true), kFileOpenError);
+}
+
+TEST(FileWriter, LinksAndReadOnlyFiles)
+{
+    VaskTest::CScratchDir dir;
+    fs::path real = dir / "real.vsmpproj";
+    fs::path link = dir / "link.vsmpproj";
+    VaskTest::WriteText(real, "old\n");
+    fs::create_symlink(real, link);
+    CFileWriter writer(link.string());
+    ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
+    ASSERT_EQ(writer.WriteLine("new"), kFileOk);
+    ASSERT_EQ(writer.Close(), kFileOk);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(VaskTest::ReadText(real), "new\n");
+
+    if (::geteuid() != 0) {  // root may write anything
+        fs::permissions(real, fs::perms::owner_read);
+        CFileWriter locked(real.string());
+        EXPECT_EQ(locked.OpenForWrite(true), kFileOpenError);
+        EXPECT_EQ(VaskTest::ReadText(real), "new\n");
+    }
 }
 
 TEST(FileWriter, TextThatCannotBeReadBackIsRefused)

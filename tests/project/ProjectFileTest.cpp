@@ -66,6 +66,26 @@ TEST_F(ProjectFileTest, CurrentVersionRoundTripIsByteExact)
     EXPECT_EQ(written, Fixture("v54.vsmpproj"));
 }
 
+// The same file as UTF-16 (both byte orders) with CR LF line ends, and as UTF-8 with a mark.
+TEST_F(ProjectFileTest, OtherEncodingsReadTheSame)
+{
+    const std::string text = Fixture("v54.vsmpproj");
+    std::string le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+    for (char c : text) {
+        if (c == '\n') {
+            le += std::string("\r\0", 2);
+            be += std::string("\0\r", 2);
+        }
+        le += std::string(1, c) + '\0';
+        be += '\0' + std::string(1, c);
+    }
+    for (const std::string& bytes : {le, be, "\xEF\xBB\xBF" + text}) {
+        CProject project;
+        ASSERT_EQ(ReadText(bytes, project), kFileOk);
+        EXPECT_EQ(WriteToText(project, m_dir / "enc.vsmpproj"), text);
+    }
+}
+
 TEST_F(ProjectFileTest, CurrentVersionValues)
 {
     CProject project;

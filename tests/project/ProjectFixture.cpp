@@ -1,5 +1,7 @@
 #include "ProjectFixture.h"
 
+#include <wx/app.h>
+
 #include "project/MediaFile.h"
 
 namespace ProjectTest {
@@ -34,7 +36,8 @@ CProjectFixture::~CProjectFixture()
 
 void CProjectFixture::Flush()
 {
-    m_project->ProcessPendingEvents();
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->ProcessPendingEvents();
 }
 
 void CProjectFixture::Reset()

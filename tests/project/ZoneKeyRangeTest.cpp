@@ -45,6 +45,19 @@ TEST_F(ZoneKeyRangeTest, UpdateLeavesDisabledAndRecordingZonesAlone)
     EXPECT_EQ(Top(100), 108);
 }
 
+TEST_F(ZoneKeyRangeTest, RecordingZoneIsNobodysNeighbour)
+{
+    SetUpZones({126, 100});
+    SetRangeRaw(126, 3, 4);
+    Ranges().SetZoneKeyParam(ZoneAt(100), kZoneTopNote, 200);
+    EXPECT_EQ(Top(100), 108);
+    EXPECT_EQ(Btm(126), 3);
+    EXPECT_EQ(Top(126), 4);
+    CZone *lower, *upper;
+    Ranges().FindNeighbours(100, lower, upper);
+    EXPECT_EQ(upper, nullptr);
+}
+
 TEST_F(ZoneKeyRangeTest, FitZoneTakesHalfTheDistanceAndPushes)
 {
     SetUpZones({72, 60, 48});

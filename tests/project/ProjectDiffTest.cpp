@@ -1,0 +1,95 @@
+// Project difference: ordered change items between two projects.
+
+#include "ProjectFixture.h"
+
+namespace ProjectTest {
+namespace {
+
+class ProjectDiffTest : public CProjectFixture {
+protected:
+    ProjectDiffTest()
+    {
+        m_media = AddMedia();
+        AddStrokeAt(72, m_media);
+        AddStrokeAt(60, m_media);
+        AddStrokeAt(60, m_media);
+        AddStrokeAt(48, m_media);
+        Reset();
+    }
+    CSyncInfo DiffTo(const CProject& other) const
+    {
+        CSyncInfo info;
+        info.SetAll(kSyncZone);
+        return m_project->Diff(other, info);
+    }
+    int m_media = -1;
+};
+
+TEST_F(ProjectDiffTest, CloneHasNoDifference)
+{
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    const CSyncInfo info = DiffTo(*clone);
+    EXPECT_TRUE(info.IsEmpty());
+    EXPECT_EQ(info.GetFilter(kSyncZone), -1);  // a fresh change set's filter
+    m_project->SetSystemParam(kSystemLoopTrim, CParamValue::Flag(true));
+    EXPECT_TRUE(DiffTo(*clone).IsEmpty());
+    m_project->SetSystemParam(kSystemLoopTrim, CParamValue::Flag(false));
+}
+
+TEST_F(ProjectDiffTest, OneGainChangeIsOneItem)
+{
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    CStroke& stroke = *clone->GetStroke(2);
+    clone->SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.25), 0);
+    const CSyncInfo info = DiffTo(*clone);
+    ASSERT_EQ(info.GetItems().size(), 1u);
+    EXPECT_EQ(info.GetItems()[0], CSyncItem::Stroke(2, kStrokeGain));
+}
+
+TEST_F(ProjectDiffTest, RemovedZoneListsItsStrokesAndTheReverseAddsThem)
+{
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    const int zoneId = clone->GetZoneByRootKey(60)->GetId();
+    std::vector<int> strokes;
+    for (auto it = clone->GetZone(zoneId)->StrokeBegin(); it != clone->GetZone(zoneId)->StrokeEnd(); ++it)
+        strokes.push_back((*it)->GetId());
+    clone->RemoveZoneAtKey(60, 3, 0, true);
+    std::vector<CSyncItem> removed, added;
+    const CSyncInfo forward = DiffTo(*clone);
+    for (const CSyncItem& item : forward.GetItems())
+        if (item.m_op == kSyncRemoved)
+            removed.push_back(item);
+    EXPECT_EQ(removed, (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncRemoved, zoneId),
+                                               CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[0]),
+                                               CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[1])}));
+    CSyncInfo reverse;
+    clone->Diff(*m_project, reverse);
+    for (const CSyncItem& item : reverse.GetItems())
+        if (item.m_op == kSyncAdded)
+            added.push_back(item);
+    EXPECT_EQ(added, (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncAdded, zoneId),
+                                             CSyncItem::Object(kSyncStroke, kSyncAdded, strokes[0]),
+                                             CSyncItem::Object(kSyncStroke, kSyncAdded, strokes[1])}));
+}
+
+TEST_F(ProjectDiffTest, ItemsFollowTheFixedOrder)
+{
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    clone->SetStrokeParam(*clone->GetStroke(1), kStrokeDetune, CParamValue::Int(3), 0);
+    clone->SetZoneParam(*clone->GetZoneByRootKey(72), kZoneIsOneShot, CParamValue::Flag(true));
+    clone->SetMediaFileEnabled(m_media, false);
+    clone->SetNoteParam(50, kNoteDetune, CParamValue::Int(2));
+    clone->SetPresetParam(kPresetDecay, CParamValue::Int(9));
+    clone->SetInstrumentParam(kInstRevision, CParamValue::Int(4));
+    clone->FocusZone(clone->GetZoneByRootKey(72)->GetId());
+    std::vector<int> kinds;
+    const CSyncInfo info = DiffTo(*clone);
+    for (const CSyncItem& item : info.GetItems())
+        if (kinds.empty() || kinds.back() != item.m_kind)
+            kinds.push_back(item.m_kind);
+    EXPECT_EQ(kinds, (std::vector<int>{kSyncFocus, kSyncInstrument, kSyncPreset, kSyncNote, kSyncMediaFile,
+                                       kSyncZone, kSyncStroke}));
+}
+
+}  // namespace
+}  // namespace ProjectTest
