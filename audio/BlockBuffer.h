@@ -10,6 +10,16 @@ namespace NAudio {
 
 constexpr int32_t kMaxRenderFrames = 5952000;
 
+// A frame number from a position of any size (a damaged project may hold huge markers).
+inline int32_t FrameNumber(double v)
+{
+    if (!(v > -2147483000.0))
+        return -2147483000;
+    if (v > 2147483000.0)
+        return 2147483000;
+    return int32_t(v);
+}
+
 inline bool SameRange(const SFrameRange& a, const SFrameRange& b)
 {
     return a.first == b.first && a.end == b.end;

@@ -11,7 +11,7 @@ int CVectorMedia::UpdateFromProject(const SUpdate& update)
 {
     if (m_media)
         return 0;
-    const SFrameRange range{int32_t(update.Stroke(kStrokeBegin)), int32_t(update.Stroke(kStrokeEnd))};
+    const SFrameRange range{FrameNumber(update.Stroke(kStrokeBegin)), FrameNumber(update.Stroke(kStrokeEnd))};
     m_media = OpenMediaSamples(m_path, range);
     if (m_media->GetStatus() != 0)
         return 1;

@@ -79,8 +79,8 @@ int CVectorResample::UpdateFromProject(const SUpdate& u)
 
 SFrameRange CVectorResample::SourceRangeFor(SFrameRange r) const
 {
-    return {int32_t(std::floor(FrameToSource(r.first))) - kResampleMarginBefore,
-            int32_t(std::floor(FrameToSource(r.end))) + kResampleMarginAfter};
+    return {FrameNumber(std::floor(FrameToSource(r.first)) - kResampleMarginBefore),
+            FrameNumber(std::floor(FrameToSource(r.end)) + kResampleMarginAfter)};
 }
 
 bool CVectorResample::Reserve(SFrameRange range)
@@ -116,7 +116,7 @@ double CVectorResample::FrameToSource(int32_t frame) const
 int32_t CVectorResample::SourceToFrame(double x) const
 {
     const double v = m_ratio == 1.0 ? x - m_start : (x - m_start) / m_ratio;
-    return int32_t(std::round(v));  // halves away from zero
+    return FrameNumber(std::round(v));  // halves away from zero
 }
 
 double CVectorResample::FramesToLength(int32_t n) const
@@ -127,7 +127,7 @@ double CVectorResample::FramesToLength(int32_t n) const
 int32_t CVectorResample::LengthToFrames(double x) const
 {
     const double v = std::max(0.0, x);
-    return int32_t(m_ratio == 1.0 ? v + 0.5 : v / m_ratio + 0.5);
+    return FrameNumber(m_ratio == 1.0 ? v + 0.5 : v / m_ratio + 0.5);
 }
 
 }  // namespace NAudio

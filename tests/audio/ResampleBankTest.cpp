@@ -133,8 +133,7 @@ TEST(Resampler, SineTo35002HzKeepsFrequencyAndIsClean)
     double amp = 0;
     const double res = FitResidual(left, f, outRate, &amp);
     const double thdn = 10 * std::log10((res / left.size()) / (amp * amp / 2));
-    EXPECT_LT(thdn, -90.0);
-    RecordProperty("thdn_db", std::to_string(thdn));
+    EXPECT_LT(thdn, -90.0) << thdn;
 }
 
 TEST(Resampler, RatioOneAndNearestCopySourceFrames)
