@@ -73,16 +73,16 @@ void BuildResampleBank(SResampleBank& bank, const std::vector<float>& prototype,
     const uint32_t half = taps / 2;
     bank.phases = phases;
     bank.taps = taps;
-    bank.coefficients.assign(size_t(phases + 1) * 32, 0.0f);
+    bank.coefficients.assign(size_t(phases) * 32, 0.0f);
     auto at = [&](long i) { return i >= 0 && size_t(i) < prototype.size() ? prototype[i] : 0.0f; };
-    for (uint32_t j = 0; j <= phases; ++j) {
+    for (uint32_t j = 0; j < phases; ++j) {
         float* row = bank.coefficients.data() + size_t(j) * 32;
         for (uint32_t k = 0; k < half; ++k) {
             row[half + k] = at(512L * (k + 1) - long(j));
             row[half - 1 - k] = at(512L * k + long(j));
         }
     }
-    bank.stereo.assign(size_t(phases + 1) * 64, 0.0f);
+    bank.stereo.assign(size_t(phases) * 64, 0.0f);
     for (size_t i = 0; i < bank.coefficients.size(); ++i)
         bank.stereo[2 * i] = bank.stereo[2 * i + 1] = bank.coefficients[i];
 }

@@ -6,9 +6,8 @@
 
 namespace NAudio {
 
-// One polyphase bank: row p (p = 0..phases) holds the taps of phase p, 32 floats per row,
-// taps beyond `taps` are 0. Row `phases` is row 0 moved on by one source frame, so that a
-// fractional phase can be interpolated between row p and row p + 1 without a wrap.
+// One polyphase bank: row p (p = 0..phases-1) holds the taps of phase p, 32 floats per row;
+// taps beyond `taps` are 0.
 struct SResampleBank {
     uint32_t phases = 0;
     uint32_t taps = 0;
@@ -32,7 +31,7 @@ double ResamplePrototypeCutoff(int bank);
 // rounded to single precision.
 std::vector<float> BuildResamplePrototype(double fc);
 
-// Fills the bank from a prototype half (phases + 1 rows, see SResampleBank).
+// Fills the bank from a prototype half (see SResampleBank).
 void BuildResampleBank(SResampleBank& bank, const std::vector<float>& prototype, uint32_t phases,
                        uint32_t taps);
 
