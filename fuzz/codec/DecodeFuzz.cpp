@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the sample-file decoder: it must decode or throw its
 // exception value, never crash, hang or allocate from an unchecked count.
-// Seed corpus: files written by `vask-tool codec encode` of the test recordings.
+// Seed corpus: fuzz/codec/seeds, short strokes written by `vask-tool codec encode`.
 
 #include <cstddef>
 #include <cstdint>

@@ -212,7 +212,8 @@ void DUzoStreamMemory::Adopt(std::vector<uint8_t> buffer)
     m_size = static_cast<int32_t>(buffer.size());
     m_capacity = std::max<size_t>(buffer.size(), 1);
     m_data = MakeLargeArray<uint8_t>(m_capacity);
-    std::memcpy(m_data.get(), buffer.data(), buffer.size());
+    if (!buffer.empty())
+        std::memcpy(m_data.get(), buffer.data(), buffer.size());
     DropWindow();
 }
 

@@ -1,0 +1,141 @@
+#pragma once
+// The audible form of one project stroke: its media read, resampled, equalised, faded and
+// looped, delivered as a sample reader. Shared between the stroke cache, graphs, encoder and
+// players by std::shared_ptr (atomic count: copies may be released on other threads; the
+// last release must still come from the GUI thread). Players and analysis read private
+// copies (Clone), so nothing the audio thread reads is changed by the GUI thread.
+
+#include <memory>
+
+#include "audio/AData.h"
+#include "audio/RenderSettings.h"
+#include "audio/VectorFade.h"
+
+namespace NAudio {
+
+class IRealTimeNotify {
+public:
+    virtual ~IRealTimeNotify() = default;
+    virtual void ShowPosition(bool show) = 0;
+    virtual void OnRealTimePosition(int32_t sourcePos) = 0;
+};
+
+class CAStroke : public CAData {
+public:
+    CAStroke(const IProjectAccess& project, uint32_t strokeId, const wxString& name = wxString());
+    CAStroke(const CAStroke& other);
+    CAStroke& operator=(const CAStroke&) = delete;
+    ~CAStroke() override;
+
+    std::shared_ptr<CAStroke> Clone() const { return std::make_shared<CAStroke>(*this); }
+
+    // Sample reader.
+    uint32_t Seek(int selector, int32_t frame) override;
+    void EndRead() override {}
+    int ReadAt(int selector, int32_t frame, float* out) override;
+    int Read(int32_t frames, float* out) override;
+    int ReadBlock(double step, float* mins, float* maxs) override;
+    int32_t GetBeginFrame() const override { return m_fade->Markers().begin; }
+    int32_t GetEndFrame() const override { return m_fade->Markers().end; }
+    double GetSampleRate() const override { return m_resample->GetSampleRate(); }
+    int GetChannelCount() const override { return m_channels; }
+    int32_t GetCycleLength() const override
+    {
+        return int32_t(GetSampleRate() / m_rootFrequency + 0.5);
+    }
+    float GetPeak() override;
+    float GetPeakInRange(SFrameRange range) override;
+    int32_t ToFrame(double sourcePos) const override { return m_resample->SourceToFrame(sourcePos); }
+    double ToSourcePos(int32_t frame) const override { return m_resample->FrameToSource(frame); }
+    // Minimum and maximum per channel over the range, read through the chain; moves the
+    // read position to the range's end.
+    virtual int ReadRange(SFrameRange range, float* mins, float* maxs);
+
+    void SetRenderSettings(const SRenderSettings& settings);
+    const SRenderSettings& GetRenderSettings() const { return m_settings; }
+    void UpdateFromProject(const IProjectAccess& project, const IChangeSet& changes);
+    bool Refresh(const IProjectAccess& project, const IChangeSet& changes);
+    void RefreshMarkers();
+    void SeekWithNotify(int selector, int32_t frame, IRealTimeNotify* notify, int32_t limit);
+    void SetReadPosition(int32_t frame)
+    {
+        m_readPos = frame;
+        m_fraction = 0.0;
+    }
+    int32_t GetReadPosition() const { return m_readPos; }
+    void SetStreaming();
+    // Makes room in every vector for the frames of the range at once (saves regrowing
+    // while a whole stroke is rendered piece by piece).
+    void Reserve(SFrameRange range) { m_fade->Reserve(range); }
+    void ClearChain();
+
+    int32_t GetStart2Frame() const { return m_fade->Markers().start2; }
+    int32_t GetStopFrame() const { return m_fade->Markers().stop; }
+    int32_t GetLoopStart() const { return m_fade->Markers().loopStart; }
+    int32_t GetLoopLength() const { return m_fade->Markers().loopLength; }
+    int32_t GetLoopXFadeFrames() const { return m_fade->Markers().crossFade; }
+    int32_t GetPlayEndFrame() const { return m_fade->Markers().playEnd; }
+    bool IsLoopActive() const { return m_looping; }
+
+    uint32_t GetStrokeId() const { return m_strokeId; }
+    double GetRootFrequency() const { return m_rootFrequency; }
+    double GetSourceSampleRate() const { return m_media->GetSampleRate(); }
+    int GetSourceBitsPerSample() const { return m_media->GetBitsPerSample(); }
+    float GetPeakLevel() const { return m_media->GetPeak(); }
+    float GetSourcePeak(SFrameRange range) const
+    {
+        return m_media->GetSourcePeak(ToSourcePos(range.first), ToSourcePos(range.end));
+    }
+    int32_t LengthToFrames(double length) const { return m_resample->LengthToFrames(length); }
+    double FramesToLength(int32_t frames) const { return m_resample->FramesToLength(frames); }
+    uint64_t GetMemorySize() const;
+    double GetDecayFactor() const { return m_decayFactor; }
+    bool IsDecayActive() const { return m_decayActive; }
+    bool HasMedia() const { return m_fade->HasMedia(); }
+
+private:
+    struct SPeakCache {
+        bool valid = false;
+        SFrameRange range;
+        float peak = 0.0f;
+    };
+
+    void Link();
+    int ReadFrames(int32_t n, float* out);
+    // Copies frames [p, p + k) of the fade vector; the index of each is mapped into the loop
+    // by `wrap` when set. Advances the read position.
+    float* ReadLinear(int32_t k, float* out, int perFrame);
+    float* ReadLoopSpan(int32_t k, float* out, int perFrame);
+    float* CopyPiece(SFrameRange piece, float* out, int perFrame);
+    float* Zeros(int32_t frames, float* out, int perFrame);
+    void ComputePeak(SFrameRange range, SPeakCache& cache);
+    int SelectedPerFrame() const;
+
+    uint32_t m_strokeId;
+    int m_channels = 0;
+    std::unique_ptr<CVectorMedia> m_media;
+    std::unique_ptr<CVectorResample> m_resample;
+    std::unique_ptr<CVectorEqualizer> m_equalizer;
+    std::unique_ptr<CVectorFade> m_fade;
+    SRenderSettings m_settings;
+    IRealTimeNotify* m_notify = nullptr;
+    bool m_hasLimit = false;
+    int32_t m_limit = 0;
+    double m_notifyRate = 0.0;
+    uint32_t m_mask = 3;
+    int32_t m_readPos = 0;
+    double m_fraction = 0.0;
+    SPeakCache m_wholePeak, m_rangePeak;
+    double m_rootFrequency = 440.0;
+    bool m_fadeOutActive = false, m_looping = false, m_decayActive = false, m_decayEnabled = false;
+    double m_decayFactor = 1.0;
+    bool m_streaming = false;
+    bool m_refreshed = false;
+    double m_pitch = -1.0;
+    float m_pitchConfidence = 0.0f;
+};
+
+double CentsToRatio(double cents);
+double FrequencyRatioToCents(double ratio);
+
+}  // namespace NAudio

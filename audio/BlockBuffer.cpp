@@ -1,0 +1,137 @@
+#include "audio/BlockBuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace NAudio {
+
+namespace {
+
+constexpr int32_t kInitialCapacity = 8192 + 128;
+
+// Zeroed frames. calloc takes large arrays straight from fresh zero pages, so growing a
+// buffer costs no clearing pass and its pages are touched only as frames are written.
+float* AllocateFrames(int32_t capacity)
+{
+    auto* p = static_cast<float*>(std::calloc(2 * size_t(capacity), sizeof(float)));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+CBlockBuffer::CBlockBuffer()
+    : m_frames(AllocateFrames(kInitialCapacity)), m_capacity(kInitialCapacity),
+      m_shares(new int32_t(1))
+{
+}
+
+CBlockBuffer::CBlockBuffer(const CBlockBuffer& other)
+    : m_frames(other.m_frames), m_capacity(other.m_capacity), m_shares(other.m_shares),
+      m_validFirst(other.m_validFirst), m_validEnd(other.m_validEnd), m_resetPos(other.m_resetPos)
+{
+    ++*m_shares;
+}
+
+CBlockBuffer& CBlockBuffer::operator=(const CBlockBuffer& other)
+{
+    if (this != &other) {
+        ++*other.m_shares;
+        Release();
+        m_frames = other.m_frames;
+        m_capacity = other.m_capacity;
+        m_shares = other.m_shares;
+        m_validFirst = other.m_validFirst;
+        m_validEnd = other.m_validEnd;
+        m_resetPos = other.m_resetPos;
+    }
+    return *this;
+}
+
+CBlockBuffer::~CBlockBuffer()
+{
+    Release();
+}
+
+void CBlockBuffer::Release()
+{
+    if (--*m_shares == 0) {
+        std::free(m_frames);
+        delete m_shares;
+    }
+    m_frames = nullptr;
+    m_shares = nullptr;
+}
+
+void CBlockBuffer::Reallocate(int32_t capacity, int32_t newFirst, SFrameRange keep)
+{
+    float* frames = AllocateFrames(capacity);
+    if (!keep.IsEmpty()) {
+        // keep lies inside the old valid range and inside [newFirst, newFirst + capacity).
+        std::memcpy(frames + 2 * (int64_t(keep.first) - newFirst),
+                    m_frames + 2 * (int64_t(keep.first) - m_validFirst),
+                    sizeof(float) * 2 * size_t(keep.GetLength()));
+    }
+    Release();
+    m_frames = frames;
+    m_capacity = capacity;
+    m_shares = new int32_t(1);
+}
+
+SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
+{
+    if (q.end < q.first)
+        q.end = q.first;
+    int t = type == 2 ? 1 : type;
+    const int32_t limit = t == 0 ? m_capacity : kMaxRenderFrames;
+    if (q.GetLength() > limit)
+        t = 1;
+    SFrameRange keep = q, render = q;
+    if (t == 1 && m_validEnd > m_validFirst && q.first >= m_validFirst && q.end > m_validEnd &&
+        int64_t(q.end) - m_validFirst <= limit) {
+        keep = {m_validFirst, q.end};
+        render = {m_validEnd, q.end};
+    }
+    // Frames of the old valid range that survive, at the same places.
+    SFrameRange survive{0, 0};
+    if (!SameRange(keep, render))
+        survive = {m_validFirst, m_validEnd};
+    if (m_capacity < keep.GetLength()) {
+        Reallocate(std::max(keep.GetLength(), 2 * m_capacity), keep.first, survive);
+    } else if (*m_shares > 1) {
+        Reallocate(std::max(keep.GetLength() + 128, kInitialCapacity), keep.first, survive);
+    }
+    m_validFirst = keep.first;
+    m_validEnd = keep.end;
+    return render;
+}
+
+bool CBlockBuffer::Reserve(SFrameRange range)
+{
+    if (m_capacity >= range.GetLength())
+        return false;
+    const SFrameRange valid{m_validFirst, m_validEnd};
+    Reallocate(std::max(range.GetLength(), 2 * m_capacity), m_validFirst, valid);
+    return true;
+}
+
+void CBlockBuffer::Truncate(SFrameRange range)
+{
+    if (!range.IsEmpty() && range.first == m_validFirst && range.end <= m_validEnd) {
+        m_validEnd = range.end;
+        return;
+    }
+    Empty();
+}
+
+void CBlockBuffer::Empty()
+{
+    m_validFirst = m_validEnd = m_resetPos;
+    if (*m_shares > 1)
+        Reallocate(kInitialCapacity, m_validFirst, {0, 0});
+}
+
+}  // namespace NAudio

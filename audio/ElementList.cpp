@@ -1,0 +1,88 @@
+#include "audio/ElementList.h"
+
+namespace NAudio {
+
+CElementList::CElementList(const CElementList& other)
+    : m_sampleRate(other.m_sampleRate), m_processedEnd(other.m_processedEnd)
+{
+    m_elements.reserve(other.m_elements.size());
+    for (const auto& e : other.m_elements)
+        m_elements.push_back(e->Clone());
+}
+
+void CElementList::AddStereoImaging(double ll, double rl, double lr, double rr)
+{
+    m_elements.push_back(std::make_unique<CStereoImaging>(ll, rl, lr, rr));
+}
+
+void CElementList::AddStartDCRemover()
+{
+    m_elements.push_back(std::make_unique<CStartDCRemover>());
+}
+
+void CElementList::AddLowCut(double f)
+{
+    auto e = std::make_unique<CLowCut>(m_sampleRate);
+    e->SetCutoff(f);
+    m_elements.push_back(std::move(e));
+}
+
+void CElementList::AddLowCut4(double f)
+{
+    AddLowCut(f);
+    AddLowCut(f);
+}
+
+void CElementList::AddLowpass(double f)
+{
+    if (!(f < CBiquadBase::MaxCorner(m_sampleRate)))
+        return;
+    auto e = std::make_unique<CLowpass>(m_sampleRate);
+    e->SetCutoff(f);
+    m_elements.push_back(std::move(e));
+}
+
+void CElementList::AddLowpass4(double f)
+{
+    AddLowpass(f);
+    AddLowpass(f);
+}
+
+void CElementList::AddBand(double f, double gainDb, double q)
+{
+    auto e = std::make_unique<CBand>(m_sampleRate);
+    e->SetParams(f, gainDb, q);
+    m_elements.push_back(std::move(e));
+}
+
+void CElementList::AddBandTimeVaryingGain(double f, double gainDb, double q, double attackTime,
+                                          double decayTime)
+{
+    const int attackEnd = int(m_sampleRate * attackTime);
+    const int decayEnd = int(m_sampleRate * decayTime + attackEnd);
+    m_elements.push_back(
+        std::make_unique<CBandTimeVaryingGain>(m_sampleRate, f, gainDb, q, attackEnd, decayEnd));
+}
+
+void CElementList::ResetAtStart(int first, int end)
+{
+    if (first <= 0 && end >= 1)
+        Reset(first);
+}
+
+void CElementList::Reset(int frame)
+{
+    for (auto& e : m_elements)
+        e->Reset();
+    m_processedEnd = frame;
+}
+
+int CElementList::ProcessRange(int first, int end, float* frames, int bufferFirst)
+{
+    for (auto& e : m_elements)
+        e->ProcessBlock(first, end, frames + 2 * (ptrdiff_t(first) - bufferFirst));
+    m_processedEnd = end;
+    return end;
+}
+
+}  // namespace NAudio

@@ -1,0 +1,121 @@
+#include "audio/MediaSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/MediaBufferCache.h"
+
+namespace NAudio {
+
+namespace {
+
+// A media buffer of the process's cache, released when the last chain copy lets go
+// (on the GUI thread: copies are dropped there).
+class CBufferMediaSamples : public IMediaSamples {
+public:
+    explicit CBufferMediaSamples(CMediaBuffer* buffer) : m_buffer(buffer) {}
+    ~CBufferMediaSamples() override { ReleaseMediaBuffer(m_buffer); }
+    int GetStatus() const override { return m_buffer->GetStatus(); }
+    int GetChannelCount() const override { return m_buffer->GetChannels(); }
+    double GetSampleRate() const override { return m_buffer->GetSampleRate(); }
+    int GetBitsPerSample() const override { return m_buffer->GetBitsPerSample(); }
+
+    void ReadStereo(int32_t first, int32_t count, float* out) const override
+    {
+        const SFrameRange loaded = m_buffer->GetLoadedRange();
+        const int channels = m_buffer->GetChannels();
+        for (int32_t k = 0; k < count; ++k, out += 2) {
+            const int32_t f = first + k;
+            if (GetStatus() != 0 || f < loaded.first || f >= loaded.end || channels < 1) {
+                out[0] = out[1] = 0.0f;
+                continue;
+            }
+            out[0] = m_buffer->GetSample(f, 0);
+            out[1] = channels > 1 ? m_buffer->GetSample(f, 1) : 0.0f;
+        }
+    }
+
+    float GetSamplePeak(int64_t first, int64_t end) const override
+    {
+        if (end <= first)
+            return 2.0f;
+        const int c = std::max(1, m_buffer->GetChannels());
+        const SFrameRange loaded = m_buffer->GetLoadedRange();
+        first = std::max<int64_t>(first, int64_t(loaded.first) * c);
+        end = std::min<int64_t>(end, int64_t(loaded.end) * c);
+        float peak = 0.0f;
+        for (int64_t s = first; s < end; ++s)
+            peak = std::max(peak, std::fabs(m_buffer->GetSample(int32_t(s / c), int(s % c))));
+        return peak;
+    }
+
+private:
+    CMediaBuffer* m_buffer;
+};
+
+std::shared_ptr<IMediaSamples> DefaultOpener(const wxString& path, SFrameRange range)
+{
+    return std::make_shared<CBufferMediaSamples>(GetMediaBuffer(path, range));
+}
+
+TMediaOpener& Opener()
+{
+    static TMediaOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+TMediaOpener SetMediaOpener(TMediaOpener opener)
+{
+    TMediaOpener old = std::move(Opener());
+    Opener() = std::move(opener);
+    return old;
+}
+
+std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRange range)
+{
+    if (Opener())
+        if (auto m = Opener()(path, range))
+            return m;
+    return DefaultOpener(path, range);
+}
+
+CMemoryMediaSamples::CMemoryMediaSamples(std::vector<float> samples, int channels, double rate,
+                                         int bits, int status)
+    : m_samples(std::move(samples)), m_channels(channels), m_rate(rate), m_bits(bits),
+      m_status(status)
+{
+}
+
+void CMemoryMediaSamples::ReadStereo(int32_t first, int32_t count, float* out) const
+{
+    const int64_t frames = m_channels > 0 ? int64_t(m_samples.size()) / m_channels : 0;
+    for (int32_t k = 0; k < count; ++k, out += 2) {
+        const int64_t f = int64_t(first) + k;
+        if (m_status != 0 || f < 0 || f >= frames) {
+            out[0] = out[1] = 0.0f;
+        } else if (m_channels == 1) {
+            out[0] = m_samples[f];
+            out[1] = 0.0f;
+        } else {
+            out[0] = m_samples[f * m_channels];
+            out[1] = m_samples[f * m_channels + 1];
+        }
+    }
+}
+
+float CMemoryMediaSamples::GetSamplePeak(int64_t first, int64_t end) const
+{
+    if (end <= first)
+        return 2.0f;
+    // Samples outside the file read as zeros.
+    first = std::max<int64_t>(first, 0);
+    end = std::min<int64_t>(end, int64_t(m_samples.size()));
+    float peak = 0.0f;
+    for (int64_t i = first; i < end; ++i)
+        peak = std::max(peak, std::fabs(m_samples[i]));
+    return peak;
+}
+
+}  // namespace NAudio

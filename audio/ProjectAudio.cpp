@@ -1,0 +1,130 @@
+#include "audio/ProjectAudio.h"
+
+#include "audio/MediaBufferCache.h"
+#include "audio/ThumbFileCache.h"
+#include "project/MediaFile.h"
+#include "project/ParamIds.h"
+#include "project/Stroke.h"
+#include "project/Zone.h"
+
+namespace NAudio {
+
+bool CProjectAccess::HasStroke(uint32_t strokeId) const
+{
+    return m_project.GetStroke(int32_t(strokeId)) != nullptr;
+}
+
+double CProjectAccess::GetStrokeParam(uint32_t strokeId, int param) const
+{
+    const Project::CStroke* s = m_project.GetStroke(int32_t(strokeId));
+    return s ? s->GetParam(param).GetNumber() : 0.0;
+}
+
+const Project::CZone* CProjectAccess::Zone(uint32_t strokeId) const
+{
+    if (!m_zoneKnown || m_zoneOf != strokeId) {
+        m_zone = m_project.GetStrokeZone(int32_t(strokeId));
+        m_zoneOf = strokeId;
+        m_zoneKnown = true;
+    }
+    return m_zone;
+}
+
+int CProjectAccess::GetStrokeZoneId(uint32_t strokeId) const
+{
+    const Project::CZone* z = Zone(strokeId);
+    return z ? z->GetId() : -1;
+}
+
+double CProjectAccess::GetStrokeZoneParam(uint32_t strokeId, int param) const
+{
+    const Project::CZone* z = Zone(strokeId);
+    return z ? z->GetParam(param).GetNumber() : 0.0;
+}
+
+double CProjectAccess::GetInstrumentParam(int param) const
+{
+    return m_project.GetInstrumentParam(param);
+}
+
+wxString CProjectAccess::GetStrokeMediaPath(uint32_t strokeId) const
+{
+    const Project::CMediaFile* m = m_project.GetStrokeMediaFile(int32_t(strokeId));
+    return m ? m->GetFullName() : wxString();
+}
+
+bool CSyncChanges::IsStrokeChanged(uint32_t strokeId, int param) const
+{
+    m_info.SetId(Project::kSyncStroke, int32_t(strokeId));
+    return m_info.IsStrokeChanged(param);
+}
+
+bool CSyncChanges::IsZoneChanged(int zoneId, int param) const
+{
+    if (zoneId < 0)
+        m_info.SetNone(Project::kSyncZone);
+    else
+        m_info.SetId(Project::kSyncZone, zoneId);
+    return m_info.IsZoneChanged(param);
+}
+
+bool CSyncChanges::IsInstrumentChanged(int param) const
+{
+    return m_info.IsInstrumentChanged(param);
+}
+
+bool CSyncChanges::IsStrokeRemoved(uint32_t strokeId) const
+{
+    m_info.SetId(Project::kSyncStroke, int32_t(strokeId));
+    return m_info.HasRemoved(Project::kSyncStroke);
+}
+
+void OnProjectChange(CStrokeCache& cache, const Project::CProject& project,
+                     const Project::CSyncInfo& changes)
+{
+    CProjectAccess access(project);
+    CSyncChanges sync(changes);
+    cache.OnProjectChange(access, sync);
+}
+
+std::shared_ptr<CAStroke> LookupStroke(CStrokeCache& cache, const Project::CProject& project,
+                                       const Project::CStroke& stroke)
+{
+    CProjectAccess access(project);
+    return cache.Lookup(access, uint32_t(stroke.GetId()));
+}
+
+void CProjectAudioCaches::ClearAudioCaches()
+{
+    NAudio::ClearAudioCaches();
+}
+
+void CProjectAudioCaches::GetThumbFile(const Project::CMediaFile& mediaFile)
+{
+    GetThumbFileCache().GetThumbFile(uint32_t(mediaFile.GetId()), mediaFile.GetFullName());
+}
+
+void OnThumbFileChange(const Project::CSyncInfo& changes)
+{
+    Project::CSyncInfo copy(changes);
+    GetThumbFileCache().OnProjectChange([&copy](uint32_t mediaId) {
+        copy.SetId(Project::kSyncMediaFile, int32_t(mediaId));
+        return copy.HasRemoved(Project::kSyncMediaFile);
+    });
+}
+
+void CProjectAudioCaches::FindStroke(const Project::CStroke& stroke)
+{
+    if (m_project && GetStrokeCache())
+        LookupStroke(*GetStrokeCache(), *m_project, stroke);
+}
+
+void ClearAudioCaches()
+{
+    if (CStrokeCache* cache = GetStrokeCache())
+        cache->Clear();
+    GetThumbFileCache().Clear();
+    ClearMediaBuffers();
+}
+
+}  // namespace NAudio

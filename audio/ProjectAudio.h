@@ -1,0 +1,74 @@
+#pragma once
+// The rendering chain over the project document: read access to a CProject, its change
+// sets, and the audio caches the project clears when it is created, opened or closed.
+// GUI thread only.
+
+#include "audio/ProjectAccess.h"
+#include "audio/StrokeCache.h"
+#include "project/AudioCaches.h"
+#include "project/Project.h"
+#include "project/SyncInfo.h"
+
+namespace NAudio {
+
+class CProjectAccess : public IProjectAccess {
+public:
+    explicit CProjectAccess(const Project::CProject& project) : m_project(project) {}
+    bool HasStroke(uint32_t strokeId) const override;
+    double GetStrokeParam(uint32_t strokeId, int param) const override;
+    int GetStrokeZoneId(uint32_t strokeId) const override;
+    double GetStrokeZoneParam(uint32_t strokeId, int param) const override;
+    double GetInstrumentParam(int param) const override;
+    wxString GetStrokeMediaPath(uint32_t strokeId) const override;
+
+private:
+    const Project::CZone* Zone(uint32_t strokeId) const;
+
+    const Project::CProject& m_project;
+    // The zone of the stroke asked last (the chain asks many parameters of one stroke).
+    mutable uint32_t m_zoneOf = 0;
+    mutable const Project::CZone* m_zone = nullptr;
+    mutable bool m_zoneKnown = false;
+};
+
+// A project change set answering for one stroke or zone at a time, as its id filters do.
+class CSyncChanges : public IChangeSet {
+public:
+    explicit CSyncChanges(const Project::CSyncInfo& info) : m_info(info) {}
+    bool IsStrokeChanged(uint32_t strokeId, int param) const override;
+    bool IsZoneChanged(int zoneId, int param) const override;
+    bool IsInstrumentChanged(int param) const override;
+    bool IsStrokeRemoved(uint32_t strokeId) const override;
+
+private:
+    mutable Project::CSyncInfo m_info;
+};
+
+// Passes a project change to the stroke cache.
+void OnProjectChange(CStrokeCache& cache, const Project::CProject& project,
+                     const Project::CSyncInfo& changes);
+std::shared_ptr<CAStroke> LookupStroke(CStrokeCache& cache, const Project::CProject& project,
+                                       const Project::CStroke& stroke);
+
+// Drops the overviews of media files the change removed.
+void OnThumbFileChange(const Project::CSyncInfo& changes);
+
+// The engine's side of the project's audio-cache interface.
+class CProjectAudioCaches : public Project::IAudioCaches {
+public:
+    // The project strokes are looked up in (not owned; may be null).
+    void SetProject(const Project::CProject* project) { m_project = project; }
+    void ClearAudioCaches() override;
+    void ClearPitchCache() override {}
+    void RemoveFromPitchCache(int) override {}
+    void FindStroke(const Project::CStroke& stroke) override;
+    void GetThumbFile(const Project::CMediaFile& mediaFile) override;
+
+private:
+    const Project::CProject* m_project = nullptr;
+};
+
+// Empties the stroke cache (when one exists), the thumb-file cache and the media-buffer cache.
+void ClearAudioCaches();
+
+}  // namespace NAudio

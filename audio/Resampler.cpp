@@ -1,0 +1,51 @@
+#include "audio/Resampler.h"
+
+#include <cmath>
+
+namespace NAudio {
+
+namespace {
+
+// Dot product of 32 interleaved stereo frames with one doubled coefficient row, in eight
+// partial sums so that the loop vectorises; left is the even lanes, right the odd.
+inline void DotRow(const float* s, const float* r, float out[2])
+{
+    float a[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < 64; j += 8)
+        for (int m = 0; m < 8; ++m)
+            a[m] += s[j + m] * r[j + m];
+    out[0] = (a[0] + a[2]) + (a[4] + a[6]);
+    out[1] = (a[1] + a[3]) + (a[5] + a[7]);
+}
+
+}  // namespace
+
+void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, double start,
+                    double ratio, int first, int end, float* out)
+{
+    const int half = int(bank.taps / 2);
+    const double phases = bank.phases;
+    for (int i = first; i < end; ++i, out += 2) {
+        const double e = ResamplePosition(start, ratio, i);
+        const double fl = std::floor(e);
+        // The nearest lower of the bank's phases; phases are not interpolated.
+        uint32_t p = uint32_t((e - fl) * phases);
+        if (p >= bank.phases)
+            p = bank.phases - 1;
+        const long g = long(fl) - (half - 1);
+        DotRow(src + 2 * (g - srcFirst), bank.StereoRow(p), out);
+    }
+}
+
+void ResampleNearest(const float* src, int srcFirst, double start, double ratio, int first,
+                     int end, float* out)
+{
+    for (int i = first; i < end; ++i, out += 2) {
+        const long k = long(std::floor(ResamplePosition(start, ratio, i) + 0.5));
+        const float* s = src + 2 * (k - srcFirst);
+        out[0] = s[0];
+        out[1] = s[1];
+    }
+}
+
+}  // namespace NAudio

@@ -1,0 +1,51 @@
+#pragma once
+// One shared audio stroke per project stroke for the whole process (GUI thread): created on
+// first request, kept up to date with every project change, rendered in the background and
+// dropped oldest first when the rendered frames exceed the memory budget.
+
+#include <memory>
+#include <vector>
+
+#include "audio/StrokeRenderer.h"
+
+namespace NAudio {
+
+class CStrokeCache : public IStrokeRenderer {
+public:
+    explicit CStrokeCache(std::unique_ptr<IRenderTimer> timer = nullptr);
+    ~CStrokeCache() override;
+    CStrokeCache(const CStrokeCache&) = delete;
+    CStrokeCache& operator=(const CStrokeCache&) = delete;
+
+    // The cached stroke, created (and queued for rendering) when missing.
+    std::shared_ptr<CAStroke> Lookup(const IProjectAccess& project, uint32_t strokeId);
+    // The cached stroke if there is one, without creating it.
+    std::shared_ptr<CAStroke> Find(uint32_t strokeId) const;
+    // A private copy of the cached stroke, for readers that need their own settings/position.
+    std::shared_ptr<CAStroke> GetStrokeCopy(const IProjectAccess& project, uint32_t strokeId);
+    void Remove(const std::shared_ptr<CAStroke>& entry);
+    void Trim();
+    void Clear();
+    void OnProjectChange(const IProjectAccess& project, const IChangeSet& changes);
+    void SetBackgroundRendering(bool on) { m_renderer->SetEnabled(on); }
+    void OnStrokeRendered() override { Trim(); }
+
+    void SetMemoryBudget(uint64_t bytes) { m_budget = bytes; }
+    uint64_t GetMemoryBudget() const { return m_budget; }
+    uint64_t GetMemoryTotal() const { return m_total; }
+    const std::vector<std::shared_ptr<CAStroke>>& GetEntries() const { return m_entries; }
+    CStrokeRenderer& GetRenderer() { return *m_renderer; }
+
+private:
+    uint64_t SumMemory() const;
+
+    std::vector<std::shared_ptr<CAStroke>> m_entries;  // oldest first
+    uint64_t m_budget = uint64_t(1) << 31;
+    uint64_t m_total = 0;
+    std::unique_ptr<CStrokeRenderer> m_renderer;
+};
+
+// The process's stroke cache (set while one exists), or null.
+CStrokeCache* GetStrokeCache();
+
+}  // namespace NAudio

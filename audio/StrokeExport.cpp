@@ -1,0 +1,40 @@
+#include "audio/StrokeExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kivo/riff/WaveFile.h"
+
+namespace NAudio {
+
+bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
+{
+    info.channels = std::max(1, std::min(stroke.GetChannelCount(), 2));
+    info.rate = stroke.GetSampleRate();
+    info.frames = std::max(0, stroke.GetPlayEndFrame());
+    info.looping = stroke.IsLoopActive();
+    info.loopStart = stroke.GetLoopStart();
+    info.loopLength = stroke.GetLoopLength();
+    Kivo::RIFF::CWaveFile out(path, info.channels, 4, uint32_t(std::lround(info.rate)),
+                              Kivo::RIFF::FormatCode_kIEEE_FLOAT);
+    if (!out.IsOk())
+        return false;
+    constexpr int32_t kPiece = 16384;
+    std::vector<float> buf(size_t(kPiece) * info.channels);
+    stroke.Reserve({0, info.frames});
+    stroke.Seek(info.channels == 1 ? 0 : -1, 0);
+    info.peak = 0.0f;
+    for (int32_t done = 0; done < info.frames; done += kPiece) {
+        const int32_t n = std::min(kPiece, info.frames - done);
+        stroke.Read(n, buf.data());
+        for (size_t i = 0; i < size_t(n) * info.channels; ++i)
+            info.peak = std::max(info.peak, std::fabs(buf[i]));
+        if (out.WriteFrames(buf.data(), n) <= 0)
+            return false;
+    }
+    stroke.EndRead();
+    return true;
+}
+
+}  // namespace NAudio

@@ -1,0 +1,25 @@
+#pragma once
+// Writes a stroke's rendering to a WAV file (32-bit float at the output rate), so that a
+// rendering can be checked from outside.
+
+#include <wx/string.h>
+
+#include "audio/AStroke.h"
+
+namespace NAudio {
+
+struct SExportInfo {
+    int32_t frames = 0;
+    int channels = 0;
+    double rate = 0.0;
+    bool looping = false;
+    int32_t loopStart = 0;
+    int32_t loopLength = 0;
+    float peak = 0.0f;
+};
+
+// Renders frames [0, play end) of the stroke with its current settings; false when the
+// file cannot be written.
+bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info);
+
+}  // namespace NAudio

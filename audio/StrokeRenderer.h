@@ -1,0 +1,75 @@
+#pragma once
+// Background renderer of the stroke cache: renders every cached stroke completely, 16384
+// frames per step on a 25 ms one-shot timer (GUI thread), one stroke after the other.
+
+#include <memory>
+#include <vector>
+
+#include "audio/AStroke.h"
+
+namespace NAudio {
+
+class IStrokeRenderer {
+public:
+    virtual ~IStrokeRenderer() = default;
+    // A stroke has been rendered completely.
+    virtual void OnStrokeRendered() = 0;
+};
+
+// One-shot timer of the renderer; the default runs on the toolkit's event loop, tests
+// drive the renderer by calling its steps.
+class IRenderTimer {
+public:
+    virtual ~IRenderTimer() = default;
+    virtual void StartOnce(int milliseconds) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsRunning() const = 0;
+};
+
+struct SRenderJob {
+    std::shared_ptr<CAStroke> stroke;
+    int strokeId = -1;
+    int rendered = -1;
+    int target = -1;
+    int readPos = -1;
+    bool IsFinished() const { return rendered == target; }
+};
+
+constexpr int kRenderStepFrames = 16384;
+constexpr int kRenderTimerMs = 25;
+
+class CStrokeRenderer {
+public:
+    // With no timer given, a toolkit timer calls Notify.
+    explicit CStrokeRenderer(IStrokeRenderer* owner, std::unique_ptr<IRenderTimer> timer = nullptr);
+    ~CStrokeRenderer();
+
+    void Add(const std::shared_ptr<CAStroke>& stroke);
+    void Restart(const std::shared_ptr<CAStroke>& stroke);
+    void Remove(const std::shared_ptr<CAStroke>& stroke);
+    void SetEnabled(bool on);
+    // Renders the next piece of the current job, then moves on to an unfinished job.
+    void RenderStep();
+    // The timer fired.
+    void Notify();
+
+    bool IsEnabled() const { return m_enabled; }
+    int GetCurrent() const { return m_current; }
+    const std::vector<SRenderJob>& GetJobs() const { return m_jobs; }
+    const SRenderJob& CurrentJob() const;
+    bool IsTimerRunning() const { return m_timer->IsRunning(); }
+
+    static SRenderJob MakeJob(const std::shared_ptr<CAStroke>& stroke);
+
+private:
+    void Arm();
+    void Advance();
+
+    IStrokeRenderer* m_owner;
+    std::unique_ptr<IRenderTimer> m_timer;
+    std::vector<SRenderJob> m_jobs;
+    int m_current = -1;
+    bool m_enabled = true;
+};
+
+}  // namespace NAudio

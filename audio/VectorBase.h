@@ -1,0 +1,66 @@
+#pragma once
+// Common base of the four vectors of a stroke's processing chain (media, resample,
+// equaliser, fade). Rendering is pulled from the end: each vector renders what it is asked
+// from the frames of the vector before it and keeps them in its main buffer.
+
+#include <string>
+
+#include "audio/BlockBuffer.h"
+#include "audio/ProjectAccess.h"
+#include "audio/RenderSettings.h"
+
+namespace NAudio {
+
+class CVectorBase {
+public:
+    CVectorBase(int type, std::string name) : m_type(type), m_name(std::move(name)) {}
+    CVectorBase(const CVectorBase&) = default;
+    CVectorBase& operator=(const CVectorBase&) = delete;
+    virtual ~CVectorBase() = default;
+
+    virtual bool HasMedia() const = 0;
+    virtual double GetSampleRate() const = 0;
+    virtual int GetChannelCount() const = 0;
+    virtual uint64_t GetMemorySize() const
+    {
+        return (uint64_t(m_main.GetCapacity()) + uint64_t(m_second.GetCapacity())) * 8;
+    }
+    // Each returns 1 when the vector's output changed.
+    virtual int SetRenderSettings(const SRenderSettings& settings) = 0;
+    virtual int UpdateFromProject(const SUpdate& update) = 0;
+    virtual bool Reserve(SFrameRange range) = 0;
+    virtual void Render(SFrameRange range) = 0;
+    virtual void RenderSecond(SFrameRange) {}
+    virtual void EndRead() = 0;
+    virtual void Truncate(SFrameRange range)
+    {
+        m_main.Truncate(range);
+        m_second.Truncate(range);
+    }
+    virtual void TruncateSecond(SFrameRange range) { m_second.Truncate(range); }
+    virtual void Clear()
+    {
+        m_main.Empty();
+        m_second.Empty();
+    }
+    virtual double FrameToSource(int32_t frame) const = 0;
+    virtual int32_t SourceToFrame(double pos) const = 0;
+    virtual double FramesToLength(int32_t frames) const = 0;
+    virtual int32_t LengthToFrames(double length) const = 0;
+
+    void SetType(int type) { m_type = type; }
+    int GetType() const { return m_type; }
+    const std::string& GetName() const { return m_name; }
+    CBlockBuffer& Main() { return m_main; }
+    const CBlockBuffer& Main() const { return m_main; }
+    CBlockBuffer& Second() { return m_second; }
+    const CBlockBuffer& Second() const { return m_second; }
+
+protected:
+    int m_type;
+    std::string m_name;
+    CBlockBuffer m_main;
+    CBlockBuffer m_second;
+};
+
+}  // namespace NAudio

@@ -1,0 +1,78 @@
+#pragma once
+// Third vector of the chain: the stroke's zone and instrument equaliser and stereo image.
+// It also renders, into its second buffer, the frames one loop length back that the fade
+// vector blends in the loop cross-fade.
+
+#include <memory>
+
+#include "audio/ElementList.h"
+#include "audio/VectorResample.h"
+
+namespace NAudio {
+
+// Equaliser parameters read from the stroke's zone and the instrument.
+struct SEqualizerParams {
+    bool inUse = false;
+    double begin = 0.0;  // m_begin, source frames
+    bool imaging = false;
+    double image[4] = {1, 0, 0, 1};
+    bool lowCut = false;
+    double lowCutFreq = 0;
+    struct SBand {
+        bool enable = false;
+        double freq = 0, gain = 0, q = 1;
+        bool varying = false;
+        double attack = 0, decay = 0;
+    } bands[3];
+    bool hiCut = false;
+    double hiCutFreq = 0;
+    bool instLowCut = false;
+    double instLowCutFreq = 0;
+    SBand instBands[2];
+
+    static SEqualizerParams Read(const SUpdate& u);
+};
+
+class CVectorEqualizer : public CVectorBase {
+public:
+    explicit CVectorEqualizer(CVectorResample* previous);
+    CVectorEqualizer(const CVectorEqualizer& other, CVectorResample* previous);
+
+    bool HasMedia() const override { return m_prev->HasMedia(); }
+    double GetSampleRate() const override { return m_prev->GetSampleRate(); }
+    int GetChannelCount() const override { return m_prev->GetChannelCount(); }
+    int SetRenderSettings(const SRenderSettings& settings) override;
+    int UpdateFromProject(const SUpdate& update) override;
+    bool Reserve(SFrameRange range) override;
+    void Render(SFrameRange range) override { RenderInto(m_main, *m_elements, range); }
+    void RenderSecond(SFrameRange range) override { RenderInto(m_second, *m_elementsSecond, range); }
+    void EndRead() override { m_prev->EndRead(); }
+    double FrameToSource(int32_t f) const override { return m_prev->FrameToSource(f); }
+    int32_t SourceToFrame(double x) const override { return m_prev->SourceToFrame(x); }
+    double FramesToLength(int32_t n) const override { return m_prev->FramesToLength(n); }
+    int32_t LengthToFrames(double x) const override { return m_prev->LengthToFrames(x); }
+
+    const CElementList& GetElements() const { return *m_elements; }
+    bool IsInUse() const { return m_inUse; }
+    bool IsProcessing() const { return m_processing; }
+
+private:
+    // Builds the element lists from the stored parameters at the resampler's rate.
+    void Rebuild();
+    void BuildElements(CElementList& list) const;
+    void AddBand(CElementList& list, const SEqualizerParams::SBand& band) const;
+    // Each buffer has its own filter state, so the frames of either never depend on what
+    // the other processed.
+    void RenderInto(CBlockBuffer& buffer, CElementList& list, SFrameRange range);
+
+    CVectorResample* m_prev;
+    SRenderSettings m_settings;
+    SEqualizerParams m_params;
+    std::unique_ptr<CElementList> m_elements;
+    std::unique_ptr<CElementList> m_elementsSecond;
+    bool m_dcRemoval = false;
+    bool m_processing = false;
+    bool m_inUse = false;
+};
+
+}  // namespace NAudio

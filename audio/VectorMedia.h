@@ -1,0 +1,44 @@
+#pragma once
+// First vector of the chain: the stroke's part of its media file as stereo frames at the
+// source rate. The media is opened at the first update and kept for the vector's life.
+
+#include <memory>
+
+#include "audio/MediaSource.h"
+#include "audio/VectorBase.h"
+
+namespace NAudio {
+
+class CVectorMedia : public CVectorBase {
+public:
+    explicit CVectorMedia(const wxString& path);
+    CVectorMedia(const CVectorMedia& other) = default;
+
+    bool HasMedia() const override { return m_media && m_media->GetStatus() == 0; }
+    double GetSampleRate() const override { return m_media ? m_media->GetSampleRate() : 0.0; }
+    int GetChannelCount() const override { return m_media ? m_media->GetChannelCount() : 0; }
+    int SetRenderSettings(const SRenderSettings&) override { return 0; }
+    int UpdateFromProject(const SUpdate& update) override;
+    bool Reserve(SFrameRange range) override;
+    void Render(SFrameRange range) override;
+    void EndRead() override {}
+    void Clear() override {}
+    double FrameToSource(int32_t) const override { return 0.0; }
+    int32_t SourceToFrame(double) const override { return 0; }
+    double FramesToLength(int32_t) const override { return 0.0; }
+    int32_t LengthToFrames(double) const override { return 0; }
+
+    // Largest absolute sample between two source positions, all channels; 2.0 when none.
+    float GetSourcePeak(double a, double b) const;
+    float GetPeak() const { return m_peak; }
+    int GetBitsPerSample() const { return m_media ? m_media->GetBitsPerSample() : 0; }
+    const wxString& GetPath() const { return m_path; }
+
+private:
+    wxString m_path;
+    std::shared_ptr<IMediaSamples> m_media;
+    int m_channels = 0;
+    float m_peak = 1.0f;
+};
+
+}  // namespace NAudio
