@@ -184,6 +184,13 @@ void CUndoManager::Restore(std::unique_ptr<CProject> snapshot)
         return;
     }
     snapshot->SetName(manager->GetProject().GetName());
+    CSyncInfo diff;
+    if (manager->GetProject().Diff(*snapshot, diff).IsEmpty()) {
+        // The project already is this state and no notification will come back to record
+        // it (nor to clear the restoring flag): record it here.
+        m_undo.Push(std::move(snapshot));
+        return;
+    }
     m_restoring = true;
     manager->ReplaceProject(*snapshot);
 }

@@ -144,6 +144,25 @@ TEST_F(UndoManagerTest, EditAfterUndoEmptiesRedo)
     EXPECT_EQ(Undo().GetUndoCount(), count + 1);
 }
 
+TEST_F(UndoManagerTest, RestoringTheCurrentStateRecordsIt)
+{
+    SetGain(0.6);
+    Undo().Undo();
+    Flush();
+    const int count = Undo().GetUndoCount();
+    Undo().SkipNext();
+    SetGain(0.6);  // the redo state, reached without a recorded step
+    Undo().Redo();
+    Flush();
+    EXPECT_FALSE(Undo().CanRedo());
+    EXPECT_EQ(Undo().GetUndoCount(), count + 1);
+    Undo().Undo();
+    Flush();
+    EXPECT_DOUBLE_EQ(Gain(), 1.0);  // the first state
+    SetGain(0.55);  // a later edit empties redo again
+    EXPECT_FALSE(Undo().CanRedo());
+}
+
 TEST_F(UndoManagerTest, RestoreKeepsTheCurrentFilePath)
 {
     SetGain(0.6);
