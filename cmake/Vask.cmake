@@ -88,6 +88,7 @@ function(vask_tests name)
     set_tests_properties(${exe} PROPERTIES LABELS unit
       ENVIRONMENT "VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
   endif()
+  target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataDirDefault.cpp)
   target_compile_definitions(${exe} PRIVATE VASK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VASK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

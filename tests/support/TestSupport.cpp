@@ -9,11 +9,13 @@
 
 namespace VaskTest {
 
+const char* DefaultDataDir();
+
 std::filesystem::path DataDir()
 {
     if (const char* env = std::getenv("VASK_TEST_DATA"))
         return env;
-    return "data";
+    return DefaultDataDir();
 }
 
 CScratchDir::CScratchDir()

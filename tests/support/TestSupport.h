@@ -7,7 +7,7 @@
 
 namespace VaskTest {
 
-// Folder of the calling test binary's fixtures (tests/<area>/data).
+// Folder of the calling test binary's fixtures (tests/<area>/data); VASK_TEST_DATA overrides it.
 std::filesystem::path DataDir();
 
 // A fresh folder under the system temporary folder, removed with the object.
