@@ -5,6 +5,7 @@
 
 #include "src/main/AppVersion.h"
 #include "src/main/MainFrame.h"
+#include "src/main/Services.h"
 
 wxIMPLEMENT_APP(CApp);
 
@@ -34,6 +35,7 @@ bool CApp::OnInit()
         OnExit();
         return false;
     }
+    InstallServices();
     SetFrameSizes();
 
     auto* frame = new CMainFrame();
@@ -52,6 +54,7 @@ bool CApp::OnInit()
 
 int CApp::OnExit()
 {
+    RemoveServices();
     return Kivo::CApplication::OnExit();
 }
 

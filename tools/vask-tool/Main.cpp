@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <wx/init.h>
 
+#include "import/AudioFileProbe.h"
 #include "tools/vask-tool/Command.h"
 
 namespace VaskTool {
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vask-tool: cannot initialise\n");
         return 2;
     }
+    // Sample rates of media files come from the real audio-file readers.
+    InstallAudioFileProbe();
     VaskTool::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
         return PrintHelp();
