@@ -33,14 +33,12 @@ const TCategoryEntries kCategoriesSarvel7 = {
     {40, "Misc"},          {14, "User"},           {17, "<None>"},
 };
 
-const TCategoryEntries kCategoriesTovin4 = {
-    {9, "Piano Acoustic"}, {23, "Piano Electric"}, {7, "Organ/Acc"},     {2, "Wind/Brass"},
-    {47, "Wind/Brass Solo"}, {11, "Strings"},      {48, "Strings Solo"}, {42, "Guitar/Plucked"},
-    {3, "Tuned Perc"},     {13, "Choir/Vocal"},    {1, "Bass"},          {44, "Synth Bass"},
-    {52, "Synth Brass"},   {6, "Synth Lead"},      {45, "Synth Classic"}, {46, "Synth Pad"},
-    {51, "Synth Piano"},   {49, "Synth Strings"},  {30, "Seq/Arp"},      {50, "Mellotron"},
-    {41, "Combi"},         {40, "Misc"},           {14, "User"},         {17, "<None>"},
-};
+// The Sarvel 7 list and "Seq/Arp"; the partitions sort their categories, so where it goes does not show.
+const TCategoryEntries kCategoriesTovin4 = [] {
+    TCategoryEntries entries = kCategoriesSarvel7;
+    entries.push_back({30, "Seq/Arp"});
+    return entries;
+}();
 
 const TCategoryEntries kCategoriesOrgan = {{18}, {20}, {19}, {26}, {17}};
 
@@ -172,6 +170,21 @@ int CConvertingProduct::GetLibraryCategories(int mode, uint32_t key, TCategoryLi
 {
     if (!m_libraryRows) return CProductBase::GetLibraryCategories(mode, key, list);
     return AppendLibraryCategories(mode, key, list, *m_libraryRows);
+}
+
+CTranscodingProduct::CTranscodingProduct(const SSamplePianoModel& model, const SCaps& caps)
+    : CConvertingProduct(model.m_name, caps, model.m_pianoBanks, model.m_sampleBanks, model.m_libraryRows)
+{
+    SetVersions(model.m_minVersion, model.m_recommendedVersion, kOpenVersion);
+    SetBackup(model.m_backupExtension, model.m_backupTitle);
+    SetCurrentSampleFormatFrom(model.m_currentFormatOs, model.m_currentFormatBuild);
+
+    SPartition* piano = MakePianoV5OrV6(static_cast<int64_t>(caps.m_osVersion) > model.m_pianoV5UpToOs);
+    AddSoundPartitions(piano, model.m_sampLib);
+    m_program = model.m_makeProgram(CFileSpec(CTag(model.m_programType)));
+    AddBundledProgram(*this, m_program, model.m_bundleExtension,
+                      SDependencyLayout(piano, m_sampLib, model.m_programSlots, 2, wxS("Slot"), 1), *model.m_categories);
+    AddLiveAndSettings(*this, CTag(model.m_liveType), CTag(model.m_settingsType), true);
 }
 
 bool CTranscodingProduct::SupportsCurrentSampleFormat() const

@@ -105,6 +105,37 @@ enum class ESampLibKind {
     kV4,  // format 4 in banks, no categories; format-2 and -3 files after transcoding, confirmed by a peek
 };
 
+// A piano with a transcoding sample library, as far as it is data: its identity
+// and conversion tables, the sound partitions, the bundled program, "Live",
+// "Settings" and "E2P FFS".
+struct SSamplePianoModel {
+    const char* m_name;
+    uint32_t m_minVersion;
+    uint32_t m_recommendedVersion;
+    const char* m_backupExtension;
+    const char* m_backupTitle;
+    const SPianoBankMap* m_pianoBanks;
+    ESampleBanks m_sampleBanks;
+    const TLibraryRows* m_libraryRows;  // null: the base answer
+    uint32_t m_currentFormatOs;         // the current sample format from this OS version
+    uint32_t m_currentFormatBuild;      // and build on
+    int64_t m_pianoV5UpToOs;            // SPartitionPianoV5 up to this OS version; -1: always V6
+    ESampLibKind m_sampLib;
+    SPartition* (*m_makeProgram)(const CFileSpec& spec);
+    const char* m_programType;
+    const char* m_bundleExtension;
+    int32_t m_programSlots;  // slots of the piano and sample dependencies
+    const TCategoryEntries* m_categories;
+    const char* m_liveType;
+    const char* m_settingsType;
+};
+
+template <class TProgram>
+SPartition* MakeProgram(const CFileSpec& spec)
+{
+    return new TProgram(spec);
+}
+
 // A model that takes older sample files after converting them into its own format.
 class CTranscodingProduct : public CConvertingProduct {
 public:
@@ -115,6 +146,8 @@ public:
 
 protected:
     using CConvertingProduct::CConvertingProduct;
+    // Builds the whole model the record describes; m_program is its program partition.
+    CTranscodingProduct(const SSamplePianoModel& model, const SCaps& caps);
     // Builds the sample library of the kind (not yet added) and keeps it for NeedsTranscode.
     SPartition* MakeSampLib(ESampLibKind kind);
     // "Piano (Native)", the piano, "Pedal (Native)", the pedal with the old-sounds
@@ -124,6 +157,7 @@ protected:
     void SetCurrentSampleFormatFrom(uint32_t osVersion, uint32_t build);
 
     SPartition* m_sampLib = nullptr;
+    SPartition* m_program = nullptr;
 
 private:
     bool m_peekSamples = false;

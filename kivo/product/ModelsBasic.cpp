@@ -17,6 +17,22 @@ const TCategoryEntries kCategoriesZerk4 = {{30}, {1},  {34}, {33}, {3},  {4},  {
 const TCategoryEntries kCategoriesRibo = {{0},  {1},  {3},  {4},  {5},  {6},  {7},  {8},  {9},
                                           {10}, {11}, {12}, {13}, {2},  {14}, {15}, {16}, {17}};
 
+const SSamplePianoModel kUlvar = {
+    .m_name = "Vask Ulvar", .m_minVersion = 150, .m_recommendedVersion = 150,
+    .m_backupExtension = "vub", .m_backupTitle = "Vask Ulvar Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kNone, .m_libraryRows = nullptr,
+    .m_currentFormatOs = 109, .m_currentFormatBuild = 231, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV3,
+    .m_makeProgram = MakeProgram<SPartitionProgramUlvar>, .m_programType = "vup", .m_bundleExtension = "vupbundle",
+    .m_programSlots = 1, .m_categories = &kCategoriesClassic, .m_liveType = "vul", .m_settingsType = "vus"};
+
+const SSamplePianoModel kUlvar2 = {
+    .m_name = "Vask Ulvar 2", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vu2b", .m_backupTitle = "Vask Ulvar 2 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVU2>, .m_programType = "vu2p", .m_bundleExtension = "vu2pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesModern, .m_liveType = "vu2l", .m_settingsType = "vu2t"};
+
 wxString Join(const wxString& folder, const wxString& a, const wxString& b = wxString())
 {
     const wxString sep = wxFileName::GetPathSeparator();
@@ -98,38 +114,14 @@ bool GetZerk4VersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommend
     return true;
 }
 
-CUlvarBase::CUlvarBase(const wxString& name, const SCaps& caps, bool second)
-    : CTranscodingProduct(name, caps, &kPianoBanksModern, second ? ESampleBanks::kSampLib : ESampleBanks::kNone,
-                          second ? &kLibraryRowsModern : nullptr)
-{
-    SPartition* piano = new SPartitionPianoV6();
-    AddSoundPartitions(piano, second ? ESampLibKind::kV4 : ESampLibKind::kV3);
-    if (second)
-        AddBundledProgram(*this, new SPartitionProgramVU2(CFileSpec(CTag("vu2p"))), wxS("vu2pbundle"),
-                          SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1), kCategoriesModern);
-    else
-        AddBundledProgram(*this, new SPartitionProgramUlvar(CFileSpec(CTag("vup"))), wxS("vupbundle"),
-                          SDependencyLayout(piano, m_sampLib, 1, 2, wxS("Slot"), 1), kCategoriesClassic);
-    AddLiveAndSettings(*this, CTag(second ? "vu2l" : "vul"), CTag(second ? "vu2t" : "vus"), true);
-}
-
-CUlvar::CUlvar(const SCaps& caps) : CUlvarBase(wxS("Vask Ulvar"), caps, false)
-{
-    SetVersions(150, 150, kOpenVersion);
-    SetBackup(wxS("vub"), wxS("Vask Ulvar Backup"));
-    SetCurrentSampleFormatFrom(109, 231);
-}
+CUlvar::CUlvar(const SCaps& caps) : CTranscodingProduct(kUlvar, caps) {}
 
 int CUlvar::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 21, 108}}, true);
 }
 
-CUlvar2::CUlvar2(const SCaps& caps) : CUlvarBase(wxS("Vask Ulvar 2"), caps, true)
-{
-    SetVersions(100, 100, kOpenVersion);
-    SetBackup(wxS("vu2b"), wxS("Vask Ulvar 2 Backup"));
-}
+CUlvar2::CUlvar2(const SCaps& caps) : CTranscodingProduct(kUlvar2, caps) {}
 
 int CUlvar2::SetKeyboardVariant(uint16_t variant)
 {

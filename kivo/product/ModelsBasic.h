@@ -49,18 +49,13 @@ bool GetZerk4VersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommend
 
 // The two Ulvar pianos share their partition layout; the second generation
 // takes format-4 samples with two sound slots per program.
-class CUlvarBase : public CTranscodingProduct {
-protected:
-    CUlvarBase(const wxString& name, const SCaps& caps, bool secondGeneration);
-};
-
-class CUlvar : public CUlvarBase {
+class CUlvar : public CTranscodingProduct {
 public:
     explicit CUlvar(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;
 };
 
-class CUlvar2 : public CUlvarBase {
+class CUlvar2 : public CTranscodingProduct {
 public:
     explicit CUlvar2(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;

@@ -20,6 +20,30 @@ const TCategoryEntries kCategoriesNimb = {{1}, {34}, {3},  {4},  {5},  {6},  {7}
 const TCategoryEntries kCategoriesRibo2 = {{30}, {36}, {1},  {34}, {4},  {5},  {10}, {6},  {7}, {8},
                                            {3},  {9},  {35}, {11}, {12}, {13}, {37}, {14}, {17}};
 
+const SSamplePianoModel kMerko4 = {
+    .m_name = "Vask Merko 4", .m_minVersion = 250, .m_recommendedVersion = 250,
+    .m_backupExtension = "vm4b", .m_backupTitle = "Vask Merko 4 Backup",
+    .m_pianoBanks = &kPianoBanksSarvel6, .m_sampleBanks = ESampleBanks::kNone, .m_libraryRows = &GetSharedLibraryRows(),
+    .m_currentFormatOs = 215, .m_currentFormatBuild = 283, .m_pianoV5UpToOs = 102, .m_sampLib = ESampLibKind::kV3,
+    .m_makeProgram = MakeProgram<SPartitionProgramVM4>, .m_programType = "vm4p", .m_bundleExtension = "vm4pbundle",
+    .m_programSlots = 1, .m_categories = &kCategoriesClassic, .m_liveType = "vm4l", .m_settingsType = "vm4t"};
+
+const SSamplePianoModel kMerko5 = {
+    .m_name = "Vask Merko 5", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vm5b", .m_backupTitle = "Vask Merko 5 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVM5>, .m_programType = "vm5p", .m_bundleExtension = "vm5pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesModern, .m_liveType = "vm5l", .m_settingsType = "vm5t"};
+
+const SSamplePianoModel kMerko6 = {
+    .m_name = "Vask Merko 6", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vm6b", .m_backupTitle = "Vask Merko 6 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVU2>, .m_programType = "vm6p", .m_bundleExtension = "vm6pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesModern, .m_liveType = "vm6l", .m_settingsType = "vm6t"};
+
 }  // namespace
 
 CMerko::CMerko(const SCaps& caps)
@@ -91,51 +115,21 @@ void CMerko3::GetAlternativeCategories(uint32_t code, TCategoryList& list)
     AddAlternativeCategories(code, list);
 }
 
-CMerko4::CMerko4(const SCaps& caps)
-    : CTranscodingProduct(wxS("Vask Merko 4"), caps, &kPianoBanksSarvel6, ESampleBanks::kNone,
-                          &GetSharedLibraryRows())
-{
-    SetVersions(250, 250, kOpenVersion);
-    SetBackup(wxS("vm4b"), wxS("Vask Merko 4 Backup"));
-    SetCurrentSampleFormatFrom(215, 283);
-
-    SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 102);
-    AddSoundPartitions(piano, ESampLibKind::kV3);
-    AddBundledProgram(*this, new SPartitionProgramVM4(CFileSpec(CTag("vm4p"))), wxS("vm4pbundle"),
-                      SDependencyLayout(piano, m_sampLib, 1, 2, wxS("Slot"), 1), kCategoriesClassic);
-    AddLiveAndSettings(*this, CTag("vm4l"), CTag("vm4t"), true);
-}
+CMerko4::CMerko4(const SCaps& caps) : CTranscodingProduct(kMerko4, caps) {}
 
 int CMerko4::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 21, 108}}, true);
 }
 
-CMerko56Base::CMerko56Base(const wxString& name, const SCaps& caps, bool sixth)
-    : CTranscodingProduct(name, caps, &kPianoBanksModern, ESampleBanks::kSampLib, &kLibraryRowsModern)
-{
-    SetVersions(100, 100, kOpenVersion);
-    SPartition* piano = new SPartitionPianoV6();
-    AddSoundPartitions(piano, ESampLibKind::kV4);
-    SPartition* program;
-    if (sixth)
-        program = new SPartitionProgramVU2(CFileSpec(CTag("vm6p")));
-    else
-        program = new SPartitionProgramVM5(CFileSpec(CTag("vm5p")));
-    AddBundledProgram(*this, program, sixth ? wxS("vm6pbundle") : wxS("vm5pbundle"),
-                      SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1), kCategoriesModern);
-    AddLiveAndSettings(*this, CTag(sixth ? "vm6l" : "vm5l"), CTag(sixth ? "vm6t" : "vm5t"), true);
-}
+CMerko56Base::CMerko56Base(const SSamplePianoModel& model, const SCaps& caps) : CTranscodingProduct(model, caps) {}
 
 int CMerko56Base::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 21, 108}, {1, 28, 100}}, true);
 }
 
-CMerko5::CMerko5(const SCaps& caps) : CMerko56Base(wxS("Vask Merko 5"), caps, false)
-{
-    SetBackup(wxS("vm5b"), wxS("Vask Merko 5 Backup"));
-}
+CMerko5::CMerko5(const SCaps& caps) : CMerko56Base(kMerko5, caps) {}
 
 int CMerko5::CheckBackupContentVersion(bool isBundle, const wxString& folder, int)
 {
@@ -147,10 +141,7 @@ int CMerko5::CheckBackupContentVersion(bool isBundle, const wxString& folder, in
     return 1;
 }
 
-CMerko6::CMerko6(const SCaps& caps) : CMerko56Base(wxS("Vask Merko 6"), caps, true)
-{
-    SetBackup(wxS("vm6b"), wxS("Vask Merko 6 Backup"));
-}
+CMerko6::CMerko6(const SCaps& caps) : CMerko56Base(kMerko6, caps) {}
 
 CNimb::CNimb(const SCaps& caps) : CProductBase(wxS("Vask Zerk X6"), caps)
 {

@@ -45,13 +45,13 @@ public:
     }
 };
 
-// Merko 5 and 6 differ only in their program location labels, file types and backup check.
+// Merko 5 and 6 differ in their data and backup check.
 class CMerko56Base : public CTranscodingProduct {
 public:
     int SetKeyboardVariant(uint16_t variant) override;
 
 protected:
-    CMerko56Base(const wxString& name, const SCaps& caps, bool sixth);
+    CMerko56Base(const SSamplePianoModel& model, const SCaps& caps);
 };
 
 class CMerko5 : public CMerko56Base {

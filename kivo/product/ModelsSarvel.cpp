@@ -37,6 +37,22 @@ void AddSarvel3Partitions(CProductBase& product, SPartition* piano, SPartition* 
     product.AddPartition(organ);
 }
 
+const SSamplePianoModel kSarvel6 = {
+    .m_name = "Vask Sarvel 6", .m_minVersion = 250, .m_recommendedVersion = 250,
+    .m_backupExtension = "vs6b", .m_backupTitle = "Vask Sarvel 6 Backup",
+    .m_pianoBanks = &kPianoBanksSarvel6, .m_sampleBanks = ESampleBanks::kNone, .m_libraryRows = &GetSharedLibraryRows(),
+    .m_currentFormatOs = 215, .m_currentFormatBuild = 607, .m_pianoV5UpToOs = 120, .m_sampLib = ESampLibKind::kV3,
+    .m_makeProgram = MakeProgram<SPartitionProgramVS6>, .m_programType = "vs6p", .m_bundleExtension = "vs6pbundle",
+    .m_programSlots = 1, .m_categories = &kCategoriesClassic, .m_liveType = "vs6l", .m_settingsType = "vs6t"};
+
+const SSamplePianoModel kSarvel7 = {
+    .m_name = "Vask Sarvel 7", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vs7b", .m_backupTitle = "Vask Sarvel 7 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVS7>, .m_programType = "vs7p", .m_bundleExtension = "vs7pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesSarvel7, .m_liveType = "vs7l", .m_settingsType = "vs7t"};
+
 }  // namespace
 
 CSarvel3Base::CSarvel3Base(const SCaps& caps)
@@ -179,44 +195,20 @@ int CSarvel5::CheckBackupContentVersion(bool isBundle, const wxString& folder, i
     return 2;
 }
 
-CSarvel6::CSarvel6(const SCaps& caps)
-    : CTranscodingProduct(wxS("Vask Sarvel 6"), caps, &kPianoBanksSarvel6, ESampleBanks::kNone,
-                          &GetSharedLibraryRows())
-{
-    SetVersions(250, 250, kOpenVersion);
-    SetBackup(wxS("vs6b"), wxS("Vask Sarvel 6 Backup"));
-    SetCurrentSampleFormatFrom(215, 607);
-
-    SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 120);
-    AddSoundPartitions(piano, ESampLibKind::kV3);
-    AddBundledProgram(*this, new SPartitionProgramVS6(CFileSpec(CTag("vs6p"))), wxS("vs6pbundle"),
-                      SDependencyLayout(piano, m_sampLib, 1, 2, wxS("Slot"), 1), kCategoriesClassic);
-    AddLiveAndSettings(*this, CTag("vs6l"), CTag("vs6t"), true);
-}
+CSarvel6::CSarvel6(const SCaps& caps) : CTranscodingProduct(kSarvel6, caps) {}
 
 int CSarvel6::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 28, 100}, {1, 28, 100}, {2, 36, 96}}, false);
 }
 
-CSarvel7::CSarvel7(const SCaps& caps)
-    : CTranscodingProduct(wxS("Vask Sarvel 7"), caps, &kPianoBanksModern, ESampleBanks::kSampLib, &kLibraryRowsModern)
+CSarvel7::CSarvel7(const SCaps& caps) : CTranscodingProduct(kSarvel7, caps)
 {
-    SetVersions(100, 100, kOpenVersion);
-    SetBackup(wxS("vs7b"), wxS("Vask Sarvel 7 Backup"));
-
-    SPartition* piano = new SPartitionPianoV6();
-    AddSoundPartitions(piano, ESampLibKind::kV4);
-    auto* program = new SPartitionProgramVS7(CFileSpec(CTag("vs7p")));
-    AddBundledProgram(*this, program, wxS("vs7pbundle"), SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1),
-                      kCategoriesSarvel7);
-
     auto* song = new SPartitionUserE2P(7, wxS("Song"), wxS("song"), CFileSpec(CTag("vs7s")));
     song->SetBundleAndDependencies(MakeBundle(wxS("Song Bundle"), wxS("vs7sbundle")),
-                                   SDependencyLayout(program, nullptr, 5, 1, wxS("Program"), 0));
+                                   SDependencyLayout(m_program, nullptr, 5, 1, wxS("Program"), 0));
     song->m_categories = false;
     AddPartition(song);
-    AddLiveAndSettings(*this, CTag("vs7l"), CTag("vs7t"), true);
     auto* songMode = new SPartitionNative(wxS("Song Mode"));
     songMode->m_categories = false;
     AddPartition(songMode);
