@@ -67,38 +67,41 @@ CTovinBase::CTovinBase(const wxString& name, const SCaps& caps)
     AddPartition(synth);
 }
 
-void CTovinBase::ClearRegisterIndexFrom(uint32_t osVersion)
+void CTovinBase::AcceptPianoV4AndV5()
+{
+    FindPartition(wxS("Piano"))->m_registerIndex = false;
+    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
+}
+
+void CTovinBase::AcceptPianoV4(uint32_t noRegisterIndexFrom)
 {
     const uint32_t os = m_productId.m_osVersion;
-    if (os != 0xFFFFFFFFu && os >= osVersion) FindPartition(wxS("Piano"))->m_registerIndex = false;
+    if (os != 0xFFFFFFFFu && os >= noRegisterIndexFrom) FindPartition(wxS("Piano"))->m_registerIndex = false;
+    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
 }
 
 CTovin::CTovin(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), caps)
 {
     SetVersions(500, 508, kOpenVersion);
-    FindPartition(wxS("Piano"))->m_registerIndex = false;
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
+    AcceptPianoV4AndV5();
 }
 
 CTovinEX::CTovinEX(const SCaps& caps) : CTovinBase(wxS("Vask Tovin EX"), caps)
 {
     SetVersions(550, 608, kOpenVersion);
-    FindPartition(wxS("Piano"))->m_registerIndex = false;
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
+    AcceptPianoV4AndV5();
 }
 
 CTovin_PreVPNOv5::CTovin_PreVPNOv5(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), caps)
 {
     SetVersions(400, 420, 499);
-    ClearRegisterIndexFrom(412);
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
+    AcceptPianoV4(412);
 }
 
 CTovinEX_PreVPNOv5::CTovinEX_PreVPNOv5(const SCaps& caps) : CTovinBase(wxS("Vask Tovin EX"), caps)
 {
     SetVersions(400, 516, 549);
-    ClearRegisterIndexFrom(510);
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
+    AcceptPianoV4(510);
 }
 
 CTovinPreV400::CTovinPreV400(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), caps)

@@ -12,8 +12,11 @@ protected:
     {
         return type == m_pianoTypeA || type == m_pianoTypeB;
     }
-    // Clears the piano partition's index registration; -1 (any OS) never counts.
-    void ClearRegisterIndexFrom(uint32_t osVersion);
+    // The piano takes "vpno" files of 4.x and 5.x and registers no index.
+    void AcceptPianoV4AndV5();
+    // The piano takes "vpno" files of 4.x; it registers no index from the OS version
+    // on, where -1 (any OS) never counts.
+    void AcceptPianoV4(uint32_t noRegisterIndexFrom);
 
     CTag m_pianoTypeA;
     CTag m_pianoTypeB;
