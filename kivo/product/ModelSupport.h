@@ -1,6 +1,7 @@
 #pragma once
-// Building blocks shared by the model classes: category lists, the table-driven
-// bank conversion, bundle records and transcode tests.
+// Building blocks shared by the model classes: category lists, bank maps and
+// library rows, partition-building helpers, the table-driven bank conversion,
+// the converting and transcoding model bases and the sample-piano record.
 
 #include <utility>
 #include <vector>
@@ -24,7 +25,7 @@ extern const TCategoryEntries kCategoriesSarvel3;   // Sarvel 3, 3 HP, 4, 5
 extern const TCategoryEntries kCategoriesClassic;   // Ulvar, Sarvel 6, Tovin 2 and 3, Merko 4
 extern const TCategoryEntries kCategoriesModern;    // Ulvar 2, Merko 5 and 6
 extern const TCategoryEntries kCategoriesSarvel7;
-extern const TCategoryEntries kCategoriesTovin4;
+extern const TCategoryEntries kCategoriesTovin4;   // the Sarvel 7 list and "Seq/Arp"
 extern const TCategoryEntries kCategoriesOrgan;     // Dolv, Dolv D, Tovin 4 organ presets
 
 SBundleInfo MakeBundle(const wxString& name, const wxString& extension);

@@ -1,8 +1,5 @@
 #include "kivo/product/ModelsSarvel.h"
 
-#include <wx/filefn.h>
-#include <wx/filename.h>
-
 #include "kivo/product/ModelPartitions.h"
 
 namespace Kivo::Product {
@@ -174,12 +171,8 @@ int CSarvel5::SetKeyboardVariant(uint16_t variant)
 
 bool CSarvel5::RenameSetListFolders(const wxString& folder, const wxString& from, const wxString& to, int number)
 {
-    const wxString sep = wxFileName::GetPathSeparator();
-    const wxString source = folder + sep + wxString::Format(from, number);
-    const wxString target = folder + sep + wxString::Format(to, number);
-    if (!wxDirExists(source)) return true;
-    if (wxDirExists(target) && !wxFileName::Rmdir(target, wxPATH_RMDIR_RECURSIVE)) return false;
-    return wxRenameFile(source, target, true);
+    wxString error;  // the caller names the failed banks itself
+    return MoveSubFolder(folder, wxString::Format(from, number), wxString::Format(to, number), error);
 }
 
 int CSarvel5::CheckBackupContentVersion(bool isBundle, const wxString& folder, int)
