@@ -229,9 +229,11 @@ void CTranscodingProduct::AddSoundPartitions(SPartition* piano, ESampLibKind kin
     AddPartition(MakeSampLib(kind));
 }
 
+bool IsNewestIdentity(const SCaps& caps) { return caps.m_osVersion == 1 && caps.m_build == 1; }
+
 bool ServesOsVersion(const CProductBase& product, const SCaps& caps, bool newestPasses)
 {
-    if (newestPasses && caps.m_osVersion == 1 && caps.m_build == 1) return true;
+    if (newestPasses && IsNewestIdentity(caps)) return true;
     return caps.m_osVersion >= product.GetMinVersion();
 }
 

@@ -166,7 +166,9 @@ private:
     uint32_t m_currentFormatBuild = 0;
 };
 
-// True when the product serves the identity's OS version (or OS 1 with build 1, when newestPasses).
+// OS version 1 with build 1: the identity that the newest class of a model always serves.
+bool IsNewestIdentity(const SCaps& caps);
+// True when the product serves the identity's OS version (or the newest identity, when newestPasses).
 bool ServesOsVersion(const CProductBase& product, const SCaps& caps, bool newestPasses);
 // Stores the product and answers 0 when it serves the identity; otherwise destroys it, stores null, answers 2.
 int KeepIfServed(CProductBase* product, const SCaps& caps, bool newestPasses, CProductBase*& out);

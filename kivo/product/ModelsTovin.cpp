@@ -116,7 +116,7 @@ CTovinPreV400::CTovinPreV400(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), 
 
 int CreateTovin(const SCaps& caps, CProductBase*& out)
 {
-    const bool newest = caps.m_osVersion == 1 && caps.m_build == 1;
+    const bool newest = IsNewestIdentity(caps);
     CProductBase* product = nullptr;
     if (caps.m_modelId == 3) {
         if (newest || caps.m_osVersion >= 500)
