@@ -98,10 +98,11 @@ bool CCheckOldPedalSounds::CheckPartition(const IPartitionFiles& partition)
     return true;
 }
 
-bool CCheckList::RunPartitionChecks(const IPartitionFiles& partition)
+template <class TPasses>
+bool CCheckList::RunChecks(TPasses passes)
 {
     for (CCheck* check : m_items) {
-        if (!check->CheckPartition(partition)) {
+        if (!passes(*check)) {
             m_lastMessage = check->GetMessage();
             m_lastKind = check->GetKind();
             return false;
@@ -110,16 +111,14 @@ bool CCheckList::RunPartitionChecks(const IPartitionFiles& partition)
     return true;
 }
 
+bool CCheckList::RunPartitionChecks(const IPartitionFiles& partition)
+{
+    return RunChecks([&](CCheck& check) { return check.CheckPartition(partition); });
+}
+
 bool CCheckList::RunFileChecks(const IInstrumentFile& file)
 {
-    for (CCheck* check : m_items) {
-        if (!check->CheckFile(file)) {
-            m_lastMessage = check->GetMessage();
-            m_lastKind = check->GetKind();
-            return false;
-        }
-    }
-    return true;
+    return RunChecks([&](CCheck& check) { return check.CheckFile(file); });
 }
 
 }  // namespace Kivo::Product

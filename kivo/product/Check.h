@@ -102,6 +102,10 @@ public:
     int32_t GetLastKind() const { return m_lastKind; }
 
 private:
+    // Runs the checks in order up to the first that does not pass, keeping its message and kind.
+    template <class TPasses>
+    bool RunChecks(TPasses passes);
+
     wxString m_lastMessage;
     int32_t m_lastKind = 0;
 };

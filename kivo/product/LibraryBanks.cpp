@@ -97,10 +97,15 @@ int32_t AppendLibraryCategories(int32_t mode, uint32_t key, TCategoryList& list,
     return 1;
 }
 
-int32_t GetSharedLibraryCategories(int32_t mode, uint32_t key, TCategoryList& list)
+const TLibraryRows& GetSharedLibraryRows()
 {
     static const TLibraryRows rows = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}}};
-    return AppendLibraryCategories(mode, key, list, rows);
+    return rows;
+}
+
+int32_t GetSharedLibraryCategories(int32_t mode, uint32_t key, TCategoryList& list)
+{
+    return AppendLibraryCategories(mode, key, list, GetSharedLibraryRows());
 }
 
 void AddAlternativeCategories(uint32_t code, TCategoryList& list)

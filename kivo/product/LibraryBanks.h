@@ -29,6 +29,8 @@ using TLibraryRows = std::array<std::vector<int32_t>, 6>;
 // (-1 for a key above 5); other modes answer 1. The list is not emptied.
 int32_t AppendLibraryCategories(int32_t mode, uint32_t key, TCategoryList& list, const TLibraryRows& rows);
 
+// The rows of the models that share one table (Sarvel 6, Tovin 3, Merko 4).
+const TLibraryRows& GetSharedLibraryRows();
 int32_t GetSharedLibraryCategories(int32_t mode, uint32_t key, TCategoryList& list);
 void AddAlternativeCategories(uint32_t code, TCategoryList& list);
 void AddLinkedAlternativeCategories(uint32_t code, TCategoryList& list);

@@ -30,16 +30,6 @@ wxString CPartitionProgramS3::FormatLocation(uint32_t i) const
     return wxString::Format(wxS("%u%c"), i / 2 + 1, static_cast<int>('A' + i % 2));
 }
 
-wxString CPartitionPagedVT3::FormatLocation(uint32_t i) const
-{
-    return m_oldNumbering ? wxString::Format(wxS("%02u"), i + 1) : FormatGroupLocation(i, 5);
-}
-
-wxString CPartitionPagedVT4::FormatLocation(uint32_t i) const
-{
-    return m_oldNumbering ? wxString::Format(wxS("%02u"), i + 1) : FormatGroupLocation(i, 8);
-}
-
 wxString CPartitionProgramVM3::FormatLocation(uint32_t i) const
 {
     return wxString::Format(wxS("%1u%u"), i / 5, i % 5 + 1);

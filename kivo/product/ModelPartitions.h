@@ -12,47 +12,75 @@ wxString FormatGroupLocation(uint32_t index, uint32_t perGroup);
 wxString FormatPaddedGroupLocation(uint32_t index, uint32_t perGroup);
 // 1..99, then A0..A9, B0 ...
 wxString FormatSarvel5SampLibLocation(uint32_t index);
+// Piano banks labelled 1..9, then A, B, ...
+wxString FormatPianoSlot(uint32_t index);
 
-class SPartitionProgramUlvar : public SPartitionProgram {
+// Labels locations in groups of TPerGroup, "%d%d" or, when TPadded, "%02d:%d".
+// Each model's partition class names one of these.
+template <class TBase, uint32_t TPerGroup, bool TPadded = false>
+class TGroupLocations : public TBase {
 public:
-    using SPartitionProgram::SPartitionProgram;
-    wxString FormatLocation(uint32_t i) const override { return FormatGroupLocation(i, 5); }
+    using TBase::TBase;
+    wxString FormatLocation(uint32_t i) const override
+    {
+        return TPadded ? FormatPaddedGroupLocation(i, TPerGroup) : FormatGroupLocation(i, TPerGroup);
+    }
 };
 
-class SPartitionProgramVU2 : public SPartitionProgram {
+// Paged programs: groups of TPerGroup, or straight through ("%02d") with the old numbering.
+template <uint32_t TPerGroup>
+class TPagedLocations : public SPartitionUserE2P {
 public:
-    using SPartitionProgram::SPartitionProgram;
-    wxString FormatLocation(uint32_t i) const override { return FormatGroupLocation(i, 6); }
+    using SPartitionUserE2P::SPartitionUserE2P;
+    wxString FormatLocation(uint32_t i) const override
+    {
+        return m_oldNumbering ? wxString::Format(wxS("%02u"), i + 1) : FormatGroupLocation(i, TPerGroup);
+    }
+    int32_t m_oldNumbering = 0;
 };
 
+// Piano partitions whose banks are labelled by FormatPianoSlot.
+template <class TBase>
+class TPianoSlotLocations : public TBase {
+public:
+    wxString FormatLocation(uint32_t i) const override { return FormatPianoSlot(i); }
+};
+
+class SPartitionProgramUlvar : public TGroupLocations<SPartitionProgram, 5> {
+public:
+    using TGroupLocations::TGroupLocations;
+};
+
+class SPartitionProgramVU2 : public TGroupLocations<SPartitionProgram, 6> {
+public:
+    using TGroupLocations::TGroupLocations;
+};
+
+// "%d%c": pairs of locations A and B.
 class CPartitionProgramS3 : public SPartitionUserE2P {
 public:
     using SPartitionUserE2P::SPartitionUserE2P;
     wxString FormatLocation(uint32_t i) const override;
 };
 
-class CPartitionProgramS3HP : public SPartitionUserE2P {
+class CPartitionProgramS3HP : public TGroupLocations<SPartitionUserE2P, 4, true> {
 public:
-    using SPartitionUserE2P::SPartitionUserE2P;
-    wxString FormatLocation(uint32_t i) const override { return FormatPaddedGroupLocation(i, 4); }
+    using TGroupLocations::TGroupLocations;
 };
 
-class CPartitionProgramS4 : public SPartitionUserE2P {
+class CPartitionProgramS4 : public TGroupLocations<SPartitionUserE2P, 4, true> {
 public:
-    using SPartitionUserE2P::SPartitionUserE2P;
-    wxString FormatLocation(uint32_t i) const override { return FormatPaddedGroupLocation(i, 4); }
+    using TGroupLocations::TGroupLocations;
 };
 
-class SPartitionProgramVS6 : public SPartitionProgram {
+class SPartitionProgramVS6 : public TGroupLocations<SPartitionProgram, 4> {
 public:
-    using SPartitionProgram::SPartitionProgram;
-    wxString FormatLocation(uint32_t i) const override { return FormatGroupLocation(i, 4); }
+    using TGroupLocations::TGroupLocations;
 };
 
-class SPartitionProgramVS7 : public SPartitionProgram {
+class SPartitionProgramVS7 : public TGroupLocations<SPartitionProgram, 5> {
 public:
-    using SPartitionProgram::SPartitionProgram;
-    wxString FormatLocation(uint32_t i) const override { return FormatGroupLocation(i, 5); }
+    using TGroupLocations::TGroupLocations;
 };
 
 class SPartitionSampLibSarvel5_V2 : public SPartitionSampLibV2 {
@@ -60,38 +88,23 @@ public:
     wxString FormatLocation(uint32_t i) const override { return FormatSarvel5SampLibLocation(i); }
 };
 
-// Piano banks labelled 1..9, then A, B, ...
-wxString FormatPianoSlot(uint32_t index);
+class CPartitionPnoV5 : public TPianoSlotLocations<SPartitionPianoV5> {};
 
-class CPartitionPnoV5 : public SPartitionPianoV5 {
+class CPartitionPnoV6 : public TPianoSlotLocations<SPartitionPianoV6> {};
+
+class CPartitionProgramVT2 : public TGroupLocations<SPartitionUserE2P, 5, true> {
 public:
-    wxString FormatLocation(uint32_t i) const override { return FormatPianoSlot(i); }
+    using TGroupLocations::TGroupLocations;
 };
 
-class CPartitionPnoV6 : public SPartitionPianoV6 {
+class CPartitionPagedVT3 : public TPagedLocations<5> {
 public:
-    wxString FormatLocation(uint32_t i) const override { return FormatPianoSlot(i); }
+    using TPagedLocations::TPagedLocations;
 };
 
-class CPartitionProgramVT2 : public SPartitionUserE2P {
+class CPartitionPagedVT4 : public TPagedLocations<8> {
 public:
-    using SPartitionUserE2P::SPartitionUserE2P;
-    wxString FormatLocation(uint32_t i) const override { return FormatPaddedGroupLocation(i, 5); }
-};
-
-// Paged programs; the old numbering counts straight through ("%02d").
-class CPartitionPagedVT3 : public SPartitionUserE2P {
-public:
-    using SPartitionUserE2P::SPartitionUserE2P;
-    wxString FormatLocation(uint32_t i) const override;
-    int32_t m_oldNumbering = 0;
-};
-
-class CPartitionPagedVT4 : public SPartitionUserE2P {
-public:
-    using SPartitionUserE2P::SPartitionUserE2P;
-    wxString FormatLocation(uint32_t i) const override;
-    int32_t m_oldNumbering = 0;
+    using TPagedLocations::TPagedLocations;
 };
 
 // Read-only wave partition of the synth models.
@@ -110,10 +123,9 @@ public:
     using SPartitionUserE2P::SPartitionUserE2P;
 };
 
-class CPartitionProgramVM2 : public SPartitionUserE2P {
+class CPartitionProgramVM2 : public TGroupLocations<SPartitionUserE2P, 5, true> {
 public:
-    using SPartitionUserE2P::SPartitionUserE2P;
-    wxString FormatLocation(uint32_t i) const override { return FormatPaddedGroupLocation(i, 5); }
+    using TGroupLocations::TGroupLocations;
 };
 
 // Bank digit from 0: "%1d%d".
@@ -123,16 +135,14 @@ public:
     wxString FormatLocation(uint32_t i) const override;
 };
 
-class SPartitionProgramVM4 : public SPartitionProgram {
+class SPartitionProgramVM4 : public TGroupLocations<SPartitionProgram, 5> {
 public:
-    using SPartitionProgram::SPartitionProgram;
-    wxString FormatLocation(uint32_t i) const override { return FormatGroupLocation(i, 5); }
+    using TGroupLocations::TGroupLocations;
 };
 
-class SPartitionProgramVM5 : public SPartitionProgram {
+class SPartitionProgramVM5 : public TGroupLocations<SPartitionProgram, 5> {
 public:
-    using SPartitionProgram::SPartitionProgram;
-    wxString FormatLocation(uint32_t i) const override { return FormatGroupLocation(i, 5); }
+    using TGroupLocations::TGroupLocations;
 };
 
 // "%d:%d".

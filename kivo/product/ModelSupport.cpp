@@ -4,6 +4,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "kivo/product/ModelPartitions.h"
 #include "kivo/product/SoundCategories.h"
 
 namespace Kivo::Product {
@@ -32,16 +33,24 @@ const TCategoryEntries kCategoriesSarvel7 = {
     {40, "Misc"},          {14, "User"},           {17, "<None>"},
 };
 
-const TCategoryEntries kCategoriesTovin4 = {
-    {9, "Piano Acoustic"}, {23, "Piano Electric"}, {7, "Organ/Acc"},     {2, "Wind/Brass"},
-    {47, "Wind/Brass Solo"}, {11, "Strings"},      {48, "Strings Solo"}, {42, "Guitar/Plucked"},
-    {3, "Tuned Perc"},     {13, "Choir/Vocal"},    {1, "Bass"},          {44, "Synth Bass"},
-    {52, "Synth Brass"},   {6, "Synth Lead"},      {45, "Synth Classic"}, {46, "Synth Pad"},
-    {51, "Synth Piano"},   {49, "Synth Strings"},  {30, "Seq/Arp"},      {50, "Mellotron"},
-    {41, "Combi"},         {40, "Misc"},           {14, "User"},         {17, "<None>"},
-};
+// The Sarvel 7 list and "Seq/Arp"; the partitions sort their categories, so where it goes does not show.
+const TCategoryEntries kCategoriesTovin4 = [] {
+    TCategoryEntries entries = kCategoriesSarvel7;
+    entries.push_back({30, "Seq/Arp"});
+    return entries;
+}();
 
 const TCategoryEntries kCategoriesOrgan = {{18}, {20}, {19}, {26}, {17}};
+
+const SPianoBankMap kPianoBanksSarvel5 = {
+    {{1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 0}, {6, 1}, {7, 5}, {14, 3}, {15, 3}}, 3};
+const SPianoBankMap kPianoBanksSarvel6 = {
+    {{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 5}}, 4};
+const SPianoBankMap kPianoBanksModern = {
+    {{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 4}}, 5};
+
+const TLibraryRows kLibraryRowsSarvel5 = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}}};
+const TLibraryRows kLibraryRowsModern = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}}};
 
 void AddCategories(SPartition& partition, const TCategoryEntries& entries)
 {
@@ -63,6 +72,41 @@ SPartition* MakePedalWithOldSounds()
     auto* pedal = new SPartitionPedal();
     pedal->m_checks.InsertFront(CCheckOldPedalSounds());
     return pedal;
+}
+
+SPartition* MakePianoV5OrV6(bool v6)
+{
+    return v6 ? static_cast<SPartition*>(new SPartitionPianoV6()) : new SPartitionPianoV5();
+}
+
+SPartition* MakeSampLibV1OrV2(const SCaps& caps, uint32_t fromOsVersion, uint32_t fromBuild)
+{
+    if (caps.m_osVersion >= fromOsVersion && caps.m_build >= fromBuild) return new SPartitionSampLibV2();
+    return new SPartitionSampLibV1();
+}
+
+SPartition* MakeHiddenWaves(const wxString& name)
+{
+    auto* waves = new SPartitionSRibo(13, name, wxS("file"), CFileSpec(wxS("vsmp3"), CTag("vsmp")));
+    waves->m_anyFile = waves->m_backup = waves->m_registerIndex = waves->m_remap = false;
+    waves->m_hidden = true;
+    waves->m_listByLocation = waves->m_bankMode = waves->m_categories = waves->m_compareTimes = false;
+    return waves;
+}
+
+void AddBundledProgram(CProductBase& product, SPartition* program, const wxString& bundleExtension,
+                       const SDependencyLayout& layout, const TCategoryEntries& categories)
+{
+    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), bundleExtension), layout);
+    AddCategories(*program, categories);
+    product.AddPartition(program);
+}
+
+void AddLiveAndSettings(CProductBase& product, const CTag& liveType, const CTag& settingsType, bool e2pFfs)
+{
+    product.AddPartition(new SPartitionLive(CFileSpec(liveType)));
+    product.AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(settingsType)));
+    if (e2pFfs) product.AddPartition(new SPartitionNative(wxS("E2P FFS")));
 }
 
 void AddPerformancePartitions(CProductBase& product, const CTag& performanceType, const CTag& programType,
@@ -114,6 +158,103 @@ int32_t CTableConvert::Convert(const CTag& type, int32_t streamKind, int32_t cat
         return 0;
     }
     return 1;
+}
+
+CConvertingProduct::CConvertingProduct(const wxString& name, const SCaps& caps, const SPianoBankMap* pianoBanks,
+                                       ESampleBanks sampleBanks, const TLibraryRows* libraryRows)
+    : CProductBase(name, caps), CTableConvert(pianoBanks, sampleBanks), m_libraryRows(libraryRows)
+{
+}
+
+int CConvertingProduct::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+{
+    if (!m_libraryRows) return CProductBase::GetLibraryCategories(mode, key, list);
+    return AppendLibraryCategories(mode, key, list, *m_libraryRows);
+}
+
+CTranscodingProduct::CTranscodingProduct(const SSamplePianoModel& model, const SCaps& caps)
+    : CConvertingProduct(model.m_name, caps, model.m_pianoBanks, model.m_sampleBanks, model.m_libraryRows)
+{
+    SetVersions(model.m_minVersion, model.m_recommendedVersion, kOpenVersion);
+    SetBackup(model.m_backupExtension, model.m_backupTitle);
+    SetCurrentSampleFormatFrom(model.m_currentFormatOs, model.m_currentFormatBuild);
+
+    SPartition* piano = MakePianoV5OrV6(static_cast<int64_t>(caps.m_osVersion) > model.m_pianoV5UpToOs);
+    AddSoundPartitions(piano, model.m_sampLib);
+    m_program = model.m_makeProgram(CFileSpec(CTag(model.m_programType)));
+    AddBundledProgram(*this, m_program, model.m_bundleExtension,
+                      SDependencyLayout(piano, m_sampLib, model.m_programSlots, 2, wxS("Slot"), 1), *model.m_categories);
+    AddLiveAndSettings(*this, CTag(model.m_liveType), CTag(model.m_settingsType), true);
+}
+
+bool CTranscodingProduct::SupportsCurrentSampleFormat() const
+{
+    return m_productId.m_osVersion >= m_currentFormatOs && m_productId.m_build >= m_currentFormatBuild;
+}
+
+bool CTranscodingProduct::NeedsTranscode(const wxString& localPath) const
+{
+    return m_peekSamples ? NeedsTranscodeWithPeek(m_sampLib, localPath) : NeedsTranscodeByExtension(m_sampLib, localPath);
+}
+
+void CTranscodingProduct::SetCurrentSampleFormatFrom(uint32_t osVersion, uint32_t build)
+{
+    m_currentFormatOs = osVersion;
+    m_currentFormatBuild = build;
+}
+
+SPartition* CTranscodingProduct::MakeSampLib(ESampLibKind kind)
+{
+    m_peekSamples = kind == ESampLibKind::kV4;
+    if (kind == ESampLibKind::kV3) {
+        m_sampLib = new SPartitionSampLibV3();
+        m_sampLib->AddTranscodeSpecV2();
+    } else {
+        m_sampLib = new SPartitionSampLibV4();
+        m_sampLib->AddTranscodeSpecV2();
+        m_sampLib->AddTranscodeSpecV3();
+        m_sampLib->m_bankMode = true;
+        m_sampLib->m_categories = false;
+    }
+    return m_sampLib;
+}
+
+void CTranscodingProduct::AddSoundPartitions(SPartition* piano, ESampLibKind kind)
+{
+    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
+    AddPartition(piano);
+    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
+    AddPartition(MakePedalWithOldSounds());
+    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
+    AddPartition(MakeSampLib(kind));
+}
+
+bool IsNewestIdentity(const SCaps& caps) { return caps.m_osVersion == 1 && caps.m_build == 1; }
+
+bool ServesOsVersion(const CProductBase& product, const SCaps& caps, bool newestPasses)
+{
+    if (newestPasses && IsNewestIdentity(caps)) return true;
+    return caps.m_osVersion >= product.GetMinVersion();
+}
+
+int KeepIfServed(CProductBase* product, const SCaps& caps, bool newestPasses, CProductBase*& out)
+{
+    if (ServesOsVersion(*product, caps, newestPasses)) {
+        out = product;
+        return 0;
+    }
+    delete product;
+    out = nullptr;
+    return 2;
+}
+
+SCaps QueryCaps(int32_t modelId, uint32_t osVersion, uint32_t build)
+{
+    SCaps caps;
+    caps.m_modelId = modelId;
+    caps.m_osVersion = osVersion;
+    caps.m_build = build;
+    return caps;
 }
 
 bool NeedsTranscodeByExtension(const SPartition* sampLib, const wxString& localPath)

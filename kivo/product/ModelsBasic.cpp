@@ -17,7 +17,21 @@ const TCategoryEntries kCategoriesZerk4 = {{30}, {1},  {34}, {33}, {3},  {4},  {
 const TCategoryEntries kCategoriesRibo = {{0},  {1},  {3},  {4},  {5},  {6},  {7},  {8},  {9},
                                           {10}, {11}, {12}, {13}, {2},  {14}, {15}, {16}, {17}};
 
-const SPianoBankMap kUlvarPianoBanks = {{{1, 0}, {5, 0}, {2, 2}, {3, 2}, {4, 3}, {7, 3}, {6, 1}, {14, 4}, {15, 4}}, 5};
+const SSamplePianoModel kUlvar = {
+    .m_name = "Vask Ulvar", .m_minVersion = 150, .m_recommendedVersion = 150,
+    .m_backupExtension = "vub", .m_backupTitle = "Vask Ulvar Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kNone, .m_libraryRows = nullptr,
+    .m_currentFormatOs = 109, .m_currentFormatBuild = 231, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV3,
+    .m_makeProgram = MakeProgram<SPartitionProgramUlvar>, .m_programType = "vup", .m_bundleExtension = "vupbundle",
+    .m_programSlots = 1, .m_categories = &kCategoriesClassic, .m_liveType = "vul", .m_settingsType = "vus"};
+
+const SSamplePianoModel kUlvar2 = {
+    .m_name = "Vask Ulvar 2", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vu2b", .m_backupTitle = "Vask Ulvar 2 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVU2>, .m_programType = "vu2p", .m_bundleExtension = "vu2pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesModern, .m_liveType = "vu2l", .m_settingsType = "vu2t"};
 
 wxString Join(const wxString& folder, const wxString& a, const wxString& b = wxString())
 {
@@ -96,100 +110,23 @@ int CreateZerk4(const SCaps& caps, CProductBase*& out)
 bool GetZerk4VersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended)
 {
     if (modelId != 36) return false;
-    SCaps caps;
-    caps.m_modelId = 36;
-    caps.m_osVersion = 0xFFFFFFFFu;
-    caps.m_ftVersion = 0;
-    lowest = CZerk4_FTv7(caps).GetMinVersion();
-    recommended = CZerk4_FTv8(caps).GetRecommendedVersion();
+    GetClassVersionRange<CZerk4_FTv7, CZerk4_FTv8>(QueryCaps(36, 0xFFFFFFFFu, 0), lowest, recommended);
     return true;
 }
 
-CUlvarBase::CUlvarBase(const wxString& name, const SCaps& caps, bool second)
-    : CProductBase(name, caps),
-      CTableConvert(&kUlvarPianoBanks, second ? ESampleBanks::kSampLib : ESampleBanks::kNone)
-{
-    auto* piano = new SPartitionPianoV6();
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-
-    SPartition* sampLib;
-    if (second) {
-        sampLib = new SPartitionSampLibV4();
-        sampLib->AddTranscodeSpecV2();
-        sampLib->AddTranscodeSpecV3();
-        sampLib->m_bankMode = true;
-        sampLib->m_categories = false;
-    } else {
-        sampLib = new SPartitionSampLibV3();
-        sampLib->AddTranscodeSpecV2();
-    }
-    AddPartition(sampLib);
-    m_sampLib = sampLib;
-
-    SPartition* program;
-    if (second) {
-        program = new SPartitionProgramVU2(CFileSpec(CTag("vu2p")));
-        program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vu2pbundle")),
-                                          SDependencyLayout(piano, sampLib, 2, 2, wxS("Slot"), 1));
-        AddCategories(*program, kCategoriesModern);
-    } else {
-        program = new SPartitionProgramUlvar(CFileSpec(CTag("vup")));
-        program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vupbundle")),
-                                          SDependencyLayout(piano, sampLib, 1, 2, wxS("Slot"), 1));
-        AddCategories(*program, kCategoriesClassic);
-    }
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag(second ? "vu2l" : "vul"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag(second ? "vu2t" : "vus"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
-}
-
-CUlvar::CUlvar(const SCaps& caps) : CUlvarBase(wxS("Vask Ulvar"), caps, false)
-{
-    SetVersions(150, 150, kOpenVersion);
-    SetBackup(wxS("vub"), wxS("Vask Ulvar Backup"));
-}
+CUlvar::CUlvar(const SCaps& caps) : CTranscodingProduct(kUlvar, caps) {}
 
 int CUlvar::SetKeyboardVariant(uint16_t variant)
 {
-    SetKeys(21, 108);
-    return variant == 0 ? 0 : 5;
+    return ApplyKeyTable(variant, {{0, 21, 108}}, true);
 }
 
-bool CUlvar::SupportsCurrentSampleFormat() const
-{
-    return m_productId.m_osVersion >= 109 && m_productId.m_build >= 231;
-}
-
-bool CUlvar::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeByExtension(m_sampLib, localPath); }
-
-CUlvar2::CUlvar2(const SCaps& caps) : CUlvarBase(wxS("Vask Ulvar 2"), caps, true)
-{
-    SetVersions(100, 100, kOpenVersion);
-    SetBackup(wxS("vu2b"), wxS("Vask Ulvar 2 Backup"));
-}
+CUlvar2::CUlvar2(const SCaps& caps) : CTranscodingProduct(kUlvar2, caps) {}
 
 int CUlvar2::SetKeyboardVariant(uint16_t variant)
 {
-    if (variant == 1) {
-        SetKeys(28, 100);
-        return 0;
-    }
-    SetKeys(21, 108);
-    return variant == 0 ? 0 : 5;
+    return ApplyKeyTable(variant, {{0, 21, 108}, {1, 28, 100}}, true);
 }
-
-int CUlvar2::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    static const TLibraryRows rows = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}}};
-    return AppendLibraryCategories(mode, key, list, rows);
-}
-
-bool CUlvar2::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeWithPeek(m_sampLib, localPath); }
 
 CRibo::CRibo(const SCaps& caps) : CProductBase(wxS("Vask Ribo"), caps)
 {
@@ -197,11 +134,7 @@ CRibo::CRibo(const SCaps& caps) : CProductBase(wxS("Vask Ribo"), caps)
     SetKeys(36, 84);
     SetBackup(wxS("vrb"), wxS("Vask Ribo Backup"));
 
-    SPartition* sampLib;
-    if (caps.m_osVersion >= 203 && caps.m_build >= 626)
-        sampLib = new SPartitionSampLibV2();
-    else
-        sampLib = new SPartitionSampLibV1();
+    SPartition* sampLib = MakeSampLibV1OrV2(caps, 203, 626);
     sampLib->m_fileSpecs.Add(CFileSpec(wxS("vri"), CTag("vri")));
     sampLib->m_listByLocation = false;
     AddPartition(sampLib);

@@ -49,32 +49,16 @@ bool GetZerk4VersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommend
 
 // The two Ulvar pianos share their partition layout; the second generation
 // takes format-4 samples with two sound slots per program.
-class CUlvarBase : public CProductBase, public CTableConvert {
-public:
-    bool UsesUniqueFileNames() const override { return true; }
-    bool SupportsTranscode() const override { return true; }
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
-
-protected:
-    CUlvarBase(const wxString& name, const SCaps& caps, bool secondGeneration);
-    SPartition* m_sampLib = nullptr;
-};
-
-class CUlvar : public CUlvarBase {
+class CUlvar : public CTranscodingProduct {
 public:
     explicit CUlvar(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;
-    bool SupportsCurrentSampleFormat() const override;
-    bool NeedsTranscode(const wxString& localPath) const override;
 };
 
-class CUlvar2 : public CUlvarBase {
+class CUlvar2 : public CTranscodingProduct {
 public:
     explicit CUlvar2(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
-    bool SupportsCurrentSampleFormat() const override { return true; }
-    bool NeedsTranscode(const wxString& localPath) const override;
     int CheckBackupContentVersion(bool, const wxString&, int) override { return 0; }
 };
 

@@ -11,13 +11,8 @@ namespace {
 
 const SPianoBankMap kMerkoBanks = {{{1, 3}, {2, 2}, {3, 2}, {4, 4}, {5, 0}, {6, 1}, {7, 5}, {14, 3}, {15, 3}}, 3};
 const SPianoBankMap kMerko2Banks = {{{1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {6, 1}, {7, 5}, {14, 3}, {15, 3}}, 3};
-const SPianoBankMap kMerko3Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 0}, {6, 1}, {7, 5}, {14, 3}, {15, 3}}, 3};
-const SPianoBankMap kMerko4Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 5}}, 4};
-const SPianoBankMap kMerko56Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 4}}, 5};
 
 const TLibraryRows kRowsMerko = {{{5, 16, 8, 0}, {6}, {3, 2, 14, 15}, {1}, {4}, {7}}};
-const TLibraryRows kRowsMerko23 = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}}};
-const TLibraryRows kRowsMerko56 = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}}};
 
 const TCategoryEntries kCategoriesMerko3 = {{21}, {22}, {23, "EPiano1"}, {24, "EPiano2"}, {25}, {14}, {17}};
 const TCategoryEntries kCategoriesNimb = {{1}, {34}, {3},  {4},  {5},  {6},  {7},  {9},
@@ -25,14 +20,34 @@ const TCategoryEntries kCategoriesNimb = {{1}, {34}, {3},  {4},  {5},  {6},  {7}
 const TCategoryEntries kCategoriesRibo2 = {{30}, {36}, {1},  {34}, {4},  {5},  {10}, {6},  {7}, {8},
                                            {3},  {9},  {35}, {11}, {12}, {13}, {37}, {14}, {17}};
 
-SPartition* MakePianoV5OrV6(bool v6)
-{
-    return v6 ? static_cast<SPartition*>(new SPartitionPianoV6()) : new SPartitionPianoV5();
-}
+const SSamplePianoModel kMerko4 = {
+    .m_name = "Vask Merko 4", .m_minVersion = 250, .m_recommendedVersion = 250,
+    .m_backupExtension = "vm4b", .m_backupTitle = "Vask Merko 4 Backup",
+    .m_pianoBanks = &kPianoBanksSarvel6, .m_sampleBanks = ESampleBanks::kNone, .m_libraryRows = &GetSharedLibraryRows(),
+    .m_currentFormatOs = 215, .m_currentFormatBuild = 283, .m_pianoV5UpToOs = 102, .m_sampLib = ESampLibKind::kV3,
+    .m_makeProgram = MakeProgram<SPartitionProgramVM4>, .m_programType = "vm4p", .m_bundleExtension = "vm4pbundle",
+    .m_programSlots = 1, .m_categories = &kCategoriesClassic, .m_liveType = "vm4l", .m_settingsType = "vm4t"};
+
+const SSamplePianoModel kMerko5 = {
+    .m_name = "Vask Merko 5", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vm5b", .m_backupTitle = "Vask Merko 5 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVM5>, .m_programType = "vm5p", .m_bundleExtension = "vm5pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesModern, .m_liveType = "vm5l", .m_settingsType = "vm5t"};
+
+const SSamplePianoModel kMerko6 = {
+    .m_name = "Vask Merko 6", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vm6b", .m_backupTitle = "Vask Merko 6 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVU2>, .m_programType = "vm6p", .m_bundleExtension = "vm6pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesModern, .m_liveType = "vm6l", .m_settingsType = "vm6t"};
 
 }  // namespace
 
-CMerko::CMerko(const SCaps& caps) : CProductBase(wxS("Vask Merko"), caps), CTableConvert(&kMerkoBanks, ESampleBanks::kNone)
+CMerko::CMerko(const SCaps& caps)
+    : CConvertingProduct(wxS("Vask Merko"), caps, &kMerkoBanks, ESampleBanks::kNone, &kRowsMerko)
 {
     SetVersions(100, 148, kOpenVersion);
     SetBackup(wxS("vmb"), wxS("Vask Merko Backup"));
@@ -44,13 +59,9 @@ CMerko::CMerko(const SCaps& caps) : CProductBase(wxS("Vask Merko"), caps), CTabl
     AddPartition(new SPartitionSettings(wxS("System"), CFileSpec(CTag("vmsy"))));
 }
 
-int CMerko::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsMerko);
-}
-
 CMerko23Base::CMerko23Base(const wxString& name, const SCaps& caps, bool third)
-    : CProductBase(name, caps), CTableConvert(third ? &kMerko3Banks : &kMerko2Banks, ESampleBanks::kNone)
+    : CConvertingProduct(name, caps, third ? &kPianoBanksSarvel5 : &kMerko2Banks, ESampleBanks::kNone,
+                         &kLibraryRowsSarvel5)
 {
     AddPartition(new SPartitionNative(wxS("Piano (Native)")));
     SPartition* piano = third ? MakePianoV5OrV6(caps.m_osVersion > 122) : new SPartitionPianoV5();
@@ -62,10 +73,8 @@ CMerko23Base::CMerko23Base(const wxString& name, const SCaps& caps, bool third)
     if (third) {
         sampLib = new SPartitionSampLibV2();
         sampLib->m_categories = true;
-    } else if (caps.m_osVersion < 117 || caps.m_build < 222) {
-        sampLib = new SPartitionSampLibV1();
     } else {
-        sampLib = new SPartitionSampLibV2();
+        sampLib = MakeSampLibV1OrV2(caps, 117, 222);
     }
     AddPartition(sampLib);
 
@@ -75,17 +84,10 @@ CMerko23Base::CMerko23Base(const wxString& name, const SCaps& caps, bool third)
     else
         program = new CPartitionProgramVM2(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vm2p")));
     program->m_categories = false;
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), third ? wxS("vm3pbundle") : wxS("vm2pb")),
-                                      SDependencyLayout(piano, sampLib, 1, 2, wxS("Slot"), 1));
-    if (third) AddCategories(*program, kCategoriesMerko3);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag(third ? "vm3l" : "vm2l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag(third ? "vm3s" : "vm2s"))));
-}
-
-int CMerko23Base::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsMerko23);
+    AddBundledProgram(*this, program, third ? wxS("vm3pbundle") : wxS("vm2pb"),
+                      SDependencyLayout(piano, sampLib, 1, 2, wxS("Slot"), 1),
+                      third ? kCategoriesMerko3 : TCategoryEntries());
+    AddLiveAndSettings(*this, CTag(third ? "vm3l" : "vm2l"), CTag(third ? "vm3s" : "vm2s"), false);
 }
 
 CMerko2::CMerko2(const SCaps& caps) : CMerko23Base(wxS("Vask Merko 2"), caps, false)
@@ -99,17 +101,7 @@ int CMerko2::SetKeyboardVariant(uint16_t variant)
     return ApplyKeyTable(variant, {{0, 28, 100}, {1, 28, 100}, {3, 21, 108}}, false);
 }
 
-int CreateMerko2(const SCaps& caps, CProductBase*& out)
-{
-    CProductBase* product = new CMerko2(caps);
-    if ((caps.m_osVersion == 1 && caps.m_build == 1) || caps.m_osVersion >= product->GetMinVersion()) {
-        out = product;
-        return 0;
-    }
-    delete product;
-    out = nullptr;
-    return 2;
-}
+int CreateMerko2(const SCaps& caps, CProductBase*& out) { return KeepIfServed(new CMerko2(caps), caps, true, out); }
 
 CMerko3::CMerko3(const SCaps& caps) : CMerko23Base(wxS("Vask Merko 3"), caps, true)
 {
@@ -123,92 +115,21 @@ void CMerko3::GetAlternativeCategories(uint32_t code, TCategoryList& list)
     AddAlternativeCategories(code, list);
 }
 
-CMerko4::CMerko4(const SCaps& caps)
-    : CProductBase(wxS("Vask Merko 4"), caps), CTableConvert(&kMerko4Banks, ESampleBanks::kNone)
-{
-    SetVersions(250, 250, kOpenVersion);
-    SetBackup(wxS("vm4b"), wxS("Vask Merko 4 Backup"));
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
-    SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 102);
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV3();
-    m_sampLib->AddTranscodeSpecV2();
-    AddPartition(m_sampLib);
-    auto* program = new SPartitionProgramVM4(CFileSpec(CTag("vm4p")));
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vm4pbundle")),
-                                      SDependencyLayout(piano, m_sampLib, 1, 2, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesClassic);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vm4l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vm4t"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
-}
+CMerko4::CMerko4(const SCaps& caps) : CTranscodingProduct(kMerko4, caps) {}
 
 int CMerko4::SetKeyboardVariant(uint16_t variant)
 {
-    SetKeys(21, 108);
-    return variant == 0 ? 0 : 5;
+    return ApplyKeyTable(variant, {{0, 21, 108}}, true);
 }
 
-bool CMerko4::SupportsCurrentSampleFormat() const
-{
-    return m_productId.m_osVersion >= 215 && m_productId.m_build >= 283;
-}
-
-bool CMerko4::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeByExtension(m_sampLib, localPath); }
-
-CMerko56Base::CMerko56Base(const wxString& name, const SCaps& caps, bool sixth)
-    : CProductBase(name, caps), CTableConvert(&kMerko56Banks, ESampleBanks::kSampLib)
-{
-    SetVersions(100, 100, kOpenVersion);
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
-    SPartition* piano = new SPartitionPianoV6();
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV4();
-    m_sampLib->AddTranscodeSpecV2();
-    m_sampLib->AddTranscodeSpecV3();
-    m_sampLib->m_bankMode = true;
-    m_sampLib->m_categories = false;
-    AddPartition(m_sampLib);
-    SPartition* program;
-    if (sixth)
-        program = new SPartitionProgramVU2(CFileSpec(CTag("vm6p")));
-    else
-        program = new SPartitionProgramVM5(CFileSpec(CTag("vm5p")));
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), sixth ? wxS("vm6pbundle") : wxS("vm5pbundle")),
-                                      SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesModern);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag(sixth ? "vm6l" : "vm5l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag(sixth ? "vm6t" : "vm5t"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
-}
+CMerko56Base::CMerko56Base(const SSamplePianoModel& model, const SCaps& caps) : CTranscodingProduct(model, caps) {}
 
 int CMerko56Base::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 21, 108}, {1, 28, 100}}, true);
 }
 
-int CMerko56Base::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsMerko56);
-}
-
-bool CMerko56Base::NeedsTranscode(const wxString& localPath) const
-{
-    return NeedsTranscodeWithPeek(m_sampLib, localPath);
-}
-
-CMerko5::CMerko5(const SCaps& caps) : CMerko56Base(wxS("Vask Merko 5"), caps, false)
-{
-    SetBackup(wxS("vm5b"), wxS("Vask Merko 5 Backup"));
-}
+CMerko5::CMerko5(const SCaps& caps) : CMerko56Base(kMerko5, caps) {}
 
 int CMerko5::CheckBackupContentVersion(bool isBundle, const wxString& folder, int)
 {
@@ -220,10 +141,7 @@ int CMerko5::CheckBackupContentVersion(bool isBundle, const wxString& folder, in
     return 1;
 }
 
-CMerko6::CMerko6(const SCaps& caps) : CMerko56Base(wxS("Vask Merko 6"), caps, true)
-{
-    SetBackup(wxS("vm6b"), wxS("Vask Merko 6 Backup"));
-}
+CMerko6::CMerko6(const SCaps& caps) : CMerko56Base(kMerko6, caps) {}
 
 CNimb::CNimb(const SCaps& caps) : CProductBase(wxS("Vask Zerk X6"), caps)
 {
@@ -241,7 +159,7 @@ int32_t CRibo2::SampLibConfigFor(uint32_t osVersion, uint32_t build)
 }
 
 CRibo2::CRibo2(const SCaps& caps)
-    : CProductBase(wxS("Vask Ribo 2"), caps), CTableConvert(nullptr, ESampleBanks::kSampLib),
+    : CTranscodingProduct(wxS("Vask Ribo 2"), caps, nullptr, ESampleBanks::kSampLib, nullptr),
       m_sampLibConfig(SampLibConfigFor(caps.m_osVersion, caps.m_build))
 {
     SetVersions(80, 100, kOpenVersion);
@@ -249,8 +167,7 @@ CRibo2::CRibo2(const SCaps& caps)
     SetBackup(wxS("vr2b"), wxS("Vask Ribo 2 Backup"));
 
     AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV3();
-    m_sampLib->AddTranscodeSpecV2();
+    MakeSampLib(ESampLibKind::kV3);
     if (m_sampLibConfig != 0) {
         m_sampLib->m_bankMode = true;
         m_sampLib->m_categories = false;
@@ -258,28 +175,15 @@ CRibo2::CRibo2(const SCaps& caps)
     AddPartition(m_sampLib);
 
     if (m_sampLibConfig == 0) {
-        auto* transient = new SPartitionSRibo(13, wxS("Transient"), wxS("file"), CFileSpec(wxS("vsmp3"), CTag("vsmp")));
+        SPartition* transient = MakeHiddenWaves(wxS("Transient"));
         transient->m_checks.Clear();
-        transient->m_anyFile = false;
-        transient->m_backup = false;
-        transient->m_hidden = true;
-        transient->m_registerIndex = false;
-        transient->m_remap = false;
-        transient->m_listByLocation = false;
-        transient->m_bankMode = false;
-        transient->m_categories = false;
-        transient->m_compareTimes = false;
         AddPartition(transient);
     }
 
-    auto* program = new CPartitionProgramVR2(3, wxS("Program"), wxS("program"), CFileSpec(CTag("vr2p")));
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vr2pbundle")),
-                                      SDependencyLayout(m_sampLib, nullptr, 4, 1, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesRibo2);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vr2l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vr2s"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
+    AddBundledProgram(*this, new CPartitionProgramVR2(3, wxS("Program"), wxS("program"), CFileSpec(CTag("vr2p"))),
+                      wxS("vr2pbundle"), SDependencyLayout(m_sampLib, nullptr, 4, 1, wxS("Slot"), 1),
+                      kCategoriesRibo2);
+    AddLiveAndSettings(*this, CTag("vr2l"), CTag("vr2s"), true);
 }
 
 int CRibo2::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
@@ -287,8 +191,6 @@ int CRibo2::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
     if (mode != 1) return 1;
     return AppendLibraryCategories(mode, key, list, TLibraryRows());
 }
-
-bool CRibo2::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeByExtension(m_sampLib, localPath); }
 
 ESampleBanks CRibo2::GetSampleBanks() const
 {

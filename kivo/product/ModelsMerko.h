@@ -5,19 +5,15 @@
 
 namespace Kivo::Product {
 
-class CMerko : public CProductBase, public CTableConvert {
+class CMerko : public CConvertingProduct {
 public:
     explicit CMerko(const SCaps& caps);
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
 };
 
 // Merko 2 and 3 share their partition layout.
-class CMerko23Base : public CProductBase, public CTableConvert {
+class CMerko23Base : public CConvertingProduct {
 public:
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
     bool SupportsCurrentSampleFormat() const override { return true; }
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
 
 protected:
     CMerko23Base(const wxString& name, const SCaps& caps, bool third);
@@ -39,42 +35,23 @@ public:
     bool IsContentVersionSupported(int version) const override { return version == 0 || version == 1; }
 };
 
-class CMerko4 : public CProductBase, public CTableConvert {
+class CMerko4 : public CTranscodingProduct {
 public:
     explicit CMerko4(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override
-    {
-        return GetSharedLibraryCategories(mode, key, list);
-    }
     void GetAlternativeCategories(uint32_t code, TCategoryList& list) override
     {
         AddLinkedAlternativeCategories(code, list);
     }
-    bool UsesUniqueFileNames() const override { return true; }
-    bool SupportsTranscode() const override { return true; }
-    bool SupportsCurrentSampleFormat() const override;
-    bool NeedsTranscode(const wxString& localPath) const override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
-
-private:
-    SPartition* m_sampLib = nullptr;
 };
 
-// Merko 5 and 6 differ only in their program location labels, file types and backup check.
-class CMerko56Base : public CProductBase, public CTableConvert {
+// Merko 5 and 6 differ in their data and backup check.
+class CMerko56Base : public CTranscodingProduct {
 public:
     int SetKeyboardVariant(uint16_t variant) override;
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
-    bool UsesUniqueFileNames() const override { return true; }
-    bool SupportsTranscode() const override { return true; }
-    bool SupportsCurrentSampleFormat() const override { return true; }
-    bool NeedsTranscode(const wxString& localPath) const override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
 
 protected:
-    CMerko56Base(const wxString& name, const SCaps& caps, bool sixth);
-    SPartition* m_sampLib = nullptr;
+    CMerko56Base(const SSamplePianoModel& model, const SCaps& caps);
 };
 
 class CMerko5 : public CMerko56Base {
@@ -97,15 +74,10 @@ public:
     bool IsContentVersionSupported(int version) const override { return version == 0 || version == 1; }
 };
 
-class CRibo2 : public CProductBase, public CTableConvert {
+class CRibo2 : public CTranscodingProduct {
 public:
     explicit CRibo2(const SCaps& caps);
     int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
-    bool UsesUniqueFileNames() const override { return true; }
-    bool SupportsTranscode() const override { return true; }
-    bool SupportsCurrentSampleFormat() const override { return true; }
-    bool NeedsTranscode(const wxString& localPath) const override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
     // Accepts only backups of the instrument's own sample-library bank configuration.
     int CheckBackupContentVersion(bool isBundle, const wxString& folder, int archiveContentVersion) override;
 
@@ -120,7 +92,6 @@ protected:
 
 private:
     const int32_t m_sampLibConfig;
-    SPartition* m_sampLib = nullptr;
 };
 
 }  // namespace Kivo::Product

@@ -1,8 +1,5 @@
 #include "kivo/product/ModelsSarvel.h"
 
-#include <wx/filefn.h>
-#include <wx/filename.h>
-
 #include "kivo/product/ModelPartitions.h"
 
 namespace Kivo::Product {
@@ -10,24 +7,9 @@ namespace Kivo::Product {
 namespace {
 
 const SPianoBankMap kSarvel3Banks = {{{1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {6, 1}, {7, 4}, {14, 3}, {15, 3}}, 3};
-const SPianoBankMap kSarvel5Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 0}, {6, 1}, {7, 5}, {14, 3}, {15, 3}}, 3};
-const SPianoBankMap kSarvel6Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 5}}, 4};
-const SPianoBankMap kSarvel7Banks = {{{1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {14, 4}, {15, 4}}, 5};
 
 const TLibraryRows kRowsSarvel3 = {{{5, 1, 16, 8, 0}, {6}, {3, 2, 14, 15}, {3, 2, 14, 15}, {4, 7}, {-1}}};
 const TLibraryRows kRowsSarvel3HP = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4, 7}, {-1}}};
-const TLibraryRows kRowsSarvel5 = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}}};
-const TLibraryRows kRowsSarvel7 = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}}};
-
-SPartition* MakeSampLibV1OrV2(bool v2)
-{
-    return v2 ? static_cast<SPartition*>(new SPartitionSampLibV2()) : new SPartitionSampLibV1();
-}
-
-SPartition* MakePianoV5OrV6(bool v6)
-{
-    return v6 ? static_cast<SPartition*>(new SPartitionPianoV6()) : new SPartitionPianoV5();
-}
 
 // The partition layout of the Sarvel 3 classes and the Sarvel 3 HP.
 void AddSarvel3Partitions(CProductBase& product, SPartition* piano, SPartition* sampLib, SPartition* program)
@@ -52,26 +34,37 @@ void AddSarvel3Partitions(CProductBase& product, SPartition* piano, SPartition* 
     product.AddPartition(organ);
 }
 
+const SSamplePianoModel kSarvel6 = {
+    .m_name = "Vask Sarvel 6", .m_minVersion = 250, .m_recommendedVersion = 250,
+    .m_backupExtension = "vs6b", .m_backupTitle = "Vask Sarvel 6 Backup",
+    .m_pianoBanks = &kPianoBanksSarvel6, .m_sampleBanks = ESampleBanks::kNone, .m_libraryRows = &GetSharedLibraryRows(),
+    .m_currentFormatOs = 215, .m_currentFormatBuild = 607, .m_pianoV5UpToOs = 120, .m_sampLib = ESampLibKind::kV3,
+    .m_makeProgram = MakeProgram<SPartitionProgramVS6>, .m_programType = "vs6p", .m_bundleExtension = "vs6pbundle",
+    .m_programSlots = 1, .m_categories = &kCategoriesClassic, .m_liveType = "vs6l", .m_settingsType = "vs6t"};
+
+const SSamplePianoModel kSarvel7 = {
+    .m_name = "Vask Sarvel 7", .m_minVersion = 100, .m_recommendedVersion = 100,
+    .m_backupExtension = "vs7b", .m_backupTitle = "Vask Sarvel 7 Backup",
+    .m_pianoBanks = &kPianoBanksModern, .m_sampleBanks = ESampleBanks::kSampLib, .m_libraryRows = &kLibraryRowsModern,
+    .m_currentFormatOs = 0, .m_currentFormatBuild = 0, .m_pianoV5UpToOs = -1, .m_sampLib = ESampLibKind::kV4,
+    .m_makeProgram = MakeProgram<SPartitionProgramVS7>, .m_programType = "vs7p", .m_bundleExtension = "vs7pbundle",
+    .m_programSlots = 2, .m_categories = &kCategoriesSarvel7, .m_liveType = "vs7l", .m_settingsType = "vs7t"};
+
 }  // namespace
 
 CSarvel3Base::CSarvel3Base(const SCaps& caps)
-    : CProductBase(wxS("Vask Sarvel 3"), caps), CTableConvert(&kSarvel3Banks, ESampleBanks::kNone)
+    : CConvertingProduct(wxS("Vask Sarvel 3"), caps, &kSarvel3Banks, ESampleBanks::kNone, &kRowsSarvel3)
 {
     SetVersions(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
     SetBackup(wxS("vsb"), wxS("Vask Sarvel 3 Backup"));
     AddSarvel3Partitions(*this, new SPartitionPiano(CFileSpec(wxS("vpno"), CTag("vpno"))),
-                         MakeSampLibV1OrV2(!(caps.m_osVersion < 311 || caps.m_build < 364)),
+                         MakeSampLibV1OrV2(caps, 311, 364),
                          new CPartitionProgramS3(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vspg"))));
 }
 
 int CSarvel3Base::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{1, 36, 96}, {2, 29, 101}}, false);
-}
-
-int CSarvel3Base::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsSarvel3);
 }
 
 CSarvel3::CSarvel3(const SCaps& caps) : CSarvel3Base(caps)
@@ -89,52 +82,35 @@ CSarvel3_PreVPNOv5::CSarvel3_PreVPNOv5(const SCaps& caps) : CSarvel3Base(caps)
 int CreateSarvel3(const SCaps& caps, CProductBase*& out)
 {
     if (caps.m_modelId != 7) return 1;
-    CProductBase* product = new CSarvel3(caps);
-    if ((caps.m_osVersion == 1 && caps.m_build == 1) || caps.m_osVersion >= product->GetMinVersion()) {
+    auto* product = new CSarvel3(caps);
+    if (ServesOsVersion(*product, caps, true)) {
         out = product;
         return 0;
     }
     delete product;
-    product = new CSarvel3_PreVPNOv5(caps);
-    if (caps.m_osVersion < product->GetMinVersion()) {
-        delete product;
-        out = nullptr;
-        return 2;
-    }
-    out = product;
-    return 0;
+    return KeepIfServed(new CSarvel3_PreVPNOv5(caps), caps, false, out);
 }
 
 bool GetSarvel3VersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended)
 {
     if (modelId != 7) return false;
-    SCaps caps;
-    caps.m_modelId = 7;
-    caps.m_osVersion = caps.m_build = 0xFFFFFFFFu;
-    lowest = CSarvel3_PreVPNOv5(caps).GetMinVersion();
-    recommended = CSarvel3(caps).GetRecommendedVersion();
+    GetClassVersionRange<CSarvel3_PreVPNOv5, CSarvel3>(QueryCaps(7, 0xFFFFFFFFu, 0xFFFFFFFFu), lowest, recommended);
     return true;
 }
 
 CSarvel3HP::CSarvel3HP(const SCaps& caps)
-    : CProductBase(wxS("Vask Sarvel 3 HP"), caps), CTableConvert(&kSarvel3Banks, ESampleBanks::kNone)
+    : CConvertingProduct(wxS("Vask Sarvel 3 HP"), caps, &kSarvel3Banks, ESampleBanks::kNone, &kRowsSarvel3HP)
 {
     SetVersions(100, 314, kOpenVersion);
     SetBackup(wxS("vsb"), wxS("Vask Sarvel 3 Backup"));
-    AddSarvel3Partitions(*this, new SPartitionPianoV5(),
-                         MakeSampLibV1OrV2(!(caps.m_osVersion < 313 || caps.m_build < 132)),
+    AddSarvel3Partitions(*this, new SPartitionPianoV5(), MakeSampLibV1OrV2(caps, 313, 132),
                          new CPartitionProgramS3HP(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vspg"))));
 }
 
 int CSarvel3HP::SetKeyboardVariant(uint16_t variant) { return ApplyKeyTable(variant, {{3, 29, 101}}, false); }
 
-int CSarvel3HP::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsSarvel3HP);
-}
-
 CSarvel4::CSarvel4(const SCaps& caps)
-    : CProductBase(wxS("Vask Sarvel 4"), caps), CTableConvert(&kSarvel3Banks, ESampleBanks::kNone)
+    : CConvertingProduct(wxS("Vask Sarvel 4"), caps, &kSarvel3Banks, ESampleBanks::kNone, &kRowsSarvel3HP)
 {
     SetVersions(100, 120, kOpenVersion);
     if (caps.m_keyboardVariant == 1)
@@ -146,15 +122,11 @@ CSarvel4::CSarvel4(const SCaps& caps)
     AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
     SPartition* piano = new SPartitionPianoV5();
     AddPartition(piano);
-    SPartition* sampLib = MakeSampLibV1OrV2(!(caps.m_osVersion < 119 || caps.m_build < 204));
+    SPartition* sampLib = MakeSampLibV1OrV2(caps, 119, 204);
     AddPartition(sampLib);
-    auto* program = new CPartitionProgramS4(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vs4p")));
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs4pb")),
-                                      SDependencyLayout(piano, sampLib, 1, 1, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesSarvel3);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vs4l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs4s"))));
+    AddBundledProgram(*this, new CPartitionProgramS4(2, wxS("Program"), wxS("program"), CFileSpec(CTag("vs4p"))),
+                      wxS("vs4pb"), SDependencyLayout(piano, sampLib, 1, 1, wxS("Slot"), 1), kCategoriesSarvel3);
+    AddLiveAndSettings(*this, CTag("vs4l"), CTag("vs4s"), false);
 }
 
 int CSarvel4::SetKeyboardVariant(uint16_t variant)
@@ -162,13 +134,8 @@ int CSarvel4::SetKeyboardVariant(uint16_t variant)
     return ApplyKeyTable(variant, {{1, 36, 96}, {2, 29, 101}, {3, 29, 101}}, false);
 }
 
-int CSarvel4::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsSarvel3HP);
-}
-
 CSarvel5::CSarvel5(const SCaps& caps)
-    : CProductBase(wxS("Vask Sarvel 5"), caps), CTableConvert(&kSarvel5Banks, ESampleBanks::kNone)
+    : CConvertingProduct(wxS("Vask Sarvel 5"), caps, &kPianoBanksSarvel5, ESampleBanks::kNone, &kLibraryRowsSarvel5)
 {
     SetVersions(100, 140, kOpenVersion);
     SetBackup(wxS("vs5b"), wxS("Vask Sarvel 5 Backup"));
@@ -183,10 +150,8 @@ CSarvel5::CSarvel5(const SCaps& caps)
 
     auto* program = new SPartitionProgram(CFileSpec(CTag("vs5p")));
     program->m_categories = false;
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs5pbundle")),
-                                      SDependencyLayout(piano, sampLib, 1, 2, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesSarvel3);
-    AddPartition(program);
+    AddBundledProgram(*this, program, wxS("vs5pbundle"), SDependencyLayout(piano, sampLib, 1, 2, wxS("Slot"), 1),
+                      kCategoriesSarvel3);
 
     auto* setList = new SPartitionUserE2P(7, wxS("Set List"), wxS("song"), CFileSpec(CTag("vs5t")));
     setList->m_categories = false;
@@ -196,8 +161,7 @@ CSarvel5::CSarvel5(const SCaps& caps)
         setList->SetBundleAndDependencies(MakeBundle(wxS("Song Bundle"), wxS("vs5tbundle")),
                                           SDependencyLayout(program, nullptr, 4, 1, wxS("Program"), 1));
     AddPartition(setList);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vs5l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs5s"))));
+    AddLiveAndSettings(*this, CTag("vs5l"), CTag("vs5s"), false);
 }
 
 int CSarvel5::SetKeyboardVariant(uint16_t variant)
@@ -205,19 +169,10 @@ int CSarvel5::SetKeyboardVariant(uint16_t variant)
     return ApplyKeyTable(variant, {{0, 36, 96}, {1, 29, 101}, {2, 29, 101}}, false);
 }
 
-int CSarvel5::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsSarvel5);
-}
-
 bool CSarvel5::RenameSetListFolders(const wxString& folder, const wxString& from, const wxString& to, int number)
 {
-    const wxString sep = wxFileName::GetPathSeparator();
-    const wxString source = folder + sep + wxString::Format(from, number);
-    const wxString target = folder + sep + wxString::Format(to, number);
-    if (!wxDirExists(source)) return true;
-    if (wxDirExists(target) && !wxFileName::Rmdir(target, wxPATH_RMDIR_RECURSIVE)) return false;
-    return wxRenameFile(source, target, true);
+    wxString error;  // the caller names the failed banks itself
+    return MoveSubFolder(folder, wxString::Format(from, number), wxString::Format(to, number), error);
 }
 
 int CSarvel5::CheckBackupContentVersion(bool isBundle, const wxString& folder, int)
@@ -233,76 +188,20 @@ int CSarvel5::CheckBackupContentVersion(bool isBundle, const wxString& folder, i
     return 2;
 }
 
-CSarvel6::CSarvel6(const SCaps& caps)
-    : CProductBase(wxS("Vask Sarvel 6"), caps), CTableConvert(&kSarvel6Banks, ESampleBanks::kNone)
-{
-    SetVersions(250, 250, kOpenVersion);
-    SetBackup(wxS("vs6b"), wxS("Vask Sarvel 6 Backup"));
-
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
-    SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 120);
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV3();
-    m_sampLib->AddTranscodeSpecV2();
-    AddPartition(m_sampLib);
-    auto* program = new SPartitionProgramVS6(CFileSpec(CTag("vs6p")));
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs6pbundle")),
-                                      SDependencyLayout(piano, m_sampLib, 1, 2, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesClassic);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vs6l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs6t"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
-}
+CSarvel6::CSarvel6(const SCaps& caps) : CTranscodingProduct(kSarvel6, caps) {}
 
 int CSarvel6::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 28, 100}, {1, 28, 100}, {2, 36, 96}}, false);
 }
 
-bool CSarvel6::SupportsCurrentSampleFormat() const
+CSarvel7::CSarvel7(const SCaps& caps) : CTranscodingProduct(kSarvel7, caps)
 {
-    return m_productId.m_osVersion >= 215 && m_productId.m_build >= 607;
-}
-
-bool CSarvel6::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeByExtension(m_sampLib, localPath); }
-
-CSarvel7::CSarvel7(const SCaps& caps)
-    : CProductBase(wxS("Vask Sarvel 7"), caps), CTableConvert(&kSarvel7Banks, ESampleBanks::kSampLib)
-{
-    SetVersions(100, 100, kOpenVersion);
-    SetBackup(wxS("vs7b"), wxS("Vask Sarvel 7 Backup"));
-
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
-    SPartition* piano = new SPartitionPianoV6();
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV4();
-    m_sampLib->AddTranscodeSpecV2();
-    m_sampLib->AddTranscodeSpecV3();
-    m_sampLib->m_bankMode = true;
-    m_sampLib->m_categories = false;
-    AddPartition(m_sampLib);
-
-    auto* program = new SPartitionProgramVS7(CFileSpec(CTag("vs7p")));
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vs7pbundle")),
-                                      SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesSarvel7);
-    AddPartition(program);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vs7l"))));
-
     auto* song = new SPartitionUserE2P(7, wxS("Song"), wxS("song"), CFileSpec(CTag("vs7s")));
     song->SetBundleAndDependencies(MakeBundle(wxS("Song Bundle"), wxS("vs7sbundle")),
-                                   SDependencyLayout(program, nullptr, 5, 1, wxS("Program"), 0));
+                                   SDependencyLayout(m_program, nullptr, 5, 1, wxS("Program"), 0));
     song->m_categories = false;
     AddPartition(song);
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vs7t"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
     auto* songMode = new SPartitionNative(wxS("Song Mode"));
     songMode->m_categories = false;
     AddPartition(songMode);
@@ -318,12 +217,5 @@ int CSarvel7::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 36, 96}, {1, 28, 100}, {2, 21, 108}}, true);
 }
-
-int CSarvel7::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsSarvel7);
-}
-
-bool CSarvel7::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeWithPeek(m_sampLib, localPath); }
 
 }  // namespace Kivo::Product

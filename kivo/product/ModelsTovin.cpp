@@ -16,8 +16,6 @@ const SPianoBankMap kTovin4Banks = {
     {{0, 5}, {1, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {6, 1}, {7, 3}, {8, 5}, {14, 4}, {15, 4}, {16, 5}}, 5};
 
 const TLibraryRows kRowsTovin = {{{3, 2, 14, 15, 16, 8, 0}, {3, 2, 14, 15, 16, 8, 0}, {4, 7}, {5}, {6}, {1}}};
-const TLibraryRows kRowsTovin2 = {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}}};
-const TLibraryRows kRowsTovin4 = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}}};
 
 const wxString kOldProgramsTip(wxS("Tip: You have programs older than version %d in this instrument.\nTo enable the new "
                                    "features such as Bundles, Substitute, Relink and Info, please convert."));
@@ -47,15 +45,10 @@ CPostInfoRelay& GetPostInfoRelay()
     return relay;
 }
 
-SPartition* MakePianoV5OrV6(bool v6)
-{
-    return v6 ? static_cast<SPartition*>(new SPartitionPianoV6()) : new SPartitionPianoV5();
-}
-
 }  // namespace
 
 CTovinBase::CTovinBase(const wxString& name, const SCaps& caps)
-    : CProductBase(name, caps), CTableConvert(&kTovinBanks, ESampleBanks::kNone), m_pianoTypeA("vpno"),
+    : CConvertingProduct(name, caps, &kTovinBanks, ESampleBanks::kNone, &kRowsTovin), m_pianoTypeA("vpno"),
       m_pianoTypeB("vsp")
 {
     SetBackup(wxS("vtb"), wxS("Vask Tovin Backup"));
@@ -74,43 +67,41 @@ CTovinBase::CTovinBase(const wxString& name, const SCaps& caps)
     AddPartition(synth);
 }
 
-int CTovinBase::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
+void CTovinBase::AcceptPianoV4AndV5()
 {
-    return AppendLibraryCategories(mode, key, list, kRowsTovin);
+    FindPartition(wxS("Piano"))->m_registerIndex = false;
+    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
 }
 
-void CTovinBase::ClearRegisterIndexFrom(uint32_t osVersion)
+void CTovinBase::AcceptPianoV4(uint32_t noRegisterIndexFrom)
 {
     const uint32_t os = m_productId.m_osVersion;
-    if (os != 0xFFFFFFFFu && os >= osVersion) FindPartition(wxS("Piano"))->m_registerIndex = false;
+    if (os != 0xFFFFFFFFu && os >= noRegisterIndexFrom) FindPartition(wxS("Piano"))->m_registerIndex = false;
+    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
 }
 
 CTovin::CTovin(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), caps)
 {
     SetVersions(500, 508, kOpenVersion);
-    FindPartition(wxS("Piano"))->m_registerIndex = false;
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
+    AcceptPianoV4AndV5();
 }
 
 CTovinEX::CTovinEX(const SCaps& caps) : CTovinBase(wxS("Vask Tovin EX"), caps)
 {
     SetVersions(550, 608, kOpenVersion);
-    FindPartition(wxS("Piano"))->m_registerIndex = false;
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 599, wxS("4.x or 5.x"));
+    AcceptPianoV4AndV5();
 }
 
 CTovin_PreVPNOv5::CTovin_PreVPNOv5(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), caps)
 {
     SetVersions(400, 420, 499);
-    ClearRegisterIndexFrom(412);
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
+    AcceptPianoV4(412);
 }
 
 CTovinEX_PreVPNOv5::CTovinEX_PreVPNOv5(const SCaps& caps) : CTovinBase(wxS("Vask Tovin EX"), caps)
 {
     SetVersions(400, 516, 549);
-    ClearRegisterIndexFrom(510);
-    SetFileSpecVersionRange(wxS("Piano"), wxS("vpno"), 400, 499, kVersion4x);
+    AcceptPianoV4(510);
 }
 
 CTovinPreV400::CTovinPreV400(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), caps)
@@ -125,7 +116,7 @@ CTovinPreV400::CTovinPreV400(const SCaps& caps) : CTovinBase(wxS("Vask Tovin"), 
 
 int CreateTovin(const SCaps& caps, CProductBase*& out)
 {
-    const bool newest = caps.m_osVersion == 1 && caps.m_build == 1;
+    const bool newest = IsNewestIdentity(caps);
     CProductBase* product = nullptr;
     if (caps.m_modelId == 3) {
         if (newest || caps.m_osVersion >= 500)
@@ -149,26 +140,20 @@ int CreateTovin(const SCaps& caps, CProductBase*& out)
 
 bool GetTovinVersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended)
 {
-    SCaps caps;
-    caps.m_modelId = modelId;
-    caps.m_osVersion = 0xFFFFFFFFu;
-    if (modelId == 3) {
-        lowest = CTovinPreV400(caps).GetMinVersion();
-        recommended = CTovin(caps).GetRecommendedVersion();
-        return true;
-    }
-    if (modelId == 8) {
-        lowest = CTovinEX_PreVPNOv5(caps).GetMinVersion();
-        recommended = CTovinEX(caps).GetRecommendedVersion();
-        return true;
-    }
-    return false;
+    const SCaps caps = QueryCaps(modelId, 0xFFFFFFFFu, 0);
+    if (modelId == 3)
+        GetClassVersionRange<CTovinPreV400, CTovin>(caps, lowest, recommended);
+    else if (modelId == 8)
+        GetClassVersionRange<CTovinEX_PreVPNOv5, CTovinEX>(caps, lowest, recommended);
+    else
+        return false;
+    return true;
 }
 
 bool IsTovin3VariantSupported(uint32_t) { return true; }
 
 CTovin2::CTovin2(const SCaps& caps)
-    : CProductBase(wxS("Vask Tovin 2"), caps), CTableConvert(&kTovin2Banks, ESampleBanks::kNone)
+    : CConvertingProduct(wxS("Vask Tovin 2"), caps, &kTovin2Banks, ESampleBanks::kNone, &kLibraryRowsSarvel5)
 {
     SetVersions(100, 300, kOpenVersion);
     const uint32_t variant = caps.m_keyboardVariant;
@@ -179,20 +164,12 @@ CTovin2::CTovin2(const SCaps& caps)
 
     const bool ft7 = caps.m_ftVersion >= 7;
     AddPartition(new SPartitionNative(wxS("Piano (Native)")));
-    SPartition* piano;
-    if (caps.m_osVersion > 228)
-        piano = new CPartitionPnoV6();
-    else
-        piano = new CPartitionPnoV5();
+    SPartition* piano = caps.m_osVersion > 228 ? static_cast<SPartition*>(new CPartitionPnoV6()) : new CPartitionPnoV5();
     AddPartition(piano);
     AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
     if (ft7) AddPartition(MakePedalWithOldSounds());
     AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    SPartition* sampLib;
-    if (caps.m_osVersion >= 173 && caps.m_build >= 771)
-        sampLib = new SPartitionSampLibV2();
-    else
-        sampLib = new SPartitionSampLibV1();
+    SPartition* sampLib = MakeSampLibV1OrV2(caps, 173, 771);
     sampLib->m_categories = caps.m_osVersion >= 172 && caps.m_build >= 768;
     AddPartition(sampLib);
 
@@ -214,19 +191,13 @@ CTovin2::CTovin2(const SCaps& caps)
     AddCategories(*synth, kCategoriesClassic);
     AddPartition(program);
     AddPartition(synth);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vt2l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vt2y"))));
+    AddLiveAndSettings(*this, CTag("vt2l"), CTag("vt2y"), false);
 }
 
 int CTovin2::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant,
                          {{1, 29, 101}, {4, 29, 101}, {5, 29, 101}, {2, 27, 103}, {3, 21, 108}, {6, 21, 108}}, false);
-}
-
-int CTovin2::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsTovin2);
 }
 
 bool CTovin2::IsContentVersionSupported(int version) const
@@ -255,37 +226,26 @@ int CTovin2::CheckBackupContentVersion(bool isBundle, const wxString& folder, in
 }
 
 CTovin3::CTovin3(const SCaps& caps)
-    : CProductBase(wxS("Vask Tovin 3"), caps), CTableConvert(&kTovin3Banks, ESampleBanks::kNone)
+    : CTranscodingProduct(wxS("Vask Tovin 3"), caps, &kTovin3Banks, ESampleBanks::kNone, &GetSharedLibraryRows())
 {
     SetVersions(250, 254, kOpenVersion);
     SetBackup(wxS("vt3b"), wxS("Vask Tovin 3 Backup"));
+    SetCurrentSampleFormatFrom(226, 0);
     const uint32_t variant = caps.m_keyboardVariant;
     m_relabelPianoBanks = variant == 3 || variant == 4 || variant == 5;
 
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
     SPartition* piano = MakePianoV5OrV6(caps.m_osVersion > 160);
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV3();
-    m_sampLib->AddTranscodeSpecV2();
-    AddPartition(m_sampLib);
+    AddSoundPartitions(piano, ESampLibKind::kV3);
 
-    auto* sribo = new SPartitionSRibo(13, wxS("SRibo"), wxS("file"), CFileSpec(wxS("vsmp3"), CTag("vsmp")));
+    SPartition* sribo = MakeHiddenWaves(wxS("SRibo"));
     sribo->m_checks.Add(CCheckFileCnt(wxS("SRibo file"), 8));
     sribo->m_checks.Add(CCheckFileStatus(wxS("SRibo file")));
-    sribo->m_anyFile = sribo->m_backup = sribo->m_registerIndex = sribo->m_remap = false;
-    sribo->m_hidden = true;
-    sribo->m_listByLocation = sribo->m_bankMode = sribo->m_categories = sribo->m_compareTimes = false;
     AddPartition(sribo);
 
     auto* program = new CPartitionPagedVT3(3, wxS("Program"), wxS("program"), CFileSpec(CTag("vt3f")));
     program->m_oldNumbering = caps.m_osVersion <= 140 ? 1 : 0;
-    program->SetBundleAndDependencies(MakeBundle(wxS("Program Bundle"), wxS("vt3fb")),
-                                      SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1));
-    AddCategories(*program, kCategoriesClassic);
-    AddPartition(program);
+    AddBundledProgram(*this, program, wxS("vt3fb"), SDependencyLayout(piano, m_sampLib, 2, 2, wxS("Slot"), 1),
+                      kCategoriesClassic);
 
     auto* song = new SPartitionUserE2P(7, wxS("Song"), wxS("song"), CFileSpec(CTag("vt3s")));
     song->SetBundleAndDependencies(MakeBundle(wxS("Song Bundle"), wxS("vt3sbundle")),
@@ -303,9 +263,7 @@ CTovin3::CTovin3(const SCaps& caps)
     synth->SetBundleAndDependencies(MakeBundle(wxS("Synth Bundle"), wxS("vt3synthpb")),
                                     SDependencyLayout(m_sampLib, nullptr, 1, 1, wxS("Slot"), 1));
     AddPartition(synth);
-    AddPartition(new SPartitionLive(CFileSpec(CTag("vt3l"))));
-    AddPartition(new SPartitionSettings(wxS("Settings"), CFileSpec(CTag("vt3t"))));
-    AddPartition(new SPartitionNative(wxS("E2P FFS")));
+    AddLiveAndSettings(*this, CTag("vt3l"), CTag("vt3t"), true);
 }
 
 CTovin3::~CTovin3()
@@ -320,8 +278,6 @@ int CTovin3::SetKeyboardVariant(uint16_t variant)
     return ApplyKeyTable(variant, {{0, 29, 101}, {1, 29, 101}, {3, 29, 101}, {4, 29, 101}, {2, 21, 108}, {5, 21, 108}},
                          true);
 }
-
-bool CTovin3::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeByExtension(m_sampLib, localPath); }
 
 void CTovin3::OnPartitionList(const IPartitionList& list)
 {
@@ -345,23 +301,13 @@ void CTovin3::OnPartitionInfo(IPartitionDescriptor& descriptor)
 }
 
 CTovin4::CTovin4(const SCaps& caps)
-    : CProductBase(wxS("Vask Tovin 4"), caps), CTableConvert(&kTovin4Banks, ESampleBanks::kLibrary)
+    : CTranscodingProduct(wxS("Vask Tovin 4"), caps, &kTovin4Banks, ESampleBanks::kLibrary, &kLibraryRowsModern)
 {
     SetVersions(90, 100, kOpenVersion);
     SetBackup(wxS("vt4b"), wxS("Vask Tovin 4 Backup"));
 
-    AddPartition(new SPartitionNative(wxS("Piano (Native)")));
     SPartition* piano = new SPartitionPianoV6();
-    AddPartition(piano);
-    AddPartition(new SPartitionNative(wxS("Pedal (Native)")));
-    AddPartition(MakePedalWithOldSounds());
-    AddPartition(new SPartitionNative(wxS("Samp Lib (Native)")));
-    m_sampLib = new SPartitionSampLibV4();
-    m_sampLib->AddTranscodeSpecV2();
-    m_sampLib->AddTranscodeSpecV3();
-    m_sampLib->m_bankMode = true;
-    m_sampLib->m_categories = false;
-    AddPartition(m_sampLib);
+    AddSoundPartitions(piano, ESampLibKind::kV4);
 
     auto* program = new CPartitionPagedVT4(3, wxS("Program"), wxS("program"), CFileSpec(CTag("vt4p")));
     program->m_oldNumbering = 0;
@@ -401,12 +347,5 @@ int CTovin4::SetKeyboardVariant(uint16_t variant)
 {
     return ApplyKeyTable(variant, {{0, 29, 101}, {1, 29, 101}, {2, 21, 108}}, true);
 }
-
-int CTovin4::GetLibraryCategories(int mode, uint32_t key, TCategoryList& list)
-{
-    return AppendLibraryCategories(mode, key, list, kRowsTovin4);
-}
-
-bool CTovin4::NeedsTranscode(const wxString& localPath) const { return NeedsTranscodeWithPeek(m_sampLib, localPath); }
 
 }  // namespace Kivo::Product

@@ -5,19 +5,18 @@
 
 namespace Kivo::Product {
 
-class CTovinBase : public CProductBase, public CTableConvert {
-public:
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
-
+class CTovinBase : public CConvertingProduct {
 protected:
     CTovinBase(const wxString& name, const SCaps& caps);
     bool IsConvertedPianoType(const CTag& type) const override
     {
         return type == m_pianoTypeA || type == m_pianoTypeB;
     }
-    // Clears the piano partition's index registration; -1 (any OS) never counts.
-    void ClearRegisterIndexFrom(uint32_t osVersion);
+    // The piano takes "vpno" files of 4.x and 5.x and registers no index.
+    void AcceptPianoV4AndV5();
+    // The piano takes "vpno" files of 4.x; it registers no index from the OS version
+    // on, where -1 (any OS) never counts.
+    void AcceptPianoV4(uint32_t noRegisterIndexFrom);
 
     CTag m_pianoTypeA;
     CTag m_pianoTypeB;
@@ -54,14 +53,12 @@ int CreateTovin(const SCaps& caps, CProductBase*& out);
 bool GetTovinVersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended);
 bool IsTovin3VariantSupported(uint32_t keyboardVariant);
 
-class CTovin2 : public CProductBase, public CTableConvert {
+class CTovin2 : public CConvertingProduct {
 public:
     explicit CTovin2(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
     void GetAlternativeCategories(uint32_t code, TCategoryList& list) override { AddAlternativeCategories(code, list); }
     bool SupportsCurrentSampleFormat() const override { return true; }
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
     bool IsContentVersionSupported(int version) const override;
     void SetContentVersion(int version) override;
     int CheckBackupContentVersion(bool isBundle, const wxString& folder, int archiveContentVersion) override;
@@ -75,15 +72,11 @@ private:
     int32_t m_bank3Target = 2;
 };
 
-class CTovin3 : public CProductBase, public CTableConvert, public IPostInfoHook {
+class CTovin3 : public CTranscodingProduct, public IPostInfoHook {
 public:
     explicit CTovin3(const SCaps& caps);
     ~CTovin3() override;
     int SetKeyboardVariant(uint16_t variant) override;
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override
-    {
-        return GetSharedLibraryCategories(mode, key, list);
-    }
     void GetAlternativeCategories(uint32_t code, TCategoryList& list) override
     {
         AddLinkedAlternativeCategories(code, list);
@@ -92,11 +85,6 @@ public:
     {
         return archiveContentVersion == 4 && m_contentVersion == 5;
     }
-    bool UsesUniqueFileNames() const override { return true; }
-    bool SupportsTranscode() const override { return true; }
-    bool SupportsCurrentSampleFormat() const override { return m_productId.m_osVersion > 225; }
-    bool NeedsTranscode(const wxString& localPath) const override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
     bool IsContentVersionSupported(int version) const override { return version >= 3 && version <= 5; }
     int CheckBackupContentVersion(bool isBundle, const wxString& folder, int archiveContentVersion) override;
     void OnPartitionList(const IPartitionList& list) override;
@@ -108,24 +96,14 @@ public:
     int Backup_ConvertProgramBanks(const wxString& folder, int archiveVersion, int instrumentVersion);
 
 private:
-    SPartition* m_sampLib = nullptr;
     bool m_relabelPianoBanks = false;
 };
 
-class CTovin4 : public CProductBase, public CTableConvert {
+class CTovin4 : public CTranscodingProduct {
 public:
     explicit CTovin4(const SCaps& caps);
     int SetKeyboardVariant(uint16_t variant) override;
-    int GetLibraryCategories(int mode, uint32_t key, TCategoryList& list) override;
-    bool UsesUniqueFileNames() const override { return true; }
-    bool SupportsTranscode() const override { return true; }
-    bool SupportsCurrentSampleFormat() const override { return true; }
-    bool NeedsTranscode(const wxString& localPath) const override;
-    Kivo::FileStream::IConvert* GetConvert() override { return this; }
     SBundleOptions GetBundleOptions() const override { return {true, 0}; }
-
-private:
-    SPartition* m_sampLib = nullptr;
 };
 
 }  // namespace Kivo::Product

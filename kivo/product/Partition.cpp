@@ -8,6 +8,18 @@ namespace Kivo::Product {
 
 namespace {
 
+// Appends an item noun to a "/"-joined noun and its plural, unless the noun already holds it.
+void AppendNoun(wxString& noun, wxString& plural, const wxString& itemNoun)
+{
+    if (noun.Find(itemNoun) != wxNOT_FOUND) return;
+    if (!noun.empty()) {
+        noun += wxS("/");
+        plural += wxS("/");
+    }
+    noun += itemNoun;
+    plural += itemNoun + wxS("s");
+}
+
 // Index of the last element equal to text; appended when absent.
 int32_t FindOrAdd(wxArrayString& array, const wxString& text)
 {
@@ -88,13 +100,7 @@ void SPartition::AddDependencyEntry(const wxString& name, const wxString& label,
 void SPartition::AddDependencyNoun(SPartition& dependency)
 {
     dependency.AddUser(*this);
-    if (m_dependencyNoun.Find(dependency.m_itemNoun) != wxNOT_FOUND) return;
-    if (!m_dependencyNoun.empty()) {
-        m_dependencyNoun += wxS("/");
-        m_dependencyNounPlural += wxS("/");
-    }
-    m_dependencyNoun += dependency.m_itemNoun;
-    m_dependencyNounPlural += dependency.m_itemNoun + wxS("s");
+    AppendNoun(m_dependencyNoun, m_dependencyNounPlural, dependency.m_itemNoun);
 }
 
 void SPartition::SetBundleAndDependencies(const SBundleInfo& bundle, const SDependencyLayout& layout)
@@ -139,13 +145,7 @@ void SPartition::AddDependency(SPartition& dependency, const wxString& label)
 void SPartition::AddUser(SPartition& user)
 {
     m_usedByOthers = true;
-    if (m_userNoun.Find(user.m_itemNoun) != wxNOT_FOUND) return;
-    if (!m_userNoun.empty()) {
-        m_userNoun += wxS("/");
-        m_userNounPlural += wxS("/");
-    }
-    m_userNoun += user.m_itemNoun;
-    m_userNounPlural += user.m_itemNoun + wxS("s");
+    AppendNoun(m_userNoun, m_userNounPlural, user.m_itemNoun);
 }
 
 void SPartition::AddCategory(int32_t code, const wxString& name)

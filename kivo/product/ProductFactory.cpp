@@ -6,6 +6,7 @@
 #include "kivo/product/ModelsMerko.h"
 #include "kivo/product/ModelsSarvel.h"
 #include "kivo/product/ModelsTovin.h"
+#include "kivo/product/ModelSupport.h"
 
 namespace Kivo::Product {
 
@@ -22,14 +23,7 @@ int Build(const SCaps& caps, CProductBase*& out)
 template <class T>
 int BuildWithMinimum(const SCaps& caps, CProductBase*& out)
 {
-    CProductBase* product = new T(caps);
-    if (caps.m_osVersion < product->GetMinVersion()) {
-        delete product;
-        out = nullptr;
-        return 2;
-    }
-    out = product;
-    return 0;
+    return KeepIfServed(new T(caps), caps, false, out);
 }
 
 using TCreate = int (*)(const SCaps&, CProductBase*&);

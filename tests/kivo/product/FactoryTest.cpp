@@ -12,13 +12,7 @@ using namespace Kivo::Product;
 namespace {
 SCaps Caps(int32_t id, uint32_t os, uint32_t build = 1, uint32_t ft = 0, uint32_t variant = 0)
 {
-    SCaps caps;
-    caps.m_modelId = id;
-    caps.m_osVersion = os;
-    caps.m_build = build;
-    caps.m_ftVersion = ft;
-    caps.m_keyboardVariant = variant;
-    return caps;
+    return ProductTest::MakeCaps(id, os, build, ft, variant);
 }
 }  // namespace
 

@@ -13,6 +13,18 @@ namespace ProductTest {
 
 using Kivo::FileStream::CTag;
 
+// The identity an instrument reports.
+inline Kivo::Product::SCaps MakeCaps(int32_t id, uint32_t os, uint32_t build, uint32_t ft, uint32_t variant)
+{
+    Kivo::Product::SCaps caps;
+    caps.m_modelId = id;
+    caps.m_osVersion = os;
+    caps.m_build = build;
+    caps.m_ftVersion = ft;
+    caps.m_keyboardVariant = variant;
+    return caps;
+}
+
 class CFakeFile : public Kivo::Product::IInstrumentFile {
 public:
     CFakeFile(const char* type, uint32_t version, int32_t status) : m_type(type), m_version(version), m_status(status) {}

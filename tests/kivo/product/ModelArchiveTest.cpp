@@ -18,12 +18,7 @@ namespace {
 
 SCaps Caps(int32_t id, uint32_t os = 300, uint32_t build = 1, uint32_t ft = 0)
 {
-    SCaps caps;
-    caps.m_modelId = id;
-    caps.m_osVersion = os;
-    caps.m_build = build;
-    caps.m_ftVersion = ft;
-    return caps;
+    return ProductTest::MakeCaps(id, os, build, ft, 0);
 }
 
 wxString W(const fs::path& p) { return wxString::FromUTF8(p.string()); }

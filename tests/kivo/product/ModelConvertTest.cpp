@@ -17,13 +17,7 @@ namespace {
 
 SCaps Caps(int32_t id, uint32_t os = 0xEFFFFFFF, uint32_t build = 0xEFFFFFFF, uint32_t ft = 0, uint32_t variant = 1)
 {
-    SCaps caps;
-    caps.m_modelId = id;
-    caps.m_osVersion = os;
-    caps.m_build = build;
-    caps.m_ftVersion = ft;
-    caps.m_keyboardVariant = variant;
-    return caps;
+    return ProductTest::MakeCaps(id, os, build, ft, variant);
 }
 
 std::unique_ptr<CProductBase> Make(const SCaps& caps)

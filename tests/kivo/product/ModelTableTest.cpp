@@ -8,6 +8,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "Fakes.h"
 #include "kivo/product/ProductFactory.h"
 
 using namespace Kivo::Product;
@@ -266,13 +267,7 @@ TEST(ModelTable, EveryModelIdentity)
     for (const SModelCase& c : kCases) {
         SCOPED_TRACE(::testing::Message() << "model " << c.id << " os " << c.os << " build " << c.build << " ft "
                                           << c.ft << " variant " << c.variant);
-        SCaps caps;
-        caps.m_modelId = c.id;
-        caps.m_osVersion = c.os;
-        caps.m_build = c.build;
-        caps.m_ftVersion = c.ft;
-        caps.m_keyboardVariant = c.variant;
-        EXPECT_EQ(SetCurrentProduct(caps), c.result);
+        EXPECT_EQ(SetCurrentProduct(ProductTest::MakeCaps(c.id, c.os, c.build, c.ft, c.variant)), c.result);
         EXPECT_EQ(GetCurrentModelId(), c.id);
         const CProductBase* p = GetCurrentProduct();
         ASSERT_NE(p, nullptr);
@@ -286,7 +281,9 @@ TEST(ModelTable, EveryModelIdentity)
         EXPECT_EQ(p->GetBackupExtension(), c.backupExt);
         EXPECT_EQ(p->GetBackupTitle(), c.backupTitle);
         EXPECT_EQ(ContentVersions(*p), c.contentVersions);
-        if (c.result == 0 && *c.partitions) EXPECT_EQ(Partitions(*p), Split(c.partitions));
+        if (c.result == 0 && *c.partitions) {
+            EXPECT_EQ(Partitions(*p), Split(c.partitions));
+        }
         if (c.result == 0) {
             servedIds.insert(c.id);
             EXPECT_EQ(p->GetProductId().m_modelId, c.id);

@@ -9,12 +9,7 @@ using ProductTest::CFakePartitionList;
 
 namespace {
 
-SCaps Caps(int32_t id)
-{
-    SCaps caps;
-    caps.m_modelId = id;
-    return caps;
-}
+SCaps Caps(int32_t id) { return ProductTest::MakeCaps(id, 0, 0, 0, 0); }
 
 // A small model for the base behaviour.
 class CTestProduct : public CProductBase {
