@@ -7,83 +7,14 @@
 
 #include <wx/string.h>
 
+#include "project/ParamIds.h"
+
 namespace NAudio {
 
-// Stroke parameter ids.
-enum EStrokeParam : int {
-    kStrokeLoopXFadeLengthLong = 0,
-    kStrokeLoopXFModeLong = 1,
-    kStrokeLoopStart = 2,
-    kStrokeLoopLengthLong = 3,
-    kStrokeLoopLengthShort = 4,
-    kStrokeLoopXFadeShort = 6,
-    kStrokeLoopDecay = 7,
-    kStrokeLoopDecayEnabled = 8,
-    kStrokeFadeInEnable = 10,
-    kStrokeFadeInLength = 11,
-    kStrokeFadeOutLength = 12,
-    kStrokeFadeOutEnable = 15,
-    kStrokeType = 17,
-    kStrokeStrength = 18,
-    kStrokeFileID = 19,
-    kStrokeBegin = 20,
-    kStrokeEnd = 21,
-    kStrokeStart = 22,
-    kStrokeStartSecondary = 23,
-    kStrokeStop = 24,
-    kStrokeLoopEnabled = 25,
-    kStrokeShortLoopEnabled = 26,
-    kStrokeIsEnabled = 31,
-};
-
-// Zone parameter ids.
-enum EZoneParam : int {
-    kZoneRootKey = 0,
-    kZoneImagingEnable = 7,
-    kZoneImagingL = 8,
-    kZoneImagingR2L = 9,
-    kZoneImagingL2R = 10,
-    kZoneImagingR = 11,
-    kZoneEqLowCutFreq = 12,
-    kZoneEqLowCutEnable = 13,
-    kZoneEqMidGain0 = 14,
-    kZoneEqMidGain1 = 15,
-    kZoneEqMidFreq0 = 16,
-    kZoneEqMidFreq1 = 17,
-    kZoneEqMidQ0 = 18,
-    kZoneEqMidQ1 = 19,
-    kZoneEqMidEnable0 = 20,
-    kZoneEqMidEnable1 = 21,
-    kZoneEqHiCutFreq = 22,
-    kZoneEqHiCutEnable = 23,
-    kZoneEqMidGain2 = 24,
-    kZoneEqMidFreq2 = 25,
-    kZoneEqMidQ2 = 26,
-    kZoneEqMidEnable2 = 27,
-    kZoneEqMidDynGainEn0 = 28,
-    kZoneEqMidVarGainEn0 = 31,
-    kZoneEqMidVarGainAtcTime0 = 34,
-    kZoneEqMidVarGainDcyTime0 = 37,
-    kZoneEqDynLPEnable = 40,
-    kZoneEqTrackingEnable = 61,
-    kZoneEqTrackingBand1Enable = 62,
-    kZoneEqTrackingBand10Enable = 71,
-};
-
-// Instrument parameter ids.
-enum EInstrumentParam : int {
-    kInstLoopDecayEnabled = 4,
-    kInstEqLowCutFreq = 14,
-    kInstEqLowCutEnable = 15,
-    kInstEqMidGain0 = 16,
-    kInstEqMidGain1 = 17,
-    kInstEqMidFreq0 = 18,
-    kInstEqMidFreq1 = 19,
-    kInstEqMidQ0 = 20,
-    kInstEqMidQ1 = 21,
-    kInstEqMidEnable0 = 22,
-    kInstEqMidEnable1 = 23,
-};
+// Parameter ids are the project's own.
+using enum Project::EStrokeParam;
+using enum Project::EZoneParam;
+using enum Project::EInstrumentParam;
 
 // Read access to the project for one thread (the GUI thread). Values are real values;
 // flags read 0.0 or 1.0.
