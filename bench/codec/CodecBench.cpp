@@ -147,11 +147,14 @@ int Encode(int argc, char** argv)
 int Decode(int argc, char** argv)
 {
     std::ifstream in(argv[2], std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     DUzoStreamMemory input;
-    input.Adopt(std::move(bytes));
+    input.Reserve(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+        input.WriteBytes(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<size_t>(in.gcount()));
+    input.Flush();
+    input.Seek(0);
     VR1::SSmpFile file;
     VR1::CDecode decoder(argv[2]);
     decoder.ReadHeaderSections(input, file);
@@ -162,11 +165,15 @@ int Decode(int argc, char** argv)
         VR1::SStrokeSettings settings;
         stream.Clear();
         decoder.DecodeStroke(ms.m_strokeId, input, settings, stream);
-        pcm.resize(static_cast<size_t>(stream.GetSize()));
+        // 14-bit values back to 16-bit PCM, 64 KB of output at a time.
+        pcm.resize(32768);
         const int32_t* values = stream.Data(0);
-        for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = static_cast<int16_t>(values[i] * 4);
-        out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+        for (int32_t at = 0; at < stream.GetSize(); at += 32768) {
+            const int32_t n = std::min(32768, stream.GetSize() - at);
+            for (int32_t i = 0; i < n; ++i)
+                pcm[static_cast<size_t>(i)] = static_cast<int16_t>(values[at + i] * 4);
+            out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(n) * 2);
+        }
     }
     decoder.Finish(input, file);
     return 0;
