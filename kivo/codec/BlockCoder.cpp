@@ -20,26 +20,117 @@ inline uint32_t Mag(uint32_t v)
 }
 }  // namespace
 
+namespace {
+// Backward differences of orders 0..4 of one channel, its history kept in registers.
+struct SChannelDiffs {
+    uint32_t h0, h1, h2, h3;
+
+    explicit SChannelDiffs(const SDiffHistory& h, int c) : h0(h.d[0][c]), h1(h.d[1][c]), h2(h.d[2][c]), h3(h.d[3][c]) {}
+    void Store(SDiffHistory& h, int c) const
+    {
+        h.d[0][c] = h0;
+        h.d[1][c] = h1;
+        h.d[2][c] = h2;
+        h.d[3][c] = h3;
+    }
+    // Differences of the next sample into d[0..4]; the history moves on.
+    void Next(int32_t sample, uint32_t d[5])
+    {
+        d[0] = static_cast<uint32_t>(sample);
+        d[1] = d[0] - h0;
+        d[2] = d[1] - h1;
+        d[3] = d[2] - h2;
+        d[4] = d[3] - h3;
+        h0 = d[0];
+        h1 = d[1];
+        h2 = d[2];
+        h3 = d[3];
+    }
+};
+
+inline void Accumulate(uint32_t acc[5], const uint32_t d[5])
+{
+    for (int k = 0; k < 5; ++k)
+        acc[k] |= Mag(d[k]);
+}
+
+// Mono: every sample continues the one history. Stereo: sample j belongs to channel j & 1.
+template <int Channels>
+void AccumulateWidths(const int32_t* samples, int32_t n, SDiffHistory& h, uint32_t acc[5])
+{
+    SChannelDiffs left(h, 0);
+    uint32_t d[5];
+    if constexpr (Channels == 1) {
+        for (int32_t j = 0; j < n; ++j) {
+            left.Next(samples[j], d);
+            Accumulate(acc, d);
+        }
+    } else {
+        SChannelDiffs right(h, 1);
+        int32_t j = 0;
+        for (; j + 1 < n; j += 2) {
+            left.Next(samples[j], d);
+            Accumulate(acc, d);
+            right.Next(samples[j + 1], d);
+            Accumulate(acc, d);
+        }
+        if (j < n) {
+            left.Next(samples[j], d);
+            Accumulate(acc, d);
+        }
+        right.Store(h, 1);
+    }
+    left.Store(h, 0);
+}
+
+template <int Channels, int Order>
+void Residuals(const int32_t* samples, int32_t n, SDiffHistory& h, int32_t* residuals)
+{
+    SChannelDiffs left(h, 0);
+    uint32_t d[5];
+    if constexpr (Channels == 1) {
+        for (int32_t j = 0; j < n; ++j) {
+            left.Next(samples[j], d);
+            residuals[j] = static_cast<int32_t>(d[Order]);
+        }
+    } else {
+        SChannelDiffs right(h, 1);
+        int32_t j = 0;
+        for (; j + 1 < n; j += 2) {
+            left.Next(samples[j], d);
+            residuals[j] = static_cast<int32_t>(d[Order]);
+            right.Next(samples[j + 1], d);
+            residuals[j + 1] = static_cast<int32_t>(d[Order]);
+        }
+        if (j < n) {
+            left.Next(samples[j], d);
+            residuals[j] = static_cast<int32_t>(d[Order]);
+        }
+        right.Store(h, 1);
+    }
+    left.Store(h, 0);
+}
+
+template <int Channels>
+void ResidualsOfOrder(const int32_t* samples, int32_t n, int32_t order, SDiffHistory& h, int32_t* residuals)
+{
+    switch (order) {
+    case 0: Residuals<Channels, 0>(samples, n, h, residuals); break;
+    case 1: Residuals<Channels, 1>(samples, n, h, residuals); break;
+    case 2: Residuals<Channels, 2>(samples, n, h, residuals); break;
+    case 3: Residuals<Channels, 3>(samples, n, h, residuals); break;
+    default: Residuals<Channels, 4>(samples, n, h, residuals); break;
+    }
+}
+}  // namespace
+
 SUnitWidths ChooseResidualOrder(const int32_t* samples, int32_t n, int32_t channels, SDiffHistory& h)
 {
     uint32_t acc[5] = {};
-    for (int32_t j = 0; j < n; ++j) {
-        int c = channels == 2 ? (j & 1) : 0;
-        uint32_t d0 = static_cast<uint32_t>(samples[j]);
-        uint32_t d1 = d0 - h.d[0][c];
-        uint32_t d2 = d1 - h.d[1][c];
-        uint32_t d3 = d2 - h.d[2][c];
-        uint32_t d4 = d3 - h.d[3][c];
-        h.d[0][c] = d0;
-        h.d[1][c] = d1;
-        h.d[2][c] = d2;
-        h.d[3][c] = d3;
-        acc[0] |= Mag(d0);
-        acc[1] |= Mag(d1);
-        acc[2] |= Mag(d2);
-        acc[3] |= Mag(d3);
-        acc[4] |= Mag(d4);
-    }
+    if (channels == 2)
+        AccumulateWidths<2>(samples, n, h, acc);
+    else
+        AccumulateWidths<1>(samples, n, h, acc);
     SUnitWidths u;
     for (int k = 0; k < 5; ++k) {
         u.width[k] = WidthOfMagnitudes(acc[k]);
@@ -54,20 +145,10 @@ SUnitWidths ChooseResidualOrder(const int32_t* samples, int32_t n, int32_t chann
 void ComputeResiduals(const int32_t* samples, int32_t n, int32_t channels, int32_t order, SDiffHistory& h,
                       int32_t* residuals)
 {
-    for (int32_t j = 0; j < n; ++j) {
-        int c = channels == 2 ? (j & 1) : 0;
-        uint32_t d[5];
-        d[0] = static_cast<uint32_t>(samples[j]);
-        d[1] = d[0] - h.d[0][c];
-        d[2] = d[1] - h.d[1][c];
-        d[3] = d[2] - h.d[2][c];
-        d[4] = d[3] - h.d[3][c];
-        h.d[0][c] = d[0];
-        h.d[1][c] = d[1];
-        h.d[2][c] = d[2];
-        h.d[3][c] = d[3];
-        residuals[j] = static_cast<int32_t>(d[order]);
-    }
+    if (channels == 2)
+        ResidualsOfOrder<2>(samples, n, order, h, residuals);
+    else
+        ResidualsOfOrder<1>(samples, n, order, h, residuals);
 }
 
 int32_t WordsForBlock(int32_t wordBits, int32_t channels, int32_t interleaveMode, int32_t width, int32_t count)
