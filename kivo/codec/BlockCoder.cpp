@@ -48,67 +48,96 @@ struct SChannelDiffs {
     }
 };
 
-inline void Accumulate(uint32_t acc[5], const uint32_t d[5])
+// Differences of orders 0..4 of sample j from the samples before it in the same channel
+// (lag Channels); valid from the fifth sample of each channel on.
+template <int Channels>
+struct SLagDiffs {
+    uint32_t d[5];
+
+    SLagDiffs(const uint32_t* x, int32_t j)
+    {
+        const uint32_t a = x[j] - x[j - Channels], b = x[j - Channels] - x[j - 2 * Channels];
+        const uint32_t c = x[j - 2 * Channels] - x[j - 3 * Channels];
+        const uint32_t e = x[j - 3 * Channels] - x[j - 4 * Channels];
+        const uint32_t b2 = b - c, c2 = c - e;
+        d[0] = x[j];
+        d[1] = a;
+        d[2] = a - b;
+        d[3] = d[2] - b2;
+        d[4] = d[3] - (b2 - c2);
+    }
+};
+
+// The history left by the last sample of each channel, from the samples themselves (each
+// channel has at least four).
+template <int Channels>
+void HistoryFromSamples(const uint32_t* x, int32_t n, SDiffHistory& h)
 {
-    for (int k = 0; k < 5; ++k)
-        acc[k] |= Mag(d[k]);
+    for (int c = 0; c < Channels; ++c) {
+        const int32_t j = n - 1 - ((n - 1 - c) % Channels);   // last sample of channel c
+        const uint32_t a = x[j] - x[j - Channels], b = x[j - Channels] - x[j - 2 * Channels];
+        const uint32_t b2 = b - (x[j - 2 * Channels] - x[j - 3 * Channels]);
+        h.d[0][c] = x[j];
+        h.d[1][c] = a;
+        h.d[2][c] = a - b;
+        h.d[3][c] = a - b - b2;
+    }
+}
+
+// Calls visit(j, d) for every sample in order: the first four of each channel from the
+// carried history, the rest from the samples before them (a loop that vectorises).
+template <int Channels, class FVisit>
+void ForEachDiffs(const int32_t* samples, int32_t n, SDiffHistory& h, FVisit&& visit)
+{
+    constexpr int32_t kHead = 4 * Channels;
+    const int32_t head = std::min(n, kHead);
+    SChannelDiffs left(h, 0), right(h, Channels - 1);
+    uint32_t d[5];
+    for (int32_t j = 0; j < head; ++j) {
+        if (Channels == 2 && (j & 1))
+            right.Next(samples[j], d);
+        else
+            left.Next(samples[j], d);
+        visit(j, d);
+    }
+    if (n <= kHead) {
+        left.Store(h, 0);
+        if (Channels == 2)
+            right.Store(h, 1);
+        return;
+    }
+    const uint32_t* x = reinterpret_cast<const uint32_t*>(samples);
+    for (int32_t j = kHead; j < n; ++j) {
+        SLagDiffs<Channels> lag(x, j);
+        visit(j, lag.d);
+    }
+    HistoryFromSamples<Channels>(x, n, h);
 }
 
 // Mono: every sample continues the one history. Stereo: sample j belongs to channel j & 1.
 template <int Channels>
-void AccumulateWidths(const int32_t* samples, int32_t n, SDiffHistory& h, uint32_t acc[5])
+void AccumulateWidths(const int32_t* samples, int32_t n, SDiffHistory& h, uint32_t out[5])
 {
-    SChannelDiffs left(h, 0);
-    uint32_t d[5];
-    if constexpr (Channels == 1) {
-        for (int32_t j = 0; j < n; ++j) {
-            left.Next(samples[j], d);
-            Accumulate(acc, d);
-        }
-    } else {
-        SChannelDiffs right(h, 1);
-        int32_t j = 0;
-        for (; j + 1 < n; j += 2) {
-            left.Next(samples[j], d);
-            Accumulate(acc, d);
-            right.Next(samples[j + 1], d);
-            Accumulate(acc, d);
-        }
-        if (j < n) {
-            left.Next(samples[j], d);
-            Accumulate(acc, d);
-        }
-        right.Store(h, 1);
-    }
-    left.Store(h, 0);
+    uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0;   // locals, so they stay in registers
+    ForEachDiffs<Channels>(samples, n, h, [&](int32_t, const uint32_t* d) {
+        a0 |= Mag(d[0]);
+        a1 |= Mag(d[1]);
+        a2 |= Mag(d[2]);
+        a3 |= Mag(d[3]);
+        a4 |= Mag(d[4]);
+    });
+    out[0] = a0;
+    out[1] = a1;
+    out[2] = a2;
+    out[3] = a3;
+    out[4] = a4;
 }
 
 template <int Channels, int Order>
 void Residuals(const int32_t* samples, int32_t n, SDiffHistory& h, int32_t* residuals)
 {
-    SChannelDiffs left(h, 0);
-    uint32_t d[5];
-    if constexpr (Channels == 1) {
-        for (int32_t j = 0; j < n; ++j) {
-            left.Next(samples[j], d);
-            residuals[j] = static_cast<int32_t>(d[Order]);
-        }
-    } else {
-        SChannelDiffs right(h, 1);
-        int32_t j = 0;
-        for (; j + 1 < n; j += 2) {
-            left.Next(samples[j], d);
-            residuals[j] = static_cast<int32_t>(d[Order]);
-            right.Next(samples[j + 1], d);
-            residuals[j + 1] = static_cast<int32_t>(d[Order]);
-        }
-        if (j < n) {
-            left.Next(samples[j], d);
-            residuals[j] = static_cast<int32_t>(d[Order]);
-        }
-        right.Store(h, 1);
-    }
-    left.Store(h, 0);
+    ForEachDiffs<Channels>(samples, n, h,
+                           [&](int32_t j, const uint32_t* d) { residuals[j] = static_cast<int32_t>(d[Order]); });
 }
 
 template <int Channels>
