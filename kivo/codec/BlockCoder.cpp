@@ -222,65 +222,86 @@ void WriteBlockHeader(const SCodingProfile& profile, const SBlockHeader& header,
 }
 
 namespace {
-// Packs residuals (every stride-th from first) into words of wordBits, MSB first.
-void PackLane(const int32_t* residuals, int32_t first, int32_t stride, int32_t count, int32_t width,
-              int32_t wordBits, std::vector<uint32_t>& words)
+// Packs residuals (every stride-th from first) into words of wordBits, MSB first; returns
+// the number of words.
+int32_t PackLane(const int32_t* residuals, int32_t first, int32_t stride, int32_t count, int32_t width,
+                 int32_t wordBits, uint32_t* words)
 {
     const uint64_t mask = (uint64_t(1) << width) - 1;
+    const uint32_t wordMask = wordBits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu;
     uint64_t acc = 0;
     int32_t bits = 0;
+    int32_t n = 0;
     for (int32_t j = first; j < count; j += stride) {
         acc = acc << width | (static_cast<uint32_t>(residuals[j]) & mask);
         bits += width;
         if (bits >= wordBits) {
             bits -= wordBits;
-            words.push_back(static_cast<uint32_t>(acc >> bits) & (wordBits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu));
+            words[n++] = static_cast<uint32_t>(acc >> bits) & wordMask;
             acc &= (uint64_t(1) << bits) - 1;
         }
     }
     if (bits > 0)
-        words.push_back(static_cast<uint32_t>(acc << (wordBits - bits)));
+        words[n++] = static_cast<uint32_t>(acc << (wordBits - bits));
+    return n;
 }
 
-void WriteWord(DUzoStream& out, uint32_t word, int32_t wordBytes)
-{
-    if (wordBytes == 4)
-        out.WriteU32(word);
-    else
-        out.WriteU24(word);
-}
+// Big-endian words of 3 or 4 bytes.
+struct SWordWriter {
+    uint8_t* p;
+    int32_t wordBytes;
+
+    void Put(uint32_t word)
+    {
+        if (wordBytes == 4)
+            *p++ = static_cast<uint8_t>(word >> 24);
+        *p++ = static_cast<uint8_t>(word >> 16);
+        *p++ = static_cast<uint8_t>(word >> 8);
+        *p++ = static_cast<uint8_t>(word);
+    }
+};
 }  // namespace
 
 int32_t PackResiduals(const SCodingProfile& profile, int32_t width, const int32_t* residuals, int32_t count,
                       int32_t channels, DUzoStream& out)
 {
+    // Reused from block to block: the words of each lane, then the bytes of the block.
     thread_local std::vector<uint32_t> lane0, lane1;
-    lane0.clear();
-    lane1.clear();
+    thread_local std::vector<uint8_t> bytes;
+    const size_t most = static_cast<size_t>((int64_t(count) * width + profile.wordBits - 1) / profile.wordBits) + 2;
+    if (lane0.size() < most) {
+        lane0.resize(most);
+        lane1.resize(most);
+        bytes.resize(most * 4);
+    }
+    SWordWriter writer{bytes.data(), profile.wordBytes};
+    int32_t words = 0;
     if (channels == 2 && profile.interleaveMode == 1) {
-        PackLane(residuals, 0, 2, count, width, profile.wordBits, lane0);
-        PackLane(residuals, 1, 2, count, width, profile.wordBits, lane1);
+        const int32_t n0 = PackLane(residuals, 0, 2, count, width, profile.wordBits, lane0.data());
+        const int32_t n1 = PackLane(residuals, 1, 2, count, width, profile.wordBits, lane1.data());
         // Full words alternate between the lanes; partly filled last words follow, lane 0 first.
         bool partial0 = (int64_t((count + 1) / 2) * width) % profile.wordBits != 0;
         bool partial1 = (int64_t(count / 2) * width) % profile.wordBits != 0;
-        size_t full0 = lane0.size() - (partial0 ? 1 : 0), full1 = lane1.size() - (partial1 ? 1 : 0);
-        size_t i0 = 0, i1 = 0;
+        int32_t full0 = n0 - (partial0 ? 1 : 0), full1 = n1 - (partial1 ? 1 : 0);
+        int32_t i0 = 0, i1 = 0;
         while (i0 < full0 || i1 < full1) {
             if (i0 < full0)
-                WriteWord(out, lane0[i0++], profile.wordBytes);
+                writer.Put(lane0[static_cast<size_t>(i0++)]);
             if (i1 < full1)
-                WriteWord(out, lane1[i1++], profile.wordBytes);
+                writer.Put(lane1[static_cast<size_t>(i1++)]);
         }
         if (partial0)
-            WriteWord(out, lane0.back(), profile.wordBytes);
+            writer.Put(lane0[static_cast<size_t>(n0 - 1)]);
         if (partial1)
-            WriteWord(out, lane1.back(), profile.wordBytes);
-        return static_cast<int32_t>(lane0.size() + lane1.size());
+            writer.Put(lane1[static_cast<size_t>(n1 - 1)]);
+        words = n0 + n1;
+    } else {
+        words = PackLane(residuals, 0, 1, count, width, profile.wordBits, lane0.data());
+        for (int32_t i = 0; i < words; ++i)
+            writer.Put(lane0[static_cast<size_t>(i)]);
     }
-    PackLane(residuals, 0, 1, count, width, profile.wordBits, lane0);
-    for (uint32_t w : lane0)
-        WriteWord(out, w, profile.wordBytes);
-    return static_cast<int32_t>(lane0.size());
+    out.WriteBytes(bytes.data(), static_cast<size_t>(writer.p - bytes.data()));
+    return words;
 }
 
 namespace {
