@@ -1,6 +1,7 @@
 #include "kivo/codec/BlockCoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kivo/codec/UzoStream.h"
 
@@ -339,32 +340,61 @@ void UnpackResiduals(const uint32_t* words, int32_t wordCount, int32_t wordBits,
     UnpackLane(words, wordCount, 1, wordBits, width, residuals, 1, count);
 }
 
-const int32_t CPredictor::kCoefficients[8][7] = {
-    {0, 0, 0, 0, 0, 0, 0},
-    {1, 0, 0, 0, 0, 0, 0},
-    {2, -1, 0, 0, 0, 0, 0},
-    {3, -3, 1, 0, 0, 0, 0},
-    {4, -6, 4, -1, 0, 0, 0},
-    {5, -10, 10, -5, 1, 0, 0},
-    {6, -15, 20, -15, 6, -1, 0},
-    {7, -21, 35, -35, 21, -7, 1},
-};
+namespace {
+// Values from residuals: x[j] = r[j] + the sum of the order's coefficients times the
+// previous values of the same channel, all in wrapping 32-bit arithmetic. x holds the
+// kHistory values of each channel before x[0].
+template <int Channels, int Order>
+void Predict(const int32_t* residuals, int32_t n, uint32_t* x)
+{
+    constexpr const int32_t* c = CPredictor::kCoefficients[Order];
+    for (int32_t j = 0; j < n; ++j) {
+        uint32_t prediction = 0;
+        for (int32_t m = 1; m <= Order; ++m)
+            prediction += x[j - m * Channels] * static_cast<uint32_t>(c[m - 1]);
+        x[j] = prediction + static_cast<uint32_t>(residuals[j]);
+    }
+}
+
+template <int Channels>
+void PredictOrder(int32_t order, const int32_t* residuals, int32_t n, uint32_t* x)
+{
+    switch (order) {
+    case 0: Predict<Channels, 0>(residuals, n, x); break;
+    case 1: Predict<Channels, 1>(residuals, n, x); break;
+    case 2: Predict<Channels, 2>(residuals, n, x); break;
+    case 3: Predict<Channels, 3>(residuals, n, x); break;
+    case 4: Predict<Channels, 4>(residuals, n, x); break;
+    case 5: Predict<Channels, 5>(residuals, n, x); break;
+    case 6: Predict<Channels, 6>(residuals, n, x); break;
+    default: Predict<Channels, 7>(residuals, n, x); break;
+    }
+}
+}  // namespace
 
 void CPredictor::Decode(const int32_t* residuals, int32_t n, int32_t channels, int32_t order, int32_t* out)
 {
-    const int32_t* c = kCoefficients[order & 7];
-    for (int32_t j = 0; j < n; ++j) {
-        int ch = channels == 2 ? (j & 1) : 0;
-        uint32_t* h = m_ring[ch];
-        int32_t i = m_index[ch];
-        uint32_t prediction = 0;
-        for (int32_t m = 1; m <= order; ++m)
-            prediction += h[(i - m) & 31] * static_cast<uint32_t>(c[m - 1]);
-        uint32_t value = prediction + static_cast<uint32_t>(residuals[j]);
-        h[i] = value;
-        m_index[ch] = (i + 1) & 31;
-        out[j] = static_cast<int32_t>(value);
+    if (n <= 0)
+        return;
+    const int32_t ch = channels == 2 ? 2 : 1;
+    const int32_t front = kHistory * ch;
+    if (m_work.size() < static_cast<size_t>(front + n))
+        m_work.resize(static_cast<size_t>(front + n));
+    uint32_t* x = m_work.data() + front;
+    for (int32_t c = 0; c < ch; ++c)
+        for (int32_t m = 1; m <= kHistory; ++m)
+            x[c - m * ch] = m_last[c][m - 1];
+    if (ch == 2)
+        PredictOrder<2>(order & 7, residuals, n, x);
+    else
+        PredictOrder<1>(order & 7, residuals, n, x);
+    for (int32_t c = 0; c < ch; ++c) {
+        // The last value of channel c (before the block when the block holds none).
+        const int32_t last = ((n - 1) % ch == c) ? n - 1 : n - 2;
+        for (int32_t m = 0; m < kHistory; ++m)
+            m_last[c][m] = x[last - m * ch];
     }
+    std::memcpy(out, x, sizeof(int32_t) * static_cast<size_t>(n));
 }
 
 }  // namespace Kivo::Codec::VR1

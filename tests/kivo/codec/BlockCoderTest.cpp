@@ -195,3 +195,34 @@ TEST(BlockCoder, PredictorInvertsEveryOrder)
         EXPECT_EQ(back, x) << "order " << order;
     }
 }
+
+TEST(BlockCoder, PredictorKeepsEachChannelsHistoryAcrossBlocks)
+{
+    // Reference: a 32-entry ring per channel; in a stereo block sample j is channel j & 1,
+    // also when a block has an odd count.
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int32_t> residual(-5000, 5000), order(0, 7);
+    for (int32_t channels : {1, 2}) {
+        uint32_t ring[2][32] = {};
+        int32_t index[2] = {};
+        CPredictor p;
+        for (int32_t n : {1, 2, 3, 16, 7, 1, 64, 5, 300, 9}) {
+            const int32_t k = order(rng);
+            std::vector<int32_t> r(static_cast<size_t>(n)), got(static_cast<size_t>(n)), want(static_cast<size_t>(n));
+            for (auto& v : r)
+                v = residual(rng);
+            for (int32_t j = 0; j < n; ++j) {
+                const int c = channels == 2 ? (j & 1) : 0;
+                uint32_t prediction = 0;
+                for (int32_t m = 1; m <= k; ++m)
+                    prediction += ring[c][(index[c] - m) & 31] * static_cast<uint32_t>(CPredictor::kCoefficients[k][m - 1]);
+                const uint32_t value = prediction + static_cast<uint32_t>(r[static_cast<size_t>(j)]);
+                ring[c][index[c]] = value;
+                index[c] = (index[c] + 1) & 31;
+                want[static_cast<size_t>(j)] = static_cast<int32_t>(value);
+            }
+            p.Decode(r.data(), n, channels, k, got.data());
+            ASSERT_EQ(got, want) << channels << " channels, block of " << n << ", order " << k;
+        }
+    }
+}
