@@ -320,10 +320,11 @@ void UnpackLane(const uint32_t* words, int32_t wordCount, int32_t wordStride, in
             acc = acc << wordBits | word;
             bits += wordBits;
         }
+        // The residual is the width bits above the bits still held; older bits above it
+        // are shifted out, so the accumulator needs no masking.
         bits -= width;
         uint64_t v = (acc >> bits) << shift;
         out[int64_t(j) * outStride] = static_cast<int32_t>(static_cast<int64_t>(v) >> shift);
-        acc &= (uint64_t(1) << bits) - 1;
     }
 }
 }  // namespace

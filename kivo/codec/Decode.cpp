@@ -137,6 +137,7 @@ void CDecode::DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrok
     const int64_t W = profile.wordBytes;
     const int32_t headerBytes = profile.headerBits == 32 ? 4 : 3;
     std::vector<uint32_t> words;
+    std::vector<uint8_t> bytes;
     std::vector<int32_t> values(kMaxBlockCount + 1);
     CSmpStream& out = *state.output;
     for (;;) {
@@ -165,8 +166,16 @@ void CDecode::DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrok
         if (int64_t(n) + h.count > INT32_MAX / 2)
             Fail();
         words.resize(static_cast<size_t>(wordCount));
-        for (int32_t i = 0; i < wordCount; ++i)
-            words[static_cast<size_t>(i)] = W == 4 ? input.ReadU32() : input.ReadU24();
+        bytes.resize(static_cast<size_t>(wordCount * W));
+        input.ReadBytes(bytes.data(), bytes.size());
+        const uint8_t* b = bytes.data();
+        if (W == 4) {
+            for (int32_t i = 0; i < wordCount; ++i, b += 4)
+                words[static_cast<size_t>(i)] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        } else {
+            for (int32_t i = 0; i < wordCount; ++i, b += 3)
+                words[static_cast<size_t>(i)] = uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+        }
         UnpackResiduals(words.data(), wordCount, profile.wordBits, h.width, h.count, state.channels,
                         profile.interleaveMode, state.residuals.data());
         state.predictor.Decode(state.residuals.data(), h.count, state.channels, h.order, values.data());

@@ -76,6 +76,26 @@ float DUzoStream::ReadF32()
     return f;
 }
 
+void DUzoStream::ReadBytes(uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        if (m_offset >= m_fill)
+            NextWindow();
+        if (m_offset >= m_fill) {
+            // Past the end of the content: zeros, and the position moves on.
+            std::memset(bytes, 0, count);
+            m_base += m_offset + static_cast<int32_t>(count);
+            m_offset = 0;
+            return;
+        }
+        const size_t n = std::min<size_t>(count, static_cast<size_t>(m_fill - m_offset));
+        std::memcpy(bytes, &m_buffer[static_cast<size_t>(m_offset)], n);
+        m_offset += static_cast<int32_t>(n);
+        bytes += n;
+        count -= n;
+    }
+}
+
 void DUzoStream::WriteU16(uint32_t value)
 {
     WriteU8(static_cast<uint8_t>(value >> 8));

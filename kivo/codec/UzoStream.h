@@ -44,6 +44,8 @@ public:
     int32_t ReadS24();
     uint32_t ReadU32();
     float ReadF32();
+    // count bytes as ReadU8 would give them one by one (zeros past the end).
+    void ReadBytes(uint8_t* bytes, size_t count);
 
     void WriteU8(uint8_t value)
     {
