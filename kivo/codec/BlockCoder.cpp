@@ -379,9 +379,10 @@ void CPredictor::Decode(const int32_t* residuals, int32_t n, int32_t channels, i
         return;
     const int32_t ch = channels == 2 ? 2 : 1;
     const int32_t front = kHistory * ch;
-    if (m_work.size() < static_cast<size_t>(front + n))
-        m_work.resize(static_cast<size_t>(front + n));
-    uint32_t* x = m_work.data() + front;
+    thread_local std::vector<uint32_t> work;   // the history, then the block's values
+    if (work.size() < static_cast<size_t>(front + n))
+        work.resize(static_cast<size_t>(front + n));
+    uint32_t* x = work.data() + front;
     for (int32_t c = 0; c < ch; ++c)
         for (int32_t m = 1; m <= kHistory; ++m)
             x[c - m * ch] = m_last[c][m - 1];

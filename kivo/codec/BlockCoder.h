@@ -89,7 +89,6 @@ public:
 
 private:
     uint32_t m_last[2][kHistory] = {};   // most recent first
-    std::vector<uint32_t> m_work;        // the history, then the block's values
 };
 
 }  // namespace VR1

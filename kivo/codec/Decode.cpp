@@ -136,9 +136,12 @@ void CDecode::DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrok
     const SCodingProfile& profile = *m_profile;
     const int64_t W = profile.wordBytes;
     const int32_t headerBytes = profile.headerBits == 32 ? 4 : 3;
-    std::vector<uint32_t> words;
-    std::vector<uint8_t> bytes;
-    std::vector<int32_t> values(kMaxBlockCount + 1);
+    // Scratch reused by every stroke decoded on this thread.
+    thread_local std::vector<uint32_t> words;
+    thread_local std::vector<uint8_t> bytes;
+    thread_local std::vector<int32_t> values;
+    if (values.size() < static_cast<size_t>(kMaxBlockCount + 1))
+        values.resize(kMaxBlockCount + 1);
     CSmpStream& out = *state.output;
     for (;;) {
         int64_t p = input.Tell();
