@@ -205,6 +205,8 @@ void CDecode::ReserveOutput(SStrokeDecode& state, DUzoStream& input, int64_t sec
             state.output->Reserve(static_cast<int32_t>(total));
             break;
         }
+        if (h.order > 7 || (state.channels == 2 && profile.interleaveMode == 1 && h.count % 2 != 0))
+            break;   // a block the decoding refuses
         p += headerBytes +
              W * WordsForBlock(profile.wordBits, state.channels, profile.interleaveMode, h.width, h.count);
         total += h.count;
