@@ -223,28 +223,37 @@ void WriteBlockHeader(const SCodingProfile& profile, const SBlockHeader& header,
 }
 
 namespace {
-// Packs residuals (every stride-th from first) into words of wordBits, MSB first; returns
+// Packs residuals (every stride-th from first) into words of WordBits, MSB first; returns
 // the number of words.
-int32_t PackLane(const int32_t* residuals, int32_t first, int32_t stride, int32_t count, int32_t width,
-                 int32_t wordBits, uint32_t* words)
+template <int WordBits>
+int32_t PackLaneOf(const int32_t* residuals, int32_t first, int32_t stride, int32_t count, int32_t width,
+                   uint32_t* words)
 {
     const uint64_t mask = (uint64_t(1) << width) - 1;
-    const uint32_t wordMask = wordBits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu;
+    constexpr uint32_t kWordMask = WordBits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu;
     uint64_t acc = 0;
     int32_t bits = 0;
     int32_t n = 0;
     for (int32_t j = first; j < count; j += stride) {
         acc = acc << width | (static_cast<uint32_t>(residuals[j]) & mask);
         bits += width;
-        if (bits >= wordBits) {
-            bits -= wordBits;
-            words[n++] = static_cast<uint32_t>(acc >> bits) & wordMask;
-            acc &= (uint64_t(1) << bits) - 1;
+        if (bits >= WordBits) {
+            // Bits above the word's are shifted out on later rounds, so acc needs no masking.
+            bits -= WordBits;
+            words[n++] = static_cast<uint32_t>(acc >> bits) & kWordMask;
         }
     }
     if (bits > 0)
-        words[n++] = static_cast<uint32_t>(acc << (wordBits - bits));
+        words[n++] = static_cast<uint32_t>(acc << (WordBits - bits)) & kWordMask;
     return n;
+}
+
+int32_t PackLane(const int32_t* residuals, int32_t first, int32_t stride, int32_t count, int32_t width,
+                 int32_t wordBits, uint32_t* words)
+{
+    if (wordBits == 32)
+        return PackLaneOf<32>(residuals, first, stride, count, width, words);
+    return PackLaneOf<24>(residuals, first, stride, count, width, words);
 }
 
 // Big-endian words of 3 or 4 bytes.
