@@ -19,9 +19,7 @@ inline uint32_t Mag(uint32_t v)
 {
     return v ^ static_cast<uint32_t>(static_cast<int32_t>(v) >> 31);
 }
-}  // namespace
 
-namespace {
 // Backward differences of orders 0..4 of one channel, its history kept in registers.
 struct SChannelDiffs {
     uint32_t h0, h1, h2, h3;
