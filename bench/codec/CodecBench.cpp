@@ -4,6 +4,9 @@
 //   codec_bench worst SECONDS          the attempt loop's worst case: a loop that keeps
 //                                      missing the granule; prints seconds per second of audio
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,9 +99,43 @@ bool LoadWav16(const char* path, SStroke& s, int32_t id, int32_t loopFrames)
     return false;
 }
 
+// The encoded file written straight to disk, as a file-backed stream would.
+class CFileOutput : public DUzoStream {
+public:
+    explicit CFileOutput(const char* path) : m_fd(::open(path, O_RDWR | O_CREAT | O_TRUNC, 0644)) {}
+    ~CFileOutput() override
+    {
+        WriteBack();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+    int32_t Flush() override
+    {
+        WriteBack();
+        return m_size;
+    }
+    void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override
+    {
+        if (length > 0 && ::pwrite(m_fd, bytes, static_cast<size_t>(length), position) == length)
+            m_size = std::max(m_size, position + length);
+    }
+    int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override
+    {
+        if (position >= m_size || length <= 0)
+            return 0;
+        ssize_t got = ::pread(m_fd, bytes, static_cast<size_t>(std::min(length, m_size - position)), position);
+        return got > 0 ? static_cast<int32_t>(got) : 0;
+    }
+
+private:
+    int m_fd;
+    int32_t m_size = 0;
+};
+
 // Encodes strokes 1..count into one format-4 file in out. Each stroke is loaded into the
 // one stroke buffer just before it is encoded, as the application feeds the encoder.
-bool EncodeAll(int32_t count, const std::function<bool(int32_t id, SStroke&)>& load, DUzoStreamMemory& out,
+bool EncodeAll(int32_t count, const std::function<bool(int32_t id, SStroke&)>& load, DUzoStream& out,
                const CodecVersion& version = {4, 0, 2, 5})
 {
     VR1::SSmpFile file;
@@ -134,13 +171,12 @@ double Seconds(std::chrono::steady_clock::time_point since)
 int Encode(int argc, char** argv)
 {
     auto t = std::chrono::steady_clock::now();
-    DUzoStreamMemory out;
+    CFileOutput out(argv[2]);
     auto load = [&](int32_t id, SStroke& s) { return LoadWav16(argv[id + 2], s, id, 0); };
-    if (!EncodeAll(argc - 3, load, out))
+    if (!out.IsOpen() || !EncodeAll(argc - 3, load, out))
         return 1;
-    std::fprintf(stderr, "load and encode %.3f s\n", Seconds(t));
-    const std::streamsize size = out.Flush();
-    std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(out.GetData()), size);
+    out.Flush();
+    std::fprintf(stderr, "load, encode and write %.3f s\n", Seconds(t));
     return 0;
 }
 
