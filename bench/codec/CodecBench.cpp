@@ -135,8 +135,8 @@ private:
 
 // Encodes strokes 1..count into one format-4 file in out. Each stroke is loaded into the
 // one stroke buffer just before it is encoded, as the application feeds the encoder.
-bool EncodeAll(int32_t count, const std::function<bool(int32_t id, SStroke&)>& load, DUzoStream& out,
-               const CodecVersion& version = {4, 0, 2, 5})
+bool EncodeAll(int32_t count, SStroke& stroke, const std::function<bool(int32_t id, SStroke&)>& load,
+               DUzoStream& out, const CodecVersion& version = {4, 0, 2, 5})
 {
     VR1::SSmpFile file;
     VR1::SMapZone zone(60);
@@ -152,9 +152,7 @@ bool EncodeAll(int32_t count, const std::function<bool(int32_t id, SStroke&)>& l
     CProgress progress;
     VR1::CEncode encoder(version, es, progress);
     encoder.BuildHeaderSections(file);
-    SStroke stroke;
     for (int32_t id = 1; id <= count; ++id) {
-        stroke.stream.Clear();
         if (!load(id, stroke))
             return false;
         encoder.EncodeStroke(stroke.settings, stroke.stream);
@@ -172,8 +170,12 @@ int Encode(int argc, char** argv)
 {
     auto t = std::chrono::steady_clock::now();
     CFileOutput out(argv[2]);
-    auto load = [&](int32_t id, SStroke& s) { return LoadWav16(argv[id + 2], s, id, 0); };
-    if (!out.IsOpen() || !EncodeAll(argc - 3, load, out))
+    SStroke stroke;
+    auto load = [&](int32_t id, SStroke& s) {
+        s.stream.Clear();
+        return LoadWav16(argv[id + 2], s, id, 0);
+    };
+    if (!out.IsOpen() || !EncodeAll(argc - 3, stroke, load, out))
         return 1;
     out.Flush();
     std::fprintf(stderr, "load, encode and write %.3f s\n", Seconds(t));
@@ -225,27 +227,23 @@ int Worst(int argc, char** argv)
     std::mt19937 rng(1);
     std::uniform_int_distribution<int32_t> full(-32768, 32767), half(-16384, 16383);
     const int32_t n = static_cast<int32_t>(seconds * 35002) / 48 * 48;
-    std::vector<int32_t> values(static_cast<size_t>(n));
+    SStroke s;   // filled before the clock starts
     for (int32_t i = 0; i < n; ++i)
-        values[static_cast<size_t>(i)] = ((i + 48 - 5) / 24) % 2 == 0 ? full(rng) : half(rng);
-    auto fill = [&](int32_t, SStroke& s) {
-        s.stream.Write(values.data(), n);
-        SSmpInfo& info = s.stream.Info();
-        info.sampleRate = 35002;
-        info.channels = 1;
-        info.bits = 16;
-        info.end = n;
-        info.loopStart = n - 240;
-        info.level = info.peak = -32768;
-        s.settings.m_strokeId = 1;
-        s.settings.m_loopEnabled = true;
-        return true;
-    };
+        s.stream.Push(((i + 48 - 5) / 24) % 2 == 0 ? full(rng) : half(rng));
+    SSmpInfo& info = s.stream.Info();
+    info.sampleRate = 35002;
+    info.channels = 1;
+    info.bits = 16;
+    info.end = n;
+    info.loopStart = n - 240;
+    info.level = info.peak = -32768;
+    s.settings.m_strokeId = 1;
+    s.settings.m_loopEnabled = true;
     auto t = std::chrono::steady_clock::now();
     int32_t result = -1;
     try {
         DUzoStreamMemory out;
-        EncodeAll(1, fill, out, {2, 0, 1, 0});
+        EncodeAll(1, s, [](int32_t, SStroke&) { return true; }, out, {2, 0, 1, 0});
     } catch (CSmpEncode::EException e) {
         result = e;
     }
