@@ -4,11 +4,15 @@
 //   codec_bench worst SECONDS          the attempt loop's worst case: a loop that keeps
 //                                      missing the granule; prints seconds per second of audio
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -33,7 +37,23 @@ uint32_t Le32(const uint8_t* p)
     return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
 
-// Streams a 16-bit PCM WAV straight into the stroke's sample stream, 64 KB at a time.
+// The first value of largest magnitude in v[0, n), if larger than the peak so far.
+void UpdatePeak(const int32_t* v, size_t n, int32_t& peak)
+{
+    auto magnitude = [](int32_t x) { return static_cast<uint32_t>(std::abs(x)); };
+    uint32_t top = 0;
+    for (size_t i = 0; i < n; ++i)
+        top = std::max(top, magnitude(v[i]));
+    if (top <= magnitude(peak))
+        return;
+    for (size_t i = 0; i < n; ++i)
+        if (magnitude(v[i]) == top) {
+            peak = v[i];
+            return;
+        }
+}
+
+// Reads a 16-bit PCM WAV into the stroke's sample stream, 64 KB at a time.
 bool LoadWav16(const char* path, SStroke& s, int32_t id, int32_t loopFrames)
 {
     std::ifstream in(path, std::ios::binary);
@@ -51,19 +71,17 @@ bool LoadWav16(const char* path, SStroke& s, int32_t id, int32_t loopFrames)
             info.channels = fmt[2] | fmt[3] << 8;
             info.sampleRate = static_cast<int32_t>(Le32(&fmt[4]));
         } else if (std::memcmp(chunk, "data", 4) == 0) {
+            s.stream.Reserve(static_cast<int32_t>(size / 2));
             std::vector<char> bytes(65536);
             std::vector<int32_t> values(32768);
             int32_t peak = 0;
             uint32_t left = size;
             while (left > 0 && in.read(bytes.data(), std::min<uint32_t>(left, 65536))) {
                 size_t n = static_cast<size_t>(in.gcount()) / 2;
-                for (size_t i = 0; i < n; ++i) {
-                    int32_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-                    values[i] = v;
-                    if (std::abs(v) > std::abs(peak))
-                        peak = v;
-                }
+                const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+                for (size_t i = 0; i < n; ++i)
+                    values[i] = static_cast<int16_t>(b[2 * i] | b[2 * i + 1] << 8);
+                UpdatePeak(values.data(), n, peak);
                 s.stream.Write(values.data(), static_cast<int32_t>(n));
                 left -= static_cast<uint32_t>(n * 2);
             }
@@ -81,15 +99,51 @@ bool LoadWav16(const char* path, SStroke& s, int32_t id, int32_t loopFrames)
     return false;
 }
 
-// Encodes the strokes into one format-4 file; returns the bytes.
-std::vector<uint8_t> EncodeAll(std::vector<SStroke>& strokes, const CodecVersion& version = {4, 0, 2, 5})
+// The encoded file written straight to disk, as a file-backed stream would.
+class CFileOutput : public DUzoStream {
+public:
+    explicit CFileOutput(const char* path) : m_fd(::open(path, O_RDWR | O_CREAT | O_TRUNC, 0644)) {}
+    ~CFileOutput() override
+    {
+        WriteBack();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+    int32_t Flush() override
+    {
+        WriteBack();
+        return m_size;
+    }
+    void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override
+    {
+        if (length > 0 && ::pwrite(m_fd, bytes, static_cast<size_t>(length), position) == length)
+            m_size = std::max(m_size, position + length);
+    }
+    int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override
+    {
+        if (position >= m_size || length <= 0)
+            return 0;
+        ssize_t got = ::pread(m_fd, bytes, static_cast<size_t>(std::min(length, m_size - position)), position);
+        return got > 0 ? static_cast<int32_t>(got) : 0;
+    }
+
+private:
+    int m_fd;
+    int32_t m_size = 0;
+};
+
+// Encodes strokes 1..count into one format-4 file in out. Each stroke is loaded into the
+// one stroke buffer just before it is encoded, as the application feeds the encoder.
+bool EncodeAll(int32_t count, SStroke& stroke, const std::function<bool(int32_t id, SStroke&)>& load,
+               DUzoStream& out, const CodecVersion& version = {4, 0, 2, 5})
 {
     VR1::SSmpFile file;
     VR1::SMapZone zone(60);
     file.m_map.AddZone(zone);
-    for (const auto& s : strokes) {
+    for (int32_t id = 1; id <= count; ++id) {
         VR1::SMapStroke ms;
-        ms.m_strokeId = s.settings.m_strokeId;
+        ms.m_strokeId = id;
         file.m_map.AddStroke(ms);
     }
     SEncodeSettings es;
@@ -98,11 +152,13 @@ std::vector<uint8_t> EncodeAll(std::vector<SStroke>& strokes, const CodecVersion
     CProgress progress;
     VR1::CEncode encoder(version, es, progress);
     encoder.BuildHeaderSections(file);
-    for (auto& s : strokes)
-        encoder.EncodeStroke(s.settings, s.stream);
-    DUzoStreamMemory out;
+    for (int32_t id = 1; id <= count; ++id) {
+        if (!load(id, stroke))
+            return false;
+        encoder.EncodeStroke(stroke.settings, stroke.stream);
+    }
     encoder.Finish(out);
-    return out.ToVector();
+    return true;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -112,42 +168,50 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 int Encode(int argc, char** argv)
 {
-    auto t0 = std::chrono::steady_clock::now();
-    std::vector<SStroke> strokes(static_cast<size_t>(argc - 3));
-    for (int i = 3; i < argc; ++i)
-        if (!LoadWav16(argv[i], strokes[static_cast<size_t>(i - 3)], i - 2, 0))
-            return 1;
-    std::fprintf(stderr, "load %.3f s\n", Seconds(t0));
     auto t = std::chrono::steady_clock::now();
-    std::vector<uint8_t> bytes = EncodeAll(strokes);
-    std::fprintf(stderr, "encode core %.3f s\n", Seconds(t));
-    std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+    CFileOutput out(argv[2]);
+    SStroke stroke;
+    auto load = [&](int32_t id, SStroke& s) {
+        s.stream.Clear();
+        return LoadWav16(argv[id + 2], s, id, 0);
+    };
+    if (!out.IsOpen() || !EncodeAll(argc - 3, stroke, load, out))
+        return 1;
+    out.Flush();
+    std::fprintf(stderr, "load, encode and write %.3f s\n", Seconds(t));
     return 0;
 }
 
 int Decode(int argc, char** argv)
 {
     std::ifstream in(argv[2], std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     DUzoStreamMemory input;
-    input.Adopt(std::move(bytes));
+    input.Reserve(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+        input.WriteBytes(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<size_t>(in.gcount()));
+    input.Flush();
+    input.Seek(0);
     VR1::SSmpFile file;
     VR1::CDecode decoder(argv[2]);
     decoder.ReadHeaderSections(input, file);
     std::ofstream out(argv[3], std::ios::binary);
     std::vector<int16_t> pcm;
+    CSmpStreamMemory stream;
     for (const auto& ms : file.m_map.m_strokes) {
         VR1::SStrokeSettings settings;
-        CSmpStreamMemory stream;
+        stream.Clear();
         decoder.DecodeStroke(ms.m_strokeId, input, settings, stream);
-        pcm.resize(static_cast<size_t>(stream.GetSize()));
+        // 14-bit values back to 16-bit PCM, 64 KB of output at a time.
+        pcm.resize(32768);
         const int32_t* values = stream.Data(0);
-        for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = static_cast<int16_t>(values[i] * 4);
-        out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+        for (int32_t at = 0; at < stream.GetSize(); at += 32768) {
+            const int32_t n = std::min(32768, stream.GetSize() - at);
+            for (int32_t i = 0; i < n; ++i)
+                pcm[static_cast<size_t>(i)] = static_cast<int16_t>(values[at + i] * 4);
+            out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(n) * 2);
+        }
     }
     decoder.Finish(input, file);
     return 0;
@@ -160,11 +224,10 @@ int Worst(int argc, char** argv)
     // 14) and half scale (width 13): every unit is a block of its own, none can split, and at
     // precision 14 none can widen (a 14-bit unit sits exactly at the bandwidth limit). The
     // 10-unit loop keeps missing its 127-word granule until the attempts run out.
-    std::vector<SStroke> strokes(1);
-    SStroke& s = strokes[0];
     std::mt19937 rng(1);
     std::uniform_int_distribution<int32_t> full(-32768, 32767), half(-16384, 16383);
     const int32_t n = static_cast<int32_t>(seconds * 35002) / 48 * 48;
+    SStroke s;   // filled before the clock starts
     for (int32_t i = 0; i < n; ++i)
         s.stream.Push(((i + 48 - 5) / 24) % 2 == 0 ? full(rng) : half(rng));
     SSmpInfo& info = s.stream.Info();
@@ -179,7 +242,8 @@ int Worst(int argc, char** argv)
     auto t = std::chrono::steady_clock::now();
     int32_t result = -1;
     try {
-        EncodeAll(strokes, {2, 0, 1, 0});
+        DUzoStreamMemory out;
+        EncodeAll(1, s, [](int32_t, SStroke&) { return true; }, out, {2, 0, 1, 0});
     } catch (CSmpEncode::EException e) {
         result = e;
     }

@@ -69,16 +69,26 @@ int32_t PackResiduals(const SCodingProfile& profile, int32_t width, const int32_
 void UnpackResiduals(const uint32_t* words, int32_t wordCount, int32_t wordBits, int32_t width, int32_t count,
                      int32_t channels, int32_t interleaveMode, int32_t* residuals);
 
-// Prediction state of one stroke: a 32-entry ring per channel, kept across blocks.
+// Prediction state of one stroke: the last seven values of each channel, kept across blocks.
 class CPredictor {
 public:
-    static const int32_t kCoefficients[8][7];
-    // Rebuilds n values from residuals of the order (0..7), channels interleaved.
+    static constexpr int32_t kCoefficients[8][7] = {
+        {0, 0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 0, 0, 0, 0},
+        {2, -1, 0, 0, 0, 0, 0},
+        {3, -3, 1, 0, 0, 0, 0},
+        {4, -6, 4, -1, 0, 0, 0},
+        {5, -10, 10, -5, 1, 0, 0},
+        {6, -15, 20, -15, 6, -1, 0},
+        {7, -21, 35, -35, 21, -7, 1},
+    };
+    static constexpr int32_t kHistory = 7;
+    // Rebuilds n values from residuals of the order (0..7), channels interleaved: in a
+    // stereo block sample j belongs to channel j & 1.
     void Decode(const int32_t* residuals, int32_t n, int32_t channels, int32_t order, int32_t* out);
 
 private:
-    uint32_t m_ring[2][32] = {};
-    int32_t m_index[2] = {};
+    uint32_t m_last[2][kHistory] = {};   // most recent first
 };
 
 }  // namespace VR1

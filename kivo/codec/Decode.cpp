@@ -1,5 +1,6 @@
 #include "kivo/codec/Decode.h"
 
+#include <algorithm>
 #include <set>
 
 #include "kivo/codec/LegacyZones.h"
@@ -19,6 +20,24 @@ namespace {
 
 // Largest block: the header's count field has 14 bits.
 constexpr int32_t kMaxBlockCount = 0x3FFF;
+
+// Keeps the value of largest magnitude (the first of equals) seen so far.
+void UpdatePeak(const int32_t* values, int32_t n, int64_t& best, int32_t& peak)
+{
+    auto magnitude = [](int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); };
+    uint32_t top = 0;
+    for (int32_t i = 0; i < n; ++i)
+        top = std::max(top, magnitude(values[i]));
+    if (n == 0 || int64_t(top) <= best)
+        return;
+    for (int32_t i = 0; i < n; ++i) {
+        if (magnitude(values[i]) == top) {
+            best = top;
+            peak = values[i];
+            return;
+        }
+    }
+}
 }  // namespace
 
 CDecode::CDecode(std::string name) : m_name(std::move(name)), m_profile(&GetCodingProfile(CodecVersion{})) {}
@@ -83,22 +102,17 @@ void CDecode::DecodeStroke(int32_t strokeId, DUzoStream& input, SStrokeSettings&
             Fail();
     }
     info.start = info.loopStart = info.end = -1;
+    state.peak = 0;
+    state.peakMagnitude = -1;
+    if (output.GetSize() > 0)
+        UpdatePeak(output.Data(0), output.GetSize(), state.peakMagnitude, state.peak);
+    ReserveOutput(state, input, sectionEnd);
     DecodeBlocks(state, input, code, sectionEnd, info);
-    const int32_t n = output.GetSize();
     if (info.end < 0)
         Fail();   // the final block does not stand at the stroke's end position
     if (info.start < 0)
         info.start = 0;
-    int32_t peak = 0;
-    int64_t best = -1;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t v = *output.Data(i);
-        int64_t m = v < 0 ? -int64_t(v) : v;
-        if (m > best) {
-            best = m;
-            peak = v;
-        }
-    }
+    const int32_t peak = state.peak;
     info.bits = 14;
     info.level = code.m_level;
     info.peak = peak;
@@ -122,8 +136,12 @@ void CDecode::DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrok
     const SCodingProfile& profile = *m_profile;
     const int64_t W = profile.wordBytes;
     const int32_t headerBytes = profile.headerBits == 32 ? 4 : 3;
-    std::vector<uint32_t> words;
-    std::vector<int32_t> values(kMaxBlockCount + 1);
+    // Scratch reused by every stroke decoded on this thread.
+    thread_local std::vector<uint32_t> words;
+    thread_local std::vector<uint8_t> bytes;
+    thread_local std::vector<int32_t> values;
+    if (values.size() < static_cast<size_t>(kMaxBlockCount + 1))
+        values.resize(kMaxBlockCount + 1);
     CSmpStream& out = *state.output;
     for (;;) {
         int64_t p = input.Tell();
@@ -151,13 +169,49 @@ void CDecode::DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrok
         if (int64_t(n) + h.count > INT32_MAX / 2)
             Fail();
         words.resize(static_cast<size_t>(wordCount));
-        for (int32_t i = 0; i < wordCount; ++i)
-            words[static_cast<size_t>(i)] = W == 4 ? input.ReadU32() : input.ReadU24();
+        bytes.resize(static_cast<size_t>(wordCount * W));
+        input.ReadBytes(bytes.data(), bytes.size());
+        const uint8_t* b = bytes.data();
+        if (W == 4) {
+            for (int32_t i = 0; i < wordCount; ++i, b += 4)
+                words[static_cast<size_t>(i)] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        } else {
+            for (int32_t i = 0; i < wordCount; ++i, b += 3)
+                words[static_cast<size_t>(i)] = uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+        }
         UnpackResiduals(words.data(), wordCount, profile.wordBits, h.width, h.count, state.channels,
                         profile.interleaveMode, state.residuals.data());
         state.predictor.Decode(state.residuals.data(), h.count, state.channels, h.order, values.data());
+        UpdatePeak(values.data(), h.count, state.peakMagnitude, state.peak);
         out.Write(values.data(), h.count);
     }
+}
+
+void CDecode::ReserveOutput(SStrokeDecode& state, DUzoStream& input, int64_t sectionEnd)
+{
+    // Walks the block headers only; a damaged chain just reserves nothing, the decoding
+    // itself refuses it.
+    const SCodingProfile& profile = *m_profile;
+    const int64_t W = profile.wordBytes;
+    const int32_t headerBytes = profile.headerBits == 32 ? 4 : 3;
+    const int32_t resume = input.Tell();
+    int64_t p = resume;
+    int64_t total = state.output->GetSize();
+    while (p + headerBytes <= sectionEnd && total <= INT32_MAX / 2) {
+        input.Seek(static_cast<int32_t>(p));
+        uint32_t raw = headerBytes == 4 ? input.ReadU32() : input.ReadU24();
+        SBlockHeader h = UnpackBlockHeader(raw & 0xFFFFFF);
+        if (h.IsFinal()) {
+            state.output->Reserve(static_cast<int32_t>(total));
+            break;
+        }
+        if (h.order > 7 || (state.channels == 2 && profile.interleaveMode == 1 && h.count % 2 != 0))
+            break;   // a block the decoding refuses
+        p += headerBytes +
+             W * WordsForBlock(profile.wordBits, state.channels, profile.interleaveMode, h.width, h.count);
+        total += h.count;
+    }
+    input.Seek(resume);
 }
 
 void CDecode::Finish(DUzoStream& input, SSmpFile& output)

@@ -22,6 +22,8 @@ struct SStrokeDecode {
     int32_t channels = 0;
     CPredictor predictor;
     std::vector<int32_t> residuals;
+    int32_t peak = 0;
+    int64_t peakMagnitude = -1;
 };
 
 class CDecode : public CSmpDecode {
@@ -37,6 +39,8 @@ public:
     const SCodingProfile& Profile() const { return *m_profile; }
 
 private:
+    // Reserves the output for the samples the block headers announce.
+    void ReserveOutput(SStrokeDecode& state, DUzoStream& input, int64_t sectionEnd);
     void DecodeBlocks(SStrokeDecode& state, DUzoStream& input, const SStrokeCode& code, int64_t sectionEnd,
                       SSmpInfo& info);
 

@@ -18,21 +18,23 @@ namespace {
 constexpr int32_t kLowestPrecision = 12;
 constexpr int32_t kMaxAttempts = 50;
 
-// The value of largest magnitude held in [0, end), sign kept.
+// The value of largest magnitude held in [0, end), sign kept; a positive one wins a tie.
 int32_t MeasurePeak(const CSmpStream& stream, int32_t end)
 {
-    int32_t n = std::min(end, stream.GetSize());
-    int64_t best = 0;
-    int32_t peak = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t v = *stream.Data(i);
-        int64_t m = v < 0 ? -int64_t(v) : v;
-        if (m > best || (m == best && v > peak)) {
-            best = m;
-            peak = v;
+    const int32_t n = std::min(end, stream.GetSize());
+    int32_t highest = 0, lowest = 0;
+    int32_t chunk[4096];
+    for (int32_t at = 0; at < n;) {
+        const int32_t got = stream.ReadAt(chunk, std::min<int32_t>(4096, n - at), at);
+        if (got <= 0)
+            break;
+        for (int32_t i = 0; i < got; ++i) {
+            highest = std::max(highest, chunk[i]);
+            lowest = std::min(lowest, chunk[i]);
         }
+        at += got;
     }
-    return peak;
+    return -int64_t(lowest) > highest ? lowest : highest;
 }
 }  // namespace
 
@@ -172,6 +174,8 @@ void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
         break;
     }
     reader.Seek(startPosition);
+    const int64_t words = int64_t(plan.SegmentWords(0)) + plan.SegmentWords(1) + plan.SegmentWords(2) + 1;
+    stroke.coded.Reserve(static_cast<size_t>(stroke.coded.Tell() + words * m_profile.wordBytes));
     plan.WriteBlocks(reader, stroke.coded);
     m_progress.AddRawBytes(std::min(stroke.info.bits, 16) * stroke.info.end / 8);
     int32_t w0 = plan.SegmentWords(0), w1 = plan.SegmentWords(1), w2 = plan.SegmentWords(2);
@@ -199,6 +203,12 @@ void CEncode::Finish(DUzoStream& output)
         if (!ComputeStrokeFields(s->settings, s->info, s->code, normalise, CodecState::GetGlobalLevel()).FitsFields())
             throw SettingOutOfRange;
     }
+    // Room for the whole file at once: the coded strokes plus their section fields.
+    size_t bytes = static_cast<size_t>(output.Tell()) + static_cast<size_t>(m_header->Flush()) +
+                   static_cast<size_t>(m_tail->Flush()) + 65536;
+    for (const auto& [id, s] : m_strokes)
+        bytes += static_cast<size_t>(s->coded.Flush()) + 1024;
+    output.Reserve(bytes);
     output.AppendStream(*m_header);
     for (auto it = m_strokes.rbegin(); it != m_strokes.rend(); ++it) {
         SStrokeEncode& s = *it->second;

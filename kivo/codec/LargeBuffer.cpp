@@ -15,7 +15,9 @@ void* AllocateLarge(size_t bytes)
         if (posix_memalign(&p, huge, rounded) != 0)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        madvise(p, rounded, MADV_HUGEPAGE);
+        // Only the whole 2 MB pages of the request: a large page over the last few bytes
+        // would be cleared in full on first touch.
+        madvise(p, bytes / huge * huge, MADV_HUGEPAGE);
 #endif
     } else {
         p = std::malloc(std::max<size_t>(bytes, 1));

@@ -7,8 +7,9 @@
 
 namespace Kivo::Codec {
 
-// Uninitialised bytes; buffers of 2 MB or more ask for 2 MB pages where the system offers
-// them on request, which saves a page fault per 4 KB on first touch.
+// Uninitialised bytes; buffers of 2 MB or more ask for 2 MB pages (for their whole 2 MB
+// stretches) where the system offers them on request, which saves a page fault per 4 KB on
+// first touch.
 void* AllocateLarge(size_t bytes);
 
 struct SLargeFree {

@@ -66,6 +66,8 @@ void SSegmentPlan::PlanBlocks(CSmpReader& reader)
     m_need[0] = m_need[1] = m_need[2] = 0;
     m_unitsPlanned = 0;
     int64_t length[3] = {m_b[0], m_b[1] - m_b[0], int64_t(m_repetitions + 1) * (m_b[2] - m_b[1])};
+    // At most one block per unit, so the list never moves while it is planned.
+    m_blocks.reserve(static_cast<size_t>((length[0] + length[1] + length[2]) / m_unit + 3));
     SDiffHistory history;
     SBlockRec* cur = nullptr;
     for (int32_t i = 0; i < 3; ++i) {

@@ -75,12 +75,13 @@ void CSmpReader::Refill(int32_t n)
         for (int32_t i = got; i < want; ++i)
             m_buffer[static_cast<size_t>(m_filled + i)] = 0;
         int32_t* v = &m_buffer[static_cast<size_t>(m_filled)];
-        if (m_shift > 0) {
+        const int32_t shift = m_shift;   // a local: the stores below cannot change it
+        if (shift > 0) {
             for (int32_t i = 0; i < want; ++i)
-                v[i] = static_cast<int32_t>(static_cast<uint32_t>(v[i]) << m_shift);
-        } else if (m_shift < 0) {
+                v[i] = static_cast<int32_t>(static_cast<uint32_t>(v[i]) << shift);
+        } else if (shift < 0) {
             for (int32_t i = 0; i < want; ++i)
-                v[i] >>= -m_shift;
+                v[i] >>= -shift;
         }
         m_filled += want;
         p = Wrap(p + want);

@@ -6,19 +6,34 @@
 
 namespace Kivo::Codec {
 
-CSmpStreamMemory::CSmpStreamMemory() : m_values(MakeLargeArray<int32_t>(0x80000)), m_capacity(0x80000) {}
+namespace {
+// A new stream takes little memory: most strokes reserve their length before filling.
+constexpr int64_t kInitialValues = 4096;
+}  // namespace
+
+CSmpStreamMemory::CSmpStreamMemory()
+    : m_values(MakeLargeArray<int32_t>(kInitialValues)), m_capacity(kInitialValues)
+{
+}
 
 void CSmpStreamMemory::Grow(int64_t count)
+{
+    if (count <= m_capacity)
+        return;
+    TLargeArray<int32_t> values = MakeLargeArray<int32_t>(static_cast<size_t>(count));
+    std::memcpy(values.get(), m_values.get(), sizeof(int32_t) * static_cast<size_t>(m_size));
+    m_values = std::move(values);
+    m_capacity = count;
+}
+
+void CSmpStreamMemory::GrowFor(int64_t count)
 {
     if (count <= m_capacity)
         return;
     int64_t capacity = std::max<int64_t>(m_capacity, 1);
     while (capacity < count)
         capacity *= 2;
-    TLargeArray<int32_t> values = MakeLargeArray<int32_t>(static_cast<size_t>(capacity));
-    std::memcpy(values.get(), m_values.get(), sizeof(int32_t) * static_cast<size_t>(m_size));
-    m_values = std::move(values);
-    m_capacity = capacity;
+    Grow(capacity);
 }
 
 void CSmpStreamMemory::ZeroGap(int32_t position)
@@ -29,7 +44,7 @@ void CSmpStreamMemory::ZeroGap(int32_t position)
 
 int32_t* CSmpStreamMemory::At(int32_t index)
 {
-    Grow(int64_t(index) + 1);
+    GrowFor(int64_t(index) + 1);
     ZeroGap(index + 1);
     m_size = std::max(m_size, index + 1);
     return &m_values[static_cast<size_t>(index)];
@@ -37,7 +52,7 @@ int32_t* CSmpStreamMemory::At(int32_t index)
 
 void CSmpStreamMemory::Push(int32_t value)
 {
-    Grow(int64_t(m_position) + 1);
+    GrowFor(int64_t(m_position) + 1);
     ZeroGap(m_position);
     m_values[static_cast<size_t>(m_position++)] = value;
     m_size = std::max(m_size, m_position);
@@ -54,7 +69,7 @@ void CSmpStreamMemory::WriteAt(int32_t position, const int32_t* values, int32_t 
 {
     if (n <= 0 || position < 0)
         return;
-    Grow(int64_t(position) + n);
+    GrowFor(int64_t(position) + n);
     ZeroGap(position);
     std::memcpy(&m_values[static_cast<size_t>(position)], values, sizeof(int32_t) * static_cast<size_t>(n));
     m_size = std::max(m_size, position + n);
@@ -114,6 +129,7 @@ void CSmpStreamBridge::Load()
     info.level = MeasurePeak(floats, scale);
     // Emphasis index 0 (the only one in use) leaves the samples unchanged.
     info.peak = MeasurePeak(floats, scale);
+    Reserve(end);
     for (int32_t i = 0; i < end; ++i)
         *At(i) = ScaleSample(floats[static_cast<size_t>(i)], scale);
     SetPosition(0);

@@ -34,6 +34,8 @@ public:
     virtual int32_t ReadAt(int32_t* destination, int32_t n, int32_t position) const = 0;
     virtual int32_t Read(int32_t* destination, int32_t n) = 0;
     virtual const int32_t* Data(int32_t index) const = 0;
+    // Room for count values up front, so that writing them allocates nothing more.
+    virtual void Reserve(int32_t count) { (void)count; }
 
     SSmpInfo& Info() { return m_info; }
     const SSmpInfo& Info() const { return m_info; }
@@ -56,10 +58,19 @@ public:
     int32_t ReadAt(int32_t* destination, int32_t n, int32_t position) const override;
     int32_t Read(int32_t* destination, int32_t n) override;
     const int32_t* Data(int32_t index) const override { return m_values.get() + index; }
+    void Reserve(int32_t count) override { Grow(count); }
+    // Empties the stream for reuse; the memory stays.
+    void Clear()
+    {
+        m_size = 0;
+        m_position = 0;
+    }
 
 private:
     // Makes room for count values; values past the size are undefined until written.
     void Grow(int64_t count);
+    // Growth by doubling, for writes that did not reserve.
+    void GrowFor(int64_t count);
     // Zeros the values between the size and position (a gap that a write skipped).
     void ZeroGap(int32_t position);
 

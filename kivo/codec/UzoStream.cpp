@@ -76,6 +76,26 @@ float DUzoStream::ReadF32()
     return f;
 }
 
+void DUzoStream::ReadBytes(uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        if (m_offset >= m_fill)
+            NextWindow();
+        if (m_offset >= m_fill) {
+            // Past the end of the content: zeros, and the position moves on.
+            std::memset(bytes, 0, count);
+            m_base += m_offset + static_cast<int32_t>(count);
+            m_offset = 0;
+            return;
+        }
+        const size_t n = std::min<size_t>(count, static_cast<size_t>(m_fill - m_offset));
+        std::memcpy(bytes, &m_buffer[static_cast<size_t>(m_offset)], n);
+        m_offset += static_cast<int32_t>(n);
+        bytes += n;
+        count -= n;
+    }
+}
+
 void DUzoStream::WriteU16(uint32_t value)
 {
     WriteU8(static_cast<uint8_t>(value >> 8));
@@ -103,6 +123,16 @@ void DUzoStream::WriteF32(float value)
 
 void DUzoStream::WriteBytes(const uint8_t* bytes, size_t count)
 {
+    if (count >= static_cast<size_t>(kBlockSize)) {
+        // Long runs go straight to the content; the window starts afresh after them.
+        const int32_t at = Tell();
+        WriteBack();
+        WriteBlock(bytes, static_cast<int32_t>(count), at);
+        m_base = at + static_cast<int32_t>(count);
+        m_offset = 0;
+        m_fill = 0;
+        return;
+    }
     while (count > 0) {
         size_t n = std::min<size_t>(count, static_cast<size_t>(kBlockSize - m_offset));
         std::memcpy(&m_buffer[static_cast<size_t>(m_offset)], bytes, n);
@@ -152,6 +182,11 @@ void DUzoStream::AppendStream(DUzoStream& source)
 {
     int32_t n = source.Flush();
     int32_t remembered = source.Tell();
+    if (auto* memory = dynamic_cast<DUzoStreamMemory*>(&source)) {
+        WriteBytes(memory->GetData(), static_cast<size_t>(n));
+        source.Seek(remembered);
+        return;
+    }
     // The source's content is all written back now: copy it block by block.
     uint8_t chunk[kBlockSize];
     for (int32_t at = 0; at < n;) {
@@ -186,16 +221,27 @@ void DUzoStreamMemory::WriteBlock(const uint8_t* bytes, int32_t length, int32_t 
         size_t capacity = std::max<size_t>(m_capacity, 1);
         while (capacity < need)
             capacity *= 2;
-        TLargeArray<uint8_t> data = MakeLargeArray<uint8_t>(capacity);
-        std::memcpy(data.get(), m_data.get(), static_cast<size_t>(m_size));
-        m_data = std::move(data);
-        m_capacity = capacity;
+        Grow(capacity);
     }
     // Bytes skipped between the old end and the position read as zeros.
     if (position > m_size)
         std::memset(m_data.get() + m_size, 0, static_cast<size_t>(position - m_size));
     std::memcpy(m_data.get() + position, bytes, static_cast<size_t>(length));
     m_size = std::max(m_size, static_cast<int32_t>(need));
+}
+
+void DUzoStreamMemory::Grow(size_t capacity)
+{
+    TLargeArray<uint8_t> data = MakeLargeArray<uint8_t>(capacity);
+    std::memcpy(data.get(), m_data.get(), static_cast<size_t>(m_size));
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+void DUzoStreamMemory::Reserve(size_t bytes)
+{
+    if (bytes > m_capacity)
+        Grow(bytes);
 }
 
 int32_t DUzoStreamMemory::ReadBlock(int32_t position, int32_t length, uint8_t* bytes)

@@ -25,6 +25,8 @@ public:
     virtual void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) = 0;
     // Copies up to length bytes from position; returns the count.
     virtual int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) = 0;
+    // Room for a content of bytes in all, where the stream keeps its content in memory.
+    virtual void Reserve(size_t bytes) { (void)bytes; }
 
     uint8_t ReadU8()
     {
@@ -42,6 +44,8 @@ public:
     int32_t ReadS24();
     uint32_t ReadU32();
     float ReadF32();
+    // count bytes as ReadU8 would give them one by one (zeros past the end).
+    void ReadBytes(uint8_t* bytes, size_t count);
 
     void WriteU8(uint8_t value)
     {
@@ -95,6 +99,7 @@ public:
     int32_t Flush() override;
     void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override;
     int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override;
+    void Reserve(size_t bytes) override;
 
     // Takes the bytes as the whole content.
     void Adopt(std::vector<uint8_t> buffer);
@@ -103,6 +108,8 @@ public:
     std::vector<uint8_t> ToVector();
 
 private:
+    void Grow(size_t capacity);
+
     int32_t m_size = 0;
     size_t m_capacity = 0;
     TLargeArray<uint8_t> m_data;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "kivo/codec/BlockCoder.h"
 #include "kivo/codec/UzoStream.h"
 
@@ -118,6 +121,57 @@ TEST(BlockCoder, UnitAnalysisPicksTheNarrowestOrder)
     EXPECT_EQ(second.bestWidth, 2);
 }
 
+TEST(BlockCoder, AnalysisFollowsTheDifferencesAcrossCalls)
+{
+    // Reference: orders 0..4 of every sample from a per-sample history, channel j & 1 of
+    // each call (stereo) or the one channel (mono).
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), small(-300, 300);
+    for (int32_t channels : {1, 2}) {
+        std::vector<int32_t> x(4000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = i % 700 < 20 ? any(rng) : small(rng);   // bursts that wrap the differences
+        uint32_t ref[4][2] = {};
+        SDiffHistory h;
+        size_t at = 0;
+        // Call lengths around the lag of the vectorised path, odd ones in stereo included.
+        for (int32_t n : {1, 3, 7, 8, 9, 5, 64, 17, 128, 2, 96, 33, 200, 6, 1000, 11, 400}) {
+            uint32_t acc[5] = {};
+            std::vector<int32_t> expected[5];
+            for (int32_t j = 0; j < n; ++j) {
+                const int c = channels == 2 ? (j & 1) : 0;
+                uint32_t d[5];
+                d[0] = static_cast<uint32_t>(x[at + j]);
+                for (int k = 1; k < 5; ++k)
+                    d[k] = d[k - 1] - ref[k - 1][c];
+                for (int k = 0; k < 4; ++k)
+                    ref[k][c] = d[k];
+                for (int k = 0; k < 5; ++k) {
+                    acc[k] |= d[k] ^ static_cast<uint32_t>(static_cast<int32_t>(d[k]) >> 31);
+                    expected[k].push_back(static_cast<int32_t>(d[k]));
+                }
+            }
+            SDiffHistory before = h;
+            SUnitWidths u = ChooseResidualOrder(&x[at], n, channels, h);
+            for (int k = 0; k < 5; ++k) {
+                const int32_t width = acc[k] ? std::max(33 - __builtin_clz(acc[k]), 2) : 2;
+                EXPECT_EQ(u.width[k], width) << channels << " channels, n " << n << ", order " << k;
+                SDiffHistory hk = before;
+                std::vector<int32_t> r(static_cast<size_t>(n));
+                ComputeResiduals(&x[at], n, channels, k, hk, r.data());
+                EXPECT_EQ(r, expected[k]) << channels << " channels, n " << n << ", order " << k;
+                for (int m = 0; m < 4; ++m)
+                    for (int c = 0; c < 2; ++c)
+                        EXPECT_EQ(hk.d[m][c], h.d[m][c]);
+            }
+            for (int m = 0; m < 4; ++m)
+                for (int c = 0; c < channels; ++c)
+                    ASSERT_EQ(h.d[m][c], ref[m][c]) << channels << " channels, n " << n;
+            at += static_cast<size_t>(n);
+        }
+    }
+}
+
 TEST(BlockCoder, PredictorInvertsEveryOrder)
 {
     std::vector<int32_t> x = {5, -3, 100, 2000, -2000, 7, 7, 7, 123456, -1};
@@ -139,5 +193,36 @@ TEST(BlockCoder, PredictorInvertsEveryOrder)
         CPredictor p;
         p.Decode(r.data(), static_cast<int32_t>(r.size()), 1, order, back.data());
         EXPECT_EQ(back, x) << "order " << order;
+    }
+}
+
+TEST(BlockCoder, PredictorKeepsEachChannelsHistoryAcrossBlocks)
+{
+    // Reference: a 32-entry ring per channel; in a stereo block sample j is channel j & 1,
+    // also when a block has an odd count.
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int32_t> residual(-5000, 5000), order(0, 7);
+    for (int32_t channels : {1, 2}) {
+        uint32_t ring[2][32] = {};
+        int32_t index[2] = {};
+        CPredictor p;
+        for (int32_t n : {1, 2, 3, 16, 7, 1, 64, 5, 300, 9}) {
+            const int32_t k = order(rng);
+            std::vector<int32_t> r(static_cast<size_t>(n)), got(static_cast<size_t>(n)), want(static_cast<size_t>(n));
+            for (auto& v : r)
+                v = residual(rng);
+            for (int32_t j = 0; j < n; ++j) {
+                const int c = channels == 2 ? (j & 1) : 0;
+                uint32_t prediction = 0;
+                for (int32_t m = 1; m <= k; ++m)
+                    prediction += ring[c][(index[c] - m) & 31] * static_cast<uint32_t>(CPredictor::kCoefficients[k][m - 1]);
+                const uint32_t value = prediction + static_cast<uint32_t>(r[static_cast<size_t>(j)]);
+                ring[c][index[c]] = value;
+                index[c] = (index[c] + 1) & 31;
+                want[static_cast<size_t>(j)] = static_cast<int32_t>(value);
+            }
+            p.Decode(r.data(), n, channels, k, got.data());
+            ASSERT_EQ(got, want) << channels << " channels, block of " << n << ", order " << k;
+        }
     }
 }

@@ -104,6 +104,39 @@ TEST(CodecStreams, WindowWritesBackAndRereadsOnlyWhenNeeded)
     EXPECT_EQ(out.Flush(), 4097);
 }
 
+TEST(CodecStreams, BulkReadsAndWritesMatchSingleBytes)
+{
+    // Long writes bypass the window, long reads cross it; both give what single bytes give.
+    std::vector<uint8_t> content(10000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i * 7 + 3);
+    DUzoStreamMemory s;
+    s.WriteU8(0xEE);
+    s.WriteBytes(content.data(), 5000);   // past a window: straight to the store
+    s.WriteBytes(content.data() + 5000, 5000);
+    s.Seek(1);
+    s.WriteU8(content[0]);   // a small overwrite inside the content afterwards
+    EXPECT_EQ(s.Flush(), 10001);
+    struct SCase {
+        int32_t at;
+        size_t count;
+    } cases[] = {{0, 1}, {1, 4095}, {4000, 200}, {3, 10000}, {9990, 30}, {20000, 5}};
+    for (const SCase& c : cases) {
+        DUzoStreamMemory a, b;
+        a.AppendStream(s);
+        b.AppendStream(s);
+        a.Seek(c.at);
+        b.Seek(c.at);
+        std::vector<uint8_t> bulk(c.count), single(c.count);
+        a.ReadBytes(bulk.data(), c.count);
+        for (auto& v : single)
+            v = b.ReadU8();
+        EXPECT_EQ(bulk, single) << "at " << c.at;
+        EXPECT_EQ(a.Tell(), b.Tell()) << "at " << c.at;
+        EXPECT_EQ(a.ReadU8(), b.ReadU8()) << "at " << c.at;
+    }
+}
+
 TEST(CodecStreams, SampleStreamStore)
 {
     CSmpStreamMemory s;
