@@ -161,9 +161,8 @@ int CStroke::ReadRows(CFileReader& reader, uint32_t firstRow, uint32_t endRow)
     for (uint32_t row = firstRow; rc == kFileOk && row < endRow; ++row) {
         rc = reader.ReadRow(m_params, m_params.GetRow(row).m_id);
     }
-    int64_t date = 0;
-    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
-        SetOwnModifyDate(date);
+    if (rc == kFileOk) {
+        rc = reader.ReadModifyDate(*this);
     }
     return rc;
 }
@@ -178,7 +177,7 @@ int CStroke::WriteRows(CFileWriter& writer, uint32_t firstRow, uint32_t endRow) 
         }
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     return rc;
 }
