@@ -18,20 +18,12 @@ void AddAll(CSyncInfo& info, const std::vector<int>& ids, Make make)
         info.Add(make(id));
 }
 
-const CStroke* FindIn(const CZone& zone, int strokeId)
-{
-    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
-        if ((**it).GetId() == strokeId)
-            return &**it;
-    return nullptr;
-}
-
 void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
 {
     std::vector<int> ids;
     for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
         const CStroke& sa = **it;
-        if (const CStroke* sb = FindIn(b, sa.GetId())) {
+        if (const CStroke* sb = b.FindStroke(sa.GetId())) {
             ids.clear();
             sa.Diff(*sb, ids);
             AddAll(info, ids, [&](int p) { return CSyncItem::Stroke(sa.GetId(), p); });
@@ -40,7 +32,7 @@ void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
         }
     }
     for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
-        if (!FindIn(a, (**it).GetId()))
+        if (!a.FindStroke((**it).GetId()))
             info.Add(CSyncItem::Object(kSyncStroke, kSyncAdded, (**it).GetId()));
 }
 

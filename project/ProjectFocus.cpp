@@ -7,14 +7,15 @@
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
+#include "project/ZoneKeys.h"
 #include "project/StrokeSelect.h"
 
 namespace Project {
 
 namespace {
 
-int Root(const CZone& zone) { return zone.GetInt(kZoneRootKey); }
-bool Enabled(const CZone& zone) { return zone.GetInt(kZoneIsEnabled) != 0; }
+using ZoneKeys::Root;
+using ZoneKeys::Enabled;
 
 std::vector<CStroke*> Strokes(CZone& zone)
 {
