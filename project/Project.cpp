@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <wx/filename.h>
-
+#include "project/FilePaths.h"
 #include "project/ParamTables.h"
 #include "project/StrokeSelect.h"
 #include "project/SyncScope.h"
@@ -216,7 +215,7 @@ int CProject::GetMediaFolders(std::vector<wxString>& folders) const
     folders.clear();
     int added = 0;
     for (const auto& media : m_audioFiles) {
-        wxString folder = wxFileName(media->GetFullName()).GetPath(wxPATH_GET_VOLUME);
+        wxString folder = FolderOf(media->GetFullName());
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(folder);
             ++added;

@@ -7,6 +7,7 @@
 
 #include "kivo/filesystem/File.h"
 #include "project/AudioCaches.h"
+#include "project/FilePaths.h"
 #include "project/FileReader.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -27,11 +28,6 @@ CNullAppShell g_nullShell;
 const char* const kSecondExtension = "vriproj";
 const char* const kAppTitle = "Vask Sample Editor";
 const char* const kDefaultName = "Instrument";
-
-wxString FolderOf(const wxString& path)
-{
-    return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
-}
 
 // The busy cursor for the life of the object.
 class CBusyCursor {
@@ -325,7 +321,7 @@ bool CProjectManager::IsConsolidated() const
     const wxString media = GetMediaFolder(FolderOf(m_project->GetName()));
     for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it) {
         const wxString full = (*it)->GetFullName();
-        if (full != media + wxFILE_SEP_PATH + wxFileName(full).GetFullName()) {
+        if (full != PathInFolder(media, full)) {
             return false;
         }
     }

@@ -7,21 +7,13 @@
 
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/Folder.h"
+#include "project/FilePaths.h"
 #include "project/FileWriter.h"
 #include "project/MediaCompare.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 
 namespace Project {
-
-namespace {
-
-wxString FolderOf(const wxString& path)
-{
-    return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
-}
-
-}  // namespace
 
 wxString CProjectManager::TempFolder() const
 {
@@ -223,7 +215,7 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
         result = kCancelled;
         return;
     }
-    const wxString target = mediaFolder + wxFILE_SEP_PATH + wxFileName(source).GetFullName();
+    const wxString target = PathInFolder(mediaFolder, source);
     if (!folderExists) {
         folderExists = wxMkdir(mediaFolder) || Kivo::FileSystem::IsFolder(mediaFolder);
     }
