@@ -58,6 +58,18 @@ void FillLargest(CProject& project, const wxString& folder)
     });
 }
 
+void Flush()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
+        app->ProcessPendingEvents();
+    }
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
