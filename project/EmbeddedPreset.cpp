@@ -10,11 +10,7 @@ CEmbeddedPreset::CEmbeddedPreset() : m_params(GetPresetTable()) {}
 
 int CEmbeddedPreset::SetParam(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 int CEmbeddedPreset::Read(CFileReader& reader)

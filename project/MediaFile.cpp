@@ -42,11 +42,7 @@ int32_t CMediaFile::GetSampleRate()
 
 int CMediaFile::SetParam(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 void CMediaFile::SetId(int32_t id)

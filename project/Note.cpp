@@ -15,11 +15,7 @@ int CNote::SetParam(int32_t id, const CParamValue& value)
     if (m_key == -1) {
         return kSetRejected;
     }
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 int CNote::ResetParam(int32_t id)

@@ -108,21 +108,14 @@ int CStroke::SetParamOrdered(int32_t id, const CParamValue& value)
 
 int CStroke::SetParamRaw(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 void CStroke::CheckMarkers()
 {
     for (int32_t id : kMarkers) {
         const CParamValue& current = GetParam(id);
-        double v = OrderedValue(id, current.GetNumber());
-        if (m_params.SetValue(id, CParamValue(current.GetType(), v)) == kSetChanged) {
-            SetModified(true);
-        }
+        SetParamRaw(id, CParamValue(current.GetType(), OrderedValue(id, current.GetNumber())));
     }
 }
 
