@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "project/EditLimits.h"
 #include "project/FilePaths.h"
 #include "project/ParamTables.h"
 #include "project/StrokeSelect.h"
 #include "project/SyncScope.h"
 #include "project/System.h"
 #include "src/framework/AppIdentity.h"
-#include "src/framework/Limits.h"
 
 namespace Project {
 
@@ -279,15 +279,14 @@ int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke
     if (direction != 0 && direction != 1) {
         return -1;
     }
-    const CLimits& limits = CLimits::GetOrDefault();
-    const int32_t limit = oneStroke ? 1 : limits.GetMaxStrokesPerZone();
+    const int32_t limit = oneStroke ? 1 : MaxStrokesPerZone();
     auto full = [&](int32_t k) {
         CZone* zone = GetZoneByRootKey(k);
         return zone && zone->GetStrokeCount() >= limit;
     };
     while (full(key)) {
         key += direction == 0 ? 1 : -1;
-        if (key > limits.GetHighKey() || key < limits.GetLowKey()) {
+        if (!InKeyboard(key)) {
             return -1;
         }
     }

@@ -25,6 +25,16 @@ std::vector<CStroke*> Strokes(CZone& zone)
     return out;
 }
 
+// The first zone after position from, walking by step, that is enabled (or any zone when
+// disabled ones count); none past either end.
+CZone* NextZone(const std::vector<CZone*>& zones, int from, int step, bool includeDisabled)
+{
+    for (int k = from + step; k >= 0 && k < static_cast<int>(zones.size()); k += step)
+        if (includeDisabled || Enabled(*zones[k]))
+            return zones[k];
+    return nullptr;
+}
+
 int IndexOf(const std::vector<CStroke*>& strokes, int id)
 {
     for (size_t i = 0; i < strokes.size(); ++i)
@@ -257,11 +267,7 @@ void CProject::MoveFocus(int offset, bool includeDisabled)
     }
     const std::vector<CZone*> zones = ZonePointers();
     const int f = static_cast<int>(std::find(zones.begin(), zones.end(), &zone) - zones.begin());
-    const int step = offset <= 0 ? 1 : -1;
-    CZone* next = nullptr;
-    for (int k = f + step; k >= 0 && k < static_cast<int>(zones.size()) && !next; k += step)
-        if (includeDisabled || Enabled(*zones[k]))
-            next = zones[k];
+    CZone* next = NextZone(zones, f, offset <= 0 ? 1 : -1, includeDisabled);
     const int before = GetFocusZoneId();
     if (next)
         FocusZone(next->GetId());
@@ -303,12 +309,8 @@ void CProject::FocusNeighbourZone(int step, bool includeDisabled)
     }
     if (f < 0)
         return;
-    for (int k = f + step; k >= 0 && k < static_cast<int>(zones.size()); k += step) {
-        if (includeDisabled || Enabled(*zones[k])) {
-            FocusZone(zones[k]->GetId());
-            return;
-        }
-    }
+    if (CZone* next = NextZone(zones, f, step, includeDisabled))
+        FocusZone(next->GetId());
 }
 
 void CProject::FocusPrevZone(bool includeDisabled) { FocusNeighbourZone(-1, includeDisabled); }
@@ -326,14 +328,14 @@ bool CProject::FocusLastZone()
 void CProject::FocusNoteUp()
 {
     const int key = GetFocusNoteKey() + 1;
-    if (key >= LowKey() && key <= HighKey())
+    if (InKeyboard(key))
         FocusNote(key, false);
 }
 
 void CProject::FocusNoteDown()
 {
     const int key = GetFocusNoteKey() - 1;
-    if (key >= LowKey() && key <= HighKey())
+    if (InKeyboard(key))
         FocusNote(key, false);
 }
 

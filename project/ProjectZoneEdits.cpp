@@ -16,7 +16,6 @@ namespace {
 
 using ZoneKeys::Root;
 using ZoneKeys::Enabled;
-bool InKeyboard(int key) { return key >= LowKey() && key <= HighKey(); }
 
 }  // namespace
 
