@@ -39,16 +39,19 @@ int ReadFileHeader(CFileReader& reader, int32_t& version)
     return kFileOk;
 }
 
-int ReadProjectFile(const wxString& path, CProject& project)
+int CheckFileHeader(CFileReader& reader)
 {
     int32_t version = 0;
+    int rc = ReadFileHeader(reader, version);
+    return rc == kFileOk ? GetFileVersionGate(version) : rc;
+}
+
+int ReadProjectFile(const wxString& path, CProject& project)
+{
     CFileReader reader(path);
     int rc = reader.OpenForRead();
     if (rc == kFileOk) {
-        rc = ReadFileHeader(reader, version);
-    }
-    if (rc == kFileOk) {
-        rc = GetFileVersionGate(version);
+        rc = CheckFileHeader(reader);
     }
     if (rc != kFileOk) {
         return rc;

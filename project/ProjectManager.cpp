@@ -153,11 +153,8 @@ int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject
         return kFileNotFound;
     }
     CFileReader reader(path);
-    int32_t version = -1;
-    if (reader.OpenForRead() != kFileOk || ReadFileHeader(reader, version) != kFileOk) {
-        version = -1;
-    }
-    int rc = GetFileVersionGate(version);
+    // A file that cannot be read counts as one without a project header.
+    int rc = reader.OpenForRead() == kFileOk ? CheckFileHeader(reader) : static_cast<int>(kFileUnsupportedVersion);
     if (rc != kFileOk) {
         return rc;
     }
@@ -331,6 +328,11 @@ bool CProjectManager::IsConsolidated() const
 wxString CProjectManager::InstrumentName() const
 {
     return m_project->GetInstrumentParamValue(kInstName).GetText();
+}
+
+wxString CProjectManager::NamedProjectPath(const wxString& folder) const
+{
+    return folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
 }
 
 bool CProjectManager::IsNameFromFile() const

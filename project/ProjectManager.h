@@ -117,6 +117,8 @@ private:
     void ApplyHighKeyRule();
     void StoreProjectFolder(const wxString& path);
     wxString InstrumentName() const;
+    // The project file named after the instrument in folder.
+    wxString NamedProjectPath(const wxString& folder) const;
     // The application's temporary folder, or the "WorkingDir" setting when there is none.
     wxString TempFolder() const;
     wxString AskSavePath(const wxString& proposal, int mode, bool& createFolder);

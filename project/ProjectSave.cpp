@@ -32,8 +32,7 @@ int CProjectManager::SaveProject(const wxString& hintFolder, int mode)
     if (!m_hasUserFile || !m_hasFile) {
         return SaveProjectAs(hintFolder, mode);
     }
-    const wxString target =
-        Settings().GetProjectFileDir() + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
+    const wxString target = NamedProjectPath(Settings().GetProjectFileDir());
     // Another project's file is replaced only when the user agrees.
     if (target != m_project->GetName() && Kivo::FileSystem::FileExists(target) && !ConfirmOverwriteProject(target)) {
         return SaveProjectAs(hintFolder, mode);
@@ -70,8 +69,7 @@ int CProjectManager::SaveProjectAs(const wxString& hintFolder, int mode)
         }
     }
     bool createFolder = false;
-    const wxString chosen = AskSavePath(
-        folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension(), mode, createFolder);
+    const wxString chosen = AskSavePath(NamedProjectPath(folder), mode, createFolder);
     if (chosen.empty()) {
         return kCancelled;
     }
@@ -126,11 +124,11 @@ int CProjectManager::SaveIfChanged(const wxString& hintFolder)
 int CProjectManager::SaveForEncode()
 {
     const wxString own = m_project->GetName();
-    if (m_hasFile && InstrumentName() == wxFileName(own).GetName()) {
+    if (m_hasFile && IsNameFromFile()) {
         return SaveToPath(own, false, kModeSave);
     }
     const wxString folder = m_hasUserFile ? Settings().GetProjectFileDir() : TempFolder();
-    const wxString target = folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
+    const wxString target = NamedProjectPath(folder);
     if (Kivo::FileSystem::FileExists(target) && !Shell().IsInTempFolder(target)) {
         if (!ConfirmOverwriteProject(target)) {
             return SaveProjectAs(Settings().GetProjectFileDir(), kModeSave);
