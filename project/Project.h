@@ -321,7 +321,8 @@ private:
     void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
     void SetNoteParamOn(CNote& note, int32_t param, const CParamValue& value);
     void RefitAfterEnable(CZone& zone, bool enabled, bool join);
-    CZone* FocusedZoneAt(int32_t rootKey);
+    template <typename Edit>
+    bool EditFocusedZoneAt(int32_t rootKey, Edit edit);
     void DeleteZone(const CZone* zone);
     void DeleteMediaFile(int32_t mediaId);
     void NotifyFocusChange(CFocusChange mask);

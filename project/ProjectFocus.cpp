@@ -341,7 +341,7 @@ void CProject::FocusNoteDown()
 
 bool CProject::IsFocusValid() const { return m_focus->IsComplete(); }
 
-bool CProject::HasFocus() const { return m_focus->IsComplete(); }
+bool CProject::HasFocus() const { return IsFocusValid(); }
 
 bool CProject::IsOnlyMediaFocused() const { return m_focus->IsOnlyMediaFocused(); }
 
