@@ -154,6 +154,11 @@ void CProject::SetZoneParam(CZone& zone, int param, const CParamValue& value)
     SetZoneParamValue(zone, param, value);
 }
 
+void CProject::SetZoneParamAt(ZoneList::const_iterator zone, int param, const CParamValue& value)
+{
+    SetZoneParam(**zone, param, value);
+}
+
 int CProject::SetZoneParamValue(CZone& zone, int param, const CParamValue& value)
 {
     CSyncScope scope(*this, 0);
