@@ -188,10 +188,9 @@ int CInstrument::WriteEqualizer(CFileWriter& writer) const
     return rc;
 }
 
-// Zones are named by id from version 50 on, by root key before.
 int CInstrument::ReadZoneBlocks(CFileReader& reader, CProject& project, int32_t count, bool map)
 {
-    const bool byId = reader.GetFileVersion() > 49;
+    const bool byId = reader.GetFileVersion() >= CProject::kFirstIdVersion;
     int rc = kFileOk;
     for (int32_t i = 0; rc == kFileOk && i < count; ++i) {
         int32_t ref = 0;

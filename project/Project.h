@@ -34,6 +34,8 @@ public:
 
     // The file format version written by Write.
     static constexpr int32_t kFileFormatVersion = 54;
+    // From this file version on, blocks name zones by id instead of by root key.
+    static constexpr int32_t kFirstIdVersion = 50;
     // Root key of the zone that receives recordings; outside the keyboard.
     static constexpr int32_t kRecordingRootKey = 126;
 

@@ -15,7 +15,6 @@ namespace Project {
 namespace {
 
 constexpr int32_t kFirstReadableVersion = 12;
-constexpr int32_t kFirstIdVersion = 50;
 
 }  // namespace
 

@@ -25,7 +25,6 @@ CMemoryProjectSettings g_nullSettings;
 CNullProgress g_nullProgress;
 CNullAppShell g_nullShell;
 
-const char* const kSecondExtension = "vriproj";
 const char* const kAppTitle = "Vask Sample Editor";
 const char* const kDefaultName = "Instrument";
 

@@ -103,6 +103,9 @@ public:
     void OnStrokeRemoved(int32_t strokeId) override;
 
 private:
+    // The older project extension: opened, and written under the current one.
+    static constexpr const char* kSecondExtension = "vriproj";
+
     IUserPrompt& Prompt() const { return *m_prompt; }
     IProjectSettings& Settings() const { return *m_settings; }
     IAppShell& Shell() const { return *m_shell; }

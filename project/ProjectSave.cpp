@@ -140,7 +140,7 @@ int CProjectManager::SaveForEncode()
 int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, int mode)
 {
     wxFileName file(givenPath);
-    if (file.GetExt() == "vriproj") {
+    if (file.GetExt() == kSecondExtension) {
         file.SetExt(GetProjectExtension());  // the older extension is written under the current one
     }
     const wxString path = file.GetFullPath();
