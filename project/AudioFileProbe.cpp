@@ -52,6 +52,16 @@ bool WalkChunks(FILE* f, bool bigEndian, const char* formatId, const char* dataI
     return haveFormat && haveData;
 }
 
+// A rate of 0, or one that does not fit the stored int32, is no rate.
+bool TakeRate(uint32_t r, int32_t& rate)
+{
+    if (r == 0 || r > 0x7FFFFFFF) {
+        return false;
+    }
+    rate = static_cast<int32_t>(r);
+    return true;
+}
+
 bool ProbeWav(FILE* f, int32_t& rate)
 {
     unsigned char head[12];
@@ -62,12 +72,7 @@ bool ProbeWav(FILE* f, int32_t& rate)
     if (!WalkChunks(f, false, "fmt ", "data", fmt, sizeof(fmt))) {
         return false;
     }
-    uint32_t r = Le32(fmt + 4);
-    if (r == 0 || r > 0x7FFFFFFF) {
-        return false;
-    }
-    rate = static_cast<int32_t>(r);
-    return true;
+    return TakeRate(Le32(fmt + 4), rate);
 }
 
 bool ProbeAiff(FILE* f, int32_t& rate)
@@ -81,12 +86,7 @@ bool ProbeAiff(FILE* f, int32_t& rate)
     if (!WalkChunks(f, true, "COMM", "SSND", comm, sizeof(comm))) {
         return false;
     }
-    uint32_t r = CHeaderProbe::ExtendedToUInt(comm + 8);
-    if (r == 0 || r > 0x7FFFFFFF) {
-        return false;
-    }
-    rate = static_cast<int32_t>(r);
-    return true;
+    return TakeRate(CHeaderProbe::ExtendedToUInt(comm + 8), rate);
 }
 
 }  // namespace

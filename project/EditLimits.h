@@ -7,6 +7,7 @@ namespace Project {
 
 inline int LowKey() { return CLimits::GetOrDefault().GetLowKey(); }
 inline int HighKey() { return CLimits::GetOrDefault().GetHighKey(); }
+inline bool InKeyboard(int key) { return key >= LowKey() && key <= HighKey(); }
 inline int MaxZoneSpan() { return CLimits::GetOrDefault().GetMaxZoneSpan(); }
 inline int MaxStrokesPerZone() { return CLimits::GetOrDefault().GetMaxStrokesPerZone(); }
 

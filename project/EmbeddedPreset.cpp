@@ -10,11 +10,7 @@ CEmbeddedPreset::CEmbeddedPreset() : m_params(GetPresetTable()) {}
 
 int CEmbeddedPreset::SetParam(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 int CEmbeddedPreset::Read(CFileReader& reader)
@@ -28,27 +24,19 @@ int CEmbeddedPreset::Read(CFileReader& reader)
             rc = reader.ReadRow(m_params, id);
         }
     }
-    if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
-    }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 int CEmbeddedPreset::Write(CFileWriter& writer) const
 {
-    int rc = writer.WriteLine("samplib_attrs {");
-    writer.Indent();
+    int rc = writer.BeginBlock("samplib_attrs {");
     for (uint32_t row = 0; rc == kFileOk && row < m_params.GetRowCount(); ++row) {
         int32_t id = m_params.GetRow(row).m_id;
         if (m_params.GetRow(row).m_firstVersion <= 54) {
             rc = writer.WriteRow(m_params, id);
         }
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 int CEmbeddedStyle::Read(CFileReader& reader)
@@ -72,10 +60,7 @@ int CEmbeddedStyle::Read(CFileReader& reader)
         }
         rc = reader.ReadInt(line.key, m_fields[line.field]);
     }
-    if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
-    }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 }  // namespace Project

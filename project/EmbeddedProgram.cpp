@@ -33,10 +33,7 @@ int CEmbeddedProgram::Read(CFileReader& reader)
 {
     int32_t size = 0;
     wxString text;
-    int rc = reader.ExpectLine("default_params {");
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_bufferSize", size);
-    }
+    int rc = reader.BeginBlock("default_params {", "m_bufferSize", size);
     if (rc == kFileOk) {
         rc = reader.ReadString("m_buffer", text);
     }
@@ -63,8 +60,7 @@ int CEmbeddedProgram::Read(CFileReader& reader)
 int CEmbeddedProgram::Write(CFileWriter& writer) const
 {
     static const char kHex[] = "0123456789abcdef";
-    int rc = writer.WriteLine("default_params {");
-    writer.Indent();
+    int rc = writer.BeginBlock("default_params {");
     if (rc == kFileOk) {
         rc = writer.WriteInt64("m_bufferSize", static_cast<int64_t>(m_buffer.size()));
     }
@@ -77,11 +73,7 @@ int CEmbeddedProgram::Write(CFileWriter& writer) const
         }
         rc = writer.WriteText("m_buffer", wxString::FromAscii(hex.c_str()));
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 }  // namespace Project

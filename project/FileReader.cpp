@@ -10,6 +10,7 @@
 
 #include <wx/filename.h>
 
+#include "project/Modifiable.h"
 #include "project/ParamSet.h"
 #include "project/TextDecode.h"
 
@@ -336,6 +337,27 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
         return kFileParamOutOfRange;
     }
     return kFileOk;
+}
+
+int CFileReader::ReadModifyDate(CModifiable& object)
+{
+    int64_t date = 0;
+    int rc = ReadInt64("m_modifyDate", date);
+    if (rc == kFileOk) {
+        object.SetOwnModifyDate(date);
+    }
+    return rc;
+}
+
+int CFileReader::BeginBlock(const char* header, const char* key, int32_t& value)
+{
+    int rc = ExpectLine(header);
+    return rc == kFileOk ? ReadInt(key, value) : rc;
+}
+
+int CFileReader::EndBlock(int rc)
+{
+    return rc == kFileOk ? ExpectLine("}") : rc;
 }
 
 }  // namespace Project

@@ -12,6 +12,7 @@
 
 namespace Project {
 
+class CModifiable;
 class CParamSet;
 
 class CFileReader {
@@ -47,6 +48,12 @@ public:
     // The row rule of every block: skipped when the row is not in the file's version,
     // otherwise read and stored; a rejected value stores the row's default and gives 8.
     int ReadRow(CParamSet& set, int32_t id);
+    // 0 or 4: the "m_modifyDate" line, stored as the object's own stamp.
+    int ReadModifyDate(CModifiable& object);
+    // 0 or 4: the header line of a block and the number on its first line.
+    int BeginBlock(const char* header, const char* key, int32_t& value);
+    // rc when it is not 0, otherwise the check of the block's closing "}".
+    int EndBlock(int rc);
 
     // Conversions of one value text, shared with the tests.
     static bool ParseInt32(const std::wstring& text, int32_t& value);

@@ -10,6 +10,7 @@
 
 #include <wx/filename.h>
 
+#include "project/Modifiable.h"
 #include "project/ParamSet.h"
 
 namespace Project {
@@ -140,6 +141,25 @@ void CFileWriter::Unindent()
     }
 }
 
+int CFileWriter::BeginBlock(const char* header)
+{
+    int rc = WriteLine(header);
+    Indent();
+    return rc;
+}
+
+int CFileWriter::BeginBlock(const char* header, const char* key, int32_t value)
+{
+    int rc = BeginBlock(header);
+    return rc == kFileOk ? WriteInt(key, value) : rc;
+}
+
+int CFileWriter::EndBlock(int rc)
+{
+    Unindent();
+    return rc == kFileOk ? WriteLine("}") : rc;
+}
+
 int CFileWriter::WriteRaw(const std::string& text)
 {
     if (!m_file || m_failed) {
@@ -248,6 +268,11 @@ int CFileWriter::WriteValue(const char* key, const CParamValue& value)
 int CFileWriter::WriteRow(const CParamSet& set, int32_t id)
 {
     return WriteValue(set.GetDesc(id).m_name, set.GetValue(id));
+}
+
+int CFileWriter::WriteModifyDate(const CModifiable& object)
+{
+    return WriteInt64("m_modifyDate", object.GetOwnModifyDate());
 }
 
 }  // namespace Project

@@ -14,6 +14,7 @@
 
 namespace Project {
 
+class CModifiable;
 class CParamSet;
 
 class CFileWriter {
@@ -34,6 +35,12 @@ public:
 
     void Indent();
     void Unindent();
+    // A block: its header line, then the body one step further in. EndBlock steps back and
+    // writes the closing "}" only when the body's result rc is 0; it answers the result.
+    int BeginBlock(const char* header);
+    // A block whose first line is a number: "key = value".
+    int BeginBlock(const char* header, const char* key, int32_t value);
+    int EndBlock(int rc);
 
     // 0 or 5.
     int WriteLine(const wxString& text);
@@ -46,6 +53,8 @@ public:
     int WriteValue(const char* key, const CParamValue& value);
     // The row's current value under the row's key.
     int WriteRow(const CParamSet& set, int32_t id);
+    // The object's own stamp as its "m_modifyDate" line.
+    int WriteModifyDate(const CModifiable& object);
 
     // Value encodings, shared with the tests.
     static std::string FormatReal(double value);

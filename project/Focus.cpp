@@ -22,6 +22,14 @@ bool CSelectionList::Append(int id)
     return true;
 }
 
+bool CSelectionList::AppendAll(const std::vector<int>& ids)
+{
+    bool appended = false;
+    for (int id : ids)
+        appended = Append(id) || appended;
+    return appended;
+}
+
 bool CSelectionList::Remove(int id)
 {
     auto it = std::find(m_items.begin(), m_items.end(), id);
@@ -203,10 +211,7 @@ CFocusChange CFocus::SetSelection(int kind, const std::vector<int>& ids)
 {
     CSelectionList& list = List(kind);
     list.Clear();
-    bool appended = false;
-    for (int id : ids)
-        appended = list.Append(id) || appended;
-    if (appended)
+    if (list.AppendAll(ids))
         ++m_counter;
     if (kind == kStrokes)
         for (int id : ids)
@@ -221,10 +226,7 @@ CFocusChange CFocus::SelectRange(int kind, const std::vector<int>& ids, bool kee
     for (int id : list.m_range)
         list.Remove(id);
     list.m_range = ids;
-    bool appended = false;
-    for (int id : ids)
-        appended = list.Append(id) || appended;
-    if (appended)
+    if (list.AppendAll(ids))
         ++m_counter;
     if (kind == kZones && !keepStrokes && m_zoneSel.m_items != before) {
         m_strokeSel.Clear();

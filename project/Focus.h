@@ -48,6 +48,8 @@ public:
     bool Contains(int id) const;
     // Appends unless present; true when appended.
     bool Append(int id);
+    // Append for each; true when any was appended.
+    bool AppendAll(const std::vector<int>& ids);
     // Removes the first occurrence; true when found.
     bool Remove(int id);
     void ClearRange() { m_range.clear(); }

@@ -2,15 +2,7 @@
 
 #include "project/ParamTables.h"
 
-#include <limits>
-
 namespace Project {
-
-namespace {
-
-constexpr double kMax = std::numeric_limits<double>::max();
-
-}  // namespace
 
 const SParamTable& GetFocusTable()
 {
@@ -21,7 +13,7 @@ const SParamTable& GetFocusTable()
         CParamDesc::Number(kFocusMediaID, "m_mediaID", EParamType::kInt, -2147483648.0, 2147483647.0, -1.0, 10, 54),
         CParamDesc::Number(kFocusSelection, "m_selection", EParamType::kInt, -2147483648.0, 2147483647.0, -1.0, 10, 54),
     };
-    static const SParamTable table{"focus", rows, sizeof(rows) / sizeof(rows[0])};
+    static const SParamTable table = MakeTable("focus", rows);
     return table;
 }
 

@@ -90,10 +90,9 @@ void CInstrument::SetModified(bool modified)
 
 bool CInstrument::SetParam(int32_t id, const CParamValue& value)
 {
-    if (m_params.SetValue(id, value) != kSetChanged) {
+    if (SetValueMarked(*this, m_params, id, value) != kSetChanged) {
         return false;
     }
-    SetModified(true);
     if (IsMacroId(id)) {
         ComputeKeyGain();
     }

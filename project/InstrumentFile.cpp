@@ -18,26 +18,13 @@ const int32_t kCategoryRows[] = {kInstCategoryCategory, kInstCategorySubCategory
                                  kInstCategoryEnvelope, kInstCategoryMotion,      kInstCategoryProduction,
                                  kInstCategoryOrigin,   kInstCategoryDynamicsEnable};
 
-int ReadDate(CFileReader& reader, CModifiable& object)
-{
-    int64_t date = 0;
-    int rc = reader.ReadInt64("m_modifyDate", date);
-    if (rc == kFileOk) {
-        object.SetOwnModifyDate(date);
-    }
-    return rc;
-}
-
 }  // namespace
 
 int CInstrument::ReadHeader(CFileReader& reader, int32_t& zoneCount)
 {
     const int32_t v = reader.GetFileVersion();
     int32_t ignored = 0;
-    int rc = reader.ExpectLine("instrument {");
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_id", ignored);
-    }
+    int rc = reader.BeginBlock("instrument {", "m_id", ignored);
     if (rc == kFileOk) {
         rc = reader.ReadInt("m_type", ignored);
     }
@@ -64,7 +51,7 @@ int CInstrument::ReadHeader(CFileReader& reader, int32_t& zoneCount)
         rc = reader.ReadInt("m_maps.size", ignored);
     }
     if (rc == kFileOk) {
-        rc = ReadDate(reader, *this);
+        rc = reader.ReadModifyDate(*this);
     }
     // Lines of older versions, read and dropped.
     bool flag = false;
@@ -110,16 +97,12 @@ int CInstrument::Read(CFileReader& reader, CProject& project)
     if (rc == kFileOk) {
         rc = ReadMap(reader, project);
     }
-    if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
-    }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 int CInstrument::Write(CFileWriter& writer, const CProject& project) const
 {
-    int rc = writer.WriteLine("instrument {");
-    writer.Indent();
+    int rc = writer.BeginBlock("instrument {");
     const int32_t rows[] = {kInstName, kInstCrc, kInstCrcProj, kInstRevision};
     if (rc == kFileOk) {
         rc = writer.WriteInt("m_id", 0);
@@ -139,7 +122,7 @@ int CInstrument::Write(CFileWriter& writer, const CProject& project) const
         rc = writer.WriteInt("m_maps.size", 1);
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     for (int32_t id = kInstLoopDecayEnabled; rc == kFileOk && id <= kInstLoopDecayLo; ++id) {
         rc = writer.WriteRow(m_params, id);
@@ -162,11 +145,7 @@ int CInstrument::Write(CFileWriter& writer, const CProject& project) const
     if (rc == kFileOk) {
         rc = WriteMap(writer, project);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 int CInstrument::ReadCategory(CFileReader& reader)
@@ -209,17 +188,13 @@ int CInstrument::WriteEqualizer(CFileWriter& writer) const
     return rc;
 }
 
-// Zones are named by id from version 50 on, by root key before.
 int CInstrument::ReadZoneBlocks(CFileReader& reader, CProject& project, int32_t count, bool map)
 {
-    const bool byId = reader.GetFileVersion() > 49;
+    const bool byId = reader.GetFileVersion() >= CProject::kFirstIdVersion;
     int rc = kFileOk;
     for (int32_t i = 0; rc == kFileOk && i < count; ++i) {
         int32_t ref = 0;
-        rc = reader.ExpectLine(map ? "map_zone {" : "instrument_zone {");
-        if (rc == kFileOk) {
-            rc = reader.ReadInt(byId ? "m_zoneId" : "m_no", ref);
-        }
+        rc = reader.BeginBlock(map ? "map_zone {" : "instrument_zone {", byId ? "m_zoneId" : "m_no", ref);
         if (rc == kFileOk) {
             CZone* zone = byId ? project.GetZone(ref) : project.GetZoneByRootKey(ref);
             if (!zone) {
@@ -227,9 +202,7 @@ int CInstrument::ReadZoneBlocks(CFileReader& reader, CProject& project, int32_t 
             }
             rc = map ? zone->ReadMap(reader, project) : zone->ReadInstrument(reader, project);
         }
-        if (rc == kFileOk) {
-            rc = reader.ExpectLine("}");
-        }
+        rc = reader.EndBlock(rc);
     }
     return rc;
 }
@@ -239,18 +212,11 @@ int CInstrument::WriteZoneBlocks(CFileWriter& writer, const CProject& project, b
     int rc = kFileOk;
     for (auto it = project.GetZoneBegin(); rc == kFileOk && it != project.GetZoneEnd(); ++it) {
         const CZone& zone = **it;
-        rc = writer.WriteLine(map ? "map_zone {" : "instrument_zone {");
-        writer.Indent();
-        if (rc == kFileOk) {
-            rc = writer.WriteInt("m_zoneId", zone.GetId());
-        }
+        rc = writer.BeginBlock(map ? "map_zone {" : "instrument_zone {", "m_zoneId", zone.GetId());
         if (rc == kFileOk) {
             rc = map ? zone.WriteMap(writer) : zone.WriteInstrument(writer);
         }
-        writer.Unindent();
-        if (rc == kFileOk) {
-            rc = writer.WriteLine("}");
-        }
+        rc = writer.EndBlock(rc);
     }
     return rc;
 }
@@ -260,10 +226,7 @@ int CInstrument::ReadMapHeader(CFileReader& reader, int32_t& files, int32_t& not
     const int32_t v = reader.GetFileVersion();
     int32_t ignored = 0;
     wxString name;
-    int rc = reader.ExpectLine("map_info {");
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_id", ignored);
-    }
+    int rc = reader.BeginBlock("map_info {", "m_id", ignored);
     if (rc == kFileOk) {
         rc = reader.ReadString("m_name", name);
     }
@@ -289,7 +252,7 @@ int CInstrument::ReadMapHeader(CFileReader& reader, int32_t& files, int32_t& not
         rc = reader.ReadInt("m_zones.size", zones);
     }
     if (rc == kFileOk) {
-        rc = ReadDate(reader, *this);
+        rc = reader.ReadModifyDate(*this);
     }
     for (int32_t id = kInstMacroSpinCtrlVal0; rc == kFileOk && v > 12 && id <= kInstMacroSpinCtrlVal7; ++id) {
         rc = reader.ReadRow(m_params, id);
@@ -311,10 +274,7 @@ int CInstrument::ReadMap(CFileReader& reader, CProject& project)
     int rc = ReadMapHeader(reader, files, notes, zones);
     for (int32_t i = 0; rc == kFileOk && i < files; ++i) {
         int32_t id = 0;
-        rc = reader.ExpectLine("map_audiofile {");
-        if (rc == kFileOk) {
-            rc = reader.ReadInt("m_id", id);
-        }
+        rc = reader.BeginBlock("map_audiofile {", "m_id", id);
         if (rc == kFileOk) {
             CMediaFile* media = project.GetMediaFile(id);
             if (!media) {
@@ -322,9 +282,7 @@ int CInstrument::ReadMap(CFileReader& reader, CProject& project)
             }
             rc = media->ReadMapEntry(reader);
         }
-        if (rc == kFileOk) {
-            rc = reader.ExpectLine("}");
-        }
+        rc = reader.EndBlock(rc);
     }
     for (int32_t i = 0; rc == kFileOk && i < notes; ++i) {
         m_notes.push_back(std::make_unique<CNote>());
@@ -333,19 +291,12 @@ int CInstrument::ReadMap(CFileReader& reader, CProject& project)
     if (rc == kFileOk) {
         rc = ReadZoneBlocks(reader, project, zones, true);
     }
-    if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
-    }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 int CInstrument::WriteMap(CFileWriter& writer, const CProject& project) const
 {
-    int rc = writer.WriteLine("map_info {");
-    writer.Indent();
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_id", 0);
-    }
+    int rc = writer.BeginBlock("map_info {", "m_id", 0);
     if (rc == kFileOk) {
         rc = writer.WriteText("m_name", "Map");
     }
@@ -365,7 +316,7 @@ int CInstrument::WriteMap(CFileWriter& writer, const CProject& project) const
         rc = writer.WriteInt("m_zones.size", project.GetZoneCount());
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     for (int32_t id = kInstMacroSpinCtrlVal0; rc == kFileOk && id <= kInstEmphasisMode; ++id) {
         rc = writer.WriteRow(m_params, id);
@@ -379,11 +330,7 @@ int CInstrument::WriteMap(CFileWriter& writer, const CProject& project) const
     if (rc == kFileOk) {
         rc = WriteZoneBlocks(writer, project, true);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 }  // namespace Project

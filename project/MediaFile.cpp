@@ -42,11 +42,7 @@ int32_t CMediaFile::GetSampleRate()
 
 int CMediaFile::SetParam(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 void CMediaFile::SetId(int32_t id)
@@ -111,20 +107,15 @@ int CMediaFile::Read(CFileReader& reader)
     if (rc == kFileOk) {
         rc = reader.ReadRow(m_params, kMediaSampleRate);
     }
-    int64_t date = 0;
-    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
-        SetOwnModifyDate(date);
-    }
     if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
+        rc = reader.ReadModifyDate(*this);
     }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 int CMediaFile::Write(CFileWriter& writer) const
 {
-    int rc = writer.WriteLine("audio_file {");
-    writer.Indent();
+    int rc = writer.BeginBlock("audio_file {");
     if (rc == kFileOk) {
         rc = writer.WriteRow(m_params, kMediaId);
     }
@@ -135,29 +126,23 @@ int CMediaFile::Write(CFileWriter& writer) const
         rc = writer.WriteRow(m_params, kMediaSampleRate);
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 int CMediaFile::ReadMapEntry(CFileReader& reader)
 {
     int rc = reader.ReadRow(m_params, kMediaIsEnabled);
-    int64_t date = 0;
-    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
-        SetOwnModifyDate(date);
+    if (rc == kFileOk) {
+        rc = reader.ReadModifyDate(*this);
     }
     return rc;
 }
 
 int CMediaFile::WriteMapEntry(CFileWriter& writer) const
 {
-    int rc = writer.WriteLine("map_audiofile {");
-    writer.Indent();
+    int rc = writer.BeginBlock("map_audiofile {");
     if (rc == kFileOk) {
         rc = writer.WriteRow(m_params, kMediaId);
     }
@@ -165,13 +150,9 @@ int CMediaFile::WriteMapEntry(CFileWriter& writer) const
         rc = writer.WriteRow(m_params, kMediaIsEnabled);
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 }  // namespace Project

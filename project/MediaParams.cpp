@@ -2,15 +2,7 @@
 
 #include "project/ParamTables.h"
 
-#include <limits>
-
 namespace Project {
-
-namespace {
-
-constexpr double kMax = std::numeric_limits<double>::max();
-
-}  // namespace
 
 const SParamTable& GetMediaTable()
 {
@@ -20,7 +12,7 @@ const SParamTable& GetMediaTable()
         CParamDesc::Number(kMediaSampleRate, "m_sampleRate", EParamType::kInt, -2147483648.0, 2147483647.0, -1.0, 10, 54),
         CParamDesc::Number(kMediaIsEnabled, "m_isEnabled", EParamType::kFlag, 0.0, 1.0, 1.0, 10, 54),
     };
-    static const SParamTable table{"audio_file", rows, sizeof(rows) / sizeof(rows[0])};
+    static const SParamTable table = MakeTable("audio_file", rows);
     return table;
 }
 

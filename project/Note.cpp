@@ -15,11 +15,7 @@ int CNote::SetParam(int32_t id, const CParamValue& value)
     if (m_key == -1) {
         return kSetRejected;
     }
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 int CNote::ResetParam(int32_t id)
@@ -29,41 +25,26 @@ int CNote::ResetParam(int32_t id)
 
 int CNote::Read(CFileReader& reader)
 {
-    int rc = reader.ExpectLine("note_info {");
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_no", m_key);
-    }
+    int rc = reader.BeginBlock("note_info {", "m_no", m_key);
     for (uint32_t row = 0; rc == kFileOk && row < m_params.GetRowCount(); ++row) {
         rc = reader.ReadRow(m_params, m_params.GetRow(row).m_id);
     }
-    int64_t date = 0;
-    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
-        SetOwnModifyDate(date);
-    }
     if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
+        rc = reader.ReadModifyDate(*this);
     }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 int CNote::Write(CFileWriter& writer) const
 {
-    int rc = writer.WriteLine("note_info {");
-    writer.Indent();
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_no", m_key);
-    }
+    int rc = writer.BeginBlock("note_info {", "m_no", m_key);
     for (uint32_t row = 0; rc == kFileOk && row < m_params.GetRowCount(); ++row) {
         rc = writer.WriteRow(m_params, m_params.GetRow(row).m_id);
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 }  // namespace Project

@@ -2,6 +2,7 @@
 // One row of a static parameter table.
 
 #include <cstdint>
+#include <limits>
 
 #include "project/ParamValue.h"
 
@@ -30,5 +31,15 @@ struct SParamTable {
     const CParamDesc* m_rows;
     uint32_t m_count;
 };
+
+// Bound of the real rows that take any finite value.
+inline constexpr double kRealMax = std::numeric_limits<double>::max();
+
+// The table over a static array of rows.
+template <uint32_t N>
+SParamTable MakeTable(const char* name, const CParamDesc (&rows)[N])
+{
+    return SParamTable{name, rows, N};
+}
 
 }  // namespace Project

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "project/Modifiable.h"
+
 namespace Project {
 
 CParamSet::CParamSet(const char* name, const CParamDesc* rows, uint32_t count)
@@ -105,6 +107,15 @@ void CParamSet::Diff(const CParamSet& other, std::vector<int32_t>& ids) const
             ids.push_back(static_cast<int32_t>(id));
         }
     }
+}
+
+int SetValueMarked(CModifiable& owner, CParamSet& set, int32_t id, const CParamValue& value)
+{
+    int rc = set.SetValue(id, value);
+    if (rc == kSetChanged) {
+        owner.SetModified(true);
+    }
+    return rc;
 }
 
 }  // namespace Project

@@ -8,6 +8,8 @@
 
 namespace Project {
 
+class CModifiable;
+
 // Results of CParamSet::SetValue.
 enum ESetResult : int { kSetChanged = 0, kSetUnchanged = 1, kSetRejected = 2 };
 
@@ -46,5 +48,8 @@ private:
     std::vector<int32_t> m_index;
     std::vector<CParamValue> m_values;
 };
+
+// SetValue on the owner's set; a change also marks the owner modified.
+int SetValueMarked(CModifiable& owner, CParamSet& set, int32_t id, const CParamValue& value);
 
 }  // namespace Project

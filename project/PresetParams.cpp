@@ -2,15 +2,7 @@
 
 #include "project/ParamTables.h"
 
-#include <limits>
-
 namespace Project {
-
-namespace {
-
-constexpr double kMax = std::numeric_limits<double>::max();
-
-}  // namespace
 
 const SParamTable& GetPresetTable()
 {
@@ -30,7 +22,7 @@ const SParamTable& GetPresetTable()
         CParamDesc::Number(kPresetFltKBT, "m_fltKBT", EParamType::kInt, 0.0, 2147483647.0, 2.0, 36, 54),
         CParamDesc::Number(kPresetVoiceMode, "m_voiceMode", EParamType::kInt, 0.0, 2.0, 0.0, 50, 54),
     };
-    static const SParamTable table{"preset", rows, sizeof(rows) / sizeof(rows[0])};
+    static const SParamTable table = MakeTable("preset", rows);
     return table;
 }
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include <wx/filename.h>
-
+#include "project/EditLimits.h"
+#include "project/FilePaths.h"
 #include "project/ParamTables.h"
 #include "project/StrokeSelect.h"
 #include "project/SyncScope.h"
 #include "project/System.h"
 #include "src/framework/AppIdentity.h"
-#include "src/framework/Limits.h"
 
 namespace Project {
 
@@ -216,7 +215,7 @@ int CProject::GetMediaFolders(std::vector<wxString>& folders) const
     folders.clear();
     int added = 0;
     for (const auto& media : m_audioFiles) {
-        wxString folder = wxFileName(media->GetFullName()).GetPath(wxPATH_GET_VOLUME);
+        wxString folder = FolderOf(media->GetFullName());
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(folder);
             ++added;
@@ -280,15 +279,14 @@ int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke
     if (direction != 0 && direction != 1) {
         return -1;
     }
-    const CLimits& limits = CLimits::GetOrDefault();
-    const int32_t limit = oneStroke ? 1 : limits.GetMaxStrokesPerZone();
+    const int32_t limit = oneStroke ? 1 : MaxStrokesPerZone();
     auto full = [&](int32_t k) {
         CZone* zone = GetZoneByRootKey(k);
         return zone && zone->GetStrokeCount() >= limit;
     };
     while (full(key)) {
         key += direction == 0 ? 1 : -1;
-        if (key > limits.GetHighKey() || key < limits.GetLowKey()) {
+        if (!InKeyboard(key)) {
             return -1;
         }
     }

@@ -34,6 +34,8 @@ public:
 
     // The file format version written by Write.
     static constexpr int32_t kFileFormatVersion = 54;
+    // From this file version on, blocks name zones by id instead of by root key.
+    static constexpr int32_t kFirstIdVersion = 50;
     // Root key of the zone that receives recordings; outside the keyboard.
     static constexpr int32_t kRecordingRootKey = 126;
 
@@ -321,7 +323,8 @@ private:
     void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
     void SetNoteParamOn(CNote& note, int32_t param, const CParamValue& value);
     void RefitAfterEnable(CZone& zone, bool enabled, bool join);
-    CZone* FocusedZoneAt(int32_t rootKey);
+    template <typename Edit>
+    bool EditFocusedZoneAt(int32_t rootKey, Edit edit);
     void DeleteZone(const CZone* zone);
     void DeleteMediaFile(int32_t mediaId);
     void NotifyFocusChange(CFocusChange mask);

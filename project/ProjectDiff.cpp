@@ -11,19 +11,14 @@ namespace Project {
 
 namespace {
 
-template <class Make>
-void AddAll(CSyncInfo& info, const std::vector<int>& ids, Make make)
+// One item per parameter that differs between a and b; ids is a reused buffer.
+template <class T, class Make>
+void AddParamDiff(CSyncInfo& info, std::vector<int>& ids, const T& a, const T& b, Make make)
 {
+    ids.clear();
+    a.Diff(b, ids);
     for (int id : ids)
         info.Add(make(id));
-}
-
-const CStroke* FindIn(const CZone& zone, int strokeId)
-{
-    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
-        if ((**it).GetId() == strokeId)
-            return &**it;
-    return nullptr;
 }
 
 void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
@@ -31,16 +26,14 @@ void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
     std::vector<int> ids;
     for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
         const CStroke& sa = **it;
-        if (const CStroke* sb = FindIn(b, sa.GetId())) {
-            ids.clear();
-            sa.Diff(*sb, ids);
-            AddAll(info, ids, [&](int p) { return CSyncItem::Stroke(sa.GetId(), p); });
+        if (const CStroke* sb = b.FindStroke(sa.GetId())) {
+            AddParamDiff(info, ids, sa, *sb, [&](int p) { return CSyncItem::Stroke(sa.GetId(), p); });
         } else {
             info.Add(CSyncItem::Object(kSyncStroke, kSyncRemoved, sa.GetId()));
         }
     }
     for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
-        if (!FindIn(a, (**it).GetId()))
+        if (!a.FindStroke((**it).GetId()))
             info.Add(CSyncItem::Object(kSyncStroke, kSyncAdded, (**it).GetId()));
 }
 
@@ -89,9 +82,7 @@ void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
     for (auto it = MediaFileBegin(); it != MediaFileEnd(); ++it) {
         const CMediaFile& ma = **it;
         if (const CMediaFile* mb = Find(theirs, ma.GetId())) {
-            ids.clear();
-            ma.Diff(*mb, ids);
-            AddAll(info, ids, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
+            AddParamDiff(info, ids, ma, *mb, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
         } else {
             info.Add(CSyncItem::Object(kSyncMediaFile, kSyncRemoved, ma.GetId()));
         }
@@ -109,9 +100,7 @@ void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
     for (auto it = GetZoneBegin(); it != GetZoneEnd(); ++it) {
         const CZone& za = **it;
         if (const CZone* zb = Find(theirs, za.GetId())) {
-            ids.clear();
-            za.Diff(*zb, ids);
-            AddAll(info, ids, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
+            AddParamDiff(info, ids, za, *zb, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
             DiffStrokes(za, *zb, info);
         } else {
             AddZoneWithStrokes(za, kSyncRemoved, info);
@@ -126,20 +115,13 @@ CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
 {
     ResetSyncInfo(info);
     std::vector<int> ids;
-    m_focus->Diff(*other.m_focus, ids);
-    AddAll(info, ids, [](int p) { return CSyncItem::Focus(p); });
-    ids.clear();
-    GetInstrument().Diff(other.GetInstrument(), ids);
-    AddAll(info, ids, [](int p) { return CSyncItem::Instrument(p); });
-    ids.clear();
-    GetPreset().Diff(other.GetPreset(), ids);
-    AddAll(info, ids, [](int p) { return CSyncItem::Preset(p); });
+    AddParamDiff(info, ids, *m_focus, *other.m_focus, [](int p) { return CSyncItem::Focus(p); });
+    AddParamDiff(info, ids, GetInstrument(), other.GetInstrument(), [](int p) { return CSyncItem::Instrument(p); });
+    AddParamDiff(info, ids, GetPreset(), other.GetPreset(), [](int p) { return CSyncItem::Preset(p); });
     auto na = NoteBegin(), nb = other.NoteBegin();
     for (; na != NoteEnd() && nb != other.NoteEnd(); ++na, ++nb) {
-        ids.clear();
-        (**na).Diff(**nb, ids);
         const int key = (**na).GetKey();
-        AddAll(info, ids, [key](int p) { return CSyncItem::Note(key, p); });
+        AddParamDiff(info, ids, **na, **nb, [key](int p) { return CSyncItem::Note(key, p); });
     }
     DiffMediaFiles(other, info);
     DiffZones(other, info);

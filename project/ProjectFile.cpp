@@ -15,7 +15,6 @@ namespace Project {
 namespace {
 
 constexpr int32_t kFirstReadableVersion = 12;
-constexpr int32_t kFirstIdVersion = 50;
 
 }  // namespace
 
@@ -33,23 +32,25 @@ int GetFileVersionGate(int32_t v)
 
 int ReadFileHeader(CFileReader& reader, int32_t& version)
 {
-    if (reader.ExpectLine("VIZOEditorProject {") != kFileOk ||
-        reader.ReadInt("m_fileFormatVersion", version) != kFileOk) {
+    if (reader.BeginBlock("VIZOEditorProject {", "m_fileFormatVersion", version) != kFileOk) {
         return kFileUnsupportedVersion;
     }
     return kFileOk;
 }
 
-int ReadProjectFile(const wxString& path, CProject& project)
+int CheckFileHeader(CFileReader& reader)
 {
     int32_t version = 0;
+    int rc = ReadFileHeader(reader, version);
+    return rc == kFileOk ? GetFileVersionGate(version) : rc;
+}
+
+int ReadProjectFile(const wxString& path, CProject& project)
+{
     CFileReader reader(path);
     int rc = reader.OpenForRead();
     if (rc == kFileOk) {
-        rc = ReadFileHeader(reader, version);
-    }
-    if (rc == kFileOk) {
-        rc = GetFileVersionGate(version);
+        rc = CheckFileHeader(reader);
     }
     if (rc != kFileOk) {
         return rc;
@@ -68,7 +69,6 @@ int WriteProjectFile(const wxString& path, CProject& project)
 int CProject::ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media)
 {
     uint32_t instruments = 0;
-    int64_t date = 0;
     int rc = reader.ExpectLine("document {");
     if (rc == kFileOk) {
         rc = reader.ReadUInt("m_zones.size", zones);
@@ -91,13 +91,10 @@ int CProject::ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media
     if (rc == kFileOk) {
         rc = reader.ReadInt("m_minStrength", m_minStrength);
     }
-    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
-        SetOwnModifyDate(date);
-    }
     if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
+        rc = reader.ReadModifyDate(*this);
     }
-    return rc;
+    return reader.EndBlock(rc);
 }
 
 int CProject::ReadZones(CFileReader& reader, uint32_t count)
@@ -106,10 +103,7 @@ int CProject::ReadZones(CFileReader& reader, uint32_t count)
     int rc = kFileOk;
     for (uint32_t i = 0; rc == kFileOk && i < count; ++i) {
         int32_t ref = 0;
-        rc = reader.ExpectLine("common_zone {");
-        if (rc == kFileOk) {
-            rc = reader.ReadInt(byId ? "m_zoneId" : "m_no", ref);
-        }
+        rc = reader.BeginBlock("common_zone {", byId ? "m_zoneId" : "m_no", ref);
         if (rc != kFileOk) {
             break;
         }
@@ -127,9 +121,7 @@ int CProject::ReadZones(CFileReader& reader, uint32_t count)
         if (rc == kFileOk && !byId) {
             zone->SetParamUnmarked(kZoneRootKey, CParamValue::Int(ref));
         }
-        if (rc == kFileOk) {
-            rc = reader.ExpectLine("}");
-        }
+        rc = reader.EndBlock(rc);
     }
     return rc;
 }
@@ -137,10 +129,7 @@ int CProject::ReadZones(CFileReader& reader, uint32_t count)
 int CProject::Read(CFileReader& reader)
 {
     int32_t version = 0;
-    int rc = reader.ExpectLine("VIZOEditorProject {");
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_fileFormatVersion", version);
-    }
+    int rc = reader.BeginBlock("VIZOEditorProject {", "m_fileFormatVersion", version);
     if (rc == kFileOk && version < kFirstReadableVersion) {
         rc = kFileUnsupportedVersion;
     }
@@ -165,9 +154,7 @@ int CProject::Read(CFileReader& reader)
     if (rc == kFileOk) {
         rc = m_instrument->Read(reader, *this);
     }
-    if (rc == kFileOk) {
-        rc = reader.ExpectLine("}");
-    }
+    rc = reader.EndBlock(rc);
     if (rc != kFileOk) {
         return rc;
     }
@@ -195,11 +182,7 @@ void CProject::RecomputeCounters()
 
 int CProject::WriteDocument(CFileWriter& writer) const
 {
-    int rc = writer.WriteLine("document {");
-    writer.Indent();
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_zones.size", GetZoneCount());
-    }
+    int rc = writer.BeginBlock("document {", "m_zones.size", GetZoneCount());
     if (rc == kFileOk) {
         rc = writer.WriteInt("m_instruments.size", 1);
     }
@@ -213,42 +196,27 @@ int CProject::WriteDocument(CFileWriter& writer) const
         rc = writer.WriteInt("m_minStrength", m_minStrength);
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
-    return rc;
+    return writer.EndBlock(rc);
 }
 
 int CProject::WriteZones(CFileWriter& writer) const
 {
     int rc = kFileOk;
     for (auto it = m_zones.begin(); rc == kFileOk && it != m_zones.end(); ++it) {
-        rc = writer.WriteLine("common_zone {");
-        writer.Indent();
-        if (rc == kFileOk) {
-            rc = writer.WriteInt("m_zoneId", (*it)->GetId());
-        }
+        rc = writer.BeginBlock("common_zone {", "m_zoneId", (*it)->GetId());
         if (rc == kFileOk) {
             rc = (*it)->WriteCommon(writer);
         }
-        writer.Unindent();
-        if (rc == kFileOk) {
-            rc = writer.WriteLine("}");
-        }
+        rc = writer.EndBlock(rc);
     }
     return rc;
 }
 
 int CProject::Write(CFileWriter& writer)
 {
-    int rc = writer.WriteLine("VIZOEditorProject {");
-    writer.Indent();
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_fileFormatVersion", kFileFormatVersion);
-    }
+    int rc = writer.BeginBlock("VIZOEditorProject {", "m_fileFormatVersion", kFileFormatVersion);
     if (rc == kFileOk) {
         rc = writer.WriteText("m_createdByProdName", GetApplicationName());
     }
@@ -267,10 +235,7 @@ int CProject::Write(CFileWriter& writer)
     if (rc == kFileOk) {
         rc = m_instrument->Write(writer, *this);
     }
-    writer.Unindent();
-    if (rc == kFileOk) {
-        rc = writer.WriteLine("}");
-    }
+    rc = writer.EndBlock(rc);
     if (rc == kFileOk) {
         rc = writer.Close();
     }

@@ -15,6 +15,8 @@ class CProject;
 int GetFileVersionGate(int32_t version);
 // Reads the first two lines; 7 when they are not a project header.
 int ReadFileHeader(CFileReader& reader, int32_t& version);
+// ReadFileHeader, then the version gate on what it read.
+int CheckFileHeader(CFileReader& reader);
 // Opens the file, applies the version gate and reads it into a newly made project.
 int ReadProjectFile(const wxString& path, CProject& project);
 // Writes the project over the file (the old file stays when the write fails).

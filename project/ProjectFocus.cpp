@@ -7,14 +7,15 @@
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
+#include "project/ZoneKeys.h"
 #include "project/StrokeSelect.h"
 
 namespace Project {
 
 namespace {
 
-int Root(const CZone& zone) { return zone.GetInt(kZoneRootKey); }
-bool Enabled(const CZone& zone) { return zone.GetInt(kZoneIsEnabled) != 0; }
+using ZoneKeys::Root;
+using ZoneKeys::Enabled;
 
 std::vector<CStroke*> Strokes(CZone& zone)
 {
@@ -22,6 +23,16 @@ std::vector<CStroke*> Strokes(CZone& zone)
     for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
         out.push_back(&**it);
     return out;
+}
+
+// The first zone after position from, walking by step, that is enabled (or any zone when
+// disabled ones count); none past either end.
+CZone* NextZone(const std::vector<CZone*>& zones, int from, int step, bool includeDisabled)
+{
+    for (int k = from + step; k >= 0 && k < static_cast<int>(zones.size()); k += step)
+        if (includeDisabled || Enabled(*zones[k]))
+            return zones[k];
+    return nullptr;
 }
 
 int IndexOf(const std::vector<CStroke*>& strokes, int id)
@@ -256,11 +267,7 @@ void CProject::MoveFocus(int offset, bool includeDisabled)
     }
     const std::vector<CZone*> zones = ZonePointers();
     const int f = static_cast<int>(std::find(zones.begin(), zones.end(), &zone) - zones.begin());
-    const int step = offset <= 0 ? 1 : -1;
-    CZone* next = nullptr;
-    for (int k = f + step; k >= 0 && k < static_cast<int>(zones.size()) && !next; k += step)
-        if (includeDisabled || Enabled(*zones[k]))
-            next = zones[k];
+    CZone* next = NextZone(zones, f, offset <= 0 ? 1 : -1, includeDisabled);
     const int before = GetFocusZoneId();
     if (next)
         FocusZone(next->GetId());
@@ -302,12 +309,8 @@ void CProject::FocusNeighbourZone(int step, bool includeDisabled)
     }
     if (f < 0)
         return;
-    for (int k = f + step; k >= 0 && k < static_cast<int>(zones.size()); k += step) {
-        if (includeDisabled || Enabled(*zones[k])) {
-            FocusZone(zones[k]->GetId());
-            return;
-        }
-    }
+    if (CZone* next = NextZone(zones, f, step, includeDisabled))
+        FocusZone(next->GetId());
 }
 
 void CProject::FocusPrevZone(bool includeDisabled) { FocusNeighbourZone(-1, includeDisabled); }
@@ -325,20 +328,20 @@ bool CProject::FocusLastZone()
 void CProject::FocusNoteUp()
 {
     const int key = GetFocusNoteKey() + 1;
-    if (key >= LowKey() && key <= HighKey())
+    if (InKeyboard(key))
         FocusNote(key, false);
 }
 
 void CProject::FocusNoteDown()
 {
     const int key = GetFocusNoteKey() - 1;
-    if (key >= LowKey() && key <= HighKey())
+    if (InKeyboard(key))
         FocusNote(key, false);
 }
 
 bool CProject::IsFocusValid() const { return m_focus->IsComplete(); }
 
-bool CProject::HasFocus() const { return m_focus->IsComplete(); }
+bool CProject::HasFocus() const { return IsFocusValid(); }
 
 bool CProject::IsOnlyMediaFocused() const { return m_focus->IsOnlyMediaFocused(); }
 

@@ -7,6 +7,7 @@
 
 #include "kivo/filesystem/File.h"
 #include "project/AudioCaches.h"
+#include "project/FilePaths.h"
 #include "project/FileReader.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -24,14 +25,8 @@ CMemoryProjectSettings g_nullSettings;
 CNullProgress g_nullProgress;
 CNullAppShell g_nullShell;
 
-const char* const kSecondExtension = "vriproj";
 const char* const kAppTitle = "Vask Sample Editor";
 const char* const kDefaultName = "Instrument";
-
-wxString FolderOf(const wxString& path)
-{
-    return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
-}
 
 // The busy cursor for the life of the object.
 class CBusyCursor {
@@ -157,11 +152,8 @@ int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject
         return kFileNotFound;
     }
     CFileReader reader(path);
-    int32_t version = -1;
-    if (reader.OpenForRead() != kFileOk || ReadFileHeader(reader, version) != kFileOk) {
-        version = -1;
-    }
-    int rc = GetFileVersionGate(version);
+    // A file that cannot be read counts as one without a project header.
+    int rc = reader.OpenForRead() == kFileOk ? CheckFileHeader(reader) : static_cast<int>(kFileUnsupportedVersion);
     if (rc != kFileOk) {
         return rc;
     }
@@ -325,7 +317,7 @@ bool CProjectManager::IsConsolidated() const
     const wxString media = GetMediaFolder(FolderOf(m_project->GetName()));
     for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it) {
         const wxString full = (*it)->GetFullName();
-        if (full != media + wxFILE_SEP_PATH + wxFileName(full).GetFullName()) {
+        if (full != PathInFolder(media, full)) {
             return false;
         }
     }
@@ -335,6 +327,11 @@ bool CProjectManager::IsConsolidated() const
 wxString CProjectManager::InstrumentName() const
 {
     return m_project->GetInstrumentParamValue(kInstName).GetText();
+}
+
+wxString CProjectManager::NamedProjectPath(const wxString& folder) const
+{
+    return folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
 }
 
 bool CProjectManager::IsNameFromFile() const

@@ -103,6 +103,9 @@ public:
     void OnStrokeRemoved(int32_t strokeId) override;
 
 private:
+    // The older project extension: opened, and written under the current one.
+    static constexpr const char* kSecondExtension = "vriproj";
+
     IUserPrompt& Prompt() const { return *m_prompt; }
     IProjectSettings& Settings() const { return *m_settings; }
     IAppShell& Shell() const { return *m_shell; }
@@ -117,6 +120,8 @@ private:
     void ApplyHighKeyRule();
     void StoreProjectFolder(const wxString& path);
     wxString InstrumentName() const;
+    // The project file named after the instrument in folder.
+    wxString NamedProjectPath(const wxString& folder) const;
     // The application's temporary folder, or the "WorkingDir" setting when there is none.
     wxString TempFolder() const;
     wxString AskSavePath(const wxString& proposal, int mode, bool& createFolder);

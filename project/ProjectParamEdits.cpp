@@ -15,6 +15,24 @@ namespace Project {
 
 namespace {
 
+// The value every object found for ids holds, into value; false when two differ. Ids that
+// find nothing are skipped, and value stays as it was when none is found.
+template <typename Find>
+bool GetCommonParam(const std::vector<int>& ids, int param, CParamValue& value, Find find)
+{
+    bool first = true;
+    for (int id : ids) {
+        const auto* object = find(id);
+        if (!object)
+            continue;
+        if (!first && !value.SameValue(object->GetParam(param)))
+            return false;
+        value = object->GetParam(param);
+        first = false;
+    }
+    return true;
+}
+
 // Holds a stroke so its marker check runs once, at the end of a multi-marker edit.
 class CStrokeHold {
 public:
@@ -118,18 +136,7 @@ void CProject::ResetSelectedStrokesParam(int param, int mode)
 
 bool CProject::GetSelectedStrokesParam(int param, CParamValue& value) const
 {
-    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
-    bool first = true;
-    for (int id : ids) {
-        const CStroke* stroke = GetStroke(id);
-        if (!stroke)
-            continue;
-        if (!first && !value.SameValue(stroke->GetParam(param)))
-            return false;
-        value = stroke->GetParam(param);
-        first = false;
-    }
-    return true;
+    return GetCommonParam(GetSelection(CFocus::kStrokes), param, value, [this](int id) { return GetStroke(id); });
 }
 
 const CParamDesc& CProject::GetStrokeParamDesc(const CStroke& stroke, int param) const
@@ -145,6 +152,11 @@ void CProject::SetZoneParam(CZone& zone, int param, const CParamValue& value)
         return;
     }
     SetZoneParamValue(zone, param, value);
+}
+
+void CProject::SetZoneParamAt(ZoneList::const_iterator zone, int param, const CParamValue& value)
+{
+    SetZoneParam(**zone, param, value);
 }
 
 int CProject::SetZoneParamValue(CZone& zone, int param, const CParamValue& value)
@@ -166,18 +178,7 @@ void CProject::SetSelectedZonesParam(int param, const CParamValue& value)
 
 bool CProject::GetSelectedZonesParam(int param, CParamValue& value) const
 {
-    const std::vector<int> ids = GetSelection(CFocus::kZones);
-    bool first = true;
-    for (int id : ids) {
-        const CZone* zone = GetZone(id);
-        if (!zone)
-            continue;
-        if (!first && !value.SameValue(zone->GetParam(param)))
-            return false;
-        value = zone->GetParam(param);
-        first = false;
-    }
-    return true;
+    return GetCommonParam(GetSelection(CFocus::kZones), param, value, [this](int id) { return GetZone(id); });
 }
 
 void CProject::SetMediaFileParam(int mediaId, int param, const CParamValue& value)

@@ -7,21 +7,13 @@
 
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/Folder.h"
+#include "project/FilePaths.h"
 #include "project/FileWriter.h"
 #include "project/MediaCompare.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 
 namespace Project {
-
-namespace {
-
-wxString FolderOf(const wxString& path)
-{
-    return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
-}
-
-}  // namespace
 
 wxString CProjectManager::TempFolder() const
 {
@@ -40,8 +32,7 @@ int CProjectManager::SaveProject(const wxString& hintFolder, int mode)
     if (!m_hasUserFile || !m_hasFile) {
         return SaveProjectAs(hintFolder, mode);
     }
-    const wxString target =
-        Settings().GetProjectFileDir() + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
+    const wxString target = NamedProjectPath(Settings().GetProjectFileDir());
     // Another project's file is replaced only when the user agrees.
     if (target != m_project->GetName() && Kivo::FileSystem::FileExists(target) && !ConfirmOverwriteProject(target)) {
         return SaveProjectAs(hintFolder, mode);
@@ -78,8 +69,7 @@ int CProjectManager::SaveProjectAs(const wxString& hintFolder, int mode)
         }
     }
     bool createFolder = false;
-    const wxString chosen = AskSavePath(
-        folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension(), mode, createFolder);
+    const wxString chosen = AskSavePath(NamedProjectPath(folder), mode, createFolder);
     if (chosen.empty()) {
         return kCancelled;
     }
@@ -134,11 +124,11 @@ int CProjectManager::SaveIfChanged(const wxString& hintFolder)
 int CProjectManager::SaveForEncode()
 {
     const wxString own = m_project->GetName();
-    if (m_hasFile && InstrumentName() == wxFileName(own).GetName()) {
+    if (m_hasFile && IsNameFromFile()) {
         return SaveToPath(own, false, kModeSave);
     }
     const wxString folder = m_hasUserFile ? Settings().GetProjectFileDir() : TempFolder();
-    const wxString target = folder + wxFILE_SEP_PATH + InstrumentName() + "." + GetProjectExtension();
+    const wxString target = NamedProjectPath(folder);
     if (Kivo::FileSystem::FileExists(target) && !Shell().IsInTempFolder(target)) {
         if (!ConfirmOverwriteProject(target)) {
             return SaveProjectAs(Settings().GetProjectFileDir(), kModeSave);
@@ -150,7 +140,7 @@ int CProjectManager::SaveForEncode()
 int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, int mode)
 {
     wxFileName file(givenPath);
-    if (file.GetExt() == "vriproj") {
+    if (file.GetExt() == kSecondExtension) {
         file.SetExt(GetProjectExtension());  // the older extension is written under the current one
     }
     const wxString path = file.GetFullPath();
@@ -223,7 +213,7 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
         result = kCancelled;
         return;
     }
-    const wxString target = mediaFolder + wxFILE_SEP_PATH + wxFileName(source).GetFullName();
+    const wxString target = PathInFolder(mediaFolder, source);
     if (!folderExists) {
         folderExists = wxMkdir(mediaFolder) || Kivo::FileSystem::IsFolder(mediaFolder);
     }

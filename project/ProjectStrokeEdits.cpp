@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/StrokeEdit.h"
 #include "project/SyncScope.h"
+#include "project/ZoneKeys.h"
 #include "project/StrokeSelect.h"
 #include "project/ZoneKeyRange.h"
 
@@ -17,7 +18,7 @@ namespace Project {
 
 namespace {
 
-int Root(const CZone& zone) { return zone.GetInt(kZoneRootKey); }
+using ZoneKeys::Root;
 
 }  // namespace
 

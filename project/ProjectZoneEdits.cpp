@@ -7,15 +7,15 @@
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
+#include "project/ZoneKeys.h"
 #include "project/ZoneKeyRange.h"
 
 namespace Project {
 
 namespace {
 
-int Root(const CZone& zone) { return zone.GetInt(kZoneRootKey); }
-bool Enabled(const CZone& zone) { return zone.GetInt(kZoneIsEnabled) != 0; }
-bool InKeyboard(int key) { return key >= LowKey() && key <= HighKey(); }
+using ZoneKeys::Root;
+using ZoneKeys::Enabled;
 
 }  // namespace
 
@@ -214,49 +214,40 @@ void CProject::SetZoneEnabledRaw(CZone& zoneRef, bool enabled, bool join)
         RefitAfterEnable(*zone, enabled, join);
 }
 
-CZone* CProject::FocusedZoneAt(int rootKey)
+// Runs edit on the zone at rootKey while the focus is complete; false when there is none.
+template <typename Edit>
+bool CProject::EditFocusedZoneAt(int rootKey, Edit edit)
 {
-    return HasFocus() ? GetZoneByRootKey(rootKey) : nullptr;
+    CZone* zone = HasFocus() ? GetZoneByRootKey(rootKey) : nullptr;
+    if (zone)
+        edit(*m_keyRange, *zone);
+    return zone != nullptr;
 }
 
 bool CProject::DetachZoneBelow(int rootKey)
 {
-    CZone* zone = FocusedZoneAt(rootKey);
-    if (zone)
-        m_keyRange->DetachBelow(*zone);
-    return zone != nullptr;
+    return EditFocusedZoneAt(rootKey, [](CZoneKeyRange& ranges, CZone& zone) { ranges.DetachBelow(zone); });
 }
 
 bool CProject::DetachZoneAbove(int rootKey)
 {
-    CZone* zone = FocusedZoneAt(rootKey);
-    if (zone)
-        m_keyRange->DetachAbove(*zone);
-    return zone != nullptr;
+    return EditFocusedZoneAt(rootKey, [](CZoneKeyRange& ranges, CZone& zone) { ranges.DetachAbove(zone); });
 }
 
 bool CProject::JoinZoneBelow(int rootKey)
 {
-    CZone* zone = FocusedZoneAt(rootKey);
-    if (zone)
-        m_keyRange->JoinBelow(*zone);
-    return zone != nullptr;
+    return EditFocusedZoneAt(rootKey, [](CZoneKeyRange& ranges, CZone& zone) { ranges.JoinBelow(zone); });
 }
 
 bool CProject::JoinZoneAbove(int rootKey)
 {
-    CZone* zone = FocusedZoneAt(rootKey);
-    if (zone)
-        m_keyRange->JoinAbove(*zone);
-    return zone != nullptr;
+    return EditFocusedZoneAt(rootKey, [](CZoneKeyRange& ranges, CZone& zone) { ranges.JoinAbove(zone); });
 }
 
 bool CProject::FitZoneRange(int rootKey, int joinMode)
 {
-    CZone* zone = FocusedZoneAt(rootKey);
-    if (zone)
-        m_keyRange->FitZone(*zone, joinMode);
-    return zone != nullptr;
+    return EditFocusedZoneAt(rootKey,
+                             [joinMode](CZoneKeyRange& ranges, CZone& zone) { ranges.FitZone(zone, joinMode); });
 }
 
 void CProject::ReleaseZoneRange(int rootKey) { m_keyRange->RefitZones(rootKey, 0); }

@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include "kivo/filesystem/File.h"
+#include "project/FilePaths.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 
@@ -24,7 +25,7 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
         CMediaFile& media = **it;
         const wxFileName missing(media.GetFullName());
         if (!FileExists(media.GetFullName())) {
-            const wxString beside = lastFolder + wxFILE_SEP_PATH + missing.GetFullName();
+            const wxString beside = PathInFolder(lastFolder, media.GetFullName());
             if (!lastFolder.empty() && FileExists(beside)) {
                 media.SetFullName(beside);
             } else {
@@ -39,7 +40,7 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
                     break;  // no further question; the second pass drops what is missing
                 }
                 media.SetFullName(answer.m_path);
-                lastFolder = wxFileName(answer.m_path).GetPath(wxPATH_GET_VOLUME);
+                lastFolder = FolderOf(answer.m_path);
             }
         }
         range.Report(done, total);

@@ -108,21 +108,14 @@ int CStroke::SetParamOrdered(int32_t id, const CParamValue& value)
 
 int CStroke::SetParamRaw(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 void CStroke::CheckMarkers()
 {
     for (int32_t id : kMarkers) {
         const CParamValue& current = GetParam(id);
-        double v = OrderedValue(id, current.GetNumber());
-        if (m_params.SetValue(id, CParamValue(current.GetType(), v)) == kSetChanged) {
-            SetModified(true);
-        }
+        SetParamRaw(id, CParamValue(current.GetType(), OrderedValue(id, current.GetNumber())));
     }
 }
 
@@ -161,9 +154,8 @@ int CStroke::ReadRows(CFileReader& reader, uint32_t firstRow, uint32_t endRow)
     for (uint32_t row = firstRow; rc == kFileOk && row < endRow; ++row) {
         rc = reader.ReadRow(m_params, m_params.GetRow(row).m_id);
     }
-    int64_t date = 0;
-    if (rc == kFileOk && (rc = reader.ReadInt64("m_modifyDate", date)) == kFileOk) {
-        SetOwnModifyDate(date);
+    if (rc == kFileOk) {
+        rc = reader.ReadModifyDate(*this);
     }
     return rc;
 }
@@ -178,7 +170,7 @@ int CStroke::WriteRows(CFileWriter& writer, uint32_t firstRow, uint32_t endRow) 
         }
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     return rc;
 }

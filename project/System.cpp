@@ -33,11 +33,7 @@ CSystem& CSystem::Create()
 
 bool CSystem::SetParam(int32_t id, const CParamValue& value)
 {
-    if (m_params.SetValue(id, value) != kSetChanged) {
-        return false;
-    }
-    SetModified(true);
-    return true;
+    return SetValueMarked(*this, m_params, id, value) == kSetChanged;
 }
 
 }  // namespace Project

@@ -2,15 +2,7 @@
 
 #include "project/ParamTables.h"
 
-#include <limits>
-
 namespace Project {
-
-namespace {
-
-constexpr double kMax = std::numeric_limits<double>::max();
-
-}  // namespace
 
 const SParamTable& GetSystemTable()
 {
@@ -28,7 +20,7 @@ const SParamTable& GetSystemTable()
         CParamDesc::Number(kSystemLoopOut, "loopOut", EParamType::kFlag, 0.0, 1.0, 1.0, 10, 54),
         CParamDesc::Number(kSystemPlayKbd, "playKbd", EParamType::kFlag, 0.0, 1.0, 1.0, 10, 54),
     };
-    static const SParamTable table{"system", rows, sizeof(rows) / sizeof(rows[0])};
+    static const SParamTable table = MakeTable("system", rows);
     return table;
 }
 

@@ -22,9 +22,7 @@ CZone::CZone() : m_params(GetZoneTable()) {}
 
 CZone::CZone(int32_t rootKey) : CZone()
 {
-    if (m_params.SetValue(kZoneRootKey, CParamValue::Int(rootKey)) == kSetChanged) {
-        SetModified(true);
-    }
+    SetParam(kZoneRootKey, CParamValue::Int(rootKey));
 }
 
 CZone::CZone(const CZone& other) : CModifiable(other), m_id(other.m_id), m_params(other.m_params)
@@ -45,11 +43,7 @@ const char* CZone::GetParamName(int32_t id)
 
 int CZone::SetParam(int32_t id, const CParamValue& value)
 {
-    int rc = m_params.SetValue(id, value);
-    if (rc == kSetChanged) {
-        SetModified(true);
-    }
-    return rc;
+    return SetValueMarked(*this, m_params, id, value);
 }
 
 int64_t CZone::GetModifyDate() const

@@ -13,16 +13,6 @@ namespace {
 // The map block holds the first 72 rows; the last two are never stored.
 constexpr uint32_t kMapRows = 72;
 
-int ReadDate(CFileReader& reader, CModifiable& object)
-{
-    int64_t date = 0;
-    int rc = reader.ReadInt64("m_modifyDate", date);
-    if (rc == kFileOk) {
-        object.SetOwnModifyDate(date);
-    }
-    return rc;
-}
-
 }  // namespace
 
 int CZone::ReadCommon(CFileReader& reader)
@@ -31,23 +21,18 @@ int CZone::ReadCommon(CFileReader& reader)
     int32_t mapTopNote = 0;
     int rc = reader.ReadUInt("m_strokes.size", count);
     if (rc == kFileOk) {
-        rc = ReadDate(reader, *this);
+        rc = reader.ReadModifyDate(*this);
     }
     if (rc == kFileOk) {
         rc = reader.ReadInt("m_mapTopNote", mapTopNote);
     }
     for (uint32_t i = 0; rc == kFileOk && i < count; ++i) {
         int32_t id = 0;
-        rc = reader.ExpectLine("common_stroke {");
-        if (rc == kFileOk) {
-            rc = reader.ReadInt("m_globalID", id);
-        }
+        rc = reader.BeginBlock("common_stroke {", "m_globalID", id);
         if (rc == kFileOk) {
             rc = AddStroke(std::make_unique<CStroke>(id))->ReadCommon(reader);
         }
-        if (rc == kFileOk) {
-            rc = reader.ExpectLine("}");
-        }
+        rc = reader.EndBlock(rc);
     }
     return rc;
 }
@@ -56,7 +41,7 @@ int CZone::WriteCommon(CFileWriter& writer) const
 {
     int rc = writer.WriteInt("m_strokes.size", GetStrokeCount());
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     if (rc == kFileOk) {
         rc = writer.WriteInt("m_mapTopNote", 0);
@@ -72,14 +57,11 @@ int CZone::ReadStrokeBlocks(CFileReader& reader, CProject& project, const char* 
     uint32_t count = 0;
     int rc = reader.ReadUInt("m_strokes.size", count);
     if (rc == kFileOk) {
-        rc = ReadDate(reader, *this);
+        rc = reader.ReadModifyDate(*this);
     }
     for (uint32_t i = 0; rc == kFileOk && i < count; ++i) {
         int32_t id = 0;
-        rc = reader.ExpectLine(block);
-        if (rc == kFileOk) {
-            rc = reader.ReadInt("m_globalID", id);
-        }
+        rc = reader.BeginBlock(block, "m_globalID", id);
         if (rc == kFileOk) {
             CStroke* stroke = project.GetStroke(id);
             if (!stroke) {
@@ -87,9 +69,7 @@ int CZone::ReadStrokeBlocks(CFileReader& reader, CProject& project, const char* 
             }
             rc = map ? stroke->ReadMap(reader) : stroke->ReadInstrument(reader);
         }
-        if (rc == kFileOk) {
-            rc = reader.ExpectLine("}");
-        }
+        rc = reader.EndBlock(rc);
     }
     return rc;
 }
@@ -99,11 +79,7 @@ int CZone::WriteStrokeBlocks(CFileWriter& writer, const char* block, bool map) c
     int rc = kFileOk;
     for (auto it = m_strokes.begin(); rc == kFileOk && it != m_strokes.end(); ++it) {
         const CStroke& stroke = **it;
-        rc = writer.WriteLine(block);
-        writer.Indent();
-        if (rc == kFileOk) {
-            rc = writer.WriteInt("m_globalID", stroke.GetId());
-        }
+        rc = writer.BeginBlock(block, "m_globalID", stroke.GetId());
         if (rc == kFileOk) {
             if (block[0] == 'c') {
                 rc = stroke.WriteCommon(writer);
@@ -111,10 +87,7 @@ int CZone::WriteStrokeBlocks(CFileWriter& writer, const char* block, bool map) c
                 rc = map ? stroke.WriteMap(writer) : stroke.WriteInstrument(writer);
             }
         }
-        writer.Unindent();
-        if (rc == kFileOk) {
-            rc = writer.WriteLine("}");
-        }
+        rc = writer.EndBlock(rc);
     }
     return rc;
 }
@@ -128,7 +101,7 @@ int CZone::WriteInstrument(CFileWriter& writer) const
 {
     int rc = writer.WriteInt("m_strokes.size", GetStrokeCount());
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     if (rc == kFileOk) {
         rc = WriteStrokeBlocks(writer, "instrument_stroke {", false);
@@ -158,7 +131,7 @@ int CZone::WriteMap(CFileWriter& writer) const
         rc = writer.WriteInt("m_strokes.size", GetStrokeCount());
     }
     if (rc == kFileOk) {
-        rc = writer.WriteInt64("m_modifyDate", GetOwnModifyDate());
+        rc = writer.WriteModifyDate(*this);
     }
     if (rc == kFileOk) {
         rc = WriteStrokeBlocks(writer, "map_stroke {", true);

@@ -7,15 +7,16 @@
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
+#include "project/ZoneKeys.h"
 
 namespace Project {
 
 namespace {
 
-int Root(const CZone& zone) { return zone.GetInt(kZoneRootKey); }
-int Btm(const CZone& zone) { return zone.GetInt(kZoneBtmNote); }
-int Top(const CZone& zone) { return zone.GetInt(kZoneTopNote); }
-bool Enabled(const CZone& zone) { return zone.GetInt(kZoneIsEnabled) != 0; }
+using ZoneKeys::Btm;
+using ZoneKeys::Enabled;
+using ZoneKeys::Root;
+using ZoneKeys::Top;
 
 // Clears a flag when the scope ends, however it is left.
 class CFlagGuard {
@@ -231,24 +232,26 @@ void CZoneKeyRange::Join(CZone* lower, CZone* upper)
 
 void CZoneKeyRange::DetachBelow(CZone& zone)
 {
-    CSyncScope scope(m_project, 0);
-    CZone *lower, *upper;
-    FindNeighbours(Root(zone), lower, upper);
-    CBatch batch(*this);
-    SetZoneKeyParam(zone, kZoneBtmNote, Root(zone));
-    if (lower)
-        SetZoneKeyParam(*lower, kZoneTopNote, Root(*lower));
+    Detach(zone, kBottom);
 }
 
 void CZoneKeyRange::DetachAbove(CZone& zone)
+{
+    Detach(zone, kTop);
+}
+
+// The zone's edge on that side and the facing edge of the neighbour there go back to
+// their own root keys.
+void CZoneKeyRange::Detach(CZone& zone, int side)
 {
     CSyncScope scope(m_project, 0);
     CZone *lower, *upper;
     FindNeighbours(Root(zone), lower, upper);
     CBatch batch(*this);
-    SetZoneKeyParam(zone, kZoneTopNote, Root(zone));
-    if (upper)
-        SetZoneKeyParam(*upper, kZoneBtmNote, Root(*upper));
+    const bool below = side == kBottom;
+    SetZoneKeyParam(zone, below ? kZoneBtmNote : kZoneTopNote, Root(zone));
+    if (CZone* neighbour = below ? lower : upper)
+        SetZoneKeyParam(*neighbour, below ? kZoneTopNote : kZoneBtmNote, Root(*neighbour));
 }
 
 void CZoneKeyRange::CloseGap(int rootKey)

@@ -73,6 +73,7 @@ private:
     };
 
     void Derive();
+    void Detach(CZone& zone, int side);
     void SetNote(CZone& zone, int paramId, int value);
     void RecordMoved(CZone& zone);
 

@@ -2,15 +2,7 @@
 
 #include "project/ParamTables.h"
 
-#include <limits>
-
 namespace Project {
-
-namespace {
-
-constexpr double kMax = std::numeric_limits<double>::max();
-
-}  // namespace
 
 const SParamTable& GetZoneTable()
 {
@@ -90,7 +82,7 @@ const SParamTable& GetZoneTable()
         CParamDesc::Number(kZoneIsImportWarn, "m_isImportWarn", EParamType::kFlag, 0.0, 1.0, 0.0, 50, 54),
         CParamDesc::Number(kZoneZoneWarnInfo, "m_zoneWarnInfo", EParamType::kInt, 0.0, 2.0, 0.0, 53, 54),
     };
-    static const SParamTable table{"zone", rows, sizeof(rows) / sizeof(rows[0])};
+    static const SParamTable table = MakeTable("zone", rows);
     return table;
 }
 

@@ -7,17 +7,14 @@
 #include "project/Project.h"
 #include "project/SyncScope.h"
 #include "project/ZoneKeyRange.h"
+#include "project/ZoneKeys.h"
 
 namespace Project {
 
-namespace {
-
-int Root(const CZone& zone) { return zone.GetInt(kZoneRootKey); }
-int Btm(const CZone& zone) { return zone.GetInt(kZoneBtmNote); }
-int Top(const CZone& zone) { return zone.GetInt(kZoneTopNote); }
-bool Enabled(const CZone& zone) { return zone.GetInt(kZoneIsEnabled) != 0; }
-
-}  // namespace
+using ZoneKeys::Btm;
+using ZoneKeys::Enabled;
+using ZoneKeys::Root;
+using ZoneKeys::Top;
 
 void CZoneKeyRange::RecordMoved(CZone& zone)
 {

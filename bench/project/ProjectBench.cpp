@@ -2,7 +2,6 @@
 // stroke. Usage: project_bench FILE [ROUNDS]. Writes FILE, then prints the median times.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,49 +10,26 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "bench/project/LargestProject.h"
 #include "project/ParamTables.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 
 using namespace Project;
 
+using ProjectBench::Median;
+using ProjectBench::TimeMs;
+
 namespace {
 
 std::unique_ptr<CProject> MakeLargest()
 {
     auto project = std::make_unique<CProject>();
-    for (int key = 17; key <= 108; ++key) {
-        CZone* zone = project->InsertZone(std::make_unique<CZone>(key));
-        zone->SetId(project->NextZoneId());
-        zone->SetParam(kZoneIsEnabled, CParamValue::Flag(true));
-        for (int s = 0; s < 16; ++s) {
-            wxString path = wxString::Format("/media/samples/Key%03d/Layer%02d.wav", key, s);
-            CMediaFile* media = project->InsertMediaFile(std::make_unique<CMediaFile>(path, 44100));
-            media->SetId(project->NextMediaFileId());
-            CStroke* stroke = zone->AddStroke(std::make_unique<CStroke>(project->NextStrokeId()));
-            stroke->SetParamRaw(kStrokeFileID, CParamValue::Int(media->GetId()));
-            stroke->SetParamRaw(kStrokeStrength, CParamValue::Int(s * 8));
-            stroke->SetParamRaw(kStrokeEnd, CParamValue::Real(96000.5 + s));
-            stroke->SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(true));
-            project->NoteStrokeStrength(s * 8);
-        }
-    }
-    project->UpdateZones();
+    ProjectBench::FillLargest(*project, ProjectBench::SamplePath, [](CStroke& stroke, int s) {
+        stroke.SetParamRaw(kStrokeEnd, CParamValue::Real(96000.5 + s));
+        stroke.SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(true));
+    });
     return project;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double TimeMs(F&& f)
-{
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace

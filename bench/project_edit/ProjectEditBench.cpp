@@ -3,7 +3,6 @@
 // Prints "name median_ms" lines.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,30 +11,21 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/project/LargestProject.h"
 #include "project/Project.h"
 
 using namespace Project;
+using ProjectBench::Median;
+using ProjectBench::TimeMs;
 
 namespace {
 
 std::unique_ptr<CProject> MakeLargest()
 {
     auto project = std::make_unique<CProject>();
-    for (int key = 17; key <= 108; ++key) {
-        CZone* zone = project->InsertZone(std::make_unique<CZone>(key));
-        zone->SetId(project->NextZoneId());
-        zone->SetParam(kZoneIsEnabled, CParamValue::Flag(true));
-        for (int s = 0; s < 16; ++s) {
-            wxString path = wxString::Format("/media/samples/Key%03d/Layer%02d.wav", key, s);
-            CMediaFile* media = project->InsertMediaFile(std::make_unique<CMediaFile>(path, 44100));
-            media->SetId(project->NextMediaFileId());
-            CStroke* stroke = zone->AddStroke(std::make_unique<CStroke>(project->NextStrokeId()));
-            stroke->SetParamRaw(kStrokeFileID, CParamValue::Int(media->GetId()));
-            stroke->SetParamRaw(kStrokeStrength, CParamValue::Int(s * 8));
-            stroke->SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(s == 0));
-        }
-    }
-    project->UpdateZones();
+    ProjectBench::FillLargest(*project, ProjectBench::SamplePath, [](CStroke& stroke, int s) {
+        stroke.SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(s == 0));
+    });
     project->FocusNote(60, false);
     return project;
 }
@@ -51,20 +41,6 @@ public:
     void OnProjectClose(CProject&) override {}
     long m_seen = 0;
 };
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double TimeMs(F&& f)
-{
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 }  // namespace
 

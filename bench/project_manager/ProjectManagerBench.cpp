@@ -5,7 +5,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,11 +14,14 @@
 #include <wx/filefn.h>
 #include <wx/init.h>
 
+#include "bench/project/LargestProject.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/UndoManager.h"
 
 using namespace Project;
+using ProjectBench::Median;
+using ProjectBench::TimeMs;
 
 namespace {
 
@@ -40,43 +42,20 @@ void WriteWav(const wxString& path)
 // The largest project, markers in order, audio files written into the folder.
 void FillLargest(CProject& project, const wxString& folder)
 {
-    for (int key = 17; key <= 108; ++key) {
-        CZone* zone = project.InsertZone(std::make_unique<CZone>(key));
-        zone->SetId(project.NextZoneId());
-        zone->SetParam(kZoneIsEnabled, CParamValue::Flag(true));
-        for (int s = 0; s < 16; ++s) {
-            const wxString path = wxString::Format("%s/k%03d_l%02d.wav", folder, key, s);
-            WriteWav(path);
-            CMediaFile* media = project.InsertMediaFile(std::make_unique<CMediaFile>(path, 44100));
-            media->SetId(project.NextMediaFileId());
-            CStroke* stroke = zone->AddStroke(std::make_unique<CStroke>(project.NextStrokeId()));
-            const std::pair<int, double> values[] = {{kStrokeStart, 100},     {kStrokeStartSecondary, 1000},
-                                                     {kStrokeLoopStart, 2000}, {kStrokeLoopLengthLong, 500},
-                                                     {kStrokeStop, 3000},      {kStrokeEnd, 4000}};
-            for (const auto& [id, v] : values) {
-                stroke->SetParamRaw(id, CParamValue::Real(v));
-            }
-            stroke->SetParamRaw(kStrokeFileID, CParamValue::Int(media->GetId()));
-            stroke->SetParamRaw(kStrokeStrength, CParamValue::Int(s * 8));
-            stroke->SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(s == 0));
-            project.NoteStrokeStrength(s * 8);
+    const auto pathOf = [&folder](int key, int s) {
+        const wxString path = wxString::Format("%s/k%03d_l%02d.wav", folder, key, s);
+        WriteWav(path);
+        return path;
+    };
+    ProjectBench::FillLargest(project, pathOf, [](CStroke& stroke, int s) {
+        const std::pair<int, double> values[] = {{kStrokeStart, 100},     {kStrokeStartSecondary, 1000},
+                                                 {kStrokeLoopStart, 2000}, {kStrokeLoopLengthLong, 500},
+                                                 {kStrokeStop, 3000},      {kStrokeEnd, 4000}};
+        for (const auto& [id, v] : values) {
+            stroke.SetParamRaw(id, CParamValue::Real(v));
         }
-    }
-    project.UpdateZones();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double TimeMs(F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        stroke.SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(s == 0));
+    });
 }
 
 void Flush()

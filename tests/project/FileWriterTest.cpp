@@ -45,12 +45,25 @@ size_t FileCount(const fs::path& dir)
 
 }  // namespace
 
-TEST(FileWriter, WritesIndentedLinesAndReplacesTheTarget)
+// A scratch folder holding one project file with old content.
+class FileWriter : public ::testing::Test {
+protected:
+    void SetUp() override { VaskTest::WriteText(m_target, m_old); }
+    // The target still holds its old content and no temporary file is left beside it.
+    void ExpectKept()
+    {
+        EXPECT_EQ(VaskTest::ReadText(m_target), m_old);
+        EXPECT_EQ(FileCount(m_dir.Path()), 1u);
+    }
+
+    VaskTest::CScratchDir m_dir;
+    fs::path m_target = m_dir / "p.vsmpproj";
+    std::string m_old = "old content\n";
+};
+
+TEST_F(FileWriter, WritesIndentedLinesAndReplacesTheTarget)
 {
-    VaskTest::CScratchDir dir;
-    fs::path target = dir / "p.vsmpproj";
-    VaskTest::WriteText(target, "old\n");
-    CFileWriter writer(target.string());
+    CFileWriter writer(m_target.string());
     ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
     EXPECT_EQ(writer.WriteLine("a {"), kFileOk);
     writer.Indent();
@@ -59,29 +72,25 @@ TEST(FileWriter, WritesIndentedLinesAndReplacesTheTarget)
     EXPECT_EQ(writer.WriteInt64("m_modifyDate", -1), kFileOk);
     writer.Unindent();
     EXPECT_EQ(writer.WriteLine("}"), kFileOk);
-    EXPECT_EQ(VaskTest::ReadText(target), "old\n");  // nothing replaced before Close
+    EXPECT_EQ(VaskTest::ReadText(m_target), m_old);  // nothing replaced before Close
     EXPECT_EQ(writer.Close(), kFileOk);
-    EXPECT_EQ(VaskTest::ReadText(target), "a {\n  m_name = Caf\xC3\xA9\n  m_empty = \n  m_modifyDate = -1\n}\n");
-    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    EXPECT_EQ(VaskTest::ReadText(m_target), "a {\n  m_name = Caf\xC3\xA9\n  m_empty = \n  m_modifyDate = -1\n}\n");
+    EXPECT_EQ(FileCount(m_dir.Path()), 1u);
 }
 
-TEST(FileWriter, NoOverwriteLeavesTheFile)
+TEST_F(FileWriter, NoOverwriteLeavesTheFile)
 {
-    VaskTest::CScratchDir dir;
-    fs::path target = dir / "p.vsmpproj";
-    VaskTest::WriteText(target, "keep\n");
-    CFileWriter writer(target.string());
+    CFileWriter writer(m_target.string());
     EXPECT_EQ(writer.OpenForWrite(false), kFileExists);
-    EXPECT_EQ(VaskTest::ReadText(target), "keep\n");
-    CFileWriter nowhere((dir / "no" / "such" / "p.vsmpproj").string());
+    EXPECT_EQ(VaskTest::ReadText(m_target), m_old);
+    CFileWriter nowhere((m_dir / "no" / "such" / "p.vsmpproj").string());
     EXPECT_EQ(nowhere.OpenForWrite(true), kFileOpenError);
 }
 
-TEST(FileWriter, LinksAndReadOnlyFiles)
+TEST_F(FileWriter, LinksAndReadOnlyFiles)
 {
-    VaskTest::CScratchDir dir;
-    fs::path real = dir / "real.vsmpproj";
-    fs::path link = dir / "link.vsmpproj";
+    fs::path real = m_dir / "real.vsmpproj";
+    fs::path link = m_dir / "link.vsmpproj";
     VaskTest::WriteText(real, "old\n");
     fs::create_symlink(real, link);
     CFileWriter writer(link.string());
@@ -99,26 +108,19 @@ TEST(FileWriter, LinksAndReadOnlyFiles)
     }
 }
 
-TEST(FileWriter, TextThatCannotBeReadBackIsRefused)
+TEST_F(FileWriter, TextThatCannotBeReadBackIsRefused)
 {
-    VaskTest::CScratchDir dir;
-    fs::path target = dir / "p.vsmpproj";
-    VaskTest::WriteText(target, "old\n");
-    CFileWriter writer(target.string());
+    CFileWriter writer(m_target.string());
     ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
     EXPECT_EQ(writer.WriteText("m_fullName", "a\nb"), kFileWriteError);
     EXPECT_EQ(writer.WriteValue("m_x", CParamValue()), kFileWriteError);
     EXPECT_EQ(writer.Close(), kFileWriteError);
-    EXPECT_EQ(VaskTest::ReadText(target), "old\n");
-    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    ExpectKept();
 }
 
-TEST(FileWriter, FailedWriteKeepsTheOldFile)
+TEST_F(FileWriter, FailedWriteKeepsTheOldFile)
 {
-    VaskTest::CScratchDir dir;
-    fs::path target = dir / "p.vsmpproj";
-    VaskTest::WriteText(target, "old content\n");
-    CFileWriter writer(target.string());
+    CFileWriter writer(m_target.string());
     ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
     int rc = kFileOk;
     {
@@ -133,17 +135,13 @@ TEST(FileWriter, FailedWriteKeepsTheOldFile)
     }
     EXPECT_EQ(rc, kFileWriteError);
     EXPECT_EQ(writer.Close(), kFileWriteError);
-    EXPECT_EQ(VaskTest::ReadText(target), "old content\n");
-    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    ExpectKept();
 }
 
 // The lines fit the stream buffer, so only the flush at close meets the limit.
-TEST(FileWriter, FailedCloseKeepsTheOldFile)
+TEST_F(FileWriter, FailedCloseKeepsTheOldFile)
 {
-    VaskTest::CScratchDir dir;
-    fs::path target = dir / "p.vsmpproj";
-    VaskTest::WriteText(target, "old content\n");
-    CFileWriter writer(target.string());
+    CFileWriter writer(m_target.string());
     ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
     int rc;
     {
@@ -152,6 +150,5 @@ TEST(FileWriter, FailedCloseKeepsTheOldFile)
         rc = writer.Close();
     }
     EXPECT_EQ(rc, kFileWriteError);
-    EXPECT_EQ(VaskTest::ReadText(target), "old content\n");
-    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    ExpectKept();
 }

@@ -25,6 +25,16 @@ protected:
     int m_media = -1;
 };
 
+// The items of one operation, in order.
+std::vector<CSyncItem> ItemsOf(const CSyncInfo& info, int op)
+{
+    std::vector<CSyncItem> out;
+    for (const CSyncItem& item : info.GetItems())
+        if (item.m_op == op)
+            out.push_back(item);
+    return out;
+}
+
 TEST_F(ProjectDiffTest, CloneHasNoDifference)
 {
     std::unique_ptr<CProject> clone(m_project->Clone());
@@ -54,22 +64,16 @@ TEST_F(ProjectDiffTest, RemovedZoneListsItsStrokesAndTheReverseAddsThem)
     for (auto it = clone->GetZone(zoneId)->StrokeBegin(); it != clone->GetZone(zoneId)->StrokeEnd(); ++it)
         strokes.push_back((*it)->GetId());
     clone->RemoveZoneAtKey(60, 3, 0, true);
-    std::vector<CSyncItem> removed, added;
-    const CSyncInfo forward = DiffTo(*clone);
-    for (const CSyncItem& item : forward.GetItems())
-        if (item.m_op == kSyncRemoved)
-            removed.push_back(item);
-    EXPECT_EQ(removed, (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncRemoved, zoneId),
-                                               CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[0]),
-                                               CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[1])}));
+    EXPECT_EQ(ItemsOf(DiffTo(*clone), kSyncRemoved),
+              (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncRemoved, zoneId),
+                                      CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[0]),
+                                      CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[1])}));
     CSyncInfo reverse;
     clone->Diff(*m_project, reverse);
-    for (const CSyncItem& item : reverse.GetItems())
-        if (item.m_op == kSyncAdded)
-            added.push_back(item);
-    EXPECT_EQ(added, (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncAdded, zoneId),
-                                             CSyncItem::Object(kSyncStroke, kSyncAdded, strokes[0]),
-                                             CSyncItem::Object(kSyncStroke, kSyncAdded, strokes[1])}));
+    EXPECT_EQ(ItemsOf(reverse, kSyncAdded),
+              (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncAdded, zoneId),
+                                      CSyncItem::Object(kSyncStroke, kSyncAdded, strokes[0]),
+                                      CSyncItem::Object(kSyncStroke, kSyncAdded, strokes[1])}));
 }
 
 TEST_F(ProjectDiffTest, ItemsFollowTheFixedOrder)

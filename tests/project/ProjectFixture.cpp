@@ -91,4 +91,18 @@ CZone& CProjectFixture::ZoneAt(int root)
     return *zone;
 }
 
+void CKeyRangeFixture::SetUpZones(const std::vector<int>& roots)
+{
+    m_media = AddMedia();
+    AddZones(roots, m_media);
+    Reset();
+}
+
+void CKeyRangeFixture::SetRangesRaw(std::initializer_list<std::array<int, 3>> ranges)
+{
+    for (const auto& [root, bottom, top] : ranges) {
+        SetRangeRaw(root, bottom, top);
+    }
+}
+
 }  // namespace ProjectTest

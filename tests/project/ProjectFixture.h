@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "project/Project.h"
+#include "project/ZoneKeyRange.h"
 
 namespace ProjectTest {
 
@@ -55,6 +58,18 @@ protected:
     std::unique_ptr<CProject> m_project;
     CRecorder m_view;
     int m_nextPath = 0;
+};
+
+// Zones sharing one media file, for the key-range tests.
+class CKeyRangeFixture : public CProjectFixture {
+protected:
+    CZoneKeyRange& Ranges() { return m_project->GetKeyRange(); }
+    // Adds a media file and a zone at each root, then drops the notifications.
+    void SetUpZones(const std::vector<int>& roots);
+    // SetRangeRaw on enabled zones, each given as {root, bottom, top}.
+    void SetRangesRaw(std::initializer_list<std::array<int, 3>> ranges);
+
+    int m_media = -1;
 };
 
 }  // namespace ProjectTest

@@ -1,27 +1,16 @@
 // Key ranges: neighbours, clamps, fits, joins, detaches, gaps and the derivation.
 
 #include "ProjectFixture.h"
-#include "project/ZoneKeyRange.h"
 
 namespace ProjectTest {
 namespace {
 
-class ZoneKeyRangeTest : public CProjectFixture {
-protected:
-    CZoneKeyRange& Ranges() { return m_project->GetKeyRange(); }
-    void SetUpZones(const std::vector<int>& roots)
-    {
-        const int media = AddMedia();
-        AddZones(roots, media);
-        Reset();
-    }
-};
+class ZoneKeyRangeTest : public CKeyRangeFixture {};
 
 TEST_F(ZoneKeyRangeTest, UpdateDerivesRangesFromRoots)
 {
     SetUpZones({60, 48});
-    SetRangeRaw(60, 0, 0);
-    SetRangeRaw(48, 0, 0);
+    SetRangesRaw({{60, 0, 0}, {48, 0, 0}});
     Ranges().Update();
     EXPECT_EQ(Btm(48), 17);
     EXPECT_EQ(Top(48), 48);
@@ -32,8 +21,7 @@ TEST_F(ZoneKeyRangeTest, UpdateDerivesRangesFromRoots)
 TEST_F(ZoneKeyRangeTest, UpdateLeavesDisabledAndRecordingZonesAlone)
 {
     SetUpZones({126, 100, 48});
-    SetRangeRaw(126, 5, 7);
-    SetRangeRaw(100, 90, 100);
+    SetRangesRaw({{126, 5, 7}, {100, 90, 100}});
     SetRangeRaw(48, 30, 40, false);
     Ranges().Update();
     EXPECT_EQ(Btm(126), 5);
@@ -61,9 +49,7 @@ TEST_F(ZoneKeyRangeTest, RecordingZoneIsNobodysNeighbour)
 TEST_F(ZoneKeyRangeTest, FitZoneTakesHalfTheDistanceAndPushes)
 {
     SetUpZones({72, 60, 48});
-    SetRangeRaw(72, 70, 90);
-    SetRangeRaw(48, 17, 50);
-    SetRangeRaw(60, 0, 0);
+    SetRangesRaw({{72, 70, 90}, {48, 17, 50}, {60, 0, 0}});
     Ranges().FitZone(ZoneAt(60), 0);
     EXPECT_EQ(Btm(60), 51);
     EXPECT_EQ(Top(60), 69);
@@ -110,8 +96,7 @@ TEST_F(ZoneKeyRangeTest, NeighboursSkipDisabledZonesAndTheKeyItself)
 TEST_F(ZoneKeyRangeTest, DetachBelowLeavesAGap)
 {
     SetUpZones({60, 48});
-    SetRangeRaw(48, 17, 54);
-    SetRangeRaw(60, 55, 84);
+    SetRangesRaw({{48, 17, 54}, {60, 55, 84}});
     Ranges().DetachBelow(ZoneAt(60));
     EXPECT_EQ(Btm(60), 60);
     EXPECT_EQ(Top(48), 48);
@@ -123,8 +108,7 @@ TEST_F(ZoneKeyRangeTest, DetachBelowLeavesAGap)
 TEST_F(ZoneKeyRangeTest, JoinClosesTheGap)
 {
     SetUpZones({60, 48});
-    SetRangeRaw(48, 17, 48);
-    SetRangeRaw(60, 60, 84);
+    SetRangesRaw({{48, 17, 48}, {60, 60, 84}});
     Ranges().JoinBelow(ZoneAt(60));
     EXPECT_EQ(Top(48) + 1, Btm(60));
     EXPECT_TRUE(Ranges().IsEdgeClosed(60, CZoneKeyRange::kBottom));
@@ -160,8 +144,7 @@ TEST_F(ZoneKeyRangeTest, CloseGapBetweenTwoTouchingNeighbours)
 TEST_F(ZoneKeyRangeTest, SetZoneKeyParamClampsAndPushes)
 {
     SetUpZones({72, 60});
-    SetRangeRaw(60, 40, 66);
-    SetRangeRaw(72, 67, 90);
+    SetRangesRaw({{60, 40, 66}, {72, 67, 90}});
     Ranges().SetZoneKeyParam(ZoneAt(60), kZoneTopNote, 200);
     EXPECT_EQ(Top(60), 71);
     EXPECT_EQ(Btm(72), 72);
@@ -172,8 +155,7 @@ TEST_F(ZoneKeyRangeTest, SetZoneKeyParamClampsAndPushes)
 TEST_F(ZoneKeyRangeTest, DragOfASharedEdgeMovesBothZones)
 {
     SetUpZones({72, 60});
-    SetRangeRaw(60, 40, 66);
-    SetRangeRaw(72, 67, 90);
+    SetRangesRaw({{60, 40, 66}, {72, 67, 90}});
     Ranges().DragZoneEdge(ZoneAt(60), kZoneTopNote, 68, false);
     EXPECT_EQ(Top(60), 68);
     EXPECT_EQ(Btm(72), 69);
@@ -203,9 +185,7 @@ TEST_F(ZoneKeyRangeTest, BatchDefersUpdateAndUpdateStillWorksAfterIt)
 TEST_F(ZoneKeyRangeTest, OneNotificationPerRangeEdit)
 {
     SetUpZones({72, 60, 48});
-    SetRangeRaw(48, 17, 50);
-    SetRangeRaw(72, 70, 90);
-    SetRangeRaw(60, 0, 0);
+    SetRangesRaw({{48, 17, 50}, {72, 70, 90}, {60, 0, 0}});
     Reset();
     Ranges().FitZone(ZoneAt(60), 0);
     Flush();

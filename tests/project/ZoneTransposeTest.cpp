@@ -3,22 +3,13 @@
 #include <cmath>
 
 #include "ProjectFixture.h"
-#include "project/ZoneKeyRange.h"
 
 namespace ProjectTest {
 namespace {
 
-class ZoneTransposeTest : public CProjectFixture {
+class ZoneTransposeTest : public CKeyRangeFixture {
 protected:
-    CZoneKeyRange& Ranges() { return m_project->GetKeyRange(); }
     int Root(int zoneId) { return m_project->GetZone(zoneId)->GetInt(kZoneRootKey); }
-    void SetUpZones(const std::vector<int>& roots)
-    {
-        m_media = AddMedia();
-        AddZones(roots, m_media);
-        Reset();
-    }
-    int m_media = -1;
 };
 
 TEST_F(ZoneTransposeTest, MoveZoneRootInsideTheRangeKeepsTheRange)
@@ -47,9 +38,7 @@ TEST_F(ZoneTransposeTest, MoveZoneRootOutsideTheRangeStretchesIt)
 TEST_F(ZoneTransposeTest, StretchKeepsClosedEdgesWhenMovingAwayFromThem)
 {
     SetUpZones({72, 60, 48});
-    SetRangeRaw(48, 30, 54);
-    SetRangeRaw(60, 55, 66);
-    SetRangeRaw(72, 67, 90);
+    SetRangesRaw({{48, 30, 54}, {60, 55, 66}, {72, 67, 90}});
     Ranges().TransposeZone(ZoneAt(60), 62, false, true);
     EXPECT_EQ(Btm(62), 55);
     EXPECT_EQ(Top(62), 68);
@@ -59,9 +48,7 @@ TEST_F(ZoneTransposeTest, StretchKeepsClosedEdgesWhenMovingAwayFromThem)
 TEST_F(ZoneTransposeTest, JumpOverTheUpperNeighbourHandsOverTheKeys)
 {
     SetUpZones({80, 72, 60});
-    SetRangeRaw(60, 50, 66);
-    SetRangeRaw(72, 67, 75);
-    SetRangeRaw(80, 78, 100);
+    SetRangesRaw({{60, 50, 66}, {72, 67, 75}, {80, 78, 100}});
     Ranges().TransposeZone(ZoneAt(60), 76, false, false);
     EXPECT_EQ(Btm(72), 50);
     EXPECT_EQ(m_project->GetZoneByRootKey(60), nullptr);

@@ -83,6 +83,15 @@ STYLE_KEYS = ["attack1", "attack2", "decay1", "decay2", "sustain", "release1", "
 NOTES = [(59, 1.0, 0, 0), (60, 2.0, -2, 1700000500), (61, 0.5, 3, 0)]
 
 
+def stroke_blocks(out, v, block, first, end):
+    for s in STROKES:
+        out.open(block)
+        out.kv("m_globalID", s["id"])
+        rows(out, v, "stroke", table_keys("stroke", first, end), s["values"])
+        out.kv("m_modifyDate", s["date"])
+        out.close()
+
+
 def zone_ref(out, v):
     if v >= 50:
         out.kv("m_zoneId", ZONE["id"])
@@ -118,12 +127,7 @@ def write_project(v, map_gain=1.0):
     o.kv("m_strokes.size", len(STROKES))
     o.kv("m_modifyDate", ZONE["date"])
     o.kv("m_mapTopNote", 0)
-    for s in STROKES:
-        o.open("common_stroke")
-        o.kv("m_globalID", s["id"])
-        rows(o, v, "stroke", table_keys("stroke", 0, 31), s["values"])
-        o.kv("m_modifyDate", s["date"])
-        o.close()
+    stroke_blocks(o, v, "common_stroke", 0, 31)
     o.close()
     write_instrument(o, v, map_gain)
     o.close()
@@ -174,11 +178,7 @@ def write_instrument(o, v, map_gain):
     zone_ref(o, v)
     o.kv("m_strokes.size", len(STROKES))
     o.kv("m_modifyDate", ZONE["date"])
-    for s in STROKES:
-        o.open("instrument_stroke")
-        o.kv("m_globalID", s["id"])
-        o.kv("m_modifyDate", s["date"])
-        o.close()
+    stroke_blocks(o, v, "instrument_stroke", 0, 0)
     o.close()
     write_map(o, v, dict(iv, m_gain=map_gain))
     o.close()
@@ -215,12 +215,7 @@ def write_map(o, v, iv):
     rows(o, v, "zone", table_keys("zone", 0, 72), ZONE["values"])
     o.kv("m_strokes.size", len(STROKES))
     o.kv("m_modifyDate", ZONE["date"])
-    for s in STROKES:
-        o.open("map_stroke")
-        o.kv("m_globalID", s["id"])
-        rows(o, v, "stroke", table_keys("stroke", 31, 41), s["values"])
-        o.kv("m_modifyDate", s["date"])
-        o.close()
+    stroke_blocks(o, v, "map_stroke", 31, 41)
     o.close()
     o.close()
 

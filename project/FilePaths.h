@@ -1,0 +1,13 @@
+#pragma once
+// Path pieces used when the project's files are placed in folders.
+
+#include <wx/string.h>
+
+namespace Project {
+
+// The folder part of a path, with its volume.
+wxString FolderOf(const wxString& path);
+// The path that the file of path (its name and extension) has inside folder.
+wxString PathInFolder(const wxString& folder, const wxString& path);
+
+}  // namespace Project
