@@ -125,6 +125,7 @@ public:
     }
     void Reset() override {}
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
 
 private:
     float m_offset[2] = {0, 0};
@@ -139,6 +140,7 @@ public:
     }
     void Reset() override {}
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
 
 private:
     double m_ll, m_rl, m_lr, m_rr;

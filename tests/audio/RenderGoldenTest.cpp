@@ -165,6 +165,17 @@ TEST(RenderGolden, FixedStrokesRenderTheSameFrames)
              r.playback = 1;
          }), 16384, false},
         {"plain-35002", 35002, 2, [](CFakeProject&) {}, {}, 16384, false},
+        {"silence-before-loop", 44100, 2, [](CFakeProject& p) {
+             LongLoop(p.strokes[1].params, 0);
+         }, With([](SRenderSettings& r) { r.crossFadeMode = 1; r.noLoop = 1; }), 16384, false},
+        {"silence-after-loop", 44100, 2, [](CFakeProject& p) {
+             LongLoop(p.strokes[1].params, 0);
+         }, With([](SRenderSettings& r) { r.crossFadeMode = 2; r.noLoop = 1; }), 16384, false},
+        {"no-fades-dc", 44100, 2, [](CFakeProject& p) {
+             p.zones[1][kZoneImagingEnable] = 1;
+             p.zones[1][kZoneImagingL] = 0.5;
+             p.zones[1][kZoneImagingR] = 0.7;
+         }, With([](SRenderSettings& r) { r.keepDc = 0; r.noFadeOut = 1; }), 7000, false},
     };
     std::string out;
     for (const auto& c : cases) {
