@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+// As in the resampler: 8-float vectors where the processor has them, the same frames.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define CASCADE_CLONES __attribute__((target_clones("avx2", "default")))
+#define CASCADE_INLINE __attribute__((always_inline)) inline
+#else
+#define CASCADE_CLONES
+#define CASCADE_INLINE inline
+#endif
+
 namespace NAudio {
 
 namespace {
@@ -33,7 +42,7 @@ struct SLanes {
 // out at the step before, and the sections of one step are independent of each other: a
 // step is one vectorisable loop over the lanes instead of a chain of dependent sections.
 template <int N>
-void CBiquadCascade::RunPass(CBiquadBase* const* sections, int count, int frames, float* io)
+CASCADE_INLINE void CBiquadCascade::RunPass(CBiquadBase* const* sections, int count, int frames, float* io)
 {
     constexpr int L = 2 * N;
     SLanes<L> s;
@@ -93,6 +102,7 @@ void CBiquadCascade::RunPass(CBiquadBase* const* sections, int count, int frames
     }
 }
 
+CASCADE_CLONES
 void CBiquadCascade::Run(CBiquadBase* const* sections, int count, int first, int end, float* frames)
 {
     if (first < 0) {  // negative frames pass untouched
@@ -104,10 +114,13 @@ void CBiquadCascade::Run(CBiquadBase* const* sections, int count, int first, int
         return;
     for (int done = 0; done < count;) {
         const int k = std::min(count - done, kMaxSections);
-        if (k <= 2)
-            RunPass<2>(sections + done, k, n, frames);
-        else if (k <= 4)
+        // Whole vectors of 8 lanes (4 sections) at least, so that a step always vectorises.
+        if (k <= 4)
             RunPass<4>(sections + done, k, n, frames);
+        else if (k <= 8)
+            RunPass<8>(sections + done, k, n, frames);
+        else if (k <= 12)
+            RunPass<12>(sections + done, k, n, frames);
         else
             RunPass<kMaxSections>(sections + done, k, n, frames);
         done += k;

@@ -8,7 +8,7 @@ namespace NAudio {
 class CBiquadCascade {
 public:
     // Most sections run in one pass; longer cascades run in passes of this many.
-    static constexpr int kMaxSections = 8;
+    static constexpr int kMaxSections = 16;
 
     // Processes frames [first, end) (frames points at frame first) through sections[0..count)
     // in turn; the frames and the sections' states are the same as when each section

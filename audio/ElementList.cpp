@@ -82,15 +82,16 @@ void CElementList::Reset(int frame)
 int CElementList::ProcessRange(int first, int end, float* frames, int bufferFirst)
 {
     float* f = frames + 2 * (ptrdiff_t(first) - bufferFirst);
-    CBiquadBase* run[16];
+    CBiquadBase* run[CBiquadCascade::kMaxSections];
     for (size_t i = 0; i < m_elements.size();) {
-        // Neighbouring fixed sections (0 dB bands between them do nothing) run as one cascade.
+        // Neighbouring fixed sections run as one cascade, across elements that do nothing here
+        // (a 0 dB band, a time-varying band past its decay).
         int n = 0;
         size_t j = i;
-        for (; j < m_elements.size() && n < 16; ++j) {
+        for (; j < m_elements.size() && n < CBiquadCascade::kMaxSections; ++j) {
             if (CBiquadBase* b = m_elements[j]->FixedSection())
                 run[n++] = b;
-            else if (!m_elements[j]->PassesThrough())
+            else if (!m_elements[j]->PassesThrough(first, end))
                 break;
         }
         if (n > 0) {

@@ -25,8 +25,8 @@ public:
     // This element as a section with fixed coefficients, which may run fused with the
     // sections next to it; none for every other element.
     virtual CBiquadBase* FixedSection() { return nullptr; }
-    // True when the element leaves every frame and its state as they are.
-    virtual bool PassesThrough() const { return false; }
+    // True when the element leaves frames [first, end) and its state as they are.
+    virtual bool PassesThrough(int first, int end) const { return false; }
 };
 
 // Direct form I biquad; coefficients normalised by a0 and stored in single precision.
@@ -71,7 +71,7 @@ public:
     void Process(int n, float* frame) override;
     void ProcessBlock(int first, int end, float* frames) override;
     CBiquadBase* FixedSection() override { return m_identity ? nullptr : this; }
-    bool PassesThrough() const override { return m_identity; }
+    bool PassesThrough(int, int) const override { return m_identity; }
 
 private:
     bool m_identity = false;
@@ -104,6 +104,7 @@ public:
     void Process(int n, float* frame) override;
     void ProcessBlock(int first, int end, float* frames) override;
     CBiquadBase* FixedSection() override { return nullptr; }
+    bool PassesThrough(int first, int) const override { return first >= m_decayEnd; }
     int GetAttackEnd() const { return m_attackEnd; }
     int GetDecayEnd() const { return m_decayEnd; }
 

@@ -225,7 +225,7 @@ TEST(FilterElements, NegativeFramesAndResetRules)
 // cascade, across 0 dB bands and from negative frames.
 TEST(FilterElements, CascadeEqualsSectionBySection)
 {
-    for (int sections : {1, 3, 5, 11}) {
+    for (int sections : {1, 3, 5, 11, 19}) {
         for (int block : {1, 4, 300, 4096}) {
             SCOPED_TRACE(testing::Message() << sections << " sections, blocks of " << block);
             CElementList list(kRate);
