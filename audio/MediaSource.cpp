@@ -22,28 +22,31 @@ public:
 
     void ReadStereo(int32_t first, int32_t count, float* out) const override
     {
+        if (count <= 0)
+            return;
         const SFrameRange loaded = m_buffer->GetLoadedRange();
         const int channels = m_buffer->GetChannels();
         // Frames [a, b) of the request are loaded; the rest read as zeros.
-        int32_t a = first, b = first;
+        const int64_t end = int64_t(first) + count;
+        int64_t a = first, b = first;
         if (GetStatus() == 0 && channels >= 1) {
-            a = std::clamp(loaded.first, first, first + count);
-            b = std::clamp(loaded.end, a, first + count);
+            a = std::clamp<int64_t>(loaded.first, first, end);
+            b = std::clamp<int64_t>(loaded.end, a, end);
         }
         std::fill(out, out + 2 * size_t(a - first), 0.0f);
         out += 2 * size_t(a - first);
         if (channels > 1) {
-            for (int32_t f = a; f < b; ++f, out += 2) {
+            for (int32_t f = int32_t(a); f < int32_t(b); ++f, out += 2) {
                 out[0] = m_buffer->GetSample(f, 0);
                 out[1] = m_buffer->GetSample(f, 1);
             }
         } else {
-            for (int32_t f = a; f < b; ++f, out += 2) {
+            for (int32_t f = int32_t(a); f < int32_t(b); ++f, out += 2) {
                 out[0] = m_buffer->GetSample(f, 0);
                 out[1] = 0.0f;
             }
         }
-        std::fill(out, out + 2 * size_t(first + count - b), 0.0f);
+        std::fill(out, out + 2 * size_t(end - b), 0.0f);
     }
 
     float GetSamplePeak(int64_t first, int64_t end) const override
