@@ -63,6 +63,16 @@ public:
                 peak = std::max(peak, std::fabs(m_buffer->GetSample(int32_t(s / c), int(s % c))));
             return peak;
         }
+        if (c == 2 && first % 2 == 0 && end % 2 == 0) {
+            // Whole frames: a maximum per channel, so the two chains of comparisons overlap
+            // (the largest of the same samples whatever the order; NaN samples never win).
+            float left = 0.0f, right = 0.0f;
+            for (int32_t f = int32_t(first / 2); f < int32_t(end / 2); ++f) {
+                left = std::max(left, std::fabs(m_buffer->GetSample(f, 0)));
+                right = std::max(right, std::fabs(m_buffer->GetSample(f, 1)));
+            }
+            return std::max(left, right);
+        }
         // Sample s is channel s % c of frame s / c.
         int32_t f = int32_t(first / c);
         int ch = int(first % c);

@@ -202,12 +202,16 @@ TEST(RenderGolden, StrokesFromFilesRenderTheSameFrames)
     for (int channels : {1, 2}) {
         const auto path = dir / ("m" + std::to_string(channels) + ".wav");
         const int32_t frames = 90000;
+        float peak = 0.0f;  // of the stroke's frames [500, frames - 1000)
         {
             Kivo::RIFF::CWaveFile w(path.string(), channels, 2, 44100, 1);
             std::vector<int16_t> data(size_t(frames) * channels);
             const auto signal = MakeSignal(frames, channels, 7);
-            for (size_t i = 0; i < data.size(); ++i)
+            for (size_t i = 0; i < data.size(); ++i) {
                 data[i] = int16_t(std::lround(signal[i] * 30000.0f));
+                if (i >= size_t(500 * channels) && i < size_t((frames - 1000) * channels))
+                    peak = std::max(peak, std::fabs(float(data[i]) / 32768.0f));
+            }
             w.WriteFrames(data.data(), frames);
         }
         CFakeProject project;
@@ -217,6 +221,7 @@ TEST(RenderGolden, StrokesFromFilesRenderTheSameFrames)
         FullEqualiser(project);
         CAStroke s(project, 1);
         ASSERT_TRUE(s.HasMedia());
+        EXPECT_EQ(s.GetPeakLevel(), peak);
         out += Line(channels == 1 ? "file-mono" : "file-stereo",
                     Read(s, -700, s.GetPlayEndFrame() + 20000, 16384));
     }
