@@ -5,20 +5,58 @@
 #include <cstring>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace NAudio {
 
 namespace {
 
 constexpr int32_t kInitialCapacity = 8192 + 128;
 
-// Zeroed frames. calloc takes large arrays straight from fresh zero pages, so growing a
-// buffer costs no clearing pass and its pages are touched only as frames are written.
+#ifdef __linux__
+// Arrays from this size on are mapped directly and backed by huge pages where the system
+// allows it: a whole-stroke array then takes a few hundred page faults instead of tens of
+// thousands as its frames are first written.
+constexpr size_t kMappedBytes = size_t(4) << 20;
+
+size_t MappedBytes(size_t bytes)
+{
+    return bytes >= kMappedBytes ? (bytes + 4095) & ~size_t(4095) : 0;
+}
+#endif
+
+// Zeroed frames. Large arrays come straight from fresh zero pages, so growing a buffer
+// costs no clearing pass and its pages are touched only as frames are written.
 float* AllocateFrames(int32_t capacity)
 {
-    auto* p = static_cast<float*>(std::calloc(2 * size_t(capacity), sizeof(float)));
+    const size_t bytes = 2 * size_t(capacity) * sizeof(float);
+#ifdef __linux__
+    if (const size_t mapped = MappedBytes(bytes)) {
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, mapped, MADV_HUGEPAGE);
+        return static_cast<float*>(p);
+    }
+#endif
+    auto* p = static_cast<float*>(std::calloc(bytes / sizeof(float), sizeof(float)));
     if (!p)
         throw std::bad_alloc();
     return p;
+}
+
+void FreeFrames(float* frames, int32_t capacity)
+{
+#ifdef __linux__
+    if (const size_t mapped = MappedBytes(2 * size_t(capacity) * sizeof(float))) {
+        munmap(frames, mapped);
+        return;
+    }
+#endif
+    (void)capacity;
+    std::free(frames);
 }
 
 }  // namespace
@@ -59,7 +97,7 @@ CBlockBuffer::~CBlockBuffer()
 void CBlockBuffer::Release()
 {
     if (--*m_shares == 0) {
-        std::free(m_frames);
+        FreeFrames(m_frames, m_capacity);
         delete m_shares;
     }
     m_frames = nullptr;

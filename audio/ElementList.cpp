@@ -1,5 +1,7 @@
 #include "audio/ElementList.h"
 
+#include "audio/BiquadCascade.h"
+
 namespace NAudio {
 
 CElementList::CElementList(const CElementList& other)
@@ -79,8 +81,26 @@ void CElementList::Reset(int frame)
 
 int CElementList::ProcessRange(int first, int end, float* frames, int bufferFirst)
 {
-    for (auto& e : m_elements)
-        e->ProcessBlock(first, end, frames + 2 * (ptrdiff_t(first) - bufferFirst));
+    float* f = frames + 2 * (ptrdiff_t(first) - bufferFirst);
+    CBiquadBase* run[CBiquadCascade::kMaxSections];
+    for (size_t i = 0; i < m_elements.size();) {
+        // Neighbouring fixed sections run as one cascade, across elements that do nothing here
+        // (a 0 dB band, a time-varying band past its decay).
+        int n = 0;
+        size_t j = i;
+        for (; j < m_elements.size() && n < CBiquadCascade::kMaxSections; ++j) {
+            if (CBiquadBase* b = m_elements[j]->FixedSection())
+                run[n++] = b;
+            else if (!m_elements[j]->PassesThrough(first, end))
+                break;
+        }
+        if (n > 0) {
+            CBiquadCascade::Run(run, n, first, end, f);
+            i = j;
+        } else {
+            m_elements[i++]->ProcessBlock(first, end, f);
+        }
+    }
     m_processedEnd = end;
     return end;
 }

@@ -205,6 +205,25 @@ void CStartDCRemover::Process(int n, float* frame)
     }
 }
 
+void CStartDCRemover::ProcessBlock(int first, int end, float* frames)
+{
+    // Only frames [0, 11000) change.
+    const int a = std::max(first, 0), b = std::min(end, 11000);
+    for (int i = a; i < b; ++i)
+        Process(i, frames + 2 * (i - first));
+}
+
+void CStereoImaging::ProcessBlock(int first, int end, float* frames)
+{
+    const int a = std::max(first, 0);
+    float* f = frames + 2 * (a - first);
+    for (int i = a; i < end; ++i, f += 2) {
+        const double l = f[0], r = f[1];
+        f[0] = float(l * m_ll + r * m_rl);
+        f[1] = float(l * m_lr + r * m_rr);
+    }
+}
+
 void CStereoImaging::Process(int n, float* frame)
 {
     if (n < 0)

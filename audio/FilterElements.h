@@ -7,6 +7,8 @@
 
 namespace NAudio {
 
+class CBiquadBase;
+
 class CElement {
 public:
     virtual ~CElement() = default;
@@ -20,6 +22,11 @@ public:
         for (int i = first; i < end; ++i, frames += 2)
             Process(i, frames);
     }
+    // This element as a section with fixed coefficients, which may run fused with the
+    // sections next to it; none for every other element.
+    virtual CBiquadBase* FixedSection() { return nullptr; }
+    // True when the element leaves frames [first, end) and its state as they are.
+    virtual bool PassesThrough(int first, int end) const { return false; }
 };
 
 // Direct form I biquad; coefficients normalised by a0 and stored in single precision.
@@ -29,6 +36,7 @@ public:
     void Reset() override;
     void Process(int n, float* frame) override;
     void ProcessBlock(int first, int end, float* frames) override;
+    CBiquadBase* FixedSection() override { return this; }
 
     const float* GetCoefficients() const { return m_coef; }  // a0 a1 a2 b0 b1 b2
     double GetSampleRate() const { return m_sampleRate; }
@@ -39,6 +47,7 @@ public:
     static double ClampQ(double q);
 
 protected:
+    friend class CBiquadCascade;
     void Step(float* frame);
     // Angular frequency terms of the design, in single precision as the designs need.
     void Angles(double f, float& s, float& c) const;
@@ -61,6 +70,8 @@ public:
     // recirculate, so it passes frames through untouched.
     void Process(int n, float* frame) override;
     void ProcessBlock(int first, int end, float* frames) override;
+    CBiquadBase* FixedSection() override { return m_identity ? nullptr : this; }
+    bool PassesThrough(int, int) const override { return m_identity; }
 
 private:
     bool m_identity = false;
@@ -92,6 +103,8 @@ public:
     }
     void Process(int n, float* frame) override;
     void ProcessBlock(int first, int end, float* frames) override;
+    CBiquadBase* FixedSection() override { return nullptr; }
+    bool PassesThrough(int first, int) const override { return first >= m_decayEnd; }
     int GetAttackEnd() const { return m_attackEnd; }
     int GetDecayEnd() const { return m_decayEnd; }
 
@@ -113,6 +126,7 @@ public:
     }
     void Reset() override {}
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
 
 private:
     float m_offset[2] = {0, 0};
@@ -127,6 +141,7 @@ public:
     }
     void Reset() override {}
     void Process(int n, float* frame) override;
+    void ProcessBlock(int first, int end, float* frames) override;
 
 private:
     double m_ll, m_rl, m_lr, m_rr;

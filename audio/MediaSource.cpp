@@ -22,17 +22,31 @@ public:
 
     void ReadStereo(int32_t first, int32_t count, float* out) const override
     {
+        if (count <= 0)
+            return;
         const SFrameRange loaded = m_buffer->GetLoadedRange();
         const int channels = m_buffer->GetChannels();
-        for (int32_t k = 0; k < count; ++k, out += 2) {
-            const int32_t f = first + k;
-            if (GetStatus() != 0 || f < loaded.first || f >= loaded.end || channels < 1) {
-                out[0] = out[1] = 0.0f;
-                continue;
-            }
-            out[0] = m_buffer->GetSample(f, 0);
-            out[1] = channels > 1 ? m_buffer->GetSample(f, 1) : 0.0f;
+        // Frames [a, b) of the request are loaded; the rest read as zeros.
+        const int64_t end = int64_t(first) + count;
+        int64_t a = first, b = first;
+        if (GetStatus() == 0 && channels >= 1) {
+            a = std::clamp<int64_t>(loaded.first, first, end);
+            b = std::clamp<int64_t>(loaded.end, a, end);
         }
+        std::fill(out, out + 2 * size_t(a - first), 0.0f);
+        out += 2 * size_t(a - first);
+        if (channels > 1) {
+            for (int32_t f = int32_t(a); f < int32_t(b); ++f, out += 2) {
+                out[0] = m_buffer->GetSample(f, 0);
+                out[1] = m_buffer->GetSample(f, 1);
+            }
+        } else {
+            for (int32_t f = int32_t(a); f < int32_t(b); ++f, out += 2) {
+                out[0] = m_buffer->GetSample(f, 0);
+                out[1] = 0.0f;
+            }
+        }
+        std::fill(out, out + 2 * size_t(end - b), 0.0f);
     }
 
     float GetSamplePeak(int64_t first, int64_t end) const override
@@ -44,8 +58,31 @@ public:
         first = std::max<int64_t>(first, int64_t(loaded.first) * c);
         end = std::min<int64_t>(end, int64_t(loaded.end) * c);
         float peak = 0.0f;
-        for (int64_t s = first; s < end; ++s)
-            peak = std::max(peak, std::fabs(m_buffer->GetSample(int32_t(s / c), int(s % c))));
+        if (first < 0) {
+            for (int64_t s = first; s < end; ++s)
+                peak = std::max(peak, std::fabs(m_buffer->GetSample(int32_t(s / c), int(s % c))));
+            return peak;
+        }
+        if (c == 2 && first % 2 == 0 && end % 2 == 0) {
+            // Whole frames: a maximum per channel, so the two chains of comparisons overlap
+            // (the largest of the same samples whatever the order; NaN samples never win).
+            float left = 0.0f, right = 0.0f;
+            for (int32_t f = int32_t(first / 2); f < int32_t(end / 2); ++f) {
+                left = std::max(left, std::fabs(m_buffer->GetSample(f, 0)));
+                right = std::max(right, std::fabs(m_buffer->GetSample(f, 1)));
+            }
+            return std::max(left, right);
+        }
+        // Sample s is channel s % c of frame s / c.
+        int32_t f = int32_t(first / c);
+        int ch = int(first % c);
+        for (int64_t s = first; s < end; ++s) {
+            peak = std::max(peak, std::fabs(m_buffer->GetSample(f, ch)));
+            if (++ch == c) {
+                ch = 0;
+                ++f;
+            }
+        }
         return peak;
     }
 

@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+// The x86-64 baseline has 4-float vectors; where the processor has 8-float ones the dot
+// products run on those (the same operations lane by lane, so the same frames).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define RESAMPLER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RESAMPLER_CLONES
+#endif
+
 namespace NAudio {
 
 namespace {
@@ -20,6 +28,7 @@ inline void DotRow(const float* s, const float* r, float out[2])
 
 }  // namespace
 
+RESAMPLER_CLONES
 void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, double start,
                     double ratio, int first, int end, float* out)
 {

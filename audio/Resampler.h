@@ -12,7 +12,7 @@ constexpr int kResampleMarginAfter = 18;
 // Computes output frames [first, end) at source positions start + i * ratio from stereo
 // source frames; src holds source frame srcFirst at element 0 and must cover
 // [floor(pos) - kResampleMarginBefore, floor(pos) + kResampleMarginAfter) of every frame.
-// Each frame interpolates linearly between the two nearest of the bank's phases.
+// Each frame takes the nearest lower of the bank's phases; phases are not interpolated.
 void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, double start,
                     double ratio, int first, int end, float* out);
 

@@ -169,8 +169,40 @@ void CVectorFade::Render(SFrameRange range)
         m_prev->RenderSecond(back);
     }
     m_prev->Render(r);
-    for (int32_t i = r.first; i < r.end; ++i)
+    // Frames where no gain applies are copied as they are; the others are faded one by one.
+    const SFrameRange plain = PlainFrames();
+    const int32_t p0 = std::clamp(plain.first, r.first, r.end);
+    const int32_t p1 = std::clamp(plain.end, p0, r.end);
+    for (int32_t i = r.first; i < p0; ++i)
         FadeFrame(i, m_main.Frame(i));
+    std::copy(m_prev->Main().Frame(p0), m_prev->Main().Frame(p1), m_main.Frame(p0));
+    for (int32_t i = p1; i < r.end; ++i)
+        FadeFrame(i, m_main.Frame(i));
+}
+
+SFrameRange CVectorFade::PlainFrames() const
+{
+    // The frames from the end of the ramp and the fade-in to the first frame that a fade-out,
+    // cross-fade or silence touches, where FadeFrame multiplies by exactly 1.
+    const SFadeMarkers& m = m_m;
+    int64_t lo = 0, hi = INT32_MAX;
+    if (m.rampOn && m.ramp > 0)
+        lo = std::max<int64_t>(lo, int64_t(m.ramp) + 1);
+    if (m.fadeInOn)
+        lo = std::max<int64_t>(lo, int64_t(m.fadeIn) + 1);
+    if (!m.looping) {
+        if (m.silenceAfter)
+            hi = int64_t(m.loopEnd) + 1;
+        else if (m.silenceBefore)
+            lo = std::max<int64_t>(lo, int64_t(m.loopStart) - m.crossFade);
+        else if (m.fadeOutOn)
+            hi = int64_t(m.fadeOutStart) + 1;
+    } else if (m.crossFadeOn) {
+        hi = int64_t(m.loopEnd) - m.crossFade + 1;
+    }
+    lo = std::clamp<int64_t>(lo, INT32_MIN, INT32_MAX);
+    hi = std::clamp<int64_t>(hi, lo, INT32_MAX);
+    return {int32_t(lo), int32_t(hi)};
 }
 
 void CVectorFade::FadeFrame(int32_t i, float* out) const

@@ -42,6 +42,8 @@ private:
     // First frame a marker change affects, or INT32_MIN when every frame is.
     int32_t FirstAffectedFrame(const SFadeMarkers& old) const;
     void FadeFrame(int32_t i, float* out) const;
+    // Frames that FadeFrame leaves as they are.
+    SFrameRange PlainFrames() const;
 
     CVectorEqualizer* m_prev;
     bool m_loopEnabled = false;

@@ -219,3 +219,36 @@ TEST(FilterElements, NegativeFramesAndResetRules)
     EXPECT_EQ(a, b);
     EXPECT_EQ(l2.GetProcessedEnd(), 100);
 }
+
+// Sections run as one cascade give exactly the frames and states of running each section over
+// the block in turn, for cascades shorter and longer than a pass and blocks shorter than the
+// cascade, across 0 dB bands and from negative frames.
+TEST(FilterElements, CascadeEqualsSectionBySection)
+{
+    for (int sections : {1, 3, 5, 11, 19}) {
+        for (int block : {1, 4, 300, 4096}) {
+            SCOPED_TRACE(testing::Message() << sections << " sections, blocks of " << block);
+            CElementList list(kRate);
+            for (int k = 0; k < sections; ++k) {
+                if (k % 3 == 0)
+                    list.AddLowCut(30.0 + 10 * k);
+                else if (k % 3 == 1)
+                    list.AddBand(500.0 * k, k == 4 ? 0.0 : 3.0 - k, 0.8);
+                else
+                    list.AddLowpass(15000.0 - 300 * k);
+            }
+            CElementList separate(list);
+            const int n = 9000;
+            auto a = Noise(n, 5), b = a;
+            for (int first = -block / 2; first < n - 50; first += block) {
+                const int end = std::min(first + block, n - 50);
+                list.ResetAtStart(first, end);
+                list.ProcessRange(first, end, a.data(), -50);
+                separate.ResetAtStart(first, end);
+                for (size_t e = 0; e < separate.GetCount(); ++e)
+                    separate.GetElement(e)->ProcessBlock(first, end, b.data() + 2 * (first + 50));
+            }
+            ASSERT_EQ(a, b);
+        }
+    }
+}

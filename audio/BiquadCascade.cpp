@@ -1,0 +1,130 @@
+#include "audio/BiquadCascade.h"
+
+#include <algorithm>
+
+// As in the resampler: 8-float vectors where the processor has them, the same frames.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define CASCADE_CLONES __attribute__((target_clones("avx2", "default")))
+#define CASCADE_INLINE __attribute__((always_inline)) inline
+#else
+#define CASCADE_CLONES
+#define CASCADE_INLINE inline
+#endif
+
+namespace NAudio {
+
+namespace {
+
+// The sections of a pass side by side: lane 2k + c is channel c of section k.
+template <int L>
+struct SLanes {
+    float b0[L] = {}, b1[L] = {}, b2[L] = {}, a1[L] = {}, a2[L] = {};
+    float x1[L] = {}, x2[L] = {}, y1[L] = {}, y2[L] = {};
+
+    // One step of one lane, the operations in the order of a single section's.
+    void Step(int l, float x)
+    {
+        float y = b0[l] * x;
+        y += b1[l] * x1[l];
+        y += b2[l] * x2[l];
+        y -= a1[l] * y1[l];
+        y -= a2[l] * y2[l];
+        x2[l] = x1[l];
+        x1[l] = x;
+        y2[l] = y1[l];
+        y1[l] = y;
+    }
+};
+
+}  // namespace
+
+// Section k works on frame t - k at step t, so it takes as input what section k - 1 gave
+// out at the step before, and the sections of one step are independent of each other: a
+// step is one vectorisable loop over the lanes instead of a chain of dependent sections.
+template <int N>
+CASCADE_INLINE void CBiquadCascade::RunPass(CBiquadBase* const* sections, int count, int frames, float* io)
+{
+    constexpr int L = 2 * N;
+    SLanes<L> s;
+    for (int k = 0; k < count; ++k) {
+        const CBiquadBase& b = *sections[k];
+        for (int c = 0; c < 2; ++c) {
+            const int l = 2 * k + c;
+            s.a1[l] = b.m_coef[1], s.a2[l] = b.m_coef[2];
+            s.b0[l] = b.m_coef[3], s.b1[l] = b.m_coef[4], s.b2[l] = b.m_coef[5];
+            s.x1[l] = b.m_x[0][c], s.x2[l] = b.m_x[1][c];
+            s.y1[l] = b.m_y[0][c], s.y2[l] = b.m_y[1][c];
+        }
+    }
+    const int last = 2 * (count - 1);
+    const int steps = frames + count - 1;
+    // Steps where some sections have no frame (the first and last count - 1) run lane by
+    // lane; the steps between run every lane.
+    auto partialStep = [&](int t) {
+        float in[L];
+        in[0] = t < frames ? io[2 * t] : 0.0f;
+        in[1] = t < frames ? io[2 * t + 1] : 0.0f;
+        for (int l = 2; l < L; ++l)
+            in[l] = s.y1[l - 2];
+        for (int k = 0; k < count; ++k)
+            if (t - k >= 0 && t - k < frames)
+                for (int c = 0; c < 2; ++c)
+                    s.Step(2 * k + c, in[2 * k + c]);
+        const int f = t - (count - 1);
+        if (f >= 0 && f < frames)
+            io[2 * f] = s.y1[last], io[2 * f + 1] = s.y1[last + 1];
+    };
+    const int fullFirst = count - 1, fullEnd = frames;
+    int t = 0;
+    for (; t < std::min(fullFirst, steps); ++t)
+        partialStep(t);
+    for (; t < fullEnd; ++t) {
+        float in[L];
+        in[0] = io[2 * t];
+        in[1] = io[2 * t + 1];
+        for (int l = 2; l < L; ++l)
+            in[l] = s.y1[l - 2];
+        for (int l = 0; l < L; ++l)
+            s.Step(l, in[l]);
+        const int f = t - (count - 1);
+        io[2 * f] = s.y1[last];
+        io[2 * f + 1] = s.y1[last + 1];
+    }
+    for (; t < steps; ++t)
+        partialStep(t);
+    for (int k = 0; k < count; ++k) {
+        CBiquadBase& b = *sections[k];
+        for (int c = 0; c < 2; ++c) {
+            const int l = 2 * k + c;
+            b.m_x[0][c] = s.x1[l], b.m_x[1][c] = s.x2[l];
+            b.m_y[0][c] = s.y1[l], b.m_y[1][c] = s.y2[l];
+        }
+    }
+}
+
+CASCADE_CLONES
+void CBiquadCascade::Run(CBiquadBase* const* sections, int count, int first, int end, float* frames)
+{
+    if (first < 0) {  // negative frames pass untouched
+        frames += 2 * (std::min(end, 0) - first);
+        first = 0;
+    }
+    const int n = end - first;
+    if (n <= 0)
+        return;
+    for (int done = 0; done < count;) {
+        const int k = std::min(count - done, kMaxSections);
+        // Whole vectors of 8 lanes (4 sections) at least, so that a step always vectorises.
+        if (k <= 4)
+            RunPass<4>(sections + done, k, n, frames);
+        else if (k <= 8)
+            RunPass<8>(sections + done, k, n, frames);
+        else if (k <= 12)
+            RunPass<12>(sections + done, k, n, frames);
+        else
+            RunPass<kMaxSections>(sections + done, k, n, frames);
+        done += k;
+    }
+}
+
+}  // namespace NAudio
