@@ -8,8 +8,9 @@
 
 namespace Project {
 
-static_assert(kFdOpen == wxFD_OPEN && kFdSave == wxFD_SAVE && kFdOverwritePrompt == wxFD_OVERWRITE_PROMPT &&
-              kFdFileMustExist == wxFD_FILE_MUST_EXIST);
+static_assert(int(kFdOpen) == int(wxFD_OPEN) && int(kFdSave) == int(wxFD_SAVE) &&
+              int(kFdOverwritePrompt) == int(wxFD_OVERWRITE_PROMPT) &&
+              int(kFdFileMustExist) == int(wxFD_FILE_MUST_EXIST));
 
 namespace {
 

@@ -29,8 +29,9 @@ TEST(AudioFileProbe, MediaFilesTakeTheRateFromTheAudioReader)
     for (auto& c : cases) {
         int32_t r = -5;
         EXPECT_EQ(Project::GetAudioFileProbe().ProbeSampleRate(c.path.string(), r), c.ok) << c.path;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r, c.rate) << c.path;
+        }
     }
     Project::CMediaFile media(aiff.string());
     EXPECT_EQ(media.GetSampleRate(), 44101);

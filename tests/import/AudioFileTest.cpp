@@ -46,8 +46,9 @@ TEST(AudioFile, KindFollowsTheExtensionIgnoringCase)
         CAudioFile f(path.string());
         EXPECT_EQ(f.GetKind(), c.kind) << c.name;
         EXPECT_EQ(f.IsOk(), c.ok) << c.name;
-        if (c.kind != CAudioFile::kUnsupported)
+        if (c.kind != CAudioFile::kUnsupported) {
             EXPECT_EQ(f.GetFileName(), path.string()) << c.name;
+        }
         if (!c.ok) {
             float out[4];
             EXPECT_EQ(f.ReadFloat(out, 1), 0);

@@ -4,7 +4,7 @@
 
 #include "tests/support/WxAssertToFailure.h"
 
-namespace {
+namespace VaskTest {
 class CTestApp : public wxApp {
 public:
     bool OnInit() override
@@ -14,8 +14,9 @@ public:
     }
     int OnRun() override { return RUN_ALL_TESTS(); }
 };
-}  // namespace
+}  // namespace VaskTest
 
+using VaskTest::CTestApp;
 wxIMPLEMENT_APP_NO_MAIN(CTestApp);
 
 int main(int argc, char** argv)

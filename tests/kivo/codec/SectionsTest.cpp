@@ -207,8 +207,9 @@ TEST(CodecSections, PresetBodies)
         const size_t word = c.version.format >= 3 ? 4 : 3;
         size_t padded = (header + c.body + word - 1) / word * word;
         EXPECT_EQ(b.size(), padded) << c.version.format << "/" << c.version.revision;
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(b[header], c.first);
+        }
     }
     // Format 4: 105 bytes plus 3 padding bytes, length 108, marker 0 0 0 1 at body offset 91.
     std::vector<uint8_t> b = WriteOne(CSectionPreset(file), kF4);
