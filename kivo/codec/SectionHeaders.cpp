@@ -5,6 +5,7 @@
 #include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/UzoStream.h"
 #include "kivo/codec/VersionedName.h"
+#include "kivo/product/SoundCategories.h"
 
 namespace Kivo::Codec::VR1 {
 
@@ -14,23 +15,6 @@ std::wstring NarrowToWide(const std::string& text)
     for (unsigned char c : text)
         out.push_back(static_cast<wchar_t>(c));
     return out;
-}
-
-int32_t MapCategoryForFormat2(int32_t category)
-{
-    switch (category) {
-    case 16: return 14;
-    case 17: return 7;
-    case 18: return 12;
-    default: return category;
-    }
-}
-
-int32_t MapSubCategoryForFormat2(int32_t category, int32_t subCategory)
-{
-    if (category == 16 || category == 17 || (category == 10 && subCategory >= 3 && subCategory <= 7))
-        return 0;
-    return subCategory;
 }
 
 int32_t CSectionVSMP::Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream)
@@ -175,8 +159,8 @@ void CSectionCategory::Write(const CodecVersion& version, const SCodingProfile& 
     CSectionWriteScope scope(profile, version.format, GetDescriptor(ESection::Category, version), stream);
     const SCategory& c = *m_file->m_category;
     if (version.format == 2) {
-        stream.WriteU8(static_cast<uint8_t>(MapCategoryForFormat2(c.m_category)));
-        stream.WriteU8(static_cast<uint8_t>(MapSubCategoryForFormat2(c.m_category, c.m_subCategory)));
+        stream.WriteU8(static_cast<uint8_t>(Kivo::Product::MapCategoryForFormat2(c.m_category)));
+        stream.WriteU8(Kivo::Product::MapSubCategoryForFormat2(c.m_category, c.m_subCategory));
         stream.WriteU8(c.m_timbre);
         stream.WriteU8(c.m_envelope);
         stream.WriteU8(static_cast<uint8_t>(c.m_motion));

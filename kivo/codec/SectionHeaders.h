@@ -42,10 +42,6 @@ public:
     void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
 };
 
-// Format-2 category mapping of newer categories.
-int32_t MapCategoryForFormat2(int32_t category);
-int32_t MapSubCategoryForFormat2(int32_t category, int32_t subCategory);
-
 std::wstring NarrowToWide(const std::string& text);
 
 }  // namespace Kivo::Codec::VR1
