@@ -63,4 +63,27 @@ protected:
     CBlockBuffer m_second;
 };
 
+// A vector that keeps the media, rate and time axis of the vector before it.
+template <class TPrev>
+class TVectorAfter : public CVectorBase {
+public:
+    TVectorAfter(int type, std::string name, TPrev* previous)
+        : CVectorBase(type, std::move(name)), m_prev(previous)
+    {
+    }
+    TVectorAfter(const TVectorAfter& other, TPrev* previous) : CVectorBase(other), m_prev(previous) {}
+
+    bool HasMedia() const override { return m_prev->HasMedia(); }
+    double GetSampleRate() const override { return m_prev->GetSampleRate(); }
+    int GetChannelCount() const override { return m_prev->GetChannelCount(); }
+    void EndRead() override { m_prev->EndRead(); }
+    double FrameToSource(int32_t f) const override { return m_prev->FrameToSource(f); }
+    int32_t SourceToFrame(double x) const override { return m_prev->SourceToFrame(x); }
+    double FramesToLength(int32_t n) const override { return m_prev->FramesToLength(n); }
+    int32_t LengthToFrames(double x) const override { return m_prev->LengthToFrames(x); }
+
+protected:
+    TPrev* m_prev;
+};
+
 }  // namespace NAudio

@@ -65,14 +65,14 @@ SEqualizerParams SEqualizerParams::Read(const SUpdate& u)
 }
 
 CVectorEqualizer::CVectorEqualizer(CVectorResample* previous)
-    : CVectorBase(2, "CEqualizerVector"), m_prev(previous),
+    : TVectorAfter(2, "CEqualizerVector", previous),
       m_elements(std::make_unique<CElementList>(previous->GetSampleRate())),
       m_elementsSecond(std::make_unique<CElementList>(previous->GetSampleRate()))
 {
 }
 
 CVectorEqualizer::CVectorEqualizer(const CVectorEqualizer& other, CVectorResample* previous)
-    : CVectorBase(other), m_prev(previous), m_settings(other.m_settings), m_params(other.m_params),
+    : TVectorAfter(other, previous), m_settings(other.m_settings), m_params(other.m_params),
       m_elements(std::make_unique<CElementList>(*other.m_elements)),
       m_elementsSecond(std::make_unique<CElementList>(*other.m_elementsSecond)),
       m_dcRemoval(other.m_dcRemoval), m_processing(other.m_processing), m_inUse(other.m_inUse)

@@ -33,24 +33,16 @@ struct SEqualizerParams {
     static SEqualizerParams Read(const SUpdate& u);
 };
 
-class CVectorEqualizer : public CVectorBase {
+class CVectorEqualizer : public TVectorAfter<CVectorResample> {
 public:
     explicit CVectorEqualizer(CVectorResample* previous);
     CVectorEqualizer(const CVectorEqualizer& other, CVectorResample* previous);
 
-    bool HasMedia() const override { return m_prev->HasMedia(); }
-    double GetSampleRate() const override { return m_prev->GetSampleRate(); }
-    int GetChannelCount() const override { return m_prev->GetChannelCount(); }
     int SetRenderSettings(const SRenderSettings& settings) override;
     int UpdateFromProject(const SUpdate& update) override;
     bool Reserve(SFrameRange range) override;
     void Render(SFrameRange range) override { RenderInto(m_main, *m_elements, range); }
     void RenderSecond(SFrameRange range) override { RenderInto(m_second, *m_elementsSecond, range); }
-    void EndRead() override { m_prev->EndRead(); }
-    double FrameToSource(int32_t f) const override { return m_prev->FrameToSource(f); }
-    int32_t SourceToFrame(double x) const override { return m_prev->SourceToFrame(x); }
-    double FramesToLength(int32_t n) const override { return m_prev->FramesToLength(n); }
-    int32_t LengthToFrames(double x) const override { return m_prev->LengthToFrames(x); }
 
     const CElementList& GetElements() const { return *m_elements; }
     bool IsInUse() const { return m_inUse; }
@@ -65,7 +57,6 @@ private:
     // the other processed.
     void RenderInto(CBlockBuffer& buffer, CElementList& list, SFrameRange range);
 
-    CVectorResample* m_prev;
     SRenderSettings m_settings;
     SEqualizerParams m_params;
     std::unique_ptr<CElementList> m_elements;

@@ -16,9 +16,7 @@ const int kFadeParams[] = {
 
 }  // namespace
 
-CVectorFade::CVectorFade(CVectorEqualizer* previous) : CVectorBase(1, "CFadeVector"), m_prev(previous)
-{
-}
+CVectorFade::CVectorFade(CVectorEqualizer* previous) : TVectorAfter(1, "CFadeVector", previous) {}
 
 CVectorFade::CVectorFade(const CVectorFade& other, CVectorEqualizer* previous) : CVectorFade(other)
 {

@@ -14,24 +14,16 @@ struct SFadeMarkers {
          silenceBefore = false, silenceAfter = false, rampOn = false;
 };
 
-class CVectorFade : public CVectorBase {
+class CVectorFade : public TVectorAfter<CVectorEqualizer> {
 public:
     explicit CVectorFade(CVectorEqualizer* previous);
     CVectorFade(const CVectorFade& other, CVectorEqualizer* previous);
 
-    bool HasMedia() const override { return m_prev->HasMedia(); }
-    double GetSampleRate() const override { return m_prev->GetSampleRate(); }
-    int GetChannelCount() const override { return m_prev->GetChannelCount(); }
     int SetRenderSettings(const SRenderSettings& settings) override;
     int UpdateFromProject(const SUpdate& update) override;
     bool Reserve(SFrameRange range) override;
     void Render(SFrameRange range) override;
-    void EndRead() override { m_prev->EndRead(); }
     void Truncate(SFrameRange range) override;
-    double FrameToSource(int32_t f) const override { return m_prev->FrameToSource(f); }
-    int32_t SourceToFrame(double x) const override { return m_prev->SourceToFrame(x); }
-    double FramesToLength(int32_t n) const override { return m_prev->FramesToLength(n); }
-    int32_t LengthToFrames(double x) const override { return m_prev->LengthToFrames(x); }
 
     const SFadeMarkers& Markers() const { return m_m; }
     bool IsLoopEnabled() const { return m_loopEnabled; }
@@ -45,7 +37,6 @@ private:
     // Frames that FadeFrame leaves as they are.
     SFrameRange PlainFrames() const;
 
-    CVectorEqualizer* m_prev;
     bool m_loopEnabled = false;
     bool m_shortLoop = false;
     double m_begin = 0, m_start2 = 0, m_end = 0, m_stop = 0, m_loopStart = 0, m_loopLength = 0;
