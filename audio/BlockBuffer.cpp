@@ -63,7 +63,7 @@ void FreeFrames(float* frames, int32_t capacity)
 
 CBlockBuffer::CBlockBuffer()
     : m_frames(AllocateFrames(kInitialCapacity)), m_capacity(kInitialCapacity),
-      m_shares(new int32_t(1))
+      m_shares(new std::atomic<int32_t>(1))
 {
 }
 
@@ -116,7 +116,7 @@ void CBlockBuffer::Reallocate(int32_t capacity, int32_t newFirst, SFrameRange ke
     Release();
     m_frames = frames;
     m_capacity = capacity;
-    m_shares = new int32_t(1);
+    m_shares = new std::atomic<int32_t>(1);
 }
 
 SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)

@@ -2,6 +2,7 @@
 // Frame store of a chain vector: stereo frames [valid first, valid end), shared
 // copy-on-write between copies of a vector (one thread at a time: the share count is plain).
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/FrameRange.h"
@@ -60,7 +61,8 @@ private:
 
     float* m_frames;
     int32_t m_capacity;
-    int32_t* m_shares;
+    // Copies may be released on another thread (a player's), so the count is atomic.
+    std::atomic<int32_t>* m_shares;
     int32_t m_validFirst = 0;
     int32_t m_validEnd = 0;
     int32_t m_resetPos = 0;
