@@ -1,6 +1,6 @@
 #pragma once
 // Frame store of a chain vector: stereo frames [valid first, valid end), shared
-// copy-on-write between copies of a vector (one thread at a time: the share count is plain).
+// copy-on-write between copies of a vector.
 
 #include <atomic>
 #include <cstdint>
