@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "kivo/product/FileSpec.h"
+#include "kivo/product/AcceptedFiles.h"
 #include "kivo/product/Services.h"
 
 namespace Kivo::Product {

@@ -14,7 +14,7 @@
 
 #include "kivo/filestream/MetaData.h"
 #include "kivo/product/Check.h"
-#include "kivo/product/FileSpec.h"
+#include "kivo/product/AcceptedFiles.h"
 #include "kivo/product/Services.h"
 
 namespace Kivo::Product {

@@ -1,4 +1,4 @@
-#include "kivo/product/FileSpec.h"
+#include "kivo/product/AcceptedFiles.h"
 
 namespace Kivo::Product {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kivo/product/FileSpec.h"
+#include "kivo/product/AcceptedFiles.h"
 
 using namespace Kivo::Product;
 
