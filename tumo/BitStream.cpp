@@ -147,37 +147,20 @@ uint32_t CBitStreamI::ReadSmallAt(uint32_t pos, uint32_t n) const
     return GetSmall(m_data, pos, n);
 }
 
-bool CBitStreamI::PeekBit()
+// Reads one value with `read` and puts the position back.
+template <class TRead>
+auto CBitStreamI::Peek(TRead read)
 {
     const uint32_t pos = m_pos;
-    const bool v = ReadBit();
+    const auto v = (this->*read)();
     m_pos = pos;
     return v;
 }
 
-uint8_t CBitStreamI::PeekU8()
-{
-    const uint32_t pos = m_pos;
-    const uint8_t v = ReadU8();
-    m_pos = pos;
-    return v;
-}
-
-uint16_t CBitStreamI::PeekU16()
-{
-    const uint32_t pos = m_pos;
-    const uint16_t v = ReadU16();
-    m_pos = pos;
-    return v;
-}
-
-uint32_t CBitStreamI::PeekU32()
-{
-    const uint32_t pos = m_pos;
-    const uint32_t v = ReadU32();
-    m_pos = pos;
-    return v;
-}
+bool CBitStreamI::PeekBit() { return Peek(&CBitStreamI::ReadBit); }
+uint8_t CBitStreamI::PeekU8() { return Peek(&CBitStreamI::ReadU8); }
+uint16_t CBitStreamI::PeekU16() { return Peek(&CBitStreamI::ReadU16); }
+uint32_t CBitStreamI::PeekU32() { return Peek(&CBitStreamI::ReadU32); }
 
 // Writer
 

@@ -51,6 +51,8 @@ public:
     int32_t PeekS32() { return static_cast<int32_t>(PeekU32()); }
 
 private:
+    template <class TRead>
+    auto Peek(TRead read);
     void Advance(uint32_t n);
 
     uint32_t m_size;
