@@ -6,6 +6,8 @@
 
 #include <wx/filename.h>
 
+#include "kivo/filesystem/InputFile.h"
+
 namespace Project {
 
 namespace {
@@ -125,6 +127,10 @@ bool CHeaderProbe::ProbeSampleRate(const wxString& path, int32_t& rate)
     bool wav = ext == "wav";
     bool aiff = ext == "aif" || ext == "aiff";
     if (!wav && !aiff) {
+        return false;
+    }
+    // Only a regular file is opened: a pipe without a writer would block the open.
+    if (Kivo::FileSystem::CheckInputFile(path, UINT64_MAX).result != Kivo::FileSystem::EInputFile::kOk) {
         return false;
     }
     FilePtr f(std::fopen(path.fn_str(), "rb"));

@@ -1,6 +1,8 @@
 // vask-tool: developer diagnostics for the editor's file formats and engines.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <wx/init.h>
 
 #include "import/AudioFileProbe.h"
@@ -61,5 +63,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vask-tool: unknown command '%s' (try 'vask-tool help')\n", words[0].c_str());
         return 2;
     }
-    return best->handler(VaskTool::Args(words.begin() + static_cast<long>(bestWords), words.end()));
+    // Whatever a command lets escape is reported, never left to end the process.
+    try {
+        return best->handler(VaskTool::Args(words.begin() + static_cast<long>(bestWords), words.end()));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "vask-tool: %s: out of memory\n", best->name.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vask-tool: %s: %s\n", best->name.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "vask-tool: %s: unexpected error\n", best->name.c_str());
+    }
+    return 1;
 }

@@ -1,0 +1,99 @@
+// vask-tool as a user runs it, on folders, pipes, sparse multi-gigabyte files and a lying
+// size field: every command prints a clear error and exits with 1, at once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct SRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A hang would show as exit code 124 (the guard of coreutils' timeout); an allocation
+// above 64 MiB makes the sanitizer build stop with its own report.
+SRun Tool(const std::string& args)
+{
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 timeout 20 " +
+                                Quote(VASK_TOOL) + " " + args + " 2>&1";
+    SRun run;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return run;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        run.output += buf;
+    const int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<unsigned char> LyingWav()
+{
+    // RIFF and data sizes of 0xFFFFFFFF over 16 bytes of samples.
+    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E',
+                                    'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0,
+                                    0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF};
+    b.resize(b.size() + 16, 0);
+    return b;
+}
+
+TEST(HostileInput, EveryReadingCommand)
+{
+    VaskTest::CHostileFiles files({}, LyingWav(), ".wav");
+    VaskTest::CScratchDir out;
+    const std::string o = Quote((out / "out").string());
+    struct {
+        const char* command;
+        const char* notRegular;  // expected in the output for a folder or a pipe
+        const char* tooLarge;    // for the sparse files
+    } commands[] = {
+        {"file info %s", "Not a regular file", "text=File is too large"},
+        {"wav info %s", "Could not open file: Not a regular file", "Format is not supported"},
+        {"codec decode %s %o", "Not a regular file", "File too large"},
+        {"codec encode --format 4 %s %o", "Not a regular file", "File too large"},
+        {"file wrap %s %o", "Not a regular file", "File too large"},
+        {"project roundtrip %s %o", "Not a regular file", "File too large"},
+    };
+    for (const auto& c : commands) {
+        for (const auto& f : files.All()) {
+            std::string args = c.command;
+            args.replace(args.find("%s"), 2, Quote(f.path.string()));
+            if (args.find("%o") != std::string::npos)
+                args.replace(args.find("%o"), 2, o);
+            const SRun run = Tool(args);
+            const std::string what = args.substr(0, args.find(' ', 5)) + ", " + f.name + ": " + run.output;
+            EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what;
+            if (f.name == "size field 0xFFFFFFFF")
+                continue;  // a damaged but readable file; some commands read it
+            EXPECT_EQ(run.exitCode, 1) << what;
+            const bool sparse = f.name.rfind("sparse", 0) == 0;
+            EXPECT_NE(run.output.find(sparse ? c.tooLarge : c.notRegular), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(HostileInput, LyingWavSizeIsReadAsTheFramesItHolds)
+{
+    VaskTest::CScratchDir dir;
+    VaskTest::WriteBytes(dir / "lying.wav", LyingWav());
+    const SRun run = Tool("wav info " + Quote((dir / "lying.wav").string()));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("frames: 4\n"), std::string::npos) << run.output;
+}
+
+}  // namespace
