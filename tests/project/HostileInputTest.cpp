@@ -47,8 +47,9 @@ TEST(HostileInput, ProjectFileReader)
         Project::CProject project;
         const int rc = Project::ReadProjectFile(path, project);
         EXPECT_EQ(rc, expected.at(f.name).first) << f.name;
-        if (opened != Project::kFileOk)
+        if (opened != Project::kFileOk) {
             EXPECT_EQ(opened, rc) << f.name;
+        }
         EXPECT_LT(largest.Bytes(), kFewMegabytes) << f.name;
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "kivo/filesystem/InputFile.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TestSupport.h"
@@ -49,19 +52,18 @@ TEST(InputFile, HostileInputsAreRefusedBeforeOpening)
 {
     VaskTest::CHostileFiles files({'R', 'I', 'F', 'F'}, {}, ".bin");
     const uint64_t bound = uint64_t(1) << 31;
+    const std::map<std::string, std::string> expected = {
+        {"directory", "Not a regular file"},
+        {"fifo without writer", "Not a regular file"},
+        {"sparse 4 GiB", "File too large: 4294967296 bytes (at most 2147483648)"},
+        {"sparse 3 GiB", "File too large: 3221225472 bytes (at most 2147483648)"},
+    };
     for (const auto& f : files.All()) {
         VaskTest::CLargestAllocation largest;
         std::vector<uint8_t> bytes;
         wxString error;
         EXPECT_FALSE(ReadInputFile(Path(f.path), bound, bytes, error)) << f.name;
-        const bool big = f.name.rfind("sparse 4", 0) == 0;
-        const bool regular = f.name.rfind("sparse", 0) == 0;
-        if (!regular)
-            EXPECT_EQ(error, "Not a regular file") << f.name;
-        else if (big)
-            EXPECT_EQ(error, "File too large: 4294967296 bytes (at most 2147483648)") << f.name;
-        else
-            EXPECT_EQ(error, "File too large: 3221225472 bytes (at most 2147483648)") << f.name;
+        EXPECT_EQ(error, expected.at(f.name)) << f.name;
         EXPECT_LT(largest.Bytes(), 1 << 20) << f.name;
     }
 }
