@@ -49,7 +49,7 @@ bool ReadWav(const std::string& path, SWav& wav, std::string& error)
         error = file.GetErrorText().utf8_string();
         return false;
     }
-    const Kivo::RIFF::CWave& w = *file.GetWave();
+    Kivo::RIFF::CWave& w = *file.GetWave();
     wav.channels = w.GetChannels();
     wav.rate = static_cast<int32_t>(w.GetSampleRate());
     wav.bits = w.GetBitsPerSample();
@@ -61,7 +61,8 @@ bool ReadWav(const std::string& path, SWav& wav, std::string& error)
     // Never more frames than the file's bytes can hold, whatever the size fields say.
     const int64_t frames = std::min<int64_t>(file.GetFrameCount(), int64_t(check.size) / w.GetBlockAlign());
     wav.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(wav.channels));
-    const int32_t got = file.ReadFrames(wav.samples.data(), static_cast<int32_t>(frames));
+    // Values at the file's own width, sign-extended.
+    const int32_t got = w.ReadInt32(wav.samples.data(), static_cast<int32_t>(frames));
     wav.samples.resize(static_cast<size_t>(got) * static_cast<size_t>(wav.channels));
     return true;
 }
