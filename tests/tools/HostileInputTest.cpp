@@ -38,11 +38,14 @@ TEST(HostileInput, EveryReadingCommand)
         {"codec encode --format 4 %s %o", "Not a regular file", "File too large"},
         {"file wrap %s %o", "Not a regular file", "File too large"},
         {"project roundtrip %s %o", "Not a regular file", "File too large"},
+        {"project diff %s %s", "Not a regular file", "File too large"},
+        {"render %s 60 %o", "Not a regular file", "File too large"},
     };
     for (const auto& c : commands) {
         for (const auto& f : files.All()) {
             std::string args = c.command;
-            args.replace(args.find("%s"), 2, Quote(f.path.string()));
+            for (size_t at; (at = args.find("%s")) != std::string::npos;)
+                args.replace(at, 2, Quote(f.path.string()));
             if (args.find("%o") != std::string::npos)
                 args.replace(args.find("%o"), 2, o);
             const SRun run = Tool(args);

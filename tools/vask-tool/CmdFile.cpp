@@ -11,6 +11,7 @@
 #include "kivo/filestream/ResultCode.h"
 #include "kivo/filesystem/InputFile.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 using namespace Kivo::FileStream;
 
@@ -38,12 +39,8 @@ int FileInfo(const VaskTool::Args& args)
     std::unique_ptr<Kivo::Stream::IInput> stream(raw);
     std::printf("result=%d\n", result);
     std::printf("text=%s\n", GetResultText(result).utf8_str().data());
-    if (result != kResultOk) {
-        const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(args[0]), INT32_MAX);
-        const wxString why = Kivo::FileSystem::DescribeInputFile(check, INT32_MAX);
-        if (!why.empty())
-            std::fprintf(stderr, "vask-tool: %s: %s\n", args[0].c_str(), why.utf8_str().data());
-    }
+    if (result != kResultOk)
+        VaskTool::ReportUnreadable("file info", args[0], INT32_MAX);
     if (!stream)
         return 1;
     const uint32_t crc = meta.GetCRC();
