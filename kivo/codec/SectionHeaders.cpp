@@ -5,7 +5,7 @@
 #include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/UzoStream.h"
 #include "kivo/codec/VersionedName.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Codec::VR1 {
 
