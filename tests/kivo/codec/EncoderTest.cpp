@@ -194,7 +194,7 @@ TEST(CodecEncoder, LevelsAndProgress)
     DecodeAll(e.bytes, d);
     EXPECT_EQ(d.strokes[1].info.level, 0);
     EXPECT_EQ(d.strokes[1].info.peak, 0);
-    EXPECT_EQ(Kivo::Codec::CodecState::GetGlobalLevel(), 1);
+    EXPECT_EQ(e.globalLevel, 1);
 
     SStrokeInput loud;
     loud.samples = Sine(1000, 1, 16, 30, 0.9);
@@ -206,7 +206,7 @@ TEST(CodecEncoder, LevelsAndProgress)
                                 return q;
                             }()});
     EXPECT_EQ(e.strokes[1].code.m_level, 32767 >> 2);
-    EXPECT_EQ(Kivo::Codec::CodecState::GetGlobalLevel(), 32767 >> 2);
+    EXPECT_EQ(e.globalLevel, 32767 >> 2);
 }
 
 TEST(CodecEncoder, UnknownStrokeAndVoidCoders)

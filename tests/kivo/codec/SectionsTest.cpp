@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "CodecTestUtil.h"
-#include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/SectionFraming.h"
 #include "kivo/codec/SectionHeaders.h"
 #include "kivo/codec/SectionMap.h"
@@ -172,7 +171,6 @@ TEST(CodecSections, LegacyFormatsRebuildZones)
         EXPECT_EQ(m.m_zones[0].m_topNote, 32);
         EXPECT_EQ(m.m_zones[0].m_strokeCount, 1);
         EXPECT_EQ(m.m_zones[0].m_btmNote, 1);
-        EXPECT_FALSE(SLegacyZones::Exists());
         if (v.format == 1) {
             EXPECT_EQ(d.file.m_mainName, L"Grand");
             EXPECT_EQ(d.file.m_subName, L"Bright");

@@ -1,4 +1,4 @@
-#include "kivo/product/PresetSettings.h"
+#include "kivo/product/vocabulary/PresetSettings.h"
 
 #include <algorithm>
 

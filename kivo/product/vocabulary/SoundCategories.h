@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <wx/string.h>
 
 namespace Kivo::Product {
 
@@ -73,6 +72,6 @@ std::string FormatCategoryShort(int32_t category, uint8_t subCategory, bool cate
 std::string FormatCategoryCompact(int32_t category, uint8_t subCategory, bool categoryFirst);
 
 // Names of the program categories that partitions list (a separate numbering).
-wxString GetProgramCategoryName(int32_t code);
+std::string GetProgramCategoryName(int32_t code);
 
 }  // namespace Kivo::Product

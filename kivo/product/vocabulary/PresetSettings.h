@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Product {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kivo/filestream/SectionId.h"
+#include "kivo/filestream/sectionid/SectionId.h"
 
 using namespace Kivo::FileStream;
 

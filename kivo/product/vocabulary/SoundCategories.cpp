@@ -1,4 +1,4 @@
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 #include <algorithm>
 #include <array>
@@ -196,9 +196,9 @@ std::string FormatCategoryCompact(int32_t category, uint8_t subCategory, bool ca
     return Compose(category, subCategory, categoryFirst, true, "");
 }
 
-wxString GetProgramCategoryName(int32_t code)
+std::string GetProgramCategoryName(int32_t code)
 {
-    if (code == -1) return wxString();
+    if (code == -1) return {};
     if (code < 0 || code > 53) return "Undefined";
     return kProgramCategories[code];
 }

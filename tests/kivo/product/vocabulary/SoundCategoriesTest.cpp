@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 using namespace Kivo::Product;
 

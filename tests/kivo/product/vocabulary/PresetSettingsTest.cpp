@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kivo/product/PresetSettings.h"
+#include "kivo/product/vocabulary/PresetSettings.h"
 
 using namespace Kivo::Product;
 

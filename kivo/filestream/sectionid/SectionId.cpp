@@ -1,4 +1,4 @@
-#include "kivo/filestream/SectionId.h"
+#include "kivo/filestream/sectionid/SectionId.h"
 
 namespace Kivo::FileStream {
 
