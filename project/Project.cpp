@@ -274,9 +274,9 @@ bool CProject::IsZonePlayable(const CZone& zone) const
     return false;
 }
 
-int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke) const
+int32_t CProject::FindFreeRootKey(int32_t key, ESearch direction, bool oneStroke) const
 {
-    if (direction != 0 && direction != 1) {
+    if (direction != ESearch::kUp && direction != ESearch::kDown) {
         return -1;
     }
     const int32_t limit = oneStroke ? 1 : MaxStrokesPerZone();
@@ -285,7 +285,7 @@ int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke
         return zone && zone->GetStrokeCount() >= limit;
     };
     while (full(key)) {
-        key += direction == 0 ? 1 : -1;
+        key += direction == ESearch::kUp ? 1 : -1;
         if (!InKeyboard(key)) {
             return -1;
         }

@@ -10,6 +10,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "project/EditModes.h"
 #include "project/Focus.h"
 #include "project/Instrument.h"
 #include "project/MediaFile.h"
@@ -100,7 +101,7 @@ public:
     bool IsStrokePlayable(int32_t strokeId) const;
     bool IsZonePlayable(const CZone& zone) const;
     // direction 0 upwards, 1 downwards; -1 when no key is free within the keyboard.
-    int32_t FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke) const;
+    int32_t FindFreeRootKey(int32_t key, ESearch direction, bool oneStroke) const;
 
     const wxString& GetName() const { return m_name; }
     void SetName(const wxString& name) { m_name = name; }
@@ -197,10 +198,10 @@ public:
     // Parameter edits. Stroke mode 1 applies the marker rules, any other value is plain.
     int SetStrokeParamValue(CStroke& stroke, int32_t param, const CParamValue& value);
     void SetStrokeParamWithRules(CStroke& stroke, int32_t param, const CParamValue& value);
-    void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, int32_t mode);
+    void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, EStrokeSet mode);
     void ResetStrokeParam(CStroke& stroke, int32_t param);
-    void SetSelectedStrokesParam(int32_t param, const CParamValue& value, int32_t mode);
-    void ResetSelectedStrokesParam(int32_t param, int32_t mode);
+    void SetSelectedStrokesParam(int32_t param, const CParamValue& value, EStrokeSet mode);
+    void ResetSelectedStrokesParam(int32_t param, EStrokeSet mode);
     bool GetSelectedStrokesParam(int32_t param, CParamValue& value) const;
     const CParamDesc& GetStrokeParamDesc(const CStroke& stroke, int32_t param) const;
     void SetZoneParam(CZone& zone, int32_t param, const CParamValue& value);
@@ -229,31 +230,31 @@ public:
     // or zone full, 4 media file missing.
     int CreateStroke(int32_t mediaId, double strength, int32_t key, int32_t strokeType, double begin, double end,
                      double start, double stop, bool loop, double loopStart, double loopLength, bool noSearch,
-                     int32_t direction, bool exactKey);
+                     ESearch direction, bool exactKey);
     bool CopyStrokeToKey(int32_t strokeId, int32_t key, bool noFocus);
     bool CopyFocusStrokeToKey(int32_t key, bool noFocus);
     bool MoveStroke(int32_t strokeId, int32_t key, bool noFocus);
     bool MoveSelectedStrokes(int32_t key, bool noFocus);
-    bool RemoveStroke(int32_t strokeId, int32_t refocusMode);
-    void RemoveMediaFileStrokes(int32_t mediaId, int32_t refocusMode, std::vector<int32_t>* removed = nullptr);
+    bool RemoveStroke(int32_t strokeId, ERefocus refocus);
+    void RemoveMediaFileStrokes(int32_t mediaId, ERefocus refocus, std::vector<int32_t>* removed = nullptr);
     void SetStrokeEnabled(int32_t strokeId, bool enabled);
-    void RefocusAfterEdit(int32_t mode, int32_t key, int32_t mediaId);
+    void RefocusAfterEdit(ERefocus refocus, int32_t key, int32_t mediaId);
 
     // Zone and media edits.
-    CZone* AddZone(const CZone& zoneTemplate, int32_t joinMode);
+    CZone* AddZone(const CZone& zoneTemplate, EZoneJoin join);
     bool CopyZoneToKey(const CZone* zoneTemplate, int32_t key);
     bool AddZoneCopyAtKey(const CZone* zoneTemplate, int32_t key);
     bool CopySelectedZonesToKey(int32_t key);
-    bool MoveZone(int32_t sourceKey, int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
-    bool MoveSelectedZones(int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
-    bool RemoveZoneAtKey(int32_t key, int32_t refocusMode, int32_t purgeMode, bool keepEnabled);
+    bool MoveZone(int32_t sourceKey, int32_t targetKey, EZoneMove move, bool keepOrigin, bool stretch);
+    bool MoveSelectedZones(int32_t targetKey, EZoneMove move, bool keepOrigin, bool stretch);
+    bool RemoveZoneAtKey(int32_t key, ERefocus refocus, EMediaPurge purge, bool keepEnabled);
     void SetZoneEnabled(CZone& zone, bool enabled, bool join);
     void SetZoneEnabledRaw(CZone& zone, bool enabled, bool join);
     bool DetachZoneBelow(int32_t rootKey);
     bool DetachZoneAbove(int32_t rootKey);
     bool JoinZoneBelow(int32_t rootKey);
     bool JoinZoneAbove(int32_t rootKey);
-    bool FitZoneRange(int32_t rootKey, int32_t joinMode);
+    bool FitZoneRange(int32_t rootKey, EZoneJoin join);
     void ReleaseZoneRange(int32_t rootKey);
     void HandOverZoneRange(int32_t rootKey);
     void CloseZoneGap(int32_t rootKey);
@@ -270,11 +271,11 @@ public:
     bool FocusNote(int32_t key, bool keepSelection);
     bool FocusMediaFile(int32_t mediaId);
     void ClearFocus();
-    void Select(int32_t kind, int32_t id);
-    void Deselect(int32_t kind, int32_t id);
-    void SetSelection(int32_t kind, const std::vector<int32_t>& ids);
+    void Select(ESelection kind, int32_t id);
+    void Deselect(ESelection kind, int32_t id);
+    void SetSelection(ESelection kind, const std::vector<int32_t>& ids);
     void ClearSelection();
-    void SelectRange(int32_t kind, int32_t firstId, int32_t lastId);
+    void SelectRange(ESelection kind, int32_t firstId, int32_t lastId);
     void SelectAll();
     void ExtendSelection(int32_t direction);
     void MoveFocus(int32_t offset, bool includeDisabled);
@@ -299,13 +300,13 @@ public:
     // One process-wide state, overwritten by every call.
     const CFocusState& GetFocusState() const;
     bool IsFocusedStroke(int32_t strokeId) const;
-    bool IsSelected(int32_t kind, int32_t id) const;
-    const std::vector<int32_t>& GetSelection(int32_t kind) const;
-    std::vector<int32_t>::const_iterator GetSelectionBegin(int32_t kind) const;
-    std::vector<int32_t>::const_iterator GetSelectionEnd(int32_t kind) const;
-    int32_t GetPrevSelected(int32_t kind, int32_t id) const;
-    bool HasMultipleSelected(int32_t kind) const;
-    bool IsSelectionContiguous(int32_t kind) const;
+    bool IsSelected(ESelection kind, int32_t id) const;
+    const std::vector<int32_t>& GetSelection(ESelection kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionBegin(ESelection kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionEnd(ESelection kind) const;
+    int32_t GetPrevSelected(ESelection kind, int32_t id) const;
+    bool HasMultipleSelected(ESelection kind) const;
+    bool IsSelectionContiguous(ESelection kind) const;
     bool IsNoteInSelectedZone(int32_t note) const;
 
     // The items that turn this project into other, in a fixed order; fills and answers info.

@@ -33,7 +33,7 @@ protected:
     double Gain() { return Stroke().GetParam(kStrokeGain).GetNumber(); }
     void SetGain(double gain)
     {
-        Project().SetStrokeParam(Stroke(), kStrokeGain, CParamValue::Real(gain), 0);
+        Project().SetStrokeParam(Stroke(), kStrokeGain, CParamValue::Real(gain), EStrokeSet::kPlain);
         Flush();
     }
 };
