@@ -12,6 +12,7 @@
 
 #include "project/EditModes.h"
 #include "project/Focus.h"
+#include "project/IdIndex.h"
 #include "project/Instrument.h"
 #include "project/MediaFile.h"
 #include "project/Modifiable.h"
@@ -40,6 +41,8 @@ public:
     // Root key of the zone that receives recordings; outside the keyboard.
     static constexpr int32_t kRecordingRootKey = 126;
 
+    // ---- Life, file and modify state ----
+
     explicit CProject(const wxString& name = "Instrument");
     // Deep copy keeping every id and the counters; views, manager, bracket and the
     // project's own stamp are not copied.
@@ -49,10 +52,16 @@ public:
     ~CProject() override;
     CProject* Clone() const { return new CProject(*this); }
 
+    // 0 or the first non-zero result code; Write commits the file (CFileWriter::Close).
+    int Read(CFileReader& reader);
+    int Write(CFileWriter& writer);
+
     // Media files do not count in the date.
     int64_t GetModifyDate() const override;
     bool IsModified() const override;
     void SetModified(bool modified) override;
+
+    // ---- Ids and building blocks ----
 
     // Identifiers: each counter is raised before use.
     int32_t NextZoneId() { return ++m_maxZoneId; }
@@ -74,16 +83,21 @@ public:
     // Sorts the zones by descending root key and rebuilds every zone's strengths.
     void UpdateZones();
 
-    // Lookups: linear, first match, none when missing.
+    // ---- Lookups: first match in list order, none when missing ----
+
+    // By id, through the id index.
     CZone* GetZone(int32_t zoneId) const;
-    CZone* GetZoneByRootKey(int32_t key) const;
-    CZone* GetZoneAtNote(int32_t note) const;
     CZone* GetStrokeZone(int32_t strokeId) const;
     CStroke* GetStroke(int32_t strokeId) const;
-    CStroke* GetFirstStrokeAtKey(int32_t key) const;
     CMediaFile* GetMediaFile(int32_t mediaId) const;
-    CMediaFile* FindMediaFile(const wxString& fullName) const;
     CMediaFile* GetStrokeMediaFile(int32_t strokeId) const;
+    // True when the id index is stale or agrees with a scan of the zones and media files.
+    bool IsIdIndexConsistent() const;
+    // By key, path or use: scans.
+    CZone* GetZoneByRootKey(int32_t key) const;
+    CZone* GetZoneAtNote(int32_t note) const;
+    CStroke* GetFirstStrokeAtKey(int32_t key) const;
+    CMediaFile* FindMediaFile(const wxString& fullName) const;
     void GetMediaFileStrokes(int32_t mediaId, std::vector<int32_t>& strokeIds) const;
     int GetMediaFolders(std::vector<wxString>& folders) const;
     CNote* GetNote(int32_t key) const { return m_instrument->GetNote(key); }
@@ -100,8 +114,11 @@ public:
     CInstrument::NoteList::const_iterator NoteEnd() const { return m_instrument->NoteEnd(); }
     bool IsStrokePlayable(int32_t strokeId) const;
     bool IsZonePlayable(const CZone& zone) const;
-    // direction 0 upwards, 1 downwards; -1 when no key is free within the keyboard.
+    // -1 when no key is free within the keyboard.
     int32_t FindFreeRootKey(int32_t key, ESearch direction, bool oneStroke) const;
+    void GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper) const;
+
+    // ---- Document and instrument values ----
 
     const wxString& GetName() const { return m_name; }
     void SetName(const wxString& name) { m_name = name; }
@@ -115,7 +132,6 @@ public:
     const CStroke& GetDefaultStroke() const { return m_defaultStroke; }
     const CMediaFile& GetDefaultMediaFile() const { return m_defaultMediaFile; }
 
-    // Instrument values.
     const CParamValue& GetInstrumentParamValue(int32_t id) const { return m_instrument->GetParam(id); }
     double GetInstrumentParam(int32_t id) const { return m_instrument->GetParam(id).GetNumber(); }
     int32_t GetCategory() const;
@@ -134,68 +150,10 @@ public:
     double GetKeyGainFactor(int32_t key) const { return m_instrument->GetKeyGainFactor(key); }
     double GetKeyGain(int32_t key) const { return m_instrument->GetKeyGain(key); }
 
+    // ---- Parameter edits ----
+
     // A stroke value set inside a change scope; a change records a stroke change item.
     int SetStrokeParamValue(int32_t strokeId, int32_t paramId, const CParamValue& value);
-
-    // The change bracket.
-    void BeginSync() override;
-    void AddSync(const CSyncItem& item) override;
-    void EndSync(int32_t mode) override;
-    bool IsSyncOpen() const { return m_syncDepth > 0; }
-    void AddView(IView* view) { m_views.push_back(view); }
-    bool RemoveView(IView* view);
-    void SetProjMan(IProjMan* projMan) { m_projMan = projMan; }
-    IProjMan* GetProjMan() const { return m_projMan; }
-    void NotifyProjectOpen();
-    void NotifyProjectClose();
-    void RefreshAll();
-    void RefreshGraph();
-    // Sends a prepared change set as one posted notification.
-    void PostSync(const CSyncInfo& info);
-    void CancelSyncScopes();
-
-    // 0 or the first non-zero result code; Write commits the file (CFileWriter::Close).
-    int Read(CFileReader& reader);
-    int Write(CFileWriter& writer);
-
-private:
-    void OnSyncEvent(CSyncEvent& event);
-    void RecomputeCounters();
-    int ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media);
-    int ReadZones(CFileReader& reader, uint32_t count);
-    int WriteDocument(CFileWriter& writer) const;
-    int WriteZones(CFileWriter& writer) const;
-
-    CNote m_defaultNote;
-    CZone m_defaultZone;
-    CStroke m_defaultStroke;
-    CMediaFile m_defaultMediaFile;
-    int32_t m_lastStatus = 1;
-    int32_t m_maxGlobalStrokeID = 0;
-    int32_t m_maxZoneId = 128;
-    int32_t m_maxAudioFileID = 0;
-    int32_t m_maxStrength = 0;
-    int32_t m_minStrength = 2147483647;
-    wxString m_name;
-    wxString m_createdByProdName;
-    wxString m_createdByProdVer;
-    std::unique_ptr<CInstrument> m_instrument;
-    ZoneList m_zones;
-    MediaList m_audioFiles;
-    std::vector<IView*> m_views;
-    std::unique_ptr<CSyncInfo> m_syncInfo;
-    int32_t m_syncDepth = 0;
-    bool m_deliverAtOnce = false;
-    IProjMan* m_projMan = nullptr;
-
-public:
-    // ---- Edits, focus and selection, key ranges, difference ----
-
-    // The focus record and the key-range keeper of this project.
-    CFocus& GetFocus() const { return *m_focus; }
-    CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
-
-    // Parameter edits. Stroke mode 1 applies the marker rules, any other value is plain.
     int SetStrokeParamValue(CStroke& stroke, int32_t param, const CParamValue& value);
     void SetStrokeParamWithRules(CStroke& stroke, int32_t param, const CParamValue& value);
     void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, EStrokeSet mode);
@@ -222,8 +180,8 @@ public:
     bool SetSystemParam(int32_t param, const CParamValue& value);
     const CParamValue& GetSystemParam(int32_t param) const;
 
-    // Stroke edits. Refocus modes: 0 the key's note, 1 a stroke at the key playing the
-    // media file, 2 the media file, others leave the focus.
+    // ---- Stroke edits ----
+
     int AddStroke(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
     int AddStrokeAndUpdate(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
     // Sets the last creation status: 0 done, 2 key outside or no free key, 3 key taken
@@ -240,7 +198,8 @@ public:
     void SetStrokeEnabled(int32_t strokeId, bool enabled);
     void RefocusAfterEdit(ERefocus refocus, int32_t key, int32_t mediaId);
 
-    // Zone and media edits.
+    // ---- Zone and media edits ----
+
     CZone* AddZone(const CZone& zoneTemplate, EZoneJoin join);
     bool CopyZoneToKey(const CZone* zoneTemplate, int32_t key);
     bool AddZoneCopyAtKey(const CZone* zoneTemplate, int32_t key);
@@ -260,12 +219,15 @@ public:
     void CloseZoneGap(int32_t rootKey);
     void SetFocusZoneKeyParam(int32_t param, double value, bool free);
     void TransposeZones(int32_t semitones, int32_t fromKey);
-    void GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper) const;
     // The new media id, or -1 when the path is already present.
     int AddMediaFile(const CMediaFile& mediaTemplate);
     bool RemoveMediaFile(int32_t mediaId);
 
-    // Focus and selection; kinds 0 zones, 1 strokes.
+    // ---- Focus and selection ----
+
+    // The focus record and the key-range keeper of this project.
+    CFocus& GetFocus() const { return *m_focus; }
+    CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
     bool FocusZone(int32_t zoneId);
     bool FocusStroke(int32_t strokeId, bool focusOnly);
     bool FocusNote(int32_t key, bool keepSelection);
@@ -309,6 +271,23 @@ public:
     bool IsSelectionContiguous(ESelection kind) const;
     bool IsNoteInSelectedZone(int32_t note) const;
 
+    // ---- Change bracket, views and difference ----
+
+    void BeginSync() override;
+    void AddSync(const CSyncItem& item) override;
+    void EndSync(int32_t mode) override;
+    bool IsSyncOpen() const { return m_syncDepth > 0; }
+    void AddView(IView* view) { m_views.push_back(view); }
+    bool RemoveView(IView* view);
+    void SetProjMan(IProjMan* projMan) { m_projMan = projMan; }
+    IProjMan* GetProjMan() const { return m_projMan; }
+    void NotifyProjectOpen();
+    void NotifyProjectClose();
+    void RefreshAll();
+    void RefreshGraph();
+    // Sends a prepared change set as one posted notification.
+    void PostSync(const CSyncInfo& info);
+    void CancelSyncScopes();
     // The items that turn this project into other, in a fixed order; fills and answers info.
     CSyncInfo& Diff(const CProject& other, CSyncInfo& info) const;
 
@@ -321,6 +300,15 @@ private:
         bool loop;
         double loopStart, loopLength;
     };
+
+    void OnSyncEvent(CSyncEvent& event);
+    void RecomputeCounters();
+    int ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media);
+    int ReadZones(CFileReader& reader, uint32_t count);
+    int WriteDocument(CFileWriter& writer) const;
+    int WriteZones(CFileWriter& writer) const;
+    // The id index, rebuilt first when stale.
+    const CIdIndex& Index() const;
     void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
     void SetNoteParamOn(CNote& note, int32_t param, const CParamValue& value);
     void RefitAfterEnable(CZone& zone, bool enabled, bool join);
@@ -337,10 +325,31 @@ private:
     void DiffMediaFiles(const CProject& other, CSyncInfo& info) const;
     void DiffZones(const CProject& other, CSyncInfo& info) const;
 
+    CNote m_defaultNote;
+    CZone m_defaultZone;
+    CStroke m_defaultStroke;
+    CMediaFile m_defaultMediaFile;
+    int32_t m_lastStatus = 1;
+    int32_t m_maxGlobalStrokeID = 0;
+    int32_t m_maxZoneId = 128;
+    int32_t m_maxAudioFileID = 0;
+    int32_t m_maxStrength = 0;
+    int32_t m_minStrength = 2147483647;
+    wxString m_name;
+    wxString m_createdByProdName;
+    wxString m_createdByProdVer;
+    std::unique_ptr<CInstrument> m_instrument;
+    // Declared before the lists so that it outlives the objects linked to it.
+    mutable CIdIndex m_index;
+    ZoneList m_zones;
+    MediaList m_audioFiles;
+    std::vector<IView*> m_views;
+    std::unique_ptr<CSyncInfo> m_syncInfo;
+    int32_t m_syncDepth = 0;
+    bool m_deliverAtOnce = false;
+    IProjMan* m_projMan = nullptr;
     std::unique_ptr<CFocus> m_focus = std::make_unique<CFocus>(*this);
     std::unique_ptr<CZoneKeyRange> m_keyRange = std::make_unique<CZoneKeyRange>(*this);
-
-    // ---- end of edits block ----
 };
 
 }  // namespace Project

@@ -272,16 +272,20 @@ void CProject::GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper
 void CProject::DeleteZone(const CZone* zone)
 {
     auto it = std::find_if(m_zones.begin(), m_zones.end(), [zone](const auto& z) { return z.get() == zone; });
-    if (it != m_zones.end())
+    if (it != m_zones.end()) {
         m_zones.erase(it);
+        m_index.Invalidate();
+    }
 }
 
 void CProject::DeleteMediaFile(int mediaId)
 {
     auto it = std::find_if(m_audioFiles.begin(), m_audioFiles.end(),
                            [mediaId](const auto& m) { return m->GetId() == mediaId; });
-    if (it != m_audioFiles.end())
+    if (it != m_audioFiles.end()) {
         m_audioFiles.erase(it);
+        m_index.Invalidate();
+    }
 }
 
 int CProject::AddMediaFile(const CMediaFile& mediaTemplate)
