@@ -43,10 +43,11 @@ public:
         m_main.Empty();
         m_second.Empty();
     }
-    virtual double FrameToSource(int32_t frame) const = 0;
-    virtual int32_t SourceToFrame(double pos) const = 0;
-    virtual double FramesToLength(int32_t frames) const = 0;
-    virtual int32_t LengthToFrames(double length) const = 0;
+    // The time axis: output frames of the chain against the media file's source frames.
+    virtual Tumo::SourcePos FrameToSource(Tumo::OutputFrame frame) const = 0;
+    virtual Tumo::OutputFrame SourceToFrame(Tumo::SourcePos pos) const = 0;
+    virtual Tumo::SourcePos FramesToLength(int32_t frames) const = 0;
+    virtual int32_t LengthToFrames(Tumo::SourcePos length) const = 0;
 
     void SetType(int type) { m_type = type; }
     int GetType() const { return m_type; }

@@ -6,6 +6,7 @@
 #include "kivo/codec/SmpCodec.h"
 #include "kivo/codec/SmpReader.h"
 #include "kivo/codec/UzoStream.h"
+#include "tumo/PositionUnits.h"
 
 namespace Kivo::Codec::VR1 {
 
@@ -19,8 +20,8 @@ SSegmentPlan::SSegmentPlan(const SCodingProfile& profile, int32_t channels, CPro
       m_progress(progress),
       m_strokeId(strokeId),
       m_channels(channels),
-      m_unit(profile.unitFrames * channels),
-      m_extra((profile.maxUnitFrames - profile.unitFrames) * channels),
+      m_unit(Tumo::FramesToSamples(profile.unitFrames, channels)),
+      m_extra(Tumo::FramesToSamples(profile.maxUnitFrames - profile.unitFrames, channels)),
       m_residuals(CSmpReader::kBufferValues, 0)
 {
 }

@@ -57,7 +57,7 @@ struct SProjectFixture {
         WriteSine(wav, 1000.0, 44100.0, 88200);
         const int media = project.AddMediaFile(Project::CMediaFile(wav));
         strokeId = project.CreateStroke(media, 0.5, 60, 0, 0.0, 88200.0, -1.0, -1.0, false, -1.0, -1.0,
-                                        true, 0, true);
+                                        true, Project::ESearch::kUp, true);
     }
     ~SProjectFixture() { NAudio::ClearAudioCaches(); }
 };
