@@ -13,8 +13,7 @@ CStrokeCache* GetStrokeCache()
     return g_cache;
 }
 
-CStrokeCache::CStrokeCache(std::unique_ptr<IRenderTimer> timer)
-    : m_renderer(std::make_unique<CStrokeRenderer>(this, std::move(timer)))
+CStrokeCache::CStrokeCache() : m_renderer(std::make_unique<CStrokeRenderer>(this))
 {
     g_cache = this;
 }

@@ -12,7 +12,7 @@ namespace NAudio {
 
 class CStrokeCache : public IStrokeRenderer {
 public:
-    explicit CStrokeCache(std::unique_ptr<IRenderTimer> timer = nullptr);
+    CStrokeCache();
     ~CStrokeCache() override;
     CStrokeCache(const CStrokeCache&) = delete;
     CStrokeCache& operator=(const CStrokeCache&) = delete;
