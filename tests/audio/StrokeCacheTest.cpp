@@ -35,6 +35,8 @@ struct SCacheFixture {
 TEST(StrokeCache, SameStrokeSharedWithOneJob)
 {
     SCacheFixture f;
+    EXPECT_EQ(GetStrokeCache(), nullptr);  // the program installs its cache
+    Kivo::TScopedService<CStrokeCache> install(f.cache);
     EXPECT_EQ(GetStrokeCache(), &f.cache);
     auto a = f.cache.Lookup(f.project, 2);
     auto b = f.cache.Lookup(f.project, 2);
