@@ -70,14 +70,6 @@ SCaps OpenIdentity(int32_t modelId)
     return caps;
 }
 
-Kivo::FileStream::IConvert* CurrentConverter() { return GetCurrentProduct()->GetConvert(); }
-
-// Local files opened before any connection use the current product's converter too.
-[[maybe_unused]] const bool g_providerInstalled = [] {
-    Kivo::FileStream::SetCurrentConverterProvider(&CurrentConverter);
-    return true;
-}();
-
 }  // namespace
 
 CProductFactory::CProductFactory() : m_product(CreateGeneric()) {}
@@ -142,7 +134,6 @@ int CProductFactory::SetCurrentProduct(const SCaps& caps)
         m_product = CreateGeneric();
     }
     m_modelId = caps.m_modelId;
-    Kivo::FileStream::SetCurrentConverterProvider(&CurrentConverter);
     return result;
 }
 
@@ -156,6 +147,8 @@ CProductBase* GetCurrentProduct()
 {
     return CProductFactory::Get().GetProduct();
 }
+
+Kivo::FileStream::IConvert* GetCurrentProductConverter() { return GetCurrentProduct()->GetConvert(); }
 
 int32_t GetCurrentModelId() { return CProductFactory::Get().GetModelId(); }
 

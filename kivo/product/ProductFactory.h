@@ -28,6 +28,9 @@ public:
 
     // Replaces the current product; after a refusal the "Generic" product is current.
     int SetCurrentProduct(const SCaps& caps);
+// The current product's converter: the file streams' current-converter provider, which
+// the program installs at start-up (Kivo::FileStream::SetCurrentConverterProvider).
+Kivo::FileStream::IConvert* GetCurrentProductConverter();
     CProductBase* GetProduct() const { return m_product; }
     int32_t GetModelId() const { return m_modelId; }
     void DeleteProduct();
@@ -50,6 +53,9 @@ CProductBase* GetCurrentProduct();
 // The model id of the last identity given to SetCurrentProduct (also when refused); 0 before.
 int32_t GetCurrentModelId();
 int SetCurrentProduct(const SCaps& caps);
+// The current product's converter: the file streams' current-converter provider, which
+// the program installs at start-up (Kivo::FileStream::SetCurrentConverterProvider).
+Kivo::FileStream::IConvert* GetCurrentProductConverter();
 // A new product for a bare model id, owned by the caller; null when refused.
 CProductBase* CreateProduct(int32_t modelId);
 bool GetModelVersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended);

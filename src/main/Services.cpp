@@ -10,6 +10,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/ui/WxUserPrompt.h"
+#include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "project/AudioCaches.h"
 #include "src/framework/AppIdentity.h"
@@ -46,12 +47,15 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
     Kivo::TService<NAudio::CStrokeCache>::Install(s.m_strokes.get());
     Project::SetAudioCaches(&s.m_audioCaches);
+    // Local files opened before any connection use the current product's converter too.
+    Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
+    Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     Project::SetAudioCaches(nullptr);
     Kivo::TService<NAudio::CStrokeCache>::Install(nullptr);
     Kivo::TService<NAudio::CThumbFileCache>::Install(nullptr);
