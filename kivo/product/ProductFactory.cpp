@@ -1,5 +1,7 @@
 #include "kivo/product/ProductFactory.h"
 
+#include "kivo/app/Services.h"
+
 #include "kivo/filestream/SharedConstants.h"
 #include "kivo/product/ModelsBasic.h"
 #include "kivo/product/ModelsDolv.h"
@@ -78,8 +80,8 @@ CProductFactory::~CProductFactory() { DeleteProduct(); }
 
 CProductFactory& CProductFactory::Get()
 {
-    static CProductFactory factory;
-    return factory;
+    static CProductFactory standIn;
+    return Kivo::TService<CProductFactory>::GetOr(standIn);
 }
 
 CProductBase* CProductFactory::CreateGeneric()

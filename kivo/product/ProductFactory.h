@@ -28,9 +28,6 @@ public:
 
     // Replaces the current product; after a refusal the "Generic" product is current.
     int SetCurrentProduct(const SCaps& caps);
-// The current product's converter: the file streams' current-converter provider, which
-// the program installs at start-up (Kivo::FileStream::SetCurrentConverterProvider).
-Kivo::FileStream::IConvert* GetCurrentProductConverter();
     CProductBase* GetProduct() const { return m_product; }
     int32_t GetModelId() const { return m_modelId; }
     void DeleteProduct();
@@ -39,6 +36,8 @@ Kivo::FileStream::IConvert* GetCurrentProductConverter();
     bool GetSkipFileChecks() const { return m_skipFileChecks; }
     void SetSkipFileChecks(bool skip) { m_skipFileChecks = skip; }
 
+    // The installed factory (a service of the registry, kivo/app/Services.h), or a shared
+    // one while none is installed.
     static CProductFactory& Get();
 
 private:

@@ -25,6 +25,7 @@ struct SProgramServices {
     NAudio::CProjectAudioCaches m_audioCaches;
     NAudio::CMediaBufferCache m_mediaBuffers;
     NAudio::CThumbFileCache m_thumbFiles;
+    Kivo::Product::CProductFactory m_products;
     // Made once the clock is installed: its renderer takes a timer from it.
     std::unique_ptr<NAudio::CStrokeCache> m_strokes;
 };
@@ -47,6 +48,7 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
     Kivo::TService<NAudio::CStrokeCache>::Install(s.m_strokes.get());
     Project::SetAudioCaches(&s.m_audioCaches);
+    Kivo::TService<Kivo::Product::CProductFactory>::Install(&s.m_products);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     // The plain "Generic" product is current until an instrument connects.
@@ -56,6 +58,7 @@ void InstallServices(const Kivo::CAppIdentity& identity)
 void RemoveServices()
 {
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
+    Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);
     Project::SetAudioCaches(nullptr);
     Kivo::TService<NAudio::CStrokeCache>::Install(nullptr);
     Kivo::TService<NAudio::CThumbFileCache>::Install(nullptr);
