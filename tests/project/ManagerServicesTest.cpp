@@ -1,8 +1,10 @@
-// The settings kept in a configuration store.
+// The settings kept in a configuration store, and the services a manager takes from the registry.
 
 #include <wx/fileconf.h>
 
 #include "ManagerFakes.h"
+#include "kivo/app/Services.h"
+#include "project/ProjectManager.h"
 
 namespace ProjectTest {
 namespace {
@@ -24,6 +26,19 @@ TEST(ManagerServicesTest, SettingsLiveInTheGlobalGroup)
     }
     wxFileConfig again("vask", "", file, "", wxCONFIG_USE_LOCAL_FILE);
     EXPECT_EQ(again.Read("/Global/ProjectFileDir", ""), "/sets");
+}
+
+// Services left out of SManagerServices come from the registry.
+TEST(ManagerServicesTest, ManagerWithoutServicesUsesTheInstalledOnes)
+{
+    CClockGuard clock;
+    CScriptedPrompt prompt;
+    Kivo::TScopedService<IUserPrompt> install(prompt);
+    CMainView view;
+    CProjectManager manager(&view);
+    EXPECT_NE(manager.OpenProject("/nonexistent/strings.vsmpproj"), 0);
+    ASSERT_EQ(prompt.m_messages.size(), 1u);
+    EXPECT_EQ(prompt.m_messages[0].m_title, "Open failed");
 }
 
 }  // namespace
