@@ -1,5 +1,6 @@
 #include "audio/MediaBufferCache.h"
 
+#include "kivo/app/Services.h"
 #include "tumo/NameHash.h"
 
 namespace NAudio {
@@ -98,8 +99,8 @@ void CMediaBufferCache::Clear()
 
 CMediaBufferCache& GetMediaBufferCache()
 {
-    static CMediaBufferCache cache;
-    return cache;
+    static CMediaBufferCache standIn;
+    return Kivo::TService<CMediaBufferCache>::GetOr(standIn);
 }
 
 CMediaBuffer* GetMediaBuffer(const wxString& fileName, SFrameRange range)

@@ -42,7 +42,8 @@ private:
     uint64_t m_byteLimit = kDefaultByteLimit;
 };
 
-// The process's cache, made on first use.
+// The installed cache (a service of the registry, kivo/app/Services.h), or a shared one
+// made on first use while none is installed.
 CMediaBufferCache& GetMediaBufferCache();
 
 CMediaBuffer* GetMediaBuffer(const wxString& fileName, SFrameRange range);

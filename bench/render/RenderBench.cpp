@@ -15,6 +15,8 @@
 #include "audio/AStroke.h"
 #include "audio/Resampler.h"
 #include "audio/StrokeRenderer.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
 
 using namespace NAudio;
 
@@ -150,12 +152,10 @@ void RendererStep()
     struct COwner : IStrokeRenderer {
         void OnStrokeRendered() override {}
     } owner;
-    struct CNoTimer : IRenderTimer {
-        void StartOnce(int) override {}
-        void Stop() override {}
-        bool IsRunning() const override { return false; }
-    };
-    CStrokeRenderer renderer(&owner, std::make_unique<CNoTimer>());
+    // The steps are run by hand: a manual clock that never advances keeps the timer quiet.
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> installClock(clock);
+    CStrokeRenderer renderer(&owner);
     renderer.Add(std::make_shared<CAStroke>(p, 1));
     renderer.RenderStep();  // moves to the job
     std::vector<double> times;

@@ -6,6 +6,8 @@
 #include <wx/init.h>
 
 #include "import/AudioFileProbe.h"
+#include "kivo/filestream/Convert.h"
+#include "kivo/product/ProductFactory.h"
 #include "tools/vask-tool/Command.h"
 
 namespace VaskTool {
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     }
     // Sample rates of media files come from the real audio-file readers.
     InstallAudioFileProbe();
+    // Files read with no instrument connected convert with the current (generic) product.
+    Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     VaskTool::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
         return PrintHelp();
