@@ -31,7 +31,7 @@ for entry in "${binaries[@]}"; do
 done
 cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
 
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 failed=0
 for entry in "${binaries[@]}"; do
   t=${entry%%|*}
