@@ -83,7 +83,9 @@ public:
 
     size_t GetCount() const noexcept
     {
-        return m_tail.load(std::memory_order_acquire) - m_head.load(std::memory_order_acquire);
+        // Head first: the tail read after it is never behind it.
+        const size_t head = m_head.load(std::memory_order_acquire);
+        return m_tail.load(std::memory_order_acquire) - head;
     }
     bool IsEmpty() const noexcept { return GetCount() == 0; }
 
