@@ -3,7 +3,8 @@
 #include <algorithm>
 
 // As in the resampler: 8-float vectors where the processor has them, the same frames.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// Not under ThreadSanitizer: the clone resolver runs at load time, before its runtime.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define CASCADE_CLONES __attribute__((target_clones("avx2", "default")))
 #define CASCADE_INLINE __attribute__((always_inline)) inline
 #else
