@@ -234,3 +234,52 @@ TEST(ProgramFile, FailedSaveLeavesTheTargetAlone)
         ++entries;
     EXPECT_EQ(2, entries);  // "taken" and "old.vm5p"
 }
+
+// Every truncation of a valid file fails its check, and fields past the cut
+// read as absent; every flipped payload or CRC byte fails the check.
+TEST(ProgramFile, TruncationsAndFlips)
+{
+    CScratchDir dir;
+    const std::string path = dir.File("t.vt4p");
+    ASSERT_TRUE(CArchive(tovin4::kFormat).WriteFile(path));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    ASSERT_EQ(868u, file.size());
+    CArchive a(tovin4::kFormat);
+    for (size_t length = 0; length < file.size(); ++length) {
+        WriteBytes(path, Slice(file, 0, length));
+        ASSERT_EQ(2, a.ReadFile(path)) << length;
+        ASSERT_EQ(length < 44 ? 0u : length - 44, a.GetPayload().size()) << length;
+    }
+    for (size_t length : {44u, 45u, 50u, 100u, 500u, 867u}) {
+        SCOPED_TRACE(length);
+        WriteBytes(path, Slice(file, 0, length));
+        ASSERT_EQ(2, a.ReadFile(path));
+        int readable = 0;
+        int absent = 0;
+        for (int b = 0; b < a.GetBufferCount(); ++b) {
+            for (int p = 0; p < static_cast<int>(a.GetBufferTable(b).size()); ++p) {
+                const SParamDesc& e = a.GetBufferTable(b)[static_cast<size_t>(p)];
+                if (!e.IsPresent())
+                    continue;
+                const bool fits = size_t(e.m_bitPos + e.m_width) <= 8 * (length - 44);
+                try {
+                    a.GetParam(b, p);
+                    ++readable;
+                    EXPECT_TRUE(fits) << b << "/" << p;
+                } catch (int code) {
+                    ++absent;
+                    EXPECT_EQ(1, code);
+                    EXPECT_FALSE(fits) << b << "/" << p;
+                    EXPECT_FALSE(a.SetParam(b, p, e.m_default));
+                }
+            }
+        }
+        EXPECT_EQ(1015, readable + absent);
+    }
+    for (size_t at = 24; at < file.size(); at = at == 27 ? 44 : at + 3) {
+        std::vector<uint8_t> flipped = file;
+        flipped[at] ^= 0x41;
+        WriteBytes(path, flipped);
+        ASSERT_EQ(2, a.ReadFile(path)) << at;
+    }
+}
