@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tumo/BitStream.h"
 
 namespace Programs {
 
@@ -63,13 +62,6 @@ ParamTable& CArchive::GetBufferTable(int buffer)
     return m_layout[static_cast<size_t>(buffer)];
 }
 
-const ParamTable& CArchive::GetBufferTable(int buffer) const
-{
-    if (buffer < 0 || static_cast<size_t>(buffer) >= m_layout.size())
-        return kEmptyTable;
-    return m_layout[static_cast<size_t>(buffer)];
-}
-
 SParamDesc& CArchive::GetParamEntry(ParamTable& table, int param)
 {
     if (!InRange(param)) {
@@ -82,83 +74,19 @@ SParamDesc& CArchive::GetParamEntry(ParamTable& table, int param)
     return table[static_cast<size_t>(param)];
 }
 
-const SParamDesc& CArchive::GetParamEntry(const ParamTable& table, int param)
+const ParamTable& CArchive::EmptyTable()
 {
-    if (param < 0 || static_cast<size_t>(param) >= table.size())
-        return kAbsentEntry;
-    return table[static_cast<size_t>(param)];
+    return kEmptyTable;
 }
 
-bool CArchive::FitsPayload(const SParamDesc& entry) const
+const SParamDesc& CArchive::AbsentEntry()
 {
-    return entry.IsPresent() && entry.m_width >= 0 &&
-           int64_t(entry.m_bitPos) + entry.m_width <= int64_t(m_payload.size()) * 8;
+    return kAbsentEntry;
 }
 
-const SParamDesc* CArchive::FindReadable(int buffer, int param) const
+SParamDesc& CArchive::FindWritableSlow(int buffer, int param)
 {
-    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
-    return FitsPayload(entry) ? &entry : nullptr;
-}
-
-int CArchive::ReadField(int buffer, int param, ESign sign) const
-{
-    const SParamDesc* entry = FindReadable(buffer, param);
-    if (!entry)
-        throw 1;
-    const bool extend = sign == ESign::Signed ||
-                        (sign == ESign::Entry && entry->m_signed != 0 && m_format.m_neverSigned != 1);
-    const Tumo::CBitStreamI in(m_payload.data(), static_cast<uint32_t>(m_payload.size() * 8));
-    const auto pos = static_cast<uint32_t>(entry->m_bitPos);
-    const auto width = static_cast<uint32_t>(entry->m_width);
-    // Widths of 32 and more read their low 32 bits, where extension changes nothing.
-    const uint32_t raw = extend && width < 32 ? static_cast<uint32_t>(in.ReadSignedBitsAt(pos, width))
-                                              : in.ReadBitsAt(pos, width);
-    return static_cast<int>(raw - static_cast<uint32_t>(entry->m_offset));
-}
-
-int CArchive::GetParam(int buffer, int param) const
-{
-    return ReadField(buffer, param, ESign::Entry);
-}
-
-int CArchive::GetParamSigned(int buffer, int param) const
-{
-    return ReadField(buffer, param, ESign::Signed);
-}
-
-int CArchive::GetParamUnsigned(int buffer, int param) const
-{
-    return ReadField(buffer, param, ESign::Unsigned);
-}
-
-// The lookup grows the tables like a layout builder, so a pair beyond them is
-// entered as absent and then refused.
-bool CArchive::WriteField(int buffer, int param, int64_t value, uint32_t stored)
-{
-    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
-    if (!FitsPayload(entry) || value < entry.m_min || value > entry.m_max)
-        return false;
-    const Tumo::CBitStreamO out(m_payload.data(), static_cast<uint32_t>(m_payload.size() * 8));
-    out.WriteAt(static_cast<uint32_t>(entry.m_bitPos), stored, static_cast<uint32_t>(entry.m_width));
-    return true;
-}
-
-bool CArchive::SetParam(int buffer, int param, int value)
-{
-    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
-    const uint32_t stored = static_cast<uint32_t>(value) + static_cast<uint32_t>(entry.m_offset);
-    return WriteField(buffer, param, value, stored);
-}
-
-bool CArchive::SetRawParam(int buffer, int param, int value)
-{
-    return WriteField(buffer, param, value, static_cast<uint32_t>(value));
-}
-
-bool CArchive::SetRawParam(int buffer, int param, unsigned value)
-{
-    return WriteField(buffer, param, static_cast<int64_t>(value), value);
+    return GetParamEntry(GetBufferTable(buffer), param);
 }
 
 void CArchive::ResetToDefaults()

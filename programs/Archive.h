@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/FieldBits.h"
 #include "programs/ProgramHeader.h"
 
 namespace Programs {
@@ -123,9 +124,12 @@ public:
 private:
     enum class ESign { Entry, Signed, Unsigned };
 
-    const SParamDesc* FindReadable(int buffer, int param) const;
     int ReadField(int buffer, int param, ESign sign) const;
-    bool WriteField(int buffer, int param, int64_t value, uint32_t stored);
+    SParamDesc& FindWritable(int buffer, int param);
+    SParamDesc& FindWritableSlow(int buffer, int param);
+    static const ParamTable& EmptyTable();
+    static const SParamDesc& AbsentEntry();
+    bool WriteField(const SParamDesc& entry, int64_t value, uint32_t stored);
     bool FitsPayload(const SParamDesc& entry) const;
     void SealTrailer();
 
@@ -135,6 +139,106 @@ private:
     ProgramFormatDescriptor m_format;
     SArchiveHeader m_header;
 };
+
+// Parameter access is inline: it is the converters' inner loop.
+
+inline const ParamTable& CArchive::GetBufferTable(int buffer) const
+{
+    if (buffer < 0 || static_cast<size_t>(buffer) >= m_layout.size())
+        return EmptyTable();
+    return m_layout[static_cast<size_t>(buffer)];
+}
+
+inline const SParamDesc& CArchive::GetParamEntry(const ParamTable& table, int param)
+{
+    if (param < 0 || static_cast<size_t>(param) >= table.size())
+        return AbsentEntry();
+    return table[static_cast<size_t>(param)];
+}
+
+inline bool CArchive::FitsPayload(const SParamDesc& entry) const
+{
+    return entry.m_bitPos >= 0 && entry.m_width >= 0 &&
+           uint64_t(entry.m_bitPos) + uint64_t(entry.m_width) <= uint64_t(m_payload.size()) * 8;
+}
+
+inline int CArchive::ReadField(int buffer, int param, ESign sign) const
+{
+    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
+    const auto pos = static_cast<uint32_t>(entry.m_bitPos);
+    const auto width = static_cast<uint32_t>(entry.m_width);
+    uint32_t field;
+    if (FieldBits::HasWindow(m_payload.size(), pos, width))
+        field = FieldBits::ReadWindow(m_payload.data(), pos, width);
+    else if (FitsPayload(entry))
+        field = FieldBits::Read(m_payload, pos, width);
+    else
+        throw 1;
+    const bool extend = sign == ESign::Signed ||
+                        (sign == ESign::Entry && entry.m_signed != 0 && m_format.m_neverSigned != 1);
+    // Fields of 32 bits and more read their low 32 bits, where extension changes nothing.
+    const uint32_t raw = extend ? static_cast<uint32_t>(FieldBits::SignExtend(field, width)) : field;
+    return static_cast<int>(raw - static_cast<uint32_t>(entry.m_offset));
+}
+
+inline int CArchive::GetParam(int buffer, int param) const
+{
+    return ReadField(buffer, param, ESign::Entry);
+}
+
+inline int CArchive::GetParamSigned(int buffer, int param) const
+{
+    return ReadField(buffer, param, ESign::Signed);
+}
+
+inline int CArchive::GetParamUnsigned(int buffer, int param) const
+{
+    return ReadField(buffer, param, ESign::Unsigned);
+}
+
+// A pair inside the tables is found without growing them; any other goes
+// through the growing lookup like a layout builder's, is entered as absent
+// and then refused.
+inline SParamDesc& CArchive::FindWritable(int buffer, int param)
+{
+    if (buffer >= 0 && static_cast<size_t>(buffer) < m_layout.size()) {
+        ParamTable& table = m_layout[static_cast<size_t>(buffer)];
+        if (param >= 0 && static_cast<size_t>(param) < table.size())
+            return table[static_cast<size_t>(param)];
+    }
+    return FindWritableSlow(buffer, param);
+}
+
+inline bool CArchive::WriteField(const SParamDesc& entry, int64_t value, uint32_t stored)
+{
+    if (value < entry.m_min || value > entry.m_max)
+        return false;
+    const auto pos = static_cast<uint32_t>(entry.m_bitPos);
+    const auto width = static_cast<uint32_t>(entry.m_width);
+    if (FieldBits::HasWindow(m_payload.size(), pos, width))
+        FieldBits::WriteWindow(m_payload.data(), pos, width, stored);
+    else if (FitsPayload(entry))
+        FieldBits::Write(m_payload, pos, width, stored);
+    else
+        return false;
+    return true;
+}
+
+inline bool CArchive::SetParam(int buffer, int param, int value)
+{
+    const SParamDesc& entry = FindWritable(buffer, param);
+    return WriteField(entry, value, static_cast<uint32_t>(value) + static_cast<uint32_t>(entry.m_offset));
+}
+
+inline bool CArchive::SetRawParam(int buffer, int param, int value)
+{
+    return WriteField(FindWritable(buffer, param), value, static_cast<uint32_t>(value));
+}
+
+inline bool CArchive::SetRawParam(int buffer, int param, unsigned value)
+{
+    return WriteField(FindWritable(buffer, param), static_cast<int64_t>(value), value);
+}
 
 // The program version in payload bytes 2 and 3 of a file, without loading
 // it; false only when the file cannot be opened (a short file gives 0.0).
