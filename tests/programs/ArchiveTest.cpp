@@ -297,3 +297,27 @@ TEST(Archive, MoveAssignmentCarriesEverything)
     EXPECT_EQ(7, target.GetHeader().m_bank);
     EXPECT_EQ("Param_Pno_kEq", target.GetFormat().m_paramName(kEq));
 }
+
+// The 64-bit window and the bit-stream path write the same bits and read the
+// same values for every width and start bit.
+TEST(Archive, WindowAndStreamPathsAgree)
+{
+    uint32_t x = 12345;
+    for (uint32_t width = 1; width <= 32; ++width) {
+        for (uint32_t off = 0; off < 8; ++off) {
+            x = x * 1664525u + 1013904223u;
+            const uint32_t value = width == 32 ? x : x & ((1u << width) - 1);
+            const size_t tight = (off + width + 7) / 8;
+            std::vector<uint8_t> wide(16, 0xA5), narrow(tight, 0xA5);
+            ASSERT_TRUE(FieldBits::HasWindow(wide.size(), off, width));
+            ASSERT_FALSE(FieldBits::HasWindow(narrow.size(), off, width));
+            FieldBits::Write(wide, off, width, value);
+            FieldBits::Write(narrow, off, width, value);
+            EXPECT_EQ(narrow, std::vector<uint8_t>(wide.begin(), wide.begin() + static_cast<long>(tight)))
+                << width << "@" << off;
+            EXPECT_EQ(0xA5, wide[tight]);
+            EXPECT_EQ(value, FieldBits::Read(wide, off, width));
+            EXPECT_EQ(value, FieldBits::Read(narrow, off, width));
+        }
+    }
+}
