@@ -161,7 +161,7 @@ int Upgrade(const VaskTool::Args& args)
     CArchive archive(merko5::kFormat);
     const int result = archive.ReadFile(args[0]);
     if (result != 0 || std::string(archive.GetHeader().m_binTag, 4) != "vm5p") {
-        std::fprintf(stderr, "vask-tool: %s is not a sound Merko 5 program (result %d)\n", args[0].c_str(), result);
+        std::fprintf(stderr, "vask-tool: %s is not a valid Merko 5 program (result %d)\n", args[0].c_str(), result);
         return 1;
     }
     if (!UpgradeMerko5Program(archive)) {
