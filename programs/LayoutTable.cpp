@@ -13,12 +13,13 @@ int RowBit(const SLayoutSection& section, const SLayoutRow& row)
     return section.m_list->m_relative ? section.m_firstBit + row.m_bit : row.m_bit;
 }
 
-// Whether v + offset, as stored, fits the row's width under its sign.
-bool FitsWidth(const SLayoutRow& row, int64_t v)
+// Whether v + offset, as stored, fits the row's width: as a two's-complement
+// number where the row is read signed, else as an unsigned one.
+bool FitsWidth(const SLayoutRow& row, bool readSigned, int64_t v)
 {
     const int64_t stored = v + row.m_offset;
     const int w = std::min(row.m_width, 62);
-    if (row.m_signed)
+    if (readSigned)
         return row.m_width >= 1 && stored >= -(int64_t(1) << (w - 1)) && stored < (int64_t(1) << (w - 1));
     return stored >= 0 && stored < (int64_t(1) << w);
 }
@@ -30,7 +31,8 @@ std::string Where(const SLayoutSection& section, const SLayoutRow& row)
 
 // Rows in bit order, back to back from the section's first bit, a whole
 // number of bytes; values of 1 to 32 bits, only the fill entry wider.
-void CheckSection(const SLayoutTables& tables, const SLayoutSection& section, std::vector<std::string>& out)
+void CheckSection(const SLayoutTables& tables, const SLayoutSection& section, bool neverSigned,
+                  std::vector<std::string>& out)
 {
     int bit = section.m_firstBit;
     for (const SLayoutRow& row : section.m_list->m_rows) {
@@ -42,7 +44,9 @@ void CheckSection(const SLayoutTables& tables, const SLayoutSection& section, st
             out.push_back(Where(section, row) + "width " + std::to_string(row.m_width));
         if (row.m_min > row.m_max || row.m_default < row.m_min || row.m_default > row.m_max)
             out.push_back(Where(section, row) + "default out of range");
-        if (!FitsWidth(row, row.m_min) || !FitsWidth(row, row.m_max) || !FitsWidth(row, row.m_default))
+        const bool readSigned = row.m_signed && !neverSigned;
+        if (!FitsWidth(row, readSigned, row.m_min) || !FitsWidth(row, readSigned, row.m_max) ||
+            !FitsWidth(row, readSigned, row.m_default))
             out.push_back(Where(section, row) + "range does not fit the width");
         bit = at + row.m_width;
     }
@@ -54,7 +58,7 @@ void CheckSection(const SLayoutTables& tables, const SLayoutSection& section, st
 }
 
 // Sections back to back, each after its length byte, the first at bit 40.
-void CheckSections(const SLayoutTables& tables, std::vector<std::string>& out)
+void CheckSections(const SLayoutTables& tables, bool neverSigned, std::vector<std::string>& out)
 {
     int expected = kFirstSectionBit;
     int entries = 0;
@@ -62,7 +66,7 @@ void CheckSections(const SLayoutTables& tables, std::vector<std::string>& out)
         if (section.m_firstBit != expected)
             out.push_back(std::string(section.m_name) + ": starts at bit " + std::to_string(section.m_firstBit) +
                           ", not " + std::to_string(expected));
-        CheckSection(tables, section, out);
+        CheckSection(tables, section, neverSigned, out);
         const auto& rows = section.m_list->m_rows;
         const int end = rows.empty() ? section.m_firstBit : RowBit(section, rows.back()) + rows.back().m_width;
         expected = end + 8;
@@ -177,7 +181,7 @@ std::string LookUpParamName(const std::vector<std::string>& names, int param)
 std::vector<std::string> ValidateLayout(const SLayoutTables& tables, const ProgramFormatDescriptor& format)
 {
     std::vector<std::string> out;
-    CheckSections(tables, out);
+    CheckSections(tables, format.m_neverSigned == 1, out);
     CheckNames(tables, out);
     CheckBuilt(tables, format, out);
     return out;

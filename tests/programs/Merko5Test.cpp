@@ -105,7 +105,7 @@ TEST(Merko5, VersionCheckAndUpgrade)
     EXPECT_FALSE(UpgradeMerko5Program(empty));
 }
 
-TEST(Merko5, OtherDescriptorsWaitForTheirLayouts)
+TEST(Merko5, SixDescriptorsAndTheirHeaderTemplates)
 {
     struct SCase {
         const ProgramFormatDescriptor* format;
@@ -126,8 +126,6 @@ TEST(Merko5, OtherDescriptorsWaitForTheirLayouts)
         EXPECT_EQ(c.version, h.m_binVersion);
         EXPECT_EQ(c.version, c.format->m_version.Encode());
         EXPECT_EQ(c.neverSigned, c.format->m_neverSigned);
-        if (!c.format->m_buildLayout) {
-            EXPECT_THROW(CArchive{*c.format}, std::bad_function_call);
-        }
+        EXPECT_TRUE(c.format->m_bufferName && c.format->m_paramName && c.format->m_buildLayout);
     }
 }

@@ -21,7 +21,7 @@ std::optional<CArchive> Load(const std::string& path, int* result)
         std::fprintf(stderr, "vask-tool: cannot open %s\n", path.c_str());
         return std::nullopt;
     }
-    const ProgramFormatDescriptor* format = FindKnownFormat(probe.GetHeader());
+    const ProgramFormatDescriptor* format = FindKnownFormat(probe.GetHeader(), probe.GetVersion());
     if (!format) {
         std::fprintf(stderr, "vask-tool: no layout known for file type '%s' version %u\n",
                      std::string(probe.GetHeader().m_binTag, 4).c_str(), probe.GetHeader().m_binVersion);
