@@ -118,17 +118,6 @@ const std::vector<SFormatCase>& Cases()
     return cases;
 }
 
-// Bits first .. first + count - 1, most significant first; no archive code.
-uint64_t PlainBits(const std::vector<uint8_t>& p, int first, int count)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < count; ++i) {
-        const int b = first + i;
-        v = (v << 1) | ((p[static_cast<size_t>(b / 8)] >> (7 - b % 8)) & 1u);
-    }
-    return v;
-}
-
 }  // namespace
 
 TEST(ProgramFormats, TablesPassTheValidatorWithTheirCounts)

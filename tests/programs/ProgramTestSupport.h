@@ -42,6 +42,30 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Bits first .. first + count - 1 of a payload, most significant first, read
+// without the archive's accessor.
+inline uint64_t PlainBits(const std::vector<uint8_t>& p, int first, int count)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < count; ++i) {
+        const int b = first + i;
+        v = (v << 1) | ((p[static_cast<size_t>(b / 8)] >> (7 - b % 8)) & 1u);
+    }
+    return v;
+}
+
+// Writes the low count bits of v at bit first, most significant first.
+inline void PutPlainBits(std::vector<uint8_t>& p, int first, int count, uint64_t v)
+{
+    for (int i = 0; i < count; ++i) {
+        const int b = first + i;
+        const auto mask = static_cast<uint8_t>(0x80u >> (b % 8));
+        const bool on = (v >> (count - 1 - i)) & 1u;
+        p[static_cast<size_t>(b / 8)] = static_cast<uint8_t>(on ? p[static_cast<size_t>(b / 8)] | mask
+                                                                : p[static_cast<size_t>(b / 8)] & ~mask);
+    }
+}
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class CScratchDir {
 public:
