@@ -114,4 +114,58 @@ with tempfile.TemporaryDirectory() as tmp:
     check(struct.unpack_from("<H", out, len(out) - 2)[0] == crc16(out[:-2]), "version-0 trailer")
     check(out[24:-2] != bytes(payload), "version-0 payload changed")
 
+    # The four later formats: new files pass the outside check, and dumps list
+    # every entry but the fill entries.
+    later = (("tovin3", b"vt3f", 304, 548, 615 - 19, "0000013011"), ("merko6", b"vm6p", 102, 185, 219 - 11, "000000660A"),
+             ("ulvar2", b"vu2p", 102, 185, 216 - 11, "000000660A"))
+    for name, tag, version, size, lines, start in later:
+        path = os.path.join(tmp, "new." + name)
+        check(run("program", "new", name, path)[0] == 0, "new " + name)
+        data = check_v1(path, tag, version, size)
+        check(data[44:49] == bytes.fromhex(start), "payload start of " + name)
+        out = dump(path)
+        check(len(out) == 3 + lines, "%s dump length %d" % (name, len(out)))
+
+    # Earlier-layout Tovin 3 fixtures are Tovin 3 files of a 2.xx version and
+    # are dumped with the earlier layout.
+    early = os.path.join(tmp, "early.vt3f")
+    check(run("program", "new", "tovin3v2", early)[0] == 2, "tovin3v2 without a version")
+    check(run("program", "new", "tovin3v2", early, "--version", "3.04")[0] == 2, "tovin3v2 at 3.04")
+    check(run("program", "new", "tovin3v2", early, "--version", "2.05")[0] == 0, "new tovin3v2 2.05")
+    data = check_v1(early, b"vt3f", 205, 548)
+    check(data[44 + 22] == 15 and data[44 + 38] == 42, "earlier length bytes")
+    out = dump(early)
+    check(len(out) == 3 + 636 - 19 and out[2] == "format: 2, rev: 5", "earlier dump")
+    check("MixerA.Param_Com_kAudioRouteProg_EOL=0" in out and "EffectsB.Param_Effects_kDlyRateClkDiv=64" in out,
+          "earlier layout fields")
+    check("MixerA.Param_Com_kAudioRouteProg_EOL=0" not in dump(os.path.join(tmp, "new.tovin3")), "current layout")
+    code, _, err = run("program", "set", early, "EffectsA", "Param_Effects_kDlyRateClkDiv", "128", os.path.join(tmp, "x"))
+    check(code != 0 and not os.path.exists(os.path.join(tmp, "x")), "earlier delay rate 128 refused")
+
+    # Ulvar 2 upgrade of a 1.00 program from outside.
+    u = os.path.join(tmp, "u100.vu2p")
+    check(run("program", "new", "ulvar2", u, "--version", "1.00")[0] == 0, "new ulvar2 1.00")
+    check_v1(u, b"vu2p", 100, 185)
+    for section, param, value in (("SynA", "Edt_Syn_kVibDly_obsolete", "3"), ("SynB", "Edt_Syn_kVibDly_obsolete", "0"),
+                                  ("PnoFxB", "Edt_Effects_kRvbAmt", "64"), ("SynFxB", "Edt_Effects_kRvbAmt", "127")):
+        code, _, err = run("program", "set", u, section, param, value, u)
+        check(code == 0, "set %s.%s: %s" % (section, param, err))
+    up = os.path.join(tmp, "u102.vu2p")
+    code, out, err = run("program", "upgrade", u, up)
+    check(code == 0 and out.strip() == "format: 1, rev: 2", "ulvar2 upgrade: %r %r" % (out, err))
+    data = check_v1(up, b"vu2p", 102, 185)
+    after = dump(up)
+    for line in ("SynA.Edt_Syn_kVibDly=20", "SynB.Edt_Syn_kVibDly=2", "SynA.Edt_Syn_kVibDly_obsolete=3",
+                 "PnoFxA.Edt_Effects_kRvbAmt=11", "PnoFxB.Edt_Effects_kRvbAmt=32", "SynFxA.Edt_Effects_kRvbAmt=11",
+                 "SynFxB.Edt_Effects_kRvbAmt=127", "format: 1, rev: 2"):
+        check(line in after, "after upgrade: " + line)
+    before = dump(u)
+    changed = [b for b, a in zip(before, after) if a != b]
+    check(len(changed) == 7, "upgrade changed %r" % changed)  # header, version, 2 delays, 3 amounts
+    for version in ("1.03", "2.00", "0.99"):
+        odd = os.path.join(tmp, "odd.vu2p")
+        run("program", "new", "ulvar2", odd, "--version", version)
+        code, _, _ = run("program", "upgrade", odd, os.path.join(tmp, "odd-up.vu2p"))
+        check(code != 0 and not os.path.exists(os.path.join(tmp, "odd-up.vu2p")), "upgrade of " + version)
+
 print("ok")

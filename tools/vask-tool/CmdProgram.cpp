@@ -1,10 +1,13 @@
 // program new / dump / set / version / upgrade: stored-program files from outside.
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
+#include "programs/Ulvar2.h"
 #include "tools/vask-tool/Command.h"
 
 using namespace Programs;
@@ -51,13 +54,54 @@ bool IsFill(const CArchive& archive, int param)
     return archive.GetFormat().m_paramName(param) == "XXX_Reserved";
 }
 
+const char* const kNewUsage = "usage: vask-tool program new tovin4|merko5|tovin3|tovin3v2|merko6|ulvar2 OUT "
+                              "[--version M.mm]\n";
+
+// "M.mm" with a two-digit minor; false for anything else.
+bool ParseVersion(const std::string& text, SProgramVersion& out)
+{
+    const size_t dot = text.find('.');
+    if (dot == 0 || dot == std::string::npos || text.size() - dot != 3 ||
+        text.find_first_not_of("0123456789.") != std::string::npos || text.find('.', dot + 1) != std::string::npos)
+        return false;
+    const unsigned long major = std::stoul(text.substr(0, dot));
+    const unsigned long minor = std::stoul(text.substr(dot + 1));
+    if (major * 100 + minor > 0xFFFF)
+        return false;
+    out = SProgramVersion(static_cast<uint16_t>(major), static_cast<uint16_t>(minor));
+    return true;
+}
+
+// A new program of the named format; --version stamps payload and header, so
+// that fixtures of older program versions can be made. Earlier-layout Tovin 3
+// programs are Tovin 3 files of a 2.xx version and need one.
 int New(const VaskTool::Args& args)
 {
-    if (args.size() != 2 || (args[0] != "tovin4" && args[0] != "merko5")) {
-        std::fprintf(stderr, "usage: vask-tool program new tovin4|merko5 OUT\n");
+    static const std::map<std::string, const ProgramFormatDescriptor*> formats = {
+        {"tovin4", &tovin4::kProgramFormat}, {"merko5", &merko5::kProgramFormat},
+        {"tovin3", &tovin3::kProgramFormat}, {"tovin3v2", &tovin3v2::kProgramFormat},
+        {"merko6", &merko6::kProgramFormat}, {"ulvar2", &ulvar2::kProgramFormat}};
+    const auto format = args.empty() ? formats.end() : formats.find(args[0]);
+    const bool versioned = args.size() == 4 && args[2] == "--version";
+    if (format == formats.end() || (args.size() != 2 && !versioned)) {
+        std::fprintf(stderr, "%s", kNewUsage);
         return 2;
     }
-    CArchive archive(args[0] == "tovin4" ? tovin4::kFormat : merko5::kFormat);
+    CArchive archive(*format->second);
+    SProgramVersion version = archive.GetVersion();
+    if (versioned && !ParseVersion(args[3], version)) {
+        std::fprintf(stderr, "vask-tool: '%s' is not a version M.mm\n", args[3].c_str());
+        return 2;
+    }
+    if (args[0] == "tovin3v2") {
+        if (version.m_major != 2 || version.m_minor < 1) {
+            std::fprintf(stderr, "vask-tool: tovin3v2 programs need --version 2.01 to 2.99\n");
+            return 2;
+        }
+        std::memcpy(archive.GetHeader().m_binTag, "vt3f", 4);
+    }
+    archive.SetVersion(version);
+    archive.GetHeader().m_binVersion = version.Encode();
     if (!archive.WriteFile(args[1])) {
         std::fprintf(stderr, "vask-tool: cannot write %s\n", args[1].c_str());
         return 1;
@@ -152,19 +196,25 @@ int Version(const VaskTool::Args& args)
     return 0;
 }
 
+// Merko 5 and Ulvar 2 programs are upgraded in place, chosen by file type.
 int Upgrade(const VaskTool::Args& args)
 {
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: vask-tool program upgrade FILE OUT\n");
         return 2;
     }
-    CArchive archive(merko5::kFormat);
-    const int result = archive.ReadFile(args[0]);
-    if (result != 0 || std::string(archive.GetHeader().m_binTag, 4) != "vm5p") {
-        std::fprintf(stderr, "vask-tool: %s is not a valid Merko 5 program (result %d)\n", args[0].c_str(), result);
+    CArchive probe;
+    int result = probe.ReadFile(args[0]);
+    const std::string tag(probe.GetHeader().m_binTag, 4);
+    const bool ulvar = tag == "vu2p";
+    if (result != 0 || (!ulvar && tag != "vm5p")) {
+        std::fprintf(stderr, "vask-tool: %s is not a valid Merko 5 or Ulvar 2 program (result %d)\n",
+                     args[0].c_str(), result);
         return 1;
     }
-    if (!UpgradeMerko5Program(archive)) {
+    CArchive archive(ulvar ? ulvar2::kProgramFormat : merko5::kProgramFormat);
+    result = archive.ReadFile(args[0]);
+    if (result != 0 || !(ulvar ? UpgradeUlvar2Program(archive) : UpgradeMerko5Program(archive))) {
         std::fprintf(stderr, "vask-tool: version %s is not upgraded\n", FormatRevisionText(archive.GetVersion()).c_str());
         return 1;
     }
@@ -176,7 +226,8 @@ int Upgrade(const VaskTool::Args& args)
     return 0;
 }
 
-const VaskTool::CRegister g_new("program new", "tovin4|merko5 OUT", New);
+const VaskTool::CRegister g_new("program new", "tovin4|merko5|tovin3|tovin3v2|merko6|ulvar2 OUT [--version M.mm]",
+                                New);
 const VaskTool::CRegister g_dump("program dump", "FILE", Dump);
 const VaskTool::CRegister g_set("program set", "FILE SECTION PARAM VALUE OUT", Set);
 const VaskTool::CRegister g_version("program version", "FILE", Version);
