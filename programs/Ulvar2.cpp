@@ -3,8 +3,7 @@
 #include "programs/Ulvar2.h"
 
 #include <array>
-#include <utility>
-#include <vector>
+#include <span>
 
 namespace Programs {
 
@@ -13,30 +12,32 @@ namespace {
 constexpr int kSynthSections[] = {ulvar2::SynA, ulvar2::SynB};
 constexpr int kEffectSections[] = {ulvar2::PnoFxA, ulvar2::PnoFxB, ulvar2::SynFxA, ulvar2::SynFxB};
 
-// Every pair the steps for this minor version read or write, so that a short
-// payload is refused before anything changes.
-std::vector<std::pair<int, int>> TouchedPairs(int minor)
-{
-    std::vector<std::pair<int, int>> pairs;
-    if (minor == 0) {
-        for (const int s : kSynthSections) {
-            pairs.emplace_back(s, ulvar2::Edt_Syn_kVibDly_obsolete);
-            pairs.emplace_back(s, ulvar2::Edt_Syn_kVibDly);
-        }
-    }
-    if (minor < 2)
-        for (const int s : kEffectSections)
-            pairs.emplace_back(s, ulvar2::Edt_Effects_kRvbAmt);
-    return pairs;
-}
+struct SPair {
+    int buffer;
+    int param;
+};
 
-bool AllPresent(const CArchive& archive, const std::vector<std::pair<int, int>>& pairs)
+// Every pair the steps read or write: the delay step's first, then the
+// reverb step's.
+constexpr SPair kTouched[] = {
+    {ulvar2::SynA, ulvar2::Edt_Syn_kVibDly_obsolete}, {ulvar2::SynA, ulvar2::Edt_Syn_kVibDly},
+    {ulvar2::SynB, ulvar2::Edt_Syn_kVibDly_obsolete}, {ulvar2::SynB, ulvar2::Edt_Syn_kVibDly},
+    {ulvar2::PnoFxA, ulvar2::Edt_Effects_kRvbAmt},    {ulvar2::PnoFxB, ulvar2::Edt_Effects_kRvbAmt},
+    {ulvar2::SynFxA, ulvar2::Edt_Effects_kRvbAmt},    {ulvar2::SynFxB, ulvar2::Edt_Effects_kRvbAmt},
+};
+constexpr size_t kReverbPairs = 4;
+
+// Whether the pairs the steps for this minor version touch all lie inside
+// the payload, so that a short one is refused before anything changes.
+bool AllPresent(const CArchive& archive, int minor)
 {
-    try {
-        for (const auto& [buffer, param] : pairs)
-            (void)archive.GetParam(buffer, param);
-    } catch (int) {
-        return false;
+    const std::span<const SPair> pairs =
+        minor == 0 ? std::span<const SPair>(kTouched) : std::span<const SPair>(kTouched).last(kReverbPairs);
+    const uint64_t bits = uint64_t(archive.GetPayload().size()) * 8;
+    for (const SPair& pair : pairs) {
+        const SParamDesc& e = CArchive::GetParamEntry(archive.GetBufferTable(pair.buffer), pair.param);
+        if (!e.IsPresent() || uint64_t(e.m_bitPos) + uint64_t(e.m_width) > bits)
+            return false;
     }
     return true;
 }
@@ -67,7 +68,7 @@ bool UpgradeUlvar2Program(CArchive& archive)
     const SProgramVersion version = archive.GetVersion();
     if (version.m_major != 1 || version.m_minor > 2)
         return false;
-    if (!AllPresent(archive, TouchedPairs(version.m_minor)))
+    if (version.m_minor < 2 && !AllPresent(archive, version.m_minor))
         return false;
     try {
         if (version.m_minor == 0)

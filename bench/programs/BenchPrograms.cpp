@@ -2,6 +2,10 @@
 //    hand-written inline extract/insert loop over the same fields and values.
 // 2. Reading, checking and writing 1000 program files against `cp -r` of the
 //    same folder, in the same run; and the construction time of one archive.
+// 3. Constructing 10,000 archives of each later format against copying a
+//    prebuilt default payload of the same size.
+// 4. Upgrading 10,000 Ulvar 2 programs of version 1.00 against the same field
+//    edits done by a hand-written bit loop.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "programs/Descriptors.h"
+#include "programs/Ulvar2.h"
 
 using namespace Programs;
 using Clock = std::chrono::steady_clock;
@@ -155,11 +160,165 @@ void BenchFiles()
     fs::remove_all(dir);
 }
 
+void BenchConstruction()
+{
+    const std::pair<const char*, const ProgramFormatDescriptor*> formats[] = {
+        {"Tovin 3", &tovin3::kProgramFormat},
+        {"Tovin 3 earlier", &tovin3v2::kProgramFormat},
+        {"Merko 6", &merko6::kProgramFormat},
+        {"Ulvar 2", &ulvar2::kProgramFormat}};
+    constexpr int kCount = 10000;
+    for (const auto& [name, format] : formats) {
+        const std::vector<uint8_t> proto = CArchive(*format).GetPayload();
+        unsigned sink = 0;
+        const double ours = Best(
+            [&] {
+                for (int i = 0; i < kCount; ++i)
+                    sink += CArchive(*format).GetPayload()[4];
+            },
+            3);
+        const double copy = Best(
+            [&] {
+                for (int i = 0; i < kCount; ++i) {
+                    std::vector<uint8_t> bytes = proto;
+                    sink += bytes[4];
+                }
+            },
+            3);
+        std::printf("10,000 %s archives built: %.1f ms (%.2f us each) | payload copies: %.2f ms | ratio %.0fx%s\n",
+                    name, ours * 1e3, ours / kCount * 1e6, copy * 1e3, ours / copy,
+                    sink == 0 ? " (NOTHING BUILT)" : "");
+    }
+}
+
+struct SField {
+    uint32_t pos, width;
+    int32_t offset;
+};
+
+SField FieldOf(const CArchive& a, int buffer, int param)
+{
+    const SParamDesc& e = CArchive::GetParamEntry(a.GetBufferTable(buffer), param);
+    return {uint32_t(e.m_bitPos), uint32_t(e.m_width), e.m_offset};
+}
+
+uint32_t GetBits(const std::vector<uint8_t>& p, SField f)
+{
+    uint32_t v = 0;
+    for (uint32_t b = f.pos; b < f.pos + f.width; ++b)
+        v = (v << 1) | ((p[b / 8] >> (7 - b % 8)) & 1u);
+    return v;
+}
+
+void PutBits(std::vector<uint8_t>& p, SField f, uint32_t v)
+{
+    for (uint32_t i = 0; i < f.width; ++i) {
+        const uint32_t b = f.pos + i;
+        const auto mask = static_cast<uint8_t>(0x80u >> (b % 8));
+        p[b / 8] = static_cast<uint8_t>((v >> (f.width - 1 - i)) & 1u ? p[b / 8] | mask : p[b / 8] & ~mask);
+    }
+}
+
+void BenchUlvar2Upgrade()
+{
+    constexpr int kCount = 10000;
+    CArchive proto(ulvar2::kProgramFormat);
+    proto.SetVersion(SProgramVersion(1, 0));
+    proto.GetHeader().m_binVersion = 100;
+    std::mt19937 rng(11);
+    std::vector<CArchive> programs(kCount, proto);
+    for (CArchive& a : programs) {
+        for (const int s : {ulvar2::SynA, ulvar2::SynB})
+            a.SetParam(s, ulvar2::Edt_Syn_kVibDly_obsolete, static_cast<int>(rng() % 4));
+        for (const int s : {ulvar2::PnoFxA, ulvar2::PnoFxB, ulvar2::SynFxA, ulvar2::SynFxB})
+            a.SetParam(s, ulvar2::Edt_Effects_kRvbAmt, static_cast<int>(rng() % 128));
+    }
+    const SField olds[] = {FieldOf(proto, ulvar2::SynA, ulvar2::Edt_Syn_kVibDly_obsolete),
+                           FieldOf(proto, ulvar2::SynB, ulvar2::Edt_Syn_kVibDly_obsolete)};
+    const SField delays[] = {FieldOf(proto, ulvar2::SynA, ulvar2::Edt_Syn_kVibDly),
+                             FieldOf(proto, ulvar2::SynB, ulvar2::Edt_Syn_kVibDly)};
+    SField amounts[4];
+    int n = 0;
+    for (const int s : {ulvar2::PnoFxA, ulvar2::PnoFxB, ulvar2::SynFxA, ulvar2::SynFxB})
+        amounts[n++] = FieldOf(proto, s, ulvar2::Edt_Effects_kRvbAmt);
+
+    double ours = 1e30, hand = 1e30;
+    bool same = true;
+    for (int rep = 0; rep < 3; ++rep) {
+        std::vector<CArchive> work = programs;
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const CArchive& a : programs)
+            bytes.push_back(a.GetPayload());
+        auto t0 = Clock::now();
+        for (CArchive& a : work)
+            same &= UpgradeUlvar2Program(a);
+        ours = std::min(ours, std::chrono::duration<double>(Clock::now() - t0).count());
+        t0 = Clock::now();
+        static constexpr uint32_t kDelay[4] = {2, 7, 12, 20};
+        for (std::vector<uint8_t>& p : bytes) {
+            for (int s = 0; s < 2; ++s)
+                PutBits(p, delays[s], kDelay[GetBits(p, olds[s])] + uint32_t(delays[s].offset));
+            for (const SField& f : amounts) {
+                float x = static_cast<float>(GetBits(p, f)) / 127.0f;
+                x = x * x * 127.0f;
+                PutBits(p, f, static_cast<uint32_t>(x));
+            }
+            p[2] = 0;
+            p[3] = 102;
+        }
+        hand = std::min(hand, std::chrono::duration<double>(Clock::now() - t0).count());
+        for (int i = 0; i < kCount; ++i)
+            same &= work[static_cast<size_t>(i)].GetPayload() == bytes[static_cast<size_t>(i)];
+    }
+    std::printf("10,000 Ulvar 2 1.00 upgrades: %.2f ms | hand-written bit loop: %.2f ms | ratio %.2fx%s\n",
+                ours * 1e3, hand * 1e3, ours / hand, same ? "" : " (RESULTS DIFFER)");
+
+    // As a conversion runs: one archive, each program's payload put into it
+    // and upgraded; the hand loop copies the same payloads before its edits.
+    std::vector<std::vector<uint8_t>> sources;
+    for (const CArchive& a : programs)
+        sources.push_back(a.GetPayload());
+    CArchive one = proto;
+    std::vector<uint8_t> scratch;
+    unsigned sink = 0;
+    const double oneArchive = Best(
+        [&] {
+            for (const std::vector<uint8_t>& src : sources) {
+                one.GetPayload() = src;
+                sink += UpgradeUlvar2Program(one) ? one.GetPayload()[100] : 0u;
+            }
+        },
+        3);
+    const double oneHand = Best(
+        [&] {
+            static constexpr uint32_t kDelay[4] = {2, 7, 12, 20};
+            for (const std::vector<uint8_t>& src : sources) {
+                scratch = src;
+                for (int s = 0; s < 2; ++s)
+                    PutBits(scratch, delays[s], kDelay[GetBits(scratch, olds[s])] + uint32_t(delays[s].offset));
+                for (const SField& f : amounts) {
+                    float x = static_cast<float>(GetBits(scratch, f)) / 127.0f;
+                    x = x * x * 127.0f;
+                    PutBits(scratch, f, static_cast<uint32_t>(x));
+                }
+                scratch[2] = 0;
+                scratch[3] = 102;
+                sink -= scratch[100];
+            }
+        },
+        3);
+    std::printf("10,000 Ulvar 2 1.00 upgrades in one archive: %.2f ms | hand-written bit loop: %.2f ms | "
+                "ratio %.2fx%s\n",
+                oneArchive * 1e3, oneHand * 1e3, oneArchive / oneHand, sink != 0 ? " (RESULTS DIFFER)" : "");
+}
+
 }  // namespace
 
 int main()
 {
     BenchAccess();
     BenchFiles();
+    BenchConstruction();
+    BenchUlvar2Upgrade();
     return 0;
 }
