@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the program-file reader under both known layouts,
-// then reads and writes every field of what was read.
+// Feeds arbitrary bytes to the program-file reader under every known layout,
+// then reads and writes every field of what was read and runs the upgrades.
 // Run: fuzz_programs -max_total_time=60 CORPUS tests/programs/data
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "programs/Descriptors.h"
+#include "programs/Merko5.h"
+#include "programs/Ulvar2.h"
 
 using namespace Programs;
 
@@ -72,12 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // Built once: construction is the same for every input.
-    static const CArchive prototypes[] = {CArchive(tovin4::kFormat), CArchive(merko5::kFormat)};
+    static const CArchive prototypes[] = {CArchive(tovin4::kFormat),   CArchive(merko5::kFormat),
+                                          CArchive(tovin3::kFormatV3), CArchive(tovin3::kFormatV2),
+                                          CArchive(merko6::kFormat),   CArchive(ulvar2::kFormat)};
     for (const CArchive& prototype : prototypes) {
         CArchive archive = prototype;
         const int result = archive.ReadFile(g_path);
         if (result != 0 && result != 2)
             std::abort();
+        // The upgrades answer true or false; a short payload never throws.
+        if (&prototype == &prototypes[5])
+            UpgradeUlvar2Program(archive);
+        if (&prototype == &prototypes[1])
+            UpgradeMerko5Program(archive);
         Exercise(archive);
     }
     SProgramVersion version;
