@@ -219,97 +219,107 @@ void PutBits(std::vector<uint8_t>& p, SField f, uint32_t v)
     }
 }
 
-void BenchUlvar2Upgrade()
+// 10,000 Ulvar 2 programs of version 1.00 with random delays and amounts, and
+// the fields a hand-written upgrade edits.
+struct SUpgradeBench {
+    CArchive proto{ulvar2::kProgramFormat};
+    std::vector<CArchive> programs;
+    SField olds[2], delays[2], amounts[4];
+};
+
+SUpgradeBench MakeUpgradeBench()
 {
-    constexpr int kCount = 10000;
-    CArchive proto(ulvar2::kProgramFormat);
-    proto.SetVersion(SProgramVersion(1, 0));
-    proto.GetHeader().m_binVersion = 100;
+    SUpgradeBench b;
+    b.proto.SetVersion(SProgramVersion(1, 0));
+    b.proto.GetHeader().m_binVersion = 100;
+    const int synths[] = {ulvar2::SynA, ulvar2::SynB};
+    const int effects[] = {ulvar2::PnoFxA, ulvar2::PnoFxB, ulvar2::SynFxA, ulvar2::SynFxB};
+    for (int i = 0; i < 2; ++i) {
+        b.olds[i] = FieldOf(b.proto, synths[i], ulvar2::Edt_Syn_kVibDly_obsolete);
+        b.delays[i] = FieldOf(b.proto, synths[i], ulvar2::Edt_Syn_kVibDly);
+    }
+    for (int i = 0; i < 4; ++i)
+        b.amounts[i] = FieldOf(b.proto, effects[i], ulvar2::Edt_Effects_kRvbAmt);
     std::mt19937 rng(11);
-    std::vector<CArchive> programs(kCount, proto);
-    for (CArchive& a : programs) {
-        for (const int s : {ulvar2::SynA, ulvar2::SynB})
+    b.programs.assign(10000, b.proto);
+    for (CArchive& a : b.programs) {
+        for (const int s : synths)
             a.SetParam(s, ulvar2::Edt_Syn_kVibDly_obsolete, static_cast<int>(rng() % 4));
-        for (const int s : {ulvar2::PnoFxA, ulvar2::PnoFxB, ulvar2::SynFxA, ulvar2::SynFxB})
+        for (const int s : effects)
             a.SetParam(s, ulvar2::Edt_Effects_kRvbAmt, static_cast<int>(rng() % 128));
     }
-    const SField olds[] = {FieldOf(proto, ulvar2::SynA, ulvar2::Edt_Syn_kVibDly_obsolete),
-                           FieldOf(proto, ulvar2::SynB, ulvar2::Edt_Syn_kVibDly_obsolete)};
-    const SField delays[] = {FieldOf(proto, ulvar2::SynA, ulvar2::Edt_Syn_kVibDly),
-                             FieldOf(proto, ulvar2::SynB, ulvar2::Edt_Syn_kVibDly)};
-    SField amounts[4];
-    int n = 0;
-    for (const int s : {ulvar2::PnoFxA, ulvar2::PnoFxB, ulvar2::SynFxA, ulvar2::SynFxB})
-        amounts[n++] = FieldOf(proto, s, ulvar2::Edt_Effects_kRvbAmt);
+    return b;
+}
 
+void HandUpgrade(std::vector<uint8_t>& p, const SUpgradeBench& b)
+{
+    static constexpr uint32_t kDelay[4] = {2, 7, 12, 20};
+    for (int s = 0; s < 2; ++s)
+        PutBits(p, b.delays[s], kDelay[GetBits(p, b.olds[s])] + uint32_t(b.delays[s].offset));
+    for (const SField& f : b.amounts) {
+        float x = static_cast<float>(GetBits(p, f)) / 127.0f;
+        x = x * x * 127.0f;
+        PutBits(p, f, static_cast<uint32_t>(x));
+    }
+    p[2] = 0;
+    p[3] = 102;
+}
+
+// Every program in its own archive, as they stand in memory.
+void BenchUpgradeManyArchives(const SUpgradeBench& b)
+{
     double ours = 1e30, hand = 1e30;
     bool same = true;
     for (int rep = 0; rep < 3; ++rep) {
-        std::vector<CArchive> work = programs;
+        std::vector<CArchive> work = b.programs;
         std::vector<std::vector<uint8_t>> bytes;
-        for (const CArchive& a : programs)
+        for (const CArchive& a : b.programs)
             bytes.push_back(a.GetPayload());
         auto t0 = Clock::now();
         for (CArchive& a : work)
             same &= UpgradeUlvar2Program(a);
         ours = std::min(ours, std::chrono::duration<double>(Clock::now() - t0).count());
         t0 = Clock::now();
-        static constexpr uint32_t kDelay[4] = {2, 7, 12, 20};
-        for (std::vector<uint8_t>& p : bytes) {
-            for (int s = 0; s < 2; ++s)
-                PutBits(p, delays[s], kDelay[GetBits(p, olds[s])] + uint32_t(delays[s].offset));
-            for (const SField& f : amounts) {
-                float x = static_cast<float>(GetBits(p, f)) / 127.0f;
-                x = x * x * 127.0f;
-                PutBits(p, f, static_cast<uint32_t>(x));
-            }
-            p[2] = 0;
-            p[3] = 102;
-        }
+        for (std::vector<uint8_t>& p : bytes)
+            HandUpgrade(p, b);
         hand = std::min(hand, std::chrono::duration<double>(Clock::now() - t0).count());
-        for (int i = 0; i < kCount; ++i)
-            same &= work[static_cast<size_t>(i)].GetPayload() == bytes[static_cast<size_t>(i)];
+        for (size_t i = 0; i < work.size(); ++i)
+            same &= work[i].GetPayload() == bytes[i];
     }
     std::printf("10,000 Ulvar 2 1.00 upgrades: %.2f ms | hand-written bit loop: %.2f ms | ratio %.2fx%s\n",
                 ours * 1e3, hand * 1e3, ours / hand, same ? "" : " (RESULTS DIFFER)");
+}
 
-    // As a conversion runs: one archive, each program's payload put into it
-    // and upgraded; the hand loop copies the same payloads before its edits.
+// As a conversion runs: one archive, each program's payload put into it and
+// upgraded; the hand loop copies the same payloads before its edits.
+void BenchUpgradeOneArchive(const SUpgradeBench& b)
+{
     std::vector<std::vector<uint8_t>> sources;
-    for (const CArchive& a : programs)
+    for (const CArchive& a : b.programs)
         sources.push_back(a.GetPayload());
-    CArchive one = proto;
+    CArchive one = b.proto;
     std::vector<uint8_t> scratch;
-    unsigned sink = 0;
-    const double oneArchive = Best(
+    uint64_t ourSum = 0, handSum = 0;
+    const double ours = Best(
         [&] {
             for (const std::vector<uint8_t>& src : sources) {
                 one.GetPayload() = src;
-                sink += UpgradeUlvar2Program(one) ? one.GetPayload()[100] : 0u;
+                ourSum += UpgradeUlvar2Program(one) ? one.GetPayload()[100] + one.GetPayload()[150] : 0u;
             }
         },
         3);
-    const double oneHand = Best(
+    const double hand = Best(
         [&] {
-            static constexpr uint32_t kDelay[4] = {2, 7, 12, 20};
             for (const std::vector<uint8_t>& src : sources) {
                 scratch = src;
-                for (int s = 0; s < 2; ++s)
-                    PutBits(scratch, delays[s], kDelay[GetBits(scratch, olds[s])] + uint32_t(delays[s].offset));
-                for (const SField& f : amounts) {
-                    float x = static_cast<float>(GetBits(scratch, f)) / 127.0f;
-                    x = x * x * 127.0f;
-                    PutBits(scratch, f, static_cast<uint32_t>(x));
-                }
-                scratch[2] = 0;
-                scratch[3] = 102;
-                sink -= scratch[100];
+                HandUpgrade(scratch, b);
+                handSum += scratch[100] + scratch[150];
             }
         },
         3);
     std::printf("10,000 Ulvar 2 1.00 upgrades in one archive: %.2f ms | hand-written bit loop: %.2f ms | "
                 "ratio %.2fx%s\n",
-                oneArchive * 1e3, oneHand * 1e3, oneArchive / oneHand, sink != 0 ? " (RESULTS DIFFER)" : "");
+                ours * 1e3, hand * 1e3, ours / hand, ourSum != handSum ? " (RESULTS DIFFER)" : "");
 }
 
 }  // namespace
@@ -319,6 +329,8 @@ int main()
     BenchAccess();
     BenchFiles();
     BenchConstruction();
-    BenchUlvar2Upgrade();
+    const SUpgradeBench upgrade = MakeUpgradeBench();
+    BenchUpgradeManyArchives(upgrade);
+    BenchUpgradeOneArchive(upgrade);
     return 0;
 }

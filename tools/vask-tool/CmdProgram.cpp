@@ -215,7 +215,8 @@ int Upgrade(const VaskTool::Args& args)
     CArchive archive(ulvar ? ulvar2::kProgramFormat : merko5::kProgramFormat);
     result = archive.ReadFile(args[0]);
     if (result != 0 || !(ulvar ? UpgradeUlvar2Program(archive) : UpgradeMerko5Program(archive))) {
-        std::fprintf(stderr, "vask-tool: version %s is not upgraded\n", FormatRevisionText(archive.GetVersion()).c_str());
+        std::fprintf(stderr, "vask-tool: version %s is not upgraded\n",
+                     FormatRevisionText(archive.GetVersion()).c_str());
         return 1;
     }
     if (!archive.WriteFile(args[1])) {
