@@ -70,40 +70,45 @@ TEST(Merko6Ulvar2, NewProgramBytes)
     EXPECT_EQ(3, CArchive(*kU2).GetParam(u2::MultiCom, u2::Edt_Com_kSplitPosition));
 }
 
+namespace {
+
+const SWriteCase kWrites[] = {
+    {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, -6, "1010"},
+    {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, 6, "0110"},
+    {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, 1, "0001"},
+    {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, 7, nullptr},
+    {kM6, m6::SynA, m6::Edt_Syn_kVibDly, 7, "0000110"},
+    {kM6, m6::SynB, m6::Edt_Syn_kVibDly, 1, "0000000"},
+    {kM6, m6::SynB, m6::Edt_Syn_kVibDly, 30, "0011101"},
+    {kM6, m6::SynA, m6::Edt_Syn_kVibDly, 0, nullptr},
+    {kM6, m6::SynA, m6::Edt_Syn_kVibDly, 31, nullptr},
+    {kM6, m6::MultiCom, m6::Edt_Com_kSplitPosition, 8, "1000"},
+    {kM6, m6::MultiCom, m6::Edt_Com_kSplitPosition, 9, nullptr},
+    {kM6, m6::PnoFxA, m6::Edt_Effects_kEqTreble, -60, "1000100"},
+    {kM6, m6::SynFxB, m6::Edt_Effects_kEqBass, -60, "1000100"},
+    {kM6, m6::PnoFxB, m6::Edt_Effects_kEqMid, 60, "0111100"},
+    {kM6, m6::PnoFxB, m6::Edt_Effects_kEqMid, 61, nullptr},
+    {kM6, m6::PnoA, m6::Edt_Pno_kNameHash_Private, -1, "11111111111111111111111111111111"},
+    {kM6, m6::PnoB, m6::Edt_Pno_kNameHash_Private, INT32_MIN, nullptr},
+    {kM6, m6::MultiCom, m6::XXX_Reserved, 1, nullptr},
+    {kU2, u2::SynA, u2::Edt_Syn_kAmpEnvDcyRls, -60, "1000100"},
+    {kU2, u2::SynB, u2::Edt_Syn_kAmpEnvDcyRls, 60, "0111100"},
+    {kU2, u2::SynB, u2::Edt_Syn_kAmpEnvDcyRls, -61, nullptr},
+    {kU2, u2::MultiCom, u2::Edt_Com_kSplitPosition, 0, "0000"},
+    {kU2, u2::MultiCom, u2::Edt_Com_kSplitPosition, 9, "1001"},
+    {kU2, u2::MultiCom, u2::Edt_Com_kSplitPosition, 10, nullptr},
+    {kU2, u2::SynA, u2::Edt_Syn_kVibDly, 0, nullptr},
+    {kU2, u2::SynA, u2::Edt_Syn_kVibDly, 30, "0011101"},
+    {kU2, u2::SynB, u2::Edt_Syn_kSmpTimbre, 2, "10"},
+    {kU2, u2::SynB, u2::Edt_Syn_kSmpTimbre, 3, nullptr},
+    {kU2, u2::MultiCom, u2::Edt_Com_kTransposeValue, -6, "1010"},
+};
+
+}  // namespace
+
 TEST(Merko6Ulvar2, WritesStoreTheirBitsOrAreRefused)
 {
-    const SWriteCase cases[] = {
-        {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, -6, "1010"},
-        {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, 6, "0110"},
-        {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, 1, "0001"},
-        {kM6, m6::MultiCom, m6::Edt_Com_kTransposeValue, 7, nullptr},
-        {kM6, m6::SynA, m6::Edt_Syn_kVibDly, 7, "0000110"},
-        {kM6, m6::SynB, m6::Edt_Syn_kVibDly, 1, "0000000"},
-        {kM6, m6::SynB, m6::Edt_Syn_kVibDly, 30, "0011101"},
-        {kM6, m6::SynA, m6::Edt_Syn_kVibDly, 0, nullptr},
-        {kM6, m6::SynA, m6::Edt_Syn_kVibDly, 31, nullptr},
-        {kM6, m6::MultiCom, m6::Edt_Com_kSplitPosition, 8, "1000"},
-        {kM6, m6::MultiCom, m6::Edt_Com_kSplitPosition, 9, nullptr},
-        {kM6, m6::PnoFxA, m6::Edt_Effects_kEqTreble, -60, "1000100"},
-        {kM6, m6::SynFxB, m6::Edt_Effects_kEqBass, -60, "1000100"},
-        {kM6, m6::PnoFxB, m6::Edt_Effects_kEqMid, 60, "0111100"},
-        {kM6, m6::PnoFxB, m6::Edt_Effects_kEqMid, 61, nullptr},
-        {kM6, m6::PnoA, m6::Edt_Pno_kNameHash_Private, -1, "11111111111111111111111111111111"},
-        {kM6, m6::PnoB, m6::Edt_Pno_kNameHash_Private, INT32_MIN, nullptr},
-        {kM6, m6::MultiCom, m6::XXX_Reserved, 1, nullptr},
-        {kU2, u2::SynA, u2::Edt_Syn_kAmpEnvDcyRls, -60, "1000100"},
-        {kU2, u2::SynB, u2::Edt_Syn_kAmpEnvDcyRls, 60, "0111100"},
-        {kU2, u2::SynB, u2::Edt_Syn_kAmpEnvDcyRls, -61, nullptr},
-        {kU2, u2::MultiCom, u2::Edt_Com_kSplitPosition, 0, "0000"},
-        {kU2, u2::MultiCom, u2::Edt_Com_kSplitPosition, 9, "1001"},
-        {kU2, u2::MultiCom, u2::Edt_Com_kSplitPosition, 10, nullptr},
-        {kU2, u2::SynA, u2::Edt_Syn_kVibDly, 0, nullptr},
-        {kU2, u2::SynA, u2::Edt_Syn_kVibDly, 30, "0011101"},
-        {kU2, u2::SynB, u2::Edt_Syn_kSmpTimbre, 2, "10"},
-        {kU2, u2::SynB, u2::Edt_Syn_kSmpTimbre, 3, nullptr},
-        {kU2, u2::MultiCom, u2::Edt_Com_kTransposeValue, -6, "1010"},
-    };
-    for (const SWriteCase& c : cases) {
+    for (const SWriteCase& c : kWrites) {
         SCOPED_TRACE(Describe(c.format, c.buffer, c.param) + " = " + std::to_string(c.value));
         CArchive a(*c.format);
         const std::vector<uint8_t> before = a.GetPayload();

@@ -73,63 +73,138 @@ TEST(Tovin3, NewProgramBytes)
     EXPECT_EQ(0, kV2->m_neverSigned);
 }
 
+namespace {
+
+const SWriteCase kWrites[] = {
+    {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, -6, 0},
+    {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, 6, 12},
+    {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, 7, -1},
+    {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 30, 0},
+    {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 240, 210},
+    {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 29, -1},
+    {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 241, -1},
+    {kV3, t3::MultiCommon, t3::Param_Com_kSlotEnable, 1, 0},
+    {kV3, t3::MultiCommon, t3::Param_Com_kSlotEnable, 3, 2},
+    {kV3, t3::MultiCommon, t3::Param_Com_kSlotEnable, 0, -1},
+    {kV3, t3::MultiCommon, t3::XXX_Reserved, 0, 0},
+    {kV3, t3::MultiCommon, t3::XXX_Reserved, 1, -1},
+    {kV3, t3::PianoA, t3::Param_Pno_kNameHash_Private, -2147483647, 0},
+    {kV3, t3::PianoB, t3::Param_Pno_kNameHash_Private, 2147483647, 4294967294},
+    {kV3, t3::PianoA, t3::Param_Pno_kNameHash_Private, INT32_MIN, -1},
+    {kV3, t3::PianoA, t3::Param_Pno_kKbZone, 11, -1},
+    {kV3, t3::PianoA, t3::Param_Pno_kLevel_Whl, -127, 0},
+    {kV3, t3::PianoA, t3::Param_Pno_kLevel_Whl, 127, 254},
+    {kV3, t3::OrganB, t3::Param_Org_kOctaveShift, 6, 12},
+    {kV3, t3::PresetIIA, t3::Param_Preset_kDb5_AT, -8, 0},
+    {kV3, t3::PresetIIB, t3::Param_Preset_kDb5_AT, 8, 16},
+    {kV3, t3::SynthCommonA, t3::Param_Syn_kPresetPos, 799, 799},
+    {kV3, t3::SynthCommonB, t3::Param_Syn_kPresetPos, 800, -1},
+    {kV3, t3::SynthA, t3::Param_Syn_kOscMod_Pdl, -60, 60},
+    {kV3, t3::SynthA, t3::Param_Syn_kOscMod_Pdl, 60, 180},
+    {kV3, t3::SynthB, t3::Param_Syn_kOscMod, -60, 0},
+    {kV3, t3::SynthB, t3::Param_Syn_kFltMod, 60, 120},
+    {kV3, t3::SynthA, t3::Edt_Syn_kOscWave, 400, -1},
+    {kV3, t3::ExternA, t3::Param_Ext_kMIDICh, 16, 16},
+    {kV3, t3::ExternA, t3::Param_Ext_kMIDICh, 17, -1},
+    {kV3, t3::ExternB, t3::Param_Ext_kBCValue_LSB, 128, 128},
+    {kV3, t3::EffectsA, t3::Param_Effects_kDlyRateClkDiv_AT, -16383, 0},
+    {kV3, t3::EffectsB, t3::Param_Effects_kDlyRateClkDiv_AT, 16383, 32766},
+    {kV3, t3::EffectsA, t3::Param_Effects_kAmpBass, -60, 0},
+    {kV3, t3::EffectsA, t3::Param_Effects_kAmpBass, 60, 120},
+    {kV2, t2::MultiCommon, t2::Param_Com_kMasterClockRate, 30, 0},
+    {kV2, t2::MultiCommon, t2::Param_Com_kMasterClockRate, 241, -1},
+    {kV2, t2::MultiCommon, t2::Param_Com_kSlotEnable, 0, -1},
+    {kV2, t2::MultiCommon, t2::Param_Com_kTransposeValue, 6, 12},
+    {kV2, t2::MixerA, t2::Param_Com_kAudioRouteProg_EOL, 3, 3},
+    {kV2, t2::EffectsA, t2::Param_Effects_kDlyRateClkDiv, 127, 127},
+    {kV2, t2::EffectsA, t2::Param_Effects_kDlyRateClkDiv, 128, -1},
+    {kV2, t2::EffectsB, t2::Param_Effects_kDlyRateClkDiv_AT, -127, 0},
+    {kV2, t2::EffectsB, t2::Param_Effects_kDlyRateClkDiv_AT, 127, 254},
+    {kV2, t2::EffectsB, t2::Param_Effects_kDlyRateClkDiv_AT, 128, -1},
+    {kV2, t2::PianoA, t2::Param_Pno_kLevel_EOL, 23, 23},
+    {kV2, t2::PianoA, t2::Param_Pno_kLevel_EOL, 24, -1},
+    {kV2, t2::OrganA, t2::Param_Org_kLevel_EOL_Whl, -23, 0},
+    {kV2, t2::OrganA, t2::Param_Org_kLevel_EOL_Whl, 23, 46},
+    {kV2, t2::SynthCommonB, t2::Param_Syn_kLevel_EOL, 24, -1},
+    {kV2, t2::SynthCommonB, t2::Param_Syn_kName8_Private, 2147483647, 4294967294},
+    {kV2, t2::ExternA, t2::XXX_Reserved, 1, -1},
+    {kV3, t3::OrganA, t3::Param_Org_kKbZone, 11, -1},
+    {kV3, t3::PianoA, t3::Param_Pno_kEntry, 19, 19},
+    {kV3, t3::PianoA, t3::Param_Pno_kEntry, 20, -1},
+    {kV3, t3::PianoB, t3::Param_Pno_kBank, 5, 5},
+    {kV3, t3::PianoB, t3::Param_Pno_kBank, 6, -1},
+    {kV3, t3::SynthB, t3::Edt_Syn_kOscConf, 15, -1},
+    {kV3, t3::SynthB, t3::Edt_Syn_kDualOscDetune, 61, -1},
+    {kV3, t3::ExternB, t3::Param_Ext_kCCNumber, 120, -1},
+    {kV2, t2::PianoB, t2::Param_Pno_kEntry, 20, -1},
+    {kV2, t2::SynthA, t2::Param_Syn_kOscMod_Pdl, 60, 180},
+    {kV2, t2::EffectsA, t2::Param_Effects_kAmpBass, -60, 0},
+};
+
+struct SDefaultCase {
+    const ProgramFormatDescriptor* format;
+    std::vector<int> buffers;
+    int param;
+    int value;
+};
+
+// Defaults of a new program as the layouts give them, in every section named.
+const SDefaultCase kDefaults[] = {
+    {kV3, {t3::PresetIA, t3::PresetIIA, t3::PresetIB, t3::PresetIIB}, t3::Param_Preset_kDb1, 8},
+    {kV3, {t3::PresetIA, t3::PresetIIA, t3::PresetIB, t3::PresetIIB}, t3::Param_Preset_kB3PercHarmonic, 1},
+    {kV3, {t3::PresetIA, t3::PresetIIA, t3::PresetIB, t3::PresetIIB}, t3::Param_Preset_kB3PercSpeed, 1},
+    {kV3, {t3::PresetIA, t3::PresetIIA, t3::PresetIB, t3::PresetIIB}, t3::Param_Preset_kB3PercLevel, 1},
+    {kV3, {t3::PresetIA, t3::PresetIIA, t3::PresetIB, t3::PresetIIB}, t3::Param_Preset_kB3PercEnable, 0},
+    {kV3, {t3::PianoA, t3::PianoB}, t3::Param_Pno_kKbZone, 9},
+    {kV3, {t3::PianoA, t3::PianoB}, t3::Param_Pno_kEntry, 0},
+    {kV3, {t3::OrganA, t3::OrganB}, t3::Param_Org_kKbZone, 9},
+    {kV3, {t3::SynthA, t3::SynthB}, t3::Param_Syn_kArpRateClkDiv, 54},
+    {kV3, {t3::SynthA, t3::SynthB}, t3::Param_Syn_kModEnvDcy, 59},
+    {kV3, {t3::SynthA, t3::SynthB}, t3::Param_Syn_kModEnvRls, 59},
+    {kV3, {t3::SynthA, t3::SynthB}, t3::Param_Syn_kFltFreq, 127},
+    {kV3, {t3::SynthA, t3::SynthB}, t3::Param_Syn_kAmpEnvDcy, 127},
+    {kV3, {t3::SynthA, t3::SynthB}, t3::Edt_Syn_kDualOscDetune, 12},
+    {kV3, {t3::ExternA, t3::ExternB}, t3::Param_Ext_kCCNumber, 2},
+    {kV3, {t3::ExternA, t3::ExternB}, t3::Param_Ext_kParamSelect, 2},
+    {kV3, {t3::ExternA, t3::ExternB}, t3::Param_Ext_kVelCurve, 1},
+    {kV3, {t3::ExternA, t3::ExternB}, t3::Param_Ext_kVolPedalEnable, 1},
+    {kV3, {t3::EffectsA, t3::EffectsB}, t3::Param_Effects_kFx1Src, 1},
+    {kV3, {t3::EffectsA, t3::EffectsB}, t3::Param_Effects_kAmpSrc, 1},
+    {kV3, {t3::EffectsA, t3::EffectsB}, t3::Param_Effects_kLeslieSrc, 0},
+    {kV3, {t3::EffectsA, t3::EffectsB}, t3::Param_Effects_kRvbAmt, 64},
+    {kV3, {t3::EffectsA, t3::EffectsB}, t3::Param_Effects_kDlyRateClkDiv, 8192},
+    {kV3, {t3::EffectsA, t3::EffectsB}, t3::Param_Effects_kCmpAmt, 0},
+    {kV3, {t3::MultiCommon}, t3::Param_Com_kMasterClockRate, 120},
+    {kV3, {t3::MultiCommon}, t3::Param_Syn_kPitchStickRange, 1},
+    {kV2, {t2::PianoA, t2::PianoB}, t2::Param_Pno_kLevel, 127},
+    {kV2, {t2::PianoA, t2::PianoB}, t2::Param_Pno_kLevel_EOL, 23},
+    {kV2, {t2::OrganA, t2::OrganB}, t2::Param_Org_kLevel_EOL, 23},
+    {kV2, {t2::SynthCommonA, t2::SynthCommonB}, t2::Param_Syn_kLevel_EOL, 23},
+    {kV2, {t2::SynthCommonA, t2::SynthCommonB}, t2::Param_Syn_kLevel, 127},
+    {kV2, {t2::EffectsA, t2::EffectsB}, t2::Param_Effects_kDlyRateClkDiv, 64},
+    {kV2, {t2::EffectsA, t2::EffectsB}, t2::Param_Effects_kDlyFeedback, 64},
+};
+
+}  // namespace
+
+TEST(Tovin3, NewProgramDefaults)
+{
+    const CArchive v3(*kV3), v2(*kV2);
+    for (const SDefaultCase& c : kDefaults) {
+        for (const int b : c.buffers) {
+            SCOPED_TRACE(Describe(c.format, b, c.param));
+            EXPECT_EQ(c.value, (c.format == kV3 ? v3 : v2).GetParam(b, c.param));
+        }
+    }
+    // Stored forms of three defaults.
+    EXPECT_EQ(90u, PlainBits(v3.GetPayload(), 101, 8));
+    EXPECT_EQ(0u, PlainBits(v3.GetPayload(), 41, 2));
+    EXPECT_EQ(7u, PlainBits(v2.GetPayload(), 97, 4));
+}
+
 TEST(Tovin3, WritesStoreValuePlusOffsetOrAreRefused)
 {
-    const SWriteCase cases[] = {
-        {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, -6, 0},
-        {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, 6, 12},
-        {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, 7, -1},
-        {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 30, 0},
-        {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 240, 210},
-        {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 29, -1},
-        {kV3, t3::MultiCommon, t3::Param_Com_kMasterClockRate, 241, -1},
-        {kV3, t3::MultiCommon, t3::Param_Com_kSlotEnable, 1, 0},
-        {kV3, t3::MultiCommon, t3::Param_Com_kSlotEnable, 3, 2},
-        {kV3, t3::MultiCommon, t3::Param_Com_kSlotEnable, 0, -1},
-        {kV3, t3::MultiCommon, t3::XXX_Reserved, 0, 0},
-        {kV3, t3::MultiCommon, t3::XXX_Reserved, 1, -1},
-        {kV3, t3::PianoA, t3::Param_Pno_kNameHash_Private, -2147483647, 0},
-        {kV3, t3::PianoB, t3::Param_Pno_kNameHash_Private, 2147483647, 4294967294},
-        {kV3, t3::PianoA, t3::Param_Pno_kNameHash_Private, INT32_MIN, -1},
-        {kV3, t3::PianoA, t3::Param_Pno_kKbZone, 11, -1},
-        {kV3, t3::PianoA, t3::Param_Pno_kLevel_Whl, -127, 0},
-        {kV3, t3::PianoA, t3::Param_Pno_kLevel_Whl, 127, 254},
-        {kV3, t3::OrganB, t3::Param_Org_kOctaveShift, 6, 12},
-        {kV3, t3::PresetIIA, t3::Param_Preset_kDb5_AT, -8, 0},
-        {kV3, t3::PresetIIB, t3::Param_Preset_kDb5_AT, 8, 16},
-        {kV3, t3::SynthCommonA, t3::Param_Syn_kPresetPos, 799, 799},
-        {kV3, t3::SynthCommonB, t3::Param_Syn_kPresetPos, 800, -1},
-        {kV3, t3::SynthA, t3::Param_Syn_kOscMod_Pdl, -60, 60},
-        {kV3, t3::SynthA, t3::Param_Syn_kOscMod_Pdl, 60, 180},
-        {kV3, t3::SynthB, t3::Param_Syn_kOscMod, -60, 0},
-        {kV3, t3::SynthB, t3::Param_Syn_kFltMod, 60, 120},
-        {kV3, t3::SynthA, t3::Edt_Syn_kOscWave, 400, -1},
-        {kV3, t3::ExternA, t3::Param_Ext_kMIDICh, 16, 16},
-        {kV3, t3::ExternA, t3::Param_Ext_kMIDICh, 17, -1},
-        {kV3, t3::ExternB, t3::Param_Ext_kBCValue_LSB, 128, 128},
-        {kV3, t3::EffectsA, t3::Param_Effects_kDlyRateClkDiv_AT, -16383, 0},
-        {kV3, t3::EffectsB, t3::Param_Effects_kDlyRateClkDiv_AT, 16383, 32766},
-        {kV3, t3::EffectsA, t3::Param_Effects_kAmpBass, -60, 0},
-        {kV3, t3::EffectsA, t3::Param_Effects_kAmpBass, 60, 120},
-        {kV2, t2::MultiCommon, t2::Param_Com_kMasterClockRate, 30, 0},
-        {kV2, t2::MultiCommon, t2::Param_Com_kMasterClockRate, 241, -1},
-        {kV2, t2::MultiCommon, t2::Param_Com_kSlotEnable, 0, -1},
-        {kV2, t2::MultiCommon, t2::Param_Com_kTransposeValue, 6, 12},
-        {kV2, t2::MixerA, t2::Param_Com_kAudioRouteProg_EOL, 3, 3},
-        {kV2, t2::EffectsA, t2::Param_Effects_kDlyRateClkDiv, 127, 127},
-        {kV2, t2::EffectsA, t2::Param_Effects_kDlyRateClkDiv, 128, -1},
-        {kV2, t2::EffectsB, t2::Param_Effects_kDlyRateClkDiv_AT, -127, 0},
-        {kV2, t2::EffectsB, t2::Param_Effects_kDlyRateClkDiv_AT, 127, 254},
-        {kV2, t2::EffectsB, t2::Param_Effects_kDlyRateClkDiv_AT, 128, -1},
-        {kV2, t2::PianoA, t2::Param_Pno_kLevel_EOL, 23, 23},
-        {kV2, t2::PianoA, t2::Param_Pno_kLevel_EOL, 24, -1},
-        {kV2, t2::OrganA, t2::Param_Org_kLevel_EOL_Whl, -23, 0},
-        {kV2, t2::OrganA, t2::Param_Org_kLevel_EOL_Whl, 23, 46},
-        {kV2, t2::SynthCommonB, t2::Param_Syn_kLevel_EOL, 24, -1},
-        {kV2, t2::SynthCommonB, t2::Param_Syn_kName8_Private, 2147483647, 4294967294},
-        {kV2, t2::ExternA, t2::XXX_Reserved, 1, -1},
-    };
-    for (const SWriteCase& c : cases) {
+    for (const SWriteCase& c : kWrites) {
         SCOPED_TRACE(Describe(c.format, c.buffer, c.param) + " = " + std::to_string(c.value));
         CArchive a(*c.format);
         const std::vector<uint8_t> before = a.GetPayload();
@@ -314,60 +389,62 @@ void CompareSection(const CArchive& earlier, const CArchive& current, int b, std
     }
 }
 
+// The differences in the A slot; the B slot repeats them.
+const char* const kSlotADifferences[] = {
+    "PianoA.Param_Pno_kLevel_EOL earlier only",
+    "PianoA.Param_Pno_kLevel_EOL_AT earlier only",
+    "PianoA.Param_Pno_kLevel_EOL_Pdl earlier only",
+    "PianoA.Param_Pno_kLevel_EOL_Whl earlier only",
+    "PianoA.Param_Pno_kLevel moved",
+    "PianoA.Param_Pno_kLevel_AT moved",
+    "PianoA.Param_Pno_kLevel_Pdl moved",
+    "PianoA.Param_Pno_kLevel_Whl moved",
+    "PianoA.XXX_Reserved differs",
+    "SynthCommonA starts at 312, now 304",
+    "SynthCommonA.Param_Syn_kLevel_EOL earlier only",
+    "SynthCommonA.Param_Syn_kLevel_EOL_AT earlier only",
+    "SynthCommonA.Param_Syn_kLevel_EOL_Pdl earlier only",
+    "SynthCommonA.Param_Syn_kLevel_EOL_Whl earlier only",
+    "SynthCommonA.Param_Syn_kPresetNameHash_Private current only",
+    "SynthCommonA.Param_Syn_kLevel moved",
+    "SynthCommonA.Param_Syn_kLevel_AT moved",
+    "SynthCommonA.Param_Syn_kLevel_Pdl moved",
+    "SynthCommonA.Param_Syn_kLevel_Whl moved",
+    "SynthCommonA.XXX_Reserved differs",
+    "SynthA starts at 656, now 672",
+    "OrganA starts at 1088, now 1104",
+    "OrganA.Param_Org_kLevel_EOL earlier only",
+    "OrganA.Param_Org_kLevel_EOL_AT earlier only",
+    "OrganA.Param_Org_kLevel_EOL_Pdl earlier only",
+    "OrganA.Param_Org_kLevel_EOL_Whl earlier only",
+    "OrganA.Param_Org_kLevel moved",
+    "OrganA.Param_Org_kLevel_AT moved",
+    "OrganA.Param_Org_kLevel_Pdl moved",
+    "OrganA.Param_Org_kLevel_Whl moved",
+    "OrganA.XXX_Reserved differs",
+    "ExternA.Param_Ext_kVolPedalEnable current only",
+    "ExternA.XXX_Reserved differs",
+    "EffectsA.Param_Effects_kDlyRateClkDiv differs",
+    "EffectsA.Param_Effects_kDlyRateClkDiv_AT differs",
+    "EffectsA.Param_Effects_kDlyRateClkDiv_Pdl differs",
+    "EffectsA.Param_Effects_kDlyRateClkDiv_Whl differs",
+    "MixerA.Param_Com_kAudioRouteProg_EOL earlier only",
+    "MixerA.XXX_Reserved differs",
+};
+
 }  // namespace
 
 // The two layouts compared by section and parameter name find exactly the
 // differences the upgrade has to bridge; the B slot repeats the A slot's.
 TEST(Tovin3, EarlierAndCurrentLayoutsDifferExactlyAsListed)
 {
-    const std::vector<std::string> slotA = {
-        "PianoA.Param_Pno_kLevel_EOL earlier only",
-        "PianoA.Param_Pno_kLevel_EOL_AT earlier only",
-        "PianoA.Param_Pno_kLevel_EOL_Pdl earlier only",
-        "PianoA.Param_Pno_kLevel_EOL_Whl earlier only",
-        "PianoA.Param_Pno_kLevel moved",
-        "PianoA.Param_Pno_kLevel_AT moved",
-        "PianoA.Param_Pno_kLevel_Pdl moved",
-        "PianoA.Param_Pno_kLevel_Whl moved",
-        "PianoA.XXX_Reserved differs",
-        "SynthCommonA starts at 312, now 304",
-        "SynthCommonA.Param_Syn_kLevel_EOL earlier only",
-        "SynthCommonA.Param_Syn_kLevel_EOL_AT earlier only",
-        "SynthCommonA.Param_Syn_kLevel_EOL_Pdl earlier only",
-        "SynthCommonA.Param_Syn_kLevel_EOL_Whl earlier only",
-        "SynthCommonA.Param_Syn_kPresetNameHash_Private current only",
-        "SynthCommonA.Param_Syn_kLevel moved",
-        "SynthCommonA.Param_Syn_kLevel_AT moved",
-        "SynthCommonA.Param_Syn_kLevel_Pdl moved",
-        "SynthCommonA.Param_Syn_kLevel_Whl moved",
-        "SynthCommonA.XXX_Reserved differs",
-        "SynthA starts at 656, now 672",
-        "OrganA starts at 1088, now 1104",
-        "OrganA.Param_Org_kLevel_EOL earlier only",
-        "OrganA.Param_Org_kLevel_EOL_AT earlier only",
-        "OrganA.Param_Org_kLevel_EOL_Pdl earlier only",
-        "OrganA.Param_Org_kLevel_EOL_Whl earlier only",
-        "OrganA.Param_Org_kLevel moved",
-        "OrganA.Param_Org_kLevel_AT moved",
-        "OrganA.Param_Org_kLevel_Pdl moved",
-        "OrganA.Param_Org_kLevel_Whl moved",
-        "OrganA.XXX_Reserved differs",
-        "ExternA.Param_Ext_kVolPedalEnable current only",
-        "ExternA.XXX_Reserved differs",
-        "EffectsA.Param_Effects_kDlyRateClkDiv differs",
-        "EffectsA.Param_Effects_kDlyRateClkDiv_AT differs",
-        "EffectsA.Param_Effects_kDlyRateClkDiv_Pdl differs",
-        "EffectsA.Param_Effects_kDlyRateClkDiv_Whl differs",
-        "MixerA.Param_Com_kAudioRouteProg_EOL earlier only",
-        "MixerA.XXX_Reserved differs",
-    };
     std::set<std::string> want = {
         "MultiCommon.Param_Com_kDualKbd earlier only",
         "MultiCommon.Param_Com_kDualKbdEnable current only",
         "MultiCommon.Param_Syn_kPitchStickRange current only",
         "MultiCommon.XXX_Reserved differs",
     };
-    for (const std::string& line : slotA) {
+    for (const std::string line : kSlotADifferences) {
         want.insert(line);
         std::string b = line;
         b[b.find_first_of(". ") - 1] = 'B';
