@@ -312,10 +312,6 @@ std::string GetParamName(int param);
 void BuildLayout(CArchive& archive);
 const SLayoutTables& GetLayoutTables();
 
-}  // namespace Programs::tovin3
-
-namespace Programs::tovin3 {
-
 // The current layout under the names that tell it from the earlier one.
 inline constexpr std::string (&GetBufferNameV3)(int) = GetBufferName;
 inline constexpr std::string (&GetParamNameV3)(int) = GetParamName;
