@@ -1,5 +1,6 @@
 #include "src/main/Services.h"
 
+#include "audio/Pitch.h"
 #include "audio/ProjectAudio.h"
 #include "import/AudioFileProbe.h"
 #include "kivo/product/ProductFactory.h"
@@ -21,6 +22,7 @@ void InstallServices()
     SetAppIdentity({VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild});
     CreateLimits();
     InstallAudioFileProbe();
+    NAudio::InstallPitchEstimator();
     Project::SetAudioCaches(&AudioCaches());
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();

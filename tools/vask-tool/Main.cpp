@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <wx/init.h>
 
+#include "audio/Pitch.h"
 #include "import/AudioFileProbe.h"
 #include "tools/vask-tool/Command.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     }
     // Sample rates of media files come from the real audio-file readers.
     InstallAudioFileProbe();
+    NAudio::InstallPitchEstimator();
     VaskTool::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
         return PrintHelp();
