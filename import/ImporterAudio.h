@@ -2,6 +2,7 @@
 // The importer of WAV and AIFF files (kinds 0 and 1), with the level segmentation that cuts a
 // recording of several notes into one sample per note.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,18 @@ public:
     // Moves each segment's stop back to the frame after its last sample above
     // max(-65 dBFS, its floor level).
     static void TrimSegmentEnds(CAudioFile& file, std::vector<SImportSegment>& segments);
+};
+
+// The level segmentation's constants for a file: full scale 2^(bits - 1), the highest
+// threshold (-1 dBFS), the lowest while running (-65 dBFS) and at the start (-75 dBFS), in
+// sample units, and the 50 ms block in frames.
+struct SSplitLevels {
+    SSplitLevels(int bitsPerSample, double sampleRate);
+    int64_t Level(double db) const { return int64_t(std::pow(10.0, db / 20.0) * m_fullScale); }
+
+    double m_fullScale;
+    int64_t m_ceil, m_floor65, m_floor75;
+    int32_t m_block;
 };
 
 // The first of `frames` interleaved frames in which any channel's |sample| exceeds level;

@@ -14,19 +14,13 @@ namespace {
 
 constexpr int64_t kRatio = int64_t(int(std::pow(10.0, 1.1)) + 0.5);
 
-// The file's level constants in sample units.
-struct SLevels {
+// The file's constants and channel count.
+struct SLevels : SSplitLevels {
     explicit SLevels(CAudioFile& file)
-        : fullScale(std::ldexp(1.0, std::clamp(file.GetBitsPerSample(), 1, 32) - 1)),
-          ceil(Level(-1.0)), floor65(Level(-65.0)), floor75(Level(-75.0)),
-          block(std::max(1, int(file.GetSampleRate() * 0.05))), channels(std::max(1, file.GetChannels()))
+        : SSplitLevels(file.GetBitsPerSample(), file.GetSampleRate()), channels(std::max(1, file.GetChannels()))
     {
     }
-    int64_t Level(double db) const { return int64_t(std::pow(10.0, db / 20.0) * fullScale); }
 
-    double fullScale;
-    int64_t ceil, floor65, floor75;
-    int32_t block;
     int channels;
 };
 
@@ -57,13 +51,13 @@ public:
     {
         m_floor = m_peak = level;
         if (automatic)
-            m_threshold = Clamp(level * kRatio, m_lv.floor75);
+            m_threshold = Clamp(level * kRatio, m_lv.m_floor75);
     }
     void Step(int64_t level, const int32_t* samples, int32_t n, bool last);
     std::vector<SImportSegment>& Found() { return m_found; }
 
 private:
-    int64_t Clamp(int64_t v, int64_t low) const { return std::clamp(v, low, m_lv.ceil); }
+    int64_t Clamp(int64_t v, int64_t low) const { return std::clamp(v, low, m_lv.m_ceil); }
     void Begin(int64_t level, const int32_t* samples, int32_t n);
     void Append(double stop);
 
@@ -81,12 +75,15 @@ void CLevelSplitter::Begin(int64_t level, const int32_t* samples, int32_t n)
     m_onset = m_position + FirstFrameAbove(samples, n, m_lv.channels, m_threshold);
     m_end = m_position + n;
     m_peak = m_floor = level;
-    m_threshold = Clamp(level / kRatio, m_lv.floor65);
+    m_threshold = Clamp(level / kRatio, m_lv.m_floor65);
     m_state = 1;
 }
 
 void CLevelSplitter::Append(double stop)
 {
+    // A note begun in a block past the end of the file holds no frame.
+    if (!(stop > double(m_onset)))
+        return;
     SImportSegment s;
     s.m_start = double(m_onset);
     s.m_stop = stop;
@@ -104,7 +101,7 @@ void CLevelSplitter::Step(int64_t level, const int32_t* samples, int32_t n, bool
             Begin(level, samples, n);
         } else if (level < m_floor) {
             m_floor = level;
-            m_threshold = Clamp(level * kRatio, m_lv.floor65);
+            m_threshold = Clamp(level * kRatio, m_lv.m_floor65);
         } else {
             m_peak = std::max(m_peak, level);
         }
@@ -112,7 +109,7 @@ void CLevelSplitter::Step(int64_t level, const int32_t* samples, int32_t n, bool
     case 1:  // in a note; the threshold is the release level peak / R
         if (level > m_threshold && level >= m_peak) {
             m_peak = level;
-            m_threshold = Clamp(level / kRatio, m_lv.floor65);
+            m_threshold = Clamp(level / kRatio, m_lv.m_floor65);
         } else if (level <= m_threshold) {
             m_floor = level;
             m_end = m_position + n;
@@ -123,7 +120,7 @@ void CLevelSplitter::Step(int64_t level, const int32_t* samples, int32_t n, bool
         if (level >= m_threshold) {
             m_state = 1;
         } else {
-            m_threshold = Clamp(m_floor * kRatio, m_lv.floor65);
+            m_threshold = Clamp(m_floor * kRatio, m_lv.m_floor65);
             m_floor = std::min(level, m_floor);
             m_state = 3;
         }
@@ -135,7 +132,7 @@ void CLevelSplitter::Step(int64_t level, const int32_t* samples, int32_t n, bool
         } else if (level <= m_floor) {
             m_end = m_position + n;
             m_floor = level;
-            m_threshold = Clamp(level * kRatio, m_lv.floor65);
+            m_threshold = Clamp(level * kRatio, m_lv.m_floor65);
         }
         break;
     }
@@ -145,6 +142,13 @@ void CLevelSplitter::Step(int64_t level, const int32_t* samples, int32_t n, bool
 }
 
 }  // namespace
+
+SSplitLevels::SSplitLevels(int bitsPerSample, double sampleRate)
+    : m_fullScale(std::ldexp(1.0, std::clamp(bitsPerSample, 1, 32) - 1)), m_ceil(Level(-1.0)),
+      m_floor65(Level(-65.0)), m_floor75(Level(-75.0)),
+      m_block(int32_t(std::clamp(sampleRate * 0.05, 1.0, double(INT32_MAX / 8))))
+{
+}
 
 int32_t FirstFrameAbove(const int32_t* samples, int32_t frames, int channels, int64_t level)
 {
@@ -162,12 +166,12 @@ int32_t CImporterAudio::SplitByLevel(CAudioFile& file, std::vector<SImportSegmen
     const bool automatic = thresholdDb == 0.0f;
     const SLevels lv(file);
     const double startDb = automatic || !std::isfinite(thresholdDb) ? -45.0 : std::clamp(double(thresholdDb), -200.0, 20.0);
-    CLevelSplitter splitter(lv, std::clamp(lv.Level(startDb) * kRatio, lv.floor75, lv.ceil), file.GetFileName());
-    const int64_t reads = int64_t(file.GetFrameCount()) / lv.block + 2;
-    std::vector<int32_t> buffer(size_t(lv.block) * size_t(lv.channels));
+    CLevelSplitter splitter(lv, std::clamp(lv.Level(startDb) * kRatio, lv.m_floor75, lv.m_ceil), file.GetFileName());
+    const int64_t reads = int64_t(file.GetFrameCount()) / lv.m_block + 2;
+    std::vector<int32_t> buffer(size_t(lv.m_block) * size_t(lv.channels));
     file.SeekFrame(0);
     for (int64_t i = 0; i < reads; ++i) {
-        const int32_t n = std::max(0, file.ReadInt32(buffer.data(), lv.block));
+        const int32_t n = std::max(0, file.ReadInt32(buffer.data(), lv.m_block));
         const int64_t level = BlockLevel(buffer.data(), n, lv.channels);
         if (i == 0)
             splitter.First(level, automatic);
@@ -175,8 +179,8 @@ int32_t CImporterAudio::SplitByLevel(CAudioFile& file, std::vector<SImportSegmen
     }
     std::vector<SImportSegment>& found = splitter.Found();
     if (automatic && !found.empty()) {
-        const int64_t c = std::clamp<int64_t>(found.front().m_floorLevel, lv.floor75, lv.ceil);
-        thresholdDb = float(20.0 * std::log10(double(c) / lv.fullScale));
+        const int64_t c = std::clamp<int64_t>(found.front().m_floorLevel, lv.m_floor75, lv.m_ceil);
+        thresholdDb = float(20.0 * std::log10(double(c) / lv.m_fullScale));
     }
     for (size_t k = 0; k < found.size(); ++k)
         found[k].m_index = int32_t(k);
@@ -190,19 +194,19 @@ void CImporterAudio::TrimSegmentEnds(CAudioFile& file, std::vector<SImportSegmen
     if (!file.IsOk())
         return;
     const SLevels lv(file);
-    std::vector<int32_t> buffer(size_t(lv.block) * size_t(lv.channels));
+    std::vector<int32_t> buffer(size_t(lv.m_block) * size_t(lv.channels));
     for (SImportSegment& s : segments) {
         const int64_t start = int64_t(s.m_start), stop = int64_t(s.m_stop);
-        const int64_t level = std::max<int64_t>(lv.floor65, s.m_floorLevel);
-        const int64_t blocks = (stop - start) / lv.block + 1;
+        const int64_t level = std::max<int64_t>(lv.m_floor65, s.m_floorLevel);
+        const int64_t blocks = (stop - start) / lv.m_block + 1;
         if (blocks < 2)
             continue;
         bool found = false;
         for (int64_t b = 1; b <= blocks + 1 && !found; ++b) {
-            const int64_t from = stop - b * lv.block;
+            const int64_t from = stop - b * lv.m_block;
             if (from < 0 || from > INT32_MAX || !file.SeekFrame(int32_t(from)))
                 break;
-            const int32_t n = std::max(0, file.ReadInt32(buffer.data(), lv.block));
+            const int32_t n = std::max(0, file.ReadInt32(buffer.data(), lv.m_block));
             for (int32_t f = n; f-- > 0 && !found;)
                 for (int c = 0; c < lv.channels; ++c)
                     if (std::llabs(int64_t(buffer[size_t(f) * lv.channels + c])) > level) {

@@ -11,7 +11,8 @@
 
 namespace VaskTest {
 
-// Interleaved samples at their own width (16-bit: -32768..32767); 16, 24 or 32 bits.
+// Interleaved samples at their own width (16-bit: -32768..32767); 8, 16, 24 or 32 bits (8-bit
+// samples are stored unsigned, as WAV keeps them).
 inline std::vector<unsigned char> MakeWav(const std::vector<int32_t>& samples, int channels, int bits,
                                           uint32_t rate)
 {
@@ -37,7 +38,7 @@ inline std::vector<unsigned char> MakeWav(const std::vector<int32_t>& samples, i
     tag("data");
     put(dataSize, 4);
     for (int32_t s : samples)
-        put(uint32_t(s), int(bytes));
+        put(uint32_t(bits == 8 ? s + 128 : s), int(bytes));
     return out;
 }
 
