@@ -249,8 +249,8 @@ SOnset FindOnset(CAudioFile& file, int32_t start, int32_t last, int32_t block)
     for (int i = 0; i < 2 * channels && got > 0; ++i)
         peak = std::max(peak, std::fabs(peaks[size_t(i)]));
     const double threshold = std::pow(10.0, -1.5) * peak;
-    std::vector<float> buf(size_t(block) * channels);
     const int32_t count = (last - start) / block;
+    std::vector<float> buf(count > 0 ? size_t(block) * channels : 0);
     bool found = false;
     int quiet = 0;
     file.SeekFrame(start);

@@ -14,11 +14,13 @@ namespace {
 
 constexpr int64_t kRatio = int64_t(int(std::pow(10.0, 1.1)) + 0.5);
 
-// The file's constants and channel count.
+// The file's constants and channel count. A block longer than the file reads the same frames
+// as one of the file's length; the bound keeps a damaged rate field from sizing the buffer.
 struct SLevels : SSplitLevels {
     explicit SLevels(CAudioFile& file)
         : SSplitLevels(file.GetBitsPerSample(), file.GetSampleRate()), channels(std::max(1, file.GetChannels()))
     {
+        m_block = std::min(m_block, std::max(1, file.GetFrameCount()));
     }
 
     int channels;
