@@ -49,8 +49,12 @@ public:
     void Transform(const float* samples)
     {
         const double d = m_n > 1 ? double(m_n - 1) : 1.0;
-        for (int i = 0; i < m_n; ++i)
-            m_in[i] = double(samples[i]) * (0.5 - 0.5 * std::cos(2.0 * kPi * i / d));
+        // The window is symmetric: each cosine serves i and n - 1 - i.
+        for (int i = 0; i <= (m_n - 1) / 2; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * i / d);
+            m_in[i] = double(samples[i]) * w;
+            m_in[m_n - 1 - i] = double(samples[m_n - 1 - i]) * w;
+        }
         m_plan = fftw_plan_dft_r2c_1d(m_n, m_in, m_out, FFTW_ESTIMATE);
         fftw_execute(m_plan);
     }

@@ -26,14 +26,16 @@ struct SLevels : SSplitLevels {
     int channels;
 };
 
+// max(|largest|, |smallest|), both starting at 0; the negation is taken in 64 bits.
 int64_t BlockLevel(const int32_t* samples, int32_t frames, int channels)
 {
-    int64_t hi = 0, lo = 0;
-    for (int64_t i = 0; i < int64_t(frames) * channels; ++i) {
-        hi = std::max<int64_t>(hi, samples[i]);
-        lo = std::min<int64_t>(lo, samples[i]);
+    int32_t hi = 0, lo = 0;
+    const int64_t count = int64_t(frames) * channels;
+    for (int64_t i = 0; i < count; ++i) {
+        hi = std::max(hi, samples[i]);
+        lo = std::min(lo, samples[i]);
     }
-    return std::max(hi, -lo);
+    return std::max<int64_t>(hi, -int64_t(lo));
 }
 
 int32_t ToInt32(int64_t level)
