@@ -96,21 +96,32 @@ TEST(PitchSox, PluckedHarmonicAndMissingFundamental)
 {
     if (!VaskTest::HaveSox())
         GTEST_SKIP() << "sox is not installed";
+    // The spectrum is read up to 5000 Hz: a missing fundamental is found while its third
+    // harmonic lies below that (keys up to 92). Above, keys 93 to 99 give their second harmonic
+    // with a low confidence, and from key 100 (both harmonics above 5000 Hz) only the dither
+    // is analysed, which may even give a confident wrong key: these are the method's misses.
+    const std::vector<int> aboveBand = KeyRange(93, 108, 1);
     const struct {
         const char* what;
         std::vector<int> keys;
         const char* synth;
+        std::vector<int> misses;
     } cases[] = {
-        {"pluck", KeyRange(21, 108, 3), "synth 2 pluck %f"},
-        {"strong second harmonic", KeyRange(17, 96, 3), "synth 1.5 sine %f synth 1.5 sine mix %2f gain -3"},
-        {"missing fundamental", KeyRange(29, 84, 3), "synth 1.5 sine %2f synth 1.5 sine mix %3f gain -3"},
+        // sox plucks nothing below 27.5 Hz (A0, key 21).
+        {"pluck", KeyRange(21, 108, 1), "synth 2 pluck %f", {}},
+        {"strong second harmonic", KeyRange(17, 108, 1), "synth 1.5 sine %f synth 1.5 sine mix %2f gain -3", {}},
+        {"missing fundamental", KeyRange(17, 108, 1), "synth 1.5 sine %2f synth 1.5 sine mix %3f gain -3",
+         aboveBand},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         VaskTest::CScratchDir dir;
         MakeTones(dir, c.keys, "-r 44100 -b 16", c.synth);
         const auto misses = Misses(dir, c.keys);
-        EXPECT_TRUE(misses.empty()) << Describe(misses);
+        std::vector<int> missed;
+        for (const auto& [key, e] : misses)
+            missed.push_back(key);
+        EXPECT_EQ(missed, c.misses) << Describe(misses);
     }
 }
 
