@@ -59,6 +59,7 @@ CProjectManager::CProjectManager(IView* forward, const SManagerServices& service
 CProjectManager::~CProjectManager()
 {
     GetAudioCaches().ClearAudioCaches();
+    GetAudioCaches().ClearPitchCache();
     m_project.reset();
     if (g_instance == this) {
         g_instance = nullptr;

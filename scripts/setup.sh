@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3 locales
   sox libsox-fmt-all flac
-  libsndfile1-dev libsamplerate0-dev libsoxr-dev
+  libsndfile1-dev libsamplerate0-dev libsoxr-dev libaubio-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "audio/MediaBufferCache.h"
+#include "audio/Pitch.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeCache.h"
 #include "audio/ThumbFileCache.h"
@@ -26,6 +27,7 @@ struct SProgramServices {
     NAudio::CMediaBufferCache m_mediaBuffers;
     NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
+    NAudio::CFftPitchEstimator m_pitch;
     // Made once the clock is installed: its renderer takes a timer from it.
     std::unique_ptr<NAudio::CStrokeCache> m_strokes;
 };
@@ -51,12 +53,14 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     Kivo::TService<Kivo::Product::CProductFactory>::Install(&s.m_products);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
+    Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
+    Kivo::TService<IPitchEstimator>::Install(nullptr);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);
     Project::SetAudioCaches(nullptr);
