@@ -11,7 +11,11 @@ shift || true
 jobs=${FUZZ_JOBS:-$(nproc)}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DVASK_FUZZ=ON -DVASK_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_all
+if [ $# -gt 0 ]; then
+  cmake --build build-fuzz -j "$jobs" --target "$@"
+else
+  cmake --build build-fuzz -j "$jobs" --target fuzz_all
+fi
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
