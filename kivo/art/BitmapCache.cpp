@@ -1,6 +1,7 @@
 #include "kivo/art/BitmapCache.h"
 
 #include <cstdio>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 

@@ -30,6 +30,8 @@ CFileDialog::CFileDialog(wxWindow* parent, const wxString& message, const wxStri
       m_type(type),
       m_saveMode((style & wxFD_SAVE) != 0)
 {
+    // GTK's dialog ignores the name given to its constructor.
+    SetName(wxS("filedlg"));
 }
 
 int CFileDialog::ShowModal() { return wxFileDialog::ShowModal(); }
