@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "kivo/app/ui/ContentScale.h"
@@ -21,14 +22,21 @@ const wxBitmap& NullBitmap()
     return null;
 }
 
-// Slot 0-4 for 16-96; the doubled slot at a content scale of 1.5 or more.
-int ScaledSlot(int slot) { return GetTopWindowContentScale() >= 1.5 ? slot + 1 : slot; }
+// Slots 0-4 hold 16, 32, 48, 64 and 96 pixels. At a content scale of 1.5 or more the
+// size doubles: 16 -> 32, 32 -> 64, 48 -> 96.
+int ScaledSlot(int slot)
+{
+    static const int kDoubled[] = {1, 3, 4};
+    return GetTopWindowContentScale() >= 1.5 ? kDoubled[slot] : slot;
+}
 }  // namespace
 
 wxBitmap LoadPng(const unsigned char* data, size_t length)
 {
     if (!data || length == 0)
         return wxBitmap();
+    // Bytes that do not decode give a null bitmap, not a logged error box.
+    wxLogNull quiet;
     wxMemoryInputStream stream(data, length);
     wxImage image;
     if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG, 0))

@@ -6,6 +6,7 @@
 #include <string>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "tests/support/WxAssertToFailure.h"
 
@@ -48,6 +49,8 @@ public:
     bool OnInit() override
     {
         wxSetAssertHandler(VaskTestAssertHandler);
+        // Logged errors go to stderr: a log dialog would wait for a click nobody makes.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         // The handlers the program registers at start-up, so images decode as they do there.
         AddImageHandler(new wxXPMHandler);
         AddImageHandler(new wxPNGHandler);
