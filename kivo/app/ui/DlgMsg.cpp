@@ -78,8 +78,14 @@ void CDlgMsg::CreateButtons(wxSizer* sizer, const SDlgMsgLayout& layout, int spa
 
 void CDlgMsg::SetButtonLabel(int index, const wxString& label)
 {
-    if (wxButton* button = GetButton(index))
-        button->SetLabel(label);
+    wxButton* button = GetButton(index);
+    if (!button)
+        return;
+    button->SetLabel(label);
+    // The dialog grows with a longer label instead of clipping it.
+    button->InvalidateBestSize();
+    GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 wxButton* CDlgMsg::GetButton(int index) const
