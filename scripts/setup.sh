@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth python3 locales
   sox libsox-fmt-all flac
   libsndfile1-dev libsamplerate0-dev libsoxr-dev
+  fonts-dejavu-core adwaita-icon-theme libpng-dev
 )
 
 missing=()
