@@ -47,6 +47,7 @@ void BenchPaint()
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"));
     auto* panel = new wxPanel(frame);
     auto* button = new Kivo::Widget::CButton(panel, wxID_ANY, wxS("Download"), wxPoint(0, 0), wxSize(120, 30));
+    button->SetClientSize(120, 30);
     frame->Show();
     const wxSize size = button->GetClientSize();
     const double ours = Seconds([&] {

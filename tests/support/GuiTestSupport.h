@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/event.h>
+#include <wx/testing.h>
 #include <wx/window.h>
 
 namespace VaskTest {
@@ -27,6 +28,29 @@ wxBitmap RenderWindow(wxWindow* window);
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y);
 // Each channel within tolerance (for anti-aliased edges).
 bool ColourNear(const wxColour& a, const wxColour& b, int tolerance = 8);
+
+// A wxTEST_DIALOG expectation that runs an action from inside the modal dialog T (while it
+// is open), then ends it with answer:
+//   wxTEST_DIALOG(dialog.ShowModal(), VaskTest::TRunInside<wxFileDialog>([&] { ... }));
+template <class T>
+class TRunInside : public wxExpectModalBase<T, TRunInside<T>> {
+public:
+    explicit TRunInside(std::function<void()> action, int answer = wxID_CANCEL)
+        : m_action(std::move(action)), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(T*) const override
+    {
+        m_action();
+        return m_answer;
+    }
+
+private:
+    std::function<void()> m_action;
+    int m_answer;
+};
 
 // Writes bitmap as <build>/screenshots/<name>.png for a person to look at.
 void WriteScreenshot(const wxBitmap& bitmap, const std::string& name);

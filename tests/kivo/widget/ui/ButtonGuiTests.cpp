@@ -199,12 +199,12 @@ TEST_F(Buttons, DestroyedWhilePressedReleasesCaptureAndStopsTimers)
         e.Skip();
     });
     SendMouse(m_button, wxEVT_LEFT_DOWN, wxPoint(5, 5));
-    const bool captured = m_button->HasCapture();
+    ASSERT_TRUE(m_button->HasCapture());
     m_clock.Advance(750);
     m_frame = nullptr;
     VaskTest::YieldUntil([] { return wxTopLevelWindows.empty(); });
     wxTheApp->ProcessIdle();
     EXPECT_TRUE(wxTopLevelWindows.empty());
-    EXPECT_EQ(wxWindow::GetCapture(), nullptr) << captured;
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
     EXPECT_EQ(m_clock.RunningTimers(), 0u);
 }

@@ -15,25 +15,6 @@ using Kivo::Widget::SFileType;
 namespace {
 const SFileType kProject(wxS("Project files"), wxS("vsmpproj"));
 
-// Runs an action from inside the dialog, then cancels it.
-class CRunInside : public wxExpectModal<wxFileDialog> {
-public:
-    explicit CRunInside(std::function<void()> action)
-        : wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL), m_action(std::move(action))
-    {
-    }
-
-protected:
-    int OnInvoked(wxFileDialog*) const override
-    {
-        m_action();
-        return wxID_CANCEL;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
 // A modal hook that throws as the dialog opens.
 class CThrowingHook : public wxModalDialogHook {
 protected:
@@ -69,7 +50,8 @@ TEST(FileDialog, ModeOneHoldsPendingEventsUntilTheDialogCloses)
         CFileDialog dialog(nullptr, wxS("Open"), wxString(), wxString(), kProject, wxFD_OPEN);
         bool handled = false;
         bool handledInside = false;
-        wxTEST_DIALOG(dialog.ShowModal(mode), CRunInside([&] { handledInside = QueuedEventIsHandledAtOnce(handled); }));
+        wxTEST_DIALOG(dialog.ShowModal(mode), VaskTest::TRunInside<wxFileDialog>(
+                                                  [&] { handledInside = QueuedEventIsHandledAtOnce(handled); }));
         EXPECT_EQ(handledInside, mode == 0) << mode;
         wxTheApp->ProcessPendingEvents();
         EXPECT_TRUE(handled) << mode;
