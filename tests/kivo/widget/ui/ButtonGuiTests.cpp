@@ -167,10 +167,28 @@ TEST_F(Buttons, CachedBitmapFollowsTheSize)
     const wxBitmap& resized = m_button->PaintToCache();
     EXPECT_EQ(resized.GetSize(), m_button->GetClientSize());
     EXPECT_NE(resized.GetSize(), firstSize);
-    m_button->SetClientSize(0, 0);
-    const wxSize client = m_button->GetClientSize();
-    const wxBitmap& tiny = m_button->PaintToCache();
-    EXPECT_EQ(tiny.GetSize(), wxSize(std::max(client.x, 1), std::max(client.y, 1)));
+}
+
+namespace {
+// A button whose client area has collapsed to nothing.
+class CEmptyButton : public CButton {
+public:
+    using CButton::CButton;
+
+protected:
+    void DoGetClientSize(int* width, int* height) const override
+    {
+        *width = 0;
+        *height = 0;
+    }
+};
+}  // namespace
+
+TEST_F(Buttons, EmptyClientPaintsOnePixel)
+{
+    auto* empty = new CEmptyButton(m_panel, wxID_ANY, wxS("x"));
+    EXPECT_EQ(empty->GetClientSize(), wxSize(0, 0));
+    EXPECT_EQ(empty->PaintToCache().GetSize(), wxSize(1, 1));
 }
 
 TEST_F(Buttons, LabelIsCentred)

@@ -97,8 +97,15 @@ TEST_F(TabBar, BoldPixelFontScaledTwice)
 {
     EXPECT_EQ(CTabBarButton::FontPixelHeight(), 12);
     EXPECT_EQ(m_tab->GetFont().GetNumericWeight(), 700);
+    EXPECT_EQ(m_tab->GetDrawFont().GetNumericWeight(), 700);
+    EXPECT_EQ(m_tab->GetFont().GetPixelSize().y, 12);
     EXPECT_EQ(m_tab->GetFont().GetFamily(), wxFONTFAMILY_SWISS);
     Kivo::CFixedDisplayScale scale(1.5);
     Kivo::TScopedService<Kivo::IDisplayScale> use(scale);
     EXPECT_EQ(CTabBarButton::FontPixelHeight(), 27);
+    CTabBarButton scaled(m_panel, wxID_ANY, wxS("Large"));
+    // The toolkit measures a pixel-size font back through points (27 comes back as 26).
+    const wxFont asked(wxFontInfo(wxSize(0, 27)).Family(wxFONTFAMILY_SWISS).Bold());
+    EXPECT_EQ(scaled.GetFont().GetPixelSize(), asked.GetPixelSize());
+    EXPECT_NEAR(scaled.GetFont().GetPixelSize().y, 27, 1);
 }
