@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-dev
   sox libsox-fmt-all flac
   libsndfile1-dev libsamplerate0-dev libsoxr-dev libaubio-dev
+  fonts-dejavu-core adwaita-icon-theme libpng-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 //   UserPrompt.h       message boxes, file choosers (one or several files), folder chooser
 //   Progress.h         progress of long operations; SetProgress answers true once cancelled
 //   ProjectSettings.h  the stored folders the project manager reads and writes
+//   DisplayScale.h     a fixed display scale for tests (the program installs none)
 //
 // Their toolkit implementations live in kivo/app/ui (CWxUserPrompt). Services that belong
 // to higher libraries keep their interface there and their slot here: the audio caches
@@ -18,6 +19,7 @@
 // Including this header brings in the layer's own seams.
 
 #include "kivo/app/Clock.h"
+#include "kivo/app/DisplayScale.h"
 #include "kivo/app/Progress.h"
 #include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Services.h"

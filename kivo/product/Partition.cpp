@@ -40,11 +40,6 @@ int32_t TranslateFindResult(int32_t answer)
     }
 }
 
-void AppendUnique(wxArrayString& list, const wxString& item)
-{
-    if (list.Index(item) == wxNOT_FOUND) list.Add(item);
-}
-
 }  // namespace
 
 SPartition::SPartition(int32_t kind, const wxString& name, const wxString& itemNoun)
@@ -227,22 +222,21 @@ wxString SPartition::GetFileExtension(const IInstrumentFile& file) const
     return m_fileSpecs.GetExtensionFor(file.GetType(), file.GetVersion());
 }
 
-SFileFilter SPartition::GetFileFilter() const
+Kivo::Widget::SFileType SPartition::GetFileFilter() const
 {
-    SFileFilter filter;
-    filter.m_description = m_displayName + wxS(" files");
-    for (uint32_t i = 0; i < m_fileSpecs.GetCount(); ++i) AppendUnique(filter.m_extensions, m_fileSpecs.At(i).GetExtension());
-    for (uint32_t i = 0; i < m_transcodeSpecs.GetCount(); ++i)
-        AppendUnique(filter.m_extensions, m_transcodeSpecs.At(i).GetExtension());
-    return filter;
+    Kivo::Widget::SFileType type;
+    type.m_description = m_displayName + wxS(" files");
+    for (uint32_t i = 0; i < m_fileSpecs.GetCount(); ++i) type.AddExtension(m_fileSpecs.At(i).GetExtension());
+    for (uint32_t i = 0; i < m_transcodeSpecs.GetCount(); ++i) type.AddExtension(m_transcodeSpecs.At(i).GetExtension());
+    return type;
 }
 
-SFileFilter SPartition::GetBundleFileFilter() const
+Kivo::Widget::SFileType SPartition::GetBundleFileFilter() const
 {
-    SFileFilter filter;
-    filter.m_description = m_bundle.m_name + wxS(" files");
-    filter.m_extensions.Add(m_bundle.m_extension);
-    return filter;
+    Kivo::Widget::SFileType type;
+    type.m_description = m_bundle.m_name + wxS(" files");
+    type.AddExtension(m_bundle.m_extension);
+    return type;
 }
 
 wxString SPartition::GetWildcard() const

@@ -16,6 +16,7 @@
 #include "kivo/product/Check.h"
 #include "kivo/product/AcceptedFiles.h"
 #include "kivo/product/Services.h"
+#include "kivo/widget/FileType.h"
 
 namespace Kivo::Product {
 
@@ -96,12 +97,6 @@ struct SPartitionViewInfo {
     bool m_descriptorSecond = false;
 };
 
-// A file-dialog filter.
-struct SFileFilter {
-    wxString m_description;
-    wxArrayString m_extensions;
-};
-
 class SPartition : public IFormatter {
 public:
     SPartition(int32_t kind, const wxString& name, const wxString& itemNoun);
@@ -156,8 +151,8 @@ public:
     int32_t CheckFileTypeVersion(const CTag& type, uint32_t version) const;
     bool NeedsTranscode(const wxString& extension) const;
     wxString GetFileExtension(const IInstrumentFile& file) const;
-    SFileFilter GetFileFilter() const;
-    SFileFilter GetBundleFileFilter() const;
+    Kivo::Widget::SFileType GetFileFilter() const;
+    Kivo::Widget::SFileType GetBundleFileFilter() const;
     wxString GetWildcard() const;
     void GetViewInfo(const SDescriptorFlags& descriptor, int32_t fileTransferVersion, SPartitionViewInfo& out) const;
 

@@ -165,9 +165,10 @@ TEST(Partition, AcceptanceCodes)
     EXPECT_TRUE(v4.NeedsTranscode(wxS("VSMP3")));
     EXPECT_FALSE(v4.NeedsTranscode(wxS("vsmp4")));
     EXPECT_EQ(v4.GetWildcard(), "*.vsmp4;*.vsmp;*.vsmp3");
-    const SFileFilter filter = v4.GetFileFilter();
-    EXPECT_EQ(filter.m_description, "Samp Lib files");
+    const Kivo::Widget::SFileType filter = v4.GetFileFilter();
+    EXPECT_EQ(filter.GetDescription(), "Samp Lib files");
     EXPECT_EQ(filter.m_extensions.size(), 3u);
+    EXPECT_EQ(filter.GetWildcard(), "Samp Lib files (*.vsmp4;*.vsmp;*.vsmp3)|*.vsmp4;*.vsmp;*.vsmp3");
 
     ProductTest::CFakeFile file("vsmp", 450, 0);
     EXPECT_EQ(v4.GetFileExtension(file), "vsmp4");

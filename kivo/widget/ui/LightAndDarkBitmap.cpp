@@ -1,0 +1,16 @@
+#include "kivo/widget/ui/LightAndDarkBitmap.h"
+
+namespace Kivo::Widget {
+
+wxBEGIN_EVENT_TABLE(CLightAndDarkBitmap, wxStaticBitmap)
+    EVT_SYS_COLOUR_CHANGED(CLightAndDarkBitmap::OnSysColourChanged)
+wxEND_EVENT_TABLE()
+
+CLightAndDarkBitmap::CLightAndDarkBitmap(wxWindow* parent, const wxBitmapBundle& light, const wxBitmapBundle& dark)
+    : wxStaticBitmap(parent, wxID_ANY, light, wxDefaultPosition, wxDefaultSize, 0, wxS("staticBitmap")),
+      m_light(light),
+      m_dark(dark)
+{
+}
+
+}  // namespace Kivo::Widget

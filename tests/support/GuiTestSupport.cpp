@@ -1,0 +1,92 @@
+#include "tests/support/GuiTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+namespace VaskTest {
+
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& pos, bool leftDown)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetId(window->GetId());
+    event.SetPosition(pos);
+    event.m_leftDown = leftDown || type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_LEFT_DCLICK)
+        event.m_clickCount = type == wxEVT_LEFT_DCLICK ? 2 : 1;
+    window->ProcessWindowEvent(event);
+}
+
+void SendChar(wxWindow* window, int keyCode)
+{
+    wxKeyEvent event(wxEVT_CHAR);
+    event.SetEventObject(window);
+    event.m_keyCode = keyCode;
+    event.m_uniChar = keyCode;
+    window->ProcessWindowEvent(event);
+}
+
+bool YieldUntil(const std::function<bool()>& done, int maxRounds)
+{
+    for (int i = 0; i < maxRounds && !done(); ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+    return done();
+}
+
+bool SimulateClick(wxWindow* window, const wxPoint& offset)
+{
+    bool released = false;
+    auto onUp = [&released](wxMouseEvent& e) {
+        released = true;
+        e.Skip();
+    };
+    window->Bind(wxEVT_LEFT_UP, onUp);
+    wxUIActionSimulator sim;
+    const wxRect rect = window->GetScreenRect();
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2) + offset);
+    YieldUntil([] { return false; }, 50);
+    sim.MouseClick();
+    const bool ok = YieldUntil([&released] { return released; });
+    window->Unbind(wxEVT_LEFT_UP, onUp);
+    return ok;
+}
+
+wxBitmap RenderWindow(wxWindow* window)
+{
+    window->Update();
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1));
+    wxClientDC source(window);
+    wxMemoryDC target(bitmap);
+    target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    target.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool ColourNear(const wxColour& a, const wxColour& b, int tolerance)
+{
+    return std::abs(a.Red() - b.Red()) <= tolerance && std::abs(a.Green() - b.Green()) <= tolerance &&
+           std::abs(a.Blue() - b.Blue()) <= tolerance;
+}
+
+void WriteScreenshot(const wxBitmap& bitmap, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(VASK_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    bitmap.ConvertToImage().SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace VaskTest

@@ -1,0 +1,58 @@
+#pragma once
+// Helpers of the GUI test binaries (they run under Xvfb, with no window manager: nothing
+// may rely on focus or activation coming from one).
+#include <functional>
+#include <string>
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/event.h>
+#include <wx/testing.h>
+#include <wx/window.h>
+
+namespace VaskTest {
+
+// Synthetic mouse and key events, handled at once through ProcessWindowEvent.
+// leftDown: the left button is held (for motion, enter and leave).
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& pos, bool leftDown = false);
+void SendChar(wxWindow* window, int keyCode);
+
+// Dispatches pending events until done() holds, at most maxRounds times; answers done().
+// For wxUIActionSimulator input, which reaches the window through the X server.
+bool YieldUntil(const std::function<bool()>& done, int maxRounds = 20000);
+// Moves the pointer to the window's centre (plus offset) with wxUIActionSimulator and
+// clicks the left button; waits until the window has seen the button go up.
+bool SimulateClick(wxWindow* window, const wxPoint& offset = wxPoint());
+
+// The window's visible content, copied from the screen (the window must be shown).
+wxBitmap RenderWindow(wxWindow* window);
+wxColour PixelAt(const wxBitmap& bitmap, int x, int y);
+// Each channel within tolerance (for anti-aliased edges).
+bool ColourNear(const wxColour& a, const wxColour& b, int tolerance = 8);
+
+// A wxTEST_DIALOG expectation that runs an action from inside the modal dialog T (while it
+// is open), then ends it with answer:
+//   wxTEST_DIALOG(dialog.ShowModal(), VaskTest::TRunInside<wxFileDialog>([&] { ... }));
+template <class T>
+class TRunInside : public wxExpectModalBase<T, TRunInside<T>> {
+public:
+    explicit TRunInside(std::function<void()> action, int answer = wxID_CANCEL)
+        : m_action(std::move(action)), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(T*) const override
+    {
+        m_action();
+        return m_answer;
+    }
+
+private:
+    std::function<void()> m_action;
+    int m_answer;
+};
+
+// Writes bitmap as <build>/screenshots/<name>.png for a person to look at.
+void WriteScreenshot(const wxBitmap& bitmap, const std::string& name);
+
+}  // namespace VaskTest

@@ -1,0 +1,51 @@
+// "vask-tool resources list|get": the resources compiled into the program.
+#include <cstdint>
+#include <cstdio>
+
+#include "resources/Resources.h"
+#include "tools/vask-tool/Command.h"
+
+namespace {
+int List(const VaskTool::Args& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "resources list takes no arguments\n");
+        return 2;
+    }
+    for (const Resources::SResource* r = Resources::Begin(); r != Resources::End(); ++r) {
+        uint32_t width = 0, height = 0;
+        if (Resources::ReadPngSize(r->m_data, r->m_size, width, height))
+            std::printf("%s\t%zu bytes\t%ux%u\n", r->m_name, r->m_size, width, height);
+        else
+            std::printf("%s\t%zu bytes\n", r->m_name, r->m_size);
+    }
+    return 0;
+}
+
+int Get(const VaskTool::Args& args)
+{
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: resources get NAME OUT\n");
+        return 2;
+    }
+    const Resources::SResource* r = Resources::Find(args[0]);
+    if (!r) {
+        std::fprintf(stderr, "no resource named %s\n", args[0].c_str());
+        return 1;
+    }
+    FILE* out = std::fopen(args[1].c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+        return 1;
+    }
+    const bool ok = std::fwrite(r->m_data, 1, r->m_size, out) == r->m_size;
+    if (std::fclose(out) != 0 || !ok) {
+        std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+VaskTool::CRegister list("resources list", "", List);
+VaskTool::CRegister get("resources get", "NAME OUT", Get);
+}  // namespace
