@@ -89,8 +89,9 @@ TEST_F(BitmapCache, BundlesHoldTheSizesFromTheSmallest)
         EXPECT_EQ(bundle.GetDefaultSize(), wxSize(c.firstSize, c.firstSize)) << c.smallest;
         // Each size asked for comes back exactly, from the bundle's own bitmaps.
         for (int size : CBitmapCache::kSizes)
-            if (size >= c.firstSize)
+            if (size >= c.firstSize) {
                 EXPECT_EQ(bundle.GetBitmap(wxSize(size, size)).GetWidth(), size) << c.smallest << " " << size;
+            }
     }
     EXPECT_EQ(cache.GetBundles().size(), 19u);
 }
