@@ -110,10 +110,10 @@ enum EParam : int {
     XXX_Reserved = 83,
 };
 
-std::string GetBufferName(int buffer);
-std::string GetParamName(int param);
-void BuildLayout(CArchive& archive);
 const SLayoutTables& GetLayoutTables();
+inline constexpr std::string (&GetBufferName)(int) = TLayoutFunctions<GetLayoutTables>::BufferName;
+inline constexpr std::string (&GetParamName)(int) = TLayoutFunctions<GetLayoutTables>::ParamName;
+inline constexpr void (&BuildLayout)(CArchive&) = TLayoutFunctions<GetLayoutTables>::Build;
 
 }  // namespace Programs::ulvar2
 
