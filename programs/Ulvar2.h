@@ -5,22 +5,13 @@
 
 #include "programs/Archive.h"
 #include "programs/LayoutTable.h"
+#include "programs/Merko6.h"
 
 namespace Programs::ulvar2 {
 
-enum EBuffer : int {
-    MultiCom = 0,
-    PnoCom = 1,
-    PnoA = 2,
-    PnoB = 3,
-    PnoFxA = 4,
-    PnoFxB = 5,
-    SynCom = 6,
-    SynA = 7,
-    SynB = 8,
-    SynFxA = 9,
-    SynFxB = 10,
-};
+// The same eleven sections as Merko 6.
+using merko6::EBuffer;
+using enum merko6::EBuffer;
 
 // Numbered in ascending byte order of the names.
 enum EParam : int {
