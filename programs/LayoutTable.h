@@ -61,4 +61,17 @@ std::string LookUpParamName(const std::vector<std::string>& names, int param);
 // built from the descriptor hold together.
 std::vector<std::string> ValidateLayout(const SLayoutTables& tables, const ProgramFormatDescriptor& format);
 
+// A format's name lookups and layout builder over the tables its
+// GetLayoutTables returns; each format's header binds them to its own names.
+template <const SLayoutTables& (&Tables)()>
+struct TLayoutFunctions {
+    static std::string BufferName(int buffer) { return LayoutBufferName(Tables(), buffer); }
+    static std::string ParamName(int param)
+    {
+        static const std::vector<std::string> names = LayoutParamNames(Tables());
+        return LookUpParamName(names, param);
+    }
+    static void Build(CArchive& archive) { BuildLayoutFromTables(Tables(), archive); }
+};
+
 }  // namespace Programs

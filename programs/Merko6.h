@@ -113,9 +113,9 @@ enum EParam : int {
     XXX_Reserved = 86,
 };
 
-std::string GetBufferName(int buffer);
-std::string GetParamName(int param);
-void BuildLayout(CArchive& archive);
 const SLayoutTables& GetLayoutTables();
+inline constexpr std::string (&GetBufferName)(int) = TLayoutFunctions<GetLayoutTables>::BufferName;
+inline constexpr std::string (&GetParamName)(int) = TLayoutFunctions<GetLayoutTables>::ParamName;
+inline constexpr void (&BuildLayout)(CArchive&) = TLayoutFunctions<GetLayoutTables>::Build;
 
 }  // namespace Programs::merko6

@@ -307,10 +307,10 @@ enum EParam : int {
     XXX_Reserved = 271,
 };
 
-std::string GetBufferName(int buffer);
-std::string GetParamName(int param);
-void BuildLayout(CArchive& archive);
 const SLayoutTables& GetLayoutTables();
+inline constexpr std::string (&GetBufferName)(int) = TLayoutFunctions<GetLayoutTables>::BufferName;
+inline constexpr std::string (&GetParamName)(int) = TLayoutFunctions<GetLayoutTables>::ParamName;
+inline constexpr void (&BuildLayout)(CArchive&) = TLayoutFunctions<GetLayoutTables>::Build;
 
 // The current layout under the names that tell it from the earlier one.
 inline constexpr std::string (&GetBufferNameV3)(int) = GetBufferName;

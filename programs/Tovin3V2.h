@@ -6,30 +6,13 @@
 
 #include "programs/Archive.h"
 #include "programs/LayoutTable.h"
+#include "programs/Tovin3.h"
 
 namespace Programs::tovin3v2 {
 
-enum EBuffer : int {
-    MultiCommon = 0,
-    PianoA = 1,
-    SynthCommonA = 2,
-    SynthA = 3,
-    OrganA = 4,
-    PresetIA = 5,
-    PresetIIA = 6,
-    ExternA = 7,
-    EffectsA = 8,
-    MixerA = 9,
-    PianoB = 10,
-    SynthCommonB = 11,
-    SynthB = 12,
-    OrganB = 13,
-    PresetIB = 14,
-    PresetIIB = 15,
-    ExternB = 16,
-    EffectsB = 17,
-    MixerB = 18,
-};
+// The same 19 sections as the current layout.
+using tovin3::EBuffer;
+using enum tovin3::EBuffer;
 
 // Numbered in ascending byte order of the names.
 enum EParam : int {
@@ -317,10 +300,10 @@ enum EParam : int {
     XXX_Reserved = 281,
 };
 
-std::string GetBufferName(int buffer);
-std::string GetParamName(int param);
-void BuildLayout(CArchive& archive);
 const SLayoutTables& GetLayoutTables();
+inline constexpr std::string (&GetBufferName)(int) = TLayoutFunctions<GetLayoutTables>::BufferName;
+inline constexpr std::string (&GetParamName)(int) = TLayoutFunctions<GetLayoutTables>::ParamName;
+inline constexpr void (&BuildLayout)(CArchive&) = TLayoutFunctions<GetLayoutTables>::Build;
 
 }  // namespace Programs::tovin3v2
 

@@ -43,20 +43,4 @@ const SLayoutTables& GetLayoutTables()
     return kTables;
 }
 
-std::string GetBufferName(int buffer)
-{
-    return LayoutBufferName(kTables, buffer);
-}
-
-std::string GetParamName(int param)
-{
-    static const std::vector<std::string> names = LayoutParamNames(kTables);
-    return LookUpParamName(names, param);
-}
-
-void BuildLayout(CArchive& archive)
-{
-    BuildLayoutFromTables(kTables, archive);
-}
-
 }  // namespace Programs::tovin4

@@ -5,22 +5,13 @@
 
 #include "programs/Archive.h"
 #include "programs/LayoutTable.h"
+#include "programs/Merko6.h"
 
 namespace Programs::ulvar2 {
 
-enum EBuffer : int {
-    MultiCom = 0,
-    PnoCom = 1,
-    PnoA = 2,
-    PnoB = 3,
-    PnoFxA = 4,
-    PnoFxB = 5,
-    SynCom = 6,
-    SynA = 7,
-    SynB = 8,
-    SynFxA = 9,
-    SynFxB = 10,
-};
+// The same eleven sections as Merko 6.
+using merko6::EBuffer;
+using enum merko6::EBuffer;
 
 // Numbered in ascending byte order of the names.
 enum EParam : int {
@@ -110,10 +101,10 @@ enum EParam : int {
     XXX_Reserved = 83,
 };
 
-std::string GetBufferName(int buffer);
-std::string GetParamName(int param);
-void BuildLayout(CArchive& archive);
 const SLayoutTables& GetLayoutTables();
+inline constexpr std::string (&GetBufferName)(int) = TLayoutFunctions<GetLayoutTables>::BufferName;
+inline constexpr std::string (&GetParamName)(int) = TLayoutFunctions<GetLayoutTables>::ParamName;
+inline constexpr void (&BuildLayout)(CArchive&) = TLayoutFunctions<GetLayoutTables>::Build;
 
 }  // namespace Programs::ulvar2
 

@@ -27,14 +27,6 @@ struct SWriteCase {
     const char* bits;  // the stored field; null: refused
 };
 
-struct SReadCase {
-    const ProgramFormatDescriptor* format;
-    int buffer;
-    int param;
-    uint32_t stored;
-    int reads;
-};
-
 std::string Describe(const ProgramFormatDescriptor* f, int buffer, int param)
 {
     return (f == kM6 ? "merko6 " : "ulvar2 ") + f->m_bufferName(buffer) + "." + f->m_paramName(param);
@@ -137,15 +129,7 @@ TEST(Merko6Ulvar2, SignedFieldsReadSignExtended)
     };
     for (const SReadCase& c : cases) {
         SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
-        CArchive a(*c.format);
-        const SParamDesc& e = CArchive::GetParamEntry(a.GetBufferTable(c.buffer), c.param);
-        PutPlainBits(a.GetPayload(), e.m_bitPos, e.m_width, c.stored);
-        EXPECT_EQ(c.reads, a.GetParam(c.buffer, c.param));
-        if (c.reads < e.m_min || c.reads > e.m_max) {
-            const std::vector<uint8_t> before = a.GetPayload();
-            EXPECT_FALSE(a.SetParam(c.buffer, c.param, c.reads));
-            EXPECT_EQ(before, a.GetPayload());
-        }
+        CheckStoredRead(c);
     }
 }
 
@@ -159,11 +143,7 @@ TEST(Merko6Ulvar2, AbsentPairsAndNames)
     };
     for (const SReadCase& c : absent) {
         SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
-        CArchive a(*c.format);
-        const std::vector<uint8_t> before = a.GetPayload();
-        EXPECT_THROW((void)a.GetParam(c.buffer, c.param), int);
-        EXPECT_FALSE(a.SetParam(c.buffer, c.param, 0));
-        EXPECT_EQ(before, a.GetPayload());
+        CheckAbsentPair(*c.format, c.buffer, c.param);
     }
     EXPECT_EQ("Unknown_Buffer", m6::GetBufferName(11));
     EXPECT_EQ("Unknown_Parameter", m6::GetParamName(87));

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the program tests: hex strings and scratch files.
+// Helpers shared by the program tests: hex strings, raw field bits, read and
+// absent-pair checks, and scratch files.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "programs/Archive.h"
 
 namespace ProgramTest {
 
@@ -64,6 +67,42 @@ inline void PutPlainBits(std::vector<uint8_t>& p, int first, int count, uint64_t
         p[static_cast<size_t>(b / 8)] = static_cast<uint8_t>(on ? p[static_cast<size_t>(b / 8)] | mask
                                                                 : p[static_cast<size_t>(b / 8)] & ~mask);
     }
+}
+
+// A field's bits as stored and the value they read as.
+struct SReadCase {
+    const Programs::ProgramFormatDescriptor* format;
+    int buffer;
+    int param;
+    uint32_t stored;
+    int reads;
+};
+
+// Puts c.stored in the field of a new archive without the archive's accessor
+// and reads it back; a value read outside the field's range cannot be
+// written, and the refusal leaves the payload as it was.
+inline void CheckStoredRead(const SReadCase& c)
+{
+    Programs::CArchive a(*c.format);
+    const Programs::SParamDesc& e = Programs::CArchive::GetParamEntry(a.GetBufferTable(c.buffer), c.param);
+    PutPlainBits(a.GetPayload(), e.m_bitPos, e.m_width, c.stored);
+    EXPECT_EQ(c.reads, a.GetParam(c.buffer, c.param));
+    if (c.reads < e.m_min || c.reads > e.m_max) {
+        const std::vector<uint8_t> before = a.GetPayload();
+        EXPECT_FALSE(a.SetParam(c.buffer, c.param, c.reads));
+        EXPECT_EQ(before, a.GetPayload());
+    }
+}
+
+// A pair no section of the format holds: reading throws, writing is refused
+// and changes nothing.
+inline void CheckAbsentPair(const Programs::ProgramFormatDescriptor& format, int buffer, int param)
+{
+    Programs::CArchive a(format);
+    const std::vector<uint8_t> before = a.GetPayload();
+    EXPECT_THROW((void)a.GetParam(buffer, param), int);
+    EXPECT_FALSE(a.SetParam(buffer, param, 0));
+    EXPECT_EQ(before, a.GetPayload());
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.

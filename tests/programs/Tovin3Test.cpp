@@ -31,14 +31,6 @@ struct SWriteCase {
     int64_t stored;  // -1: refused
 };
 
-struct SReadCase {
-    const ProgramFormatDescriptor* format;
-    int buffer;
-    int param;
-    uint32_t stored;
-    int reads;
-};
-
 struct SPlaceCase {
     const ProgramFormatDescriptor* format;
     int buffer;
@@ -235,15 +227,7 @@ TEST(Tovin3, StoredFieldsReadUnsignedMinusOffset)
     };
     for (const SReadCase& c : cases) {
         SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
-        CArchive a(*c.format);
-        const SParamDesc& e = CArchive::GetParamEntry(a.GetBufferTable(c.buffer), c.param);
-        PutPlainBits(a.GetPayload(), e.m_bitPos, e.m_width, c.stored);
-        EXPECT_EQ(c.reads, a.GetParam(c.buffer, c.param));
-        if (c.reads < e.m_min || c.reads > e.m_max) {
-            const std::vector<uint8_t> before = a.GetPayload();
-            EXPECT_FALSE(a.SetParam(c.buffer, c.param, c.reads));
-            EXPECT_EQ(before, a.GetPayload());
-        }
+        CheckStoredRead(c);
     }
 }
 
@@ -286,11 +270,7 @@ TEST(Tovin3, PlacementsAndAbsentPairs)
     };
     for (const SPlaceCase& c : absent) {
         SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
-        CArchive a(*c.format);
-        const std::vector<uint8_t> before = a.GetPayload();
-        EXPECT_THROW((void)a.GetParam(c.buffer, c.param), int);
-        EXPECT_FALSE(a.SetParam(c.buffer, c.param, 0));
-        EXPECT_EQ(before, a.GetPayload());
+        CheckAbsentPair(*c.format, c.buffer, c.param);
     }
     EXPECT_EQ("Unknown_Parameter", t3::GetParamName(272));
     EXPECT_EQ("Unknown_Parameter", t2::GetParamName(282));
