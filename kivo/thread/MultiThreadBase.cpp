@@ -17,6 +17,8 @@ void CMultiThreadBase::CreateThreadHandler(uint32_t jobCount, int maxThreads)
     m_jobCount = jobCount;
     m_started = 0;
     m_finished = 0;
+    m_abortPending = false;
+    m_awaitingStop = false;
     m_handler = new CThreadHandler(maxThreads, this);
 }
 
@@ -34,6 +36,7 @@ bool CMultiThreadBase::StartUpTo(uint32_t maxJobs, bool& startedAny)
             continue;
         }
         m_startFailed = true;
+        m_abortPending = true;
         m_abortCode = -1;
         m_handler->StopAll();
         StartAbortTimer(kAbortTimeoutMs);
@@ -63,27 +66,40 @@ bool CMultiThreadBase::StartNextJob()
 void CMultiThreadBase::AbortJobs(int32_t code)
 {
     m_abortCode = code;
-    if (!m_handler) {
-        // Nothing can be running: settle at once rather than never.
+    m_abortPending = true;
+    if (IsAbortTimerRunning())
+        StopAbortTimer();
+    if (!m_handler || !m_handler->HasRunning()) {
+        // Nothing runs, so no all-stopped report will come: settle at once.
+        if (m_handler)
+            m_handler->StopAll();
         StartAbortTimer(kAbortSettleMs);
         return;
     }
+    if (m_awaitingStop)
+        return;  // the timeout passed already; the all-stopped report settles it
     m_handler->StopAll();
-    if (IsAbortTimerRunning())
-        StopAbortTimer();
     StartAbortTimer(kAbortTimeoutMs);
 }
 
 void CMultiThreadBase::OnAllStopped()
 {
-    if (!IsAbortTimerRunning())
+    if (!IsAbortTimerRunning() && !m_awaitingStop)
         return;
-    StopAbortTimer();
+    m_awaitingStop = false;
+    if (IsAbortTimerRunning())
+        StopAbortTimer();
     StartAbortTimer(kAbortSettleMs);
 }
 
 void CMultiThreadBase::Notify()
 {
+    // Reporting lets the runner delete what running jobs still use: wait for them.
+    if (m_handler && m_handler->HasRunning()) {
+        m_awaitingStop = true;
+        return;
+    }
+    m_abortPending = false;
     OnAborted(m_abortCode);
 }
 

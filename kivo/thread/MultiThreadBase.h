@@ -26,6 +26,8 @@ public:
     void AbortJobs(int32_t code);
     void DeleteThreadHandler();
     bool HasStartFailed() const { return m_startFailed; }
+    // An abort (or a failed start) waits to be reported through OnAborted.
+    bool IsAbortPending() const { return m_abortPending; }
 
     CThreadHandler* GetThreadHandler() const { return m_handler; }
     uint32_t GetJobCount() const { return m_jobCount; }
@@ -57,6 +59,9 @@ private:
     uint32_t m_started = 0;
     uint32_t m_finished = 0;
     bool m_startFailed = false;
+    bool m_abortPending = false;
+    // The abort timeout passed while jobs still ran: OnAborted waits for OnAllStopped.
+    bool m_awaitingStop = false;
     int32_t m_abortCode = 0;  // -1: a thread could not be created
 };
 
