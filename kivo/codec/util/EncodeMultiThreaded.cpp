@@ -1,5 +1,6 @@
 #include "kivo/codec/util/EncodeMultiThreaded.h"
 
+#include "kivo/codec/Encode.h"
 #include "kivo/codec/util/EncodeResult.h"
 
 namespace Kivo::Codec::Util {
@@ -69,6 +70,7 @@ int32_t CEncodeMultiThreaded::Start(VR1::SSmpFile& input, EncodeItemList& items)
 {
     m_items = &items;
     m_done = 0;
+    m_precisions.clear();
     m_jobTotal = static_cast<uint32_t>(items.size());
     if (!m_progress)
         m_progress = std::make_unique<CProgressEx>(m_progressListener);
@@ -113,9 +115,14 @@ Kivo::Thread::CThreadBase* CEncodeMultiThreaded::CreateJob(uint32_t index)
     return new CEncodeStrokeThread(m_jobs[index].get(), m_state);
 }
 
-void CEncodeMultiThreaded::OnJobDone(Kivo::Thread::CThreadBase*)
+void CEncodeMultiThreaded::OnJobDone(Kivo::Thread::CThreadBase* job)
 {
     ++m_done;
+    auto* stroke = dynamic_cast<CEncodeStrokeThread*>(job);
+    auto* coder = dynamic_cast<VR1::CEncode*>(m_encoder.get());
+    if (stroke && coder)
+        if (const VR1::SStrokeEncode* coded = coder->GetStroke(stroke->GetJob()->m_settings->m_strokeId))
+            m_precisions[stroke->GetJob()->m_settings->m_strokeId] = coded->finalPrecision;
     if (m_progressListener && m_jobTotal != 0)
         m_progressListener->OnPercent(static_cast<uint32_t>(uint64_t(m_done) * 100 / m_jobTotal));
 }

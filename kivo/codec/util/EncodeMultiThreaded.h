@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,6 +80,8 @@ public:
     bool IsRunning() const { return m_running; }
 
     const wxString& GetOutputPath() const { return m_outputPath; }
+    // The precision each coded stroke ended at, by stroke id (filled as jobs end).
+    const std::map<int32_t, int32_t>& GetFinalPrecisions() const { return m_precisions; }
 
 protected:
     Kivo::Thread::CThreadBase* CreateJob(uint32_t index) override;
@@ -114,6 +117,7 @@ private:
     EncodeItemList* m_items = nullptr;
     std::vector<std::unique_ptr<SEncodeJob>> m_jobs;
     std::shared_ptr<CEncodeRunState> m_state = std::make_shared<CEncodeRunState>();
+    std::map<int32_t, int32_t> m_precisions;
     int m_maxThreads = 0;
     bool m_running = false;
 };
