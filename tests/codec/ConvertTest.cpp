@@ -208,4 +208,16 @@ TEST_F(Convert, FaultsFailAndLeaveNoItem)
         EXPECT_NE(std::string(e.what()).find("stroke " + std::to_string(b)), std::string::npos) << e.what();
     }
     EXPECT_TRUE(zeroStroke->GetItems().empty());
+
+    m_project->SetStrokeParamValue(b, Project::kStrokeGain, CParamValue::Real(1.0));
+    m_project->SetInstrumentParamValue(Project::kInstGain, CParamValue::Real(0.0));
+    ASSERT_EQ(m_project->GetGain(), 0.0);
+    auto zeroInstrument = Make(Version(3));
+    try {
+        zeroInstrument->Convert(EncodeOutputNames(Version(3), Base()));
+        ADD_FAILURE();
+    } catch (const CConvertError& e) {
+        EXPECT_NE(std::string(e.what()).find("instrument"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(zeroInstrument->GetItems().empty());
 }
