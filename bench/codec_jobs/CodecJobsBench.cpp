@@ -3,13 +3,16 @@
 //   codec_jobs_bench OUTDIR THREADS IN.wav...
 // builds a project with one stroke per WAV, renders it into encoder input (serial, as the
 // GUI thread does) and runs the encode jobs on THREADS workers (0: every core), then
-// again on one worker. Prints "render S", "jobs S", "jobs1 S" in seconds.
+// again on one worker. Prints "render S", "jobs S", "jobs1 S" (start to report) and
+// "strokejobs S", "strokejobs1 S" (start to the last stroke's end, before the serial file
+// write) in seconds.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <algorithm>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -34,7 +37,8 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-class CListener : public Kivo::Codec::Util::INotifyEncode {
+// Notes when the last stroke job has ended (100 percent), before the file is written.
+class CListener : public Kivo::Codec::Util::INotifyEncode, public Kivo::Codec::Util::IProgress {
 public:
     explicit CListener(wxEventLoopBase& loop) : m_loop(loop) {}
     void OnEncodeFinished(int32_t result) override
@@ -42,25 +46,40 @@ public:
         m_result = result;
         m_loop.Exit(0);
     }
+    void OnPercent(uint32_t percent) override
+    {
+        if (percent == 100)
+            m_strokesDone = Clock::now();
+    }
+    void OnText(const std::string&) override {}
+    void OnDetail(const std::string&) override {}
     int32_t m_result = -100;
+    Clock::time_point m_strokesDone;
 
 private:
     wxEventLoopBase& m_loop;
 };
 
-// Seconds for the encode jobs on `threads` workers; -1 when the encode failed.
-double RunJobs(const Codec::CodecVersion& version, const wxString& target, Codec::CProject2Struct& input, int threads)
+struct STimes {
+    double whole = 1e9;    // Start to the report
+    double strokes = 1e9;  // Start to the last stroke job's end
+};
+
+// The encode jobs on `threads` workers; false when the encode failed.
+bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Codec::CProject2Struct& input, int threads,
+             STimes& best)
 {
     std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     CListener listener(*loop);
-    Kivo::Codec::Util::CEncodeBundle bundle(version, target, nullptr, &listener);
+    Kivo::Codec::Util::CEncodeBundle bundle(version, target, &listener, &listener);
     bundle.SetMaxThreads(threads);
     const auto t0 = Clock::now();
     if (bundle.Start(input.GetSmpFile(), input.GetItems()) != 0)
-        return -1;
+        return false;
     loop->Run();
-    const double s = Seconds(t0);
-    return listener.m_result == 0 ? s : -1;
+    best.whole = std::min(best.whole, Seconds(t0));
+    best.strokes = std::min(best.strokes, std::chrono::duration<double>(listener.m_strokesDone - t0).count());
+    return listener.m_result == 0;
 }
 
 }  // namespace
@@ -95,18 +114,16 @@ int main(int argc, char** argv)
         return 1;
     std::printf("render %.4f\n", Seconds(t0));
     // Best of three for each pool size: the machine may be shared.
-    double best = 1e9, best1 = 1e9;
+    STimes all, one;
     for (int run = 0; run < 3; ++run) {
-        const double s = RunJobs(version, names.GetFileName(), input, threads);
-        const double s1 = RunJobs(version, names.GetFileName(), input, 1);
-        if (s < 0 || s1 < 0) {
+        if (!RunJobs(version, names.GetFileName(), input, threads, all) ||
+            !RunJobs(version, names.GetFileName(), input, 1, one)) {
             std::fprintf(stderr, "encode failed\n");
             return 1;
         }
-        best = std::min(best, s);
-        best1 = std::min(best1, s1);
     }
-    std::printf("jobs %.4f\njobs1 %.4f\nstrokes %zu\n", best, best1, input.GetItems().size());
+    std::printf("jobs %.4f\njobs1 %.4f\nstrokejobs %.4f\nstrokejobs1 %.4f\nstrokes %zu\n", all.whole, one.whole,
+                all.strokes, one.strokes, input.GetItems().size());
     input.GetItems().clear();
     return 0;
 }

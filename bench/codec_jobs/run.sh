@@ -22,6 +22,8 @@ result=$("$BIN" "$WORK/out" 0 "$WORK"/wav/s*.wav)
 render=$(echo "$result" | awk '/^render/ {print $2}')
 jobs=$(echo "$result" | awk '/^jobs / {print $2}')
 jobs1=$(echo "$result" | awk '/^jobs1/ {print $2}')
+sjobs=$(echo "$result" | awk '/^strokejobs / {print $2}')
+sjobs1=$(echo "$result" | awk '/^strokejobs1/ {print $2}')
 flac=$(best flac_all)
 sox=$(best sox_all)
 strokes=64
@@ -32,3 +34,5 @@ printf 'render phase (serial): ours %.3f s  sox -r 35002 %.3f s  ratio %.2f (aim
   "$render" "$sox" "$(echo "$render / $sox" | bc -l)"
 printf 'jobs speed-up over one worker: %.2fx  (1 worker %.3f s; aim >= %.1f)\n' \
   "$(echo "$jobs1 / $jobs" | bc -l)" "$jobs1" "$(echo "0.8 * $limit" | bc -l)"
+printf '  stroke jobs alone (without the serial file write): %.2fx  (%.3f s on one worker, %.3f s on %d)\n' \
+  "$(echo "$sjobs1 / $sjobs" | bc -l)" "$sjobs1" "$sjobs" "$CORES"
