@@ -4,8 +4,8 @@
 
 namespace Codec {
 
-CEncodeInput::CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke, int32_t emphasis)
-    : CSmpStreamBridge(emphasis), m_stroke(std::move(stroke))
+CEncodeInput::CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke)
+    : m_stroke(std::move(stroke))
 {
     // Without its media the stroke renders nothing: never encode it as silence.
     if (!m_stroke->HasMedia())

@@ -21,7 +21,7 @@ class CEncodeInput : public Kivo::Codec::CSmpStreamBridge {
 public:
     // Renders and loads the whole stroke at once (caller's thread); throws CConvertError
     // when the stroke has no readable media or its read fails.
-    CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke, int32_t emphasis);
+    explicit CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke);
     ~CEncodeInput() override;
 
     // Positions are samples (frame x channels): start at the second start, the loop start,

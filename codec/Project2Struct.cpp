@@ -74,8 +74,8 @@ CProject2Struct::~CProject2Struct()
 int32_t CProject2Struct::Convert(const EncodeOutputNames& names)
 {
     SSmpFile& file = *m_smpFile;
-    file.m_appVersion = GetAppIdentity().m_version;
-    file.m_appBuild = static_cast<uint32_t>(GetAppIdentity().m_build);
+    file.m_appVersion = GetAppIdentity().GetVersion();
+    file.m_appBuild = static_cast<uint32_t>(GetAppIdentity().GetBuild());
     if (m_version.format >= 2 && m_version.format <= 4) {
         file.m_mainName = names.GetMainName();
         file.m_subName = names.GetSubName();
@@ -230,7 +230,7 @@ SEncodeItem* CProject2Struct::CreateItem(const Project::CZone& zone, const Proje
     audio->SetRenderSettings(NAudio::SRenderSettings::Encoder());
     std::unique_ptr<CEncodeInput> input;
     try {
-        input = std::make_unique<CEncodeInput>(audio, 0);
+        input = std::make_unique<CEncodeInput>(audio);
     } catch (...) {
         audio->SetRenderSettings(previous);
         throw;

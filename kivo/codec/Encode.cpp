@@ -129,7 +129,7 @@ void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
     const int32_t startPosition = 0;
     // This stroke's block statistics, merged when it is coded.
     CProgress counts;
-    SSegmentPlan plan(m_profile, stroke.info.channels, &counts, stroke.settings.m_strokeId);
+    SSegmentPlan plan(m_profile, stroke.info.channels, &counts);
     int32_t attempts = 0;
     bool planned = false;
     for (;;) {

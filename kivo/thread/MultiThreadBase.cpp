@@ -4,7 +4,10 @@
 
 namespace Kivo::Thread {
 
-CMultiThreadBase::CMultiThreadBase() : wxTimer(this, wxID_ANY) {}
+CMultiThreadBase::CMultiThreadBase()
+    : m_abortTimer(Kivo::GetClock().CreateTimer([this] { OnAbortTimer(); }))
+{
+}
 
 CMultiThreadBase::~CMultiThreadBase()
 {
@@ -67,8 +70,6 @@ void CMultiThreadBase::AbortJobs(int32_t code)
 {
     m_abortCode = code;
     m_abortPending = true;
-    if (IsAbortTimerRunning())
-        StopAbortTimer();
     if (!m_handler || !m_handler->HasRunning()) {
         // Nothing runs, so no all-stopped report will come: settle at once.
         if (m_handler)
@@ -84,15 +85,13 @@ void CMultiThreadBase::AbortJobs(int32_t code)
 
 void CMultiThreadBase::OnAllStopped()
 {
-    if (!IsAbortTimerRunning() && !m_awaitingStop)
+    if (!m_abortTimer->IsRunning() && !m_awaitingStop)
         return;
     m_awaitingStop = false;
-    if (IsAbortTimerRunning())
-        StopAbortTimer();
     StartAbortTimer(kAbortSettleMs);
 }
 
-void CMultiThreadBase::Notify()
+void CMultiThreadBase::OnAbortTimer()
 {
     // Reporting lets the runner delete what running jobs still use: wait for them.
     if (m_handler && m_handler->HasRunning()) {
@@ -119,8 +118,7 @@ void CMultiThreadBase::OnJobFinished(int32_t result, CThreadBase* job)
 
 void CMultiThreadBase::DeleteThreadHandler()
 {
-    if (IsAbortTimerRunning())
-        StopAbortTimer();
+    m_abortTimer->Stop();
     delete m_handler;
     m_handler = nullptr;
 }

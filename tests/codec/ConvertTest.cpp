@@ -100,8 +100,9 @@ TEST_F(Convert, MapItemsNamesAndInputs)
         EXPECT_EQ(info.end, stroke->GetPlayEndFrame() * ch);
         EXPECT_EQ(items[i]->m_input->GetSize(), info.end);
         // The cached stroke keeps the settings its players gave it.
-        if (id == a)
+        if (id == a) {
             EXPECT_EQ(stroke->GetRenderSettings(), NAudio::SRenderSettings::Player());
+        }
     }
     EXPECT_TRUE(items[0]->m_settings->m_loopEnabled);
     EXPECT_FALSE(items[1]->m_settings->m_loopEnabled);

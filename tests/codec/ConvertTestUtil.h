@@ -1,6 +1,6 @@
 #pragma once
 // Projects built through the project API over generated WAV files, with a stroke cache
-// whose background renderer never runs.
+// whose background renderer never runs (its timer is on a manual clock).
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,13 @@
 
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeCache.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
 #include "project/Project.h"
 #include "tests/support/TestSupport.h"
 
 namespace ConvertTest {
 
-class CNoTimer : public NAudio::IRenderTimer {
-public:
-    void StartOnce(int) override {}
-    void Stop() override {}
-    bool IsRunning() const override { return false; }
-};
 
 struct SStrokeSpec {
     int key = 60;
@@ -44,7 +40,9 @@ protected:
     std::string MediaPath(int index) const;
 
     VaskTest::CScratchDir m_dir;
-    NAudio::CStrokeCache m_cache{std::make_unique<CNoTimer>()};
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_installClock{m_clock};
+    NAudio::CStrokeCache m_cache;
     std::unique_ptr<Project::CProject> m_project = std::make_unique<Project::CProject>();
     int m_media = 0;
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EncodeTestUtil.h"
+#include "kivo/app/Services.h"
 #include "kivo/codec/util/EncodeResult.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/MetaData.h"
@@ -101,6 +102,8 @@ protected:
         for (const auto& [index, gate] : m_held)
             m_input->streams[index]->m_gate = &m_gates[gate];
         m_held.clear();
+        m_bundle.reset();
+        m_clock.m_starts.clear();
         m_bundle = std::make_unique<CTestBundle>(version, Target(), &m_recorder, &m_recorder);
         m_bundle->SetMaxThreads(threads);
         return m_bundle->Start(m_input->file, m_input->items);
@@ -113,14 +116,17 @@ protected:
         if (started != 0)
             return started;
         EXPECT_TRUE(PumpUntil([&] {
-            if (m_bundle->m_timerRunning && !m_bundle->GetThreadHandler()->HasRunning())
-                m_bundle->Fire();
+            if (m_clock.Running() && !m_bundle->GetThreadHandler()->HasRunning())
+                m_clock.Fire();
             return !m_recorder.m_results.empty();
         }));
         EXPECT_EQ(m_recorder.m_results.size(), 1u);
         return m_recorder.m_results.empty() ? -100 : m_recorder.m_results.back();
     }
 
+    // The abort timer runs on a clock fired by hand (installed before any runner takes its timer).
+    CHandClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_installClock{m_clock};
     VaskTest::CScratchDir m_dir;
     fs::path m_target = m_dir / "out.vsmp4";
     CRecorder m_recorder;
@@ -217,10 +223,10 @@ TEST_F(EncodeRunner, CoderExceptionsOfAStrokeEndTheEncode)
     for (const auto& [exception, code] : cases) {
         m_recorder.m_results.clear();
         ASSERT_EQ(Start({Refused(1, exception)}), 0);
-        ASSERT_TRUE(PumpUntil([&] { return m_bundle->m_timerRunning && !m_bundle->GetThreadHandler()->HasRunning(); }));
+        ASSERT_TRUE(PumpUntil([&] { return m_clock.Running() && !m_bundle->GetThreadHandler()->HasRunning(); }));
         EXPECT_TRUE(m_recorder.m_results.empty());  // only after the 50 ms timer
-        EXPECT_EQ(m_bundle->m_timerStarts.back(), 50);
-        m_bundle->Fire();
+        EXPECT_EQ(m_clock.m_starts.back(), 50);
+        m_clock.Fire();
         ASSERT_EQ(m_recorder.m_results, std::vector<int32_t>{code}) << exception;
         EXPECT_FALSE(fs::exists(m_target));
         EXPECT_FALSE(TempLeft());
@@ -237,7 +243,7 @@ TEST_F(EncodeRunner, GainThatOverflowsOnlyAtTheFileLevelFailsInFinish)
     quiet.samples = CodecTest::Sine(800, 1, 16, 50, 0.1);
     quiet.gain = 30.0f;
     EXPECT_EQ(Run({quiet}), 10);
-    EXPECT_EQ(m_bundle->m_timerStarts, std::vector<int>{});
+    EXPECT_EQ(m_clock.m_starts, std::vector<int>{});
     EXPECT_FALSE(fs::exists(m_target));
     EXPECT_FALSE(TempLeft());
 }
@@ -249,7 +255,7 @@ TEST_F(EncodeRunner, MissingFolderRefusesBeforeAnyJob)
     EXPECT_EQ(m_bundle->GetStartedCount(), 0u);
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_TRUE(m_recorder.m_results.empty());
-    EXPECT_FALSE(m_bundle->m_timerRunning);
+    EXPECT_FALSE(m_clock.Running());
     EXPECT_FALSE(TempLeft());
 }
 
@@ -259,12 +265,12 @@ TEST_F(EncodeRunner, CancelLetsRunningJobsEndAndStartsNoOther)
     ASSERT_EQ(Start({Tone(1), Tone(2), Tone(3)}, kV4, 1), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_input->streams[0]->m_entered.load(); }));
     m_bundle->Cancel();
-    EXPECT_EQ(m_bundle->m_timerStarts, std::vector<int>{5000});
+    EXPECT_EQ(m_clock.m_starts, std::vector<int>{5000});
     m_gates[0].Open();
-    ASSERT_TRUE(PumpUntil([&] { return !m_bundle->GetThreadHandler()->HasRunning() && m_bundle->m_timerStarts.size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_bundle->GetThreadHandler()->HasRunning() && m_clock.m_starts.size() == 2; }));
     EXPECT_EQ(m_bundle->GetStartedCount(), 1u);
     EXPECT_TRUE(m_recorder.m_results.empty());
-    m_bundle->Fire();
+    m_clock.Fire();
     EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{7});
     EXPECT_FALSE(TempLeft());
     m_bundle->Cancel();  // after the report: nothing more
@@ -276,15 +282,15 @@ TEST_F(EncodeRunner, TimeoutNeverDeletesUnderARunningJob)
     // Stroke 1 fails at once; stroke 2 is held while the 5000 ms timer fires.
     m_held = {{1, 1}};
     ASSERT_EQ(Start({Refused(1, CSmpEncode::BandwidthTooLow), Tone(2)}, kV4, 2), 0);
-    ASSERT_TRUE(PumpUntil([&] { return m_bundle->m_timerRunning; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_clock.Running(); }));
     ASSERT_TRUE(PumpUntil([&] { return m_input->streams[1]->m_entered.load(); }));
-    EXPECT_EQ(m_bundle->m_timerStarts, std::vector<int>{5000});
-    m_bundle->Fire();
+    EXPECT_EQ(m_clock.m_starts, std::vector<int>{5000});
+    m_clock.Fire();
     EXPECT_TRUE(m_recorder.m_results.empty());
     m_gates[1].Open();
-    ASSERT_TRUE(PumpUntil([&] { return m_bundle->m_timerRunning; }));
-    EXPECT_EQ(m_bundle->m_timerStarts, (std::vector<int>{5000, 50}));
-    m_bundle->Fire();
+    ASSERT_TRUE(PumpUntil([&] { return m_clock.Running(); }));
+    EXPECT_EQ(m_clock.m_starts, (std::vector<int>{5000, 50}));
+    m_clock.Fire();
     EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{5});
     EXPECT_FALSE(fs::exists(m_target));
 }
@@ -365,8 +371,8 @@ TEST_F(EncodeRunner, FailedOrCancelledRegenerateKeepsTheOldFile)
     ASSERT_TRUE(PumpUntil([&] { return m_input->streams[0]->m_entered.load(); }));
     m_bundle->Cancel();
     m_gates[2].Open();
-    ASSERT_TRUE(PumpUntil([&] { return m_bundle->m_timerStarts.size() == 2; }));
-    m_bundle->Fire();
+    ASSERT_TRUE(PumpUntil([&] { return m_clock.m_starts.size() == 2; }));
+    m_clock.Fire();
     EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{7});
     EXPECT_EQ(VaskTest::ReadBytes(m_target), good);
     EXPECT_FALSE(TempLeft());

@@ -2,6 +2,20 @@
 
 namespace EncodeTest {
 
+std::unique_ptr<Kivo::ITimer> CHandClock::CreateTimer(std::function<void()> onTimer)
+{
+    auto timer = std::make_unique<STimer>(*this, std::move(onTimer));
+    m_current = timer.get();
+    return timer;
+}
+
+void CHandClock::Fire()
+{
+    ASSERT_TRUE(Running());
+    m_current->m_running = false;
+    m_current->m_onTimer();
+}
+
 void MakeInput(const std::vector<CodecTest::SStrokeInput>& strokes, SInput& out)
 {
     int key = 30;

@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include "kivo/app/Clock.h"
 #include "kivo/codec/util/EncodeBundle.h"
 #include "kivo/codec/util/OutputVaskFile.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
@@ -89,28 +90,45 @@ public:
     void OnDetail(const std::string&) override {}
 };
 
-class CTestBundle : public CEncodeBundle {
+using CTestBundle = CEncodeBundle;
+
+// A clock whose timers the test fires by hand; it logs every start of the timer made last
+// (the runner under test makes one when it is constructed).
+class CHandClock : public Kivo::IClock {
 public:
-    using CEncodeBundle::CEncodeBundle;
-    std::vector<int> m_timerStarts;
-    bool m_timerRunning = false;
+    int64_t MonotonicMillis() const override { return 0; }
+    int64_t WallMillis() const override { return 1700000000000LL; }
+    std::unique_ptr<Kivo::ITimer> CreateTimer(std::function<void()> onTimer) override;
 
-    // The abort timer expires.
-    void Fire()
-    {
-        ASSERT_TRUE(m_timerRunning);
-        m_timerRunning = false;
-        Notify();
-    }
+    bool Running() const { return m_current && m_current->m_running; }
+    // The timer expires.
+    void Fire();
 
-protected:
-    void StartAbortTimer(int ms) override
-    {
-        m_timerStarts.push_back(ms);
-        m_timerRunning = true;
-    }
-    void StopAbortTimer() override { m_timerRunning = false; }
-    bool IsAbortTimerRunning() const override { return m_timerRunning; }
+    std::vector<int> m_starts;
+
+private:
+    struct STimer : Kivo::ITimer {
+        STimer(CHandClock& clock, std::function<void()> onTimer) : m_clock(clock), m_onTimer(std::move(onTimer)) {}
+        ~STimer() override
+        {
+            if (m_clock.m_current == this)
+                m_clock.m_current = nullptr;
+        }
+        void StartOnce(int ms) override
+        {
+            if (m_clock.m_current == this)
+                m_clock.m_starts.push_back(ms);
+            m_running = true;
+        }
+        void StartPeriodic(int ms) override { StartOnce(ms); }
+        void Stop() override { m_running = false; }
+        bool IsRunning() const override { return m_running; }
+
+        CHandClock& m_clock;
+        std::function<void()> m_onTimer;
+        bool m_running = false;
+    };
+    STimer* m_current = nullptr;
 };
 
 // The strokes of one encode: an input record and the items.
