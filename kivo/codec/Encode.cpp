@@ -127,7 +127,9 @@ void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
 {
     reader.SetPrecision(m_precision);
     const int32_t startPosition = 0;
-    SSegmentPlan plan(m_profile, stroke.info.channels, &m_progress);
+    // This stroke's block statistics, merged when it is coded.
+    CProgress counts;
+    SSegmentPlan plan(m_profile, stroke.info.channels, &counts);
     int32_t attempts = 0;
     bool planned = false;
     for (;;) {
@@ -172,7 +174,8 @@ void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
     const int64_t words = int64_t(plan.SegmentWords(0)) + plan.SegmentWords(1) + plan.SegmentWords(2) + 1;
     stroke.coded.Reserve(static_cast<size_t>(stroke.coded.Tell() + words * m_profile.wordBytes));
     plan.WriteBlocks(reader, stroke.coded);
-    m_progress.AddRawBytes(std::min(stroke.info.bits, 16) * stroke.info.end / 8);
+    counts.AddRawBytes(std::min(stroke.info.bits, 16) * stroke.info.end / 8);
+    m_progress.Merge(counts);
     int32_t w0 = plan.SegmentWords(0), w1 = plan.SegmentWords(1), w2 = plan.SegmentWords(2);
     stroke.code.m_beginWord = 0;
     stroke.code.m_startWord = w0;

@@ -45,6 +45,20 @@ void CProgress::AddBlockStats(double ratio, int32_t order, int32_t width)
         ++m_orders[order];
 }
 
+void CProgress::Merge(const CProgress& other)
+{
+    std::scoped_lock lock(m_lock, other.m_lock);
+    m_rawBytes += other.m_rawBytes;
+    if (other.m_smallestRatio < m_smallestRatio)
+        m_smallestRatio = other.m_smallestRatio;
+    if (other.m_largestRatio > m_largestRatio)
+        m_largestRatio = other.m_largestRatio;
+    for (int i = 0; i < 15; ++i)
+        m_widths[i] += other.m_widths[i];
+    for (int i = 0; i < 8; ++i)
+        m_orders[i] += other.m_orders[i];
+}
+
 int32_t CProgress::GetRawBytes() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -20,6 +20,10 @@ public:
     void AddCodedBytes(int32_t n);
     void SetCodedBytes(int32_t n);
     void AddBlockStats(double ratio, int32_t order, int32_t width);
+    // Adds another statistics' raw bytes, ratio range and histograms (not its coded
+    // bytes): a stroke counts into its own and merges once, so parallel strokes do not
+    // queue for one lock per block.
+    void Merge(const CProgress& other);
 
     int32_t GetRawBytes() const;
     int32_t GetCodedBytes() const;

@@ -5,7 +5,7 @@
 namespace Kivo::Thread {
 
 CMultiThreadBase::CMultiThreadBase()
-    : m_abortTimer(Kivo::GetClock().CreateTimer([this] { OnAborted(m_abortCode); }))
+    : m_abortTimer(Kivo::GetClock().CreateTimer([this] { OnAbortTimer(); }))
 {
 }
 
@@ -20,6 +20,8 @@ void CMultiThreadBase::CreateThreadHandler(uint32_t jobCount, int maxThreads)
     m_jobCount = jobCount;
     m_started = 0;
     m_finished = 0;
+    m_abortPending = false;
+    m_awaitingStop = false;
     m_handler = new CThreadHandler(maxThreads, this);
 }
 
@@ -37,6 +39,7 @@ bool CMultiThreadBase::StartUpTo(uint32_t maxJobs, bool& startedAny)
             continue;
         }
         m_startFailed = true;
+        m_abortPending = true;
         m_abortCode = -1;
         m_handler->StopAll();
         StartAbortTimer(kAbortTimeoutMs);
@@ -66,19 +69,37 @@ bool CMultiThreadBase::StartNextJob()
 void CMultiThreadBase::AbortJobs(int32_t code)
 {
     m_abortCode = code;
-    if (!m_handler) {
-        // Nothing can be running: settle at once rather than never.
+    m_abortPending = true;
+    if (!m_handler || !m_handler->HasRunning()) {
+        // Nothing runs, so no all-stopped report will come: settle at once.
+        if (m_handler)
+            m_handler->StopAll();
         StartAbortTimer(kAbortSettleMs);
         return;
     }
+    if (m_awaitingStop)
+        return;  // the timeout passed already; the all-stopped report settles it
     m_handler->StopAll();
     StartAbortTimer(kAbortTimeoutMs);
 }
 
 void CMultiThreadBase::OnAllStopped()
 {
-    if (m_abortTimer->IsRunning())
-        StartAbortTimer(kAbortSettleMs);
+    if (!m_abortTimer->IsRunning() && !m_awaitingStop)
+        return;
+    m_awaitingStop = false;
+    StartAbortTimer(kAbortSettleMs);
+}
+
+void CMultiThreadBase::OnAbortTimer()
+{
+    // Reporting lets the runner delete what running jobs still use: wait for them.
+    if (m_handler && m_handler->HasRunning()) {
+        m_awaitingStop = true;
+        return;
+    }
+    m_abortPending = false;
+    OnAborted(m_abortCode);
 }
 
 void CMultiThreadBase::OnJobFinished(int32_t result, CThreadBase* job)

@@ -28,6 +28,8 @@ public:
     void AbortJobs(int32_t code);
     void DeleteThreadHandler();
     bool HasStartFailed() const { return m_startFailed; }
+    // An abort (or a failed start) waits to be reported through OnAborted.
+    bool IsAbortPending() const { return m_abortPending; }
 
     CThreadHandler* GetThreadHandler() const { return m_handler; }
     uint32_t GetJobCount() const { return m_jobCount; }
@@ -47,8 +49,10 @@ protected:
 private:
     // Starts at most maxJobs jobs; true unless a start failed.
     bool StartUpTo(uint32_t maxJobs, bool& startedAny);
-    // (Re)starts the abort timer; when it fires, OnAborted reports the abort code.
+    // (Re)starts the abort timer; when it fires, OnAborted reports the abort code once
+    // no job runs any more.
     void StartAbortTimer(int milliseconds) { m_abortTimer->StartOnce(milliseconds); }
+    void OnAbortTimer();
 
     // From the installed clock (Kivo::GetClock()), made with the runner.
     std::unique_ptr<Kivo::ITimer> m_abortTimer;
@@ -58,6 +62,9 @@ private:
     uint32_t m_started = 0;
     uint32_t m_finished = 0;
     bool m_startFailed = false;
+    bool m_abortPending = false;
+    // The abort timeout passed while jobs still ran: OnAborted waits for OnAllStopped.
+    bool m_awaitingStop = false;
     int32_t m_abortCode = 0;  // -1: a thread could not be created
 };
 

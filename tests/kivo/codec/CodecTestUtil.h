@@ -27,6 +27,7 @@ struct SStrokeInput {
     bool looped = false;
     int32_t detune = 0;
     float gain = 0.0f;
+    int32_t raise = -1;             // runner tests: a coder exception the stream raises
 };
 
 struct SStrokeResult {

@@ -94,17 +94,35 @@ TEST_F(Runner, FailureStopsFeedingAndAbortsFiftyAfterTheLastReport)
     ExpectAbortAfter(50, "aborted 7");
 }
 
-TEST_F(Runner, AbortArrivesAfterTheTimeoutWhenJobsHang)
+TEST_F(Runner, TimeoutWithJobsStillRunningWaitsForThemBeforeReporting)
 {
     m_runner.m_make = [this](uint32_t i) { return new CTestJob(i, i == 0 ? 3 : 0, i == 0 ? nullptr : &m_gate); };
-    m_runner.m_onAborted = [this] { m_runner.DeleteThreadHandler(); };
     m_runner.CreateThreadHandler(4, 4);
     ASSERT_TRUE(m_runner.StartJobs());
     ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("failed 0"); }));
-    ExpectAbortAfter(5000, "aborted 3");  // the three others never reported
-    // The handler went away with jobs inside Run; they end and delete themselves.
+    EXPECT_TRUE(m_runner.IsAbortPending());
+    m_clock.Advance(5000);  // the timeout passes while the three others still run
+    EXPECT_FALSE(m_runner.Logged("aborted 3"));
+    EXPECT_EQ(m_clock.RunningTimers(), 0u);
+    // A later abort while waiting replaces the code but starts no new timeout.
+    m_runner.AbortJobs(7);
+    EXPECT_EQ(m_clock.RunningTimers(), 0u);
     m_gate.Open();
-    EXPECT_TRUE(WaitJobsGone());
+    ASSERT_TRUE(PumpUntil([&] { return !m_runner.GetThreadHandler()->HasRunning(); }));
+    EXPECT_FALSE(m_runner.Logged("aborted 7"));
+    ExpectAbortAfter(50, "aborted 7");
+    EXPECT_FALSE(m_runner.IsAbortPending());
+}
+
+TEST_F(Runner, AbortWithNothingRunningSettlesAtOnce)
+{
+    m_runner.m_make = [](uint32_t i) { return new CTestJob(i, 0); };
+    m_runner.CreateThreadHandler(2, 4);
+    ASSERT_TRUE(m_runner.StartJobs());
+    ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("all done"); }));
+    m_runner.AbortJobs(7);
+    EXPECT_FALSE(m_runner.GetThreadHandler()->CanStart());
+    ExpectAbortAfter(50, "aborted 7");
 }
 
 TEST_F(Runner, SecondFailureReplacesTheCodeAndRestartsTheTimer)

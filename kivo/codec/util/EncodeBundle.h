@@ -1,0 +1,48 @@
+#pragma once
+// An encode into one sample file. The file is written beside the target as "<target>.tmp"
+// and renamed over the target only when everything worked, so a failed or cancelled
+// encode leaves an existing target as it was.
+
+#include <cstdint>
+#include <memory>
+
+#include "kivo/codec/util/EncodeMultiThreaded.h"
+#include "kivo/codec/util/OutputVaskFile.h"
+
+namespace Kivo::Codec::Util {
+
+struct SEncodeStats {
+    uint32_t m_rawBytes = 0;
+    // The bytes of the finished file's payload.
+    uint32_t m_codedBytes = 0;
+    double m_codedPercent = 0.0;
+    double m_smallestRatio = 0.0;
+    double m_largestRatio = 0.0;
+    uint32_t m_orderCount = 0;
+    double m_orders[16] = {};  // share of each order's blocks, percent
+    uint32_t m_widthCount = 0;
+    double m_widths[16] = {};  // share of the widths 1 to 15, percent
+};
+
+class CEncodeBundle : public CEncodeMultiThreaded {
+public:
+    CEncodeBundle(const CodecVersion& version, const wxString& outputPath, IProgress* progress,
+                  INotifyEncode* notify);
+    ~CEncodeBundle() override;
+
+    // All zero once the statistics are gone (after a failed encode).
+    void GetStats(SEncodeStats& stats) const;
+    DUzoOutputVaskFile* GetOutputFile() override { return m_output.get(); }
+    wxString GetTempPath() const { return m_outputPath + ".tmp"; }
+
+protected:
+    int32_t Prepare(VR1::SSmpFile& input) override;
+    int32_t Finish() override;
+    int32_t Cleanup(int32_t result) override;
+
+private:
+    std::unique_ptr<DUzoOutputVaskFile> m_output;
+    uint32_t m_fileBytes = 0;
+};
+
+}  // namespace Kivo::Codec::Util
