@@ -5,7 +5,7 @@
 #include "project/EditLimits.h"
 #include "project/FilePaths.h"
 #include "project/ParamTables.h"
-#include "project/StrokeSelect.h"
+#include "project/ZoneRules.h"
 #include "project/SyncScope.h"
 #include "project/System.h"
 #include "src/framework/AppIdentity.h"
@@ -110,6 +110,8 @@ void CProject::UpdateZones()
     }
     m_keyRange->Update();
     EnforceSingleEnabledStroke(*this, 0);
+    if (ValidateProjectZones(*this).HasIssue())
+        ValidateProjectZones(*this);
 }
 
 CZone* CProject::GetZone(int32_t zoneId) const
