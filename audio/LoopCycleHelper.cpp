@@ -12,6 +12,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/Stroke.h"
+#include "project/SyncScope.h"
 
 namespace NAudio {
 
@@ -86,17 +87,23 @@ double LoopCycleHelper::GetRootFrequency() const
     return m_audio->GetRootFrequency();
 }
 
+// The marker rules of mode 1 can move other markers too: one scope keeps it one change.
+void LoopCycleHelper::SetParam(int param, double value, int mode)
+{
+    if (!m_stroke)
+        return;
+    Project::CSyncScope scope(*m_project, 0);
+    m_project->SetStrokeParam(*m_stroke, param, Project::CParamValue::Real(value), mode);
+}
+
 void LoopCycleHelper::SetPosition(int param, int32_t frame, int mode)
 {
-    if (m_stroke)
-        m_project->SetStrokeParam(*m_stroke, param, Project::CParamValue::Real(m_audio->ToSourcePos(frame)), mode);
+    SetParam(param, m_audio->ToSourcePos(frame), mode);
 }
 
 void LoopCycleHelper::SetLength(int param, int32_t frames, int mode)
 {
-    if (m_stroke)
-        m_project->SetStrokeParam(*m_stroke, param, Project::CParamValue::Real(m_audio->FramesToLength(frames)),
-                                  mode);
+    SetParam(param, m_audio->FramesToLength(frames), mode);
 }
 
 void LoopCycleHelper::SetLoopStart(int32_t frame)
@@ -136,8 +143,7 @@ double LoopCycleHelper::SourceRate() const
 
 void LoopCycleHelper::SetShortLoop(double length)
 {
-    if (m_stroke)
-        m_project->SetStrokeParam(*m_stroke, Project::kStrokeLoopLengthShort, Project::CParamValue::Real(length), 0);
+    SetParam(Project::kStrokeLoopLengthShort, length, 0);
 }
 
 double LoopCycleHelper::ShortLoopFramesAtPlaybackRate(int32_t* frames) const

@@ -77,6 +77,7 @@ private:
     double ShortLoop() const;
     double SourceRate() const;
     void SetShortLoop(double length);
+    void SetParam(int param, double value, int mode);
     void SetPosition(int param, int32_t frame, int mode);
     void SetLength(int param, int32_t frames, int mode);
 

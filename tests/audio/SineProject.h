@@ -7,8 +7,10 @@
 
 #include <wx/app.h>
 
+#include "audio/PitchCache.h"
 #include "audio/ProjectAudio.h"
 #include "project/MediaFile.h"
+#include "project/ParamSet.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
@@ -54,17 +56,21 @@ struct SSineProject {
                                         40000.0, true, 0, true);
         project.AddView(&views);
         views.Take();
+        NAudio::ClearPitchCache();  // estimates are kept by stroke id, which projects share
     }
     ~SSineProject()
     {
         project.RemoveView(&views);
         NAudio::ClearAudioCaches();
+        NAudio::ClearPitchCache();
     }
     Project::CStroke& Stroke() { return *project.GetStroke(strokeId); }
     double Get(int param) { return Stroke().GetNumber(param); }
+    // Sets a value of the parameter's own type.
     void Set(int param, double value)
     {
-        project.SetStrokeParamValue(Stroke(), param, Project::CParamValue::Real(value));
+        const Project::CParamValue typed(Stroke().GetParam(param).GetType(), value);
+        ASSERT_NE(project.SetStrokeParamValue(Stroke(), param, typed), Project::kSetRejected) << param;
         views.Take();
     }
 };
