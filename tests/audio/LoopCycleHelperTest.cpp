@@ -7,7 +7,9 @@
 #include "SineProject.h"
 #include "audio/AStroke.h"
 #include "audio/LoopCycleHelper.h"
+#include "audio/LoopSearch.h"
 #include "import/ImportPrompt.h"
+#include "project/ProjectManager.h"
 
 using namespace NAudio;
 using VaskTest::SSineProject;
@@ -221,4 +223,32 @@ TEST(LoopCycleHelper, SettersWriteSourceFrames)
     h.SetFadeOutLength(700);
     EXPECT_DOUBLE_EQ(p.Get(Project::kStrokeFadeOutLength), audio->FramesToLength(700));
     EXPECT_EQ(p.views.Take(), 1u);
+}
+
+// The forms without a project work on the project manager's current project.
+TEST(LoopCycleHelper, CurrentProjectForms)
+{
+    VaskTest::CScratchDir dir;
+    auto manager = std::make_unique<Project::CProjectManager>(nullptr);
+    Project::CProject& project = manager->GetProject();
+    const auto wav = dir / "a.wav";
+    std::vector<int32_t> pcm(44100);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int32_t(std::lround(4000000.0 * std::sin(2.0 * M_PI * double(i) / 100.0)));
+    VaskTest::WriteWav(wav, pcm, 1, 24, 44100);
+    const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+    const int id = project.CreateStroke(media, 0.5, 60, 0, 0.0, 44100.0, -1.0, -1.0, true, 10020.0, 20000.0, true,
+                                        0, true);
+    Project::CStroke& stroke = *project.GetStroke(id);
+
+    LoopCycleHelper byStroke(stroke);
+    LoopCycleHelper byAudio(GetAudioStroke(project, stroke));
+    EXPECT_EQ(byStroke.m_loopStart, byAudio.m_loopStart);
+    EXPECT_EQ(byStroke.GetStop(), byAudio.GetStop());
+    byAudio.SetStop(30000);
+    EXPECT_DOUBLE_EQ(stroke.GetNumber(Project::kStrokeStop), GetAudioStroke(project, stroke)->ToSourcePos(30000));
+    EXPECT_NEAR(FindShortLoopLength(stroke, 10, 441.0).GetLength(), 1000.0, 0.1);
+    const Project::CStroke orphan(stroke);
+    manager.reset();
+    EXPECT_TRUE(FindShortLoopLength(orphan, 10, 441.0).IsPastEnd());  // no current project
 }
