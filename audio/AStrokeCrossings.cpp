@@ -1,4 +1,5 @@
 // Zero-crossing searches and the cycle measurement of an audio stroke.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
