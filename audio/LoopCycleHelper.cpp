@@ -7,7 +7,7 @@
 #include "audio/AStroke.h"
 #include "audio/LoopSearch.h"
 #include "audio/ProjectAudio.h"
-#include "import/ImportPrompt.h"
+#include "kivo/app/UserPrompt.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -88,7 +88,7 @@ double LoopCycleHelper::GetRootFrequency() const
 }
 
 // The marker rules of mode 1 can move other markers too: one scope keeps it one change.
-void LoopCycleHelper::SetParam(int param, double value, int mode)
+void LoopCycleHelper::SetParam(int param, double value, Project::EStrokeSet mode)
 {
     if (!m_stroke)
         return;
@@ -96,39 +96,39 @@ void LoopCycleHelper::SetParam(int param, double value, int mode)
     m_project->SetStrokeParam(*m_stroke, param, Project::CParamValue::Real(value), mode);
 }
 
-void LoopCycleHelper::SetPosition(int param, int32_t frame, int mode)
+void LoopCycleHelper::SetPosition(int param, int32_t frame, Project::EStrokeSet mode)
 {
     SetParam(param, m_audio->ToSourcePos(frame), mode);
 }
 
-void LoopCycleHelper::SetLength(int param, int32_t frames, int mode)
+void LoopCycleHelper::SetLength(int param, int32_t frames, Project::EStrokeSet mode)
 {
     SetParam(param, m_audio->FramesToLength(frames), mode);
 }
 
 void LoopCycleHelper::SetLoopStart(int32_t frame)
 {
-    SetPosition(Project::kStrokeLoopStart, frame, 1);
+    SetPosition(Project::kStrokeLoopStart, frame, Project::EStrokeSet::kWithRules);
 }
 
 void LoopCycleHelper::SetLoopLength(int32_t frames)
 {
-    SetLength(Project::kStrokeLoopLengthLong, frames, 1);
+    SetLength(Project::kStrokeLoopLengthLong, frames, Project::EStrokeSet::kWithRules);
 }
 
 void LoopCycleHelper::SetStop(int32_t frame)
 {
-    SetPosition(Project::kStrokeStop, frame, 0);
+    SetPosition(Project::kStrokeStop, frame, Project::EStrokeSet::kPlain);
 }
 
 void LoopCycleHelper::SetLoopXFade(int32_t frames)
 {
-    SetLength(Project::kStrokeLoopXFadeLengthLong, frames, 0);
+    SetLength(Project::kStrokeLoopXFadeLengthLong, frames, Project::EStrokeSet::kPlain);
 }
 
 void LoopCycleHelper::SetFadeOutLength(int32_t frames)
 {
-    SetLength(Project::kStrokeFadeOutLength, frames, 0);
+    SetLength(Project::kStrokeFadeOutLength, frames, Project::EStrokeSet::kPlain);
 }
 
 double LoopCycleHelper::ShortLoop() const
@@ -143,7 +143,7 @@ double LoopCycleHelper::SourceRate() const
 
 void LoopCycleHelper::SetShortLoop(double length)
 {
-    SetParam(Project::kStrokeLoopLengthShort, length, 0);
+    SetParam(Project::kStrokeLoopLengthShort, length, Project::EStrokeSet::kPlain);
 }
 
 double LoopCycleHelper::ShortLoopFramesAtPlaybackRate(int32_t* frames) const
@@ -226,7 +226,7 @@ void LoopCycleHelper::FitLoopToCycles(bool showMessage)
     }
     if (!showMessage)
         return;
-    GetImportPrompt().MessageBox("Could not determine cycle time!\nReverted to nominal loop length...", "Message",
+    Kivo::GetUserPrompt().MessageBox("Could not determine cycle time!\nReverted to nominal loop length...", "Message",
                                  wxOK | wxCENTRE);
     ResetShortLoopToCycle();
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "project/EditModes.h"
+
 namespace Project {
 class CProject;
 class CStroke;
@@ -77,9 +79,9 @@ private:
     double ShortLoop() const;
     double SourceRate() const;
     void SetShortLoop(double length);
-    void SetParam(int param, double value, int mode);
-    void SetPosition(int param, int32_t frame, int mode);
-    void SetLength(int param, int32_t frames, int mode);
+    void SetParam(int param, double value, Project::EStrokeSet mode);
+    void SetPosition(int param, int32_t frame, Project::EStrokeSet mode);
+    void SetLength(int param, int32_t frames, Project::EStrokeSet mode);
 
     Project::CProject* m_project;
     std::shared_ptr<CAStroke> m_audio;

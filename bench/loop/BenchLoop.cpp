@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(path)));
     const double loopStart = at * 44100.0;
     const int id = project.CreateStroke(media, 0.5, 69, 0, 0.0, 5 * 44100.0, -1.0, -1.0, true, loopStart,
-                                        44100.0, true, 0, true);
+                                        44100.0, true, Project::ESearch::kUp, true);
     Project::CStroke* stroke = project.GetStroke(id);
     if (!stroke) {
         std::fprintf(stderr, "no stroke\n");

@@ -4,5 +4,5 @@
 set -euo pipefail
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-sox -n -r 44100 -b 24 -c 2 "$dir/take.wav" synth 5 pluck 441 pluck 441 vol 0.5
+sox -n -r 44100 -b 16 -c 2 "$dir/take.wav" synth 5 pluck 441 pluck 441 vol 0.5
 "$VASK_BENCH_BIN/loop/bench_loop" "$dir/take.wav" 2.5

@@ -8,7 +8,8 @@
 #include "audio/AStroke.h"
 #include "audio/LoopCycleHelper.h"
 #include "audio/LoopSearch.h"
-#include "import/ImportPrompt.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
 #include "project/ProjectManager.h"
 
 using namespace NAudio;
@@ -18,16 +19,15 @@ namespace {
 
 const double kRootPeriod = 44100.0 / (440.0 * std::pow(2.0, -9.0 / 12.0));  // key 60, source frames
 
-class CRecordingPrompt : public Project::IUserPrompt {
+class CRecordingPrompt : public Kivo::IUserPrompt {
 public:
-    CRecordingPrompt() { SetImportPrompt(this); }
-    ~CRecordingPrompt() override { SetImportPrompt(nullptr); }
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {
         m_boxes.push_back({text, title, style});
         return wxOK;
     }
-    bool ChooseFile(const Project::SFileRequest&, Project::SFileAnswer&) override { return false; }
+    bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
+    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
     struct SBox {
         wxString text, title;
         long style;
@@ -156,6 +156,7 @@ TEST(LoopCycleHelper, AFitPastTheEndRevertsToOneRootPeriodAfterItsMessage)
 {
     SSineProject p(44100.0 / 440.0);
     CRecordingPrompt prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> install(prompt);
     p.Set(Project::kStrokeShortLoopUsesPitch, 1);
     p.Set(Project::kStrokeLoopLengthShort, 1000.0);
     p.Set(Project::kStrokeEnd, 10900.0);  // the loop starts at 10020
@@ -238,7 +239,7 @@ TEST(LoopCycleHelper, CurrentProjectForms)
     VaskTest::WriteWav(wav, pcm, 1, 24, 44100);
     const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
     const int id = project.CreateStroke(media, 0.5, 60, 0, 0.0, 44100.0, -1.0, -1.0, true, 10020.0, 20000.0, true,
-                                        0, true);
+                                        Project::ESearch::kUp, true);
     Project::CStroke& stroke = *project.GetStroke(id);
 
     LoopCycleHelper byStroke(stroke);

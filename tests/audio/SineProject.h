@@ -53,7 +53,7 @@ struct SSineProject {
         WriteWav(wav, pcm, 1, 24, rate);
         const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
         strokeId = project.CreateStroke(media, 0.5, 60, 0, 0.0, double(frames), -1.0, -1.0, true, 10020.0,
-                                        40000.0, true, 0, true);
+                                        40000.0, true, Project::ESearch::kUp, true);
         project.AddView(&views);
         views.Take();
         NAudio::ClearPitchCache();  // estimates are kept by stroke id, which projects share

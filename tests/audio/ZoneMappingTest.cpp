@@ -30,7 +30,7 @@ public:
     int Add(int media, int key, double start)
     {
         const int id = m_project.CreateStroke(media, 0.5, key, 0, 0.0, 400000.0, start, -1.0, false, -1.0, -1.0,
-                                              true, 0, true);
+                                              true, Project::ESearch::kUp, true);
         EXPECT_GE(id, 0) << key;
         m_views.Take();
         return id;

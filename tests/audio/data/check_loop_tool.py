@@ -55,7 +55,7 @@ try:
     shutil.copy(template, project)
 
     # The loop searches over a sine of exactly 100 source frames per period.
-    sox("-n", "-r", "44100", "-b", "24", "-c", "1", os.path.join(media, "a.wav"), "synth", "1.2", "sine", "441")
+    sox("-n", "-r", "44100", "-b", "16", "-c", "1", os.path.join(media, "a.wav"), "synth", "1.2", "sine", "441")
     out = run("loop", project, "60", "--short-length", "10", "--freq", "441", "--short-begin", "0",
               "--crossing", "10000", "--quiet", "15000")
     fields = {}
