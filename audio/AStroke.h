@@ -96,6 +96,21 @@ public:
     double GetEstimatedPitch();
     float GetPitchConfidence();
 
+    // Zero crossings of the first channel, as fractional frames, searched in one 0.2 s
+    // window per crossing (AStrokeCrossings.cpp). GUI thread only: the windows are read
+    // into the process-wide search buffers. A window without a crossing gives its start.
+    // The count-th crossing at or after frame (count 0: frame itself).
+    double FindZeroCrossingForward(int32_t frame, unsigned count);
+    // The count-th crossing before frame; a zero at frame itself is not reported.
+    double FindZeroCrossingBackward(int32_t frame, unsigned count);
+    // The crossing nearest to frame (ties go to the later search start, i.e. the earlier
+    // crossing), or -1 when frame lies after the end frame.
+    double FindNearestZeroCrossing(int32_t frame);
+    // The mean interval between up to 50 crossings found one nominal period apart from
+    // start, over the intervals within about 99 cents of period; false with average =
+    // period when too few crossings or no usable interval were found.
+    bool MeasureCycleLength(double period, double start, double& average);
+
 private:
     struct SPeakCache {
         bool valid = false;

@@ -95,6 +95,22 @@ std::shared_ptr<CAStroke> LookupStroke(CStrokeCache& cache, const Project::CProj
     return cache.Lookup(access, uint32_t(stroke.GetId()));
 }
 
+std::shared_ptr<CAStroke> GetAudioStroke(const Project::CProject& project, const Project::CStroke& stroke)
+{
+    if (CStrokeCache* cache = GetStrokeCache())
+        return LookupStroke(*cache, project, stroke);
+    return std::make_shared<CAStroke>(CProjectAccess(project), uint32_t(stroke.GetId()));
+}
+
+std::shared_ptr<CAStroke> GetAudioStrokeCopy(const Project::CProject& project,
+                                             const Project::CStroke& stroke)
+{
+    CProjectAccess access(project);
+    if (CStrokeCache* cache = GetStrokeCache())
+        return cache->GetStrokeCopy(access, uint32_t(stroke.GetId()));
+    return std::make_shared<CAStroke>(access, uint32_t(stroke.GetId()));
+}
+
 void CProjectAudioCaches::ClearAudioCaches()
 {
     NAudio::ClearAudioCaches();

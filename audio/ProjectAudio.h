@@ -50,6 +50,13 @@ void OnProjectChange(CStrokeCache& cache, const Project::CProject& project,
 std::shared_ptr<CAStroke> LookupStroke(CStrokeCache& cache, const Project::CProject& project,
                                        const Project::CStroke& stroke);
 
+// The stroke's shared audio stroke from the process's stroke cache; without a cache, a
+// stroke built for the caller alone.
+std::shared_ptr<CAStroke> GetAudioStroke(const Project::CProject& project, const Project::CStroke& stroke);
+// A private copy of it (CStrokeCache::GetStrokeCopy), for readers with their own settings.
+std::shared_ptr<CAStroke> GetAudioStrokeCopy(const Project::CProject& project,
+                                             const Project::CStroke& stroke);
+
 // Drops the overviews of media files the change removed.
 void OnThumbFileChange(const Project::CSyncInfo& changes);
 

@@ -5,7 +5,7 @@
 #include "project/EditLimits.h"
 #include "project/FilePaths.h"
 #include "project/ParamTables.h"
-#include "project/StrokeSelect.h"
+#include "project/ZoneRules.h"
 #include "project/SyncScope.h"
 #include "project/System.h"
 #include "src/framework/AppIdentity.h"
@@ -114,6 +114,8 @@ void CProject::UpdateZones()
     }
     m_keyRange->Update();
     EnforceSingleEnabledStroke(*this, 0);
+    if (ValidateProjectZones(*this).HasIssue())
+        ValidateProjectZones(*this);
 }
 
 const CIdIndex& CProject::Index() const

@@ -8,7 +8,7 @@
 #include "project/Project.h"
 #include "project/SyncScope.h"
 #include "project/ZoneKeys.h"
-#include "project/StrokeSelect.h"
+#include "project/ZoneRules.h"
 
 namespace Project {
 

@@ -11,7 +11,7 @@
 #include "project/FileReader.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
-#include "project/StrokeSelect.h"
+#include "project/ZoneRules.h"
 #include "project/SyncScope.h"
 
 namespace Project {

@@ -11,7 +11,7 @@
 #include "project/StrokeEdit.h"
 #include "project/SyncScope.h"
 #include "project/ZoneKeys.h"
-#include "project/StrokeSelect.h"
+#include "project/ZoneRules.h"
 #include "project/ZoneKeyRange.h"
 
 namespace Project {
@@ -180,7 +180,7 @@ bool CProject::MoveStroke(int strokeId, int key, bool noFocus)
     RemoveStroke(strokeId, ERefocus::kKeep);
     CZone* old = GetZoneByRootKey(oldRoot);
     if (old && enabledBefore > 0)
-        EnforceZoneSingleEnabledStroke(*this, old->GetId(), 1);
+        EnforceSingleEnabledStrokeInZone(*this, old->GetId(), 1);
     const int id = AddStrokeAndUpdate(key, copy, false);
     if (id != -1 && !noFocus)
         FocusStroke(id, false);
@@ -225,7 +225,7 @@ bool CProject::RemoveStroke(int strokeId, ERefocus refocus)
     if (zone->GetStrokeCount() == 0)
         RemoveZoneAtKey(root, ERefocus::kKeep, EMediaPurge::kKeep, false);
     else if (enabledBefore > 0)
-        EnforceZoneSingleEnabledStroke(*this, zone->GetId(), 1);
+        EnforceSingleEnabledStrokeInZone(*this, zone->GetId(), 1);
     UpdateZones();
     RefocusAfterEdit(refocus, root, mediaId);
     if (m_projMan)

@@ -2,7 +2,7 @@
 
 #include "ProjectFixture.h"
 #include "project/AudioCaches.h"
-#include "project/StrokeSelect.h"
+#include "project/ZoneRules.h"
 #include "project/StrokeWarnings.h"
 
 namespace ProjectTest {
@@ -89,7 +89,7 @@ TEST_F(StrokeWarningsTest, SingleEnabledStrokeRules)
 {
     for (int id : {m_a, m_b})
         m_project->GetStroke(id)->SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
-    EnforceZoneSingleEnabledStroke(*m_project, ZoneAt(60).GetId(), 0);
+    EnforceSingleEnabledStrokeInZone(*m_project, ZoneAt(60).GetId(), 0);
     EXPECT_EQ(ZoneAt(60).GetEnabledStrokeCount(), 1);
 
     for (auto it = ZoneAt(60).StrokeBegin(); it != ZoneAt(60).StrokeEnd(); ++it)
