@@ -72,6 +72,8 @@ public:
     virtual bool IsInTempFolder(const wxString& path) const = 0;
     // false shows the busy cursor, true the standard one.
     virtual void SetCursorIdle(bool idle) = 0;
+    // The state last set by SetCursorIdle (true before the first call).
+    virtual bool IsCursorIdle() const = 0;
     virtual void AddRecentFile(const wxString& path) = 0;
     // Sets the main frame's title; false when the top window is not a frame.
     virtual bool SetWindowTitle(const wxString& title) = 0;
@@ -93,9 +95,13 @@ class CNullAppShell : public IAppShell {
 public:
     wxString GetTempFolder() const override { return wxString(); }
     bool IsInTempFolder(const wxString&) const override { return false; }
-    void SetCursorIdle(bool) override {}
+    void SetCursorIdle(bool idle) override { m_idle = idle; }
+    bool IsCursorIdle() const override { return m_idle; }
     void AddRecentFile(const wxString&) override {}
     bool SetWindowTitle(const wxString&) override { return false; }
+
+private:
+    bool m_idle = true;
 };
 
 // The settings kept in a configuration store under "/Global".
