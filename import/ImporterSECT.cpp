@@ -63,6 +63,14 @@ void FillStroke(Project::CStroke& stroke, const SSectFile& f, const SSectBlock& 
                       CParamValue::Real(looped ? double(e.m_loopEnd) - double(e.m_crossFadeStart) : 0.0));
         edit.SetParam(kStrokeLoopDecay,
                       CParamValue::Real((double(block.m_decayA) + double(block.m_decayB)) * 0.5 / f.m_rate));
+    } else if (edit.GetParam(kStrokeLoopStart).GetNumber() < e.m_start) {
+        // The default loop start lies before the start, and the stroke's marker order would
+        // pull the start back to it: the unused loop becomes the last quarter of the sample,
+        // as for a created stroke.
+        const double quarter = std::max(1.0, (double(e.m_stop) - double(e.m_start)) * 0.25);
+        edit.SetParam(kStrokeLoopStart, CParamValue::Real(double(e.m_stop) - quarter));
+        edit.SetParam(kStrokeLoopLengthLong, CParamValue::Real(quarter));
+        edit.SetParam(kStrokeLoopXFadeLengthLong, CParamValue::Real(quarter * 0.15));
     }
     edit.SetParam(kStrokeStrength, CParamValue::Int(StrengthOf(e.m_level, block.m_referenceLevel)));
 }

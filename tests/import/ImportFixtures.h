@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -54,7 +55,8 @@ struct SSectSpec {
 struct SSectChunkSpec {
     int32_t m_reference = 1000;
     int32_t m_decayA = 0, m_decayB = 0;
-    int32_t m_count = -1;  // the stored count; -1 stores the number of entries
+    static constexpr int32_t kEntryCount = INT32_MIN;
+    int32_t m_count = kEntryCount;  // the stored count; kEntryCount stores the number of entries
     std::vector<SSectSpec> m_entries;
     int64_t m_dataSize = -1;  // bytes of chunk data; -1 the header and the entries
 };
@@ -70,7 +72,7 @@ inline std::vector<unsigned char> MakeSectChunk(const SSectChunkSpec& spec)
     put(2, uint32_t(spec.m_reference), 4);
     put(148, uint32_t(spec.m_decayA), 4);
     put(152, uint32_t(spec.m_decayB), 4);
-    put(298, uint32_t(spec.m_count < 0 ? int32_t(spec.m_entries.size()) : spec.m_count), 2);
+    put(298, uint32_t(spec.m_count == SSectChunkSpec::kEntryCount ? int32_t(spec.m_entries.size()) : spec.m_count), 2);
     for (size_t i = 0; i < spec.m_entries.size(); ++i) {
         const SSectSpec& e = spec.m_entries[i];
         const size_t at = 300 + 44 * i;
