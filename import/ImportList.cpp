@@ -203,7 +203,7 @@ void ImportList::LimitSegments(std::vector<SImportSegment>& segments) const
 int32_t ImportList::AssignSegments(Project::CProject& project, CImporter& importer,
                                    std::vector<SImportSegment>& segments) const
 {
-    const int low = CLimits::GetOrDefault().GetLowKey();
+    const CLimits& limits = CLimits::GetOrDefault();
     int32_t result = kImportSuccess;
     std::vector<SImportSegment> placed, waiting;
     for (SImportSegment& s : segments) {
@@ -224,8 +224,10 @@ int32_t ImportList::AssignSegments(Project::CProject& project, CImporter& import
     std::stable_sort(waiting.begin(), waiting.end(),
                      [](const SImportSegment& a, const SImportSegment& b) { return a.m_confidence > b.m_confidence; });
     for (SImportSegment& s : waiting) {
-        // A key below the keyboard searches from its lowest key.
-        const int32_t key = std::max<int32_t>(s.m_hasRootKey ? s.m_rootKey : m_settings.m_startKey, low);
+        // A key off the keyboard searches from its nearest end: the project's search answers
+        // a key outside the keyboard with itself when no zone is there.
+        const int32_t key = std::clamp<int32_t>(s.m_hasRootKey ? s.m_rootKey : m_settings.m_startKey,
+                                                limits.GetLowKey(), limits.GetHighKey());
         int32_t free = project.FindFreeRootKey(key, 0, true);
         if (free < 0)
             free = project.FindFreeRootKey(key, 1, true);

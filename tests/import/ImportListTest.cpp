@@ -237,6 +237,10 @@ TEST(ImportList, KeysNeverGoBelowTheKeyboard)
     CProject project;
     EXPECT_EQ(ImportList(Settings(EImportMode::kManual, nullptr, 16, 1)).AddFiles(files, project), 0);
     EXPECT_EQ(Keys(project), (std::vector<int>{17, 18, 19}));
+    // Keys past the top fail on their own key and find the nearest free keys below.
+    CProject top;
+    EXPECT_EQ(ImportList(Settings(EImportMode::kManual, nullptr, 107, 1)).AddFiles(files, top), 8);
+    EXPECT_EQ(Keys(top), (std::vector<int>{106, 107, 108}));
 }
 
 TEST(ImportList, FailuresCancelAndRunsWithoutASink)
