@@ -167,31 +167,32 @@ int32_t CImporterAudio::Analyse(const wxString& path, Project::CProject&, std::v
         segments.insert(segments.end(), found.begin(), found.end());
         return kImportSuccess;
     }
-    if (mode == int32_t(EImportMode::kAuto) || mode == int32_t(EImportMode::kSplit)) {
-        float threshold = 0.0f;
-        SplitByLevel(file, found, threshold);
-        if (!found.empty()) {
-            found.clear();
-            SplitByLevel(file, found, threshold);
-        }
-        const size_t needed = m_settings.m_allowTwoSegments || mode == int32_t(EImportMode::kSplit) ? 2 : 3;
-        if (found.size() >= needed) {
-            if (m_settings.m_detectPitch)
-                EstimateRootKeys(found, 10);
-            for (SImportSegment& s : found)
-                s.m_isSplit = true;
-            AddMargins(file, found);
-            segments.insert(segments.end(), found.begin(), found.end());
-            return kImportSuccess;
-        }
+    const bool split = (mode == int32_t(EImportMode::kAuto) || mode == int32_t(EImportMode::kSplit)) &&
+                       SplitAccepted(file, found);
+    if (!split) {
+        found.clear();
+        FindSounds(file, int32_t(EImportMode::kSingle), found);
     }
-    found.clear();
-    FindSounds(file, int32_t(EImportMode::kSingle), found);
     if (m_settings.m_detectPitch)
         EstimateRootKeys(found, 10);
+    for (SImportSegment& s : found)
+        s.m_isSplit = split;
     AddMargins(file, found);
     segments.insert(segments.end(), found.begin(), found.end());
     return kImportSuccess;
+}
+
+bool CImporterAudio::SplitAccepted(CAudioFile& file, std::vector<SImportSegment>& found) const
+{
+    // Threshold 0 is automatic; the second pass runs at the noise floor the first one measured.
+    float threshold = 0.0f;
+    SplitByLevel(file, found, threshold);
+    if (!found.empty()) {
+        found.clear();
+        SplitByLevel(file, found, threshold);
+    }
+    const bool two = m_settings.m_allowTwoSegments || m_settings.m_mode == int32_t(EImportMode::kSplit);
+    return found.size() >= (two ? 2u : 3u);
 }
 
 void CImporterAudio::EstimateRootKeys(std::vector<SImportSegment>& segments, int retries) const

@@ -58,6 +58,9 @@ public:
     // peak. 0, or 11 when the sample is 5 ms or shorter, too large, or has no loop.
     int32_t LimitSample(CAudioFile& file, SSampleSpan& span, bool capLoopStart, SSampleLoop& loop) const;
 
+    // Two level-split passes; true when they found enough notes to cut the file.
+    bool SplitAccepted(CAudioFile& file, std::vector<SImportSegment>& found) const;
+
     // Appends one segment per note in file order; thresholdDb 0 means automatic and then
     // receives the noise floor after the first note (dBFS, -75 to -1). Always 0.
     static int32_t SplitByLevel(CAudioFile& file, std::vector<SImportSegment>& segments, float& thresholdDb);
