@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int64_t kRatio = int64_t(int(std::pow(10.0, 1.1)) + 0.5);
+// 10^1.1 = 12.59, truncated to 12 (std::pow is not constexpr outside GCC).
+const int64_t kRatio = int64_t(int(std::pow(10.0, 1.1)) + 0.5);
 
 // The file's constants and channel count. A block longer than the file reads the same frames
 // as one of the file's length; the bound keeps a damaged rate field from sizing the buffer.
