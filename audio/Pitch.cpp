@@ -397,20 +397,11 @@ float CAStroke::GetPitchConfidence()
 
 namespace {
 
-class CFftPitchEstimator : public IPitchEstimator {
-public:
-    PitchEstimate EstimatePitchOfFile(CAudioFile& file, int first, int last, unsigned divisor) override
-    {
-        return NAudio::EstimatePitchOfFile(file, first, last, divisor);
-    }
-};
-
 }  // namespace
 
-void InstallPitchEstimator()
+PitchEstimate CFftPitchEstimator::EstimatePitchOfFile(CAudioFile& file, int first, int last, unsigned divisor)
 {
-    static CFftPitchEstimator estimator;
-    SetPitchEstimator(&estimator);
+    return NAudio::EstimatePitchOfFile(file, first, last, divisor);
 }
 
 }  // namespace NAudio

@@ -36,7 +36,11 @@ PitchEstimate EstimateStrokePitchCached(const CAStroke& stroke, double rate, int
 // The range chosen from the stroke's markers (the loop, or the two seconds before the stop).
 PitchEstimate EstimateStrokePitch(const CAStroke& stroke);
 
-// Installs the file estimator behind the importers' pitch seam; called once at start-up.
-void InstallPitchEstimator();
+// The file estimator behind the importers' pitch seam, installed at start-up in the
+// registry slot Kivo::TService<IPitchEstimator>.
+class CFftPitchEstimator : public IPitchEstimator {
+public:
+    PitchEstimate EstimatePitchOfFile(CAudioFile& file, int first, int last, unsigned divisor) override;
+};
 
 }  // namespace NAudio

@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "import/AudioFile.h"
-#include "import/ImportPrompt.h"
 #include "import/Importer.h"
+#include "kivo/app/UserPrompt.h"
 #include "kivo/filesystem/FileCollection.h"
+#include "project/ManagerServices.h"
 #include "project/Project.h"
 #include "src/framework/Limits.h"
 #include "src/framework/NoteNames.h"
@@ -49,7 +50,7 @@ int32_t ImportList::AddFiles(const wxArrayString& input, Project::CProject& proj
     wxArrayString files = input;
     if (files.size() > most) {
         files.erase(files.begin() + std::ptrdiff_t(most), files.end());
-        GetImportPrompt().MessageBox(
+        Kivo::GetUserPrompt().MessageBox(
             wxString::Format("Maximum number of input files is %d.\nThe exceeding files will be ignored.", int(most)),
             "Max number of input files", wxOK | wxICON_INFORMATION);
     }
@@ -228,9 +229,9 @@ int32_t ImportList::AssignSegments(Project::CProject& project, CImporter& import
         // a key outside the keyboard with itself when no zone is there.
         const int32_t key = std::clamp<int32_t>(s.m_hasRootKey ? s.m_rootKey : m_settings.m_startKey,
                                                 limits.GetLowKey(), limits.GetHighKey());
-        int32_t free = project.FindFreeRootKey(key, 0, true);
+        int32_t free = project.FindFreeRootKey(key, Project::ESearch::kUp, true);
         if (free < 0)
-            free = project.FindFreeRootKey(key, 1, true);
+            free = project.FindFreeRootKey(key, Project::ESearch::kDown, true);
         if (free < 0) {
             result = FirstFailure(result, kImportInvalidZone);
             continue;
@@ -264,10 +265,10 @@ void ImportList::CheckDuplicates(const wxArrayString& files) const
             list += wxString::Format("%s%s (%d files)", list.empty() ? "" : ", ", NoteNameFromNumber(key), counts[key]);
     if (list.empty())
         return;
-    GetImportPrompt().MessageBox(
+    Kivo::GetUserPrompt().MessageBox(
         wxString::Format("Input file duplicates was found for zone: %s.\n\nSamples will not be added from the duplicates.",
                          list),
         "Input file duplicates", wxOK | wxICON_INFORMATION);
-    if (!GetImportShell().IsCursorIdle())
-        GetImportShell().SetCursorIdle(false);
+    if (!Project::GetAppShell().IsCursorIdle())
+        Project::GetAppShell().SetCursorIdle(false);
 }

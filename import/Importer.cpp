@@ -8,9 +8,9 @@
 #include <string>
 
 #include "import/AudioFile.h"
-#include "import/ImportPrompt.h"
 #include "import/ImporterAudio.h"
 #include "import/ImporterSECT.h"
+#include "kivo/app/UserPrompt.h"
 #include "kivo/riff/Chunk.h"
 #include "kivo/riff/File.h"
 #include "src/framework/Limits.h"
@@ -170,7 +170,7 @@ int32_t DetectImporterKind(const SImportSettings&, const wxString& path)
     const Kivo::RIFF::CForm* root = file.IsOpened() ? file.CreateRoot(ext == "wav" ? 1 : 0) : nullptr;
     if (root && root->IsHeaderComplete() && root->IsForm())
         return 0;
-    GetImportPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
+    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
                                  wxOK | wxICON_ERROR);
     return 4;
 }

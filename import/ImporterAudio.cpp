@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "import/AudioFile.h"
-#include "import/ImportPrompt.h"
+#include "kivo/app/UserPrompt.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -19,7 +19,7 @@ using Project::CParamValue;
 
 int32_t OpenFailure(const wxString& path)
 {
-    GetImportPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
+    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
                                  wxOK | wxICON_ERROR);
     return kImportFileAccess;
 }
@@ -57,12 +57,13 @@ int32_t CreateOne(Project::CProject& project, const SCreate& c, const SSampleSpa
 {
     strokeId = project.CreateStroke(c.m_key.m_mediaId, double(loop.m_peak), c.m_key.m_key, c.m_key.m_strokeType,
                                     span.m_begin, span.m_end, span.m_start, span.m_stop, c.m_loop, loop.m_start,
-                                    loop.m_length, c.m_stayOnKey, c.m_down ? 1 : 0, c.m_key.m_fixed);
+                                    loop.m_length, c.m_stayOnKey, c.m_down ? Project::ESearch::kDown : Project::ESearch::kUp, c.m_key.m_fixed);
     const int32_t result = strokeId < 0 ? ResultOfStatus(project.GetLastStatus()) : kImportSuccess;
     // Digital silence has no logarithm: its strength is the parameter's lowest value.
     Project::CStroke* stroke = result == kImportSuccess ? project.GetStroke(strokeId) : nullptr;
     if (stroke && !(loop.m_peak > 0.0f))
-        project.SetStrokeParam(*stroke, Project::kStrokeStrength, CParamValue::Int(double(INT32_MIN)), 0);
+        project.SetStrokeParam(*stroke, Project::kStrokeStrength, CParamValue::Int(double(INT32_MIN)),
+                               Project::EStrokeSet::kPlain);
     return result;
 }
 
@@ -252,6 +253,7 @@ int32_t CImporterAudio::ImportSegment(SImportSegment& segment, Project::CProject
     const int warn = segment.m_pitchFailed ? 1 : segment.m_isDuplicate ? 2 : 0;
     if (warn != 0)
         if (Project::CStroke* stroke = project.GetStroke(id))
-            project.SetStrokeParam(*stroke, Project::kStrokeStrokeWarnInfo, CParamValue::Int(warn), 0);
+            project.SetStrokeParam(*stroke, Project::kStrokeStrokeWarnInfo, CParamValue::Int(warn),
+                                   Project::EStrokeSet::kPlain);
     return kImportSuccess;
 }

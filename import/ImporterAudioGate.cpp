@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "import/AudioFile.h"
-#include "import/ImportPrompt.h"
 #include "import/ImporterAudio.h"
+#include "kivo/app/UserPrompt.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool CImporterAudio::CheckFormat(const wxString& path) const
 {
     CAudioFile file(path);
     if (!file.IsOk()) {
-        GetImportPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
+        Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
                                      wxOK | wxICON_ERROR);
         return false;
     }
@@ -71,7 +71,7 @@ bool CImporterAudio::CheckFormat(const wxString& path) const
                                  file.GetChannels());
     }
     if (!ok)
-        GetImportPrompt().MessageBox(text, "Unsupported Audio File Format", wxOK | wxICON_ERROR);
+        Kivo::GetUserPrompt().MessageBox(text, "Unsupported Audio File Format", wxOK | wxICON_ERROR);
     return ok;
 }
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "import/ImportPrompt.h"
 #include "import/SectBlock.h"
+#include "kivo/app/UserPrompt.h"
 #include "kivo/riff/Chunk.h"
 #include "kivo/riff/File.h"
 #include "kivo/riff/WaveFile.h"
@@ -24,7 +24,7 @@ const Kivo::RIFF::FourCC kIdSect = Kivo::RIFF::MakeFourCC("sect");
 
 void ShowOpenFailure(const wxString& path)
 {
-    GetImportPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
+    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
                                  wxOK | wxICON_ERROR);
 }
 
@@ -125,7 +125,7 @@ int32_t CImporterSECT::ImportFile(const wxString& path, Project::CProject& proje
     if (!strokes.empty()) {
         Project::CSyncScope scope(project, 0);
         if (existing)
-            project.RemoveMediaFileStrokes(f.m_mediaId, 3);
+            project.RemoveMediaFileStrokes(f.m_mediaId, Project::ERefocus::kKeep);
         for (const Project::CStroke& stroke : strokes)
             project.AddStroke(key, stroke, false);
         project.UpdateZones();

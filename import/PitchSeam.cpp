@@ -1,5 +1,7 @@
 #include "import/PitchSeam.h"
 
+#include "kivo/app/Services.h"
+
 namespace {
 
 class CNoPitchEstimator : public IPitchEstimator {
@@ -7,17 +9,10 @@ public:
     PitchEstimate EstimatePitchOfFile(CAudioFile&, int, int, unsigned) override { return {}; }
 };
 
-CNoPitchEstimator g_none;
-IPitchEstimator* g_estimator = &g_none;
-
 }  // namespace
 
 IPitchEstimator& GetPitchEstimator()
 {
-    return *g_estimator;
-}
-
-void SetPitchEstimator(IPitchEstimator* estimator)
-{
-    g_estimator = estimator ? estimator : &g_none;
+    static CNoPitchEstimator none;
+    return Kivo::TService<IPitchEstimator>::GetOr(none);
 }

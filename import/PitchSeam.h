@@ -24,7 +24,6 @@ public:
     virtual PitchEstimate EstimatePitchOfFile(CAudioFile& file, int first, int last, unsigned divisor) = 0;
 };
 
-// The installed estimator, or one that answers {0, 0}.
+// The installed estimator (registry slot Kivo::TService<IPitchEstimator>), or one that
+// answers {0, 0}.
 IPitchEstimator& GetPitchEstimator();
-// Installs an estimator (not owned); nullptr restores the one that answers {0, 0}.
-void SetPitchEstimator(IPitchEstimator* estimator);

@@ -1,6 +1,8 @@
-// Do-nothing services and the settings kept in the configuration store.
+// The settings kept in the configuration store.
 
 #include "project/ManagerServices.h"
+
+#include "kivo/app/Services.h"
 
 namespace Project {
 
@@ -15,12 +17,10 @@ wxString ReadGlobal(const wxConfigBase& config, const char* key)
 
 }  // namespace
 
-int CNullUserPrompt::MessageBox(const wxString&, const wxString&, long style)
+IAppShell& GetAppShell()
 {
-    if (style & wxCANCEL) {
-        return wxCANCEL;
-    }
-    return (style & wxYES_NO) ? wxNO : wxOK;
+    static CNullAppShell standIn;
+    return Kivo::TService<IAppShell>::GetOr(standIn);
 }
 
 wxString CConfigProjectSettings::GetProjectFileDir() const
@@ -41,14 +41,6 @@ wxString CConfigProjectSettings::GetDefaultProjectDir() const
 wxString CConfigProjectSettings::GetWorkingDir() const
 {
     return ReadGlobal(m_config, "WorkingDir");
-}
-
-void SProgressRange::Report(int64_t done, int64_t total) const
-{
-    if (m_progress == nullptr || total <= 0) {
-        return;
-    }
-    m_progress->SetProgress(static_cast<int32_t>(m_first + (int64_t(m_last) - m_first) * done / total));
 }
 
 }  // namespace Project

@@ -20,11 +20,6 @@ namespace {
 
 CProjectManager* g_instance = nullptr;
 
-CNullUserPrompt g_nullPrompt;
-CMemoryProjectSettings g_nullSettings;
-CNullProgress g_nullProgress;
-CNullAppShell g_nullShell;
-
 const char* const kAppTitle = "Vask Sample Editor";
 const char* const kDefaultName = "Instrument";
 
@@ -49,10 +44,10 @@ private:
 }  // namespace
 
 CProjectManager::CProjectManager(IView* forward, const SManagerServices& services)
-    : m_forward(forward), m_progress(services.m_progress ? services.m_progress : &g_nullProgress),
-      m_prompt(services.m_prompt ? services.m_prompt : &g_nullPrompt),
-      m_settings(services.m_settings ? services.m_settings : &g_nullSettings),
-      m_shell(services.m_shell ? services.m_shell : &g_nullShell)
+    : m_forward(forward), m_progress(services.m_progress ? services.m_progress : &Kivo::GetProgress()),
+      m_prompt(services.m_prompt ? services.m_prompt : &Kivo::GetUserPrompt()),
+      m_settings(services.m_settings ? services.m_settings : &Kivo::GetProjectSettings()),
+      m_shell(services.m_shell ? services.m_shell : &GetAppShell())
 {
     g_instance = this;
     ResetProject(0);

@@ -36,7 +36,7 @@ void MakeTones(const VaskTest::CScratchDir& dir, const std::vector<int>& keys, c
             effect.replace(at, 3, std::to_string(2 * KeyFrequency(key)));
         for (size_t at; (at = effect.find("%3f")) != std::string::npos;)
             effect.replace(at, 3, std::to_string(3 * KeyFrequency(key)));
-        script << "sox -n " << format << " '" << FileOf(dir, key) << "' " << effect << " 2>/dev/null && ";
+        script << "sox -n " << format << " -t wavpcm '" << FileOf(dir, key) << "' " << effect << " 2>/dev/null && ";
     }
     script << "true";
     ASSERT_EQ(std::system(script.str().c_str()), 0);

@@ -361,11 +361,11 @@ TEST(PitchCache, FollowsTheProjectManager)
     Project::CProject& project = manager->GetProject();
     const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
     const int stroke = project.CreateStroke(media, 0.5, 60, 0, 0.0, 4410.0, -1.0, -1.0, false, -1.0, -1.0, true,
-                                            0, true);
+                                            Project::ESearch::kUp, true);
     ASSERT_GE(stroke, 0);
     GetPitchCache().Store(stroke, {440.0, 0.9f, 0, 100});
     GetPitchCache().Store(stroke + 1, {220.0, 0.9f, 0, 100});
-    ASSERT_TRUE(project.RemoveStroke(stroke, 0));
+    ASSERT_TRUE(project.RemoveStroke(stroke, Project::ERefocus::kNote));
     ASSERT_EQ(GetPitchCache().GetEntries().size(), 1u);
     EXPECT_EQ(GetPitchCache().GetEntries()[0].m_strokeId, stroke + 1);
 

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "import/ImportPrompt.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "project/ManagerServices.h"
 #include "import/ImportSettings.h"
 #include "import/PitchSeam.h"
 #include "tests/import/SectFixtures.h"
@@ -21,7 +23,7 @@
 
 namespace VaskTest {
 
-class CRecordingPrompt : public Project::IUserPrompt {
+class CRecordingPrompt : public Kivo::CNullUserPrompt {
 public:
     struct SBox {
         wxString text, title;
@@ -32,7 +34,6 @@ public:
         boxes.push_back({text, title, style});
         return wxOK;
     }
-    bool ChooseFile(const Project::SFileRequest&, Project::SFileAnswer&) override { return false; }
     std::vector<SBox> boxes;
 };
 
@@ -90,21 +91,12 @@ inline double KeyHz(int key)
     return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
 
-// Installs the recording prompt and shell for one test and removes them after it.
+// Installs the recording prompt and shell for one test; the previous ones come back after it.
 struct SImportSeams {
-    SImportSeams()
-    {
-        SetImportPrompt(&prompt);
-        SetImportShell(&shell);
-    }
-    ~SImportSeams()
-    {
-        SetImportPrompt(nullptr);
-        SetImportShell(nullptr);
-        SetPitchEstimator(nullptr);
-    }
     CRecordingPrompt prompt;
     CRecordingShell shell;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_prompt{prompt};
+    Kivo::TScopedService<Project::IAppShell> m_shell{shell};
 };
 
 }  // namespace VaskTest

@@ -161,7 +161,7 @@ TEST(ImportList, AutoPlacesDuplicatesOnTheNearestFreeKey)
     CScratchDir dir;
     SImportSeams seams;
     CScriptedEstimator c4([](const CScriptedEstimator::SCall&) { return PitchEstimate{KeyHz(60), 0.95f}; });
-    SetPitchEstimator(&c4);
+    Kivo::TScopedService<IPitchEstimator> installc4(c4);
     CRecordingProgress progress;
     SImportSettings s = Settings(EImportMode::kAuto, &progress);
     s.m_detectPitch = true;

@@ -374,7 +374,7 @@ TEST(ImporterAudio, RootKeysFromPitchRetryWithFallingDivisors)
     CScriptedEstimator late([](const CScriptedEstimator::SCall& c) {
         return c.divisor == 27 ? PitchEstimate{KeyHz(64), 0.9f} : PitchEstimate{KeyHz(64), 0.5f};
     });
-    SetPitchEstimator(&late);
+    Kivo::TScopedService<IPitchEstimator> installlate(late);
     const CImporterAudio importer = MakeImporter(Mode(EImportMode::kAuto));
     importer.EstimateRootKeys(one, 10);
     std::vector<unsigned> divisors;
@@ -397,7 +397,7 @@ TEST(ImporterAudio, RootKeysFromPitchRetryWithFallingDivisors)
                  {KeyHz(60) * 1.02, 0.9f, 60}};
     for (const SCase& c : cases) {
         CScriptedEstimator fixed([&c](const CScriptedEstimator::SCall&) { return PitchEstimate{c.hz, c.confidence}; });
-        SetPitchEstimator(&fixed);
+        Kivo::TScopedService<IPitchEstimator> installfixed(fixed);
         SImportSegment seg;
         seg.m_path = path;
         EXPECT_EQ(CImporterAudio::EstimateRootKey(file, seg, 0), c.key >= 0) << c.hz;
@@ -412,7 +412,7 @@ TEST(ImporterAudio, WarningValuesOfFailedEstimatesAndDuplicates)
     SImportSeams seams;
     const std::string path = WriteBursts(dir, "w.wav", 44100, {{1000, 30000, 9000}});
     CScriptedEstimator never([](const CScriptedEstimator::SCall&) { return PitchEstimate{}; });
-    SetPitchEstimator(&never);
+    Kivo::TScopedService<IPitchEstimator> installnever(never);
     SImportSettings s = Mode(EImportMode::kAuto);
     s.m_detectPitch = true;
     CImporterAudio importer = MakeImporter(s);

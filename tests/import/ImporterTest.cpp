@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "import/AudioFile.h"
-#include "import/ImportPrompt.h"
 #include "import/Importer.h"
 #include "import/ImporterAudio.h"
 #include "import/PitchSeam.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
 #include "tests/support/TestAudio.h"
 
 namespace {
 
-class CRecordingPrompt : public Project::IUserPrompt {
+class CRecordingPrompt : public Kivo::CNullUserPrompt {
 public:
     struct SBox {
         wxString text, title;
@@ -26,7 +27,6 @@ public:
         boxes.push_back({text, title, style});
         return wxOK;
     }
-    bool ChooseFile(const Project::SFileRequest&, Project::SFileAnswer&) override { return false; }
 };
 
 class CRecordingProgress : public IImportProgress {
@@ -200,7 +200,7 @@ TEST(Importer, ResultTexts)
 TEST(Importer, DetectImporterKind)
 {
     CRecordingPrompt prompt;
-    SetImportPrompt(&prompt);
+    Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     VaskTest::CScratchDir dir;
     const SImportSettings s;
     // Not a supported extension: none, and the file is never opened.
@@ -215,7 +215,6 @@ TEST(Importer, DetectImporterKind)
     EXPECT_EQ(prompt.boxes[0].title, "Unable to open audio file");
     EXPECT_EQ(prompt.boxes[0].text, "Unable to open " + gone + ".");
     EXPECT_EQ(prompt.boxes[0].style, long(wxOK | wxICON_ERROR));
-    SetImportPrompt(nullptr);
 }
 
 namespace {
@@ -240,10 +239,11 @@ TEST(Importer, PitchSeamAndKeyRule)
     EXPECT_EQ(GetPitchEstimator().EstimatePitchOfFile(none, 0, 0, 0).GetFrequency(), 0.0);
     CScriptedEstimator scripted;
     scripted.answer = {261.63, 0.9f};
-    SetPitchEstimator(&scripted);
-    EXPECT_EQ(GetPitchEstimator().EstimatePitchOfFile(none, 0, 0, 0).GetFrequency(), 261.63);
-    EXPECT_EQ(scripted.calls, 1);
-    SetPitchEstimator(nullptr);
+    {
+        Kivo::TScopedService<IPitchEstimator> installEstimator(scripted);
+        EXPECT_EQ(GetPitchEstimator().EstimatePitchOfFile(none, 0, 0, 0).GetFrequency(), 261.63);
+        EXPECT_EQ(scripted.calls, 1);
+    }
     EXPECT_EQ(GetPitchEstimator().EstimatePitchOfFile(none, 0, 0, 0).GetConfidence(), 0.0f);
 
     const struct {

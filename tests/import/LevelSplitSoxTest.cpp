@@ -65,7 +65,7 @@ TEST(LevelSplitSox, OneSegmentPerPluckedNote)
                 ASSERT_TRUE(VaskTest::RunSox(inputs + " " + Quote(dir / "notes.wav")));
                 ASSERT_TRUE(VaskTest::RunSox("-m -v 1 " + Quote(dir / "notes.wav") + " -v 1 " +
                                              Quote(dir / "noise.wav") + " -b " + std::to_string(bits) + " -c " +
-                                             std::to_string(channels) + " " + Quote(dir / "take.wav")));
+                                             std::to_string(channels) + " -t wavpcm " + Quote(dir / "take.wav")));
                 ASSERT_TRUE(VaskTest::RunSox(Quote(dir / "take.wav") + " " + Quote(dir / "take.aif")));
                 const auto segments = Split(dir / "take.wav");
                 ASSERT_EQ(segments.size(), size_t(count));

@@ -7,8 +7,9 @@
 #include <wx/filename.h>
 
 #include "import/ImportList.h"
-#include "import/ImportPrompt.h"
 #include "import/Importer.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
 #include "project/FileResult.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -24,13 +25,13 @@ const char kUsage[] =
     "[--loop-percent P] [--exact-cut] [--continuous] [--two-segments] [--selection B E] (FILES... | --folder DIR)";
 
 // Message boxes and status texts go to stderr.
-class CStderrPrompt : public Project::CNullUserPrompt {
+class CStderrPrompt : public Kivo::CNullUserPrompt {
 public:
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {
         std::fprintf(stderr, "[%s] %s\n", static_cast<const char*>(title.utf8_str()),
                      static_cast<const char*>(text.utf8_str()));
-        return Project::CNullUserPrompt::MessageBox(text, title, style);
+        return Kivo::CNullUserPrompt::MessageBox(text, title, style);
     }
 };
 
@@ -160,7 +161,7 @@ int Import(const VaskTool::Args& args)
     }
     CStderrPrompt prompt;
     CStderrProgress progress;
-    SetImportPrompt(&prompt);
+    Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     r.settings.Assign(r.settings, &progress);
     const int32_t before = project.GetMaxStrokeId();
     int32_t result = 0;
@@ -174,7 +175,6 @@ int Import(const VaskTool::Args& args)
         else
             result = list.AddFiles(r.files, project);
     }
-    SetImportPrompt(nullptr);
     std::printf("result %d %s\n", result, static_cast<const char*>(GetImportResultText(result).utf8_str()));
     for (auto z = project.GetZoneBegin(); z != project.GetZoneEnd(); ++z)
         for (auto s = (**z).StrokeBegin(); s != (**z).StrokeEnd(); ++s)
