@@ -92,11 +92,11 @@ void Compare(const char* title, const wxArrayString& files, EImportMode mode, co
 int main(int argc, char** argv)
 {
     wxInitializer init(argc, argv);
-    const auto dir = std::filesystem::temp_directory_path() / "vask-bench-import" / "notes";
+    const auto dir = std::filesystem::temp_directory_path() / "vask-bench-import" / "notes-pcm";
     std::filesystem::create_directories(dir);
     const std::string note = (dir / "note.wav").string();
     if (!std::filesystem::exists(note) &&
-        !Run("sox -n -r 48000 -b 24 -c 2 '" + note + "' synth 4.5 pluck 220 fade 0 4.5 0.5 pad 0.2 0.3 2>/dev/null")) {
+        !Run("sox -n -r 48000 -b 24 -c 2 -t wavpcm '" + note + "' synth 4.5 pluck 220 fade 0 4.5 0.5 pad 0.2 0.3 2>/dev/null")) {
         std::fprintf(stderr, "sox could not make the note\n");
         return 1;
     }
@@ -107,9 +107,9 @@ int main(int argc, char** argv)
             std::filesystem::copy_file(note, path);
         notes.Add(wxString::FromUTF8(path.string()));
     }
-    const std::string take = (dir.parent_path() / "take100.wav").string();
+    const std::string take = (dir.parent_path() / "take100-pcm.wav").string();
     if (!std::filesystem::exists(take) &&
-        !Run("sox -n -r 48000 -b 24 -c 2 '" + take +
+        !Run("sox -n -r 48000 -b 24 -c 2 -t wavpcm '" + take +
              "' synth 3 pluck 220 fade 0 3 0.2 pad 0 3 repeat 99 2>/dev/null")) {
         std::fprintf(stderr, "sox could not make the take\n");
         return 1;

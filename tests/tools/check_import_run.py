@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """vask-tool import end to end on notes that sox makes: a folder of named notes with the root
 key from the name, the same notes as anonymous takes with pitch detection, and a take of
-twelve notes cut by level. Each project is saved, read again, and a rendered zone sounds at
+twelve notes cut by level (plain PCM WAV files: the reader refuses the extensible format). Each project is saved, read again, and a rendered zone sounds at
 its note's frequency."""
 import os
 import re
@@ -27,7 +27,7 @@ def sox(*args):
 
 
 def note(path, name, synth, rate, bits, channels, length=1.0):
-    sox('-n', '-r', str(rate), '-b', str(bits), '-c', str(channels), path, 'synth', str(length), synth, name,
+    sox('-n', '-r', str(rate), '-b', str(bits), '-c', str(channels), '-t', 'wavpcm', path, 'synth', str(length), synth, name,
         'fade', '0', str(length), '0.2', 'pad', '0.1', '0.3', 'vol', '0.7')
 
 
@@ -89,11 +89,11 @@ def main():
         parts = []
         for i in range(12):
             part = os.path.join(work, 'part%02d.wav' % i)
-            sox('-n', '-r', '48000', '-b', '24', '-c', '2', part, 'synth', '0.4', 'pluck', NAMES[i] + '4',
+            sox('-n', '-r', '48000', '-b', '24', '-c', '2', '-t', 'wavpcm', part, 'synth', '0.4', 'pluck', NAMES[i] + '4',
                 'fade', '0', '0.4', '0.1', 'pad', '0', '0.5', 'vol', '0.6')
             parts.append(part)
         take = os.path.join(work, 'take.wav')
-        sox(*parts, take)
+        sox(*parts, '-t', 'wavpcm', take)
         p3 = os.path.join(work, 'split.vsmpproj')
         code, out, err = run('import', p3, '--mode', 'split', '--start-key', '48', take)
         expect('split import', (code, out.splitlines()[0] if out else ''), (0, 'result 0 Success'))
