@@ -2,6 +2,8 @@
 
 #include "project/ManagerServices.h"
 
+#include "kivo/app/Services.h"
+
 namespace Project {
 
 namespace {
@@ -14,6 +16,12 @@ wxString ReadGlobal(const wxConfigBase& config, const char* key)
 }
 
 }  // namespace
+
+IAppShell& GetAppShell()
+{
+    static CNullAppShell standIn;
+    return Kivo::TService<IAppShell>::GetOr(standIn);
+}
 
 wxString CConfigProjectSettings::GetProjectFileDir() const
 {

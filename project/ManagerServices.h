@@ -40,6 +40,8 @@ public:
     virtual bool IsInTempFolder(const wxString& path) const = 0;
     // false shows the busy cursor, true the standard one.
     virtual void SetCursorIdle(bool idle) = 0;
+    // The state last set by SetCursorIdle (true before the first call).
+    virtual bool IsCursorIdle() const = 0;
     virtual void AddRecentFile(const wxString& path) = 0;
     // Sets the main frame's title; false when the top window is not a frame.
     virtual bool SetWindowTitle(const wxString& title) = 0;
@@ -50,10 +52,18 @@ class CNullAppShell : public IAppShell {
 public:
     wxString GetTempFolder() const override { return wxString(); }
     bool IsInTempFolder(const wxString&) const override { return false; }
-    void SetCursorIdle(bool) override {}
+    void SetCursorIdle(bool idle) override { m_idle = idle; }
+    bool IsCursorIdle() const override { return m_idle; }
     void AddRecentFile(const wxString&) override {}
     bool SetWindowTitle(const wxString&) override { return false; }
+
+private:
+    bool m_idle = true;
 };
+
+// The installed shell (registry slot Kivo::TService<IAppShell>), or a do-nothing one that
+// keeps the cursor state. GUI thread only.
+IAppShell& GetAppShell();
 
 // The settings kept in a configuration store under "/Global".
 class CConfigProjectSettings : public IProjectSettings {
@@ -68,8 +78,8 @@ private:
     wxConfigBase& m_config;
 };
 
-// The manager's collaborators; a null member stands for the installed service (kivo/app)
-// or, for the shell, the do-nothing instance.
+// The manager's collaborators; a null member stands for the installed service (kivo/app,
+// or GetAppShell for the shell).
 struct SManagerServices {
     IUserPrompt* m_prompt = nullptr;
     IProjectSettings* m_settings = nullptr;

@@ -20,8 +20,6 @@ namespace {
 
 CProjectManager* g_instance = nullptr;
 
-CNullAppShell g_nullShell;
-
 const char* const kAppTitle = "Vask Sample Editor";
 const char* const kDefaultName = "Instrument";
 
@@ -49,7 +47,7 @@ CProjectManager::CProjectManager(IView* forward, const SManagerServices& service
     : m_forward(forward), m_progress(services.m_progress ? services.m_progress : &Kivo::GetProgress()),
       m_prompt(services.m_prompt ? services.m_prompt : &Kivo::GetUserPrompt()),
       m_settings(services.m_settings ? services.m_settings : &Kivo::GetProjectSettings()),
-      m_shell(services.m_shell ? services.m_shell : &g_nullShell)
+      m_shell(services.m_shell ? services.m_shell : &GetAppShell())
 {
     g_instance = this;
     ResetProject(0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pitch estimates on 16384-frame windows against aubio and a reused FFTW plan; level
 # segmentation of a 10-minute 24-bit stereo take against libsndfile (and sox's silence split,
-# for information).
+# for information); whole imports (a folder of named notes, a split take) against libsndfile.
 set -euo pipefail
 "$VASK_BENCH_BIN/import/bench_pitch" "$@"
 "$VASK_BENCH_BIN/import/bench_split" "$@"
+"$VASK_BENCH_BIN/import/bench_import" "$@"

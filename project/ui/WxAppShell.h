@@ -18,6 +18,7 @@ public:
     wxString GetTempFolder() const override { return m_temp; }
     bool IsInTempFolder(const wxString& path) const override;
     void SetCursorIdle(bool idle) override;
+    bool IsCursorIdle() const override { return !m_busy; }
     void AddRecentFile(const wxString& path) override;
     bool SetWindowTitle(const wxString& title) override;
 

@@ -52,6 +52,7 @@ public:
     wxString GetTempFolder() const override { return m_temp; }
     bool IsInTempFolder(const wxString& path) const override;
     void SetCursorIdle(bool idle) override { m_idle = idle; }
+    bool IsCursorIdle() const override { return m_idle; }
     void AddRecentFile(const wxString& path) override { m_recent.push_back(path); }
     bool SetWindowTitle(const wxString& title) override
     {

@@ -1,0 +1,193 @@
+// vask-tool import: one import run into a project file, as the import page would make it.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <wx/filename.h>
+
+#include "import/ImportList.h"
+#include "import/Importer.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "project/FileResult.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "project/SyncScope.h"
+#include "tools/vask-tool/Command.h"
+
+namespace {
+
+const char kUsage[] =
+    "PROJECT --mode add|single|selection|multi|auto|manual|split [--kind 0|1|2|3] [--start-key K] "
+    "[--interval N] [--root-from-name] [--rule name|number] [--detect-pitch] [--threshold DB] "
+    "[--loop-percent P] [--exact-cut] [--continuous] [--two-segments] [--selection B E] (FILES... | --folder DIR)";
+
+// Message boxes and status texts go to stderr.
+class CStderrPrompt : public Kivo::CNullUserPrompt {
+public:
+    int MessageBox(const wxString& text, const wxString& title, long style) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", static_cast<const char*>(title.utf8_str()),
+                     static_cast<const char*>(text.utf8_str()));
+        return Kivo::CNullUserPrompt::MessageBox(text, title, style);
+    }
+};
+
+class CStderrProgress : public IImportProgress {
+public:
+    bool OnImportProgress(int32_t) override { return true; }
+    void OnImportMessage(const wxString& text) override
+    {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+    }
+};
+
+bool ToInt(const std::string& text, int32_t& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = int32_t(v);
+    return true;
+}
+
+struct SRequest {
+    wxString project;
+    SImportSettings settings;
+    wxArrayString files;
+    wxString folder;
+};
+
+bool TakeValue(const VaskTool::Args& args, size_t& i, std::string& value)
+{
+    if (i + 1 >= args.size())
+        return false;
+    value = args[++i];
+    return true;
+}
+
+bool ParseOption(const VaskTool::Args& args, size_t& i, SRequest& r)
+{
+    static const std::map<std::string, EImportMode> modes = {
+        {"add", EImportMode::kAdd},       {"single", EImportMode::kSingle}, {"selection", EImportMode::kSelection},
+        {"multi", EImportMode::kMulti},   {"auto", EImportMode::kAuto},     {"manual", EImportMode::kManual},
+        {"split", EImportMode::kSplit}};
+    static const std::map<std::string, int32_t SImportSettings::*> numbers = {
+        {"--kind", &SImportSettings::m_importerKind},    {"--start-key", &SImportSettings::m_startKey},
+        {"--interval", &SImportSettings::m_keyInterval}, {"--threshold", &SImportSettings::m_thresholdDb},
+        {"--loop-percent", &SImportSettings::m_loopLengthPercent}};
+    static const std::map<std::string, bool SImportSettings::*> flags = {
+        {"--root-from-name", &SImportSettings::m_rootFromName},
+        {"--detect-pitch", &SImportSettings::m_detectPitch},
+        {"--two-segments", &SImportSettings::m_allowTwoSegments}};
+    SImportSettings& s = r.settings;
+    const std::string& a = args[i];
+    std::string v;
+    if (flags.count(a)) {
+        s.*flags.at(a) = true;
+    } else if (a == "--exact-cut" || a == "--continuous") {
+        (a == "--exact-cut" ? s.m_exactCut : s.m_continuous) = 1;
+    } else if (numbers.count(a)) {
+        return TakeValue(args, i, v) && ToInt(v, s.*numbers.at(a));
+    } else if (a == "--mode") {
+        if (!TakeValue(args, i, v) || !modes.count(v))
+            return false;
+        s.m_mode = int32_t(modes.at(v));
+    } else if (a == "--rule") {
+        if (!TakeValue(args, i, v) || (v != "name" && v != "number"))
+            return false;
+        s.m_nameRule = v == "number" ? 1 : 0;
+    } else if (a == "--selection") {
+        std::string e;
+        return TakeValue(args, i, v) && TakeValue(args, i, e) && ToInt(v, s.m_selectionBegin) &&
+               ToInt(e, s.m_selectionEnd);
+    } else if (a == "--folder") {
+        if (!TakeValue(args, i, v))
+            return false;
+        wxFileName folder = wxFileName::DirName(wxString::FromUTF8(v));
+        folder.MakeAbsolute();
+        r.folder = folder.GetPath();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseRequest(const VaskTool::Args& args, SRequest& r)
+{
+    bool haveMode = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) == 0) {
+            haveMode = haveMode || args[i] == "--mode";
+            if (!ParseOption(args, i, r))
+                return false;
+        } else if (r.project.empty()) {
+            r.project = wxString::FromUTF8(args[i]);
+        } else {
+            wxFileName file(wxString::FromUTF8(args[i]));
+            file.MakeAbsolute();
+            r.files.Add(file.GetFullPath());
+        }
+    }
+    return haveMode && !r.project.empty() && (r.files.empty() != r.folder.empty());
+}
+
+void PrintStroke(int key, const Project::CStroke& s)
+{
+    using namespace Project;
+    std::printf("key %d begin %.3f start %.3f stop %.3f end %.3f loop %.3f %.3f xfade %.3f strength %d warn %d\n", key,
+                s.GetNumber(kStrokeBegin), s.GetNumber(kStrokeStart), s.GetNumber(kStrokeStop),
+                s.GetNumber(kStrokeEnd), s.GetNumber(kStrokeLoopStart), s.GetNumber(kStrokeLoopLengthLong),
+                s.GetNumber(kStrokeLoopXFadeLengthLong), s.GetInt(kStrokeStrength), s.GetInt(kStrokeStrokeWarnInfo));
+}
+
+int Import(const VaskTool::Args& args)
+{
+    SRequest r;
+    if (!ParseRequest(args, r)) {
+        std::fprintf(stderr, "usage: vask-tool import %s\n", kUsage);
+        return 2;
+    }
+    Project::CProject project;
+    if (wxFileName::FileExists(r.project)) {
+        const int rc = Project::ReadProjectFile(r.project, project);
+        if (rc != Project::kFileOk) {
+            std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+            return 1;
+        }
+    }
+    CStderrPrompt prompt;
+    CStderrProgress progress;
+    Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
+    r.settings.Assign(r.settings, &progress);
+    const int32_t before = project.GetMaxStrokeId();
+    int32_t result = 0;
+    {
+        Project::CSyncScope scope(project, 0);
+        ImportList list(r.settings);
+        if (!r.folder.empty())
+            result = list.AddFolder(r.folder, project);
+        else if (r.settings.m_mode == int32_t(EImportMode::kSelection))
+            result = list.AnalyseFile(r.files[0], project);
+        else
+            result = list.AddFiles(r.files, project);
+    }
+    std::printf("result %d %s\n", result, static_cast<const char*>(GetImportResultText(result).utf8_str()));
+    for (auto z = project.GetZoneBegin(); z != project.GetZoneEnd(); ++z)
+        for (auto s = (**z).StrokeBegin(); s != (**z).StrokeEnd(); ++s)
+            if ((**s).GetId() > before)
+                PrintStroke((**z).GetInt(Project::kZoneRootKey), **s);
+    const int rc = Project::WriteProjectFile(r.project, project);
+    if (rc != Project::kFileOk) {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+        return 1;
+    }
+    return 0;
+}
+
+VaskTool::CRegister r("import", kUsage, Import);
+
+}  // namespace
