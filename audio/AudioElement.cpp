@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/ProjectAudio.h"
+
 namespace NAudio {
 
 CAudioElement::CAudioElement(std::shared_ptr<CAStroke> stroke, IRealTimeNotify* target, double outputRate)
@@ -71,6 +73,11 @@ void CAudioElement::Seek(int32_t readerFrame)
 void CAudioElement::SetPosition(int32_t frame)
 {
     Seek(std::max(frame, 0));
+}
+
+bool CAudioElement::Refresh(const Project::CProject& project, const Project::CSyncInfo& changes)
+{
+    return Refresh(CProjectAccess(project), CSyncChanges(changes));
 }
 
 bool CAudioElement::Refresh(const IProjectAccess& project, const IChangeSet& changes)

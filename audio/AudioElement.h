@@ -11,6 +11,11 @@
 #include "audio/AStroke.h"
 #include "audio/StrokeInterpolator.h"
 
+namespace Project {
+class CProject;
+class CSyncInfo;
+}  // namespace Project
+
 namespace NAudio {
 
 class CAudioElement {
@@ -36,6 +41,8 @@ public:
     void TakePlayFrom(const CAudioElement& other, int32_t frame);
     // Reader restarts at `frame` frames after the play's begin (GUI thread).
     void SetPosition(int32_t frame);
+    // Follows a project change (GUI thread); true when the rendering changed.
+    bool Refresh(const Project::CProject& project, const Project::CSyncInfo& changes);
     bool Refresh(const IProjectAccess& project, const IChangeSet& changes);
     // Renders the first frames and reserves the chain's buffers, so that the audio thread
     // only renders into buffers the element already owns; the position is kept.
