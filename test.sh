@@ -10,4 +10,4 @@ cmake --build build-test -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PATH="$PWD/build-test/tools/vask-tool:$PATH"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900
+  ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 -LE device

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-// As in the resampler: 8-float vectors where the processor has them, the same frames.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// As in the resampler: 8-float vectors where the processor has them, the same frames (not
+// under ThreadSanitizer, whose runtime is not up yet when the clones are resolved).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define CASCADE_CLONES __attribute__((target_clones("avx2", "default")))
 #define CASCADE_INLINE __attribute__((always_inline)) inline
 #else

@@ -3,8 +3,9 @@
 #include <cmath>
 
 // The x86-64 baseline has 4-float vectors; where the processor has 8-float ones the dot
-// products run on those (the same operations lane by lane, so the same frames).
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// products run on those (the same operations lane by lane, so the same frames). Not under
+// ThreadSanitizer: its runtime is not up yet when the clones are resolved at load time.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define RESAMPLER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define RESAMPLER_CLONES

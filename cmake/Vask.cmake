@@ -1,5 +1,14 @@
 # Build helpers shared by every area.
 
+option(VASK_TSAN "Build with ThreadSanitizer (for the audio thread's hand-offs)" OFF)
+if(VASK_SANITIZE AND VASK_TSAN)
+  message(FATAL_ERROR "VASK_SANITIZE and VASK_TSAN exclude each other")
+endif()
+if(VASK_TSAN)
+  add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(VASK_SANITIZE)
   add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

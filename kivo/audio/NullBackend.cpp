@@ -405,10 +405,11 @@ int CNullBackend::Pump(unsigned long frames)
     return ran;
 }
 
-void CNullBackend::StartThread()
+void CNullBackend::StartThread(double speed)
 {
     if (m_running.exchange(true))
         return;
+    m_speed = std::max(speed, 1e-3);
     m_thread = std::thread([this] { ThreadMain(); });
 }
 
@@ -442,7 +443,7 @@ void CNullBackend::ThreadMain()
                 }
         }
         Pump(frames);
-        next += std::chrono::microseconds(int64_t(1e6 * double(frames) / rate));
+        next += std::chrono::microseconds(int64_t(1e6 * double(frames) / rate / m_speed));
         std::this_thread::sleep_until(next);
     }
     std::lock_guard wait(m_waitMutex);

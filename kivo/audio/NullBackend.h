@@ -56,8 +56,8 @@ public:
     int Pump(unsigned long frames);
     void SetStalled(bool stalled) { m_stalled = stalled; }
     // Threaded mode: a thread of its own calls Pump with the buffer size of the started
-    // stream at the pace of its sample rate.
-    void StartThread();
+    // stream at the pace of its sample rate, `speed` times faster.
+    void StartThread(double speed = 1.0);
     void StopThread();
     // Waits until the thread has run at least `buffers` buffers in all.
     void WaitForBuffers(uint64_t buffers);
@@ -116,6 +116,7 @@ private:
     std::atomic<uint64_t> m_buffers{0};
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    double m_speed = 1.0;
     std::mutex m_waitMutex;
     std::condition_variable m_waitCond;
 };

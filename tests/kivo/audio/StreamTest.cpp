@@ -85,6 +85,10 @@ TEST(Stream, CallbackFillsEveryBufferAndLaterCallbackIsCalled)
     audio.backend->Pump(512);
     EXPECT_EQ(cb.calls, 2);
     EXPECT_EQ(cb.lastFrames, 512u);
+    audio.backend->SetStalled(true);  // a stalled card delivers no buffers
+    EXPECT_EQ(audio.backend->Pump(512), 0);
+    EXPECT_EQ(cb.calls, 2);
+    audio.backend->SetStalled(false);
     EXPECT_TRUE(cb.sawInput);
     EXPECT_TRUE(AllEqual(audio.backend->GetCapturedOutput(), 1000.0f / 32768.0f));
     EXPECT_EQ(stream->SetCallback(nullptr), &cb);
