@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include <wx/app.h>
@@ -243,4 +244,27 @@ TEST(Stream, AccessorsReadTheSpec)
     EXPECT_EQ(stream->GetSampleFormat(0), kFormatInt24);
     EXPECT_EQ(stream->GetBytesPerSample(0), 3);
     EXPECT_EQ(stream->GetBytesPerSample(1), 2);
+}
+
+// Scripted input from a block of samples repeats, and a mono block feeds every channel.
+TEST(Stream, InputFromSamplesRepeats)
+{
+    SNullAudio audio;
+    audio.backend->SetInputSamples({0.5f, -0.5f, 0.25f}, 1);
+    CInputSink sink;
+    auto stream = audio.System().CreateStream(MakeSpec(0, 2, kFormatInt16, -1), &sink, 0);
+    ASSERT_TRUE(stream);
+    stream->Start();
+    audio.backend->Pump(4);
+    audio.backend->Pump(2);
+    EXPECT_EQ(stream->Poll(), 2);
+    sink.Drain();
+    ASSERT_EQ(sink.events.size(), 2u);
+    const int16_t expect[] = {16384, 16384, -16384, -16384, 8192, 8192, 16384, 16384,
+                              -16384, -16384, 8192, 8192};
+    std::vector<int16_t> got(12);
+    std::memcpy(got.data(), sink.events[0].GetBuffer(), 16);
+    std::memcpy(got.data() + 8, sink.events[1].GetBuffer(), 8);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(got[size_t(i)], expect[i], 1) << i;
 }
