@@ -64,8 +64,8 @@ CStreamBase::~CStreamBase()
 {
     m_destroying = true;
     std::unique_lock lock(m_mutex);  // waits for a buffer that is running
-    if (m_callback)
-        m_callback->Detach(*this);
+    if (ICallback* callback = m_callback.load())
+        callback->Detach(*this);
     if (m_handle) {
         Store(m_backend->CloseStream(m_handle));
         m_handle = nullptr;
@@ -108,13 +108,10 @@ bool CStreamBase::IsActive() const
 
 ICallback* CStreamBase::SetCallback(ICallback* callback)
 {
-    if (m_destroying) {  // the destructor holds the lock already
-        std::swap(m_callback, callback);
-        return callback;
-    }
+    if (m_destroying)  // the destructor holds the lock already
+        return m_callback.exchange(callback);
     std::lock_guard lock(m_mutex);
-    std::swap(m_callback, callback);
-    return callback;
+    return m_callback.exchange(callback);
 }
 
 wxEvtHandler* CStreamBase::SetEventHandler(wxEvtHandler* handler, int id)
@@ -167,8 +164,8 @@ void CStreamBase::OnPaCallback(const void* input, void* output, unsigned long fr
         Silence(output, frames);
         return;
     }
-    if (m_callback)
-        m_callback->OnAudio(*this, input, output, frames);
+    if (ICallback* callback = m_callback.load(std::memory_order_relaxed))
+        callback->OnAudio(*this, input, output, frames);
     else
         Silence(output, frames);
     if (m_handler && input)
@@ -177,7 +174,7 @@ void CStreamBase::OnPaCallback(const void* input, void* output, unsigned long fr
 
 void CStreamBase::OnStreamFinished()
 {
-    if (ICallback* callback = m_callback)
+    if (ICallback* callback = m_callback.load(std::memory_order_acquire))
         callback->OnFinished(*this);
 }
 
@@ -209,8 +206,8 @@ int CStreamBase::Poll()
         }
         m_pendingFrames = -1;
     }
-    if (m_callback)
-        m_callback->OnPoll(*this);
+    if (ICallback* callback = m_callback.load(std::memory_order_relaxed))
+        callback->OnPoll(*this);
     return queued;
 }
 

@@ -111,7 +111,8 @@ private:
     bool m_destroying = false;
     wxEvtHandler* m_handler = nullptr;
     int m_eventId = -1;
-    ICallback* m_callback = nullptr;
+    // Atomic as well, for the finished notice, which arrives without the lock.
+    std::atomic<ICallback*> m_callback{nullptr};
     // Input copies: [int32 frame count][bytes] per buffer; audio thread writes, GUI reads.
     std::unique_ptr<CRingBuffer> m_input;
     std::vector<uint8_t> m_pollBuffer;
