@@ -71,12 +71,11 @@ int CStrokeFader::MixPiece(int32_t n, float* dst)
 
 void CStrokeFader::Switch()
 {
-    const size_t count = m_retiredCount.load(std::memory_order_relaxed);
-    CAudioElement* old = m_current.load(std::memory_order_relaxed);
-    if (count < kMaxRetired) {
-        m_retired[count] = old;
-        m_retiredCount.store(count + 1, std::memory_order_relaxed);
-    }
+    std::unique_ptr<CAudioElement> old(m_current.load(std::memory_order_relaxed));
+    // The list is collected before every cross-fade, so it always has room; were it full,
+    // the element would be left undeleted rather than freed here.
+    if (!m_retired.Retire(std::move(old)))
+        (void)old.release();
     m_current.store(m_next.load(std::memory_order_relaxed), std::memory_order_release);
     m_fade = 0.0f;
     m_fadeFrames = 0;
@@ -117,12 +116,7 @@ void CStrokeFader::DeleteRetired()
 {
     if (IsFading())
         return;
-    const size_t count = m_retiredCount.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < count; ++i) {
-        delete m_retired[i];
-        m_retired[i] = nullptr;
-    }
-    m_retiredCount.store(0, std::memory_order_relaxed);
+    m_retired.Collect();
 }
 
 void CStrokeFader::Reset()

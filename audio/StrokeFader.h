@@ -14,6 +14,7 @@
 #include <wx/event.h>
 
 #include "audio/AudioElement.h"
+#include "tumo/RetireList.h"
 
 namespace NAudio {
 
@@ -67,8 +68,7 @@ private:
     std::vector<std::unique_ptr<CAudioElement>> m_pending;
     // Filled by the audio thread at a switch (fixed room, no allocation), emptied by the
     // GUI thread while no cross-fade runs.
-    std::array<CAudioElement*, kMaxRetired> m_retired{};
-    std::atomic<size_t> m_retiredCount{0};
+    Tumo::TRetireList<std::unique_ptr<CAudioElement>, kMaxRetired> m_retired;
     std::atomic<bool> m_switched{false};
     std::vector<float> m_bufferA, m_bufferB;
 };

@@ -3,8 +3,6 @@
 // equaliser, fade). Rendering is pulled from the end: each vector renders what it is asked
 // from the frames of the vector before it and keeps them in its main buffer.
 
-#include <string>
-
 #include "audio/BlockBuffer.h"
 #include "audio/ProjectAccess.h"
 #include "audio/RenderSettings.h"
@@ -13,7 +11,8 @@ namespace NAudio {
 
 class CVectorBase {
 public:
-    CVectorBase(int type, std::string name) : m_type(type), m_name(std::move(name)) {}
+    // name: a string literal (no copy is kept).
+    CVectorBase(int type, const char* name) : m_type(type), m_name(name) {}
     CVectorBase(const CVectorBase&) = default;
     CVectorBase& operator=(const CVectorBase&) = delete;
     virtual ~CVectorBase() = default;
@@ -51,7 +50,7 @@ public:
 
     void SetType(int type) { m_type = type; }
     int GetType() const { return m_type; }
-    const std::string& GetName() const { return m_name; }
+    const char* GetName() const { return m_name; }
     CBlockBuffer& Main() { return m_main; }
     const CBlockBuffer& Main() const { return m_main; }
     CBlockBuffer& Second() { return m_second; }
@@ -59,7 +58,7 @@ public:
 
 protected:
     int m_type;
-    std::string m_name;
+    const char* m_name;
     CBlockBuffer m_main;
     CBlockBuffer m_second;
 };
@@ -68,8 +67,8 @@ protected:
 template <class TPrev>
 class TVectorAfter : public CVectorBase {
 public:
-    TVectorAfter(int type, std::string name, TPrev* previous)
-        : CVectorBase(type, std::move(name)), m_prev(previous)
+    TVectorAfter(int type, const char* name, TPrev* previous)
+        : CVectorBase(type, name), m_prev(previous)
     {
     }
     TVectorAfter(const TVectorAfter& other, TPrev* previous) : CVectorBase(other), m_prev(previous) {}

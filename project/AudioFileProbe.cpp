@@ -1,5 +1,7 @@
 #include "project/AudioFileProbe.h"
 
+#include "kivo/app/Services.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,7 +14,6 @@ namespace Project {
 
 namespace {
 
-IAudioFileProbe* g_probe = nullptr;
 
 struct SFileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -95,13 +96,13 @@ bool ProbeAiff(FILE* f, int32_t& rate)
 
 void SetAudioFileProbe(IAudioFileProbe* probe)
 {
-    g_probe = probe;
+    Kivo::TService<IAudioFileProbe>::Install(probe);
 }
 
 IAudioFileProbe& GetAudioFileProbe()
 {
     static CHeaderProbe headerProbe;
-    return g_probe ? *g_probe : headerProbe;
+    return Kivo::TService<IAudioFileProbe>::GetOr(headerProbe);
 }
 
 uint32_t CHeaderProbe::ExtendedToUInt(const unsigned char b[10])

@@ -9,7 +9,8 @@
 #include <unistd.h>
 #include <wx/init.h>
 
-#include "project/Clock.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
 #include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/Project.h"
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static wxInitializer init;
     // Older files take their missing stamps from the clock: a fixed one keeps both
     // writes alike.
-    static Project::CFixedClock clock(1700000000000);
-    Project::SetClock(&clock);
+    static Kivo::CManualClock clock(1700000000000);
+    static Kivo::TScopedService<Kivo::IClock> installed(clock);
     static const std::string base = "/tmp/fuzz_project_rt_" + std::to_string(getpid());
     Project::CFileReader reader("fuzz");
     reader.OpenFromBytes(data, size);

@@ -115,6 +115,6 @@ int GetSampleSize(SampleFormat format);
 // The library's text for an error code, for backends that have none of their own.
 const char* GetStandardErrorText(int code);
 
-std::shared_ptr<IAudioBackend> MakePortAudioBackend();
+std::unique_ptr<IAudioBackend> MakePortAudioBackend();
 
 }  // namespace Kivo::Audio

@@ -7,15 +7,17 @@ namespace Kivo::Audio {
 
 namespace {
 
-struct SInstance {
-    std::shared_ptr<IAudioBackend> backend;
-    std::unique_ptr<CAudioSystem> system;
-};
-
-SInstance& Instance()
+std::unique_ptr<CAudioSystem>& Instance()
 {
-    static SInstance instance;
+    static std::unique_ptr<CAudioSystem> instance;
     return instance;
+}
+
+// The sound card, while no backend is installed.
+IAudioBackend& StandIn()
+{
+    static const auto backend = MakePortAudioBackend();
+    return *backend;
 }
 
 IAudioBackend& Backend()
@@ -87,53 +89,51 @@ CDeviceIterator& CDeviceIterator::operator++()
 
 CAudioSystem& CAudioSystem::Get()
 {
-    SInstance& i = Instance();
-    if (!i.system) {
-        if (!i.backend)
-            i.backend = MakePortAudioBackend();
-        i.system = std::make_unique<CAudioSystem>(i.backend);
+    IAudioBackend& backend = Kivo::TService<IAudioBackend>::GetOr(StandIn());
+    auto& instance = Instance();
+    if (!instance || &instance->GetBackend() != &backend) {
+        instance.reset();
+        instance = std::make_unique<CAudioSystem>(backend);
     }
-    return *i.system;
+    return *instance;
 }
 
-void CAudioSystem::Install(std::shared_ptr<IAudioBackend> backend)
+void CAudioSystem::Drop()
 {
-    SInstance& i = Instance();
-    i.system.reset();
-    i.backend = std::move(backend);
+    Instance().reset();
 }
 
-std::shared_ptr<IAudioBackend> CAudioSystem::MakeBackend(const wxString& name)
+std::unique_ptr<IAudioBackend> CAudioSystem::MakeBackend(const wxString& name)
 {
     if (name == "portaudio")
         return MakePortAudioBackend();
     if (name == "null")
-        return std::make_shared<CNullBackend>();
+        return std::make_unique<CNullBackend>();
     return nullptr;
 }
 
-CAudioSystem::CAudioSystem(std::shared_ptr<IAudioBackend> backend) : m_backend(std::move(backend))
+CAudioSystem::CAudioSystem(IAudioBackend& backend) : m_backend(backend)
 {
-    m_lastError = m_backend->Initialize();
+    m_lastError = m_backend.Initialize();
     m_initialized = m_lastError == kNoError;
 }
 
 CAudioSystem::~CAudioSystem()
 {
     if (m_initialized)
-        m_backend->Terminate();
+        m_backend.Terminate();
 }
 
 wxString CAudioSystem::GetLastErrorText() const
 {
-    return wxString::FromUTF8(m_backend->GetErrorText(m_lastError));
+    return wxString::FromUTF8(m_backend.GetErrorText(m_lastError));
 }
 
 void CAudioSystem::Reinitialize()
 {
     if (m_initialized)
-        m_backend->Terminate();
-    m_lastError = m_backend->Initialize();
+        m_backend.Terminate();
+    m_lastError = m_backend.Initialize();
     m_initialized = m_lastError == kNoError;
 }
 

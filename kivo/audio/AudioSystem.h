@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/audio/AudioBackend.h"
 
 class wxEvtHandler;
@@ -66,24 +67,24 @@ struct SDeviceRange {
     CDeviceIterator end() const { return CDeviceIterator(-1); }
 };
 
+// The backend is a service of the registry (Kivo::TService<IAudioBackend>), installed once
+// at start-up by its owner; without one the audio system uses the sound card (PortAudio).
 class CAudioSystem {
 public:
-    // The single instance; made, and its backend initialised, on first use. Without an
-    // installed backend it uses the sound card (PortAudio).
+    // The single instance over the installed backend; made, and the backend initialised, on
+    // first use.
     static CAudioSystem& Get();
-    // Chooses the backend (start-up, tests): the current instance, if any, is destroyed
-    // (terminating its backend) and the next Get makes one over this backend.
-    static void Install(std::shared_ptr<IAudioBackend> backend);
+    // Destroys the instance (terminating its backend); the next Get makes a new one.
+    static void Drop();
     // "portaudio" or "null"; none for another name.
-    static std::shared_ptr<IAudioBackend> MakeBackend(const wxString& name);
+    static std::unique_ptr<IAudioBackend> MakeBackend(const wxString& name);
 
-    explicit CAudioSystem(std::shared_ptr<IAudioBackend> backend);
+    explicit CAudioSystem(IAudioBackend& backend);
     ~CAudioSystem();
     CAudioSystem(const CAudioSystem&) = delete;
     CAudioSystem& operator=(const CAudioSystem&) = delete;
 
-    IAudioBackend& GetBackend() const { return *m_backend; }
-    const std::shared_ptr<IAudioBackend>& GetBackendPtr() const { return m_backend; }
+    IAudioBackend& GetBackend() const { return m_backend; }
     // The initialisation result, or the error of the latest failed stream creation.
     int GetLastError() const { return m_lastError; }
     wxString GetLastErrorText() const;
@@ -98,23 +99,24 @@ public:
                                                 wxEvtHandler* handler, int eventId);
 
 private:
-    std::shared_ptr<IAudioBackend> m_backend;
+    IAudioBackend& m_backend;
     // Kept apart from the last error, so that a failed stream creation never unbalances
     // initialise and terminate.
     bool m_initialized = false;
     int m_lastError = 0;
 };
 
-// Installs a backend for the life of the object and drops the instance again at the end.
+// Installs a backend for the life of the object (tests, the diagnostic tool); the audio
+// system over it is dropped at both ends, while the backend still lives.
 class CScopedAudioBackend {
 public:
-    explicit CScopedAudioBackend(std::shared_ptr<IAudioBackend> backend)
-    {
-        CAudioSystem::Install(std::move(backend));
-    }
-    ~CScopedAudioBackend() { CAudioSystem::Install(nullptr); }
+    explicit CScopedAudioBackend(IAudioBackend& backend) : m_install(backend) { CAudioSystem::Drop(); }
+    ~CScopedAudioBackend() { CAudioSystem::Drop(); }
     CScopedAudioBackend(const CScopedAudioBackend&) = delete;
     CScopedAudioBackend& operator=(const CScopedAudioBackend&) = delete;
+
+private:
+    Kivo::TScopedService<IAudioBackend> m_install;
 };
 
 }  // namespace Kivo::Audio

@@ -174,9 +174,9 @@ int CPortAudioBackend::OpenStream(StreamHandle* handle, const SStreamParameters*
 
 }  // namespace
 
-std::shared_ptr<IAudioBackend> MakePortAudioBackend()
+std::unique_ptr<IAudioBackend> MakePortAudioBackend()
 {
-    return std::make_shared<CPortAudioBackend>();
+    return std::make_unique<CPortAudioBackend>();
 }
 
 }  // namespace Kivo::Audio

@@ -38,9 +38,9 @@ CEvent::CEvent(CStreamBase* stream, int id, int frames, int channels, const void
 {
 }
 
-CStreamBase::CStreamBase(std::shared_ptr<IAudioBackend> backend, const CStreamDuplexSpec& spec,
+CStreamBase::CStreamBase(IAudioBackend& backend, const CStreamDuplexSpec& spec,
                          wxEvtHandler* handler, int eventId)
-    : m_backend(std::move(backend)), m_spec(spec), m_handler(handler), m_eventId(eventId)
+    : m_backend(backend), m_spec(spec), m_handler(handler), m_eventId(eventId)
 {
     const SStreamParameters* in = Uses(0) ? &m_spec.GetDirection(0).params : nullptr;
     const SStreamParameters* out = Uses(1) ? &m_spec.GetDirection(1).params : nullptr;
@@ -51,23 +51,26 @@ CStreamBase::CStreamBase(std::shared_ptr<IAudioBackend> backend, const CStreamDu
         m_input = std::make_unique<CRingBuffer>(1, frames * bytesPerFrame + 256 * kInputHeader);
     }
     // Always a callback stream: a callback installed later must still be called.
-    const int r = Store(m_backend->OpenStream(&m_handle, in, out, m_spec.GetSampleRate(),
+    const int r = Store(m_backend.OpenStream(&m_handle, in, out, m_spec.GetSampleRate(),
                                               static_cast<unsigned long>(std::max(0, m_spec.GetFramesPerBuffer())),
                                               &OnStreamBuffer, &OnStreamDone, this));
     if (r != kNoError) {
         m_handle = nullptr;
         throw -1;
     }
+    m_pollTimer = Kivo::GetClock().CreateTimer([this] { Poll(); });
+    m_pollTimer->StartPeriodic(kPollMillis);
 }
 
 CStreamBase::~CStreamBase()
 {
+    m_pollTimer.reset();
     m_destroying = true;
     std::unique_lock lock(m_mutex);  // waits for a buffer that is running
     if (ICallback* callback = m_callback.load())
         callback->Detach(*this);
     if (m_handle) {
-        Store(m_backend->CloseStream(m_handle));
+        Store(m_backend.CloseStream(m_handle));
         m_handle = nullptr;
     }
 }
@@ -79,31 +82,31 @@ int CStreamBase::GetLastError()
 
 int CStreamBase::Start()
 {
-    return Store(m_backend->StartStream(m_handle));
+    return Store(m_backend.StartStream(m_handle));
 }
 
 int CStreamBase::Stop()
 {
-    if (m_backend->IsStreamActive(m_handle) == 0)
+    if (m_backend.IsStreamActive(m_handle) == 0)
         return GetLastError();
-    return Store(m_backend->StopStream(m_handle));
+    return Store(m_backend.StopStream(m_handle));
 }
 
 int CStreamBase::Abort()
 {
-    if (m_backend->IsStreamActive(m_handle) == 0)
+    if (m_backend.IsStreamActive(m_handle) == 0)
         return GetLastError();
-    return Store(m_backend->AbortStream(m_handle));
+    return Store(m_backend.AbortStream(m_handle));
 }
 
 int CStreamBase::IsStopped() const
 {
-    return m_backend->IsStreamStopped(m_handle);
+    return m_backend.IsStreamStopped(m_handle);
 }
 
 bool CStreamBase::IsActive() const
 {
-    return m_backend->IsStreamActive(m_handle) == 1;
+    return m_backend.IsStreamActive(m_handle) == 1;
 }
 
 ICallback* CStreamBase::SetCallback(ICallback* callback)

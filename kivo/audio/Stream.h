@@ -12,6 +12,7 @@
 
 #include <wx/event.h>
 
+#include "kivo/app/Clock.h"
 #include "kivo/audio/AudioBackend.h"
 #include "kivo/audio/RingBuffer.h"
 #include "kivo/audio/StreamSpec.h"
@@ -57,10 +58,13 @@ wxDECLARE_EVENT(EVT_AUDIO_INPUT, CEvent);
 
 class CStreamBase {
 public:
-    // Opens the stream (stopped) in callback mode; throws int -1 when the backend refuses,
-    // with the error in GetLastError.
-    CStreamBase(std::shared_ptr<IAudioBackend> backend, const CStreamDuplexSpec& spec,
-                wxEvtHandler* handler, int eventId);
+    // Every this many milliseconds while the stream is open, the GUI thread polls it.
+    static constexpr int kPollMillis = 20;
+
+    // Opens the stream (stopped) in callback mode and starts its poll timer (from the
+    // clock seam); throws int -1 when the backend refuses, with the error in GetLastError.
+    CStreamBase(IAudioBackend& backend, const CStreamDuplexSpec& spec, wxEvtHandler* handler,
+                int eventId);
     virtual ~CStreamBase();
     CStreamBase(const CStreamBase&) = delete;
     CStreamBase& operator=(const CStreamBase&) = delete;
@@ -76,8 +80,9 @@ public:
     ICallback* SetCallback(ICallback* callback);
     wxEvtHandler* SetEventHandler(wxEvtHandler* handler, int id);
 
-    // GUI thread: queues one CEvent per copied input buffer to the event handler, then
-    // lets the callback collect its own hand-offs. Answers the number of events queued.
+    // GUI thread (the poll timer): queues one CEvent per copied input buffer to the event
+    // handler, then lets the callback collect its own hand-offs. Answers the number of
+    // events queued.
     int Poll();
     // Input buffers dropped because the FIFO was full.
     uint64_t GetDroppedInputBuffers() const { return m_droppedInput.load(std::memory_order_relaxed); }
@@ -104,8 +109,9 @@ private:
     void CopyInput(const void* input, unsigned long frames);
     void Silence(void* output, unsigned long frames) const;
 
-    std::shared_ptr<IAudioBackend> m_backend;
+    IAudioBackend& m_backend;
     StreamHandle m_handle = nullptr;
+    std::unique_ptr<Kivo::ITimer> m_pollTimer;
     CStreamDuplexSpec m_spec;
     std::mutex m_mutex;  // guards the handler, its id and the callback
     bool m_destroying = false;

@@ -127,7 +127,7 @@ void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
 {
     reader.SetPrecision(m_precision);
     const int32_t startPosition = 0;
-    SSegmentPlan plan(m_profile, stroke.info.channels, &m_progress, stroke.settings.m_strokeId);
+    SSegmentPlan plan(m_profile, stroke.info.channels, &m_progress);
     int32_t attempts = 0;
     bool planned = false;
     for (;;) {

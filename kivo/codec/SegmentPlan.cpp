@@ -15,10 +15,9 @@ namespace {
 constexpr int32_t kMaxBlockWidth = 14;
 }
 
-SSegmentPlan::SSegmentPlan(const SCodingProfile& profile, int32_t channels, CProgress* progress, int32_t strokeId)
+SSegmentPlan::SSegmentPlan(const SCodingProfile& profile, int32_t channels, CProgress* progress)
     : m_profile(profile),
       m_progress(progress),
-      m_strokeId(strokeId),
       m_channels(channels),
       m_unit(Tumo::FramesToSamples(profile.unitFrames, channels)),
       m_extra(Tumo::FramesToSamples(profile.maxUnitFrames - profile.unitFrames, channels)),

@@ -10,6 +10,7 @@
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
 #include "audio/ThumbFileCache.h"
+#include "kivo/app/Services.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -99,6 +100,7 @@ TEST(ProjectAudio, ChangeSetsRestartCachedStrokesAndCachesClear)
 {
     SProjectFixture f;
     CStrokeCache cache;
+    Kivo::TScopedService<CStrokeCache> install(cache);
     cache.SetBackgroundRendering(false);
     Project::CStroke* stroke = f.project.GetStroke(f.strokeId);
     ASSERT_NE(stroke, nullptr);

@@ -6,6 +6,7 @@
 #include "AllocationGuard.h"
 #include "ElementFixture.h"
 #include "audio/StrokeFader.h"
+#include "kivo/app/ManualClock.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/audio/Stream.h"
@@ -56,7 +57,9 @@ TEST(StreamPlayback, FaderSwitchesWhileTheAudioThreadRuns)
     f.Add(2, VaskTest::MakeSine(300000, 1, 660.0, 35002.0), 1);
     auto backend = std::make_shared<CNullBackend>();
     backend->SetCaptureOutput(false);
-    CScopedAudioBackend scope(backend);
+    Kivo::CManualClock clock;  // the stream's poll timer: this test polls by hand
+    Kivo::TScopedService<Kivo::IClock> installClock(clock);
+    CScopedAudioBackend scope(*backend);
     SDirectionSpec in(0), out(1);
     in.SetDevice(-1);
     out.SetDevice(0);

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "ProjectFixture.h"
+#include "ProjectTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "project/Clock.h"
 #include "project/ProjectFile.h"
 
 namespace ProjectTest {
@@ -13,8 +13,6 @@ namespace {
 
 class ProjectDocumentTest : public CProjectFixture {
 protected:
-    ProjectDocumentTest() { SetClock(&m_clock); }
-    ~ProjectDocumentTest() override { SetClock(nullptr); }
 
     std::string WriteToText(CProject& project)
     {
@@ -49,7 +47,7 @@ protected:
         Flush();
     }
 
-    CFixedClock m_clock{1700000000000};
+    CClockGuard m_clock;
     VaskTest::CScratchDir m_dir;
 };
 

@@ -115,7 +115,7 @@ TEST(Project, MediaFilesDoNotMoveTheDate)
     CMediaFile* media = project.InsertMediaFile(std::make_unique<CMediaFile>());
     project.SetModified(false);
     int64_t date = project.GetModifyDate();
-    clock.Clock().Set(9000000);
+    clock.Clock().SetWallMillis(9000000);
     media->SetParam(kMediaSampleRate, CParamValue::Int(48000));
     EXPECT_EQ(project.GetModifyDate(), date);
     EXPECT_TRUE(project.IsModified());

@@ -44,7 +44,7 @@ int Devices(const VaskTool::Args& args)
         std::fprintf(stderr, "unknown backend %s\n", name.c_str());
         return 2;
     }
-    CScopedAudioBackend scope(backend);
+    CScopedAudioBackend scope(*backend);
     CAudioSystem& sys = CAudioSystem::Get();
     if (!sys.IsInitialized()) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), Utf8(sys.GetLastErrorText()));

@@ -5,7 +5,11 @@
 #include <new>
 #include <wx/init.h>
 
+#include "audio/Pitch.h"
+#include "kivo/app/Services.h"
 #include "import/AudioFileProbe.h"
+#include "kivo/filestream/Convert.h"
+#include "kivo/product/ProductFactory.h"
 #include "tools/vask-tool/Command.h"
 
 namespace VaskTool {
@@ -37,6 +41,10 @@ int main(int argc, char** argv)
     }
     // Sample rates of media files come from the real audio-file readers.
     InstallAudioFileProbe();
+    // Files read with no instrument connected convert with the current (generic) product.
+    Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
+    static NAudio::CFftPitchEstimator pitch;
+    Kivo::TService<IPitchEstimator>::Install(&pitch);
     VaskTool::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
         return PrintHelp();

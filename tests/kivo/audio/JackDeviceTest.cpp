@@ -100,7 +100,8 @@ TEST(JackDevice, ListsTheServerAndRunsOneSecondOfCallbacks)
     setenv("JACK_NO_START_SERVER", "1", 1);  // the server below is the only one
     CJackServer server;
     ASSERT_TRUE(server.IsStarted());
-    CScopedAudioBackend scope(CAudioSystem::MakeBackend("portaudio"));
+    auto backend = CAudioSystem::MakeBackend("portaudio");
+    CScopedAudioBackend scope(*backend);
     CAudioSystem& sys = CAudioSystem::Get();
     // A real server needs real time to come up: wait at most 10 s for it to take clients.
     int api = -1;

@@ -3,18 +3,22 @@
 
 #include <memory>
 
+#include "kivo/app/ManualClock.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/audio/Stream.h"
 
 namespace VaskTest {
 
+// The streams' poll timers run on a manual clock.
 struct SNullAudio {
     std::shared_ptr<Kivo::Audio::CNullBackend> backend;
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> installClock{clock};
     Kivo::Audio::CScopedAudioBackend scope;
 
     explicit SNullAudio(std::shared_ptr<Kivo::Audio::CNullBackend> b = std::make_shared<Kivo::Audio::CNullBackend>())
-        : backend(b), scope(b)
+        : backend(b), scope(*b)
     {
     }
     Kivo::Audio::CAudioSystem& System() { return Kivo::Audio::CAudioSystem::Get(); }

@@ -22,7 +22,8 @@ struct SNoJackServer {
 TEST(PortAudioBackend, EnumeratesAndRefusesAStreamWithoutDevice)
 {
     SNoJackServer noJack;
-    CScopedAudioBackend scope(CAudioSystem::MakeBackend("portaudio"));
+    auto backend = CAudioSystem::MakeBackend("portaudio");
+    CScopedAudioBackend scope(*backend);
     CAudioSystem& sys = CAudioSystem::Get();
     EXPECT_STREQ(sys.GetBackend().GetName(), "portaudio");
     ASSERT_TRUE(sys.IsInitialized()) << sys.GetLastErrorText();

@@ -103,7 +103,7 @@ TEST(Stream, BusyLockSkipsTheBufferWithSilence)
     audio.System();
     CFakeCallback cb;
     CInputSink sink;
-    CLockableStream stream(audio.backend, MakeSpec(), &sink, 7);
+    CLockableStream stream(*audio.backend, MakeSpec(), &sink, 7);
     stream.SetCallback(&cb);
     ASSERT_EQ(stream.Start(), 0);
     {
@@ -267,4 +267,24 @@ TEST(Stream, InputFromSamplesRepeats)
     std::memcpy(got.data() + 8, sink.events[1].GetBuffer(), 8);
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(got[size_t(i)], expect[i], 1) << i;
+}
+
+// While a stream is open its timer polls it: the input reaches the handler without a call.
+TEST(Stream, PollTimerDeliversTheInput)
+{
+    SNullAudio audio;
+    CInputSink sink;
+    auto stream = audio.System().CreateStream(MakeSpec(), &sink, 0);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(audio.clock.RunningTimers(), 1u);
+    stream->Start();
+    audio.backend->Pump(128);
+    audio.clock.Advance(CStreamBase::kPollMillis - 1);
+    sink.Drain();
+    EXPECT_TRUE(sink.events.empty());
+    audio.clock.Advance(1);
+    sink.Drain();
+    EXPECT_EQ(sink.events.size(), 1u);
+    stream.reset();
+    EXPECT_EQ(audio.clock.RunningTimers(), 0u);
 }

@@ -45,7 +45,7 @@ SPlanned Plan(const CodecVersion& v, const std::vector<int32_t>& samples, int32_
     stream.Info().loopStart = loopStart;
     stream.Info().end = static_cast<int32_t>(samples.size());
     CSmpReader reader(stream, 14, 1, 0);
-    SSegmentPlan plan(GetCodingProfile(v), channels, nullptr, 1);
+    SSegmentPlan plan(GetCodingProfile(v), channels, nullptr);
     plan.SetupSegments(start, loopStart, static_cast<int32_t>(samples.size()), looped);
     reader.Seek(0);
     plan.PlanBlocks(reader);

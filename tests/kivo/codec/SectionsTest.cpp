@@ -21,7 +21,6 @@ namespace {
 const CodecVersion kF1{1, 0, 1, 0};
 const CodecVersion kF2{2, 0, 1, 0};
 const CodecVersion kF3A{3, 0, 2, 12};
-const CodecVersion kF3B{3, 1, 2, 12};
 const CodecVersion kF4{4, 0, 2, 5};
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n)

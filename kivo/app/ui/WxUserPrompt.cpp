@@ -1,16 +1,18 @@
-#include "project/ui/WxUserPrompt.h"
+#include "kivo/app/ui/WxUserPrompt.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
-#include "project/ui/PnlSaveExtra.h"
+#include "kivo/app/ui/PnlSaveExtra.h"
 
-namespace Project {
+namespace Kivo {
 
 static_assert(int(kFdOpen) == int(wxFD_OPEN) && int(kFdSave) == int(wxFD_SAVE) &&
               int(kFdOverwritePrompt) == int(wxFD_OVERWRITE_PROMPT) &&
-              int(kFdFileMustExist) == int(wxFD_FILE_MUST_EXIST));
+              int(kFdFileMustExist) == int(wxFD_FILE_MUST_EXIST) && int(kFdMultiple) == int(wxFD_MULTIPLE));
 
 namespace {
 
@@ -36,7 +38,14 @@ bool CWxUserPrompt::ChooseFile(const SFileRequest& request, SFileAnswer& answer)
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
-    answer.m_path = dialog.GetPath();
+    wxArrayString paths;
+    if (request.m_style & kFdMultiple) {
+        dialog.GetPaths(paths);
+    } else {
+        paths.Add(dialog.GetPath());
+    }
+    answer.m_paths.assign(paths.begin(), paths.end());
+    answer.m_path = answer.m_paths.empty() ? wxString() : answer.m_paths.front();
     answer.m_createProjectFolder = false;
     if (const auto* extra = dynamic_cast<const CPnlSaveExtra*>(dialog.GetExtraControl())) {
         answer.m_createProjectFolder = extra->GetCreateProjectFolder();
@@ -44,4 +53,15 @@ bool CWxUserPrompt::ChooseFile(const SFileRequest& request, SFileAnswer& answer)
     return true;
 }
 
-}  // namespace Project
+bool CWxUserPrompt::ChooseFolder(const SFolderRequest& request, wxString& folder)
+{
+    const long style = wxDD_DEFAULT_STYLE | (request.m_mustExist ? wxDD_DIR_MUST_EXIST : 0);
+    wxDirDialog dialog(TopWindow(), request.m_message, request.m_folder, style);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    folder = dialog.GetPath();
+    return true;
+}
+
+}  // namespace Kivo

@@ -1,8 +1,8 @@
-#include "project/ui/PnlSaveExtra.h"
+#include "kivo/app/ui/PnlSaveExtra.h"
 
 #include <wx/sizer.h>
 
-namespace Project {
+namespace Kivo {
 
 CPnlSaveExtra::CPnlSaveExtra(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
 {
@@ -14,4 +14,4 @@ CPnlSaveExtra::CPnlSaveExtra(wxWindow* parent, wxWindowID id) : wxPanel(parent, 
     SetSizerAndFit(sizer);
 }
 
-}  // namespace Project
+}  // namespace Kivo
