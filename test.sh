@@ -16,7 +16,7 @@ export PATH="$PWD/build-test/tools/vask-tool:$PATH"
 start=$SECONDS
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 || status=$?
+  ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 -LE device || status=$?
 test_time=$((SECONDS - start))
 echo "test.sh: build ${build_time} s, tests ${test_time} s (${jobs} jobs)"
 exit $status

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
 # (the worker pool, the stroke renderer, the real-time hand-off primitives, the codec's
-# concurrent encodes), then runs them. Binaries whose folder has no tests yet are skipped.
+# concurrent encodes, the audio streams and the stroke fader), then runs them. Binaries
+# whose folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [build-dir]      (default build-tsan; uses ccache when installed)
 set -euo pipefail
@@ -14,6 +15,7 @@ binaries=(
   "tumo_tests|*"
   "kivo_thread_tests|*"
   "audio_tests|*"
+  "kivo_audio_tests|Stream.*:RingBuffer.*"
   "kivo_codec_tests|*Thread*"
 )
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "audio/AudioElement.h"
 #include "audio/MediaBufferCache.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
@@ -131,6 +132,28 @@ TEST(ProjectAudio, ChangeSetsRestartCachedStrokesAndCachesClear)
     std::vector<float> buf(100);
     held->Seek(0, 1000);
     EXPECT_EQ(held->Read(100, buf.data()), 0);
+}
+
+// An element follows the project's changes through its own copy; the cached stroke it was
+// made from is left alone.
+TEST(ProjectAudio, ElementRefreshFollowsTheProject)
+{
+    SProjectFixture f;
+    CProjectAccess access(f.project);
+    CAStroke cached(access, uint32_t(f.strokeId));
+    auto element = CAudioElement::FromCached(cached, nullptr, 48000.0);
+    Project::CStroke* stroke = f.project.GetStroke(f.strokeId);
+    ASSERT_NE(stroke, nullptr);
+    const int32_t before = element->GetStroke()->GetStopFrame();
+    f.project.SetStrokeParamValue(*stroke, Project::kStrokeStop, Project::CParamValue::Real(44100.0));
+    Project::CSyncInfo changes;
+    changes.Add(Project::CSyncItem::Stroke(f.strokeId, Project::kStrokeStop));
+    EXPECT_TRUE(element->Refresh(f.project, changes));
+    EXPECT_LT(element->GetStroke()->GetStopFrame(), before);
+    EXPECT_EQ(cached.GetStopFrame(), before);
+    Project::CSyncInfo other;
+    other.Add(Project::CSyncItem::Stroke(f.strokeId + 1, Project::kStrokeStart));
+    EXPECT_FALSE(element->Refresh(f.project, other));
 }
 
 TEST(ProjectAudio, ThumbFileOverviewAndRemoval)

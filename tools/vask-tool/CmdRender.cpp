@@ -13,19 +13,13 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Zone.h"
+#include "tools/vask-tool/ActiveStroke.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
 
-// The zone's active stroke: its first enabled stroke, else its first stroke.
-const Project::CStroke* ActiveStroke(const Project::CZone& zone)
-{
-    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
-        if ((*it)->GetParam(Project::kStrokeIsEnabled).AsBool())
-            return it->get();
-    return zone.GetStrokeCount() > 0 ? zone.StrokeBegin()->get() : nullptr;
-}
+using VaskTool::ActiveStroke;
 
 int Render(const VaskTool::Args& args)
 {
