@@ -89,6 +89,32 @@ FRAMES = [
     ("midix.AckNoteOff", frame(13, 0, 7, u32(2))),
 ]
 
+def packed(value, bits):
+    """The 7-bit packing of a system-exclusive field: 16 bits in 3 bytes, 32 in 5."""
+    nbytes = (bits + 6) // 7
+    v = value << (7 * nbytes - bits)
+    return bytes((v >> (7 * (nbytes - 1 - i))) & 0x7F for i in range(nbytes))
+
+
+def midi_frame(proto, version, msg, body=b"", device=0x7F):
+    data = bytes([0xF0, 0x7D, 0x7F, device, proto, version, msg]) + body
+    return data + bytes([(binascii.crc_hqx(data, 0xFFFF) >> 9) & 0x7F, 0xF7])
+
+
+MIDI_FRAMES = [
+    ("midi.RpyVersion", midi_frame(7, 0, 1, bytes([1, 2]) + packed(0x1234, 16) + bytes([5, 6])
+                                   + packed(0xFFFF, 16) + packed(7, 16) + packed(0x12345678, 32))),
+    ("midi.ReqBoot", midi_frame(7, 0, 5, packed(0xCAFEBABE, 32), device=3)),
+]
+
 if __name__ == "__main__":
-    for name, data in FRAMES:
-        print(name, data.hex())
+    import os
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
+        # Binary seed files for the frame fuzz target.
+        for name, data in FRAMES + MIDI_FRAMES:
+            with open(os.path.join(sys.argv[2], name + ".bin"), "wb") as f:
+                f.write(data)
+    else:
+        for name, data in FRAMES:
+            print(name, data.hex())
