@@ -94,9 +94,11 @@ bool CSimInstrument::SendStroke(int32_t kind, int32_t third, uint32_t word, int3
 
 void CSimInstrument::ReceiveFromHost(const Bytes& frame)
 {
+    // Logged before the answers it causes.
+    const size_t entry = m_log.size();
+    m_log.push_back({false, frame, 0});
     Tumo::CBitStreamI s(frame.data(), static_cast<uint32_t>(8 * frame.size()));
-    const int32_t code = m_port->Receive(s);
-    m_log.push_back({false, frame, code});
+    m_log[entry].code = m_port->Receive(s);
     CountDisconnects(frame);
 }
 
