@@ -1,5 +1,6 @@
 // The host's clients against the simulated instrument over the loopback port.
 #include "kivo/protocol/ctrl/CtrlProtocol.h"
+#include "kivo/usb/DeviceFilter.h"
 #include "kivo/protocol/instrctrl/InstrCtrl.h"
 #include "kivo/protocol/midix/MIDIX.h"
 #include "kivo/protocol/ui/UIProtocol.h"
@@ -192,4 +193,44 @@ TEST_F(SimLink, RebootIsAnUnplug)
     SimInstrument::Reply(reboot);
     Pump();
     EXPECT_EQ((std::vector<std::string>{"open", "close", "open"}), watcher.m_events);
+}
+
+TEST(SimIdentity, ProtocolLists)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        size_t count;
+    } cases[] = {
+        {"12:10,6:1,13:0", true, 3}, {"7:0", true, 1},   {"", false, 0},      {"12", false, 0},
+        {"12:", false, 0},           {":3", false, 0},   {"16:1", false, 0},  {"12:x", false, 0},
+        {"12:10,", true, 1},         {"1:2:3", false, 0}, {"-1:0", false, 0}, {"3:256", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<SProtocolEntry> out;
+        EXPECT_EQ(c.ok, ParseProtocols(c.text, out)) << c.text;
+        EXPECT_EQ(c.count, out.size()) << c.text;
+    }
+    std::vector<SProtocolEntry> out;
+    ASSERT_TRUE(ParseProtocols("12:10,6:1", out));
+    EXPECT_EQ(6, out[1].id);
+    EXPECT_EQ(1, out[1].version);
+}
+
+TEST_F(SimLink, DeviceRecordFilledFromTheReply)
+{
+    // What a port manager does with the answer: the identity, then the protocol part.
+    CCtrlListener listener;
+    Kivo::Protocol::Ctrl::CCtrlProtocol client(m_port, &listener);
+    client.QueryProtocols();
+    Pump();
+    Kivo::USB::SDeviceInfo info = m_port.GetDeviceInfo();
+    for (int id = 0; id < 16; ++id) {
+        info.SetHasProtocol(id, client.HasProtocol(id));
+        info.SetProtocolVersion(id, client.GetProtocolVersion(id));
+    }
+    EXPECT_TRUE(info.HasProtocol(12));
+    EXPECT_EQ(10, info.GetProtocolVersion(12));
+    EXPECT_EQ(0, info.GetProtocolVersion(10));  // not listed
+    EXPECT_TRUE(info.Matches(Kivo::USB::CDeviceFilter(35, 0)));
 }
