@@ -118,8 +118,9 @@ TEST(CorruptFrames, RandomBitFlips)
             SLink link(VersionOf(name));
             const int32_t code = FeedExact(link, f);
             EXPECT_TRUE(code == 0 || code == 2 || code == 3 || code == 4) << name << " " << code;
-            if (code != 0)
+            if (code != 0) {
                 EXPECT_EQ(0u, link.Handled());
+            }
         }
     }
 }

@@ -79,7 +79,7 @@ TEST_F(UIProtocol, TextsAreCutAndConverted)
     } cases[] = {
         {wxString(std::string(40, 'x')), std::string(32, 'x')},
         {wxString::FromUTF8("Caf\xc3\xa9"), "Caf\xe9"},
-        {wxString::FromUTF8("\xd0\x96ar"), ""},  // no Windows-1252 form: length 0
+        {wxString::FromUTF8("\xd0\x96" "ar"), ""},  // no Windows-1252 form: length 0
         {"", ""},
     };
     for (const auto& c : cases) {
