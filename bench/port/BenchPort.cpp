@@ -124,9 +124,10 @@ int main()
         },
         5);
     const double mb = double(frameBytes) * frames / 1e6;
-    std::printf("frame %u bytes write+receive: %.0f MB/s; zlib crc32: %.0f MB/s; ratio ours/zlib throughput %.2f "
-                "(aim >= 0.25)%s\n",
-                frameBytes, mb / ours, mb / zlib, zlib / ours, bulk.m_received == 5L * frames ? "" : " (LOST FRAMES)");
+    std::printf("frame %u bytes write+receive: %.0f MB/s; zlib crc32: %.0f MB/s; time ours/zlib %.2f "
+                "(throughput %.2fx zlib's, aim >= 0.25x)%s\n",
+                frameBytes, mb / ours, mb / zlib, ours / zlib, zlib / ours,
+                bulk.m_received == 5L * frames ? "" : " (LOST FRAMES)");
 
     const int small = 200000;
     const double smallTime = Best(
