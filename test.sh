@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer (warnings are errors), runs the whole test suite and
+# prints how long the build and the tests took.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 jobs=$(nproc)
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=ON -DVASK_TESTS=ON >/dev/null
+start=$SECONDS
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=ON -DVASK_TESTS=ON \
+  -DVASK_WERROR=ON >/dev/null
 cmake --build build-test -j "$jobs"
+build_time=$((SECONDS - start))
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PATH="$PWD/build-test/tools/vask-tool:$PATH"
+start=$SECONDS
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900
+  ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 || status=$?
+test_time=$((SECONDS - start))
+echo "test.sh: build ${build_time} s, tests ${test_time} s (${jobs} jobs)"
+exit $status

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "audio/FrameRange.h"
+#include "tumo/PositionUnits.h"
 
 namespace NAudio {
 
@@ -40,8 +41,9 @@ public:
     // Largest absolute sample value of the whole data (cached); 0 over no samples.
     virtual float GetPeak() = 0;
     virtual float GetPeakInRange(SFrameRange range) = 0;
-    virtual int32_t ToFrame(double sourcePos) const = 0;
-    virtual double ToSourcePos(int32_t frame) const = 0;
+    // Crossings between the media file's source frames and this data's frames.
+    virtual Tumo::OutputFrame ToFrame(Tumo::SourcePos sourcePos) const = 0;
+    virtual Tumo::SourcePos ToSourcePos(Tumo::OutputFrame frame) const = 0;
 };
 
 }  // namespace NAudio

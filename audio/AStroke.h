@@ -92,6 +92,9 @@ public:
     double GetDecayFactor() const { return m_decayFactor; }
     bool IsDecayActive() const { return m_decayActive; }
     bool HasMedia() const { return m_fade->HasMedia(); }
+    // The pitch estimate of the stroke's markers, computed on the first call (GUI thread only).
+    double GetEstimatedPitch();
+    float GetPitchConfidence();
 
 private:
     struct SPeakCache {

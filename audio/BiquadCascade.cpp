@@ -3,11 +3,16 @@
 #include <algorithm>
 
 // As in the resampler: 8-float vectors where the processor has them, the same frames.
+// The cascade picks its build itself rather than through target_clones: a cloned member
+// function cannot have internal linkage, and clang names the dispatcher of a cloned
+// function apart from the function, so callers in other files would not find it.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define CASCADE_CLONES __attribute__((target_clones("avx2", "default")))
+#define CASCADE_WIDE __attribute__((target("avx2")))
+#define CASCADE_HAS_WIDE() __builtin_cpu_supports("avx2")
 #define CASCADE_INLINE __attribute__((always_inline)) inline
 #else
-#define CASCADE_CLONES
+#define CASCADE_WIDE
+#define CASCADE_HAS_WIDE() false
 #define CASCADE_INLINE inline
 #endif
 
@@ -102,8 +107,8 @@ CASCADE_INLINE void CBiquadCascade::RunPass(CBiquadBase* const* sections, int co
     }
 }
 
-CASCADE_CLONES
-void CBiquadCascade::Run(CBiquadBase* const* sections, int count, int first, int end, float* frames)
+CASCADE_INLINE void CBiquadCascade::RunPasses(CBiquadBase* const* sections, int count, int first,
+                                              int end, float* frames)
 {
     if (first < 0) {  // negative frames pass untouched
         frames += 2 * (std::min(end, 0) - first);
@@ -125,6 +130,27 @@ void CBiquadCascade::Run(CBiquadBase* const* sections, int count, int first, int
             RunPass<kMaxSections>(sections + done, k, n, frames);
         done += k;
     }
+}
+
+void CBiquadCascade::Run(CBiquadBase* const* sections, int count, int first, int end, float* frames)
+{
+    static const bool wide = CASCADE_HAS_WIDE();
+    if (wide)
+        RunWide(sections, count, first, end, frames);
+    else
+        RunBase(sections, count, first, end, frames);
+}
+
+CASCADE_WIDE void CBiquadCascade::RunWide(CBiquadBase* const* sections, int count, int first,
+                                          int end, float* frames)
+{
+    RunPasses(sections, count, first, end, frames);
+}
+
+void CBiquadCascade::RunBase(CBiquadBase* const* sections, int count, int first, int end,
+                             float* frames)
+{
+    RunPasses(sections, count, first, end, frames);
 }
 
 }  // namespace NAudio

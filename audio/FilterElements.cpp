@@ -167,7 +167,7 @@ void CLowpass::SetCutoff(double f)
 
 CBandTimeVaryingGain::CBandTimeVaryingGain(double sampleRate, double f, double gainDb, double q,
                                            int attackEnd, int decayEnd)
-    : CBiquadBase(sampleRate), m_freq(f), m_gain(gainDb), m_q(q), m_attackEnd(attackEnd),
+    : CBiquadBase(sampleRate), m_gain(gainDb), m_q(q), m_attackEnd(attackEnd),
       m_decayEnd(std::max(decayEnd, attackEnd))
 {
     Angles(ClampCorner(f, sampleRate), m_s, m_c);

@@ -109,7 +109,6 @@ public:
     int GetDecayEnd() const { return m_decayEnd; }
 
 private:
-    double m_freq;
     double m_gain;
     double m_q;
     int m_attackEnd;

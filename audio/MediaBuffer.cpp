@@ -4,6 +4,7 @@
 #include <new>
 
 #include <wx/file.h>
+#include <wx/filename.h>
 
 #include "import/AudioFile.h"
 #include "tumo/NameHash.h"
@@ -22,19 +23,26 @@ float* ZeroPage()
 
 }  // namespace
 
-CMediaBuffer::CMediaBuffer(const wxString& fileName) : m_pages(4, ZeroPage()), m_fileName(fileName)
+wxString AbsoluteMediaPath(const wxString& fileName)
 {
-    if (fileName.empty()) {
+    if (fileName.empty())
+        return wxString();
+    wxFileName name(fileName);
+    name.MakeAbsolute();
+    return name.GetFullPath();
+}
+
+CMediaBuffer::CMediaBuffer(const wxString& fileName)
+    : m_pages(4, ZeroPage()), m_path(InternMediaPath(AbsoluteMediaPath(fileName)))
+{
+    const wxString& fullPath = GetFullPath();
+    if (fullPath.empty())
         m_status = kMediaNoFileName;
-    } else {
-        m_fileName.MakeAbsolute();
-        m_fullPath = m_fileName.GetFullPath();
-        if (!wxFileName::FileExists(m_fullPath))
-            m_status = kMediaMissing;
-        else if (!wxFile::Access(m_fullPath, wxFile::read))
-            m_status = kMediaUnreadable;
-    }
-    m_nameHash = Tumo::HashName(m_fileName.GetFullName().ToStdWstring());
+    else if (!wxFileName::FileExists(fullPath))
+        m_status = kMediaMissing;
+    else if (!wxFile::Access(fullPath, wxFile::read))
+        m_status = kMediaUnreadable;
+    m_nameHash = Tumo::HashName(wxFileName(fullPath).GetFullName().ToStdWstring());
 }
 
 CMediaBuffer::~CMediaBuffer()
@@ -130,7 +138,7 @@ int CSilentBuffer::Load(int32_t first, int32_t end)
 
 int CWavFileBuffer::Load(int32_t first, int32_t end)
 {
-    CAudioFile file(m_fullPath);
+    CAudioFile file(GetFullPath());
     if (!file.IsOk())
         return kMediaUnreadable;
     const int fileChannels = file.GetChannels();

@@ -8,15 +8,17 @@
 //
 // Threads: created, extended and released on the GUI thread; the audio thread only
 // reads samples. The page table is sized for the whole file when the buffer is made,
-// so extending within the file never moves it.
+// so extending within the file never moves it. The path is held as a number, so the
+// buffer owns no string.
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-#include <wx/filename.h>
+#include <wx/string.h>
 
 #include "audio/FrameRange.h"
+#include "audio/MediaPath.h"
 
 namespace NAudio {
 
@@ -58,8 +60,9 @@ public:
     bool IsUnique() const { return GetRefCount() == 1; }
 
     uint32_t GetNameHash() const { return m_nameHash; }
-    const wxString& GetFullPath() const { return m_fullPath; }
-    const wxFileName& GetFileName() const { return m_fileName; }
+    // The absolute path; empty without a file name.
+    TMediaPathId GetPathId() const { return m_path; }
+    const wxString& GetFullPath() const { return GetMediaPathText(m_path); }
     int GetStatus() const { return m_status; }
     int GetChannels() const { return m_channels; }
     uint32_t GetSampleRate() const { return m_sampleRate; }
@@ -86,8 +89,7 @@ protected:
     int32_t m_pageFrames = kPageFrames;
     int64_t m_indexMask = 0x7FFF;
     int m_indexShift = 15;
-    wxFileName m_fileName;
-    wxString m_fullPath;
+    TMediaPathId m_path = kNoMediaPath;
     uint32_t m_nameHash = 0;
     int m_status = kMediaLoaded;
     int m_channels = 0;
@@ -109,6 +111,9 @@ public:
     using CMediaBuffer::CMediaBuffer;
     int Load(int32_t first, int32_t end) override;
 };
+
+// The absolute form of a media file name; empty stays empty.
+wxString AbsoluteMediaPath(const wxString& fileName);
 
 // A new buffer for the file with the range loaded; reference count 1.
 CMediaBuffer* CreateMediaBuffer(const wxString& fileName, SFrameRange range);

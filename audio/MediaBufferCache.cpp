@@ -1,6 +1,6 @@
 #include "audio/MediaBufferCache.h"
 
-#include "tumo/NameHash.h"
+#include "kivo/app/Services.h"
 
 namespace NAudio {
 
@@ -38,15 +38,10 @@ void CMediaBufferCache::Unlist(size_t index)
 
 CMediaBuffer* CMediaBufferCache::Get(const wxString& fileName, SFrameRange range)
 {
-    wxFileName name(fileName);
-    if (!fileName.empty())
-        name.MakeAbsolute();
-    const wxString fullPath = fileName.empty() ? wxString() : name.GetFullPath();
-    const uint32_t hash = Tumo::HashName(name.GetFullName().ToStdWstring());
-
+    const TMediaPathId path = InternMediaPath(AbsoluteMediaPath(fileName));
     for (size_t i = m_buffers.size(); i-- > 0;) {
         CMediaBuffer* b = m_buffers[i];
-        if (b->GetNameHash() != hash || b->GetFullPath() != fullPath)
+        if (b->GetPathId() != path)
             continue;
         SFrameRange loaded = b->GetLoadedRange();
         if (range.first < loaded.first || range.end > loaded.end) {
@@ -98,8 +93,8 @@ void CMediaBufferCache::Clear()
 
 CMediaBufferCache& GetMediaBufferCache()
 {
-    static CMediaBufferCache cache;
-    return cache;
+    static CMediaBufferCache standIn;
+    return Kivo::TService<CMediaBufferCache>::GetOr(standIn);
 }
 
 CMediaBuffer* GetMediaBuffer(const wxString& fileName, SFrameRange range)

@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide cache that lets every reader of one audio file share one media
-// buffer while any of them exists. Buffers are found by full path (the name hash is
-// only a quick first test). The bytes of the listed buffers are bounded; the oldest
+// buffer while any of them exists. Buffers are found by full path (compared as the
+// path's number). The bytes of the listed buffers are bounded; the oldest
 // are dropped from the list first (readers keep theirs).
 //
 // GUI thread only.
@@ -42,7 +42,8 @@ private:
     uint64_t m_byteLimit = kDefaultByteLimit;
 };
 
-// The process's cache, made on first use.
+// The installed cache (a service of the registry, kivo/app/Services.h), or a shared one
+// made on first use while none is installed.
 CMediaBufferCache& GetMediaBufferCache();
 
 CMediaBuffer* GetMediaBuffer(const wxString& fileName, SFrameRange range);

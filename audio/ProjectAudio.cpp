@@ -1,6 +1,7 @@
 #include "audio/ProjectAudio.h"
 
 #include "audio/MediaBufferCache.h"
+#include "audio/PitchCache.h"
 #include "audio/ThumbFileCache.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -97,6 +98,16 @@ std::shared_ptr<CAStroke> LookupStroke(CStrokeCache& cache, const Project::CProj
 void CProjectAudioCaches::ClearAudioCaches()
 {
     NAudio::ClearAudioCaches();
+}
+
+void CProjectAudioCaches::ClearPitchCache()
+{
+    NAudio::ClearPitchCache();
+}
+
+void CProjectAudioCaches::RemoveFromPitchCache(int strokeId)
+{
+    NAudio::RemoveFromPitchCache(strokeId);
 }
 
 void CProjectAudioCaches::GetThumbFile(const Project::CMediaFile& mediaFile)

@@ -59,8 +59,8 @@ public:
     // The project strokes are looked up in (not owned; may be null).
     void SetProject(const Project::CProject* project) { m_project = project; }
     void ClearAudioCaches() override;
-    void ClearPitchCache() override {}
-    void RemoveFromPitchCache(int) override {}
+    void ClearPitchCache() override;
+    void RemoveFromPitchCache(int strokeId) override;
     void FindStroke(const Project::CStroke& stroke) override;
     void GetThumbFile(const Project::CMediaFile& mediaFile) override;
 

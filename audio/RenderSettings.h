@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "tumo/PositionUnits.h"
+
 namespace NAudio {
 
 struct SRenderSettings {
@@ -23,6 +25,6 @@ struct SRenderSettings {
     static SRenderSettings Encoder() { return {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}; }
 };
 
-constexpr double kOutputRate = 35002.0;
+using Tumo::kOutputRate;
 
 }  // namespace NAudio

@@ -3,8 +3,9 @@
 #include <cmath>
 
 // The x86-64 baseline has 4-float vectors; where the processor has 8-float ones the dot
-// products run on those (the same operations lane by lane, so the same frames).
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// products run on those (the same operations lane by lane, so the same frames). Not under
+// ThreadSanitizer: the clone resolver runs at load time, before its runtime.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define RESAMPLER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define RESAMPLER_CLONES
@@ -26,11 +27,11 @@ inline void DotRow(const float* s, const float* r, float out[2])
     out[1] = (a[1] + a[3]) + (a[5] + a[7]);
 }
 
-}  // namespace
-
+// Internal linkage: clang names the dispatcher of a cloned function apart from the
+// function itself, so other files could not call a cloned function by its own name.
 RESAMPLER_CLONES
-void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, double start,
-                    double ratio, int first, int end, float* out)
+void ResampleFramesCloned(const SResampleBank& bank, const float* src, int srcFirst,
+                          double start, double ratio, int first, int end, float* out)
 {
     const int half = int(bank.taps / 2);
     const double phases = bank.phases;
@@ -44,6 +45,14 @@ void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, d
         const long g = long(fl) - (half - 1);
         DotRow(src + 2 * (g - srcFirst), bank.StereoRow(p), out);
     }
+}
+
+}  // namespace
+
+void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, double start,
+                    double ratio, int first, int end, float* out)
+{
+    ResampleFramesCloned(bank, src, srcFirst, start, ratio, first, end, out);
 }
 
 void ResampleNearest(const float* src, int srcFirst, double start, double ratio, int first,

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
-namespace NAudio {
+#include "kivo/app/Services.h"
 
-namespace {
-CStrokeCache* g_cache = nullptr;
-}
+namespace NAudio {
 
 CStrokeCache* GetStrokeCache()
 {
-    return g_cache;
+    return Kivo::TService<CStrokeCache>::Get();
 }
 
-CStrokeCache::CStrokeCache(std::unique_ptr<IRenderTimer> timer)
-    : m_renderer(std::make_unique<CStrokeRenderer>(this, std::move(timer)))
+CStrokeCache::CStrokeCache() : m_renderer(std::make_unique<CStrokeRenderer>(this))
 {
-    g_cache = this;
 }
 
 CStrokeCache::~CStrokeCache()
@@ -25,8 +21,6 @@ CStrokeCache::~CStrokeCache()
         m_renderer->Remove(e);
     m_entries.clear();
     m_total = 0;
-    if (g_cache == this)
-        g_cache = nullptr;
     m_renderer.reset();
 }
 

@@ -12,7 +12,7 @@ namespace NAudio {
 
 class CStrokeCache : public IStrokeRenderer {
 public:
-    explicit CStrokeCache(std::unique_ptr<IRenderTimer> timer = nullptr);
+    CStrokeCache();
     ~CStrokeCache() override;
     CStrokeCache(const CStrokeCache&) = delete;
     CStrokeCache& operator=(const CStrokeCache&) = delete;
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<CStrokeRenderer> m_renderer;
 };
 
-// The process's stroke cache (set while one exists), or null.
+// The installed stroke cache (a service of the registry, kivo/app/Services.h), or null.
 CStrokeCache* GetStrokeCache();
 
 }  // namespace NAudio

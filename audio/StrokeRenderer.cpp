@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
-#include <wx/timer.h>
-
 namespace NAudio {
 
 namespace {
-
-class CToolkitTimer : public IRenderTimer, public wxTimer {
-public:
-    explicit CToolkitTimer(CStrokeRenderer* renderer) : m_renderer(renderer) {}
-    void StartOnce(int ms) override { wxTimer::StartOnce(ms); }
-    void Stop() override { wxTimer::Stop(); }
-    bool IsRunning() const override { return wxTimer::IsRunning(); }
-    void Notify() override { m_renderer->Notify(); }
-
-private:
-    CStrokeRenderer* m_renderer;
-};
 
 // Receives the rendered frames; never read.
 float g_scratch[2 * kRenderStepFrames];
@@ -27,11 +13,9 @@ const SRenderJob kEmptyJob;
 
 }  // namespace
 
-CStrokeRenderer::CStrokeRenderer(IStrokeRenderer* owner, std::unique_ptr<IRenderTimer> timer)
-    : m_owner(owner), m_timer(std::move(timer))
+CStrokeRenderer::CStrokeRenderer(IStrokeRenderer* owner)
+    : m_owner(owner), m_timer(Kivo::GetClock().CreateTimer([this] { Notify(); }))
 {
-    if (!m_timer)
-        m_timer = std::make_unique<CToolkitTimer>(this);
 }
 
 CStrokeRenderer::~CStrokeRenderer()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/AStroke.h"
+#include "kivo/app/Clock.h"
 
 namespace NAudio {
 
@@ -16,15 +17,8 @@ public:
     virtual void OnStrokeRendered() = 0;
 };
 
-// One-shot timer of the renderer; the default runs on the toolkit's event loop, tests
-// drive the renderer by calling its steps.
-class IRenderTimer {
-public:
-    virtual ~IRenderTimer() = default;
-    virtual void StartOnce(int milliseconds) = 0;
-    virtual void Stop() = 0;
-    virtual bool IsRunning() const = 0;
-};
+// The renderer's one-shot timer comes from the runtime layer's clock (Kivo::GetClock()).
+using IRenderTimer = Kivo::ITimer;
 
 struct SRenderJob {
     std::shared_ptr<CAStroke> stroke;
@@ -40,8 +34,8 @@ constexpr int kRenderTimerMs = 25;
 
 class CStrokeRenderer {
 public:
-    // With no timer given, a toolkit timer calls Notify.
-    explicit CStrokeRenderer(IStrokeRenderer* owner, std::unique_ptr<IRenderTimer> timer = nullptr);
+    // Takes its timer from the installed clock; the timer calls Notify.
+    explicit CStrokeRenderer(IStrokeRenderer* owner);
     ~CStrokeRenderer();
 
     void Add(const std::shared_ptr<CAStroke>& stroke);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "kivo/app/Services.h"
+
 namespace NAudio {
 
 CThumbFileCache& GetThumbFileCache()
 {
-    static CThumbFileCache cache;
-    return cache;
+    static CThumbFileCache standIn;
+    return Kivo::TService<CThumbFileCache>::GetOr(standIn);
 }
 
 std::shared_ptr<CAThumbFile> CThumbFileCache::GetThumbFile(uint32_t mediaId, const wxString& fullPath)

@@ -22,7 +22,8 @@ private:
     std::vector<std::shared_ptr<CAThumbFile>> m_entries;
 };
 
-// The process's thumb-file cache, made on first use.
+// The installed thumb-file cache (a service of the registry, kivo/app/Services.h), or a
+// shared one made on first use while none is installed.
 CThumbFileCache& GetThumbFileCache();
 
 }  // namespace NAudio

@@ -3,8 +3,6 @@
 // equaliser, fade). Rendering is pulled from the end: each vector renders what it is asked
 // from the frames of the vector before it and keeps them in its main buffer.
 
-#include <string>
-
 #include "audio/BlockBuffer.h"
 #include "audio/ProjectAccess.h"
 #include "audio/RenderSettings.h"
@@ -13,7 +11,8 @@ namespace NAudio {
 
 class CVectorBase {
 public:
-    CVectorBase(int type, std::string name) : m_type(type), m_name(std::move(name)) {}
+    // name: a string literal (no copy is kept).
+    CVectorBase(int type, const char* name) : m_type(type), m_name(name) {}
     CVectorBase(const CVectorBase&) = default;
     CVectorBase& operator=(const CVectorBase&) = delete;
     virtual ~CVectorBase() = default;
@@ -43,14 +42,15 @@ public:
         m_main.Empty();
         m_second.Empty();
     }
-    virtual double FrameToSource(int32_t frame) const = 0;
-    virtual int32_t SourceToFrame(double pos) const = 0;
-    virtual double FramesToLength(int32_t frames) const = 0;
-    virtual int32_t LengthToFrames(double length) const = 0;
+    // The time axis: output frames of the chain against the media file's source frames.
+    virtual Tumo::SourcePos FrameToSource(Tumo::OutputFrame frame) const = 0;
+    virtual Tumo::OutputFrame SourceToFrame(Tumo::SourcePos pos) const = 0;
+    virtual Tumo::SourcePos FramesToLength(int32_t frames) const = 0;
+    virtual int32_t LengthToFrames(Tumo::SourcePos length) const = 0;
 
     void SetType(int type) { m_type = type; }
     int GetType() const { return m_type; }
-    const std::string& GetName() const { return m_name; }
+    const char* GetName() const { return m_name; }
     CBlockBuffer& Main() { return m_main; }
     const CBlockBuffer& Main() const { return m_main; }
     CBlockBuffer& Second() { return m_second; }
@@ -58,7 +58,7 @@ public:
 
 protected:
     int m_type;
-    std::string m_name;
+    const char* m_name;
     CBlockBuffer m_main;
     CBlockBuffer m_second;
 };
@@ -67,8 +67,8 @@ protected:
 template <class TPrev>
 class TVectorAfter : public CVectorBase {
 public:
-    TVectorAfter(int type, std::string name, TPrev* previous)
-        : CVectorBase(type, std::move(name)), m_prev(previous)
+    TVectorAfter(int type, const char* name, TPrev* previous)
+        : CVectorBase(type, name), m_prev(previous)
     {
     }
     TVectorAfter(const TVectorAfter& other, TPrev* previous) : CVectorBase(other), m_prev(previous) {}

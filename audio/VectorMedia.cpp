@@ -5,14 +5,14 @@
 
 namespace NAudio {
 
-CVectorMedia::CVectorMedia(const wxString& path) : CVectorBase(2, "CMediaVector"), m_path(path) {}
+CVectorMedia::CVectorMedia(const wxString& path) : CVectorBase(2, "CMediaVector"), m_path(InternMediaPath(path)) {}
 
 int CVectorMedia::UpdateFromProject(const SUpdate& update)
 {
     if (m_media)
         return 0;
     const SFrameRange range{FrameNumber(update.Stroke(kStrokeBegin)), FrameNumber(update.Stroke(kStrokeEnd))};
-    m_media = OpenMediaSamples(m_path, range);
+    m_media = OpenMediaSamples(GetMediaPathText(m_path), range);
     if (m_media->GetStatus() != 0)
         return 1;
     m_channels = m_media->GetChannelCount();

@@ -1,9 +1,12 @@
 #pragma once
 // First vector of the chain: the stroke's part of its media file as stereo frames at the
 // source rate. The media is opened at the first update and kept for the vector's life.
+// The path is held as a number, so copies of the chain made for the audio thread carry
+// no string.
 
 #include <memory>
 
+#include "audio/MediaPath.h"
 #include "audio/MediaSource.h"
 #include "audio/VectorBase.h"
 
@@ -32,10 +35,12 @@ public:
     float GetSourcePeak(double a, double b) const;
     float GetPeak() const { return m_peak; }
     int GetBitsPerSample() const { return m_media ? m_media->GetBitsPerSample() : 0; }
-    const wxString& GetPath() const { return m_path; }
+    // Not on the audio thread.
+    const wxString& GetPath() const { return GetMediaPathText(m_path); }
+    TMediaPathId GetPathId() const { return m_path; }
 
 private:
-    wxString m_path;
+    TMediaPathId m_path;
     std::shared_ptr<IMediaSamples> m_media;
     int m_channels = 0;
     float m_peak = 1.0f;

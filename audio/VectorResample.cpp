@@ -41,7 +41,7 @@ void CVectorResample::UpdateRatio()
         if (whole >= 1.0)
             t = t / (m / whole);
     }
-    m_ratio = s / t;
+    m_ratio = s / t;  // source frames per output frame
 }
 
 int CVectorResample::SetRenderSettings(const SRenderSettings& settings)
@@ -108,23 +108,23 @@ void CVectorResample::Render(SFrameRange range)
                        out);
 }
 
-double CVectorResample::FrameToSource(int32_t frame) const
+Tumo::SourcePos CVectorResample::FrameToSource(Tumo::OutputFrame frame) const
 {
     return ResamplePosition(m_start, m_ratio, frame);
 }
 
-int32_t CVectorResample::SourceToFrame(double x) const
+Tumo::OutputFrame CVectorResample::SourceToFrame(Tumo::SourcePos x) const
 {
     const double v = m_ratio == 1.0 ? x - m_start : (x - m_start) / m_ratio;
     return FrameNumber(std::round(v));  // halves away from zero
 }
 
-double CVectorResample::FramesToLength(int32_t n) const
+Tumo::SourcePos CVectorResample::FramesToLength(int32_t n) const
 {
     return m_ratio == 1.0 ? double(n) : n * m_ratio;
 }
 
-int32_t CVectorResample::LengthToFrames(double x) const
+int32_t CVectorResample::LengthToFrames(Tumo::SourcePos x) const
 {
     const double v = std::max(0.0, x);
     return FrameNumber(m_ratio == 1.0 ? v + 0.5 : v / m_ratio + 0.5);

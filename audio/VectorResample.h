@@ -20,10 +20,10 @@ public:
     bool Reserve(SFrameRange range) override;
     void Render(SFrameRange range) override;
     void EndRead() override { m_prev->EndRead(); }
-    double FrameToSource(int32_t frame) const override;
-    int32_t SourceToFrame(double pos) const override;
-    double FramesToLength(int32_t frames) const override;
-    int32_t LengthToFrames(double length) const override;
+    Tumo::SourcePos FrameToSource(Tumo::OutputFrame frame) const override;
+    Tumo::OutputFrame SourceToFrame(Tumo::SourcePos pos) const override;
+    Tumo::SourcePos FramesToLength(int32_t frames) const override;
+    int32_t LengthToFrames(Tumo::SourcePos length) const override;
 
     double GetRatio() const { return m_ratio; }
     double GetStart() const { return m_start; }

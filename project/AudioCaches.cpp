@@ -1,27 +1,18 @@
 #include "project/AudioCaches.h"
 
+#include "kivo/app/Services.h"
+
 namespace Project {
-
-namespace {
-
-CNullAudioCaches& NullCaches()
-{
-    static CNullAudioCaches instance;
-    return instance;
-}
-
-IAudioCaches* g_caches = nullptr;
-
-}  // namespace
 
 IAudioCaches& GetAudioCaches()
 {
-    return g_caches ? *g_caches : NullCaches();
+    static CNullAudioCaches standIn;
+    return Kivo::TService<IAudioCaches>::GetOr(standIn);
 }
 
 void SetAudioCaches(IAudioCaches* caches)
 {
-    g_caches = caches;
+    Kivo::TService<IAudioCaches>::Install(caches);
 }
 
 }  // namespace Project

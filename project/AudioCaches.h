@@ -32,7 +32,8 @@ public:
     void GetThumbFile(const CMediaFile&) override {}
 };
 
-// The installed caches, or the shared do-nothing instance.
+// The installed caches (a service of the registry, kivo/app/Services.h), or the shared
+// do-nothing instance.
 IAudioCaches& GetAudioCaches();
 // Installs an implementation (not owned); nullptr restores the do-nothing one.
 void SetAudioCaches(IAudioCaches* caches);

@@ -1,16 +1,19 @@
 #include "project/AudioFileProbe.h"
 
+#include "kivo/app/Services.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include <wx/filename.h>
 
+#include "kivo/filesystem/InputFile.h"
+
 namespace Project {
 
 namespace {
 
-IAudioFileProbe* g_probe = nullptr;
 
 struct SFileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -93,13 +96,13 @@ bool ProbeAiff(FILE* f, int32_t& rate)
 
 void SetAudioFileProbe(IAudioFileProbe* probe)
 {
-    g_probe = probe;
+    Kivo::TService<IAudioFileProbe>::Install(probe);
 }
 
 IAudioFileProbe& GetAudioFileProbe()
 {
     static CHeaderProbe headerProbe;
-    return g_probe ? *g_probe : headerProbe;
+    return Kivo::TService<IAudioFileProbe>::GetOr(headerProbe);
 }
 
 uint32_t CHeaderProbe::ExtendedToUInt(const unsigned char b[10])
@@ -125,6 +128,10 @@ bool CHeaderProbe::ProbeSampleRate(const wxString& path, int32_t& rate)
     bool wav = ext == "wav";
     bool aiff = ext == "aif" || ext == "aiff";
     if (!wav && !aiff) {
+        return false;
+    }
+    // Only a regular file is opened: a pipe without a writer would block the open.
+    if (Kivo::FileSystem::CheckInputFile(path, UINT64_MAX).result != Kivo::FileSystem::EInputFile::kOk) {
         return false;
     }
     FilePtr f(std::fopen(path.fn_str(), "rb"));

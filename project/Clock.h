@@ -1,31 +1,17 @@
 #pragma once
-// The wall clock behind every modify stamp. Tests install their own clock.
+// The wall clock behind every modify stamp: the runtime layer's clock (kivo/app/Clock.h),
+// which tests replace with a manual one.
 
 #include <cstdint>
 
+#include "kivo/app/Clock.h"
+
 namespace Project {
 
-class IClock {
-public:
-    virtual ~IClock() = default;
-    // Milliseconds since 1970-01-01 UTC.
-    virtual int64_t NowMillis() const = 0;
-};
-
-// Installs a clock (not owned); nullptr restores the system clock. GUI thread only.
-void SetClock(const IClock* clock);
-int64_t NowMillis();
-
-// A clock that answers a fixed value until it is changed.
-class CFixedClock : public IClock {
-public:
-    explicit CFixedClock(int64_t millis = 0) : m_millis(millis) {}
-    int64_t NowMillis() const override { return m_millis; }
-    void Set(int64_t millis) { m_millis = millis; }
-    void Advance(int64_t millis) { m_millis += millis; }
-
-private:
-    int64_t m_millis;
-};
+// Milliseconds since 1970-01-01 UTC.
+inline int64_t NowMillis()
+{
+    return Kivo::GetClock().WallMillis();
+}
 
 }  // namespace Project

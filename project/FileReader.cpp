@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <new>
 #include <vector>
 
-#include <wx/filename.h>
+#include "kivo/filesystem/InputFile.h"
 
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
@@ -88,33 +89,20 @@ CFileReader::CFileReader(const wxString& path) : m_path(path) {}
 
 int CFileReader::OpenForRead()
 {
-    if (!wxFileName::FileExists(m_path)) {
-        return kFileNotFound;
+    m_openError.clear();
+    std::vector<uint8_t> bytes;
+    if (!Kivo::FileSystem::ReadInputFile(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
+        const bool missing =
+            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
+        return missing ? kFileNotFound : kFileOpenError;
     }
-    FILE* f = std::fopen(m_path.fn_str(), "rb");
-    if (!f) {
+    try {
+        OpenFromBytes(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        m_content = std::wstring();
+        m_openError = "Out of memory";
         return kFileOpenError;
     }
-    std::vector<unsigned char> bytes;
-    // Room for the whole file at once; a file that grows meanwhile is still read to its end.
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0) {
-            bytes.reserve(static_cast<size_t>(size));
-        }
-        std::rewind(f);
-    }
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        return kFileOpenError;
-    }
-    OpenFromBytes(bytes.data(), bytes.size());
     return kFileOk;
 }
 

@@ -15,12 +15,18 @@ namespace Project {
 class CModifiable;
 class CParamSet;
 
+// The largest project file read: far above the largest real project (a few megabytes),
+// low enough that its decoded text always fits in memory.
+inline constexpr uint64_t kMaxProjectFileBytes = 64ull << 20;
+
 class CFileReader {
 public:
     explicit CFileReader(const wxString& path);
 
-    // 0, 2 (no such file) or 3 (cannot be opened or read).
+    // 0, 2 (no such file) or 3 (cannot be opened or read: a folder, a pipe, a file
+    // larger than kMaxProjectFileBytes, a read error, no memory; GetOpenError says which).
     int OpenForRead();
+    const wxString& GetOpenError() const { return m_openError; }
     // Takes the content from memory instead of the file (fuzzing and tests).
     void OpenFromBytes(const void* data, size_t size);
 
@@ -66,6 +72,7 @@ private:
     int TakeValue(const char* key);
 
     wxString m_path;
+    wxString m_openError;
     std::wstring m_content;
     size_t m_cursor = 0;
     int32_t m_version = 0;

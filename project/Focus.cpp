@@ -81,17 +81,17 @@ bool CFocus::HasMediaFile() const
     return m_mediaId != -1 && m_project.GetMediaFile(m_mediaId);
 }
 
-bool CFocus::IsSelected(int kind, int id) const
+bool CFocus::IsSelected(ESelection kind, int id) const
 {
     return List(kind).Contains(id);
 }
 
-const std::vector<int>& CFocus::GetSelection(int kind) const
+const std::vector<int>& CFocus::GetSelection(ESelection kind) const
 {
     return List(kind).m_items;
 }
 
-int CFocus::GetPrevSelected(int kind, int id) const
+int CFocus::GetPrevSelected(ESelection kind, int id) const
 {
     const auto& items = GetSelection(kind);
     auto it = std::find(items.begin(), items.end(), id);
@@ -154,32 +154,32 @@ CFocusChange CFocus::CommitChanges(CFocusChange bits)
     return bits;
 }
 
-CFocusChange CFocus::Select(int kind, int id, bool noCascade)
+CFocusChange CFocus::Select(ESelection kind, int id, bool noCascade)
 {
     CFocusChange bits;
     CSelectionList& list = List(kind);
     list.ClearRange();
     AppendCounted(list, id);
-    if (kind == kZones && !noCascade) {
+    if (kind == ESelection::kZones && !noCascade) {
         if (CZone* zone = m_project.GetZone(id))
             for (auto it = zone->StrokeBegin(); it != zone->StrokeEnd(); ++it)
-                bits |= Select(kStrokes, (**it).GetId(), true);
-    } else if (kind == kStrokes) {
+                bits |= Select(ESelection::kStrokes, (**it).GetId(), true);
+    } else if (kind == ESelection::kStrokes) {
         CZone* zone = m_project.GetStrokeZone(id);
         if (zone && !m_zoneSel.Contains(zone->GetId()))
-            bits |= Select(kZones, zone->GetId(), true);
+            bits |= Select(ESelection::kZones, zone->GetId(), true);
     }
     return CommitChanges(bits);
 }
 
-CFocusChange CFocus::Deselect(int kind, int id)
+CFocusChange CFocus::Deselect(ESelection kind, int id)
 {
     return DeselectImpl(kind, id, true);
 }
 
 // The zone sweep after a stroke deselect is skipped for the strokes of a zone
 // being deselected: with a stale zone selection it would recurse without end.
-CFocusChange CFocus::DeselectImpl(int kind, int id, bool sweepZones)
+CFocusChange CFocus::DeselectImpl(ESelection kind, int id, bool sweepZones)
 {
     CFocusChange bits;
     CSelectionList& list = List(kind);
@@ -188,10 +188,10 @@ CFocusChange CFocus::DeselectImpl(int kind, int id, bool sweepZones)
         list.Remove(id);
         ++m_counter;
     }
-    if (kind == kZones) {
+    if (kind == ESelection::kZones) {
         if (CZone* zone = m_project.GetZone(id))
             for (auto it = zone->StrokeBegin(); it != zone->StrokeEnd(); ++it)
-                bits |= DeselectImpl(kStrokes, (**it).GetId(), false);
+                bits |= DeselectImpl(ESelection::kStrokes, (**it).GetId(), false);
     } else if (sweepZones) {
         const std::vector<int> zones = m_zoneSel.m_items;
         for (int zoneId : zones) {
@@ -201,25 +201,25 @@ CFocusChange CFocus::DeselectImpl(int kind, int id, bool sweepZones)
                 for (auto it = zone->StrokeBegin(); it != zone->StrokeEnd() && !anySelected; ++it)
                     anySelected = m_strokeSel.Contains((**it).GetId());
             if (!anySelected)
-                bits |= DeselectImpl(kZones, zoneId, false);
+                bits |= DeselectImpl(ESelection::kZones, zoneId, false);
         }
     }
     return CommitChanges(bits);
 }
 
-CFocusChange CFocus::SetSelection(int kind, const std::vector<int>& ids)
+CFocusChange CFocus::SetSelection(ESelection kind, const std::vector<int>& ids)
 {
     CSelectionList& list = List(kind);
     list.Clear();
     if (list.AppendAll(ids))
         ++m_counter;
-    if (kind == kStrokes)
+    if (kind == ESelection::kStrokes)
         for (int id : ids)
             SelectStrokeZone(id);
     return CommitChanges(CFocusChange());
 }
 
-CFocusChange CFocus::SelectRange(int kind, const std::vector<int>& ids, bool keepStrokes)
+CFocusChange CFocus::SelectRange(ESelection kind, const std::vector<int>& ids, bool keepStrokes)
 {
     CSelectionList& list = List(kind);
     const std::vector<int> before = m_zoneSel.m_items;
@@ -228,7 +228,7 @@ CFocusChange CFocus::SelectRange(int kind, const std::vector<int>& ids, bool kee
     list.m_range = ids;
     if (list.AppendAll(ids))
         ++m_counter;
-    if (kind == kZones && !keepStrokes && m_zoneSel.m_items != before) {
+    if (kind == ESelection::kZones && !keepStrokes && m_zoneSel.m_items != before) {
         m_strokeSel.Clear();
         if (m_strokeId != -1) {
             m_strokeSel.Append(m_strokeId);

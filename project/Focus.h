@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "project/EditModes.h"
 #include "project/FocusState.h"
 
 namespace Project {
@@ -63,8 +64,6 @@ public:
 
 class CFocus {
 public:
-    enum : int { kZones = 0, kStrokes = 1 };
-
     explicit CFocus(CProject& project);
     ~CFocus();
     CFocus(const CFocus&) = delete;
@@ -87,21 +86,21 @@ public:
     bool IsOnlyMediaFocused() const;
     bool HasMediaFile() const;
     bool IsFocusedStroke(int strokeId) const { return strokeId == m_strokeId; }
-    bool IsSelected(int kind, int id) const;
-    const std::vector<int>& GetSelection(int kind) const;
-    std::vector<int>::const_iterator SelectionBegin(int kind) const { return GetSelection(kind).begin(); }
-    std::vector<int>::const_iterator SelectionEnd(int kind) const { return GetSelection(kind).end(); }
-    bool HasMultipleSelected(int kind) const { return GetSelection(kind).size() > 1; }
-    int GetPrevSelected(int kind, int id) const;
+    bool IsSelected(ESelection kind, int id) const;
+    const std::vector<int>& GetSelection(ESelection kind) const;
+    std::vector<int>::const_iterator SelectionBegin(ESelection kind) const { return GetSelection(kind).begin(); }
+    std::vector<int>::const_iterator SelectionEnd(ESelection kind) const { return GetSelection(kind).end(); }
+    bool HasMultipleSelected(ESelection kind) const { return GetSelection(kind).size() > 1; }
+    int GetPrevSelected(ESelection kind, int id) const;
 
     CFocusState GetState() const;
     // Appends the focus parameter ids whose reported values differ from the other's.
     void Diff(const CFocus& other, std::vector<int>& ids) const;
 
-    CFocusChange Select(int kind, int id, bool noCascade);
-    CFocusChange Deselect(int kind, int id);
-    CFocusChange SetSelection(int kind, const std::vector<int>& ids);
-    CFocusChange SelectRange(int kind, const std::vector<int>& ids, bool keepStrokes);
+    CFocusChange Select(ESelection kind, int id, bool noCascade);
+    CFocusChange Deselect(ESelection kind, int id);
+    CFocusChange SetSelection(ESelection kind, const std::vector<int>& ids);
+    CFocusChange SelectRange(ESelection kind, const std::vector<int>& ids, bool keepStrokes);
     CFocusChange ResetSelectionToFocus();
     CFocusChange ClearFocus();
     CFocusChange FocusStroke(CZone& zone, CStroke& stroke, int key);
@@ -114,14 +113,14 @@ public:
     CFocusChange SetState(const CFocusState& state);
 
 private:
-    CSelectionList& List(int kind) { return kind == kZones ? m_zoneSel : m_strokeSel; }
-    const CSelectionList& List(int kind) const { return kind == kZones ? m_zoneSel : m_strokeSel; }
+    CSelectionList& List(ESelection kind) { return kind == ESelection::kZones ? m_zoneSel : m_strokeSel; }
+    const CSelectionList& List(ESelection kind) const { return kind == ESelection::kZones ? m_zoneSel : m_strokeSel; }
     // Appends to a list, advancing the counter when appended.
     void AppendCounted(CSelectionList& list, int id);
     // Selects the zone of a stroke when the zone exists and is not selected.
     void SelectStrokeZone(int strokeId);
     CFocusChange CommitChanges(CFocusChange bits);
-    CFocusChange DeselectImpl(int kind, int id, bool sweepZones);
+    CFocusChange DeselectImpl(ESelection kind, int id, bool sweepZones);
 
     CProject& m_project;
     std::unique_ptr<CParamSet> m_params;

@@ -1,4 +1,4 @@
-// Do-nothing services and the settings kept in the configuration store.
+// The settings kept in the configuration store.
 
 #include "project/ManagerServices.h"
 
@@ -14,14 +14,6 @@ wxString ReadGlobal(const wxConfigBase& config, const char* key)
 }
 
 }  // namespace
-
-int CNullUserPrompt::MessageBox(const wxString&, const wxString&, long style)
-{
-    if (style & wxCANCEL) {
-        return wxCANCEL;
-    }
-    return (style & wxYES_NO) ? wxNO : wxOK;
-}
 
 wxString CConfigProjectSettings::GetProjectFileDir() const
 {
@@ -41,14 +33,6 @@ wxString CConfigProjectSettings::GetDefaultProjectDir() const
 wxString CConfigProjectSettings::GetWorkingDir() const
 {
     return ReadGlobal(m_config, "WorkingDir");
-}
-
-void SProgressRange::Report(int64_t done, int64_t total) const
-{
-    if (m_progress == nullptr || total <= 0) {
-        return;
-    }
-    m_progress->SetProgress(static_cast<int32_t>(m_first + (int64_t(m_last) - m_first) * done / total));
 }
 
 }  // namespace Project

@@ -4,10 +4,19 @@
 #include <fstream>
 #include <vector>
 
+#include "kivo/filesystem/InputFile.h"
+
 namespace Project {
 
 bool SameFileContents(const wxString& first, const wxString& second)
 {
+    using Kivo::FileSystem::CheckInputFile;
+    using Kivo::FileSystem::EInputFile;
+    // Only regular files are compared: a pipe without a writer would block the open.
+    if (CheckInputFile(first, UINT64_MAX).result != EInputFile::kOk ||
+        CheckInputFile(second, UINT64_MAX).result != EInputFile::kOk) {
+        return false;
+    }
     std::ifstream a(first.utf8_string(), std::ios::binary | std::ios::ate);
     std::ifstream b(second.utf8_string(), std::ios::binary | std::ios::ate);
     if (!a || !b || a.tellg() != b.tellg()) {

@@ -42,6 +42,8 @@ int32_t CMediaFile::GetSampleRate()
 
 int CMediaFile::SetParam(int32_t id, const CParamValue& value)
 {
+    if (id == kMediaId)
+        m_indexLink.Touch();
     return SetValueMarked(*this, m_params, id, value);
 }
 
@@ -99,6 +101,7 @@ int CMediaFile::Read(CFileReader& reader)
     int rc = reader.ExpectLine("audio_file {");
     if (rc == kFileOk) {
         rc = reader.ReadRow(m_params, kMediaId);
+        m_indexLink.Touch();
     }
     wxString stored;
     if (rc == kFileOk && (rc = reader.ReadString("m_fullName", stored)) == kFileOk) {

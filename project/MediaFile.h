@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "project/IndexLink.h"
 #include "project/Modifiable.h"
 #include "project/ParamIds.h"
 #include "project/ParamSet.h"
@@ -38,6 +39,8 @@ public:
     int SetParam(int32_t id, const CParamValue& value);
     // Stamps unconditionally, then stores the id.
     void SetId(int32_t id);
+    // Set by the project's id index; a new id marks it stale.
+    void LinkIndex(CIdIndex* index) { m_indexLink.Attach(index); }
     // Stores the path, resets the rate to -1 and probes again.
     void SetFullName(const wxString& fullName);
     void ProbeSampleRate();
@@ -55,6 +58,7 @@ public:
 
 private:
     CParamSet m_params;
+    CIndexLink m_indexLink;
 };
 
 }  // namespace Project

@@ -86,12 +86,14 @@ void CProject::SetModified(bool modified)
 CZone* CProject::InsertZone(std::unique_ptr<CZone> zone)
 {
     m_zones.push_back(std::move(zone));
+    m_index.Invalidate();
     return m_zones.back().get();
 }
 
 CMediaFile* CProject::InsertMediaFile(std::unique_ptr<CMediaFile> media)
 {
     m_audioFiles.push_back(std::move(media));
+    m_index.Invalidate();
     return m_audioFiles.back().get();
 }
 
@@ -105,6 +107,8 @@ void CProject::UpdateZones()
 {
     std::stable_sort(m_zones.begin(), m_zones.end(),
                      [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); });
+    // A new order can change which of two objects sharing an id comes first.
+    m_index.Invalidate();
     for (const auto& zone : m_zones) {
         zone->Rebuild();
     }
@@ -112,15 +116,16 @@ void CProject::UpdateZones()
     EnforceSingleEnabledStroke(*this, 0);
 }
 
-CZone* CProject::GetZone(int32_t zoneId) const
+const CIdIndex& CProject::Index() const
 {
-    for (const auto& zone : m_zones) {
-        if (zone->GetId() == zoneId) {
-            return zone.get();
-        }
-    }
-    return nullptr;
+    if (!m_index.IsValid())
+        m_index.Rebuild(m_zones, m_audioFiles);
+    return m_index;
 }
+
+bool CProject::IsIdIndexConsistent() const { return m_index.Matches(m_zones, m_audioFiles); }
+
+CZone* CProject::GetZone(int32_t zoneId) const { return Index().FindZone(zoneId); }
 
 CZone* CProject::GetZoneByRootKey(int32_t key) const
 {
@@ -143,25 +148,9 @@ CZone* CProject::GetZoneAtNote(int32_t note) const
     return nullptr;
 }
 
-CZone* CProject::GetStrokeZone(int32_t strokeId) const
-{
-    for (const auto& zone : m_zones) {
-        if (zone->FindStroke(strokeId)) {
-            return zone.get();
-        }
-    }
-    return nullptr;
-}
+CZone* CProject::GetStrokeZone(int32_t strokeId) const { return Index().FindStrokeZone(strokeId); }
 
-CStroke* CProject::GetStroke(int32_t strokeId) const
-{
-    for (const auto& zone : m_zones) {
-        if (CStroke* stroke = zone->FindStroke(strokeId)) {
-            return stroke;
-        }
-    }
-    return nullptr;
-}
+CStroke* CProject::GetStroke(int32_t strokeId) const { return Index().FindStroke(strokeId); }
 
 CStroke* CProject::GetFirstStrokeAtKey(int32_t key) const
 {
@@ -172,15 +161,7 @@ CStroke* CProject::GetFirstStrokeAtKey(int32_t key) const
     return zone->StrokeBegin()->get();
 }
 
-CMediaFile* CProject::GetMediaFile(int32_t mediaId) const
-{
-    for (const auto& media : m_audioFiles) {
-        if (media->GetId() == mediaId) {
-            return media.get();
-        }
-    }
-    return nullptr;
-}
+CMediaFile* CProject::GetMediaFile(int32_t mediaId) const { return Index().FindMediaFile(mediaId); }
 
 CMediaFile* CProject::FindMediaFile(const wxString& fullName) const
 {
@@ -274,9 +255,9 @@ bool CProject::IsZonePlayable(const CZone& zone) const
     return false;
 }
 
-int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke) const
+int32_t CProject::FindFreeRootKey(int32_t key, ESearch direction, bool oneStroke) const
 {
-    if (direction != 0 && direction != 1) {
+    if (direction != ESearch::kUp && direction != ESearch::kDown) {
         return -1;
     }
     const int32_t limit = oneStroke ? 1 : MaxStrokesPerZone();
@@ -285,7 +266,7 @@ int32_t CProject::FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke
         return zone && zone->GetStrokeCount() >= limit;
     };
     while (full(key)) {
-        key += direction == 0 ? 1 : -1;
+        key += direction == ESearch::kUp ? 1 : -1;
         if (!InKeyboard(key)) {
             return -1;
         }

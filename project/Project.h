@@ -10,7 +10,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "project/EditModes.h"
 #include "project/Focus.h"
+#include "project/IdIndex.h"
 #include "project/Instrument.h"
 #include "project/MediaFile.h"
 #include "project/Modifiable.h"
@@ -39,6 +41,8 @@ public:
     // Root key of the zone that receives recordings; outside the keyboard.
     static constexpr int32_t kRecordingRootKey = 126;
 
+    // ---- Life, file and modify state ----
+
     explicit CProject(const wxString& name = "Instrument");
     // Deep copy keeping every id and the counters; views, manager, bracket and the
     // project's own stamp are not copied.
@@ -48,10 +52,16 @@ public:
     ~CProject() override;
     CProject* Clone() const { return new CProject(*this); }
 
+    // 0 or the first non-zero result code; Write commits the file (CFileWriter::Close).
+    int Read(CFileReader& reader);
+    int Write(CFileWriter& writer);
+
     // Media files do not count in the date.
     int64_t GetModifyDate() const override;
     bool IsModified() const override;
     void SetModified(bool modified) override;
+
+    // ---- Ids and building blocks ----
 
     // Identifiers: each counter is raised before use.
     int32_t NextZoneId() { return ++m_maxZoneId; }
@@ -73,16 +83,21 @@ public:
     // Sorts the zones by descending root key and rebuilds every zone's strengths.
     void UpdateZones();
 
-    // Lookups: linear, first match, none when missing.
+    // ---- Lookups: first match in list order, none when missing ----
+
+    // By id, through the id index.
     CZone* GetZone(int32_t zoneId) const;
-    CZone* GetZoneByRootKey(int32_t key) const;
-    CZone* GetZoneAtNote(int32_t note) const;
     CZone* GetStrokeZone(int32_t strokeId) const;
     CStroke* GetStroke(int32_t strokeId) const;
-    CStroke* GetFirstStrokeAtKey(int32_t key) const;
     CMediaFile* GetMediaFile(int32_t mediaId) const;
-    CMediaFile* FindMediaFile(const wxString& fullName) const;
     CMediaFile* GetStrokeMediaFile(int32_t strokeId) const;
+    // True when the id index is stale or agrees with a scan of the zones and media files.
+    bool IsIdIndexConsistent() const;
+    // By key, path or use: scans.
+    CZone* GetZoneByRootKey(int32_t key) const;
+    CZone* GetZoneAtNote(int32_t note) const;
+    CStroke* GetFirstStrokeAtKey(int32_t key) const;
+    CMediaFile* FindMediaFile(const wxString& fullName) const;
     void GetMediaFileStrokes(int32_t mediaId, std::vector<int32_t>& strokeIds) const;
     int GetMediaFolders(std::vector<wxString>& folders) const;
     CNote* GetNote(int32_t key) const { return m_instrument->GetNote(key); }
@@ -99,8 +114,11 @@ public:
     CInstrument::NoteList::const_iterator NoteEnd() const { return m_instrument->NoteEnd(); }
     bool IsStrokePlayable(int32_t strokeId) const;
     bool IsZonePlayable(const CZone& zone) const;
-    // direction 0 upwards, 1 downwards; -1 when no key is free within the keyboard.
-    int32_t FindFreeRootKey(int32_t key, int32_t direction, bool oneStroke) const;
+    // -1 when no key is free within the keyboard.
+    int32_t FindFreeRootKey(int32_t key, ESearch direction, bool oneStroke) const;
+    void GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper) const;
+
+    // ---- Document and instrument values ----
 
     const wxString& GetName() const { return m_name; }
     void SetName(const wxString& name) { m_name = name; }
@@ -114,7 +132,6 @@ public:
     const CStroke& GetDefaultStroke() const { return m_defaultStroke; }
     const CMediaFile& GetDefaultMediaFile() const { return m_defaultMediaFile; }
 
-    // Instrument values.
     const CParamValue& GetInstrumentParamValue(int32_t id) const { return m_instrument->GetParam(id); }
     double GetInstrumentParam(int32_t id) const { return m_instrument->GetParam(id).GetNumber(); }
     int32_t GetCategory() const;
@@ -133,74 +150,16 @@ public:
     double GetKeyGainFactor(int32_t key) const { return m_instrument->GetKeyGainFactor(key); }
     double GetKeyGain(int32_t key) const { return m_instrument->GetKeyGain(key); }
 
+    // ---- Parameter edits ----
+
     // A stroke value set inside a change scope; a change records a stroke change item.
     int SetStrokeParamValue(int32_t strokeId, int32_t paramId, const CParamValue& value);
-
-    // The change bracket.
-    void BeginSync() override;
-    void AddSync(const CSyncItem& item) override;
-    void EndSync(int32_t mode) override;
-    bool IsSyncOpen() const { return m_syncDepth > 0; }
-    void AddView(IView* view) { m_views.push_back(view); }
-    bool RemoveView(IView* view);
-    void SetProjMan(IProjMan* projMan) { m_projMan = projMan; }
-    IProjMan* GetProjMan() const { return m_projMan; }
-    void NotifyProjectOpen();
-    void NotifyProjectClose();
-    void RefreshAll();
-    void RefreshGraph();
-    // Sends a prepared change set as one posted notification.
-    void PostSync(const CSyncInfo& info);
-    void CancelSyncScopes();
-
-    // 0 or the first non-zero result code; Write commits the file (CFileWriter::Close).
-    int Read(CFileReader& reader);
-    int Write(CFileWriter& writer);
-
-private:
-    void OnSyncEvent(CSyncEvent& event);
-    void RecomputeCounters();
-    int ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media);
-    int ReadZones(CFileReader& reader, uint32_t count);
-    int WriteDocument(CFileWriter& writer) const;
-    int WriteZones(CFileWriter& writer) const;
-
-    CNote m_defaultNote;
-    CZone m_defaultZone;
-    CStroke m_defaultStroke;
-    CMediaFile m_defaultMediaFile;
-    int32_t m_lastStatus = 1;
-    int32_t m_maxGlobalStrokeID = 0;
-    int32_t m_maxZoneId = 128;
-    int32_t m_maxAudioFileID = 0;
-    int32_t m_maxStrength = 0;
-    int32_t m_minStrength = 2147483647;
-    wxString m_name;
-    wxString m_createdByProdName;
-    wxString m_createdByProdVer;
-    std::unique_ptr<CInstrument> m_instrument;
-    ZoneList m_zones;
-    MediaList m_audioFiles;
-    std::vector<IView*> m_views;
-    std::unique_ptr<CSyncInfo> m_syncInfo;
-    int32_t m_syncDepth = 0;
-    bool m_deliverAtOnce = false;
-    IProjMan* m_projMan = nullptr;
-
-public:
-    // ---- Edits, focus and selection, key ranges, difference ----
-
-    // The focus record and the key-range keeper of this project.
-    CFocus& GetFocus() const { return *m_focus; }
-    CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
-
-    // Parameter edits. Stroke mode 1 applies the marker rules, any other value is plain.
     int SetStrokeParamValue(CStroke& stroke, int32_t param, const CParamValue& value);
     void SetStrokeParamWithRules(CStroke& stroke, int32_t param, const CParamValue& value);
-    void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, int32_t mode);
+    void SetStrokeParam(CStroke& stroke, int32_t param, const CParamValue& value, EStrokeSet mode);
     void ResetStrokeParam(CStroke& stroke, int32_t param);
-    void SetSelectedStrokesParam(int32_t param, const CParamValue& value, int32_t mode);
-    void ResetSelectedStrokesParam(int32_t param, int32_t mode);
+    void SetSelectedStrokesParam(int32_t param, const CParamValue& value, EStrokeSet mode);
+    void ResetSelectedStrokesParam(int32_t param, EStrokeSet mode);
     bool GetSelectedStrokesParam(int32_t param, CParamValue& value) const;
     const CParamDesc& GetStrokeParamDesc(const CStroke& stroke, int32_t param) const;
     void SetZoneParam(CZone& zone, int32_t param, const CParamValue& value);
@@ -221,60 +180,64 @@ public:
     bool SetSystemParam(int32_t param, const CParamValue& value);
     const CParamValue& GetSystemParam(int32_t param) const;
 
-    // Stroke edits. Refocus modes: 0 the key's note, 1 a stroke at the key playing the
-    // media file, 2 the media file, others leave the focus.
+    // ---- Stroke edits ----
+
     int AddStroke(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
     int AddStrokeAndUpdate(int32_t key, const CStroke& strokeTemplate, bool focusOnly);
     // Sets the last creation status: 0 done, 2 key outside or no free key, 3 key taken
     // or zone full, 4 media file missing.
     int CreateStroke(int32_t mediaId, double strength, int32_t key, int32_t strokeType, double begin, double end,
                      double start, double stop, bool loop, double loopStart, double loopLength, bool noSearch,
-                     int32_t direction, bool exactKey);
+                     ESearch direction, bool exactKey);
     bool CopyStrokeToKey(int32_t strokeId, int32_t key, bool noFocus);
     bool CopyFocusStrokeToKey(int32_t key, bool noFocus);
     bool MoveStroke(int32_t strokeId, int32_t key, bool noFocus);
     bool MoveSelectedStrokes(int32_t key, bool noFocus);
-    bool RemoveStroke(int32_t strokeId, int32_t refocusMode);
-    void RemoveMediaFileStrokes(int32_t mediaId, int32_t refocusMode, std::vector<int32_t>* removed = nullptr);
+    bool RemoveStroke(int32_t strokeId, ERefocus refocus);
+    void RemoveMediaFileStrokes(int32_t mediaId, ERefocus refocus, std::vector<int32_t>* removed = nullptr);
     void SetStrokeEnabled(int32_t strokeId, bool enabled);
-    void RefocusAfterEdit(int32_t mode, int32_t key, int32_t mediaId);
+    void RefocusAfterEdit(ERefocus refocus, int32_t key, int32_t mediaId);
 
-    // Zone and media edits.
-    CZone* AddZone(const CZone& zoneTemplate, int32_t joinMode);
+    // ---- Zone and media edits ----
+
+    CZone* AddZone(const CZone& zoneTemplate, EZoneJoin join);
     bool CopyZoneToKey(const CZone* zoneTemplate, int32_t key);
     bool AddZoneCopyAtKey(const CZone* zoneTemplate, int32_t key);
     bool CopySelectedZonesToKey(int32_t key);
-    bool MoveZone(int32_t sourceKey, int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
-    bool MoveSelectedZones(int32_t targetKey, int32_t moveMode, bool keepOrigin, bool stretch);
-    bool RemoveZoneAtKey(int32_t key, int32_t refocusMode, int32_t purgeMode, bool keepEnabled);
+    bool MoveZone(int32_t sourceKey, int32_t targetKey, EZoneMove move, bool keepOrigin, bool stretch);
+    bool MoveSelectedZones(int32_t targetKey, EZoneMove move, bool keepOrigin, bool stretch);
+    bool RemoveZoneAtKey(int32_t key, ERefocus refocus, EMediaPurge purge, bool keepEnabled);
     void SetZoneEnabled(CZone& zone, bool enabled, bool join);
     void SetZoneEnabledRaw(CZone& zone, bool enabled, bool join);
     bool DetachZoneBelow(int32_t rootKey);
     bool DetachZoneAbove(int32_t rootKey);
     bool JoinZoneBelow(int32_t rootKey);
     bool JoinZoneAbove(int32_t rootKey);
-    bool FitZoneRange(int32_t rootKey, int32_t joinMode);
+    bool FitZoneRange(int32_t rootKey, EZoneJoin join);
     void ReleaseZoneRange(int32_t rootKey);
     void HandOverZoneRange(int32_t rootKey);
     void CloseZoneGap(int32_t rootKey);
     void SetFocusZoneKeyParam(int32_t param, double value, bool free);
     void TransposeZones(int32_t semitones, int32_t fromKey);
-    void GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper) const;
     // The new media id, or -1 when the path is already present.
     int AddMediaFile(const CMediaFile& mediaTemplate);
     bool RemoveMediaFile(int32_t mediaId);
 
-    // Focus and selection; kinds 0 zones, 1 strokes.
+    // ---- Focus and selection ----
+
+    // The focus record and the key-range keeper of this project.
+    CFocus& GetFocus() const { return *m_focus; }
+    CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
     bool FocusZone(int32_t zoneId);
     bool FocusStroke(int32_t strokeId, bool focusOnly);
     bool FocusNote(int32_t key, bool keepSelection);
     bool FocusMediaFile(int32_t mediaId);
     void ClearFocus();
-    void Select(int32_t kind, int32_t id);
-    void Deselect(int32_t kind, int32_t id);
-    void SetSelection(int32_t kind, const std::vector<int32_t>& ids);
+    void Select(ESelection kind, int32_t id);
+    void Deselect(ESelection kind, int32_t id);
+    void SetSelection(ESelection kind, const std::vector<int32_t>& ids);
     void ClearSelection();
-    void SelectRange(int32_t kind, int32_t firstId, int32_t lastId);
+    void SelectRange(ESelection kind, int32_t firstId, int32_t lastId);
     void SelectAll();
     void ExtendSelection(int32_t direction);
     void MoveFocus(int32_t offset, bool includeDisabled);
@@ -299,15 +262,32 @@ public:
     // One process-wide state, overwritten by every call.
     const CFocusState& GetFocusState() const;
     bool IsFocusedStroke(int32_t strokeId) const;
-    bool IsSelected(int32_t kind, int32_t id) const;
-    const std::vector<int32_t>& GetSelection(int32_t kind) const;
-    std::vector<int32_t>::const_iterator GetSelectionBegin(int32_t kind) const;
-    std::vector<int32_t>::const_iterator GetSelectionEnd(int32_t kind) const;
-    int32_t GetPrevSelected(int32_t kind, int32_t id) const;
-    bool HasMultipleSelected(int32_t kind) const;
-    bool IsSelectionContiguous(int32_t kind) const;
+    bool IsSelected(ESelection kind, int32_t id) const;
+    const std::vector<int32_t>& GetSelection(ESelection kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionBegin(ESelection kind) const;
+    std::vector<int32_t>::const_iterator GetSelectionEnd(ESelection kind) const;
+    int32_t GetPrevSelected(ESelection kind, int32_t id) const;
+    bool HasMultipleSelected(ESelection kind) const;
+    bool IsSelectionContiguous(ESelection kind) const;
     bool IsNoteInSelectedZone(int32_t note) const;
 
+    // ---- Change bracket, views and difference ----
+
+    void BeginSync() override;
+    void AddSync(const CSyncItem& item) override;
+    void EndSync(int32_t mode) override;
+    bool IsSyncOpen() const { return m_syncDepth > 0; }
+    void AddView(IView* view) { m_views.push_back(view); }
+    bool RemoveView(IView* view);
+    void SetProjMan(IProjMan* projMan) { m_projMan = projMan; }
+    IProjMan* GetProjMan() const { return m_projMan; }
+    void NotifyProjectOpen();
+    void NotifyProjectClose();
+    void RefreshAll();
+    void RefreshGraph();
+    // Sends a prepared change set as one posted notification.
+    void PostSync(const CSyncInfo& info);
+    void CancelSyncScopes();
     // The items that turn this project into other, in a fixed order; fills and answers info.
     CSyncInfo& Diff(const CProject& other, CSyncInfo& info) const;
 
@@ -320,6 +300,15 @@ private:
         bool loop;
         double loopStart, loopLength;
     };
+
+    void OnSyncEvent(CSyncEvent& event);
+    void RecomputeCounters();
+    int ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media);
+    int ReadZones(CFileReader& reader, uint32_t count);
+    int WriteDocument(CFileWriter& writer) const;
+    int WriteZones(CFileWriter& writer) const;
+    // The id index, rebuilt first when stale.
+    const CIdIndex& Index() const;
     void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
     void SetNoteParamOn(CNote& note, int32_t param, const CParamValue& value);
     void RefitAfterEnable(CZone& zone, bool enabled, bool join);
@@ -336,10 +325,31 @@ private:
     void DiffMediaFiles(const CProject& other, CSyncInfo& info) const;
     void DiffZones(const CProject& other, CSyncInfo& info) const;
 
+    CNote m_defaultNote;
+    CZone m_defaultZone;
+    CStroke m_defaultStroke;
+    CMediaFile m_defaultMediaFile;
+    int32_t m_lastStatus = 1;
+    int32_t m_maxGlobalStrokeID = 0;
+    int32_t m_maxZoneId = 128;
+    int32_t m_maxAudioFileID = 0;
+    int32_t m_maxStrength = 0;
+    int32_t m_minStrength = 2147483647;
+    wxString m_name;
+    wxString m_createdByProdName;
+    wxString m_createdByProdVer;
+    std::unique_ptr<CInstrument> m_instrument;
+    // Declared before the lists so that it outlives the objects linked to it.
+    mutable CIdIndex m_index;
+    ZoneList m_zones;
+    MediaList m_audioFiles;
+    std::vector<IView*> m_views;
+    std::unique_ptr<CSyncInfo> m_syncInfo;
+    int32_t m_syncDepth = 0;
+    bool m_deliverAtOnce = false;
+    IProjMan* m_projMan = nullptr;
     std::unique_ptr<CFocus> m_focus = std::make_unique<CFocus>(*this);
     std::unique_ptr<CZoneKeyRange> m_keyRange = std::make_unique<CZoneKeyRange>(*this);
-
-    // ---- end of edits block ----
 };
 
 }  // namespace Project

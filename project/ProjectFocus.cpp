@@ -106,19 +106,19 @@ bool CProject::FocusMediaFile(int mediaId)
 
 void CProject::ClearFocus() { Notify(m_focus->ClearFocus()); }
 
-void CProject::Select(int kind, int id) { Notify(m_focus->Select(kind, id, false)); }
+void CProject::Select(ESelection kind, int id) { Notify(m_focus->Select(kind, id, false)); }
 
-void CProject::Deselect(int kind, int id) { Notify(m_focus->Deselect(kind, id)); }
+void CProject::Deselect(ESelection kind, int id) { Notify(m_focus->Deselect(kind, id)); }
 
-void CProject::SetSelection(int kind, const std::vector<int>& ids) { Notify(m_focus->SetSelection(kind, ids)); }
+void CProject::SetSelection(ESelection kind, const std::vector<int>& ids) { Notify(m_focus->SetSelection(kind, ids)); }
 
 void CProject::ClearSelection() { Notify(m_focus->ResetSelectionToFocus()); }
 
-void CProject::SelectRange(int kind, int firstId, int lastId)
+void CProject::SelectRange(ESelection kind, int firstId, int lastId)
 {
     CSyncScope scope(*this, 0);
     std::vector<int> ids;
-    if (kind == CFocus::kStrokes) {
+    if (kind == ESelection::kStrokes) {
         CZone* zone = GetFocusZoneId() != -1 ? GetZone(GetFocusZoneId()) : nullptr;
         if (!zone)
             return;
@@ -149,7 +149,7 @@ void CProject::SelectRange(int kind, int firstId, int lastId)
             if (Root(*zone) >= lo && Root(*zone) <= hi)
                 ids.push_back(zone->GetId());
     }
-    Notify(m_focus->SelectRange(kind, ids, kind == CFocus::kStrokes));
+    Notify(m_focus->SelectRange(kind, ids, kind == ESelection::kStrokes));
 }
 
 void CProject::SelectAll()
@@ -160,8 +160,8 @@ void CProject::SelectAll()
         for (CStroke* stroke : Strokes(*zone))
             strokes.push_back(stroke->GetId());
     }
-    CFocusChange mask = m_focus->SetSelection(CFocus::kZones, zones);
-    mask |= m_focus->SetSelection(CFocus::kStrokes, strokes);
+    CFocusChange mask = m_focus->SetSelection(ESelection::kZones, zones);
+    mask |= m_focus->SetSelection(ESelection::kStrokes, strokes);
     Notify(mask);
 }
 
@@ -172,7 +172,7 @@ void CProject::ExtendStrokeSelection(CZone& zone, int direction, CFocusChange& m
     const int i = IndexOf(strokes, GetFocusStrokeId());
     if (i < 0)
         return;
-    auto selected = [&](int k) { return IsSelected(CFocus::kStrokes, strokes[k]->GetId()); };
+    auto selected = [&](int k) { return IsSelected(ESelection::kStrokes, strokes[k]->GetId()); };
     int last = i;
     while (last < size && selected(last))
         ++last;
@@ -197,9 +197,9 @@ void CProject::ExtendStrokeSelection(CZone& zone, int direction, CFocusChange& m
         return;
     const int id = strokes[target]->GetId();
     if (select && !selected(target))
-        mask |= m_focus->Select(CFocus::kStrokes, id, false);
+        mask |= m_focus->Select(ESelection::kStrokes, id, false);
     else if (!select && selected(target))
-        mask |= m_focus->Deselect(CFocus::kStrokes, id);
+        mask |= m_focus->Deselect(ESelection::kStrokes, id);
 }
 
 void CProject::ExtendZoneSelection(CZone& focused, int direction, CFocusChange& mask)
@@ -209,7 +209,7 @@ void CProject::ExtendZoneSelection(CZone& focused, int direction, CFocusChange& 
     const int f = static_cast<int>(std::find(zones.begin(), zones.end(), &focused) - zones.begin());
     if (f >= n)
         return;
-    auto selected = [&](int k) { return IsSelected(CFocus::kZones, zones[k]->GetId()); };
+    auto selected = [&](int k) { return IsSelected(ESelection::kZones, zones[k]->GetId()); };
     const int r = Root(focused);
     int h = r, l = r;
     int k = f - 1;
@@ -222,14 +222,14 @@ void CProject::ExtendZoneSelection(CZone& focused, int direction, CFocusChange& 
     CZone* beyondLow = k < n ? zones[k] : nullptr;
     if (direction <= 0) {
         if (r < h)
-            mask |= m_focus->Deselect(CFocus::kZones, GetZoneByRootKey(h)->GetId());
+            mask |= m_focus->Deselect(ESelection::kZones, GetZoneByRootKey(h)->GetId());
         else if (beyondLow)
-            mask |= m_focus->Select(CFocus::kZones, beyondLow->GetId(), false);
+            mask |= m_focus->Select(ESelection::kZones, beyondLow->GetId(), false);
     } else {
         if (l < r)
-            mask |= m_focus->Deselect(CFocus::kZones, GetZoneByRootKey(l)->GetId());
+            mask |= m_focus->Deselect(ESelection::kZones, GetZoneByRootKey(l)->GetId());
         else if (beyondHigh)
-            mask |= m_focus->Select(CFocus::kZones, beyondHigh->GetId(), false);
+            mask |= m_focus->Select(ESelection::kZones, beyondHigh->GetId(), false);
     }
 }
 
@@ -240,7 +240,7 @@ void CProject::ExtendSelection(int direction)
     CSyncScope scope(*this, 0);
     CZone& zone = *GetFocusZone();
     CFocusChange mask;
-    if (zone.GetStrokeCount() > 1 && GetSelection(CFocus::kZones).size() <= 1)
+    if (zone.GetStrokeCount() > 1 && GetSelection(ESelection::kZones).size() <= 1)
         ExtendStrokeSelection(zone, direction, mask);
     else
         ExtendZoneSelection(zone, direction, mask);
@@ -373,21 +373,21 @@ const CFocusState& CProject::GetFocusState() const
 
 bool CProject::IsFocusedStroke(int strokeId) const { return m_focus->IsFocusedStroke(strokeId); }
 
-bool CProject::IsSelected(int kind, int id) const { return m_focus->IsSelected(kind, id); }
+bool CProject::IsSelected(ESelection kind, int id) const { return m_focus->IsSelected(kind, id); }
 
-const std::vector<int>& CProject::GetSelection(int kind) const { return m_focus->GetSelection(kind); }
+const std::vector<int>& CProject::GetSelection(ESelection kind) const { return m_focus->GetSelection(kind); }
 
-std::vector<int>::const_iterator CProject::GetSelectionBegin(int kind) const { return m_focus->SelectionBegin(kind); }
+std::vector<int>::const_iterator CProject::GetSelectionBegin(ESelection kind) const { return m_focus->SelectionBegin(kind); }
 
-std::vector<int>::const_iterator CProject::GetSelectionEnd(int kind) const { return m_focus->SelectionEnd(kind); }
+std::vector<int>::const_iterator CProject::GetSelectionEnd(ESelection kind) const { return m_focus->SelectionEnd(kind); }
 
-int CProject::GetPrevSelected(int kind, int id) const { return m_focus->GetPrevSelected(kind, id); }
+int CProject::GetPrevSelected(ESelection kind, int id) const { return m_focus->GetPrevSelected(kind, id); }
 
-bool CProject::HasMultipleSelected(int kind) const { return m_focus->HasMultipleSelected(kind); }
+bool CProject::HasMultipleSelected(ESelection kind) const { return m_focus->HasMultipleSelected(kind); }
 
 // Counts runs of selected zones in descending root-key order. The order is
 // taken from a sorted copy, so the query changes nothing.
-bool CProject::IsSelectionContiguous(int kind) const
+bool CProject::IsSelectionContiguous(ESelection kind) const
 {
     std::vector<CZone*> zones = ZonePointers();
     std::stable_sort(zones.begin(), zones.end(), [](CZone* a, CZone* b) { return Root(*a) > Root(*b); });
@@ -400,7 +400,7 @@ bool CProject::IsSelectionContiguous(int kind) const
         inRun = sel;
     };
     for (CZone* zone : zones) {
-        if (kind == CFocus::kZones)
+        if (kind == ESelection::kZones)
             visit(zone->GetId());
         else
             for (CStroke* stroke : Strokes(*zone))
@@ -412,7 +412,7 @@ bool CProject::IsSelectionContiguous(int kind) const
 bool CProject::IsNoteInSelectedZone(int note) const
 {
     const CZone* zone = GetZoneAtNote(note);
-    return zone && IsSelected(CFocus::kZones, zone->GetId());
+    return zone && IsSelected(ESelection::kZones, zone->GetId());
 }
 
 }  // namespace Project

@@ -20,9 +20,6 @@ namespace {
 
 CProjectManager* g_instance = nullptr;
 
-CNullUserPrompt g_nullPrompt;
-CMemoryProjectSettings g_nullSettings;
-CNullProgress g_nullProgress;
 CNullAppShell g_nullShell;
 
 const char* const kAppTitle = "Vask Sample Editor";
@@ -49,9 +46,9 @@ private:
 }  // namespace
 
 CProjectManager::CProjectManager(IView* forward, const SManagerServices& services)
-    : m_forward(forward), m_progress(services.m_progress ? services.m_progress : &g_nullProgress),
-      m_prompt(services.m_prompt ? services.m_prompt : &g_nullPrompt),
-      m_settings(services.m_settings ? services.m_settings : &g_nullSettings),
+    : m_forward(forward), m_progress(services.m_progress ? services.m_progress : &Kivo::GetProgress()),
+      m_prompt(services.m_prompt ? services.m_prompt : &Kivo::GetUserPrompt()),
+      m_settings(services.m_settings ? services.m_settings : &Kivo::GetProjectSettings()),
       m_shell(services.m_shell ? services.m_shell : &g_nullShell)
 {
     g_instance = this;
@@ -62,6 +59,7 @@ CProjectManager::CProjectManager(IView* forward, const SManagerServices& service
 CProjectManager::~CProjectManager()
 {
     GetAudioCaches().ClearAudioCaches();
+    GetAudioCaches().ClearPitchCache();
     m_project.reset();
     if (g_instance == this) {
         g_instance = nullptr;

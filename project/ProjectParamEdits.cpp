@@ -105,9 +105,9 @@ void CProject::SetStrokeParamWithRules(CStroke& stroke, int param, const CParamV
     }
 }
 
-void CProject::SetStrokeParam(CStroke& stroke, int param, const CParamValue& value, int mode)
+void CProject::SetStrokeParam(CStroke& stroke, int param, const CParamValue& value, EStrokeSet mode)
 {
-    if (mode == 1)
+    if (mode == EStrokeSet::kWithRules)
         SetStrokeParamWithRules(stroke, param, value);
     else
         SetStrokeParamValue(stroke, param, value);
@@ -118,17 +118,17 @@ void CProject::ResetStrokeParam(CStroke& stroke, int param)
     SetStrokeParamValue(stroke, param, stroke.GetDesc(param).m_default);
 }
 
-void CProject::SetSelectedStrokesParam(int param, const CParamValue& value, int mode)
+void CProject::SetSelectedStrokesParam(int param, const CParamValue& value, EStrokeSet mode)
 {
-    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
+    const std::vector<int> ids = GetSelection(ESelection::kStrokes);
     for (int id : ids)
         if (CStroke* stroke = GetStroke(id))
             SetStrokeParam(*stroke, param, value, mode);
 }
 
-void CProject::ResetSelectedStrokesParam(int param, int mode)
+void CProject::ResetSelectedStrokesParam(int param, EStrokeSet mode)
 {
-    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
+    const std::vector<int> ids = GetSelection(ESelection::kStrokes);
     for (int id : ids)
         if (CStroke* stroke = GetStroke(id))
             SetStrokeParam(*stroke, param, stroke->GetDesc(param).m_default, mode);
@@ -136,7 +136,7 @@ void CProject::ResetSelectedStrokesParam(int param, int mode)
 
 bool CProject::GetSelectedStrokesParam(int param, CParamValue& value) const
 {
-    return GetCommonParam(GetSelection(CFocus::kStrokes), param, value, [this](int id) { return GetStroke(id); });
+    return GetCommonParam(GetSelection(ESelection::kStrokes), param, value, [this](int id) { return GetStroke(id); });
 }
 
 const CParamDesc& CProject::GetStrokeParamDesc(const CStroke& stroke, int param) const
@@ -170,7 +170,7 @@ int CProject::SetZoneParamValue(CZone& zone, int param, const CParamValue& value
 
 void CProject::SetSelectedZonesParam(int param, const CParamValue& value)
 {
-    const std::vector<int> ids = GetSelection(CFocus::kZones);
+    const std::vector<int> ids = GetSelection(ESelection::kZones);
     for (int id : ids)
         if (CZone* zone = GetZone(id))
             SetZoneParam(*zone, param, value);
@@ -178,7 +178,7 @@ void CProject::SetSelectedZonesParam(int param, const CParamValue& value)
 
 bool CProject::GetSelectedZonesParam(int param, CParamValue& value) const
 {
-    return GetCommonParam(GetSelection(CFocus::kZones), param, value, [this](int id) { return GetZone(id); });
+    return GetCommonParam(GetSelection(ESelection::kZones), param, value, [this](int id) { return GetZone(id); });
 }
 
 void CProject::SetMediaFileParam(int mediaId, int param, const CParamValue& value)

@@ -30,7 +30,7 @@ int CProject::AddStroke(int key, const CStroke& strokeTemplate, bool focusOnly)
     bool newZone = false;
     if (!zone) {
         CZone temp(key);
-        zone = AddZone(temp, 0);
+        zone = AddZone(temp, EZoneJoin::kFit);
         if (!zone)
             return -1;
         zone->SetParam(kZoneIsEnabled, CParamValue::Flag(true));
@@ -99,7 +99,7 @@ void CProject::FillCreatedStroke(CStroke& stroke, const SStrokeSettings& s)
 
 int CProject::CreateStroke(int mediaId, double strength, int key, int strokeType, double begin, double end,
                            double start, double stop, bool loop, double loopStart, double loopLength,
-                           bool noSearch, int direction, bool exactKey)
+                           bool noSearch, ESearch direction, bool exactKey)
 {
     m_lastStatus = 1;
     if ((key < LowKey() || key > HighKey()) && key != CZoneKeyRange::kRecordingKey) {
@@ -177,7 +177,7 @@ bool CProject::MoveStroke(int strokeId, int key, bool noFocus)
     const int enabledBefore = zone->GetEnabledStrokeCount();
     const int oldRoot = Root(*zone);
     const CStroke copy(*stroke);
-    RemoveStroke(strokeId, 3);
+    RemoveStroke(strokeId, ERefocus::kKeep);
     CZone* old = GetZoneByRootKey(oldRoot);
     if (old && enabledBefore > 0)
         EnforceZoneSingleEnabledStroke(*this, old->GetId(), 1);
@@ -192,7 +192,7 @@ bool CProject::MoveSelectedStrokes(int key, bool noFocus)
     if (!HasFocus())
         return false;
     CSyncScope scope(*this, 0);
-    const std::vector<int> ids = GetSelection(CFocus::kStrokes);
+    const std::vector<int> ids = GetSelection(ESelection::kStrokes);
     bool all = true;
     for (int id : ids)
         all = MoveStroke(id, key, noFocus) && all;
@@ -201,7 +201,7 @@ bool CProject::MoveSelectedStrokes(int key, bool noFocus)
 
 // The zone that held the stroke is found first and the list is changed only
 // after the walk, so removing an emptied zone never invalidates the walk.
-bool CProject::RemoveStroke(int strokeId, int refocusMode)
+bool CProject::RemoveStroke(int strokeId, ERefocus refocus)
 {
     CStroke* stroke = GetStroke(strokeId);
     if (!stroke)
@@ -223,17 +223,17 @@ bool CProject::RemoveStroke(int strokeId, int refocusMode)
     AddSync(CSyncItem::Object(kSyncStroke, kSyncRemoved, strokeId));
     SetModified(true);
     if (zone->GetStrokeCount() == 0)
-        RemoveZoneAtKey(root, 3, 0, false);
+        RemoveZoneAtKey(root, ERefocus::kKeep, EMediaPurge::kKeep, false);
     else if (enabledBefore > 0)
         EnforceZoneSingleEnabledStroke(*this, zone->GetId(), 1);
     UpdateZones();
-    RefocusAfterEdit(refocusMode, root, mediaId);
+    RefocusAfterEdit(refocus, root, mediaId);
     if (m_projMan)
         m_projMan->OnStrokeRemoved(strokeId);
     return true;
 }
 
-void CProject::RemoveMediaFileStrokes(int mediaId, int refocusMode, std::vector<int>* removed)
+void CProject::RemoveMediaFileStrokes(int mediaId, ERefocus refocus, std::vector<int>* removed)
 {
     const int key = HasFocus() ? Root(*GetFocusZone()) : -1;
     std::vector<int> ids;
@@ -245,14 +245,14 @@ void CProject::RemoveMediaFileStrokes(int mediaId, int refocusMode, std::vector<
         removed->clear();
     bool any = false;
     for (int id : ids) {
-        if (RemoveStroke(id, 3)) {
+        if (RemoveStroke(id, ERefocus::kKeep)) {
             any = true;
             if (removed)
                 removed->push_back(id);
         }
     }
     if (any)
-        RefocusAfterEdit(refocusMode, key, mediaId);
+        RefocusAfterEdit(refocus, key, mediaId);
 }
 
 // Every value set here records its change item, so views and undo see it.
@@ -277,9 +277,9 @@ void CProject::SetStrokeEnabled(int strokeId, bool enabled)
     UpdateZones();
 }
 
-void CProject::RefocusAfterEdit(int mode, int key, int mediaId)
+void CProject::RefocusAfterEdit(ERefocus refocus, int key, int mediaId)
 {
-    if (mode == 1) {
+    if (refocus == ERefocus::kStrokeOfMedia) {
         for (auto zit = GetZoneBegin(); zit != GetZoneEnd(); ++zit) {
             if (Root(**zit) != key)
                 continue;
@@ -290,11 +290,11 @@ void CProject::RefocusAfterEdit(int mode, int key, int mediaId)
                 }
             }
         }
-        mode = 0;
+        refocus = ERefocus::kNote;
     }
-    if (mode == 0)
+    if (refocus == ERefocus::kNote)
         FocusNote(key, false);
-    else if (mode == 2)
+    else if (refocus == ERefocus::kMediaFile)
         FocusMediaFile(mediaId);
 }
 

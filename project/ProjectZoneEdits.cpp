@@ -19,13 +19,13 @@ using ZoneKeys::Enabled;
 
 }  // namespace
 
-CZone* CProject::AddZone(const CZone& zoneTemplate, int joinMode)
+CZone* CProject::AddZone(const CZone& zoneTemplate, EZoneJoin join)
 {
     CSyncScope scope(*this, 0);
     auto zone = std::make_unique<CZone>(zoneTemplate);
     zone->SetId(NextZoneId());
     SetModified(true);
-    m_keyRange->FitZone(*zone, joinMode);
+    m_keyRange->FitZone(*zone, join);
     CZone* added = InsertZone(std::move(zone));
     AddSync(CSyncItem::Object(kSyncZone, kSyncAdded, added->GetId()));
     return added;
@@ -42,7 +42,7 @@ bool CProject::CopyZoneToKey(const CZone* zoneTemplate, int key)
     CSyncScope scope(*this, 0);
     temp.SetParam(kZoneBtmNote, CParamValue::Int(key));
     temp.SetParam(kZoneTopNote, CParamValue::Int(key));
-    CZone* zone = AddZone(temp, 0);
+    CZone* zone = AddZone(temp, EZoneJoin::kFit);
     for (auto it = zone->StrokeBegin(); it != zone->StrokeEnd(); ++it) {
         (**it).SetId(NextStrokeId());
         (**it).SetModified(true);
@@ -72,24 +72,24 @@ bool CProject::CopySelectedZonesToKey(int key)
 {
     if (!HasFocus())
         return true;
-    if (!HasMultipleSelected(CFocus::kZones))
+    if (!HasMultipleSelected(ESelection::kZones))
         return CopyZoneToKey(GetFocusZone(), key);
     const int offset = key - Root(*GetFocusZone());
     m_focus->SortZoneSelection(offset <= 0);
-    const std::vector<int> ids = GetSelection(CFocus::kZones);
+    const std::vector<int> ids = GetSelection(ESelection::kZones);
     bool all = true;
     for (int id : ids) {
         CZone* zone = GetZone(id);
         const int target = zone ? Root(*zone) + offset : -1;
         if (zone && InKeyboard(target) && CopyZoneToKey(zone, target))
-            Deselect(CFocus::kZones, id);
+            Deselect(ESelection::kZones, id);
         else
             all = false;
     }
     return all;
 }
 
-bool CProject::MoveZone(int sourceKey, int targetKey, int moveMode, bool keepOrigin, bool stretch)
+bool CProject::MoveZone(int sourceKey, int targetKey, EZoneMove move, bool keepOrigin, bool stretch)
 {
     CZone* zone = GetZoneByRootKey(sourceKey);
     if (!zone)
@@ -97,7 +97,7 @@ bool CProject::MoveZone(int sourceKey, int targetKey, int moveMode, bool keepOri
     if (sourceKey == targetKey)
         return true;
     if (!GetZoneByRootKey(targetKey)) {
-        if (moveMode == 1)
+        if (move == EZoneMove::kReroot)
             m_keyRange->MoveZoneRoot(*zone, targetKey, keepOrigin, stretch);
         else
             m_keyRange->TransposeZone(*zone, targetKey, keepOrigin, stretch);
@@ -113,18 +113,18 @@ bool CProject::MoveZone(int sourceKey, int targetKey, int moveMode, bool keepOri
     return all;
 }
 
-bool CProject::MoveSelectedZones(int targetKey, int moveMode, bool keepOrigin, bool stretch)
+bool CProject::MoveSelectedZones(int targetKey, EZoneMove move, bool keepOrigin, bool stretch)
 {
     if (!HasFocus())
         return true;
     const int focusRoot = Root(*GetFocusZone());
-    if (!HasMultipleSelected(CFocus::kZones))
-        return MoveZone(focusRoot, targetKey, moveMode, keepOrigin, stretch);
+    if (!HasMultipleSelected(ESelection::kZones))
+        return MoveZone(focusRoot, targetKey, move, keepOrigin, stretch);
     CZone* atTarget = GetZoneByRootKey(targetKey);
-    const bool mergeAll = atTarget && !IsSelected(CFocus::kZones, atTarget->GetId());
+    const bool mergeAll = atTarget && !IsSelected(ESelection::kZones, atTarget->GetId());
     const int offset = targetKey - focusRoot;
     m_focus->SortZoneSelection(offset <= 0);
-    const std::vector<int> ids = GetSelection(CFocus::kZones);
+    const std::vector<int> ids = GetSelection(ESelection::kZones);
     bool all = true;
     for (int id : ids) {
         CZone* zone = GetZone(id);
@@ -135,12 +135,12 @@ bool CProject::MoveSelectedZones(int targetKey, int moveMode, bool keepOrigin, b
         if (!InKeyboard(target))
             all = false;
         else
-            all = MoveZone(root, target, moveMode, keepOrigin, stretch) && all;
+            all = MoveZone(root, target, move, keepOrigin, stretch) && all;
     }
     return all;
 }
 
-bool CProject::RemoveZoneAtKey(int key, int refocusMode, int purgeMode, bool keepEnabled)
+bool CProject::RemoveZoneAtKey(int key, ERefocus refocus, EMediaPurge purge, bool keepEnabled)
 {
     CSyncScope scope(*this, 0);
     CZone* zone = GetZoneByRootKey(key);
@@ -151,8 +151,8 @@ bool CProject::RemoveZoneAtKey(int key, int refocusMode, int purgeMode, bool kee
     CZone* focused = GetFocusZoneId() != -1 ? GetZone(GetFocusZoneId()) : nullptr;
     const bool wasFocused = focused && Root(*focused) == key;
     zone = GetZoneByRootKey(key);
-    if (zone && IsSelected(CFocus::kZones, zone->GetId()))
-        Deselect(CFocus::kZones, zone->GetId());
+    if (zone && IsSelected(ESelection::kZones, zone->GetId()))
+        Deselect(ESelection::kZones, zone->GetId());
     int mediaId = GetFocusMediaId();
     if (!zone)
         return false;
@@ -165,14 +165,14 @@ bool CProject::RemoveZoneAtKey(int key, int refocusMode, int purgeMode, bool kee
     SetModified(true);
     UpdateZones();
     if (wasFocused)
-        RefocusAfterEdit(refocusMode, key, mediaId);
-    if (purgeMode == 1) {
+        RefocusAfterEdit(refocus, key, mediaId);
+    if (purge == EMediaPurge::kUnused) {
         std::vector<int> users;
         GetMediaFileStrokes(mediaId, users);
         if (users.empty())
             RemoveMediaFile(mediaId);
         if (wasFocused)
-            RefocusAfterEdit(refocusMode, key, -1);
+            RefocusAfterEdit(refocus, key, -1);
     }
     return true;
 }
@@ -244,10 +244,10 @@ bool CProject::JoinZoneAbove(int rootKey)
     return EditFocusedZoneAt(rootKey, [](CZoneKeyRange& ranges, CZone& zone) { ranges.JoinAbove(zone); });
 }
 
-bool CProject::FitZoneRange(int rootKey, int joinMode)
+bool CProject::FitZoneRange(int rootKey, EZoneJoin join)
 {
     return EditFocusedZoneAt(rootKey,
-                             [joinMode](CZoneKeyRange& ranges, CZone& zone) { ranges.FitZone(zone, joinMode); });
+                             [join](CZoneKeyRange& ranges, CZone& zone) { ranges.FitZone(zone, join); });
 }
 
 void CProject::ReleaseZoneRange(int rootKey) { m_keyRange->RefitZones(rootKey, 0); }
@@ -272,16 +272,20 @@ void CProject::GetNeighbourZones(const CZone& zone, CZone*& lower, CZone*& upper
 void CProject::DeleteZone(const CZone* zone)
 {
     auto it = std::find_if(m_zones.begin(), m_zones.end(), [zone](const auto& z) { return z.get() == zone; });
-    if (it != m_zones.end())
+    if (it != m_zones.end()) {
         m_zones.erase(it);
+        m_index.Invalidate();
+    }
 }
 
 void CProject::DeleteMediaFile(int mediaId)
 {
     auto it = std::find_if(m_audioFiles.begin(), m_audioFiles.end(),
                            [mediaId](const auto& m) { return m->GetId() == mediaId; });
-    if (it != m_audioFiles.end())
+    if (it != m_audioFiles.end()) {
         m_audioFiles.erase(it);
+        m_index.Invalidate();
+    }
 }
 
 int CProject::AddMediaFile(const CMediaFile& mediaTemplate)
@@ -308,7 +312,7 @@ bool CProject::RemoveMediaFile(int mediaId)
         return false;
     CSyncScope scope(*this, 0);
     AddSync(CSyncItem::Object(kSyncMediaFile, kSyncRemoved, mediaId));
-    RemoveMediaFileStrokes(mediaId, 0, nullptr);
+    RemoveMediaFileStrokes(mediaId, ERefocus::kNote, nullptr);
     FocusNote(-1, false);
     DeleteMediaFile(mediaId);
     SetModified(true);

@@ -48,6 +48,7 @@ void CStroke::SetId(int32_t id)
 {
     SetModified(true);
     m_id = id;
+    m_indexLink.Touch();
 }
 
 const char* CStroke::GetParamName(int32_t id)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "project/IndexLink.h"
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
 
@@ -26,6 +27,8 @@ public:
     int32_t GetId() const { return m_id; }
     // Marks the stroke modified, then stores the id.
     void SetId(int32_t id);
+    // Set by the project's id index; a new id marks it stale.
+    void LinkIndex(CIdIndex* index) { m_indexLink.Attach(index); }
 
     const CParamValue& GetParam(int32_t id) const { return m_params.GetValue(id); }
     const CParamDesc& GetDesc(int32_t id) const { return m_params.GetDesc(id); }
@@ -70,6 +73,7 @@ private:
     CParamSet m_params;
     int32_t m_holdCount = 0;
     bool m_markerCheckPending = false;
+    CIndexLink m_indexLink;
 };
 
 }  // namespace Project

@@ -10,7 +10,7 @@ namespace {
 
 void SetEnabled(CProject& project, CStroke& stroke, bool enabled)
 {
-    project.SetStrokeParam(stroke, kStrokeIsEnabled, CParamValue::Flag(enabled), 0);
+    project.SetStrokeParam(stroke, kStrokeIsEnabled, CParamValue::Flag(enabled), EStrokeSet::kPlain);
 }
 
 void EnforceZone(CProject& project, CZone& zone, int mode)

@@ -16,7 +16,7 @@ void ClearZoneOf(CProject& project, CZone& zone)
 {
     CSyncScope scope(project, 0);
     for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
-        project.SetStrokeParam(**it, kStrokeStrokeWarnInfo, CParamValue::Int(0), 0);
+        project.SetStrokeParam(**it, kStrokeStrokeWarnInfo, CParamValue::Int(0), EStrokeSet::kPlain);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void CStrokeWarnings::ClearStroke(int strokeId)
     CProject* project = Project();
     CStroke* stroke = project ? project->GetStroke(strokeId) : nullptr;
     if (stroke)
-        project->SetStrokeParam(*stroke, kStrokeStrokeWarnInfo, CParamValue::Int(0), 0);
+        project->SetStrokeParam(*stroke, kStrokeStrokeWarnInfo, CParamValue::Int(0), EStrokeSet::kPlain);
 }
 
 bool CStrokeWarnings::ZoneHasWarning(int rootKey) const

@@ -101,12 +101,14 @@ CStroke* CZone::AddStrokeCopy(const CStroke& stroke)
     CStroke* copy = m_strokes.back().get();
     copy->SetModified(true);
     SetModified(true);
+    m_indexLink.Touch();
     return copy;
 }
 
 CStroke* CZone::AddStroke(std::unique_ptr<CStroke> stroke)
 {
     m_strokes.push_back(std::move(stroke));
+    m_indexLink.Touch();
     return m_strokes.back().get();
 }
 
@@ -118,6 +120,7 @@ bool CZone::RemoveStroke(int32_t strokeId)
         return false;
     }
     m_strokes.erase(it);
+    m_indexLink.Touch();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "project/IndexLink.h"
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
 #include "project/Stroke.h"
@@ -27,7 +28,11 @@ public:
     ~CZone() override;
 
     int32_t GetId() const { return m_id; }
-    void SetId(int32_t id) { m_id = id; }
+    void SetId(int32_t id)
+    {
+        m_id = id;
+        m_indexLink.Touch();
+    }
     static int32_t GetFirstZoneId() { return 128; }
 
     const CParamValue& GetParam(int32_t id) const { return m_params.GetValue(id); }
@@ -59,7 +64,13 @@ public:
     // Appends a stroke as it is (reading).
     CStroke* AddStroke(std::unique_ptr<CStroke> stroke);
     bool RemoveStroke(int32_t strokeId);
-    void ClearStrokes() { m_strokes.clear(); }
+    void ClearStrokes()
+    {
+        m_strokes.clear();
+        m_indexLink.Touch();
+    }
+    // Set by the project's id index; every change of the stroke list or the id marks it stale.
+    void LinkIndex(CIdIndex* index) { m_indexLink.Attach(index); }
 
     // Smallest and largest strength; 16777215 and -16777215 without strokes.
     void GetStrengthRange(int32_t& lowest, int32_t& highest) const;
@@ -85,6 +96,7 @@ private:
     int32_t m_id = -1;
     CParamSet m_params;
     StrokeList m_strokes;
+    CIndexLink m_indexLink;
 };
 
 }  // namespace Project

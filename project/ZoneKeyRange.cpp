@@ -101,13 +101,13 @@ bool CZoneKeyRange::IsKeyRangeParam(int paramId)
     return paramId == kZoneRootKey || paramId == kZoneTopNote || paramId == kZoneBtmNote;
 }
 
-int CZoneKeyRange::ComputeBottom(CZone* lower, CZone& zone, int join) const
+int CZoneKeyRange::ComputeBottom(CZone* lower, CZone& zone, EZoneJoin join) const
 {
     int candidate;
     const int root = Root(zone);
     if (!lower) {
         candidate = LowKey();
-    } else if (join && Btm(zone) != 0) {
+    } else if (join == EZoneJoin::kJoin && Btm(zone) != 0) {
         candidate = Top(*lower) + 1;
     } else {
         const int half = static_cast<int>((root - Root(*lower)) * 0.5);
@@ -118,13 +118,13 @@ int CZoneKeyRange::ComputeBottom(CZone* lower, CZone& zone, int join) const
     return ClampBottom(zone, lower, candidate);
 }
 
-int CZoneKeyRange::ComputeTop(CZone& zone, CZone* upper, int join) const
+int CZoneKeyRange::ComputeTop(CZone& zone, CZone* upper, EZoneJoin join) const
 {
     int candidate;
     const int root = Root(zone);
     if (!upper) {
         candidate = root + MaxZoneSpan();
-    } else if (join && Top(zone) != 0) {
+    } else if (join == EZoneJoin::kJoin && Top(zone) != 0) {
         candidate = Btm(*upper) - 1;
     } else {
         const int half = static_cast<int>((Root(*upper) - root) * 0.5);
@@ -135,7 +135,7 @@ int CZoneKeyRange::ComputeTop(CZone& zone, CZone* upper, int join) const
     return ClampTop(zone, upper, candidate);
 }
 
-void CZoneKeyRange::ComputeRange(CZone* lower, CZone& zone, CZone* upper, int join, int& bottom, int& top) const
+void CZoneKeyRange::ComputeRange(CZone* lower, CZone& zone, CZone* upper, EZoneJoin join, int& bottom, int& top) const
 {
     bottom = ComputeBottom(lower, zone, join);
     top = ComputeTop(zone, upper, join);
@@ -182,7 +182,7 @@ void CZoneKeyRange::SetZoneKeyParam(CZone& zone, int paramId, double value)
     Update();
 }
 
-void CZoneKeyRange::Refit(CZone* lower, CZone& zone, CZone* upper, int join)
+void CZoneKeyRange::Refit(CZone* lower, CZone& zone, CZone* upper, EZoneJoin join)
 {
     CSyncScope scope(m_project, 0);
     const int bottom = ComputeBottom(lower, zone, join);
@@ -192,7 +192,7 @@ void CZoneKeyRange::Refit(CZone* lower, CZone& zone, CZone* upper, int join)
     SetZoneKeyParam(zone, kZoneTopNote, top);
 }
 
-void CZoneKeyRange::FitZone(CZone& zone, int join)
+void CZoneKeyRange::FitZone(CZone& zone, EZoneJoin join)
 {
     if (Root(zone) == kRecordingKey)
         return;
@@ -225,9 +225,9 @@ void CZoneKeyRange::Join(CZone* lower, CZone* upper)
     }
     CSyncScope scope(m_project, 0);
     if (lower)
-        SetZoneKeyParam(*lower, kZoneTopNote, ComputeTop(*lower, upper, 0));
+        SetZoneKeyParam(*lower, kZoneTopNote, ComputeTop(*lower, upper, EZoneJoin::kFit));
     if (upper)
-        SetZoneKeyParam(*upper, kZoneBtmNote, ComputeBottom(lower, *upper, 0));
+        SetZoneKeyParam(*upper, kZoneBtmNote, ComputeBottom(lower, *upper, EZoneJoin::kFit));
 }
 
 void CZoneKeyRange::DetachBelow(CZone& zone)
@@ -267,8 +267,8 @@ void CZoneKeyRange::CloseGap(int rootKey)
         upper = nullptr;
     CSyncScope scope(m_project, 0);
     if (lower && upper) {
-        SetZoneKeyParam(*lower, kZoneTopNote, ComputeTop(*lower, upper, 0));
-        SetZoneKeyParam(*upper, kZoneBtmNote, ComputeBottom(lower, *upper, 0));
+        SetZoneKeyParam(*lower, kZoneTopNote, ComputeTop(*lower, upper, EZoneJoin::kFit));
+        SetZoneKeyParam(*upper, kZoneBtmNote, ComputeBottom(lower, *upper, EZoneJoin::kFit));
     } else if (lower) {
         SetZoneKeyParam(*lower, kZoneTopNote, Top(*zone));
     } else if (upper) {
@@ -293,7 +293,7 @@ void CZoneKeyRange::RefitZones(int rootKey, int mode)
         CZone* upper = i > 0 ? zones[i - 1] : nullptr;
         CZone* lower = i + 1 < n ? zones[i + 1] : nullptr;
         if ((upper && lower) || mode == 0)
-            Refit(lower, zone, upper, 0);
+            Refit(lower, zone, upper, EZoneJoin::kFit);
         else if (upper)
             SetZoneKeyParam(*upper, kZoneBtmNote, Top(zone));
         else if (lower)

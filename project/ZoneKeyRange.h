@@ -4,6 +4,8 @@
 // root keys. The zone at root key 126 (recording zone) takes no part in the
 // derivation. GUI thread only.
 
+#include "project/EditModes.h"
+
 namespace Project {
 
 class CProject;
@@ -29,14 +31,14 @@ public:
     static bool IsKeyRangeParam(int paramId);
 
     // Edge proposals, already clamped.
-    int ComputeBottom(CZone* lower, CZone& zone, int join) const;
-    int ComputeTop(CZone& zone, CZone* upper, int join) const;
-    void ComputeRange(CZone* lower, CZone& zone, CZone* upper, int join, int& bottom, int& top) const;
+    int ComputeBottom(CZone* lower, CZone& zone, EZoneJoin join) const;
+    int ComputeTop(CZone& zone, CZone* upper, EZoneJoin join) const;
+    void ComputeRange(CZone* lower, CZone& zone, CZone* upper, EZoneJoin join, int& bottom, int& top) const;
 
     // Edits.
     void SetZoneKeyParam(CZone& zone, int paramId, double value);
-    void Refit(CZone* lower, CZone& zone, CZone* upper, int join);
-    void FitZone(CZone& zone, int join);
+    void Refit(CZone* lower, CZone& zone, CZone* upper, EZoneJoin join);
+    void FitZone(CZone& zone, EZoneJoin join);
     void JoinBelow(CZone& zone);
     void JoinAbove(CZone& zone);
     void Join(CZone* lower, CZone* upper);

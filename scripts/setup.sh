@@ -9,8 +9,9 @@ PACKAGES=(
   portaudio19-dev libfftw3-dev libcurl4-openssl-dev libusb-1.0-0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3 locales
+  clang libclang-rt-dev
   sox libsox-fmt-all flac
-  libsndfile1-dev libsamplerate0-dev libsoxr-dev
+  libsndfile1-dev libsamplerate0-dev libsoxr-dev libaubio-dev
 )
 
 missing=()
@@ -34,4 +35,9 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
     $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
     $SUDO locale-gen >/dev/null || true
   fi
+fi
+# A test needs it: without it that test would skip, and a skip counts as a pass.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  echo "setup: the de_DE.UTF-8 locale could not be generated" >&2
+  exit 1
 fi

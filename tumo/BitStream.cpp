@@ -40,8 +40,13 @@ void PutSmall(uint8_t* data, uint32_t p, uint32_t value, uint32_t n)
     }
 }
 
+// Fields wider than 32 bits read as their low 32 bits.
 uint32_t GetBits(const uint8_t* data, uint32_t p, uint32_t n)
 {
+    if (n > 32) {
+        p += n - 32;
+        n = 32;
+    }
     uint32_t acc = 0;
     uint32_t r = n;
     if (n >= 9) {
@@ -60,8 +65,16 @@ int32_t SignExtend(uint32_t v, uint32_t n)
     return static_cast<int32_t>(v);
 }
 
+// Fields wider than 32 bits take the value zero-extended: the bits above the
+// low 32 are cleared without shifting the value by 32 or more.
 void PutBits(uint8_t* data, uint32_t p, uint32_t value, uint32_t n)
 {
+    while (n > 32) {
+        const uint32_t lead = n - 32 < 8 ? n - 32 : 8;
+        PutSmall(data, p, 0, lead);
+        p += lead;
+        n -= lead;
+    }
     while (n > 8) {
         PutSmall(data, p, (value >> (n - 8)) & 0xFF, 8);
         p += 8;
@@ -116,6 +129,10 @@ uint32_t CBitStreamI::ReadU32()
 
 uint32_t CBitStreamI::ReadBits(uint32_t n)
 {
+    if (n > 32) {
+        Advance(n - 32);
+        n = 32;
+    }
     uint32_t acc = 0;
     uint32_t r = n;
     if (n >= 9) {
@@ -203,6 +220,11 @@ void CBitStreamO::WriteU32(uint32_t value)
 
 void CBitStreamO::WriteBits(uint32_t value, uint32_t n)
 {
+    while (n > 32) {
+        const uint32_t lead = n - 32 < 8 ? n - 32 : 8;
+        WriteSmall(0, lead);
+        n -= lead;
+    }
     while (n > 8) {
         WriteSmall((value >> (n - 8)) & 0xFF, 8);
         n -= 8;

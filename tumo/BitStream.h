@@ -35,7 +35,7 @@ public:
     uint32_t ReadU32();
     int32_t ReadS32() { return static_cast<int32_t>(ReadU32()); }
     uint32_t ReadSmall(uint32_t n);              // 0..8 bits
-    uint32_t ReadBits(uint32_t n);               // 0..32 bits
+    uint32_t ReadBits(uint32_t n);               // 0..32 bits; wider: the low 32
     int32_t ReadSignedBits(uint32_t n);          // 1..31 bits, sign-extended
     uint32_t ReadBitsAt(uint32_t pos, uint32_t n) const;
     int32_t ReadSignedBitsAt(uint32_t pos, uint32_t n) const;
@@ -82,8 +82,9 @@ public:
     void WriteS32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }
     // The value must already fit in n bits (0..8).
     void WriteSmall(uint32_t value, uint32_t n);
-    void WriteBits(uint32_t value, uint32_t n);  // low n bits, 0..32
-    // Write at a position without moving.
+    // Low n bits; above 32 the value is zero-extended (0 clears the field).
+    void WriteBits(uint32_t value, uint32_t n);
+    // Write at a position without moving, with the widths of WriteBits.
     void WriteAt(uint32_t pos, uint32_t value, uint32_t n) const;
     void WriteSmallAt(uint32_t pos, uint32_t value, uint32_t n) const;
 

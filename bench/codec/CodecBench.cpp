@@ -1,6 +1,9 @@
 // Timing program for the sample codec, run by bench/codec/run.sh next to flac.
 //   codec_bench encode OUT IN.wav...   one format-4 file, one stroke per WAV (single thread)
 //   codec_bench decode IN OUT.raw      decodes every stroke, writes 16-bit PCM
+//   codec_bench requantise IN.wav OUT.wav
+//                                      what the encoder keeps of IN (at most 14 bits) as
+//                                      16-bit PCM with the dropped low bits zero, for the peer
 //   codec_bench worst SECONDS          the attempt loop's worst case: a loop that keeps
 //                                      missing the granule; prints seconds per second of audio
 
@@ -136,7 +139,7 @@ private:
 // Encodes strokes 1..count into one format-4 file in out. Each stroke is loaded into the
 // one stroke buffer just before it is encoded, as the application feeds the encoder.
 bool EncodeAll(int32_t count, SStroke& stroke, const std::function<bool(int32_t id, SStroke&)>& load,
-               DUzoStream& out, const CodecVersion& version = {4, 0, 2, 5})
+               DUzoStream& out, const CodecVersion& version = {4, 0, 2, 5}, int32_t* finalPrecision = nullptr)
 {
     VR1::SSmpFile file;
     VR1::SMapZone zone(60);
@@ -156,6 +159,8 @@ bool EncodeAll(int32_t count, SStroke& stroke, const std::function<bool(int32_t 
         if (!load(id, stroke))
             return false;
         encoder.EncodeStroke(stroke.settings, stroke.stream);
+        if (finalPrecision)
+            *finalPrecision = encoder.GetStroke(id)->finalPrecision;
     }
     encoder.Finish(out);
     return true;
@@ -217,6 +222,52 @@ int Decode(int argc, char** argv)
     return 0;
 }
 
+void PutLe(std::ofstream& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.put(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+// Encodes one WAV as one stroke, decodes it again and writes the decoded values moved
+// back to the top of 16 bits: the same PCM the encoder coded, for the peer to code.
+int Requantise(char** argv)
+{
+    SStroke stroke;
+    if (!LoadWav16(argv[2], stroke, 1, 0))
+        return 1;
+    const SSmpInfo info = stroke.stream.Info();
+    DUzoStreamMemory coded;
+    int32_t precision = 16;
+    EncodeAll(1, stroke, [](int32_t, SStroke&) { return true; }, coded, {4, 0, 2, 5}, &precision);
+    coded.Seek(0);
+    VR1::SSmpFile file;
+    VR1::CDecode decoder("requantise");
+    decoder.ReadHeaderSections(coded, file);
+    VR1::SStrokeSettings settings;
+    CSmpStreamMemory decoded;
+    decoder.DecodeStroke(1, coded, settings, decoded);
+    decoder.Finish(coded, file);
+    const uint32_t bytes = static_cast<uint32_t>(decoded.GetSize()) * 2;
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write("RIFF", 4);
+    PutLe(out, 36 + bytes, 4);
+    out.write("WAVEfmt ", 8);
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);
+    PutLe(out, static_cast<uint32_t>(info.channels), 2);
+    PutLe(out, static_cast<uint32_t>(info.sampleRate), 4);
+    PutLe(out, static_cast<uint32_t>(info.sampleRate * info.channels * 2), 4);
+    PutLe(out, static_cast<uint32_t>(info.channels * 2), 2);
+    PutLe(out, 16, 2);
+    out.write("data", 4);
+    PutLe(out, bytes, 4);
+    const int32_t up = 16 - precision;
+    for (int32_t i = 0; i < decoded.GetSize(); ++i)
+        PutLe(out, static_cast<uint16_t>(*decoded.Data(i) * (1 << up)), 2);
+    std::fprintf(stderr, "kept %d bits\n", precision);
+    return out ? 0 : 1;
+}
+
 int Worst(int argc, char** argv)
 {
     const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
@@ -262,8 +313,11 @@ int main(int argc, char** argv)
         return Encode(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "decode") == 0)
         return Decode(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "requantise") == 0)
+        return Requantise(argv);
     if (argc >= 2 && std::strcmp(argv[1], "worst") == 0)
         return Worst(argc, argv);
-    std::fprintf(stderr, "usage: codec_bench encode OUT IN.wav... | decode IN OUT.raw | worst [SECONDS]\n");
+    std::fprintf(stderr, "usage: codec_bench encode OUT IN.wav... | decode IN OUT.raw | requantise IN.wav OUT.wav | "
+                         "worst [SECONDS]\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Reading and writing the largest project against a plain line split of the same file.
+# Reading and writing the largest project against a plain line split of the same file
+# (peer lines, not budgets: the peers do less work than a parse).
 set -euo pipefail
 bin="${VASK_BENCH_BIN:?}/project/project_bench"
 tmp=$(mktemp -d)
@@ -21,7 +22,7 @@ lines = open(path, encoding="utf-8").read().count("\n")
 split_ms = median(lambda: open(path, encoding="utf-8").read().splitlines())
 wc_ms = median(lambda: subprocess.run(["wc", "-l", path], stdout=subprocess.DEVNULL, check=True))
 print("project file: %d lines" % lines)
-print("read  %.2f ms | python splitlines %.2f ms | ratio %.1fx" % (read_ms, split_ms, read_ms / split_ms))
-print("read  %.2f ms | wc -l %.2f ms | ratio %.1fx" % (read_ms, wc_ms, read_ms / wc_ms))
-print("write %.2f ms | python splitlines %.2f ms | ratio %.1fx" % (write_ms, split_ms, write_ms / split_ms))
+print("peer: read  %.2f ms | python splitlines %.2f ms | ratio %.1fx" % (read_ms, split_ms, read_ms / split_ms))
+print("peer: read  %.2f ms | wc -l %.2f ms | ratio %.1fx" % (read_ms, wc_ms, read_ms / wc_ms))
+print("peer: write %.2f ms | python splitlines %.2f ms | ratio %.1fx" % (write_ms, split_ms, write_ms / split_ms))
 PY

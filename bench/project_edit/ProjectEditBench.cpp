@@ -35,7 +35,7 @@ class CCountingView : public IView {
 public:
     void OnSync(CProject& project, const CSyncInfo& info) override
     {
-        m_seen += static_cast<long>(info.GetItems().size() + project.GetSelection(1).size());
+        m_seen += static_cast<long>(info.GetItems().size() + project.GetSelection(ESelection::kStrokes).size());
     }
     void OnProjectOpen(CProject&) override {}
     void OnProjectClose(CProject&) override {}

@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     std::vector<double> fills, pushes;
     CStroke& stroke = **(*project.GetZoneBegin())->StrokeBegin();
     for (int i = 0; i < CUndoStack::kLimit + std::max(rounds, 15); ++i) {
-        project.SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.5 + 0.01 * (i % 40)), 0);
+        project.SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.5 + 0.01 * (i % 40)), EStrokeSet::kPlain);
         CSyncInfo info;
         info.Add(CSyncItem::Stroke(stroke.GetId(), kStrokeGain));
         const double ms = TimeMs([&] { undo.OnProjectSync(project, info); });

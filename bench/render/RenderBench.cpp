@@ -15,6 +15,8 @@
 #include "audio/AStroke.h"
 #include "audio/Resampler.h"
 #include "audio/StrokeRenderer.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
 
 using namespace NAudio;
 
@@ -150,12 +152,10 @@ void RendererStep()
     struct COwner : IStrokeRenderer {
         void OnStrokeRendered() override {}
     } owner;
-    struct CNoTimer : IRenderTimer {
-        void StartOnce(int) override {}
-        void Stop() override {}
-        bool IsRunning() const override { return false; }
-    };
-    CStrokeRenderer renderer(&owner, std::make_unique<CNoTimer>());
+    // The steps are run by hand: a manual clock that never advances keeps the timer quiet.
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> installClock(clock);
+    CStrokeRenderer renderer(&owner);
     renderer.Add(std::make_shared<CAStroke>(p, 1));
     renderer.RenderStep();  // moves to the job
     std::vector<double> times;
@@ -184,9 +184,9 @@ int main()
         if (ours == 0)
             ours = t;
         std::printf("resample 60 s stereo 44100->35002 %-18s %8.1f ms  %6.0fx real time  "
-                    "ratio to ours %.2f  alias rejection: worst 18.5-22 kHz %.1f dB, worst "
+                    "ratio ours/peer %.2f  alias rejection: worst 18.5-22 kHz %.1f dB, worst "
                     "21-22 kHz %.1f dB\n",
-                    p.name, 1000 * t, 60.0 / t, t / ours, StopbandDb(p.run, 18500.0, 22000.0),
+                    p.name, 1000 * t, 60.0 / t, ours / t, StopbandDb(p.run, 18500.0, 22000.0),
                     StopbandDb(p.run, 21000.0, 22000.0));
     }
     RendererStep();

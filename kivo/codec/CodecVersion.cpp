@@ -1,5 +1,3 @@
-#include <atomic>
-
 #include "kivo/codec/Decode.h"
 #include "kivo/codec/Encode.h"
 #include "kivo/codec/SectionFraming.h"
@@ -13,10 +11,6 @@ const SCodingProfile kProfile24 = {1, 24, 24, 32, 24, 16368, 127, 3, 1.6, 1.6, {
 const SCodingProfile kProfile32 = {2, 32, 32, 48, 32, 16352, 32, 4, 32.0 / 15, 32.0 / 15, {0, 0, 1}, 0};
 const SCodingProfile kProfile32I = {2, 32, 32, 48, 32, 16352, 32, 4, 39.0 / 19, 78.0 / 37, {0, 0, 1}, 1};
 const SCodingProfile kProfileDefault = {0, 32, 32, 64, 32, 16352, 1, 4, 1.0, 1.0, {0, 0, 0}, 0};
-
-std::atomic<int32_t> g_precision{14};
-std::atomic<int32_t> g_scalingMode{0};
-std::atomic<int32_t> g_globalLevel{1};
 }  // namespace
 
 const SCodingProfile& GetCodingProfile(const CodecVersion& version)
@@ -89,14 +83,5 @@ CodecVersion ProbeCodecVersion(DUzoStream& stream)
     stream.Seek(remembered);
     return result;
 }
-
-namespace CodecState {
-int32_t GetPrecision() { return g_precision; }
-void SetPrecision(int32_t precision) { g_precision = precision; }
-int32_t GetScalingMode() { return g_scalingMode; }
-void SetScalingMode(int32_t mode) { g_scalingMode = mode; }
-int32_t GetGlobalLevel() { return g_globalLevel; }
-void SetGlobalLevel(int32_t level) { g_globalLevel = level; }
-}  // namespace CodecState
 
 }  // namespace Kivo::Codec

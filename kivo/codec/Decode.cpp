@@ -51,12 +51,12 @@ void CDecode::ReadHeaderSections(DUzoStream& input, SSmpFile& output)
         Fail();
     m_profile = &GetCodingProfile(m_version);
     std::wstring name(m_name.begin(), m_name.end());
-    if (CSectionCommon(output, name).Read(m_version, *m_profile, input) != 0)
+    if (CSectionCommon(output, name, &m_zones).Read(m_version, *m_profile, input) != 0)
         Fail();
     int32_t r = CSectionCategory(output).Read(m_version, *m_profile, input);
     if (r != 0 && r != 3)
         Fail();
-    if (CSectionMap(output).Read(m_version, *m_profile, input) != 0)
+    if (CSectionMap(output, &m_zones).Read(m_version, *m_profile, input) != 0)
         Fail();
     m_strokes.clear();
     for (const SMapStroke& s : output.m_map.m_strokes) {
@@ -80,7 +80,7 @@ void CDecode::DecodeStroke(int32_t strokeId, DUzoStream& input, SStrokeSettings&
 {
     SSmpInfo info;
     SStrokeCode code;
-    CSectionStroke section(strokeId, settings, info, code);
+    CSectionStroke section(strokeId, settings, info, code, &m_zones);
     if (section.Read(m_version, *m_profile, input) != 0)
         Fail();
     auto it = m_strokes.find(strokeId);
@@ -216,13 +216,12 @@ void CDecode::ReserveOutput(SStrokeDecode& state, DUzoStream& input, int64_t sec
 
 void CDecode::Finish(DUzoStream& input, SSmpFile& output)
 {
-    if ((m_version.format == 1 || m_version.format == 2) && SLegacyZones::Exists())
-        SLegacyZones::Get()->BuildZones(output);
+    if (m_version.format == 1 || m_version.format == 2)
+        m_zones.BuildZones(output);
     if (m_version.format == 3 || m_version.format == 4)
         CSectionMeta(output).Read(m_version, *m_profile, input);
     m_strokes.clear();
-    if (m_version.format == 1 || m_version.format == 2)
-        SLegacyZones::Destroy();
+    m_zones.Reset(m_version);
 }
 
 }  // namespace Kivo::Codec::VR1

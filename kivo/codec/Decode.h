@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kivo/codec/BlockCoder.h"
+#include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/SmpCodec.h"
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/SmpStream.h"
@@ -48,6 +49,8 @@ private:
     const SCodingProfile* m_profile;
     CodecVersion m_version;
     std::map<int32_t, std::unique_ptr<SStrokeDecode>> m_strokes;
+    // Formats 1 and 2: the zones the map and stroke sections carry, rebuilt by Finish.
+    SLegacyZones m_zones;
 };
 
 }  // namespace Kivo::Codec::VR1

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/Progress.h"
 #include "kivo/codec/SectionHeaders.h"
 #include "kivo/codec/SectionMap.h"
@@ -39,19 +38,15 @@ int32_t MeasurePeak(const CSmpStream& stream, int32_t end)
 }  // namespace
 
 CEncode::CEncode(const CodecVersion& version, const SEncodeSettings& settings, CProgress& progress)
-    : m_version(version), m_profile(GetCodingProfile(version)), m_precision(settings.precision), m_progress(progress)
+    : m_version(version),
+      m_profile(GetCodingProfile(version)),
+      m_precision(settings.precision),
+      m_scalingMode(settings.scalingMode),
+      m_progress(progress)
 {
-    CodecState::SetPrecision(settings.precision);
-    CodecState::SetScalingMode(settings.scalingMode);
-    if (version.format == 1 || version.format == 2)
-        SLegacyZones::Reset(version);
 }
 
-CEncode::~CEncode()
-{
-    if (m_version.format == 1 || m_version.format == 2)
-        SLegacyZones::Destroy();
-}
+CEncode::~CEncode() = default;
 
 void CEncode::PrepareStrokes()
 {
@@ -96,8 +91,8 @@ void CEncode::EncodeStroke(const SStrokeSettings& settings, CSmpStream& stream)
     if (it == m_strokes.end())
         throw UnknownStroke;
     SStrokeEncode& stroke = *it->second;
-    if (m_input && m_input->m_noNormalize != 0)
-        CodecState::SetScalingMode(0);
+    // A file that is not normalised keeps its samples unscaled.
+    const int32_t scalingMode = m_input && m_input->m_noNormalize != 0 ? 0 : m_scalingMode;
     const SSmpInfo& info = stream.Info();
     if (info.channels != 1 && info.channels != 2)
         throw InvalidLoopSettings;
@@ -109,17 +104,17 @@ void CEncode::EncodeStroke(const SStrokeSettings& settings, CSmpStream& stream)
         throw SettingOutOfRange;
 
     int32_t peak = info.peak;
-    if (CodecState::GetScalingMode() == 2) {
+    if (scalingMode == 2) {
         // Never trust a peak smaller than what the stream holds.
         int32_t held = MeasurePeak(stream, info.end);
         if (SignedWidth(held) > SignedWidth(peak))
             peak = held;
     }
-    CSmpReader reader(stream, CodecState::GetPrecision(), CodecState::GetScalingMode(), peak);
+    CSmpReader reader(stream, m_precision, scalingMode, peak);
     stroke.settings = settings;
     stroke.info = info;
     stroke.code = SStrokeCode{};
-    const int32_t p = CodecState::GetPrecision();
+    const int32_t p = m_precision;
     int64_t level = info.level;
     level = p < info.bits ? level >> std::min(info.bits - p, 63) : level << std::min(p - info.bits, 31);
     stroke.code.m_level = static_cast<int32_t>(std::clamp<int64_t>(level, -0x800000, 0x7FFFFF));
@@ -132,7 +127,7 @@ void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
 {
     reader.SetPrecision(m_precision);
     const int32_t startPosition = 0;
-    SSegmentPlan plan(m_profile, stroke.info.channels, &m_progress, stroke.settings.m_strokeId);
+    SSegmentPlan plan(m_profile, stroke.info.channels, &m_progress);
     int32_t attempts = 0;
     bool planned = false;
     for (;;) {
@@ -196,11 +191,11 @@ void CEncode::Finish(DUzoStream& output)
         if (std::abs(int64_t(level)) > std::abs(int64_t(global)))
             global = level;
     }
-    CodecState::SetGlobalLevel(global == 0 ? 1 : global);
+    m_globalLevel = global == 0 ? 1 : global;
     const bool normalise = !(m_input && m_input->m_noNormalize != 0);
     // The gain word depends on the file's level: check every stroke before writing any.
     for (const auto& [id, s] : m_strokes) {
-        if (!ComputeStrokeFields(s->settings, s->info, s->code, normalise, CodecState::GetGlobalLevel()).FitsFields())
+        if (!ComputeStrokeFields(s->settings, s->info, s->code, normalise, m_globalLevel).FitsFields())
             throw SettingOutOfRange;
     }
     // Room for the whole file at once: the coded strokes plus their section fields.
@@ -213,7 +208,7 @@ void CEncode::Finish(DUzoStream& output)
     for (auto it = m_strokes.rbegin(); it != m_strokes.rend(); ++it) {
         SStrokeEncode& s = *it->second;
         int32_t before = output.Tell();
-        CSectionStroke(s.settings, s.info, s.code, s.coded, normalise).Write(m_version, m_profile, output);
+        CSectionStroke(s.settings, s.info, s.code, s.coded, normalise, m_globalLevel).Write(m_version, m_profile, output);
         m_progress.AddCodedBytes(output.Tell() - before);
     }
     output.AppendStream(*m_tail);

@@ -37,6 +37,8 @@ public:
     // The coding result of a stroke after EncodeStroke (null for an unknown id).
     const SStrokeEncode* GetStroke(int32_t strokeId) const;
     const SCodingProfile& Profile() const { return m_profile; }
+    // The file's level that Finish found (largest stroke level, 1 when all are silent).
+    int32_t GlobalLevel() const { return m_globalLevel; }
 
 private:
     void PrepareStrokes();
@@ -48,7 +50,11 @@ private:
     std::map<int32_t, std::unique_ptr<SStrokeEncode>> m_strokes;
     std::unique_ptr<DUzoStreamMemory> m_header;
     std::unique_ptr<DUzoStreamMemory> m_tail;
+    // The settings of this encoding; strokes of one encoder may run on several threads,
+    // so EncodeStroke only reads them.
     int32_t m_precision;
+    int32_t m_scalingMode;
+    int32_t m_globalLevel = 1;
     CProgress& m_progress;
 };
 

@@ -1,31 +1,12 @@
 #include "kivo/codec/LegacyZones.h"
 
-#include <memory>
-
 namespace Kivo::Codec::VR1 {
-
-namespace {
-std::unique_ptr<SLegacyZones> g_zones;
-}
 
 void SLegacyZones::Reset(const CodecVersion& version)
 {
-    if (!g_zones) {
-        g_zones = std::make_unique<SLegacyZones>();
-        g_zones->m_version = version;
-    }
-    g_zones->m_entries.clear();
-    g_zones->m_modeByte = 0;
-}
-
-void SLegacyZones::Destroy()
-{
-    g_zones.reset();
-}
-
-SLegacyZones* SLegacyZones::Get()
-{
-    return g_zones.get();
+    m_version = version;
+    m_entries.clear();
+    m_modeByte = 0;
 }
 
 void SLegacyZones::AddZone(int32_t strokeId, int32_t topNote, int32_t zoneMode, int32_t bottomNote)

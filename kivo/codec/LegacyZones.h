@@ -1,10 +1,9 @@
 #pragma once
-// The process-wide zone list through which format-1/2 files carry their zones: the map
-// holds one entry per stroke with its zone's top note; the root keys come from the
+// The zone list through which format-1/2 files carry their zones, one per decoder: the
+// map holds one entry per stroke with its zone's top note; the root keys come from the
 // stroke sections, and the zones are rebuilt when the decoding finishes.
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "kivo/codec/CodecTypes.h"
@@ -19,10 +18,7 @@ public:
         int32_t strokeId = 0;
     };
 
-    static void Reset(const CodecVersion& version);
-    static void Destroy();
-    static SLegacyZones* Get();
-    static bool Exists() { return Get() != nullptr; }
+    void Reset(const CodecVersion& version);
 
     void SetModeByte(int32_t value) { m_modeByte = value; }
     int32_t GetModeByte() const { return m_modeByte; }

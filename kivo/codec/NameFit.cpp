@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Codec {
 

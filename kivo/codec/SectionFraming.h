@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kivo/codec/CodecTypes.h"
-#include "kivo/filestream/SectionId.h"
+#include "kivo/filestream/sectionid/SectionId.h"
 
 namespace Kivo::Codec::VR1 {
 

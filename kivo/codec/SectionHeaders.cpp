@@ -5,7 +5,7 @@
 #include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/UzoStream.h"
 #include "kivo/codec/VersionedName.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Codec::VR1 {
 
@@ -108,14 +108,18 @@ int32_t CSectionCommon::Read(const CodecVersion& version, const SCodingProfile& 
     if (r != 0)
         return r;
     SSmpFile& f = *m_file;
-    if (version.format == 1 || version.format == 2)
-        SLegacyZones::Reset(version);
+    if ((version.format == 1 || version.format == 2) && m_zones)
+        m_zones->Reset(version);
     switch (version.format) {
     case 1:
         f.m_appVersion = stream.ReadU24();
         f.m_appBuild = stream.ReadU24();
         stream.ReadU24();
-        SLegacyZones::Get()->SetModeByte(stream.ReadU8());
+        {
+            const int32_t modeByte = stream.ReadU8();
+            if (m_zones)
+                m_zones->SetModeByte(modeByte);
+        }
         for (int i = 0; i < 8; ++i)
             stream.ReadU8();
         NamesFromFileName();

@@ -8,6 +8,8 @@
 
 namespace Kivo::Codec::VR1 {
 
+class SLegacyZones;
+
 class CSectionVSMP : public CSectionGBase {
 public:
     using CSectionGBase::CSectionGBase;
@@ -18,14 +20,19 @@ public:
 class CSectionCommon : public CSectionGBase {
 public:
     explicit CSectionCommon(SSmpFile& file) : CSectionGBase(file) {}
-    // For reading: formats 1 and 2 take names and revision from the source file's name.
-    CSectionCommon(SSmpFile& file, std::wstring sourceName) : CSectionGBase(file), m_sourceName(std::move(sourceName)) {}
+    // For reading: formats 1 and 2 take names and revision from the source file's name,
+    // and start the decoder's zone list (when given) with the mode byte.
+    CSectionCommon(SSmpFile& file, std::wstring sourceName, SLegacyZones* zones = nullptr)
+        : CSectionGBase(file), m_sourceName(std::move(sourceName)), m_zones(zones)
+    {
+    }
     int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
     void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
 
 private:
     void NamesFromFileName();
     std::wstring m_sourceName;
+    SLegacyZones* m_zones = nullptr;
 };
 
 class CSectionCategory : public CSectionGBase {

@@ -224,10 +224,7 @@ int32_t CSectionMap::ReadLegacy(const CodecVersion& version, CSectionCursor& cur
     // The count is checked against the body before anything is sized from it.
     if (!Fits(cursor, stream, entryBytes * count))
         return 4;
-    if (!SLegacyZones::Exists())
-        SLegacyZones::Reset(version);
-    SLegacyZones* zones = SLegacyZones::Get();
-    int32_t modeByte = zones->GetModeByte();
+    const int32_t modeByte = m_zones ? m_zones->GetModeByte() : 0;
     map.m_strokes.reserve(map.m_strokes.size() + count);
     for (uint32_t i = 0; i < count; ++i) {
         SMapStroke s;
@@ -244,7 +241,8 @@ int32_t CSectionMap::ReadLegacy(const CodecVersion& version, CSectionCursor& cur
             mode = (modeByte == 1 || modeByte == 2) ? 1 : 0;
         }
         map.AddStroke(s);
-        zones->AddZone(s.m_strokeId, top, mode);
+        if (m_zones)
+            m_zones->AddZone(s.m_strokeId, top, mode);
     }
     return 0;
 }

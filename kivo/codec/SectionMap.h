@@ -6,9 +6,11 @@
 
 namespace Kivo::Codec::VR1 {
 
+class SLegacyZones;
+
 class CSectionMap : public CSectionGBase {
 public:
-    using CSectionGBase::CSectionGBase;
+    explicit CSectionMap(SSmpFile& file, SLegacyZones* zones = nullptr) : CSectionGBase(file), m_zones(zones) {}
     // 0 read, 1 format outside 1..4, 2 version refused, 3 absent, 4 body shorter than its counts.
     int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
     void Write(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
@@ -18,6 +20,9 @@ private:
     int32_t ReadZoned(uint32_t found, CSectionCursor& cursor, DUzoStream& stream);
     void WriteLegacy(const CodecVersion& version, DUzoStream& stream);
     void WriteZoned(uint32_t mapVersion, DUzoStream& stream);
+
+    // Formats 1 and 2: the decoder's zone list that reading fills (may be null).
+    SLegacyZones* m_zones;
 };
 
 // Gain in dB <-> unsigned linear factor with 20 fraction bits.

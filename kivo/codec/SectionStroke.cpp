@@ -65,13 +65,15 @@ int32_t CSectionStroke::FixedPartBytes(int32_t format)
 }
 
 CSectionStroke::CSectionStroke(SStrokeSettings& settings, SSmpInfo& info, SStrokeCode& code, DUzoStream& coded,
-                               bool normalise)
-    : m_strokeId(-1), m_settings(settings), m_info(info), m_code(code), m_coded(&coded), m_normalise(normalise)
+                               bool normalise, int32_t globalLevel)
+    : m_strokeId(-1), m_settings(settings), m_info(info), m_code(code), m_coded(&coded), m_normalise(normalise),
+      m_globalLevel(globalLevel)
 {
 }
 
-CSectionStroke::CSectionStroke(int32_t strokeId, SStrokeSettings& settings, SSmpInfo& info, SStrokeCode& code)
-    : m_strokeId(strokeId), m_settings(settings), m_info(info), m_code(code)
+CSectionStroke::CSectionStroke(int32_t strokeId, SStrokeSettings& settings, SSmpInfo& info, SStrokeCode& code,
+                               SLegacyZones* zones)
+    : m_strokeId(strokeId), m_settings(settings), m_info(info), m_code(code), m_zones(zones)
 {
 }
 
@@ -84,7 +86,7 @@ void CSectionStroke::Write(const CodecVersion& version, const SCodingProfile& pr
     int32_t sectionStart = stream.Tell();
     int32_t V = (sectionStart + FixedPartBytes(format)) / W;
     int32_t A = (G - ((m_code.m_loopWord + V) % G)) % G;
-    SStrokeFields f = ComputeStrokeFields(m_settings, m_info, m_code, m_normalise, CodecState::GetGlobalLevel());
+    SStrokeFields f = ComputeStrokeFields(m_settings, m_info, m_code, m_normalise, m_globalLevel);
     uint32_t decay1 = format == 1 ? f.decay : kNoDecay;
 
     CSectionWriteScope scope(profile, format, d, stream);
@@ -155,8 +157,8 @@ int32_t CSectionStroke::Read(const CodecVersion& version, const SCodingProfile& 
     m_settings.m_strokeId = static_cast<int32_t>(stream.ReadU32());
     m_settings.m_strokeType = stream.ReadU8();
     m_settings.m_rootKey = stream.ReadU8();
-    if ((format == 1 || format == 2) && SLegacyZones::Exists())
-        SLegacyZones::Get()->SetRootKey(m_settings.m_strokeId, m_settings.m_rootKey);
+    if ((format == 1 || format == 2) && m_zones)
+        m_zones->SetRootKey(m_settings.m_strokeId, m_settings.m_rootKey);
     uint32_t rate = stream.ReadU16();
     int32_t channels = stream.ReadU8();
     uint32_t gainWord = stream.ReadU24();

@@ -8,6 +8,8 @@
 
 namespace Kivo::Codec::VR1 {
 
+class SLegacyZones;
+
 // Values the stroke section derives from a stroke's settings and coding result.
 struct SStrokeFields {
     uint32_t rate = 0;       // playback rate with the detune folded in
@@ -26,11 +28,13 @@ float LoopDecayFromCoefficient(uint32_t c24);
 
 class CSectionStroke : public CSectionBase {
 public:
-    // For writing.
+    // For writing; globalLevel is the file's level that normalisation divides by.
     CSectionStroke(SStrokeSettings& settings, SSmpInfo& info, SStrokeCode& code, DUzoStream& coded,
-                   bool normalise);
-    // For reading the section of strokeId.
-    CSectionStroke(int32_t strokeId, SStrokeSettings& settings, SSmpInfo& info, SStrokeCode& code);
+                   bool normalise, int32_t globalLevel);
+    // For reading the section of strokeId; formats 1 and 2 record the root key in the
+    // decoder's zone list when one is given.
+    CSectionStroke(int32_t strokeId, SStrokeSettings& settings, SSmpInfo& info, SStrokeCode& code,
+                   SLegacyZones* zones = nullptr);
 
     // 0 read, 2 version, 3 no stroke sections, 5 none for this id.
     int32_t Read(const CodecVersion& version, const SCodingProfile& profile, DUzoStream& stream) override;
@@ -48,6 +52,8 @@ private:
     SStrokeCode& m_code;
     DUzoStream* m_coded = nullptr;
     bool m_normalise = true;
+    int32_t m_globalLevel = 1;
+    SLegacyZones* m_zones = nullptr;
     int64_t m_sectionEnd = 0;
 };
 

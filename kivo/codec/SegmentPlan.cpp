@@ -6,6 +6,7 @@
 #include "kivo/codec/SmpCodec.h"
 #include "kivo/codec/SmpReader.h"
 #include "kivo/codec/UzoStream.h"
+#include "tumo/PositionUnits.h"
 
 namespace Kivo::Codec::VR1 {
 
@@ -14,13 +15,12 @@ namespace {
 constexpr int32_t kMaxBlockWidth = 14;
 }
 
-SSegmentPlan::SSegmentPlan(const SCodingProfile& profile, int32_t channels, CProgress* progress, int32_t strokeId)
+SSegmentPlan::SSegmentPlan(const SCodingProfile& profile, int32_t channels, CProgress* progress)
     : m_profile(profile),
       m_progress(progress),
-      m_strokeId(strokeId),
       m_channels(channels),
-      m_unit(profile.unitFrames * channels),
-      m_extra((profile.maxUnitFrames - profile.unitFrames) * channels),
+      m_unit(Tumo::FramesToSamples(profile.unitFrames, channels)),
+      m_extra(Tumo::FramesToSamples(profile.maxUnitFrames - profile.unitFrames, channels)),
       m_residuals(CSmpReader::kBufferValues, 0)
 {
 }

@@ -20,7 +20,7 @@ class CSmpReader;
 
 class SSegmentPlan {
 public:
-    SSegmentPlan(const SCodingProfile& profile, int32_t channels, CProgress* progress, int32_t strokeId);
+    SSegmentPlan(const SCodingProfile& profile, int32_t channels, CProgress* progress);
 
     // Boundaries from the stroke's start, loop start and end (samples). Throws
     // CSmpEncode::EException 3 for settings that give no valid segments, 4 for a start
@@ -53,7 +53,6 @@ private:
     int32_t m_need[3] = {};
     int32_t m_segmentWords[3] = {};
     CProgress* m_progress;
-    int32_t m_strokeId;
     int32_t m_channels;
     int64_t m_b[3] = {};
     int32_t m_unit;

@@ -57,14 +57,4 @@ public:
 };
 }  // namespace Void
 
-// Process-wide coding state: one encoding (and one format-1/2 decoding) at a time.
-namespace CodecState {
-int32_t GetPrecision();
-void SetPrecision(int32_t precision);
-int32_t GetScalingMode();
-void SetScalingMode(int32_t mode);
-int32_t GetGlobalLevel();
-void SetGlobalLevel(int32_t level);
-}  // namespace CodecState
-
 }  // namespace Kivo::Codec

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kivo/product/PresetSettings.h"
+#include "kivo/product/vocabulary/PresetSettings.h"
 
 namespace Kivo::Codec::VR1 {
 

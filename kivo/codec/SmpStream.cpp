@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tumo/PositionUnits.h"
+
 namespace Kivo::Codec {
 
 namespace {
@@ -123,7 +125,7 @@ void CSmpStreamBridge::Load()
     int32_t end = std::max(info.end, 0);
     int32_t channels = std::max(info.channels, 1);
     std::vector<float> floats(static_cast<size_t>(end), 0.0f);
-    ReadFloat(floats.data(), end / channels);
+    ReadFloat(floats.data(), Tumo::SamplesToFrames(end, channels));
     int32_t bits = std::clamp(info.bits, 1, 32);
     double scale = std::ldexp(1.0, bits - 1) - 1.0;
     info.level = MeasurePeak(floats, scale);

@@ -83,8 +83,6 @@ private:
 // The sample stream an encoder is fed from: the application supplies floats.
 class CSmpStreamBridge : public CSmpStreamMemory {
 public:
-    explicit CSmpStreamBridge(int32_t emphasis = 0) : m_emphasis(emphasis) {}
-
     // Loads the whole sample: level, peak and the integer values at the source depth.
     virtual void Load();
     virtual SSmpInfo GetInfo() = 0;
@@ -95,9 +93,6 @@ public:
     static int32_t ScaleSample(float value, double scale);
     // The value of largest magnitude times the scale (a negative one wins only when larger).
     static int32_t MeasurePeak(const std::vector<float>& values, double scale);
-
-private:
-    int32_t m_emphasis;
 };
 
 }  // namespace Kivo::Codec

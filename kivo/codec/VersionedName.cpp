@@ -3,9 +3,12 @@
 #include <cwchar>
 #include <vector>
 
+#include "kivo/app/Services.h"
+
 namespace Kivo::Codec {
 
 namespace {
+// Holds the parser SetVersionedNameParser installs in the registry.
 VersionedNameParser& Installed()
 {
     static VersionedNameParser parser;
@@ -29,13 +32,14 @@ void TrimRight(std::wstring& s)
 void SetVersionedNameParser(VersionedNameParser parser)
 {
     Installed() = std::move(parser);
+    Kivo::TService<const VersionedNameParser>::Install(Installed() ? &Installed() : nullptr);
 }
 
 bool ParseVersionedName(const std::wstring& name, std::wstring& main, std::wstring& sub, std::wstring& aux,
                         int32_t& major, int32_t& minor)
 {
-    if (Installed())
-        return Installed()(name, main, sub, aux, major, minor);
+    if (const VersionedNameParser* parser = Kivo::TService<const VersionedNameParser>::Get())
+        return (*parser)(name, main, sub, aux, major, minor);
     return DefaultParseVersionedName(name, main, sub, aux, major, minor);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Split of a sample file's name into main, sub and aux names and a version. The file
-// manager owns the rule; it installs its parser at start-up, and the built-in one
-// below (used until then, and by tests) follows the same rule.
+// manager owns the rule; it installs its parser at start-up (a service of the registry,
+// kivo/app/Services.h), and the built-in one below (used until then, and by tests) follows
+// the same rule.
 
 #include <cstdint>
 #include <functional>

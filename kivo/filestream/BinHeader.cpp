@@ -101,7 +101,8 @@ int32_t ComputeStreamChecksums(wxInputStream& stream, int64_t skip, int64_t trai
     const wxFileOffset pos = stream.TellI();
     const int64_t length = stream.GetLength();
     stream.SeekI(0);
-    std::vector<uint8_t> buffer(kChecksumBlock);
+    // Sized by what is summed: a small file takes a small buffer.
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::clamp<int64_t>(length - trailer, 0, int64_t(kChecksumBlock))));
     uint16_t reg16 = 0;
     Tumo::CRC::CRC16Init(&reg16);
     Tumo::CRC::CCRC32X reg32;

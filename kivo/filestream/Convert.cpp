@@ -1,6 +1,6 @@
 #include "kivo/filestream/Convert.h"
 
-#include <atomic>
+#include "kivo/app/Services.h"
 
 namespace Kivo::FileStream {
 
@@ -14,8 +14,6 @@ public:
     }
 };
 
-std::atomic<TCurrentConverterProvider> g_provider{nullptr};
-
 }  // namespace
 
 IConvert* IConvert::GetDefault()
@@ -26,17 +24,17 @@ IConvert* IConvert::GetDefault()
 
 void SetCurrentConverterProvider(TCurrentConverterProvider provider)
 {
-    g_provider.store(provider);
+    Kivo::TService<IConvert*()>::Install(provider);
 }
 
 TCurrentConverterProvider GetCurrentConverterProvider()
 {
-    return g_provider.load();
+    return Kivo::TService<IConvert*()>::Get();
 }
 
 IConvert* GetCurrentConverter()
 {
-    if (const TCurrentConverterProvider provider = g_provider.load()) {
+    if (const TCurrentConverterProvider provider = GetCurrentConverterProvider()) {
         if (IConvert* conv = provider())
             return conv;
     }

@@ -21,9 +21,10 @@ public:
     static IConvert* GetDefault();
 };
 
-// Seam to the current instrument model, which lives in a higher layer.
-// The product library installs a provider at start-up; without one (or when it
-// returns null) the current converter is the default one, which converts nothing.
+// Seam to the current instrument model, which lives in a higher layer: a service of the
+// registry (kivo/app/Services.h) whose slot, Kivo::TService<IConvert*()>, holds the provider
+// function. The program installs the product library's provider at start-up; without one
+// (or when it returns null) the current converter is the default one, which converts nothing.
 using TCurrentConverterProvider = IConvert* (*)();
 void SetCurrentConverterProvider(TCurrentConverterProvider provider);
 TCurrentConverterProvider GetCurrentConverterProvider();

@@ -24,6 +24,8 @@ int32_t DUZOFileInputStream::Open(bool skipChecksum)
     m_fileLength = CVaskFileInputStreamBase::GetLength();
     if (!StreamUsable())
         return kResultFileError;
+    if (!FitsMetaSize(m_fileLength))
+        return kResultFileTooLarge;
     if (const int32_t r = ReadBinHeader(m_header, *GetWxStream()); r != kResultOk)
         return r;
     if (m_meta) {

@@ -3,9 +3,21 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/filestream/FileTimes.h"
 
 namespace Kivo::FileStream {
+
+namespace {
+
+// A folder or a pipe is never opened: a folder yields no bytes and a meaningless length,
+// and a pipe without a writer would block the open.
+bool IsRegularFile(const wxString& path)
+{
+    return FileSystem::CheckInputFile(path, UINT64_MAX).result == FileSystem::EInputFile::kOk;
+}
+
+}  // namespace
 
 // Input base
 
@@ -13,9 +25,7 @@ CVaskFileInputStreamBase::CVaskFileInputStreamBase(const wxString& path, CMetaDa
     : CVaskFileStreamBase(path), m_meta(meta)
 {
     wxLogNull quiet;
-    // A folder opens as a stream on some systems but yields no bytes and a
-    // meaningless length: treat it as a file that cannot be opened.
-    if (!wxFileName::DirExists(path))
+    if (IsRegularFile(path))
         m_file.Open(path, wxS("rb"));
     m_stream = std::make_unique<wxFFileInputStream>(m_file);
     m_result = kResultOk;
@@ -83,7 +93,7 @@ int32_t CVaskFileInputStreamBase::Reopen()
     if (m_file.IsOpened())
         return kResultOk;
     wxLogNull quiet;
-    if (wxFileName::DirExists(m_fileName) || !m_file.Open(m_fileName, wxS("rb")))
+    if (!IsRegularFile(m_fileName) || !m_file.Open(m_fileName, wxS("rb")))
         return kResultStreamOpenError;
     m_stream->Reset();
     if (m_stream->SeekI(m_rememberedPos, wxFromStart) == wxInvalidOffset)
@@ -113,7 +123,8 @@ CVaskFileInputStream::CVaskFileInputStream(const wxString& path, CMetaData* meta
     if (m_meta) {
         const wxFileName fn(path);
         m_meta->SetName(fn.GetName());
-        m_meta->SetSize(static_cast<int32_t>(GetLength()));
+        // -1 when the file cannot be opened or its size does not fit (it is refused below).
+        m_meta->SetSize(FitsMetaSize(GetLength()) ? static_cast<int32_t>(GetLength()) : -1);
         m_meta->SetTime(GetFileModificationTime(path));
         m_meta->SetBank(-1);
         m_meta->SetLocation(-1);
@@ -121,7 +132,10 @@ CVaskFileInputStream::CVaskFileInputStream(const wxString& path, CMetaData* meta
         m_meta->SetVersion(0);
         m_meta->SetType(fn.HasExt() ? CTag(fn.GetExt()) : CTag());
     }
-    m_result = StreamUsable() ? kResultOk : kResultStreamError;
+    if (!StreamUsable())
+        m_result = kResultStreamError;
+    else
+        m_result = FitsMetaSize(GetLength()) ? kResultOk : kResultFileTooLarge;
 }
 
 // Output base

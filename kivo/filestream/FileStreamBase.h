@@ -3,6 +3,7 @@
 // toolkit file stream that can be closed and reopened, the plain input stream
 // and the plain output base. Streams never throw; failures are result codes.
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,13 @@
 #include "kivo/filestream/Stream.h"
 
 namespace Kivo::FileStream {
+
+// File metadata holds sizes as signed 32-bit numbers: a larger file is refused
+// (kResultFileTooLarge) rather than reported with a wrapped size.
+inline bool FitsMetaSize(int64_t bytes)
+{
+    return bytes >= 0 && bytes <= INT32_MAX;
+}
 
 // Stream kinds.
 enum EStreamKind : int32_t { kStreamPlain = 0, kStreamContainer = 1, kStreamPackage = 2 };

@@ -22,6 +22,7 @@ wxString GetResultText(int32_t code)
     case kResultStreamError: return wxS("Stream error");
     case kResultStreamCloseError: return wxS("Stream close error");
     case kResultFileTooSmall: return wxS("File is too small");
+    case kResultFileTooLarge: return wxS("File is too large");
     case kResultStreamTypeError: return wxS("Stream type error");
     default: return wxS("Undefined error");
     }

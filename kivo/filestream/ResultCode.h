@@ -27,6 +27,7 @@ enum EResult : int32_t {
     kResultStreamCloseError = 16,
     kResultFileTooSmall = 17,
     kResultStreamTypeError = 18,
+    kResultFileTooLarge = 19,  // larger than a 32-bit file size can say
 };
 
 // The text of a result code; "Undefined error" for 12 and any unknown value.

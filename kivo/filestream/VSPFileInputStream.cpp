@@ -1,5 +1,6 @@
 #include "kivo/filestream/VSPFileInputStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +136,8 @@ int32_t CVSPFileInputStream::Open(bool skipChecksum)
     m_fileLength = CVaskFileInputStreamBase::GetLength();
     if (!StreamUsable())
         return GetStreamError();
+    if (!FitsMetaSize(m_fileLength))
+        return kResultFileTooLarge;
     // Both header blocks must be there before any of their fields is used.
     if (m_fileLength < kVSPMinFileSize)
         return kResultHeaderError;
@@ -157,7 +160,8 @@ int32_t CVSPFileInputStream::Open(bool skipChecksum)
 int32_t CVSPFileInputStream::VerifyChecksum(uint32_t expected)
 {
     const int64_t pos = Tell();
-    std::vector<uint8_t> buffer(kSumBlock);
+    std::vector<uint8_t> buffer(
+        static_cast<size_t>(std::clamp<int64_t>(m_fileLength - kVSPHeaderBlockSize, 0, int64_t(kSumBlock))));
     uint32_t sum = 0;
     if (Seek(kVSPHeaderBlockSize) == kVSPHeaderBlockSize) {
         int64_t remaining = m_fileLength - kVSPHeaderBlockSize;

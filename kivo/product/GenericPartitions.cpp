@@ -1,7 +1,7 @@
 #include "kivo/product/GenericPartitions.h"
 
 #include "kivo/product/PartitionText.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Product {
 

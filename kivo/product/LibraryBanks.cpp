@@ -1,6 +1,6 @@
 #include "kivo/product/LibraryBanks.h"
 
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Product {
 

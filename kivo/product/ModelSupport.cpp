@@ -5,7 +5,7 @@
 #include <wx/filename.h>
 
 #include "kivo/product/ModelPartitions.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Product {
 
@@ -55,7 +55,7 @@ const TLibraryRows kLibraryRowsModern = {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15},
 void AddCategories(SPartition& partition, const TCategoryEntries& entries)
 {
     for (const SCategoryEntry& e : entries)
-        partition.AddCategory(e.m_code, e.m_name ? wxString(e.m_name) : GetProgramCategoryName(e.m_code));
+        partition.AddCategory(e.m_code, wxString(e.m_name ? std::string(e.m_name) : GetProgramCategoryName(e.m_code)));
 }
 
 SBundleInfo MakeBundle(const wxString& name, const wxString& extension)

@@ -5,7 +5,7 @@
 #include <wx/filename.h>
 
 #include "kivo/product/ModelPartitions.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Product {
 
@@ -49,7 +49,7 @@ CGeneric::CGeneric(const SCaps& caps) : CProductBase(wxS("Generic"), caps)
     generic->m_backup = true;
     generic->m_hidden = false;
     generic->m_listByLocation = true;
-    for (int32_t code = 0; code <= 53; ++code) generic->AddCategory(code, GetProgramCategoryName(code));
+    for (int32_t code = 0; code <= 53; ++code) generic->AddCategory(code, wxString(GetProgramCategoryName(code)));
     AddPartition(generic);
     m_generic = generic;
 }

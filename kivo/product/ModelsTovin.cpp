@@ -1,7 +1,7 @@
 #include "kivo/product/ModelsTovin.h"
 
 #include "kivo/product/ModelPartitions.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Product {
 

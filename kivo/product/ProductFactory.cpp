@@ -1,5 +1,7 @@
 #include "kivo/product/ProductFactory.h"
 
+#include "kivo/app/Services.h"
+
 #include "kivo/filestream/SharedConstants.h"
 #include "kivo/product/ModelsBasic.h"
 #include "kivo/product/ModelsDolv.h"
@@ -70,14 +72,6 @@ SCaps OpenIdentity(int32_t modelId)
     return caps;
 }
 
-Kivo::FileStream::IConvert* CurrentConverter() { return GetCurrentProduct()->GetConvert(); }
-
-// Local files opened before any connection use the current product's converter too.
-[[maybe_unused]] const bool g_providerInstalled = [] {
-    Kivo::FileStream::SetCurrentConverterProvider(&CurrentConverter);
-    return true;
-}();
-
 }  // namespace
 
 CProductFactory::CProductFactory() : m_product(CreateGeneric()) {}
@@ -86,8 +80,8 @@ CProductFactory::~CProductFactory() { DeleteProduct(); }
 
 CProductFactory& CProductFactory::Get()
 {
-    static CProductFactory factory;
-    return factory;
+    static CProductFactory standIn;
+    return Kivo::TService<CProductFactory>::GetOr(standIn);
 }
 
 CProductBase* CProductFactory::CreateGeneric()
@@ -142,7 +136,6 @@ int CProductFactory::SetCurrentProduct(const SCaps& caps)
         m_product = CreateGeneric();
     }
     m_modelId = caps.m_modelId;
-    Kivo::FileStream::SetCurrentConverterProvider(&CurrentConverter);
     return result;
 }
 
@@ -156,6 +149,8 @@ CProductBase* GetCurrentProduct()
 {
     return CProductFactory::Get().GetProduct();
 }
+
+Kivo::FileStream::IConvert* GetCurrentProductConverter() { return GetCurrentProduct()->GetConvert(); }
 
 int32_t GetCurrentModelId() { return CProductFactory::Get().GetModelId(); }
 

@@ -36,6 +36,8 @@ public:
     bool GetSkipFileChecks() const { return m_skipFileChecks; }
     void SetSkipFileChecks(bool skip) { m_skipFileChecks = skip; }
 
+    // The installed factory (a service of the registry, kivo/app/Services.h), or a shared
+    // one while none is installed.
     static CProductFactory& Get();
 
 private:
@@ -50,6 +52,9 @@ CProductBase* GetCurrentProduct();
 // The model id of the last identity given to SetCurrentProduct (also when refused); 0 before.
 int32_t GetCurrentModelId();
 int SetCurrentProduct(const SCaps& caps);
+// The current product's converter: the file streams' current-converter provider, which
+// the program installs at start-up (Kivo::FileStream::SetCurrentConverterProvider).
+Kivo::FileStream::IConvert* GetCurrentProductConverter();
 // A new product for a bare model id, owned by the caller; null when refused.
 CProductBase* CreateProduct(int32_t modelId);
 bool GetModelVersionRange(int32_t modelId, uint32_t& lowest, uint32_t& recommended);

@@ -1,5 +1,7 @@
 #include "kivo/product/Services.h"
 
+#include "kivo/app/Services.h"
+
 namespace Kivo::Product {
 
 namespace {
@@ -25,14 +27,12 @@ public:
 
 CNoPeek g_noPeek;
 CNoLocalFiles g_noLocalFiles;
-ISampleFilePeek* g_peek = nullptr;
-ILocalFileServices* g_localFiles = nullptr;
 
 }  // namespace
 
-void SetSampleFilePeek(ISampleFilePeek* peek) { g_peek = peek; }
-ISampleFilePeek& GetSampleFilePeek() { return g_peek ? *g_peek : g_noPeek; }
-void SetLocalFileServices(ILocalFileServices* services) { g_localFiles = services; }
-ILocalFileServices& GetLocalFileServices() { return g_localFiles ? *g_localFiles : g_noLocalFiles; }
+void SetSampleFilePeek(ISampleFilePeek* peek) { Kivo::TService<ISampleFilePeek>::Install(peek); }
+ISampleFilePeek& GetSampleFilePeek() { return Kivo::TService<ISampleFilePeek>::GetOr(g_noPeek); }
+void SetLocalFileServices(ILocalFileServices* services) { Kivo::TService<ILocalFileServices>::Install(services); }
+ILocalFileServices& GetLocalFileServices() { return Kivo::TService<ILocalFileServices>::GetOr(g_noLocalFiles); }
 
 }  // namespace Kivo::Product

@@ -101,7 +101,8 @@ public:
     virtual bool LoadBackupMeta(const wxString& path, std::array<uint32_t, 8>& values) = 0;
 };
 
-// Process-wide services; without an installed one, a stand-in answers failure.
+// Services of the registry (kivo/app/Services.h); without an installed one, a stand-in
+// answers failure.
 void SetSampleFilePeek(ISampleFilePeek* peek);
 ISampleFilePeek& GetSampleFilePeek();
 void SetLocalFileServices(ILocalFileServices* services);

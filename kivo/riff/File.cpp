@@ -1,10 +1,13 @@
 #include "kivo/riff/File.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <wx/log.h>
+
+#include "kivo/filesystem/InputFile.h"
 
 namespace Kivo::RIFF {
 
@@ -14,7 +17,14 @@ CFile::CFile(const wxString& path, const char* mode)
     errno = 0;
     const std::string m(mode ? mode : "");
     bool ok;
-    if (m.find('w') != std::string::npos)
+    const bool create = m.find('w') != std::string::npos;
+    // A folder or a pipe is refused before it is opened: opening a pipe without a writer
+    // would wait for one.
+    if (!create && FileSystem::CheckInputFile(path, UINT64_MAX).result == FileSystem::EInputFile::kNotRegular) {
+        m_openError = "Not a regular file";
+        return;
+    }
+    if (create)
         ok = m_file.Create(path, true) && (m_file.Close(), m_file.Open(path, wxFile::read_write));
     else if (m.find('+') != std::string::npos)
         ok = m_file.Open(path, wxFile::read_write);
@@ -35,6 +45,8 @@ CFile::~CFile()
 
 wxString CFile::GetLastErrorText() const
 {
+    if (!m_openError.empty())
+        return m_openError;
     int e = m_openErrno ? m_openErrno : errno;
     return wxString(std::strerror(e));
 }

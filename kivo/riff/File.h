@@ -36,6 +36,7 @@ public:
 private:
     wxFile m_file;
     int m_openErrno = 0;
+    wxString m_openError;  // set when the path was refused before opening
 };
 
 // A file that owns one root form, deleted before the file closes.

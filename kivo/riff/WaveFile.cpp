@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "kivo/riff/Endian.h"
@@ -10,10 +9,6 @@
 namespace Kivo::RIFF {
 
 namespace {
-
-// Tail of the KSDATAFORMAT_SUBTYPE GUIDs after their leading 16-bit format code.
-const uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 void StoreFormat(uint8_t* out, const CWaveFmt& f)
 {
@@ -38,7 +33,6 @@ CWaveFmt::CWaveFmt(CMedia* parent, int channels, int bytesPerSample, uint32_t sa
     : CChunk(1, parent, kIdFmt)
 {
     m_formatCode = static_cast<uint16_t>(formatCode);
-    m_effectiveCode = m_formatCode;
     m_channels = static_cast<uint16_t>(channels);
     m_sampleRate = sampleRate;
     m_bytesPerSecond = static_cast<uint32_t>(channels * bytesPerSample) * sampleRate;
@@ -52,23 +46,18 @@ CWaveFmt::CWaveFmt(CMedia* parent, int channels, int bytesPerSample, uint32_t sa
 
 void CWaveFmt::ReadFields()
 {
-    uint8_t bytes[40] = {};
+    uint8_t bytes[16] = {};
     StoreFormat(bytes, *this);  // defaults for the fields a short chunk does not hold
-    int64_t want = std::min<int64_t>(GetDataSize(), 40);
+    int64_t want = std::min<int64_t>(GetDataSize(), 16);
     SeekAbs(m_start + 8);
-    int64_t got = m_headerComplete && want > 0 ? Read(bytes, want) : 0;
+    if (m_headerComplete && want > 0)
+        Read(bytes, want);
     m_formatCode = LoadLE16(bytes);
     m_channels = LoadLE16(bytes + 2);
     m_sampleRate = LoadLE32(bytes + 4);
     m_bytesPerSecond = LoadLE32(bytes + 8);
     m_blockAlign = LoadLE16(bytes + 12);
     m_bitsPerSample = LoadLE16(bytes + 14);
-    m_effectiveCode = m_formatCode;
-    if (m_formatCode == FormatCode_kExtensible) {
-        // cbSize >= 22 and a known sub-format GUID give the real encoding.
-        bool known = got >= 40 && LoadLE16(bytes + 16) >= 22 && std::memcmp(bytes + 26, kSubFormatTail, 14) == 0;
-        m_effectiveCode = known ? LoadLE16(bytes + 24) : 0;
-    }
 }
 
 bool CWaveFmt::ReadHeader(CMedia* parent)
@@ -205,7 +194,7 @@ void CWave::Scan()
         m_status = 2;
         return;
     }
-    if (m_fmt->m_effectiveCode != FormatCode_kPCM && m_fmt->m_effectiveCode != FormatCode_kIEEE_FLOAT) {
+    if (m_fmt->m_formatCode != FormatCode_kPCM && m_fmt->m_formatCode != FormatCode_kIEEE_FLOAT) {
         m_errorText = "Audio format was not FormatCode_kPCM or FormatCode_kIEEE_FLOAT which is required.";
         m_status = 2;
         return;
@@ -229,10 +218,10 @@ void CWave::UpdateSampleFormat()
     m_format.channels = m_fmt->m_channels;
     m_format.bits = m_fmt->m_bitsPerSample;
     m_format.bytesPerFrame = m_fmt->m_blockAlign;
-    m_format.isFloat = m_fmt->m_effectiveCode == FormatCode_kIEEE_FLOAT;
+    m_format.isFloat = m_fmt->m_formatCode == FormatCode_kIEEE_FLOAT;
     m_format.bigEndian = false;
     m_format.unsigned8 = true;
-    if (m_fmt->m_effectiveCode != FormatCode_kPCM && m_fmt->m_effectiveCode != FormatCode_kIEEE_FLOAT)
+    if (m_fmt->m_formatCode != FormatCode_kPCM && m_fmt->m_formatCode != FormatCode_kIEEE_FLOAT)
         m_format.bits = 0;  // nothing decodes
 }
 

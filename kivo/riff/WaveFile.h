@@ -1,7 +1,7 @@
 #pragma once
-// WAV files: reading PCM (8-bit unsigned, 16/24/32-bit) and IEEE float (32/64-bit),
-// plain or WAVE_FORMAT_EXTENSIBLE; writing with a header that is valid after every
-// append.
+// WAV files: reading PCM (8-bit unsigned, 16/24/32-bit) and IEEE float (32/64-bit);
+// every other format code, the extensible one included, is refused. Writing keeps a
+// header that is valid after every append.
 
 #include <cstdint>
 
@@ -17,13 +17,12 @@ inline constexpr FourCC kIdData = MakeFourCC("data");
 enum : uint16_t {
     FormatCode_kPCM = 1,
     FormatCode_kIEEE_FLOAT = 3,
-    FormatCode_kExtensible = 0xFFFE,
 };
 
 class CWaveFmt : public CChunk {
 public:
     // Reading at the parent's position: the first 16 bytes of the chunk (fewer when the
-    // chunk is shorter; the defaults stay), plus the sub-format of an extensible format.
+    // chunk is shorter; the defaults stay).
     explicit CWaveFmt(CMedia* parent);
     // Writing: a 16-byte format at the parent's position.
     CWaveFmt(CMedia* parent, int channels, int bytesPerSample, uint32_t sampleRate, int formatCode);
@@ -37,9 +36,6 @@ public:
     uint32_t m_bytesPerSecond = 88200;
     uint16_t m_blockAlign = 2;
     uint16_t m_bitsPerSample = 16;
-    // The code that decides the sample encoding: the format code, or for an extensible
-    // format the code of its sub-format GUID (0 when it has none we know).
-    uint16_t m_effectiveCode = 1;
 
 private:
     void ReadFields();
@@ -70,8 +66,7 @@ public:
     bool WriteHeader(CMedia* parent) override;
     bool CreateChunks(int channels, int bytesPerSample, uint32_t sampleRate, int formatCode);
 
-    int GetFormat() const { return m_fmt ? m_fmt->m_effectiveCode : 0; }
-    int GetFormatTag() const { return m_fmt ? m_fmt->m_formatCode : 0; }
+    int GetFormat() const { return m_fmt ? m_fmt->m_formatCode : 0; }
     int GetChannels() const { return m_fmt ? m_fmt->m_channels : 0; }
     uint32_t GetSampleRate() const { return m_fmt ? m_fmt->m_sampleRate : 0; }
     int GetBlockAlign() const { return m_fmt ? m_fmt->m_blockAlign : 0; }

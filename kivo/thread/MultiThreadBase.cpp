@@ -4,7 +4,10 @@
 
 namespace Kivo::Thread {
 
-CMultiThreadBase::CMultiThreadBase() : wxTimer(this, wxID_ANY) {}
+CMultiThreadBase::CMultiThreadBase()
+    : m_abortTimer(Kivo::GetClock().CreateTimer([this] { OnAborted(m_abortCode); }))
+{
+}
 
 CMultiThreadBase::~CMultiThreadBase()
 {
@@ -69,22 +72,13 @@ void CMultiThreadBase::AbortJobs(int32_t code)
         return;
     }
     m_handler->StopAll();
-    if (IsAbortTimerRunning())
-        StopAbortTimer();
     StartAbortTimer(kAbortTimeoutMs);
 }
 
 void CMultiThreadBase::OnAllStopped()
 {
-    if (!IsAbortTimerRunning())
-        return;
-    StopAbortTimer();
-    StartAbortTimer(kAbortSettleMs);
-}
-
-void CMultiThreadBase::Notify()
-{
-    OnAborted(m_abortCode);
+    if (m_abortTimer->IsRunning())
+        StartAbortTimer(kAbortSettleMs);
 }
 
 void CMultiThreadBase::OnJobFinished(int32_t result, CThreadBase* job)
@@ -103,8 +97,7 @@ void CMultiThreadBase::OnJobFinished(int32_t result, CThreadBase* job)
 
 void CMultiThreadBase::DeleteThreadHandler()
 {
-    if (IsAbortTimerRunning())
-        StopAbortTimer();
+    m_abortTimer->Stop();
     delete m_handler;
     m_handler = nullptr;
 }

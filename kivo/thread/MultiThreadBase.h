@@ -3,13 +3,15 @@
 // remain, and winds everything down after a failure.
 
 #include <cstdint>
-#include <wx/timer.h>
+#include <memory>
+
+#include "kivo/app/Clock.h"
 
 #include "kivo/thread/ThreadHandler.h"
 
 namespace Kivo::Thread {
 
-class CMultiThreadBase : public wxTimer, public IThreadHandler {
+class CMultiThreadBase : public IThreadHandler {
 public:
     static constexpr int kAbortTimeoutMs = 5000;  // wait for running jobs after an abort
     static constexpr int kAbortSettleMs = 50;     // after the last running job reported
@@ -32,7 +34,6 @@ public:
     uint32_t GetStartedCount() const { return m_started; }
     uint32_t GetFinishedCount() const { return m_finished; }
 
-    void Notify() override;
     void OnJobFinished(int32_t result, CThreadBase* job) override;
     void OnAllStopped() override;
 
@@ -43,14 +44,14 @@ protected:
     virtual void OnJobFailed(CThreadBase* job) = 0;
     virtual void OnAborted(int32_t code) = 0;
 
-    // The abort timer, a seam so tests can run it by hand (Notify fires it).
-    virtual void StartAbortTimer(int milliseconds) { StartOnce(milliseconds); }
-    virtual void StopAbortTimer() { Stop(); }
-    virtual bool IsAbortTimerRunning() const { return IsRunning(); }
-
 private:
     // Starts at most maxJobs jobs; true unless a start failed.
     bool StartUpTo(uint32_t maxJobs, bool& startedAny);
+    // (Re)starts the abort timer; when it fires, OnAborted reports the abort code.
+    void StartAbortTimer(int milliseconds) { m_abortTimer->StartOnce(milliseconds); }
+
+    // From the installed clock (Kivo::GetClock()), made with the runner.
+    std::unique_ptr<Kivo::ITimer> m_abortTimer;
 
     CThreadHandler* m_handler = nullptr;  // owned
     uint32_t m_jobCount = 0;

@@ -1,14 +1,8 @@
 #pragma once
-// Message boxes and file choosers of the toolkit, parented to the application's top window.
+// The toolkit's prompts belong to the runtime layer's user interface (kivo/app/ui).
 
-#include "project/ManagerServices.h"
+#include "kivo/app/ui/WxUserPrompt.h"
 
 namespace Project {
-
-class CWxUserPrompt : public IUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long style) override;
-    bool ChooseFile(const SFileRequest& request, SFileAnswer& answer) override;
-};
-
-}  // namespace Project
+using Kivo::CWxUserPrompt;
+}

@@ -1,33 +1,31 @@
 #include "src/framework/AppIdentity.h"
 
-namespace {
+#include "VaskVersion.h"
+#include "kivo/app/Services.h"
 
-SAppIdentity& Identity()
+using TIdentityService = Kivo::TService<const Kivo::CAppIdentity>;
+
+void SetAppIdentity(const Kivo::CAppIdentity* identity)
 {
-    static SAppIdentity identity;
-    return identity;
+    TIdentityService::Install(identity);
 }
 
-}  // namespace
-
-void SetAppIdentity(const SAppIdentity& identity)
+const Kivo::CAppIdentity& GetAppIdentity()
 {
-    Identity() = identity;
-}
-
-const SAppIdentity& GetAppIdentity()
-{
-    return Identity();
+    static const Kivo::CAppIdentity built(VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild,
+                                          VaskApp::kTagNumber);
+    return TIdentityService::GetOr(built);
 }
 
 wxString GetApplicationName()
 {
-    return Identity().m_name;
+    return GetAppIdentity().GetAppName();
 }
 
 wxString FormatVersionString()
 {
     // Built by hand so that the decimal point never follows the process locale.
-    uint32_t v = Identity().m_version;
-    return wxString::Format("v%u.%02u_b%d", v / 100, v % 100, Identity().m_build);
+    const Kivo::CAppIdentity& identity = GetAppIdentity();
+    const uint32_t v = identity.GetVersion();
+    return wxString::Format("v%u.%02u_b%d", v / 100, v % 100, identity.GetBuild());
 }

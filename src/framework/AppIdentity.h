@@ -1,19 +1,15 @@
 #pragma once
-// The running application's identity as the model needs it (creator name and version of
-// project files). The application object installs the real values at start-up.
-
-#include <cstdint>
+// The running program's identity as the model needs it (creator name and version of project
+// files): a service of the registry (kivo/app/Services.h). The program installs its
+// application object at start-up; until then the identity the build was made with answers.
 
 #include <wx/string.h>
 
-struct SAppIdentity {
-    wxString m_name = "Vask Sample Editor";
-    uint32_t m_version = 436;  // hundredths
-    int32_t m_build = 1616;
-};
+#include "kivo/app/AppIdentity.h"
 
-void SetAppIdentity(const SAppIdentity& identity);
-const SAppIdentity& GetAppIdentity();
+// Installs an identity (not owned); nullptr restores the build's own. GUI thread.
+void SetAppIdentity(const Kivo::CAppIdentity* identity);
+const Kivo::CAppIdentity& GetAppIdentity();
 
 // The application's name.
 wxString GetApplicationName();

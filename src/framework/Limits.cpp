@@ -3,11 +3,13 @@
 #include <cmath>
 #include <memory>
 
+#include "kivo/app/Services.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/NoteNames.h"
 
 namespace {
 
+// Owns the instance that CreateLimits installs in the registry.
 std::unique_ptr<CLimits>& Slot()
 {
     static std::unique_ptr<CLimits> instance;
@@ -20,7 +22,7 @@ CLimits::CLimits() : m_lowKey(NoteNumberFromName("F0")), m_highKey(NoteNumberFro
 
 CLimits* CLimits::Get()
 {
-    return Slot().get();
+    return Kivo::TService<CLimits>::Get();
 }
 
 const CLimits& CLimits::GetOrDefault()
@@ -55,9 +57,11 @@ wxString CLimits::FormatVersionString() const
 void CreateLimits()
 {
     Slot() = std::make_unique<CLimits>();
+    Kivo::TService<CLimits>::Install(Slot().get());
 }
 
 void DeleteLimits()
 {
+    Kivo::TService<CLimits>::Install(nullptr);
     Slot().reset();
 }

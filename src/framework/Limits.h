@@ -8,7 +8,8 @@ class CLimits {
 public:
     CLimits();
 
-    // The instance made by CreateLimits; null outside its life. Instance is the same.
+    // The instance made by CreateLimits (a service of the registry, kivo/app/Services.h);
+    // null outside its life. Instance is the same.
     static CLimits* Get();
     static CLimits* Instance() { return Get(); }
     // The instance, or one with the standard values when none has been made (tools, tests).

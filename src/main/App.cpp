@@ -3,7 +3,7 @@
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 
-#include "src/main/AppVersion.h"
+#include "VaskVersion.h"
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
 
@@ -35,7 +35,7 @@ bool CApp::OnInit()
         OnExit();
         return false;
     }
-    InstallServices();
+    InstallServices(*this);
     SetFrameSizes();
 
     auto* frame = new CMainFrame();

@@ -1,33 +1,76 @@
 #include "src/main/Services.h"
 
+#include <memory>
+
+#include "audio/MediaBufferCache.h"
+#include "audio/Pitch.h"
 #include "audio/ProjectAudio.h"
+#include "audio/StrokeCache.h"
+#include "audio/ThumbFileCache.h"
 #include "import/AudioFileProbe.h"
+#include "kivo/app/Clock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/ui/WxUserPrompt.h"
+#include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "project/AudioCaches.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/Limits.h"
-#include "src/main/AppVersion.h"
 
 namespace {
-NAudio::CProjectAudioCaches& AudioCaches()
-{
-    static NAudio::CProjectAudioCaches caches;
-    return caches;
-}
+
+// The program's own implementations of the registry's services; made by InstallServices.
+struct SProgramServices {
+    Kivo::CWxClock m_clock;
+    Kivo::CWxUserPrompt m_prompt;
+    NAudio::CProjectAudioCaches m_audioCaches;
+    NAudio::CMediaBufferCache m_mediaBuffers;
+    NAudio::CThumbFileCache m_thumbFiles;
+    Kivo::Product::CProductFactory m_products;
+    NAudio::CFftPitchEstimator m_pitch;
+    // Made once the clock is installed: its renderer takes a timer from it.
+    std::unique_ptr<NAudio::CStrokeCache> m_strokes;
+};
+
+std::unique_ptr<SProgramServices> g_services;
+
 }  // namespace
 
-void InstallServices()
+void InstallServices(const Kivo::CAppIdentity& identity)
 {
-    SetAppIdentity({VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild});
+    g_services = std::make_unique<SProgramServices>();
+    SProgramServices& s = *g_services;
+    Kivo::TService<Kivo::IClock>::Install(&s.m_clock);
+    Kivo::TService<Kivo::IUserPrompt>::Install(&s.m_prompt);
+    SetAppIdentity(&identity);
     CreateLimits();
     InstallAudioFileProbe();
-    Project::SetAudioCaches(&AudioCaches());
+    Kivo::TService<NAudio::CMediaBufferCache>::Install(&s.m_mediaBuffers);
+    Kivo::TService<NAudio::CThumbFileCache>::Install(&s.m_thumbFiles);
+    s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
+    Kivo::TService<NAudio::CStrokeCache>::Install(s.m_strokes.get());
+    Project::SetAudioCaches(&s.m_audioCaches);
+    Kivo::TService<Kivo::Product::CProductFactory>::Install(&s.m_products);
+    // Local files opened before any connection use the current product's converter too.
+    Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
+    Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
+    Kivo::TService<IPitchEstimator>::Install(nullptr);
+    Kivo::FileStream::SetCurrentConverterProvider(nullptr);
+    Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);
     Project::SetAudioCaches(nullptr);
+    Kivo::TService<NAudio::CStrokeCache>::Install(nullptr);
+    Kivo::TService<NAudio::CThumbFileCache>::Install(nullptr);
+    Kivo::TService<NAudio::CMediaBufferCache>::Install(nullptr);
+    Project::SetAudioFileProbe(nullptr);
     DeleteLimits();
+    SetAppIdentity(nullptr);
+    Kivo::TService<Kivo::IUserPrompt>::Install(nullptr);
+    Kivo::TService<Kivo::IClock>::Install(nullptr);
+    g_services.reset();
 }

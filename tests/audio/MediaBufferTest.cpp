@@ -3,8 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include <wx/filefn.h>
+
 #include "audio/AFile.h"
 #include "audio/MediaBufferCache.h"
+#include "audio/MediaPath.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/MediaFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
@@ -196,6 +199,28 @@ TEST_F(MediaBufferTest, CacheSharesExtendsAndReleases)
     // The last reader gone, the buffer leaves the cache at once.
     EXPECT_EQ(GetMediaBufferCache().GetCount(), 0u);
     EXPECT_EQ(GetMediaBufferCache().GetTotalBytes(), 0u);
+}
+
+// Buffers hold their path as a number: a relative and an absolute name of one file
+// share one buffer, which answers the absolute path.
+TEST_F(MediaBufferTest, RelativeAndAbsoluteNamesShareOneBufferByPathNumber)
+{
+    auto path = MakeWav(m_dir / "r.wav", 1, 100, 3);
+    EXPECT_EQ(InternMediaPath(""), kNoMediaPath);
+    EXPECT_EQ(InternMediaPath(wxString(path)), InternMediaPath(wxString(path)));
+    EXPECT_NE(InternMediaPath("r.wav"), InternMediaPath(wxString(path)));
+    const wxString cwd = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path().string()));
+    CMediaBuffer* a = GetMediaBuffer("r.wav", {0, 100});
+    wxSetWorkingDirectory(cwd);
+    CMediaBuffer* b = GetMediaBuffer(path, {0, 100});
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetPathId(), InternMediaPath(wxString(path)));
+    EXPECT_EQ(a->GetFullPath(), wxString(path));
+    EXPECT_EQ(GetMediaPathText(a->GetPathId()), wxString(path));
+    EXPECT_EQ(a->GetSample(50, 0), Expected(50, 0, 3));
+    ReleaseMediaBuffer(a);
+    ReleaseMediaBuffer(b);
 }
 
 TEST_F(MediaBufferTest, SameNameInDifferentFoldersReadsItsOwnSamples)

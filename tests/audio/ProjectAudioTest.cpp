@@ -9,6 +9,7 @@
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
 #include "audio/ThumbFileCache.h"
+#include "kivo/app/Services.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -57,7 +58,7 @@ struct SProjectFixture {
         WriteSine(wav, 1000.0, 44100.0, 88200);
         const int media = project.AddMediaFile(Project::CMediaFile(wav));
         strokeId = project.CreateStroke(media, 0.5, 60, 0, 0.0, 88200.0, -1.0, -1.0, false, -1.0, -1.0,
-                                        true, 0, true);
+                                        true, Project::ESearch::kUp, true);
     }
     ~SProjectFixture() { NAudio::ClearAudioCaches(); }
 };
@@ -98,6 +99,7 @@ TEST(ProjectAudio, ChangeSetsRestartCachedStrokesAndCachesClear)
 {
     SProjectFixture f;
     CStrokeCache cache;
+    Kivo::TScopedService<CStrokeCache> install(cache);
     cache.SetBackgroundRendering(false);
     Project::CStroke* stroke = f.project.GetStroke(f.strokeId);
     ASSERT_NE(stroke, nullptr);

@@ -2,6 +2,8 @@
 
 #include "FakeProject.h"
 #include "audio/StrokeCache.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
 
 using namespace NAudio;
 using VaskTest::CFakeChanges;
@@ -11,37 +13,21 @@ using VaskTest::MakeSignal;
 
 namespace {
 
-class CFakeTimer : public IRenderTimer {
-public:
-    bool running = false;
-    int starts = 0;
-    void StartOnce(int ms) override
-    {
-        EXPECT_EQ(ms, 25);
-        running = true;
-        ++starts;
-    }
-    void Stop() override { running = false; }
-    bool IsRunning() const override { return running; }
-};
-
+// The renderer's timer runs on a manual clock: Tick lets one timer period pass.
 struct SCacheFixture {
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> installClock{clock};
     CMemoryMedia media;
     CFakeProject project;
-    CFakeTimer* timer = new CFakeTimer;
-    CStrokeCache cache{std::unique_ptr<IRenderTimer>(timer)};
+    CStrokeCache cache;
     SCacheFixture()
     {
         media.Add("/media/test.wav", MakeSignal(60000, 2), 2, 35002.0);
         for (uint32_t id = 1; id <= 3; ++id)
             project.AddStroke(id, 40000.0 + 1000 * id);
     }
-    // Fires the timer as the event loop would.
-    void Tick()
-    {
-        timer->running = false;
-        cache.GetRenderer().Notify();
-    }
+    bool TimerRunning() { return cache.GetRenderer().IsTimerRunning(); }
+    void Tick() { clock.Advance(kRenderTimerMs); }
 };
 
 }  // namespace
@@ -49,13 +35,15 @@ struct SCacheFixture {
 TEST(StrokeCache, SameStrokeSharedWithOneJob)
 {
     SCacheFixture f;
+    EXPECT_EQ(GetStrokeCache(), nullptr);  // the program installs its cache
+    Kivo::TScopedService<CStrokeCache> install(f.cache);
     EXPECT_EQ(GetStrokeCache(), &f.cache);
     auto a = f.cache.Lookup(f.project, 2);
     auto b = f.cache.Lookup(f.project, 2);
     EXPECT_EQ(a, b);
     EXPECT_EQ(f.cache.GetEntries().size(), 1u);
     ASSERT_EQ(f.cache.GetRenderer().GetJobs().size(), 1u);
-    EXPECT_TRUE(f.timer->running);
+    EXPECT_TRUE(f.TimerRunning());
     auto copy = f.cache.GetStrokeCopy(f.project, 2);
     EXPECT_NE(copy, a);
     EXPECT_EQ(copy->GetStrokeId(), 2u);
@@ -71,15 +59,30 @@ TEST(StrokeCache, RendersOldestFirstToCompletion)
         f.cache.Lookup(f.project, id);
     auto& r = f.cache.GetRenderer();
     std::vector<int> order;
-    for (int step = 0; step < 100 && f.timer->running; ++step) {
+    for (int step = 0; step < 100 && f.TimerRunning(); ++step) {
         f.Tick();
         if (order.empty() || order.back() != r.CurrentJob().strokeId)
             order.push_back(r.CurrentJob().strokeId);
     }
-    EXPECT_FALSE(f.timer->running);  // idle
+    EXPECT_FALSE(f.TimerRunning());  // idle
     for (const auto& j : r.GetJobs())
         EXPECT_TRUE(j.IsFinished()) << j.strokeId;
     EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
+}
+
+TEST(StrokeCache, RenderStepWaitsForItsTimer)
+{
+    SCacheFixture f;
+    f.cache.Lookup(f.project, 1);
+    const auto& job = f.cache.GetRenderer().GetJobs().at(0);
+    f.Tick();  // picks the job up
+    for (int step = 0; step < 2; ++step) {
+        const int before = job.rendered;
+        f.clock.Advance(kRenderTimerMs - 1);
+        EXPECT_EQ(job.rendered, before);
+        f.clock.Advance(1);
+        EXPECT_EQ(job.rendered, before + kRenderStepFrames);
+    }
 }
 
 TEST(StrokeCache, ChangeRestartsAndRendersFirstStepAtOnce)
@@ -100,14 +103,14 @@ TEST(StrokeCache, ChangeRestartsAndRendersFirstStepAtOnce)
 
     // Disabled: changed strokes wait; enabling resumes with the current job.
     f.cache.SetBackgroundRendering(false);
-    EXPECT_FALSE(f.timer->running);
+    EXPECT_FALSE(f.TimerRunning());
     f.project.strokes[1].params[kStrokeStop] = 20000;
     c.ids = {1};
     f.cache.OnProjectChange(f.project, c);
     EXPECT_EQ(r.CurrentJob().strokeId, 1);
     EXPECT_EQ(r.CurrentJob().rendered, 0);
     f.cache.SetBackgroundRendering(true);
-    EXPECT_TRUE(f.timer->running);
+    EXPECT_TRUE(f.TimerRunning());
     f.Tick();
     EXPECT_EQ(r.CurrentJob().rendered, 16384);
 
@@ -125,7 +128,7 @@ TEST(StrokeCache, EvictsOldestOverBudget)
     auto s1 = f.cache.Lookup(f.project, 1);
     auto s2 = f.cache.Lookup(f.project, 2);
     auto s3 = f.cache.Lookup(f.project, 3);
-    for (int i = 0; i < 100 && f.timer->running; ++i)
+    for (int i = 0; i < 100 && f.TimerRunning(); ++i)
         f.Tick();
     const uint64_t one = s3->GetMemorySize();
     f.cache.SetMemoryBudget(one * 2 + one / 2);
@@ -164,8 +167,9 @@ TEST(StrokeRenderer, JobWithNothingToRenderFinishes)
         int rendered = 0;
         void OnStrokeRendered() override { ++rendered; }
     } owner;
-    auto* timer = new CFakeTimer;
-    CStrokeRenderer r(&owner, std::unique_ptr<IRenderTimer>(timer));
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> installClock(clock);
+    CStrokeRenderer r(&owner);
     r.Add(stroke);
     r.RenderStep();
     r.RenderStep();

@@ -24,7 +24,7 @@ protected:
         m_project->ClearFocus();
     }
     CFocus& Focus() { return m_project->GetFocus(); }
-    std::vector<int> Sel(int kind) { return Focus().GetSelection(kind); }
+    std::vector<int> Sel(ESelection kind) { return Focus().GetSelection(kind); }
     std::vector<int> StrokesOf(int root)
     {
         std::vector<int> ids;
@@ -38,57 +38,57 @@ protected:
 
 TEST_F(FocusTest, SelectingAZoneSelectsItsStrokes)
 {
-    const CFocusChange bits = Focus().Select(CFocus::kZones, m_z60, false);
+    const CFocusChange bits = Focus().Select(ESelection::kZones, m_z60, false);
     EXPECT_EQ(bits.GetBits(), CFocusChange::kSelection);
-    EXPECT_EQ(Sel(CFocus::kZones), std::vector<int>{m_z60});
-    EXPECT_EQ(Sel(CFocus::kStrokes), StrokesOf(60));
+    EXPECT_EQ(Sel(ESelection::kZones), std::vector<int>{m_z60});
+    EXPECT_EQ(Sel(ESelection::kStrokes), StrokesOf(60));
 }
 
 TEST_F(FocusTest, SelectingAStrokeSelectsOnlyItsZone)
 {
-    Focus().Select(CFocus::kStrokes, m_b, false);
-    EXPECT_EQ(Sel(CFocus::kZones), std::vector<int>{m_z60});
-    EXPECT_EQ(Sel(CFocus::kStrokes), std::vector<int>{m_b});
+    Focus().Select(ESelection::kStrokes, m_b, false);
+    EXPECT_EQ(Sel(ESelection::kZones), std::vector<int>{m_z60});
+    EXPECT_EQ(Sel(ESelection::kStrokes), std::vector<int>{m_b});
 }
 
 TEST_F(FocusTest, TheLastSelectedItemIsNeverDeselected)
 {
-    Focus().Select(CFocus::kStrokes, m_b, false);
+    Focus().Select(ESelection::kStrokes, m_b, false);
     const int counter = Focus().GetSelectionCounter();
-    Focus().Deselect(CFocus::kStrokes, m_b);
-    EXPECT_EQ(Sel(CFocus::kStrokes), std::vector<int>{m_b});
+    Focus().Deselect(ESelection::kStrokes, m_b);
+    EXPECT_EQ(Sel(ESelection::kStrokes), std::vector<int>{m_b});
     EXPECT_EQ(Focus().GetSelectionCounter(), counter);
 }
 
 TEST_F(FocusTest, DeselectingTheLastStrokeOfAZoneDeselectsTheZone)
 {
-    Focus().Select(CFocus::kStrokes, m_b, false);
-    Focus().Select(CFocus::kStrokes, m_d, false);
-    Focus().Deselect(CFocus::kStrokes, m_d);
-    EXPECT_EQ(Sel(CFocus::kZones), std::vector<int>{m_z60});
-    EXPECT_EQ(Sel(CFocus::kStrokes), std::vector<int>{m_b});
+    Focus().Select(ESelection::kStrokes, m_b, false);
+    Focus().Select(ESelection::kStrokes, m_d, false);
+    Focus().Deselect(ESelection::kStrokes, m_d);
+    EXPECT_EQ(Sel(ESelection::kZones), std::vector<int>{m_z60});
+    EXPECT_EQ(Sel(ESelection::kStrokes), std::vector<int>{m_b});
 }
 
 TEST_F(FocusTest, StaleZoneSelectionDoesNotRecurse)
 {
-    Focus().SetSelection(CFocus::kZones, {m_z72});
-    Focus().SetSelection(CFocus::kStrokes, {m_b});
-    Focus().SetSelection(CFocus::kZones, {m_z72});
-    Focus().Deselect(CFocus::kStrokes, m_b);
-    EXPECT_EQ(Sel(CFocus::kZones), std::vector<int>{m_z72});
+    Focus().SetSelection(ESelection::kZones, {m_z72});
+    Focus().SetSelection(ESelection::kStrokes, {m_b});
+    Focus().SetSelection(ESelection::kZones, {m_z72});
+    Focus().Deselect(ESelection::kStrokes, m_b);
+    EXPECT_EQ(Sel(ESelection::kZones), std::vector<int>{m_z72});
 }
 
 TEST_F(FocusTest, FocusingWithinTheSelectionKeepsIt)
 {
     Focus().FocusStroke(ZoneAt(60), *m_project->GetStroke(m_a), -1);
-    Focus().Select(CFocus::kStrokes, m_c, false);
+    Focus().Select(ESelection::kStrokes, m_c, false);
     Focus().FocusStroke(ZoneAt(60), *m_project->GetStroke(m_c), -1);
-    EXPECT_EQ(Sel(CFocus::kStrokes), (std::vector<int>{m_a, m_c}));
+    EXPECT_EQ(Sel(ESelection::kStrokes), (std::vector<int>{m_a, m_c}));
     EXPECT_EQ(Focus().GetMediaId(), m_other);
 
     Focus().FocusStroke(ZoneAt(60), *m_project->GetStroke(m_b), -1);
-    EXPECT_EQ(Sel(CFocus::kStrokes), std::vector<int>{m_b});
-    EXPECT_EQ(Sel(CFocus::kZones), std::vector<int>{m_z60});
+    EXPECT_EQ(Sel(ESelection::kStrokes), std::vector<int>{m_b});
+    EXPECT_EQ(Sel(ESelection::kZones), std::vector<int>{m_z60});
 }
 
 TEST_F(FocusTest, RefocusingTheSameStrokeChangesOnlyTheNote)
@@ -130,7 +130,7 @@ TEST_F(FocusTest, FocusNoteTieTakesTheHigherRoot)
 TEST_F(FocusTest, FocusNoteOnAnEmptyZoneChangesNothing)
 {
     Focus().FocusStroke(ZoneAt(60), *m_project->GetStroke(m_a), -1);
-    m_project->AddZone(CZone(90), 0);
+    m_project->AddZone(CZone(90), EZoneJoin::kFit);
     SetRangeRaw(90, 85, 100);
     const CFocusState before = Focus().GetState();
     EXPECT_EQ(Focus().FocusNote(90).GetBits(), 0);
@@ -140,13 +140,13 @@ TEST_F(FocusTest, FocusNoteOnAnEmptyZoneChangesNothing)
 
 TEST_F(FocusTest, FocusNoteWithEveryZoneDisabledClearsFocus)
 {
-    Focus().Select(CFocus::kZones, m_z60, false);
+    Focus().Select(ESelection::kZones, m_z60, false);
     for (int root : {60, 66, 72})
         SetRangeRaw(root, root, root, false);
     Focus().FocusNote(60);
     EXPECT_EQ(Focus().GetZoneId(), -1);
-    EXPECT_TRUE(Sel(CFocus::kZones).empty());
-    EXPECT_TRUE(Sel(CFocus::kStrokes).empty());
+    EXPECT_TRUE(Sel(ESelection::kZones).empty());
+    EXPECT_TRUE(Sel(ESelection::kStrokes).empty());
 }
 
 TEST_F(FocusTest, MediaFileWithoutStrokesFocusesOnlyTheMedia)
@@ -164,18 +164,18 @@ TEST_F(FocusTest, RangeSelectionReplacesTheLastRange)
 {
     CProject empty("E");
     CFocus focus(empty);
-    focus.SetSelection(CFocus::kZones, {140, 150});
-    focus.SelectRange(CFocus::kZones, {130, 131, 132}, false);
-    focus.SelectRange(CFocus::kZones, {130, 131}, false);
-    EXPECT_EQ(focus.GetSelection(CFocus::kZones), (std::vector<int>{140, 150, 130, 131}));
+    focus.SetSelection(ESelection::kZones, {140, 150});
+    focus.SelectRange(ESelection::kZones, {130, 131, 132}, false);
+    focus.SelectRange(ESelection::kZones, {130, 131}, false);
+    EXPECT_EQ(focus.GetSelection(ESelection::kZones), (std::vector<int>{140, 150, 130, 131}));
 }
 
 TEST_F(FocusTest, PrevSelectedAndStateRoundTrip)
 {
-    Focus().SetSelection(CFocus::kStrokes, {m_a, m_c});
-    EXPECT_EQ(Focus().GetPrevSelected(CFocus::kStrokes, m_a), m_a);
-    EXPECT_EQ(Focus().GetPrevSelected(CFocus::kStrokes, m_c), m_a);
-    EXPECT_EQ(Focus().GetPrevSelected(CFocus::kStrokes, m_d), m_d);
+    Focus().SetSelection(ESelection::kStrokes, {m_a, m_c});
+    EXPECT_EQ(Focus().GetPrevSelected(ESelection::kStrokes, m_a), m_a);
+    EXPECT_EQ(Focus().GetPrevSelected(ESelection::kStrokes, m_c), m_a);
+    EXPECT_EQ(Focus().GetPrevSelected(ESelection::kStrokes, m_d), m_d);
     const CFocusState state = Focus().GetState();
     CFocus copy(*m_project);
     copy.SetState(state);

@@ -162,7 +162,7 @@ TEST(MediaFile, IdentityAndSampleRate)
     EXPECT_EQ(media.GetSampleRate(), -1);
 
     media.SetModified(false);
-    clock.Clock().Set(8000);
+    clock.Clock().SetWallMillis(8000);
     media.SetId(media.GetId());
     EXPECT_TRUE(media.IsModified());
     EXPECT_EQ(media.GetModifyDate(), 8);

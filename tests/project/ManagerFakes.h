@@ -32,8 +32,12 @@ class CScriptedPrompt : public IUserPrompt {
 public:
     int MessageBox(const wxString& text, const wxString& title, long style) override;
     bool ChooseFile(const SFileRequest& request, SFileAnswer& answer) override;
+    bool ChooseFolder(const SFolderRequest&, wxString&) override { return false; }
 
-    void AnswerFile(const wxString& path, bool createFolder = false) { m_files.push_back(SFileAnswer{path, createFolder}); }
+    void AnswerFile(const wxString& path, bool createFolder = false)
+    {
+        m_files.push_back(SFileAnswer{path, {path}, createFolder});
+    }
     void CancelFile() { m_files.push_back(std::nullopt); }
 
     std::deque<int> m_answers;
@@ -66,7 +70,7 @@ public:
     bool SetProgress(int32_t percent) override
     {
         m_values.push_back(percent);
-        return true;
+        return false;
     }
     std::vector<int32_t> m_values;
 };

@@ -1,8 +1,10 @@
-// The settings kept in a configuration store, the do-nothing prompt and the progress range.
+// The settings kept in a configuration store, and the services a manager takes from the registry.
 
 #include <wx/fileconf.h>
 
 #include "ManagerFakes.h"
+#include "kivo/app/Services.h"
+#include "project/ProjectManager.h"
 
 namespace ProjectTest {
 namespace {
@@ -26,25 +28,17 @@ TEST(ManagerServicesTest, SettingsLiveInTheGlobalGroup)
     EXPECT_EQ(again.Read("/Global/ProjectFileDir", ""), "/sets");
 }
 
-TEST(ManagerServicesTest, NullPromptDeclines)
+// Services left out of SManagerServices come from the registry.
+TEST(ManagerServicesTest, ManagerWithoutServicesUsesTheInstalledOnes)
 {
-    CNullUserPrompt prompt;
-    EXPECT_EQ(prompt.MessageBox("t", "c", wxOK | wxICON_ERROR), wxOK);
-    EXPECT_EQ(prompt.MessageBox("t", "c", wxYES_NO | wxICON_QUESTION), wxNO);
-    EXPECT_EQ(prompt.MessageBox("t", "c", wxYES_NO | wxCANCEL), wxCANCEL);
-    SFileAnswer answer;
-    EXPECT_FALSE(prompt.ChooseFile(SFileRequest(), answer));
-}
-
-TEST(ManagerServicesTest, ProgressRange)
-{
-    CFakeProgress progress;
-    const SProgressRange range{&progress, 5, 9};
-    for (int done = 0; done <= 3; ++done) {
-        range.Report(done, 3);
-    }
-    range.Report(1, 0);  // nothing to count
-    EXPECT_EQ(progress.m_values, (std::vector<int32_t>{5, 6, 7, 9}));
+    CClockGuard clock;
+    CScriptedPrompt prompt;
+    Kivo::TScopedService<IUserPrompt> install(prompt);
+    CMainView view;
+    CProjectManager manager(&view);
+    EXPECT_NE(manager.OpenProject("/nonexistent/strings.vsmpproj"), 0);
+    ASSERT_EQ(prompt.m_messages.size(), 1u);
+    EXPECT_EQ(prompt.m_messages[0].m_title, "Open failed");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ParamEditsTest, StartBelowBeginIsClamped)
 {
-    m_project->SetStrokeParam(Stroke(), kStrokeStart, CParamValue::Real(50), 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeStart, CParamValue::Real(50), EStrokeSet::kWithRules);
     EXPECT_EQ(Num(kStrokeStart), 100);
     EXPECT_EQ(Num(kStrokeStartSecondary), 300);
     EXPECT_EQ(Num(kStrokeLoopStart), 400);
@@ -44,7 +44,7 @@ TEST_F(ParamEditsTest, StartBeyondTheLoopMovesTheDependentMarkers)
 {
     {
         CSyncScope scope(*m_project);
-        m_project->SetStrokeParam(Stroke(), kStrokeStart, CParamValue::Real(450), 1);
+        m_project->SetStrokeParam(Stroke(), kStrokeStart, CParamValue::Real(450), EStrokeSet::kWithRules);
     }
     EXPECT_EQ(Num(kStrokeStart), 450);
     EXPECT_GE(Num(kStrokeStartSecondary), 450);
@@ -56,33 +56,33 @@ TEST_F(ParamEditsTest, StartBeyondTheLoopMovesTheDependentMarkers)
 
 TEST_F(ParamEditsTest, WithoutAnEnclosingScopeEachValueNotifies)
 {
-    m_project->SetStrokeParam(Stroke(), kStrokeStart, CParamValue::Real(450), 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeStart, CParamValue::Real(450), EStrokeSet::kWithRules);
     Flush();
     EXPECT_EQ(m_view.m_infos.size(), 3u);
 }
 
 TEST_F(ParamEditsTest, LoopStartBeyondTheEndPullsTheStop)
 {
-    m_project->SetStrokeParam(Stroke(), kStrokeLoopStart, CParamValue::Real(9000), 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeLoopStart, CParamValue::Real(9000), EStrokeSet::kWithRules);
     EXPECT_EQ(Num(kStrokeLoopStart), 5000);
     EXPECT_EQ(Num(kStrokeStop), 5000);
 }
 
 TEST_F(ParamEditsTest, SecondStartPushesTheLoopOnlyWhenTheLoopIsOff)
 {
-    m_project->SetStrokeParam(Stroke(), kStrokeLoopEnabled, CParamValue::Flag(true), 1);
-    m_project->SetStrokeParam(Stroke(), kStrokeStartSecondary, CParamValue::Real(1000), 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeLoopEnabled, CParamValue::Flag(true), EStrokeSet::kWithRules);
+    m_project->SetStrokeParam(Stroke(), kStrokeStartSecondary, CParamValue::Real(1000), EStrokeSet::kWithRules);
     EXPECT_EQ(Num(kStrokeLoopStart), 400);
-    m_project->SetStrokeParam(Stroke(), kStrokeLoopEnabled, CParamValue::Flag(false), 1);
-    m_project->SetStrokeParam(Stroke(), kStrokeStartSecondary, CParamValue::Real(1200), 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeLoopEnabled, CParamValue::Flag(false), EStrokeSet::kWithRules);
+    m_project->SetStrokeParam(Stroke(), kStrokeStartSecondary, CParamValue::Real(1200), EStrokeSet::kWithRules);
     EXPECT_EQ(Num(kStrokeLoopStart), 1200);
     EXPECT_EQ(Num(kStrokeStartSecondary), 1200);
 }
 
 TEST_F(ParamEditsTest, ShorterLoopShortensTheCrossFade)
 {
-    m_project->SetStrokeParam(Stroke(), kStrokeLoopXFadeLengthLong, CParamValue::Real(300), 0);
-    m_project->SetStrokeParam(Stroke(), kStrokeLoopLengthLong, CParamValue::Real(200), 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeLoopXFadeLengthLong, CParamValue::Real(300), EStrokeSet::kPlain);
+    m_project->SetStrokeParam(Stroke(), kStrokeLoopLengthLong, CParamValue::Real(200), EStrokeSet::kWithRules);
     EXPECT_EQ(Num(kStrokeLoopLengthLong), 200);
     EXPECT_EQ(Num(kStrokeLoopXFadeLengthLong), 200);
 }
@@ -106,8 +106,8 @@ TEST_F(ParamEditsTest, MissingObjectsAndNaNSendNothing)
     m_project->SetNoteParam(5, kNoteGain, CParamValue::Real(2));
     m_project->SetNoteParam(60, kNoteGain, nan);
     m_project->SetPresetParam(kPresetRelease, CParamValue::Int(std::nan("")));
-    m_project->SetStrokeParam(Stroke(), kStrokeGain, nan, 0);
-    m_project->SetStrokeParam(Stroke(), kStrokeStart, nan, 1);
+    m_project->SetStrokeParam(Stroke(), kStrokeGain, nan, EStrokeSet::kPlain);
+    m_project->SetStrokeParam(Stroke(), kStrokeStart, nan, EStrokeSet::kWithRules);
     m_project->SetZoneParam(ZoneAt(60), kZoneTopNote, nan);
     m_project->SetZoneParam(ZoneAt(60), kZoneEqHiCutFreq, nan);
     m_project->SetFocusNoteParam(kNoteGain, CParamValue::Real(2));
@@ -121,17 +121,17 @@ TEST_F(ParamEditsTest, SelectedStrokesAgreeOrNot)
 {
     const int b = AddStrokeAt(60, m_media);
     const int c = AddStrokeAt(60, m_media);
-    m_project->SetSelection(CFocus::kStrokes, {m_id, b});
+    m_project->SetSelection(ESelection::kStrokes, {m_id, b});
     CParamValue value;
     EXPECT_TRUE(m_project->GetSelectedStrokesParam(kStrokeGain, value));
     EXPECT_EQ(value.GetNumber(), 1);
-    m_project->SetStrokeParam(*m_project->GetStroke(c), kStrokeGain, CParamValue::Real(2), 0);
-    m_project->SetSelection(CFocus::kStrokes, {m_id, b, c});
+    m_project->SetStrokeParam(*m_project->GetStroke(c), kStrokeGain, CParamValue::Real(2), EStrokeSet::kPlain);
+    m_project->SetSelection(ESelection::kStrokes, {m_id, b, c});
     EXPECT_FALSE(m_project->GetSelectedStrokesParam(kStrokeGain, value));
-    m_project->SetSelectedStrokesParam(kStrokeGain, CParamValue::Real(0.5), 0);
+    m_project->SetSelectedStrokesParam(kStrokeGain, CParamValue::Real(0.5), EStrokeSet::kPlain);
     EXPECT_TRUE(m_project->GetSelectedStrokesParam(kStrokeGain, value));
     EXPECT_EQ(value.GetNumber(), 0.5);
-    m_project->ResetSelectedStrokesParam(kStrokeGain, 0);
+    m_project->ResetSelectedStrokesParam(kStrokeGain, EStrokeSet::kPlain);
     EXPECT_EQ(m_project->GetStroke(c)->GetNumber(kStrokeGain), 1);
 }
 

@@ -50,7 +50,7 @@ TEST_F(ProjectDiffTest, OneGainChangeIsOneItem)
 {
     std::unique_ptr<CProject> clone(m_project->Clone());
     CStroke& stroke = *clone->GetStroke(2);
-    clone->SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.25), 0);
+    clone->SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(0.25), EStrokeSet::kPlain);
     const CSyncInfo info = DiffTo(*clone);
     ASSERT_EQ(info.GetItems().size(), 1u);
     EXPECT_EQ(info.GetItems()[0], CSyncItem::Stroke(2, kStrokeGain));
@@ -63,7 +63,7 @@ TEST_F(ProjectDiffTest, RemovedZoneListsItsStrokesAndTheReverseAddsThem)
     std::vector<int> strokes;
     for (auto it = clone->GetZone(zoneId)->StrokeBegin(); it != clone->GetZone(zoneId)->StrokeEnd(); ++it)
         strokes.push_back((*it)->GetId());
-    clone->RemoveZoneAtKey(60, 3, 0, true);
+    clone->RemoveZoneAtKey(60, ERefocus::kKeep, EMediaPurge::kKeep, true);
     EXPECT_EQ(ItemsOf(DiffTo(*clone), kSyncRemoved),
               (std::vector<CSyncItem>{CSyncItem::Object(kSyncZone, kSyncRemoved, zoneId),
                                       CSyncItem::Object(kSyncStroke, kSyncRemoved, strokes[0]),
@@ -79,7 +79,7 @@ TEST_F(ProjectDiffTest, RemovedZoneListsItsStrokesAndTheReverseAddsThem)
 TEST_F(ProjectDiffTest, ItemsFollowTheFixedOrder)
 {
     std::unique_ptr<CProject> clone(m_project->Clone());
-    clone->SetStrokeParam(*clone->GetStroke(1), kStrokeDetune, CParamValue::Int(3), 0);
+    clone->SetStrokeParam(*clone->GetStroke(1), kStrokeDetune, CParamValue::Int(3), EStrokeSet::kPlain);
     clone->SetZoneParam(*clone->GetZoneByRootKey(72), kZoneIsOneShot, CParamValue::Flag(true));
     clone->SetMediaFileEnabled(m_media, false);
     clone->SetNoteParam(50, kNoteDetune, CParamValue::Int(2));

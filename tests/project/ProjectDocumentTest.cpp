@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "ProjectFixture.h"
+#include "ProjectTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "project/Clock.h"
 #include "project/ProjectFile.h"
 
 namespace ProjectTest {
@@ -13,8 +13,6 @@ namespace {
 
 class ProjectDocumentTest : public CProjectFixture {
 protected:
-    ProjectDocumentTest() { SetClock(&m_clock); }
-    ~ProjectDocumentTest() override { SetClock(nullptr); }
 
     std::string WriteToText(CProject& project)
     {
@@ -38,8 +36,8 @@ protected:
         AddStrokeAt(60, b, false, 12000);
         AddStrokeAt(126, b);
         CStroke& s = *m_project->GetStroke(1);
-        m_project->SetStrokeParam(s, kStrokeGain, CParamValue::Real(0.5), 0);
-        m_project->SetStrokeParam(s, kStrokeEnd, CParamValue::Real(48000), 0);
+        m_project->SetStrokeParam(s, kStrokeGain, CParamValue::Real(0.5), EStrokeSet::kPlain);
+        m_project->SetStrokeParam(s, kStrokeEnd, CParamValue::Real(48000), EStrokeSet::kPlain);
         m_project->SetZoneParam(ZoneAt(60), kZoneEqHiCutFreq, CParamValue::Real(2500));
         m_project->SetInstrumentParam(kInstName, CParamValue::Text("Grand"));
         m_project->SetInstrumentParam(kInstMacroSpinCtrlVal2, CParamValue::Real(2.0));
@@ -49,7 +47,7 @@ protected:
         Flush();
     }
 
-    CFixedClock m_clock{1700000000000};
+    CClockGuard m_clock;
     VaskTest::CScratchDir m_dir;
 };
 
@@ -66,7 +64,7 @@ TEST_F(ProjectDocumentTest, FirstIdsAndCountersNeverReuse)
     EXPECT_EQ(AddStrokeAt(60, media), 1);
     EXPECT_EQ(ZoneAt(60).GetId(), 129);
     EXPECT_EQ(AddStrokeAt(60, media), 2);
-    EXPECT_TRUE(m_project->RemoveStroke(2, 3));
+    EXPECT_TRUE(m_project->RemoveStroke(2, ERefocus::kKeep));
     EXPECT_EQ(AddStrokeAt(60, media), 3);
 
     std::unique_ptr<CProject> clone(m_project->Clone());
@@ -156,12 +154,12 @@ TEST_F(ProjectDocumentTest, FindFreeRootKeySkipsFullZones)
         AddStrokeAt(108, media);
     }
     AddStrokeAt(62, media);
-    EXPECT_EQ(m_project->FindFreeRootKey(60, 0, false), 62);
-    EXPECT_EQ(m_project->FindFreeRootKey(61, 1, false), 59);
-    EXPECT_EQ(m_project->FindFreeRootKey(62, 0, true), 63);
-    EXPECT_EQ(m_project->FindFreeRootKey(108, 0, false), -1);
-    EXPECT_EQ(m_project->FindFreeRootKey(5, 0, false), 5);
-    EXPECT_EQ(m_project->FindFreeRootKey(60, 2, false), -1);
+    EXPECT_EQ(m_project->FindFreeRootKey(60, ESearch::kUp, false), 62);
+    EXPECT_EQ(m_project->FindFreeRootKey(61, ESearch::kDown, false), 59);
+    EXPECT_EQ(m_project->FindFreeRootKey(62, ESearch::kUp, true), 63);
+    EXPECT_EQ(m_project->FindFreeRootKey(108, ESearch::kUp, false), -1);
+    EXPECT_EQ(m_project->FindFreeRootKey(5, ESearch::kUp, false), 5);
+    EXPECT_EQ(m_project->FindFreeRootKey(60, static_cast<ESearch>(2), false), -1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     }
     int ZoneId(int root) { return ZoneAt(root).GetId(); }
     bool Enabled(int strokeId) { return m_project->GetStroke(strokeId)->GetInt(kStrokeIsEnabled) != 0; }
-    std::vector<int> Sel(int kind) { return m_project->GetSelection(kind); }
+    std::vector<int> Sel(ESelection kind) { return m_project->GetSelection(kind); }
 
     int m_media = -1;
     std::vector<int> m_s60, m_s72, m_s48;
@@ -46,7 +46,7 @@ TEST_F(ProjectFocusTest, FocusStrokeMakesItTheZonesOnlyEnabledStroke)
 TEST_F(ProjectFocusTest, FocusNoteReportsSelectionBeforeNote)
 {
     m_project->FocusStroke(m_s60[0], true);
-    m_project->Select(CFocus::kZones, ZoneId(72));
+    m_project->Select(ESelection::kZones, ZoneId(72));
     Reset();
     m_project->FocusNote(61, false);
     const CSyncInfo& info = Last();
@@ -74,7 +74,7 @@ TEST_F(ProjectFocusTest, MoveFocusStepsAcrossZones)
 
     m_project->MoveFocus(-1, false);
     EXPECT_EQ(m_project->GetFocusZoneId(), ZoneId(48));
-    EXPECT_EQ(Sel(CFocus::kZones), std::vector<int>{ZoneId(48)});
+    EXPECT_EQ(Sel(ESelection::kZones), std::vector<int>{ZoneId(48)});
 }
 
 TEST_F(ProjectFocusTest, ExtendSelectionGrowsThenShrinks)
@@ -86,9 +86,9 @@ TEST_F(ProjectFocusTest, ExtendSelectionGrowsThenShrinks)
     m_project->ClearSelection();
     m_project->ExtendSelection(1);
     m_project->ExtendSelection(1);
-    EXPECT_EQ(Sel(CFocus::kStrokes), order);
+    EXPECT_EQ(Sel(ESelection::kStrokes), order);
     m_project->ExtendSelection(-1);
-    EXPECT_EQ(Sel(CFocus::kStrokes), (std::vector<int>{order[0], order[1]}));
+    EXPECT_EQ(Sel(ESelection::kStrokes), (std::vector<int>{order[0], order[1]}));
 }
 
 TEST_F(ProjectFocusTest, ExtendSelectionNeedsASelectedFocusStroke)
@@ -97,10 +97,10 @@ TEST_F(ProjectFocusTest, ExtendSelectionNeedsASelectedFocusStroke)
     for (auto it = ZoneAt(60).StrokeBegin(); it != ZoneAt(60).StrokeEnd(); ++it)
         order.push_back((*it)->GetId());
     m_project->FocusStroke(order[1], true);
-    m_project->SetSelection(CFocus::kStrokes, {order[0]});
+    m_project->SetSelection(ESelection::kStrokes, {order[0]});
     for (int direction : {1, -1}) {
         m_project->ExtendSelection(direction);
-        EXPECT_EQ(Sel(CFocus::kStrokes), std::vector<int>{order[0]});
+        EXPECT_EQ(Sel(ESelection::kStrokes), std::vector<int>{order[0]});
     }
 }
 
@@ -109,18 +109,18 @@ TEST_F(ProjectFocusTest, ExtendSelectionAtZoneLevel)
     m_project->FocusStroke(m_s48[0], true);
     m_project->ClearSelection();
     m_project->ExtendSelection(1);
-    EXPECT_TRUE(m_project->IsSelected(CFocus::kZones, ZoneId(60)));
+    EXPECT_TRUE(m_project->IsSelected(ESelection::kZones, ZoneId(60)));
     m_project->ExtendSelection(-1);
-    EXPECT_FALSE(m_project->IsSelected(CFocus::kZones, ZoneId(60)));
+    EXPECT_FALSE(m_project->IsSelected(ESelection::kZones, ZoneId(60)));
 }
 
 TEST_F(ProjectFocusTest, SelectRangeOfZonesByRootKey)
 {
     m_project->FocusStroke(m_s48[0], true);
-    m_project->SelectRange(CFocus::kZones, ZoneId(48), ZoneId(60));
-    EXPECT_TRUE(m_project->IsSelected(CFocus::kZones, ZoneId(60)));
-    EXPECT_TRUE(m_project->IsSelected(CFocus::kZones, ZoneId(48)));
-    EXPECT_FALSE(m_project->IsSelected(CFocus::kZones, ZoneId(72)));
+    m_project->SelectRange(ESelection::kZones, ZoneId(48), ZoneId(60));
+    EXPECT_TRUE(m_project->IsSelected(ESelection::kZones, ZoneId(60)));
+    EXPECT_TRUE(m_project->IsSelected(ESelection::kZones, ZoneId(48)));
+    EXPECT_FALSE(m_project->IsSelected(ESelection::kZones, ZoneId(72)));
 }
 
 TEST_F(ProjectFocusTest, SelectRangeOfStrokesEitherWay)
@@ -129,20 +129,20 @@ TEST_F(ProjectFocusTest, SelectRangeOfStrokesEitherWay)
     for (auto it = ZoneAt(60).StrokeBegin(); it != ZoneAt(60).StrokeEnd(); ++it)
         order.push_back((*it)->GetId());
     m_project->FocusStroke(order[0], true);
-    m_project->SelectRange(CFocus::kStrokes, order[2], order[1]);
-    EXPECT_TRUE(m_project->IsSelected(CFocus::kStrokes, order[1]));
-    EXPECT_TRUE(m_project->IsSelected(CFocus::kStrokes, order[2]));
+    m_project->SelectRange(ESelection::kStrokes, order[2], order[1]);
+    EXPECT_TRUE(m_project->IsSelected(ESelection::kStrokes, order[1]));
+    EXPECT_TRUE(m_project->IsSelected(ESelection::kStrokes, order[2]));
 }
 
 TEST_F(ProjectFocusTest, SelectionContiguity)
 {
     AddStrokeAt(55, m_media);
     m_project->FocusStroke(m_s60[0], true);
-    EXPECT_TRUE(m_project->IsSelectionContiguous(CFocus::kZones));
-    m_project->SetSelection(CFocus::kZones, {ZoneId(60), ZoneId(48)});
-    EXPECT_FALSE(m_project->IsSelectionContiguous(CFocus::kZones));
-    m_project->SetSelection(CFocus::kZones, {ZoneId(60), ZoneId(55)});
-    EXPECT_TRUE(m_project->IsSelectionContiguous(CFocus::kZones));
+    EXPECT_TRUE(m_project->IsSelectionContiguous(ESelection::kZones));
+    m_project->SetSelection(ESelection::kZones, {ZoneId(60), ZoneId(48)});
+    EXPECT_FALSE(m_project->IsSelectionContiguous(ESelection::kZones));
+    m_project->SetSelection(ESelection::kZones, {ZoneId(60), ZoneId(55)});
+    EXPECT_TRUE(m_project->IsSelectionContiguous(ESelection::kZones));
 }
 
 TEST_F(ProjectFocusTest, SelectAllIsOneNotification)
@@ -152,8 +152,8 @@ TEST_F(ProjectFocusTest, SelectAllIsOneNotification)
     m_project->SelectAll();
     Flush();
     ASSERT_EQ(m_view.m_infos.size(), 1u);
-    EXPECT_EQ(Sel(CFocus::kZones).size(), 3u);
-    EXPECT_EQ(Sel(CFocus::kStrokes).size(), 6u);
+    EXPECT_EQ(Sel(ESelection::kZones).size(), 3u);
+    EXPECT_EQ(Sel(ESelection::kStrokes).size(), 6u);
     EXPECT_TRUE(m_project->IsNoteInSelectedZone(60));
 }
 

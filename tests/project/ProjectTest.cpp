@@ -84,12 +84,12 @@ TEST(Project, FindFreeRootKey)
     AddZone(project, 61, 16);
     AddZone(project, 62, 3);
     AddZone(project, 108, 16);
-    EXPECT_EQ(project.FindFreeRootKey(60, 0, false), 62);
-    EXPECT_EQ(project.FindFreeRootKey(60, 0, true), 63);
-    EXPECT_EQ(project.FindFreeRootKey(61, 1, false), 59);
-    EXPECT_EQ(project.FindFreeRootKey(108, 0, false), -1);
-    EXPECT_EQ(project.FindFreeRootKey(5, 0, false), 5);
-    EXPECT_EQ(project.FindFreeRootKey(60, 2, false), -1);
+    EXPECT_EQ(project.FindFreeRootKey(60, ESearch::kUp, false), 62);
+    EXPECT_EQ(project.FindFreeRootKey(60, ESearch::kUp, true), 63);
+    EXPECT_EQ(project.FindFreeRootKey(61, ESearch::kDown, false), 59);
+    EXPECT_EQ(project.FindFreeRootKey(108, ESearch::kUp, false), -1);
+    EXPECT_EQ(project.FindFreeRootKey(5, ESearch::kUp, false), 5);
+    EXPECT_EQ(project.FindFreeRootKey(60, static_cast<ESearch>(2), false), -1);
 }
 
 TEST(Project, CopiesKeepIdsAndCounters)
@@ -115,7 +115,7 @@ TEST(Project, MediaFilesDoNotMoveTheDate)
     CMediaFile* media = project.InsertMediaFile(std::make_unique<CMediaFile>());
     project.SetModified(false);
     int64_t date = project.GetModifyDate();
-    clock.Clock().Set(9000000);
+    clock.Clock().SetWallMillis(9000000);
     media->SetParam(kMediaSampleRate, CParamValue::Int(48000));
     EXPECT_EQ(project.GetModifyDate(), date);
     EXPECT_TRUE(project.IsModified());

@@ -7,7 +7,8 @@
 
 #include <wx/filefn.h>
 
-#include "project/Clock.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
 
 namespace ProjectTest {
 
@@ -20,15 +21,15 @@ inline std::filesystem::path DataDir()
     return VASK_TEST_DATA_DIR;
 }
 
-// Installs a fixed clock for the life of the object.
+// Installs a manual clock at the given wall-clock time for the life of the object.
 class CClockGuard {
 public:
-    explicit CClockGuard(int64_t millis = 1700000000000LL) : m_clock(millis) { Project::SetClock(&m_clock); }
-    ~CClockGuard() { Project::SetClock(nullptr); }
-    Project::CFixedClock& Clock() { return m_clock; }
+    explicit CClockGuard(int64_t millis = 1700000000000LL) : m_clock(millis), m_install(m_clock) {}
+    Kivo::CManualClock& Clock() { return m_clock; }
 
 private:
-    Project::CFixedClock m_clock;
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_install;
 };
 
 // Changes the working folder for the life of the object.

@@ -20,7 +20,7 @@ protected:
         m_project->SetProjMan(&m_projMan);
         m_media = AddMedia();
     }
-    int Create(int key, int direction = 0, bool exact = false)
+    int Create(int key, ESearch direction = ESearch::kUp, bool exact = false)
     {
         return m_project->CreateStroke(m_media, 1.0, key, 0, 0, 1000, -1, -1, true, -1, -1, false, direction, exact);
     }
@@ -50,7 +50,7 @@ TEST_F(StrokeEditsTest, CreateStrokeDerivesMarkersAndLoop)
 
 TEST_F(StrokeEditsTest, CreateStrokeWithAnEmptySampleKeepsTheLoopStart)
 {
-    const int id = m_project->CreateStroke(m_media, 10.0, 60, 0, 0, 0, -1, -1, true, -1, -1, false, 0, false);
+    const int id = m_project->CreateStroke(m_media, 10.0, 60, 0, 0, 0, -1, -1, true, -1, -1, false, ESearch::kUp, false);
     const CStroke& s = *m_project->GetStroke(id);
     EXPECT_GE(s.GetNumber(kStrokeLoopStart), 0);  // -1 is below the row's bound
     EXPECT_EQ(s.GetNumber(kStrokeLoopLengthLong), 1);
@@ -60,21 +60,25 @@ TEST_F(StrokeEditsTest, CreateStrokeWithAnEmptySampleKeepsTheLoopStart)
 TEST_F(StrokeEditsTest, CreateStrokeStatusCases)
 {
     struct {
-        int key, direction;
+        int key;
+        ESearch direction;
         bool exact;
         int status;
     } cases[] = {
-        {126, 0, false, 0}, {12, 0, false, 2}, {109, 0, false, 2}, {60, 7, false, 2},
+        {126, ESearch::kUp, false, 0},
+        {12, ESearch::kUp, false, 2},
+        {109, ESearch::kUp, false, 2},
+        {60, static_cast<ESearch>(7), false, 2},  // no such direction
     };
     for (const auto& c : cases) {
         const int id = Create(c.key, c.direction, c.exact);
         EXPECT_EQ(m_project->GetLastStatus(), c.status) << c.key;
         EXPECT_EQ(id == -1, c.status != 0) << c.key;
     }
-    EXPECT_EQ(m_project->CreateStroke(99, 1.0, 60, 0, 0, 1000, -1, -1, true, -1, -1, false, 0, false), -1);
+    EXPECT_EQ(m_project->CreateStroke(99, 1.0, 60, 0, 0, 1000, -1, -1, true, -1, -1, false, ESearch::kUp, false), -1);
     EXPECT_EQ(m_project->GetLastStatus(), 4);
     // NaN and non-positive strengths have no logarithm: the stroke keeps strength 0.
-    const int id = m_project->CreateStroke(m_media, 0.0, 64, 0, 0, 1000, -1, -1, true, -1, -1, false, 0, false);
+    const int id = m_project->CreateStroke(m_media, 0.0, 64, 0, 0, 1000, -1, -1, true, -1, -1, false, ESearch::kUp, false);
     EXPECT_EQ(m_project->GetStroke(id)->GetInt(kStrokeStrength), 0);
 }
 
@@ -85,9 +89,9 @@ TEST_F(StrokeEditsTest, CreateStrokeOnAFullZoneGoesUpOrFails)
     EXPECT_EQ(ZoneAt(60).GetStrokeCount(), 16);
     const int up = Create(60);
     EXPECT_EQ(m_project->GetStrokeZone(up)->GetInt(kZoneRootKey), 61);
-    EXPECT_EQ(Create(60, 0, true), -1);
+    EXPECT_EQ(Create(60, ESearch::kUp, true), -1);
     EXPECT_EQ(m_project->GetLastStatus(), 3);
-    EXPECT_EQ(m_project->CreateStroke(m_media, 1, 60, 0, 0, 1000, -1, -1, true, -1, -1, true, 0, false), -1);
+    EXPECT_EQ(m_project->CreateStroke(m_media, 1, 60, 0, 0, 1000, -1, -1, true, -1, -1, true, ESearch::kUp, false), -1);
     EXPECT_EQ(m_project->GetLastStatus(), 3);
 }
 
@@ -109,11 +113,11 @@ TEST_F(StrokeEditsTest, RemovingTheActiveStrokeEnablesTheFirstRemaining)
     m_project->FocusStroke(b, false);
     EXPECT_TRUE(Enabled(b));
     EXPECT_FALSE(Enabled(a));
-    EXPECT_TRUE(m_project->RemoveStroke(b, 0));
+    EXPECT_TRUE(m_project->RemoveStroke(b, ERefocus::kNote));
     EXPECT_TRUE(Enabled(a));
     EXPECT_FALSE(Enabled(c));
     EXPECT_EQ(m_projMan.m_removed, std::vector<int>{b});
-    EXPECT_FALSE(m_project->RemoveStroke(b, 0));
+    EXPECT_FALSE(m_project->RemoveStroke(b, ERefocus::kNote));
 }
 
 TEST_F(StrokeEditsTest, RemovingTheLastStrokeRemovesTheZone)
@@ -123,7 +127,7 @@ TEST_F(StrokeEditsTest, RemovingTheLastStrokeRemovesTheZone)
     Create(72);
     const int zoneId = ZoneAt(60).GetId();
     Reset();
-    EXPECT_TRUE(m_project->RemoveStroke(id, 0));
+    EXPECT_TRUE(m_project->RemoveStroke(id, ERefocus::kNote));
     EXPECT_EQ(m_project->GetZoneByRootKey(60), nullptr);
     EXPECT_EQ(m_project->GetZoneCount(), 2);
     const CSyncInfo& info = Last();
@@ -163,10 +167,10 @@ TEST_F(StrokeEditsTest, RemoveMediaFileStrokesListsRemovedIds)
 {
     const int other = AddMedia();
     const int a = Create(60);
-    m_project->CreateStroke(other, 1.0, 60, 0, 0, 1000, -1, -1, true, -1, -1, false, 0, false);
+    m_project->CreateStroke(other, 1.0, 60, 0, 0, 1000, -1, -1, true, -1, -1, false, ESearch::kUp, false);
     const int b = Create(72);
     std::vector<int> removed{99};
-    m_project->RemoveMediaFileStrokes(m_media, 0, &removed);
+    m_project->RemoveMediaFileStrokes(m_media, ERefocus::kNote, &removed);
     EXPECT_EQ(removed, (std::vector<int>{b, a}));
     EXPECT_EQ(m_projMan.m_removed, (std::vector<int>{b, a}));
     EXPECT_EQ(m_project->GetStrokeCount(), 1);
@@ -179,7 +183,7 @@ TEST_F(StrokeEditsTest, RemovingStrokesOfEveryZoneEmptiesTheProject)
     for (int key : {40, 50, 60, 70, 80})
         ids.push_back(Create(key));
     for (int id : ids)
-        EXPECT_TRUE(m_project->RemoveStroke(id, 1));
+        EXPECT_TRUE(m_project->RemoveStroke(id, ERefocus::kStrokeOfMedia));
     EXPECT_EQ(m_project->GetZoneCount(), 0);
 }
 

@@ -205,11 +205,11 @@ TEST(Zone, ModifiedStateAndCopies)
     CStroke* s = zone.AddStroke(StrokeWith(1, 5, 0));
     zone.SetModified(false);
     EXPECT_FALSE(zone.IsModified());
-    clock.Clock().Set(9000);
+    clock.Clock().Advance(2000);
     s->SetParam(kStrokeGain, Real(3));
     EXPECT_TRUE(zone.IsModified());
     EXPECT_EQ(zone.GetModifyDate(), 9);
-    clock.Clock().Set(11000);
+    clock.Clock().Advance(2000);
     EXPECT_EQ(zone.SetParam(kZoneIsEnabled, CParamValue::Flag(true)), kSetChanged);
     EXPECT_EQ(s->GetModifyDate(), 11);  // the zone stamps its strokes
 

@@ -220,10 +220,10 @@ TEST(Modifiable, StampRules)
     CModifiable m;
     m.SetModified(true);
     EXPECT_EQ(m.GetModifyDate(), 2147483646);
-    clock.Clock().Set(2147483647000LL);
+    clock.Clock().SetWallMillis(2147483647000LL);
     m.SetModified(true);
     EXPECT_EQ(m.GetModifyDate(), -1);
-    clock.Clock().Set(-5);
+    clock.Clock().SetWallMillis(-5);
     m.SetModified(false);
     EXPECT_EQ(m.GetModifyDate(), -1);
     EXPECT_FALSE(m.IsModified());

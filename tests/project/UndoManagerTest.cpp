@@ -33,7 +33,7 @@ protected:
     double Gain() { return Stroke().GetParam(kStrokeGain).GetNumber(); }
     void SetGain(double gain)
     {
-        Project().SetStrokeParam(Stroke(), kStrokeGain, CParamValue::Real(gain), 0);
+        Project().SetStrokeParam(Stroke(), kStrokeGain, CParamValue::Real(gain), EStrokeSet::kPlain);
         Flush();
     }
 };
@@ -61,6 +61,47 @@ TEST_F(UndoManagerTest, ThirtyOneEditsKeepThirty)
     EXPECT_EQ(undos, 29);
     EXPECT_DOUBLE_EQ(Gain(), 0.52);  // the state before the first edit is gone
     EXPECT_EQ(Undo().GetRedoCount(), 29);
+}
+
+TEST_F(UndoManagerTest, UndoAndRedoOfStructuralEditsKeepIdLookupsRight)
+{
+    // Every stroke and zone reached by a scan is what the id lookups answer, and no
+    // lookup answers an object of a replaced project.
+    auto expectLookupsRight = [this] {
+        CProject& project = Project();
+        EXPECT_TRUE(project.IsIdIndexConsistent());
+        int strokes = 0;
+        for (auto zit = project.GetZoneBegin(); zit != project.GetZoneEnd(); ++zit) {
+            EXPECT_EQ(project.GetZone((**zit).GetId()), zit->get());
+            for (auto it = (**zit).StrokeBegin(); it != (**zit).StrokeEnd(); ++it, ++strokes) {
+                EXPECT_EQ(project.GetStroke((**it).GetId()), it->get());
+                EXPECT_EQ(project.GetStrokeZone((**it).GetId()), zit->get());
+            }
+        }
+        for (int id = 1; id <= project.GetMaxStrokeId(); ++id)
+            strokes -= project.GetStroke(id) ? 1 : 0;
+        EXPECT_EQ(strokes, 0);
+        EXPECT_TRUE(project.IsIdIndexConsistent());
+    };
+    expectLookupsRight();
+    AddSample(Path("a.wav"), 72);
+    Flush();
+    ASSERT_TRUE(Project().RemoveZoneAtKey(60, ERefocus::kNote, EMediaPurge::kKeep, false));
+    Flush();
+    expectLookupsRight();
+    ASSERT_TRUE(Undo().CanUndo());
+    Undo().Undo();
+    Flush();
+    ASSERT_NE(Project().GetZoneByRootKey(60), nullptr);
+    expectLookupsRight();
+    Undo().Undo();
+    Flush();
+    EXPECT_EQ(Project().GetZoneByRootKey(72), nullptr);
+    expectLookupsRight();
+    ASSERT_TRUE(Undo().CanRedo());
+    Undo().Redo();
+    Flush();
+    expectLookupsRight();
 }
 
 TEST_F(UndoManagerTest, ClassificationOfNotifications)

@@ -93,6 +93,14 @@ TEST_F(ZoneClipboardTest, PasteIntoAnotherProjectAddsEachFileOnce)
     EXPECT_EQ(Project().GetMediaFileCount(), 4);
     ASSERT_TRUE(Project().AddZoneCopyAtKey(prepared, 40));
     EXPECT_EQ(StrokePaths(Zone(40)), StrokePaths(Zone(50)));
+    // The pasted strokes are found by their new ids, in the zone that holds them.
+    EXPECT_TRUE(Project().IsIdIndexConsistent());
+    for (int key : {40, 50}) {
+        for (auto it = Zone(key).StrokeBegin(); it != Zone(key).StrokeEnd(); ++it) {
+            EXPECT_EQ(Project().GetStroke((**it).GetId()), it->get());
+            EXPECT_EQ(Project().GetStrokeZone((**it).GetId()), &Zone(key));
+        }
+    }
 }
 
 TEST_F(ZoneClipboardTest, StrokesSharingOneFileFollowTheFirst)

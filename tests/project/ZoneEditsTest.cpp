@@ -19,8 +19,8 @@ TEST_F(ZoneEditsTest, AddZoneTakesId129AndDoesNotSort)
     CProject project("P");
     CRecorder view;
     project.AddView(&view);
-    CZone* low = project.AddZone(CZone(40), 0);
-    CZone* high = project.AddZone(CZone(80), 0);
+    CZone* low = project.AddZone(CZone(40), EZoneJoin::kFit);
+    CZone* high = project.AddZone(CZone(80), EZoneJoin::kFit);
     EXPECT_EQ(low->GetId(), 129);
     EXPECT_EQ(high->GetId(), 130);
     EXPECT_EQ((*project.GetZoneBegin()).get(), low);
@@ -57,13 +57,13 @@ TEST_F(ZoneEditsTest, CopySelectedZonesKeepsTheirDistance)
     AddStrokeAt(62, m_media);
     AddStrokeAt(60, m_media);
     m_project->FocusZone(ZoneAt(60).GetId());
-    m_project->Select(CFocus::kZones, ZoneAt(62).GetId());
-    ASSERT_TRUE(m_project->HasMultipleSelected(CFocus::kZones));
+    m_project->Select(ESelection::kZones, ZoneAt(62).GetId());
+    ASSERT_TRUE(m_project->HasMultipleSelected(ESelection::kZones));
     EXPECT_TRUE(m_project->CopySelectedZonesToKey(50));
     EXPECT_NE(m_project->GetZoneByRootKey(50), nullptr);
     EXPECT_NE(m_project->GetZoneByRootKey(52), nullptr);
-    EXPECT_FALSE(m_project->IsSelected(CFocus::kZones, ZoneAt(60).GetId()));
-    EXPECT_FALSE(m_project->IsSelected(CFocus::kZones, ZoneAt(62).GetId()));
+    EXPECT_FALSE(m_project->IsSelected(ESelection::kZones, ZoneAt(60).GetId()));
+    EXPECT_FALSE(m_project->IsSelected(ESelection::kZones, ZoneAt(62).GetId()));
 }
 
 TEST_F(ZoneEditsTest, MoveSelectedZonesOntoAnUnselectedZoneMergesTheirStrokes)
@@ -72,8 +72,8 @@ TEST_F(ZoneEditsTest, MoveSelectedZonesOntoAnUnselectedZoneMergesTheirStrokes)
     AddStrokeAt(62, m_media);
     AddStrokeAt(60, m_media);
     m_project->FocusZone(ZoneAt(60).GetId());
-    m_project->Select(CFocus::kZones, ZoneAt(62).GetId());
-    EXPECT_TRUE(m_project->MoveSelectedZones(70, 0, false, false));
+    m_project->Select(ESelection::kZones, ZoneAt(62).GetId());
+    EXPECT_TRUE(m_project->MoveSelectedZones(70, EZoneMove::kTranspose, false, false));
     EXPECT_EQ(ZoneAt(70).GetStrokeCount(), 3);
     EXPECT_EQ(m_project->GetZoneCount(), 1);
 }
@@ -87,13 +87,13 @@ TEST_F(ZoneEditsTest, RemoveZoneAtKeyRecordsZoneAndStrokes)
     m_project->FocusZone(ZoneAt(72).GetId());
     const int focusedStroke = m_project->GetFocusStrokeId();
     Reset();
-    EXPECT_TRUE(m_project->RemoveZoneAtKey(60, 0, 0, false));
+    EXPECT_TRUE(m_project->RemoveZoneAtKey(60, ERefocus::kNote, EMediaPurge::kKeep, false));
     const CSyncInfo& info = Last();
     EXPECT_EQ(Count(info, kSyncRemoved, kSyncZone), 1);
     EXPECT_EQ(Count(info, kSyncRemoved, kSyncStroke), 2);
     EXPECT_EQ(m_project->GetZone(zoneId), nullptr);
     EXPECT_EQ(m_project->GetFocusStrokeId(), focusedStroke);  // not focused: focus stays
-    EXPECT_FALSE(m_project->RemoveZoneAtKey(60, 0, 0, false));
+    EXPECT_FALSE(m_project->RemoveZoneAtKey(60, ERefocus::kNote, EMediaPurge::kKeep, false));
 }
 
 TEST_F(ZoneEditsTest, RemoveZoneWithPurgeRemovesItsMediaFile)
@@ -102,7 +102,7 @@ TEST_F(ZoneEditsTest, RemoveZoneWithPurgeRemovesItsMediaFile)
     AddStrokeAt(72, m_media);
     AddStrokeAt(60, other);
     m_project->FocusZone(ZoneAt(60).GetId());
-    EXPECT_TRUE(m_project->RemoveZoneAtKey(60, 0, 1, false));
+    EXPECT_TRUE(m_project->RemoveZoneAtKey(60, ERefocus::kNote, EMediaPurge::kUnused, false));
     EXPECT_EQ(m_project->GetMediaFile(other), nullptr);
     EXPECT_NE(m_project->GetMediaFile(m_media), nullptr);
 }

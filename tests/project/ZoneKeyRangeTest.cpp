@@ -50,12 +50,12 @@ TEST_F(ZoneKeyRangeTest, FitZoneTakesHalfTheDistanceAndPushes)
 {
     SetUpZones({72, 60, 48});
     SetRangesRaw({{72, 70, 90}, {48, 17, 50}, {60, 0, 0}});
-    Ranges().FitZone(ZoneAt(60), 0);
+    Ranges().FitZone(ZoneAt(60), EZoneJoin::kFit);
     EXPECT_EQ(Btm(60), 51);
     EXPECT_EQ(Top(60), 69);
 
     SetRangeRaw(48, 17, 58);
-    Ranges().FitZone(ZoneAt(60), 0);
+    Ranges().FitZone(ZoneAt(60), EZoneJoin::kFit);
     EXPECT_EQ(Btm(60), 54);
     EXPECT_EQ(Top(48), 53);
 }
@@ -171,7 +171,7 @@ TEST_F(ZoneKeyRangeTest, BatchDefersUpdateAndUpdateStillWorksAfterIt)
     SetRangeRaw(48, 0, 0);
     Ranges().Update();
     EXPECT_EQ(Top(48), 0);
-    Ranges().FitZone(ZoneAt(60), 0);
+    Ranges().FitZone(ZoneAt(60), EZoneJoin::kFit);
     Ranges().EndBatch();
     EXPECT_EQ(Top(48), 48);
 
@@ -187,7 +187,7 @@ TEST_F(ZoneKeyRangeTest, OneNotificationPerRangeEdit)
     SetUpZones({72, 60, 48});
     SetRangesRaw({{48, 17, 50}, {72, 70, 90}, {60, 0, 0}});
     Reset();
-    Ranges().FitZone(ZoneAt(60), 0);
+    Ranges().FitZone(ZoneAt(60), EZoneJoin::kFit);
     Flush();
     ASSERT_EQ(m_view.m_infos.size(), 1u);
     EXPECT_GE(Count(m_view.m_infos[0], kSyncChanged, kSyncZone), 2);

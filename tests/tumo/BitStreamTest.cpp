@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "tumo/BitStream.h"
@@ -41,6 +42,10 @@ TEST(BitStream, Vectors)
         {"13 bits keep neighbours", {0xFF, 0xFF, 0xFF}, 5, EOp::WriteBits, 13, 0, {0xF8, 0x00, 0x3F}, 18},
         {"low bits only", {0x00, 0x00}, 0, EOp::WriteBits, 4, 0xFFA, {0xA0, 0x00}, 4},
         {"WriteAt does not move", {0, 0, 0, 0, 0}, 8, EOp::WriteAt, 32, 0xCAFEBABE, {0xCA, 0xFE, 0xBA, 0xBE, 0}, 8},
+        {"WriteAt 42 zero bits", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0, EOp::WriteAt, 42, 0, {0, 0, 0, 0, 0, 0x3F}, 0},
+        {"WriteBits 42 zero bits at 3", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 3, EOp::WriteBits, 42, 0, {0xE0, 0, 0, 0, 0, 0x07, 0xFF}, 45},
+        {"WriteBits 40 bits zero-extends", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0, EOp::WriteBits, 40, 0x01020304, {0x00, 0x01, 0x02, 0x03, 0x04}, 40},
+        {"ReadBits 42 gives the low 32", {0xFF, 0xC0, 0x00, 0x00, 0x03, 0x00}, 0, EOp::ReadBits, 42, 0xC, {0xFF, 0xC0, 0x00, 0x00, 0x03, 0x00}, 42},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +137,21 @@ TEST(BitStream, WriteAtAfterBodyKeepsPositions)
     EXPECT_EQ(0, memcmp(expected, buf, 8));
     out.WriteSmallAt(60, 0xF, 4);
     EXPECT_EQ(0x0F, buf[7] & 0x0F);
+}
+
+TEST(BitStream, WideFieldsAtAnOffsetStayInsideTheirBits)
+{
+    uint8_t buf[7];
+    memset(buf, 0xFF, sizeof buf);
+    const CBitStreamIO io(buf, 56);
+    io.WriteAt(3, 0, 42);
+    const uint8_t expected[7] = {0xE0, 0, 0, 0, 0, 0x07, 0xFF};
+    EXPECT_EQ(0, memcmp(expected, buf, 7));
+    EXPECT_EQ(0u, io.ReadBitsAt(3, 42));
+    io.WriteAt(3, 0xFFFFFFFFu, 42);
+    EXPECT_EQ(0xFFFFFFFFu, io.ReadBitsAt(3, 42));
+    EXPECT_EQ(0xE0, buf[0]);
+    EXPECT_EQ(0x07, buf[1]);
 }
 
 TEST(BitStream, InitBitCursorSetsZeroZeroMinusOne)

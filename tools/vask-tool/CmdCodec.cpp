@@ -1,13 +1,15 @@
 // vask-tool codec encode / decode: one stroke through the sample codec, for checks from
-// outside. WAV files are read and written by a minimal PCM reader/writer local to this
-// file (16- or 24-bit integer PCM only).
+// outside. Input WAV files (16- or 24-bit integer PCM) go through the WAV reader; the
+// decoded stroke is written by a minimal 16-bit writer local to this file.
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kivo/codec/Decode.h"
@@ -15,6 +17,8 @@
 #include "kivo/codec/Progress.h"
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/UzoStream.h"
+#include "kivo/filesystem/InputFile.h"
+#include "kivo/riff/WaveFile.h"
 #include "tools/vask-tool/Command.h"
 
 using namespace Kivo::Codec;
@@ -28,55 +32,39 @@ struct SWav {
     std::vector<int32_t> samples;   // interleaved
 };
 
-uint32_t Le(const uint8_t* p, int n)
-{
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
+// A stroke's samples sit at 32-bit positions of the sample file: a larger input
+// cannot be encoded, and a larger sample file cannot be decoded.
+constexpr uint64_t kMaxInputBytes = INT32_MAX;
 
 bool ReadWav(const std::string& path, SWav& wav, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        error = "not a WAV file";
+    const wxString name = wxString::FromUTF8(path);
+    const auto check = Kivo::FileSystem::CheckInputFile(name, kMaxInputBytes);
+    if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+        error = Kivo::FileSystem::DescribeInputFile(check, kMaxInputBytes).utf8_string();
         return false;
     }
-    size_t pos = 12;
-    bool haveFormat = false;
-    while (pos + 8 <= b.size()) {
-        uint32_t size = Le(&b[pos + 4], 4);
-        size_t body = pos + 8;
-        size_t avail = std::min<size_t>(size, b.size() - body);
-        if (std::memcmp(&b[pos], "fmt ", 4) == 0 && avail >= 16) {
-            uint32_t tag = Le(&b[body], 2);
-            wav.channels = static_cast<int32_t>(Le(&b[body + 2], 2));
-            wav.rate = static_cast<int32_t>(Le(&b[body + 4], 4));
-            wav.bits = static_cast<int32_t>(Le(&b[body + 14], 2));
-            if (tag == 0xFFFE && avail >= 26)
-                tag = Le(&b[body + 24], 2);
-            if (tag != 1 || (wav.bits != 16 && wav.bits != 24) || wav.channels < 1 || wav.channels > 2) {
-                error = "only 16- or 24-bit integer PCM, mono or stereo";
-                return false;
-            }
-            haveFormat = true;
-        } else if (std::memcmp(&b[pos], "data", 4) == 0 && haveFormat) {
-            int bytes = wav.bits / 8;
-            size_t n = avail / static_cast<size_t>(bytes);
-            wav.samples.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t v = Le(&b[body + i * static_cast<size_t>(bytes)], bytes);
-                int shift = 32 - wav.bits;
-                wav.samples[i] = static_cast<int32_t>(v << shift) >> shift;
-            }
-            return true;
-        }
-        pos = body + size + (size & 1);
+    Kivo::RIFF::CWaveFile file(name, "rb");
+    if (!file.IsOk()) {
+        error = file.GetErrorText().utf8_string();
+        return false;
     }
-    error = "no PCM data";
-    return false;
+    Kivo::RIFF::CWave& w = *file.GetWave();
+    wav.channels = w.GetChannels();
+    wav.rate = static_cast<int32_t>(w.GetSampleRate());
+    wav.bits = w.GetBitsPerSample();
+    if (w.GetFormat() != Kivo::RIFF::FormatCode_kPCM || (wav.bits != 16 && wav.bits != 24) || wav.channels < 1 ||
+        wav.channels > 2) {
+        error = "only 16- or 24-bit integer PCM, mono or stereo";
+        return false;
+    }
+    // Never more frames than the file's bytes can hold, whatever the size fields say.
+    const int64_t frames = std::min<int64_t>(file.GetFrameCount(), int64_t(check.size) / w.GetBlockAlign());
+    wav.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(wav.channels));
+    // Values at the file's own width, sign-extended.
+    const int32_t got = w.ReadInt32(wav.samples.data(), static_cast<int32_t>(frames));
+    wav.samples.resize(static_cast<size_t>(got) * static_cast<size_t>(wav.channels));
+    return true;
 }
 
 void PutLe(std::vector<uint8_t>& out, uint32_t v, int n)
@@ -223,10 +211,14 @@ int Decode(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool codec decode IN OUT.wav\n");
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    wxString error;
+    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(args[0]), kMaxInputBytes, bytes, error)) {
+        std::fprintf(stderr, "codec decode: %s: %s\n", args[0].c_str(), static_cast<const char*>(error.utf8_str()));
+        return 1;
+    }
     DUzoStreamMemory input;
-    input.Adopt(bytes);
+    input.Adopt(std::move(bytes));
     VR1::SSmpFile file;
     VR1::CDecode decoder(args[0]);
     std::vector<int32_t> all;

@@ -1,8 +1,7 @@
 // file info / file wrap: inspect instrument files and wrap payloads in containers.
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,7 +9,9 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/OpenFileInputStream.h"
 #include "kivo/filestream/ResultCode.h"
+#include "kivo/filesystem/InputFile.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 using namespace Kivo::FileStream;
 
@@ -38,6 +39,8 @@ int FileInfo(const VaskTool::Args& args)
     std::unique_ptr<Kivo::Stream::IInput> stream(raw);
     std::printf("result=%d\n", result);
     std::printf("text=%s\n", GetResultText(result).utf8_str().data());
+    if (result != kResultOk)
+        VaskTool::ReportUnreadable("file info", args[0], INT32_MAX);
     if (!stream)
         return 1;
     const uint32_t crc = meta.GetCRC();
@@ -97,12 +100,13 @@ int FileWrap(const VaskTool::Args& args)
                              "[--category C] [--version V] [--name N] IN OUT\n");
         return 2;
     }
-    std::ifstream in(files[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vask-tool file wrap: cannot read %s\n", files[0].c_str());
+    // The metadata holds the payload size as a signed 32-bit number.
+    std::vector<uint8_t> payload;
+    wxString error;
+    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(files[0]), INT32_MAX, payload, error)) {
+        std::fprintf(stderr, "vask-tool file wrap: %s: %s\n", files[0].c_str(), error.utf8_str().data());
         return 1;
     }
-    const std::vector<char> payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The name is kept in the metadata only; a container takes its name from its file.
     CMetaData meta(bank, location, wxString::FromUTF8(opts["--name"]), -1, static_cast<int32_t>(payload.size()),
                    CTag(wxString::FromUTF8(opts["--tag"])), kTimeUnset, version, category);

@@ -4,10 +4,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ int RoundTrip(const VaskTool::Args& args)
     }
     wxSetWorkingDirectory(cwd);
     std::printf("%d %s\n", rc, static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+    if (rc == Project::kFileOpenError)
+        VaskTool::ReportUnreadable("project roundtrip", args[0], Project::kMaxProjectFileBytes);
     return rc == Project::kFileOk ? 0 : 1;
 }
 

@@ -4,10 +4,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ int ReadProject(const std::string& path, Project::CProject& project)
     if (rc != Project::kFileOk)
         std::fprintf(stderr, "%s: %d %s\n", path.c_str(), rc,
                      static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+    if (rc == Project::kFileOpenError)
+        VaskTool::ReportUnreadable("project diff", path, Project::kMaxProjectFileBytes);
     return rc;
 }
 

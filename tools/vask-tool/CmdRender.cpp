@@ -7,12 +7,14 @@
 
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
+#include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Zone.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ int Render(const VaskTool::Args& args)
     int result = 1;
     if (rc != Project::kFileOk) {
         std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+        if (rc == Project::kFileOpenError)
+            VaskTool::ReportUnreadable("render", args[0], Project::kMaxProjectFileBytes);
     } else if (const Project::CZone* zone = project.GetZoneByRootKey(std::atoi(args[1].c_str())); !zone) {
         std::fprintf(stderr, "no zone at key %s\n", args[1].c_str());
     } else if (const Project::CStroke* stroke = ActiveStroke(*zone); !stroke) {

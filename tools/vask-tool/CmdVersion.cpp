@@ -1,15 +1,14 @@
 // "vask-tool version": the application's version text.
 #include <cstdio>
 
-#include "kivo/app/AppIdentity.h"
-#include "src/main/AppVersion.h"
+#include "src/framework/AppIdentity.h"
 #include "tools/vask-tool/Command.h"
 
 namespace {
 int Version(const VaskTool::Args&)
 {
-    const Kivo::CAppIdentity app(VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild, VaskApp::kTagNumber);
-    std::printf("%s\n", static_cast<const char*>(app.GetVersionText().utf8_str()));
+    // The tool installs no identity of its own: this is the one the build was made with.
+    std::printf("%s\n", static_cast<const char*>(GetAppIdentity().GetVersionText().utf8_str()));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/AudioFile.h"
+#include "kivo/riff/AIFFFile.h"
 #include "kivo/riff/WaveFile.h"
 #include "tools/vask-tool/Command.h"
 
@@ -23,6 +24,10 @@ int WavInfo(const VaskTool::Args& args)
         if (file.GetKind() == CAudioFile::kWav) {
             Kivo::RIFF::CWaveFile wav(path, "rb");
             why = wav.GetErrorText();
+        } else if (file.GetKind() == CAudioFile::kAiff) {
+            Kivo::RIFF::CAIFFFile aiff(path, "rb");
+            why = aiff.IsOpened() ? wxString("not a readable AIFF file")
+                                  : "Could not open file: " + aiff.GetLastErrorText();
         } else if (file.GetKind() == CAudioFile::kUnsupported) {
             why = "unsupported file extension";
         }

@@ -1,9 +1,15 @@
 // vask-tool: developer diagnostics for the editor's file formats and engines.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <wx/init.h>
 
+#include "audio/Pitch.h"
+#include "kivo/app/Services.h"
 #include "import/AudioFileProbe.h"
+#include "kivo/filestream/Convert.h"
+#include "kivo/product/ProductFactory.h"
 #include "tools/vask-tool/Command.h"
 
 namespace VaskTool {
@@ -35,6 +41,10 @@ int main(int argc, char** argv)
     }
     // Sample rates of media files come from the real audio-file readers.
     InstallAudioFileProbe();
+    // Files read with no instrument connected convert with the current (generic) product.
+    Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
+    static NAudio::CFftPitchEstimator pitch;
+    Kivo::TService<IPitchEstimator>::Install(&pitch);
     VaskTool::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
         return PrintHelp();
@@ -61,5 +71,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vask-tool: unknown command '%s' (try 'vask-tool help')\n", words[0].c_str());
         return 2;
     }
-    return best->handler(VaskTool::Args(words.begin() + static_cast<long>(bestWords), words.end()));
+    // Whatever a command lets escape is reported, never left to end the process.
+    try {
+        return best->handler(VaskTool::Args(words.begin() + static_cast<long>(bestWords), words.end()));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "vask-tool: %s: out of memory\n", best->name.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vask-tool: %s: %s\n", best->name.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "vask-tool: %s: unexpected error\n", best->name.c_str());
+    }
+    return 1;
 }

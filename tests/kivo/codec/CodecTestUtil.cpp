@@ -29,7 +29,7 @@ std::string VersionName(const CodecVersion& v)
 }
 
 SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInput>& strokes, VR1::SSmpFile* file,
-                       int32_t scalingMode)
+                       int32_t scalingMode, int32_t precision)
 {
     VR1::SSmpFile local;
     VR1::SSmpFile& f = file ? *file : local;
@@ -47,7 +47,7 @@ SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInp
         }
     }
     SEncodeSettings settings;
-    settings.precision = 14;
+    settings.precision = precision;
     settings.scalingMode = scalingMode;
     CProgress progress;
     VR1::CEncode encoder(version, settings, progress);
@@ -81,6 +81,7 @@ SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInp
     DUzoStreamMemory output;
     encoder.Finish(output);
     out.bytes = output.ToVector();
+    out.globalLevel = encoder.GlobalLevel();
     return out;
 }
 

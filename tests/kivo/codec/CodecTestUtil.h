@@ -38,17 +38,18 @@ struct SStrokeResult {
 struct SEncoded {
     std::vector<uint8_t> bytes;
     std::map<int32_t, SStrokeResult> strokes;
+    int32_t globalLevel = 0;   // the file's level the encoder normalised by
 };
 
 // The selectable versions plus format 1.
 const std::vector<CodecVersion>& AllVersions();
 std::string VersionName(const CodecVersion& v);
 
-// Encodes with the jobs' settings (precision 14, scaling by the peak). Throws the
-// encoder's EException values. file may carry names, category, preset; its map is
-// filled with one zone per stroke when empty.
+// Encodes with the jobs' settings (precision 14, scaling by the peak) unless told
+// otherwise. Throws the encoder's EException values. file may carry names, category,
+// preset; its map is filled with one zone per stroke when empty.
 SEncoded EncodeStrokes(const CodecVersion& version, const std::vector<SStrokeInput>& strokes,
-                       VR1::SSmpFile* file = nullptr, int32_t scalingMode = 2);
+                       VR1::SSmpFile* file = nullptr, int32_t scalingMode = 2, int32_t precision = 14);
 
 struct SDecodedStroke {
     VR1::SStrokeSettings settings;

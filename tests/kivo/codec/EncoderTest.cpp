@@ -45,7 +45,7 @@ SPlanned Plan(const CodecVersion& v, const std::vector<int32_t>& samples, int32_
     stream.Info().loopStart = loopStart;
     stream.Info().end = static_cast<int32_t>(samples.size());
     CSmpReader reader(stream, 14, 1, 0);
-    SSegmentPlan plan(GetCodingProfile(v), channels, nullptr, 1);
+    SSegmentPlan plan(GetCodingProfile(v), channels, nullptr);
     plan.SetupSegments(start, loopStart, static_cast<int32_t>(samples.size()), looped);
     reader.Seek(0);
     plan.PlanBlocks(reader);
@@ -194,7 +194,7 @@ TEST(CodecEncoder, LevelsAndProgress)
     DecodeAll(e.bytes, d);
     EXPECT_EQ(d.strokes[1].info.level, 0);
     EXPECT_EQ(d.strokes[1].info.peak, 0);
-    EXPECT_EQ(Kivo::Codec::CodecState::GetGlobalLevel(), 1);
+    EXPECT_EQ(e.globalLevel, 1);
 
     SStrokeInput loud;
     loud.samples = Sine(1000, 1, 16, 30, 0.9);
@@ -206,7 +206,7 @@ TEST(CodecEncoder, LevelsAndProgress)
                                 return q;
                             }()});
     EXPECT_EQ(e.strokes[1].code.m_level, 32767 >> 2);
-    EXPECT_EQ(Kivo::Codec::CodecState::GetGlobalLevel(), 32767 >> 2);
+    EXPECT_EQ(e.globalLevel, 32767 >> 2);
 }
 
 TEST(CodecEncoder, UnknownStrokeAndVoidCoders)

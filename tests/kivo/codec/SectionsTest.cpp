@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "CodecTestUtil.h"
-#include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/SectionFraming.h"
 #include "kivo/codec/SectionHeaders.h"
 #include "kivo/codec/SectionMap.h"
@@ -22,7 +21,6 @@ namespace {
 const CodecVersion kF1{1, 0, 1, 0};
 const CodecVersion kF2{2, 0, 1, 0};
 const CodecVersion kF3A{3, 0, 2, 12};
-const CodecVersion kF3B{3, 1, 2, 12};
 const CodecVersion kF4{4, 0, 2, 5};
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n)
@@ -172,7 +170,6 @@ TEST(CodecSections, LegacyFormatsRebuildZones)
         EXPECT_EQ(m.m_zones[0].m_topNote, 32);
         EXPECT_EQ(m.m_zones[0].m_strokeCount, 1);
         EXPECT_EQ(m.m_zones[0].m_btmNote, 1);
-        EXPECT_FALSE(SLegacyZones::Exists());
         if (v.format == 1) {
             EXPECT_EQ(d.file.m_mainName, L"Grand");
             EXPECT_EQ(d.file.m_subName, L"Bright");

@@ -29,7 +29,8 @@ TEST(ResultCode, TextsAreVerbatim)
         {16, "Stream close error"},
         {17, "File is too small"},
         {18, "Stream type error"},
-        {19, "Undefined error"},
+        {19, "File is too large"},
+        {20, "Undefined error"},
         {-1, "Undefined error"},
     };
     for (const auto& c : cases)

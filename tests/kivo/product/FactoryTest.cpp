@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
+#include "kivo/app/Services.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ModelsBasic.h"
 #include "kivo/product/ModelsSarvel.h"
@@ -82,6 +83,7 @@ TEST(Factory, CreateAndVersionRanges)
 
 TEST(Factory, CurrentProductDrivesTheFileStreamConverter)
 {
+    Kivo::TScopedService<Kivo::FileStream::IConvert*()> install(GetCurrentProductConverter);
     EXPECT_EQ(SetCurrentProduct(Caps(7, 300)), 0);
     Kivo::FileStream::IConvert* conv = Kivo::FileStream::GetCurrentConverter();
     EXPECT_EQ(conv, GetCurrentProduct()->GetConvert());

@@ -8,6 +8,7 @@
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/Services.h"
+#include "kivo/app/Services.h"
 
 namespace ProductTest {
 
@@ -90,8 +91,10 @@ public:
 // Installs a service for the lifetime of the object.
 class CPeekInstaller {
 public:
-    explicit CPeekInstaller(Kivo::Product::ISampleFilePeek* peek) { Kivo::Product::SetSampleFilePeek(peek); }
-    ~CPeekInstaller() { Kivo::Product::SetSampleFilePeek(nullptr); }
+    explicit CPeekInstaller(Kivo::Product::ISampleFilePeek* peek) : m_install(*peek) {}
+
+private:
+    Kivo::TScopedService<Kivo::Product::ISampleFilePeek> m_install;
 };
 
 }  // namespace ProductTest
@@ -156,8 +159,10 @@ public:
 
 class CLocalFilesInstaller {
 public:
-    explicit CLocalFilesInstaller(Kivo::Product::ILocalFileServices* s) { Kivo::Product::SetLocalFileServices(s); }
-    ~CLocalFilesInstaller() { Kivo::Product::SetLocalFileServices(nullptr); }
+    explicit CLocalFilesInstaller(Kivo::Product::ILocalFileServices* s) : m_install(*s) {}
+
+private:
+    Kivo::TScopedService<Kivo::Product::ILocalFileServices> m_install;
 };
 
 }  // namespace ProductTest

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/product/LibraryBanks.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 using namespace Kivo::Product;
 

@@ -9,7 +9,7 @@
 #include "kivo/product/ModelsSarvel.h"
 #include "kivo/product/ModelsTovin.h"
 #include "kivo/product/ProductFactory.h"
-#include "kivo/product/SoundCategories.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
 
 using namespace Kivo::Product;
 

@@ -79,8 +79,11 @@ TEST_P(SoxFiles, SamplesMatchWhatSoxReports)
     // A sine, a full-scale square and noise cover the whole range of values.
     std::string synth = f.channels == 1 ? "synth 0.1 whitenoise synth 0.1 square mix 97"
                                         : "synth 0.1 sine 440 square 97";
+    // sox writes wider WAV samples in the extensible format, which is refused; "wavpcm"
+    // keeps the plain format codes.
+    const std::string type = std::string(f.type) == "wav" ? " -t wavpcm " : " ";
     ASSERT_TRUE(RunSox("sox -D -R -n -r " + std::to_string(f.rate) + " -c " + std::to_string(f.channels) + " -b " +
-                    std::to_string(f.bits) + " -e " + f.encoding + " " + Quote(path) + " " + synth));
+                    std::to_string(f.bits) + " -e " + f.encoding + type + Quote(path) + " " + synth));
     const int frames = std::atoi(Capture("sox --i -s " + Quote(path)).c_str());
     ASSERT_GT(frames, 0);
 
@@ -142,6 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.param.bits) + "_" + std::to_string(info.param.channels) + "ch_" +
                std::to_string(info.param.rate);
     });
+
+TEST(SoxExtensible, TwentyFourBitFileIsRefused)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    VaskTest::CScratchDir dir;
+    const std::string path = (dir / "ext.wav").string();
+    ASSERT_TRUE(RunSox("sox -D -R -n -r 44100 -c 2 -b 24 -e signed-integer " + Quote(path) + " synth 0.01 sine 440"));
+    const auto bytes = VaskTest::ReadBytes(path);
+    ASSERT_GE(bytes.size(), 22u);
+    ASSERT_EQ(bytes[20] | bytes[21] << 8, 0xFFFE);  // sox chose the extensible format
+    CWaveFile f(path, "rb");
+    EXPECT_FALSE(f.IsOk());
+    EXPECT_EQ(f.GetStatus(), 2);
+    EXPECT_EQ(f.GetErrorText(), "Audio format was not FormatCode_kPCM or FormatCode_kIEEE_FLOAT which is required.");
+    int32_t out[2];
+    EXPECT_EQ(f.GetWave()->ReadInt32(out, 1), 0);
+}
 
 TEST(SoxReadsOurFiles, EveryWrittenFormat)
 {

@@ -159,7 +159,9 @@ TEST_F(WaveFileTest, RefusedFiles)
         {"no fmt", Form("RIFF", "WAVE", {Chunk("data", {0, 0})}), 2, "Did not find both kIdFmt and kIdData chunks."},
         {"no data", Form("RIFF", "WAVE", {Fmt(1, 1, 44100, 2, 16)}), 2,
          "Did not find both kIdFmt and kIdData chunks."},
-        {"extensible, unknown sub-format", Form("RIFF", "WAVE", {FmtExtensible(2, 16, 2), Chunk("data", {})}), 2,
+        {"extensible, PCM sub-format", Form("RIFF", "WAVE", {FmtExtensible(2, 24, 1), Chunk("data", {0, 0, 0})}),
+         2, "Audio format was not FormatCode_kPCM or FormatCode_kIEEE_FLOAT which is required."},
+        {"extensible, float sub-format", Form("RIFF", "WAVE", {FmtExtensible(1, 32, 3), Chunk("data", {})}), 2,
          "Audio format was not FormatCode_kPCM or FormatCode_kIEEE_FLOAT which is required."},
         {"extensible without extension", Form("RIFF", "WAVE", {Fmt(0xFFFE, 1, 44100, 2, 16), Chunk("data", {})}),
          2, "Audio format was not FormatCode_kPCM or FormatCode_kIEEE_FLOAT which is required."},
@@ -241,19 +243,6 @@ TEST_F(WaveFileTest, SampleConversions)
         EXPECT_EQ(f.GetWave()->ReadFloat(floats.data(), n), n) << c.name;
         EXPECT_EQ(floats, c.floats) << c.name;
     }
-}
-
-TEST_F(WaveFileTest, ExtensibleReadsAsItsSubFormat)
-{
-    Bytes data = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F};  // one stereo 24-bit frame
-    CWaveFile f(Put(Form("RIFF", "WAVE", {FmtExtensible(2, 24, 1), Chunk("data", data)})), "rb");
-    ASSERT_TRUE(f.IsOk()) << f.GetErrorText();
-    EXPECT_EQ(f.GetWave()->GetFormat(), 1);
-    EXPECT_EQ(f.GetWave()->GetFormatTag(), 0xFFFE);
-    int32_t out[2];
-    EXPECT_EQ(f.GetWave()->ReadInt32(out, 1), 1);
-    EXPECT_EQ(out[0], -8388608);
-    EXPECT_EQ(out[1], 8388607);
 }
 
 TEST_F(WaveFileTest, ShortReadsPeaksAndChannelMask)

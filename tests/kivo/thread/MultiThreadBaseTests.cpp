@@ -1,5 +1,8 @@
 #include "ThreadTestUtil.h"
 
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+
 #include <memory>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -18,6 +21,17 @@ protected:
         m_runner.DeleteThreadHandler();
         EXPECT_TRUE(WaitJobsGone());
     }
+    // Lets time pass: nothing happens for ms - 1, the abort is reported at ms.
+    void ExpectAbortAfter(int ms, const std::string& entry)
+    {
+        m_clock.Advance(ms - 1);
+        EXPECT_FALSE(m_runner.Logged(entry));
+        m_clock.Advance(1);
+        EXPECT_EQ(m_runner.m_log.back(), entry);
+    }
+    // The abort timer runs on a manual clock (installed before the runner takes its timer).
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_installClock{m_clock};
     CTestRunner m_runner;
     CGate m_gate;
     std::vector<CGate> m_gates = std::vector<CGate>(8);
@@ -39,7 +53,7 @@ TEST_F(Runner, TenJobsOnALimitOfFour)
         EXPECT_TRUE(m_runner.Logged("done " + std::to_string(i)));
     EXPECT_EQ(m_runner.m_log.back(), "all done");
     EXPECT_LE(m_counters.maxRunning, 4);
-    EXPECT_TRUE(m_runner.m_timerStarts.empty());
+    EXPECT_EQ(m_clock.RunningTimers(), 0u);
 }
 
 TEST_F(Runner, ThreeJobsOnALimitOfEightStartAtOnce)
@@ -71,16 +85,13 @@ TEST_F(Runner, FailureStopsFeedingAndAbortsFiftyAfterTheLastReport)
     m_runner.CreateThreadHandler(6, 4);
     ASSERT_TRUE(m_runner.StartJobs());
     ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("failed 0"); }));
-    EXPECT_EQ(m_runner.m_timerStarts, std::vector<int>{5000});
     EXPECT_EQ(m_runner.GetStartedCount(), 4u);
+    m_clock.Advance(1000);  // within the 5000 ms wait
     m_gate.Open();
     ASSERT_TRUE(PumpUntil([&] { return !m_runner.GetThreadHandler()->HasRunning(); }));
     EXPECT_EQ(m_runner.GetStartedCount(), 4u);  // no job started after the failure
-    EXPECT_EQ(m_runner.m_timerStarts, (std::vector<int>{5000, 50}));
     EXPECT_FALSE(m_runner.Logged("all done"));
-    EXPECT_FALSE(m_runner.Logged("aborted 7"));
-    m_runner.Fire();
-    EXPECT_EQ(m_runner.m_log.back(), "aborted 7");
+    ExpectAbortAfter(50, "aborted 7");
 }
 
 TEST_F(Runner, AbortArrivesAfterTheTimeoutWhenJobsHang)
@@ -90,9 +101,7 @@ TEST_F(Runner, AbortArrivesAfterTheTimeoutWhenJobsHang)
     m_runner.CreateThreadHandler(4, 4);
     ASSERT_TRUE(m_runner.StartJobs());
     ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("failed 0"); }));
-    m_runner.Fire();  // the 5000 ms timer: the three others never reported
-    EXPECT_EQ(m_runner.m_timerStarts, std::vector<int>{5000});
-    EXPECT_EQ(m_runner.m_log.back(), "aborted 3");
+    ExpectAbortAfter(5000, "aborted 3");  // the three others never reported
     // The handler went away with jobs inside Run; they end and delete themselves.
     m_gate.Open();
     EXPECT_TRUE(WaitJobsGone());
@@ -106,15 +115,16 @@ TEST_F(Runner, SecondFailureReplacesTheCodeAndRestartsTheTimer)
     m_runner.CreateThreadHandler(3, 4);
     ASSERT_TRUE(m_runner.StartJobs());
     ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("failed 0"); }));
+    m_clock.Advance(3000);
     m_gates[1].Open();
     ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("failed 1"); }));
-    EXPECT_EQ(m_runner.m_timerStarts, (std::vector<int>{5000, 5000}));
+    m_clock.Advance(2500);  // past the first deadline: the second failure restarted the wait
+    EXPECT_FALSE(m_runner.Logged("aborted 9"));
     m_gates[2].Open();
     ASSERT_TRUE(PumpUntil([&] { return !m_runner.GetThreadHandler()->HasRunning(); }));
     // The last job succeeded and the finished count reached the job count.
     EXPECT_EQ(m_runner.m_log, (std::vector<std::string>{"failed 0", "failed 1", "done 2", "all done"}));
-    m_runner.Fire();
-    EXPECT_EQ(m_runner.m_log.back(), "aborted 9");
+    ExpectAbortAfter(50, "aborted 9");
 }
 
 TEST_F(Runner, FirstFailsOthersSucceed)
@@ -127,9 +137,7 @@ TEST_F(Runner, FirstFailsOthersSucceed)
     ASSERT_TRUE(PumpUntil([&] { return m_runner.Logged("all done"); }));
     EXPECT_EQ(m_runner.m_log.size(), 4u);
     EXPECT_EQ(m_runner.m_log.back(), "all done");
-    EXPECT_EQ(m_runner.m_timerStarts, (std::vector<int>{5000, 50}));
-    m_runner.Fire();
-    EXPECT_EQ(m_runner.m_log.back(), "aborted 5");
+    ExpectAbortAfter(50, "aborted 5");
 }
 
 TEST_F(Runner, ThreadCreationFailure)
@@ -145,24 +153,21 @@ TEST_F(Runner, ThreadCreationFailure)
     EXPECT_EQ(m_runner.GetStartedCount(), 0u);
     EXPECT_EQ(m_runner.GetThreadHandler()->GetRunning(), 0);
     EXPECT_EQ(CThreadBase::GetLiveCount(), 0);  // the job was not leaked
-    EXPECT_EQ(m_runner.m_timerStarts, std::vector<int>{5000});
-    m_runner.Fire();
-    EXPECT_EQ(m_runner.m_log, std::vector<std::string>{"aborted -1"});
+    ExpectAbortAfter(5000, "aborted -1");
+    EXPECT_EQ(m_runner.m_log.size(), 1u);
 }
 
 TEST_F(Runner, AbortWithoutAHandlerStillReports)
 {
     m_runner.AbortJobs(4);
-    EXPECT_EQ(m_runner.m_timerStarts, std::vector<int>{50});
-    m_runner.Fire();
-    EXPECT_EQ(m_runner.m_log, std::vector<std::string>{"aborted 4"});
+    ExpectAbortAfter(50, "aborted 4");
+    EXPECT_EQ(m_runner.m_log.size(), 1u);
 }
 
-// The real timer under a console event loop: the abort settles once the jobs reported.
+// The program clock's timer under a console event loop: the abort settles once the jobs reported.
 TEST(RunnerWithEventLoop, AbortArrivesThroughTheTimer)
 {
     CTestRunner runner;
-    runner.m_fakeTimer = false;
     runner.m_make = [](uint32_t i) { return new CTestJob(i, i == 0 ? 6 : 0); };
     ASSERT_NE(wxAppConsole::GetInstance(), nullptr);
     std::unique_ptr<wxEventLoopBase> owned(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());

@@ -106,24 +106,14 @@ private:
     SCounters* m_counters;
 };
 
-// A runner that logs its callbacks and runs the abort timer by hand.
+// A runner that logs its callbacks.
 class CTestRunner : public Kivo::Thread::CMultiThreadBase {
 public:
     std::function<CThreadBase*(uint32_t)> m_make;
     std::vector<std::string> m_log;
-    std::vector<int> m_timerStarts;
-    bool m_fakeTimer = true;
-    bool m_timerRunning = false;
     bool m_abortOnFailure = true;
     std::function<void()> m_onAborted;
 
-    // The fake timer expires.
-    void Fire()
-    {
-        ASSERT_TRUE(m_timerRunning);
-        m_timerRunning = false;
-        Notify();
-    }
     bool Logged(const std::string& entry) const
     {
         return std::find(m_log.begin(), m_log.end(), entry) != m_log.end();
@@ -148,23 +138,6 @@ protected:
         m_log.push_back("aborted " + std::to_string(code));
         if (m_onAborted)
             m_onAborted();
-    }
-    void StartAbortTimer(int ms) override
-    {
-        if (!m_fakeTimer)
-            return CMultiThreadBase::StartAbortTimer(ms);
-        m_timerStarts.push_back(ms);
-        m_timerRunning = true;
-    }
-    void StopAbortTimer() override
-    {
-        if (!m_fakeTimer)
-            return CMultiThreadBase::StopAbortTimer();
-        m_timerRunning = false;
-    }
-    bool IsAbortTimerRunning() const override
-    {
-        return m_fakeTimer ? m_timerRunning : CMultiThreadBase::IsAbortTimerRunning();
     }
 };
 

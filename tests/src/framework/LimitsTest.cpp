@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kivo/app/Services.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/Limits.h"
 #include "src/framework/NoteNames.h"
@@ -73,12 +74,14 @@ TEST(Limits, Values)
 
 TEST(Limits, VersionText)
 {
-    SAppIdentity saved = GetAppIdentity();
-    EXPECT_EQ(FormatVersionString(), "v4.36_b1616");
-    SetAppIdentity({"Other", 1205, 7});
-    EXPECT_EQ(CLimits::GetOrDefault().FormatVersionString(), "v12.05_b7");
-    EXPECT_EQ(CLimits::GetOrDefault().GetProductName(), "Other");
-    SetAppIdentity(saved);
+    EXPECT_EQ(FormatVersionString(), "v4.36_b1616");  // the build's own, from CMake
+    const Kivo::CAppIdentity other("Other", 1205, 7, 0);
+    {
+        Kivo::TScopedService<const Kivo::CAppIdentity> install(other);
+        EXPECT_EQ(CLimits::GetOrDefault().FormatVersionString(), "v12.05_b7");
+        EXPECT_EQ(CLimits::GetOrDefault().GetProductName(), "Other");
+    }
+    EXPECT_EQ(GetApplicationName(), "Vask Sample Editor");
 }
 
 TEST(TextHelpers, ContainsAndShortenPath)

@@ -1,0 +1,157 @@
+// Times 1000 pitch estimates of a file on 16384-frame windows (44.1 kHz) against aubio's
+// yinfft on the same windows, read through the same reader, and against the floor: reading
+// the window and executing one FFTW plan made once. Rounds alternate; the best is reported.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <aubio/aubio.h>
+#include <fftw3.h>
+#include <wx/init.h>
+
+#include "audio/Pitch.h"
+#include "import/AudioFile.h"
+#include "kivo/riff/WaveFile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = 44100;
+constexpr int kWindow = 16384;
+constexpr int kEstimates = 1000;
+constexpr int kRounds = 3;
+// A 3-second tone of 220 Hz with harmonics; each range holds the 250 ms the file estimate
+// skips after the onset and one whole window.
+constexpr int32_t kFrames = kRate * 3;
+constexpr int32_t kRange = kRate / 4 + kWindow + 64;
+
+void MakeFile(const std::string& path)
+{
+    Kivo::RIFF::CWaveFile w(path, 1, 2, kRate, 1);
+    std::vector<int16_t> pcm(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        const double t = double(i) / kRate;
+        pcm[size_t(i)] = int16_t(9000 * std::sin(2 * M_PI * 220 * t) + 4000 * std::sin(2 * M_PI * 440 * t) +
+                                 2000 * std::sin(2 * M_PI * 660 * t));
+    }
+    w.WriteFrames(pcm.data(), kFrames);
+}
+
+int32_t WindowStart(int k)
+{
+    return (k * 977) % (kFrames - kRange);
+}
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double TimeOurs(CAudioFile& file, double& check)
+{
+    const auto t0 = Clock::now();
+    for (int k = 0; k < kEstimates; ++k) {
+        const int32_t first = WindowStart(k);
+        check += NAudio::EstimatePitchOfFile(file, first, first + kRange, 0).GetFrequency();
+    }
+    return Ms(t0, Clock::now());
+}
+
+void ReadWindow(CAudioFile& file, int32_t first, float* out)
+{
+    const uint8_t mask[1] = {1};
+    file.SeekFrame(first);
+    file.ReadFloatChannels(out, kWindow, mask);
+}
+
+double TimeAubio(CAudioFile& file, double& check)
+{
+    const auto t0 = Clock::now();
+    aubio_pitch_t* pitch = new_aubio_pitch("yinfft", kWindow, kWindow, kRate);
+    fvec_t* in = new_fvec(kWindow);
+    fvec_t* out = new_fvec(1);
+    std::vector<float> buf(kWindow);
+    for (int k = 0; k < kEstimates; ++k) {
+        ReadWindow(file, WindowStart(k) + kRate / 4, buf.data());
+        std::copy(buf.begin(), buf.end(), in->data);
+        aubio_pitch_do(pitch, in, out);
+        check += out->data[0];
+    }
+    del_fvec(out);
+    del_fvec(in);
+    del_aubio_pitch(pitch);
+    return Ms(t0, Clock::now());
+}
+
+double TimeFloor(CAudioFile& file, double& check)
+{
+    const auto t0 = Clock::now();
+    double* in = static_cast<double*>(fftw_malloc(sizeof(double) * kWindow));
+    fftw_complex* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (kWindow / 2 + 1)));
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(kWindow, in, out, FFTW_ESTIMATE);
+    std::vector<float> buf(kWindow);
+    for (int k = 0; k < kEstimates; ++k) {
+        ReadWindow(file, WindowStart(k) + kRate / 4, buf.data());
+        for (int i = 0; i < kWindow; ++i)
+            in[i] = buf[size_t(i)] * (0.5 - 0.5 * std::cos(2 * M_PI * i / (kWindow - 1)));
+        fftw_execute(plan);
+        check += out[100][0];
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    return Ms(t0, Clock::now());
+}
+
+// What the estimator's plan per call costs alone: planning, then forgetting everything.
+double TimePlanning()
+{
+    const auto t0 = Clock::now();
+    double* in = static_cast<double*>(fftw_malloc(sizeof(double) * kWindow));
+    fftw_complex* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (kWindow / 2 + 1)));
+    for (int k = 0; k < kEstimates / 10; ++k) {
+        const fftw_plan plan = fftw_plan_dft_r2c_1d(kWindow, in, out, FFTW_ESTIMATE);
+        fftw_destroy_plan(plan);
+        fftw_forget_wisdom();
+        fftw_cleanup();
+    }
+    fftw_free(in);
+    fftw_free(out);
+    return Ms(t0, Clock::now()) * 10;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    const auto dir = std::filesystem::temp_directory_path() / "vask-bench-import";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "tone.wav").string();
+    MakeFile(path);
+    CAudioFile file(path);
+    if (!file.IsOk()) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    double ours = 1e30, aubio = 1e30, floor = 1e30, planning = 1e30, check = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        ours = std::min(ours, TimeOurs(file, check));
+        aubio = std::min(aubio, TimeAubio(file, check));
+        floor = std::min(floor, TimeFloor(file, check));
+        planning = std::min(planning, TimePlanning());
+    }
+    const PitchEstimate e = NAudio::EstimatePitchOfFile(file, 0, kRange, 0);
+    std::printf("pitch estimate (16384 frames, %d estimates; ours %.1f Hz conf %.3f)\n", kEstimates,
+                e.GetFrequency(), double(e.GetConfidence()));
+    std::printf("  ours %.3f ms/estimate  aubio yinfft %.3f ms  ratio %.2fx (aim <= 2x, <= 3 ms)\n",
+                ours / kEstimates, aubio / kEstimates, ours / aubio);
+    std::printf("  ours %.3f ms/estimate  fftw reused plan %.3f ms  ratio %.2fx (floor)\n", ours / kEstimates,
+                floor / kEstimates, ours / floor);
+    std::printf("  of which a plan made and forgotten per call: %.3f ms\n", planning / kEstimates);
+    return check == 12345.678 ? 2 : 0;
+}

@@ -1,0 +1,108 @@
+// Times an instrument-wide edit (an instrument EQ gain change) on the largest project (92
+// zones of 16 strokes) with every stroke in the stroke cache: from the edit until every
+// cached stroke has re-read its parameters. Usage: instrument_edit_bench DIR [ROUNDS];
+// DIR receives one short WAV file per layer. Prints "name median_ms" lines.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "audio/ProjectAudio.h"
+#include "audio/StrokeCache.h"
+#include "bench/project/LargestProject.h"
+#include "kivo/riff/WaveFile.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+
+using namespace Project;
+using ProjectBench::Median;
+using ProjectBench::TimeMs;
+
+namespace {
+
+// Half a second of a mono 16-bit tone per layer, shared by the strokes of that layer.
+wxString LayerPath(const wxString& dir, int layer)
+{
+    return wxString::Format("%s/layer%02d.wav", dir, layer);
+}
+
+bool WriteLayers(const wxString& dir)
+{
+    std::vector<int16_t> frames(22050);
+    for (int layer = 0; layer < ProjectBench::kLayers; ++layer) {
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = int16_t(8000.0 * std::sin(2.0 * M_PI * (220.0 + 20.0 * layer) * double(i) / 44100.0));
+        Kivo::RIFF::CWaveFile out(LayerPath(dir, layer), 1, 2, 44100, 1);
+        if (out.WriteFrames(frames.data(), int32_t(frames.size())) <= 0)
+            return false;
+    }
+    return true;
+}
+
+// The view the engine hangs on the project: hands every change to the stroke cache.
+class CCacheView : public IView {
+public:
+    explicit CCacheView(NAudio::CStrokeCache& cache) : m_cache(cache) {}
+    void OnSync(CProject& project, const CSyncInfo& info) override
+    {
+        NAudio::OnProjectChange(m_cache, project, info);
+        ++m_changes;
+    }
+    void OnProjectOpen(CProject&) override {}
+    void OnProjectClose(CProject&) override {}
+
+    NAudio::CStrokeCache& m_cache;
+    int m_changes = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: instrument_edit_bench DIR [ROUNDS]\n");
+        return 2;
+    }
+    const wxString dir = wxString::FromUTF8(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+    if (!WriteLayers(dir)) {
+        std::fprintf(stderr, "cannot write the layer files\n");
+        return 1;
+    }
+    CProject project;
+    ProjectBench::FillLargest(project, [&](int, int layer) { return LayerPath(dir, layer); },
+                              [](CStroke& stroke, int s) {
+                                  stroke.SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(s == 0));
+                                  stroke.SetParamRaw(kStrokeEnd, CParamValue::Real(22050));
+                              });
+    NAudio::CStrokeCache cache;
+    cache.SetBackgroundRendering(false);
+    for (auto zit = project.GetZoneBegin(); zit != project.GetZoneEnd(); ++zit)
+        for (auto it = (**zit).StrokeBegin(); it != (**zit).StrokeEnd(); ++it)
+            NAudio::LookupStroke(cache, project, **it);
+    CCacheView view(cache);
+    project.AddView(&view);
+
+    std::vector<double> edit;
+    for (int i = 0; i < rounds; ++i) {
+        const double gain = (i % 2) ? 3.0 : -3.0;
+        edit.push_back(TimeMs([&] {
+            CSyncScope now(project, 1);  // the views are told before the scope ends
+            project.SetInstrumentParam(kInstEqMidGain0, CParamValue::Real(gain));
+        }));
+    }
+    if (view.m_changes != rounds || cache.GetEntries().size() != size_t(project.GetStrokeCount())) {
+        std::fprintf(stderr, "the edits did not reach every cached stroke\n");
+        return 1;
+    }
+    std::printf("strokes %d\n", project.GetStrokeCount());
+    std::printf("instrument_eq_edit_ms %.3f\n", Median(edit));
+    return 0;
+}

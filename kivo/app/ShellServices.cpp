@@ -1,0 +1,44 @@
+// The stand-ins of the prompt, progress and settings seams.
+
+#include <wx/defs.h>
+
+#include "kivo/app/ProjectSettings.h"
+#include "kivo/app/Progress.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+
+namespace Kivo {
+
+int CNullUserPrompt::MessageBox(const wxString&, const wxString&, long style)
+{
+    if (style & wxCANCEL)
+        return wxCANCEL;
+    return (style & wxYES_NO) ? wxNO : wxOK;
+}
+
+IUserPrompt& GetUserPrompt()
+{
+    static CNullUserPrompt standIn;
+    return TService<IUserPrompt>::GetOr(standIn);
+}
+
+bool SProgressRange::Report(int64_t done, int64_t total) const
+{
+    if (m_progress == nullptr || total <= 0)
+        return false;
+    return m_progress->SetProgress(static_cast<int32_t>(m_first + (int64_t(m_last) - m_first) * done / total));
+}
+
+IProgress& GetProgress()
+{
+    static CNullProgress standIn;
+    return TService<IProgress>::GetOr(standIn);
+}
+
+IProjectSettings& GetProjectSettings()
+{
+    static CMemoryProjectSettings standIn;
+    return TService<IProjectSettings>::GetOr(standIn);
+}
+
+}  // namespace Kivo

@@ -1,0 +1,67 @@
+#include "kivo/app/ui/WxUserPrompt.h"
+
+#include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "kivo/app/ui/PnlSaveExtra.h"
+
+namespace Kivo {
+
+static_assert(int(kFdOpen) == int(wxFD_OPEN) && int(kFdSave) == int(wxFD_SAVE) &&
+              int(kFdOverwritePrompt) == int(wxFD_OVERWRITE_PROMPT) &&
+              int(kFdFileMustExist) == int(wxFD_FILE_MUST_EXIST) && int(kFdMultiple) == int(wxFD_MULTIPLE));
+
+namespace {
+
+wxWindow* TopWindow()
+{
+    return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+}  // namespace
+
+int CWxUserPrompt::MessageBox(const wxString& text, const wxString& title, long style)
+{
+    return wxMessageBox(text, title, style, TopWindow());
+}
+
+bool CWxUserPrompt::ChooseFile(const SFileRequest& request, SFileAnswer& answer)
+{
+    wxFileDialog dialog(TopWindow(), request.m_message, request.m_folder, request.m_file, request.m_wildcard,
+                        request.m_style, wxDefaultPosition, wxDefaultSize, request.m_windowName);
+    if (request.m_saveExtra) {
+        dialog.SetExtraControlCreator(&CPnlSaveExtra::Create);
+    }
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    wxArrayString paths;
+    if (request.m_style & kFdMultiple) {
+        dialog.GetPaths(paths);
+    } else {
+        paths.Add(dialog.GetPath());
+    }
+    answer.m_paths.assign(paths.begin(), paths.end());
+    answer.m_path = answer.m_paths.empty() ? wxString() : answer.m_paths.front();
+    answer.m_createProjectFolder = false;
+    if (const auto* extra = dynamic_cast<const CPnlSaveExtra*>(dialog.GetExtraControl())) {
+        answer.m_createProjectFolder = extra->GetCreateProjectFolder();
+    }
+    return true;
+}
+
+bool CWxUserPrompt::ChooseFolder(const SFolderRequest& request, wxString& folder)
+{
+    const long style = wxDD_DEFAULT_STYLE | (request.m_mustExist ? wxDD_DIR_MUST_EXIST : 0);
+    wxDirDialog dialog(TopWindow(), request.m_message, request.m_folder, style);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    folder = dialog.GetPath();
+    return true;
+}
+
+}  // namespace Kivo

@@ -1,0 +1,192 @@
+#include "programs/Archive.h"
+
+#include <algorithm>
+
+
+namespace Programs {
+
+namespace {
+
+const ParamTable kEmptyTable;
+const SParamDesc kAbsentEntry;
+
+bool InRange(int number)
+{
+    return number >= 0 && number <= CArchive::kMaxNumber;
+}
+
+// The sweep's stepping rule: 1 below 21 values, otherwise a twentieth.
+int SweepStep(int64_t span)
+{
+    return span < 21 ? 1 : static_cast<int>(span / 20);
+}
+
+}  // namespace
+
+SProgramVersion SProgramVersion::Decode(uint16_t word)
+{
+    return SProgramVersion(static_cast<uint16_t>(word / 100), static_cast<uint16_t>(word % 100));
+}
+
+uint16_t SProgramVersion::Encode() const
+{
+    return static_cast<uint16_t>(uint32_t(m_major) * 100 + m_minor % 100);
+}
+
+std::string FormatRevisionText(const SProgramVersion& version)
+{
+    return "format: " + std::to_string(version.m_major) + ", rev: " + std::to_string(version.m_minor);
+}
+
+CArchive::CArchive() = default;
+
+CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_header(format.m_headerTemplate)
+{
+    m_format.m_buildLayout(*this);
+    m_payload.assign(static_cast<size_t>(GetPayloadSize()), 0);
+    WriteLengthBytes();
+    ResetToDefaults();
+    if (m_payload.size() > 4)
+        SetVersion(m_format.m_version);
+}
+
+ParamTable& CArchive::GetBufferTable(int buffer)
+{
+    if (!InRange(buffer)) {
+        static thread_local ParamTable scratch;
+        scratch.clear();
+        return scratch;
+    }
+    if (m_layout.size() <= static_cast<size_t>(buffer))
+        m_layout.resize(static_cast<size_t>(buffer) + 1);
+    return m_layout[static_cast<size_t>(buffer)];
+}
+
+SParamDesc& CArchive::GetParamEntry(ParamTable& table, int param)
+{
+    if (!InRange(param)) {
+        static thread_local SParamDesc scratch;
+        scratch = SParamDesc();
+        return scratch;
+    }
+    if (table.size() <= static_cast<size_t>(param))
+        table.resize(static_cast<size_t>(param) + 1);
+    return table[static_cast<size_t>(param)];
+}
+
+const ParamTable& CArchive::EmptyTable()
+{
+    return kEmptyTable;
+}
+
+const SParamDesc& CArchive::AbsentEntry()
+{
+    return kAbsentEntry;
+}
+
+SParamDesc& CArchive::FindWritableSlow(int buffer, int param)
+{
+    return GetParamEntry(GetBufferTable(buffer), param);
+}
+
+void CArchive::ResetToDefaults()
+{
+    for (size_t b = 0; b < m_layout.size(); ++b) {
+        for (size_t p = 0; p < m_layout[b].size(); ++p) {
+            const SParamDesc& entry = m_layout[b][p];
+            if (entry.IsPresent())
+                SetParam(static_cast<int>(b), static_cast<int>(p), entry.m_default);
+        }
+    }
+}
+
+SProgramVersion CArchive::GetVersion() const
+{
+    if (m_payload.size() <= 4)
+        return SProgramVersion();
+    return SProgramVersion::Decode(static_cast<uint16_t>(m_payload[2] << 8 | m_payload[3]));
+}
+
+void CArchive::SetVersion(const SProgramVersion& version)
+{
+    if (m_payload.size() <= 4)
+        return;
+    const uint16_t word = version.Encode();
+    m_payload[2] = static_cast<uint8_t>(word >> 8);
+    m_payload[3] = static_cast<uint8_t>(word & 0xFF);
+}
+
+int CArchive::GetPayloadSize() const
+{
+    int64_t end = 0;
+    for (const ParamTable& table : m_layout)
+        for (const SParamDesc& entry : table)
+            if (entry.IsPresent())
+                end = std::max(end, int64_t(entry.m_bitPos) + entry.m_width);
+    return static_cast<int>((end + 7) / 8);
+}
+
+SParamDesc CArchive::FirstEntry(const ParamTable& table)
+{
+    const SParamDesc* best = nullptr;
+    for (const SParamDesc& entry : table)
+        if (entry.IsPresent() && (!best || entry.m_bitPos < best->m_bitPos))
+            best = &entry;
+    return best ? *best : (table.empty() ? SParamDesc() : table[0]);
+}
+
+SParamDesc CArchive::LastEntry(const ParamTable& table)
+{
+    const SParamDesc* best = nullptr;
+    for (const SParamDesc& entry : table)
+        if (entry.IsPresent() && (!best || entry.m_bitPos > best->m_bitPos))
+            best = &entry;
+    return best ? *best : (table.empty() ? SParamDesc() : table[0]);
+}
+
+void CArchive::WriteLengthBytes()
+{
+    for (const ParamTable& table : m_layout) {
+        if (table.empty())
+            continue;
+        const SParamDesc first = FirstEntry(table);
+        const SParamDesc last = LastEntry(table);
+        const int64_t index = first.m_bitPos / 8 - 1;
+        if (!first.IsPresent() || index < 0 || index >= int64_t(m_payload.size()))
+            continue;
+        const int64_t length = (int64_t(last.m_bitPos) + last.m_width - first.m_bitPos) / 8;
+        m_payload[static_cast<size_t>(index)] = static_cast<uint8_t>(length & 0xFF);
+    }
+}
+
+void CArchive::SweepParams(Observer observer)
+{
+    ResetToDefaults();
+    for (size_t b = 0; b < m_layout.size(); ++b) {
+        for (size_t p = 0; p < m_layout[b].size(); ++p) {
+            const SParamDesc entry = m_layout[b][p];
+            if (!entry.IsPresent())
+                continue;
+            const int buffer = static_cast<int>(b);
+            const int param = static_cast<int>(p);
+            const int64_t lo = entry.m_min;
+            int64_t hi = entry.m_max;
+            if (m_format.m_paramName(param) == "Param_Pno_kEq")
+                hi = 3;
+            if (hi - lo > 1000)
+                continue;
+            const int step = SweepStep(hi - lo);
+            for (int64_t v = lo; v <= hi; v += step) {
+                SetParam(buffer, param, static_cast<int>(v));
+                observer(*this, buffer, param, static_cast<int>(v));
+            }
+            if (step > 1) {
+                SetParam(buffer, param, static_cast<int>(hi));
+                observer(*this, buffer, param, static_cast<int>(hi));
+            }
+            SetParam(buffer, param, entry.m_default);
+        }
+    }
+}
+
+}  // namespace Programs

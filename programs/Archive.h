@@ -1,0 +1,247 @@
+#pragma once
+// A stored program in memory: the bit-packed payload, the layout that places
+// every (buffer, parameter) pair in it, a copy of the format descriptor and
+// the program-file header.
+//
+// Payload bit p is bit 7 - p % 8 of byte p / 8. Bytes 0 and 1 belong to no
+// entry; bytes 2 and 3 hold the program version; each buffer follows its
+// length byte. A field that does not lie wholly inside the payload (a short
+// file) counts as absent, so no access ever leaves the payload.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "programs/FieldBits.h"
+#include "programs/ProgramHeader.h"
+
+namespace Programs {
+
+// Where and how one parameter is stored; m_bitPos -1 means absent.
+struct SParamDesc {
+    int32_t m_bitPos = -1;
+    int32_t m_width = 0;
+    int32_t m_signed = 0;
+    int32_t m_offset = 0;  // stored field = value + m_offset (modulo 2^32)
+    int32_t m_min = 0;
+    int32_t m_max = 0;
+    int32_t m_default = 0;
+
+    bool IsPresent() const { return m_bitPos >= 0; }
+    bool operator==(const SParamDesc&) const = default;
+};
+
+struct SProgramVersion {
+    uint16_t m_major = 0;
+    uint16_t m_minor = 0;
+
+    SProgramVersion() = default;
+    SProgramVersion(uint16_t major, uint16_t minor) : m_major(major), m_minor(minor) {}
+    // The big-endian payload word: major * 100 + minor % 100, modulo 65536.
+    static SProgramVersion Decode(uint16_t word);
+    uint16_t Encode() const;
+    bool operator==(const SProgramVersion&) const = default;
+};
+
+// "format: 3, rev: 13"
+std::string FormatRevisionText(const SProgramVersion& version);
+
+class CArchive;
+
+struct ProgramFormatDescriptor {
+    int32_t m_neverSigned = 0;  // 1: every field reads zero-extended
+    SArchiveHeader m_headerTemplate;
+    SProgramVersion m_version;
+    std::function<std::string(int)> m_bufferName;
+    std::function<std::string(int)> m_paramName;
+    std::function<void(CArchive&)> m_buildLayout;
+};
+
+using ParamTable = std::vector<SParamDesc>;
+
+class CArchive {
+public:
+    // Buffer and parameter numbers above this are never stored.
+    static constexpr int kMaxNumber = 10000;
+    // File images and payloads read from a file are cut at this many bytes.
+    static constexpr int kMaxFileBytes = 10000;
+
+    using Observer = std::function<void(CArchive&, int buffer, int param, int value)>;
+
+    CArchive();
+    // Builds the layout, sizes the payload, writes length bytes, defaults and
+    // version. Throws std::bad_function_call without a layout builder.
+    explicit CArchive(const ProgramFormatDescriptor& format);
+    CArchive(CArchive&&) noexcept = default;
+    CArchive& operator=(CArchive&&) noexcept = default;
+    CArchive(const CArchive&) = default;
+    CArchive& operator=(const CArchive&) = default;
+
+    // For layout builders: grow on demand; numbers above kMaxNumber (or
+    // negative) give a scratch table or entry that is never kept.
+    ParamTable& GetBufferTable(int buffer);
+    const ParamTable& GetBufferTable(int buffer) const;
+    static SParamDesc& GetParamEntry(ParamTable& table, int param);
+    static const SParamDesc& GetParamEntry(const ParamTable& table, int param);
+    int GetBufferCount() const { return static_cast<int>(m_layout.size()); }
+
+    // Reads throw int 1 for an absent parameter; writes answer false.
+    int GetParam(int buffer, int param) const;
+    int GetParamSigned(int buffer, int param) const;
+    int GetParamUnsigned(int buffer, int param) const;
+    bool SetParam(int buffer, int param, int value);
+    bool SetRawParam(int buffer, int param, int value);
+    bool SetRawParam(int buffer, int param, unsigned value);
+    void ResetToDefaults();
+
+    SProgramVersion GetVersion() const;
+    void SetVersion(const SProgramVersion& version);
+    const ProgramFormatDescriptor& GetFormat() const { return m_format; }
+    int GetPayloadSize() const;
+    static SParamDesc FirstEntry(const ParamTable& table);
+    static SParamDesc LastEntry(const ParamTable& table);
+    void WriteLengthBytes();
+    void SweepParams(Observer observer);
+
+    // Program files (ArchiveFile.cpp): 0 read, 1 cannot open, 2 bad checksum,
+    // unknown container version or incomplete header.
+    int ReadFile(const std::string& path);
+    bool IsCrcValid() const;
+    void UpdateCrc();
+    // Writes a temporary file beside the target and renames it over the
+    // target; on failure the target is left as it was.
+    bool WriteFile(const std::string& path);
+    SArchiveHeader& GetHeader() { return m_header; }
+    const SArchiveHeader& GetHeader() const { return m_header; }
+    // Copies every field but the magic.
+    void SetHeader(const SArchiveHeader& header);
+
+    const std::vector<uint8_t>& GetPayload() const { return m_payload; }
+    std::vector<uint8_t>& GetPayload() { return m_payload; }
+    const std::vector<uint8_t>& GetFileImage() const { return m_fileImage; }
+
+private:
+    enum class ESign { Entry, Signed, Unsigned };
+
+    int ReadField(int buffer, int param, ESign sign) const;
+    SParamDesc& FindWritable(int buffer, int param);
+    SParamDesc& FindWritableSlow(int buffer, int param);
+    static const ParamTable& EmptyTable();
+    static const SParamDesc& AbsentEntry();
+    bool WriteField(const SParamDesc& entry, int64_t value, uint32_t stored);
+    bool FitsPayload(const SParamDesc& entry) const;
+    void SealTrailer();
+
+    std::vector<ParamTable> m_layout;
+    std::vector<uint8_t> m_payload;
+    std::vector<uint8_t> m_fileImage;
+    ProgramFormatDescriptor m_format;
+    SArchiveHeader m_header;
+};
+
+// Parameter access is inline: it is the converters' inner loop.
+
+inline const ParamTable& CArchive::GetBufferTable(int buffer) const
+{
+    if (buffer < 0 || static_cast<size_t>(buffer) >= m_layout.size())
+        return EmptyTable();
+    return m_layout[static_cast<size_t>(buffer)];
+}
+
+inline const SParamDesc& CArchive::GetParamEntry(const ParamTable& table, int param)
+{
+    if (param < 0 || static_cast<size_t>(param) >= table.size())
+        return AbsentEntry();
+    return table[static_cast<size_t>(param)];
+}
+
+inline bool CArchive::FitsPayload(const SParamDesc& entry) const
+{
+    return entry.m_bitPos >= 0 && entry.m_width >= 0 &&
+           uint64_t(entry.m_bitPos) + uint64_t(entry.m_width) <= uint64_t(m_payload.size()) * 8;
+}
+
+inline int CArchive::ReadField(int buffer, int param, ESign sign) const
+{
+    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
+    const auto pos = static_cast<uint32_t>(entry.m_bitPos);
+    const auto width = static_cast<uint32_t>(entry.m_width);
+    uint32_t field;
+    if (FieldBits::HasWindow(m_payload.size(), pos, width))
+        field = FieldBits::ReadWindow(m_payload.data(), pos, width);
+    else if (FitsPayload(entry))
+        field = FieldBits::Read(m_payload, pos, width);
+    else
+        throw 1;
+    const bool extend = sign == ESign::Signed ||
+                        (sign == ESign::Entry && entry.m_signed != 0 && m_format.m_neverSigned != 1);
+    // Fields of 32 bits and more read their low 32 bits, where extension changes nothing.
+    const uint32_t raw = extend ? static_cast<uint32_t>(FieldBits::SignExtend(field, width)) : field;
+    return static_cast<int>(raw - static_cast<uint32_t>(entry.m_offset));
+}
+
+inline int CArchive::GetParam(int buffer, int param) const
+{
+    return ReadField(buffer, param, ESign::Entry);
+}
+
+inline int CArchive::GetParamSigned(int buffer, int param) const
+{
+    return ReadField(buffer, param, ESign::Signed);
+}
+
+inline int CArchive::GetParamUnsigned(int buffer, int param) const
+{
+    return ReadField(buffer, param, ESign::Unsigned);
+}
+
+// A pair inside the tables is found without growing them; any other goes
+// through the growing lookup like a layout builder's, is entered as absent
+// and then refused.
+inline SParamDesc& CArchive::FindWritable(int buffer, int param)
+{
+    if (buffer >= 0 && static_cast<size_t>(buffer) < m_layout.size()) {
+        ParamTable& table = m_layout[static_cast<size_t>(buffer)];
+        if (param >= 0 && static_cast<size_t>(param) < table.size())
+            return table[static_cast<size_t>(param)];
+    }
+    return FindWritableSlow(buffer, param);
+}
+
+inline bool CArchive::WriteField(const SParamDesc& entry, int64_t value, uint32_t stored)
+{
+    if (value < entry.m_min || value > entry.m_max)
+        return false;
+    const auto pos = static_cast<uint32_t>(entry.m_bitPos);
+    const auto width = static_cast<uint32_t>(entry.m_width);
+    if (FieldBits::HasWindow(m_payload.size(), pos, width))
+        FieldBits::WriteWindow(m_payload.data(), pos, width, stored);
+    else if (FitsPayload(entry))
+        FieldBits::Write(m_payload, pos, width, stored);
+    else
+        return false;
+    return true;
+}
+
+inline bool CArchive::SetParam(int buffer, int param, int value)
+{
+    const SParamDesc& entry = FindWritable(buffer, param);
+    return WriteField(entry, value, static_cast<uint32_t>(value) + static_cast<uint32_t>(entry.m_offset));
+}
+
+inline bool CArchive::SetRawParam(int buffer, int param, int value)
+{
+    return WriteField(FindWritable(buffer, param), value, static_cast<uint32_t>(value));
+}
+
+inline bool CArchive::SetRawParam(int buffer, int param, unsigned value)
+{
+    return WriteField(FindWritable(buffer, param), static_cast<int64_t>(value), value);
+}
+
+// The program version in payload bytes 2 and 3 of a file, without loading
+// it; false only when the file cannot be opened (a short file gives 0.0).
+bool ReadProgramFileVersion(const std::string& path, SProgramVersion& out);
+
+}  // namespace Programs

@@ -1,0 +1,121 @@
+#pragma once
+// The Merko 6 program layout: eleven sections in a 185-byte payload.
+
+#include <string>
+
+#include "programs/Archive.h"
+#include "programs/LayoutTable.h"
+
+namespace Programs::merko6 {
+
+enum EBuffer : int {
+    MultiCom = 0,
+    PnoCom = 1,
+    PnoA = 2,
+    PnoB = 3,
+    PnoFxA = 4,
+    PnoFxB = 5,
+    SynCom = 6,
+    SynA = 7,
+    SynB = 8,
+    SynFxA = 9,
+    SynFxB = 10,
+};
+
+// Numbered in ascending byte order of the names.
+enum EParam : int {
+    Edt_Com_kEffectsCmpGlobal = 0,
+    Edt_Com_kEffectsDlyGlobal = 1,
+    Edt_Com_kEffectsEqGlobal = 2,
+    Edt_Com_kEffectsRvbChorale = 3,
+    Edt_Com_kEffectsRvbColor = 4,
+    Edt_Com_kEffectsRvbEnable = 5,
+    Edt_Com_kEffectsRvbPerLayer = 6,
+    Edt_Com_kEffectsRvbPreDelay = 7,
+    Edt_Com_kEffectsRvbType = 8,
+    Edt_Com_kFxEnable = 9,
+    Edt_Com_kFxSectionFocus_private = 10,
+    Edt_Com_kSplitEnable = 11,
+    Edt_Com_kSplitPosition = 12,
+    Edt_Com_kSplitWidth = 13,
+    Edt_Com_kTransposeEnable = 14,
+    Edt_Com_kTransposeValue = 15,
+    Edt_Effects_kAmpAltTone = 16,
+    Edt_Effects_kAmpDrive = 17,
+    Edt_Effects_kAmpEnable = 18,
+    Edt_Effects_kAmpType = 19,
+    Edt_Effects_kCmpAmt = 20,
+    Edt_Effects_kCmpEnable = 21,
+    Edt_Effects_kDlyEnable = 22,
+    Edt_Effects_kDlyFeedback = 23,
+    Edt_Effects_kDlyFlam = 24,
+    Edt_Effects_kDlyFltType = 25,
+    Edt_Effects_kDlyMix = 26,
+    Edt_Effects_kDlyPingPong = 27,
+    Edt_Effects_kDlyRate = 28,
+    Edt_Effects_kEqBass = 29,
+    Edt_Effects_kEqEnable = 30,
+    Edt_Effects_kEqMid = 31,
+    Edt_Effects_kEqMidFreq = 32,
+    Edt_Effects_kEqTreble = 33,
+    Edt_Effects_kFx1Amt = 34,
+    Edt_Effects_kFx1Enable = 35,
+    Edt_Effects_kFx1PedalEnable = 36,
+    Edt_Effects_kFx1Rate = 37,
+    Edt_Effects_kFx1Type = 38,
+    Edt_Effects_kFx2Amt = 39,
+    Edt_Effects_kFx2Enable = 40,
+    Edt_Effects_kFx2Mono = 41,
+    Edt_Effects_kFx2Rate = 42,
+    Edt_Effects_kFx2Type = 43,
+    Edt_Effects_kRvbAmt = 44,
+    Edt_PnoCom_kEffectsSectionModePno_private = 45,
+    Edt_PnoCom_kLayerEnable_private = 46,
+    Edt_PnoCom_kLayerFocus_private = 47,
+    Edt_Pno_kAcoustic = 48,
+    Edt_Pno_kBank = 49,
+    Edt_Pno_kDynComp = 50,
+    Edt_Pno_kEntry = 51,
+    Edt_Pno_kEq = 52,
+    Edt_Pno_kKbdTouch = 53,
+    Edt_Pno_kKbdZone = 54,
+    Edt_Pno_kLayerLevel = 55,
+    Edt_Pno_kNameHash_Private = 56,
+    Edt_Pno_kOctaveShift = 57,
+    Edt_Pno_kPedalNoise = 58,
+    Edt_Pno_kSustainPedalEnable = 59,
+    Edt_Pno_kUnison = 60,
+    Edt_Pno_kVariation = 61,
+    Edt_Pno_kVolumePedalEnable = 62,
+    Edt_SynCom_kEffectsSectionModeSyn_private = 63,
+    Edt_SynCom_kLayerEnable_private = 64,
+    Edt_SynCom_kLayerFocus_private = 65,
+    Edt_Syn_kAmpEnvAtk = 66,
+    Edt_Syn_kAmpEnvDecay = 67,
+    Edt_Syn_kAmpEnvRelease = 68,
+    Edt_Syn_kDynamics = 69,
+    Edt_Syn_kGlideRate = 70,
+    Edt_Syn_kKbdZone = 71,
+    Edt_Syn_kLayerLevel = 72,
+    Edt_Syn_kOctaveShift = 73,
+    Edt_Syn_kOscUnison = 74,
+    Edt_Syn_kSmpId = 75,
+    Edt_Syn_kSmpNameHash_Private = 76,
+    Edt_Syn_kSustainPedalEnable = 77,
+    Edt_Syn_kVibAmt = 78,
+    Edt_Syn_kVibDly = 79,
+    Edt_Syn_kVibDly_obsolete = 80,
+    Edt_Syn_kVibMode = 81,
+    Edt_Syn_kVibRate = 82,
+    Edt_Syn_kVibratoButtonEnable = 83,
+    Edt_Syn_kVoiceMode = 84,
+    Edt_Syn_kVolumePedalEnable = 85,
+    XXX_Reserved = 86,
+};
+
+std::string GetBufferName(int buffer);
+std::string GetParamName(int param);
+void BuildLayout(CArchive& archive);
+const SLayoutTables& GetLayoutTables();
+
+}  // namespace Programs::merko6

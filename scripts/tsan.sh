@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A small ThreadSanitizer build of the test binaries whose code runs on several threads
+# (the worker pool, the stroke renderer, the real-time hand-off primitives, the codec's
+# concurrent encodes), then runs them. Binaries whose folder has no tests yet are skipped.
+#
+#   scripts/tsan.sh [build-dir]      (default build-tsan; uses ccache when installed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-tsan}
+jobs=${VASK_JOBS:-3}
+
+# "target|gtest filter": the whole binary unless a filter keeps it to its threaded cases.
+binaries=(
+  "tumo_tests|*"
+  "kivo_thread_tests|*"
+  "audio_tests|*"
+  "kivo_codec_tests|*Thread*"
+)
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=OFF -DVASK_TESTS=ON \
+  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=thread" -DCMAKE_C_FLAGS="-O1 -g -fsanitize=thread" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" "${launcher[@]}" >/dev/null
+
+known=$(cmake --build "$dir" --target help)
+targets=()
+for entry in "${binaries[@]}"; do
+  t=${entry%%|*}
+  grep -q "^$t:" <<<"$known" && targets+=("$t")
+done
+cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+failed=0
+for entry in "${binaries[@]}"; do
+  t=${entry%%|*}
+  filter=${entry#*|}
+  exe=$(find "$dir" -type f -name "$t" -perm -u+x | head -n 1)
+  [ -n "$exe" ] || continue
+  echo "== $t ($filter)"
+  "$exe" --gtest_filter="$filter" --gtest_brief=1 || failed=1
+done
+exit $failed

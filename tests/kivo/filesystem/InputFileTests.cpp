@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "kivo/filesystem/InputFile.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Kivo::FileSystem;
+
+namespace {
+
+wxString Path(const std::filesystem::path& p)
+{
+    return wxString::FromUTF8(p.string());
+}
+
+TEST(InputFile, ChecksAndReadsRegularFilesWithinTheBound)
+{
+    VaskTest::CScratchDir dir;
+    VaskTest::WriteBytes(dir / "a.bin", {1, 2, 3, 4, 5});
+    VaskTest::WriteBytes(dir / "empty.bin", {});
+    struct {
+        const char* name;
+        uint64_t bound;
+        EInputFile result;
+        const char* text;
+    } cases[] = {
+        {"a.bin", 5, EInputFile::kOk, ""},
+        {"a.bin", 4, EInputFile::kTooLarge, "File too large: 5 bytes (at most 4)"},
+        {"empty.bin", 0, EInputFile::kOk, ""},
+        {"missing.bin", 100, EInputFile::kMissing, "No such file"},
+    };
+    for (const auto& c : cases) {
+        const SInputFile check = CheckInputFile(Path(dir / c.name), c.bound);
+        EXPECT_EQ(check.result, c.result) << c.name;
+        EXPECT_EQ(DescribeInputFile(check, c.bound), c.text) << c.name;
+        std::vector<uint8_t> bytes{9};
+        wxString error;
+        EXPECT_EQ(ReadInputFile(Path(dir / c.name), c.bound, bytes, error), c.result == EInputFile::kOk) << c.name;
+        EXPECT_EQ(error, c.text) << c.name;
+        EXPECT_EQ(bytes.size(), c.result == EInputFile::kOk ? check.size : 0u) << c.name;
+    }
+    std::vector<uint8_t> bytes;
+    wxString error;
+    ASSERT_TRUE(ReadInputFile(Path(dir / "a.bin"), 5, bytes, error));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+}
+
+TEST(InputFile, HostileInputsAreRefusedBeforeOpening)
+{
+    VaskTest::CHostileFiles files({'R', 'I', 'F', 'F'}, {}, ".bin");
+    const uint64_t bound = uint64_t(1) << 31;
+    const std::map<std::string, std::string> expected = {
+        {"directory", "Not a regular file"},
+        {"fifo without writer", "Not a regular file"},
+        {"sparse 4 GiB", "File too large: 4294967296 bytes (at most 2147483648)"},
+        {"sparse 3 GiB", "File too large: 3221225472 bytes (at most 2147483648)"},
+    };
+    for (const auto& f : files.All()) {
+        VaskTest::CLargestAllocation largest;
+        std::vector<uint8_t> bytes;
+        wxString error;
+        EXPECT_FALSE(ReadInputFile(Path(f.path), bound, bytes, error)) << f.name;
+        EXPECT_EQ(error, expected.at(f.name)) << f.name;
+        EXPECT_LT(largest.Bytes(), 1 << 20) << f.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Runs vask-tool as a user does and captures what it prints.
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace ToolTest {
+
+struct SRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+inline std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A hang would show as exit code 124 (the guard of coreutils' timeout); an allocation
+// above 64 MiB makes the sanitizer build stop with its own report.
+inline SRun Tool(const std::string& args)
+{
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 timeout 20 " +
+                                Quote(VASK_TOOL) + " " + args + " 2>&1";
+    SRun run;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return run;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        run.output += buf;
+    const int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace ToolTest
