@@ -117,6 +117,36 @@ bool Utf8ToWindows1252(std::string_view text, std::string& out)
     return true;
 }
 
+std::string WideToWindows1252Replacing(std::wstring_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+                ++i;  // the pair's second half belongs to the same character
+        }
+        char b;
+        result.push_back(ToByte(c, b) ? b : '?');
+    }
+    return result;
+}
+
+std::wstring Windows1252ToWide(std::string_view bytes)
+{
+    std::wstring result;
+    result.reserve(bytes.size());
+    for (char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        char32_t c = b;
+        if (b >= 0x80 && b < 0xA0)
+            c = kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : 0xFFFD;
+        result.push_back(static_cast<wchar_t>(c));
+    }
+    return result;
+}
+
 uint32_t HashName(std::wstring_view name)
 {
     std::string bytes;

@@ -24,6 +24,12 @@ bool WideToWindows1252(std::wstring_view text, std::string& out);
 // The same from UTF-8; malformed UTF-8 also gives false.
 bool Utf8ToWindows1252(std::string_view text, std::string& out);
 
+// The same conversion, putting "?" for every character without a Windows-1252 form
+// (a surrogate pair counts as one character).
+std::string WideToWindows1252Replacing(std::wstring_view text);
+// Windows-1252 bytes to wide text; the five unassigned bytes become U+FFFD.
+std::wstring Windows1252ToWide(std::string_view bytes);
+
 // Hash of a name given as wide text; a name that Windows-1252 cannot represent is
 // hashed as the empty text.
 uint32_t HashName(std::wstring_view name);

@@ -117,10 +117,10 @@ int32_t ReadVSPVersion(Stream::IInput& stream, int32_t* version)
     SSecondBlock second;
     if (const int32_t r = CheckBlocks(stream, head, second); r != kResultOk)
         return r;
-    uint16_t major = 0;
-    if (!Tumo::MajorVersionOfCode(Tumo::BcdToDecimal(head.typeWord), &major))
+    uint32_t major = 0;
+    if (!Tumo::VersionCodeToIndex(Tumo::BcdToDecimal(head.typeWord), &major))
         return kResultUnsupportedVersion;
-    *version = major * 100 + second.minor * 10;
+    *version = static_cast<int32_t>(major) * 100 + second.minor * 10;
     return kResultOk;
 }
 

@@ -137,12 +137,12 @@ TEST(Bcd, DigitsAndMajorVersions)
     const struct {
         int number;
         bool ok;
-        uint16_t major;
+        uint32_t major;
     } cases[] = {{440, true, 4}, {450, true, 5}, {464, true, 6}, {430, false, 0xFFFF},
                  {0, false, 0xFFFF}, {460, false, 0xFFFF}};
     for (const auto& c : cases) {
-        uint16_t major = 1;
-        EXPECT_EQ(c.ok, MajorVersionOfCode(c.number, &major)) << c.number;
+        uint32_t major = 1;
+        EXPECT_EQ(c.ok, VersionCodeToIndex(c.number, &major)) << c.number;
         EXPECT_EQ(c.major, major) << c.number;
     }
 }

@@ -71,3 +71,29 @@ TEST(NameHash, HashNameUsesCodePageAndEmptyForUnrepresentable)
 }
 
 }  // namespace
+
+TEST(Windows1252, ReplacingFormAndReverse)
+{
+    const struct {
+        std::wstring wide;
+        std::string bytes;
+    } cases[] = {
+        {L"Grand Piano", "Grand Piano"},
+        {L"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
+        {L"\u0416ar", "?ar"},         // Cyrillic: no Windows-1252 form
+        {L"a\U0001F3B9b", "a?b"},     // outside the BMP: one character, one "?"
+        {L"\u201cq\u201d", "\x93q\x94"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.bytes, Tumo::WideToWindows1252Replacing(c.wide));
+        std::string strict;
+        EXPECT_EQ(c.bytes.find('?') == std::string::npos, Tumo::WideToWindows1252(c.wide, strict));
+    }
+    // Every assigned byte goes to wide text and back unchanged.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+            all.push_back(static_cast<char>(b));
+    EXPECT_EQ(all, Tumo::WideToWindows1252Replacing(Tumo::Windows1252ToWide(all)));
+    EXPECT_EQ(std::wstring(L"\u20ac\ufffd"), Tumo::Windows1252ToWide("\x80\x81"));
+}

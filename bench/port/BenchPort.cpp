@@ -1,0 +1,153 @@
+// Writing and receiving a frame with a 49110-byte body (the largest download block over a
+// 0xC000 buffer) and an 18-byte control frame, side by side with zlib's crc32 over the
+// same bytes in the same run. Write + receive is two CRC-16 passes and two copies.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <zlib.h>
+
+#include "tumo/BoundedReader.h"
+#include "tumo/port/PortUSBBase.h"
+#include "tumo/protocol/Ctrl.h"
+#include "tumo/protocol/MsgTemplates.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr uint32_t kBody = 49110;
+
+// A block of bulk data, written and read as one run of bytes.
+class CBlock final : public Tumo::Protocol::TMsg<1> {
+public:
+    using TMsg::TMsg;
+    const uint8_t* m_data = nullptr;
+    uint8_t* m_out = nullptr;
+
+protected:
+    void WriteBody(Tumo::CBitStreamO& s, bool) const override { Tumo::WriteBytes(s, m_data, kBody); }
+    void ReadBody(Tumo::CBoundedReader& r) override { r.ReadBytes(m_out, kBody); }
+};
+
+class CBulk : public Tumo::Port::CProtocolBase {
+public:
+    explicit CBulk(Tumo::Port::CPortBase* port) : CProtocolBase(port, 0) {}
+    void Receive(Tumo::CBitStreamI& s, const Tumo::Port::SMsgHeader&) override
+    {
+        CBlock block(*this);
+        block.m_out = m_sink.data();
+        if (block.Read(s) != 0)
+            ++m_received;
+    }
+    int32_t GetProtocolId() const override { return 12; }
+    std::vector<uint8_t> m_sink = std::vector<uint8_t>(kBody);
+    long m_received = 0;
+};
+
+class CCtrl : public Tumo::Protocol::Ctrl::CCtrlBase {
+public:
+    using CCtrlBase::CCtrlBase;
+    void OnReqSetSerial(const Tumo::Protocol::Ctrl::CReqSetSerial&) override {}
+    void OnQryVersionSpec(const Tumo::Protocol::Ctrl::CQryVersionSpec&) override {}
+    void OnReqBoot(const Tumo::Protocol::Ctrl::CReqBoot&) override {}
+    void OnReqReboot(const Tumo::Protocol::Ctrl::CReqReboot&) override {}
+    void OnQryProtocol(const Tumo::Protocol::Ctrl::CQryProtocol&) override { ++m_received; }
+    void OnQryVersion(const Tumo::Protocol::Ctrl::CQryVersion&) override {}
+    void OnAckSetSerial(const Tumo::Protocol::Ctrl::CAckSetSerial&) override {}
+    void OnRpyVersionSpec(const Tumo::Protocol::Ctrl::CRpyVersionSpec&) override {}
+    void OnRpyProtocol(const Tumo::Protocol::Ctrl::CRpyProtocol&) override {}
+    void OnRpyVersion(const Tumo::Protocol::Ctrl::CRpyVersion&) override {}
+    long m_received = 0;
+};
+
+// Sending hands the frame straight back to Receive, as a loop-back link would.
+class CLoopPort : public Tumo::Port::CPortUSBBase {
+public:
+    int32_t SendSync(Tumo::Port::CProtocolBase& p, Tumo::CBitStreamO& s) override { return Send(p, s); }
+    int32_t Send(Tumo::Port::CProtocolBase&, Tumo::CBitStreamO& s) override
+    {
+        Tumo::CBitStreamI in(s.GetData(), s.GetPosition());
+        return Receive(in);
+    }
+    std::string GetPortErrorText(const Tumo::Port::SPortError&) const override { return {}; }
+};
+
+template <class F>
+double Best(F f, int reps)
+{
+    double best = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main()
+{
+    std::vector<uint8_t> data(kBody);
+    uint32_t x = 1;
+    for (auto& b : data) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    std::vector<uint8_t> buffer(0xC000);
+    CLoopPort port;
+    CBulk bulk(&port);
+    CCtrl ctrl(&port);
+    port.RegisterProtocol(bulk);
+    port.RegisterProtocol(ctrl);
+
+    const int frames = 200;
+    const double ours = Best(
+        [&] {
+            for (int i = 0; i < frames; ++i) {
+                Tumo::CBitStreamO s(buffer.data(), 8 * static_cast<uint32_t>(buffer.size()));
+                CBlock block(bulk);
+                block.m_data = data.data();
+                block.Write(s);
+                bulk.Send(s);
+            }
+        },
+        5);
+    const uint32_t frameBytes = kBody + 18;
+    uLong crc = 0;
+    const double zlib = Best(
+        [&] {
+            for (int i = 0; i < frames; ++i)
+                crc = crc32_z(crc32(0, nullptr, 0), buffer.data(), frameBytes);
+        },
+        5);
+    const double mb = double(frameBytes) * frames / 1e6;
+    std::printf("frame %u bytes write+receive: %.0f MB/s; zlib crc32: %.0f MB/s; time ours/zlib %.2f "
+                "(throughput %.2fx zlib's, aim >= 0.25x)%s\n",
+                frameBytes, mb / ours, mb / zlib, ours / zlib, zlib / ours,
+                bulk.m_received == 5L * frames ? "" : " (LOST FRAMES)");
+
+    const int small = 200000;
+    const double smallTime = Best(
+        [&] {
+            for (int i = 0; i < small; ++i) {
+                uint8_t frame[32];
+                Tumo::CBitStreamO s(frame, 8 * sizeof frame);
+                Tumo::Protocol::Ctrl::CQryProtocol query(ctrl);
+                query.Write(s);
+                ctrl.Send(s);
+            }
+        },
+        3);
+    const double smallZlib = Best(
+        [&] {
+            for (int i = 0; i < small; ++i)
+                crc = crc32_z(crc, buffer.data(), 18);
+        },
+        3);
+    std::printf("control frame 18 bytes write+receive: %.2f M frames/s; zlib crc32 over 18 bytes: %.2f M/s%s\n",
+                small / smallTime / 1e6, small / smallZlib / 1e6, crc == 1 ? " " : "");
+    return 0;
+}
