@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +25,17 @@
 #include "tests/tools/ToolRun.h"
 
 namespace {
+
+// Media paths are stored relative to the working folder, which the program sets to the
+// project's own folder while it writes; the tool resolves them against that folder too.
+int WriteInItsFolder(const std::string& projectPath, Project::CProject& project)
+{
+    const wxString cwd = wxGetCwd();
+    wxSetWorkingDirectory(wxString::FromUTF8(std::filesystem::path(projectPath).parent_path().string()));
+    const int rc = Project::WriteProjectFile(wxString::FromUTF8(projectPath), project);
+    wxSetWorkingDirectory(cwd);
+    return rc;
+}
 
 using namespace ToolTest;
 
@@ -98,7 +110,7 @@ TEST(CodecGenerate, EveryVersionDecodesToTheRenderedStrokes)
         key += 6;
     }
     const std::string projectPath = (dir / "Warm_Bright_Soft 1.25.vsmpproj").string();
-    ASSERT_EQ(Project::WriteProjectFile(wxString::FromUTF8(projectPath), project), 0);
+    ASSERT_EQ(WriteInItsFolder(projectPath, project), 0);
 
     // The encoder's input, rendered here from the same project.
     std::map<int, SExpected> expected;
@@ -177,7 +189,7 @@ TEST(CodecGenerate, RefusalsAndFailures)
                                    Project::ESearch::kUp, true),
               0);
     const std::string projectPath = (dir / "Gone.vsmpproj").string();
-    ASSERT_EQ(Project::WriteProjectFile(wxString::FromUTF8(projectPath), project), 0);
+    ASSERT_EQ(WriteInItsFolder(projectPath, project), 0);
     std::filesystem::remove(wav);
     const SRun run = Tool("codec generate " + Quote(projectPath));
     EXPECT_EQ(run.exitCode, 1);

@@ -16,6 +16,7 @@
 #include "project/ProjectFile.h"
 #include "project/SyncScope.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
 
@@ -151,14 +152,13 @@ int Import(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool import %s\n", kUsage);
         return 2;
     }
+    wxFileName projectName(r.project);
+    projectName.MakeAbsolute();
+    r.project = projectName.GetFullPath();
+    const VaskTool::CProjectFolder folder(std::string(r.project.utf8_str()));
     Project::CProject project;
-    if (wxFileName::FileExists(r.project)) {
-        const int rc = Project::ReadProjectFile(r.project, project);
-        if (rc != Project::kFileOk) {
-            std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
-            return 1;
-        }
-    }
+    if (wxFileName::FileExists(r.project) && !folder.Read(project))
+        return 1;
     CStderrPrompt prompt;
     CStderrProgress progress;
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
@@ -180,12 +180,7 @@ int Import(const VaskTool::Args& args)
         for (auto s = (**z).StrokeBegin(); s != (**z).StrokeEnd(); ++s)
             if ((**s).GetId() > before)
                 PrintStroke((**z).GetInt(Project::kZoneRootKey), **s);
-    const int rc = Project::WriteProjectFile(r.project, project);
-    if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
-        return 1;
-    }
-    return 0;
+    return folder.Write(project) ? 0 : 1;
 }
 
 VaskTool::CRegister r("import", kUsage, Import);
