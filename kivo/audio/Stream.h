@@ -15,7 +15,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/audio/AudioBackend.h"
 #include "kivo/audio/RingBuffer.h"
-#include "kivo/audio/StreamSpec.h"
+#include "kivo/audio/StreamSettings.h"
 
 namespace Kivo::Audio {
 

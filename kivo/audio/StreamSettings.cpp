@@ -1,4 +1,4 @@
-#include "kivo/audio/StreamSpec.h"
+#include "kivo/audio/StreamSettings.h"
 
 #include <wx/confbase.h>
 
