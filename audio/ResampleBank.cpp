@@ -2,24 +2,11 @@
 
 #include <cmath>
 
+#include "audio/Bessel.h"
+
 namespace NAudio {
 
 namespace {
-
-// Modified Bessel function of the first kind, order 0, by its power series.
-double BesselI0(double x)
-{
-    double sum = 1.0;
-    double term = 1.0;
-    const double q = x * x / 4.0;
-    for (int k = 1; k < 200; ++k) {
-        term *= q / (double(k) * double(k));
-        sum += term;
-        if (term < sum * 1e-17)
-            break;
-    }
-    return sum;
-}
 
 struct SBanks {
     SResampleBank bank[3];

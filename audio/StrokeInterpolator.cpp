@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/AData.h"
+#include "audio/Bessel.h"
 
 namespace NAudio {
 
@@ -12,17 +13,6 @@ namespace {
 
 constexpr double kCutoff = 0.827748;  // of the source's Nyquist frequency
 constexpr double kKaiserBeta = 8.0;
-
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
 std::array<float, CStrokeInterpolator::kKernelSize> MakeKernel()
 {
     std::array<float, CStrokeInterpolator::kKernelSize> h{};

@@ -4,11 +4,16 @@
 # carries the coverage hooks that libraries compiled for fuzzing call, so programs that
 # link those libraries without libFuzzer still link.
 if(VASK_SANITIZE OR VASK_FUZZ)
-  add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(VASK_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch every source is an included file, where gcc takes a type of an anonymous
+  # namespace inside a named class for a header's mistake.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 if(VASK_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -254,6 +259,8 @@ function(vask_fuzz_target name)
     add_test(NAME ${name} COMMAND ${name} ${A_SEEDS})
     set_tests_properties(${name} PROPERTIES LABELS unit)
   endif()
+  # The replay driver tests whether the target defines a weak symbol: it stays its own file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()

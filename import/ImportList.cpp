@@ -14,12 +14,6 @@
 #include "src/framework/NoteNames.h"
 
 namespace {
-
-int32_t FirstFailure(int32_t sofar, int32_t code)
-{
-    return sofar != kImportSuccess ? sofar : code;
-}
-
 bool IsMode(const SImportSettings& s, EImportMode mode)
 {
     return s.m_mode == int32_t(mode);

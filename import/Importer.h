@@ -31,6 +31,12 @@ enum EImportResult : int32_t {
     kImportTooLarge = 11,
 };
 
+// The first non-zero of two result codes.
+inline int32_t FirstFailure(int32_t sofar, int32_t code)
+{
+    return sofar != kImportSuccess ? sofar : code;
+}
+
 class CImporter {
 public:
     // Kinds 0 and 1: the audio importer; 2: the section importer; others none.

@@ -24,12 +24,6 @@ int32_t OpenFailure(const wxString& path)
     return kImportFileAccess;
 }
 
-// The first non-zero of two result codes.
-int32_t FirstFailure(int32_t sofar, int32_t code)
-{
-    return sofar != kImportSuccess ? sofar : code;
-}
-
 int32_t ResultOfStatus(int32_t status)
 {
     switch (status) {

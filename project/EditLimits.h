@@ -11,4 +11,14 @@ inline bool InKeyboard(int key) { return key >= LowKey() && key <= HighKey(); }
 inline int MaxZoneSpan() { return CLimits::GetOrDefault().GetMaxZoneSpan(); }
 inline int MaxStrokesPerZone() { return CLimits::GetOrDefault().GetMaxStrokesPerZone(); }
 
+// Lower bound tested first, so lo wins when lo > hi.
+inline double Clamp(double v, double lo, double hi)
+{
+    if (v < lo)
+        return lo;
+    if (v > hi)
+        return hi;
+    return v;
+}
+
 }  // namespace Project

@@ -47,16 +47,6 @@ private:
 
 double Num(const CStroke& stroke, int id) { return stroke.GetNumber(id); }
 
-// Lower bound tested first, so lo wins when lo > hi.
-double Clamp(double v, double lo, double hi)
-{
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
-    return v;
-}
-
 bool IsNaN(const CParamValue& v) { return !v.IsText() && std::isnan(v.GetNumber()); }
 
 }  // namespace

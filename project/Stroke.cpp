@@ -1,6 +1,7 @@
 #include "project/Stroke.h"
 
 #include "project/FileReader.h"
+#include "project/EditLimits.h"
 #include "project/FileWriter.h"
 #include "project/ParamTables.h"
 
@@ -20,18 +21,6 @@ constexpr uint32_t kCommonRowsEnd = 31;  // m_fileID .. m_fadeOutEnable
 constexpr uint32_t kMapRowsBegin = 31;   // m_isEnabled ..
 constexpr uint32_t kMapRowsEnd = 41;     // .. m_attackLen; m_strokeWarnInfo is never stored
 constexpr int32_t kWrittenVersion = 54;
-
-double Clamp(double v, double lo, double hi)
-{
-    if (v < lo) {
-        return lo;
-    }
-    if (v > hi) {
-        return hi;
-    }
-    return v;
-}
-
 }  // namespace
 
 CStroke::CStroke() : CStroke(-1) {}

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "ImportFixtures.h"
 #include "import/AudioFile.h"
 #include "import/Importer.h"
 #include "import/ImporterAudio.h"
@@ -14,33 +15,6 @@
 #include "tests/support/TestAudio.h"
 
 namespace {
-
-class CRecordingPrompt : public Kivo::CNullUserPrompt {
-public:
-    struct SBox {
-        wxString text, title;
-        long style;
-    };
-    std::vector<SBox> boxes;
-    int MessageBox(const wxString& text, const wxString& title, long style) override
-    {
-        boxes.push_back({text, title, style});
-        return wxOK;
-    }
-};
-
-class CRecordingProgress : public IImportProgress {
-public:
-    std::vector<int32_t> percents;
-    std::vector<wxString> messages;
-    bool answer = true;
-    bool OnImportProgress(int32_t percent) override
-    {
-        percents.push_back(percent);
-        return answer;
-    }
-    void OnImportMessage(const wxString& text) override { messages.push_back(text); }
-};
 
 std::unique_ptr<CImporter> AudioImporter(const SImportSettings& settings)
 {
@@ -77,7 +51,7 @@ TEST(ImportSettings, DefaultsAssignAndSegment)
     EXPECT_EQ(s.m_progress, nullptr);
     EXPECT_EQ(int(EImportMode::kSplit), 6);
 
-    CRecordingProgress sink;
+    VaskTest::CRecordingProgress sink;
     SImportSettings source;
     source.m_startKey = 40;
     SImportSettings copy;
@@ -114,7 +88,7 @@ TEST(Importer, FactoryIdentitiesAndProgress)
     auto importer = CImporter::Create(0);
     EXPECT_TRUE(importer->ReportProgress(10));  // no sink
     importer->ReportMessage("nobody");
-    CRecordingProgress sink;
+    VaskTest::CRecordingProgress sink;
     SImportSettings settings;
     settings.m_startKey = 30;
     settings.Assign(settings, &sink);
@@ -123,7 +97,7 @@ TEST(Importer, FactoryIdentitiesAndProgress)
     EXPECT_TRUE(importer->ReportProgress(10));  // Init leaves the sink unset
     EXPECT_TRUE(sink.percents.empty());
     importer->SetProgress(settings.m_progress);
-    sink.answer = false;
+    sink.cancelAt = 1;  // the next call answers "cancelled"
     EXPECT_FALSE(importer->ReportProgress(55));
     importer->ReportMessage("Reading");
     EXPECT_EQ(sink.percents, std::vector<int32_t>{55});
@@ -199,7 +173,7 @@ TEST(Importer, ResultTexts)
 
 TEST(Importer, DetectImporterKind)
 {
-    CRecordingPrompt prompt;
+    VaskTest::CRecordingPrompt prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     VaskTest::CScratchDir dir;
     const SImportSettings s;
@@ -219,7 +193,7 @@ TEST(Importer, DetectImporterKind)
 
 namespace {
 
-class CScriptedEstimator : public IPitchEstimator {
+class CFixedEstimator : public IPitchEstimator {
 public:
     PitchEstimate answer;
     int calls = 0;
@@ -237,7 +211,7 @@ TEST(Importer, PitchSeamAndKeyRule)
 {
     CAudioFile none("/nonexistent.wav");
     EXPECT_EQ(GetPitchEstimator().EstimatePitchOfFile(none, 0, 0, 0).GetFrequency(), 0.0);
-    CScriptedEstimator scripted;
+    CFixedEstimator scripted;
     scripted.answer = {261.63, 0.9f};
     {
         Kivo::TScopedService<IPitchEstimator> installEstimator(scripted);

@@ -6,6 +6,9 @@
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
 
+// A named namespace of its own: the using-directives below stay in this file.
+namespace Merko5Tests {
+
 using namespace Programs;
 using namespace Programs::merko5;
 using namespace ProgramTest;
@@ -129,3 +132,5 @@ TEST(Merko5, SixDescriptorsAndTheirHeaderTemplates)
         EXPECT_TRUE(c.format->m_bufferName && c.format->m_paramName && c.format->m_buildLayout);
     }
 }
+
+}  // namespace Merko5Tests

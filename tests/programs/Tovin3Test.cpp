@@ -23,7 +23,7 @@ namespace {
 const ProgramFormatDescriptor* const kV3 = &t3::kProgramFormat;
 const ProgramFormatDescriptor* const kV2 = &t2::kProgramFormat;
 
-struct SWriteCase {
+struct STovinWriteCase {
     const ProgramFormatDescriptor* format;
     int buffer;
     int param;
@@ -39,7 +39,7 @@ struct SPlaceCase {
     int width;
 };
 
-std::string Describe(const ProgramFormatDescriptor* f, int buffer, int param)
+std::string DescribeTovin(const ProgramFormatDescriptor* f, int buffer, int param)
 {
     return (f == kV3 ? "current " : "earlier ") + f->m_bufferName(buffer) + "." + f->m_paramName(param);
 }
@@ -67,7 +67,7 @@ TEST(Tovin3, NewProgramBytes)
 
 namespace {
 
-const SWriteCase kWrites[] = {
+const STovinWriteCase kTovinWrites[] = {
     {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, -6, 0},
     {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, 6, 12},
     {kV3, t3::MultiCommon, t3::Param_Com_kTransposeValue, 7, -1},
@@ -184,7 +184,7 @@ TEST(Tovin3, NewProgramDefaults)
     const CArchive v3(*kV3), v2(*kV2);
     for (const SDefaultCase& c : kDefaults) {
         for (const int b : c.buffers) {
-            SCOPED_TRACE(Describe(c.format, b, c.param));
+            SCOPED_TRACE(DescribeTovin(c.format, b, c.param));
             EXPECT_EQ(c.value, (c.format == kV3 ? v3 : v2).GetParam(b, c.param));
         }
     }
@@ -196,8 +196,8 @@ TEST(Tovin3, NewProgramDefaults)
 
 TEST(Tovin3, WritesStoreValuePlusOffsetOrAreRefused)
 {
-    for (const SWriteCase& c : kWrites) {
-        SCOPED_TRACE(Describe(c.format, c.buffer, c.param) + " = " + std::to_string(c.value));
+    for (const STovinWriteCase& c : kTovinWrites) {
+        SCOPED_TRACE(DescribeTovin(c.format, c.buffer, c.param) + " = " + std::to_string(c.value));
         CArchive a(*c.format);
         const std::vector<uint8_t> before = a.GetPayload();
         const SParamDesc& e = CArchive::GetParamEntry(a.GetBufferTable(c.buffer), c.param);
@@ -226,7 +226,7 @@ TEST(Tovin3, StoredFieldsReadUnsignedMinusOffset)
         {kV2, t2::PianoA, t2::Param_Pno_kNameHash_Private, 0xFFFFFFFFu, INT32_MIN},
     };
     for (const SReadCase& c : cases) {
-        SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
+        SCOPED_TRACE(DescribeTovin(c.format, c.buffer, c.param));
         CheckStoredRead(c);
     }
 }
@@ -254,7 +254,7 @@ TEST(Tovin3, PlacementsAndAbsentPairs)
         {kV2, t2::PresetIIB, t2::Param_Preset_kDb1, 3488, 4},
     };
     for (const SPlaceCase& c : places) {
-        SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
+        SCOPED_TRACE(DescribeTovin(c.format, c.buffer, c.param));
         const CArchive a(*c.format);
         const SParamDesc& e = CArchive::GetParamEntry(a.GetBufferTable(c.buffer), c.param);
         EXPECT_EQ(c.bit, e.m_bitPos);
@@ -269,7 +269,7 @@ TEST(Tovin3, PlacementsAndAbsentPairs)
         {kV3, t3::PianoA, 272, 0, 0},
     };
     for (const SPlaceCase& c : absent) {
-        SCOPED_TRACE(Describe(c.format, c.buffer, c.param));
+        SCOPED_TRACE(DescribeTovin(c.format, c.buffer, c.param));
         CheckAbsentPair(*c.format, c.buffer, c.param);
     }
     EXPECT_EQ("Unknown_Parameter", t3::GetParamName(272));

@@ -6,6 +6,9 @@
 #include "programs/Descriptors.h"
 #include "programs/Tovin4.h"
 
+// A named namespace of its own: the using-directives below stay in this file.
+namespace Tovin4Tests {
+
 using namespace Programs;
 using namespace Programs::tovin4;
 using namespace ProgramTest;
@@ -165,3 +168,5 @@ TEST(Tovin4, SweepVisitsEveryNarrowEntryAndRestoresTheDefaults)
     EXPECT_EQ(0, wrong);
     EXPECT_EQ(fresh, a.GetPayload());
 }
+
+}  // namespace Tovin4Tests

@@ -6,16 +6,14 @@
 #include <algorithm>
 #include <random>
 
+#include "CodecTestUtil.h"
 #include "kivo/codec/BlockCoder.h"
 #include "kivo/codec/UzoStream.h"
 
-using namespace Kivo::Codec;
+using namespace CodecTest;
 using namespace Kivo::Codec::VR1;
 
 namespace {
-const CodecVersion kF2{2, 0, 1, 0};
-const CodecVersion kF3{3, 0, 2, 12};
-const CodecVersion kF4{4, 0, 2, 5};
 
 std::vector<uint8_t> Bytes(DUzoStreamMemory& s)
 {

@@ -15,6 +15,18 @@ namespace CodecTest {
 
 using namespace Kivo::Codec;
 
+// The codec versions the tests encode with, one per format.
+inline const CodecVersion kF1{1, 0, 1, 0};
+inline const CodecVersion kF2{2, 0, 1, 0};
+inline const CodecVersion kF3{3, 0, 2, 12};
+inline const CodecVersion kF4{4, 0, 2, 5};
+
+// The big-endian 32-bit word at a byte offset.
+inline uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
 struct SStrokeInput {
     int32_t id = 1;
     int32_t channels = 1;

@@ -15,9 +15,6 @@ using namespace CodecTest;
 using namespace Kivo::Codec::VR1;
 
 namespace {
-const CodecVersion kF1{1, 0, 1, 0};
-const CodecVersion kF2{2, 0, 1, 0};
-const CodecVersion kF4{4, 0, 2, 5};
 
 // -1 decoded, 19 refused; anything else fails the test.
 int32_t DecodeResult(const std::vector<uint8_t>& bytes)
@@ -46,11 +43,6 @@ size_t StrokeBody(const std::vector<uint8_t>& b, int format)
     long at = FindSection(b, "stk", format);
     EXPECT_GE(at, 0);
     return static_cast<size_t>(at) + (format >= 3 ? 12 : 9);
-}
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)

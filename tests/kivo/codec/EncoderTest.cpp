@@ -14,9 +14,6 @@ using namespace CodecTest;
 using namespace Kivo::Codec::VR1;
 
 namespace {
-const CodecVersion kF2{2, 0, 1, 0};
-const CodecVersion kF3{3, 0, 2, 12};
-const CodecVersion kF4{4, 0, 2, 5};
 
 int32_t EncodeError(const CodecVersion& v, const SStrokeInput& in, int32_t scalingMode = 2)
 {

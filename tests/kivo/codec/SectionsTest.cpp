@@ -18,19 +18,10 @@ using namespace CodecTest;
 using namespace Kivo::Codec::VR1;
 
 namespace {
-const CodecVersion kF1{1, 0, 1, 0};
-const CodecVersion kF2{2, 0, 1, 0};
-const CodecVersion kF3A{3, 0, 2, 12};
-const CodecVersion kF4{4, 0, 2, 5};
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n)
 {
     return std::vector<uint8_t>(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + n));
-}
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
 SStrokeInput Tone(int32_t id = 1)
@@ -53,7 +44,7 @@ std::vector<uint8_t> WriteOne(TSection&& section, const CodecVersion& v)
 
 TEST(CodecSections, FileStartsAsDocumented)
 {
-    SEncoded f3 = EncodeStrokes(kF3A, {Tone()});
+    SEncoded f3 = EncodeStrokes(kF3, {Tone()});
     const std::vector<uint8_t> start3 = {'V', 'S', 'M', 'P', 0, 0, 0, 0x1E, 0, 0, 0, 4, 0, 2, 0, 0x0C,
                                          0, 'h', 'd', 'r', 0, 0, 0, 0x0A, 0, 0, 0, 0x70};
     EXPECT_EQ(Slice(f3.bytes, 0, start3.size()), start3);
@@ -61,7 +52,7 @@ TEST(CodecSections, FileStartsAsDocumented)
     const std::vector<uint8_t> start2 = {'V', 'R', 'S', 0, 0x0B, 0, 0, 0, 0, 'h', 'd', 'r', 0, 9, 0, 0, 0, 0x6F};
     EXPECT_EQ(Slice(f2.bytes, 0, start2.size()), start2);
 
-    EXPECT_EQ(kF3A.GetContentVersion(25), 325);
+    EXPECT_EQ(kF3.GetContentVersion(25), 325);
     EXPECT_EQ(kF4.GetContentVersion(5), 405);
     EXPECT_EQ(kF2.GetContentVersion(0), 200);
     EXPECT_EQ(kF1.GetContentVersion(25), 8);
@@ -140,7 +131,7 @@ TEST(CodecSections, Version12MapMovesStrokesWithTheirZones)
     SMapStroke s3;
     s3.m_strokeId = 3;
     file.m_map.AddStroke(s3);
-    SEncoded e = EncodeStrokes(kF3A, {Tone(1), Tone(2), Tone(3)}, &file);
+    SEncoded e = EncodeStrokes(kF3, {Tone(1), Tone(2), Tone(3)}, &file);
     SDecoded d;
     DecodeAll(e.bytes, d);
     const SMap& m = d.file.m_map;
@@ -194,7 +185,7 @@ TEST(CodecSections, PresetBodies)
     } cases[] = {
         {kF2, 9, 1},
         {{3, 0, 2, 11}, 9, 1},
-        {kF3A, 24, 100},
+        {kF3, 24, 100},
         {kF4, 105, 0},
         {{4, 0, 2, 3}, 0, 0},
     };
@@ -214,7 +205,7 @@ TEST(CodecSections, PresetBodies)
     EXPECT_EQ(U32(b, 12 + 91), 1u);
 
     // Format 3 with revision 12 reproduces the 24 parameter bytes.
-    SEncoded e = EncodeStrokes(kF3A, {Tone()}, &file);
+    SEncoded e = EncodeStrokes(kF3, {Tone()}, &file);
     SDecoded d;
     DecodeAll(e.bytes, d);
     ASSERT_TRUE(d.file.m_preset);
@@ -264,7 +255,7 @@ TEST(CodecSections, HeaderCategoryAndMeta)
     std::vector<uint8_t> cat = WriteOne(CSectionCategory(file), kF2);
     EXPECT_EQ(cat[9], 7);
     EXPECT_EQ(cat[10], 0);
-    std::vector<uint8_t> hdr = WriteOne(CSectionCommon(file), kF3A);
+    std::vector<uint8_t> hdr = WriteOne(CSectionCommon(file), kF3);
     EXPECT_EQ(Slice(hdr, 12, 6), (std::vector<uint8_t>{0, 0, 0, 0x12, 0x34, 0x56}));
     EXPECT_EQ(hdr[12 + 10 + 5], '_');   // the non-ASCII letter
     EXPECT_EQ(hdr.size(), 12u + 112u);

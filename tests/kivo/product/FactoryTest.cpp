@@ -11,7 +11,7 @@
 using namespace Kivo::Product;
 
 namespace {
-SCaps Caps(int32_t id, uint32_t os, uint32_t build = 1, uint32_t ft = 0, uint32_t variant = 0)
+SCaps FactoryCaps(int32_t id, uint32_t os, uint32_t build = 1, uint32_t ft = 0, uint32_t variant = 0)
 {
     return ProductTest::MakeCaps(id, os, build, ft, variant);
 }
@@ -29,18 +29,18 @@ TEST(Factory, StartsWithGenericAndNeverAnswersNull)
     EXPECT_TRUE(start->GetPartitions().empty());
     EXPECT_EQ(factory.GetModelId(), 0);
 
-    EXPECT_EQ(factory.SetCurrentProduct(Caps(39, 140)), 0);
+    EXPECT_EQ(factory.SetCurrentProduct(FactoryCaps(39, 140)), 0);
     EXPECT_EQ(factory.GetProduct()->GetName(), "Vask Sarvel 5");
-    EXPECT_EQ(factory.SetCurrentProduct(Caps(39, 99)), 2);
+    EXPECT_EQ(factory.SetCurrentProduct(FactoryCaps(39, 99)), 2);
     ASSERT_NE(factory.GetProduct(), nullptr);
     EXPECT_EQ(factory.GetProduct()->GetName(), "Generic");
     EXPECT_EQ(factory.GetModelId(), 39);
-    EXPECT_EQ(factory.SetCurrentProduct(Caps(4, 100)), 1);
+    EXPECT_EQ(factory.SetCurrentProduct(FactoryCaps(4, 100)), 1);
     EXPECT_EQ(factory.GetProduct()->GetName(), "Generic");
     EXPECT_EQ(factory.GetModelId(), 4);
 
     factory.SetAllowGeneric(true);
-    EXPECT_EQ(factory.SetCurrentProduct(Caps(60, 100)), 0);
+    EXPECT_EQ(factory.SetCurrentProduct(FactoryCaps(60, 100)), 0);
     EXPECT_NE(dynamic_cast<CGeneric*>(factory.GetProduct()), nullptr);
 }
 
@@ -72,10 +72,10 @@ TEST(Factory, CreateAndVersionRanges)
 
     CProductFactory factory;
     CProductBase* untouched = reinterpret_cast<CProductBase*>(0x1);
-    EXPECT_EQ(factory.Create(Caps(35, 100, 1, 0, 0), untouched), 1);
+    EXPECT_EQ(factory.Create(FactoryCaps(35, 100, 1, 0, 0), untouched), 1);
     EXPECT_EQ(untouched, reinterpret_cast<CProductBase*>(0x1));
     CProductBase* refused = reinterpret_cast<CProductBase*>(0x1);
-    EXPECT_EQ(factory.Create(Caps(45, 50), refused), 2);
+    EXPECT_EQ(factory.Create(FactoryCaps(45, 50), refused), 2);
     EXPECT_EQ(refused, nullptr);
     uint32_t lo, rec;
     EXPECT_EQ(factory.GetVersionRange(4, lo, rec), 1);
@@ -84,7 +84,7 @@ TEST(Factory, CreateAndVersionRanges)
 TEST(Factory, CurrentProductDrivesTheFileStreamConverter)
 {
     Kivo::TScopedService<Kivo::FileStream::IConvert*()> install(GetCurrentProductConverter);
-    EXPECT_EQ(SetCurrentProduct(Caps(7, 300)), 0);
+    EXPECT_EQ(SetCurrentProduct(FactoryCaps(7, 300)), 0);
     Kivo::FileStream::IConvert* conv = Kivo::FileStream::GetCurrentConverter();
     EXPECT_EQ(conv, GetCurrentProduct()->GetConvert());
     int32_t bank = -1, location = -1;
@@ -92,7 +92,7 @@ TEST(Factory, CurrentProductDrivesTheFileStreamConverter)
     EXPECT_EQ(bank, 4);
     EXPECT_EQ(location, 12);
 
-    EXPECT_EQ(SetCurrentProduct(Caps(4, 300)), 1);
+    EXPECT_EQ(SetCurrentProduct(FactoryCaps(4, 300)), 1);
     EXPECT_EQ(Kivo::FileStream::GetCurrentConverter(), Kivo::FileStream::IConvert::GetDefault());
     EXPECT_EQ(GetCurrentModelId(), 4);
     EXPECT_EQ(GetCurrentProduct()->GetName(), "Generic");
@@ -103,7 +103,7 @@ TEST(Factory, Tovin3HookIsDetachedWhenTheProductGoes)
     ProductTest::CFakePartitionList list({wxS("Program"), wxS("Piano"), wxS("Piano")});
     ProductTest::CFakeDescriptor descriptor;
     {
-        CTovin3 tovin(Caps(38, 254, 1, 0, 4));
+        CTovin3 tovin(FactoryCaps(38, 254, 1, 0, 4));
         tovin.OnPartitionList(list);
         ASSERT_NE(list.m_hooks[1], nullptr);
         EXPECT_EQ(list.m_hooks[0], nullptr);
@@ -119,17 +119,17 @@ TEST(Factory, Tovin3HookIsDetachedWhenTheProductGoes)
     EXPECT_TRUE(later.m_labels[3].empty());
 
     ProductTest::CFakePartitionList other({wxS("Piano")});
-    CTovin3 plain(Caps(38, 254, 1, 0, 2));
+    CTovin3 plain(FactoryCaps(38, 254, 1, 0, 2));
     plain.OnPartitionList(other);
     EXPECT_EQ(other.m_hooks[0], nullptr);
     EXPECT_EQ(plain.GetPartitionAt(0)->GetName(), "Piano");
 
     // Through the factory: replacing the current product detaches as well.
     ProductTest::CFakePartitionList current({wxS("Piano")});
-    ASSERT_EQ(SetCurrentProduct(Caps(38, 254, 1, 0, 5)), 0);
+    ASSERT_EQ(SetCurrentProduct(FactoryCaps(38, 254, 1, 0, 5)), 0);
     GetCurrentProduct()->OnPartitionList(current);
     ASSERT_NE(current.m_hooks[0], nullptr);
-    SetCurrentProduct(Caps(59, 100));
+    SetCurrentProduct(FactoryCaps(59, 100));
     ProductTest::CFakeDescriptor afterReplace;
     current.m_hooks[0]->OnPartitionInfo(afterReplace);
     EXPECT_TRUE(afterReplace.m_labels[5].empty());

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-SCaps Caps(int32_t id, uint32_t os = 300, uint32_t build = 1, uint32_t ft = 0)
+SCaps ArchiveCaps(int32_t id, uint32_t os = 300, uint32_t build = 1, uint32_t ft = 0)
 {
     return ProductTest::MakeCaps(id, os, build, ft, 0);
 }
@@ -54,8 +54,8 @@ protected:
 
 TEST_F(ModelArchive, Zerk4RefusesBackupsOfTheNewerBankLayout)
 {
-    CZerk4_FTv7 v7(Caps(36, 150, 1, 7));
-    CZerk4_FTv8 v8(Caps(36, 150, 1, 8));
+    CZerk4_FTv7 v7(ArchiveCaps(36, 150, 1, 7));
+    CZerk4_FTv8 v8(ArchiveCaps(36, 150, 1, 8));
     EXPECT_EQ(v7.CheckBackupContentVersion(false, Folder(), 0), 0);
     fs::create_directories(m_dir / "Performance" / "Bank B");
     EXPECT_EQ(v7.CheckBackupContentVersion(true, Folder(), 0), 0);
@@ -73,7 +73,7 @@ TEST_F(ModelArchive, RiboBringsOlderBackupsIntoTheCurrentLayout)
     Touch(m_dir / "Samples" / "c.VRI");
     Touch(m_dir / "Programs" / "p.vrp");
     Touch(m_dir / "Program" / "stale.vrp");  // replaced by the move
-    CRibo ribo(Caps(5, 210, 700));
+    CRibo ribo(ArchiveCaps(5, 210, 700));
     EXPECT_EQ(ribo.CheckBackupContentVersion(true, Folder(), 0), 0);
     EXPECT_TRUE(fs::exists(m_dir / "Samples"));
     EXPECT_EQ(ribo.CheckBackupContentVersion(false, Folder(), 7), 0);
@@ -100,7 +100,7 @@ TEST_F(ModelArchive, Sarvel5RenamesSetListFolders)
     Touch(m_dir / "Set List" / "Bank 1" / "a.vs5t");
     Touch(m_dir / "Set List" / "Bank 3" / "b.vs5t");
     Touch(m_dir / "Set List" / "Set List 3" / "old.vs5t");
-    CSarvel5 sarvel(Caps(39, 140, 400, 9));
+    CSarvel5 sarvel(ArchiveCaps(39, 140, 400, 9));
     EXPECT_EQ(sarvel.CheckBackupContentVersion(true, Folder(), 9), 0);
     EXPECT_TRUE(fs::exists(m_dir / "Set List" / "Bank 1"));
     EXPECT_EQ(sarvel.CheckBackupContentVersion(false, Folder(), 9), 0);
@@ -121,10 +121,10 @@ TEST_F(ModelArchive, Sarvel5RenamesSetListFolders)
 
 TEST_F(ModelArchive, SampLibLayoutChecks)
 {
-    CMerko5 merko5(Caps(45, 100));
-    CMerko6 merko6(Caps(57, 100));
-    CSarvel7 sarvel7(Caps(59, 100));
-    CUlvar2 ulvar2(Caps(56, 100));
+    CMerko5 merko5(ArchiveCaps(45, 100));
+    CMerko6 merko6(ArchiveCaps(57, 100));
+    CSarvel7 sarvel7(ArchiveCaps(59, 100));
+    CUlvar2 ulvar2(ArchiveCaps(56, 100));
     EXPECT_EQ(merko5.CheckBackupContentVersion(false, Folder(), 42), 0);
     fs::create_directories(m_dir / "Samp Lib" / "Samples");
     EXPECT_EQ(merko5.CheckBackupContentVersion(true, Folder(), 42), 0);
@@ -140,7 +140,7 @@ TEST_F(ModelArchive, SampLibLayoutChecks)
 
 TEST_F(ModelArchive, Ribo2AcceptsOnlyItsOwnBankConfiguration)
 {
-    CRibo2 ribo2(Caps(44, 84, 400));  // configuration 1
+    CRibo2 ribo2(ArchiveCaps(44, 84, 400));  // configuration 1
     EXPECT_EQ(ribo2.GetSampLibConfig(), 1);
     EXPECT_EQ(ribo2.CheckBackupContentVersion(true, Folder(), 0), 0);
     EXPECT_EQ(ribo2.CheckBackupContentVersion(false, Folder(), 0), 1);
@@ -162,7 +162,7 @@ TEST_F(ModelArchive, Ribo2AcceptsOnlyItsOwnBankConfiguration)
 
 TEST_F(ModelArchive, Tovin2WurlitzerLocations)
 {
-    CTovin2 tovin(Caps(33, 300, 800, 7));
+    CTovin2 tovin(ArchiveCaps(33, 300, 800, 7));
     tovin.SetContentVersion(1);
     EXPECT_EQ(tovin.CheckBackupContentVersion(false, Folder(), 1), 0);
     EXPECT_EQ(tovin.CheckBackupContentVersion(true, Folder(), 5), 0);
@@ -207,7 +207,7 @@ TEST_F(ModelArchive, Tovin2WurlitzerLocations)
 
 TEST_F(ModelArchive, Tovin3ContentVersions)
 {
-    CTovin3 tovin(Caps(38, 254));
+    CTovin3 tovin(ArchiveCaps(38, 254));
     tovin.SetContentVersion(3);
     EXPECT_EQ(tovin.CheckBackupContentVersion(true, Folder(), -1), 0);
     tovin.SetContentVersion(4);
@@ -233,7 +233,7 @@ TEST_F(ModelArchive, Tovin3ContentVersions)
 
 TEST_F(ModelArchive, Tovin3ProgramBankConversion)
 {
-    CTovin3 tovin(Caps(38, 254));
+    CTovin3 tovin(ArchiveCaps(38, 254));
     tovin.SetContentVersion(5);
     // Without a Program folder the rename fails.
     EXPECT_EQ(tovin.CheckBackupContentVersion(false, Folder(), 4), 2);

@@ -15,7 +15,7 @@ using namespace Kivo::Product;
 
 namespace {
 
-SCaps Caps(int32_t id, uint32_t os = 0xEFFFFFFF, uint32_t build = 0xEFFFFFFF, uint32_t ft = 0, uint32_t variant = 1)
+SCaps ConvertCaps(int32_t id, uint32_t os = 0xEFFFFFFF, uint32_t build = 0xEFFFFFFF, uint32_t ft = 0, uint32_t variant = 1)
 {
     return ProductTest::MakeCaps(id, os, build, ft, variant);
 }
@@ -67,7 +67,7 @@ TEST(ModelConvert, PianoBankTables)
         {56, 300, {5, 0, 2, 2, 3, 0, 1, 3, 5, 5, 5, 4, 4, 5, 5, 5}},
     };
     for (const Case& c : cases) {
-        auto p = Make(Caps(c.id, c.os));
+        auto p = Make(ConvertCaps(c.id, c.os));
         for (int32_t kind : {1, 2}) {
             for (size_t i = 0; i < 16; ++i) {
                 const SConvertResult r = Convert(*p, "vpno", kind, 0, banks[i], 17);
@@ -86,26 +86,26 @@ TEST(ModelConvert, PianoBankTables)
 TEST(ModelConvert, ModelSpecificPianoRules)
 {
     // The Tovin 2 maps bank 3 by its content version.
-    auto tovin2 = Make(Caps(33, 300));
+    auto tovin2 = Make(ConvertCaps(33, 300));
     tovin2->SetContentVersion(0);
     EXPECT_EQ(Convert(*tovin2, "vpno", 1, 0, 3, 1).bank, 3);
     tovin2->SetContentVersion(1);
     EXPECT_EQ(Convert(*tovin2, "vpno", 1, 0, 3, 1).bank, 2);
 
     // Model 3/8 also converts package piano files; the oldest class only those.
-    auto tovin = Make(Caps(3, 508));
+    auto tovin = Make(ConvertCaps(3, 508));
     EXPECT_EQ(Convert(*tovin, "vsp", 1, 0, 8, 2).bank, 5);
     EXPECT_EQ(Convert(*tovin, "vsp", 0, 0, 8, 2).answer, 1);
-    auto old = Make(Caps(3, 312));
+    auto old = Make(ConvertCaps(3, 312));
     EXPECT_EQ(Convert(*old, "vpno", 1, 0, 8, 2).answer, 1);
     EXPECT_EQ(Convert(*old, "vsp", 2, 0, 8, 2).bank, 5);
 
     // Models without a converter of their own convert nothing.
     for (int32_t id : {5, 9, 12, 37, 58}) {
-        auto p = Make(Caps(id, 300));
+        auto p = Make(ConvertCaps(id, 300));
         EXPECT_EQ(p->GetConvert(), Kivo::FileStream::IConvert::GetDefault()) << id;
     }
-    auto ribo2 = Make(Caps(44, 90));
+    auto ribo2 = Make(ConvertCaps(44, 90));
     EXPECT_EQ(Convert(*ribo2, "vpno", 1, 0, 1, 1).answer, 1);
 }
 
@@ -114,16 +114,16 @@ TEST(ModelConvert, SampleFilesFindTheirCategoryBank)
     const uint32_t strEns = MakeCategoryCode(9, 2), perc = MakeCategoryCode(7, 2), wind = MakeCategoryCode(18, 1);
     struct Case { SCaps caps; uint32_t code; int32_t bank, location; int32_t answer, newBank, newLocation; };
     const Case cases[] = {
-        {Caps(59), strEns, 16, 4, 0, 16, 4},      {Caps(59), strEns, 3, 4, 0, 16, -1},
-        {Caps(59), MakeCategoryCode(40, 0), 3, 4, 0, 25, -1}, {Caps(56), perc, 12, 4, 0, 12, 4},
-        {Caps(56), strEns, 16, 9, 0, 16, 9},      {Caps(45), perc, 1, 4, 0, 12, -1},
-        {Caps(57), strEns, 16, 9, 0, 16, 9},      {Caps(46), strEns, 16, 4, 0, 16, 4},
-        {Caps(46), strEns, 15, 4, 0, 16, -1},     {Caps(46), perc, 12, 4, 0, 25, -1},
-        {Caps(46), MakeCategoryCode(40, 0), 1, 1, 0, 25, -1},
-        {Caps(44, 84, 375), wind, 23, 5, 0, 23, 5}, {Caps(44, 84, 375), wind, 2, 5, 0, 23, -1},
-        {Caps(44, 90), wind, 2, 5, 0, 23, -1},      {Caps(44, 84, 375), MakeCategoryCode(7, 5), 12, 5, 0, 12, 5},
-        {Caps(44, 90), MakeCategoryCode(7, 5), 1, 5, 0, 12, -1}, {Caps(44, 84, 374), wind, 1, 5, 1, -7, -7},
-        {Caps(41, 300), strEns, 1, 1, 1, -7, -7},  {Caps(42, 300), strEns, 1, 1, 1, -7, -7},
+        {ConvertCaps(59), strEns, 16, 4, 0, 16, 4},      {ConvertCaps(59), strEns, 3, 4, 0, 16, -1},
+        {ConvertCaps(59), MakeCategoryCode(40, 0), 3, 4, 0, 25, -1}, {ConvertCaps(56), perc, 12, 4, 0, 12, 4},
+        {ConvertCaps(56), strEns, 16, 9, 0, 16, 9},      {ConvertCaps(45), perc, 1, 4, 0, 12, -1},
+        {ConvertCaps(57), strEns, 16, 9, 0, 16, 9},      {ConvertCaps(46), strEns, 16, 4, 0, 16, 4},
+        {ConvertCaps(46), strEns, 15, 4, 0, 16, -1},     {ConvertCaps(46), perc, 12, 4, 0, 25, -1},
+        {ConvertCaps(46), MakeCategoryCode(40, 0), 1, 1, 0, 25, -1},
+        {ConvertCaps(44, 84, 375), wind, 23, 5, 0, 23, 5}, {ConvertCaps(44, 84, 375), wind, 2, 5, 0, 23, -1},
+        {ConvertCaps(44, 90), wind, 2, 5, 0, 23, -1},      {ConvertCaps(44, 84, 375), MakeCategoryCode(7, 5), 12, 5, 0, 12, 5},
+        {ConvertCaps(44, 90), MakeCategoryCode(7, 5), 1, 5, 0, 12, -1}, {ConvertCaps(44, 84, 374), wind, 1, 5, 1, -7, -7},
+        {ConvertCaps(41, 300), strEns, 1, 1, 1, -7, -7},  {ConvertCaps(42, 300), strEns, 1, 1, 1, -7, -7},
     };
     for (const Case& c : cases) {
         auto p = Make(c.caps);
@@ -137,8 +137,8 @@ TEST(ModelConvert, SampleFilesFindTheirCategoryBank)
 
 TEST(ModelConvert, Zerk4PerformanceBanks)
 {
-    auto v7 = Make(Caps(36, 150, 1, 7));
-    auto v8 = Make(Caps(36, 50, 1, 8));
+    auto v7 = Make(ConvertCaps(36, 150, 1, 7));
+    auto v8 = Make(ConvertCaps(36, 50, 1, 8));
     struct Case { CProductBase* p; int32_t bank, location, newBank, newLocation; };
     const Case cases[] = {
         {v7.get(), 1, 10, 0, 60}, {v7.get(), 0, 60, 0, 60}, {v8.get(), 0, 60, 1, 10},
@@ -160,22 +160,22 @@ TEST(ModelConvert, LibraryCategoryLists)
     struct Case { SCaps caps; std::array<TCategoryList, 7> rows; };
     const TCategoryList none = {-1};
     const Case cases[] = {
-        {Caps(7, 300), {{{5, 1, 16, 8, 0}, {6}, {3, 2, 14, 15}, {3, 2, 14, 15}, {4, 7}, none, none}}},
-        {Caps(11), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4, 7}, none, none}}},
-        {Caps(35), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4, 7}, none, none}}},
-        {Caps(39), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
-        {Caps(41), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}, none}}},
-        {Caps(59), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
-        {Caps(3, 508), {{{3, 2, 14, 15, 16, 8, 0}, {3, 2, 14, 15, 16, 8, 0}, {4, 7}, {5}, {6}, {1}, none}}},
-        {Caps(33), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
-        {Caps(38), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}, none}}},
-        {Caps(46), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
-        {Caps(32), {{{5, 16, 8, 0}, {6}, {3, 2, 14, 15}, {1}, {4}, {7}, none}}},
-        {Caps(34), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
-        {Caps(40), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
-        {Caps(42), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}, none}}},
-        {Caps(45), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
-        {Caps(56), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
+        {ConvertCaps(7, 300), {{{5, 1, 16, 8, 0}, {6}, {3, 2, 14, 15}, {3, 2, 14, 15}, {4, 7}, none, none}}},
+        {ConvertCaps(11), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4, 7}, none, none}}},
+        {ConvertCaps(35), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4, 7}, none, none}}},
+        {ConvertCaps(39), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
+        {ConvertCaps(41), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}, none}}},
+        {ConvertCaps(59), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
+        {ConvertCaps(3, 508), {{{3, 2, 14, 15, 16, 8, 0}, {3, 2, 14, 15, 16, 8, 0}, {4, 7}, {5}, {6}, {1}, none}}},
+        {ConvertCaps(33), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
+        {ConvertCaps(38), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}, none}}},
+        {ConvertCaps(46), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
+        {ConvertCaps(32), {{{5, 16, 8, 0}, {6}, {3, 2, 14, 15}, {1}, {4}, {7}, none}}},
+        {ConvertCaps(34), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
+        {ConvertCaps(40), {{{5, 1, 16, 8, 0}, {6}, {3, 2}, {14, 15}, {4}, {7}, none}}},
+        {ConvertCaps(42), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14}, {15, 16, 8, 0}, none}}},
+        {ConvertCaps(45), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
+        {ConvertCaps(56), {{{5, 1}, {6}, {3, 2}, {4, 7}, {14, 15}, {16, 8, 0}, none}}},
     };
     for (const Case& c : cases) {
         auto p = Make(c.caps);
@@ -192,14 +192,14 @@ TEST(ModelConvert, LibraryCategoryLists)
         EXPECT_EQ(p->GetLibraryCategories(1, 12, list), 0);
         EXPECT_EQ(list, (TCategoryList{99, 0, 7 | (1 << 16)})) << c.caps.m_modelId;
     }
-    auto ribo2 = Make(Caps(44));
+    auto ribo2 = Make(ConvertCaps(44));
     TCategoryList list;
     EXPECT_EQ(ribo2->GetLibraryCategories(0, 1, list), 1);
     EXPECT_EQ(ribo2->GetLibraryCategories(1, 22, list), 0);
     EXPECT_EQ(list, TCategoryList{18 | (2 << 16)});
     // Models that keep the base answer: an emptied list holding -1.
     for (int32_t id : {5, 9, 36, 37, 43}) {
-        auto p = Make(Caps(id, 300, 1, 7));
+        auto p = Make(ConvertCaps(id, 300, 1, 7));
         list = {1, 2};
         EXPECT_EQ(p->GetLibraryCategories(1, 3, list), 0);
         EXPECT_EQ(list, TCategoryList{-1}) << id;
@@ -218,7 +218,7 @@ TEST(ModelConvert, AlternativeCategories)
         {40, synthMisc, synthGroup}, {5, synthMisc, {-1}},  {59, synthMisc, {}},        {45, brassSolo, {}},
     };
     for (const Case& c : cases) {
-        auto p = Make(Caps(c.id, 300));
+        auto p = Make(ConvertCaps(c.id, 300));
         TCategoryList list;
         p->GetAlternativeCategories(c.code, list);
         EXPECT_EQ(list, c.expected) << c.id;
@@ -229,13 +229,13 @@ TEST(ModelConvert, FlagsOfTheModels)
 {
     struct Case { SCaps caps; bool unique, transcode, sampleFormat; SBundleOptions bundle; };
     const Case cases[] = {
-        {Caps(43, 150, 230), true, true, false, {}}, {Caps(43, 150, 231), true, true, true, {}},
-        {Caps(41, 215, 606), true, true, false, {true, 0}}, {Caps(41, 215, 607), true, true, true, {true, 0}},
-        {Caps(42, 214, 283), true, true, false, {}}, {Caps(42, 215, 283), true, true, true, {}},
-        {Caps(38, 225), true, true, false, {true, 1}}, {Caps(38, 226), true, true, true, {true, 1}},
-        {Caps(39), true, false, true, {true, 1}},   {Caps(46), true, true, true, {true, 0}},
-        {Caps(7, 300), false, false, true, {}},      {Caps(9), false, false, false, {}},
-        {Caps(5), false, false, true, {}},           {Caps(44), true, true, true, {}},
+        {ConvertCaps(43, 150, 230), true, true, false, {}}, {ConvertCaps(43, 150, 231), true, true, true, {}},
+        {ConvertCaps(41, 215, 606), true, true, false, {true, 0}}, {ConvertCaps(41, 215, 607), true, true, true, {true, 0}},
+        {ConvertCaps(42, 214, 283), true, true, false, {}}, {ConvertCaps(42, 215, 283), true, true, true, {}},
+        {ConvertCaps(38, 225), true, true, false, {true, 1}}, {ConvertCaps(38, 226), true, true, true, {true, 1}},
+        {ConvertCaps(39), true, false, true, {true, 1}},   {ConvertCaps(46), true, true, true, {true, 0}},
+        {ConvertCaps(7, 300), false, false, true, {}},      {ConvertCaps(9), false, false, false, {}},
+        {ConvertCaps(5), false, false, true, {}},           {ConvertCaps(44), true, true, true, {}},
     };
     for (const Case& c : cases) {
         auto p = Make(c.caps);
@@ -245,18 +245,18 @@ TEST(ModelConvert, FlagsOfTheModels)
         EXPECT_EQ(p->GetBundleOptions().m_flag, c.bundle.m_flag) << c.caps.m_modelId;
         EXPECT_EQ(p->GetBundleOptions().m_setDependencies, c.bundle.m_setDependencies) << c.caps.m_modelId;
     }
-    auto sarvel7 = Make(Caps(59));
+    auto sarvel7 = Make(ConvertCaps(59));
     sarvel7->SetContentVersion(3);
     EXPECT_EQ(sarvel7->GetBundleOptions().m_setDependencies, 1);
     sarvel7->SetContentVersion(4);
     EXPECT_EQ(sarvel7->GetBundleOptions().m_setDependencies, 0);
-    auto tovin3 = Make(Caps(38, 300));
+    auto tovin3 = Make(ConvertCaps(38, 300));
     tovin3->SetContentVersion(5);
     EXPECT_TRUE(tovin3->IsCapacityCheckExempt(4));
     EXPECT_FALSE(tovin3->IsCapacityCheckExempt(5));
     EXPECT_EQ(tovin3->GetBundleOptions().m_setDependencies, 0);
 
-    auto tovin2 = Make(Caps(33));
+    auto tovin2 = Make(ConvertCaps(33));
     tovin2->SetContentVersion(1);
     EXPECT_TRUE(tovin2->IsContentVersionSupported(0));
     EXPECT_TRUE(tovin2->IsContentVersionSupported(1));
@@ -275,7 +275,7 @@ TEST(ModelConvert, KeyboardAnswers)
         {36, 3, 0, 36, 84},  {3, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        auto p = Make(Caps(c.id, 600, 1, 0, 2));
+        auto p = Make(ConvertCaps(c.id, 600, 1, 0, 2));
         EXPECT_EQ(p->SetKeyboardVariant(c.variant), c.answer) << c.id << "/" << c.variant;
         EXPECT_EQ(p->GetLowestKey(), c.low) << c.id << "/" << c.variant;
         EXPECT_EQ(p->GetHighestKey(), c.high) << c.id << "/" << c.variant;
@@ -299,7 +299,7 @@ TEST(ModelConvert, NeedsTranscode)
         {45, "/s/zero.vsmp3", false}, {7, "/s/x.vsmp", false},     {59, "/s/x.vsmp4", false},
     };
     for (const Case& c : cases) {
-        auto p = Make(Caps(c.id, 300));
+        auto p = Make(ConvertCaps(c.id, 300));
         EXPECT_EQ(p->NeedsTranscode(c.path), c.expected) << c.id << " " << c.path;
     }
 }
@@ -308,23 +308,23 @@ TEST(ModelConvert, PartitionDetailsOfTheModels)
 {
     // Model 3/8: registered piano index and remapped piano locations.
     struct Reg { SCaps caps; bool registered; };
-    const Reg regs[] = {{Caps(3, 411), true},  {Caps(3, 412), false}, {Caps(3, 0xFFFFFFFF), false},
-                        {Caps(8, 509), true},  {Caps(8, 510), false}, {Caps(3, 312), true}, {Caps(3, 508), false}};
+    const Reg regs[] = {{ConvertCaps(3, 411), true},  {ConvertCaps(3, 412), false}, {ConvertCaps(3, 0xFFFFFFFF), false},
+                        {ConvertCaps(8, 509), true},  {ConvertCaps(8, 510), false}, {ConvertCaps(3, 312), true}, {ConvertCaps(3, 508), false}};
     for (const Reg& r : regs) {
         auto p = Make(r.caps);
         EXPECT_EQ(p->GetPartition(wxS("Piano"))->m_registerIndex, r.registered) << r.caps.m_osVersion;
     }
-    auto tovin = Make(Caps(3, 508));
+    auto tovin = Make(ConvertCaps(3, 508));
     SPartition* piano = tovin->GetPartition(wxS("Piano"));
     EXPECT_EQ(piano->MapIndex(0), 3);
     EXPECT_EQ(piano->MapIndex(3), 0);
     EXPECT_EQ(piano->CheckFileTypeVersion(CTag("vpno"), 599), 0);
-    EXPECT_EQ(Make(Caps(3, 450))->GetPartition(wxS("Piano"))->CheckFileTypeVersion(CTag("vpno"), 599), 3);
-    EXPECT_EQ(Make(Caps(3, 312))->GetPartition(wxS("Piano"))->CheckFileType(CTag("vpno")), 4);
+    EXPECT_EQ(Make(ConvertCaps(3, 450))->GetPartition(wxS("Piano"))->CheckFileTypeVersion(CTag("vpno"), 599), 3);
+    EXPECT_EQ(Make(ConvertCaps(3, 312))->GetPartition(wxS("Piano"))->CheckFileType(CTag("vpno")), 4);
 
     // Sarvel 5: visible set list with a bundle only from file-transfer version 9; categories by OS and build.
-    auto s5old = Make(Caps(39, 101, 378, 8));
-    auto s5new = Make(Caps(39, 101, 379, 9));
+    auto s5old = Make(ConvertCaps(39, 101, 378, 8));
+    auto s5new = Make(ConvertCaps(39, 101, 379, 9));
     EXPECT_TRUE(s5old->GetPartition(wxS("Set List"))->m_hidden);
     EXPECT_FALSE(s5old->GetPartition(wxS("Set List"))->HasBundle());
     EXPECT_FALSE(s5new->GetPartition(wxS("Set List"))->m_hidden);
@@ -335,8 +335,8 @@ TEST(ModelConvert, PartitionDetailsOfTheModels)
     EXPECT_EQ(s5new->GetPartition(wxS("Samp Lib"))->FormatLocation(99), "A0");
 
     // Tovin 2 before file-transfer version 7: no version check, no bundles.
-    auto t2old = Make(Caps(33, 300, 800, 6));
-    auto t2new = Make(Caps(33, 300, 800, 7));
+    auto t2old = Make(ConvertCaps(33, 300, 800, 6));
+    auto t2new = Make(ConvertCaps(33, 300, 800, 7));
     EXPECT_EQ(t2old->GetPartition(wxS("Program"))->m_checks.GetCount(), 1u);
     EXPECT_FALSE(t2old->GetPartition(wxS("Program"))->HasBundle());
     ASSERT_EQ(t2new->GetPartition(wxS("Program"))->m_checks.GetCount(), 2u);
@@ -347,19 +347,19 @@ TEST(ModelConvert, PartitionDetailsOfTheModels)
     EXPECT_EQ(t2new->GetPartition(wxS("Program"))->GetDependencyInfo().m_count, 4u);
 
     // Tovin 3: synth preset categories keep the sound-category order; old program numbering.
-    auto t3 = Make(Caps(38, 140));
+    auto t3 = Make(ConvertCaps(38, 140));
     const auto& synthCategories = t3->GetPartition(wxS("Synth"))->GetCategoryList();
     ASSERT_EQ(synthCategories.size(), 26u);
     EXPECT_EQ(synthCategories[0].first, MakeCategoryCode(9, 2));
     EXPECT_EQ(synthCategories[0].second, "Ensemble Strings");
     EXPECT_EQ(synthCategories[25].second, "Undefined");
     EXPECT_EQ(t3->GetPartition(wxS("Program"))->FormatLocation(5), "06");
-    EXPECT_EQ(Make(Caps(38, 141))->GetPartition(wxS("Program"))->FormatLocation(5), "21");
+    EXPECT_EQ(Make(ConvertCaps(38, 141))->GetPartition(wxS("Program"))->FormatLocation(5), "21");
     EXPECT_EQ(t3->GetPartition(wxS("SRibo"))->m_checks.GetCount(), 4u);
     EXPECT_EQ(t3->GetPartition(wxS("Piano Pedal"))->m_checks.At(0).GetKind(), 4);
 
     // Tovin 4 program dependencies by label.
-    auto t4 = Make(Caps(46));
+    auto t4 = Make(ConvertCaps(46));
     const SDependencyInfo& deps = t4->GetPartition(wxS("Program"))->GetDependencyInfo();
     EXPECT_EQ(deps.m_count, 5u);
     EXPECT_EQ(deps.m_labels.size(), 5u);
@@ -368,28 +368,28 @@ TEST(ModelConvert, PartitionDetailsOfTheModels)
     EXPECT_EQ(t4->GetPartition(wxS("Program"))->GetCategoryList().back().second, "<None>");
 
     // Generic: one partition for every name and index, every content version.
-    CGeneric generic(Caps(60));
+    CGeneric generic(ConvertCaps(60));
     EXPECT_EQ(generic.GetPartition(wxS("x"))->GetName(), "Generic");
     EXPECT_EQ(generic.GetPartitionAt(7)->GetName(), "Generic");
     EXPECT_TRUE(generic.IsContentVersionSupported(42));
     EXPECT_EQ(generic.GetPartition(wxS("x"))->GetCategoryList().size(), 54u);
 
     // Dolv family: program categories are only names.
-    auto dolv = Make(Caps(9));
+    auto dolv = Make(ConvertCaps(9));
     EXPECT_FALSE(dolv->GetPartition(wxS("Program"))->HasCategories());
     EXPECT_TRUE(dolv->GetPartition(wxS("Pipe (Native)"))->m_anyFile);
-    EXPECT_FALSE(Make(Caps(12))->GetPartition(wxS("Pipe (Native)"))->m_anyFile);
-    EXPECT_EQ(Make(Caps(58))->GetPartition(wxS("Program"))->LookupCategoryName(53), "Soft B3");
+    EXPECT_FALSE(Make(ConvertCaps(12))->GetPartition(wxS("Pipe (Native)"))->m_anyFile);
+    EXPECT_EQ(Make(ConvertCaps(58))->GetPartition(wxS("Program"))->LookupCategoryName(53), "Soft B3");
 
     // Ribo: the sample library by OS version and build.
-    EXPECT_EQ(Make(Caps(5, 203, 625))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
-    EXPECT_EQ(Make(Caps(5, 203, 626))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 299);
-    EXPECT_EQ(Make(Caps(34, 117, 221))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
-    EXPECT_EQ(Make(Caps(11, 313, 131))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
-    EXPECT_EQ(Make(Caps(35, 119, 203))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
-    EXPECT_EQ(Make(Caps(7, 400, 363))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
-    EXPECT_EQ(Make(Caps(42, 102))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
-    EXPECT_EQ(Make(Caps(41, 120))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
-    EXPECT_EQ(Make(Caps(39, 144))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
-    EXPECT_EQ(Make(Caps(40, 122))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
+    EXPECT_EQ(Make(ConvertCaps(5, 203, 625))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
+    EXPECT_EQ(Make(ConvertCaps(5, 203, 626))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 299);
+    EXPECT_EQ(Make(ConvertCaps(34, 117, 221))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
+    EXPECT_EQ(Make(ConvertCaps(11, 313, 131))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
+    EXPECT_EQ(Make(ConvertCaps(35, 119, 203))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
+    EXPECT_EQ(Make(ConvertCaps(7, 400, 363))->GetPartition(wxS("Samp Lib"))->m_fileSpecs.At(0).GetMaxVersion(), 199);
+    EXPECT_EQ(Make(ConvertCaps(42, 102))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
+    EXPECT_EQ(Make(ConvertCaps(41, 120))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
+    EXPECT_EQ(Make(ConvertCaps(39, 144))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
+    EXPECT_EQ(Make(ConvertCaps(40, 122))->GetPartition(wxS("Piano"))->m_fileSpecs.GetCount(), 1u);
 }

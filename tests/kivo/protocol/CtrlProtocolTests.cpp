@@ -9,7 +9,7 @@ namespace {
 
 const char* const kReply = "00000017 00000007 00000000 00000003 020C0A0601 FDE2";
 
-class CListener : public Kivo::Protocol::Ctrl::ICtrlProtocol {
+class CCtrlListener : public Kivo::Protocol::Ctrl::ICtrlProtocol {
 public:
     void OnFinished(int32_t result) override
     {
@@ -25,7 +25,7 @@ public:
 
 class CtrlProtocol : public CClientTest {
 protected:
-    CListener m_listener;
+    CCtrlListener m_listener;
 };
 
 }  // namespace
@@ -89,7 +89,7 @@ TEST_F(CtrlProtocol, DestroyedInsideOnFinished)
     // Reply path and time-out path; the sanitizers report any use after the delete.
     for (bool reply : {true, false}) {
         SCOPED_TRACE(reply);
-        CListener listener;
+        CCtrlListener listener;
         auto* client = new CCtrlProtocol(m_port, &listener);
         listener.m_deleteOnFinish = client;
         client->QueryProtocols();

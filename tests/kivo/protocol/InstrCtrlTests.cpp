@@ -7,7 +7,7 @@ using namespace Kivo::Protocol::InstrCtrl;
 
 namespace {
 
-class CListener : public IInstrCtrl {
+class CInstrCtrlListener : public IInstrCtrl {
 public:
     void OnResult(int32_t code, const wxString& text) override
     {
@@ -19,9 +19,9 @@ public:
 };
 
 // Keeps the stroke events posted to it.
-class CTarget : public wxEvtHandler {
+class CStrokeTarget : public wxEvtHandler {
 public:
-    CTarget() { Bind(EVT_INSTRCTRL_STROKE, [this](CStrokeEvent& e) { m_events.push_back(e); }); }
+    CStrokeTarget() { Bind(EVT_INSTRCTRL_STROKE, [this](CStrokeEvent& e) { m_events.push_back(e); }); }
     std::vector<CStrokeEvent> m_events;
 };
 
@@ -35,7 +35,7 @@ Bytes StrokeBody(uint8_t kind, uint8_t fourth, bool withFourth)
 
 class InstrCtrl : public CClientTest {
 protected:
-    CListener m_listener;
+    CInstrCtrlListener m_listener;
 };
 
 }  // namespace
@@ -82,7 +82,7 @@ TEST_F(InstrCtrl, StrokeAcknowledgements)
         const char* report;
     } cases[] = {{0, "0 Success"}, {3, "3 StrokePlayedEnable failed"}};
     for (const auto& c : cases) {
-        CListener listener;
+        CInstrCtrlListener listener;
         CInstrCtrl client(m_port, 3, &listener);
         client.SetStrokeEnable(true);
         ASSERT_EQ(0, m_port.Feed(Frame(10, 3, 17, {c.result})));
@@ -113,7 +113,7 @@ TEST_F(InstrCtrl, AcknowledgementsOnlyCompleteTheirOwnRequest)
 
 TEST_F(InstrCtrl, TimeoutWithoutListener)
 {
-    CTarget target;
+    CStrokeTarget target;
     CInstrCtrl client(m_port, 3, &target);
     m_port.BroadcastOpen();
     client.SetStrokeEnable(false);
@@ -137,8 +137,8 @@ TEST_F(InstrCtrl, StrokeEvents)
         {2, 2, 7, false, 200},
     };
     for (const auto& c : cases) {
-        CListener listener;
-        CTarget target;
+        CInstrCtrlListener listener;
+        CStrokeTarget target;
         CInstrCtrl withListener(m_port, c.version, &listener);
         ASSERT_EQ(0, m_port.Feed(Frame(10, c.header, 256, StrokeBody(c.kind, 9, c.withFourth))));
         EXPECT_EQ(std::vector<int>{c.expected}, listener.m_strokes);
@@ -156,7 +156,7 @@ TEST_F(InstrCtrl, StrokeEvents)
 
 TEST_F(InstrCtrl, PortEvents)
 {
-    CTarget target;
+    CStrokeTarget target;
     {
         CInstrCtrl client(m_port, 3, &target);
         m_port.BroadcastOpen();

@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> g_order;
 
-class CListener : public IMIDIX {
+class CMIDIXListener : public IMIDIX {
 public:
     void OnResult(int32_t code) override { g_order.push_back("result " + std::to_string(code)); }
     void OnEvent(const CMIDIXEvent& e) override
@@ -19,9 +19,9 @@ public:
     }
 };
 
-class CTarget : public wxEvtHandler {
+class CMIDIXTarget : public wxEvtHandler {
 public:
-    CTarget()
+    CMIDIXTarget()
     {
         Bind(EVT_MIDIX, [](CMIDIXEvent& e) {
             g_order.push_back("target " + std::to_string(e.GetKind()) + " " + std::to_string(e.GetNote()) + " " +
@@ -35,8 +35,8 @@ public:
 class MIDIX : public CClientTest {
 protected:
     void SetUp() override { g_order.clear(); }
-    CListener m_listener;
-    CTarget m_target;
+    CMIDIXListener m_listener;
+    CMIDIXTarget m_target;
 };
 
 Bytes Note(uint32_t version, uint32_t msg)

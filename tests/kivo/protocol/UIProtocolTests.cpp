@@ -7,7 +7,7 @@ using namespace Kivo::Protocol::UI;
 
 namespace {
 
-class CListener : public IUIFinish {
+class CUIListener : public IUIFinish {
 public:
     void OnBeginFinished(int32_t failed) override { m_calls.push_back("begin " + std::to_string(failed)); }
     void OnEndFinished(int32_t failed) override { m_calls.push_back("end " + std::to_string(failed)); }
@@ -49,7 +49,7 @@ protected:
         m_port.m_sent.clear();
     }
 
-    CListener m_listener;
+    CUIListener m_listener;
     CUIProtocol m_client{m_port, &m_listener};
 };
 
