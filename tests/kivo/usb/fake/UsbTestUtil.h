@@ -91,7 +91,14 @@ protected:
     void Make(uint32_t slots = Kivo::USB::kSlotCount)
     {
         m_man = std::make_unique<Kivo::USB::CUSBMan>(m_owner, std::make_unique<CFakeBackend>(m_world), slots);
-        m_man->SetSleep([this](int ms) { m_clock.Advance(ms); });
+        ResetSleep();
+    }
+    // Tests may put sleeps that capture their locals: the manager closes with this one.
+    void TearDown() override { ResetSleep(); }
+    void ResetSleep()
+    {
+        if (m_man)
+            m_man->SetSleep([this](int ms) { m_clock.Advance(ms); });
     }
     // Plugs the devices and lets the rescan run.
     void Plug(const SFakeDevice& device)
