@@ -100,6 +100,7 @@ void CPortUSB::TakeBufferSize()
 
 void CPortUSB::Close()
 {
+    m_openAnnounced = false;
     BroadcastClose();
     if (m_stream)
         m_stream->Close();
@@ -123,6 +124,7 @@ bool CPortUSB::OpenNextDevice()
     if (m_stream && m_stream->GetIndex() != kNoDevice)
         m_factory.SetInUse(m_stream->GetIndex());
     // The protocols of the old device hear it went away before the next one opens.
+    m_openAnnounced = false;
     BroadcastClose();
     OpenStream();
     if (IsConnected())
@@ -133,7 +135,8 @@ bool CPortUSB::OpenNextDevice()
 int32_t CPortUSB::RegisterProtocol(Tumo::Port::CProtocolBase& protocol)
 {
     const int32_t id = CPortUSBBase::RegisterProtocol(protocol);
-    if (id >= 0 && IsConnected())
+    // Before the stream's opening is handled, the protocol hears of it with the others.
+    if (id >= 0 && IsConnected() && m_openAnnounced)
         protocol.OnPortOpen();
     return id;
 }
@@ -275,6 +278,7 @@ void CPortUSB::OnStreamOpened(CEvent&)
 {
     m_reopenTimer->Stop();
     TakeBufferSize();
+    m_openAnnounced = true;
     BroadcastOpen();
     PostPortEvent(EVT_PORT_USB_OPENED, GetDeviceInfo().GetProductName());
 }
@@ -282,6 +286,7 @@ void CPortUSB::OnStreamOpened(CEvent&)
 void CPortUSB::OnStreamClosed(CEvent&)
 {
     m_reopenTimer->Stop();
+    m_openAnnounced = false;
     BroadcastClose();
     PostPortEvent(EVT_PORT_USB_CLOSED, wxString());
 }

@@ -105,7 +105,8 @@ private:
     int32_t m_bufferSize = 0;
     std::unique_ptr<Kivo::ITimer> m_reopenTimer;
     int32_t m_lastDeviceIndex = -1;
-    bool m_linked = false;  // pushed into the factory's chain
+    bool m_linked = false;         // pushed into the factory's chain
+    bool m_openAnnounced = false;  // the protocols were told of the open device
 };
 
 }  // namespace Kivo::Port
