@@ -33,6 +33,12 @@ uint32_t BuildWakeFrame(std::vector<uint8_t>& buffer)
     return s.GetPosition() / 8;
 }
 
+// A transfer that failed because the device is gone.
+bool DeviceLeft(SResult result)
+{
+    return result.code != kSuccess && result.systemError == ENODEV;
+}
+
 }  // namespace
 
 int32_t CUSBMan::NextWriteSequence()
@@ -199,7 +205,8 @@ void CUSBMan::OnReadComplete(uint8_t slot, SResult result, uint32_t count)
     const bool failed = result.code != kSuccess;
     IStreamCallback* cb = s->callback.load();
     // A failed read is delivered too, so the link does not die silently; reading stops.
-    if (cb && (count != 0 || failed))
+    // A device that left is no error: its removal follows.
+    if (cb && (count != 0 || failed) && !DeviceLeft(result))
         cb->OnRead(failed ? SResult{kReadFailed, result.systemError} : SResult{kSuccess, 0}, s->readBuffer.data(),
                    failed ? 0 : count);
     if (failed)
@@ -225,7 +232,7 @@ void CUSBMan::OnWriteComplete(uint8_t slot, SResult result, uint32_t count)
     if (!s)
         return;
     IStreamCallback* cb = s->callback.load();
-    if (cb && !s->closing) {
+    if (cb && !s->closing && !DeviceLeft(result)) {
         const SResult r = result.code == kSuccess ? SResult{kSuccess, 0} : SResult{kWriteFailed, result.systemError};
         cb->OnWritten(r, count, s->writeTag, s->writeSequence);
     }

@@ -59,14 +59,15 @@ protected:
     }
     ~CPortManagerTest() override
     {
+        // The instrument answers on this thread, so the closing wake-up waits its bound: in virtual time.
+        if (m_pm)
+            m_pm->GetFactory().GetManager().SetSleep([this](int ms) { m_clock.Advance(ms); });
         m_pm.reset();
         SimTest::Settle(m_bus);
     }
     void Make(const CDeviceFilter& filter = CDeviceFilter(kAnyModel, 0))
     {
         m_pm = std::make_unique<CPortManager>(m_owner, filter);
-        if (auto* man = &m_pm->GetFactory().GetManager())
-            man->SetSleep([this](int ms) { m_clock.Advance(ms); });
     }
     // Lets a rescan run and everything it causes.
     void Rescan()

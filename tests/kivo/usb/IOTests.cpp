@@ -1,6 +1,7 @@
 // The I/O of one slot: reads, writes, their completions from another thread, and closing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "kivo/usb/DeviceInfo.h"
@@ -110,6 +111,21 @@ TEST_F(CSlotIOTest, FailedReadIsDeliveredAndEndsReading)
     Pump();
     EXPECT_FALSE(Fake().readInFlight);
     EXPECT_TRUE(m_man->IsOpen(0));
+}
+
+TEST_F(CSlotIOTest, TransfersEndedByTheDeviceLeavingAreNotErrors)
+{
+    const uint8_t byte = 1;
+    m_man->WriteAsync(0, &byte, 1, 1);
+    m_world->FailRead(0, ENODEV);
+    std::thread([this] { m_world->sink->OnWriteComplete(0, {kWriteFailed, ENODEV}, 0); }).join();
+    Pump();
+    EXPECT_TRUE(m_stream.Take().empty());
+    EXPECT_FALSE(Fake().readInFlight);
+    // The write is over: the next one goes out at once.
+    Fake().writeInFlight = false;
+    m_man->WriteAsync(0, &byte, 1, 2);
+    EXPECT_TRUE(Fake().writeInFlight);
 }
 
 TEST_F(CSlotIOTest, ClosingWithAReadInFlightWakesTheDevice)
