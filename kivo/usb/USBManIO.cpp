@@ -232,11 +232,15 @@ void CUSBMan::OnWriteComplete(uint8_t slot, SResult result, uint32_t count)
     if (!s)
         return;
     IStreamCallback* cb = s->callback.load();
-    if (cb && !s->closing && !DeviceLeft(result)) {
-        const SResult r = result.code == kSuccess ? SResult{kSuccess, 0} : SResult{kWriteFailed, result.systemError};
-        cb->OnWritten(r, count, s->writeTag, s->writeSequence);
-    }
+    const bool deliver = cb && !s->closing && !DeviceLeft(result);
+    const uint64_t tag = s->writeTag;
+    const int32_t sequence = s->writeSequence;
+    // Cleared before the stream posts, so a write started from its event does not wait.
     s->writePending = false;
+    if (deliver) {
+        const SResult r = result.code == kSuccess ? SResult{kSuccess, 0} : SResult{kWriteFailed, result.systemError};
+        cb->OnWritten(r, count, tag, sequence);
+    }
 }
 
 void CUSBMan::OnNotification(uint8_t slot, SResult result, const uint8_t* data, uint32_t count)
