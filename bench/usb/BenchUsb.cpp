@@ -13,6 +13,7 @@
 #include "kivo/port/PortUSB.h"
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/Factory.h"
+#include "kivo/usb/USBMan.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 #include "tools/siminstrument/SimUsbBus.h"
