@@ -101,6 +101,28 @@ TEST_F(CSimUsbTest, WriteThatNeverCompletesIsBounded)
     m_port->UnregisterProtocol(watcher);
 }
 
+TEST_F(CSimUsbTest, SuspendClosesAndResumeReopens)
+{
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(m_port->IsConnected());
+    m_bus.Suspend();
+    SimTest::Settle(m_bus);
+    EXPECT_FALSE(m_port->IsConnected());
+    m_bus.Resume();
+    m_clock.Advance(999);
+    SimTest::Settle(m_bus);
+    EXPECT_FALSE(m_port->IsConnected());
+    m_clock.Advance(1);
+    SimTest::Settle(m_bus);
+    EXPECT_TRUE(m_port->IsConnected());
+    EXPECT_EQ(CUSBMan::kPowerResuming, m_factory->GetManager().GetPowerState());
+    m_clock.Advance(9000);
+    SimTest::Settle(m_bus);
+    EXPECT_EQ(CUSBMan::kPowerNormal, m_factory->GetManager().GetPowerState());
+    EXPECT_TRUE(m_port->IsConnected());
+}
+
 TEST_F(CSimUsbTest, PlugTransferUnplugCycles)
 {
     CQueryListener listener;
