@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
 # (the worker pool, the stroke renderer, the real-time hand-off primitives, the codec's
-# concurrent encodes, the audio streams and the stroke fader), then runs them. Binaries
-# whose folder has no tests yet are skipped.
+# concurrent encodes, the audio streams, the stroke fader and the USB layer's completions),
+# then runs them. Binaries whose folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [build-dir]      (default build-tsan; uses ccache when installed)
 set -euo pipefail
@@ -17,6 +17,8 @@ binaries=(
   "audio_tests|*"
   "kivo_audio_tests|Stream.*:RingBuffer.*"
   "kivo_codec_tests|*Thread*"
+  "kivo_usb_tests|*"
+  "siminstrument_tests|CSimUsb*"
 )
 
 launcher=()

@@ -10,13 +10,14 @@
 #include <wx/event.h>
 
 #include "kivo/usb/DeviceInfo.h"
+#include "tools/siminstrument/HostLink.h"
 #include "tumo/port/PortUSBBase.h"
 
 namespace SimInstrument {
 
 class CSimInstrument;
 
-class CLoopbackPort : public Tumo::Port::CPortUSBBase, public wxEvtHandler {
+class CLoopbackPort : public Tumo::Port::CPortUSBBase, public wxEvtHandler, public IHostLink {
 public:
     static constexpr uint32_t kDefaultBufferSize = 0xC000;
 
@@ -38,9 +39,9 @@ public:
     Kivo::USB::SDeviceInfo GetDeviceInfo() const;
 
     // The instrument's side, each posted behind what is already queued.
-    void PostOpen();
-    void PostClose();
-    void PostFrame(std::vector<uint8_t> frame);
+    void PostOpen() override;
+    void PostClose() override;
+    void PostFrame(std::vector<uint8_t> frame) override;
 
 private:
     int32_t Queue(Tumo::Port::CProtocolBase& protocol, Tumo::CBitStreamO& stream);

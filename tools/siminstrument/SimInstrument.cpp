@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "tools/siminstrument/LoopbackPort.h"
 
 namespace SimInstrument {
 

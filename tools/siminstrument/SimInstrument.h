@@ -11,13 +11,12 @@
 
 #include "kivo/app/Clock.h"
 #include "tools/siminstrument/Faults.h"
+#include "tools/siminstrument/HostLink.h"
 #include "tools/siminstrument/Identity.h"
 #include "tools/siminstrument/Responders.h"
 #include "tumo/port/PortUSBBase.h"
 
 namespace SimInstrument {
-
-class CLoopbackPort;
 
 struct SLogEntry {
     bool toHost = false;
@@ -34,8 +33,8 @@ public:
 
     const SIdentity& GetIdentity() const { return m_identity; }
 
-    // The host's end; the loopback port attaches and detaches itself.
-    void Attach(CLoopbackPort* port) { m_host = port; }
+    // The host's end (loopback port or simulated USB device) attaches and detaches itself.
+    void Attach(IHostLink* host) { m_host = host; }
     // Plugged in: the host's port opens (posted). Unplugged: it closes (posted).
     void Plug();
     void Unplug();
@@ -70,7 +69,7 @@ private:
     bool IsStalled() const;
 
     SIdentity m_identity;
-    CLoopbackPort* m_host = nullptr;  // not owned
+    IHostLink* m_host = nullptr;  // not owned
     std::unique_ptr<CInstrumentPort> m_port;
     std::unique_ptr<CCtrlResponder> m_ctrl;
     std::unique_ptr<CUIResponder> m_ui;

@@ -1,16 +1,9 @@
 // "vask-tool frame decode HEX": the fields and checks of one USB frame.
-// "vask-tool device connect --sim ...": asks a simulated instrument, started inside this
-// process and attached through the loopback port, for its protocol table.
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <wx/evtloop.h>
-
-#include "kivo/protocol/ctrl/CtrlProtocol.h"
-#include "tools/siminstrument/LoopbackPort.h"
-#include "tools/siminstrument/SimInstrument.h"
 #include "tools/vask-tool/Command.h"
 #include "tumo/port/PortUSBBase.h"
 
@@ -76,95 +69,6 @@ int FrameDecode(const VaskTool::Args& args)
     return code == 0 ? 0 : 1;
 }
 
-// Ends the event loop when the query has its answer.
-class CConnectListener : public Kivo::Protocol::Ctrl::ICtrlProtocol {
-public:
-    explicit CConnectListener(wxEventLoopBase& loop) : m_loop(loop) {}
-    void OnFinished(int32_t result) override
-    {
-        m_result = result;
-        m_loop.Exit(0);
-    }
-    int32_t m_result = -1;
-
-private:
-    wxEventLoopBase& m_loop;
-};
-
-bool ParseConnectArgs(const VaskTool::Args& args, SimInstrument::SIdentity& identity)
-{
-    bool sim = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--sim") {
-            sim = true;
-        } else if (a == "--sim-protocols" && i + 1 < args.size()) {
-            if (!SimInstrument::ParseProtocols(args[++i], identity.protocols)) {
-                std::fprintf(stderr, "device connect: bad protocol list '%s' (e.g. 12:10,6:1,13:0)\n", args[i].c_str());
-                return false;
-            }
-        } else if (a == "--sim-model" && i + 1 < args.size()) {
-            try {
-                identity.modelId = std::stoi(args[++i], nullptr, 0);
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "device connect: bad model id '%s'\n", args[i].c_str());
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "device connect: unknown argument '%s'\n", a.c_str());
-            return false;
-        }
-    }
-    if (!sim)
-        std::fprintf(stderr, "device connect: only --sim (the in-process simulated instrument) is available\n");
-    return sim;
-}
-
-// The table in the order the instrument was configured with, then anything else it listed.
-std::string DescribeTable(const Kivo::Protocol::Ctrl::CCtrlProtocol& client,
-                          const std::vector<SimInstrument::SProtocolEntry>& order)
-{
-    std::string text;
-    bool listed[16] = {};
-    auto add = [&](int id) {
-        if (listed[id] || !client.HasProtocol(id))
-            return;
-        listed[id] = true;
-        text += (text.empty() ? "" : ", ") + std::to_string(id) + " v" + std::to_string(client.GetProtocolVersion(id));
-    };
-    for (const auto& p : order)
-        add(p.id);
-    for (int id = 0; id < 16; ++id)
-        add(id);
-    return text;
-}
-
-int DeviceConnect(const VaskTool::Args& args)
-{
-    SimInstrument::SIdentity identity;
-    if (!ParseConnectArgs(args, identity))
-        return 2;
-    wxConsoleEventLoop loop;  // wxBase's loop: posted events and the seam's wxTimer timers
-    SimInstrument::CSimInstrument instrument(identity);
-    SimInstrument::CLoopbackPort port(instrument);
-    CConnectListener listener(loop);
-    Kivo::Protocol::Ctrl::CCtrlProtocol client(port, &listener);
-    instrument.Plug();
-    // Queued behind the opening, on the same handler.
-    port.CallAfter([&client] { client.QueryProtocols(); });
-    loop.Run();
-    if (listener.m_result != 0) {
-        std::fprintf(stderr, "device connect: no reply from the instrument\n");
-        return 1;
-    }
-    const Kivo::USB::SDeviceInfo info = port.GetDeviceInfo();
-    std::printf("connected: %s, model %d, version %d.%02d\n", static_cast<const char*>(info.GetProductName().utf8_str()),
-                info.GetModelId(), info.GetVersion() / 100, info.GetVersion() % 100);
-    std::printf("%s\n", DescribeTable(client, identity.protocols).c_str());
-    return 0;
-}
-
 VaskTool::CRegister r1("frame decode", "HEX  (fields, CRC check and result code of one USB frame)", FrameDecode);
-VaskTool::CRegister r2("device connect", "--sim [--sim-protocols 12:10,6:1,13:0] [--sim-model ID]", DeviceConnect);
 
 }  // namespace
