@@ -4,10 +4,17 @@
 
 namespace Kivo::ProtocolManager {
 
-std::unique_ptr<IFileManager> CreateFileManager(Tumo::Port::CPortUSBBase& port, const SFileManagerConfig* config)
+std::unique_ptr<IFileCache> CreateFileCache(const wxString& folder, int32_t limit)
 {
     IFileManagerFactory* factory = Kivo::TService<IFileManagerFactory>::Get();
-    return factory ? factory->CreateFileManager(port, config) : nullptr;
+    return factory ? factory->CreateFileCache(folder, limit) : nullptr;
+}
+
+std::unique_ptr<IFileManager> CreateFileManager(Tumo::Port::CPortUSBBase& port, const SFileManagerConfig* config,
+                                                IFileCache& cache)
+{
+    IFileManagerFactory* factory = Kivo::TService<IFileManagerFactory>::Get();
+    return factory ? factory->CreateFileManager(port, config, cache) : nullptr;
 }
 
 }  // namespace Kivo::ProtocolManager

@@ -51,20 +51,38 @@ public:
     virtual void SetConverter(Kivo::FileStream::IConvert* converter) = 0;
     virtual void SetBackChannel(Kivo::FileManager::Hack_IFileManager* backChannel) = 0;
     virtual void SetFileTransferVersion(int32_t version) = 0;
+    // True when the extension is the bundle extension of one of the current model's
+    // partitions; partition is then that partition's index on the instrument.
+    virtual bool FindBundlePartition(const wxString& extension, int32_t& partition) = 0;
     // The catalogue's views of the file manager's partitions.
     virtual const Kivo::Product::IPartitionList& GetPartitionList() = 0;
     virtual const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t partition) = 0;
 };
 
+// The local file cache as the protocol manager holds it: made once for its whole life,
+// handed to every file manager, and asked for its figures while no file manager exists.
+class IFileCache {
+public:
+    virtual wxString GetFolder() const = 0;
+    virtual int32_t GetCurrentSize() const = 0;
+    virtual int32_t GetLimit() const = 0;
+    virtual ~IFileCache() = default;
+};
+
 // Installed in the services registry by the file manager's library.
 class IFileManagerFactory {
 public:
+    // folder empty: the cache's default folder.
+    virtual std::unique_ptr<IFileCache> CreateFileCache(const wxString& folder, int32_t limit) = 0;
+    // One per connection; config and cache outlive it.
     virtual std::unique_ptr<IFileManager> CreateFileManager(Tumo::Port::CPortUSBBase& port,
-                                                            const SFileManagerConfig* config) = 0;
+                                                            const SFileManagerConfig* config, IFileCache& cache) = 0;
     virtual ~IFileManagerFactory() = default;
 };
 
-// A file manager for a new connection from the installed factory; null without one.
-std::unique_ptr<IFileManager> CreateFileManager(Tumo::Port::CPortUSBBase& port, const SFileManagerConfig* config);
+// Through the installed factory; null without one.
+std::unique_ptr<IFileCache> CreateFileCache(const wxString& folder, int32_t limit);
+std::unique_ptr<IFileManager> CreateFileManager(Tumo::Port::CPortUSBBase& port, const SFileManagerConfig* config,
+                                                IFileCache& cache);
 
 }  // namespace Kivo::ProtocolManager

@@ -103,6 +103,7 @@ public:
     void SetConverter(Kivo::FileStream::IConvert*) override {}
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
     void SetFileTransferVersion(int32_t) override {}
+    bool FindBundlePartition(const wxString&, int32_t&) override { return false; }
     const Kivo::Product::IPartitionList& GetPartitionList() override { throw std::logic_error("not scripted"); }
     const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override
     {
