@@ -1,5 +1,5 @@
 #pragma once
-// The command queue: steps of one piece of work run one at a time, in order, on the GUI
+// The command queue: the steps of one job run one at a time, in order, on the GUI
 // thread. A step either finishes inside Execute or starts a request whose completion later
 // makes the owner call Run again. No thread, no lock: the busy flag only guards against a
 // Run made from inside an entry's Execute.

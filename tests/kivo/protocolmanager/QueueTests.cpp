@@ -15,36 +15,36 @@ using Log = std::vector<std::string>;
 // How a scripted entry behaves: "ok" finishes inside Execute, "wait" waits for the next
 // Run, "fail" refuses to start, "reenter" calls Run and "close" calls Close from inside
 // Execute, and then wait.
-struct SEntrySpec {
+struct SEntryScript {
     std::string name;
     std::string how;
 };
 
 class CScriptedEntry : public CQueueEntry {
 public:
-    CScriptedEntry(SEntrySpec spec, Log& log, CQueueProcessor** processor)
-        : m_spec(std::move(spec)), m_log(log), m_processor(processor)
+    CScriptedEntry(SEntryScript script, Log& log, CQueueProcessor** processor)
+        : m_script(std::move(script)), m_log(log), m_processor(processor)
     {
     }
-    ~CScriptedEntry() override { m_log.push_back("~" + m_spec.name); }
+    ~CScriptedEntry() override { m_log.push_back("~" + m_script.name); }
     int32_t Execute() override
     {
-        m_log.push_back(m_spec.name);
-        if (m_spec.how == "reenter")
+        m_log.push_back(m_script.name);
+        if (m_script.how == "reenter")
             (*m_processor)->Run();
-        if (m_spec.how == "close")
+        if (m_script.how == "close")
             (*m_processor)->Close();
-        if (m_spec.how != "fail")
+        if (m_script.how != "fail")
             return 0;
-        m_text = "text " + m_spec.name;
-        m_title = "title " + m_spec.name;
-        m_details = "details " + m_spec.name;
+        m_text = "text " + m_script.name;
+        m_title = "title " + m_script.name;
+        m_details = "details " + m_script.name;
         return 1;
     }
-    bool IsDone() override { return m_spec.how == "ok"; }
+    bool IsDone() override { return m_script.how == "ok"; }
 
 private:
-    SEntrySpec m_spec;
+    SEntryScript m_script;
     Log& m_log;
     CQueueProcessor** m_processor;
 };
@@ -74,7 +74,7 @@ private:
 
 struct SCase {
     const char* what;
-    std::vector<SEntrySpec> entries;
+    std::vector<SEntryScript> entries;
     // Owner actions: "run", "cancel", "error", "close", "abort", "resume", "append X"
     // (a waiting entry X through GetQueue).
     std::vector<std::string> actions;
@@ -151,7 +151,7 @@ TEST(Queue, EdgeCases)
         COwner owner(log);
         CQueueProcessor* processor = nullptr;
         auto queue = std::make_unique<CQueue>();
-        for (const SEntrySpec& e : c.entries)
+        for (const SEntryScript& e : c.entries)
             queue->Push(new CScriptedEntry(e, log, &processor));
         processor = new CQueueProcessor(std::move(queue), &owner);
         for (const std::string& a : c.actions)
