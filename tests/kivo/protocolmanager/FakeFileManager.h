@@ -1,0 +1,123 @@
+#pragma once
+// A scripted file manager: every call is written as a line of text with its arguments,
+// and answers what the test set for that operation (0 or true by default).
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kivo/protocolmanager/FileManagerSeam.h"
+
+namespace PMTest {
+
+inline std::string Loc(const Kivo::Protocol::FileTransfer::SFileLocation& l)
+{
+    return std::to_string(l.m_partition) + "." + std::to_string(l.m_bank) + "." + std::to_string(l.m_location);
+}
+
+inline std::string Locs(const Kivo::FileManager::TLocations& list)
+{
+    std::string s = "[";
+    for (const auto& l : list)
+        s += (s.size() > 1 ? " " : "") + Loc(l);
+    return s + "]";
+}
+
+class CFakeFileManager : public Kivo::ProtocolManager::IFileManager {
+public:
+    using TLocations = Kivo::FileManager::TLocations;
+    using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
+
+    std::vector<std::string> m_calls;
+    std::map<std::string, int32_t> m_answers;  // by operation name
+    wxString m_lastError = "fake last error";
+
+    int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback*) override { return Note("AddCallback", N(p)); }
+    int32_t Upload(const TLocations& l, int32_t mode, const wxString& folder) override
+    {
+        return Note("Upload", Locs(l) + " " + N(mode) + " " + folder.ToStdString());
+    }
+    int32_t UploadStream(const SFileLocation& l, Kivo::Stream::IOutput* out) override
+    {
+        return Note("UploadStream", Loc(l) + (out ? " stream" : " none"));
+    }
+    int32_t Delete(const TLocations& l) override { return Note("Delete", Locs(l)); }
+    int32_t Swap(const TLocations& a, const TLocations& b) override { return Note("Swap", Locs(a) + " " + Locs(b)); }
+    int32_t Move(const TLocations& a, const TLocations& b) override { return Note("Move", Locs(a) + " " + Locs(b)); }
+    int32_t Copy(const TLocations& a, const TLocations& b) override { return Note("Copy", Locs(a) + " " + Locs(b)); }
+    int32_t SetFileProps(int32_t flags, const TLocations& l, const wxArrayString& names,
+                         const std::vector<int32_t>& categories) override
+    {
+        std::string s = N(flags) + " " + Locs(l);
+        for (const wxString& n : names)
+            s += " " + n.ToStdString();
+        for (int32_t c : categories)
+            s += " #" + N(c);
+        return Note("SetFileProps", s);
+    }
+    int32_t Convert(const TLocations& l) override { return Note("Convert", Locs(l)); }
+    int32_t Erase(int32_t p) override { return Note("Erase", N(p)); }
+    int32_t Format(int32_t p) override { return Note("Format", N(p)); }
+    int32_t GetDependency(const TLocations& l) override { return Note("GetDependency", Locs(l)); }
+    int32_t SetDependency(const SFileLocation& l, const Kivo::FileManager::TDepSpecs& deps) override
+    {
+        return Note("SetDependency", Loc(l) + " " + N(int(deps.size())));
+    }
+    int32_t GetPartitionState(int32_t p) override { return Note("GetPartitionState", N(p)); }
+    wxString GetResultText(int32_t code) override
+    {
+        static const std::map<int32_t, const char*> texts = {
+            {0, "Success"}, {1, "Instrument is not ready"}, {4, "Generic error"}, {5, "Input argument error"}};
+        auto it = texts.find(code);
+        return it == texts.end() ? "Unknown error" : it->second;
+    }
+    int32_t SetFocus(const SFileLocation& l) override { return Note("SetFocus", Loc(l)); }
+    int32_t GetFocus(int32_t p) override { return Note("GetFocus", N(p)); }
+    wxString GetErrorText() override { return m_lastError; }
+
+    bool IsAvailable() override { return true; }
+    int32_t GetPartitionCount() override { return 0; }
+    wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return {}; }
+    wxString GetUploadFolder() override { return {}; }
+    void SetUploadFolder(const wxString&) override {}
+    int32_t RefreshPartitionStates() override { return Note("RefreshPartitionStates", ""); }
+    bool HasProgress(int32_t) override { return false; }
+    bool IsUpdating() override { return false; }
+    bool BeginUpdate() override { return Note("BeginUpdate", "", 1) != 0; }
+    bool EndUpdate() override { return Note("EndUpdate", "", 1) != 0; }
+    bool CancelUpdate() override { return Note("CancelUpdate", "", 1) != 0; }
+
+    int32_t OnInstrumentConnected() override { return Note("OnInstrumentConnected", ""); }
+    int32_t QueryContentVersion() override { return Note("QueryContentVersion", ""); }
+    int32_t GetFileInfo(const TLocations& l) override { return Note("GetFileInfo", Locs(l)); }
+    int32_t EnableInvalidation() override { return Note("EnableInvalidation", ""); }
+    int32_t DisableInvalidation() override { return Note("DisableInvalidation", ""); }
+    int32_t UploadBank(int32_t p, int32_t bank, const wxString& folder, int32_t mode) override
+    {
+        return Note("UploadBank", N(p) + " " + N(bank) + " " + folder.ToStdString() + " " + N(mode));
+    }
+    void GetCacheInfo(Kivo::ProtocolManager::SCacheInfo&) override {}
+    void SetReservedPartition(int32_t) override {}
+    uint8_t GetPartitionFlagByte(int32_t, int32_t) override { return 0; }
+    bool IsReady() override { return true; }
+    void SetConverter(Kivo::FileStream::IConvert*) override {}
+    void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
+    void SetFileTransferVersion(int32_t) override {}
+    bool FindBundlePartition(const wxString&, int32_t&) override { return false; }
+    const Kivo::Product::IPartitionList& GetPartitionList() override { throw std::logic_error("not scripted"); }
+    const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override
+    {
+        throw std::logic_error("not scripted");
+    }
+
+private:
+    static std::string N(int v) { return std::to_string(v); }
+    int32_t Note(const std::string& op, const std::string& args, int32_t fallback = 0)
+    {
+        m_calls.push_back(args.empty() ? op : op + " " + args);
+        auto it = m_answers.find(op);
+        return it == m_answers.end() ? fallback : it->second;
+    }
+};
+
+}  // namespace PMTest
