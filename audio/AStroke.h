@@ -13,9 +13,14 @@
 
 namespace NAudio {
 
+// Follows the play position (the graph that shows it). IsPositionShown runs on the GUI
+// thread; ShowPosition on the GUI thread or, when a stroke passes its end, on the audio
+// thread; OnRealTimePosition on the audio thread. Implementations of the last two store the
+// value in an atomic and return: no lock, no allocation, no wx.
 class IRealTimeNotify {
 public:
     virtual ~IRealTimeNotify() = default;
+    virtual bool IsPositionShown() const = 0;
     virtual void ShowPosition(bool show) = 0;
     virtual void OnRealTimePosition(int32_t sourcePos) = 0;
 };

@@ -429,6 +429,8 @@ void CNullBackend::WaitForBuffers(uint64_t buffers)
 // Paces the buffers by the first started stream's rate and buffer size.
 void CNullBackend::ThreadMain()
 {
+    if (m_threadHook)
+        m_threadHook();
     auto next = std::chrono::steady_clock::now();
     while (m_running.load()) {
         unsigned long frames = kDefaultBuffer;

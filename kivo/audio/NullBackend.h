@@ -58,6 +58,8 @@ public:
     // Threaded mode: a thread of its own calls Pump with the buffer size of the started
     // stream at the pace of its sample rate, `speed` times faster.
     void StartThread(double speed = 1.0);
+    // Runs first on the thread StartThread makes (tests mark it as the audio thread).
+    void SetThreadHook(std::function<void()> hook) { m_threadHook = std::move(hook); }
     void StopThread();
     // Waits until the thread has run at least `buffers` buffers in all.
     void WaitForBuffers(uint64_t buffers);
@@ -117,6 +119,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     double m_speed = 1.0;
+    std::function<void()> m_threadHook;
     std::mutex m_waitMutex;
     std::condition_variable m_waitCond;
 };

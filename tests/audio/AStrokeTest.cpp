@@ -39,6 +39,7 @@ class CNotify : public IRealTimeNotify {
 public:
     bool shown = true;
     int32_t last = -1;
+    bool IsPositionShown() const override { return shown; }
     void ShowPosition(bool show) override { shown = show; }
     void OnRealTimePosition(int32_t pos) override { last = pos; }
 };

@@ -23,6 +23,7 @@ inline std::vector<float> MakeSine(int frames, int channels, double hz, double r
 // Records positions the audio thread reports; needed for the past-the-end state.
 class CPositionSink : public NAudio::IRealTimeNotify {
 public:
+    bool IsPositionShown() const override { return false; }
     void ShowPosition(bool) override {}
     void OnRealTimePosition(int32_t) override {}
 };

@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "audio/AudioDevice.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeFader.h"
 #include "kivo/audio/AudioSystem.h"
@@ -28,6 +29,29 @@ const char* Utf8(const wxString& s)
     static std::string keep;
     keep = s.utf8_string();
     return keep.c_str();
+}
+
+// The audio handler's view: the halves each device qualifies for, and the selected pair.
+void PrintScan()
+{
+    NAudio::CAudioDevice device;
+    device.ScanDevices();
+    const auto half = [](const char* what, const NAudio::CAudioDevice::SDeviceInfo::SHalf& h) {
+        if (h.m_device < 0)
+            std::printf(" %s -", what);
+        else
+            std::printf(" %s %d (max %d)", what, h.m_channels, h.m_maxChannels);
+    };
+    int index = 0;
+    for (const auto& entry : device.GetDevices()) {
+        std::printf("scan %d:", index);
+        half("in", entry.m_input);
+        half("out", entry.m_output);
+        std::printf(" | %s\n", Utf8(SDeviceRef(index++).GetName()));
+    }
+    const auto selected = device.GetSelected();
+    std::printf("selected: in %s", Utf8(selected.m_input.m_name));
+    std::printf(" | out %s\n", Utf8(selected.m_output.m_name));
 }
 
 int Devices(const VaskTool::Args& args)
@@ -62,6 +86,7 @@ int Devices(const VaskTool::Args& args)
                     d.GetDefaultSampleRate(), d.GetDefaultLatency(0, false), d.GetDefaultLatency(0, true),
                     d.GetDefaultLatency(1, false), d.GetDefaultLatency(1, true));
     }
+    PrintScan();
     return 0;
 }
 

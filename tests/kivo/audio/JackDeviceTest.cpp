@@ -1,12 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,63 +9,13 @@
 
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/Stream.h"
-
-extern char** environ;
+#include "tests/support/JackServer.h"
 
 using namespace Kivo::Audio;
+using VaskTest::CJackServer;
+using VaskTest::OnPath;
 
 namespace {
-
-const char kJackApi[] = "JACK Audio Connection Kit";
-
-bool OnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string file = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(file.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A JACK dummy server started by the test and stopped by its own process id.
-class CJackServer {
-public:
-    CJackServer()
-    {
-        const char* argv[] = {"jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CJackServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool IsStarted() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
-
-int FindJackApi(const IAudioBackend& b)
-{
-    for (int i = 0; i < b.GetHostApiCount(); ++i)
-        if (b.GetHostApiInfo(i)->name == kJackApi && b.GetHostApiInfo(i)->deviceCount > 0)
-            return i;
-    return -1;
-}
 
 class CFrameCounter : public ICallback {
 public:
@@ -104,11 +47,7 @@ TEST(JackDevice, ListsTheServerAndRunsOneSecondOfCallbacks)
     CScopedAudioBackend scope(*backend);
     CAudioSystem& sys = CAudioSystem::Get();
     // A real server needs real time to come up: wait at most 10 s for it to take clients.
-    int api = -1;
-    for (int tries = 0; tries < 50 && (api = FindJackApi(sys.GetBackend())) < 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        sys.Reinitialize();
-    }
+    const int api = VaskTest::WaitForJack(sys);
     if (api < 0)
         GTEST_SKIP() << "the JACK server did not come up within 10 s";
     EXPECT_EQ(sys.GetBackend().GetDefaultHostApi(), api);

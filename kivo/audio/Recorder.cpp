@@ -1,0 +1,270 @@
+#include "kivo/audio/Recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kivo/audio/RingBuffer.h"
+#include "kivo/audio/Stream.h"
+#include "kivo/riff/WaveFile.h"
+
+namespace Kivo::Audio {
+
+wxIMPLEMENT_CLASS(CRecorder, wxEvtHandler);
+
+namespace {
+
+class CWaveRecordFile : public IRecordFile {
+public:
+    CWaveRecordFile(const wxString& path, int channels, int bytesPerSample, uint32_t rate)
+        : m_file(path, channels, bytesPerSample, rate, 1)
+    {
+    }
+    bool IsOk() const override { return m_file.IsOk() && !m_file.HasError(); }
+    bool Append(const void* frames, int32_t frameCount) override
+    {
+        const int64_t bytes = int64_t(frameCount) * m_file.GetBlockAlign();
+        return m_file.WriteFrames(frames, frameCount) == bytes && IsOk();
+    }
+    uint64_t GetLength() const override { return uint64_t(std::max<int64_t>(m_file.GetLength(), 0)); }
+
+private:
+    Kivo::RIFF::CWaveFile m_file;
+};
+
+// A sample of the input format as a signed integer.
+int32_t SampleAt(const uint8_t* p, int format)
+{
+    switch (format) {
+    case kFormatInt16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case kFormatInt24: {
+        const uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        return int32_t(u << 8) >> 8;
+    }
+    case kFormatInt32: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<IRecordFile> CWaveRecordFileFactory::Create(const wxString& path, int channels,
+                                                            int bytesPerSample, uint32_t sampleRate)
+{
+    return std::make_unique<CWaveRecordFile>(path, channels, bytesPerSample, sampleRate);
+}
+
+// Levels
+
+CRecorder::SLevels::SLevels(const CStreamBase& stream)
+    : m_channels(stream.GetChannels(0)), m_format(int(stream.GetSampleFormat(0))),
+      m_bytesPerSample(stream.GetBytesPerSample(0)), m_sampleRate(stream.GetSampleRate())
+{
+}
+
+void CRecorder::SLevels::Reset()
+{
+    m_count = 2;
+    m_rms0 = m_rms1 = m_peak0 = m_peak1 = -120.0f;
+}
+
+void CRecorder::SLevels::Measure(const void* samples, int n)
+{
+    Reset();
+    const int channels = std::clamp(m_channels, 1, 2);
+    const double fullScale = std::ldexp(1.0, 8 * m_bytesPerSample - 1);
+    const int frames = n / channels;
+    const auto* p = static_cast<const uint8_t*>(samples);
+    double sum[2] = {0.0, 0.0};
+    int64_t lowest[2] = {0, 0}, highest[2] = {0, 0};
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const int32_t v = SampleAt(p, m_format);
+            p += m_bytesPerSample;
+            const float f = float(v);
+            sum[c] += double(f * f);
+            lowest[c] = std::min<int64_t>(lowest[c], v);
+            highest[c] = std::max<int64_t>(highest[c], v);
+        }
+    float rms[2], peak[2];
+    for (int c = 0; c < channels; ++c) {
+        rms[c] = float(20.0 * std::log10(std::sqrt(sum[c] / frames) / fullScale));
+        const int64_t top = std::max(std::abs(lowest[c]), std::abs(highest[c]));
+        peak[c] = float(20.0 * std::log10(double(top) / fullScale));
+    }
+    if (channels == 1) {
+        rms[1] = rms[0];
+        peak[1] = peak[0];
+    }
+    m_rms0 = rms[0];
+    m_rms1 = rms[1];
+    m_peak0 = peak[0];
+    m_peak1 = peak[1];
+    m_count = channels;
+}
+
+// Recorder
+
+CRecorder::CRecorder(CStreamBase* stream, IRecordClient* client)
+    : m_client(client), m_stream(stream), m_levels(std::make_unique<SLevels>(*stream)),
+      m_channels(stream->GetChannels(0)), m_bytesPerSample(stream->GetBytesPerSample(0)),
+      m_sampleRate(stream->GetSampleRate())
+{
+    m_levels->Reset();
+    const auto channels = uint64_t(std::max(m_channels, 1));
+    const auto elementSize = uint64_t(std::max(m_bytesPerSample, 1));
+    m_capture = std::make_unique<CRingBuffer>(elementSize, uint64_t(m_sampleRate * 5 + 0.5) * channels);
+    m_preRoll = std::make_unique<CRingBuffer>(elementSize, uint64_t(m_sampleRate + 0.5) * channels);
+    m_timer = Kivo::GetClock().CreateTimer([this] { OnTimer(); });
+    Bind(EVT_AUDIO_INPUT, &CRecorder::OnAudioInput, this);
+    m_stream->SetEventHandler(this, -1);
+    m_timer->StartOnce(100);
+}
+
+CRecorder::~CRecorder()
+{
+    m_stream->SetEventHandler(nullptr, -1);
+    m_timer->Stop();
+    OnTimer();
+    m_timer->Stop();
+    m_file.reset();
+}
+
+void CRecorder::Arm(const wxString& fileName, float thresholdDb)
+{
+    m_fileName = fileName;
+    m_threshold = thresholdDb;
+    // Whatever was kept before belongs to another take.
+    m_preRoll->Skip(m_preRoll->GetReadAvailable());
+    if (m_client)
+        m_client->OnRecordArmed();
+    m_state = kArmed;
+}
+
+bool CRecorder::OpenFile()
+{
+    m_file.reset();
+    static CWaveRecordFileFactory waveFiles;
+    IRecordFileFactory& factory = m_factory ? *m_factory : waveFiles;
+    m_file = factory.Create(m_fileName, m_channels, m_bytesPerSample, uint32_t(m_sampleRate));
+    if (m_file && m_file->IsOk())
+        return true;
+    Abort();
+    return false;
+}
+
+void CRecorder::Start()
+{
+    if (!OpenFile())
+        return;
+    if (m_client)
+        m_client->OnRecordStarted();
+    m_state = kRecording;
+}
+
+void CRecorder::Stop(bool notify)
+{
+    if (notify && m_client)
+        m_client->OnRecordStopped();
+    m_state = kIdle;
+    m_preRoll->Skip(m_preRoll->GetReadAvailable());
+}
+
+void CRecorder::Abort()
+{
+    m_file.reset();
+    m_state = kIdle;
+    m_preRoll->Skip(m_preRoll->GetReadAvailable());
+    if (m_client)
+        m_client->OnRecordAborted();
+}
+
+void CRecorder::OnAudioInput(CEvent& event)
+{
+    if (event.GetFrameCount() <= 0 || event.GetBufferSize() == 0)
+        return;
+    const uint64_t channels = uint64_t(std::max(m_channels, 1));
+    const uint64_t count = std::min<uint64_t>(uint64_t(event.GetFrameCount()) * channels,
+                                              event.GetBufferSize() / uint64_t(std::max(m_bytesPerSample, 1)));
+    // Whole frames only, so that a full ring never shifts the channels.
+    const uint64_t room = m_capture->GetWriteAvailable() / channels * channels;
+    m_capture->Write(event.GetBuffer(), std::min(count, room));
+}
+
+bool CRecorder::Append(const uint8_t* samples, uint64_t count)
+{
+    const uint64_t channels = uint64_t(std::max(m_channels, 1));
+    const uint64_t frameBytes = channels * uint64_t(m_bytesPerSample);
+    uint64_t frames = count / channels;
+    const uint64_t length = m_file->GetLength();
+    // One byte more for the pad of an odd data size.
+    const uint64_t room = m_sizeLimit > length + 1 ? (m_sizeLimit - length - 1) / frameBytes : 0;
+    const bool full = frames > room;
+    frames = std::min(frames, room);
+    bool ok = true;
+    while (ok && frames > 0) {
+        const uint64_t n = std::min<uint64_t>(frames, 1u << 24);
+        ok = m_file->Append(samples, int32_t(n));
+        samples += n * frameBytes;
+        frames -= n;
+    }
+    if (ok && !full)
+        return true;
+    Abort();
+    return false;
+}
+
+void CRecorder::KeepPreRoll(const uint8_t* samples, uint64_t count)
+{
+    if (m_preRoll->GetWriteAvailable() < count)
+        m_preRoll->Skip(count);
+    const uint64_t channels = uint64_t(std::max(m_channels, 1));
+    const uint64_t room = m_preRoll->GetWriteAvailable() / channels * channels;
+    m_preRoll->Write(samples, std::min(count, room));
+}
+
+void CRecorder::OnTimer()
+{
+    const uint64_t available = m_capture->GetReadAvailable();
+    m_block.assign(size_t(available * uint64_t(std::max(m_bytesPerSample, 1))), 0);
+    const uint64_t c = m_capture->Read(m_block.data(), available);
+    if (c == 0 || m_firstTick) {
+        m_firstTick = false;
+    } else {
+        const bool trigger = m_state == kArmed && m_threshold != 0.0f;
+        if (m_levels && (m_metering || trigger)) {
+            m_levels->Measure(m_block.data(), int(c));
+            if (trigger && m_levels->Exceeds(m_threshold) && OpenFile()) {
+                if (m_client)
+                    m_client->OnRecordStarted();
+                m_state = kRecording;
+            }
+            if (m_metering && m_client)
+                m_client->OnRecordLevels(m_levels.get());
+        }
+        if (m_state == kRecording && IsFileOk()) {
+            bool ok = true;
+            if (const uint64_t kept = m_preRoll->GetReadAvailable()) {
+                std::vector<uint8_t> preRoll(size_t(kept * uint64_t(m_bytesPerSample)));
+                m_preRoll->Read(preRoll.data(), kept);
+                ok = Append(preRoll.data(), kept);
+            }
+            if (ok)
+                Append(m_block.data(), c);
+        } else if (m_state == kArmed) {
+            KeepPreRoll(m_block.data(), c);
+        }
+    }
+    m_timer->StartOnce(50);
+}
+
+}  // namespace Kivo::Audio
