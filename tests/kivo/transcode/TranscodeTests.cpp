@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -332,4 +333,23 @@ TEST_F(Transcoder, InstalledPeekAnswersTheCatalogue)
     std::unique_ptr<Kivo::Product::CProductBase> owned(product);
     EXPECT_TRUE(product->NeedsTranscode(wxString::FromUTF8(v3.string())));
     EXPECT_FALSE(product->NeedsTranscode(wxString::FromUTF8(v4.string())));
+}
+
+TEST_F(Transcoder, QuietStrokeAtThirtyDecibelsKeepsItsGain)
+{
+    // Normalised up, +30 dB on a quiet 16-bit stroke passes the 24-bit gain word.
+    SStrokeInput quiet = Tone(1);
+    quiet.samples = CodecTest::Sine(2500, 1, 16, 40, 0.02);
+    quiet.gain = 30.0f;
+    const fs::path source = Source(kV3B, {quiet}, "quiet.vsmp3");
+    ASSERT_EQ(Run({source}, kV4), 0);
+    const fs::path target = m_multi->GetTargets()[0].utf8_string();
+    const CodecTest::SDecoded before = Decoded(source);
+    const CodecTest::SDecoded after = Decoded(target);
+    ExpectSameStrokes(source, target);
+    // The decoder reads the gain with 10^0.9 where the writer uses 8: about 0.06 dB less.
+    const double drift = 20.0 * std::log10(std::pow(10.0, 0.9) / 8.0);
+    EXPECT_NEAR(after.strokes.at(1).settings.m_gain, before.strokes.at(1).settings.m_gain + drift, 0.001);
+    // Unnormalised, a gain past about +30.1 dB needs more than the 24-bit word.
+    EXPECT_GT(before.strokes.at(1).settings.m_gain, 31.0f);
 }
