@@ -16,6 +16,7 @@
 #include "kivo/codec/util/DecodeResult.h"
 #include "kivo/transcode/TranscodeMulti.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/JobWait.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ private:
     wxEventLoopBase& m_loop;
 };
 
-int DecodeFile(const VaskTool::Args& args)
+int DecodeFileJobs(const VaskTool::Args& args)
 {
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: vask-tool codec decode-file FILE OUTDIR\n");
@@ -169,6 +170,13 @@ int DecodeFile(const VaskTool::Args& args)
     header << HeaderText(record, bundle.GetVersion(), items);
     std::printf("header=%sheader.txt\n", out.c_str());
     return header ? 0 : 1;
+}
+
+int DecodeFile(const VaskTool::Args& args)
+{
+    const int rc = DecodeFileJobs(args);
+    VaskTool::WaitForWorkerJobs();
+    return rc;
 }
 
 int Peek(const VaskTool::Args& args)
@@ -239,6 +247,7 @@ int Transcode(const VaskTool::Args& args)
     std::printf("status=%d\ntext=%s\n", status, Utf8(multi.StatusText(status)).c_str());
     for (const wxString& t : multi.GetTargets())
         std::printf("target=%s\n", Utf8(t).c_str());
+    VaskTool::WaitForWorkerJobs();
     return status == 0 ? 0 : 1;
 }
 
