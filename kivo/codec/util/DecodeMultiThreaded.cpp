@@ -69,22 +69,28 @@ int32_t CDecodeMultiThreaded::ReadHeaderStep(VR1::SSmpFile& record)
 {
     m_record = &record;
     DropRun();
-    {
-        DUzoInputVaskFile file(m_inputPath);
-        if (!file.IsOpen())
-            return kDecodeOpenFailed;
-        const int64_t length = file.GetLength();
-        // Positions in the byte streams are 32-bit.
-        if (length < 0 || length > std::numeric_limits<int32_t>::max())
-            return kDecodeOpenFailed;
+    auto file = std::make_unique<DUzoInputVaskFile>(m_inputPath);
+    if (!file->IsOpen())
+        return kDecodeOpenFailed;
+    const int64_t length = file->GetLength();
+    // Positions in the byte streams are 32-bit.
+    if (length < 0 || length > std::numeric_limits<int32_t>::max())
+        return kDecodeOpenFailed;
+    if (NeedsWholeFile()) {
+        // Read once, in one piece; the file is closed again at once.
         std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        if (length > 0 && file.Read(bytes.data(), bytes.size()) != bytes.size())
+        if (length > 0 && file->Read(bytes.data(), bytes.size()) != bytes.size())
             return kDecodeOpenFailed;
-        m_content = std::make_unique<DUzoStreamMemory>();
-        m_content->Adopt(std::move(bytes));
+        file.reset();
+        auto content = std::make_unique<DUzoStreamMemory>();
+        content->Adopt(std::move(bytes));
+        m_contentSize = static_cast<uint32_t>(content->Flush());
+        m_contentBytes = content->GetData();
+        m_content = std::move(content);
+    } else {
+        m_content = std::make_unique<DUzoStreamFile>(std::move(file));
+        m_contentSize = static_cast<uint32_t>(m_content->Flush());
     }
-    m_contentSize = static_cast<uint32_t>(m_content->Flush());
-    m_contentBytes = m_content->GetData();
     m_version = ProbeCodecVersion(*m_content);
     if (m_version.format == 0) {
         DropRun();

@@ -111,6 +111,9 @@ protected:
     virtual int32_t FinishDecode(DUzoStream& content, VR1::SSmpFile& record) = 0;
     // What a failed header step answers.
     virtual int32_t MapResult(int32_t code) = 0;
+    // False: the header sections are read from the file on demand instead of from the
+    // whole file in memory (the file is then open until DropRun).
+    virtual bool NeedsWholeFile() const { return true; }
 
     // Forgets the decoder, the content and the jobs.
     void DropRun();
@@ -125,7 +128,7 @@ private:
     VR1::SSmpFile* m_record = nullptr;  // the caller's
     INotifyDecode* m_notify;
     EncodeItemList* m_items = nullptr;  // the caller's
-    std::unique_ptr<DUzoStreamMemory> m_content;
+    std::unique_ptr<DUzoStream> m_content;
     const uint8_t* m_contentBytes = nullptr;
     uint32_t m_contentSize = 0;
     std::vector<std::unique_ptr<CDecodeData>> m_jobs;

@@ -1,5 +1,8 @@
 #include "kivo/codec/util/InputVaskFile.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Kivo::Codec::Util {
 
 DUzoInputVaskFile::DUzoInputVaskFile(const wxString& path)
@@ -26,6 +29,26 @@ uint64_t DUzoInputVaskFile::Read(void* buffer, uint64_t count)
         return 0;
     m_stream->Read(buffer, count);
     return m_stream->LastRead();
+}
+
+bool DUzoInputVaskFile::Seek(int64_t position)
+{
+    return IsOpen() && m_stream->Seek(position) == position;
+}
+
+DUzoStreamFile::DUzoStreamFile(std::unique_ptr<DUzoInputVaskFile> file)
+    : m_file(std::move(file)), m_size(static_cast<int32_t>(std::clamp<int64_t>(m_file->GetLength(), 0, INT32_MAX)))
+{
+}
+
+DUzoStreamFile::~DUzoStreamFile() = default;
+
+int32_t DUzoStreamFile::ReadBlock(int32_t position, int32_t length, uint8_t* bytes)
+{
+    if (position < 0 || length <= 0 || position >= m_size || !m_file->Seek(position))
+        return 0;
+    const int32_t n = std::min(length, m_size - position);
+    return static_cast<int32_t>(m_file->Read(bytes, static_cast<uint64_t>(n)));
 }
 
 }  // namespace Kivo::Codec::Util

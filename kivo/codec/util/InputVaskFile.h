@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include "kivo/codec/UzoStream.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/MetaData.h"
 
@@ -23,11 +24,29 @@ public:
     int64_t GetLength() const;
     // Reads up to count bytes; returns how many arrived.
     uint64_t Read(void* buffer, uint64_t count);
+    // Moves to a payload position; false when the stream refused it.
+    bool Seek(int64_t position);
     const Kivo::FileStream::CMetaData& GetMetaData() const { return *m_meta; }
 
 private:
     std::unique_ptr<Kivo::FileStream::CMetaData> m_meta;
     std::unique_ptr<Kivo::FileStream::DUZOFileInputStream> m_stream;
+};
+
+// A read-only byte stream over an open file's payload, read block by block on demand: for
+// reading the header sections without loading the strokes.
+class DUzoStreamFile : public DUzoStream {
+public:
+    explicit DUzoStreamFile(std::unique_ptr<DUzoInputVaskFile> file);
+    ~DUzoStreamFile() override;
+
+    int32_t Flush() override { return m_size; }
+    void WriteBlock(const uint8_t*, int32_t, int32_t) override {}
+    int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override;
+
+private:
+    std::unique_ptr<DUzoInputVaskFile> m_file;
+    int32_t m_size;
 };
 
 }  // namespace Kivo::Codec::Util

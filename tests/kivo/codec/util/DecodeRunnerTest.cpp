@@ -153,6 +153,34 @@ TEST(DecodeResults, TextsAndDecoderExceptions)
         EXPECT_EQ(DecodeExceptionResult(exception), code) << exception;
 }
 
+TEST(DecodeStreams, ReferenceReadsUpToTheEndOfItsBuffer)
+{
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    DUzoStreamRef ref(bytes, sizeof bytes);
+    EXPECT_EQ(ref.Flush(), 10);
+    const struct {
+        int32_t position, length, copied;
+    } cases[] = {{0, 4, 4}, {8, 4, 2}, {9, 1, 1}, {10, 1, 0}, {11, 3, 0}, {-1, 3, 0}, {3, 0, 0}, {0, 100, 10}};
+    for (const auto& c : cases) {
+        uint8_t out[100] = {};
+        EXPECT_EQ(ref.ReadBlock(c.position, c.length, out), c.copied) << c.position << "+" << c.length;
+        for (int32_t i = 0; i < c.copied; ++i)
+            EXPECT_EQ(out[i], bytes[c.position + i]);
+    }
+    // Writes go nowhere; two references over one buffer keep their own positions.
+    ref.WriteBlock(bytes, 4, 0);
+    DUzoStreamRef other(bytes, sizeof bytes);
+    ref.Seek(6);
+    EXPECT_EQ(other.ReadU8(), 1);
+    EXPECT_EQ(ref.ReadU8(), 7);
+    EXPECT_EQ(ref.ReadU32(), 0x08090A00u);  // zeros past the end
+    // The decode output has no application source.
+    CSmpStreamBridgeDecode output;
+    output.Load();
+    EXPECT_EQ(output.GetSize(), 0);
+    EXPECT_EQ(output.GetInfo().sampleRate, 0);
+}
+
 TEST_F(DecodeRunner, StrokesInMapOrderAsTheDirectDecoderGivesThem)
 {
     for (const CodecVersion& v : CodecTest::AllVersions()) {
