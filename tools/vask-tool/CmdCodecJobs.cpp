@@ -14,6 +14,8 @@
 #include "VaskVersion.h"
 #include "kivo/codec/util/DecodeBundle.h"
 #include "kivo/codec/util/DecodeResult.h"
+#include "kivo/codec/util/InputVaskFile.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/transcode/TranscodeMulti.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/JobWait.h"
@@ -118,6 +120,17 @@ std::string HeaderText(const VR1::SSmpFile& f, const CodecVersion& version, cons
     return t;
 }
 
+// False, with the reason on stderr, for a path that is no regular file of a possible size.
+bool CheckInput(const char* command, const std::string& path)
+{
+    const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(path), DUzoInputVaskFile::kMaxFileBytes);
+    if (check.result == Kivo::FileSystem::EInputFile::kOk)
+        return true;
+    std::fprintf(stderr, "codec %s: %s: %s\n", command, path.c_str(),
+                 Utf8(Kivo::FileSystem::DescribeInputFile(check, DUzoInputVaskFile::kMaxFileBytes)).c_str());
+    return false;
+}
+
 class CDecodeListener : public INotifyDecode {
 public:
     explicit CDecodeListener(wxEventLoopBase& loop) : m_loop(loop) {}
@@ -138,6 +151,8 @@ int DecodeFileJobs(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool codec decode-file FILE OUTDIR\n");
         return 2;
     }
+    if (!CheckInput("decode-file", args[0]))
+        return 1;
     std::unique_ptr<wxEventLoopBase> loop = MakeLoop();
     CDecodeListener listener(*loop);
     VR1::SSmpFile record;
@@ -185,6 +200,8 @@ int Peek(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool codec peek FILE\n");
         return 2;
     }
+    if (!CheckInput("peek", args[0]))
+        return 1;
     const CPeekBundle peek(wxString::FromUTF8(args[0]));
     const CodecVersion& v = peek.GetVersion();
     std::printf("format=%d\nvariant=%d\nrevision=%d\nfactory_library=%s\n", v.format, v.variant, v.revision,
@@ -236,6 +253,9 @@ int Transcode(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool codec transcode --target 3A|4 [--beside] FILES...\n");
         return 2;
     }
+    for (const wxString& source : sources)
+        if (!CheckInput("transcode", Utf8(source)))
+            return 1;
     std::unique_ptr<wxEventLoopBase> loop = MakeLoop();
     CTranscodeListener listener(*loop);
     Kivo::Transcode::CTranscodeMulti multi(&listener, settings, sources, beside);

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kivo/filesystem/InputFile.h"
+
 namespace Kivo::Codec::Util {
 
-DUzoInputVaskFile::DUzoInputVaskFile(const wxString& path)
-    : m_meta(std::make_unique<Kivo::FileStream::CMetaData>()),
-      m_stream(std::make_unique<Kivo::FileStream::DUZOFileInputStream>(path, m_meta.get(), false))
+DUzoInputVaskFile::DUzoInputVaskFile(const wxString& path) : m_meta(std::make_unique<Kivo::FileStream::CMetaData>())
 {
+    // A folder or a pipe is never opened (a pipe without a writer would hang), nor a file
+    // whose payload cannot have 32-bit positions (its checksum alone would take long).
+    if (Kivo::FileSystem::CheckInputFile(path, kMaxFileBytes).result == Kivo::FileSystem::EInputFile::kOk)
+        m_stream = std::make_unique<Kivo::FileStream::DUZOFileInputStream>(path, m_meta.get(), false);
 }
 
 DUzoInputVaskFile::~DUzoInputVaskFile() = default;

@@ -15,6 +15,9 @@ namespace Kivo::Codec::Util {
 
 class DUzoInputVaskFile {
 public:
+    // The largest file opened: a payload of 32-bit positions and the container around it.
+    static constexpr uint64_t kMaxFileBytes = 0x7FFFFFFFull + 4096;
+
     explicit DUzoInputVaskFile(const wxString& path);
     virtual ~DUzoInputVaskFile();
 
