@@ -96,11 +96,11 @@ void CEncode::EncodeStroke(const SStrokeSettings& settings, CSmpStream& stream)
     const SSmpInfo& info = stream.Info();
     if (info.channels != 1 && info.channels != 2)
         throw InvalidLoopSettings;
-    // A rate that does not fit 16 bits or a gain that no normalisation can bring into
-    // 24 bits would be stored wrapped: refuse the stroke instead.
+    // A rate that does not fit 16 bits would be stored wrapped: refuse the stroke instead.
+    // (The gain word is carried into its exponent; Finish checks the exponent's field.)
     SStrokeCode probe;
     SStrokeFields fields = ComputeStrokeFields(settings, info, probe, false, 1);
-    if (fields.rate > 0xFFFF || fields.gainWord > 0xFFFFFF)
+    if (fields.rate > 0xFFFF)
         throw SettingOutOfRange;
 
     int32_t peak = info.peak;

@@ -49,8 +49,15 @@ SStrokeFields ComputeStrokeFields(const SStrokeSettings& settings, const SSmpInf
     double g = std::trunc(std::pow(10.0, settings.m_gain / 20.0) * 1048576.0 + 0.5);
     int64_t gi = g > 1e15 ? int64_t(1e15) : (g < 0 ? 0 : static_cast<int64_t>(g));
     int64_t word = (gi * mantissa) >> 23;
-    f.gainWord = word > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(word);
-    f.gainExponent = e + 24 - info.bits - code.m_shift;
+    // A word past its 24 bits is carried into the exponent: a smaller word at a larger
+    // exponent keeps word x 2^exponent (less the bits shifted out).
+    int32_t carry = 0;
+    while (word > 0xFFFFFF) {
+        word >>= 1;
+        ++carry;
+    }
+    f.gainWord = static_cast<uint32_t>(word);
+    f.gainExponent = e + 24 - info.bits - code.m_shift + carry;
     f.decay = LoopDecayCoefficient(settings.m_loopDecayEnabled, settings.m_loopDecay);
     return f;
 }

@@ -13,6 +13,8 @@
 #include "kivo/app/ui/WxUserPrompt.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
+#include "kivo/product/Services.h"
+#include "kivo/transcode/SampleFilePeek.h"
 #include "project/AudioCaches.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/Limits.h"
@@ -28,6 +30,7 @@ struct SProgramServices {
     NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
     NAudio::CFftPitchEstimator m_pitch;
+    Kivo::Transcode::CSampleFilePeek m_samplePeek;
     // Made once the clock is installed: its renderer takes a timer from it.
     std::unique_ptr<NAudio::CStrokeCache> m_strokes;
 };
@@ -54,12 +57,14 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
+    Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
+    Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::TService<IPitchEstimator>::Install(nullptr);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);

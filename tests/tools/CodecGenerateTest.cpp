@@ -82,6 +82,28 @@ std::vector<uint8_t> Payload(const std::string& path)
     return bytes;
 }
 
+// Runs codec decode-file into the folder; each stroke's values by id, read back from its WAV.
+std::map<int, std::vector<int32_t>> DecodeFile(const std::string& file, const std::string& folder)
+{
+    std::map<int, std::vector<int32_t>> strokes;
+    const SRun run = Tool("codec decode-file " + Quote(file) + " " + Quote(folder));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Value(run.output, "text"), "Success") << run.output;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        if (line.rfind("wav=", 0) != 0 ||
+            std::sscanf(std::filesystem::path(line.substr(4)).filename().c_str(), "stroke-%d.wav", &id) != 1)
+            continue;
+        const CodecTest::SWav wav = CodecTest::ReadWav(line.substr(4));
+        std::vector<int32_t>& values = strokes[id];
+        for (int32_t v : wav.samples)
+            values.push_back(v / 4);
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "header.txt"));
+    return strokes;
+}
+
 // What the encoder is given for each stroke: the project rendered with the encoding settings.
 struct SExpected {
     CodecTest::SStrokeInput input;
@@ -139,6 +161,7 @@ TEST(CodecGenerate, EveryVersionDecodesToTheRenderedStrokes)
         input.GetItems().clear();
     }
 
+    std::string generated[5];
     const int contentBase[] = {200, 200, 300, 300, 400};
     const char* extension[] = {"vsmp", "vsmp", "vsmp3", "vsmp3", "vsmp4"};
     for (int index = 0; index < 5; ++index) {
@@ -170,6 +193,50 @@ TEST(CodecGenerate, EveryVersionDecodesToTheRenderedStrokes)
             for (size_t i = 0; i < d.values.size(); ++i)
                 ASSERT_EQ(d.values[i], CodecTest::ExpectedSample(e.input, static_cast<int64_t>(i), shift))
                     << "index " << index << " stroke " << id << " sample " << i;
+        }
+        // The decode jobs give the same strokes, one WAV each (the 14-bit values times 4).
+        const std::map<int, std::vector<int32_t>> wavs = DecodeFile(file, out + "/decoded");
+        ASSERT_EQ(wavs.size(), decoded.strokes.size()) << index;
+        for (const auto& [id, values] : wavs)
+            EXPECT_EQ(values, decoded.strokes.at(id).values) << "index " << index << " stroke " << id;
+        generated[index] = file;
+    }
+
+    // Converted files decode to the source's samples: f3B to f4 beside the source, f2 to
+    // f3A into the transcoder's own folder.
+    const struct {
+        int source;
+        const char* target;
+        bool beside;
+        const char* extension;
+    } conversions[] = {{3, "4", true, "vsmp4"}, {0, "3A", false, "vsmp3"}};
+    for (const auto& c : conversions) {
+        const SRun run = Tool(std::string("codec transcode --target ") + c.target + (c.beside ? " --beside " : " ") +
+                              Quote(generated[c.source]));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Value(run.output, "text"), "Success");
+        EXPECT_EQ(Value(run.output, "progress"), "100");
+        const std::string target = Value(run.output, "target");
+        const std::filesystem::path source(generated[c.source]);
+        if (c.beside) {
+            const std::string name = "Warm_Bright_Soft 1.25." + std::string(c.extension);
+            EXPECT_EQ(target, (source.parent_path() / c.extension / name).string());
+        }
+        const SRun peek = Tool("codec peek " + Quote(target));
+        EXPECT_EQ(Value(peek.output, "format"), c.target[0] == '4' ? "4" : "3") << peek.output;
+        const std::map<int, std::vector<int32_t>> before = DecodeFile(generated[c.source], (dir / "before").string());
+        const std::map<int, std::vector<int32_t>> after = DecodeFile(target, (dir / "after").string());
+        ASSERT_EQ(after.size(), std::size(kMedia));
+        for (const auto& [id, values] : before) {
+            // The target's coder may end a stroke at a lower precision: the same samples
+            // with that many low bits dropped.
+            const std::vector<int32_t>& got = after.at(id);
+            ASSERT_EQ(got.size(), values.size()) << c.target << " stroke " << id;
+            bool same = false;
+            for (int dropped = 0; dropped <= 4 && !same; ++dropped)
+                same = std::equal(values.begin(), values.end(), got.begin(),
+                                  [dropped](int32_t a, int32_t b) { return (a >> dropped) == b; });
+            EXPECT_TRUE(same) << c.target << " stroke " << id;
         }
     }
     NAudio::ClearAudioCaches();

@@ -24,6 +24,7 @@
 #include "project/ProjectFile.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/InputCheck.h"
+#include "tools/vask-tool/JobWait.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int32_t RunEncode(const Codec::CodecVersion& version, const wxString& target, Co
         return started;
     }
     loop->Run();
+    VaskTool::WaitForWorkerJobs();
     PrintResult(listener.m_result);
     std::printf("output=%s\n", static_cast<const char*>(target.utf8_str()));
     if (listener.m_result == 0)

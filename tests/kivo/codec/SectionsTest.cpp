@@ -350,25 +350,23 @@ TEST(CodecSections, StrokeSectionFields)
     up.rate = 35002;
     up.detune = 1100;
     EXPECT_THROW(EncodeStrokes(kF4, {up}), CSmpEncode::EException);
-    // A gain word past 24 bits is refused: at once when no level can bring it down, else
-    // when the file's level is known (a quiet stroke is normalised up).
+    // A gain word past 24 bits is carried into the exponent, quiet strokes (normalised up)
+    // included: 10 dB more stays 10 dB more.
     struct SGainCase {
         float gain;
         double amplitude;
-        bool refused;
-    } gains[] = {{40.0f, 0.5, true}, {30.0f, 0.5, false}, {30.0f, 0.1, true}, {20.0f, 0.1, false}};
+    } gains[] = {{40.0f, 0.5}, {30.0f, 0.5}, {30.0f, 0.1}, {20.0f, 0.1}};
+    std::vector<double> decodedGains;
     for (const auto& g : gains) {
         SStrokeInput in = Tone();
         in.samples = Sine(800, 1, 16, 50, g.amplitude);
         in.gain = g.gain;
-        int32_t result = -1;
-        try {
-            EncodeStrokes(kF4, {in});
-        } catch (CSmpEncode::EException ex) {
-            result = ex;
-        }
-        EXPECT_EQ(result, g.refused ? CSmpEncode::SettingOutOfRange : -1) << g.gain << " dB at " << g.amplitude;
+        SDecoded decoded;
+        DecodeAll(EncodeStrokes(kF4, {in}).bytes, decoded);
+        decodedGains.push_back(decoded.strokes.at(1).settings.m_gain);
     }
+    EXPECT_NEAR(decodedGains[0] - decodedGains[1], 10.0, 0.01);
+    EXPECT_NEAR(decodedGains[2] - decodedGains[3], 10.0, 0.01);
 }
 
 TEST(CodecSections, GainWordWithoutNormalisation)
@@ -382,6 +380,22 @@ TEST(CodecSections, GainWordWithoutNormalisation)
     SStrokeFields f = ComputeStrokeFields(st, info, code, false, 1234);
     EXPECT_EQ(f.gainWord, 1048576u / 2);
     EXPECT_EQ(f.gainExponent, 25 - 16 + 2);
+    // Words past 24 bits: the bits shifted out of the word go into the exponent.
+    code.m_shift = 0;
+    const struct {
+        float gain;
+        uint32_t word;
+        int32_t exponent;
+    } carried[] = {{0.0f, 524288, 9}, {30.0f, 16579442, 9}, {40.0f, 13107200, 11}, {60.0f, 16384000, 14},
+                   {120.0f, 16000000, 24}};
+    for (const auto& c : carried) {
+        st.m_gain = c.gain;
+        const SStrokeFields g = ComputeStrokeFields(st, info, code, false, 1234);
+        EXPECT_EQ(g.gainWord, c.word) << c.gain;
+        EXPECT_EQ(g.gainExponent, c.exponent) << c.gain;
+        EXPECT_TRUE(g.FitsFields()) << c.gain;
+    }
+    st.m_gain = 0.0f;
     EXPECT_EQ(f.decay, 0x800000u);
     EXPECT_NE(LoopDecayCoefficient(true, 2.0f), 0x800000u);
     EXPECT_NEAR(LoopDecayFromCoefficient(LoopDecayCoefficient(true, 2.0f)), 2.0f, 0.01f);

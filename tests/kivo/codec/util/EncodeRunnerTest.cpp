@@ -237,15 +237,22 @@ TEST_F(EncodeRunner, CoderExceptionsOfAStrokeEndTheEncode)
     EXPECT_EQ(EncodeResultText(5), "Encoding failed: Bandwidth too low");
 }
 
-TEST_F(EncodeRunner, GainThatOverflowsOnlyAtTheFileLevelFailsInFinish)
+TEST_F(EncodeRunner, GainPastTheWordAtTheFileLevelIsCarried)
 {
+    // Normalising the quiet stroke up takes its +30 dB past the 24-bit word.
     SStrokeInput quiet = Tone(1);
     quiet.samples = CodecTest::Sine(800, 1, 16, 50, 0.1);
     quiet.gain = 30.0f;
-    EXPECT_EQ(Run({quiet}), 10);
-    EXPECT_EQ(m_clock.m_starts, std::vector<int>{});
-    EXPECT_FALSE(fs::exists(m_target));
-    EXPECT_FALSE(TempLeft());
+    SStrokeInput louder = quiet;
+    louder.gain = 20.0f;
+    std::vector<double> gains;
+    for (const SStrokeInput& s : {quiet, louder}) {
+        ASSERT_EQ(Run({s}), 0);
+        CodecTest::SDecoded decoded;
+        CodecTest::DecodeAll(Payload(m_target), decoded);
+        gains.push_back(decoded.strokes.at(1).settings.m_gain);
+    }
+    EXPECT_NEAR(gains[0] - gains[1], 10.0, 0.01);
 }
 
 TEST_F(EncodeRunner, MissingFolderRefusesBeforeAnyJob)

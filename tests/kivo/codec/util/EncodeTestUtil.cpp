@@ -91,4 +91,12 @@ CScopedContainerOutputFactory* InstallFaults(SFaults& faults)
     });
 }
 
+void WriteSampleFile(const std::string& path, const std::vector<uint8_t>& payload, int32_t contentVersion)
+{
+    DUzoOutputVaskFile out(wxString::FromUTF8(path), "vsmp", contentVersion, 0);
+    ASSERT_TRUE(out.IsOpen()) << path;
+    out.WriteBytes(payload.data(), payload.size());
+    ASSERT_TRUE(out.Close()) << path;
+}
+
 }  // namespace EncodeTest

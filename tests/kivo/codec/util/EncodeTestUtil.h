@@ -149,4 +149,7 @@ struct SFaults {
 };
 CScopedContainerOutputFactory* InstallFaults(SFaults& faults);
 
+// Writes the payload into an instrument-file container at the path (type "vsmp").
+void WriteSampleFile(const std::string& path, const std::vector<uint8_t>& payload, int32_t contentVersion = 0);
+
 }  // namespace EncodeTest

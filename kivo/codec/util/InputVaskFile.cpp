@@ -1,0 +1,58 @@
+#include "kivo/codec/util/InputVaskFile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kivo/filesystem/InputFile.h"
+
+namespace Kivo::Codec::Util {
+
+DUzoInputVaskFile::DUzoInputVaskFile(const wxString& path) : m_meta(std::make_unique<Kivo::FileStream::CMetaData>())
+{
+    // A folder or a pipe is never opened (a pipe without a writer would hang), nor a file
+    // whose payload cannot have 32-bit positions (its checksum alone would take long).
+    if (Kivo::FileSystem::CheckInputFile(path, kMaxFileBytes).result == Kivo::FileSystem::EInputFile::kOk)
+        m_stream = std::make_unique<Kivo::FileStream::DUZOFileInputStream>(path, m_meta.get(), false);
+}
+
+DUzoInputVaskFile::~DUzoInputVaskFile() = default;
+
+bool DUzoInputVaskFile::IsOpen() const
+{
+    return m_stream && m_stream->IsOk() && m_stream->GetStatus() == 0;
+}
+
+int64_t DUzoInputVaskFile::GetLength() const
+{
+    return m_stream ? m_stream->GetLength() : 0;
+}
+
+uint64_t DUzoInputVaskFile::Read(void* buffer, uint64_t count)
+{
+    if (!IsOpen() || count == 0)
+        return 0;
+    m_stream->Read(buffer, count);
+    return m_stream->LastRead();
+}
+
+bool DUzoInputVaskFile::Seek(int64_t position)
+{
+    return IsOpen() && m_stream->Seek(position) == position;
+}
+
+DUzoStreamFile::DUzoStreamFile(std::unique_ptr<DUzoInputVaskFile> file)
+    : m_file(std::move(file)), m_size(static_cast<int32_t>(std::clamp<int64_t>(m_file->GetLength(), 0, INT32_MAX)))
+{
+}
+
+DUzoStreamFile::~DUzoStreamFile() = default;
+
+int32_t DUzoStreamFile::ReadBlock(int32_t position, int32_t length, uint8_t* bytes)
+{
+    if (position < 0 || length <= 0 || position >= m_size || !m_file->Seek(position))
+        return 0;
+    const int32_t n = std::min(length, m_size - position);
+    return static_cast<int32_t>(m_file->Read(bytes, static_cast<uint64_t>(n)));
+}
+
+}  // namespace Kivo::Codec::Util

@@ -1,0 +1,278 @@
+// vask-tool codec decode-file / peek / transcode: the decode jobs, the header peek and the
+// transcoder, run on a console event loop as the program runs them.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+
+#include "VaskVersion.h"
+#include "kivo/codec/util/DecodeBundle.h"
+#include "kivo/codec/util/DecodeResult.h"
+#include "kivo/codec/util/InputVaskFile.h"
+#include "kivo/filesystem/InputFile.h"
+#include "kivo/transcode/TranscodeMulti.h"
+#include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/JobWait.h"
+
+namespace {
+
+using namespace Kivo::Codec;
+using namespace Kivo::Codec::Util;
+
+std::unique_ptr<wxEventLoopBase> MakeLoop()
+{
+    return std::unique_ptr<wxEventLoopBase>(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+}
+
+std::string Utf8(const wxString& s)
+{
+    return s.utf8_string();
+}
+
+std::string VersionText(const CodecVersion& v)
+{
+    return std::to_string(v.format) + "." + std::to_string(v.variant) + "." + std::to_string(v.profileSelector) + "." +
+           std::to_string(v.revision);
+}
+
+void PutLe(std::vector<uint8_t>& b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The decoded values are 14-bit; the WAV holds them at 16 (times 4).
+bool WriteStrokeWav(const std::string& path, const CSmpStream& stream)
+{
+    const SSmpInfo& info = stream.Info();
+    const int32_t channels = std::max(info.channels, 1);
+    const uint32_t data = static_cast<uint32_t>(stream.GetSize()) * 2;
+    std::vector<uint8_t> b;
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    PutLe(b, 36 + data, 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(b, 16, 4);
+    PutLe(b, 1, 2);
+    PutLe(b, static_cast<uint32_t>(channels), 2);
+    PutLe(b, static_cast<uint32_t>(info.sampleRate), 4);
+    PutLe(b, static_cast<uint32_t>(info.sampleRate * channels * 2), 4);
+    PutLe(b, static_cast<uint32_t>(channels * 2), 2);
+    PutLe(b, 16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    PutLe(b, data, 4);
+    for (int32_t i = 0; i < stream.GetSize(); ++i)
+        PutLe(b, static_cast<uint32_t>(std::clamp<int64_t>(int64_t(*stream.Data(i)) * 4, -32768, 32767)), 2);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return static_cast<bool>(out);
+}
+
+std::string Narrow(const std::wstring& w)
+{
+    return Utf8(wxString(w));
+}
+
+// A text dump of the header records and the strokes' settings.
+std::string HeaderText(const VR1::SSmpFile& f, const CodecVersion& version, const EncodeItemList& items)
+{
+    std::string t;
+    auto line = [&t](const std::string& key, const std::string& value) { t += key + "=" + value + "\n"; };
+    line("version", VersionText(version));
+    line("app_version", std::to_string(f.m_appVersion));
+    line("app_build", std::to_string(f.m_appBuild));
+    line("no_normalize", std::to_string(f.m_noNormalize));
+    line("header_extra", std::to_string(f.m_headerExtra));
+    line("revision", std::to_string(f.m_revision));
+    line("flags", std::to_string(f.m_flags));
+    line("main_name", Narrow(f.m_mainName));
+    line("sub_name", Narrow(f.m_subName));
+    line("aux_name", Narrow(f.m_auxName));
+    if (f.m_category)
+        line("category", std::to_string(f.m_category->m_category) + " " + std::to_string(f.m_category->m_subCategory));
+    if (f.m_meta)
+        line("meta", std::to_string(f.m_meta->m_kind) + " " + std::to_string(f.m_meta->m_dataSize) + " " +
+                         std::to_string(f.m_meta->m_padSize));
+    line("map_gain", std::to_string(f.m_map.m_gain));
+    line("map_detune", std::to_string(f.m_map.m_detune));
+    for (const VR1::SMapZone& z : f.m_map.m_zones)
+        line("zone", "root " + std::to_string(z.m_rootKey) + " notes " + std::to_string(z.m_btmNote) + ".." +
+                         std::to_string(z.m_topNote) + " mode " + std::to_string(z.m_zoneMode) + " strokes " +
+                         std::to_string(z.m_strokeCount));
+    for (const VR1::SMapStroke& s : f.m_map.m_strokes)
+        line("map_stroke", std::to_string(s.m_strokeId) + " gain " + std::to_string(s.m_gain) + " detune " +
+                               std::to_string(s.m_detune) + " velocity " + std::to_string(s.m_velocityMin) + ".." +
+                               std::to_string(s.m_velocityMax));
+    for (const auto& item : items) {
+        const VR1::SStrokeSettings& s = *item->m_settings;
+        const SSmpInfo& i = item->m_input->Info();
+        line("stroke", std::to_string(s.m_strokeId) + " root " + std::to_string(s.m_rootKey) + " gain " +
+                           std::to_string(s.m_gain) + " loop " + (s.m_loopEnabled ? "on" : "off") + " rate " +
+                           std::to_string(i.sampleRate) + " channels " + std::to_string(i.channels) + " start " +
+                           std::to_string(i.start) + " loop_start " + std::to_string(i.loopStart) + " end " +
+                           std::to_string(i.end) + " size " + std::to_string(item->m_input->GetSize()));
+    }
+    return t;
+}
+
+// False, with the reason on stderr, for a path that is no regular file of a possible size.
+bool CheckInput(const char* command, const std::string& path)
+{
+    const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(path), DUzoInputVaskFile::kMaxFileBytes);
+    if (check.result == Kivo::FileSystem::EInputFile::kOk)
+        return true;
+    std::fprintf(stderr, "codec %s: %s: %s\n", command, path.c_str(),
+                 Utf8(Kivo::FileSystem::DescribeInputFile(check, DUzoInputVaskFile::kMaxFileBytes)).c_str());
+    return false;
+}
+
+class CDecodeListener : public INotifyDecode {
+public:
+    explicit CDecodeListener(wxEventLoopBase& loop) : m_loop(loop) {}
+    void OnDecodeFinished(int32_t result) override
+    {
+        m_result = result;
+        m_loop.Exit(0);
+    }
+    int32_t m_result = -100;
+
+private:
+    wxEventLoopBase& m_loop;
+};
+
+int DecodeFileJobs(const VaskTool::Args& args)
+{
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: vask-tool codec decode-file FILE OUTDIR\n");
+        return 2;
+    }
+    if (!CheckInput("decode-file", args[0]))
+        return 1;
+    std::unique_ptr<wxEventLoopBase> loop = MakeLoop();
+    CDecodeListener listener(*loop);
+    VR1::SSmpFile record;
+    EncodeItemList items;
+    CDecodeBundle bundle(wxString::FromUTF8(args[0]), &listener);
+    int32_t result = bundle.Decode(record, items);
+    if (result == kDecodeSucceeded) {
+        loop->Run();
+        result = listener.m_result;
+    }
+    std::printf("result=%d\ntext=%s\nversion=%s\n", result, Utf8(DecodeResultText(result)).c_str(),
+                VersionText(bundle.GetVersion()).c_str());
+    if (result != kDecodeSucceeded)
+        return 1;
+    const wxString folder = wxString::FromUTF8(args[1]);
+    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+        std::fprintf(stderr, "codec decode-file: cannot create %s\n", args[1].c_str());
+        return 1;
+    }
+    const std::string out = Utf8(wxFileName::DirName(folder).GetPath()) + "/";
+    for (const auto& item : items) {
+        const std::string wav = out + "stroke-" + std::to_string(item->m_settings->m_strokeId) + ".wav";
+        if (!WriteStrokeWav(wav, *item->m_input)) {
+            std::fprintf(stderr, "codec decode-file: cannot write %s\n", wav.c_str());
+            return 1;
+        }
+        std::printf("wav=%s\n", wav.c_str());
+    }
+    std::ofstream header(out + "header.txt");
+    header << HeaderText(record, bundle.GetVersion(), items);
+    std::printf("header=%sheader.txt\n", out.c_str());
+    return header ? 0 : 1;
+}
+
+int DecodeFile(const VaskTool::Args& args)
+{
+    const int rc = DecodeFileJobs(args);
+    VaskTool::WaitForWorkerJobs();
+    return rc;
+}
+
+int Peek(const VaskTool::Args& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: vask-tool codec peek FILE\n");
+        return 2;
+    }
+    if (!CheckInput("peek", args[0]))
+        return 1;
+    const CPeekBundle peek(wxString::FromUTF8(args[0]));
+    const CodecVersion& v = peek.GetVersion();
+    std::printf("format=%d\nvariant=%d\nrevision=%d\nfactory_library=%s\n", v.format, v.variant, v.revision,
+                peek.IsFactoryLibrary() ? "true" : "false");
+    return v.format != 0 ? 0 : 1;
+}
+
+class CTranscodeListener : public Kivo::Transcode::ITranscode {
+public:
+    explicit CTranscodeListener(wxEventLoopBase& loop) : m_loop(loop) {}
+    void OnTranscodeFinished(int32_t result, const SEncodeStats&) override
+    {
+        m_result = result;
+        m_loop.Exit(0);
+    }
+    void OnTranscodeProgress(uint32_t percent) override { std::printf("progress=%u\n", percent); }
+    void OnTranscodeMessage(int32_t code, const wxString& text) override
+    {
+        std::printf("message=%d %s\n", code, Utf8(text).c_str());
+    }
+    int32_t m_result = -100;
+
+private:
+    wxEventLoopBase& m_loop;
+};
+
+int Transcode(const VaskTool::Args& args)
+{
+    Kivo::Transcode::STranscodeSettings settings;
+    settings.m_appCode = 1;
+    settings.m_appBuild = VaskApp::kBuild;
+    bool beside = false, target = false;
+    std::vector<wxString> sources;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--target" && i + 1 < args.size()) {
+            const std::string& t = args[++i];
+            target = t == "3A" || t == "4";
+            settings.m_target = t == "4" ? CodecVersion{4, 0, 2, 5} : CodecVersion{3, 0, 2, 12};
+        } else if (args[i] == "--beside") {
+            beside = true;
+        } else if (args[i].rfind("--", 0) != 0) {
+            sources.push_back(wxString::FromUTF8(args[i]));
+        } else {
+            target = false;
+            break;
+        }
+    }
+    if (!target || sources.empty()) {
+        std::fprintf(stderr, "usage: vask-tool codec transcode --target 3A|4 [--beside] FILES...\n");
+        return 2;
+    }
+    for (const wxString& source : sources)
+        if (!CheckInput("transcode", Utf8(source)))
+            return 1;
+    std::unique_ptr<wxEventLoopBase> loop = MakeLoop();
+    CTranscodeListener listener(*loop);
+    Kivo::Transcode::CTranscodeMulti multi(&listener, settings, sources, beside);
+    int32_t status = multi.Start();
+    if (status == 0) {
+        loop->Run();
+        status = listener.m_result;
+    }
+    std::printf("status=%d\ntext=%s\n", status, Utf8(multi.StatusText(status)).c_str());
+    for (const wxString& t : multi.GetTargets())
+        std::printf("target=%s\n", Utf8(t).c_str());
+    VaskTool::WaitForWorkerJobs();
+    return status == 0 ? 0 : 1;
+}
+
+VaskTool::CRegister g_decodeFile("codec decode-file", "FILE OUTDIR", DecodeFile);
+VaskTool::CRegister g_peek("codec peek", "FILE", Peek);
+VaskTool::CRegister g_transcode("codec transcode", "--target 3A|4 [--beside] FILES...", Transcode);
+
+}  // namespace
