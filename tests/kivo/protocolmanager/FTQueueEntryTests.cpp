@@ -157,7 +157,7 @@ TEST(FTQueueEntries, QueuePostKeepsTheBatch)
 
 namespace {
 
-class COwner : public IQueueProcessor {
+class CResultOwner : public IQueueProcessor {
 public:
     void OnFinished(int32_t result) override { m_results.push_back(result); }
     void OnError(int32_t, const SQueueError&) override { m_results.push_back(-1); }
@@ -189,7 +189,7 @@ TEST(FTQueueEntries, NotificationsArriveInQueueOrder)
     queue->Push(new CFTNotifyState(&listener, -2, 0, 0, "Ready"));
     files.DeleteAll();  // the entry holds its own copies
 
-    COwner owner;
+    CResultOwner owner;
     CQueueProcessor processor(std::move(queue), &owner);
     processor.Run();
     EXPECT_EQ((std::vector<std::string>{"started 2 5 Deleting...", "progress 2 5 25"}), listener.m_calls);

@@ -100,9 +100,9 @@ public:
     std::map<std::pair<int32_t, int32_t>, uint8_t> m_flags;
 };
 
-class COwner : public IFeatureHandler {
+class CFeatureOwner : public IFeatureHandler {
 public:
-    explicit COwner(Log& log) : m_log(log) {}
+    explicit CFeatureOwner(Log& log) : m_log(log) {}
     void OnFeatureStarting(uint32_t bit) override { m_log.push_back("starting " + std::to_string(bit)); }
     int32_t OnFeatureReady(uint32_t bit) override
     {
@@ -165,7 +165,7 @@ protected:
     Kivo::TScopedService<IFeatureFactory> m_factoryGuard{m_factory};
     CFakeHost m_host;
     Log m_ownerLog;
-    COwner m_owner{m_ownerLog};
+    CFeatureOwner m_owner{m_ownerLog};
 };
 
 }  // namespace

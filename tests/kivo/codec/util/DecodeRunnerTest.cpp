@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const CodecVersion kV3B{3, 1, 2, 12};
-const CodecVersion kV4{4, 0, 2, 5};
 
-SStrokeInput Tone(int32_t id, int32_t channels = 1, bool looped = false)
+SStrokeInput DecodeTone(int32_t id, int32_t channels = 1, bool looped = false)
 {
     SStrokeInput s;
     s.id = id;
@@ -33,7 +32,7 @@ SStrokeInput Tone(int32_t id, int32_t channels = 1, bool looped = false)
 
 std::vector<SStrokeInput> Strokes()
 {
-    return {Tone(1), Tone(2, 2, true), Tone(3, 1, true), Tone(4, 2)};
+    return {DecodeTone(1), DecodeTone(2, 2, true), DecodeTone(3, 1, true), DecodeTone(4, 2)};
 }
 
 class CDecodeRecorder : public INotifyDecode {
@@ -214,10 +213,10 @@ TEST_F(DecodeRunner, StrokesInMapOrderAsTheDirectDecoderGivesThem)
 
 TEST_F(DecodeRunner, FilesThatCannotBeDecoded)
 {
-    const std::vector<uint8_t> good = CodecTest::EncodeStrokes(kV4, {Tone(1), Tone(2)}).bytes;
+    const std::vector<uint8_t> good = CodecTest::EncodeStrokes(CodecTest::kF4, {DecodeTone(1), DecodeTone(2)}).bytes;
     // A format-2 map claiming 2^24 - 1 strokes in a small file.
     const CodecVersion v2{2, 0, 1, 0};
-    std::vector<uint8_t> huge = CodecTest::EncodeStrokes(v2, {Tone(1), Tone(2)}).bytes;
+    std::vector<uint8_t> huge = CodecTest::EncodeStrokes(v2, {DecodeTone(1), DecodeTone(2)}).bytes;
     {
         // After the section header: gain, detune, 9 bytes, 128 key gains and detunes.
         const size_t count = static_cast<size_t>(CodecTest::FindSection(huge, "map", 2)) + 9 + 3 + 3 + 9 + 128 * 6;
@@ -230,7 +229,7 @@ TEST_F(DecodeRunner, FilesThatCannotBeDecoded)
     s.m_strokeId = 1;
     twice.m_map.AddStroke(s);
     twice.m_map.AddStroke(s);
-    const std::vector<uint8_t> twiceBytes = CodecTest::EncodeStrokes(kV4, {Tone(1)}, &twice).bytes;
+    const std::vector<uint8_t> twiceBytes = CodecTest::EncodeStrokes(CodecTest::kF4, {DecodeTone(1)}, &twice).bytes;
 
     std::vector<uint8_t> notSample = good;
     notSample[0] = 'X';
@@ -259,7 +258,7 @@ TEST_F(DecodeRunner, FilesThatCannotBeDecoded)
 
 TEST_F(DecodeRunner, AFailingStrokeEndsTheDecodeAfterTheRunningJobs)
 {
-    std::vector<uint8_t> bytes = CodecTest::EncodeStrokes(kV4, Strokes()).bytes;
+    std::vector<uint8_t> bytes = CodecTest::EncodeStrokes(CodecTest::kF4, Strokes()).bytes;
     // Damages the first block header of the first stroke section (an order the coder never writes).
     const size_t stk = static_cast<size_t>(CodecTest::FindSection(bytes, "stk", 4));
     const size_t body = stk + 12;
@@ -291,7 +290,7 @@ TEST_F(DecodeRunner, FinishingStepThatFailsStillHandsOverTheStrokes)
 
 TEST_F(DecodeRunner, MapWithoutStrokesFinishesThroughTheEventLoop)
 {
-    const fs::path path = Write(CodecTest::EncodeStrokes(kV4, {}).bytes);
+    const fs::path path = Write(CodecTest::EncodeStrokes(CodecTest::kF4, {}).bytes);
     ASSERT_EQ(Run(path), 0);
     EXPECT_EQ(m_bundle->m_finishCalls, 1);
     EXPECT_TRUE(m_items.empty());
@@ -299,7 +298,7 @@ TEST_F(DecodeRunner, MapWithoutStrokesFinishesThroughTheEventLoop)
 
 TEST_F(DecodeRunner, AThreadThatCannotBeCreatedIsReportedOnceByTheReturnValue)
 {
-    const fs::path path = Write(CodecTest::EncodeStrokes(kV4, Strokes()).bytes);
+    const fs::path path = Write(CodecTest::EncodeStrokes(CodecTest::kF4, Strokes()).bytes);
     for (int start : {0, 2}) {
         Configure = [start](CTestDecode& b) { b.m_threadsThatStart = start; };
         ASSERT_EQ(Run(path, 4), 1) << start;
@@ -317,7 +316,7 @@ TEST_F(DecodeRunner, AThreadThatCannotBeCreatedIsReportedOnceByTheReturnValue)
 
 TEST_F(DecodeRunner, DeletedWhileJobsRun)
 {
-    const fs::path path = Write(CodecTest::EncodeStrokes(kV4, Strokes()).bytes);
+    const fs::path path = Write(CodecTest::EncodeStrokes(CodecTest::kF4, Strokes()).bytes);
     auto record = std::make_unique<VR1::SSmpFile>();
     EncodeItemList items;
     auto bundle = std::make_unique<CDecodeBundle>(PathOf(path), &m_recorder);
@@ -332,8 +331,8 @@ TEST_F(DecodeRunner, Peek)
 {
     VR1::SSmpFile factory;
     factory.m_flags = 1;
-    const std::vector<uint8_t> v3 = CodecTest::EncodeStrokes(kV3B, {Tone(1)}, &factory).bytes;
-    const std::vector<uint8_t> v4 = CodecTest::EncodeStrokes(kV4, {Tone(1)}).bytes;
+    const std::vector<uint8_t> v3 = CodecTest::EncodeStrokes(kV3B, {DecodeTone(1)}, &factory).bytes;
+    const std::vector<uint8_t> v4 = CodecTest::EncodeStrokes(CodecTest::kF4, {DecodeTone(1)}).bytes;
     std::vector<uint8_t> damaged = v3;
     const long map = CodecTest::FindSection(damaged, "map", 3);
     ASSERT_GT(map, 0);
@@ -347,7 +346,7 @@ TEST_F(DecodeRunner, Peek)
         bool factory;
     } cases[] = {
         {"factory library file", Write(v3, "f.vsmp3"), kV3B, true},
-        {"format 4", Write(v4, "g.vsmp4"), kV4, false},
+        {"format 4", Write(v4, "g.vsmp4"), CodecTest::kF4, false},
         {"damaged map section", Write(damaged, "d.vsmp3"), kV3B, true},
         {"not a sample file", Write(notSample, "n.vsmp4"), CodecVersion{}, false},
         {"missing", m_dir / "missing.vsmp4", CodecVersion{}, false},

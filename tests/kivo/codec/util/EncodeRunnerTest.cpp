@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const CodecVersion kV3{3, 1, 2, 12};
-const CodecVersion kV4{4, 0, 2, 5};
 
 SStrokeInput Tone(int32_t id, int32_t channels = 1, bool looped = false)
 {
@@ -95,7 +94,7 @@ protected:
     bool TempLeft() const { return fs::exists(m_target.string() + ".tmp"); }
 
     // Starts an encode of the strokes into the target.
-    int32_t Start(const std::vector<SStrokeInput>& strokes, const CodecVersion& version = kV4, int threads = 4)
+    int32_t Start(const std::vector<SStrokeInput>& strokes, const CodecVersion& version = CodecTest::kF4, int threads = 4)
     {
         m_input = std::make_unique<SInput>();
         MakeInput(strokes, *m_input);
@@ -109,7 +108,7 @@ protected:
         return m_bundle->Start(m_input->file, m_input->items);
     }
     // Runs an encode to its report; the abort timer fires when it is started.
-    int32_t Run(const std::vector<SStrokeInput>& strokes, const CodecVersion& version = kV4, int threads = 4)
+    int32_t Run(const std::vector<SStrokeInput>& strokes, const CodecVersion& version = CodecTest::kF4, int threads = 4)
     {
         m_recorder.m_results.clear();
         const int32_t started = Start(strokes, version, threads);
@@ -167,14 +166,14 @@ TEST(EncodeResults, TextsAndCoderExceptions)
 TEST_F(EncodeRunner, ParallelEqualsSerialAndTheDirectEncoder)
 {
     const std::vector<SStrokeInput> strokes = {Tone(1), Tone(2, 2, true), Tone(3, 1, true), Tone(4, 2), Tone(5)};
-    ASSERT_EQ(Run(strokes, kV4, 1), 0);
+    ASSERT_EQ(Run(strokes, CodecTest::kF4, 1), 0);
     SEncodeStats serial;
     m_bundle->GetStats(serial);
     const std::vector<unsigned char> serialBytes = VaskTest::ReadBytes(m_target);
     EXPECT_FALSE(TempLeft());
     EXPECT_EQ(m_recorder.m_percents.back(), 100u);
 
-    ASSERT_EQ(Run(strokes, kV4, 5), 0);
+    ASSERT_EQ(Run(strokes, CodecTest::kF4, 5), 0);
     SEncodeStats parallel;
     m_bundle->GetStats(parallel);
     EXPECT_EQ(VaskTest::ReadBytes(m_target), serialBytes);
@@ -186,7 +185,7 @@ TEST_F(EncodeRunner, ParallelEqualsSerialAndTheDirectEncoder)
     // The payload is what the encoder writes for the same input on its own.
     SInput direct;
     MakeInput(strokes, direct);
-    const CodecTest::SEncoded expected = CodecTest::EncodeStrokes(kV4, strokes, &direct.file);
+    const CodecTest::SEncoded expected = CodecTest::EncodeStrokes(CodecTest::kF4, strokes, &direct.file);
     const std::vector<uint8_t> payload = Payload(m_target);
     EXPECT_EQ(payload, expected.bytes);
     EXPECT_EQ(parallel.m_codedBytes, payload.size());
@@ -269,7 +268,7 @@ TEST_F(EncodeRunner, MissingFolderRefusesBeforeAnyJob)
 TEST_F(EncodeRunner, CancelLetsRunningJobsEndAndStartsNoOther)
 {
     m_held = {{0, 0}};
-    ASSERT_EQ(Start({Tone(1), Tone(2), Tone(3)}, kV4, 1), 0);
+    ASSERT_EQ(Start({Tone(1), Tone(2), Tone(3)}, CodecTest::kF4, 1), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_input->streams[0]->m_entered.load(); }));
     m_bundle->Cancel();
     EXPECT_EQ(m_clock.m_starts, std::vector<int>{5000});
@@ -288,7 +287,7 @@ TEST_F(EncodeRunner, TimeoutNeverDeletesUnderARunningJob)
 {
     // Stroke 1 fails at once; stroke 2 is held while the 5000 ms timer fires.
     m_held = {{1, 1}};
-    ASSERT_EQ(Start({Refused(1, CSmpEncode::BandwidthTooLow), Tone(2)}, kV4, 2), 0);
+    ASSERT_EQ(Start({Refused(1, CSmpEncode::BandwidthTooLow), Tone(2)}, CodecTest::kF4, 2), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_clock.Running(); }));
     ASSERT_TRUE(PumpUntil([&] { return m_input->streams[1]->m_entered.load(); }));
     EXPECT_EQ(m_clock.m_starts, std::vector<int>{5000});
@@ -337,7 +336,7 @@ TEST_F(EncodeRunner, RecordWithoutCategoryEncodesWithTheDefaults)
     SInput input;
     MakeInput({Tone(1)}, input);
     input.file.m_category.reset();
-    CTestBundle bundle(kV4, Target(), nullptr, &m_recorder);
+    CTestBundle bundle(CodecTest::kF4, Target(), nullptr, &m_recorder);
     ASSERT_EQ(bundle.Start(input.file, input.items), 0);
     ASSERT_TRUE(PumpUntil([&] { return !m_recorder.m_results.empty(); }));
     EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{0});
@@ -374,7 +373,7 @@ TEST_F(EncodeRunner, FailedOrCancelledRegenerateKeepsTheOldFile)
     // Cancelled while a stroke runs.
     m_recorder.m_results.clear();
     m_held = {{0, 2}};
-    ASSERT_EQ(Start(changed, kV4, 1), 0);
+    ASSERT_EQ(Start(changed, CodecTest::kF4, 1), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_input->streams[0]->m_entered.load(); }));
     m_bundle->Cancel();
     m_gates[2].Open();
