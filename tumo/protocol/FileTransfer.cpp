@@ -41,7 +41,30 @@ constexpr const char* kStatusTexts[] = {
 };
 static_assert(std::size(kStatusTexts) == 52);
 
+constexpr const char* kNames[] = {
+#define VASK_FT_NAME(T) #T,
+    VASK_FT_MESSAGES(VASK_FT_NAME)
+#undef VASK_FT_NAME
+};
+
 }  // namespace
+
+const char* GetMessageName(uint32_t msgId)
+{
+    static const auto table = [] {
+        std::array<const char*, kMessageCount> out{};
+        size_t at = 0;
+        const int32_t ids[] = {
+#define VASK_FT_ID(T) T::kId,
+            VASK_FT_MESSAGES(VASK_FT_ID)
+#undef VASK_FT_ID
+        };
+        for (const char* name : kNames)
+            out[size_t(ids[at++])] = name;
+        return out;
+    }();
+    return msgId < table.size() ? table[msgId] : nullptr;
+}
 
 bool IsVersionSupported(uint32_t version)
 {

@@ -4,6 +4,8 @@
 // calls the handler of that class. A frame of a version outside 3..10, an id above 62
 // or a body that does not fit its frame reaches no handler. GUI thread only.
 
+#include <utility>
+
 #include "tumo/protocol/FileTransferMsgs.h"
 
 namespace Tumo::Protocol::FileTransfer {
@@ -103,34 +105,48 @@ using TAllMessages = TMessageList<
     CReqFileSetDependency, CAckFileSetDependency, CReqEraseCancel, CAckEraseCancel, CReqReset, CAckReset,
     CReqFileConvert, CAckFileConvert, CQryContentVersion, CRpyContentVersion>;
 
+// Applies X to every message class, in handler order.
+#define VASK_FT_MESSAGES(X) X(CInvalidateFile) X(CInvalidateBank) X(CInvalidatePart) X(CQryContentVersion) \
+    X(CReqFileConvert) X(CReqFileSetDependency) X(CReqFileSetCategory) X(CQryFileGetFocus) X(CReqFileSetFocus) \
+    X(CQryFileGetDependency) X(CReqInvalidateEnable) X(CReqReset) X(CReqEraseCancel) X(CQryEraseStatus) \
+    X(CReqEraseAll) X(CReqEraseBlock) X(CQryFileInfo) X(CQryFileIterate) X(CReqFileRename) X(CReqFileSwap) \
+    X(CReqFileMove) X(CReqFileCopy) X(CReqFileDelete) X(CReqFileRead) X(CReqFileWrite) X(CReqFileClose) \
+    X(CReqFileOpen) X(CReqFileCreate) X(CQryPartState) X(CReqEnd) X(CReqBegin) X(CQryBankList) X(CQryPartList) \
+    X(CRpyContentVersion) X(CAckFileConvert) X(CAckFileSetDependency) X(CAckFileSetCategory) X(CRpyFileGetFocus) \
+    X(CAckFileSetFocus) X(CRpyFileGetDependency) X(CAckInvalidateEnable) X(CAckReset) X(CAckEraseCancel) \
+    X(CRpyEraseStatus) X(CAckEraseAll) X(CAckEraseBlock) X(CRpyFileInfo) X(CRpyFileIterate) X(CAckFileRename) \
+    X(CAckFileSwap) X(CAckFileMove) X(CAckFileCopy) X(CAckFileDelete) X(CAckFileRead) X(CAckFileWrite) \
+    X(CAckFileClose) X(CAckFileOpen) X(CAckFileCreate) X(CRpyPartState) X(CAckEnd) X(CAckBegin) X(CRpyBankList) \
+    X(CRpyPartList)
+
 // A handler base whose every handler does nothing; derive and override what is needed.
 class CFileTransferIgnoring : public CFileTransferBase {
 public:
     using CFileTransferBase::CFileTransferBase;
 #define VASK_FT_IGNORE(T) \
     void OnMessage(const T&) override {}
-    VASK_FT_IGNORE(CInvalidateFile) VASK_FT_IGNORE(CInvalidateBank) VASK_FT_IGNORE(CInvalidatePart)
-    VASK_FT_IGNORE(CQryContentVersion) VASK_FT_IGNORE(CReqFileConvert) VASK_FT_IGNORE(CReqFileSetDependency)
-    VASK_FT_IGNORE(CReqFileSetCategory) VASK_FT_IGNORE(CQryFileGetFocus) VASK_FT_IGNORE(CReqFileSetFocus)
-    VASK_FT_IGNORE(CQryFileGetDependency) VASK_FT_IGNORE(CReqInvalidateEnable) VASK_FT_IGNORE(CReqReset)
-    VASK_FT_IGNORE(CReqEraseCancel) VASK_FT_IGNORE(CQryEraseStatus) VASK_FT_IGNORE(CReqEraseAll)
-    VASK_FT_IGNORE(CReqEraseBlock) VASK_FT_IGNORE(CQryFileInfo) VASK_FT_IGNORE(CQryFileIterate)
-    VASK_FT_IGNORE(CReqFileRename) VASK_FT_IGNORE(CReqFileSwap) VASK_FT_IGNORE(CReqFileMove)
-    VASK_FT_IGNORE(CReqFileCopy) VASK_FT_IGNORE(CReqFileDelete) VASK_FT_IGNORE(CReqFileRead)
-    VASK_FT_IGNORE(CReqFileWrite) VASK_FT_IGNORE(CReqFileClose) VASK_FT_IGNORE(CReqFileOpen)
-    VASK_FT_IGNORE(CReqFileCreate) VASK_FT_IGNORE(CQryPartState) VASK_FT_IGNORE(CReqEnd) VASK_FT_IGNORE(CReqBegin)
-    VASK_FT_IGNORE(CQryBankList) VASK_FT_IGNORE(CQryPartList) VASK_FT_IGNORE(CRpyContentVersion)
-    VASK_FT_IGNORE(CAckFileConvert) VASK_FT_IGNORE(CAckFileSetDependency) VASK_FT_IGNORE(CAckFileSetCategory)
-    VASK_FT_IGNORE(CRpyFileGetFocus) VASK_FT_IGNORE(CAckFileSetFocus) VASK_FT_IGNORE(CRpyFileGetDependency)
-    VASK_FT_IGNORE(CAckInvalidateEnable) VASK_FT_IGNORE(CAckReset) VASK_FT_IGNORE(CAckEraseCancel)
-    VASK_FT_IGNORE(CRpyEraseStatus) VASK_FT_IGNORE(CAckEraseAll) VASK_FT_IGNORE(CAckEraseBlock)
-    VASK_FT_IGNORE(CRpyFileInfo) VASK_FT_IGNORE(CRpyFileIterate) VASK_FT_IGNORE(CAckFileRename)
-    VASK_FT_IGNORE(CAckFileSwap) VASK_FT_IGNORE(CAckFileMove) VASK_FT_IGNORE(CAckFileCopy)
-    VASK_FT_IGNORE(CAckFileDelete) VASK_FT_IGNORE(CAckFileRead) VASK_FT_IGNORE(CAckFileWrite)
-    VASK_FT_IGNORE(CAckFileClose) VASK_FT_IGNORE(CAckFileOpen) VASK_FT_IGNORE(CAckFileCreate)
-    VASK_FT_IGNORE(CRpyPartState) VASK_FT_IGNORE(CAckEnd) VASK_FT_IGNORE(CAckBegin) VASK_FT_IGNORE(CRpyBankList)
-    VASK_FT_IGNORE(CRpyPartList)
+    VASK_FT_MESSAGES(VASK_FT_IGNORE)
 #undef VASK_FT_IGNORE
 };
+
+// Hands every message to one callable, for tools that treat all classes alike.
+template <class TSink>
+class TFileTransferForward : public CFileTransferBase {
+public:
+    TFileTransferForward(Port::CPortBase* port, int32_t version, TSink sink)
+        : CFileTransferBase(port, version), m_sink(std::move(sink))
+    {
+    }
+#define VASK_FT_FORWARD(T) \
+    void OnMessage(const T& msg) override { m_sink(msg); }
+    VASK_FT_MESSAGES(VASK_FT_FORWARD)
+#undef VASK_FT_FORWARD
+
+private:
+    TSink m_sink;
+};
+
+// The class name of a message id ("CQryPartList"), or null above 62.
+const char* GetMessageName(uint32_t msgId);
 
 }  // namespace Tumo::Protocol::FileTransfer

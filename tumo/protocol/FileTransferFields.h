@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 
 #include "tumo/BoundedReader.h"
 #include "tumo/port/Port.h"
@@ -42,6 +41,7 @@ struct SBulk {
 // field lists with the reader; nothing is changed.
 class CFieldWriter {
 public:
+    static constexpr bool kWrites = true;
     CFieldWriter(CBitStreamO& stream, int32_t version) : m_stream(stream), m_version(version) {}
     int32_t Version() const { return m_version; }
     template <class T>
@@ -64,6 +64,7 @@ private:
 // not fit fails the reader and the message reaches no handler.
 class CFieldReader {
 public:
+    static constexpr bool kWrites = false;
     CFieldReader(CBoundedReader& reader, int32_t version) : m_reader(reader), m_version(version) {}
     int32_t Version() const { return m_version; }
     bool Failed() const { return m_reader.Failed(); }

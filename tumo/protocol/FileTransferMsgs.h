@@ -65,7 +65,7 @@ struct TRecordList {
     template <class V>
     void Fields(V& v)
     {
-        if constexpr (std::is_same_v<V, CFieldWriter>) {
+        if constexpr (V::kWrites) {
             uint32_t n = m_count < Max ? m_count : Max;
             v.U8(n);
             for (uint32_t i = 0; i < n; ++i)
