@@ -18,7 +18,7 @@ uint32_t CBoundedReader::Remaining() const
     return pos >= m_end ? 0 : m_end - pos;
 }
 
-bool CBoundedReader::Take(uint32_t bits)
+bool CBoundedReader::Take(uint64_t bits)
 {
     if (m_failed || bits > Remaining()) {
         m_failed = true;
@@ -54,7 +54,7 @@ uint32_t CBoundedReader::ReadSysEx32()
 
 bool CBoundedReader::ReadBytes(void* out, uint32_t n)
 {
-    if (!Take(8 * n))
+    if (!Take(8 * uint64_t(n)))
         return false;
     const uint32_t pos = m_stream.GetPosition();
     if (pos % 8 == 0) {
@@ -71,7 +71,7 @@ bool CBoundedReader::ReadBytes(void* out, uint32_t n)
 
 bool CBoundedReader::SkipBytes(uint32_t n)
 {
-    if (!Take(8 * n))
+    if (!Take(8 * uint64_t(n)))
         return false;
     m_stream.Seek(m_stream.GetPosition() + 8 * n);
     return true;

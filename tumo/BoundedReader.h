@@ -37,7 +37,8 @@ public:
     bool SkipBytes(uint32_t n);
 
 private:
-    bool Take(uint32_t bits);
+    // 64 bits wide: a byte count from the frame times 8 must not wrap.
+    bool Take(uint64_t bits);
 
     CBitStreamI& m_stream;
     uint32_t m_end;

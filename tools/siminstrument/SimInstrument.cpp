@@ -46,6 +46,11 @@ CSimInstrument::CSimInstrument(SIdentity identity)
                    Tumo::Protocol::InstrCtrl::IsVersionSupported(p.version)) {
             m_instrCtrl = std::make_unique<CInstrCtrlResponder>(*m_port, p.version);
             m_port->RegisterProtocol(*m_instrCtrl);
+        } else if (p.id == Tumo::Protocol::FileTransfer::kProtocolId && !m_fileTransfer &&
+                   Tumo::Protocol::FileTransfer::IsVersionSupported(uint32_t(p.version))) {
+            m_fileTransfer = std::make_unique<CFileTransferResponder>(*m_port, p.version, m_identity.product,
+                                                                      uint32_t(m_identity.bufferSize));
+            m_port->RegisterProtocol(*m_fileTransfer);
         }
     }
 }

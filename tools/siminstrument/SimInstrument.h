@@ -11,6 +11,7 @@
 
 #include "kivo/app/Clock.h"
 #include "tools/siminstrument/Faults.h"
+#include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/HostLink.h"
 #include "tools/siminstrument/Identity.h"
 #include "tools/siminstrument/Responders.h"
@@ -56,6 +57,8 @@ public:
     bool SendNoteOff(uint32_t note, uint32_t value);
     bool SendStroke(int32_t kind, int32_t third, uint32_t word, int32_t fourth);
     CInstrCtrlResponder* GetInstrCtrl() { return m_instrCtrl.get(); }
+    // The file side: null unless a file-transfer version 3..10 is offered.
+    CFileTransferResponder* GetFileTransfer() { return m_fileTransfer.get(); }
 
 private:
     class CInstrumentPort;
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<CUIResponder> m_ui;
     std::unique_ptr<CMIDIXResponder> m_midix;
     std::unique_ptr<CInstrCtrlResponder> m_instrCtrl;
+    std::unique_ptr<CFileTransferResponder> m_fileTransfer;
     std::vector<SFault> m_faults;
     std::vector<SLogEntry> m_log;
     std::vector<std::unique_ptr<SDelayed>> m_delayed;

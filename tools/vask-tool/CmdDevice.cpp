@@ -1,10 +1,14 @@
-// "vask-tool frame decode HEX": the fields and checks of one USB frame.
+// "vask-tool frame decode [--version V] HEX": the fields and checks of one USB frame; a
+// file-transfer frame also shows its message, read at protocol version V (10 by default).
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/FrameFileTransfer.h"
+#include "tumo/protocol/FileTransferFields.h"
 #include "tumo/port/PortUSBBase.h"
 
 namespace {
@@ -42,8 +46,14 @@ uint32_t Word(const std::vector<uint8_t>& f, size_t at)
     return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];
 }
 
-int FrameDecode(const VaskTool::Args& args)
+int FrameDecode(const VaskTool::Args& given)
 {
+    VaskTool::Args args = given;
+    int32_t version = 10;
+    if (args.size() >= 2 && args[0] == "--version") {
+        version = std::atoi(args[1].c_str());
+        args.erase(args.begin(), args.begin() + 2);
+    }
     std::vector<uint8_t> f;
     if (!ParseHex(args, f)) {
         std::fprintf(stderr, "frame decode: give the frame as hex digits\n");
@@ -66,9 +76,12 @@ int FrameDecode(const VaskTool::Args& args)
     Tumo::CBitStreamI s(f.data(), static_cast<uint32_t>(8 * n));
     const int32_t code = port.Receive(s);
     std::printf("result: %d %s\n", code, code == 0 ? "OK" : port.GetErrorText({code, 0}).c_str());
+    if (n >= Tumo::Port::kUsbMinFrame && Word(f, 4) == uint32_t(Tumo::Protocol::FileTransfer::kProtocolId))
+        VaskTool::PrintFileTransferFrame(f, version);
     return code == 0 ? 0 : 1;
 }
 
-VaskTool::CRegister r1("frame decode", "HEX  (fields, CRC check and result code of one USB frame)", FrameDecode);
+VaskTool::CRegister r1("frame decode", "[--version V] HEX  (fields, CRC check and result code of one USB frame)",
+                       FrameDecode);
 
 }  // namespace

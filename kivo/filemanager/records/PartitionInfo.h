@@ -77,6 +77,9 @@ struct SPartitionInfo {
     void SetDependencyFlag(bool value) { m_flags[kByteDependency] = value; }
     void SetCRCFlag(bool value) { m_flags[kByteCRC] = value; }
 
+    // Usage counters are in allocation blocks; this is their size in bytes.
+    uint64_t BlocksToBytes(int32_t blocks) const { return uint64_t(uint32_t(blocks)) * m_blockSize; }
+
     // The flags the catalogue's view record reads: the third is the dependency flag;
     // the first two stay false.
     void FillDescriptorFlags(Kivo::Product::SDescriptorFlags& out) const;

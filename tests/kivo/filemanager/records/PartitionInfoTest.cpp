@@ -136,3 +136,16 @@ TEST(PartitionInfo, Tovin3HookRelabelsTheRecordsOwnBanks)
     info.m_bankCount = 40;
     EXPECT_EQ(view.GetBankCount(), 32u);
 }
+
+TEST(PartitionInfo, UsageInBytes)
+{
+    SPartitionInfo info;
+    info.m_blockSize = 8192;
+    info.m_usage = {10, 100, 50, 25, 0};
+    EXPECT_EQ(819200u, info.BlocksToBytes(info.m_usage.m_freeBlocks));
+    EXPECT_EQ(409600u, info.BlocksToBytes(info.m_usage.m_usedBlocks));
+    EXPECT_EQ(204800u, info.BlocksToBytes(info.m_usage.m_deletedBlocks));
+    // A count past 2^31 blocks is taken unsigned, as it travels.
+    info.m_blockSize = 4096;
+    EXPECT_EQ(uint64_t(0x80000000u) * 4096, info.BlocksToBytes(int32_t(0x80000000u)));
+}

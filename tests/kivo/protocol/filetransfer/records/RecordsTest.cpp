@@ -5,6 +5,7 @@
 
 #include "kivo/protocol/filetransfer/records/Bank.h"
 #include "kivo/protocol/filetransfer/records/FileMap.h"
+#include "kivo/protocol/filetransfer/records/WireName.h"
 
 using namespace Kivo::Protocol::FileTransfer;
 using Kivo::FileStream::CMetaData;
@@ -207,4 +208,11 @@ TEST(DepSpec, FromLocationAndCopies)
     EXPECT_EQ(fromFirst.GetNameLength(), 127u);
     EXPECT_FALSE(fromFirst.IsEmpty());
     EXPECT_TRUE(SDepSpec(3, -1, 6).IsEmpty());
+}
+
+TEST(WireName, Windows1252WhateverTheLocale)
+{
+    EXPECT_EQ("Caf\xE9 \x80", ToWireName(wxString::FromUTF8("Caf\xC3\xA9 \xE2\x82\xAC")));
+    EXPECT_EQ(wxString::FromUTF8("Caf\xC3\xA9 \xE2\x82\xAC"), FromWireName("Caf\xE9 \x80"));
+    EXPECT_EQ("?", ToWireName(wxString::FromUTF8("\xE4\xB8\xAD")));
 }
