@@ -11,6 +11,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/ui/WxUserPrompt.h"
+#include "kivo/filemanager/LocalFileServices.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "project/AudioCaches.h"
@@ -27,6 +28,7 @@ struct SProgramServices {
     NAudio::CMediaBufferCache m_mediaBuffers;
     NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
+    Kivo::FileManager::CLocalFileServices m_localFiles;
     NAudio::CFftPitchEstimator m_pitch;
     // Made once the clock is installed: its renderer takes a timer from it.
     std::unique_ptr<NAudio::CStrokeCache> m_strokes;
@@ -54,12 +56,14 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
+    Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
+    Kivo::Product::SetLocalFileServices(nullptr);
     Kivo::TService<IPitchEstimator>::Install(nullptr);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);
