@@ -176,7 +176,9 @@ int32_t CFileCache::Add(const CLocalFileRef& file)
     } else {
         if (const int32_t check = CheckFile(file); check != 0)
             return check;
-        cached->Reset();
+        // The copy about to be replaced is read again afterwards.
+        if (cached)
+            cached->Reset();
         if (!CopyFileAtomically(file->GetFullPath(), Join(m_dataFolder, key.name)))
             return 6;
         m_index->Touch(key.name);
