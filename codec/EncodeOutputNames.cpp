@@ -2,7 +2,7 @@
 
 #include <wx/filename.h>
 
-#include "kivo/codec/VersionedName.h"
+#include "kivo/filemanager/names/VersionedName.h"
 #include "project/ProjectManager.h"
 
 namespace Codec {
@@ -42,7 +42,7 @@ void EncodeOutputNames::Build(const wxString& pathWithoutExtension)
     const wxString name = pathWithoutExtension.AfterLast(wxFileName::GetPathSeparator());
     m_versionMajor = 0;
     int32_t minor = 0;
-    Kivo::Codec::ParseVersionedName(name.ToStdWstring(), m_mainName, m_subName, m_auxName, m_versionMajor, minor);
+    Kivo::FileManager::Util::ParseVersionedName(name.ToStdWstring(), m_mainName, m_subName, m_auxName, m_versionMajor, minor);
     m_versionMinor = static_cast<uint32_t>(minor);
     m_fileName = wxString::Format("%s.%s", pathWithoutExtension, GetExtension(*m_version));
 }

@@ -4,7 +4,7 @@
 
 #include "kivo/codec/LegacyZones.h"
 #include "kivo/codec/UzoStream.h"
-#include "kivo/codec/VersionedName.h"
+#include "kivo/filemanager/names/VersionedName.h"
 #include "kivo/product/vocabulary/SoundCategories.h"
 
 namespace Kivo::Codec::VR1 {
@@ -89,7 +89,7 @@ void CSectionCommon::NamesFromFileName()
     const std::wstring placeholder = L"XXXXXXXX";
     std::wstring main = placeholder, sub = placeholder, aux = placeholder;
     int32_t major = -1, minor = -1;
-    if (!ParseVersionedName(m_sourceName, main, sub, aux, major, minor))
+    if (!Kivo::FileManager::Util::ParseVersionedName(m_sourceName, main, sub, aux, major, minor))
         return;
     if (main != placeholder)
         m_file->m_mainName = main;

@@ -11,6 +11,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/ui/WxUserPrompt.h"
+#include "kivo/filemanager/LocalFileServices.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
@@ -29,6 +30,7 @@ struct SProgramServices {
     NAudio::CMediaBufferCache m_mediaBuffers;
     NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
+    Kivo::FileManager::CLocalFileServices m_localFiles;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     // Made once the clock is installed: its renderer takes a timer from it.
@@ -58,6 +60,7 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
+    Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
@@ -65,6 +68,7 @@ void InstallServices(const Kivo::CAppIdentity& identity)
 void RemoveServices()
 {
     Kivo::Product::SetSampleFilePeek(nullptr);
+    Kivo::Product::SetLocalFileServices(nullptr);
     Kivo::TService<IPitchEstimator>::Install(nullptr);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);

@@ -1,0 +1,261 @@
+// The file manager's local-file work side by side with a peer on the same input, in the
+// same run: metadata of 2,000 containers plus the lazy CRC of 100 files of 10 MiB against
+// a zlib crc32 read loop; loading and writing a cache index of 8,192 files against
+// Python's ElementTree; evicting 4,000 files against rm; and renaming a 2,000-file tree
+// against restarting the scan after every rename.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <zlib.h>
+
+#include "kivo/filemanager/CacheIndex.h"
+#include "kivo/filemanager/FileCache.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/NameRules.h"
+#include "kivo/filemanager/SanitizeNames.h"
+#include "kivo/filestream/DUZOFileOutputStream.h"
+
+namespace fs = std::filesystem;
+using namespace Kivo::FileManager;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void Report(const char* what, double ours, double peer, const char* peerName)
+{
+    std::printf("%-44s ours %8.3f s  %-18s %8.3f s  ratio %.2f\n", what, ours, peerName, peer, ours / peer);
+}
+
+void WriteContainer(const fs::path& path, int version, size_t bytes)
+{
+    Kivo::FileStream::CMetaData meta(1, 2, "bench", -1, -1, Kivo::FileStream::CTag("vsmp"), 0, 410, 0);
+    Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, version);
+    std::vector<unsigned char> block(std::min<size_t>(bytes, 1 << 20));
+    uint32_t x = 7;
+    for (size_t done = 0; done < bytes; done += block.size()) {
+        for (auto& b : block) {
+            x = x * 1664525u + 1013904223u;
+            b = static_cast<unsigned char>(x >> 24);
+        }
+        out.Write(block.data(), std::min(block.size(), bytes - done));
+    }
+    out.Close();
+}
+
+uint32_t ZlibFile(const fs::path& path)
+{
+    std::vector<unsigned char> buf(1 << 20);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    uLong crc = crc32(0, nullptr, 0);
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        crc = crc32_z(crc, buf.data(), n);
+    std::fclose(f);
+    return static_cast<uint32_t>(crc);
+}
+
+void Metadata(const fs::path& root)
+{
+    const fs::path small = root / "small", large = root / "large";
+    fs::create_directories(small);
+    fs::create_directories(large);
+    for (int i = 0; i < 2000; ++i)
+        WriteContainer(small / ("s" + std::to_string(i) + ".vsmp"), 1, 4096);
+    for (int i = 0; i < 100; ++i)
+        WriteContainer(large / ("l" + std::to_string(i) + ".vpno"), 0, 10 << 20);
+    for (const fs::path& dir : {small, large})
+        for (const auto& e : fs::directory_iterator(dir))
+            ZlibFile(e.path());  // both sides read from the page cache
+    auto t0 = Clock::now();
+    uint32_t sink = 0;
+    CLocalFileCollection files;
+    files.AddFolder(wxString(small.string()), 1);
+    for (uint32_t i = 0; i < files.Size(); ++i)
+        sink += static_cast<uint32_t>(files.At(i)->GetMetaData()->GetSize());
+    CLocalFileCollection big;
+    big.AddFolder(wxString(large.string()), 1);
+    for (uint32_t i = 0; i < big.Size(); ++i)
+        sink += big.At(i)->GetMetaData()->GetCRC();
+    const double ours = Seconds(t0);
+    t0 = Clock::now();
+    for (const fs::path& dir : {small, large})
+        for (const auto& e : fs::directory_iterator(dir))
+            sink += ZlibFile(e.path());
+    const double peer = Seconds(t0);
+    Report("metadata 2000 + lazy CRC 100 x 10 MiB", ours, peer, "zlib crc32 loop");
+    if (sink == 1)
+        std::puts("");
+}
+
+void CacheIndex(const fs::path& root)
+{
+    const fs::path cache = root / "cache";
+    fs::create_directories(cache / "Data");
+    std::ofstream doc(cache / "cache_db.xml");
+    doc << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root version=\"1\">\n";
+    for (int i = 0; i < 8192; ++i) {
+        const std::string name = "Sound " + std::to_string(i) + ".vsmp";
+        std::ofstream(cache / "Data" / name) << "x";
+        doc << "  <entry date=\"2024-01-02\" time=\"10:" << (i / 60) % 60 / 10 << (i / 60) % 10 << ":" << (i % 60) / 10
+            << i % 10 << "\" name=\"" << name << "\"/>\n";
+    }
+    doc << "</root>\n";
+    doc.close();
+    fs::copy_file(cache / "cache_db.xml", root / "peer.xml");
+    auto t0 = Clock::now();
+    {
+        CFileCache loaded(wxString(cache.string()), 1024);
+        CCacheIndex index(wxString((cache / "cache_db.xml").string()));
+        index.Read();
+        index.Write();
+    }
+    const double ours = Seconds(t0);
+    const std::string script = "python3 -c \"import xml.etree.ElementTree as E,sys; t=E.parse(sys.argv[1]); "
+                               "E.indent(t, '  '); t.write(sys.argv[1], encoding='UTF-8', xml_declaration=True)\" " +
+                               (root / "peer.xml").string();
+    t0 = Clock::now();
+    const int rc = std::system(script.c_str());
+    const double peer = Seconds(t0);
+    Report("cache Load 8192 + index Write", ours, rc == 0 ? peer : -1, "python ElementTree");
+}
+
+void MakeSparse(const fs::path& path, off_t bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        if (::ftruncate(fd, bytes) != 0)
+            std::perror("ftruncate");
+        ::close(fd);
+    }
+}
+
+void Evict(const fs::path& root)
+{
+    const fs::path cache = root / "evict", peer = root / "evict-peer";
+    fs::create_directories(cache / "Data");
+    fs::create_directories(peer);
+    std::ofstream doc(cache / "cache_db.xml");
+    doc << "<root version=\"1\">\n";
+    std::ofstream list(root / "victims.txt");
+    for (int i = 0; i < 5024; ++i) {
+        const std::string name = "e" + std::to_string(i) + ".vsmp";
+        MakeSparse(cache / "Data" / name, 1 << 20);
+        // Older stamps for the first 4,000: they go.
+        doc << "<entry date=\"" << (i < 4000 ? "2024-01-01" : "2024-02-01") << "\" time=\"00:00:00\" name=\"" << name
+            << "\"/>\n";
+        if (i < 4000) {
+            MakeSparse(peer / name, 1 << 20);
+            list << (peer / name).string() << "\n";
+        }
+    }
+    doc << "</root>\n";
+    doc.close();
+    list.close();
+    CFileCache evicting(wxString(cache.string()), 102400);
+    auto t0 = Clock::now();
+    evicting.SetLimit(1024);
+    const double ours = Seconds(t0);
+    const std::string rm = "xargs -d '\\n' rm -f < " + (root / "victims.txt").string();
+    t0 = Clock::now();
+    const int rc = std::system(rm.c_str());
+    const double peerTime = Seconds(t0);
+    Report("evict 4000 files", ours, rc == 0 ? peerTime : -1, "rm");
+}
+
+// Restart after every rename, as the rule was first stated.
+int RestartingSanitize(const wxString& root)
+{
+    for (;;) {
+        CLocalFileCollection files;
+        files.AddFolder(root, 0);
+        files.Sort(1);
+        Util::CNameCheck check(files);
+        wxString previous;
+        bool renamed = false;
+        for (uint32_t i = 0; i < files.Size() && !renamed; ++i) {
+            CLocalFileRef f = files.At(i);
+            const wxString s = Util::StripHashSuffix(f->GetName());
+            if (s != previous && !Util::HasHash(f->GetName())) {
+                previous = s;
+                continue;
+            }
+            wxString unique;
+            if (!check.GetUniqueName(s, unique))
+                return 0;
+            const wxFileName old(f->GetFullPath());
+            if (!wxRenameFile(f->GetFullPath(), old.GetPathWithSep() + unique + "." + old.GetExt(), false))
+                return 0;
+            renamed = true;
+        }
+        if (!renamed)
+            return 1;
+    }
+}
+
+std::vector<std::string> Tree(const fs::path& root)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            names.push_back(fs::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Sanitize(const fs::path& root)
+{
+    const fs::path ours = root / "ours" / "t", peer = root / "peer" / "t";
+    for (const fs::path& tree : {ours, peer})
+        for (int folder = 0; folder < 20; ++folder) {
+            fs::create_directories(tree / ("f" + std::to_string(folder)));
+            for (int i = 0; i < 100; ++i) {
+                // Groups of four equal names (375 renames) and 125 "#n" names: 500 renames.
+                const int id = folder * 100 + i;
+                std::string name = "Sound " + std::to_string(id);
+                if (id % 16 == 1)
+                    name = "Sound " + std::to_string(id - 1) + "#2";
+                else if (id % 16 < 5)
+                    name = "Shared " + std::to_string(id / 16);
+                std::ofstream(tree / ("f" + std::to_string(folder)) / (name + ".vsmp")) << id;
+            }
+        }
+    auto t0 = Clock::now();
+    const int a = Util::SanitizeFileNames(wxString((root / "ours").string()), "t");
+    const double oursTime = Seconds(t0);
+    t0 = Clock::now();
+    const int b = RestartingSanitize(wxString(peer.string()));
+    const double peerTime = Seconds(t0);
+    if (a != 1 || b != 1 || Tree(ours) != Tree(peer))
+        std::printf("sanitize: results differ (%d, %d)\n", a, b);
+    Report("rename 2000-file tree", oursTime, peerTime, "restart per rename");
+}
+
+}  // namespace
+
+int main()
+{
+    wxInitializer init;
+    const fs::path root = fs::temp_directory_path() / ("vask-bench-fm-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    Metadata(root);
+    CacheIndex(root);
+    Evict(root);
+    Sanitize(root);
+    fs::remove_all(root);
+    return 0;
+}

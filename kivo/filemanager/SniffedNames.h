@@ -1,0 +1,90 @@
+#pragma once
+// The registry of sound names by name hash: the factory piano (table 0) and sample-library
+// (table 1) names, and the names learned at run time from the instrument's partitions and
+// the sound library, each versioned name with its lower minor versions. Learned names are
+// kept in "sniffed_names.xml" across runs.
+//
+// Names are 8-bit Windows-1252 text, hashed over those bytes. The GUI thread and the sound
+// library's worker both use the registry, so every operation takes its lock.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <wx/string.h>
+
+#include "kivo/app/AppExit.h"
+
+class wxXmlNode;
+
+namespace Kivo::FileManager {
+
+// Saves and frees the process-wide registry when the application exits.
+class CExitHook : public Kivo::CAppExit {
+public:
+    void OnExit() override;
+};
+
+}  // namespace Kivo::FileManager
+
+namespace Kivo::FileManager::Util {
+
+inline constexpr size_t kPianoRecordCount = 118;
+inline constexpr size_t kPianoRecordBytes = 56;
+inline constexpr size_t kLibraryRecordCount = 2029;
+inline constexpr size_t kLibraryRecordBytes = 60;
+
+// True when the attribute exists and reads as a base-10 number.
+bool GetLongAttribute(const wxXmlNode& element, const wxString& name, long& value);
+
+class CSniffedNames {
+public:
+    // The process-wide registry, built and loaded from the user data folder on first use.
+    static CSniffedNames& Get();
+    // Saves and frees the process-wide registry; the next Get builds it again.
+    static void Free();
+
+    // A registry of its own over the given file, with the factory names, not yet loaded.
+    explicit CSniffedNames(const wxString& filePath);
+    CSniffedNames(const CSniffedNames&) = delete;
+    CSniffedNames& operator=(const CSniffedNames&) = delete;
+
+    // "Piano" is table 0, "Samp Lib" table 1 (exact); false for any other name.
+    static bool GetTable(const wxString& partitionName, int& table);
+
+    // The registered name, or "".
+    std::string GetName(int table, uint32_t hash) const;
+    bool Contains(int table, const std::string& name) const;
+    void AddSingleName(int table, const std::string& name);
+    // The name and, when it ends in a version, the same name with every lower minor
+    // version from min(minor, 99) down to 0.
+    void AddName(int table, const std::string& name);
+    void AddName(int table, const char* name) { AddName(table, std::string(name)); }
+    // The same for a name that has a Windows-1252 form; others are ignored.
+    void AddName(int table, const wxString& name);
+
+    // Reads the file; a missing or broken file adds nothing, a bad entry ends the reading.
+    void Load();
+    // Writes the learned names, each under the table it was learned into, atomically and
+    // never over a read-only file.
+    void Save() const;
+
+    size_t GetCount(int table) const;
+    const wxString& GetFilePath() const { return m_path; }
+
+private:
+    void BuildFactoryMaps();
+    void AddSingleLocked(int table, const std::string& name);
+    void AddNameLocked(int table, const std::string& name);
+
+    mutable std::mutex m_mutex;
+    wxString m_path;
+    // Values point into the factory records or into m_learned, whose strings never move.
+    std::map<uint32_t, std::string_view> m_tables[2];
+    std::deque<std::pair<int, std::string>> m_learned;
+};
+
+}  // namespace Kivo::FileManager::Util

@@ -1,0 +1,211 @@
+// "vask-tool fm ..." and "vask-tool names ...": local files and collections, the name
+// rules, the header rewrite, the local file cache and the sound-name registry.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/filename.h>
+
+#include "kivo/filemanager/FileCache.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/LocalFileHeader.h"
+#include "kivo/filemanager/NameRules.h"
+#include "kivo/filemanager/SniffedNames.h"
+#include "kivo/filemanager/names/SoundName.h"
+#include "kivo/filemanager/names/VersionedName.h"
+#include "kivo/filesystem/StandardFolders.h"
+#include "tools/vask-tool/Command.h"
+
+namespace {
+
+using namespace Kivo::FileManager;
+
+wxString Wx(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+void PrintFile(const CLocalFileRef& file)
+{
+    int32_t error = 0;
+    Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
+    if (error != 0 || !meta) {
+        std::printf("%s\terror\t%s\n", Utf8(file->GetFullPath()).c_str(),
+                    Utf8(file->GetOpenErrorMessage()).c_str());
+        return;
+    }
+    std::printf("%s\tbank=%d\tlocation=%d\tname=%s\tsize=%d\ttype=%s\tversion=%d\tcrc=%08x\n",
+                Utf8(file->GetFullPath()).c_str(), meta->GetBank(), meta->GetLocation(),
+                Utf8(meta->GetName()).c_str(), meta->GetSize(), Utf8(meta->GetType().ToString()).c_str(),
+                meta->GetVersion(), meta->GetCRC());
+}
+
+int Folder(const VaskTool::Args& args)
+{
+    bool flat = false;
+    wxArrayString paths;
+    for (const std::string& a : args) {
+        if (a == "--flat")
+            flat = true;
+        else
+            paths.Add(Wx(a));
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: fm folder [--flat] PATH...\n");
+        return 2;
+    }
+    CLocalFileCollection files;
+    if (flat) {
+        for (const wxString& p : paths)
+            files.AddFolder(p, 1);
+    } else {
+        CLocalFileCollection::AddPaths(paths, files);
+    }
+    for (uint32_t i = 0; i < files.Size(); ++i)
+        PrintFile(files.At(i));
+    std::printf("common parent: %s\n", Utf8(files.GetCommonParent()).c_str());
+    return 0;
+}
+
+int Name(const VaskTool::Args& args)
+{
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: fm name valid|file|strip|versioned TEXT\n");
+        return 2;
+    }
+    const wxString text = Wx(args[1]);
+    if (args[0] == "valid") {
+        std::printf("%s\n", Utf8(Util::MakeValidName(text)).c_str());
+    } else if (args[0] == "file") {
+        std::printf("%s\n", Utf8(Util::MakeValidFileName(text)).c_str());
+    } else if (args[0] == "strip") {
+        std::printf("%s\n", Utf8(Util::StripHashSuffix(text)).c_str());
+    } else if (args[0] == "versioned") {
+        std::wstring first, second, last;
+        int32_t major = -1, minor = -1;
+        Util::ParseVersionedName(text.ToStdWstring(), first, second, last, major, minor);
+        std::printf("first=%s\nsecond=%s\nlast=%s\nmajor=%d\nminor=%d\n", Utf8(wxString(first)).c_str(),
+                    Utf8(wxString(second)).c_str(), Utf8(wxString(last)).c_str(), major, minor);
+    } else {
+        std::fprintf(stderr, "fm name: unknown rule %s\n", args[0].c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int SetLocation(const VaskTool::Args& args)
+{
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: fm set-location FILE BANK LOCATION\n");
+        return 2;
+    }
+    const int32_t result = Util::SetLocalFileLocation(CLocalFile::Create(Wx(args[0])), std::atoi(args[1].c_str()),
+                                                      std::atoi(args[2].c_str()), false);
+    std::printf("%d\n", result);
+    return result == 0 ? 0 : 1;
+}
+
+int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
+{
+    const std::string op = args[at];
+    const size_t rest = args.size() - at - 1;
+    int32_t result = 0;
+    if (op == "add" && rest >= 1) {
+        for (size_t i = at + 1; i < args.size(); ++i) {
+            const int32_t r = cache.Add(CLocalFile::Create(Wx(args[i])));
+            std::printf("%s\t%s\n", args[i].c_str(), Utf8(CFileCache::GetStatusText(r)).c_str());
+            result = result ? result : r;
+        }
+    } else if (op == "list" && rest == 0) {
+        for (const auto& [name, millis] : cache.GetEntries()) {
+            const wxDateTime stamp{wxLongLong(millis)};
+            std::printf("%s\t%s\n", Utf8(name).c_str(), Utf8(stamp.Format("%Y-%m-%d %H:%M:%S")).c_str());
+        }
+    } else if (op == "get" && rest == 3) {
+        const SCacheKey key{Wx(args[at + 1]), static_cast<int32_t>(std::strtoul(args[at + 2].c_str(), nullptr, 0))};
+        result = cache.CopyFromCache(key, CLocalFile::Create(Wx(args[at + 3])), false);
+        std::printf("%s\n", Utf8(CFileCache::GetStatusText(result)).c_str());
+    } else if (op == "remove" && rest == 1) {
+        const wxString path = cache.GetDataFolder() + wxFileName::GetPathSeparator() + Wx(args[at + 1]);
+        result = cache.RemoveFile(CLocalFile::Create(path));
+        std::printf("%s\n", Utf8(CFileCache::GetStatusText(result)).c_str());
+    } else {
+        std::fprintf(stderr, "usage: fm cache --folder DIR [--limit MIB] add FILE... | list | get NAME CRC DEST | "
+                             "remove NAME\n");
+        return 2;
+    }
+    std::printf("used: %llu MiB\n", static_cast<unsigned long long>(cache.GetUsedMiB()));
+    return result == 0 ? 0 : 1;
+}
+
+int Cache(const VaskTool::Args& args)
+{
+    wxString folder;
+    uint32_t limit = CFileCache::kMinLimit;
+    size_t i = 0;
+    for (; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--folder")
+            folder = Wx(args[i + 1]);
+        else if (args[i] == "--limit")
+            limit = static_cast<uint32_t>(std::strtoul(args[i + 1].c_str(), nullptr, 10));
+        else
+            break;
+    }
+    if (folder.empty() || i >= args.size()) {
+        std::fprintf(stderr, "usage: fm cache --folder DIR [--limit MIB] add FILE... | list | get NAME CRC DEST | "
+                             "remove NAME\n");
+        return 2;
+    }
+    // The index is written when the cache goes, at the end of this block.
+    CFileCache cache(folder, limit);
+    return CacheCommand(cache, args, i);
+}
+
+int NamesParse(const VaskTool::Args& args)
+{
+    const bool ext = !args.empty() && args[0] == "--ext";
+    if (args.size() != (ext ? 2u : 1u)) {
+        std::fprintf(stderr, "usage: names parse [--ext] NAME\n");
+        return 2;
+    }
+    const Util::SSoundName s = Util::ParseSoundName(args.back(), ext);
+    std::printf("base=%s\nsize=%s\nversion=%s\nmajor=%d\nminor=%d\nextension=%s\nnumber=%d\n", s.base.c_str(),
+                s.sizeTag.c_str(), s.version.c_str(), s.major, s.minor, s.extension.c_str(), s.GetVersionNumber());
+    return 0;
+}
+
+int NamesLookup(const VaskTool::Args& args)
+{
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: names lookup TABLE HASH\n");
+        return 2;
+    }
+    int table = -1;
+    if (!Util::CSniffedNames::GetTable(Wx(args[0]), table))
+        table = std::atoi(args[0].c_str());
+    // The user's learned names are read, never written.
+    Util::CSniffedNames names(Kivo::FileSystem::GetUserDataFolder() + "/sniffed_names.xml");
+    names.Load();
+    const std::string name = names.GetName(table, static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 0)));
+    if (name.empty()) {
+        std::printf("(Unknown)\n");
+        return 1;
+    }
+    std::printf("%s\n", name.c_str());
+    return 0;
+}
+
+VaskTool::CRegister folder("fm folder", "[--flat] PATH...", Folder);
+VaskTool::CRegister name("fm name", "valid|file|strip|versioned TEXT", Name);
+VaskTool::CRegister setLocation("fm set-location", "FILE BANK LOCATION", SetLocation);
+VaskTool::CRegister cache("fm cache", "--folder DIR [--limit MIB] add FILE... | list | get NAME CRC DEST | remove NAME",
+                          Cache);
+VaskTool::CRegister parse("names parse", "[--ext] NAME", NamesParse);
+VaskTool::CRegister lookup("names lookup", "TABLE HASH", NamesLookup);
+
+}  // namespace
