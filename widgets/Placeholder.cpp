@@ -17,16 +17,16 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
     wxObject* object = wxCreateDynamicObject(className);
     if (object == nullptr)
         return nullptr;
-    wxWindow* window = wxDynamicCast(object, wxWindow);
+    wxWindow* window = dynamic_cast<wxWindow*>(object);
     if (window == nullptr) {
         delete object;
         return nullptr;
     }
     // Hidden before any native window exists.
     window->Hide();
-    if (auto* widget = wxDynamicCast(window, CWidgetBase)) {
+    if (auto* widget = dynamic_cast<CWidgetBase*>(window)) {
         widget->Create(parent, wxID_ANY);
-    } else if (auto* panel = wxDynamicCast(window, CPnlCustomBase)) {
+    } else if (auto* panel = dynamic_cast<CPnlCustomBase*>(window)) {
         panel->wxPanel::Create(parent, wxID_ANY);
     } else {
         // Another toolkit class: windowless, destroyed with parent.
@@ -39,11 +39,11 @@ bool LoadLayoutRoot(wxWindow* window, wxWindow* parent, const wxString& rootId)
 {
     wxXmlResource* resources = wxXmlResource::Get();
     bool loaded = false;
-    if (auto* dialog = wxDynamicCast(window, wxDialog))
+    if (auto* dialog = dynamic_cast<wxDialog*>(window))
         loaded = resources->LoadDialog(dialog, parent, rootId);
-    else if (auto* frame = wxDynamicCast(window, wxFrame))
+    else if (auto* frame = dynamic_cast<wxFrame*>(window))
         loaded = resources->LoadFrame(frame, parent, rootId);
-    else if (auto* panel = wxDynamicCast(window, wxPanel))
+    else if (auto* panel = dynamic_cast<wxPanel*>(window))
         loaded = resources->LoadPanel(panel, parent, rootId);
     if (!loaded)
         wxLogError(wxString::FromUTF8(kMissingLayoutMessage));

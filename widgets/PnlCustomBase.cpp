@@ -7,11 +7,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(CPnlCustomBaseXmlHandler, wxXmlResourceHandler);
 
 bool CPnlCustomBase::Create(wxWindow*, wxWindowID, const wxPoint&, const wxSize&, long) { return true; }
 
+CPnlCustomBaseXmlHandler::CPnlCustomBaseXmlHandler() { AddWindowStyles(); }
+
 bool CPnlCustomBaseXmlHandler::CanHandle(wxXmlNode* node) { return IsOfClass(node, wxS("CPnlCustomBase")); }
 
 wxObject* CPnlCustomBaseXmlHandler::DoCreateResource()
 {
-    CPnlCustomBase* panel = wxDynamicCast(m_instance, CPnlCustomBase);
+    CPnlCustomBase* panel = dynamic_cast<CPnlCustomBase*>(m_instance);
     if (panel == nullptr) {
         delete m_instance;
         m_instance = nullptr;

@@ -22,6 +22,8 @@ private:
 // The layout handler of objects of class "CPnlCustomBase".
 class CPnlCustomBaseXmlHandler : public wxXmlResourceHandler {
 public:
+    // Knows the toolkit's window style names ("wxTAB_TRAVERSAL", borders and the like).
+    CPnlCustomBaseXmlHandler();
     wxObject* DoCreateResource() override;
     bool CanHandle(wxXmlNode* node) override;
 

@@ -6,13 +6,15 @@ namespace Widgets {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CWidgetBaseXmlHandler, wxXmlResourceHandler);
 
+CWidgetBaseXmlHandler::CWidgetBaseXmlHandler() { AddWindowStyles(); }
+
 bool CWidgetBaseXmlHandler::CanHandle(wxXmlNode* node) { return IsOfClass(node, wxS("CWidgetBase")); }
 
 wxObject* CWidgetBaseXmlHandler::DoCreateResource()
 {
     // The toolkit made the instance from "subclass"; a name that is not a widget class
     // gives a plain widget (the toolkit has reported an unknown name already).
-    CWidgetBase* widget = wxDynamicCast(m_instance, CWidgetBase);
+    CWidgetBase* widget = dynamic_cast<CWidgetBase*>(m_instance);
     if (widget == nullptr) {
         delete m_instance;
         m_instance = nullptr;

@@ -8,6 +8,8 @@ namespace Widgets {
 
 class CWidgetBaseXmlHandler : public wxXmlResourceHandler {
 public:
+    // Knows the toolkit's window style names ("wxTAB_TRAVERSAL", borders and the like).
+    CWidgetBaseXmlHandler();
     wxObject* DoCreateResource() override;
     bool CanHandle(wxXmlNode* node) override;
 
