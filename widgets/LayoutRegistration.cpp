@@ -115,6 +115,10 @@ const std::vector<SStartupStep>& LayoutStartupSteps()
 
 void RegisterLayouts()
 {
+    // The documents are compiled in and never change: without this every Load would check
+    // each document loaded before it for changes.
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->SetFlags(resources->GetFlags() | wxXRC_NO_RELOADING);
     for (const SStartupStep& step : LayoutStartupSteps())
         step.m_run();
 }

@@ -213,11 +213,17 @@ const wxBitmap& CWidgetBase::PaintToCache()
     return *m_bitmap;
 }
 
+void CWidgetBase::PaintOnto(wxDC& dc)
+{
+    wxMemoryDC source;
+    source.SelectObjectAsSource(PaintToCache());
+    dc.Blit(0, 0, m_bitmapSize.x, m_bitmapSize.y, &source, 0, 0);
+}
+
 void CWidgetBase::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    const wxBitmap& bitmap = PaintToCache();
-    dc.DrawBitmap(bitmap, 0, 0, false);
+    PaintOnto(dc);
 }
 
 void CWidgetBase::DrawBackground(wxDC& dc, int width, int height, const SWidgetColours& colours)

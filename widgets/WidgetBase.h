@@ -76,6 +76,8 @@ public:
     // it; the paint handler copies it onto the window.
     const wxBitmap& PaintToCache();
     const wxBitmap* GetCachedBitmap() const { return m_bitmap.get(); }
+    // Paints into the cache and copies it onto dc at (0, 0), plainly.
+    void PaintOnto(wxDC& dc);
 
 protected:
     virtual void OnMouse(wxMouseEvent& event);
