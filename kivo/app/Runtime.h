@@ -10,6 +10,8 @@
 //   Progress.h         progress of long operations; SetProgress answers true once cancelled
 //   ProjectSettings.h  the stored folders the project manager reads and writes
 //   DisplayScale.h     a fixed display scale for tests (the program installs none)
+//   GuiHost.h          what the widgets need of the application: GUI scale, focus,
+//                      recording settings, main view, undo hooks
 //
 // Their toolkit implementations live in kivo/app/ui (CWxUserPrompt). Services that belong
 // to higher libraries keep their interface there and their slot here: the audio caches
@@ -20,6 +22,7 @@
 
 #include "kivo/app/Clock.h"
 #include "kivo/app/DisplayScale.h"
+#include "kivo/app/GuiHost.h"
 #include "kivo/app/Progress.h"
 #include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Services.h"

@@ -96,12 +96,13 @@ void CButtonMachine::OnLeftUp()
 {
     if (m_host.HasCapture())
         m_host.ReleaseMouse();
-    m_repeatTimer->Stop();
+    StopRepeat();
     if (m_pressed) {
         m_pressed = false;
-        m_host.OnRelease();
+        // The focus moves before the release hook runs, so the hook may take it back.
         if (m_options.m_focusPageOnRelease)
             m_host.FocusCurrentPage();
+        m_host.OnRelease();
         // The click comes wherever the mouse is released, inside the button or not.
         if (m_host.IsEnabled())
             Click();
@@ -112,10 +113,16 @@ void CButtonMachine::OnLeftUp()
 void CButtonMachine::BackToNormal()
 {
     m_host.OnLeave();
-    m_repeatTimer->Stop();
+    StopRepeat();
     m_hover = false;
     m_pressed = false;
     m_host.Refresh();
+}
+
+void CButtonMachine::StopRepeat()
+{
+    m_repeatTimer->Stop();
+    m_repeatCount = 0;
 }
 
 void CButtonMachine::OnCaptureLost() { BackToNormal(); }

@@ -79,6 +79,8 @@ public:
     void Flash();
     // Sends the click unless the host refuses it.
     void Click();
+    // Stops the repeat timer; the tick count starts again from 0.
+    void StopRepeat();
 
     void SetAutoRepeat(bool on) { m_autoRepeat = on; }
     bool IsAutoRepeat() const { return m_autoRepeat; }

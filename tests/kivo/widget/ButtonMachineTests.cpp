@@ -122,6 +122,7 @@ TEST_F(ButtonMachine, AutoRepeatSchedule)
     Mouse(EMouse::kLeftUp);
     EXPECT_EQ(Clicks(), expected.size() + 1);
     EXPECT_FALSE(m_machine.IsRepeatRunning());
+    EXPECT_EQ(m_machine.GetRepeatCount(), 0);
     m_clock.Advance(1000);
     EXPECT_EQ(Clicks(), expected.size() + 1);
 }

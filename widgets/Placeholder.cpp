@@ -1,0 +1,58 @@
+#include "widgets/Placeholder.h"
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+
+#include "widgets/PnlCustomBase.h"
+#include "widgets/WidgetBase.h"
+
+namespace Widgets {
+
+const char* const kMissingLayoutMessage = "Missing wxXmlResource::Get()->Load() in OnInit()?";
+
+wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
+{
+    wxObject* object = wxCreateDynamicObject(className);
+    if (object == nullptr)
+        return nullptr;
+    wxWindow* window = wxDynamicCast(object, wxWindow);
+    if (window == nullptr) {
+        delete object;
+        return nullptr;
+    }
+    // Hidden before any native window exists.
+    window->Hide();
+    if (auto* widget = wxDynamicCast(window, CWidgetBase)) {
+        widget->Create(parent, wxID_ANY);
+    } else if (auto* panel = wxDynamicCast(window, CPnlCustomBase)) {
+        panel->wxPanel::Create(parent, wxID_ANY);
+    } else {
+        // Another toolkit class: windowless, destroyed with parent.
+        parent->AddChild(window);
+    }
+    return window;
+}
+
+bool LoadLayoutRoot(wxWindow* window, wxWindow* parent, const wxString& rootId)
+{
+    wxXmlResource* resources = wxXmlResource::Get();
+    bool loaded = false;
+    if (auto* dialog = wxDynamicCast(window, wxDialog))
+        loaded = resources->LoadDialog(dialog, parent, rootId);
+    else if (auto* frame = wxDynamicCast(window, wxFrame))
+        loaded = resources->LoadFrame(frame, parent, rootId);
+    else if (auto* panel = wxDynamicCast(window, wxPanel))
+        loaded = resources->LoadPanel(panel, parent, rootId);
+    if (!loaded)
+        wxLogError(wxString::FromUTF8(kMissingLayoutMessage));
+    return loaded;
+}
+
+wxWindow* FindOrCreateControl(wxWindow* window, const wxString& layoutName, const wxString& className)
+{
+    return FindControl<wxWindow>(window, layoutName, className);
+}
+
+}  // namespace Widgets

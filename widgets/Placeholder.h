@@ -1,0 +1,36 @@
+#pragma once
+// How every window builds itself from its layout: load the layout's root object into the
+// window, then find each control by its layout name, holding a hidden placeholder of the
+// expected class where the layout lacks one. GUI thread only.
+#include <wx/string.h>
+#include <wx/window.h>
+#include <wx/xrc/xmlres.h>
+
+namespace Widgets {
+
+// The text logged when a window's root cannot be loaded.
+extern const char* const kMissingLayoutMessage;
+
+// A hidden child of parent of the class registered under className, or nullptr when no
+// window class has that name. Placeholders of the widget and panel families get a hidden
+// native window, so every call on them is safe and shows nothing; they go with parent.
+wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className);
+
+// Loads the root object rootId into window (a dialog, frame or panel) as a child of parent;
+// logs kMissingLayoutMessage through the toolkit's log when that fails.
+bool LoadLayoutRoot(wxWindow* window, wxWindow* parent, const wxString& rootId);
+
+// The descendant of window whose id is that of layoutName, or a placeholder of className.
+wxWindow* FindOrCreateControl(wxWindow* window, const wxString& layoutName, const wxString& className);
+
+// The same, typed: a found window of another type is passed over for a placeholder.
+template <class T>
+T* FindControl(wxWindow* window, const wxString& layoutName, const wxString& className)
+{
+    wxWindow* found = window->FindWindow(wxXmlResource::GetXRCID(layoutName));
+    if (T* typed = dynamic_cast<T*>(found))
+        return typed;
+    return dynamic_cast<T*>(CreateDummyControl(window, className));
+}
+
+}  // namespace Widgets

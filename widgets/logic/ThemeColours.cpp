@@ -1,0 +1,74 @@
+#include "widgets/logic/ThemeColours.h"
+
+#include <algorithm>
+
+namespace Widgets {
+
+namespace {
+
+constexpr SRgba Rgb(int r, int g, int b)
+{
+    return SRgba{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+}
+
+std::array<SRgba, CThemeColours::kCount> BuildTable()
+{
+    const SRgba white = Rgb(255, 255, 255);
+    const SRgba slate = Rgb(42, 49, 54);
+    const SRgba ink = Rgb(31, 36, 39);
+    const SRgba steel = Rgb(94, 102, 107);
+    const SRgba mist = Rgb(164, 175, 183);
+    const SRgba pale = Rgb(213, 225, 233);
+    const SRgba darkRed = Rgb(153, 0, 0);
+    const SRgba grey120 = Rgb(120, 120, 120);
+    return {
+        white, white, Rgb(241, 241, 241), darkRed, slate,                                   // 0-4
+        ink, slate, Rgb(33, 38, 43), slate, Rgb(104, 44, 46),                               // 5-9
+        Rgb(224, 136, 54), Rgb(165, 94, 29), Rgb(235, 240, 245),
+        CThemeColours::Darken(steel, 0.9), Rgb(0, 0, 0),                                    // 10-14
+        Rgb(124, 153, 170), Rgb(168, 189, 201), CThemeColours::Lighten(Rgb(93, 110, 121), 1.2),
+        Rgb(80, 97, 107), Rgb(145, 136, 130),                                               // 15-19
+        Rgb(189, 180, 170), CThemeColours::Lighten(Rgb(114, 102, 90), 1.2), Rgb(101, 88, 76),
+        ink, steel,                                                                         // 20-24
+        ink, Rgb(0, 0, 0), ink, pale, Rgb(61, 67, 71),                                      // 25-29
+        Rgb(99, 104, 109), white, Rgb(153, 0, 0), slate, Rgb(0, 0, 0),                      // 30-34
+        steel, grey120, grey120, Rgb(140, 140, 140), Rgb(239, 220, 128),                    // 35-39
+        grey120, white, Rgb(236, 224, 199), Rgb(217, 226, 254), grey120,                    // 40-44
+        Rgb(170, 170, 170), Rgb(100, 100, 100), Rgb(150, 0, 0), white, Rgb(16, 147, 16),    // 45-49
+        steel, steel, mist, pale,                                                           // 50-53 normal
+        mist, mist, steel, steel,                                                           // 54-57 hover
+        CThemeColours::Darken(mist, 0.7), CThemeColours::Darken(mist, 0.7), steel, steel,   // 58-61 pressed
+        steel, steel, slate, slate,                                                         // 62-65 disabled
+        Rgb(255, 66, 78), Rgb(168, 178, 183),                                               // 66-67
+        CThemeColours::Darken(Rgb(0, 255, 0), 0.8), Rgb(234, 136, 54),
+        CThemeColours::Darken(Rgb(255, 0, 0), 0.6),                                         // 68-70 meter
+    };
+}
+
+// Both directions clamp to 0..255 before truncating: the upper clamp is what Lighten
+// needs, the lower one what Darken needs, and the other keeps the conversion defined.
+uint8_t Scale(uint8_t channel, double factor) { return static_cast<uint8_t>(std::clamp(channel * factor, 0.0, 255.0)); }
+
+SRgba ScaleAll(const SRgba& c, double factor)
+{
+    return {Scale(c.m_r, factor), Scale(c.m_g, factor), Scale(c.m_b, factor), 255};
+}
+
+}  // namespace
+
+const std::array<SRgba, CThemeColours::kCount>& CThemeColours::Table()
+{
+    static const std::array<SRgba, kCount> table = BuildTable();
+    return table;
+}
+
+const SRgba& CThemeColours::Get(int index)
+{
+    return Table()[index >= 0 && index < kCount ? index : 0];
+}
+
+SRgba CThemeColours::Lighten(const SRgba& colour, double factor) { return ScaleAll(colour, factor); }
+
+SRgba CThemeColours::Darken(const SRgba& colour, double factor) { return ScaleAll(colour, factor); }
+
+}  // namespace Widgets
