@@ -8,6 +8,7 @@
 #include <wx/event.h>
 
 #include "src/panel/graph/core/GraphTypes.h"
+#include "widgets/logic/ModifierKeys.h"
 
 class CPnlWavePlot;
 class CGraphCurveEvent;
@@ -64,11 +65,13 @@ public:
     int32_t GetAction() const { return m_action; }
     SGraphRange GetRange() const { return m_range; }
     double GetSourcePos() const { return m_sourcePos; }
+    Widgets::CModifierKeys GetKeys() const { return m_keys; }
 
     int32_t m_elementType = 0;
     int32_t m_action = 4;
     SGraphRange m_range;
     double m_sourcePos = 0.0;
+    Widgets::CModifierKeys m_keys;  // the keys held when the event is built
 };
 
 // A click, a vertical wheel notch or a double click on an element. Action 7 means nothing
@@ -85,6 +88,7 @@ public:
     int32_t GetAction() const { return m_action; }
     int32_t GetElementType() const { return m_elementType; }
     bool GetContinuous() const { return m_continuous; }
+    Widgets::CModifierKeys GetKeys() const { return m_keys; }
 
     int32_t m_x = 0;
     double m_relX = 0.0;
@@ -93,6 +97,7 @@ public:
     int32_t m_action = 7;
     int32_t m_elementType = 0;
     bool m_continuous = false;
+    Widgets::CModifierKeys m_keys;  // the keys held when the event is built
 };
 
 // The plot's size changed.
