@@ -89,6 +89,22 @@ TEST_F(ElementDrawGuiTest, RampTriangles)
     EXPECT_TRUE(ColourNear(PixelAt(down, 390, 83), *wxBLACK, 0));
 }
 
+TEST_F(ElementDrawGuiTest, ScaledStripAndStem)
+{
+    m_host->m_scale = 2.0;
+    CElement& xfade = Make(6, 200, 400);
+    const wxBitmap up = Draw([&](wxDC& dc) { Plot::DrawRegion(xfade, dc, 0, wxRect(0, 100, 600, 200)); });
+    EXPECT_EQ(xfade.GetPart(1).m_drawnRects[0], (Plot::SRect{0, 60, 600, 40}));
+    EXPECT_TRUE(ColourNear(PixelAt(up, 390, 95), kPaleDark, 0));
+    // The stem: 4-pixel line kind, 36 pixels kept free below at scale 2.
+    CElement& start = Make(8, 100, 100);
+    start.GetPart(0).m_lineKind = 1;
+    const wxBitmap b = Draw([&](wxDC& dc) { Plot::DrawMarkers(start, dc, wxRect(0, 0, 600, 400)); });
+    EXPECT_TRUE(ColourNear(PixelAt(b, 96, 200), kPale, 0));
+    EXPECT_TRUE(ColourNear(PixelAt(b, 95, 200), *wxBLACK, 0));
+    EXPECT_EQ(CountPixels(b, wxRect(0, 364, 600, 36), Not(*wxBLACK)), 0);
+}
+
 TEST_F(ElementDrawGuiTest, ThinLineIsDotted)
 {
     CElement& e = Make(7, 100, 100);

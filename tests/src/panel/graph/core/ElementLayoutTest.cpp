@@ -177,6 +177,17 @@ TEST_F(ElementLayoutTest, LabelZoneByAnchor)
     EXPECT_EQ(Hit(100, 4, -1), -1);
 }
 
+TEST_F(ElementLayoutTest, LabelZoneBottomIsScaled)
+{
+    // The zone ends at (box bottom) x scale + d: 27 + 5 at 1.0, 54 + 10 at 2.0.
+    CElement& e = Make(8, 100, 100);
+    e.GetPart(0).m_labelBox = {42, 10, 58, 17};
+    EXPECT_EQ(Hit(50, 31, 0, 0, 1.0), 0);
+    EXPECT_EQ(Hit(50, 32, 0, 0, 1.0), -1);
+    EXPECT_EQ(Hit(50, 63, 0, 0, 2.0), 0);
+    EXPECT_EQ(Hit(50, 64, 0, 0, 2.0), -1);
+}
+
 TEST_F(ElementLayoutTest, NeverDrawnMarkers)
 {
     // An empty label box: the anchor test only in its 5-pixel zone, then the line test.
