@@ -148,7 +148,7 @@ int CCurve::ComputeEnvelope(double fpp)
         double pos = double(first);
         for (int c = 0; c < m_width && pos < double(last); ++c, pos += fpp) {
             if (source.ReadBlock(fpp * scale, m_mins.data(), m_maxs.data()) == NAudio::kReadOk)
-                StoreColumn(k++, c + xOffset);
+                StoreColumn(k++, ClampToInt(int64_t(c) + xOffset));
         }
     } else {
         // Blocks of about 1.05 cycles; at least one frame, so the walk always advances.
@@ -158,7 +158,7 @@ int CCurve::ComputeEnvelope(double fpp)
         source.Seek(selector, TruncToInt(double(first) * scale));
         for (int64_t f = first; f <= last + step && k < m_width; f += step) {
             if (source.ReadBlock(double(step) * scale, m_mins.data(), m_maxs.data()) == NAudio::kReadOk)
-                StoreColumn(k++, TruncToInt(double(f - first) / fpp) + xStart);
+                StoreColumn(k++, ClampToInt(int64_t(TruncToInt(double(f - first) / fpp)) + xStart));
         }
     }
     source.EndRead();
@@ -207,9 +207,9 @@ void CCurve::ComputeNoData(double fpp)
     }
     const int half = TruncToInt(0.5 / fpp);
     if (x0 > 1)
-        m_leftNoData = {0, 0, x0 - half, m_height};
+        m_leftNoData = {0, 0, ClampToInt(int64_t(x0) - half), m_height};
     if (x1 < m_width - 1)
-        m_rightNoData = {x1 + half, 0, m_width - x1, m_height};
+        m_rightNoData = {ClampToInt(int64_t(x1) + half), 0, ClampToInt(int64_t(m_width) - x1), m_height};
 }
 
 void CCurve::BuildSegments(std::vector<SSegment> ranges)

@@ -173,6 +173,10 @@ TEST(CurveTest, DegenerateViewsStayDefined)
         EXPECT_LE(std::abs(int64_t(flat->RowPoints(0)[i].y)), int64_t(INT32_MAX) + 1);
     auto envelope = MakeCurve(source, 1, 1, {0, 1000}, 100, 40, 1.0f, -1.0f);
     EXPECT_GT(envelope->Count(), 0);
+    // A cycle far longer than the view puts the blocks' pixels far off to the left.
+    source->SetCycleLength(1000000000);
+    auto huge = MakeCurve(source, 1, 1, {0, 100}, 100, 40);
+    EXPECT_EQ(huge->Count(), 0);
     // A cycle of one frame still walks forward.
     source->SetCycleLength(1);
     auto tiny = MakeCurve(source, 1, 1, {0, 10}, 100, 40);
