@@ -1,6 +1,9 @@
 // Waveform curves drawn into bitmaps: pens by segment, envelopes, no-data areas.
 #include <cmath>
 
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
+
 #include "src/panel/graph/CurveDraw.h"
 #include "tests/src/panel/graph/DrawFixture.h"
 #include "tests/src/panel/graph/core/FakeSource.h"
@@ -42,6 +45,28 @@ TEST_F(CurveDrawGuiTest, SegmentsChooseThePens)
     EXPECT_EQ(CountPixels(b, wxRect(205, 0, 195, 200), Is(main)), 0);
     // The picture stays inside the row around its middle: a peak of 0.9 of half the height.
     EXPECT_EQ(CountPixels(b, wxRect(0, 0, 400, 8), Not(*wxWHITE)), 0);
+}
+
+TEST_F(CurveDrawGuiTest, GraphicsContextDrawsCrispAndIsRestored)
+{
+    auto curve = Make(0, {0, 2000});
+    curve->BuildSegments({});
+    const wxColour gap(120, 128, 134);
+    wxAntialiasMode after = wxANTIALIAS_NONE;
+    const wxBitmap b = Draw(
+        [&](wxDC& dc) {
+            wxGCDC gcdc(static_cast<wxMemoryDC&>(dc));
+            gcdc.GetGraphicsContext()->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+            Plot::DrawCurve(*curve, gcdc, 0, wxRect(0, 0, 400, 200));
+            after = gcdc.GetGraphicsContext()->GetAntialiasMode();
+        },
+        *wxWHITE, 400, 200);
+    EXPECT_EQ(after, wxANTIALIAS_DEFAULT);
+    EXPECT_GT(CountPixels(b, wxRect(0, 0, 400, 200), Is(gap)), 100);
+    // No smoothed edge pixels: every pixel is the pen's colour or the background.
+    EXPECT_EQ(CountPixels(b, wxRect(0, 0, 400, 200),
+                          [&](const wxColour& c) { return !ColourNear(c, gap, 0) && !ColourNear(c, *wxWHITE, 0); }),
+              0);
 }
 
 TEST_F(CurveDrawGuiTest, EnvelopeNeedsAHighlight)
