@@ -145,7 +145,10 @@ void CElement::SetRangeStyle(const SPenSpec& pen, const SBrushSpec& brush, const
 
 namespace {
 
-// The factory's steps on the element's current part.
+int LayerOf(int type) { return type == 5 || type == 6 || type == 7 || type >= 10 ? 2 : 0; }
+
+// The factory's steps on the element's current part, and the part settings that several
+// types share.
 class CBuilder {
 public:
     explicit CBuilder(CElement& element) : m_element(element) {}
@@ -154,7 +157,7 @@ public:
     {
         m_part = &m_element.GetPart(index);
         m_part->m_visible = true;
-        m_current = index;
+        m_element.SetCurrentPart(index);
         return *this;
     }
     CBuilder& Pen(const SPenSpec& pen)
@@ -180,113 +183,104 @@ public:
         m_part->m_dragCursor = drag;
         return *this;
     }
-    int m_current = 0;
+    CBuilder& Label(int anchor, int lineKind, int style, const wxString& text)
+    {
+        m_element.SetLabel(anchor, lineKind, style, text);
+        return *this;
+    }
+    void StartMarker(const wxString& text, int lineKind)
+    {
+        Part(0).Brush(GuiColours::NamedColour(4)).Pen(GuiColours::TransparentPen(0)).Label(0, lineKind, 3, text);
+        Drag(1, 4, 4);
+    }
+    void StopMarker()
+    {
+        Part(2).Brush(GuiColours::NamedColour(5)).Pen(GuiColours::TransparentPen(1)).Label(2, 0, 3, "STOP");
+        Drag(1, 4, 4);
+    }
+    void MiddleBar() { Part(1).BrushAndPen(m_paleDark).Drag(1, 7, 8); }
+    void ThinLine(const wxString& text) { Part(0).Brush(m_steelDark).Pen(m_steelPen).Label(0, 0, 4, text); }
+
+    const SRgba m_pale = GuiColours::NamedColour(2);
+    const SRgba m_paleDark = Widgets::CThemeColours::Darken(m_pale, 0.6);  // (127, 135, 139)
+    const SRgba m_steelDark = Widgets::CThemeColours::Darken(GuiColours::NamedColour(6), 0.6);  // (56, 61, 64)
+    const SPenSpec m_steelPen =
+        GuiColours::SolidPen(Widgets::CThemeColours::Darken(GuiColours::NamedColour(6), 0.8));  // (75, 81, 85)
 
 private:
     CElement& m_element;
     CElementPart* m_part = nullptr;
 };
 
-int LayerOf(int type) { return type == 5 || type == 6 || type == 7 || type >= 10 ? 2 : 0; }
-
 }  // namespace
+
+void CElement::Reset(int type, IHost* host)
+{
+    m_type = type;
+    m_host = host;
+    m_start = m_end = 0;
+    m_lower = INT32_MIN;
+    m_upper = INT32_MAX;
+    m_visible = false;
+    m_layer = type >= 1 && type <= 13 ? LayerOf(type) : 0;
+    m_currentPart = 0;
+    m_range = SRangeInfo();
+    for (CElementPart& part : m_parts)
+        ResetPart(part, this);
+}
 
 void CreatePlotElement(CElement& element, int type, IHost* host)
 {
     using GuiColours::NamedColour;
     using GuiColours::TransparentPen;
-    using Widgets::CThemeColours;
-    element.m_type = type;
-    element.m_host = host;
-    element.m_start = element.m_end = 0;
-    element.m_lower = INT32_MIN;
-    element.m_upper = INT32_MAX;
-    element.m_visible = false;
-    element.m_layer = type >= 1 && type <= 13 ? LayerOf(type) : 0;
-    element.m_range = SRangeInfo();
-    for (CElementPart& part : element.m_parts)
-        ResetPart(part, &element);
-    const SRgba pale = NamedColour(2);
-    const SRgba steel = NamedColour(6);
-    const SRgba paleDark = CThemeColours::Darken(pale, 0.6);    // (127, 135, 139)
-    const SRgba steelDark = CThemeColours::Darken(steel, 0.6);  // (56, 61, 64)
-    const SPenSpec steelPen = GuiColours::SolidPen(CThemeColours::Darken(steel, 0.8));  // (75, 81, 85)
+    element.Reset(type, host);
     CBuilder b(element);
-    auto label = [&](int anchor, int lineKind, int style, const wxString& text) {
-        element.m_currentPart = b.m_current;
-        element.SetLabel(anchor, lineKind, style, text);
-    };
-    auto startMarker = [&](const wxString& text, int lineKind) {
-        b.Part(0).Brush(NamedColour(4)).Pen(TransparentPen(0));
-        label(0, lineKind, 3, text);
-        b.Drag(1, 4, 4);
-    };
-    auto stopMarker = [&] {
-        b.Part(2).Brush(NamedColour(5)).Pen(TransparentPen(1));
-        label(2, 0, 3, "STOP");
-        b.Drag(1, 4, 4);
-    };
-    auto middleBar = [&] { b.Part(1).BrushAndPen(paleDark).Drag(1, 7, 8); };
-    auto thinLine = [&](const wxString& text) {
-        b.Part(0).Brush(steelDark).Pen(steelPen);
-        label(0, 0, 4, text);
-    };
     switch (type) {
     case 1:
-        b.Part(1).BrushAndPen(NamedColour(8)).Logic(kLogicInvert);
-        label(2, 0, 1, "");
+        b.Part(1).BrushAndPen(NamedColour(8)).Logic(kLogicInvert).Label(2, 0, 1, "");
         break;
     case 2:
-        b.Part(0).Brush(pale).Pen(TransparentPen(0));
-        label(0, 0, 1, "");
+        b.Part(0).Brush(b.m_pale).Pen(TransparentPen(0)).Label(0, 0, 1, "");
         break;
     case 3:
         b.Part(0).BrushAndPen(NamedColour(3));
         break;
     case 4:
-        b.Part(2).Brush(pale).Pen(TransparentPen(2));
-        label(2, 0, 1, "");
+        b.Part(2).Brush(b.m_pale).Pen(TransparentPen(2)).Label(2, 0, 1, "");
         break;
     case 5:
-        b.Part(1).BrushAndPen(pale);
+        b.Part(1).BrushAndPen(b.m_pale);
         break;
     case 6:
-        b.Part(1).BrushAndPen(paleDark);
-        thinLine("Thin XFade Line");
+        b.Part(1).BrushAndPen(b.m_paleDark);
+        b.ThinLine("Thin XFade Line");
         break;
     case 7:
-        thinLine("Thin XFade Line");
+        b.ThinLine("Thin XFade Line");
         break;
     case 8:
-        startMarker("START", 0);
+        b.StartMarker("START", 0);
         break;
     case 9:
-        startMarker("START", 0);
-        stopMarker();
-        middleBar();
-        break;
     case 10:
-        startMarker("LOOP", 3);
-        stopMarker();
-        middleBar();
+        b.StartMarker(type == 9 ? "START" : "LOOP", type == 9 ? 0 : 3);
+        b.StopMarker();
+        b.MiddleBar();
         break;
     case 11:
-        b.Part(1).Brush(paleDark).Pen(GuiColours::SolidPen(CThemeColours::Darken(pale, 0.8)));
-        thinLine("Thin FadeOut Line");
+        b.Part(1).Brush(b.m_paleDark).Pen(GuiColours::SolidPen(Widgets::CThemeColours::Darken(b.m_pale, 0.8)));
+        b.ThinLine("Thin FadeOut Line");
         break;
     case 12:
         b.Part(1);
         break;
     case 13:
-        b.Part(1).BrushAndPen(NamedColour(7)).Drag(1, 3, 3);
-        label(1, 0, 0, "SELECTION");
-        b.Part(2).Drag(1, 3, 3);
-        label(0, 0, 0, "");
+        b.Part(1).BrushAndPen(NamedColour(7)).Drag(1, 3, 3).Label(1, 0, 0, "SELECTION");
+        b.Part(2).Drag(1, 3, 3).Label(0, 0, 0, "");
         break;
     default:
         break;
     }
-    element.m_currentPart = b.m_current;
 }
 
 }  // namespace Plot

@@ -156,6 +156,8 @@ public:
     int GetLeftPixel() const { return m_left; }
     int GetRightPixel() const { return m_right; }
     int GetCurrentPart() const { return m_currentPart; }
+    // The part the factory configures; 3 selects none.
+    void SetCurrentPart(int index) { m_currentPart = index; }
     bool HasHotPart() const { return m_hasHotPart; }
     const SRangeInfo& GetRangeInfo() const { return m_range; }
 
@@ -164,6 +166,8 @@ private:
     friend void CreatePlotElement(CElement& element, int type, IHost* host);
 
     void MoveEdge(int32_t f, bool right);
+    // Back to the state before the factory's table: type, host, limits, fresh parts.
+    void Reset(int type, IHost* host);
 
     int m_type = 0;
     IHost* m_host = nullptr;
