@@ -1,0 +1,75 @@
+#include "src/panel/graph/GridLines.h"
+
+#include <wx/pen.h>
+
+#include "kivo/app/GuiHost.h"
+#include "src/framework/colour/ui/GuiColours.h"
+#include "src/panel/graph/TextMeasureDc.h"
+#include "widgets/Theme.h"
+
+namespace Plot {
+
+namespace {
+
+wxColour Grey() { return GuiColours::ToColour(GuiColours::NamedColour(14)); }
+
+// The full-height and full-width line pens, made on first use (a thread-safe static).
+const wxPen& TimeLinePen()
+{
+    static const wxPen pen(Grey(), 1, wxPENSTYLE_SOLID);
+    return pen;
+}
+
+const wxPen& AmplitudeLinePen()
+{
+    static const wxPen pen(Grey(), 1, wxPENSTYLE_SOLID);
+    return pen;
+}
+
+const wxFont& DefaultFont()
+{
+    const Widgets::CTheme* theme = Widgets::CTheme::Get();
+    return theme && theme->GetDefaultFont() ? *theme->GetDefaultFont() : *wxNORMAL_FONT;
+}
+
+}  // namespace
+
+void CTimeGridLine::DrawLine(wxDC& dc, const wxRect& rect) const
+{
+    if (m_kind != 0)
+        return;
+    dc.SetPen(TimeLinePen());
+    dc.DrawLine(m_pixel, rect.y, m_pixel, rect.y + rect.height);
+}
+
+void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect) const
+{
+    if (m_kind == 0) {
+        wxDCClipper clip(dc, rect);
+        const double scale = Kivo::GetGuiScale();
+        dc.SetFont(DefaultFont());
+        dc.SetTextForeground(Grey());
+        dc.DrawText(m_label, TruncToInt(m_pixel + 5 * scale), TruncToInt(rect.y + 3 * scale));
+        dc.SetPen(wxPen(Grey(), 1));
+        dc.DrawLine(m_pixel, rect.y + rect.height - rect.height / 2 - 1, m_pixel, rect.y + rect.height - 1);
+    } else if (m_kind == 2) {
+        dc.SetFont(DefaultFont());
+        const wxColour saved = dc.GetTextForeground();
+        dc.SetTextForeground(Grey());
+        const wxSize text = dc.GetTextExtent(m_label);
+        dc.DrawText(m_label, m_pixel - text.x - 2, rect.y + rect.height - text.y - 1);
+        dc.SetTextForeground(saved);
+    }
+}
+
+void CAmplitudeGridLine::Draw(wxDC& dc, const wxRect& rect) const
+{
+    dc.SetPen(AmplitudeLinePen());
+    dc.DrawLine(rect.x, m_pixel, rect.x + rect.width, m_pixel);
+    dc.SetFont(DefaultFont());
+    dc.SetTextForeground(Grey());
+    const wxSize text = dc.GetTextExtent(m_label);
+    dc.DrawText(m_label, rect.x - text.x - 5, m_pixel - text.y / 2);
+}
+
+}  // namespace Plot

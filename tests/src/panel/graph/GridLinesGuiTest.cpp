@@ -1,0 +1,72 @@
+// Time and amplitude grid lines drawn into bitmaps.
+#include "src/panel/graph/GridLines.h"
+#include "tests/src/panel/graph/DrawFixture.h"
+
+namespace {
+
+using VaskTest::ColourNear;
+using VaskTest::PixelAt;
+
+const wxColour kGrey(94, 102, 107);
+
+class GridLinesGuiTest : public VaskTest::CDrawFixture {};
+
+TEST_F(GridLinesGuiTest, FullTimeLineWithLabelAndTick)
+{
+    Plot::CTimeGridLine line(0, 200, "1.000");
+    line.UpdatePixel(m_plot);
+    EXPECT_EQ(line.GetPixel(), 200);
+    const wxRect r(0, 0, 600, 300);
+    const wxBitmap full = Draw([&](wxDC& dc) { line.DrawLine(dc, r); }, *wxWHITE);
+    EXPECT_TRUE(ColourNear(PixelAt(full, 200, 10), kGrey, 0));
+    EXPECT_TRUE(ColourNear(PixelAt(full, 200, 150), kGrey, 0));
+    const wxBitmap label = Draw([&](wxDC& dc) { line.DrawLabel(dc, r); }, *wxWHITE);
+    EXPECT_GT(CountPixels(label, wxRect(205, 3, 60, 20), Not(*wxWHITE)), 0) << "label at the top right";
+    EXPECT_TRUE(ColourNear(PixelAt(label, 200, 298), kGrey, 0)) << "tick";
+    EXPECT_TRUE(ColourNear(PixelAt(label, 200, 160), kGrey, 0));
+    EXPECT_TRUE(ColourNear(PixelAt(label, 200, 140), *wxWHITE, 0));
+}
+
+TEST_F(GridLinesGuiTest, LabelOnlyLineSitsLeftOfItsPixel)
+{
+    Plot::CTimeGridLine line(2, 200, "1.000");
+    line.UpdatePixel(m_plot);
+    const wxRect r(0, 0, 600, 300);
+    const wxBitmap b = Draw(
+        [&](wxDC& dc) {
+            line.DrawLine(dc, r);
+            line.DrawLabel(dc, r);
+        },
+        *wxWHITE);
+    EXPECT_GT(CountPixels(b, wxRect(140, 260, 58, 40), Not(*wxWHITE)), 0);
+    EXPECT_EQ(CountPixels(b, wxRect(198, 0, 402, 300), Not(*wxWHITE)), 0);
+    EXPECT_EQ(CountPixels(b, wxRect(0, 0, 600, 250), Not(*wxWHITE)), 0);
+    // Other kinds draw nothing.
+    Plot::CTimeGridLine other(1, 200, "1.000");
+    other.UpdatePixel(m_plot);
+    const wxBitmap none = Draw(
+        [&](wxDC& dc) {
+            other.DrawLine(dc, r);
+            other.DrawLabel(dc, r);
+        },
+        *wxWHITE);
+    EXPECT_EQ(CountPixels(none, r, Not(*wxWHITE)), 0);
+}
+
+TEST_F(GridLinesGuiTest, AmplitudeLabelRightAlignedLeftOfTheRectangle)
+{
+    Plot::CAmplitudeGridLine line(0, 0.5f, "0.5");
+    line.UpdatePixel(m_plot);
+    EXPECT_EQ(line.GetPixel(), 25);
+    const wxBitmap b = Draw([&](wxDC& dc) { line.Draw(dc, wxRect(100, 0, 400, 300)); }, *wxWHITE);
+    EXPECT_TRUE(ColourNear(PixelAt(b, 300, 25), kGrey, 0));
+    EXPECT_TRUE(ColourNear(PixelAt(b, 300, 26), *wxWHITE, 0));
+    EXPECT_EQ(CountPixels(b, wxRect(95, 0, 5, 300), Not(*wxWHITE)), 0);
+    int rightmost = -1;
+    for (int x = 0; x < 95; ++x)
+        if (CountPixels(b, wxRect(x, 10, 1, 30), Not(*wxWHITE)) > 0)
+            rightmost = x;
+    EXPECT_GE(rightmost, 85);
+}
+
+}  // namespace
