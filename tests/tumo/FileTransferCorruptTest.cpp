@@ -21,7 +21,7 @@ struct SGolden {
     Bytes body;
 };
 
-std::map<std::string, SGolden> Goldens()
+std::map<std::string, SGolden> FtGoldens()
 {
     std::map<std::string, SGolden> out;
     std::istringstream in(VaskTest::ReadText(VaskTest::DataDir() / "ft_frames.txt"));
@@ -57,7 +57,7 @@ size_t FeedBody(int32_t version, int32_t id, const Bytes& body, SFtLink& link)
 
 TEST(FileTransferCorrupt, EveryTruncatedBodyReachesNoHandler)
 {
-    for (const auto& [name, g] : Goldens()) {
+    for (const auto& [name, g] : FtGoldens()) {
         for (size_t n = 0; n < g.body.size(); ++n) {
             SFtLink link(g.version);
             const Bytes cut(g.body.begin(), g.body.begin() + static_cast<ptrdiff_t>(n));

@@ -17,7 +17,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class CRecorder : public IPortManager {
+class CPortRecorder : public IPortManager {
 public:
     void OnConnected() override { log.push_back("connected"); }
     void OnDisconnected() override { log.push_back("disconnected"); }
@@ -84,7 +84,7 @@ protected:
     SimInstrument::CSimUsbBus m_bus;
     Kivo::TScopedService<IBackendProvider> m_providerGuard{m_bus};
     SimInstrument::CSimUsbDevice* m_main = nullptr;
-    CRecorder m_owner;
+    CPortRecorder m_owner;
     std::unique_ptr<CPortManager> m_pm;
 };
 
@@ -236,7 +236,7 @@ TEST(PortManagerOldDriver, DriverBoxThenItsProcessorKindDecides)
     FakeUsb::SFakeDevice old = FakeUsb::MakeInstrument("k:1", 40, kClassGeneric);
     old.serviceName.reset();
     world->devices.push_back(old);
-    CRecorder owner;
+    CPortRecorder owner;
     {
         CPortManager pm(owner, CDeviceFilter(kAnyModel, kAnyKind), std::make_unique<FakeUsb::CFakeBackend>(world));
         clock.Advance(250);

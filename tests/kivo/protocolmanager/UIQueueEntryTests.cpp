@@ -39,14 +39,14 @@ private:
 
 using Maker = std::function<std::unique_ptr<CQueueEntry>(Kivo::UIManager::ICommand*)>;
 
-struct SKind {
+struct SUIKind {
     const char* call;
     const char* failure;
     bool done;
     Maker make;
 };
 
-const SKind kKinds[] = {
+const SUIKind kUIKinds[] = {
     {"info", "Unable to execute UIInfo", false, [](auto* ui) { return std::make_unique<CUIReqInfo>(ui); }},
     {"begin", "Unable to execute UIBegin", false, [](auto* ui) { return std::make_unique<CUIReqBegin>(ui); }},
     {"end", "Unable to execute UIEnd", false, [](auto* ui) { return std::make_unique<CUIReqEnd>(ui); }},
@@ -62,7 +62,7 @@ const SKind kKinds[] = {
 
 TEST(UIQueueEntries, CallsTextsAndWaiting)
 {
-    for (const SKind& k : kKinds) {
+    for (const SUIKind& k : kUIKinds) {
         SCOPED_TRACE(k.call);
         CFakeUI ui;
         auto sent = k.make(&ui);

@@ -6,7 +6,7 @@ using Kivo::FileManager::Util::ParseVersionedName;
 
 namespace {
 
-struct SCase {
+struct SVersionedCase {
     const wchar_t* name;
     const wchar_t* first;
     const wchar_t* second;  // "?" when the rule leaves it as the caller set it
@@ -17,7 +17,7 @@ struct SCase {
 
 constexpr int32_t kPreset = -7;
 
-const SCase kCases[] = {
+const SVersionedCase kVersionedCases[] = {
     {L"Warm Keys_Set A_V3", L"Warm Keys", L"Set A", L"", 1, 30},
     {L"Warm Keys_1.5", L"Warm Keys", L"?", L"", 1, 50},
     {L"Warm Keys_2.10", L"Warm Keys", L"?", L"", 2, 10},
@@ -48,7 +48,7 @@ const SCase kCases[] = {
 
 TEST(VersionedName, PartsAndVersions)
 {
-    for (const SCase& c : kCases) {
+    for (const SVersionedCase& c : kVersionedCases) {
         std::wstring first = L"?", second = L"?", last = L"?";
         int32_t major = kPreset, minor = kPreset;
         EXPECT_TRUE(ParseVersionedName(c.name, first, second, last, major, minor));
