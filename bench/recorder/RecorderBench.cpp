@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/init.h>
+
 #include "audio/Player.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/audio/AudioSystem.h"
@@ -164,6 +166,7 @@ void PlayerCallback()
 
 int main(int argc, char** argv)
 {
+    wxInitializer init(argc, argv);  // the recorder's and stream's events need the toolkit
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     AppendPath(dir);
     PlayerCallback();
