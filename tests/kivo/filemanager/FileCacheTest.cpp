@@ -10,6 +10,7 @@
 #include "kivo/app/ManualClock.h"
 #include "kivo/filemanager/FileCache.h"
 #include "kivo/thread/ThreadBase.h"
+#include "tests/support/Gate.h"
 
 using namespace Kivo::FileManager;
 using FmTest::Wx;
@@ -78,25 +79,7 @@ public:
     void OnCacheCopyDone(bool success) override { calls.push_back(success); }
 };
 
-class CGate {
-public:
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [&] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
+using VaskTest::CGate;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include "kivo/thread/MultiThreadBase.h"
 #include "kivo/thread/ThreadBase.h"
+#include "tests/support/Gate.h"
 
 namespace ThreadTest {
 
@@ -42,27 +43,7 @@ inline bool WaitJobsGone()
     return PumpUntil([] { return CThreadBase::GetLiveCount() == 0; });
 }
 
-class CGate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_cv.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
+using VaskTest::CGate;
 
 struct SCounters {
     std::atomic<int> running{0};

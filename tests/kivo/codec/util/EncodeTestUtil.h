@@ -17,6 +17,7 @@
 #include "kivo/codec/util/EncodeBundle.h"
 #include "kivo/codec/util/OutputVaskFile.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/support/Gate.h"
 
 namespace EncodeTest {
 
@@ -39,27 +40,7 @@ inline bool PumpUntil(const std::function<bool()>& done)
     }
 }
 
-class CGate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_cv.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
+using VaskTest::CGate;
 
 // A stroke's samples; reading them first waits for the gate (when there is one) and
 // tells that the stroke has been entered. m_raise makes the read raise that coder
