@@ -224,11 +224,12 @@ void Sanitize(const fs::path& root)
         for (int folder = 0; folder < 20; ++folder) {
             fs::create_directories(tree / ("f" + std::to_string(folder)));
             for (int i = 0; i < 100; ++i) {
-                // Groups of four equal names (375 renames) and 125 "#n" names: 500 renames.
+                // Groups of equal names and "#n" names. The names end in a letter: a used
+                // name ending in a number of 999 or more has no unique form.
                 const int id = folder * 100 + i;
-                std::string name = "Sound " + std::to_string(id);
+                std::string name = "Sound " + std::to_string(id) + " x";
                 if (id % 16 == 1)
-                    name = "Sound " + std::to_string(id - 1) + "#2";
+                    name = "Sound " + std::to_string(id - 1) + " x#2";
                 else if (id % 16 < 5)
                     name = "Shared " + std::to_string(id / 16);
                 std::ofstream(tree / ("f" + std::to_string(folder)) / (name + ".vsmp")) << id;
