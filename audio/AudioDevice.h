@@ -50,7 +50,7 @@ public:
     // Rebuilds both lists; a first scan selects, per direction, the first qualifying device
     // of the default host API. The selection is otherwise kept.
     virtual void ScanDevices();
-    // Builds the spec for the pair and opens the stream; the selection follows an open.
+    // Builds the stream settings for the pair and opens the stream; the selection follows an open.
     void Open(const SDeviceInfo& pair);
     // A stream for the current spec, or none after the error box.
     std::unique_ptr<Kivo::Audio::CStreamDuplex> OpenStream();

@@ -13,7 +13,7 @@
 
 #include "kivo/filemanager/Callback.h"
 #include "kivo/filestream/Stream.h"
-#include "tumo/protocol/DepSpec.h"
+#include "tumo/protocol/Dependency.h"
 
 namespace Kivo::FileManager {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tumo/protocol/DepSpec.h"
+#include "tumo/protocol/Dependency.h"
 
 namespace SimInstrument {
 

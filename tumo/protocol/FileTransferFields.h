@@ -10,7 +10,7 @@
 
 #include "tumo/BoundedReader.h"
 #include "tumo/port/Port.h"
-#include "tumo/protocol/DepSpec.h"
+#include "tumo/protocol/Dependency.h"
 
 namespace Tumo::Protocol::FileTransfer {
 

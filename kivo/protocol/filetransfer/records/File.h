@@ -9,7 +9,7 @@
 
 #include "kivo/filestream/MetaData.h"
 #include "kivo/protocol/filetransfer/records/FileLocation.h"
-#include "tumo/protocol/DepSpec.h"
+#include "tumo/protocol/Dependency.h"
 
 namespace Kivo::Protocol::FileTransfer {
 

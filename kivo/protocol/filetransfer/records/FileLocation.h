@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "tumo/protocol/DepSpec.h"
+#include "tumo/protocol/Dependency.h"
 
 namespace Kivo::Protocol::FileTransfer {
 

@@ -46,7 +46,7 @@ public:
     static void ClearHotPart();
     static CElementPart* GetHotPart();
 
-    // Part 0 the left pixel, part 1 the middle, part 2 the right pixel.
+    // Element part 0 is the left pixel, 1 the middle, 2 the right pixel.
     int GetPixel() const;
     // Parts 0 and 1 the start frame, part 2 the end frame.
     int32_t GetFrame() const;

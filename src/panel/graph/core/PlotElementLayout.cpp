@@ -67,7 +67,7 @@ void CElement::MoveTo(int x, int mode)
 
 CElementPart* CElement::HitTest(const SHitPoint& p, int filter, double scale)
 {
-    // Part 1 first, then the edges by distance (part 0 first on a tie).
+    // Element part 1 first, then the edges by distance (part 0 first on a tie).
     std::array<int, 3> order{1, 0, 2};
     if (std::abs(p.x - m_parts[2].GetPixel()) < std::abs(p.x - m_parts[0].GetPixel()))
         std::swap(order[1], order[2]);

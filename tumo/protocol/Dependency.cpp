@@ -1,4 +1,4 @@
-#include "tumo/protocol/DepSpec.h"
+#include "tumo/protocol/Dependency.h"
 
 #include <cstring>
 
