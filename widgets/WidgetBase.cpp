@@ -5,36 +5,14 @@
 #include <wx/dcmemory.h>
 
 #include "kivo/app/GuiHost.h"
+#include "kivo/widget/ui/MouseInput.h"
 #include "widgets/Theme.h"
 
 namespace Widgets {
 
-using Kivo::Widget::EMouse;
-using Kivo::Widget::SMouseInput;
 using Kivo::Widget::SPoint;
 
 namespace {
-
-EMouse MouseKind(wxEventType type)
-{
-    if (type == wxEVT_MOTION)
-        return EMouse::kMotion;
-    if (type == wxEVT_ENTER_WINDOW)
-        return EMouse::kEnter;
-    if (type == wxEVT_LEAVE_WINDOW)
-        return EMouse::kLeave;
-    if (type == wxEVT_LEFT_DOWN)
-        return EMouse::kLeftDown;
-    if (type == wxEVT_LEFT_DCLICK)
-        return EMouse::kLeftDClick;
-    if (type == wxEVT_LEFT_UP)
-        return EMouse::kLeftUp;
-    if (type == wxEVT_RIGHT_DOWN)
-        return EMouse::kRightDown;
-    if (type == wxEVT_RIGHT_DCLICK)
-        return EMouse::kRightDClick;
-    return type == wxEVT_RIGHT_UP ? EMouse::kRightUp : EMouse::kOther;
-}
 
 wxPoint ToWx(SPoint p) { return wxPoint(p.m_x, p.m_y); }
 
@@ -181,11 +159,7 @@ void CWidgetBase::DoSendClick()
 
 void CWidgetBase::OnMouse(wxMouseEvent& event)
 {
-    SMouseInput input;
-    input.m_kind = MouseKind(event.GetEventType());
-    input.m_pos = {event.GetX(), event.GetY()};
-    input.m_anyButtonDown = event.ButtonIsDown(wxMOUSE_BTN_ANY);
-    m_machine->OnMouse(input);
+    m_machine->OnMouse(Kivo::Widget::MouseInputOf(event));
     event.Skip();
 }
 

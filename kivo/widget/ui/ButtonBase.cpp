@@ -8,6 +8,7 @@
 
 #include "kivo/app/ui/ContentScale.h"
 #include "kivo/filemanager/view/DisplayScale.h"
+#include "kivo/widget/ui/MouseInput.h"
 
 namespace Kivo::Widget {
 
@@ -19,30 +20,6 @@ wxColour ToColour(const SRgba& rgba) { return wxColour(rgba.m_r, rgba.m_g, rgba.
 
 namespace {
 SRgba ToRgba(const wxColour& colour) { return {colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()}; }
-
-SPoint ToPoint(const wxPoint& p) { return {p.x, p.y}; }
-
-EMouse MouseKind(const wxMouseEvent& event)
-{
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_MOTION)
-        return EMouse::kMotion;
-    if (type == wxEVT_ENTER_WINDOW)
-        return EMouse::kEnter;
-    if (type == wxEVT_LEAVE_WINDOW)
-        return EMouse::kLeave;
-    if (type == wxEVT_LEFT_DOWN)
-        return EMouse::kLeftDown;
-    if (type == wxEVT_LEFT_DCLICK)
-        return EMouse::kLeftDClick;
-    if (type == wxEVT_LEFT_UP)
-        return EMouse::kLeftUp;
-    if (type == wxEVT_RIGHT_DOWN)
-        return EMouse::kRightDown;
-    if (type == wxEVT_RIGHT_DCLICK)
-        return EMouse::kRightDClick;
-    return type == wxEVT_RIGHT_UP ? EMouse::kRightUp : EMouse::kOther;
-}
 }  // namespace
 
 // The window side of the button machine.
@@ -195,11 +172,7 @@ void CButtonBase::DoSendClick()
 
 void CButtonBase::OnMouse(wxMouseEvent& event)
 {
-    SMouseInput input;
-    input.m_kind = MouseKind(event);
-    input.m_pos = ToPoint(event.GetPosition());
-    input.m_anyButtonDown = event.ButtonIsDown(wxMOUSE_BTN_ANY);
-    m_machine->OnMouse(input);
+    m_machine->OnMouse(MouseInputOf(event));
     event.Skip();
 }
 
