@@ -87,8 +87,7 @@ double RunOurPool(uint32_t jobs, int sleepMs)
     loop->Run();
     const double s = Seconds(start);
     runner.DeleteThreadHandler();
-    while (Kivo::Thread::CThreadBase::GetLiveCount() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(60000);
     return s;
 }
 

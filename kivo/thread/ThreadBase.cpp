@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <wx/utils.h>
+
 #include "kivo/thread/ThreadEvent.h"
 #include "kivo/thread/ThreadHandler.h"
 
@@ -35,6 +37,18 @@ CThreadBase::~CThreadBase()
 int CThreadBase::GetLiveCount()
 {
     return g_liveJobs;
+}
+
+bool CThreadBase::WaitUntilAllLeft(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (g_liveJobs > 0 && std::chrono::steady_clock::now() < deadline)
+        wxMilliSleep(1);
+    if (g_liveJobs > 0)
+        return false;
+    // The count drops in the job's destructor, before the thread itself has returned.
+    wxMilliSleep(5);
+    return true;
 }
 
 void CThreadBase::SetHandler(CThreadHandler* handler, uint32_t slot)

@@ -37,6 +37,9 @@ public:
 
     // Number of job objects alive in the process (they delete themselves on their thread).
     static int GetLiveCount();
+    // Waits, at most timeoutMs, until every job has left its thread; a process that
+    // returns before then can meet a thread still winding down in the toolkit's clean-up.
+    static bool WaitUntilAllLeft(int timeoutMs);
 
 protected:
     ExitCode Entry() override;

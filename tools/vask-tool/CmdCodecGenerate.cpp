@@ -18,13 +18,13 @@
 #include "codec/Project2Struct.h"
 #include "kivo/codec/util/EncodeBundle.h"
 #include "kivo/codec/util/EncodeResult.h"
+#include "kivo/thread/ThreadBase.h"
 #include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/InputCheck.h"
-#include "tools/vask-tool/JobWait.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ int32_t RunEncode(const Codec::CodecVersion& version, const wxString& target, Co
         return started;
     }
     loop->Run();
-    VaskTool::WaitForWorkerJobs();
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
     PrintResult(listener.m_result);
     std::printf("output=%s\n", static_cast<const char*>(target.utf8_str()));
     if (listener.m_result == 0)

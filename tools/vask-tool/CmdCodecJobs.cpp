@@ -16,9 +16,9 @@
 #include "kivo/codec/util/DecodeResult.h"
 #include "kivo/codec/util/InputVaskFile.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/thread/ThreadBase.h"
 #include "kivo/transcode/TranscodeMulti.h"
 #include "tools/vask-tool/Command.h"
-#include "tools/vask-tool/JobWait.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ int DecodeFileJobs(const VaskTool::Args& args)
 int DecodeFile(const VaskTool::Args& args)
 {
     const int rc = DecodeFileJobs(args);
-    VaskTool::WaitForWorkerJobs();
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
     return rc;
 }
 
@@ -267,7 +267,7 @@ int Transcode(const VaskTool::Args& args)
     std::printf("status=%d\ntext=%s\n", status, Utf8(multi.StatusText(status)).c_str());
     for (const wxString& t : multi.GetTargets())
         std::printf("target=%s\n", Utf8(t).c_str());
-    VaskTool::WaitForWorkerJobs();
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
     return status == 0 ? 0 : 1;
 }
 
