@@ -72,8 +72,9 @@ void CFileTransfer::CloseFile(int32_t bank, int32_t location, int32_t state)
     SendRequest(msg);
 }
 
-void CFileTransfer::FinishDownload(int32_t status, const wxString& text)
+void CFileTransfer::FinishDownload(int32_t status, const wxString& message)
 {
+    const wxString text = message;  // may be the saved text, cleared below
     const SFileLocation location = m_download ? m_download->m_location : SFileLocation();
     const double rate = m_download ? m_download->m_rate : kRateUnknown;
     m_download.reset();
@@ -82,8 +83,9 @@ void CFileTransfer::FinishDownload(int32_t status, const wxString& text)
         m_listener->OnDownloadCompleted(status, location, rate, text);
 }
 
-void CFileTransfer::FinishUpload(int32_t status, const wxString& text)
+void CFileTransfer::FinishUpload(int32_t status, const wxString& message)
 {
+    const wxString text = message;  // may be the saved text, cleared below
     const SFileLocation location = m_upload ? m_upload->m_location : SFileLocation();
     const double rate = m_upload ? m_upload->m_rate : kRateUnknown;
     m_upload.reset();
