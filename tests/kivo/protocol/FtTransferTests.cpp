@@ -459,3 +459,84 @@ TEST_F(FtTransfer, EraseStatusOutsideItsTotal)
     }
     EXPECT_EQ("EraseCompleted 0 8 8 Erase completed successfully.", heard.Last());
 }
+
+TEST_F(FtTransfer, FailureStatusesEndWithTheirTexts)
+{
+    rig.Part(kPiano).files[{0, 5}] = NamedFile("Up", RandomBytes(100));
+    rig.Part(kPiano).deleted = 8;
+    const auto send = [&] {
+        CMemoryInput in(RandomBytes(100));
+        return ft.Download(FileAt(kPiano, 0, 0, 100), in) == kFtSent ? (Pump(), true) : false;
+    };
+    CMemoryOutput out;
+    CFile file;
+    const auto fetch = [&](int32_t location) {
+        return ft.Upload(SFileLocation(kPiano, 0, location), file, out) == kFtSent ? (Pump(), true) : false;
+    };
+    const auto erase = [&] {
+        if (ft.Erase(kPiano, 8) != kFtSent)
+            return false;
+        Pump();
+        rig.m_clock.Advance(750);
+        Pump();
+        return true;
+    };
+    const auto format = [&] { return ft.Format(kPiano) == kFtSent ? (Pump(), true) : false; };
+    const struct {
+        SimInstrument::SFtFault fault;
+        std::function<bool()> run;
+        std::string heard;
+    } cases[] = {
+        {{EFtFault::kFull, 1}, send, "DownloadCompleted 1 1:0:0 CReqCreateFile failed: FFSNotEnoughSpace (25)"},
+        {{EFtFault::kReplyStatus, 1, 7, 15}, send, "DownloadCompleted 1 1:0:0 CReqFileClose failed: File close error (7)"},
+        {{EFtFault::kReplyStatus, 1, 6, 13}, [&] { return fetch(5); },
+         "UploadCompleted 1 1:0:5 CReqOpenFile failed: File open error (6)"},
+        {{EFtFault::kReplyStatus, 1, 7, 15}, [&] { return fetch(5); },
+         "UploadCompleted 1 1:0:5 CReqFileClose failed: File close error (7)"},
+        {{EFtFault::kFull, 0}, [&] { return fetch(9); }, "UploadCompleted 1 1:0:9 CRpyFileInfo failed: Not found (1)"},
+        {{EFtFault::kReplyStatus, 1, 11, 35}, erase, "EraseCompleted 1 0 0 CReqEraseBlock failed: Erase error (11)"},
+        {{EFtFault::kReplyStatus, 1, 11, 37}, format, "EraseCompleted 1 0 0 CReqEraseAll failed: Erase error (11)"},
+        {{EFtFault::kReplyStatus, 1, 11, 39}, erase, "EraseCompleted 1 0 0 CQryEraseStatus failed: Erase error (11)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        ft.ClearError();
+        heard.Clear();
+        rig.Sim().ClearFaults();
+        rig.Sim().Arm(c.fault);
+        ASSERT_TRUE(c.run());
+        EXPECT_EQ(c.heard, heard.Last());
+        EXPECT_EQ(kFtFailed, ft.GetState());
+    }
+    // A cancel the instrument refuses.
+    ft.ClearError();
+    heard.Clear();
+    rig.Sim().ClearFaults();
+    rig.Sim().Arm({EFtFault::kReplyStatus, 1, 11, 56});
+    heard.m_answers = {1};
+    ASSERT_EQ(kFtSent, ft.Format(kPiano));
+    Pump();
+    EXPECT_EQ("EraseCompleted 1 16384 4096 CReqEraseCancel failed: Erase error (11)", heard.Last());
+}
+
+TEST_F(FtTransfer, LateReplyAfterATimeOut)
+{
+    rig.Part(kPiano).files[{0, 0}] = NamedFile("Up", RandomBytes(100));
+    rig.m_sim.Arm({EFault::kDelay, 12, int32_t(kIdInfo) + 1, 1, Kivo::Port::kReplyTimeoutMs + 10});
+    CMemoryOutput out;
+    CFile file;
+    ASSERT_EQ(kFtSent, ft.Upload(SFileLocation(kPiano, 0, 0), file, out));
+    Pump();
+    rig.m_clock.Advance(Kivo::Port::kReplyTimeoutMs);
+    EXPECT_EQ("Error Timeout: No reply from synth | Timeout: No reply from synth", heard.Last());
+    rig.m_clock.Advance(10);
+    Pump();
+    EXPECT_EQ("Error Unexpected message: CRpyFileInfo (m_state == 2) | Unexpected message: CRpyFileInfo (m_state == 2)",
+              heard.Last());
+    EXPECT_TRUE(heard.With("Upload").empty());
+    // The owner clears the failure; the next upload runs from the start.
+    ft.ClearError();
+    ASSERT_EQ(kFtSent, ft.Upload(SFileLocation(kPiano, 0, 0), file, out));
+    Pump();
+    EXPECT_EQ("UploadCompleted 0 1:0:0 Success", heard.Last());
+}
