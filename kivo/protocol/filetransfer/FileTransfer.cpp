@@ -80,7 +80,8 @@ uint32_t CFileTransfer::Check(int32_t partition) const
 {
     if (m_state != kFtIdle)
         return kFtBusy;
-    if (partition != m_currentPartition)
+    // With no partition open, an unset partition (-1) matches nothing either.
+    if (m_currentPartition < 0 || partition != m_currentPartition)
         return kFtPartitionError;
     return kFtSent;
 }

@@ -44,6 +44,9 @@ TEST_F(FtClient, PartitionChecks)
 {
     EXPECT_EQ(kFtPartitionError, ft.Begin(32));
     EXPECT_TRUE(rig.HostIds().empty());
+    // Nothing open: an unset partition is no match.
+    EXPECT_EQ(kFtPartitionError, ft.Delete(SFileLocation(-1, 0, 0)));
+    EXPECT_EQ(kFtPartitionError, ft.QueryFileList(uint32_t(-1)));
     EXPECT_EQ(kFtSent, ft.Begin(31));
     Pump();
     EXPECT_EQ(std::vector<uint32_t>{4}, rig.HostIds());
