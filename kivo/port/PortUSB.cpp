@@ -117,6 +117,11 @@ const SDeviceInfo& CPortUSB::GetDeviceInfo() const
     return info ? *info : SDeviceInfo::Empty();
 }
 
+wxString CPortUSB::GetConnectedProductName() const
+{
+    return GetDeviceInfo().GetProductName();
+}
+
 bool CPortUSB::OpenNextDevice()
 {
     if (!m_filter)

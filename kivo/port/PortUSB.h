@@ -12,6 +12,7 @@
 
 #include "kivo/app/Clock.h"
 #include "kivo/app/EventHandlerEx.h"
+#include "kivo/port/DeviceInfoSource.h"
 #include "kivo/usb/Result.h"
 #include "tumo/port/PortUSBBase.h"
 
@@ -59,7 +60,7 @@ wxDECLARE_EVENT(EVT_PORT_USB_ACCESS_DENIED, CPortUSBEventEx);
 int32_t UsbToPortCode(int32_t usbCode);
 int32_t PortToUsbCode(int32_t portCode);
 
-class CPortUSB : public Kivo::CEventHandlerEx, public Tumo::Port::CPortUSBBase {
+class CPortUSB : public Kivo::CEventHandlerEx, public Tumo::Port::CPortUSBBase, public IDeviceInfoSource {
 public:
     // Opens a stream on the first free device the filter accepts, or one that waits for
     // it. A USB exception leaves to the caller.
@@ -74,6 +75,7 @@ public:
     bool IsConnected() const;
     // The open device's record, or the shared empty record.
     const Kivo::USB::SDeviceInfo& GetDeviceInfo() const;
+    wxString GetConnectedProductName() const override;
 
     int32_t RegisterProtocol(Tumo::Port::CProtocolBase& protocol) override;
     int32_t SendSync(Tumo::Port::CProtocolBase& protocol, Tumo::CBitStreamO& stream) override;

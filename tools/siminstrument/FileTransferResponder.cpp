@@ -39,10 +39,10 @@ CFileTransferResponder::CFileTransferResponder(Tumo::Port::CPortBase& port, int3
 {
 }
 
-bool CFileTransferResponder::Take(EFtFault kind, uint32_t* value)
+bool CFileTransferResponder::Take(EFtFault kind, uint32_t* value, int32_t msgId)
 {
     for (auto& f : m_faults) {
-        if (f.kind != kind || f.count == 0)
+        if (f.kind != kind || f.count == 0 || f.msgId != msgId)
             continue;
         if (f.count > 0)
             --f.count;
@@ -56,7 +56,16 @@ bool CFileTransferResponder::Take(EFtFault kind, uint32_t* value)
 void CFileTransferResponder::Send(const Tumo::Port::CMsgBase& msg)
 {
     Tumo::CBitStreamO s(m_buffer.data(), static_cast<uint32_t>(8 * m_buffer.size()));
-    msg.Write(s);
+    const uint32_t length = msg.Write(s);
+    uint32_t status = 0;
+    // The result is the first body word of every reply that has one.
+    if (length >= Tumo::Port::kUsbMinFrame + 4 && Take(EFtFault::kReplyStatus, &status, msg.GetMsgId())) {
+        for (int i = 0; i < 4; ++i)
+            m_buffer[Tumo::Port::kUsbHeaderSize + i] = uint8_t(status >> (24 - 8 * i));
+        const uint16_t crc = Tumo::Port::FrameCrc(m_buffer.data(), length - Tumo::Port::kUsbTrailerSize);
+        m_buffer[length - 2] = uint8_t(crc >> 8);
+        m_buffer[length - 1] = uint8_t(crc);
+    }
     CProtocolBase::Send(s);
 }
 
@@ -526,6 +535,12 @@ void CFileTransferResponder::OnMessage(const F::CQryEraseStatus&)
     reply.m_total = m_erase.total;
     reply.m_done = m_erase.done;
     reply.m_busy = m_erase.running ? 1 : 0;
+    uint32_t total = 0;
+    if (Take(EFtFault::kEraseReport, &total)) {
+        reply.m_total = total;
+        reply.m_done = total + 5;
+        reply.m_busy = 1;
+    }
     Send(reply);
 }
 

@@ -32,12 +32,15 @@ enum class EFtFault {
     kGranuleHuge,          // the partition list reports a granule larger than any block
     kFull,                 // every create answers "FFSNotEnoughSpace"
     kInfoFails,            // file-information queries answer "File error"
+    kReplyStatus,          // replies with id `msgId` carry the status `value`
+    kEraseReport,          // erase status replies say busy, total `value`, done `value` + 5
 };
 
 struct SFtFault {
     EFtFault kind = EFtFault::kFull;
     int32_t count = -1;  // replies it bends; -1 for ever
     uint32_t value = 0;
+    int32_t msgId = -1;  // for kReplyStatus
 };
 
 class CFileTransferResponder : public Tumo::Protocol::FileTransfer::CFileTransferIgnoring {
@@ -103,7 +106,7 @@ private:
         uint32_t done = 0;
     };
 
-    bool Take(EFtFault kind, uint32_t* value = nullptr);
+    bool Take(EFtFault kind, uint32_t* value = nullptr, int32_t msgId = -1);
     void Send(const Tumo::Port::CMsgBase& msg);
     // A frame whose body is written by hand (lists and names no message would write).
     void SendRaw(int32_t msgId, const std::function<void(Tumo::CBitStreamO&)>& body);

@@ -69,6 +69,11 @@ Kivo::USB::SDeviceInfo CLoopbackPort::GetDeviceInfo() const
     return info;
 }
 
+wxString CLoopbackPort::GetConnectedProductName() const
+{
+    return m_open ? GetDeviceInfo().GetProductName() : wxString();
+}
+
 void CLoopbackPort::PostOpen()
 {
     CallAfter([this] {

@@ -9,6 +9,7 @@
 
 #include <wx/event.h>
 
+#include "kivo/port/DeviceInfoSource.h"
 #include "kivo/usb/DeviceInfo.h"
 #include "tools/siminstrument/HostLink.h"
 #include "tumo/port/PortUSBBase.h"
@@ -17,7 +18,10 @@ namespace SimInstrument {
 
 class CSimInstrument;
 
-class CLoopbackPort : public Tumo::Port::CPortUSBBase, public wxEvtHandler, public IHostLink {
+class CLoopbackPort : public Tumo::Port::CPortUSBBase,
+                      public wxEvtHandler,
+                      public IHostLink,
+                      public Kivo::Port::IDeviceInfoSource {
 public:
     static constexpr uint32_t kDefaultBufferSize = 0xC000;
 
@@ -37,6 +41,7 @@ public:
     bool IsConnected() const { return m_open; }
     // The simulated identity as device information.
     Kivo::USB::SDeviceInfo GetDeviceInfo() const;
+    wxString GetConnectedProductName() const override;
 
     // The instrument's side, each posted behind what is already queued.
     void PostOpen() override;

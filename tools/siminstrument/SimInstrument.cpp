@@ -128,8 +128,9 @@ void SetStatus(Bytes& frame)
     if (frame.size() < Tumo::Port::kUsbMinFrame + 1)
         return;
     const uint32_t proto = ReadHead(frame).protocolId;
-    // Four-byte statuses in the user-interface and MIDI extension protocols, one byte elsewhere.
-    const bool wide = proto == 6 || proto == 13;
+    // Four-byte statuses in the user-interface, file-transfer and MIDI extension protocols,
+    // one byte elsewhere.
+    const bool wide = proto == 6 || proto == 12 || proto == 13;
     if (wide && frame.size() >= Tumo::Port::kUsbMinFrame + 4) {
         frame[16] = frame[17] = frame[18] = 0;
         frame[19] = 5;

@@ -88,6 +88,8 @@ public:
     virtual int32_t GetProtocolId() const = 0;
 
     int32_t GetVersion() const { return m_version; }
+    // Gates the optional fields of later messages; the connection sets what the device offers.
+    void SetVersion(int32_t version) { m_version = version; }
     CPortBase* GetPort() const { return m_port; }
     // Hand a finished frame to the port.
     int32_t Send(CBitStreamO& stream);

@@ -1,0 +1,19 @@
+#!/bin/sh
+# A 3 MiB file sent to a stored simulated instrument, listed, fetched back and compared;
+# then removed, after which fetching it fails.
+set -eu
+tool="$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+head -c 3145728 /dev/urandom > "$dir/in.bin"
+"$tool" device download "$dir/in.bin" --partition 1 --bank 0 --location 3 --name Take --type SAMP \
+    --sim="$dir/store" 2>/dev/null
+"$tool" device ls --sim="$dir/store" | grep -q "^1	Piano	8192	128	4096	[01]*	6	1	"
+"$tool" device ls --partition 1 --sim="$dir/store" | grep -q "^0	3	Take	3145728	SAMP	"
+"$tool" device upload --partition 1 --bank 0 --location 3 "$dir/out.bin" --sim="$dir/store" 2>/dev/null
+cmp "$dir/in.bin" "$dir/out.bin"
+"$tool" device rm --partition 1 --bank 0 --location 3 --sim="$dir/store"
+if "$tool" device upload --partition 1 --bank 0 --location 3 "$dir/gone.bin" --sim="$dir/store" 2>"$dir/err"; then
+    exit 1
+fi
+grep -q "CRpyFileInfo failed: Not found (1)" "$dir/err"
