@@ -81,10 +81,10 @@ public:
         payload.insert(payload.end(), extra.begin(), extra.end());
         Kivo::FileStream::CMetaData meta(bank, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag(tag), 0,
                                          version, 0);
-        Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
+        Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
         out.Write(payload.data(), payload.size());
         out.Close();
-        return wxString(path.string());
+        return wxString::FromUTF8(path.string());
     }
 
     // A package of 160 bytes: type word 0x0450, second code 0x0440, the bank byte.
@@ -105,7 +105,7 @@ public:
     {
         const std::filesystem::path path = m_dir / fileName;
         VaskTest::WriteText(path, bytes);
-        return wxString(path.string());
+        return wxString::FromUTF8(path.string());
     }
 
     Kivo::FileManager::CLocalFileCollection Files(std::initializer_list<wxString> paths)
