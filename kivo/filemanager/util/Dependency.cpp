@@ -6,12 +6,43 @@
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/protocol/filetransfer/records/WireName.h"
+#include "tumo/NameHash.h"
 
 namespace Kivo::FileManager::Util {
 
 namespace {
 
 constexpr int kReplyFlagDependencies = 10;
+
+// Whether a record names the target. Named records compare bytes and hash-only records
+// compare hashes first; both then agree with comparing GetText, which decides the rest.
+class CTargetMatch {
+public:
+    CTargetMatch(ICommandEx* command, const wxString& partitionName, const wxString& name)
+        : m_command(command), m_partitionName(partitionName), m_name(name)
+    {
+        m_bytesKnown = Tumo::WideToWindows1252(name.ToStdWstring(), m_bytes);
+        m_hash = Tumo::MurmurHash2(m_bytes);
+    }
+
+    bool Matches(const SDepSpec& record) const
+    {
+        if (m_bytesKnown && record.m_mode == kDepByName && record.m_state == kDepNamed)
+            return std::string_view(record.m_name, record.GetNameLength()) == m_bytes;
+        if (m_bytesKnown && record.m_mode == kDepByName && record.m_state == kDepHashOnly &&
+            static_cast<uint32_t>(record.m_reserved) != m_hash)
+            return false;
+        return CDependency(m_command, &record, m_partitionName, wxString()).GetText() == m_name;
+    }
+
+private:
+    ICommandEx* m_command;
+    wxString m_partitionName;
+    wxString m_name;
+    std::string m_bytes;
+    bool m_bytesKnown = false;
+    uint32_t m_hash = 0;
+};
 
 bool IsValidIndex(ICommandEx* command, int32_t partition)
 {
@@ -135,8 +166,7 @@ int32_t GetUsers(const CCommandRef& command, const Kivo::Protocol::FileTransfer:
     CFile* target = nullptr;
     if (home.GetFileAtLocation(location, target) != 0 || !target)
         return 3;
-    const wxString targetName = target->GetName();
-    const wxString homeName = home.GetName();
+    const CTargetMatch match(command.Get(), home.GetName(), target->GetName());
     for (int32_t i = 0; i < command.GetPartitionCount(); ++i) {
         const CPartition& partition = command.GetPartition(i);
         if (!partition.GetDescriptor().GetReplyFlag(kReplyFlagDependencies))
@@ -148,7 +178,7 @@ int32_t GetUsers(const CCommandRef& command, const Kivo::Protocol::FileTransfer:
             for (const SDepSpec& record : user.GetDependencies()) {
                 if (record.m_state == kDepNone || record.m_partition != location.m_partition)
                     continue;
-                if (CDependency(command.Get(), &record, homeName, wxString()).GetText() == targetName) {
+                if (match.Matches(record)) {
                     users.push_back(user.GetFileLocation());
                     break;
                 }
