@@ -203,7 +203,8 @@ void NormalizeTargetLocation(const CCommandRef&, SFileLocation& out, const SFile
 bool FindBundlePartition(const CCommandRef& command, const wxString& extension, int32_t* partition)
 {
     for (const auto& [name, model] : Kivo::Product::GetCurrentProduct()->GetPartitions()) {
-        if (model->GetBundleExtension() != extension)
+        // A partition without a bundle type has an empty extension, which no file names.
+        if (!model->HasBundle() || model->GetBundleExtension() != extension)
             continue;
         if (partition)
             *partition = FindPartitionIndex(command, model->GetName());

@@ -185,6 +185,17 @@ TEST_F(DownloadChecks, FilesThatCannotBeRead)
     EXPECT_EQ("Unknown file stream type: 0", text);
 }
 
+TEST_F(DownloadChecks, PartitionThatTakesEveryFileChecksNoTypeOrVersion)
+{
+    // Its only specification is "*": asked for a type or version it would refuse every file.
+    wxString text;
+    const wxString pad = m_model.Write("Pad.vsmp4", "vsmp", 410, 1);
+    const wxString grand = m_model.Write("Grand.vpno", "vpno", 990, 3);
+    EXPECT_EQ(ICommand::kSuccess, Check(kNative, 0, {pad, grand}, text));
+    EXPECT_EQ("", text);
+    EXPECT_EQ(ICommand::kLocalFileError, Check(kNative, 0, {m_model.WritePlain("Raw.bin")}, text));
+}
+
 TEST_F(DownloadChecks, ExcludedPartitionsAndEmptyCollectionsPassEverything)
 {
     wxString text;
@@ -266,6 +277,7 @@ TEST_F(DownloadChecks, PartitionSearches)
     index = 77;
     EXPECT_FALSE(FindBundlePartition(m_model.Ref(), "VT4PBUNDLE", &index));
     EXPECT_FALSE(FindBundlePartition(m_model.Ref(), "vt4p", &index));
+    EXPECT_FALSE(FindBundlePartition(m_model.Ref(), "", &index));
     EXPECT_EQ(77, index);
     EXPECT_TRUE(FindBundlePartition(m_model.Ref(), "vt4pbundle"));
 
