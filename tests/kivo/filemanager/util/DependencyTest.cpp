@@ -224,6 +224,9 @@ TEST_F(Dependencies, Users)
     Program({kProgram, 0, 1}, "Tune", {ByHash(kSampLib, "Warm Strings"), ByName(kSampLib, "Pad \xDC" "ber")});
     Program({kProgram, 0, 2}, "Unread", {ByName(kSampLib, "Pad")}, Kivo::Protocol::FileTransfer::kDepsNotAsked);
     Program({kProgram, 0, 3}, "Other", {ByName(kPiano, "Pad"), Empty(kSampLib)});
+    // A name Windows-1252 cannot hold is still found through a by-location record.
+    Sample({kSampLib, 1, 1}, wxString::FromUTF8("Snow \xE2\x98\x83"));
+    Program({kProgram, 0, 4}, "Winter", {ByName(kSampLib, "Snow ?"), ByLocation(kSampLib, 1, 1)});
     // The native partition keeps no dependency lists: its files are never users.
     Program({kNative, 0, 0}, "Loose", {ByName(kSampLib, "Pad")});
 
@@ -235,6 +238,7 @@ TEST_F(Dependencies, Users)
         {{kSampLib, 0, 1}, {{kProgram, 0, 1}}},
         {{kSampLib, 1, 0}, {{kProgram, 0, 1}}},
         {{kPiano, 0, 4}, {{kProgram, 0, 0}}},
+        {{kSampLib, 1, 1}, {{kProgram, 0, 4}}},
     };
     for (const auto& c : cases) {
         TLocations users;

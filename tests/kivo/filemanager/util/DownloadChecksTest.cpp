@@ -372,6 +372,15 @@ TEST_F(DownloadChecks, ChooserOfFilesToSend)
     EXPECT_FALSE(prompt.m_requests[2].m_wildcard.Contains("*.vt4p;*.vt3p;*.vt4p"));
 }
 
+TEST(DownloadCheckStreams, ReportedPartitionCountIsCappedAt32)
+{
+    FmUtilTest::CFakeCommand command;
+    command.m_reportedCount = 40;
+    EXPECT_EQ(32, CCommandRef(&command).GetPartitionCount());
+    EXPECT_FALSE(CCommandRef(&command).IsValidPartition(32));
+    EXPECT_EQ(0, CCommandRef(nullptr).GetPartitionCount());
+}
+
 TEST(DownloadCheckStreams, StreamKinds)
 {
     FmUtilTest::CFakeCommand command;
