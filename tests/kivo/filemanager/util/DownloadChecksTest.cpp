@@ -91,7 +91,7 @@ TEST_F(DownloadChecks, VersionRefusalTexts)
         int32_t partition;
         wxString text;
     } cases[] = {
-        // The later of the two piano specifications is the one the text names.
+        // The later of the two piano file specs is the one the text names.
         {"Grand.vpno", "vpno", 701, kPiano,
          "The file \"Grand\" has version 7.01. " + os +
              "pianos of version 6.x.\n\nPlease use a version 6.x file from the Vask Piano Library or check the Vask "
@@ -113,7 +113,7 @@ TEST_F(DownloadChecks, VersionRefusalTexts)
         EXPECT_EQ(ICommand::kUnsupportedVersion, Check(c.partition, -1, {path}, text));
         EXPECT_EQ(c.text, text);
     }
-    // Other extensions get the plain advice; no matching specification leaves the text alone.
+    // Other extensions get the plain advice; no matching file spec leaves the text alone.
     wxString text = "before";
     FormatVersionError(m_model.Ref(), kProgram, "vt4p", 900, "Song", text);
     EXPECT_EQ("The file \"Song\" has version 9.00. " + os +
@@ -187,7 +187,7 @@ TEST_F(DownloadChecks, FilesThatCannotBeRead)
 
 TEST_F(DownloadChecks, PartitionThatTakesEveryFileChecksNoTypeOrVersion)
 {
-    // Its only specification is "*": asked for a type or version it would refuse every file.
+    // Its only file spec is "*": asked for a type or version it would refuse every file.
     wxString text;
     const wxString pad = m_model.Write("Pad.vsmp4", "vsmp", 410, 1);
     const wxString grand = m_model.Write("Grand.vpno", "vpno", 990, 3);

@@ -87,13 +87,13 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(results[0][1:3], (9, "The file \"Grand\" has version 7.01. " + os_text + "pianos of version 6.x.\n\n"
                              "Please use a version 6.x file from the Vask Piano Library or check the Vask Keyboards "
                              "website for a version 7.x compatible OS update for your unit."),
-           "a piano newer than every specification")
+           "a piano newer than every file spec")
     expect(results[1][:3], ("ok", 0, ""), "a piano in its own bank")
     expect(results[2][1:3], (18, "The file \"Upright\" can only be downloaded to bank \"Undefined\".\n\n"
                              "Please try again with the correct target bank."), "a piano bound to another bank")
     expect(results[3][1:3], (9, "The file \"Soft\" has version 4.50. " + os_text + "pianos of version 6.x.\n\n"
                              "Please use a version 6.x file from the Vask Piano Library, and try again."),
-           "a piano older than every specification")
+           "a piano older than every file spec")
     for bank in (-1, -2):
         expect(check(46, "Piano", "Upright.vpno", bank=bank)[0][1], 0, f"target bank {bank} binds nothing")
 
