@@ -6,6 +6,7 @@
 #include "UtilTestModel.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/SourceExtensions.h"
+#include "kivo/filestream/Convert.h"
 #include "kivo/product/Check.h"
 #include "kivo/product/Services.h"
 
@@ -25,6 +26,25 @@ public:
         out.m_format = 3;
         out.m_factoryLibrary = true;
         return true;
+    }
+};
+
+// Maps a container's unsigned "no bank" (65535) to -1, as a model's converter may.
+class CNoBankConverter final : public Kivo::FileStream::IConvert {
+public:
+    int32_t Convert(const Kivo::FileStream::CTag&, int32_t, int32_t, int32_t bank, int32_t location, int32_t* newBank,
+                    int32_t* newLocation) override
+    {
+        if (bank != 0xFFFF)
+            return 1;
+        *newBank = -1;
+        *newLocation = location;
+        return 0;
+    }
+    static Kivo::FileStream::IConvert* Provide()
+    {
+        static CNoBankConverter converter;
+        return &converter;
     }
 };
 
@@ -164,6 +184,12 @@ TEST_F(DownloadChecks, BankBindingAndItsExceptions)
         EXPECT_EQ("", text);
     }
     EXPECT_EQ(ICommand::kSuccess, Check(kPiano, 2, {grand}, text));
+    // A header without a bank binds nothing.
+    const Kivo::FileStream::TCurrentConverterProvider saved = Kivo::FileStream::GetCurrentConverterProvider();
+    Kivo::FileStream::SetCurrentConverterProvider(&CNoBankConverter::Provide);
+    const wxString loose = m_model.Write("Loose.vsmp4", "vsmp", 410, 0xFFFF);
+    EXPECT_EQ(ICommand::kSuccess, Check(kSampLib, 0, {loose}, text));
+    Kivo::FileStream::SetCurrentConverterProvider(saved);
     // The program partition is not bank-bound.
     EXPECT_EQ(ICommand::kSuccess, Check(kProgram, 0, {m_model.Write("Song.vt4p", "vt4p", 100, 1)}, text));
 }
