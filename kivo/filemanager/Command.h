@@ -17,8 +17,17 @@
 
 namespace Kivo::FileManager {
 
+class CLocalFileCollection;
+class CPartition;
+
 using TLocations = std::vector<Kivo::Protocol::FileTransfer::SFileLocation>;
 using TDepSpecs = std::vector<Tumo::Protocol::FileTransfer::SDepSpec>;
+
+// Where a download goes; -1 leaves a part to the planner.
+struct SDownloadDestination {
+    Kivo::Protocol::FileTransfer::SFileLocation m_location;
+    int32_t m_otherBank = 0;  // non-zero: the planner may use another bank than the one asked for
+};
 
 class ICommand {
 public:
@@ -44,10 +53,24 @@ public:
         kPartitionListFull = 17,
         kNotAllowed = 18,
         kNotConnected = 19,
+        kUnknownError = 20,  // DownloadFiles of the file manager itself
+    };
+
+    // Replace modes of the downloads and the comparison.
+    enum EReplace : int32_t {
+        kReplaceNone = 0,
+        kReplace = 1,        // same-named files are replaced
+        kReplaceNoAsk = 2,   // differing files are replaced without asking
+        kReplaceAsk = 3,     // the user is asked per differing file
     };
 
     virtual ~ICommand() = default;
     virtual int32_t AddCallback(int32_t partition, ICallback* listener) = 0;
+    // With partition choice and feature routing; the file manager itself answers 20.
+    virtual int32_t DownloadFiles(const Kivo::Protocol::FileTransfer::SFileLocation& destination,
+                                  const CLocalFileCollection& files, int32_t replaceMode) = 0;
+    virtual int32_t Download(const SDownloadDestination& destination, const CLocalFileCollection& files,
+                             int32_t replaceMode) = 0;
     virtual int32_t Upload(const TLocations& locations, int32_t folderMode, const wxString& folder) = 0;
     virtual int32_t UploadStream(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                                  Kivo::Stream::IOutput* output) = 0;
@@ -58,7 +81,7 @@ public:
     // Flag 1 renames file i to names[i], flag 2 sets its category to categories[i].
     virtual int32_t SetFileProps(int32_t flags, const TLocations& locations, const wxArrayString& names,
                                  const std::vector<int32_t>& categories) = 0;
-    virtual int32_t Convert(const TLocations&) { return kGenericError; }
+    virtual int32_t Convert(const TLocations& locations) = 0;
     virtual int32_t Erase(int32_t partition) = 0;
     virtual int32_t Format(int32_t partition) = 0;
     virtual int32_t GetDependency(const TLocations& locations) = 0;
@@ -81,6 +104,9 @@ public:
     virtual wxString GetSubFolderName(int32_t mode, int32_t partition, int32_t bank) = 0;
     virtual wxString GetUploadFolder() = 0;
     virtual void SetUploadFolder(const wxString& folder) = 0;
+    // Partition 0 to 31: the live model.
+    virtual CPartition& GetPartition(int32_t partition) = 0;
+    virtual const CPartition& GetPartitionConst(int32_t partition) = 0;
     virtual int32_t RefreshPartitionStates() = 0;
     virtual bool HasProgress(int32_t command) = 0;
     virtual bool IsUpdating() = 0;
@@ -89,6 +115,10 @@ public:
     virtual bool EndUpdate() = 0;
     // Ends a batch discarding its changes.
     virtual bool CancelUpdate() = 0;
+    // True when the partition takes every file's extension; else the refusal text.
+    virtual bool CheckFileExtensions(int32_t partition, const CLocalFileCollection& files, wxString& text) = 0;
+    // bank -2: the whole partition.
+    virtual int32_t DownloadBank(const CLocalFileCollection& files, int32_t partition, int32_t bank) = 0;
 };
 
 // The file manager's back channel to the protocol manager.

@@ -3,6 +3,7 @@
 // and answers what the test set for that operation (0 or true by default).
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ public:
     wxString m_lastError = "fake last error";
 
     int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback*) override { return Note("AddCallback", N(p)); }
+    int32_t DownloadFiles(const SFileLocation& l, const Kivo::FileManager::CLocalFileCollection&,
+                          int32_t mode) override
+    {
+        return Note("DownloadFiles", Loc(l) + " " + N(mode));
+    }
+    int32_t Download(const Kivo::FileManager::SDownloadDestination& d, const Kivo::FileManager::CLocalFileCollection&,
+                     int32_t mode) override
+    {
+        return Note("Download", Loc(d.m_location) + " " + N(d.m_otherBank) + " " + N(mode));
+    }
     int32_t Upload(const TLocations& l, int32_t mode, const wxString& folder) override
     {
         return Note("Upload", Locs(l) + " " + N(mode) + " " + folder.ToStdString());
@@ -80,12 +91,25 @@ public:
     wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return {}; }
     wxString GetUploadFolder() override { return {}; }
     void SetUploadFolder(const wxString&) override {}
+    Kivo::FileManager::CPartition& GetPartition(int32_t) override { throw std::logic_error("not scripted"); }
+    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t) override
+    {
+        throw std::logic_error("not scripted");
+    }
     int32_t RefreshPartitionStates() override { return Note("RefreshPartitionStates", ""); }
     bool HasProgress(int32_t) override { return false; }
     bool IsUpdating() override { return false; }
     bool BeginUpdate() override { return Note("BeginUpdate", "", 1) != 0; }
     bool EndUpdate() override { return Note("EndUpdate", "", 1) != 0; }
     bool CancelUpdate() override { return Note("CancelUpdate", "", 1) != 0; }
+    bool CheckFileExtensions(int32_t p, const Kivo::FileManager::CLocalFileCollection&, wxString&) override
+    {
+        return Note("CheckFileExtensions", N(p), 1) != 0;
+    }
+    int32_t DownloadBank(const Kivo::FileManager::CLocalFileCollection&, int32_t p, int32_t bank) override
+    {
+        return Note("DownloadBank", N(p) + " " + N(bank));
+    }
 
     int32_t OnInstrumentConnected() override { return Note("OnInstrumentConnected", ""); }
     int32_t QueryContentVersion() override { return Note("QueryContentVersion", ""); }

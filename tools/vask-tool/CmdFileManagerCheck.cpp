@@ -1,0 +1,182 @@
+// "vask-tool fm check": the download checks of local files against one partition of a
+// model of the catalogue, with one partition model per partition of it and no instrument.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kivo/filemanager/Codes.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/util/DownloadChecks.h"
+#include "kivo/product/ProductFactory.h"
+#include "tools/vask-tool/Command.h"
+
+namespace {
+
+using namespace Kivo::FileManager;
+using Kivo::Protocol::FileTransfer::SFileLocation;
+
+// The partition models and nothing else: every queueing command is refused.
+class CModelsOnly final : public ICommandEx {
+public:
+    explicit CModelsOnly(const std::vector<wxString>& names)
+    {
+        for (const wxString& name : names) {
+            SPartitionInfo info;
+            info.m_index = int32_t(m_partitions.size());
+            info.m_name = name;
+            m_partitions.push_back(std::make_unique<CPartition>());
+            m_partitions.back()->SetDescriptor(info);
+        }
+    }
+
+    int32_t AddCallback(int32_t, ICallback*) override { return kNotAllowed; }
+    int32_t DownloadFiles(const SFileLocation&, const CLocalFileCollection&, int32_t) override { return kNotAllowed; }
+    int32_t Download(const SDownloadDestination&, const CLocalFileCollection&, int32_t) override { return kNotAllowed; }
+    int32_t Upload(const TLocations&, int32_t, const wxString&) override { return kNotAllowed; }
+    int32_t UploadStream(const SFileLocation&, Kivo::Stream::IOutput*) override { return kNotAllowed; }
+    int32_t Delete(const TLocations&) override { return kNotAllowed; }
+    int32_t Swap(const TLocations&, const TLocations&) override { return kNotAllowed; }
+    int32_t Move(const TLocations&, const TLocations&) override { return kNotAllowed; }
+    int32_t Copy(const TLocations&, const TLocations&) override { return kNotAllowed; }
+    int32_t SetFileProps(int32_t, const TLocations&, const wxArrayString&, const std::vector<int32_t>&) override
+    {
+        return kNotAllowed;
+    }
+    int32_t Convert(const TLocations&) override { return kNotAllowed; }
+    int32_t Erase(int32_t) override { return kNotAllowed; }
+    int32_t Format(int32_t) override { return kNotAllowed; }
+    int32_t GetDependency(const TLocations&) override { return kNotAllowed; }
+    int32_t SetDependency(const SFileLocation&, const TDepSpecs&) override { return kNotAllowed; }
+    int32_t GetPartitionState(int32_t) override { return kNotAllowed; }
+    wxString GetResultText(int32_t code) override { return Kivo::FileManager::GetResultText(code); }
+    int32_t SetFocus(const SFileLocation&) override { return kNotAllowed; }
+    int32_t GetFocus(int32_t) override { return kNotAllowed; }
+    wxString GetErrorText() override { return wxString(); }
+    bool IsAvailable() override { return false; }
+    int32_t GetPartitionCount() override { return int32_t(m_partitions.size()); }
+    wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return "GetSubFolderNameError"; }
+    wxString GetUploadFolder() override { return wxString(); }
+    void SetUploadFolder(const wxString&) override {}
+    CPartition& GetPartition(int32_t partition) override { return *m_partitions.at(size_t(partition)); }
+    const CPartition& GetPartitionConst(int32_t partition) override { return *m_partitions.at(size_t(partition)); }
+    int32_t RefreshPartitionStates() override { return kNotAllowed; }
+    bool HasProgress(int32_t command) override { return Kivo::FileManager::HasProgress(command, 0); }
+    bool IsUpdating() override { return false; }
+    bool BeginUpdate() override { return false; }
+    bool EndUpdate() override { return false; }
+    bool CancelUpdate() override { return true; }
+    bool CheckFileExtensions(int32_t partition, const CLocalFileCollection& files, wxString& text) override
+    {
+        return Util::CheckFileExtensions(Util::CCommandRef(this), partition, files, text);
+    }
+    int32_t DownloadBank(const CLocalFileCollection&, int32_t, int32_t) override { return kNotAllowed; }
+
+private:
+    std::vector<std::unique_ptr<CPartition>> m_partitions;
+};
+
+class CNameList final : public Kivo::Product::IPartitionList {
+public:
+    explicit CNameList(const std::vector<wxString>& names) : m_names(names) {}
+    int32_t GetPartitionCount() const override { return int32_t(m_names.size()); }
+    wxString GetPartitionName(int32_t index) const override { return m_names.at(size_t(index)); }
+    void SetPostInfoHook(int32_t, Kivo::Product::IPostInfoHook*) const override {}
+
+private:
+    const std::vector<wxString>& m_names;
+};
+
+// Model id current at its recommended OS version; the first keyboard variant it takes.
+bool MakeModelCurrent(int32_t modelId)
+{
+    uint32_t lowest = 0, recommended = 0;
+    if (!Kivo::Product::GetModelVersionRange(modelId, lowest, recommended))
+        return false;
+    for (uint32_t variant : {0u, 1u}) {
+        Kivo::Product::SCaps caps;
+        caps.m_modelId = modelId;
+        caps.m_osVersion = recommended;
+        caps.m_build = Kivo::Product::kOpenVersion;
+        caps.m_keyboardVariant = variant;
+        if (Kivo::Product::SetCurrentProduct(caps) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string Line(const wxString& text)
+{
+    wxString copy = text;
+    copy.Replace("\n", "\\n");
+    return copy.utf8_string();
+}
+
+bool ParseLong(const std::string& text, long& out)
+{
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == 0;
+}
+
+int Check(const VaskTool::Args& input)
+{
+    // --bank B: the target bank of the download check (default -1, the header's bank).
+    VaskTool::Args args = input;
+    long bank = -1;
+    if (args.size() >= 2 && args[0] == "--bank") {
+        if (!ParseLong(args[1], bank))
+            args.clear();
+        else
+            args.erase(args.begin(), args.begin() + 2);
+    }
+    long model = 0;
+    if (args.size() < 4 || args[0] != "--model" || !ParseLong(args[1], model)) {
+        std::fprintf(stderr, "usage: vask-tool fm check [--bank B] --model ID PARTITION FILE...\n");
+        return 2;
+    }
+    if (!MakeModelCurrent(int32_t(model))) {
+        std::fprintf(stderr, "vask-tool fm check: model %ld is not supported\n", model);
+        return 1;
+    }
+    Kivo::Product::CProductBase& product = *Kivo::Product::GetCurrentProduct();
+    std::vector<wxString> names;
+    for (const auto& [name, partition] : product.GetPartitions())
+        names.push_back(name);
+    CModelsOnly command(names);
+    product.OnPartitionList(CNameList(names));
+    const Util::CCommandRef ref(&command);
+    const wxString target = wxString::FromUTF8(args[2]);
+    int32_t partition = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == target)
+            partition = int32_t(i);
+    if (partition < 0) {
+        std::fprintf(stderr, "vask-tool fm check: %s has no partition \"%s\"\n", product.GetName().utf8_string().c_str(),
+                     args[2].c_str());
+        return 1;
+    }
+    std::printf("model: %s\n", product.GetName().utf8_string().c_str());
+    for (size_t i = 3; i < args.size(); ++i) {
+        CLocalFileCollection files;
+        files.Add(wxString::FromUTF8(args[i]));
+        wxString text;
+        const bool accepted = Util::CheckFileExtensions(ref, partition, files, text);
+        std::printf("file: %s\n", args[i].c_str());
+        std::printf("extensions: %s\n", accepted ? "ok" : ("refused: " + Line(text)).c_str());
+        text.clear();
+        const int32_t code = Util::CheckDownloadFiles(ref, SFileLocation(partition, int32_t(bank), -1), files, text);
+        std::printf("download: %d %s\n", code, Line(text).c_str());
+        wxString belongs;
+        if (!Util::FindPartitionForExtension(ref, files.At(0)->GetExt(), belongs))
+            belongs = "(none)";
+        std::printf("belongs in: %s\n", belongs.utf8_string().c_str());
+    }
+    return 0;
+}
+
+VaskTool::CRegister check("fm check", "[--bank B] --model ID PARTITION FILE...", Check);
+
+}  // namespace
