@@ -109,6 +109,31 @@ int32_t CFTQryContentVersion::Execute()
     return 0;
 }
 
+CFTReqDownload::CFTReqDownload(IFileManager* fm, const Kivo::FileManager::SDownloadDestination& destination,
+                               const Kivo::FileManager::CLocalFileCollection& files, int32_t flags)
+    : CFTReqBase(fm, destination.m_location.m_partition, "Unable to download: %s", "Download Failed"),
+      m_destination(destination),
+      m_files(files),
+      m_flags(flags)
+{
+}
+
+int32_t CFTReqDownload::Call()
+{
+    return m_fileManager->Download(m_destination, m_files, m_flags);
+}
+
+CFTReqDownloadBank::CFTReqDownloadBank(IFileManager* fm, const Kivo::FileManager::CLocalFileCollection& files,
+                                       int32_t partition, int32_t bank)
+    : CFTReqBase(fm, partition, "Unable to download: %s", "Download Failed"), m_files(files), m_bank(bank)
+{
+}
+
+int32_t CFTReqDownloadBank::Call()
+{
+    return m_fileManager->DownloadBank(m_files, m_partition, m_bank);
+}
+
 CFTReqUpload::CFTReqUpload(IFileManager* fm, const TLocations& locations, const wxString& folder, int32_t folderMode)
     : CFTReqBase(fm, -1, "Unable to upload: %s", "Upload Failed"),
       m_locations(locations),

@@ -10,6 +10,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/protocolmanager/FileManagerSeam.h"
 #include "kivo/protocolmanager/Queue.h"
 
@@ -124,6 +125,36 @@ protected:
 
 private:
     bool m_done = false;
+};
+
+class CFTReqDownload : public CFTReqBase {
+public:
+    CFTReqDownload(IFileManager* fm, const Kivo::FileManager::SDownloadDestination& destination,
+                   const Kivo::FileManager::CLocalFileCollection& files, int32_t flags);
+    bool IsDownload() override { return true; }
+
+protected:
+    int32_t Call() override;
+
+private:
+    Kivo::FileManager::SDownloadDestination m_destination;
+    Kivo::FileManager::CLocalFileCollection m_files;
+    int32_t m_flags;  // replace mode, passed on unchanged
+};
+
+// bank -2: the whole partition.
+class CFTReqDownloadBank : public CFTReqBase {
+public:
+    CFTReqDownloadBank(IFileManager* fm, const Kivo::FileManager::CLocalFileCollection& files, int32_t partition,
+                       int32_t bank);
+    bool IsDownload() override { return true; }
+
+protected:
+    int32_t Call() override;
+
+private:
+    Kivo::FileManager::CLocalFileCollection m_files;
+    int32_t m_bank;
 };
 
 class CFTReqUpload : public CFTReqBase {

@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+#include "kivo/filemanager/Command.h"
+#include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "kivo/protocolmanager/Queue.h"
 
@@ -50,6 +52,34 @@ public:
     virtual int32_t StartBackup() = 0;
     // The user picks an archive, then the restore starts.
     virtual int32_t Restore() = 0;
+};
+
+class IBundleFeature : public CFeatureBase {
+public:
+    // files receives what the bundle takes along.
+    virtual int32_t Download(const CLocalFileRef& bundle, const Kivo::Protocol::FileTransfer::SFileLocation& location,
+                             CLocalFileCollection& files) = 0;
+    virtual int32_t Upload(const TLocations& locations, const CLocalFileRef& bundle, int32_t mode) = 0;
+};
+
+class IReplaceFeature : public CFeatureBase {
+public:
+    // Substitutes when the model's partition says so, else relinks after asking for the row.
+    virtual int32_t RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location) = 0;
+    virtual int32_t Relink(const TLocations& locations, int32_t dependencyRow) = 0;
+    virtual int32_t SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& location) = 0;
+    virtual int32_t SubstituteWith(const Kivo::Protocol::FileTransfer::SFileLocation& location,
+                                   const CLocalFileRef& file) = 0;
+};
+
+class IBankFeature : public CFeatureBase {
+public:
+    // 1 when it started; then the bank and files below are its choice.
+    virtual int32_t Start(const CLocalFileCollection& files,
+                          const Kivo::Protocol::FileTransfer::SFileLocation& location) = 0;
+    // -2 stands for the whole partition.
+    virtual int32_t GetBank() const = 0;
+    virtual const CLocalFileCollection& GetFiles() const = 0;
 };
 
 class IExportFeature : public CFeatureBase {

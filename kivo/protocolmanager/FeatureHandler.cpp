@@ -227,4 +227,60 @@ int32_t CFeatureHandler::ProgramConvertSynchronize(const std::vector<uint32_t>& 
     return convert ? convert->Synchronize(partitions) : kFeatureMissing;
 }
 
+int32_t CFeatureHandler::BundleDownload(const Kivo::FileManager::CLocalFileRef& bundle,
+                                        const Kivo::Protocol::FileTransfer::SFileLocation& location,
+                                        Kivo::FileManager::CLocalFileCollection& files)
+{
+    auto* bundler = Typed<Kivo::FileManager::Feature::IBundleFeature>(kFeatureBundle);
+    return bundler ? bundler->Download(bundle, location, files) : kFeatureMissing;
+}
+
+int32_t CFeatureHandler::BundleUpload(const Kivo::FileManager::TLocations& locations,
+                                      const Kivo::FileManager::CLocalFileRef& bundle, int32_t mode)
+{
+    auto* bundler = Typed<Kivo::FileManager::Feature::IBundleFeature>(kFeatureBundle);
+    return bundler ? bundler->Upload(locations, bundle, mode) : kFeatureMissing;
+}
+
+int32_t CFeatureHandler::RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location)
+{
+    auto* replace = Typed<Kivo::FileManager::Feature::IReplaceFeature>(kFeatureReplace);
+    return replace ? replace->RelinkOrSubstitute(location) : kFeatureMissing;
+}
+
+int32_t CFeatureHandler::Relink(const Kivo::FileManager::TLocations& locations, int32_t dependencyRow)
+{
+    auto* replace = Typed<Kivo::FileManager::Feature::IReplaceFeature>(kFeatureReplace);
+    return replace ? replace->Relink(locations, dependencyRow) : kFeatureMissing;
+}
+
+int32_t CFeatureHandler::SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& location)
+{
+    auto* replace = Typed<Kivo::FileManager::Feature::IReplaceFeature>(kFeatureReplace);
+    return replace ? replace->SubstituteFile(location) : kFeatureMissing;
+}
+
+int32_t CFeatureHandler::SubstituteWith(const Kivo::Protocol::FileTransfer::SFileLocation& location,
+                                        const Kivo::FileManager::CLocalFileRef& file)
+{
+    auto* replace = Typed<Kivo::FileManager::Feature::IReplaceFeature>(kFeatureReplace);
+    return replace ? replace->SubstituteWith(location, file) : kFeatureMissing;
+}
+
+int32_t CFeatureHandler::BankStart(const Kivo::FileManager::CLocalFileCollection& files,
+                                   const Kivo::Protocol::FileTransfer::SFileLocation& location, int32_t& bank,
+                                   Kivo::FileManager::CLocalFileCollection& bankFiles)
+{
+    auto* banker = Typed<Kivo::FileManager::Feature::IBankFeature>(kFeatureBank);
+    if (!banker)
+        return kFeatureMissing;
+    const int32_t started = banker->Start(files, location);
+    if (started != 1)
+        return started;
+    // The whole-partition choice is handed on as an unset bank.
+    bank = banker->GetBank() == -2 ? -1 : banker->GetBank();
+    bankFiles = banker->GetFiles();
+    return started;
+}
+
 }  // namespace Kivo::ProtocolManager

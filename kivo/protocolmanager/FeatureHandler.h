@@ -115,6 +115,22 @@ public:
     int32_t ExportStart();
     int32_t ProgramConvertSynchronize(const std::vector<uint32_t>& partitions);
 
+    int32_t BundleDownload(const Kivo::FileManager::CLocalFileRef& bundle,
+                           const Kivo::Protocol::FileTransfer::SFileLocation& location,
+                           Kivo::FileManager::CLocalFileCollection& files);
+    int32_t BundleUpload(const Kivo::FileManager::TLocations& locations,
+                         const Kivo::FileManager::CLocalFileRef& bundle, int32_t mode);
+    int32_t RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location);
+    int32_t Relink(const Kivo::FileManager::TLocations& locations, int32_t dependencyRow);
+    int32_t SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& location);
+    int32_t SubstituteWith(const Kivo::Protocol::FileTransfer::SFileLocation& location,
+                           const Kivo::FileManager::CLocalFileRef& file);
+    // The bank feature's answer (1: started, then bank and files are its choice, -2 read as
+    // -1); 18 without the feature. bank and files are untouched unless it started.
+    int32_t BankStart(const Kivo::FileManager::CLocalFileCollection& files,
+                      const Kivo::Protocol::FileTransfer::SFileLocation& location, int32_t& bank,
+                      Kivo::FileManager::CLocalFileCollection& bankFiles);
+
     void OnFeatureStarted(Kivo::FileManager::Feature::CFeatureBase* feature) override;
     int32_t OnFeatureFinished(Kivo::FileManager::Feature::CFeatureBase* feature) override;
     void SetStatusText(Kivo::FileManager::Feature::CFeatureBase*, const wxString& text) override;

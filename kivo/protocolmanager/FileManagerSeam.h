@@ -10,6 +10,9 @@
 #include <wx/string.h>
 
 #include "kivo/filemanager/Command.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/util/FileStatus.h"
+#include "kivo/protocol/filetransfer/records/File.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/Services.h"
 #include "tumo/port/PortUSBBase.h"
@@ -31,8 +34,18 @@ struct SCacheInfo {
     int32_t m_limit = 0;
 };
 
+// What a local file lacks to fit into a partition (the free-space check).
+struct SSpaceShortage {
+    int32_t m_noFreeLocation = 0;  // non-zero: every location is taken
+    int32_t m_missingBlocks = 0;
+    int32_t m_missingBytes = 0;
+};
+
 class IFileManager : public Kivo::FileManager::ICommandEx {
 public:
+    using CLocalFileCollection = Kivo::FileManager::CLocalFileCollection;
+    using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
+
     // "Instrument is not ready" while busy, else 0 once the reset is sent.
     virtual int32_t OnInstrumentConnected() = 0;
     // 20 when the query was settled at once (old file-transfer versions).
@@ -54,6 +67,30 @@ public:
     // True when the extension is the bundle extension of one of the current model's
     // partitions; partition is then that partition's index on the instrument.
     virtual bool FindBundlePartition(const wxString& extension, int32_t& partition) = 0;
+    // 0 when the partition takes the files as a whole (extensions, types, versions, one type
+    // unless mixing is allowed, no duplicate names); else a code with the reason in text.
+    virtual int32_t CheckFileTypes(const CLocalFileCollection& files, const SFileLocation& location,
+                                   wxString& text) = 0;
+    // The destination of a download to location: bank -2 becomes -1, and in a bank-bound
+    // partition an unset location unsets the bank too; the other-bank value is 0.
+    virtual Kivo::FileManager::SDownloadDestination GetDownloadLocation(const SFileLocation& location) = 0;
+    // 0 when the file fits at location; 6 for a same-named file without replace, 15 without
+    // room (shortage filled), 7, 8 or 9 when the local file cannot be read.
+    virtual int32_t CheckSpaceForFile(const Kivo::FileManager::CLocalFileRef& file, const SFileLocation& location,
+                                      int32_t replace, SSpaceShortage& shortage) = 0;
+    // The local files compared with the file manager's model of a partition: those to send,
+    // those left on the instrument, and the summary; 0, 2 nothing to send, 3 or 7.
+    virtual int32_t CmpFiles(int32_t partition, const CLocalFileCollection& files, CLocalFileCollection& toSend,
+                             CLocalFileCollection& differing, int32_t replaceMode,
+                             Kivo::FileManager::Util::SCmpRes& result) = 0;
+    // False, with the reason in text, when a file may not leave its bank.
+    virtual bool CheckMoveAllowed(const Kivo::FileManager::TLocations& sources,
+                                  const Kivo::FileManager::TLocations& destinations, wxString& text) = 0;
+    // The file's dependencies sorted into those found on the instrument and those missing;
+    // 0, 1 when its list was never read, 3 at a partition the instrument lacks.
+    virtual int32_t SplitDependencies(const Kivo::Protocol::FileTransfer::CFile& file,
+                                      Kivo::Protocol::FileTransfer::TDepList& found,
+                                      Kivo::Protocol::FileTransfer::TDepList& missing) = 0;
     // The catalogue's views of the file manager's partitions.
     virtual const Kivo::Product::IPartitionList& GetPartitionList() = 0;
     virtual const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t partition) = 0;

@@ -18,66 +18,79 @@ namespace {
 const TLocations kTwo = {{1, 2, 3}, {1, 2, 4}};
 const TLocations kDest = {{1, 5, 0}, {1, 5, 1}};
 
+Kivo::FileManager::CLocalFileCollection TwoLocalFiles()
+{
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add("/samples/Pad.wav");
+    files.Add("/samples/Lead.wav");
+    return files;
+}
+
 struct SKind {
     const char* op;
     const char* call;     // the call line the fake records
     const char* format;   // the failure sentence
     const char* title;    // null: no title and no details
     int32_t partition;
+    bool download;
     std::function<CFTReqBase*(IFileManager*)> make;
 };
 
 const SKind kKinds[] = {
-    {"OnInstrumentConnected", "OnInstrumentConnected", "GetPartitionList failed: %s", "File Listing Failed", -1,
+    {"OnInstrumentConnected", "OnInstrumentConnected", "GetPartitionList failed: %s", "File Listing Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqPartList(fm); }},
     {"RefreshPartitionStates", "RefreshPartitionStates", "GetPartitionStatesAndFileLists failed: %s",
-     "File Listing Failed", -1, [](IFileManager* fm) { return new CFTReqPartStates(fm); }},
+     "File Listing Failed", -1, false, [](IFileManager* fm) { return new CFTReqPartStates(fm); }},
     {"GetPartitionState", "GetPartitionState 3", "GetPartitionStateAndFileList failed: %s", "File Listing Failed", 3,
-     [](IFileManager* fm) { return new CFTReqPartitionState(fm, 3); }},
-    {"GetPartitionState", "GetPartitionState 4", "InvalidatePartition failed: %s", nullptr, 4,
+     false, [](IFileManager* fm) { return new CFTReqPartitionState(fm, 3); }},
+    {"GetPartitionState", "GetPartitionState 4", "InvalidatePartition failed: %s", nullptr, 4, false,
      [](IFileManager* fm) { return new CFTReqInvalidate(fm, 4); }},
-    {"GetFileInfo", "GetFileInfo [1.2.3 1.2.4]", "InvalidateFile failed: %s", nullptr, 1,
+    {"GetFileInfo", "GetFileInfo [1.2.3 1.2.4]", "InvalidateFile failed: %s", nullptr, 1, false,
      [](IFileManager* fm) { return new CFTReqInvalidateFile(fm, kTwo); }},
-    {"EnableInvalidation", "EnableInvalidation", "InvalidateEnable failed: %s", nullptr, -1,
+    {"EnableInvalidation", "EnableInvalidation", "InvalidateEnable failed: %s", nullptr, -1, false,
      [](IFileManager* fm) { return new CFTReqInvalidateEnable(fm, true); }},
-    {"DisableInvalidation", "DisableInvalidation", "InvalidateEnable failed: %s", nullptr, -1,
+    {"DisableInvalidation", "DisableInvalidation", "InvalidateEnable failed: %s", nullptr, -1, false,
      [](IFileManager* fm) { return new CFTReqInvalidateEnable(fm, false); }},
     {"QueryContentVersion", "QueryContentVersion", "GetContentVersion failed: %s", "Get Content Version Failed", -1,
-     [](IFileManager* fm) { return new CFTQryContentVersion(fm); }},
-    {"Upload", "Upload [1.2.3 1.2.4] 2 /up", "Unable to upload: %s", "Upload Failed", -1,
+     false, [](IFileManager* fm) { return new CFTQryContentVersion(fm); }},
+    {"Download", "Download 3.1.-1 1 2 files=2", "Unable to download: %s", "Download Failed", 3, true,
+     [](IFileManager* fm) { return new CFTReqDownload(fm, {{3, 1, -1}, 1}, TwoLocalFiles(), 2); }},
+    {"DownloadBank", "DownloadBank 2 -2 files=2", "Unable to download: %s", "Download Failed", 2, true,
+     [](IFileManager* fm) { return new CFTReqDownloadBank(fm, TwoLocalFiles(), 2, -2); }},
+    {"Upload", "Upload [1.2.3 1.2.4] 2 /up", "Unable to upload: %s", "Upload Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqUpload(fm, kTwo, "/up", 2); }},
-    {"UploadBank", "UploadBank 1 -2 /up 1", "Unable to upload: %s", "Upload Failed", 1,
+    {"UploadBank", "UploadBank 1 -2 /up 1", "Unable to upload: %s", "Upload Failed", 1, false,
      [](IFileManager* fm) { return new CFTReqUploadBank(fm, 1, -2, "/up", 1); }},
-    {"UploadStream", "UploadStream 0.1.2 none", "Unable to upload: %s", "Upload Failed", -1,
+    {"UploadStream", "UploadStream 0.1.2 none", "Unable to upload: %s", "Upload Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqUploadStream(fm, {0, 1, 2}, nullptr); }},
-    {"Delete", "Delete [1.2.3 1.2.4]", "Unable to delete: %s", "Delete Failed", -1,
+    {"Delete", "Delete [1.2.3 1.2.4]", "Unable to delete: %s", "Delete Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqDelete(fm, kTwo); }},
-    {"Convert", "Convert [1.2.3 1.2.4]", "Unable to convert: %s", "Convert Failed", -1,
+    {"Convert", "Convert [1.2.3 1.2.4]", "Unable to convert: %s", "Convert Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqConvert(fm, kTwo); }},
-    {"Copy", "Copy [1.2.3 1.2.4] [1.5.0 1.5.1]", "Unable to duplicate: %s", "Duplicate Failed", -1,
+    {"Copy", "Copy [1.2.3 1.2.4] [1.5.0 1.5.1]", "Unable to duplicate: %s", "Duplicate Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqCopy(fm, kTwo, kDest); }},
-    {"Move", "Move [1.2.3 1.2.4] [1.5.0 1.5.1]", "Unable to move: %s", "Move Failed", -1,
+    {"Move", "Move [1.2.3 1.2.4] [1.5.0 1.5.1]", "Unable to move: %s", "Move Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqMove(fm, kTwo, kDest); }},
-    {"Swap", "Swap [1.2.3 1.2.4] [1.5.0 1.5.1]", "Unable to swap: %s", "Swap Failed", -1,
+    {"Swap", "Swap [1.2.3 1.2.4] [1.5.0 1.5.1]", "Unable to swap: %s", "Swap Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqSwap(fm, kTwo, kDest); }},
-    {"SetFileProps", "SetFileProps 3 [1.2.3 1.2.4] Pad Lead #4 #7", "Unable to rename: %s", "Rename Failed", -1,
+    {"SetFileProps", "SetFileProps 3 [1.2.3 1.2.4] Pad Lead #4 #7", "Unable to rename: %s", "Rename Failed", -1, false,
      [](IFileManager* fm) {
          wxArrayString names;
          names.Add("Pad");
          names.Add("Lead");
          return new CFTReqSetFileProps(fm, 3, kTwo, names, {4, 7});
      }},
-    {"Erase", "Erase 2", "Clean failed: %s", "Clean Failed", 2,
+    {"Erase", "Erase 2", "Clean failed: %s", "Clean Failed", 2, false,
      [](IFileManager* fm) { return new CFTReqErase(fm, 2); }},
-    {"Format", "Format 2", "Format failed: %s", "Format Failed", 2,
+    {"Format", "Format 2", "Format failed: %s", "Format Failed", 2, false,
      [](IFileManager* fm) { return new CFTReqFormat(fm, 2); }},
-    {"GetDependency", "GetDependency [1.2.3 1.2.4]", "GetDependency failed: %s", nullptr, -1,
+    {"GetDependency", "GetDependency [1.2.3 1.2.4]", "GetDependency failed: %s", nullptr, -1, false,
      [](IFileManager* fm) { return new CFTReqGetDependency(fm, kTwo); }},
-    {"SetDependency", "SetDependency 1.2.3 2", "SetDependency failed: %s", "Relink Failed", -1,
+    {"SetDependency", "SetDependency 1.2.3 2", "SetDependency failed: %s", "Relink Failed", -1, false,
      [](IFileManager* fm) { return new CFTReqSetDependency(fm, {1, 2, 3}, {{0, 0, 1}, {0, 0, 2}}); }},
-    {"SetFocus", "SetFocus 1.2.3", "Unable to set focus: %s", nullptr, -1,
+    {"SetFocus", "SetFocus 1.2.3", "Unable to set focus: %s", nullptr, -1, false,
      [](IFileManager* fm) { return new CFTReqSetFocus(fm, {1, 2, 3}); }},
-    {"GetFocus", "GetFocus 5", "Unable to get focus: %s", nullptr, 5,
+    {"GetFocus", "GetFocus 5", "Unable to get focus: %s", nullptr, 5, false,
      [](IFileManager* fm) { return new CFTReqGetFocus(fm, 5); }},
 };
 
@@ -91,7 +104,7 @@ TEST(FTQueueEntries, EachKindCallsItsOperationAndFillsItsTexts)
         std::unique_ptr<CFTReqBase> started(k.make(&fm));
         EXPECT_EQ(Kivo::FileManager::ICommand::kGenericError, started->GetResult());  // until run
         EXPECT_EQ(k.partition, started->GetPartition());
-        EXPECT_FALSE(started->IsDownload());
+        EXPECT_EQ(k.download, started->IsDownload());
         EXPECT_EQ(0, started->Execute());
         EXPECT_FALSE(started->IsDone());
         EXPECT_EQ(0, started->GetResult());

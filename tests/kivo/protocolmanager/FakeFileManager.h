@@ -32,6 +32,8 @@ public:
     std::vector<std::string> m_calls;
     std::map<std::string, int32_t> m_answers;  // by operation name
     wxString m_lastError = "fake last error";
+    wxString m_checkText;  // the refusal text the checks give
+    Kivo::ProtocolManager::SSpaceShortage m_shortage;
 
     int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback*) override { return Note("AddCallback", N(p)); }
     int32_t DownloadFiles(const SFileLocation& l, const Kivo::FileManager::CLocalFileCollection&,
@@ -39,10 +41,10 @@ public:
     {
         return Note("DownloadFiles", Loc(l) + " " + N(mode));
     }
-    int32_t Download(const Kivo::FileManager::SDownloadDestination& d, const Kivo::FileManager::CLocalFileCollection&,
+    int32_t Download(const Kivo::FileManager::SDownloadDestination& d, const Kivo::FileManager::CLocalFileCollection& f,
                      int32_t mode) override
     {
-        return Note("Download", Loc(d.m_location) + " " + N(d.m_otherBank) + " " + N(mode));
+        return Note("Download", Loc(d.m_location) + " " + N(d.m_otherBank) + " " + N(mode) + Files(f));
     }
     int32_t Upload(const TLocations& l, int32_t mode, const wxString& folder) override
     {
@@ -106,9 +108,9 @@ public:
     {
         return Note("CheckFileExtensions", N(p), 1) != 0;
     }
-    int32_t DownloadBank(const Kivo::FileManager::CLocalFileCollection&, int32_t p, int32_t bank) override
+    int32_t DownloadBank(const Kivo::FileManager::CLocalFileCollection& f, int32_t p, int32_t bank) override
     {
-        return Note("DownloadBank", N(p) + " " + N(bank));
+        return Note("DownloadBank", N(p) + " " + N(bank) + Files(f));
     }
 
     int32_t OnInstrumentConnected() override { return Note("OnInstrumentConnected", ""); }
@@ -128,6 +130,39 @@ public:
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
     void SetFileTransferVersion(int32_t) override {}
     bool FindBundlePartition(const wxString&, int32_t&) override { return false; }
+    int32_t CheckFileTypes(const CLocalFileCollection& f, const SFileLocation& l, wxString& text) override
+    {
+        text = m_checkText;
+        return Note("CheckFileTypes", Loc(l) + Files(f));
+    }
+    Kivo::FileManager::SDownloadDestination GetDownloadLocation(const SFileLocation& l) override
+    {
+        Note("GetDownloadLocation", Loc(l));
+        return {l, 0};
+    }
+    int32_t CheckSpaceForFile(const Kivo::FileManager::CLocalFileRef&, const SFileLocation& l, int32_t replace,
+                              Kivo::ProtocolManager::SSpaceShortage& shortage) override
+    {
+        shortage = m_shortage;
+        return Note("CheckSpaceForFile", Loc(l) + " " + N(replace));
+    }
+    int32_t CmpFiles(int32_t p, const CLocalFileCollection& f, CLocalFileCollection& toSend, CLocalFileCollection&,
+                     int32_t mode, Kivo::FileManager::Util::SCmpRes& result) override
+    {
+        toSend = f;
+        result.m_text = m_checkText;
+        return Note("CmpFiles", N(p) + " " + N(mode) + Files(f));
+    }
+    bool CheckMoveAllowed(const TLocations& a, const TLocations& b, wxString& text) override
+    {
+        text = m_checkText;
+        return Note("CheckMoveAllowed", Locs(a) + " " + Locs(b), 1) != 0;
+    }
+    int32_t SplitDependencies(const Kivo::Protocol::FileTransfer::CFile& file, Kivo::Protocol::FileTransfer::TDepList&,
+                              Kivo::Protocol::FileTransfer::TDepList&) override
+    {
+        return Note("SplitDependencies", Loc(file.GetFileLocation()));
+    }
     const Kivo::Product::IPartitionList& GetPartitionList() override { throw std::logic_error("not scripted"); }
     const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override
     {
@@ -136,6 +171,7 @@ public:
 
 private:
     static std::string N(int v) { return std::to_string(v); }
+    static std::string Files(const Kivo::FileManager::CLocalFileCollection& f) { return " files=" + N(int(f.Size())); }
     int32_t Note(const std::string& op, const std::string& args, int32_t fallback = 0)
     {
         m_calls.push_back(args.empty() ? op : op + " " + args);

@@ -65,6 +65,76 @@ public:
     }
 };
 
+std::string LocText(const Kivo::Protocol::FileTransfer::SFileLocation& l)
+{
+    return std::to_string(l.m_partition) + "." + std::to_string(l.m_bank) + "." + std::to_string(l.m_location);
+}
+
+class CFakeBundle : public TFakeFeature<IBundleFeature> {
+public:
+    using TFakeFeature::TFakeFeature;
+    int32_t Download(const Kivo::FileManager::CLocalFileRef&, const Kivo::Protocol::FileTransfer::SFileLocation& l,
+                     Kivo::FileManager::CLocalFileCollection& files) override
+    {
+        files.Add("/bundle/Piano.wav");
+        m_log.push_back("bundle down " + LocText(l));
+        return 0;
+    }
+    int32_t Upload(const Kivo::FileManager::TLocations& l, const Kivo::FileManager::CLocalFileRef&,
+                   int32_t mode) override
+    {
+        m_log.push_back("bundle up " + std::to_string(l.size()) + " " + std::to_string(mode));
+        return 2;
+    }
+};
+
+class CFakeReplace : public TFakeFeature<IReplaceFeature> {
+public:
+    using TFakeFeature::TFakeFeature;
+    int32_t RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& l) override
+    {
+        return Note("relink or substitute " + LocText(l), 0);
+    }
+    int32_t Relink(const Kivo::FileManager::TLocations& l, int32_t row) override
+    {
+        return Note("relink " + std::to_string(l.size()) + " row " + std::to_string(row), 3);
+    }
+    int32_t SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& l) override
+    {
+        return Note("substitute " + LocText(l), 4);
+    }
+    int32_t SubstituteWith(const Kivo::Protocol::FileTransfer::SFileLocation& l,
+                           const Kivo::FileManager::CLocalFileRef&) override
+    {
+        return Note("substitute with " + LocText(l), 6);
+    }
+
+private:
+    int32_t Note(const std::string& what, int32_t answer)
+    {
+        m_log.push_back(what);
+        return answer;
+    }
+};
+
+class CFakeBank : public TFakeFeature<IBankFeature> {
+public:
+    using TFakeFeature::TFakeFeature;
+    int32_t Start(const Kivo::FileManager::CLocalFileCollection& files,
+                  const Kivo::Protocol::FileTransfer::SFileLocation& l) override
+    {
+        m_log.push_back("bank " + std::to_string(files.Size()) + " " + LocText(l));
+        m_files = files;
+        m_files.Add("/bank/extra.wav");
+        return m_answer;
+    }
+    int32_t GetBank() const override { return m_bank; }
+    const Kivo::FileManager::CLocalFileCollection& GetFiles() const override { return m_files; }
+    int32_t m_answer = 1;
+    int32_t m_bank = 4;
+    Kivo::FileManager::CLocalFileCollection m_files;
+};
+
 class CFakeFactory : public IFeatureFactory {
 public:
     std::unique_ptr<CFeatureBase> Create(uint32_t bit, const SFeatureArgs& args) override
@@ -79,6 +149,9 @@ public:
         case kFeatureBackup: return std::make_unique<CFakeBackup>(name, m_log);
         case kFeatureExport: return std::make_unique<CFakeExport>(name, m_log);
         case kFeatureProgramConvert: return std::make_unique<CFakeConvert>(name, m_log);
+        case kFeatureBundle: return std::make_unique<CFakeBundle>(name, m_log);
+        case kFeatureReplace: return std::make_unique<CFakeReplace>(name, m_log);
+        case kFeatureBank: return std::make_unique<CFakeBank>(name, m_log);
         default: return std::make_unique<TFakeFeature<CFeatureBase>>(name, m_log);
         }
     }
@@ -184,6 +257,18 @@ TEST_F(FeatureHandler, MaskZeroHoldsNothing)
     EXPECT_EQ(kFeatureMissing, handler.Restore());
     EXPECT_EQ(kFeatureMissing, handler.ExportStart());
     EXPECT_EQ(kFeatureMissing, handler.ProgramConvertSynchronize({1, 2}));
+    const Kivo::FileManager::CLocalFileRef file = Kivo::FileManager::CLocalFile::Create("/x/Song.bnd");
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_EQ(kFeatureMissing, handler.BundleDownload(file, {1, -1, -1}, files));
+    EXPECT_EQ(kFeatureMissing, handler.BundleUpload({{1, 0, 0}}, file, 0));
+    EXPECT_EQ(kFeatureMissing, handler.RelinkOrSubstitute({1, 0, 0}));
+    EXPECT_EQ(kFeatureMissing, handler.Relink({{1, 0, 0}}, 0));
+    EXPECT_EQ(kFeatureMissing, handler.SubstituteFile({1, 0, 0}));
+    EXPECT_EQ(kFeatureMissing, handler.SubstituteWith({1, 0, 0}, file));
+    int32_t bank = 9;
+    EXPECT_EQ(kFeatureMissing, handler.BankStart(files, {1, -1, -1}, bank, files));
+    EXPECT_EQ(9, bank);
+    EXPECT_EQ(0u, files.Size());
     EXPECT_TRUE(m_factory.m_log.empty());
     EXPECT_TRUE(m_ownerLog.empty());
 }
@@ -295,6 +380,55 @@ TEST_F(FeatureHandler, PassThroughsReachTheirFeature)
     EXPECT_EQ(0, handler.ExportStart());
     EXPECT_EQ(3, handler.ProgramConvertSynchronize({0, 3}));
     EXPECT_EQ((Log{"backup", "restore", "export", "synchronize 2"}), m_factory.m_log);
+}
+
+TEST_F(FeatureHandler, BundleAndReplacePassThroughs)
+{
+    CFeatureHandler handler(kFeatureBundle | kFeatureReplace, &m_owner);
+    handler.CreateFeatures(m_host);
+    const Kivo::FileManager::CLocalFileRef file = Kivo::FileManager::CLocalFile::Create("/x/Song.bnd");
+    Kivo::FileManager::CLocalFileCollection pending;
+    EXPECT_EQ(0, handler.BundleDownload(file, {1, 2, -1}, pending));
+    EXPECT_EQ(1u, pending.Size());  // filled by the feature
+    EXPECT_EQ(2, handler.BundleUpload({{1, 0, 0}, {1, 0, 1}}, file, 1));
+    EXPECT_EQ(0, handler.RelinkOrSubstitute({2, 0, 5}));
+    EXPECT_EQ(3, handler.Relink({{2, 0, 5}}, 1));
+    EXPECT_EQ(4, handler.SubstituteFile({2, 0, 6}));
+    EXPECT_EQ(6, handler.SubstituteWith({2, 0, 7}, file));
+    EXPECT_EQ((Log{"bundle down 1.2.-1", "bundle up 2 1", "relink or substitute 2.0.5", "relink 1 row 1",
+                   "substitute 2.0.6", "substitute with 2.0.7"}),
+              m_factory.m_log);
+}
+
+TEST_F(FeatureHandler, BankStartHandsOverItsChoiceOnlyWhenStarted)
+{
+    struct SCase {
+        int32_t answer;
+        int32_t featureBank;
+        int32_t bank;   // after the call, from 9
+        uint32_t files;  // after the call, from 1
+    };
+    const SCase cases[] = {
+        {1, 4, 4, 2},
+        {1, -2, -1, 2},  // the whole partition reads as an unset bank
+        {0, 4, 9, 1},    // not started: nothing handed over
+        {3, 4, 9, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.answer * 100 + c.featureBank);
+        CFeatureHandler handler(kFeatureBank, &m_owner);
+        handler.CreateFeatures(m_host);
+        auto* bank = dynamic_cast<CFakeBank*>(handler.GetFeature(kFeatureBank));
+        ASSERT_NE(nullptr, bank);
+        bank->m_answer = c.answer;
+        bank->m_bank = c.featureBank;
+        Kivo::FileManager::CLocalFileCollection files;
+        files.Add("/kit/Kick.wav");
+        int32_t chosen = 9;
+        EXPECT_EQ(c.answer, handler.BankStart(files, {1, 0, -1}, chosen, files));
+        EXPECT_EQ(c.bank, chosen);
+        EXPECT_EQ(c.files, files.Size());
+    }
 }
 
 TEST_F(FeatureHandler, ASecondSynchronisationReplacesTheFeatures)
