@@ -1,0 +1,146 @@
+// The engine's index: the cached document, its parse, the name registration and the
+// update job.
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include "kivo/app/Clock.h"
+#include "kivo/filemanager/SniffedNames.h"
+#include "kivo/filesystem/File.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
+
+namespace Kivo::SoundLibrary {
+
+void CSoundLibrary::LoadIndex()
+{
+    std::vector<wxString> errors;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        wxXmlDocument document;
+        if (!CIndexReader::LoadDocument(document, m_indexPath))
+            return;
+        CIndexReader reader(m_index, errors);
+        reader.Read(*document.GetRoot());
+        RebuildLookups();
+    }
+    ShowXmlErrors(errors);
+}
+
+void CSoundLibrary::RebuildLookups()
+{
+    m_byUrl.clear();
+    m_byName.clear();
+    m_byStem.clear();
+    const auto& libraries = m_index.libraries;
+    for (uint32_t l = 0; l < libraries.size(); ++l) {
+        for (uint32_t b = 0; b < libraries[l].banks.size(); ++b) {
+            const SBank& bank = libraries[l].banks[b];
+            for (uint32_t i = 0; i < bank.instruments.size(); ++i) {
+                const auto& items = bank.instruments[i].items;
+                for (uint32_t t = 0; t < items.size(); ++t) {
+                    for (uint32_t f = 0; f < items[t].files.size(); ++f) {
+                        const SFileRef ref{l, b, i, t, f};
+                        const wxString& url = items[t].files[f].url;
+                        m_byUrl.emplace(url, ref);
+                        const wxString name = FileNameFromUrl(url);
+                        m_byName.emplace(name, ref);
+                        const int dot = name.Find('.', true);
+                        if (dot != wxNOT_FOUND)
+                            m_byStem.emplace(name.Left(size_t(dot)), ref);
+                    }
+                }
+            }
+        }
+    }
+}
+
+const SItem& CSoundLibrary::ItemAt(const SFileRef& ref) const
+{
+    return m_index.libraries[ref.library].banks[ref.bank].instruments[ref.instrument].items[ref.item];
+}
+
+const SFile& CSoundLibrary::FileAt(const SFileRef& ref) const
+{
+    return ItemAt(ref).files[ref.file];
+}
+
+void CSoundLibrary::RegisterLibraryNames()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto& names = Kivo::FileManager::Util::CSniffedNames::Get();
+    for (const SLibrary& library : m_index.libraries) {
+        int table = -1;
+        if (library.type == "piano")
+            table = 0;
+        else if (library.type == "sample")
+            table = 1;
+        else
+            continue;
+        for (const SBank& bank : library.banks)
+            for (const SInstrument& instrument : bank.instruments)
+                for (const SItem& item : instrument.items)
+                    for (const SFile& file : item.files) {
+                        wxString name = FileNameFromUrl(file.url);
+                        const int dot = name.Find('.', true);
+                        if (dot != wxNOT_FOUND && dot >= 2)
+                            name.Truncate(size_t(dot));
+                        names.AddName(table, name);
+                    }
+    }
+}
+
+void CSoundLibrary::RequestIndexUpdate(bool force)
+{
+    SDownloadJob job;
+    job.body = [this, force] { UpdateIndexJob(force); };
+    Enqueue(job);
+}
+
+wxString CSoundLibrary::GetIndexUrl() const
+{
+    wxString url = m_endpoint;
+    if (!url.EndsWith("/"))
+        url += "/";
+    return url + kIndexDocumentName;
+}
+
+bool CSoundLibrary::UpdateIndex(bool force)
+{
+    int64_t cacheTime = -1;
+    if (Kivo::FileSystem::FileExists(m_indexPath))
+        cacheTime = wxFileName(m_indexPath).GetModificationTime().GetTicks();
+    const int64_t now = Kivo::GetClock().WallMillis() / 1000;
+    if (!force && now - cacheTime <= 0)
+        return false;
+    // A page that is not an index (a portal's login page, say) never replaces the cache.
+    return Download(m_indexPath, GetIndexUrl(), 0, &CIndexReader::IsIndexDocument) == 0;
+}
+
+void CSoundLibrary::UpdateIndexJob(bool force)
+{
+    Dispatch("Updating Sound Library...", false);
+    const bool fetched = UpdateIndex(force);
+    LoadIndex();
+    RegisterLibraryNames();
+    Dispatch(fetched ? "Sound Library Updated" : "Using Cached Sound Library", false);
+    NotifyLibraryUpdated();
+}
+
+SAppInfo CSoundLibrary::GetApplicationInfo() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_index.application;
+}
+
+SAppInfo CSoundLibrary::GetInstrumentInfo(int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_index.instruments[id];
+}
+
+SIndexData CSoundLibrary::GetIndex() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_index;
+}
+
+}  // namespace Kivo::SoundLibrary
