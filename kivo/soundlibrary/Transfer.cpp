@@ -127,7 +127,8 @@ int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
         return result;
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-    if (code < 200 || code > 299)
+    // No content, reset content and partial content carry no whole file either.
+    if (code < 200 || code > 299 || code == 204 || code == 205 || code == 206)
         return code > 0 ? int32_t(code) : kResultRejected;
     curl_off_t announced = -1;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);

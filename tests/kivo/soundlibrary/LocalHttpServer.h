@@ -24,6 +24,15 @@ struct SRoute {
     int64_t announcedLength = -1;
 };
 
+inline SRoute Answer(int status, std::string body, std::vector<std::string> headers = {})
+{
+    SRoute route;
+    route.status = status;
+    route.body = std::move(body);
+    route.headers = std::move(headers);
+    return route;
+}
+
 class CLocalHttpServer {
 public:
     CLocalHttpServer();
