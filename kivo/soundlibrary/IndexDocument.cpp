@@ -97,6 +97,9 @@ void CSoundLibrary::RequestIndexUpdate(bool force)
 
 wxString CSoundLibrary::GetIndexUrl() const
 {
+    // An endpoint naming a document is the document itself.
+    if (m_endpoint.EndsWith(".xml"))
+        return m_endpoint;
     wxString url = m_endpoint;
     if (!url.EndsWith("/"))
         url += "/";

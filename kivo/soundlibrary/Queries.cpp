@@ -1,5 +1,6 @@
 // The engine's queries about library files, the hand-over to the instrument, dropped local
 // files and the identification of sounds by name hash.
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -212,8 +213,13 @@ int64_t CSoundLibrary::GetTotalIndexSize() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     int64_t total = 0;
-    for (const auto& [url, ref] : m_byUrl)
-        total += FileAt(ref).size;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    for (const SLibrary& library : m_index.libraries)
+        for (const SBank& bank : library.banks)
+            for (const SInstrument& instrument : bank.instruments)
+                for (const SItem& item : instrument.items)
+                    for (const SFile& file : item.files)
+                        total = file.size > kMax - total ? kMax : total + file.size;
     return total;
 }
 

@@ -63,7 +63,7 @@ public:
     static void FreeInstance();
 
     // userDataRoot: the folder of "ostrel.xml" and "DownloadTemp"; endpoint: the root
-    // address of the index document; poster null: the toolkit's event queue; prompt null:
+    // address of the index document, or the document's own address when it ends in ".xml"; poster null: the toolkit's event queue; prompt null:
     // the installed prompt; caFile: a CA bundle to trust instead of the system's store.
     CSoundLibrary(const wxString& userDataRoot, const wxString& endpoint, TPoster poster = {},
                   Kivo::IUserPrompt* prompt = nullptr, const wxString& caFile = wxString());
