@@ -205,3 +205,29 @@ TEST_F(SoundLibraryEngine, StopWorkerDropsWaitingJobsAndIsIdempotent)
 
 }  // namespace
 }  // namespace VaskTest
+
+namespace VaskTest {
+namespace {
+
+// The process-wide engine takes the endpoint the test main set: a closed loopback port.
+TEST(SoundLibrarySingleton, MadeOnFirstUseWithTheProcessEndpoint)
+{
+    CScratchDir home;
+    const char* previous = std::getenv("HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    CSoundLibrary* engine = CSoundLibrary::GetInstance();
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ(engine, CSoundLibrary::GetInstance());
+    EXPECT_EQ("http://127.0.0.1:1/ostrel_sound_libraries.xml", engine->GetIndexUrl());
+    EXPECT_TRUE(engine->GetDownloadFolder().StartsWith(wxString::FromUTF8(home.Path().string())));
+    engine->StopWorker();
+    CSoundLibrary::FreeInstance();
+    if (previous)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace VaskTest
