@@ -12,25 +12,40 @@ namespace Kivo::SoundLibrary {
 
 void CSoundLibrary::LoadIndex()
 {
-    std::vector<wxString> errors;
+    // Parsed outside the lock and swapped in, so queries wait only for the swap and the old
+    // records are freed after the lock is released.
+    wxXmlDocument document;
+    if (!CIndexReader::LoadDocument(document, m_indexPath))
+        return;
+    SIndexData fresh;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        wxXmlDocument document;
-        if (!CIndexReader::LoadDocument(document, m_indexPath))
-            return;
-        CIndexReader reader(m_index, errors);
-        reader.Read(*document.GetRoot());
-        RebuildLookups();
+        fresh.application = m_index.application;
+        fresh.instruments = m_index.instruments;
+    }
+    std::vector<wxString> errors;
+    if (CIndexReader(fresh, errors).Read(*document.GetRoot())) {
+        SLookups lookups = BuildLookups(fresh);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        std::swap(m_index, fresh);
+        std::swap(m_lookups, lookups);
     }
     ShowXmlErrors(errors);
 }
 
-void CSoundLibrary::RebuildLookups()
+CSoundLibrary::SLookups CSoundLibrary::BuildLookups(const SIndexData& index)
 {
-    m_byUrl.clear();
-    m_byName.clear();
-    m_byStem.clear();
-    const auto& libraries = m_index.libraries;
+    SLookups lookups;
+    size_t count = 0;
+    for (const SLibrary& library : index.libraries)
+        for (const SBank& bank : library.banks)
+            for (const SInstrument& instrument : bank.instruments)
+                for (const SItem& item : instrument.items)
+                    count += item.files.size();
+    lookups.byUrl.reserve(count);
+    lookups.byName.reserve(count);
+    lookups.byStem.reserve(count);
+    const auto& libraries = index.libraries;
     for (uint32_t l = 0; l < libraries.size(); ++l) {
         for (uint32_t b = 0; b < libraries[l].banks.size(); ++b) {
             const SBank& bank = libraries[l].banks[b];
@@ -40,17 +55,18 @@ void CSoundLibrary::RebuildLookups()
                     for (uint32_t f = 0; f < items[t].files.size(); ++f) {
                         const SFileRef ref{l, b, i, t, f};
                         const wxString& url = items[t].files[f].url;
-                        m_byUrl.emplace(url, ref);
+                        lookups.byUrl.emplace(url, ref);
                         const wxString name = FileNameFromUrl(url);
-                        m_byName.emplace(name, ref);
                         const int dot = name.Find('.', true);
                         if (dot != wxNOT_FOUND)
-                            m_byStem.emplace(name.Left(size_t(dot)), ref);
+                            lookups.byStem.emplace(name.Left(size_t(dot)), ref);
+                        lookups.byName.emplace(name, ref);
                     }
                 }
             }
         }
     }
+    return lookups;
 }
 
 const SItem& CSoundLibrary::ItemAt(const SFileRef& ref) const

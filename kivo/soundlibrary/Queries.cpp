@@ -173,11 +173,11 @@ wxString CSoundLibrary::GetFileUrl(const wxString& name) const
 wxString CSoundLibrary::FindFileUrlInIndex(const wxString& name) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto found = m_byName.find(name);
-    if (found != m_byName.end())
+    auto found = m_lookups.byName.find(name);
+    if (found != m_lookups.byName.end())
         return FileAt(found->second).url;
-    found = m_byStem.find(name);
-    return found == m_byStem.end() ? wxString() : FileAt(found->second).url;
+    found = m_lookups.byStem.find(name);
+    return found == m_lookups.byStem.end() ? wxString() : FileAt(found->second).url;
 }
 
 wxString CSoundLibrary::FindLocalFileUrl(const wxString& name) const
@@ -199,8 +199,8 @@ wxString CSoundLibrary::FindLocalFileUrl(const wxString& name) const
 int64_t CSoundLibrary::GetFileSize(const wxString& url) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto found = m_byUrl.find(url);
-    if (found != m_byUrl.end())
+    auto found = m_lookups.byUrl.find(url);
+    if (found != m_lookups.byUrl.end())
         return FileAt(found->second).size;
     const wxString name = FileNameFromUrl(url);
     if (m_dataFolder.empty() || !IsSafeFileName(name) || !Kivo::FileSystem::FileExists(m_dataFolder + name))
@@ -434,8 +434,8 @@ void CSoundLibrary::DescribeFile(wxString& title, const wxString& url, wxString*
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const wxString name = FileNameFromUrl(url);
-    auto found = m_byName.find(name);
-    if (found == m_byName.end()) {
+    auto found = m_lookups.byName.find(name);
+    if (found == m_lookups.byName.end()) {
         title = name;
         return;
     }

@@ -172,6 +172,11 @@ private:
         uint32_t file = 0;
     };
     using TLookup = std::unordered_map<wxString, SFileRef, wxStringHash, wxStringEqual>;
+    struct SLookups {
+        TLookup byUrl;
+        TLookup byName;  // first file of each file name
+        TLookup byStem;  // first file of each file name without extension
+    };
 
     void WorkerThread();
     bool TakeNextJob(SDownloadJob& out);
@@ -187,7 +192,7 @@ private:
                      std::function<bool(const wxString&)> accept);
     void ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult);
     int64_t IndexSizeOf(const wxString& url) const;
-    void RebuildLookups();
+    static SLookups BuildLookups(const SIndexData& index);
     const SFile& FileAt(const SFileRef& ref) const;
     const SItem& ItemAt(const SFileRef& ref) const;
 
@@ -198,9 +203,7 @@ private:
     wxString m_endpoint;
     wxString m_caFile;
     SIndexData m_index;
-    TLookup m_byUrl;
-    TLookup m_byName;  // first file of each file name
-    TLookup m_byStem;  // first file of each file name without extension
+    SLookups m_lookups;
     IStatusBarDispatcher* m_statusDispatcher = nullptr;
     IProgressBarDispatcher* m_progressDispatcher = nullptr;
     mutable std::recursive_mutex m_mutex;
