@@ -179,7 +179,8 @@ void CSoundLibrary::OnTransferProgress(int64_t bytes)
         url = m_current.url;
         size = m_current.size;
     }
-    if (size != 0 && !url.empty()) {
+    // -1: the size is not known.
+    if (size > 0 && !url.empty()) {
         SetStatus(url, kDownloading, bytes);
         filePercent = double(bytes) * 100.0 / double(size);
     }

@@ -86,10 +86,10 @@ std::vector<std::string> CLocalHttpServer::Requests() const
     return m_requests;
 }
 
-void CLocalHttpServer::WaitForDrip()
+void CLocalHttpServer::WaitForDrip(int count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_drips > 0 || m_stopping; });
+    m_changed.wait(lock, [&] { return m_drips >= count || m_stopping; });
 }
 
 void CLocalHttpServer::Release()
@@ -174,6 +174,7 @@ void CLocalHttpServer::Answer(int fd, const std::string& target)
                 return;
         break;
     case SRoute::kDrip:
+    case SRoute::kStall:
         if (!SendAll(fd, route.body.substr(0, half)))
             return;
         {
@@ -181,11 +182,9 @@ void CLocalHttpServer::Answer(int fd, const std::string& target)
             ++m_drips;
         }
         m_changed.notify_all();
-        WaitUntil(true);
-        SendAll(fd, route.body.substr(half));
-        break;
-    case SRoute::kStall:
-        WaitUntil(false);
+        WaitUntil(route.kind == SRoute::kDrip);
+        if (route.kind == SRoute::kDrip)
+            SendAll(fd, route.body.substr(half));
         break;
     case SRoute::kEarlyClose:
         SendAll(fd, route.body.substr(0, half));

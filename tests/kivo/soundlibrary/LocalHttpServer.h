@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the transfer tests: one request per connection,
 // answered from a table of routes. Routes can drip (half the body, then wait for Release),
-// stall (headers only, until the server stops), close early or redirect. Everything it is
+// stall (half the body, then nothing until the server stops), close early or redirect. Everything it is
 // asked is recorded.
 
 #include <condition_variable>
@@ -46,8 +46,8 @@ public:
     void SetRoute(const std::string& path, const SRoute& route);
     // Request targets as sent (escapes kept), in order of arrival.
     std::vector<std::string> Requests() const;
-    // Blocks until a dripping route has sent its first half.
-    void WaitForDrip();
+    // Blocks until this many dripping or stalling answers have sent their first half.
+    void WaitForDrip(int count = 1);
     // Lets dripping routes send the rest.
     void Release();
 

@@ -236,24 +236,24 @@ TEST_F(SoundLibraryTransfer, CancelStopsTheRunningAndTheWaitingJobs)
 
 TEST_F(SoundLibraryTransfer, StalledServerIsCancelledAndTheEngineEndsWithoutWaiting)
 {
-    SRoute stall = Answer(200, Body(1000));
+    SRoute stall = Answer(200, Body(100000));
     stall.kind = SRoute::kStall;
     m_server.SetRoute("/stall.bin", stall);
-    SRoute drip = Answer(200, Body(1000));
-    drip.kind = SRoute::kDrip;
-    m_server.SetRoute("/drip.bin", drip);
-    m_engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / "s.bin").string()), m_server.Url("/stall.bin"), nullptr);
-    m_engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / "d.bin").string()), m_server.Url("/drip.bin"), nullptr);
+    const auto target = m_dir / "s.bin";
+    m_engine->QueueDownloadToFile(wxString::FromUTF8(target.string()), m_server.Url("/stall.bin"), nullptr);
+    m_server.WaitForDrip(1);
     m_engine->CancelDownloads();
     WaitIdle(*m_engine);
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "s.bin.tmp"));
+    EXPECT_EQ(2, StatusOf(m_server.Url("/stall.bin")));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
 
     // Destroyed in the middle of a transfer that will never end by itself.
-    m_engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / "d.bin").string()), m_server.Url("/drip.bin"), nullptr);
-    m_server.WaitForDrip();
+    m_engine->QueueDownloadToFile(wxString::FromUTF8(target.string()), m_server.Url("/stall.bin"), nullptr);
+    m_server.WaitForDrip(2);
     m_engine.reset();
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "d.bin"));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "d.bin.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
 }
 
 TEST_F(SoundLibraryTransfer, NamesThatCannotBeFileNamesAreRefused)
