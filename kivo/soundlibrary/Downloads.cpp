@@ -72,8 +72,8 @@ void CSoundLibrary::QueueMissingDownloads()
 int64_t CSoundLibrary::IndexSizeOf(const wxString& url) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto found = m_lookups.byUrl.find(url);
-    return found == m_lookups.byUrl.end() ? 0 : FileAt(found->second).size;
+    const auto found = m_lookups.byUrl.Find(m_index, url);
+    return found ? FileAt(m_index, *found).size : 0;
 }
 
 void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISoundLibraryListener* listener,

@@ -36,47 +36,10 @@ void CSoundLibrary::LoadIndex()
 CSoundLibrary::SLookups CSoundLibrary::BuildLookups(const SIndexData& index)
 {
     SLookups lookups;
-    size_t count = 0;
-    for (const SLibrary& library : index.libraries)
-        for (const SBank& bank : library.banks)
-            for (const SInstrument& instrument : bank.instruments)
-                for (const SItem& item : instrument.items)
-                    count += item.files.size();
-    lookups.byUrl.reserve(count);
-    lookups.byName.reserve(count);
-    lookups.byStem.reserve(count);
-    const auto& libraries = index.libraries;
-    for (uint32_t l = 0; l < libraries.size(); ++l) {
-        for (uint32_t b = 0; b < libraries[l].banks.size(); ++b) {
-            const SBank& bank = libraries[l].banks[b];
-            for (uint32_t i = 0; i < bank.instruments.size(); ++i) {
-                const auto& items = bank.instruments[i].items;
-                for (uint32_t t = 0; t < items.size(); ++t) {
-                    for (uint32_t f = 0; f < items[t].files.size(); ++f) {
-                        const SFileRef ref{l, b, i, t, f};
-                        const wxString& url = items[t].files[f].url;
-                        lookups.byUrl.emplace(url, ref);
-                        const wxString name = FileNameFromUrl(url);
-                        const int dot = name.Find('.', true);
-                        if (dot != wxNOT_FOUND)
-                            lookups.byStem.emplace(name.Left(size_t(dot)), ref);
-                        lookups.byName.emplace(name, ref);
-                    }
-                }
-            }
-        }
-    }
+    lookups.byUrl.Build(index);
+    lookups.byName.Build(index);
+    lookups.byStem.Build(index);
     return lookups;
-}
-
-const SItem& CSoundLibrary::ItemAt(const SFileRef& ref) const
-{
-    return m_index.libraries[ref.library].banks[ref.bank].instruments[ref.instrument].items[ref.item];
-}
-
-const SFile& CSoundLibrary::FileAt(const SFileRef& ref) const
-{
-    return ItemAt(ref).files[ref.file];
 }
 
 void CSoundLibrary::RegisterLibraryNames()

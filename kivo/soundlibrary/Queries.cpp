@@ -61,17 +61,7 @@ bool IsAvailable(ILibraryManager* manager)
 
 wxString CSoundLibrary::FileNameFromUrl(const wxString& url)
 {
-    const int slash = url.Find('/', true);
-    wxString name = slash == wxNOT_FOUND ? url : url.Mid(size_t(slash) + 1);
-    if (name.empty() && slash != wxNOT_FOUND) {
-        const wxString before = url.Left(size_t(slash));
-        const int previous = before.Find('/', true);
-        name = previous == wxNOT_FOUND ? before : before.Mid(size_t(previous) + 1);
-    }
-    // Piano sounds have underscores in their addresses and blanks on the instrument.
-    if (name.EndsWith("vpno"))
-        name.Replace("_", " ");
-    return name;
+    return LibraryFileName(url);
 }
 
 int32_t CSoundLibrary::GetPartitionIndex(ILibraryManager* manager, const wxString& name)
@@ -173,11 +163,10 @@ wxString CSoundLibrary::GetFileUrl(const wxString& name) const
 wxString CSoundLibrary::FindFileUrlInIndex(const wxString& name) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto found = m_lookups.byName.find(name);
-    if (found != m_lookups.byName.end())
-        return FileAt(found->second).url;
-    found = m_lookups.byStem.find(name);
-    return found == m_lookups.byStem.end() ? wxString() : FileAt(found->second).url;
+    auto found = m_lookups.byName.Find(m_index, name);
+    if (!found)
+        found = m_lookups.byStem.Find(m_index, name);
+    return found ? FileAt(m_index, *found).url : wxString();
 }
 
 wxString CSoundLibrary::FindLocalFileUrl(const wxString& name) const
@@ -199,9 +188,8 @@ wxString CSoundLibrary::FindLocalFileUrl(const wxString& name) const
 int64_t CSoundLibrary::GetFileSize(const wxString& url) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto found = m_lookups.byUrl.find(url);
-    if (found != m_lookups.byUrl.end())
-        return FileAt(found->second).size;
+    if (const auto found = m_lookups.byUrl.Find(m_index, url))
+        return FileAt(m_index, *found).size;
     const wxString name = FileNameFromUrl(url);
     if (m_dataFolder.empty() || !IsSafeFileName(name) || !Kivo::FileSystem::FileExists(m_dataFolder + name))
         return -1;
@@ -434,13 +422,13 @@ void CSoundLibrary::DescribeFile(wxString& title, const wxString& url, wxString*
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const wxString name = FileNameFromUrl(url);
-    auto found = m_lookups.byName.find(name);
-    if (found == m_lookups.byName.end()) {
+    const auto found = m_lookups.byName.Find(m_index, name);
+    if (!found) {
         title = name;
         return;
     }
-    const SFileRef& ref = found->second;
-    const SItem& item = ItemAt(ref);
+    const SFileRef& ref = *found;
+    const SItem& item = ItemAt(m_index, ref);
     const SFile& file = item.files[ref.file];
     if (libraryType)
         *libraryType = m_index.libraries[ref.library].type;

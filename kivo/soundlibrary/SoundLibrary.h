@@ -21,7 +21,6 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,7 @@
 
 #include "kivo/app/UserPrompt.h"
 #include "kivo/soundlibrary/DownloadStatistics.h"
+#include "kivo/soundlibrary/FileLookup.h"
 #include "kivo/soundlibrary/IndexReader.h"
 #include "kivo/soundlibrary/LibraryManager.h"
 #include "kivo/soundlibrary/LibraryTypes.h"
@@ -163,19 +163,10 @@ public:
     int32_t IdentifySoundByName(wxString& name, const wxString& soundName, int32_t deviceId) const;
 
 private:
-    // Where a file sits in the index.
-    struct SFileRef {
-        uint32_t library = 0;
-        uint32_t bank = 0;
-        uint32_t instrument = 0;
-        uint32_t item = 0;
-        uint32_t file = 0;
-    };
-    using TLookup = std::unordered_map<wxString, SFileRef, wxStringHash, wxStringEqual>;
     struct SLookups {
-        TLookup byUrl;
-        TLookup byName;  // first file of each file name
-        TLookup byStem;  // first file of each file name without extension
+        CFileLookup byUrl{CFileLookup::kUrl};
+        CFileLookup byName{CFileLookup::kName};  // first file of each file name
+        CFileLookup byStem{CFileLookup::kStem};  // first file of each file name without extension
     };
 
     void WorkerThread();
@@ -193,8 +184,6 @@ private:
     void ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult);
     int64_t IndexSizeOf(const wxString& url) const;
     static SLookups BuildLookups(const SIndexData& index);
-    const SFile& FileAt(const SFileRef& ref) const;
-    const SItem& ItemAt(const SFileRef& ref) const;
 
     CCurlGlobal m_curl;
     wxString m_downloadFolder;
