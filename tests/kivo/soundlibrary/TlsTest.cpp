@@ -74,50 +74,67 @@ print(httpd.server_address[1], flush=True)
 httpd.serve_forever()
 )";
 
+// One TLS server with a certificate made for this run, shared by the suite.
 class SoundLibraryTls : public CLibraryTest {
 protected:
+    static void SetUpTestSuite()
+    {
+        if (!HasProgram("python3") || !HasProgram("openssl"))
+            return;
+        s_dir = std::make_unique<CScratchDir>();
+        const CScratchDir& dir = *s_dir;
+        std::filesystem::create_directories(dir / "www");
+        s_body = std::string(150000, 'v');
+        for (size_t i = 0; i < s_body.size(); ++i)
+            s_body[i] = char(i * 7 + i / 251);
+        WriteText(dir / "www" / "Grand.vpno", s_body);
+        WriteText(dir / "server.py", kTlsServer);
+        const std::string cert = (dir / "cert.pem").string();
+        const std::string key = (dir / "key.pem").string();
+        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                                 " -subj /CN=vask-test -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
+                                 "' -out '" + cert + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0)
+            return;
+        s_server = std::make_unique<CChildProcess>(std::vector<std::string>{
+            "python3", (dir / "server.py").string(), (dir / "www").string(), cert, key});
+        if (!s_server->FirstLine().empty())
+            s_url = "https://127.0.0.1:" + std::to_string(std::stoi(s_server->FirstLine())) + "/Grand.vpno";
+    }
+    static void TearDownTestSuite()
+    {
+        s_server.reset();
+        s_dir.reset();
+    }
     void SetUp() override
     {
         if (!HasProgram("python3") || !HasProgram("openssl"))
             GTEST_SKIP() << "python3 and openssl are needed for the local TLS server";
-        std::filesystem::create_directories(m_dir / "www");
-        m_body = std::string(150000, 'v');
-        for (size_t i = 0; i < m_body.size(); ++i)
-            m_body[i] = char(i * 7 + i / 251);
-        WriteText(m_dir / "www" / "Grand.vpno", m_body);
-        WriteText(m_dir / "server.py", kTlsServer);
-        const std::string cert = (m_dir / "cert.pem").string();
-        const std::string key = (m_dir / "key.pem").string();
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=vask-test"
-                                 " -addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
-                                 "' >/dev/null 2>&1";
-        ASSERT_EQ(0, std::system(make.c_str()));
-        m_server = std::make_unique<CChildProcess>(std::vector<std::string>{
-            "python3", (m_dir / "server.py").string(), (m_dir / "www").string(), cert, key});
-        ASSERT_FALSE(m_server->FirstLine().empty()) << "the TLS server did not start";
-        m_url = "https://127.0.0.1:" + std::to_string(std::stoi(m_server->FirstLine())) + "/Grand.vpno";
+        ASSERT_FALSE(s_url.empty()) << "the TLS server did not start";
     }
+    static std::string CaFile() { return (*s_dir / "cert.pem").string(); }
 
-    std::unique_ptr<CChildProcess> m_server;
-    std::string m_body;
-    std::string m_url;
+    static inline std::unique_ptr<CScratchDir> s_dir;
+    static inline std::unique_ptr<CChildProcess> s_server;
+    static inline std::string s_body;
+    static inline std::string s_url;
 };
 
 TEST_F(SoundLibraryTls, UnknownCertificateIsRefused)
 {
     auto engine = MakeEngine();
     const auto target = m_dir / "Grand.vpno";
-    EXPECT_NE(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(m_url)));
+    EXPECT_NE(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(s_url)));
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
 }
 
 TEST_F(SoundLibraryTls, TrustedAuthorityIsAccepted)
 {
-    auto engine = MakeEngine(kClosedEndpoint, (m_dir / "cert.pem").string());
+    auto engine = MakeEngine(kClosedEndpoint, CaFile());
     const auto target = m_dir / "Grand.vpno";
-    EXPECT_EQ(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(m_url)));
-    EXPECT_EQ(m_body, ReadText(target));
+    EXPECT_EQ(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(s_url)));
+    EXPECT_EQ(s_body, ReadText(target));
     EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
 }
 
