@@ -234,7 +234,10 @@ void CSoundLibrary::WorkerThread()
 
 bool CSoundLibrary::IsJobCancelled() const
 {
-    return !m_running || m_cancelGeneration.load() != m_jobGeneration.load();
+    if (!m_running)
+        return true;
+    // A transfer on another thread (a direct Download) is no job of the queue.
+    return std::this_thread::get_id() == m_worker.get_id() && m_cancelGeneration.load() != m_jobGeneration.load();
 }
 
 void CSoundLibrary::Enqueue(const SDownloadJob& job)

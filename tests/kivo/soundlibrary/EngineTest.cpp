@@ -152,12 +152,23 @@ TEST_F(SoundLibraryEngine, QueuedJobsRunInOrderAndTheBatchCounts)
 {
     auto engine = MakeEngine();
     CGate hold;
+    CGate started;
     std::vector<int> order;
     std::mutex orderMutex;
     Kivo::SoundLibrary::SDownloadJob first;
-    first.body = [&] { hold.Wait(); };
+    first.body = [&] {
+        started.Open();
+        hold.Wait();
+    };
     first.url = "first";
     engine->Enqueue(first);
+    started.Wait();
+    EXPECT_TRUE(engine->IsCurrentDownload("first"));
+    int32_t waiting = 0;
+    int32_t batchBefore = 0;
+    engine->GetQueueCounts(&waiting, &batchBefore);
+    EXPECT_EQ(0, waiting);
+    EXPECT_GE(batchBefore, 1);
     for (int i = 0; i < 3; ++i) {
         Kivo::SoundLibrary::SDownloadJob job;
         job.body = [&, i] {
@@ -168,11 +179,10 @@ TEST_F(SoundLibraryEngine, QueuedJobsRunInOrderAndTheBatchCounts)
         engine->Enqueue(job);
     }
     EXPECT_TRUE(engine->IsQueued("job2"));
-    int32_t waiting = 0;
     int32_t batch = 0;
     engine->GetQueueCounts(&waiting, &batch);
-    EXPECT_GE(waiting, 3);
-    EXPECT_EQ(4, batch);
+    EXPECT_EQ(3, waiting);
+    EXPECT_EQ(batchBefore + 3, batch);
     hold.Open();
     WaitIdle(*engine);
     EXPECT_EQ((std::vector<int>{0, 1, 2}), order);

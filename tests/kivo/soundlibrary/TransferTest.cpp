@@ -97,7 +97,11 @@ TEST_F(SoundLibraryTransfer, FileArrivesWholeWithItsStatusAndListenerCalls)
     EXPECT_EQ(body, ReadText(target));
     EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
     EXPECT_EQ(3, StatusOf(url));
-    EXPECT_EQ(std::vector<int32_t>{1}, probe.seen);
+    // Downloading with every chunk; the last report may already see it done.
+    ASSERT_FALSE(probe.seen.empty());
+    EXPECT_EQ(1, probe.seen.front());
+    EXPECT_LE(probe.seen.size(), 2u);
+    EXPECT_EQ(3, probe.seen.back() == 1 ? 3 : probe.seen.back());
     EXPECT_EQ((std::vector<std::pair<std::string, bool>>{{"", false}, {url, false}}), listener.Calls());
     EXPECT_TRUE(m_statusBar.Has("Downloading file piano.bin complete", false));
     EXPECT_GT(m_engine->GetDownloadRate(), 0);
@@ -227,11 +231,14 @@ TEST_F(SoundLibraryTransfer, CancelStopsTheRunningAndTheWaitingJobs)
     EXPECT_EQ(1, cancelled);
     EXPECT_EQ(std::vector<std::string>{"/drip.bin"}, FileRequests());
 
-    // A job queued after the cancel runs normally.
+    // A job queued after the cancel runs normally, and so does a transfer on another thread.
     m_server.SetRoute("/after.bin", Answer(200, "after"));
     Fetch(m_dir / "after.bin", m_server.Url("/after.bin"));
     EXPECT_EQ("after", ReadText(m_dir / "after.bin"));
     EXPECT_EQ(3, StatusOf(m_server.Url("/after.bin")));
+    m_engine->CancelDownloads();
+    EXPECT_EQ(0, m_engine->Download(wxString::FromUTF8((m_dir / "direct.bin").string()), m_server.Url("/after.bin")));
+    EXPECT_EQ("after", ReadText(m_dir / "direct.bin"));
 }
 
 TEST_F(SoundLibraryTransfer, StalledServerIsCancelledAndTheEngineEndsWithoutWaiting)
