@@ -8,7 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev
   portaudio19-dev libfftw3-dev libcurl4-openssl-dev libusb-1.0-0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth python3 locales
+  xvfb xauth python3 locales ca-certificates openssl curl
   clang libclang-rt-dev
   sox libsox-fmt-all flac
   libsndfile1-dev libsamplerate0-dev libsoxr-dev libaubio-dev

@@ -1,6 +1,7 @@
 #include "kivo/app/ManualClock.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Kivo {
 
@@ -9,8 +10,9 @@ class CManualTimer;
 }
 
 struct CManualClock::SState {
-    int64_t m_now = 0;         // monotonic
-    int64_t m_wallOffset = 0;  // wall = m_now + m_wallOffset
+    // Atomic: worker threads read the time while the test thread moves it.
+    std::atomic<int64_t> m_now{0};         // monotonic
+    std::atomic<int64_t> m_wallOffset{0};  // wall = m_now + m_wallOffset
     uint64_t m_nextOrder = 0;
     std::vector<CManualTimer*> m_timers;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // A clock for tests: time stands still until the test advances it, and Advance fires the
 // timers that fall due on the way, in deadline order (timers due at the same moment in the
-// order they were started), each at its own deadline. Nothing runs on another thread.
+// order they were started), each at its own deadline. Nothing runs on another thread;
+// reading the time is safe from any thread.
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,14 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "kivo/soundlibrary/Endpoint.h"
 #include "tests/support/WxAssertToFailure.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The sound library made on first use fails at once, quietly, instead of reaching the network.
+    Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;

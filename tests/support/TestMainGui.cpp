@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "kivo/soundlibrary/Endpoint.h"
 #include "tests/support/WxAssertToFailure.h"
 
 namespace VaskTest {
@@ -68,6 +69,8 @@ wxIMPLEMENT_APP_NO_MAIN(CTestApp);
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The sound library made on first use fails at once, quietly, instead of reaching the network.
+    Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
     const std::filesystem::path home = VaskTest::IsolateEnvironment();
     const int result = wxEntry(argc, argv);
     std::error_code ignored;

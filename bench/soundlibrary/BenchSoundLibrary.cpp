@@ -1,0 +1,225 @@
+// The sound library side by side with a peer on the same input, in the same run: a 100 MB
+// download from a local Python server against curl -o of the same address; loading and
+// registering an index of 20,000 files against Python's ElementTree parsing the same
+// document; and queueing every missing file of that index with a title and a size look-up
+// for each.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/xml/xml.h>
+
+#include "kivo/soundlibrary/SoundLibrary.h"
+
+namespace fs = std::filesystem;
+using Kivo::SoundLibrary::CSoundLibrary;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void Report(const char* what, double ours, double peer, const char* peerName)
+{
+    std::printf("%-44s ours %8.3f s  %-18s %8.3f s  ratio %.2f\n", what, ours, peerName, peer, ours / peer);
+}
+
+long PeakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// python3 serving a folder on 127.0.0.1; the port is its first line of output.
+class CPythonServer {
+public:
+    explicit CPythonServer(const fs::path& root)
+    {
+        const std::string script =
+            "import functools, http.server, sys\n"
+            "class Q(http.server.SimpleHTTPRequestHandler):\n"
+            "    def log_message(self, *a): pass\n"
+            "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Q, directory=sys.argv[1]))\n"
+            "print(s.server_address[1], flush=True)\n"
+            "s.serve_forever()\n";
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            execlp("python3", "python3", "-c", script.c_str(), root.c_str(), nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE* out = fdopen(fds[0], "r");
+        char line[32] = {};
+        if (out && fgets(line, sizeof(line), out))
+            m_port = std::atoi(line);
+        if (out)
+            fclose(out);
+    }
+    ~CPythonServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+void BenchDownload(const fs::path& dir)
+{
+    const fs::path www = dir / "www";
+    fs::create_directories(www);
+    {
+        std::ofstream out(www / "big.vsmp", std::ios::binary);
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = char(i * 131 + 7);
+        for (int i = 0; i < 100; ++i)
+            out.write(block.data(), std::streamsize(block.size()));
+    }
+    CPythonServer server(www);
+    if (server.Port() == 0) {
+        std::printf("download: python3 did not start, skipped\n");
+        return;
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/big.vsmp";
+    CSoundLibrary engine(wxString::FromUTF8((dir / "user").string()), "http://127.0.0.1:1/", [](auto) {});
+    // Warm the server and the page cache once.
+    engine.Download(wxString::FromUTF8((dir / "warm.vsmp").string()), url);
+    const long rssBefore = PeakRssKb();
+    auto t0 = Clock::now();
+    const int32_t result = engine.Download(wxString::FromUTF8((dir / "ours.vsmp").string()), url);
+    const double ours = Seconds(t0);
+    const long rssAfter = PeakRssKb();
+    t0 = Clock::now();
+    const std::string command = "curl -s -o '" + (dir / "curl.vsmp").string() + "' '" + url + "'";
+    const int curlResult = std::system(command.c_str());
+    const double peer = Seconds(t0);
+    Report("download 100 MB (time; aim ratio <= 1.25)", ours, peer, "curl -o");
+    std::printf("  result %d / curl %d, throughput %.1f MB/s vs %.1f MB/s (%.2fx), peak RSS growth %ld kB\n",
+                result, curlResult, 100.0 / ours, 100.0 / peer, peer / ours, rssAfter - rssBefore);
+}
+
+std::string MakeIndex(int files)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel datetime=\"bench\">\n"
+                      "<supported_devices><sample version=\"5\" supported_devices=\"12,14\"/></supported_devices>\n"
+                      "<sound_libraries>\n";
+    const int perBank = 100;
+    for (int lib = 0; lib < 2; ++lib) {
+        xml += lib == 0 ? "<lib name=\"Pianos\" type=\"piano\">\n" : "<lib name=\"Samples\" type=\"sample\">\n";
+        for (int b = 0; b < files / 2 / perBank; ++b) {
+            xml += "<bank name=\"Bank " + std::to_string(b) + "\" category=\"" + std::to_string(b) + ",1\">\n";
+            for (int i = 0; i < perBank; ++i) {
+                const std::string n = std::to_string(lib) + "_" + std::to_string(b) + "_" + std::to_string(i);
+                const std::string ext = lib == 0 ? ".vpno" : ".vsmp";
+                xml += "<instrument name=\"Sound " + n + "\" description=\"d\"><item version=\"5." +
+                       std::to_string(i % 10) + "\"><file size_description=\"Lrg\" url=\"http://127.0.0.1:1/lib/Sound_" +
+                       n + "_5." + std::to_string(i % 10) + ext + "\" size_kb=\"" + std::to_string(100 + i) +
+                       "\"/></item></instrument>\n";
+            }
+            xml += "</bank>\n";
+        }
+        xml += "</lib>\n";
+    }
+    return xml + "</sound_libraries>\n</ostrel>\n";
+}
+
+void BenchIndex(const fs::path& dir)
+{
+    const fs::path user = dir / "index";
+    fs::create_directories(user);
+    CSoundLibrary engine(wxString::FromUTF8(user.string()), "http://127.0.0.1:1/", [](auto) {});
+    // The start-up update has nothing to read; the timed load is the first.
+    engine.StopWorker();
+    {
+        std::ofstream out(user / "ostrel.xml", std::ios::binary);
+        out << MakeIndex(20000);
+    }
+    auto t0 = Clock::now();
+    engine.LoadIndex();
+    const double load = Seconds(t0);
+    engine.RegisterLibraryNames();
+    const double ours = Seconds(t0);
+
+    const std::string command = "python3 -c \"import sys, time, xml.etree.ElementTree as ET\n"
+                                "t = time.perf_counter(); ET.parse(sys.argv[1]); print(time.perf_counter() - t)\" '" +
+                                (user / "ostrel.xml").string() + "'";
+    double peer = 0.0;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        if (std::fscanf(p, "%lf", &peer) != 1)
+            peer = 0.0;
+        pclose(p);
+    }
+    Report("LoadIndex + RegisterLibraryNames 20k (aim <= 1.0)", ours, peer, "ElementTree");
+    std::printf("  of which LoadIndex %.3f s, RegisterLibraryNames %.3f s\n", load, ours - load);
+    {
+        auto t1 = Clock::now();
+        wxXmlDocument document;
+        Kivo::SoundLibrary::CIndexReader::LoadDocument(document, wxString::FromUTF8((user / "ostrel.xml").string()));
+        const double docTime = Seconds(t1);
+        Kivo::SoundLibrary::SIndexData data;
+        std::vector<wxString> errors;
+        Kivo::SoundLibrary::CIndexReader(data, errors).Read(*document.GetRoot());
+        std::printf("  the reader alone: document %.3f s, records %.3f s\n", docTime, Seconds(t1) - docTime);
+    }
+
+    const Kivo::SoundLibrary::SIndexData index = engine.GetIndex();
+    std::vector<wxString> urls;
+    for (const auto& library : index.libraries)
+        for (const auto& bank : library.banks)
+            for (const auto& instrument : bank.instruments)
+                for (const auto& item : instrument.items)
+                    for (const auto& file : item.files)
+                        urls.push_back(file.url);
+    t0 = Clock::now();
+    engine.QueueMissingDownloads();
+    int64_t total = 0;
+    for (const wxString& url : urls) {
+        wxString title;
+        engine.DescribeFile(title, url, nullptr, nullptr);
+        total += engine.GetFileSize(url) + int64_t(title.length());
+    }
+    const double queued = Seconds(t0);
+    std::printf("%-44s ours %8.3f s  (aim <= 2 s: %s; %zu files, %lld)\n", "QueueMissingDownloads + 20k look-ups",
+                queued, queued <= 2.0 ? "met" : "not met", urls.size(), static_cast<long long>(total));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    char pattern[] = "/tmp/vask-bench-library-XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (!root)
+        return 1;
+    const fs::path dir(root);
+    BenchIndex(dir);
+    BenchDownload(dir);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include "kivo/soundlibrary/Transfer.h"
+
+#include <cstdlib>
+
+#include <curl/curl.h>
+
+#include "kivo/app/Clock.h"
+#include "kivo/filesystem/File.h"
+
+namespace Kivo::SoundLibrary {
+
+namespace {
+
+std::mutex g_curlMutex;
+int g_curlUsers = 0;
+
+struct SRunState {
+    STransferContext context;
+    const STransferHooks* hooks = nullptr;
+};
+
+size_t WriteCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<SRunState*>(user);
+    STransferContext& ctx = state->context;
+    const size_t n = size * count;
+    if (state->hooks->cancelled && state->hooks->cancelled())
+        return 0;
+    if (ctx.failWritesAfter >= 0 && ctx.total + int64_t(n) > ctx.failWritesAfter) {
+        ctx.writeFailed = true;
+        return 0;
+    }
+    if (n != 0 && std::fwrite(data, 1, n, ctx.file) != n) {
+        ctx.writeFailed = true;
+        return 0;  // a short write ends the transfer with a write error
+    }
+    ctx.total += int64_t(n);
+    if (ctx.progress)
+        ctx.progress(ctx.total);
+    return n;
+}
+
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<SRunState*>(user);
+    return state->hooks->cancelled && state->hooks->cancelled() ? 1 : 0;
+}
+
+void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
+{
+    curl_easy_setopt(easy, CURLOPT_URL, o.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, o.caCacheTimeout);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followLocation);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, o.verifyPeer);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, o.verifyHost);
+    if (!o.caInfo.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, o.caInfo.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeout);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedTime);
+    if (o.maxRecvSpeed > 0)
+        curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(o.maxRecvSpeed));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.protocols.c_str());
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.protocols.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+}
+
+bool IsCancelled(const STransferHooks& hooks)
+{
+    return hooks.cancelled && hooks.cancelled();
+}
+
+// Drives the easy handle to its end through a multi handle the waker can interrupt.
+int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, easy);
+    if (waker)
+        waker->Attach(multi);
+    int32_t result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (IsCancelled(hooks)) {
+            result = kResultAborted;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (IsCancelled(hooks)) {
+            result = kResultAborted;
+            break;
+        }
+    }
+    if (waker)
+        waker->Detach();
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+// A complete 2xx answer, as long as it was announced and expected.
+int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
+{
+    if (state.context.writeFailed)
+        return kResultWriteError;
+    if (result != CURLE_OK)
+        return result;
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    // No content, reset content and partial content carry no whole file either.
+    if (code < 200 || code > 299 || code == 204 || code == 205 || code == 206)
+        return code > 0 ? int32_t(code) : kResultRejected;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced >= 0 && state.context.total < int64_t(announced))
+        return kResultShortBody;
+    if (state.hooks->expectedSize > 0 && state.context.total < state.hooks->expectedSize)
+        return kResultShortBody;
+    return CURLE_OK;
+}
+
+}  // namespace
+
+CCurlGlobal::CCurlGlobal()
+{
+    std::lock_guard<std::mutex> lock(g_curlMutex);
+    if (g_curlUsers++ == 0)
+        curl_global_init(CURL_GLOBAL_ALL);
+}
+
+CCurlGlobal::~CCurlGlobal()
+{
+    std::lock_guard<std::mutex> lock(g_curlMutex);
+    if (--g_curlUsers == 0)
+        curl_global_cleanup();
+}
+
+void CTransferWaker::Wake()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void CTransferWaker::Attach(void* multi)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_multi = multi;
+}
+
+void CTransferWaker::Detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_multi = nullptr;
+}
+
+wxString EscapeBlanks(const wxString& url)
+{
+    wxString address = url;
+    address.Replace(" ", "%20");
+    return address;
+}
+
+STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo, const char* limitKb)
+{
+    STransferOptions options;
+    options.url = std::string(url.mb_str());
+    options.caInfo = std::string(caInfo.fn_str());
+    if (limitKb && *limitKb) {
+        char* end = nullptr;
+        const long long n = std::strtoll(limitKb, &end, 10);
+        if (end && *end == '\0' && n > 0 && n <= std::numeric_limits<int64_t>::max() / 1000)
+            options.maxRecvSpeed = int64_t(n) * 1000;
+    }
+    return options;
+}
+
+int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
+                    CTransferWaker* waker, int64_t startMillis)
+{
+    const wxString temporary = target + ".tmp";
+    SRunState state;
+    state.hooks = &hooks;
+    state.context.failWritesAfter = hooks.failWritesAfter;
+    state.context.file = std::fopen(temporary.fn_str(), "wb");
+    if (!state.context.file)
+        return kResultWriteError;
+    state.context.start = startMillis;
+    if (hooks.onChunk) {
+        state.context.progress = [&state, &hooks](int64_t total) {
+            hooks.onChunk(total, Kivo::GetClock().WallMillis() - state.context.start);
+        };
+    }
+
+    int32_t result = CURLE_FAILED_INIT;
+    if (CURL* easy = curl_easy_init()) {
+        ApplyOptions(easy, options, state);
+        result = CheckAnswer(easy, Perform(easy, hooks, waker), state);
+        curl_easy_cleanup(easy);
+    }
+    const bool flushed = std::fflush(state.context.file) == 0;
+    const bool closed = std::fclose(state.context.file) == 0;
+    state.context.file = nullptr;
+    if (result == 0 && (!flushed || !closed))
+        result = kResultWriteError;
+    if (result == 0 && IsCancelled(hooks))
+        result = kResultAborted;
+    if (result == 0 && hooks.accept && !hooks.accept(temporary))
+        result = kResultRejected;
+    if (result == 0 && !Kivo::FileSystem::RenameFile(temporary, target))
+        result = kResultWriteError;
+    if (result != 0)
+        Kivo::FileSystem::RemoveFile(temporary);
+    return result;
+}
+
+}  // namespace Kivo::SoundLibrary

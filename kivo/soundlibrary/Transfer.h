@@ -1,0 +1,94 @@
+#pragma once
+// One HTTP(S) transfer into a file: libcurl's easy interface driven through a multi handle,
+// so a cancel wakes the wait at once. The body is streamed into "<target>.tmp", which takes
+// the target's place only after a complete 2xx answer; on any failure it is removed and
+// the target is left as it was. Runs on the calling thread; one transfer per context.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include <wx/string.h>
+
+namespace Kivo::SoundLibrary {
+
+// libcurl's process-wide set-up, counted: the first holder initialises, the last cleans up.
+class CCurlGlobal {
+public:
+    CCurlGlobal();
+    ~CCurlGlobal();
+    CCurlGlobal(const CCurlGlobal&) = delete;
+    CCurlGlobal& operator=(const CCurlGlobal&) = delete;
+};
+
+// Every option a transfer sets, so the set can be checked without a transfer.
+struct STransferOptions {
+    std::string url;
+    long caCacheTimeout = 604800;  // seconds
+    long followLocation = 1;
+    long verifyPeer = 1;
+    long verifyHost = 2;
+    std::string caInfo;  // empty: the system's store
+    long connectTimeout = 30;  // seconds
+    long lowSpeedLimit = 1;  // bytes per second ...
+    long lowSpeedTime = 60;  // ... for this many seconds aborts
+    int64_t maxRecvSpeed = 0;  // bytes per second; 0 no cap
+    std::string protocols = "http,https";
+};
+
+// Blanks of the address become "%20".
+wxString EscapeBlanks(const wxString& url);
+// limitKb: the text of SOUND_LIBRARY_DOWNLOAD_LIMIT_KB or null; a whole decimal number n
+// caps the receive rate at n x 1000 bytes per second, anything else sets no cap.
+STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo, const char* limitKb);
+
+// The state of one transfer, filled by the write callback.
+struct STransferContext {
+    std::FILE* file = nullptr;  // closed at start
+    int64_t total = 0;  // bytes written
+    std::function<void(int64_t)> progress;  // called with total after each chunk
+    int64_t start = std::numeric_limits<int64_t>::min();  // wall-clock ms; unset at start
+    bool writeFailed = false;
+    int64_t failWritesAfter = -1;  // tests: writes past this many bytes fail
+};
+
+// Lets another thread wake the transfer's wait, so a cancel takes effect at once.
+class CTransferWaker {
+public:
+    void Wake();
+    void Attach(void* multi);
+    void Detach();
+
+private:
+    std::mutex m_mutex;
+    void* m_multi = nullptr;
+};
+
+struct STransferHooks {
+    // After each written chunk: bytes so far and ms since the transfer started.
+    std::function<void(int64_t total, int64_t elapsed)> onChunk;
+    // Polled between chunks and while waiting; true ends the transfer as failed.
+    std::function<bool()> cancelled;
+    // Known size of the file; a shorter body fails. 0 when unknown.
+    int64_t expectedSize = 0;
+    // Checks the complete temporary file before it takes the target's place.
+    std::function<bool(const wxString& temporary)> accept;
+    int64_t failWritesAfter = -1;
+};
+
+// Results besides libcurl's codes and HTTP statuses.
+inline constexpr int32_t kResultWriteError = 23;  // CURLE_WRITE_ERROR
+inline constexpr int32_t kResultShortBody = 18;  // CURLE_PARTIAL_FILE
+inline constexpr int32_t kResultAborted = 42;  // CURLE_ABORTED_BY_CALLBACK
+inline constexpr int32_t kResultRejected = 8;  // CURLE_WEIRD_SERVER_REPLY
+inline constexpr int32_t kResultBadName = 3;  // CURLE_URL_MALFORMAT
+
+// 0 when target now holds the complete body of a 2xx answer; otherwise libcurl's result
+// code, or the HTTP status of an answer outside 2xx, or one of the codes above.
+int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
+                    CTransferWaker* waker, int64_t startMillis);
+
+}  // namespace Kivo::SoundLibrary

@@ -1,0 +1,189 @@
+// "vask-tool library ...": the sound-library engine from outside: a forced index update from
+// a given address, one transfer, and the identification of a sound by name or name hash.
+// Each run works in a temporary user-data folder of its own.
+#include <cstdio>
+#include <cstdlib>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kivo/app/UserPrompt.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
+#include "tools/vask-tool/Command.h"
+#include "tumo/NameHash.h"
+
+namespace {
+
+using Kivo::SoundLibrary::CSoundLibrary;
+
+// Collects the engine's message boxes instead of showing them.
+class CCollectingPrompt : public Kivo::IUserPrompt {
+public:
+    int MessageBox(const wxString& text, const wxString&, long) override
+    {
+        texts.push_back(text);
+        return wxOK;
+    }
+    bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
+    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
+    std::vector<wxString> texts;
+};
+
+// The tool's "GUI thread": tasks wait until Run.
+class CTaskList {
+public:
+    CSoundLibrary::TPoster Poster()
+    {
+        return [this](std::function<void()> task) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        };
+    }
+    void Run()
+    {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            tasks.swap(m_tasks);
+        }
+        for (auto& task : tasks)
+            task();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_tasks;
+};
+
+// A user-data folder that goes with the object.
+class CScratchUserData {
+public:
+    CScratchUserData()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vask-library-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~CScratchUserData()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    wxString Path() const { return wxString::FromUTF8(m_path.string()); }
+    std::filesystem::path m_path;
+};
+
+// Waits until every job queued so far has run.
+void WaitIdle(CSoundLibrary& engine)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ran = false;
+    Kivo::SoundLibrary::SDownloadJob job;
+    job.body = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran = true;
+        done.notify_all();
+    };
+    engine.Enqueue(job);
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return ran; });
+}
+
+// Nothing the tool does needs an index from the network unless asked.
+constexpr const char* kNoEndpoint = "http://127.0.0.1:1/";
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+int LibraryIndex(const VaskTool::Args& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: vask-tool library index URL\n");
+        return 2;
+    }
+    CScratchUserData folder;
+    CTaskList tasks;
+    CCollectingPrompt prompt;
+    CSoundLibrary engine(folder.Path(), wxString::FromUTF8(args[0]), tasks.Poster(), &prompt);
+    WaitIdle(engine);
+    tasks.Run();
+    prompt.texts.clear();
+    engine.RequestIndexUpdate(true);
+    WaitIdle(engine);
+    tasks.Run();
+    const Kivo::SoundLibrary::SIndexData index = engine.GetIndex();
+    for (const auto& library : index.libraries) {
+        std::printf("lib \"%s\" type \"%s\"\n", Utf8(library.name).c_str(), Utf8(library.type).c_str());
+        for (const auto& bank : library.banks) {
+            std::printf("  bank \"%s\" category 0x%08x\n", Utf8(bank.name).c_str(), uint32_t(bank.GetCategory()));
+            for (const auto& instrument : bank.instruments)
+                for (const auto& item : instrument.items) {
+                    std::printf("    item \"%s\" version %s\n", Utf8(item.name).c_str(), Utf8(item.version).c_str());
+                    for (const auto& file : item.files)
+                        std::printf("      file %s size %lld\n", Utf8(file.url).c_str(), static_cast<long long>(file.size));
+                }
+        }
+    }
+    for (const wxString& text : prompt.texts)
+        std::printf("error %s\n", Utf8(text).c_str());
+    return 0;
+}
+
+int LibraryGet(const VaskTool::Args& args)
+{
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: vask-tool library get URL TARGET\n");
+        return 2;
+    }
+    CScratchUserData folder;
+    CTaskList tasks;
+    CCollectingPrompt prompt;
+    CSoundLibrary engine(folder.Path(), kNoEndpoint, tasks.Poster(), &prompt);
+    WaitIdle(engine);
+    const int32_t result = engine.Download(wxString::FromUTF8(args[1]), wxString::FromUTF8(args[0]));
+    std::printf("result %d\n", result);
+    return result == 0 ? 0 : 1;
+}
+
+int LibraryResolve(const VaskTool::Args& args)
+{
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: vask-tool library resolve INDEX DEVICE NAME|0xHASH\n");
+        return 2;
+    }
+    CScratchUserData folder;
+    std::error_code error;
+    std::filesystem::copy_file(args[0], folder.m_path / "ostrel.xml", error);
+    if (error) {
+        std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    CTaskList tasks;
+    CCollectingPrompt prompt;
+    CSoundLibrary engine(folder.Path(), kNoEndpoint, tasks.Poster(), &prompt);
+    WaitIdle(engine);
+    const int32_t device = int32_t(std::strtol(args[1].c_str(), nullptr, 10));
+    wxString name;
+    int32_t code = 0;
+    if (args[2].rfind("0x", 0) == 0) {
+        const auto hash = int32_t(uint32_t(std::strtoul(args[2].c_str() + 2, nullptr, 16)));
+        code = engine.ResolveSoundName(name, hash, device);
+    } else {
+        code = engine.IdentifySoundByName(name, wxString::FromUTF8(args[2]), device);
+    }
+    std::printf("code %d name \"%s\"\n", code, Utf8(name).c_str());
+    return 0;
+}
+
+VaskTool::CRegister index("library index", "URL", LibraryIndex);
+VaskTool::CRegister get("library get", "URL TARGET", LibraryGet);
+VaskTool::CRegister resolve("library resolve", "INDEX DEVICE NAME|0xHASH", LibraryResolve);
+
+}  // namespace
