@@ -123,6 +123,56 @@ __attribute__((target("pclmul,ssse3"))) void FoldCRC32(uint32_t reg, const uint8
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
 }
 
+__attribute__((target("pclmul,ssse3"))) void FoldCRC16And32(uint16_t reg16, uint32_t reg32, const uint8_t* p,
+                                                              size_t n, uint8_t out16[16], uint8_t out32[16])
+{
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i k16_512 = _mm_set_epi64x(kFold512Hi, kFold512Lo);
+    const __m128i k16_128 = _mm_set_epi64x(kFold128Hi, kFold128Lo);
+    const __m128i k32_512 = _mm_set_epi64x(int64_t(kFold32_512Hi), int64_t(kFold32_512Lo));
+    const __m128i k32_128 = _mm_set_epi64x(int64_t(kFold32_128Hi), int64_t(kFold32_128Lo));
+    __m128i d0 = Load32(p), d1 = Load32(p + 16), d2 = Load32(p + 32), d3 = Load32(p + 48);
+    __m128i a0 = _mm_xor_si128(_mm_shuffle_epi8(d0, reverse), _mm_set_epi64x(int64_t(uint64_t(reg16) << 48), 0));
+    __m128i a1 = _mm_shuffle_epi8(d1, reverse);
+    __m128i a2 = _mm_shuffle_epi8(d2, reverse);
+    __m128i a3 = _mm_shuffle_epi8(d3, reverse);
+    __m128i b0 = _mm_xor_si128(d0, _mm_cvtsi32_si128(int32_t(reg32)));
+    __m128i b1 = d1, b2 = d2, b3 = d3;
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        d0 = Load32(p);
+        d1 = Load32(p + 16);
+        d2 = Load32(p + 32);
+        d3 = Load32(p + 48);
+        a0 = _mm_xor_si128(Fold(a0, k16_512), _mm_shuffle_epi8(d0, reverse));
+        b0 = _mm_xor_si128(Fold32(b0, k32_512), d0);
+        a1 = _mm_xor_si128(Fold(a1, k16_512), _mm_shuffle_epi8(d1, reverse));
+        b1 = _mm_xor_si128(Fold32(b1, k32_512), d1);
+        a2 = _mm_xor_si128(Fold(a2, k16_512), _mm_shuffle_epi8(d2, reverse));
+        b2 = _mm_xor_si128(Fold32(b2, k32_512), d2);
+        a3 = _mm_xor_si128(Fold(a3, k16_512), _mm_shuffle_epi8(d3, reverse));
+        b3 = _mm_xor_si128(Fold32(b3, k32_512), d3);
+        p += 64;
+        n -= 64;
+    }
+    __m128i a = _mm_xor_si128(Fold(a0, k16_128), a1);
+    a = _mm_xor_si128(Fold(a, k16_128), a2);
+    a = _mm_xor_si128(Fold(a, k16_128), a3);
+    __m128i b = _mm_xor_si128(Fold32(b0, k32_128), b1);
+    b = _mm_xor_si128(Fold32(b, k32_128), b2);
+    b = _mm_xor_si128(Fold32(b, k32_128), b3);
+    while (n >= 16) {
+        const __m128i d = Load32(p);
+        a = _mm_xor_si128(Fold(a, k16_128), _mm_shuffle_epi8(d, reverse));
+        b = _mm_xor_si128(Fold32(b, k32_128), d);
+        p += 16;
+        n -= 16;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out16), _mm_shuffle_epi8(a, reverse));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out32), b);
+}
+
 #else
 
 bool CanFold()
@@ -132,6 +182,7 @@ bool CanFold()
 
 void FoldCRC16(uint16_t, const uint8_t*, size_t, uint8_t*) {}
 void FoldCRC32(uint32_t, const uint8_t*, size_t, uint8_t*) {}
+void FoldCRC16And32(uint16_t, uint32_t, const uint8_t*, size_t, uint8_t*, uint8_t*) {}
 
 #endif
 

@@ -248,15 +248,28 @@ void Sanitize(const fs::path& root)
 
 }  // namespace
 
-int main()
+// With arguments, only the named measures run (metadata, cache, evict, sanitize).
+int main(int argc, char** argv)
 {
     wxInitializer init;
     const fs::path root = fs::temp_directory_path() / ("vask-bench-fm-" + std::to_string(getpid()));
     fs::create_directories(root);
-    Metadata(root);
-    CacheIndex(root);
-    Evict(root);
-    Sanitize(root);
+    const auto wanted = [argc, argv](const char* name) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == name)
+                return true;
+        return false;
+    };
+    if (wanted("metadata"))
+        Metadata(root);
+    if (wanted("cache"))
+        CacheIndex(root);
+    if (wanted("evict"))
+        Evict(root);
+    if (wanted("sanitize"))
+        Sanitize(root);
     fs::remove_all(root);
     return 0;
 }

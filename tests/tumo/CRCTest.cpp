@@ -103,6 +103,14 @@ TEST(CRC, SplitUpdatesEqualOnePassAndTheBitwiseDefinition)
             c.Update(d.data(), cut);
             c.Update(d.data() + cut, len - cut);
             EXPECT_EQ(crc32, c.GetValue()) << len << "/" << cut;
+            // Both registers in one pass give the same two results.
+            uint16_t both16 = 0;
+            CRC16Init(&both16);
+            CCRC32X both32;
+            CRC16And32Update(&both16, both32, d.data(), cut);
+            CRC16And32Update(&both16, both32, d.data() + cut, len - cut);
+            EXPECT_EQ(whole, both16) << len << "/" << cut;
+            EXPECT_EQ(crc32, both32.GetValue()) << len << "/" << cut;
         }
     }
 }
