@@ -60,6 +60,9 @@ int64_t CFileReadStream::ReadAt(uint8_t* out, size_t size, int64_t offset) const
         if (n == 0)
             break;
         done += static_cast<size_t>(n);
+        // A short read that reaches the length seen at open is the end: no second call.
+        if (done < size && offset + static_cast<int64_t>(done) >= m_length)
+            break;
     }
     return static_cast<int64_t>(done);
 }
