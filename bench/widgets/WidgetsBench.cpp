@@ -156,9 +156,11 @@ void BenchRegistration(wxWindow* host)
                 wxXmlDocument document(stream);
             }
         });
-    });
-    const double registration = Best([] { return TimeFromScratch([] { Widgets::RegisterLayouts(); }); });
-    const double replay = Best([] { return TimeFromScratch(ReplayRegistrationCalls); });
+    }, 21);
+    // Sub-millisecond runs: more of them, so the two steady minimums can be compared.
+    constexpr int kRuns = 21;
+    const double registration = Best([] { return TimeFromScratch([] { Widgets::RegisterLayouts(); }); }, kRuns);
+    const double replay = Best([] { return TimeFromScratch(ReplayRegistrationCalls); }, kRuns);
     const double both = Best([host] {
         return TimeFromScratch([host] {
             Widgets::RegisterLayouts();
