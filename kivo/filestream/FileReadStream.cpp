@@ -34,6 +34,7 @@ bool CFileReadStream::Open(const wxString& path)
     m_pos = 0;
     m_bufferStart = 0;
     m_bufferFill = 0;
+    Reset();
     return true;
 }
 

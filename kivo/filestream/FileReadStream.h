@@ -19,8 +19,8 @@ public:
     CFileReadStream(const CFileReadStream&) = delete;
     CFileReadStream& operator=(const CFileReadStream&) = delete;
 
-    // Opens a regular file at position 0 (a pipe without writer does not block); false
-    // when it is missing, unreadable or not a regular file.
+    // Opens a regular file at position 0 with no error state (a pipe without writer does
+    // not block); false when it is missing, unreadable or not a regular file.
     bool Open(const wxString& path);
     // Gives the descriptor back and drops the buffer; false when close() failed.
     bool Close();
