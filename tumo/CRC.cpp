@@ -93,21 +93,11 @@ uint16_t CRC16Reset(uint16_t* reg)
     return 0xFFFF;
 }
 
-void CRC16Update(uint16_t* reg, const void* data, size_t length)
+namespace {
+
+// The table-driven CRC-16 over bytes that are not folded.
+uint32_t Crc16Bytes(uint32_t crc, const uint8_t* p, size_t length)
 {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t crc = *reg;
-    if (length >= 256 && Detail::CanFold()) {
-        // Fold whole 16-byte blocks to 16 bytes, then finish from register 0.
-        uint8_t folded[16];
-        Detail::FoldCRC16(static_cast<uint16_t>(crc), p, length, folded);
-        const size_t consumed = length & ~size_t(15);
-        p += consumed;
-        length -= consumed;
-        crc = 0;
-        for (uint8_t b : folded)
-            crc = ((crc << 8) ^ kCrc16[0][((crc >> 8) ^ b) & 0xFF]) & 0xFFFF;
-    }
     while (length >= 8) {
         crc = kCrc16[7][p[0] ^ (crc >> 8)] ^ kCrc16[6][p[1] ^ (crc & 0xFF)] ^ kCrc16[5][p[2]] ^
               kCrc16[4][p[3]] ^ kCrc16[3][p[4]] ^ kCrc16[2][p[5]] ^ kCrc16[1][p[6]] ^
@@ -117,7 +107,48 @@ void CRC16Update(uint16_t* reg, const void* data, size_t length)
     }
     while (length--)
         crc = ((crc << 8) ^ kCrc16[0][((crc >> 8) ^ *p++) & 0xFF]) & 0xFFFF;
-    *reg = static_cast<uint16_t>(crc);
+    return crc;
+}
+
+// The folded 16 bytes fed from register 0 give the register after the folded blocks.
+uint32_t Crc16FromFolded(const uint8_t folded[16])
+{
+    uint32_t crc = 0;
+    for (int i = 0; i < 16; ++i)
+        crc = ((crc << 8) ^ kCrc16[0][((crc >> 8) ^ folded[i]) & 0xFF]) & 0xFFFF;
+    return crc;
+}
+
+// The same for the (uncomplemented) CRC-32 register; zlib takes and gives the complement.
+uint32_t Crc32FromFolded(const uint8_t folded[16])
+{
+    return ~static_cast<uint32_t>(crc32_z(0xFFFFFFFFu, folded, 16));
+}
+
+uint32_t Crc32Bytes(uint32_t reg, const uint8_t* p, size_t length)
+{
+    return ~static_cast<uint32_t>(crc32_z(~reg & 0xFFFFFFFFu, p, length));
+}
+
+// Folding pays from this length on.
+constexpr size_t kFoldFrom = 256;
+
+}  // namespace
+
+void CRC16Update(uint16_t* reg, const void* data, size_t length)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t crc = *reg;
+    if (length >= kFoldFrom && Detail::CanFold()) {
+        // Fold whole 16-byte blocks to 16 bytes, then finish from register 0.
+        uint8_t folded[16];
+        Detail::FoldCRC16(static_cast<uint16_t>(crc), p, length, folded);
+        const size_t consumed = length & ~size_t(15);
+        p += consumed;
+        length -= consumed;
+        crc = Crc16FromFolded(folded);
+    }
+    *reg = static_cast<uint16_t>(Crc16Bytes(crc, p, length));
 }
 
 uint16_t CRC16Get(const uint16_t* reg)
@@ -131,18 +162,34 @@ void CCRC32::Update(const void* data, size_t length)
         return;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t reg = m_crc;
-    if (length >= 256 && Detail::CanFold()) {
+    if (length >= kFoldFrom && Detail::CanFold()) {
         // Fold whole 16-byte blocks to 16 bytes, then finish from register 0.
         uint8_t folded[16];
         Detail::FoldCRC32(reg, p, length, folded);
         const size_t consumed = length & ~size_t(15);
         p += consumed;
         length -= consumed;
-        reg = ~static_cast<uint32_t>(crc32_z(0xFFFFFFFFu, folded, sizeof folded));
+        reg = Crc32FromFolded(folded);
     }
-    // zlib computes the same reflected CRC-32; it takes and gives the
-    // complemented register.
-    m_crc = ~static_cast<uint32_t>(crc32_z(~reg & 0xFFFFFFFFu, p, length));
+    m_crc = Crc32Bytes(reg, p, length);
+}
+
+void CRC16And32Update(uint16_t* reg16, CCRC32& crc32, const void* data, size_t length)
+{
+    if (length < kFoldFrom || !Detail::CanFold()) {
+        CRC16Update(reg16, data, length);
+        crc32.Update(data, length);
+        return;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint8_t folded16[16];
+    uint8_t folded32[16];
+    Detail::FoldCRC16And32(*reg16, crc32.m_crc, p, length, folded16, folded32);
+    const size_t consumed = length & ~size_t(15);
+    p += consumed;
+    length -= consumed;
+    *reg16 = static_cast<uint16_t>(Crc16Bytes(Crc16FromFolded(folded16), p, length));
+    crc32.m_crc = Crc32Bytes(Crc32FromFolded(folded32), p, length);
 }
 
 uint8_t Sum8(const void* data, size_t length, uint8_t start)

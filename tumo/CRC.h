@@ -24,6 +24,12 @@ uint16_t CRC16Reset(uint16_t* reg);
 void CRC16Update(uint16_t* reg, const void* data, size_t length);
 uint16_t CRC16Get(const uint16_t* reg);
 
+class CCRC32;
+
+// A CRC-16 register and a CRC-32 accumulator over the same bytes in one pass (the data is
+// read once); the results equal CRC16Update and CCRC32::Update one after the other.
+void CRC16And32Update(uint16_t* reg16, CCRC32& crc32, const void* data, size_t length);
+
 // CRC-32 accumulator: register 0xFFFFFFFF, GetValue the complement.
 class CCRC32 {
 public:
@@ -36,6 +42,8 @@ public:
     uint32_t GetValue() const { return ~m_crc; }
 
 protected:
+    friend void CRC16And32Update(uint16_t* reg16, CCRC32& crc32, const void* data, size_t length);
+
     uint32_t m_crc = 0xFFFFFFFFu;
 };
 

@@ -19,4 +19,14 @@ void FoldCRC16(uint16_t reg, const uint8_t* data, size_t length, uint8_t out[16]
 // from register 0.
 void FoldCRC32(uint32_t reg, const uint8_t* data, size_t length, uint8_t out[16]);
 
+// The 256-bit path (AVX2 with VPCLMULQDQ) is taken where the processor has it; tests turn
+// it off to check the 128-bit path on such machines too.
+void AllowWideFold(bool allowed);
+
+// Both folds over the same data in one pass: each 64-byte block is loaded once and the
+// eight independent accumulators keep the multiplier busy. The results equal those of
+// FoldCRC16 and FoldCRC32.
+void FoldCRC16And32(uint16_t reg16, uint32_t reg32, const uint8_t* data, size_t length, uint8_t out16[16],
+                    uint8_t out32[16]);
+
 }  // namespace Tumo::CRC::Detail

@@ -102,6 +102,23 @@ void Metadata(const fs::path& root)
         std::puts("");
 }
 
+// Runs the command and reads a number from the first line it prints; -1 when it fails.
+double RunForNumber(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    double value = -1;
+    if (std::fscanf(pipe, "%lf", &value) != 1)
+        value = -1;
+    return ::pclose(pipe) == 0 ? value : -1;
+}
+
+// The cache loads an index of 8,191 entries and the 8,192 files of its data folder,
+// adopts the one file the index lacks, and writes the index of 8,192 entries when it goes.
+// Python parses the same index, appends the same entry and writes it. Python's own time is
+// measured inside the interpreter, without its start-up (which varies more than the work).
+// GetEntries copies the index: a small part of the measured time.
 void CacheIndex(const fs::path& root)
 {
     const fs::path cache = root / "cache";
@@ -111,27 +128,38 @@ void CacheIndex(const fs::path& root)
     for (int i = 0; i < 8192; ++i) {
         const std::string name = "Sound " + std::to_string(i) + ".vsmp";
         std::ofstream(cache / "Data" / name) << "x";
+        if (i == 8191)
+            break;
         doc << "  <entry date=\"2024-01-02\" time=\"10:" << (i / 60) % 60 / 10 << (i / 60) % 10 << ":" << (i % 60) / 10
             << i % 10 << "\" name=\"" << name << "\"/>\n";
     }
     doc << "</root>\n";
     doc.close();
-    fs::copy_file(cache / "cache_db.xml", root / "peer.xml");
-    auto t0 = Clock::now();
-    {
-        CFileCache loaded(wxString(cache.string()), 1024);
-        CCacheIndex index(wxString((cache / "cache_db.xml").string()));
-        index.Read();
-        index.Write();
+    fs::copy_file(cache / "cache_db.xml", root / "index.xml");
+    const std::string script =
+        "python3 -c \"import time,sys; t=time.perf_counter(); import xml.etree.ElementTree as E; d=E.parse(sys.argv[1]); "
+        "E.SubElement(d.getroot(), 'entry', date='2024-01-02', time='12:00:00', name='Sound 8191.vsmp'); "
+        "E.indent(d, '  '); d.write(sys.argv[1], encoding='UTF-8', xml_declaration=True); "
+        "print(time.perf_counter() - t)\" " +
+        (root / "peer.xml").string();
+    // Best of five rounds for both, each from the same 8,191-entry index.
+    double ours = 1e9, peer = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        fs::copy_file(root / "index.xml", cache / "cache_db.xml", fs::copy_options::overwrite_existing);
+        fs::copy_file(root / "index.xml", root / "peer.xml", fs::copy_options::overwrite_existing);
+        const auto t0 = Clock::now();
+        {
+            CFileCache loaded(wxString(cache.string()), 1024);
+            if (loaded.GetEntries().size() != 8192)
+                std::puts("cache: the index did not load");
+        }
+        ours = std::min(ours, Seconds(t0));
+        const double p = RunForNumber(script);
+        peer = p < 0 ? -1 : std::min(peer, p);
+        if (peer < 0)
+            break;
     }
-    const double ours = Seconds(t0);
-    const std::string script = "python3 -c \"import xml.etree.ElementTree as E,sys; t=E.parse(sys.argv[1]); "
-                               "E.indent(t, '  '); t.write(sys.argv[1], encoding='UTF-8', xml_declaration=True)\" " +
-                               (root / "peer.xml").string();
-    t0 = Clock::now();
-    const int rc = std::system(script.c_str());
-    const double peer = Seconds(t0);
-    Report("cache Load 8192 + index Write", ours, rc == 0 ? peer : -1, "python ElementTree");
+    Report("cache Load 8192 + index Write", ours, peer, "python ElementTree");
 }
 
 void MakeSparse(const fs::path& path, off_t bytes)
@@ -248,15 +276,28 @@ void Sanitize(const fs::path& root)
 
 }  // namespace
 
-int main()
+// With arguments, only the named measures run (metadata, cache, evict, sanitize).
+int main(int argc, char** argv)
 {
     wxInitializer init;
     const fs::path root = fs::temp_directory_path() / ("vask-bench-fm-" + std::to_string(getpid()));
     fs::create_directories(root);
-    Metadata(root);
-    CacheIndex(root);
-    Evict(root);
-    Sanitize(root);
+    const auto wanted = [argc, argv](const char* name) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == name)
+                return true;
+        return false;
+    };
+    if (wanted("metadata"))
+        Metadata(root);
+    if (wanted("cache"))
+        CacheIndex(root);
+    if (wanted("evict"))
+        Evict(root);
+    if (wanted("sanitize"))
+        Sanitize(root);
     fs::remove_all(root);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Times, side by side in one run:
-//  - the start-up registration (22 loaders) plus loading the 22 roots, against parsing the
-//    same 22 documents with a plain wxXmlDocument (aim <= 2x);
+//  - the start-up registration (22 loaders) alone and with loading the 22 roots, against
+//    parsing the same 22 documents with a plain wxXmlDocument (aim <= 2x); beside it, the
+//    same toolkit calls replayed without our code, and the 22 roots loaded against the same
+//    windows created directly, which tell our share from the toolkit's;
 //  - the widget base's double-buffered paint at 100 x 30 and 60 x 400, against the same
 //    drawing through wx's buffered DC with a wxGCDC on the window (aim <= 1.1x);
 //  - the level meter's tick plus paint at 60 x 400 with two bars, peaks and threshold,
@@ -17,6 +19,7 @@
 #include <wx/dcgraph.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -29,8 +32,10 @@
 #include "kivo/app/Services.h"
 #include "resources/Resources.h"
 #include "widgets/LayoutRegistration.h"
+#include "widgets/PnlCustomBase.h"
 #include "widgets/Theme.h"
 #include "widgets/VUMeter.h"
+#include "widgets/WidgetBaseXmlHandler.h"
 #include "widgets/logic/Layouts.h"
 
 namespace {
@@ -84,22 +89,66 @@ void LoadRoots(wxWindow* host)
     }
 }
 
+// The toolkit calls of the registration in the same order, without our code around them:
+// per document the memory file system probe, the images and the document as raw bytes,
+// and wxXmlResource::Load; then the two handlers.
+void ReplayRegistrationCalls()
+{
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->SetFlags(resources->GetFlags() | wxXRC_NO_RELOADING);
+    const wxString folder(Widgets::CLayoutNames::kFolder);
+    for (const Widgets::SLayoutDocument& d : Widgets::LayoutDocuments()) {
+        wxMemoryFSHandler::AddFile(folder + "dummy_file", wxString("dummy one"));
+        wxFileSystem fileSystem;
+        wxFSFile* probe = fileSystem.OpenFile("memory:" + folder + "dummy_file", wxFS_READ);
+        wxMemoryFSHandler::RemoveFile(folder + "dummy_file");
+        delete probe;
+        for (const Widgets::SLayoutImage& image : d.m_images) {
+            const Resources::SResource* r = Resources::Find(image.m_resource);
+            wxMemoryFSHandler::AddFile(
+                folder + wxString::FromUTF8(Widgets::CLayoutNames::StoredImage(d.m_document, image.m_name)), r->m_data,
+                r->m_size);
+        }
+        const Resources::SResource* r = Resources::Find(Widgets::CLayoutNames::DocumentResource(d.m_document));
+        const wxString stored = folder + wxString::FromUTF8(Widgets::CLayoutNames::StoredDocument(d.m_document));
+        wxMemoryFSHandler::AddFile(stored, r->m_data, r->m_size);
+        resources->Load("memory:" + stored);
+    }
+    resources->AddHandler(new Widgets::CPnlCustomBaseXmlHandler);
+    resources->AddHandler(new Widgets::CWidgetBaseXmlHandler);
+}
+
+// The same 22 windows made directly, without the layout documents.
+void CreateRootsDirectly(wxWindow* host)
+{
+    for (const Widgets::SLayoutDocument& d : Widgets::LayoutDocuments()) {
+        const wxWindowID id = wxXmlResource::GetXRCID(wxString::FromUTF8(d.m_rootId));
+        const wxString title = wxString::FromUTF8(d.m_title);
+        if (d.m_rootClass == "wxPanel")
+            delete new wxPanel(host, id);
+        else if (d.m_rootClass == "wxDialog")
+            delete new wxDialog(host, id, title);
+        else
+            delete new wxFrame(nullptr, id, title);
+    }
+}
+
+// A fresh resource object and memory files, so each run registers from scratch; only the
+// work is timed.
+double TimeFromScratch(const std::function<void()>& work)
+{
+    static bool registered = false;
+    delete wxXmlResource::Set(new wxXmlResource);
+    wxXmlResource::Get()->InitAllHandlers();
+    if (registered)
+        RemoveLayoutFiles();
+    registered = true;
+    return Time(work);
+}
+
 void BenchRegistration(wxWindow* host)
 {
-    bool registered = false;
-    const double ours = Best([host, &registered] {
-        // A fresh resource object and memory files for each run; only the work is timed.
-        delete wxXmlResource::Set(new wxXmlResource);
-        wxXmlResource::Get()->InitAllHandlers();
-        if (registered)
-            RemoveLayoutFiles();
-        registered = true;
-        return Time([host] {
-            Widgets::RegisterLayouts();
-            LoadRoots(host);
-        });
-    });
-    const double peer = Best([] {
+    const double parse = Best([] {
         return Time([] {
             for (const Widgets::SLayoutDocument& d : Widgets::LayoutDocuments()) {
                 const Resources::SResource* r = Resources::Find(Widgets::CLayoutNames::DocumentResource(d.m_document));
@@ -107,12 +156,29 @@ void BenchRegistration(wxWindow* host)
                 wxXmlDocument document(stream);
             }
         });
+    }, 21);
+    // Sub-millisecond runs: more of them, so the two steady minimums can be compared.
+    constexpr int kRuns = 21;
+    const double registration = Best([] { return TimeFromScratch([] { Widgets::RegisterLayouts(); }); }, kRuns);
+    const double replay = Best([] { return TimeFromScratch(ReplayRegistrationCalls); }, kRuns);
+    const double both = Best([host] {
+        return TimeFromScratch([host] {
+            Widgets::RegisterLayouts();
+            LoadRoots(host);
+        });
     });
-    std::printf("layout registration + 22 roots: %.3f ms; wxXmlDocument parse of the 22: %.3f ms; ratio %.2f (aim <= 2)\n",
-                ours * 1e3, peer * 1e3, ours / peer);
     const double roots = Best([host] { return Time([host] { LoadRoots(host); }); });
-    std::printf("  of which creating the 22 root windows: %.3f ms; registration alone %.3f ms, ratio %.2f\n", roots * 1e3,
-                (ours - roots) * 1e3, (ours - roots) / peer);
+    const double direct = Best([host] { return Time([host] { CreateRootsDirectly(host); }); });
+    std::printf("layout registration (22 loaders, 2 handlers): %.3f ms; wxXmlDocument parse of the 22: %.3f ms; "
+                "ratio %.2f (aim <= 2)\n",
+                registration * 1e3, parse * 1e3, registration / parse);
+    std::printf("layout registration + loading the 22 roots: %.3f ms; same parse %.3f ms; ratio %.2f (aim <= 2)\n",
+                both * 1e3, parse * 1e3, both / parse);
+    std::printf("  the registration's toolkit calls alone, without our code: %.3f ms; ours / toolkit %.2f\n",
+                replay * 1e3, registration / replay);
+    std::printf("  loading the 22 roots through the layouts: %.3f ms; creating the same 22 windows directly: %.3f ms; "
+                "ratio %.2f\n",
+                roots * 1e3, direct * 1e3, roots / direct);
 }
 
 // Opens the protected drawing steps for the peer path.

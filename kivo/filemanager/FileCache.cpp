@@ -25,22 +25,48 @@ wxString Join(const wxString& folder, const wxString& name)
     return folder + wxFileName::GetPathSeparator() + name;
 }
 
-// Full paths of the cacheable files directly in the folder (hidden and junk left out).
-std::vector<wxString> ListCacheable(const wxString& folder)
+struct SListedFile {
+    wxString path;
+    wxString name;  // with extension
+};
+
+// A file-system name as wxString: plain ASCII directly, anything else through the
+// file-name converter.
+wxString FromFileSystem(const char* text, size_t length)
 {
-    std::vector<wxString> paths;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return wxString(text, *wxConvFileName, length);
+    return wxString::FromAscii(text, length);
+}
+
+// The cacheable files directly in the folder (hidden and junk left out). A cache folder
+// holds thousands of files, so names are split and filtered on the bytes the walk gives.
+std::vector<SListedFile> ListCacheable(const wxString& folder)
+{
+    std::vector<SListedFile> files;
     Kivo::FileSystem::Walk::SOptions options;
     options.recursive = false;
     Kivo::FileSystem::Walk::WalkTree(
         std::string(folder.fn_str()), options,
         [&](const std::string& f) {
-            const wxString path(f.c_str(), *wxConvFileName);
-            const wxFileName name(path);
-            if (IsCacheableExtension(name.GetExt()) && !Kivo::FileSystem::IsJunkFileName(name.GetFullName()))
-                paths.push_back(path);
+            const size_t slash = f.rfind('/');
+            const size_t start = slash == std::string::npos ? 0 : slash + 1;
+            // As wxFileName splits a name: a leading dot does not start an extension.
+            const size_t dot = f.rfind('.');
+            if (dot == std::string::npos || dot <= start)
+                return;
+            const char* ext = f.c_str() + dot + 1;
+            if (!IsCacheableExtension(wxString::FromAscii(ext, f.size() - dot - 1)))
+                return;
+            const wxString name = FromFileSystem(f.c_str() + start, f.size() - start);
+            // With one of these extensions only a "._" name can be junk.
+            if (f[start] == '.' && Kivo::FileSystem::IsJunkFileName(name))
+                return;
+            files.push_back({FromFileSystem(f.c_str(), f.size()), name});
         },
         nullptr);
-    return paths;
+    return files;
 }
 
 std::filesystem::path Canonical(const wxString& path)
@@ -114,8 +140,8 @@ void CFileCache::Load()
 {
     m_index = std::make_unique<CCacheIndex>(Join(m_folder, kIndexName));
     m_index->Read();
-    for (const wxString& path : ListCacheable(m_dataFolder)) {
-        const wxString name = wxFileName(path).GetFullName();
+    for (const SListedFile& file : ListCacheable(m_dataFolder)) {
+        const wxString& name = file.name;
         if (!m_index->Contains(name) && m_index->GetEntries().size() < kCacheIndexCap)
             m_index->Touch(name);
     }
@@ -296,8 +322,8 @@ int32_t CFileCache::RemoveLocked(const CLocalFileRef& file)
 uint64_t CFileCache::UsedBytes() const
 {
     uint64_t total = 0;
-    for (const wxString& path : ListCacheable(m_dataFolder)) {
-        const int64_t size = GetFileSize64(path);
+    for (const SListedFile& file : ListCacheable(m_dataFolder)) {
+        const int64_t size = GetFileSize64(file.path);
         if (size > 0)
             total += static_cast<uint64_t>(size);
     }
@@ -409,9 +435,9 @@ int32_t CFileCache::MoveTo(const wxString& newFolder)
         return 6;
     // Copy everything first; the old cache is deleted only when every copy is complete.
     std::vector<wxString> copied;
-    for (const wxString& source : ListCacheable(m_dataFolder)) {
-        const wxString target = Join(newData, wxFileName(source).GetFullName());
-        if (!CopyFileAtomically(source, target)) {
+    for (const SListedFile& source : ListCacheable(m_dataFolder)) {
+        const wxString target = Join(newData, source.name);
+        if (!CopyFileAtomically(source.path, target)) {
             for (const wxString& p : copied)
                 ops.Remove(p);
             ops.Remove(newIndex);
@@ -420,8 +446,8 @@ int32_t CFileCache::MoveTo(const wxString& newFolder)
         copied.push_back(target);
     }
     int32_t result = 0;
-    for (const wxString& old : ListCacheable(m_dataFolder))
-        if (!ops.Remove(old))
+    for (const SListedFile& old : ListCacheable(m_dataFolder))
+        if (!ops.Remove(old.path))
             result = 7;
     ops.Remove(m_index->GetPath());
     Kivo::FileSystem::RemoveEmptyFolder(m_dataFolder);

@@ -115,6 +115,15 @@ bool IsWritableOrMissing(const wxString& path)
     return true;
 }
 
+bool WriteWholeFile(const wxString& path, const std::string& bytes)
+{
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, bytes.data(), bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
 wxString MakeTempPath(const wxString& finalPath)
 {
     const wxFileName name(finalPath);

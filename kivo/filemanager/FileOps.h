@@ -4,6 +4,7 @@
 // so tests can make any one of them fail; the default does the real work.
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 
@@ -43,6 +44,9 @@ int64_t GetFileSize64(const wxString& path);
 // True when the file may be replaced: it does not exist, or it carries a write permission
 // bit and opens for writing (a file without write bits counts as read-only even for root).
 bool IsWritableOrMissing(const wxString& path);
+
+// Creates or empties the file and writes the bytes, with every write and the close checked.
+bool WriteWholeFile(const wxString& path, const std::string& bytes);
 
 // A name in the same folder for a file being written before it is renamed into place:
 // hidden (a leading dot), so folder listings leave it alone.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "kivo/filestream/FileStreamBase.h"
 #include "kivo/filestream/ResultCode.h"
@@ -82,7 +82,7 @@ bool IsBinFile(CVaskFileInputStreamBase& stream)
 {
     if (!stream.IsOpened())
         return false;
-    wxFFileInputStream& s = *stream.GetWxStream();
+    wxInputStream& s = *stream.GetWxStream();
     SBinHeader header;
     const int32_t r = ReadBinHeader(header, s);
     if (r == kResultOk || r == kResultUnsupportedVersion)
@@ -101,8 +101,9 @@ int32_t ComputeStreamChecksums(wxInputStream& stream, int64_t skip, int64_t trai
     const wxFileOffset pos = stream.TellI();
     const int64_t length = stream.GetLength();
     stream.SeekI(0);
-    // Sized by what is summed: a small file takes a small buffer.
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::clamp<int64_t>(length - trailer, 0, int64_t(kChecksumBlock))));
+    // Sized by what is summed: a small file takes a small buffer. Filled before use, so not cleared.
+    const size_t bufferSize = static_cast<size_t>(std::clamp<int64_t>(length - trailer, 0, int64_t(kChecksumBlock)));
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(bufferSize);
     uint16_t reg16 = 0;
     Tumo::CRC::CRC16Init(&reg16);
     Tumo::CRC::CCRC32X reg32;
@@ -111,12 +112,16 @@ int32_t ComputeStreamChecksums(wxInputStream& stream, int64_t skip, int64_t trai
     bool first = true;
     while (remaining > 0) {
         const size_t n = static_cast<size_t>(std::min<int64_t>(remaining, kChecksumBlock));
-        const size_t got = stream.Read(buffer.data(), n).LastRead();
-        if (crc16)
-            Tumo::CRC::CRC16Update(&reg16, buffer.data(), got);
-        if (crc32) {
-            const size_t from = first ? static_cast<size_t>(std::clamp<int64_t>(skip, 0, got)) : 0;
-            reg32.Update(buffer.data() + from, got - from);
+        const size_t got = stream.Read(buffer.get(), n).LastRead();
+        const size_t from = first ? static_cast<size_t>(std::clamp<int64_t>(skip, 0, got)) : 0;
+        if (crc16 && crc32) {
+            // The skipped header counts for the CRC-16 only; the rest takes one pass for both.
+            Tumo::CRC::CRC16Update(&reg16, buffer.get(), from);
+            Tumo::CRC::CRC16And32Update(&reg16, reg32, buffer.get() + from, got - from);
+        } else if (crc16) {
+            Tumo::CRC::CRC16Update(&reg16, buffer.get(), got);
+        } else if (crc32) {
+            reg32.Update(buffer.get() + from, got - from);
         }
         first = false;
         if (got < n) {

@@ -95,7 +95,7 @@ int64_t DUZOFileInputStream::GetLength() const
 
 bool DUZOFileInputStream::VerifyCRC16(uint32_t* crc32)
 {
-    wxFFileInputStream& s = *GetWxStream();
+    wxInputStream& s = *GetWxStream();
     uint16_t crc16 = 0;
     if (ComputeStreamChecksums(s, kBinHeaderSizeV0, kBinTrailerSizeV0, &crc16, crc32) != kResultOk)
         return false;

@@ -3,40 +3,22 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "kivo/filesystem/InputFile.h"
 #include "kivo/filestream/FileTimes.h"
 
 namespace Kivo::FileStream {
 
-namespace {
-
-// A folder or a pipe is never opened: a folder yields no bytes and a meaningless length,
-// and a pipe without a writer would block the open.
-bool IsRegularFile(const wxString& path)
-{
-    return FileSystem::CheckInputFile(path, UINT64_MAX).result == FileSystem::EInputFile::kOk;
-}
-
-}  // namespace
-
 // Input base
 
+// A folder or a pipe is never opened (CFileReadStream takes regular files only): a folder
+// yields no bytes and a meaningless length, and a pipe without a writer would block.
 CVaskFileInputStreamBase::CVaskFileInputStreamBase(const wxString& path, CMetaData* meta)
-    : CVaskFileStreamBase(path), m_meta(meta)
+    : CVaskFileStreamBase(path), m_meta(meta), m_stream(std::make_unique<CFileReadStream>())
 {
-    wxLogNull quiet;
-    if (IsRegularFile(path))
-        m_file.Open(path, wxS("rb"));
-    m_stream = std::make_unique<wxFFileInputStream>(m_file);
+    m_stream->Open(path);
     m_result = kResultOk;
 }
 
-CVaskFileInputStreamBase::~CVaskFileInputStreamBase()
-{
-    m_stream.reset();
-    if (m_file.IsOpened())
-        m_file.Close();
-}
+CVaskFileInputStreamBase::~CVaskFileInputStreamBase() = default;
 
 bool CVaskFileInputStreamBase::IsOk() const
 {
@@ -46,7 +28,7 @@ bool CVaskFileInputStreamBase::IsOk() const
 Stream::IInput& CVaskFileInputStreamBase::Read(void* buffer, uint64_t count)
 {
     m_lastRead = 0;
-    if (m_file.IsOpened() && count > 0) {
+    if (m_stream->IsOpened() && count > 0) {
         m_stream->Read(buffer, static_cast<size_t>(count));
         m_lastRead = m_stream->LastRead();
     }
@@ -55,7 +37,7 @@ Stream::IInput& CVaskFileInputStreamBase::Read(void* buffer, uint64_t count)
 
 int64_t CVaskFileInputStreamBase::Seek(int64_t position)
 {
-    if (!m_file.IsOpened() || position < 0)
+    if (!m_stream->IsOpened() || position < 0)
         return -1;
     const wxFileOffset r = m_stream->SeekI(position, wxFromStart);
     return r == wxInvalidOffset ? -1 : r;
@@ -63,7 +45,7 @@ int64_t CVaskFileInputStreamBase::Seek(int64_t position)
 
 int64_t CVaskFileInputStreamBase::Tell() const
 {
-    if (!m_file.IsOpened())
+    if (!m_stream->IsOpened())
         return m_rememberedPos;
     const wxFileOffset r = m_stream->TellI();
     return r == wxInvalidOffset ? -1 : r;
@@ -71,7 +53,7 @@ int64_t CVaskFileInputStreamBase::Tell() const
 
 int64_t CVaskFileInputStreamBase::GetLength() const
 {
-    if (!m_file.IsOpened())
+    if (!m_stream->IsOpened())
         return -1;
     const wxFileOffset r = m_stream->GetLength();
     return r == wxInvalidOffset ? -1 : r;
@@ -79,21 +61,19 @@ int64_t CVaskFileInputStreamBase::GetLength() const
 
 int32_t CVaskFileInputStreamBase::Close()
 {
-    if (!m_file.IsOpened())
+    if (!m_stream->IsOpened())
         return kResultOk;
     m_rememberedPos = m_stream->TellI();
     if (m_rememberedPos < 0)
         m_rememberedPos = 0;
-    wxLogNull quiet;
-    return m_file.Close() ? kResultOk : kResultStreamCloseError;
+    return m_stream->Close() ? kResultOk : kResultStreamCloseError;
 }
 
 int32_t CVaskFileInputStreamBase::Reopen()
 {
-    if (m_file.IsOpened())
+    if (m_stream->IsOpened())
         return kResultOk;
-    wxLogNull quiet;
-    if (!IsRegularFile(m_fileName) || !m_file.Open(m_fileName, wxS("rb")))
+    if (!m_stream->Open(m_fileName))
         return kResultStreamOpenError;
     m_stream->Reset();
     if (m_stream->SeekI(m_rememberedPos, wxFromStart) == wxInvalidOffset)
@@ -105,7 +85,7 @@ int32_t CVaskFileInputStreamBase::GetStreamError() const
 {
     if (m_result != kResultOk)
         return m_result;
-    if (!m_file.IsOpened())
+    if (!m_stream->IsOpened())
         return kResultError;
     switch (m_stream->GetLastError()) {
     case wxSTREAM_NO_ERROR: return kResultOk;

@@ -1,6 +1,6 @@
 #pragma once
 // Bases of the file streams: file name and result code, the input base over a
-// toolkit file stream that can be closed and reopened, the plain input stream
+// descriptor stream that can be closed and reopened, the plain input stream
 // and the plain output base. Streams never throw; failures are result codes.
 
 #include <climits>
@@ -10,6 +10,7 @@
 #include <wx/ffile.h>
 #include <wx/wfstream.h>
 
+#include "kivo/filestream/FileReadStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "kivo/filestream/ResultCode.h"
 #include "kivo/filestream/Stream.h"
@@ -55,7 +56,7 @@ public:
     int64_t Tell() const override;
     int64_t GetLength() const override;
 
-    bool IsOpened() const { return m_file.IsOpened(); }
+    bool IsOpened() const { return m_stream->IsOpened(); }
     // Gives the file handle back and remembers the position: 0 or 16.
     int32_t Close();
     // Opens again at the remembered position: 0, 10 or 13.
@@ -63,19 +64,18 @@ public:
     // The result code, or the toolkit stream's state mapped to a code.
     int32_t GetStreamError() const;
     // The toolkit stream; only to be used while IsOpened().
-    wxFFileInputStream* GetWxStream() const { return m_stream.get(); }
+    CFileReadStream* GetWxStream() const { return m_stream.get(); }
     CMetaData* GetMetaData() const { return m_meta; }
 
 protected:
     // Toolkit stream usable: file open and no error state.
-    bool StreamUsable() const { return m_file.IsOpened() && m_stream->IsOk(); }
+    bool StreamUsable() const { return m_stream->IsOk(); }
 
     uint64_t m_lastRead = 0;
     CMetaData* m_meta;
 
 private:
-    wxFFile m_file;
-    std::unique_ptr<wxFFileInputStream> m_stream;
+    std::unique_ptr<CFileReadStream> m_stream;
     int64_t m_rememberedPos = 0;
 };
 

@@ -15,8 +15,8 @@ enum class EShape { Plain, Container, Package };
 // plain stream's failure.
 int32_t Probe(const wxString& path, EShape* shape)
 {
-    CMetaData scratch;
-    CVaskFileInputStream probe(path, &scratch);
+    // No metadata: the probe only looks at the first bytes.
+    CVaskFileInputStream probe(path, nullptr);
     if (probe.GetStatus() != kResultOk)
         return probe.GetStatus();
     if (IsBinFile(probe))

@@ -5,6 +5,7 @@
 
 #include "tumo/Bcd.h"
 #include "tumo/CRC.h"
+#include "tumo/CRCFold.h"
 
 using namespace Tumo;
 using namespace Tumo::CRC;
@@ -84,7 +85,8 @@ TEST(CRC, AllOnesResultIsReportedAsZeroOnlyByX)
 
 TEST(CRC, SplitUpdatesEqualOnePassAndTheBitwiseDefinition)
 {
-    for (size_t len : {1u, 7u, 8u, 9u, 63u, 255u, 256u, 257u, 271u, 1000u, 4099u, 65536u + 13u}) {
+    for (size_t len : {1u, 7u, 8u, 9u, 63u, 255u, 256u, 257u, 271u, 383u, 384u, 527u, 1000u, 4099u, 65536u + 13u,
+                       1048576u + 141u}) {
         const auto d = Pattern(len);
         uint16_t whole = 0;
         CRC16Compute(&whole, d.data(), d.size());
@@ -103,6 +105,19 @@ TEST(CRC, SplitUpdatesEqualOnePassAndTheBitwiseDefinition)
             c.Update(d.data(), cut);
             c.Update(d.data() + cut, len - cut);
             EXPECT_EQ(crc32, c.GetValue()) << len << "/" << cut;
+            // Both registers in one pass give the same two results, with and without the
+            // 256-bit fold.
+            for (const bool wide : {true, false}) {
+                Detail::AllowWideFold(wide);
+                uint16_t both16 = 0;
+                CRC16Init(&both16);
+                CCRC32X both32;
+                CRC16And32Update(&both16, both32, d.data(), cut);
+                CRC16And32Update(&both16, both32, d.data() + cut, len - cut);
+                EXPECT_EQ(whole, both16) << len << "/" << cut << " wide " << wide;
+                EXPECT_EQ(crc32, both32.GetValue()) << len << "/" << cut << " wide " << wide;
+            }
+            Detail::AllowWideFold(true);
         }
     }
 }

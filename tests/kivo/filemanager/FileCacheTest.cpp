@@ -254,6 +254,82 @@ TEST(CacheIndex, ReadSkipsBadEntries)
     EXPECT_EQ(missing.Read(), 3);
 }
 
+// Sets the process time zone for one test and puts the old one back.
+class CScopedTimeZone {
+public:
+    explicit CScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            m_had = true;
+            m_old = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~CScopedTimeZone()
+    {
+        if (m_had)
+            ::setenv("TZ", m_old.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+TEST(CacheIndex, StampsReadAsTheToolkitParsesThem)
+{
+    // A zone with summer time: 2024-03-31 02:00-03:00 does not exist there.
+    CScopedTimeZone zone("Europe/Berlin");
+    VaskTest::CScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> stamps = {
+        {"2024-01-02", "10:00:00"}, {"2024-01-02", "10:30:15"}, {"2024-01-02", "10:59:59"},
+        {"2024-01-02", "23:59:59"}, {"2024-02-29", "00:00:01"}, {"2024-03-31", "01:59:59"},
+        {"2024-03-31", "02:30:00"}, {"2024-03-31", "03:00:00"}, {"2024-07-01", "12:34:56"},
+        {"2024-10-27", "03:30:00"}, {"1970-06-01", "08:00:00"}, {"2040-01-01", "00:00:00"},
+        {"2024-1-2", "9:05:00"},    {"2023-02-29", "10:00:00"}, {"2024-01-02", "24:00:00"},
+    };
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < stamps.size(); ++i)
+        entries.push_back(Entry("s" + std::to_string(i) + ".vsmp", stamps[i].second, stamps[i].first));
+    VaskTest::WriteText(dir / "cache_db.xml", IndexDocument("1", entries));
+    CCacheIndex index(Wx(dir / "cache_db.xml"));
+    ASSERT_EQ(index.Read(), 0);
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        const wxString text = stamps[i].first + " " + stamps[i].second;
+        wxDateTime expected;
+        wxString::const_iterator end;
+        const bool parses = expected.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) && end == text.end();
+        const wxString name = "s" + std::to_string(i) + ".vsmp";
+        ASSERT_EQ(parses, index.Contains(name)) << text;
+        if (parses) {
+            EXPECT_EQ(index.GetEntries().at(name), expected.GetValue().GetValue()) << text;
+        }
+    }
+}
+
+TEST(CacheIndex, WrittenNamesAreEscapedAndReadBack)
+{
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> guard(clock);
+    VaskTest::CScratchDir dir;
+    const auto path = dir / "cache_db.xml";
+    CCacheIndex empty(Wx(path));
+    ASSERT_EQ(empty.Write(), 0);
+    EXPECT_EQ(VaskTest::ReadText(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root version=\"1\"/>\n");
+    CCacheIndex index(Wx(path));
+    const std::vector<wxString> names = {"a&b.vsmp", "<c>.vsmp", "d\"e'.vsmp", "plain.vsmp"};
+    for (const wxString& name : names)
+        index.Touch(name);
+    ASSERT_EQ(index.Write(), 0);
+    CCacheIndex back(Wx(path));
+    ASSERT_EQ(back.Read(), 0);
+    EXPECT_EQ(back.GetEntries(), index.GetEntries());
+}
+
 TEST(CacheIndex, WriteIsAtomicAndRespectsReadOnly)
 {
     Kivo::CManualClock clock;

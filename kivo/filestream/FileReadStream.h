@@ -1,0 +1,54 @@
+#pragma once
+// A read-only toolkit stream over a POSIX descriptor. The length is taken once when the
+// file opens, a seek only moves the position, and small reads are served from a block
+// buffer, so parsing a header costs a few system calls instead of dozens. Regular files
+// only: a folder or a pipe is never opened. One thread at a time.
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/stream.h>
+#include <wx/string.h>
+
+namespace Kivo::FileStream {
+
+class CFileReadStream : public wxInputStream {
+public:
+    CFileReadStream() = default;
+    ~CFileReadStream() override;
+    CFileReadStream(const CFileReadStream&) = delete;
+    CFileReadStream& operator=(const CFileReadStream&) = delete;
+
+    // Opens a regular file at position 0 with no error state (a pipe without writer does
+    // not block); false when it is missing, unreadable or not a regular file.
+    bool Open(const wxString& path);
+    // Gives the descriptor back and drops the buffer; false when close() failed.
+    bool Close();
+    bool IsOpened() const { return m_fd >= 0; }
+
+    bool IsOk() const override { return wxInputStream::IsOk() && IsOpened(); }
+    wxFileOffset GetLength() const override { return IsOpened() ? m_length : wxInvalidOffset; }
+    bool IsSeekable() const override { return true; }
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override;
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override;
+    wxFileOffset OnSysTell() const override;
+
+private:
+    // Reads up to size bytes at offset, retrying interrupted and partial reads: the count
+    // read (short only at the end of the file), or -1.
+    int64_t ReadAt(uint8_t* out, size_t size, int64_t offset) const;
+    bool FillBuffer();
+
+    static constexpr size_t kBufferSize = 16384;
+
+    int m_fd = -1;
+    int64_t m_length = 0;
+    int64_t m_pos = 0;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    int64_t m_bufferStart = 0;
+    size_t m_bufferFill = 0;
+};
+
+}  // namespace Kivo::FileStream
