@@ -60,7 +60,7 @@ protected:
 };
 
 template <class T>
-wxString Text(T* control)
+wxString ShownText(T* control)
 {
     return control->GetTextCtrl()->GetValue();
 }
@@ -69,16 +69,16 @@ wxString Text(T* control)
 
 TEST_F(SpinWindows, TemplateControlsStartWithTheirTableValues)
 {
-    EXPECT_EQ(Text(Make<CSpinCtrl>()), wxS("1"));
-    EXPECT_EQ(Text(Make<CSpinCtrlCent>()), wxS("0 cent"));
-    EXPECT_EQ(Text(Make<CSpinCtrlPercent>()), wxS("0 %"));
+    EXPECT_EQ(ShownText(Make<CSpinCtrl>()), wxS("1"));
+    EXPECT_EQ(ShownText(Make<CSpinCtrlCent>()), wxS("0 cent"));
+    EXPECT_EQ(ShownText(Make<CSpinCtrlPercent>()), wxS("0 %"));
     CSpinCtrlTimeMs* ms = Make<CSpinCtrlTimeMs>();
-    EXPECT_EQ(Text(ms), wxS("0 ms"));
+    EXPECT_EQ(ShownText(ms), wxS("0 ms"));
     EXPECT_EQ(ms->m_step, 5);
     CSpinCtrldB2* db = Make<CSpinCtrldB2>();
-    EXPECT_EQ(Text(db), wxS("0.0 dB"));
+    EXPECT_EQ(ShownText(db), wxS("0.0 dB"));
     EXPECT_EQ(db->m_min, -9.0);
-    EXPECT_EQ(Text(Make<CSpinCtrlDouble>()), wxS("1.0"));
+    EXPECT_EQ(ShownText(Make<CSpinCtrlDouble>()), wxS("1.0"));
     CSpinCtrlCent* cent = Make<CSpinCtrlCent>();
     EXPECT_EQ(cent->m_min, -50);
     EXPECT_EQ(cent->m_max, 50);
@@ -117,13 +117,13 @@ TEST_F(SpinWindows, TemplateSetValueRangeAndSilence)
     TEventRecorder<> changed(m_page, EVT_SPINCTRL_CHANGED);
     EXPECT_TRUE(ms->SetValue(3));
     EXPECT_EQ(ms->GetValue(), 0);
-    EXPECT_EQ(Text(ms), wxS("0 ms"));
+    EXPECT_EQ(ShownText(ms), wxS("0 ms"));
     EXPECT_FALSE(ms->SetValue(1005));
     EXPECT_TRUE(ms->SetValue(500));
-    EXPECT_EQ(Text(ms), wxS("500 ms"));
+    EXPECT_EQ(ShownText(ms), wxS("500 ms"));
     CSpinCtrlDouble* d = Make<CSpinCtrlDouble>();
     d->SetValue(-2.5);
-    EXPECT_EQ(Text(d), wxS("-2.5"));
+    EXPECT_EQ(ShownText(d), wxS("-2.5"));
     EXPECT_EQ(changed.Count(), 0u);
     // Pages set limits and unit by hand.
     CSpinCtrl* loop = Make<CSpinCtrl>();
@@ -131,7 +131,7 @@ TEST_F(SpinWindows, TemplateSetValueRangeAndSilence)
     loop->m_max = 99;
     loop->SetUnit(wxS("%"), false);
     loop->SetValue(42);
-    EXPECT_EQ(Text(loop), wxS("42%"));
+    EXPECT_EQ(ShownText(loop), wxS("42%"));
     EXPECT_EQ(changed.Count(), 0u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SpinWindows, TemplateArrowsAndStepButtonsStepOnTheGrid)
     changed.Clear();
     Spin(db, kSpinButtonId, true);
     EXPECT_EQ(db->GetValue(), 0.5);
-    EXPECT_EQ(Text(db), wxS("0.5 dB"));
+    EXPECT_EQ(ShownText(db), wxS("0.5 dB"));
     EXPECT_EQ(changed.Count(), 1u);
 }
 
@@ -176,7 +176,7 @@ TEST_F(SpinWindows, TemplateRefusedStepKeepsValueAndText)
     spin->GetTextCtrl()->ChangeValue(wxS("typed"));
     Spin(spin, kSpinButtonId, true);
     EXPECT_EQ(spin->GetValue(), 100);
-    EXPECT_EQ(Text(spin), wxS("100"));
+    EXPECT_EQ(ShownText(spin), wxS("100"));
     EXPECT_EQ(changed.Count(), 0u);
     // A step of 0 does nothing at all (no division by zero).
     spin->SetStep(0);
@@ -197,7 +197,7 @@ TEST_F(SpinWindows, TemplateTypedEntries)
     EXPECT_EQ(m_host->m_focusCalls, 1);
     Enter(percent, percent->GetTextCtrl(), wxS("25x"));
     EXPECT_EQ(percent->GetValue(), 25);
-    EXPECT_EQ(Text(percent), wxS("25x"));
+    EXPECT_EQ(ShownText(percent), wxS("25x"));
     EXPECT_EQ(changed.Count(), 1u);
     EXPECT_EQ(m_host->m_focusCalls, 2);
     Enter(percent, percent->GetTextCtrl(), wxS("101"));
@@ -211,7 +211,7 @@ TEST_F(SpinWindows, TemplateTypedEntries)
     EXPECT_EQ(changed.Count(), 0u);
     Enter(db, db->GetTextCtrl(), wxS("-3 dB"));
     EXPECT_EQ(db->GetValue(), -3.0);
-    EXPECT_EQ(Text(db), wxS("-3.0 dB"));
+    EXPECT_EQ(ShownText(db), wxS("-3.0 dB"));
     EXPECT_EQ(changed.Count(), 1u);
     EXPECT_EQ(m_host->m_focusCalls, 5);
 }
@@ -229,7 +229,7 @@ TEST_F(SpinWindows, DecibelTwoLinearFactors)
     for (double factor : {-1.0, std::nan(""), 0.0}) {
         EXPECT_FALSE(db->SetLinear(factor)) << factor;
         EXPECT_EQ(db->GetValue(), -6.0) << factor;
-        EXPECT_EQ(Text(db), wxS("-6.0 dB")) << factor;
+        EXPECT_EQ(ShownText(db), wxS("-6.0 dB")) << factor;
     }
     EXPECT_FALSE(db->SetValue(std::nan("")));
 }
@@ -266,34 +266,34 @@ TEST_F(SpinWindows, DecibelControl)
     m_host->m_scale = 2.0;
     CSpinCtrldB* db = Make<CSpinCtrldB>();
     TEventRecorder<> events(m_page, EVT_SPINCTRL_DB);
-    EXPECT_EQ(Text(db), wxS("0.0 dB"));
+    EXPECT_EQ(ShownText(db), wxS("0.0 dB"));
     EXPECT_EQ(db->GetSpinButton()->GetSize().x, 16);
     EXPECT_EQ(db->GetTextCtrl()->GetSize().x, db->GetTextCtrl()->GetTextExtent(wxS("-12.0 dB")).x + 16);
     Spin(db, kSpinButtonId, true);
-    EXPECT_EQ(Text(db), wxS("0.1 dB"));
+    EXPECT_EQ(ShownText(db), wxS("0.1 dB"));
     for (int i = 0; i < 9; ++i)
         Spin(db, kSpinButtonId, true);
-    EXPECT_EQ(Text(db), wxS("1.0 dB"));
+    EXPECT_EQ(ShownText(db), wxS("1.0 dB"));
     EXPECT_NEAR(db->GetValue(), 1.0, 1e-9);
     EXPECT_EQ(events.Count(), 10u);
 
     events.Clear();
     Enter(db, db->GetTextCtrl(), wxS("12"));
     EXPECT_EQ(db->GetValue(), 9.0);
-    EXPECT_EQ(Text(db), wxS("9.0 dB"));
+    EXPECT_EQ(ShownText(db), wxS("9.0 dB"));
     EXPECT_EQ(events.Count(), 1u);
     Spin(db, kSpinButtonId, true);
     EXPECT_EQ(db->GetValue(), 9.0);
     EXPECT_EQ(events.Count(), 2u);
     Enter(db, db->GetTextCtrl(), wxS("-0.04"));
     EXPECT_EQ(db->GetValue(), 0.0);
-    EXPECT_EQ(Text(db), wxS("0.0 dB"));
+    EXPECT_EQ(ShownText(db), wxS("0.0 dB"));
     // Non-finite and exotic forms are bad text: kept as typed, nothing sent.
     events.Clear();
     for (const char* bad : {"nan", "inf", "0x1p3", "1e1"}) {
         Enter(db, db->GetTextCtrl(), wxString::FromAscii(bad));
         EXPECT_EQ(db->GetValue(), 0.0) << bad;
-        EXPECT_EQ(Text(db), wxString::FromAscii(bad));
+        EXPECT_EQ(ShownText(db), wxString::FromAscii(bad));
     }
     EXPECT_EQ(events.Count(), 0u);
     // The focus stays.
@@ -314,7 +314,7 @@ TEST_F(SpinWindows, FrequencyControl)
 {
     CSpinCtrlFreq* freq = Make<CSpinCtrlFreq>();
     TEventRecorder<> events(m_page, EVT_SPINCTRL_EX);
-    EXPECT_EQ(Text(freq), wxS("20Hz"));
+    EXPECT_EQ(ShownText(freq), wxS("20Hz"));
     EXPECT_EQ(freq->GetCoarse()->GetId(), kSpinExCoarseId);
     EXPECT_EQ(freq->GetSemitone()->GetId(), kSpinExSemitoneId);
     EXPECT_EQ(freq->GetFine()->GetId(), kSpinExFineId);
@@ -334,7 +334,7 @@ TEST_F(SpinWindows, FrequencyControl)
     EXPECT_EQ(freq->GetValue(), 1000.0);
     freq->SetValue(440.0);
     Spin(freq, kSpinExSemitoneId, true);
-    EXPECT_EQ(Text(freq), wxS("466Hz"));
+    EXPECT_EQ(ShownText(freq), wxS("466Hz"));
     Spin(freq, kSpinExSemitoneId, false);
     EXPECT_NEAR(freq->GetValue(), 440.0, 1e-9);
     Spin(freq, kSpinExFineId, true);
@@ -352,7 +352,7 @@ TEST_F(SpinWindows, FrequencyControl)
     EXPECT_EQ(events.Count(), 1u);
     Enter(freq, freq->GetTextCtrl(), wxS("1000.5"));
     EXPECT_EQ(freq->GetValue(), 1000.0);
-    EXPECT_EQ(Text(freq), wxS("1000.5"));
+    EXPECT_EQ(ShownText(freq), wxS("1000.5"));
     EXPECT_EQ(events.Count(), 1u);
     EXPECT_EQ(m_host->m_focusCalls, 2);
     freq->SetValue(20000.0);
@@ -372,7 +372,7 @@ TEST_F(SpinWindows, FrequencyFieldSizes)
     plain->SetUnit(wxS("Hz"), true);
     EXPECT_EQ(plain->GetTextCtrl()->GetSize().x, plain->GetTextCtrl()->GetTextExtent(wxS("20000 Hz")).x + 12);
     // The unit alone does not re-render the value.
-    EXPECT_EQ(Text(plain), wxS("20Hz"));
+    EXPECT_EQ(ShownText(plain), wxS("20Hz"));
 }
 
 TEST_F(SpinWindows, NoteControl)
@@ -380,13 +380,13 @@ TEST_F(SpinWindows, NoteControl)
     CSpinCtrlNote* note = Make<CSpinCtrlNote>();
     TEventRecorder<> events(m_page, EVT_SPINCTRL_NOTE);
     EXPECT_EQ(note->GetValue(), 36);
-    EXPECT_EQ(Text(note), wxS("C2"));
+    EXPECT_EQ(ShownText(note), wxS("C2"));
     EXPECT_EQ(note->GetTextCtrl()->GetId(), kNoteTextId);
     EXPECT_EQ(note->GetSpinButton()->GetId(), kNoteSpinId);
     EXPECT_EQ(note->GetSpinButton()->GetSize().x, 16);
     Spin(note, kNoteSpinId, true);
     EXPECT_EQ(note->GetValue(), 37);
-    EXPECT_EQ(Text(note), wxS("C#2"));
+    EXPECT_EQ(ShownText(note), wxS("C#2"));
     ASSERT_EQ(events.Count(), 1u);
     EXPECT_EQ(events.Events()[0].GetInt(), 0);
     Spin(note, kNoteSpinId, false);
@@ -398,7 +398,7 @@ TEST_F(SpinWindows, NoteControl)
     EXPECT_EQ(events.Count(), 0u);
     note->GetTextCtrl()->ChangeValue(wxS("xx"));
     Spin(note, kNoteSpinId, false);
-    EXPECT_EQ(Text(note), wxS("F0"));
+    EXPECT_EQ(ShownText(note), wxS("F0"));
     EXPECT_EQ(note->GetValue(), 17);
     EXPECT_EQ(events.Count(), 0u);
     EXPECT_FALSE(note->SetValue(109));
@@ -411,20 +411,20 @@ TEST_F(SpinWindows, NoteTyping)
     CSpinCtrlNote* note = Make<CSpinCtrlNote>();
     TEventRecorder<> events(m_page, EVT_SPINCTRL_NOTE);
     Type(note->GetTextCtrl(), wxS("C9"));
-    EXPECT_EQ(Text(note), wxS("C2"));
+    EXPECT_EQ(ShownText(note), wxS("C2"));
     EXPECT_EQ(events.Count(), 0u);
     Type(note->GetTextCtrl(), wxS("c4"));
     EXPECT_EQ(note->GetValue(), 60);
-    EXPECT_EQ(Text(note), wxS("C4"));
+    EXPECT_EQ(ShownText(note), wxS("C4"));
     Type(note->GetTextCtrl(), wxS("Db3"));
     EXPECT_EQ(note->GetValue(), 49);
-    EXPECT_EQ(Text(note), wxS("C#3"));
+    EXPECT_EQ(ShownText(note), wxS("C#3"));
     ASSERT_EQ(events.Count(), 2u);
     EXPECT_EQ(events.Events()[1].GetInt(), 1);
     // Waiting for a third character; not a note: both stay as typed.
     for (const char* text : {"b3", "CD"}) {
         Type(note->GetTextCtrl(), wxString::FromAscii(text));
-        EXPECT_EQ(Text(note), wxString::FromAscii(text));
+        EXPECT_EQ(ShownText(note), wxString::FromAscii(text));
         EXPECT_EQ(note->GetValue(), 49);
     }
     EXPECT_EQ(events.Count(), 2u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
@@ -12,6 +13,7 @@
 #include "kivo/app/ManualClock.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/SpinCtrl.h"
+#include "widgets/SpinCtrlCustom.h"
 #include "widgets/SpinCtrlEx.h"
 #include "widgets/SpinCtrlNote.h"
 #include "widgets/SpinCtrldB.h"
@@ -25,8 +27,9 @@ namespace {
 // The window as it shows on the screen, children and native parts included.
 wxBitmap GrabFromScreen(wxWindow* window)
 {
-    VaskTest::YieldUntil([] { return false; }, 30);
+    window->Refresh();
     window->Update();
+    VaskTest::YieldUntil([] { return false; }, 200);
     const wxRect rect = window->GetScreenRect();
     wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
     wxScreenDC screen;
@@ -95,39 +98,93 @@ protected:
     wxPanel* m_panel = new wxPanel(m_frame);
 };
 
+// The three segments side by side, as the bar shows them.
+wxBitmap SegmentBar(CSpinCtrlCustom* spin)
+{
+    std::vector<wxBitmap> parts;
+    for (CButtonSegment2* segment : {spin->GetLeft(), spin->GetMiddle(), spin->GetRight()})
+        parts.push_back(segment->PaintToCache());
+    int width = 0;
+    for (const auto& b : parts)
+        width += b.GetWidth();
+    wxBitmap bar(width, parts[0].GetHeight());
+    wxMemoryDC dc(bar);
+    int x = 0;
+    for (const auto& b : parts) {
+        dc.DrawBitmap(b, x, 0, false);
+        x += b.GetWidth();
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bar;
+}
+
 }  // namespace
+
+TEST_F(ValueGallery, UnitAwareSpinControl)
+{
+    auto* spin = new CSpinCtrlCustom;
+    spin->Create(m_panel, wxID_ANY, wxPoint(10, 10), wxSize(120, 24), 0);
+    // The dark page background the editing pages give it.
+    spin->SetBackgroundColour(CTheme::GetColour(4));
+    const std::pair<int, double> kinds[] = {{0, 250.0}, {0, 1500.0}, {1, 12.0}, {2, -3.5},
+                                            {3, 12.0},  {4, 61.0},   {5, 7.0},  {6, 25.0}, {7, 42.0}};
+    std::vector<wxBitmap> values;
+    for (const auto& [kind, value] : kinds) {
+        spin->Setup(kind, -100000.0, 100000.0, 1.0, false, 0);
+        spin->SetValue(value);
+        values.push_back(SegmentBar(spin));
+    }
+    std::vector<wxBitmap> states;
+    spin->Setup(3, -50.0, 50.0, 1.0, false, 0);
+    spin->SetValue(12.0);
+    spin->SetNoValue();
+    states.push_back(SegmentBar(spin));
+    spin->Setup(3, -50.0, 50.0, 1.0, false, 1);
+    spin->SetNoValue();
+    states.push_back(SegmentBar(spin));
+    spin->SetValue(12.0);
+    VaskTest::SendMouse(spin->GetMiddle(), wxEVT_ENTER_WINDOW, wxPoint(5, 5));
+    states.push_back(SegmentBar(spin));
+    VaskTest::SendMouse(spin->GetMiddle(), wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
+    spin->Enable(false);
+    states.push_back(SegmentBar(spin));
+    WriteSheet({values, states}, "unit-spin-control");
+}
 
 TEST_F(ValueGallery, SpinControls)
 {
-    std::vector<std::vector<wxBitmap>> rows;
-    auto shoot = [&](wxWindow* control, const std::function<void()>& setValue) {
-        std::vector<wxBitmap> row{GrabFromScreen(control)};
-        setValue();
-        row.push_back(GrabFromScreen(control));
-        rows.push_back(row);
-        // One at a time on the same spot.
-        control->Destroy();
+    // Every class in two columns: as created on the left, with a value on the right, set
+    // before the first paint (a native field repaints only on a later frame).
+    const std::vector<std::function<void(wxWindow*)>> values{
+        [](wxWindow* w) { static_cast<CSpinCtrl*>(w)->SetValue(-42); },
+        [](wxWindow* w) { static_cast<CSpinCtrlCent*>(w)->SetValue(-12); },
+        [](wxWindow* w) { static_cast<CSpinCtrlPercent*>(w)->SetValue(25); },
+        [](wxWindow* w) { static_cast<CSpinCtrlTimeMs*>(w)->SetValue(250); },
+        [](wxWindow* w) { static_cast<CSpinCtrlDouble*>(w)->SetValue(-2.5); },
+        [](wxWindow* w) { static_cast<CSpinCtrldB2*>(w)->SetValue(-3.5); },
+        [](wxWindow* w) { static_cast<CSpinCtrldB*>(w)->SetValue(4.2); },
+        [](wxWindow* w) { static_cast<CSpinCtrlNote*>(w)->SetValue(61); },
+        [](wxWindow* w) { static_cast<CSpinCtrlFreq*>(w)->SetValue(440.0); },
+        [](wxWindow* w) { static_cast<CSpinCtrlFreq*>(w)->SetValue(1000.0); },
     };
-    shoot(Place<CSpinCtrl>(wxPoint(10, 10)), [] {});
-    auto* cent = Place<CSpinCtrlCent>(wxPoint(10, 10));
-    shoot(cent, [cent] { cent->SetValue(-12); });
-    auto* percent = Place<CSpinCtrlPercent>(wxPoint(10, 10));
-    shoot(percent, [percent] { percent->SetValue(25); });
-    auto* ms = Place<CSpinCtrlTimeMs>(wxPoint(10, 10));
-    shoot(ms, [ms] { ms->SetValue(250); });
-    auto* d = Place<CSpinCtrlDouble>(wxPoint(10, 10));
-    shoot(d, [d] { d->SetValue(-2.5); });
-    auto* db2 = Place<CSpinCtrldB2>(wxPoint(10, 10));
-    shoot(db2, [db2] { db2->SetValue(-3.5); });
-    auto* db = Place<CSpinCtrldB>(wxPoint(10, 10));
-    shoot(db, [db] { db->SetValue(4.2); });
-    auto* note = Place<CSpinCtrlNote>(wxPoint(10, 10));
-    shoot(note, [note] { note->SetValue(61); });
-    auto* freq = Place<CSpinCtrlFreq>(wxPoint(10, 10));
-    shoot(freq, [freq] { freq->SetValue(440.0); });
-    auto* big = Place<CSpinCtrlFreq>(wxPoint(10, 10), wxSize(140, 34));
-    shoot(big, [big] { big->SetValue(1000.0); });
-    WriteSheet(rows, "spin-controls");
+    const std::vector<std::function<CPnlCustomBase*()>> makers{
+        [] { return new CSpinCtrl; },       [] { return new CSpinCtrlCent; },   [] { return new CSpinCtrlPercent; },
+        [] { return new CSpinCtrlTimeMs; }, [] { return new CSpinCtrlDouble; }, [] { return new CSpinCtrldB2; },
+        [] { return new CSpinCtrldB; },     [] { return new CSpinCtrlNote; },   [] { return new CSpinCtrlFreq; },
+        [] { return new CSpinCtrlFreq; },
+    };
+    int y = 10;
+    for (size_t i = 0; i < makers.size(); ++i) {
+        const wxSize size = i + 1 == makers.size() ? wxSize(140, 120) : wxDefaultSize;
+        CPnlCustomBase* fresh = makers[i]();
+        fresh->Create(m_panel, wxID_ANY, wxPoint(10, y), size, 0);
+        CPnlCustomBase* set = makers[i]();
+        set->Create(m_panel, wxID_ANY, wxPoint(170, y), size, 0);
+        values[i](set);
+        y += std::max(fresh->GetSize().y, set->GetSize().y) + 8;
+    }
+    m_frame->SetClientSize(340, y + 10);
+    WriteSheet({{GrabFromScreen(m_panel)}}, "spin-controls");
 }
 
 TEST_F(ValueGallery, TextEditor)
