@@ -4,6 +4,7 @@
 // talks to the clipboard through its seam, and posts a wxEVT_TEXT with the whole text for
 // every change by the user. SetValue posts nothing. GUI thread only.
 #include <memory>
+#include <wx/timer.h>
 
 #include "kivo/app/Clock.h"
 #include "widgets/WidgetBase.h"
