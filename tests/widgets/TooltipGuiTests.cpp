@@ -12,6 +12,7 @@
 
 #include "FakeGuiHost.h"
 #include "kivo/app/ManualClock.h"
+#include "widgets/BitmapButtons.h"
 #include "widgets/Button.h"
 #include "widgets/ButtonPanels.h"
 #include "widgets/Text.h"
