@@ -36,10 +36,13 @@ bool CButtonSegment3::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     for (int i = 0; i < 3; ++i) {
         m_segments[i] = new CButtonSegment(this, kFirstPartId + i, wxDefaultPosition, segmentSize, wxBORDER_NONE);
         m_segments[i]->SetSegmentPosition(i);
+        // The sizer keeps each segment at its third.
+        m_segments[i]->SetMinSize(segmentSize);
         sizer->Add(m_segments[i], 0, 0, 0);
     }
-    sizer->Layout();
+    // Laid out at the panel's size: a sizer of no size would shrink the segments to nothing.
     SetSizer(sizer);
+    Layout();
     UpdateSegments();
     return true;
 }
@@ -132,7 +135,7 @@ void CButtonToolbar::Setup(const wxBitmap& normal, const wxBitmap& hover, const 
     sizer->Add(m_icon, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     sizer->AddSpacer(5);
     sizer->Add(m_label, 0, 0, 0);
-    sizer->Layout();
+    Layout();
 }
 
 void CButtonToolbar::SetBitmaps(const wxBitmap& normal, const wxBitmap& hover)
@@ -173,7 +176,7 @@ bool CButtonToolbar::Enable(bool enable)
         m_flags.m_active = false;
     }
     if (GetSizer())
-        GetSizer()->Layout();
+        Layout();
     return true;
 }
 

@@ -110,6 +110,11 @@ wxSize CTooltipPopup::Measure() const
 void CTooltipPopup::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    Draw(dc);
+}
+
+void CTooltipPopup::Draw(wxDC& dc)
+{
     const wxSize size = GetClientSize();
     const wxColour back = Widgets::CTheme::GetColour(12);
     const wxColour frame = Widgets::CTheme::GetColour(24);

@@ -29,6 +29,8 @@ public:
     const SPopupContent& GetContent() const { return m_content; }
     const wxBitmap& GetIcon() const { return m_icon; }
     bool IsDismissed() const { return m_dismissed; }
+    // The balloon at the popup's client size.
+    void Draw(wxDC& dc);
     // The balloon's screen rectangle for a tip at screenTip.
     static wxRect PlaceBalloon(const wxSize& size, ETipKind tip, const wxPoint& screenTip);
     // An embedded image by resource name ("PNG_..."), or an invalid bitmap.
