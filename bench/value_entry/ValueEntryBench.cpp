@@ -1,0 +1,183 @@
+// Times, side by side in one run:
+//  - the owner-drawn text editor typing 128 characters and then taking 1,000 clicks at
+//    spread positions, each through its real event path, against a native single-line
+//    wxTextCtrl taking the same characters (WriteText) and positions (SetInsertionPoint)
+//    (aim <= 1.5x);
+//  - the unit-aware spin control painting its three segments at 120 x 24, against three
+//    native push buttons drawn by the renderer at the segment sizes (aim <= 1.5x).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/renderer.h>
+#include <wx/textctrl.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "widgets/SpinCtrlCustom.h"
+#include "widgets/TextCtrl.h"
+#include "widgets/Theme.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Best(const std::function<double()>& run, int runs = 5)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+double Time(const std::function<void()>& f)
+{
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+constexpr int kChars = 128;
+constexpr int kClicks = 1000;
+
+wxChar CharAt(int i) { return wxChar('a' + i % 26); }
+
+void Mouse(wxWindow* window, wxEventType type, int x)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetPosition(wxPoint(x, 10));
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    window->ProcessWindowEvent(event);
+}
+
+void BenchTextEditor(wxPanel* panel)
+{
+    const int width = 900;
+    double typing = 1e9;
+    const double ours = Best([&] {
+        auto* text = new Widgets::CTextCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(width, 24));
+        const double typed = Time([&] {
+            for (int i = 0; i < kChars; ++i) {
+                wxKeyEvent key(wxEVT_CHAR);
+                key.SetEventObject(text);
+                key.m_keyCode = key.m_uniChar = CharAt(i);
+                text->ProcessWindowEvent(key);
+            }
+            // The posted change notices are part of the path.
+            wxTheApp->ProcessPendingEvents();
+        });
+        typing = std::min(typing, typed);
+        const double clicked = Time([&] {
+            Mouse(text, wxEVT_ENTER_WINDOW, 0);
+            for (int i = 0; i < kClicks; ++i) {
+                const int x = (i * 7919) % width;
+                Mouse(text, wxEVT_LEFT_DOWN, x);
+                Mouse(text, wxEVT_LEFT_UP, x);
+            }
+        });
+        text->Destroy();
+        return typed + clicked;
+    });
+    // What a press and release cost the widget base alone: the pointer grab and its end.
+    auto* probe = new Widgets::CTextCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(width, 24));
+    const double grabs = Best([&] {
+        return Time([&] {
+            for (int i = 0; i < kClicks; ++i) {
+                probe->CaptureMouse();
+                probe->ReleaseMouse();
+            }
+        });
+    });
+    probe->Destroy();
+    const double peer = Best([&] {
+        auto* native = new wxTextCtrl(panel, wxID_ANY, wxString(), wxPoint(0, 30), wxSize(width, 24));
+        const double seconds = Time([&] {
+            for (int i = 0; i < kChars; ++i)
+                native->WriteText(wxString(CharAt(i)));
+            for (int i = 0; i < kClicks; ++i)
+                native->SetInsertionPoint(((i * 7919) % width) * kChars / width);
+            wxTheApp->ProcessPendingEvents();
+        });
+        native->Destroy();
+        return seconds;
+    });
+    std::printf("text editor: %d characters + %d clicks: %.3f ms; native wxTextCtrl WriteText + SetInsertionPoint "
+                "%.3f ms; ratio %.2f (aim <= 1.5)\n",
+                kChars, kClicks, ours * 1e3, peer * 1e3, ours / peer);
+    std::printf("  of which typing %.3f ms, clicks %.3f ms; %d pointer grabs and releases alone %.3f ms\n",
+                typing * 1e3, (ours - typing) * 1e3, kClicks, grabs * 1e3);
+}
+
+void BenchSegments(wxPanel* panel)
+{
+    constexpr int kPaints = 2000;
+    auto* spin = new Widgets::CSpinCtrlCustom;
+    spin->Create(panel, wxID_ANY, wxPoint(0, 60), wxSize(120, 24), 0);
+    spin->Setup(0, 0.0, 40000.0, 1.0, false, 0);
+    spin->SetValue(1500.0);
+    Widgets::CButtonSegment2* const segments[] = {spin->GetLeft(), spin->GetMiddle(), spin->GetRight()};
+    const double ours = Best([&] {
+        return Time([&] {
+            for (int i = 0; i < kPaints; ++i) {
+                for (Widgets::CButtonSegment2* segment : segments) {
+                    wxClientDC client(segment);
+                    segment->PaintOnto(client);
+                }
+            }
+        });
+    });
+    const double peer = Best([&] {
+        return Time([&] {
+            for (int i = 0; i < kPaints; ++i) {
+                for (Widgets::CButtonSegment2* segment : segments) {
+                    wxClientDC client(segment);
+                    wxRendererNative::Get().DrawPushButton(segment, client, wxRect(segment->GetClientSize()));
+                }
+            }
+        });
+    });
+    std::printf("unit-aware spin paint of 3 segments at 120x24 x %d: %.3f s; 3 native DrawPushButton %.3f s; "
+                "ratio %.2f (aim <= 1.5)\n",
+                kPaints, ours, peer, ours / peer);
+    spin->Destroy();
+}
+
+}  // namespace
+
+class CValueBenchApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        // The theme's cursors come from embedded images.
+        wxImage::AddHandler(new wxPNGHandler);
+        wxImage::AddHandler(new wxXPMHandler);
+        Kivo::CManualClock clock;
+        Kivo::TScopedService<Kivo::IClock> useClock(clock);
+        auto* theme = new Widgets::CTheme;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxDefaultPosition, wxSize(1000, 200));
+        auto* panel = new wxPanel(frame);
+        frame->Show();
+        BenchTextEditor(panel);
+        BenchSegments(panel);
+        frame->Destroy();
+        delete theme;
+        return false;
+    }
+};
+
+wxIMPLEMENT_APP_NO_MAIN(CValueBenchApp);
+
+int main(int argc, char** argv)
+{
+    // OnInit runs the benchmarks and answers false: there is no main loop to enter.
+    wxEntry(argc, argv);
+    return 0;
+}

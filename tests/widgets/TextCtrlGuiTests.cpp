@@ -1,0 +1,253 @@
+// The text editor as a window: keys and mouse through its event path, the clipboard seam,
+// the caret blink on the manual clock, focus and drawing.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+
+#include "EventRecorder.h"
+#include "FakeGuiHost.h"
+#include "kivo/app/ManualClock.h"
+#include "logic/MemoryClipboard.h"
+#include "tests/support/GuiTestSupport.h"
+#include "widgets/TextCtrl.h"
+#include "widgets/Theme.h"
+
+using VaskTest::SendMouse;
+using Widgets::CTextCtrl;
+using Widgets::CTextEditModel;
+using WidgetsTest::TEventRecorder;
+using EditKey = CTextEditModel::EKey;
+
+namespace {
+
+class TextEditor : public ::testing::Test {
+protected:
+    TextEditor() { m_frame->Show(); }
+    ~TextEditor() override { m_frame->Destroy(); }
+
+    void Key(int keyCode, bool shift = false, bool ctrl = false)
+    {
+        wxKeyEvent event(wxEVT_CHAR);
+        event.SetEventObject(m_text);
+        event.m_keyCode = keyCode;
+        event.m_uniChar = keyCode < 0x80 ? keyCode : WXK_NONE;
+        event.m_shiftDown = shift;
+        event.m_controlDown = ctrl;
+        m_text->ProcessWindowEvent(event);
+    }
+    void Click(int x)
+    {
+        SendMouse(m_text, wxEVT_ENTER_WINDOW, wxPoint(x, 10));
+        SendMouse(m_text, wxEVT_LEFT_DOWN, wxPoint(x, 10));
+        SendMouse(m_text, wxEVT_LEFT_UP, wxPoint(x, 10));
+    }
+
+    WidgetsTest::CScopedHost m_host;
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_useClock{m_clock};
+    WidgetsTest::CMemoryClipboard m_clipboard;
+    Kivo::TScopedService<Kivo::IClipboard> m_useClipboard{m_clipboard};
+    Widgets::CTheme m_theme;
+    wxFrame* m_frame = new wxFrame(nullptr, wxID_ANY, wxS("text editor"), wxDefaultPosition, wxSize(500, 200));
+    wxPanel* m_page = new wxPanel(m_frame);
+    CTextCtrl* m_text = new CTextCtrl(m_page, 4712, wxPoint(10, 10), wxSize(300, 24));
+    TEventRecorder<> m_changes{m_page, wxEVT_TEXT};
+};
+
+}  // namespace
+
+TEST_F(TextEditor, TypingPostsTheWholeTextPerChange)
+{
+    for (int c : {'a', 'b', 'c'})
+        Key(c);
+    EXPECT_EQ(m_text->GetValue(), wxS("abc"));
+    ASSERT_EQ(m_changes.Count(), 3u);
+    EXPECT_EQ(m_changes.Events()[2].GetString(), wxS("abc"));
+    EXPECT_EQ(m_changes.Events()[2].GetId(), 4712);
+    EXPECT_EQ(m_changes.Events()[2].GetEventObject(), m_text);
+    m_text->SetValue(wxString('x', 128));
+    m_changes.Clear();
+    Key('y');
+    EXPECT_EQ(m_text->GetValue().length(), 128u);
+    EXPECT_EQ(m_changes.Count(), 0u);
+    m_text->SetValue(wxS("q"));
+    EXPECT_EQ(m_changes.Count(), 0u);
+}
+
+TEST_F(TextEditor, SelectCopyCutThroughKeys)
+{
+    m_text->SetValue(wxS("abc"));
+    m_text->SetCaret(2);
+    Key(WXK_LEFT, true);
+    Key(WXK_LEFT, true);
+    EXPECT_EQ(m_text->GetSelectedText(), wxS("ab"));
+    Key(EditKey::kKeyCtrlC);
+    EXPECT_EQ(m_clipboard.m_text, wxS("ab"));
+    Key('X', false, true);
+    EXPECT_EQ(m_text->GetValue(), wxS("c"));
+    ASSERT_EQ(m_changes.Count(), 1u);
+    EXPECT_EQ(m_changes.Events()[0].GetString(), wxS("c"));
+    Key(WXK_DELETE);
+    Key(WXK_BACK);
+    EXPECT_EQ(m_text->GetValue(), wxS(""));
+    EXPECT_EQ(m_changes.Count(), 2u);
+    Key(WXK_BACK);
+    EXPECT_EQ(m_changes.Count(), 2u);
+}
+
+TEST_F(TextEditor, PasteInsertsAllowedCharactersOnly)
+{
+    m_clipboard.m_text = wxS("a/b:c\td\be") + wxString(wxUniChar(22)) + wxS("\rf");
+    Key(EditKey::kKeyCtrlV);
+    EXPECT_EQ(m_text->GetValue(), wxS("abcdef"));
+    EXPECT_EQ(m_changes.Count(), 6u);
+    // Neither the tab nor the return gave the focus away.
+    EXPECT_EQ(m_host->m_focusCalls, 0);
+}
+
+TEST_F(TextEditor, FocusKeysCallTheHost)
+{
+    m_text->SetValue(wxS("name"));
+    for (int key : {WXK_RETURN, WXK_TAB, WXK_ESCAPE, WXK_NUMPAD_ENTER})
+        Key(key);
+    EXPECT_EQ(m_host->m_focusCalls, 4);
+    EXPECT_EQ(m_text->GetValue(), wxS("name"));
+    EXPECT_EQ(m_changes.Count(), 0u);
+}
+
+TEST_F(TextEditor, ClicksPlaceTheCaret)
+{
+    m_text->SetValue(wxS("Grand Piano"));
+    Click(3);
+    EXPECT_EQ(m_text->GetModel().GetCaret(), 0);
+    Click(290);
+    EXPECT_EQ(m_text->GetModel().GetCaret(), 11);
+    // Inside the third character: after it.
+    const int inside = (m_text->PositionToX(2) + m_text->PositionToX(3)) / 2;
+    Click(inside);
+    EXPECT_EQ(m_text->GetModel().GetCaret(), 3);
+    // The widget base hands the focus to the page on every release.
+    EXPECT_EQ(m_host->m_focusCalls, 3);
+}
+
+TEST_F(TextEditor, DoubleClickSelectsAllAndTheReleaseKeepsIt)
+{
+    m_text->SetValue(wxS("Grand Piano"));
+    Click(30);
+    const int caret = m_text->GetModel().GetCaret();
+    SendMouse(m_text, wxEVT_LEFT_DCLICK, wxPoint(60, 10));
+    // Losing the focus just after the double click keeps the selection.
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, m_text->GetId());
+    m_text->ProcessWindowEvent(lost);
+    SendMouse(m_text, wxEVT_LEFT_UP, wxPoint(60, 10));
+    EXPECT_EQ(m_text->GetSelectedText(), wxS("Grand Piano"));
+    EXPECT_EQ(m_text->GetModel().GetCaret(), caret);
+    // After the release losing the focus clears it.
+    m_text->ProcessWindowEvent(lost);
+    EXPECT_FALSE(m_text->GetModel().HasSelection());
+}
+
+TEST_F(TextEditor, DragSelectsFromThePressPoint)
+{
+    m_text->SetValue(wxS("Grand Piano"));
+    const int from = m_text->PositionToX(1) + 5 + 1;
+    const int to = m_text->PositionToX(5) + 5 + 1;
+    SendMouse(m_text, wxEVT_ENTER_WINDOW, wxPoint(from, 10));
+    SendMouse(m_text, wxEVT_LEFT_DOWN, wxPoint(from, 10));
+    SendMouse(m_text, wxEVT_MOTION, wxPoint(to, 10), true);
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, m_text->GetId());
+    m_text->ProcessWindowEvent(lost);
+    SendMouse(m_text, wxEVT_LEFT_UP, wxPoint(to, 10));
+    const auto& model = m_text->GetModel();
+    ASSERT_TRUE(model.HasSelection());
+    EXPECT_EQ(model.GetCaret(), model.GetEnd());
+    EXPECT_EQ(m_text->GetSelectedText(), m_text->GetValue().Mid(model.GetAnchor(), model.GetEnd() - model.GetAnchor()));
+    EXPECT_GT(model.GetEnd(), model.GetAnchor());
+}
+
+TEST_F(TextEditor, SetValueClampsTheCaretAndSelection)
+{
+    m_text->SetValue(wxS("abcdefgh"));
+    m_text->MoveCaretToEnd();
+    m_text->SetSelection(2, 8);
+    m_text->SetValue(wxS("abc"));
+    EXPECT_EQ(m_text->GetModel().GetCaret(), 3);
+    EXPECT_EQ(m_text->GetSelectedText(), wxS("c"));
+    Key(WXK_DELETE);
+    EXPECT_EQ(m_text->GetValue(), wxS("ab"));
+    EXPECT_EQ(m_changes.Count(), 1u);
+}
+
+TEST_F(TextEditor, CaretBlinksOnTheClockAndRestartsOnKeys)
+{
+    EXPECT_TRUE(m_text->IsCaretVisible());
+    m_clock.Advance(500);
+    EXPECT_FALSE(m_text->IsCaretVisible());
+    m_clock.Advance(400);
+    Key(WXK_LEFT);
+    EXPECT_TRUE(m_text->IsCaretVisible());
+    // Restarted: the next flip is 500 ms after the key.
+    m_clock.Advance(400);
+    EXPECT_TRUE(m_text->IsCaretVisible());
+    m_clock.Advance(100);
+    EXPECT_FALSE(m_text->IsCaretVisible());
+    // Any timer event toggles too.
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    m_text->ProcessWindowEvent(tick);
+    EXPECT_TRUE(m_text->IsCaretVisible());
+}
+
+TEST_F(TextEditor, DrawsTheSelectionBandAndTheHoverFrame)
+{
+    m_text->SetValue(wxS("Grand Piano"));
+    const Widgets::SWidgetColours normal = m_text->GetColourSets()[Widgets::kNormal];
+    m_text->SetSelection(0, 11);
+    const int x = m_text->GetModel().GetAnchorX() + 2;
+    // Above the band the face; inside it the set's background (between the glyphs).
+    const wxBitmap selected = m_text->PaintToCache();
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(selected, x, 3), normal.m_background));
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(selected, x, 2), normal.m_face));
+    m_text->ClearSelection();
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(m_text->PaintToCache(), x, 3), normal.m_face));
+    // The frame: m_frame of the state's set, m_symbol of the normal set when hovered.
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(m_text->PaintToCache(), 150, 1), normal.m_frame, 30));
+    SendMouse(m_text, wxEVT_ENTER_WINDOW, wxPoint(5, 5));
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(m_text->PaintToCache(), 150, 1), normal.m_symbol, 30));
+}
+
+TEST_F(TextEditor, CaretIsDrawnOnlyWhenFocusedWithoutSelectionAndVisible)
+{
+    m_text->SetValue(wxS("ab"));
+    // After the text, clear of the glyphs.
+    m_text->MoveCaretToEnd();
+    m_text->SetFocus();
+    if (!VaskTest::YieldUntil([this] { return m_text->IsFocused(); }, 200))
+        GTEST_SKIP() << "no keyboard focus under this display";
+    const Widgets::SWidgetColours normal = m_text->GetColourSets()[Widgets::kNormal];
+    const int x = m_text->GetModel().GetCaretX() + 1;
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(m_text->PaintToCache(), x, 12), normal.m_text, 40));
+    m_clock.Advance(500);
+    EXPECT_FALSE(VaskTest::ColourNear(VaskTest::PixelAt(m_text->PaintToCache(), x, 12), normal.m_text, 40));
+    m_clock.Advance(500);
+    m_text->SetSelection(0, 1);
+    EXPECT_FALSE(VaskTest::ColourNear(VaskTest::PixelAt(m_text->PaintToCache(), x, 12), normal.m_text, 40));
+}
+
+TEST_F(TextEditor, RealKeysAndClickThroughTheDisplay)
+{
+    // Earlier tests' frames wait for idle time to go; the real pointer must not reach them.
+    wxTheApp->ProcessIdle();
+    m_text->SetValue(wxS("ab"));
+    ASSERT_TRUE(VaskTest::SimulateClick(m_text, wxPoint(140, 0)));
+    EXPECT_EQ(m_text->GetModel().GetCaret(), 2);
+    if (!VaskTest::YieldUntil([this] { return m_text->IsFocused(); }, 200))
+        GTEST_SKIP() << "no keyboard focus under this display";
+    wxUIActionSimulator sim;
+    sim.Text("c/d");
+    EXPECT_TRUE(VaskTest::YieldUntil([this] { return m_text->GetValue() == wxS("abcd"); }));
+    sim.Char(WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_TRUE(VaskTest::YieldUntil([this] { return m_text->GetSelectedText() == wxS("d"); }));
+}
