@@ -10,11 +10,12 @@ public:
     void FocusCurrentTab() override { ++m_focusCalls; }
     int GetRecordTrig() const override { return m_recordTrig; }
     float GetRecordThreshold() const override { return m_threshold; }
-    wxWindow* GetMainView() const override { return nullptr; }
+    wxWindow* GetMainView() const override { return m_view; }
     void SkipNextUndo() override { ++m_skipCalls; }
     void ResetUndo() override { ++m_resetCalls; }
 
     double m_scale = 1.0;
+    wxWindow* m_view = nullptr;
     int m_focusCalls = 0;
     int m_recordTrig = 1;
     float m_threshold = -40.0f;

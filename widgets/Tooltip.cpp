@@ -1,0 +1,196 @@
+#include "widgets/Tooltip.h"
+
+#include <algorithm>
+#include <wx/cshelp.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+#include <wx/xrc/xmlres.h>
+
+#include "kivo/app/GuiHost.h"
+#include "kivo/app/Services.h"
+#include "widgets/TooltipPopup.h"
+#include "widgets/logic/ButtonRules.h"
+#include "widgets/logic/HelpTexts.h"
+#include "widgets/logic/ModifierKeys.h"
+
+namespace Tooltip {
+
+SPointerState CWxPointer::Read()
+{
+    SPointerState state;
+    state.m_window = wxFindWindowAtPointer(state.m_screen);
+    state.m_leftDown = wxGetMouseState().LeftIsDown();
+    return state;
+}
+
+IPointer& GetPointer()
+{
+    static CWxPointer standIn;
+    return Kivo::TService<IPointer>::GetOr(standIn);
+}
+
+CTooltip::CTooltip()
+{
+    BuildHelpTexts();
+    m_lastPointer = GetPointer().Read().m_screen;
+    m_helpProvider = new wxSimpleHelpProvider;
+    delete wxHelpProvider::Set(m_helpProvider);
+}
+
+CTooltip::~CTooltip()
+{
+    DismissAll();
+    // Popups that would not go: they must never reach this service again.
+    for (IToolTipPopup* popup : std::vector<IToolTipPopup*>(m_open))
+        if (auto* own = dynamic_cast<CTooltipPopup*>(popup))
+            own->ForgetHandler();
+}
+
+void CTooltip::BuildHelpTexts()
+{
+    for (const Widgets::SHelpEntry& entry : Widgets::HelpTextEntries()) {
+        const int32_t id = entry.m_areaId != 0 ? entry.m_areaId : wxXmlResource::GetXRCID(entry.m_layoutName);
+        std::map<int32_t, wxString>& map = entry.m_map == Widgets::EHelpMap::kArmed       ? m_armedTexts
+                                           : entry.m_map == Widgets::EHelpMap::kRecording ? m_recordingTexts
+                                                                                          : m_defaultTexts;
+        map[id] = entry.m_text;
+    }
+}
+
+void CTooltip::SetSources(IHelpText* keyboard, IHelpText* plot, const IRecordingState* recording)
+{
+    m_keyboard = keyboard;
+    m_plot = plot;
+    m_recording = recording;
+}
+
+int CTooltip::RecordingState() const { return m_recording ? m_recording->GetRecordingState() : 0; }
+
+wxString CTooltip::GetHelpText(int32_t id) const
+{
+    const int state = RecordingState();
+    const std::map<int32_t, wxString>* first = state == 1 ? &m_armedTexts : state == 2 ? &m_recordingTexts : nullptr;
+    if (first) {
+        const auto found = first->find(id);
+        if (found != first->end())
+            return found->second;
+    }
+    const auto found = m_defaultTexts.find(id);
+    return found != m_defaultTexts.end() ? found->second : wxString();
+}
+
+void CTooltip::AskSource(IHelpText* source, const wxPoint& pointer, int32_t& id)
+{
+    if (!source) {
+        id = kNoArea;
+        return;
+    }
+    wxPoint origin;
+    id = source->GetHelpId(pointer, origin);
+    m_anchor += origin;
+    m_itemRect.SetPosition(m_itemRect.GetPosition() + origin);
+}
+
+int32_t CTooltip::Refine(wxWindow* window, const wxPoint& pointer)
+{
+    int32_t id = window->GetId();
+    m_anchor = window->GetScreenPosition();
+    m_itemRect = window->GetScreenRect();
+    if (id == 0) {
+        AskSource(m_plot, pointer, id);
+    } else if (id == wxXmlResource::GetXRCID(wxS("ID_CPNLKEYBOARD"))) {
+        AskSource(m_keyboard, pointer, id);
+    } else if (id == wxXmlResource::GetXRCID(wxS("ID_VUMETER_V"))) {
+        m_anchor = pointer;
+        if (wxWindow* parent = window->GetParent())
+            m_itemRect = parent->GetScreenRect();
+    } else if (id >= Widgets::kFirstPartId && id <= Widgets::kLastPartId) {
+        // A part of a composite button stands for the whole button.
+        wxWindow* parent = window->GetParent();
+        if (!parent)
+            return 0;
+        m_anchor = parent->GetScreenPosition();
+        m_itemRect = parent->GetScreenRect();
+        id = parent->GetId();
+    }
+    return id;
+}
+
+bool CTooltip::Update(wxPoint& pointer)
+{
+    const SPointerState state = GetPointer().Read();
+    pointer = state.m_screen;
+    const bool changed = state.m_screen != m_lastPointer || m_popupsChanged;
+    m_popupsChanged = false;
+    if (state.m_leftDown)
+        DismissAll();
+    if (!state.m_window || !changed || state.m_leftDown || Widgets::CModifierKeys().IsControl(false))
+        return false;
+    m_lastPointer = state.m_screen;
+    const int32_t id = Refine(state.m_window, state.m_screen);
+    if (id == m_currentId)
+        return false;
+    m_currentId = id;
+    const wxString text = GetHelpText(id);
+    const int feed = text.Find('\n');
+    m_title = feed == wxNOT_FOUND ? text : text.Left(feed);
+    m_body = feed == wxNOT_FOUND ? wxString() : text.Mid(feed + 1);
+    m_warning = Widgets::IsImportWarning(id);
+    m_alwaysShown = m_warning;
+    DismissAll();
+    return true;
+}
+
+SPopupContent CTooltip::PlacePopup(int timeoutMs, wxWindow* window, int yLimit) const
+{
+    SPopupContent content;
+    content.m_title = m_title;
+    content.m_message = wxS("\n") + m_body;
+    content.m_icon = m_warning ? kWarningIcon : kItemIcon;
+    content.m_timeoutMs = timeoutMs;
+    const wxPoint pointer = GetPointer().Read().m_screen;
+    const int x = window->ScreenToClient(wxPoint(pointer.x, 0)).x;
+    int y = window->ScreenToClient(wxPoint(0, m_anchor.y)).y;
+    const bool below = y < yLimit;
+    if (below)
+        y += m_itemRect.height;
+    const int gap = static_cast<int>(5 * Kivo::GetGuiScale());
+    y += below ? gap : -gap;
+    const wxWindow* view = Kivo::GetGuiHost().GetMainView();
+    const int half = (view ? view->GetClientSize().x : window->GetClientSize().x) / 2;
+    if (x < half)
+        content.m_tip = below ? ETipKind::kTopLeft : ETipKind::kBottomLeft;
+    else
+        content.m_tip = below ? ETipKind::kTopRight : ETipKind::kBottomRight;
+    content.m_point = wxPoint(x, y);
+    return content;
+}
+
+void CTooltip::ShowPopup(int timeoutMs, wxWindow* window, int yLimit)
+{
+    if (m_body.empty() || !window)
+        return;
+    new CTooltipPopup(this, window, PlacePopup(timeoutMs, window, yLimit));
+}
+
+void CTooltip::DismissAll()
+{
+    // Each popup unregisters while it goes, which changes the list.
+    const std::vector<IToolTipPopup*> open = m_open;
+    for (IToolTipPopup* popup : open)
+        if (std::find(m_open.begin(), m_open.end(), popup) != m_open.end())
+            popup->Dismiss();
+}
+
+void CTooltip::RegisterPopup(IToolTipPopup* popup) { m_open.push_back(popup); }
+
+void CTooltip::UnregisterPopup(IToolTipPopup* popup)
+{
+    const auto found = std::find(m_open.begin(), m_open.end(), popup);
+    if (found == m_open.end())
+        return;
+    m_open.erase(found);
+    m_popupsChanged = true;
+}
+
+}  // namespace Tooltip
