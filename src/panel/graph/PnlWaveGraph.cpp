@@ -437,7 +437,7 @@ int32_t CPnlWaveGraph::GetHelpId(const wxPoint& screenPoint, wxPoint& origin)
 {
     origin = wxPoint();
     if (!m_plot)
-        return Plot::kHelpOther;
+        return Tooltip::IHelpText::kNoArea;
     int referenceY = 0;
     const int32_t id = m_plot->GetHelpArea(m_plot->ScreenToClient(screenPoint), referenceY);
     origin = wxPoint(0, m_plot->GetPosition().y + referenceY);

@@ -17,6 +17,7 @@
 #include "src/panel/graph/core/GraphView.h"
 #include "src/panel/graph/core/PlotElement.h"
 #include "tumo/LatestSlot.h"
+#include "widgets/HelpText.h"
 #include "widgets/PnlCustomBase.h"
 
 class CPnlWavePlot;
@@ -59,6 +60,7 @@ struct SRangeStyle {
 
 class CPnlWaveGraph : public Widgets::CPnlCustomBase,
                       public NAudio::IRealTimeNotify,
+                      public Tooltip::IHelpText,
                       public IPlotDecorator,
                       private IGraphViewOutput {
 public:
@@ -127,9 +129,9 @@ public:
     // The pump's step: the newest stored position, if any, onto the plot.
     void PumpPlayPosition();
 
-    // The help area under a screen point; origin gets the plot's reference y, relative to
-    // this panel.
-    int32_t GetHelpId(const wxPoint& screenPoint, wxPoint& origin);
+    // Tooltip::IHelpText: the plot's help area under a screen point; origin gets the
+    // plot's reference y, relative to this panel.
+    int32_t GetHelpId(const wxPoint& screenPoint, wxPoint& origin) override;
 
     // IPlotDecorator: the vertical-zoom badge.
     void Decorate(wxDC& dc, const wxRect& rect, int flag) override;

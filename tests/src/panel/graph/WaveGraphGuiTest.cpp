@@ -164,7 +164,8 @@ TEST_F(WaveGraph, HelpIdsFollowThePlot)
     m_graph->SetStroke(m_stroke);
     int referenceY = 0;
     const int area = Plot().GetHelpArea(wxPoint(300, 150), referenceY);
-    EXPECT_EQ(m_graph->GetHelpId(screen, origin), area);
+    Tooltip::IHelpText& help = *m_graph;
+    EXPECT_EQ(help.GetHelpId(screen, origin), area);
     EXPECT_EQ(origin, wxPoint(0, referenceY));
 }
 
