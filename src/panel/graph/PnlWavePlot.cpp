@@ -117,14 +117,16 @@ void CPnlWavePlot::PostPlayPosition() { wxQueueEvent(this, new CPlayPosEvent(0, 
 
 void CPnlWavePlot::OnPlayPos(CPlayPosEvent& event)
 {
-    if (event.GetSource() != this) {
+    if (event.GetKind() == 1) {
+        m_model.RequestRedraw(Plot::CPlotModel::kRedrawFull);
+        return;
+    }
+    // Another plot's notice, or one that arrives after the cursor went off, passes on.
+    if (event.GetSource() != this || !m_model.IsPlayCursorShown()) {
         event.Skip();
         return;
     }
-    if (event.GetKind() == 1)
-        m_model.RequestRedraw(Plot::CPlotModel::kRedrawFull);
-    else
-        m_model.OnPlayPosition();
+    m_model.OnPlayPosition();
 }
 
 // ---- mouse ----
