@@ -14,11 +14,13 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include "audio/AData.h"
 #include "kivo/app/ManualClock.h"
+#include "src/framework/colour/ui/GuiColours.h"
 #include "src/panel/graph/PnlWavePlot.h"
 #include "src/panel/graph/TextMeasureDc.h"
 #include "src/panel/graph/core/AxisLabels.h"
@@ -122,23 +124,30 @@ double Best(int rounds, const std::function<double()>& once)
     return best;
 }
 
-// The peer: the curves' point buffers as polylines on a bare memory DC.
+// The peer: the curves' point buffers as the same polylines (one per pen run) on a bare
+// memory DC.
 void PeerDraw(CPnlWavePlot& plot, wxMemoryDC& dc)
 {
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    dc.SetPen(wxPen(wxColour(234, 136, 54)));
+    // The same crisp lines as the plot draws (GTK 3 memory DCs draw through cairo).
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
     const Plot::CPlotGeometry& g = plot.Model().Geometry();
     std::vector<wxPoint> line;
     for (const auto& layer : plot.Model().GetCurves()) {
         const Plot::CCurve& curve = *layer.curve;
         for (int row = 0; row < curve.GetRows(); ++row) {
             const Plot::SPoint* p = curve.RowPoints(row);
-            line.resize(size_t(curve.Count()));
-            for (int i = 0; i < curve.Count(); ++i)
-                line[size_t(i)] = wxPoint(p[i].x, p[i].y);
             const Plot::SRect& r = g.GetRect(row);
-            dc.DrawLines(int(line.size()), line.data(), r.x, r.y + r.height / 2);
+            for (const Plot::SRun& run : curve.SegmentRuns(row)) {
+                dc.SetPen(wxPen(GuiColours::ToColour(curve.GetPens()[size_t(run.pen)].m_colour)));
+                line.resize(size_t(run.count));
+                for (int i = 0; i < run.count; ++i)
+                    line[size_t(i)] = wxPoint(p[run.first + i].x, p[run.first + i].y);
+                if (run.count >= 2)
+                    dc.DrawLines(run.count, line.data(), r.x, r.y + r.height / 2);
+            }
         }
     }
 }
@@ -181,7 +190,11 @@ void Run()
         plot->Refresh();
         return Ms([&] { plot->PaintTo(dc); });
     });
-    const double peer = Best(rounds, [&] { return Ms([&] { PeerDraw(*plot, dc); }); });
+    // The peer draws into a bitmap made as the plot makes its back image.
+    wxBitmap peerTarget;
+    peerTarget.CreateWithDIPSize(wxSize(kWidth, kHeight), plot->GetContentScaleFactor(), wxBITMAP_SCREEN_DEPTH);
+    wxMemoryDC peerDc(peerTarget);
+    const double peer = Best(rounds, [&] { return Ms([&] { PeerDraw(*plot, peerDc); }); });
     std::printf("full redraw 1920x400, 2 ch, 10 min: ours %.3f ms, bare wxMemoryDC polylines %.3f ms, ratio %.2f "
                 "(aim <= 2)\n",
                 full, peer, full / peer);
@@ -219,6 +232,8 @@ public:
     bool OnInit() override
     {
         delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxImage::AddHandler(new wxPNGHandler);
+        wxImage::AddHandler(new wxXPMHandler);
         Run();
         return false;
     }
