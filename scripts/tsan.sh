@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
 # (the worker pool, the stroke renderer, the real-time hand-off primitives, the codec's
-# concurrent encodes, the audio streams, the stroke fader and the USB layer's completions),
-# then runs them. Binaries whose folder has no tests yet are skipped.
+# concurrent encodes, the audio streams, the stroke fader, the USB layer's completions and
+# the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [build-dir]      (default build-tsan; uses ccache when installed)
 set -euo pipefail
@@ -19,6 +19,7 @@ binaries=(
   "kivo_codec_tests|*Thread*"
   "kivo_usb_tests|*"
   "siminstrument_tests|CSimUsb*"
+  "panel_graph_gui_tests|GraphThreads.*"
 )
 
 launcher=()
@@ -43,6 +44,8 @@ for entry in "${binaries[@]}"; do
   exe=$(find "$dir" -type f -name "$t" -perm -u+x | head -n 1)
   [ -n "$exe" ] || continue
   echo "== $t ($filter)"
-  "$exe" --gtest_filter="$filter" --gtest_brief=1 || failed=1
+  run=()
+  [[ $t == *_gui_tests ]] && run=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  "${run[@]}" "$exe" --gtest_filter="$filter" --gtest_brief=1 || failed=1
 done
 exit $failed

@@ -49,8 +49,8 @@ std::vector<SLayoutDocument> BuildDocuments()
     for (const char* name : {"icons_organize.xpm", "icons_sound_upload.xpm", "icons_sound_download.xpm", "icons_delete.xpm"})
         synth.push_back(Image(name, name, 32, 32));
     return {
-        Doc("resVRPnlGraphXAxisManager", "wxPanel", "ID_PNLGRAPHXAXISMANAGER"),
-        Doc("resVRPnlGraphYAxisManager", "wxPanel", "ID_PNLGRAPHYAXISMANAGER"),
+        Doc("resVRPnlGraphXAxisManager", "wxPanel", "ID_PNLGRAPHXAXISMANAGER", "pnlGraphXAxisManager"),
+        Doc("resVRPnlGraphYAxisManager", "wxPanel", "ID_PNLGRAPHYAXISMANAGER", "pnlGraphYAxisManager"),
         Doc("resVREncodeView", "wxPanel", "ID_ENCODE_DIALOG"),
         Doc("resVREqView", "wxPanel", "ID_BASE_SAMPLIB_EQ_VIEW"),
         Doc("resVRGlobalProgress", "wxPanel", "ID_DIALOG_PROGRESS", "", {playLoop, playNoLoop, stop}),

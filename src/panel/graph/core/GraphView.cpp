@@ -219,6 +219,25 @@ void CGraphView::RefreshView()
     m_output.UpdateXControls();
 }
 
+void CGraphView::SetFreeWidth(int32_t width)
+{
+    if (m_zoomMode == 0 && width == m_width)
+        return;
+    m_zoomMode = 0;
+    m_width = width;
+    RefreshView();
+}
+
+void CGraphView::SetFixedYScale(double scale)
+{
+    if (m_yScaleMode == 0 && scale == m_fixedYScale)
+        return;
+    m_fixedYScale = scale;
+    m_yScaleMode = 0;
+    UpdateAmplitudeRange();
+    m_output.UpdateYControls();
+}
+
 void CGraphView::ApplyView()
 {
     if (!m_output.HasPlot())

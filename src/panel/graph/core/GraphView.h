@@ -69,6 +69,11 @@ public:
     void OnZoomGesture(bool start, int plotX, double zoomFactor, bool shift);
 
     void SetAnchorAndWidth(const GraphViewAnchor& anchor, int32_t width);
+    void StorePendingAnchor(const GraphViewAnchor& anchor) { m_pendingAnchor = anchor; }
+    // Free zoom (mode 0) at this width; nothing when it is already so.
+    void SetFreeWidth(int32_t width);
+    // Y mode 0 at this scale; nothing when it is already so.
+    void SetFixedYScale(double scale);
     void ApplyView();
     SGraphRange ComputeZoomRange(SGraphRange range, int32_t anchor, double factor) const;
     void UpdateAmplitudeRange();

@@ -135,6 +135,7 @@ public:
 
     int GetType() const { return m_type; }
     int GetLayer() const { return m_layer; }
+    void SetLayer(int layer) { m_layer = layer; }
     IHost* GetHost() const { return m_host; }
     CElementPart& GetPart(int index) { return m_parts[size_t(index)]; }
     const CElementPart& GetPart(int index) const { return m_parts[size_t(index)]; }

@@ -1,0 +1,9 @@
+#pragma once
+// Implemented by the one-page sample editor, which sets itself as its graph's resize
+// listener; the graph calls it after re-applying its view following a plot resize.
+
+class IGraphResize {
+public:
+    virtual ~IGraphResize() = default;
+    virtual void OnGraphResize() = 0;
+};

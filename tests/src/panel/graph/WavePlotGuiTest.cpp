@@ -1,0 +1,207 @@
+// The plot window: its texts and probe colours rendered into bitmaps, the play cursor's
+// fast path and throttle, the resize settling and the toolkit's mouse events.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "kivo/app/ManualClock.h"
+#include "src/panel/graph/PnlWavePlot.h"
+#include "tests/src/panel/graph/DrawFixture.h"
+#include "tests/src/panel/graph/core/FakeSource.h"
+
+namespace {
+
+using VaskTest::CFakeSource;
+
+bool SameImage(const wxBitmap& a, const wxBitmap& b)
+{
+    const wxImage ia = a.ConvertToImage();
+    const wxImage ib = b.ConvertToImage();
+    return ia.GetWidth() == ib.GetWidth() && ia.GetHeight() == ib.GetHeight() &&
+           std::equal(ia.GetData(), ia.GetData() + size_t(ia.GetWidth()) * ia.GetHeight() * 3, ib.GetData());
+}
+
+class WavePlot : public VaskTest::CDrawFixture {
+protected:
+    WavePlot()
+    {
+        m_frame->SetClientSize(1000, 400);
+        m_plot->SetSize(0, 0, 1000, 400);
+        m_plot->SetTextLog(&m_texts);
+    }
+    ~WavePlot() override { m_frame->Destroy(); }
+
+    void ShowSample(int channels = 1)
+    {
+        m_plot->BeginUpdate();
+        m_plot->AddCurve(std::make_shared<CFakeSource>(CFakeSource::Make(channels, 10000, [](int, int f) {
+                             return 0.5f * float((f / 50) % 2 ? 1 : -1);
+                         })),
+                         GraphCurveSpec::MakeDefault());
+        m_plot->SetVisibleRange({0, 10000});
+        m_plot->SetAmplitudeRange(-1.05f, 1.05f);
+        m_plot->EndUpdate();
+    }
+    wxBitmap Paint()
+    {
+        wxBitmap bitmap(1000, 400, 24);
+        wxMemoryDC dc(bitmap);
+        m_plot->PaintTo(dc);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap;
+    }
+    int Count(const wxBitmap& bitmap, const wxRect& area, const wxColour& colour)
+    {
+        return CountPixels(bitmap, area, [colour](const wxColour& p) { return VaskTest::ColourNear(p, colour, 0); });
+    }
+    wxRect Channel(int i) const
+    {
+        const Plot::SRect& r = m_plot->Model().Geometry().GetRect(i);
+        return wxRect(r.x, r.y, std::min(r.width, 1000), r.height);
+    }
+
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_useClock{m_clock};
+    wxFrame* m_frame = new wxFrame(nullptr, wxID_ANY, wxS("plot"));
+    CPnlWavePlot* m_plot = new CPnlWavePlot(m_frame, 0);
+    std::vector<wxString> m_texts;
+};
+
+TEST_F(WavePlot, WelcomeText)
+{
+    const wxBitmap bitmap = Paint();
+    EXPECT_EQ(m_texts, (std::vector<wxString>{"Welcome to Vask Sample Editor", "",
+                                              "Drag Audio Files Here For Automatic Import"}));
+    EXPECT_GT(Count(bitmap, Channel(0), wxColour(213, 225, 233)), 50);
+    EXPECT_EQ(Count(bitmap, wxRect(0, 0, 1000, 400), wxColour(153, 0, 0)), 0);
+    m_texts.clear();
+    m_plot->SetWelcomeEnabled(false);
+    Paint();
+    EXPECT_TRUE(m_texts.empty());
+}
+
+TEST_F(WavePlot, RecordingTexts)
+{
+    m_plot->SetRecordingState(2, 60);
+    wxBitmap bitmap = Paint();
+    EXPECT_EQ(m_texts, (std::vector<wxString>{"Recording Armed [C4]", "",
+                                              "Waiting for Input to Exceed Recording Threshold",
+                                              "Press Space or Record to Start Manually", "Press Esc to Abort"}));
+    EXPECT_GT(Count(bitmap, Channel(0), wxColour(153, 0, 0)), 200);
+    EXPECT_GT(Count(bitmap, Channel(0), wxColour(213, 225, 233)), 50);
+    VaskTest::WriteScreenshot(bitmap, "plot_recording_armed");
+
+    struct SCase {
+        int state;
+        int note;
+        const char* first;
+        bool box;
+    } cases[] = {{1, -1, "Importing...", false}, {2, -1, "Recording Armed", true}, {3, -1, "Recording", true}};
+    for (const SCase& c : cases) {
+        m_texts.clear();
+        m_plot->SetRecordingState(c.state, c.note);
+        bitmap = Paint();
+        ASSERT_FALSE(m_texts.empty());
+        EXPECT_EQ(m_texts[0], c.first);
+        EXPECT_EQ(Count(bitmap, Channel(0), wxColour(153, 0, 0)) > 0, c.box) << c.state;
+    }
+}
+
+TEST_F(WavePlot, SideCaptionsForTheTwoChannelCurves)
+{
+    auto data = std::make_shared<CFakeSource>(CFakeSource::Constant(2, 1000, 0.5f));
+    m_plot->AddCurve(data, GraphCurveSpec(0, 5, 1, 4));
+    m_plot->AddCurve(data, GraphCurveSpec(4, 5, 2, 5));
+    m_plot->SetVisibleRange({0, 1000});
+    Paint();
+    EXPECT_EQ(m_texts, (std::vector<wxString>{"Left", "Right"}));
+}
+
+TEST_F(WavePlot, CursorOnlyRedrawKeepsTheBackImage)
+{
+    ShowSample();
+    m_plot->ShowPlayCursor(true);
+    m_plot->SetPlayPosition(5000);
+    wxTheApp->ProcessPendingEvents();
+    Paint();  // full: back image made, cursor on the front
+    const wxBitmap back = m_plot->GetBackImage().GetSubBitmap(wxRect(0, 0, 1000, 400));
+    const wxColour cursor(164, 175, 183);
+    const int x = m_plot->FrameToPixel(5000);
+    wxBitmap front = m_plot->GetFrontImage().GetSubBitmap(wxRect(0, 0, 1000, 400));
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(front, x, 150), cursor, 0));
+
+    // Positions faster than paints: one notice in flight, handled once.
+    for (int32_t f = 5100; f < 6000; f += 100)
+        m_plot->SetPlayPosition(f);
+    EXPECT_EQ(m_plot->Model().GetPostedCount(), 2);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_plot->Model().GetHandledCount(), 2);
+
+    // The cursor-only path: the window gets the cursor at its new place; the back image is
+    // untouched.
+    wxBitmap window = Paint();
+    const int x2 = m_plot->FrameToPixel(5900);
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(window, x2, 150), cursor, 0));
+    EXPECT_TRUE(SameImage(back, m_plot->GetBackImage().GetSubBitmap(wxRect(0, 0, 1000, 400))));
+
+    // Hidden: a full repaint without it.
+    m_plot->ShowPlayCursor(false);
+    window = Paint();
+    EXPECT_FALSE(VaskTest::ColourNear(VaskTest::PixelAt(window, x2, 150), cursor, 0));
+    EXPECT_EQ(m_plot->Model().GetPostedCount(), 0);
+
+    // A position at the view's end draws nothing; one at its start is drawn.
+    m_plot->ShowPlayCursor(true);
+    m_plot->SetPlayPosition(10000);
+    window = Paint();
+    EXPECT_EQ(Count(window, wxRect(999, 60, 1, 290), cursor), 0);
+    m_plot->SetPlayPosition(0);
+    window = Paint();
+    EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(window, 0, 150), cursor, 0));
+}
+
+TEST_F(WavePlot, ResizeSettlesAfterATimer)
+{
+    std::vector<Plot::SSize> sizes;
+    m_frame->Bind(EVT_GRAPH_SIZE, [&](CGraphSizeEvent& e) { sizes.push_back(e.GetSize()); });
+    m_plot->SetSize(0, 0, 800, 300);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], (Plot::SSize{800, 300}));
+    EXPECT_EQ(m_plot->Model().Geometry().GetWidth(), 800);
+    m_clock.Advance(99);
+    EXPECT_EQ(sizes.size(), 1u);
+    m_clock.Advance(1);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[1], (Plot::SSize{800, 300}));
+    // Nothing is sent while recording.
+    m_plot->SetRecordingState(1, -1);
+    m_plot->SetSize(0, 0, 700, 300);
+    m_clock.Advance(100);
+    EXPECT_EQ(sizes.size(), 2u);
+}
+
+TEST_F(WavePlot, ToolkitMouseEventsBecomeGraphEvents)
+{
+    ShowSample();
+    std::vector<int> pans;
+    std::vector<int> mice;
+    m_frame->Bind(EVT_GRAPH_CURVE, [&](CGraphCurveEvent& e) {
+        EXPECT_EQ(e.GetId(), 0);
+        pans.push_back(e.GetAction());
+    });
+    m_frame->Bind(EVT_GRAPH_MOUSE, [&](CGraphMouseEvent& e) { mice.push_back(e.GetAction()); });
+    VaskTest::SendMouse(m_plot, wxEVT_LEFT_DOWN, wxPoint(300, 150), true);
+    VaskTest::SendMouse(m_plot, wxEVT_MOTION, wxPoint(340, 150), true);
+    VaskTest::SendMouse(m_plot, wxEVT_LEFT_UP, wxPoint(340, 150));
+    wxTheApp->ProcessPendingEvents();
+    // The release moves once more before it reports.
+    EXPECT_EQ(pans, (std::vector<int>{0, 1, 1, 2, 3}));
+    EXPECT_EQ(mice, (std::vector<int>{2, 3}));
+}
+
+}  // namespace
