@@ -12,6 +12,8 @@ public:
     // mode is a C mode string: "rb" to read, "wb" or "w+b" to create or truncate (the
     // file is then readable as well, so inserts can move its tail), "r+b" to update.
     // The file is unbuffered: long sample reads go straight into the caller's memory.
+    // The position is kept here, so telling costs no call, a seek to where the file
+    // already is costs none, and ReadAt / WriteAt leave the position alone.
     CFile(const wxString& path, const char* mode);
     ~CFile() override;
     CFile(const CFile&) = delete;
@@ -29,12 +31,14 @@ public:
     int64_t GetLimitAbs() override;
 
     bool IsOpened() const { return m_file.IsOpened(); }
-    bool HasError() const { return !m_file.IsOpened() || m_file.Error(); }
+    bool HasError() const { return !m_file.IsOpened() || m_file.Error() || m_writeFailed; }
     wxString GetLastErrorText() const;
     int64_t GetLength() const;
 
 private:
     wxFile m_file;
+    int64_t m_position = 0;
+    bool m_writeFailed = false;  // a WriteAt that stored less than asked
     int m_openErrno = 0;
     wxString m_openError;  // set when the path was refused before opening
 };
