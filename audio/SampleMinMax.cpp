@@ -18,6 +18,16 @@ void FoldMinMax(const float* samples, int32_t frames, int channels, float* mins,
     assert(channels == 1 || channels == 2);
     if (frames <= 0)
         return;
+    const size_t count = size_t(frames) * size_t(channels);
+    // A few frames (zoomed-in views): straight through, no lanes to set up and fold.
+    if (count < 16) {
+        for (size_t i = 0; i < count; ++i) {
+            const size_t c = i % size_t(channels);
+            mins[c] = Lower(mins[c], samples[i]);
+            maxs[c] = Higher(maxs[c], samples[i]);
+        }
+        return;
+    }
     // Lane j takes the samples at j, j + 8, ...: all of channel j % channels.
     constexpr int kLanes = 8;
     float lo[kLanes];
@@ -26,7 +36,6 @@ void FoldMinMax(const float* samples, int32_t frames, int channels, float* mins,
         lo[j] = mins[j % channels];
         hi[j] = maxs[j % channels];
     }
-    const size_t count = size_t(frames) * size_t(channels);
     size_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
         for (int j = 0; j < kLanes; ++j) {

@@ -62,12 +62,14 @@ struct SBlockSums {
     int64_t highest[2] = {0, 0};
 };
 
-// The walk over a block with the format fixed, so the sample decode is not chosen per sample.
-template <int kFormat>
-void SumBlock(const uint8_t* p, int frames, int channels, int bytesPerSample, SBlockSums& s)
+// The walk over a block with the format and channel count fixed, so the sample decode is
+// not chosen per sample and the sums stay in registers.
+template <int kFormat, int kChannels>
+void SumBlock(const uint8_t* p, int frames, int bytesPerSample, SBlockSums& out)
 {
+    SBlockSums s;
     for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) {
+        for (int c = 0; c < kChannels; ++c) {
             const int32_t v = SampleAt(p, kFormat);
             p += bytesPerSample;
             const float f = float(v);
@@ -75,6 +77,16 @@ void SumBlock(const uint8_t* p, int frames, int channels, int bytesPerSample, SB
             s.lowest[c] = std::min<int64_t>(s.lowest[c], v);
             s.highest[c] = std::max<int64_t>(s.highest[c], v);
         }
+    out = s;
+}
+
+template <int kFormat>
+void SumBlock(const uint8_t* p, int frames, int channels, int bytesPerSample, SBlockSums& out)
+{
+    if (channels == 1)
+        SumBlock<kFormat, 1>(p, frames, bytesPerSample, out);
+    else
+        SumBlock<kFormat, 2>(p, frames, bytesPerSample, out);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ CFile::CFile(const wxString& path, const char* mode)
         ok = m_file.Open(path, wxFile::read_write);
     else
         ok = m_file.Open(path, wxFile::read);
+    m_writable = ok && (create || m.find('+') != std::string::npos);
     if (!ok) {
         m_openErrno = errno ? errno : ENOENT;
         if (m_file.IsOpened())
@@ -56,9 +57,13 @@ wxString CFile::GetLastErrorText() const
 
 int64_t CFile::GetLength() const
 {
+    if (m_length >= 0)
+        return m_length;
     struct stat st;
     if (!m_file.IsOpened() || fstat(m_file.fd(), &st) != 0)
         return 0;
+    if (m_writable)
+        m_length = static_cast<int64_t>(st.st_size);
     return static_cast<int64_t>(st.st_size);
 }
 
@@ -102,6 +107,7 @@ int64_t CFile::Write(const void* buffer, int64_t count)
     wxLogNull quiet;
     const auto n = static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
     m_position += n;
+    WroteTo(m_position);
     return n;
 }
 
@@ -121,6 +127,7 @@ int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
         }
         done += n;
     }
+    WroteTo(absOffset + done);
     return done;
 }
 
