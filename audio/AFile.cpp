@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "audio/MediaBufferCache.h"
+#include "audio/SampleMinMax.h"
 #include "import/AudioFile.h"
 #include "project/MediaFile.h"
 
@@ -97,14 +98,20 @@ int CAFile::Read(int32_t frames, float* out)
         frames -= lead;
         pos = 0;
     }
-    const int32_t copy = std::min(frames, n - pos);
+    const int32_t copy = per > 0 ? std::min(frames, n - pos) : 0;
     const CMediaBuffer& b = *m_buffer;
-    for (int32_t f = 0; f < copy; ++f) {
-        const int32_t frame = pos + f;
-        if (used & 1u)
-            *out++ = b.GetSample(frame, 0);
-        if (used & 2u)
-            *out++ = b.GetSample(frame, 1);
+    const int channel = used & 1u ? 0 : 1;
+    for (int32_t f = 0; f < copy;) {
+        int32_t inPage = 0;
+        const float* p = b.GetPageSpan(pos + f, inPage);
+        const int32_t count = std::min(inPage, copy - f);
+        if (per == m_channels) {
+            out = std::copy(p, p + size_t(count) * size_t(per), out);
+        } else {
+            for (int32_t i = 0; i < count; ++i)
+                *out++ = p[size_t(i) * size_t(m_channels) + size_t(channel)];
+        }
+        f += count;
     }
     std::fill(out, out + size_t(frames - copy) * size_t(per), 0.0f);
     advance(frames);
@@ -140,13 +147,14 @@ int CAFile::ReadRange(SFrameRange range, float* mins, float* maxs)
     SFrameRange loaded = m_buffer->GetLoadedRange();
     int32_t first = std::max(range.first, loaded.first);
     int32_t end = std::min(range.end, loaded.end);
+    // Page by page: each page holds its frames' samples side by side.
     const CMediaBuffer& b = *m_buffer;
-    for (int32_t f = first; f < end; ++f) {
-        for (int c = 0; c < m_channels; ++c) {
-            float v = b.GetSample(f, c);
-            mins[c] = std::min(mins[c], v);
-            maxs[c] = std::max(maxs[c], v);
-        }
+    for (int32_t f = first; f < end;) {
+        int32_t inPage = 0;
+        const float* p = b.GetPageSpan(f, inPage);
+        const int32_t count = std::min(inPage, end - f);
+        FoldMinMax(p, count, m_channels, mins, maxs);
+        f += count;
     }
     if (first >= end || range.first < first || range.end > end) {
         // Frames outside the samples are silence.

@@ -79,6 +79,15 @@ public:
         return m_pages[size_t((s >> m_indexShift) + 1)][s & m_indexMask];
     }
 
+    // The interleaved samples from a frame to the end of its page, and how many frames
+    // that is. The frame is 0 or later and inside the page table.
+    const float* GetPageSpan(int32_t frame, int32_t& framesInPage) const
+    {
+        const int32_t inPage = frame % m_pageFrames;
+        framesInPage = m_pageFrames - inPage;
+        return m_pages[size_t(frame / m_pageFrames) + 1] + size_t(inPage) * size_t(m_channels);
+    }
+
     void SetFormat(int channels, uint32_t sampleRate, int bitsPerSample);
     void SetStatus(int status) { m_status = status; }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <wx/init.h>
 
 #include "audio/Player.h"
@@ -112,16 +114,20 @@ void AppendPath(const std::string& dir)
 {
     const int ticks = 72000;  // one hour
     const std::string ours = dir + "/vask_recorder_bench.wav", peer = dir + "/vask_recorder_peer.wav";
+    // Each side starts with the other's gigabyte gone and the page cache written back, so
+    // neither writes while the other's data is being flushed.
+    ::sync();
     const auto [recorder, longest] = RecordTicks(ours, ticks);
-    const double sndfile = SndfileTicks(peer, ticks);
     const double size = double(std::filesystem::file_size(ours)) / 1e9;
+    std::filesystem::remove(ours);
+    ::sync();
+    const double sndfile = SndfileTicks(peer, ticks);
     std::printf("recorder append, 1 h 24-bit stereo (%.2f GB): %.2f s vs libsndfile sf_writef_int %.2f s, "
                 "ratio %.2f (aim <= 2)\n",
                 size, recorder, sndfile, recorder / sndfile);
     std::printf("recorder tick (levels, append) of 50 ms: mean %.3f ms, longest %.3f ms, %.2f %% of the period "
                 "(aim < 2 %%)\n",
                 1e3 * recorder / ticks, 1e3 * longest, 100.0 * recorder / ticks / 0.05);
-    std::filesystem::remove(ours);
     std::filesystem::remove(peer);
 }
 

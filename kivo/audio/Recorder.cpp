@@ -55,6 +55,40 @@ int32_t SampleAt(const uint8_t* p, int format)
     }
 }
 
+// Running sums of one block: squares, lowest and highest sample per channel.
+struct SBlockSums {
+    double sum[2] = {0.0, 0.0};
+    int64_t lowest[2] = {0, 0};
+    int64_t highest[2] = {0, 0};
+};
+
+// The walk over a block with the format and channel count fixed, so the sample decode is
+// not chosen per sample and the sums stay in registers.
+template <int kFormat, int kChannels>
+void SumBlock(const uint8_t* p, int frames, int bytesPerSample, SBlockSums& out)
+{
+    SBlockSums s;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < kChannels; ++c) {
+            const int32_t v = SampleAt(p, kFormat);
+            p += bytesPerSample;
+            const float f = float(v);
+            s.sum[c] += double(f * f);
+            s.lowest[c] = std::min<int64_t>(s.lowest[c], v);
+            s.highest[c] = std::max<int64_t>(s.highest[c], v);
+        }
+    out = s;
+}
+
+template <int kFormat>
+void SumBlock(const uint8_t* p, int frames, int channels, int bytesPerSample, SBlockSums& out)
+{
+    if (channels == 1)
+        SumBlock<kFormat, 1>(p, frames, bytesPerSample, out);
+    else
+        SumBlock<kFormat, 2>(p, frames, bytesPerSample, out);
+}
+
 }  // namespace
 
 std::unique_ptr<IRecordFile> CWaveRecordFileFactory::Create(const wxString& path, int channels,
@@ -84,21 +118,17 @@ void CRecorder::SLevels::Measure(const void* samples, int n)
     const double fullScale = std::ldexp(1.0, 8 * m_bytesPerSample - 1);
     const int frames = n / channels;
     const auto* p = static_cast<const uint8_t*>(samples);
-    double sum[2] = {0.0, 0.0};
-    int64_t lowest[2] = {0, 0}, highest[2] = {0, 0};
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) {
-            const int32_t v = SampleAt(p, m_format);
-            p += m_bytesPerSample;
-            const float f = float(v);
-            sum[c] += double(f * f);
-            lowest[c] = std::min<int64_t>(lowest[c], v);
-            highest[c] = std::max<int64_t>(highest[c], v);
-        }
+    SBlockSums s;
+    switch (m_format) {
+    case kFormatInt16: SumBlock<kFormatInt16>(p, frames, channels, m_bytesPerSample, s); break;
+    case kFormatInt24: SumBlock<kFormatInt24>(p, frames, channels, m_bytesPerSample, s); break;
+    case kFormatInt32: SumBlock<kFormatInt32>(p, frames, channels, m_bytesPerSample, s); break;
+    default: SumBlock<0>(p, frames, channels, m_bytesPerSample, s); break;
+    }
     float rms[2], peak[2];
     for (int c = 0; c < channels; ++c) {
-        rms[c] = float(20.0 * std::log10(std::sqrt(sum[c] / frames) / fullScale));
-        const int64_t top = std::max(std::abs(lowest[c]), std::abs(highest[c]));
+        rms[c] = float(20.0 * std::log10(std::sqrt(s.sum[c] / frames) / fullScale));
+        const int64_t top = std::max(std::abs(s.lowest[c]), std::abs(s.highest[c]));
         peak[c] = float(20.0 * std::log10(double(top) / fullScale));
     }
     if (channels == 1) {
@@ -235,7 +265,8 @@ void CRecorder::KeepPreRoll(const uint8_t* samples, uint64_t count)
 void CRecorder::OnTimer()
 {
     const uint64_t available = m_capture->GetReadAvailable();
-    m_block.assign(size_t(available * uint64_t(std::max(m_bytesPerSample, 1))), 0);
+    // Kept between ticks; Read fills what is used.
+    m_block.resize(size_t(available * uint64_t(std::max(m_bytesPerSample, 1))));
     const uint64_t c = m_capture->Read(m_block.data(), available);
     if (c == 0 || m_firstTick) {
         m_firstTick = false;

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/log.h>
 
 #include "kivo/filesystem/InputFile.h"
@@ -30,6 +33,7 @@ CFile::CFile(const wxString& path, const char* mode)
         ok = m_file.Open(path, wxFile::read_write);
     else
         ok = m_file.Open(path, wxFile::read);
+    m_writable = ok && (create || m.find('+') != std::string::npos);
     if (!ok) {
         m_openErrno = errno ? errno : ENOENT;
         if (m_file.IsOpened())
@@ -53,10 +57,14 @@ wxString CFile::GetLastErrorText() const
 
 int64_t CFile::GetLength() const
 {
-    if (!m_file.IsOpened())
+    if (m_length >= 0)
+        return m_length;
+    struct stat st;
+    if (!m_file.IsOpened() || fstat(m_file.fd(), &st) != 0)
         return 0;
-    wxFileOffset len = m_file.Length();
-    return len < 0 ? 0 : static_cast<int64_t>(len);
+    if (m_writable)
+        m_length = static_cast<int64_t>(st.st_size);
+    return static_cast<int64_t>(st.st_size);
 }
 
 int64_t CFile::Read(void* buffer, int64_t count)
@@ -71,17 +79,25 @@ int64_t CFile::Read(void* buffer, int64_t count)
             break;
         done += n;
     }
+    m_position += done;
     return done;
 }
 
 int64_t CFile::ReadAt(int64_t absOffset, void* buffer, int64_t count)
 {
-    int64_t here = TellAbs();
-    if (!SeekAbs(absOffset))
+    if (!m_file.IsOpened() || absOffset < 0 || count <= 0)
         return 0;
-    int64_t n = Read(buffer, count);
-    SeekAbs(here);
-    return n;
+    int64_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = pread(m_file.fd(), p + done, static_cast<size_t>(count - done), off_t(absOffset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
 }
 
 int64_t CFile::Write(const void* buffer, int64_t count)
@@ -89,17 +105,30 @@ int64_t CFile::Write(const void* buffer, int64_t count)
     if (!m_file.IsOpened() || count <= 0)
         return 0;
     wxLogNull quiet;
-    return static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
+    const auto n = static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
+    m_position += n;
+    WroteTo(m_position);
+    return n;
 }
 
 int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
 {
-    int64_t here = TellAbs();
-    if (!SeekAbs(absOffset))
+    if (!m_file.IsOpened() || absOffset < 0 || count <= 0)
         return 0;
-    int64_t n = Write(buffer, count);
-    SeekAbs(here);
-    return n;
+    int64_t done = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = pwrite(m_file.fd(), p + done, static_cast<size_t>(count - done), off_t(absOffset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_writeFailed = true;
+            break;
+        }
+        done += n;
+    }
+    WroteTo(absOffset + done);
+    return done;
 }
 
 int64_t CFile::Insert(const void* buffer, int64_t count)
@@ -110,10 +139,8 @@ int64_t CFile::Insert(const void* buffer, int64_t count)
     int64_t tail = GetLength() - p;
     if (tail < 0)
         return 0;
-    if (tail == 0) {
-        SeekAbs(p);
+    if (tail == 0)
         return Write(buffer, count);
-    }
     std::vector<uint8_t> rest(static_cast<size_t>(tail));
     if (ReadAt(p, rest.data(), tail) != tail)
         return 0;
@@ -128,18 +155,21 @@ int64_t CFile::Insert(const void* buffer, int64_t count)
 
 int64_t CFile::TellAbs()
 {
-    if (!m_file.IsOpened())
-        return 0;
-    wxFileOffset pos = m_file.Tell();
-    return pos < 0 ? 0 : static_cast<int64_t>(pos);
+    return m_file.IsOpened() ? m_position : 0;
 }
 
 bool CFile::SeekAbs(int64_t absOffset)
 {
     if (!m_file.IsOpened() || absOffset < 0)
         return false;
+    if (absOffset == m_position)
+        return true;
     wxLogNull quiet;
-    return m_file.Seek(static_cast<wxFileOffset>(absOffset), wxFromStart) != wxInvalidOffset;
+    const wxFileOffset pos = m_file.Seek(static_cast<wxFileOffset>(absOffset), wxFromStart);
+    if (pos == wxInvalidOffset)
+        return false;
+    m_position = static_cast<int64_t>(pos);
+    return true;
 }
 
 int64_t CFile::GetLimitAbs()

@@ -12,6 +12,9 @@ public:
     // mode is a C mode string: "rb" to read, "wb" or "w+b" to create or truncate (the
     // file is then readable as well, so inserts can move its tail), "r+b" to update.
     // The file is unbuffered: long sample reads go straight into the caller's memory.
+    // The position is kept here, so telling costs no call, a seek to where the file
+    // already is costs none, and ReadAt / WriteAt leave the position alone. A file opened
+    // to write also keeps its length once asked for it: it is the only writer.
     CFile(const wxString& path, const char* mode);
     ~CFile() override;
     CFile(const CFile&) = delete;
@@ -29,12 +32,23 @@ public:
     int64_t GetLimitAbs() override;
 
     bool IsOpened() const { return m_file.IsOpened(); }
-    bool HasError() const { return !m_file.IsOpened() || m_file.Error(); }
+    bool HasError() const { return !m_file.IsOpened() || m_file.Error() || m_writeFailed; }
     wxString GetLastErrorText() const;
     int64_t GetLength() const;
 
 private:
+    // A write has reached this offset.
+    void WroteTo(int64_t end)
+    {
+        if (m_length >= 0 && end > m_length)
+            m_length = end;
+    }
+
     wxFile m_file;
+    int64_t m_position = 0;
+    bool m_writable = false;
+    mutable int64_t m_length = -1;  // writable files: the length once known, else -1
+    bool m_writeFailed = false;  // a WriteAt that stored less than asked
     int m_openErrno = 0;
     wxString m_openError;  // set when the path was refused before opening
 };

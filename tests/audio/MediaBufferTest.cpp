@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/filefn.h>
 
@@ -145,6 +148,71 @@ TEST_F(MediaBufferTest, ReadBlockAndPeaks)
     CAFile empty(2, MakeWav(m_dir / "empty.wav", 1, 0, 0));
     EXPECT_TRUE(empty.IsValid());
     EXPECT_EQ(empty.GetPeak(), 0.0f);
+}
+
+// Float files with extremes at page edges and a NaN: ranges and reads that start, end
+// and cross inside, on and over the page boundaries give what a frame-by-frame walk over
+// the samples gives.
+TEST_F(MediaBufferTest, RangesAndReadsAcrossPagesMatchAFrameByFrameWalk)
+{
+    const int32_t frames = 70000;
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        std::vector<float> data(size_t(frames) * size_t(channels));
+        uint32_t x = 7;
+        for (auto& s : data) {
+            x = x * 1664525u + 1013904223u;
+            s = float(int32_t(x) >> 8) / 8388608.0f;
+        }
+        data[size_t(32767 * channels)] = 1.5f;
+        data[size_t(32768 * channels + channels - 1)] = -1.5f;
+        data[size_t(100 * channels)] = std::nanf("");
+        const auto path = m_dir / ("float" + std::to_string(channels) + ".wav");
+        {
+            Kivo::RIFF::CWaveFile w(path.string(), channels, 4, 48000, 3);
+            w.WriteFrames(data.data(), frames);
+        }
+        CAFile file(1, path.string());
+        ASSERT_TRUE(file.IsValid());
+        const SFrameRange ranges[] = {{0, frames},     {1, 9},         {32760, 32775}, {32767, 32768},
+                                      {32768, 32769},  {5, 65541},     {65535, frames}, {69990, 70010},
+                                      {-5, 3},         {100, 101},     {99, 117}};
+        for (const SFrameRange& r : ranges) {
+            float lo[2] = {2.0f, 2.0f}, hi[2] = {-2.0f, -2.0f};
+            for (int32_t f = std::max(r.first, 0); f < std::min(r.end, frames); ++f)
+                for (int c = 0; c < channels; ++c) {
+                    lo[c] = std::min(lo[c], data[size_t(f) * size_t(channels) + size_t(c)]);
+                    hi[c] = std::max(hi[c], data[size_t(f) * size_t(channels) + size_t(c)]);
+                }
+            if (r.first < 0 || r.end > frames)
+                for (int c = 0; c < channels; ++c) {
+                    lo[c] = std::min(lo[c], 0.0f);
+                    hi[c] = std::max(hi[c], 0.0f);
+                }
+            float mins[2], maxs[2];
+            EXPECT_EQ(file.ReadRange(r, mins, maxs), kReadOk);
+            for (int c = 0; c < channels; ++c) {
+                EXPECT_EQ(mins[c], lo[c]) << r.first << ".." << r.end << " channel " << c;
+                EXPECT_EQ(maxs[c], hi[c]) << r.first << ".." << r.end << " channel " << c;
+            }
+        }
+        for (int selector : {-1, 0, 1}) {
+            if (selector == 1 && channels == 1)
+                continue;
+            const int per = selector == -1 ? channels : 1;
+            const int first = selector == 1 ? 1 : 0;
+            for (int32_t start : {32700, 65500}) {
+                std::vector<float> out(size_t(100 * per));
+                file.Seek(selector, start);
+                ASSERT_EQ(file.Read(100, out.data()), kReadOk);
+                for (int32_t i = 0; i < 100; ++i)
+                    for (int k = 0; k < per; ++k)
+                        ASSERT_EQ(out[size_t(i * per + k)],
+                                  data[size_t(start + i) * size_t(channels) + size_t(first + k)])
+                            << selector << " " << start + i;
+            }
+        }
+    }
 }
 
 TEST_F(MediaBufferTest, InvalidFilesReadAsNoData)

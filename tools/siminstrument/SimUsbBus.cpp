@@ -103,12 +103,10 @@ public:
     explicit CBackend(CSimUsbBus& bus) : m_bus(bus) {}
     ~CBackend() override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_bus.m_lock);
-            m_bus.m_sink = nullptr;
-            m_bus.m_slots.clear();
-        }
-        std::lock_guard<std::mutex> wait(m_bus.m_callbackLock);
+        std::unique_lock<std::mutex> lock(m_bus.m_lock);
+        m_bus.m_sink = nullptr;
+        m_bus.m_slots.clear();
+        m_bus.WaitForDelivery(lock);
     }
 
     void Start(IBackendSink& sink) override
@@ -148,12 +146,10 @@ public:
     void Cancel(uint8_t slot) override;
     void Close(uint8_t slot) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_bus.m_lock);
-            m_bus.m_slots.erase(slot);
-        }
+        std::unique_lock<std::mutex> lock(m_bus.m_lock);
+        m_bus.m_slots.erase(slot);
         // A completion being delivered for the slot finishes before the slot goes.
-        std::lock_guard<std::mutex> wait(m_bus.m_callbackLock);
+        m_bus.WaitForDelivery(lock);
     }
 
 private:
@@ -399,6 +395,11 @@ bool CSimUsbBus::IsIdle() const
     return true;
 }
 
+void CSimUsbBus::WaitForDelivery(std::unique_lock<std::mutex>& lock)
+{
+    m_delivered.wait(lock, [this] { return !m_delivering; });
+}
+
 void CSimUsbBus::Run()
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -438,12 +439,12 @@ bool CSimUsbBus::RunOne(std::unique_lock<std::mutex>& lock)
             continue;
         }
         IBackendSink* sink = m_sink;
-        std::lock_guard<std::mutex> busy(m_callbackLock);
         m_delivering = true;
         lock.unlock();
         call(*sink);
         lock.lock();
         m_delivering = false;
+        m_delivered.notify_all();
         return true;
     }
     return false;

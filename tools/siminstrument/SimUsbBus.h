@@ -100,6 +100,8 @@ private:
     void DeliverToInstrument(CSimUsbDevice* device, std::vector<uint8_t> frame);
     void Run();
     bool RunOne(std::unique_lock<std::mutex>& lock);
+    // Waits, with m_lock held, until no completion is being delivered. Never on the bus thread.
+    void WaitForDelivery(std::unique_lock<std::mutex>& lock);
     CSimUsbDevice* FindPresent(const std::string& path);
 
     // GUI thread only.
@@ -115,9 +117,9 @@ private:
     bool m_stop = false;
     uint64_t m_framesFromHost = 0;
     uint64_t m_framesToHost = 0;
+    // Set while a completion is delivered outside the lock, so a closing slot can wait it out.
     bool m_delivering = false;
-    // Held while a completion is being delivered, so a closing slot can wait it out.
-    std::mutex m_callbackLock;
+    std::condition_variable m_delivered;
     std::thread m_thread;
 };
 

@@ -208,6 +208,27 @@ TEST(Recorder, StartBeginsWithThePreRollAndLosesNothing)
     EXPECT_GE(atStart - ramp.front(), 40000) << "the pre-roll is written";
 }
 
+// While recording, the file on disk is a whole WAV after every tick: its sizes follow each
+// append, and the samples so far run on without a gap.
+TEST(Recorder, FileIsValidAfterEveryTick)
+{
+    SRecorderRig rig;
+    const auto path = rig.Path("live.wav");
+    rig.recorder->Arm(SRecorderRig::Wx(path), 0.0f);
+    rig.Run(200);
+    rig.recorder->Start();
+    size_t last = 0;
+    for (int tick = 0; tick < 8; ++tick) {
+        rig.Run(50);
+        const SWav w = ReadWav(path);
+        ASSERT_TRUE(w.valid) << "tick " << tick;
+        EXPECT_GT(w.samples.size(), last) << "tick " << tick;
+        last = w.samples.size();
+        ExpectContiguous(Channel0(w));
+    }
+    rig.recorder->Stop(true);
+}
+
 // The threshold compares with the peak of either channel; a peak equal to it does not start.
 TEST(Recorder, ThresholdStartsOnEitherChannelAboveIt)
 {

@@ -200,6 +200,32 @@ TEST(FourCC, TextAndContainers)
     EXPECT_FALSE(IsContainerId(MakeFourCC("fmt ")));
 }
 
+// Positioned reads and writes leave the file position alone; a positioned write that
+// stores nothing (a file opened to read) is reported as an error of the file.
+TEST_F(ChunkFile, PositionedReadsAndWritesKeepThePosition)
+{
+    auto f = Open(Bytes{'a', 'b', 'c', 'd', 'e', 'f'}, "r+b");
+    EXPECT_TRUE(f->SeekAbs(2));
+    EXPECT_EQ(f->WriteAt(4, "XY", 2), 2);
+    uint8_t two[2] = {};
+    EXPECT_EQ(f->ReadAt(0, two, 2), 2);
+    EXPECT_EQ(two[1], 'b');
+    EXPECT_EQ(f->TellAbs(), 2);
+    EXPECT_EQ(f->Write("Z", 1), 1);
+    EXPECT_EQ(f->TellAbs(), 3);
+    EXPECT_EQ(f->GetLength(), 6);
+    EXPECT_EQ(f->WriteAt(6, "!", 1), 1);
+    EXPECT_EQ(f->GetLength(), 7);
+    EXPECT_FALSE(f->HasError());
+    f.reset();
+    EXPECT_EQ(Contents(), (Bytes{'a', 'b', 'Z', 'd', 'X', 'Y', '!'}));
+
+    auto r = Open(Bytes{'a', 'b'}, "rb");
+    EXPECT_EQ(r->WriteAt(0, "Q", 1), 0);
+    EXPECT_TRUE(r->HasError());
+    EXPECT_EQ(Contents(), (Bytes{'a', 'b'}));
+}
+
 TEST(RiffFile, MissingFileReportsError)
 {
     CFile f("/nonexistent/folder/x.wav", "rb");
