@@ -1,5 +1,5 @@
 #pragma once
-// Implemented by the one-page sample editor, which sets itself as its graph's resize
+// Implemented by the one-page sample editor (an editor page), which sets itself as its graph's resize
 // listener; the graph calls it after re-applying its view following a plot resize.
 
 class IGraphResize {
