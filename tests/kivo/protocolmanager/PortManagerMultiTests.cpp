@@ -359,3 +359,17 @@ TEST_F(CPortManagerMultiTest, RefusalInsideTheReportDropsTheReportingProbe)
     for (const auto& row : m_list->m_rows)
         EXPECT_FALSE(row.m_current);
 }
+
+TEST_F(CPortManagerMultiTest, QueryOfAnUnpluggedDeviceIsAbandoned)
+{
+    Make();
+    m_a.Arm({SimInstrument::EFault::kDrop, 7, -1, 1, 0});
+    PlugAll({&m_a});
+    m_a.Unplug();
+    Run(250);
+    // No late time-out for a device that is gone: no row, no list.
+    Run(60000);
+    EXPECT_TRUE(m_list->m_rows.empty());
+    EXPECT_EQ(0, m_list->m_shows);
+    EXPECT_TRUE(m_owner.log.empty());
+}
