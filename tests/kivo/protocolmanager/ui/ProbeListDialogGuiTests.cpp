@@ -2,6 +2,7 @@
 // column that follows the dialog's width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/app.h>
