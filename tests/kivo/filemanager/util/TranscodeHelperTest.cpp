@@ -5,6 +5,7 @@
 
 #include <wx/defs.h>
 
+#include "FakeCommand.h"
 #include "TranscodeFixture.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/util/DlgTranscodeBase.h"
@@ -252,6 +253,25 @@ TEST_F(TranscodeHelperTest, DialogBaseDrivesItsControlsAndStatus)
         EXPECT_EQ(dialog.m_status.size(), shown);
         EXPECT_FALSE(dialog.IsBusy());
     }
+}
+
+TEST_F(TranscodeHelperTest, DialogBaseLetsTheUserChooseFirst)
+{
+    FmUtilTest::CFakeCommand command;
+    command.AddPartition("Samp Lib", {10});
+    CRecordingDialog dialog(&command, 0, m_jobs.Factory());
+    FmUtilTest::CScriptedPrompt& prompt = m_model.m_prompt.m_prompt;
+
+    dialog.ChooseAndConvert(true);  // cancelled
+    EXPECT_TRUE(dialog.m_ready.empty());
+
+    const wxString chosen = m_model.File("Piano.vsmp4");
+    prompt.m_chosen = {chosen};
+    dialog.ChooseAndConvert(false);
+    ASSERT_EQ(prompt.m_requests.size(), 2u);
+    EXPECT_NE(prompt.m_requests[0].m_style & Kivo::kFdMultiple, 0);
+    EXPECT_EQ(prompt.m_requests[1].m_style & Kivo::kFdMultiple, 0);
+    EXPECT_EQ(dialog.m_ready, std::vector<std::vector<wxString>>{{chosen}});
 }
 
 }  // namespace
