@@ -1,0 +1,107 @@
+// The command entry points of the file manager.
+#include "kivo/filemanager/manager/FileManager.h"
+
+namespace Kivo::FileManager {
+
+int32_t CFileManager::NotAvailable()
+{
+    return kGenericError;
+}
+
+int32_t CFileManager::DownloadFiles(const SFileLocation&, const CLocalFileCollection&, int32_t)
+{
+    // Partition choice and routing live in the protocol manager.
+    return kUnknownError;
+}
+
+int32_t CFileManager::Download(const SDownloadDestination&, const CLocalFileCollection&, int32_t)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Upload(const TLocations&, int32_t, const wxString&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::UploadStream(const SFileLocation&, Kivo::Stream::IOutput*)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Delete(const TLocations&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Swap(const TLocations&, const TLocations&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Move(const TLocations&, const TLocations&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Copy(const TLocations&, const TLocations&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::SetFileProps(int32_t, const TLocations&, const wxArrayString&, const std::vector<int32_t>&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Convert(const TLocations&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Erase(int32_t)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::Format(int32_t)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::GetDependency(const TLocations&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::SetDependency(const SFileLocation&, const TDepSpecs&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::GetPartitionState(int32_t)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::SetFocus(const SFileLocation&)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::GetFocus(int32_t)
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::RefreshPartitionStates()
+{
+    return NotAvailable();
+}
+
+int32_t CFileManager::DownloadBank(const CLocalFileCollection&, int32_t, int32_t)
+{
+    return NotAvailable();
+}
+
+}  // namespace Kivo::FileManager
