@@ -130,7 +130,7 @@ bool CFileManager::EndUpdate()
     m_state.m_updating = false;
     m_state.m_partitions.ReportChanged(m_state.m_listener);
     if (m_state.m_queue)
-        ExecuteQueue();
+        m_executor.Execute();
     return true;
 }
 
@@ -168,9 +168,9 @@ void CFileManager::OnError(const wxString& text, const wxString& details)
 {
     if (!m_state.m_queue || !m_state.m_queue->IsRecovery()) {
         m_state.m_errorText = details;
-        m_state.StateText(5, text);
+        m_state.StateText(kStateStepFailed, text);
     }
-    RunEnd();
+    m_executor.RunEnd();
 }
 
 void CFileManager::OnConnected()

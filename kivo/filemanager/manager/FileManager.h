@@ -14,7 +14,9 @@
 
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/FileCache.h"
+#include "kivo/filemanager/manager/FileCommands.h"
 #include "kivo/filemanager/manager/ManagerState.h"
+#include "kivo/filemanager/manager/QueueExecutor.h"
 #include "kivo/filemanager/manager/Synchronisation.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filestream/Convert.h"
@@ -162,13 +164,10 @@ public:
 private:
     // Commands this build does not carry yet.
     int32_t NotAvailable();
-    // After a failure, a cancel, a stop request or the end of a queue.
-    void RunEnd();
-    // Runs the next step of the queue unless a batch holds it.
-    void ExecuteQueue();
-
     SManagerState m_state;
     CSynchronisation m_sync{m_state, *this};
+    CQueueExecutor m_executor{m_state, *this};
+    CFileCommands m_commands{m_state, m_executor};
     SFileManagerConfig m_settings;
     CFileCache* m_cache;  // not owned
     bool m_cacheEnabled;

@@ -29,9 +29,9 @@ int32_t CFileManager::UploadStream(const SFileLocation&, Kivo::Stream::IOutput*)
     return NotAvailable();
 }
 
-int32_t CFileManager::Delete(const TLocations&)
+int32_t CFileManager::Delete(const TLocations& locations)
 {
-    return NotAvailable();
+    return m_commands.Delete(locations);
 }
 
 int32_t CFileManager::Swap(const TLocations&, const TLocations&)
@@ -49,9 +49,10 @@ int32_t CFileManager::Copy(const TLocations&, const TLocations&)
     return NotAvailable();
 }
 
-int32_t CFileManager::SetFileProps(int32_t, const TLocations&, const wxArrayString&, const std::vector<int32_t>&)
+int32_t CFileManager::SetFileProps(int32_t flags, const TLocations& locations, const wxArrayString& names,
+                                   const std::vector<int32_t>& categories)
 {
-    return NotAvailable();
+    return m_commands.SetFileProps(flags, locations, names, categories);
 }
 
 int32_t CFileManager::Convert(const TLocations&)

@@ -1,15 +1,107 @@
-// The file-transfer client's replies to queue steps, and the run's start and end.
+// The file-transfer client's replies to queue steps, handed to the executor.
 #include "kivo/filemanager/manager/FileManager.h"
 
 namespace Kivo::FileManager {
 
-void CFileManager::ExecuteQueue() {}
-
-void CFileManager::RunEnd()
+void CFileManager::OnBeginSent(int32_t status, uint32_t /*partition*/, const wxString& text)
 {
-    m_state.EndRun();
+    m_executor.OnBeginSent(status, text);
 }
 
+void CFileManager::OnEndSent(int32_t status, uint32_t /*partition*/, const wxString& text)
+{
+    m_executor.OnEndSent(status, text);
+}
+
+void CFileManager::OnDeleteStarted(const SFileLocation&)
+{
+    m_executor.OnStarted(5, "Deleting...");
+}
+
+void CFileManager::OnDeleteCompleted(int32_t status, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitDelete, 5, status, nullptr, text);
+}
+
+void CFileManager::OnConvertStarted(const SFileLocation&)
+{
+    m_executor.OnStarted(19, "Converting...");
+}
+
+void CFileManager::OnConvertCompleted(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitConvert, 19, status, &location, text);
+}
+
+void CFileManager::OnMoveCompleted(int32_t status, const SFileLocation& destination, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitMove, 7, status, &destination, text);
+}
+
+void CFileManager::OnRenameCompleted(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitRename, 8, status, &location, text);
+}
+
+void CFileManager::OnSwapCompleted(int32_t status, const wxString& text)
+{
+    m_executor.OnSwapCompleted(status, text);
+}
+
+void CFileManager::OnCopyCompleted(int32_t status, const SFileLocation& destination, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitCopy, 18, status, &destination, text);
+}
+
+void CFileManager::OnPartitionStateAndFileList(int32_t status, const CFileMap& files, const SPartitionInfo& partition,
+                                               const wxString& text)
+{
+    m_executor.OnPartitionState(status, partition, &files, text);
+}
+
+void CFileManager::OnPartitionStateOnly(int32_t status, const SPartitionInfo& partition, const wxString& text)
+{
+    m_executor.OnPartitionState(status, partition, nullptr, text);
+}
+
+void CFileManager::OnFileInfoCompleted(int32_t status, const CFile& file, const wxString& text)
+{
+    m_executor.OnFileInfo(status, file, text);
+}
+
+void CFileManager::OnGetDependency(int32_t status, const SFileLocation& location, const TDepList& dependencies,
+                                   const wxString& text)
+{
+    m_executor.OnGetDependency(status, location, dependencies, text);
+}
+
+void CFileManager::OnSetDependency(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitSetDependency, 14, status, &location, text);
+}
+
+void CFileManager::OnInvalidateEnable(bool failed, uint32_t /*value*/)
+{
+    m_executor.OnInvalidateEnable(failed);
+}
+
+void CFileManager::OnSetFocusCompleted(int32_t status, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitSetFocus, 15, status, nullptr, text);
+}
+
+void CFileManager::OnSetCategoryCompleted(int32_t status, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitSetCategory, 17, status, nullptr, text);
+}
+
+void CFileManager::OnGetFocusCompleted(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    m_executor.OnCompleted(kStateWaitGetFocus, 16, status, &location, text);
+}
+
+// Transfers, erase and the cache shortcut are not carried by this build yet; no command
+// queues their steps.
 void CFileManager::OnDownloadStarted() {}
 int32_t CFileManager::OnDownloadProgress(double, double)
 {
@@ -23,31 +115,12 @@ int32_t CFileManager::OnUploadProgress(double, double)
     return 0;
 }
 void CFileManager::OnUploadCompleted(int32_t, const SFileLocation&, double, const wxString&) {}
-void CFileManager::OnDeleteStarted(const SFileLocation&) {}
-void CFileManager::OnDeleteCompleted(int32_t, const wxString&) {}
-void CFileManager::OnConvertStarted(const SFileLocation&) {}
-void CFileManager::OnConvertCompleted(int32_t, const SFileLocation&, const wxString&) {}
 void CFileManager::OnEraseStarted(uint32_t) {}
 int32_t CFileManager::OnEraseProgress(double, double)
 {
     return 0;
 }
 void CFileManager::OnEraseCompleted(int32_t, uint32_t, uint32_t, double, const wxString&) {}
-void CFileManager::OnBeginSent(int32_t, uint32_t, const wxString&) {}
-void CFileManager::OnEndSent(int32_t, uint32_t, const wxString&) {}
-void CFileManager::OnMoveCompleted(int32_t, const SFileLocation&, const wxString&) {}
-void CFileManager::OnRenameCompleted(int32_t, const SFileLocation&, const wxString&) {}
-void CFileManager::OnSwapCompleted(int32_t, const wxString&) {}
-void CFileManager::OnCopyCompleted(int32_t, const SFileLocation&, const wxString&) {}
-void CFileManager::OnPartitionStateAndFileList(int32_t, const CFileMap&, const SPartitionInfo&, const wxString&) {}
-void CFileManager::OnPartitionStateOnly(int32_t, const SPartitionInfo&, const wxString&) {}
-void CFileManager::OnFileInfoCompleted(int32_t, const CFile&, const wxString&) {}
-void CFileManager::OnGetDependency(int32_t, const SFileLocation&, const TDepList&, const wxString&) {}
-void CFileManager::OnSetDependency(int32_t, const SFileLocation&, const wxString&) {}
-void CFileManager::OnInvalidateEnable(bool, uint32_t) {}
-void CFileManager::OnSetFocusCompleted(int32_t, const wxString&) {}
-void CFileManager::OnSetCategoryCompleted(int32_t, const wxString&) {}
-void CFileManager::OnGetFocusCompleted(int32_t, const SFileLocation&, const wxString&) {}
 void CFileManager::OnCacheCopyDone(bool) {}
 
 }  // namespace Kivo::FileManager

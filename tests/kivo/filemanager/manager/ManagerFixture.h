@@ -1,6 +1,7 @@
 #pragma once
 // A file manager on the fake client with a recording listener and back channel.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,7 @@ protected:
             info.m_index = int32_t(i);
             info.m_bankCount = 2;
             info.m_blockSize = kBlockSize;
+            info.m_value4 = 24;
             info.m_name = wxString::Format("Part%u", i);
             for (int32_t bank = 0; bank < 2; ++bank) {
                 info.m_banks[size_t(bank)].SetLocationCount(10);
@@ -129,6 +131,53 @@ protected:
     {
         CFile file(location, name, 0, int32_t(size), Kivo::FileStream::CTag(), 0, 0, 0, 0, 0);
         m_manager->GetPartition(location.m_partition).AddFile(file);
+    }
+
+    // Answers every request the client received until none is left; a request whose
+    // text starts with a key of failures is answered once with that status and "Bad"
+    // (status -1: left unanswered).
+    std::vector<std::string> Drive(std::map<std::string, int32_t> failures = {})
+    {
+        std::vector<std::string> all;
+        for (std::vector<std::string> calls = m_client->TakeCalls(); !calls.empty(); calls = m_client->TakeCalls()) {
+            for (const std::string& call : calls) {
+                all.push_back(call);
+                int32_t status = 0;
+                for (auto it = failures.begin(); it != failures.end(); ++it) {
+                    if (call.rfind(it->first, 0) == 0) {
+                        status = it->second;
+                        failures.erase(it);
+                        break;
+                    }
+                }
+                Answer(call, status);
+            }
+        }
+        return all;
+    }
+
+    void Answer(const std::string& call, int32_t status)
+    {
+        if (status == -1)
+            return;
+        const wxString text = status ? "Bad" : "";
+        const std::string name = call.substr(0, call.find(' '));
+        const int32_t p = call.size() > name.size() ? std::stoi(call.substr(name.size() + 1)) : 0;
+        CFileManager& m = *m_manager;
+        if (name == "Begin")
+            m.OnBeginSent(status, uint32_t(p), text);
+        else if (name == "End")
+            m.OnEndSent(status, uint32_t(p), text);
+        else if (name == "Delete")
+            m.OnDeleteCompleted(status, text);
+        else if (name == "Rename")
+            m.OnRenameCompleted(status, SFileLocation(p, -1, -1), text);
+        else if (name == "SetCategory")
+            m.OnSetCategoryCompleted(status, text);
+        else if (name == "QueryPartitionState")
+            m.OnPartitionStateOnly(status, MakeTable(32)[size_t(p)], text);
+        else if (name == "QueryPartitionStateAndFileList")
+            m.OnPartitionStateAndFileList(status, m.GetPartitionConst(p).GetFileMap(), MakeTable(32)[size_t(p)], text);
     }
 
     CRecordingListener m_listener;

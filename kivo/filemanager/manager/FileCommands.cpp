@@ -1,0 +1,108 @@
+#include "kivo/filemanager/manager/FileCommands.h"
+
+#include "kivo/filemanager/Codes.h"
+#include "kivo/filemanager/manager/CommandBatch.h"
+#include "kivo/protocol/filetransfer/records/WireName.h"
+
+namespace Kivo::FileManager {
+
+namespace {
+
+using namespace Kivo::FileManager::Queue;
+
+constexpr int32_t kFlagRename = 1;
+constexpr int32_t kFlagCategory = 2;
+constexpr int32_t kQueuedFlag = 1;
+
+bool HasUnsetPart(const SFileLocation& location)
+{
+    return location.m_partition == -1 || location.m_bank == -1 || location.m_location == -1;
+}
+
+// The name's Windows-1252 bytes fit the partition's limit; false for a character the
+// code page lacks.
+bool IsSendableName(const wxString& name, int32_t maxBytes)
+{
+    const std::string wire = Kivo::Protocol::FileTransfer::ToWireName(name);
+    if (Kivo::Protocol::FileTransfer::FromWireName(wire) != name)
+        return false;
+    return maxBytes > 0 && wire.size() <= size_t(maxBytes);
+}
+
+}  // namespace
+
+int32_t CFileCommands::Refuse(int32_t result)
+{
+    m_state.m_errorText = GetResultText(result);
+    return result;
+}
+
+int32_t CFileCommands::Delete(const TLocations& locations)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    for (const SFileLocation& location : locations) {
+        if (const int32_t result = batch.CheckPartition(location.m_partition))
+            return result;
+    }
+    for (const SFileLocation& location : locations) {
+        if (batch.IsAppend() && DropQueuedDownload(location))
+            continue;
+        batch.Steps().Push(std::make_unique<CDelete>(location, batch.GetBlocks(location)));
+    }
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+bool CFileCommands::DropQueuedDownload(const SFileLocation& location)
+{
+    CPartition& partition = m_state.m_partitions.Get(location.m_partition);
+    CPartition::CFile* file = nullptr;
+    if (partition.GetFileAtLocation(location, file) != 0 || !file || file->GetTransferFlag() != kQueuedFlag)
+        return false;
+    CEntry* step = m_state.m_queue->Find(location);
+    if (!step || step->m_type != kDownload)
+        return false;
+    const int32_t blocks = static_cast<CDownload*>(step)->m_blocks;
+    if (partition.DeleteFileAndFree(location, blocks) != 0 || !m_state.m_queue->Remove(step))
+        return false;
+    partition.SetDirty(true);
+    partition.SetSynchronised(false);
+    return true;
+}
+
+int32_t CFileCommands::SetFileProps(int32_t flags, const TLocations& locations, const wxArrayString& names,
+                                    const std::vector<int32_t>& categories)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (locations.empty())
+        return ICommand::kSuccess;
+    const int32_t p = locations.front().m_partition;
+    if (const int32_t result = batch.CheckPartition(p))
+        return result;
+    if ((flags & kFlagRename && names.size() < locations.size()) ||
+        (flags & kFlagCategory && categories.size() < locations.size()))
+        return Refuse(ICommand::kArgumentError);
+    const int32_t maxName = m_state.m_partitions.Get(p).GetDescriptor().m_value4;
+    for (size_t i = 0; i < locations.size(); ++i) {
+        if (locations[i].m_partition != p)
+            return Refuse(ICommand::kSeveralPartitions);
+        if (HasUnsetPart(locations[i]))
+            return Refuse(ICommand::kArgumentError);
+        if (flags & kFlagRename && !IsSendableName(names[i], maxName))
+            return Refuse(ICommand::kArgumentError);
+    }
+    for (size_t i = 0; i < locations.size(); ++i) {
+        if (flags & kFlagCategory)
+            batch.Steps().Push(std::make_unique<CSetCategory>(locations[i], categories[i]));
+        if (flags & kFlagRename)
+            batch.Steps().Push(std::make_unique<CRename>(locations[i], names[i]));
+    }
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+}  // namespace Kivo::FileManager
