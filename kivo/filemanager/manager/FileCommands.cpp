@@ -1,5 +1,7 @@
 #include "kivo/filemanager/manager/FileCommands.h"
 
+#include <algorithm>
+
 #include "kivo/filemanager/Codes.h"
 #include "kivo/filemanager/manager/CommandBatch.h"
 #include "kivo/protocol/filetransfer/records/WireName.h"
@@ -101,6 +103,153 @@ int32_t CFileCommands::SetFileProps(int32_t flags, const TLocations& locations, 
         if (flags & kFlagRename)
             batch.Steps().Push(std::make_unique<CRename>(locations[i], names[i]));
     }
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+}  // namespace Kivo::FileManager
+
+namespace Kivo::FileManager {
+
+namespace {
+const wxString kPairsText =
+    "Internal Error: Either no files to move, or different source and destination list sizes.";
+}
+
+int32_t CFileCommands::Refuse(int32_t result, const wxString& text)
+{
+    m_state.m_errorText = text;
+    return result;
+}
+
+int32_t CFileCommands::CheckPartitions(CCommandBatch& batch, const TLocations& locations)
+{
+    for (const SFileLocation& location : locations) {
+        if (const int32_t result = batch.CheckPartition(location.m_partition))
+            return result;
+    }
+    return ICommand::kSuccess;
+}
+
+bool CFileCommands::HasFile(const SFileLocation& location)
+{
+    CPartition::CFile* file = nullptr;
+    return m_state.m_partitions.Get(location.m_partition).GetFileAtLocation(location, file) == 0 && file;
+}
+
+bool CFileCommands::IsInTransfer(const SFileLocation& location)
+{
+    CPartition::CFile* file = nullptr;
+    if (m_state.m_partitions.Get(location.m_partition).GetFileAtLocation(location, file) != 0 || !file)
+        return false;
+    return file->GetTransferFlag() != 0;
+}
+
+int32_t CFileCommands::Swap(const TLocations& first, const TLocations& second)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (first.empty() || first.size() != second.size())
+        return Refuse(ICommand::kArgumentError, kPairsText);
+    if (const int32_t result = CheckPartitions(batch, first))
+        return result;
+    if (const int32_t result = CheckPartitions(batch, second))
+        return result;
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (batch.IsAppend() && HasFile(first[i]) && HasFile(second[i]) &&
+            (IsInTransfer(first[i]) || IsInTransfer(second[i])))
+            return Refuse(ICommand::kNotAllowed, "Queued downloads are not allowed to be swapped.");
+    }
+    for (size_t i = 0; i < first.size(); ++i)
+        batch.Steps().Push(std::make_unique<CSwap>(first[i], second[i]));
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+int32_t CFileCommands::Move(const TLocations& sources, const TLocations& destinations)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (sources.empty() || sources.size() != destinations.size())
+        return Refuse(ICommand::kArgumentError, kPairsText);
+    if (const int32_t result = CheckPartitions(batch, sources))
+        return result;
+    if (const int32_t result = CheckPartitions(batch, destinations))
+        return result;
+    for (const SFileLocation& source : sources) {
+        if (batch.IsAppend() && IsInTransfer(source))
+            return Refuse(ICommand::kNotAllowed, "Queued downloads are not allowed to be moved.");
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        batch.Steps().Push(std::make_unique<CMove>(sources[i], destinations[i]));
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+int32_t CFileCommands::Convert(const TLocations& locations)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (const int32_t result = CheckPartitions(batch, locations))
+        return result;
+    for (const SFileLocation& location : locations)
+        batch.Steps().Push(std::make_unique<CConvert>(location));
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+int32_t CFileCommands::GetDependency(const TLocations& locations)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (locations.empty())
+        return Refuse(ICommand::kArgumentError);
+    const int32_t p = locations.front().m_partition;
+    if (const int32_t result = batch.CheckPartition(p))
+        return result;
+    for (const SFileLocation& location : locations) {
+        if (location.m_partition != p)
+            return Refuse(ICommand::kSeveralPartitions);
+    }
+    for (const SFileLocation& location : locations)
+        batch.Steps().Push(std::make_unique<CGetDependency>(location));
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+int32_t CFileCommands::SetDependency(const SFileLocation& location, const TDepSpecs& dependencies)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (dependencies.empty())
+        return Refuse(ICommand::kArgumentError, "Argument error (no deps)");
+    if (HasUnsetPart(location))
+        return Refuse(ICommand::kArgumentError, "Argument error (spec)");
+    if (const int32_t result = batch.CheckPartition(location.m_partition))
+        return result;
+    for (const auto& dependency : dependencies) {
+        if (dependency.m_state == 4)
+            return Refuse(ICommand::kArgumentError, "Argument error (status)");
+        if (dependency.m_state != 0)
+            continue;
+        if (dependency.m_mode == 0 && dependency.m_name[0] == '\0')
+            return Refuse(ICommand::kArgumentError, "Argument error (name)");
+        if (dependency.m_mode != 1)
+            continue;
+        if (dependency.m_partition == -1)
+            return Refuse(ICommand::kArgumentError, "Argument error (partition)");
+        const SPartitionInfo& info = m_state.m_partitions.Get(dependency.m_partition).GetDescriptor();
+        const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(info.m_banks.size()));
+        if (dependency.m_bank < 0 || dependency.m_bank >= banks || dependency.m_location < 0 ||
+            uint32_t(dependency.m_location) >= info.m_banks[size_t(dependency.m_bank)].GetLocationCount())
+            return Refuse(ICommand::kArgumentError, "Argument error (location)");
+    }
+    batch.Steps().Push(std::make_unique<CSetDependency>(location, dependencies));
     batch.Commit();
     return ICommand::kSuccess;
 }

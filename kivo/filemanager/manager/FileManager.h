@@ -17,6 +17,7 @@
 #include "kivo/filemanager/manager/FileCommands.h"
 #include "kivo/filemanager/manager/ManagerState.h"
 #include "kivo/filemanager/manager/QueueExecutor.h"
+#include "kivo/filemanager/manager/SingleRunCommands.h"
 #include "kivo/filemanager/manager/Synchronisation.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filestream/Convert.h"
@@ -69,6 +70,11 @@ public:
     int32_t SetCacheSettings(const SCacheInfo& info);
     bool IsCacheEnabled() const { return m_cacheEnabled; }
     const Util::CCommandRef& GetCommandRef() const { return *m_commandRef; }
+    // File info for locations the instrument invalidated, bracketed per partition.
+    int32_t GetFileInfo(const TLocations& locations) { return m_singleRuns.GetFileInfo(locations); }
+    int32_t EnableInvalidation() { return m_singleRuns.SetInvalidation(true); }
+    int32_t DisableInvalidation() { return m_singleRuns.SetInvalidation(false); }
+    CPartition& SetBankMode(int32_t partition, bool on);
 
     // ICommand
     int32_t AddCallback(int32_t partition, ICallback* listener) override;
@@ -168,6 +174,7 @@ private:
     CSynchronisation m_sync{m_state, *this};
     CQueueExecutor m_executor{m_state, *this};
     CFileCommands m_commands{m_state, m_executor};
+    CSingleRunCommands m_singleRuns{m_state, m_executor};
     SFileManagerConfig m_settings;
     CFileCache* m_cache;  // not owned
     bool m_cacheEnabled;

@@ -34,14 +34,14 @@ int32_t CFileManager::Delete(const TLocations& locations)
     return m_commands.Delete(locations);
 }
 
-int32_t CFileManager::Swap(const TLocations&, const TLocations&)
+int32_t CFileManager::Swap(const TLocations& sources, const TLocations& destinations)
 {
-    return NotAvailable();
+    return m_commands.Swap(sources, destinations);
 }
 
-int32_t CFileManager::Move(const TLocations&, const TLocations&)
+int32_t CFileManager::Move(const TLocations& sources, const TLocations& destinations)
 {
-    return NotAvailable();
+    return m_commands.Move(sources, destinations);
 }
 
 int32_t CFileManager::Copy(const TLocations&, const TLocations&)
@@ -55,9 +55,9 @@ int32_t CFileManager::SetFileProps(int32_t flags, const TLocations& locations, c
     return m_commands.SetFileProps(flags, locations, names, categories);
 }
 
-int32_t CFileManager::Convert(const TLocations&)
+int32_t CFileManager::Convert(const TLocations& locations)
 {
-    return NotAvailable();
+    return m_commands.Convert(locations);
 }
 
 int32_t CFileManager::Erase(int32_t)
@@ -70,29 +70,36 @@ int32_t CFileManager::Format(int32_t)
     return NotAvailable();
 }
 
-int32_t CFileManager::GetDependency(const TLocations&)
+int32_t CFileManager::GetDependency(const TLocations& locations)
 {
-    return NotAvailable();
+    return m_commands.GetDependency(locations);
 }
 
-int32_t CFileManager::SetDependency(const SFileLocation&, const TDepSpecs&)
+int32_t CFileManager::SetDependency(const SFileLocation& location, const TDepSpecs& dependencies)
 {
-    return NotAvailable();
+    return m_commands.SetDependency(location, dependencies);
 }
 
-int32_t CFileManager::GetPartitionState(int32_t)
+int32_t CFileManager::GetPartitionState(int32_t partition)
 {
-    return NotAvailable();
+    return m_singleRuns.GetPartitionState(partition);
 }
 
-int32_t CFileManager::SetFocus(const SFileLocation&)
+int32_t CFileManager::SetFocus(const SFileLocation& location)
 {
-    return NotAvailable();
+    return m_singleRuns.SetFocus(location);
 }
 
-int32_t CFileManager::GetFocus(int32_t)
+int32_t CFileManager::GetFocus(int32_t partition)
 {
-    return NotAvailable();
+    return m_singleRuns.GetFocus(partition);
+}
+
+CPartition& CFileManager::SetBankMode(int32_t partition, bool on)
+{
+    CPartition& model = m_state.m_partitions.Get(partition);
+    model.SetBankMode(on);
+    return model;
 }
 
 int32_t CFileManager::RefreshPartitionStates()

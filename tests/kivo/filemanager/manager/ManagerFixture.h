@@ -174,11 +174,33 @@ protected:
             m.OnRenameCompleted(status, SFileLocation(p, -1, -1), text);
         else if (name == "SetCategory")
             m.OnSetCategoryCompleted(status, text);
+        else if (name == "Swap")
+            m.OnSwapCompleted(status, text);
+        else if (name == "Move")
+            m.OnMoveCompleted(status, SFileLocation(p, -1, -1), text);
+        else if (name == "Convert")
+            m.OnConvertCompleted(status, SFileLocation(p, -1, -1), text);
+        else if (name == "SetFocus")
+            m.OnSetFocusCompleted(status, text);
+        else if (name == "GetFocus")
+            m.OnGetFocusCompleted(status, SFileLocation(p, 0, 1), text);
+        else if (name == "GetDependency")
+            m.OnGetDependency(status, SFileLocation(p, -1, -1), m_dependencies, text);
+        else if (name == "SetDependency")
+            m.OnSetDependency(status, SFileLocation(p, -1, -1), text);
+        else if (name == "InvalidateEnable")
+            m.OnInvalidateEnable(status != 0, 0);
+        else if (name == "GetFileInfo")
+            m.OnFileInfoCompleted(status, m_fileInfo, text);
         else if (name == "QueryPartitionState")
             m.OnPartitionStateOnly(status, MakeTable(32)[size_t(p)], text);
         else if (name == "QueryPartitionStateAndFileList")
             m.OnPartitionStateAndFileList(status, m.GetPartitionConst(p).GetFileMap(), MakeTable(32)[size_t(p)], text);
     }
+
+    // What the dependency and file-info replies carry.
+    Kivo::Protocol::FileTransfer::TDepList m_dependencies;
+    CFile m_fileInfo;
 
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;

@@ -1,0 +1,188 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "ManagerFixture.h"
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+using TCommandLines = std::vector<std::string>;
+using Tumo::Protocol::FileTransfer::SDepSpec;
+
+class CommandsTest : public CManagerFixture {
+protected:
+    void SetUp() override
+    {
+        Synchronise(2);
+        AddFile(m_first, "Bells");
+        AddFile(m_second, "Drums");
+        m_manager->GetPartition(0).SetValid(true);
+        m_manager->GetPartition(0).SetSynchronised(true);
+        m_manager->GetPartition(1).SetSynchronised(true);
+        // Synchronising made fresh models: the listener registers for them again.
+        ASSERT_EQ(m_manager->AddCallback(0, &m_listener), 0);
+    }
+
+    const CFile* FileAt(const SFileLocation& location)
+    {
+        CPartition::CFile* file = nullptr;
+        m_manager->GetPartitionConst(location.m_partition).GetFileAtLocation(location, file);
+        return file;
+    }
+
+    // Leaves a run waiting for its Begin reply, so commands append to it; Drive answers
+    // the rest.
+    void StartRun()
+    {
+        ASSERT_EQ(m_manager->GetFocus(1), 0);
+        ASSERT_EQ(m_client->TakeCalls(), TCommandLines{"Begin 1"});
+    }
+    void FinishRun()
+    {
+        m_manager->OnBeginSent(0, 1, "");
+        Drive();
+    }
+
+    SFileLocation m_first{0, 0, 1};
+    SFileLocation m_second{0, 0, 2};
+};
+
+TEST_F(CommandsTest, SwapAndMove)
+{
+    ASSERT_EQ(m_manager->Swap({m_first}, {m_second}), 0);
+    EXPECT_EQ(FileAt(m_first)->GetName(), "Drums");
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "Swap 0:0:1 0:0:2", "QueryPartitionState 0", "End 0"}));
+
+    const SFileLocation free(0, 1, 3);
+    ASSERT_EQ(m_manager->Move({m_first}, {free}), 0);
+    EXPECT_EQ(FileAt(m_first), nullptr);
+    EXPECT_EQ(FileAt(free)->GetName(), "Drums");
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "Move 0:0:1 0:1:3", "QueryPartitionState 0", "End 0"}));
+
+    EXPECT_EQ(m_manager->Move({m_first}, {}), ICommand::kArgumentError);
+    EXPECT_EQ(m_manager->GetErrorText(),
+              "Internal Error: Either no files to move, or different source and destination list sizes.");
+    EXPECT_EQ(m_manager->Swap({}, {}), ICommand::kArgumentError);
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
+TEST_F(CommandsTest, QueuedDownloadsStayWhileTheirRunGoes)
+{
+    CPartition::CFile* file = nullptr;
+    ASSERT_EQ(m_manager->GetPartition(0).GetFileAtLocation(m_first, file), 0);
+    file->SetTransferFlag(1);
+    StartRun();
+    EXPECT_EQ(m_manager->Move({m_first}, {SFileLocation(0, 1, 3)}), ICommand::kNotAllowed);
+    EXPECT_EQ(m_manager->GetErrorText(), "Queued downloads are not allowed to be moved.");
+    EXPECT_EQ(m_manager->Swap({m_second}, {m_first}), ICommand::kNotAllowed);
+    EXPECT_EQ(m_manager->GetErrorText(), "Queued downloads are not allowed to be swapped.");
+    EXPECT_NE(FileAt(m_first), nullptr);
+    FinishRun();
+    // While idle the same move is accepted.
+    EXPECT_EQ(m_manager->Move({m_first}, {SFileLocation(0, 1, 3)}), 0);
+}
+
+TEST_F(CommandsTest, ConvertRereadsTheFile)
+{
+    m_fileInfo = CFile(m_first, "Bells2", 0, 300000, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0);
+    ASSERT_EQ(m_manager->Convert({m_first}), 0);
+    m_listener.Take();
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "Convert 0:0:1", "GetFileInfo 0:0:1", "QueryPartitionState 0",
+                                      "End 0"}));
+    EXPECT_EQ(FileAt(m_first)->GetName(), "Bells2");
+    // A large record reports its partition at once.
+    const TCommandLines log = m_listener.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Partition 0 0 2 Partition cache update: Download 1"), log.end());
+}
+
+TEST_F(CommandsTest, FileInfoListIsBracketedPerPartition)
+{
+    AddFile(SFileLocation(1, 0, 1), "Harp");
+    m_fileInfo = CFile(SFileLocation(1, 0, 1), "Harp", 0, 10, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0);
+    ASSERT_EQ(m_manager->GetFileInfo({m_first, SFileLocation(1, 0, 1)}), 0);
+    // The instrument reports the first file missing (5): it leaves the model.
+    EXPECT_EQ(Drive({{"GetFileInfo 0", 5}}),
+              (TCommandLines{"Begin 0", "GetFileInfo 0:0:1", "QueryPartitionState 0", "End 0", "Begin 1",
+                             "GetFileInfo 1:0:1", "QueryPartitionState 1", "End 1"}));
+    EXPECT_EQ(FileAt(m_first), nullptr);
+    EXPECT_EQ(m_manager->GetFileInfo({}), ICommand::kArgumentError);
+    EXPECT_EQ(m_manager->GetFileInfo({SFileLocation(32, 0, 1)}), ICommand::kArgumentError);
+}
+
+TEST_F(CommandsTest, SingleRunsNeedAnIdleManager)
+{
+    StartRun();
+    EXPECT_EQ(m_manager->GetFocus(0), ICommand::kNotReady);
+    EXPECT_EQ(m_manager->GetPartitionState(0), ICommand::kNotReady);
+    EXPECT_EQ(m_manager->EnableInvalidation(), ICommand::kNotReady);
+    m_manager->OnBeginSent(0, 1, "");
+    EXPECT_EQ(Drive(), (TCommandLines{"GetFocus 1", "End 1"}));
+    EXPECT_TRUE(m_manager->GetPartitionConst(1).IsFileListStale());
+
+    ASSERT_EQ(m_manager->AddCallback(1, &m_listener), 0);
+    ASSERT_EQ(m_manager->GetPartitionState(ICommandEx::kEveryPartition), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "QueryPartitionStateAndFileList 0", "End 0", "Begin 1",
+                                      "QueryPartitionStateAndFileList 1", "End 1"}));
+    EXPECT_EQ(m_manager->GetPartitionState(34), ICommand::kArgumentError);
+    ASSERT_EQ(m_manager->SetFocus(m_second), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "SetFocus 0:0:2", "End 0"}));
+}
+
+TEST_F(CommandsTest, InvalidationSwitch)
+{
+    ASSERT_EQ(m_manager->AddCallback(1, &m_listener), 0);
+    ASSERT_EQ(m_manager->EnableInvalidation(), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"InvalidateEnable 0 1", "InvalidateEnable 1 1"}));
+    EXPECT_TRUE(m_manager->IsIdle());
+    m_listener.Take();
+    ASSERT_EQ(m_manager->DisableInvalidation(), 0);
+    Drive({{"InvalidateEnable 0", 1}});
+    const TCommandLines log = m_listener.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "State -2 5 Unable to send InvalidateEnable: 1"), log.end());
+}
+
+TEST_F(CommandsTest, Dependencies)
+{
+    SDepSpec named;
+    named.m_state = 0;
+    named.SetName("Piano", 5);
+    m_dependencies = {named};
+    ASSERT_EQ(m_manager->GetDependency({m_first}), 0);
+    Drive();
+    EXPECT_EQ(FileAt(m_first)->GetDependencies().size(), 1u);
+
+    SDepSpec noName;
+    noName.m_state = 0;
+    SDepSpec status4;
+    SDepSpec noPartition(-1, 0, 0);
+    SDepSpec outside(0, 0, 10);
+    SDepSpec inside(0, 1, 9);
+    struct SCase {
+        TDepSpecs list;
+        SFileLocation at;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {{}, m_first, "Argument error (no deps)"},
+        {{named}, SFileLocation(0, -1, 1), "Argument error (spec)"},
+        {{status4}, m_first, "Argument error (status)"},
+        {{noName}, m_first, "Argument error (name)"},
+        {{noPartition}, m_first, "Argument error (partition)"},
+        {{outside}, m_first, "Argument error (location)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(m_manager->SetDependency(c.at, c.list), ICommand::kArgumentError);
+        EXPECT_EQ(m_manager->GetErrorText(), c.text);
+    }
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+    ASSERT_EQ(m_manager->SetDependency(m_first, {inside}), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "SetDependency 0:0:1", "GetFileInfo 0:0:1", "QueryPartitionState 0",
+                                      "End 0"}));
+    EXPECT_EQ(m_manager->GetDependency({m_first, SFileLocation(1, 0, 1)}), ICommand::kSeveralPartitions);
+    EXPECT_EQ(m_manager->GetDependency({}), ICommand::kArgumentError);
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
