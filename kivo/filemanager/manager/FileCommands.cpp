@@ -4,6 +4,7 @@
 
 #include "kivo/filemanager/Codes.h"
 #include "kivo/filemanager/manager/CommandBatch.h"
+#include "kivo/filemanager/manager/FreeLocationSearch.h"
 #include "kivo/protocol/filetransfer/records/WireName.h"
 
 namespace Kivo::FileManager {
@@ -250,6 +251,42 @@ int32_t CFileCommands::SetDependency(const SFileLocation& location, const TDepSp
             return Refuse(ICommand::kArgumentError, "Argument error (location)");
     }
     batch.Steps().Push(std::make_unique<CSetDependency>(location, dependencies));
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+}  // namespace Kivo::FileManager
+
+namespace Kivo::FileManager {
+
+int32_t CFileCommands::Copy(const TLocations& sources, const TLocations& destinations)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    if (sources.empty() || sources.size() != destinations.size())
+        return Refuse(ICommand::kArgumentError,
+                      "Internal Error: Either no files to copy, or different source and destination list sizes.");
+    const int32_t p = sources.front().m_partition;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i].m_partition != p || destinations[i].m_partition != p)
+            return Refuse(ICommand::kSeveralPartitions,
+                          "Internal Error: Files to copy are spread over different partitions.");
+    }
+    if (const int32_t result = batch.CheckPartition(p))
+        return result;
+    // Earlier copies of this call count as taken, so no two share a destination.
+    CFreeLocationSearch search(p, m_state.m_partitions.Get(p), &batch.Steps(), nullptr, true);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SFileLocation destination = destinations[i];
+        if (destination.m_bank == -1 || destination.m_location == -1) {
+            if (!search.Find(destination.m_bank, destination.m_location, destination))
+                return Refuse(ICommand::kPartitionListFull,
+                              "The partition file list is full.\n\nPlease delete a file and try again.");
+        }
+        search.Take(destination);
+        batch.Steps().Push(std::make_unique<CCopy>(sources[i], destination));
+    }
     batch.Commit();
     return ICommand::kSuccess;
 }

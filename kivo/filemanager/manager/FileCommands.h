@@ -21,6 +21,8 @@ public:
     int32_t Swap(const TLocations& first, const TLocations& second);
     int32_t Move(const TLocations& sources, const TLocations& destinations);
     int32_t Convert(const TLocations& locations);
+    // A destination with an unset bank or location gets a free one.
+    int32_t Copy(const TLocations& sources, const TLocations& destinations);
     int32_t GetDependency(const TLocations& locations);
     int32_t SetDependency(const Kivo::Protocol::FileTransfer::SFileLocation& location, const TDepSpecs& dependencies);
     // Flag 1 renames, flag 2 sets the category; the category goes first.

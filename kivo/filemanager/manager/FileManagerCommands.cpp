@@ -44,9 +44,9 @@ int32_t CFileManager::Move(const TLocations& sources, const TLocations& destinat
     return m_commands.Move(sources, destinations);
 }
 
-int32_t CFileManager::Copy(const TLocations&, const TLocations&)
+int32_t CFileManager::Copy(const TLocations& sources, const TLocations& destinations)
 {
-    return NotAvailable();
+    return m_commands.Copy(sources, destinations);
 }
 
 int32_t CFileManager::SetFileProps(int32_t flags, const TLocations& locations, const wxArrayString& names,

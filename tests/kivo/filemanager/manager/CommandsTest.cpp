@@ -186,3 +186,28 @@ TEST_F(CommandsTest, Dependencies)
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+TEST_F(CommandsTest, Copy)
+{
+    const SFileLocation open(0, -1, -1);
+    EXPECT_EQ(m_manager->Copy({m_first}, {SFileLocation(1, 0, 1)}), ICommand::kSeveralPartitions);
+    EXPECT_EQ(m_manager->GetErrorText(), "Internal Error: Files to copy are spread over different partitions.");
+    EXPECT_EQ(m_manager->Copy({m_first}, {}), ICommand::kArgumentError);
+    // Two copies to an open destination get different locations.
+    ASSERT_EQ(m_manager->Copy({m_first, m_first}, {open, open}), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "Copy 0:0:1 0:0:0", "Copy 0:0:1 0:0:3", "GetFileInfo 0:0:0",
+                                      "GetFileInfo 0:0:3", "QueryPartitionState 0", "End 0"}));
+    for (int32_t bank = 0; bank < 2; ++bank) {
+        for (int32_t location = 0; location < 10; ++location)
+            AddFile(SFileLocation(0, bank, location), wxString::Format("F%d_%d", bank, location));
+    }
+    EXPECT_EQ(m_manager->Copy({m_first}, {open}), ICommand::kPartitionListFull);
+    EXPECT_EQ(m_manager->GetErrorText(), "The partition file list is full.\n\nPlease delete a file and try again.");
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing

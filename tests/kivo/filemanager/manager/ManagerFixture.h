@@ -176,6 +176,8 @@ protected:
             m.OnSetCategoryCompleted(status, text);
         else if (name == "Swap")
             m.OnSwapCompleted(status, text);
+        else if (name == "Copy")
+            m.OnCopyCompleted(status, SFileLocation(p, -1, -1), text);
         else if (name == "Move")
             m.OnMoveCompleted(status, SFileLocation(p, -1, -1), text);
         else if (name == "Convert")
