@@ -60,14 +60,14 @@ int32_t CFileManager::Convert(const TLocations& locations)
     return m_commands.Convert(locations);
 }
 
-int32_t CFileManager::Erase(int32_t)
+int32_t CFileManager::Erase(int32_t partition)
 {
-    return NotAvailable();
+    return m_singleRuns.Erase(partition);
 }
 
-int32_t CFileManager::Format(int32_t)
+int32_t CFileManager::Format(int32_t partition)
 {
-    return NotAvailable();
+    return m_singleRuns.Format(partition);
 }
 
 int32_t CFileManager::GetDependency(const TLocations& locations)

@@ -100,7 +100,23 @@ void CFileManager::OnGetFocusCompleted(int32_t status, const SFileLocation& loca
     m_executor.OnCompleted(kStateWaitGetFocus, 16, status, &location, text);
 }
 
-// Transfers, erase and the cache shortcut are not carried by this build yet; no command
+void CFileManager::OnEraseStarted(uint32_t /*partition*/)
+{
+    m_executor.OnEraseStarted();
+}
+
+int32_t CFileManager::OnEraseProgress(double percent, double rate)
+{
+    return m_executor.OnEraseProgress(percent, rate);
+}
+
+void CFileManager::OnEraseCompleted(int32_t status, uint32_t /*totalUnits*/, uint32_t erasedUnits, double /*rate*/,
+                                    const wxString& text)
+{
+    m_executor.OnEraseCompleted(status, erasedUnits, text);
+}
+
+// Transfers and the cache shortcut are not carried by this build yet; no command
 // queues their steps.
 void CFileManager::OnDownloadStarted() {}
 int32_t CFileManager::OnDownloadProgress(double, double)
@@ -115,12 +131,6 @@ int32_t CFileManager::OnUploadProgress(double, double)
     return 0;
 }
 void CFileManager::OnUploadCompleted(int32_t, const SFileLocation&, double, const wxString&) {}
-void CFileManager::OnEraseStarted(uint32_t) {}
-int32_t CFileManager::OnEraseProgress(double, double)
-{
-    return 0;
-}
-void CFileManager::OnEraseCompleted(int32_t, uint32_t, uint32_t, double, const wxString&) {}
 void CFileManager::OnCacheCopyDone(bool) {}
 
 }  // namespace Kivo::FileManager

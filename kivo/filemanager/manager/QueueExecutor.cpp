@@ -1,5 +1,6 @@
 #include "kivo/filemanager/manager/QueueExecutor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kivo/filemanager/Codes.h"
@@ -109,6 +110,12 @@ bool CQueueExecutor::StartPartitionStep(CEntry& entry)
         return true;
     case kGetFocus:
         Sent(client.GetFocus(uint32_t(p)), kStateWaitGetFocus, "GetFocus");
+        return true;
+    case kErase:
+        Sent(client.EraseBlocks(uint32_t(p), uint32_t(As<CErase>(entry).m_blocks)), kStateWaitErase, "Erase");
+        return true;
+    case kFormat:
+        Sent(client.EraseAll(uint32_t(p)), kStateWaitFormat, "Format");
         return true;
     default:
         return false;
@@ -279,6 +286,74 @@ void CQueueExecutor::OnInvalidateEnable(bool failed)
     }
     PostStep();
     Execute();
+}
+
+bool CQueueExecutor::IsErasing() const
+{
+    const CEntry* entry = m_state.m_current.get();
+    return entry && (entry->m_type == kErase || entry->m_type == kFormat);
+}
+
+void CQueueExecutor::OnEraseStarted()
+{
+    if (!IsErasing())
+        return;
+    const bool format = m_state.m_current->m_type == kFormat;
+    OnStarted(format ? 10 : 9, format ? "Formatting..." : "Cleaning...");
+    const CEntry* next = m_state.m_queue ? m_state.m_queue->Front() : nullptr;
+    if (!next || next->m_type != kDownload)
+        return;
+    CPartition& partition = m_state.m_partitions.Get(next->m_location.m_partition);
+    CPartition::CFile* file = nullptr;
+    if (partition.GetFileAtLocation(next->m_location, file) != 0 || !file)
+        return;
+    file->SetTransferFlag(2);
+    file->SetProgress(0);
+    if (uint32_t(file->GetSize()) > kLargeFile && m_state.m_listener)
+        m_state.m_listener->OnFileUpdated(next->m_location.m_partition, *file);
+}
+
+int32_t CQueueExecutor::OnEraseProgress(double percent, double rate)
+{
+    if (!IsErasing() || !m_state.m_listener)
+        return 0;
+    const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
+    return m_state.m_listener->OnProgress(CurrentPartition(), 9, progress) != 0 ? 1 : 0;
+}
+
+void CQueueExecutor::OnEraseCompleted(int32_t status, uint32_t erased, const wxString& text)
+{
+    const bool format = m_state.m_requestState == kStateWaitFormat;
+    if (!IsWaiting(kStateWaitErase) && !IsWaiting(kStateWaitFormat))
+        return;
+    if (status == 0 && erased > 0)
+        AccountErase(erased);
+    Complete(format ? 10 : 9, status, SFileLocation(CurrentPartition(), -1, -1), text);
+}
+
+void CQueueExecutor::AccountErase(uint32_t extra)
+{
+    const int32_t p = CurrentPartition();
+    CQueue& queue = *m_state.m_queue;
+    for (size_t i = 0; i < queue.GetCount() && extra > 0;) {
+        CEntry* entry = queue.At(i);
+        if (entry->m_type != kErase || entry->m_location.m_partition != p) {
+            ++i;
+            continue;
+        }
+        auto& erase = As<CErase>(*entry);
+        const uint32_t blocks = uint32_t(std::max(erase.m_blocks, 0));
+        if (blocks <= extra) {
+            extra -= blocks;
+            queue.Remove(entry);
+            continue;
+        }
+        erase.m_blocks = int32_t(blocks - extra);
+        m_state.m_progress->ReduceErase(p, extra);
+        extra = 0;
+    }
+    if (extra > 0)
+        m_state.m_partitions.Get(p).ReleaseDeleted(int32_t(extra));
 }
 
 void CQueueExecutor::PostStep()

@@ -44,6 +44,11 @@ public:
     void OnGetDependency(int32_t status, const SFileLocation& location, const TDepList& dependencies,
                          const wxString& text);
     void OnInvalidateEnable(bool failed);
+    // Started and progress come from inside the request call, before the waiting state.
+    void OnEraseStarted();
+    int32_t OnEraseProgress(double percent, double rate);
+    // erased: blocks the instrument erased for this request, in its block units.
+    void OnEraseCompleted(int32_t status, uint32_t erased, const wxString& text);
 
 private:
     void StartStep();
@@ -56,6 +61,10 @@ private:
     void Continue(int32_t kind, const wxString& text);
     void PostStep();
     void Recover(int32_t attempt);
+    // Erased blocks shorten the partition's queued erases; what is left moves from
+    // deleted to free.
+    void AccountErase(uint32_t extra);
+    bool IsErasing() const;
     bool IsWaiting(int32_t state) const { return m_state.m_requestState == state && m_state.m_current; }
     int32_t CurrentPartition() const { return m_state.m_current->m_location.m_partition; }
 

@@ -46,6 +46,35 @@ int32_t CSingleRunCommands::GetPartitionState(int32_t partition)
     return Start();
 }
 
+int32_t CSingleRunCommands::Erase(int32_t partition)
+{
+    if (const int32_t result = m_state.m_partitions.Check(partition, false))
+        return result;
+    if (const int32_t result = Open())
+        return result;
+    const SPartitionUsage& usage = m_state.m_partitions.Get(partition).GetUsage();
+    m_queue->Push(std::make_unique<CBegin>(partition));
+    m_queue->Push(std::make_unique<CErase>(partition, usage.m_deletedBlocks));
+    m_queue->Push(std::make_unique<CPartState>(partition));
+    m_queue->Push(std::make_unique<CEnd>(partition));
+    return Start();
+}
+
+int32_t CSingleRunCommands::Format(int32_t partition)
+{
+    if (const int32_t result = m_state.m_partitions.Check(partition, false))
+        return result;
+    if (const int32_t result = Open())
+        return result;
+    const SPartitionUsage& usage = m_state.m_partitions.Get(partition).GetUsage();
+    const int32_t blocks = usage.m_freeBlocks + usage.m_usedBlocks + usage.m_deletedBlocks + usage.m_otherBlocks;
+    m_queue->Push(std::make_unique<CBegin>(partition));
+    m_queue->Push(std::make_unique<CFormat>(partition, blocks));
+    m_queue->Push(std::make_unique<CPartState>(partition));
+    m_queue->Push(std::make_unique<CEnd>(partition));
+    return Start();
+}
+
 int32_t CSingleRunCommands::SetFocus(const SFileLocation& location)
 {
     if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))

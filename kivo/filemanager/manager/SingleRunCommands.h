@@ -25,6 +25,9 @@ public:
     int32_t GetFileInfo(const TLocations& locations);
     // One switch step per watched partition, without Begin or End.
     int32_t SetInvalidation(bool on);
+    // The partition's deleted blocks are erased.
+    int32_t Erase(int32_t partition);
+    int32_t Format(int32_t partition);
 
 private:
     // 1 unless idle; else a fresh queue in m_queue.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,50 @@ TEST_F(CommandsTest, Copy)
     EXPECT_EQ(m_manager->Copy({m_first}, {open}), ICommand::kPartitionListFull);
     EXPECT_EQ(m_manager->GetErrorText(), "The partition file list is full.\n\nPlease delete a file and try again.");
     EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+TEST_F(CommandsTest, EraseAndFormat)
+{
+    SPartitionUsage& usage = m_manager->GetPartition(0).GetUsage();
+    usage.m_freeBlocks = 10;
+    usage.m_usedBlocks = 5;
+    usage.m_deletedBlocks = 30;
+    usage.m_otherBlocks = 1;
+    ASSERT_EQ(m_manager->Erase(0), 0);
+    // The client reports the start and a first progress from inside the request.
+    m_manager->OnEraseStarted(0);
+    EXPECT_EQ(m_manager->OnEraseProgress(0.0, std::numeric_limits<double>::max()), 0);
+    m_erased = 30;
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "EraseBlocks 0 30", "QueryPartitionState 0", "End 0"}));
+    const TCommandLines log = m_listener.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Completed 9 0 Clean completed successfully."), log.end());
+
+    m_manager->GetPartition(0).GetUsage() = usage;
+    ASSERT_EQ(m_manager->Format(0), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 0", "EraseAll 0", "QueryPartitionStateAndFileList 0", "End 0"}));
+    EXPECT_EQ(m_manager->Erase(32), ICommand::kArgumentError);
+    EXPECT_EQ(m_manager->Format(7), ICommand::kNotRegistered);
+}
+
+TEST_F(CommandsTest, EraseBeyondTheQueuedErasesFreesTheRest)
+{
+    // No further erase is queued: the 5 blocks beyond the request move to free too.
+    SPartitionUsage& usage = m_manager->GetPartition(0).GetUsage();
+    usage.m_freeBlocks = 0;
+    usage.m_deletedBlocks = 40;
+    ASSERT_EQ(m_manager->Erase(0), 0);
+    m_client->TakeCalls();
+    m_manager->OnBeginSent(0, 0, "");
+    EXPECT_EQ(m_client->TakeCalls(), TCommandLines{"EraseBlocks 0 40"});
+    m_manager->OnEraseCompleted(0, 0, 45, 0.0, "");
+    EXPECT_EQ(m_manager->GetPartitionConst(0).GetUsage().m_freeBlocks, 45);
+    EXPECT_EQ(m_client->TakeCalls(), TCommandLines{"QueryPartitionState 0"});
 }
 
 }  // namespace

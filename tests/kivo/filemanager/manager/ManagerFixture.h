@@ -178,6 +178,8 @@ protected:
             m.OnSwapCompleted(status, text);
         else if (name == "Copy")
             m.OnCopyCompleted(status, SFileLocation(p, -1, -1), text);
+        else if (name == "EraseBlocks" || name == "EraseAll")
+            m.OnEraseCompleted(status, 0, m_erased, 0.0, text);
         else if (name == "Move")
             m.OnMoveCompleted(status, SFileLocation(p, -1, -1), text);
         else if (name == "Convert")
@@ -203,6 +205,7 @@ protected:
     // What the dependency and file-info replies carry.
     Kivo::Protocol::FileTransfer::TDepList m_dependencies;
     CFile m_fileInfo;
+    uint32_t m_erased = 0;  // blocks an erase reply reports
 
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;
