@@ -35,13 +35,7 @@ int32_t CCommandBatch::CheckPartition(int32_t partition)
 
 int32_t CCommandBatch::GetBlocks(const SFileLocation& location)
 {
-    CPartition& partition = m_state.m_partitions.Get(location.m_partition);
-    CPartition::CFile* file = nullptr;
-    const uint64_t blockSize = partition.GetDescriptor().m_blockSize;
-    if (!partition.IsValid() || blockSize == 0 || partition.GetFileAtLocation(location, file) != 0 || !file)
-        return 0;
-    const uint64_t bytes = uint64_t(uint32_t(file->GetSize())) + partition.GetDescriptor().m_fileOverhead;
-    return int32_t((bytes + blockSize - 1) / blockSize);
+    return m_state.m_partitions.GetFileBlocks(location);
 }
 
 void CCommandBatch::Commit()

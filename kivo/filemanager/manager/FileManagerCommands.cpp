@@ -24,9 +24,9 @@ int32_t CFileManager::Upload(const TLocations&, int32_t, const wxString&)
     return NotAvailable();
 }
 
-int32_t CFileManager::UploadStream(const SFileLocation&, Kivo::Stream::IOutput*)
+int32_t CFileManager::UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output)
 {
-    return NotAvailable();
+    return m_singleRuns.UploadStream(location, output);
 }
 
 int32_t CFileManager::Delete(const TLocations& locations)

@@ -116,7 +116,23 @@ void CFileManager::OnEraseCompleted(int32_t status, uint32_t /*totalUnits*/, uin
     m_executor.OnEraseCompleted(status, erasedUnits, text);
 }
 
-// Transfers and the cache shortcut are not carried by this build yet; no command
+void CFileManager::OnUploadStarted()
+{
+    m_executor.OnUploadStarted();
+}
+
+int32_t CFileManager::OnUploadProgress(double percent, double rate)
+{
+    return m_executor.OnUploadProgress(percent, rate);
+}
+
+void CFileManager::OnUploadCompleted(int32_t status, const SFileLocation& location, double /*size*/,
+                                     const wxString& text)
+{
+    m_executor.OnUploadCompleted(status, location, text);
+}
+
+// Downloads, uploads into files and the cache shortcut are not carried by this build yet; no command
 // queues their steps.
 void CFileManager::OnDownloadStarted() {}
 int32_t CFileManager::OnDownloadProgress(double, double)
@@ -125,12 +141,6 @@ int32_t CFileManager::OnDownloadProgress(double, double)
 }
 void CFileManager::OnDownloadCreated(const SFileLocation&, const SFileLocation&) {}
 void CFileManager::OnDownloadCompleted(int32_t, const SFileLocation&, double, const wxString&) {}
-void CFileManager::OnUploadStarted() {}
-int32_t CFileManager::OnUploadProgress(double, double)
-{
-    return 0;
-}
-void CFileManager::OnUploadCompleted(int32_t, const SFileLocation&, double, const wxString&) {}
 void CFileManager::OnCacheCopyDone(bool) {}
 
 }  // namespace Kivo::FileManager

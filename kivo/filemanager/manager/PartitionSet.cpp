@@ -52,6 +52,17 @@ int32_t CPartitionSet::Check(int32_t partition, bool every) const
     return ICommand::kSuccess;
 }
 
+int32_t CPartitionSet::GetFileBlocks(const Kivo::Protocol::FileTransfer::SFileLocation& location)
+{
+    CPartition& partition = Get(location.m_partition);
+    CPartition::CFile* file = nullptr;
+    const uint64_t blockSize = partition.GetDescriptor().m_blockSize;
+    if (!partition.IsValid() || blockSize == 0 || partition.GetFileAtLocation(location, file) != 0 || !file)
+        return 0;
+    const uint64_t bytes = uint64_t(uint32_t(file->GetSize())) + partition.GetDescriptor().m_fileOverhead;
+    return int32_t((bytes + blockSize - 1) / blockSize);
+}
+
 void CPartitionSet::TakeSnapshots()
 {
     for (uint32_t i = 0; i < m_count; ++i) {

@@ -38,6 +38,10 @@ public:
     // whose descriptor has no block size, which could not count blocks.
     int32_t Check(int32_t partition, bool every) const;
 
+    // Blocks the model's file at the location occupies: ceil((size + overhead) / block
+    // size), counted in 64 bits; 0 without a file or for a partition not yet valid.
+    int32_t GetFileBlocks(const Kivo::Protocol::FileTransfer::SFileLocation& location);
+
     // Deep copies of the partitions below the count.
     void TakeSnapshots();
     void DropSnapshots();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kivo/app/Clock.h"
 #include "kivo/filemanager/Codes.h"
 
 namespace Kivo::FileManager {
@@ -142,6 +143,12 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
              "SetDependency");
         return true;
     case kSetFocus: Sent(client.SetFocus(at), kStateWaitSetFocus, "SetFocus"); return true;
+    case kUploadStream: {
+        auto& upload = As<CUploadStream>(entry);
+        upload.m_record = std::make_unique<CFile>(at);
+        Sent(client.Upload(at, *upload.m_record, *upload.GetOutput()), kStateWaitUpload, "Upload");
+        return true;
+    }
     case kFileInfo: Sent(client.GetFileInfo(at), kStateWaitFileInfo, "GetFileInfo"); return true;
     default: return false;
     }
@@ -286,6 +293,43 @@ void CQueueExecutor::OnInvalidateEnable(bool failed)
     }
     PostStep();
     Execute();
+}
+
+void CQueueExecutor::OnUploadStarted()
+{
+    const CEntry* entry = m_state.m_current.get();
+    wxString name = "file";
+    if (entry && (entry->m_type == kUploadStream || entry->m_type == kUploadTempFile)) {
+        const auto& upload = static_cast<const CUploadBase&>(*entry);
+        if (upload.m_record)
+            name = upload.m_record->GetName();
+    }
+    OnStarted(3, "Uploading " + name + "...");
+}
+
+int32_t CQueueExecutor::OnUploadProgress(double percent, double rate)
+{
+    if (!m_state.m_current || !m_state.m_listener)
+        return 0;
+    const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
+    return m_state.m_listener->OnProgress(CurrentPartition(), 3, progress) != 0 ? 1 : 0;
+}
+
+void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    if (!IsWaiting(kStateWaitUpload) || m_state.m_current->m_type != kUploadStream)
+        return;
+    auto& upload = As<CUploadStream>(*m_state.m_current);
+    if (upload.m_record) {
+        // Seconds outside 1..2147483646 mean the instrument kept no time: stamp it now.
+        constexpr int64_t kMaxSeconds = 2147483646;
+        const int64_t time = upload.m_record->GetTime();
+        if (time < 1000 || time / 1000 > kMaxSeconds)
+            upload.m_record->SetTime(Kivo::GetClock().WallMillis() / 1000 * 1000);
+    }
+    if (upload.GetOutput())
+        upload.GetOutput()->Close();
+    Complete(3, status, location, text);
 }
 
 bool CQueueExecutor::IsErasing() const

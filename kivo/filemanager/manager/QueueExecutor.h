@@ -44,6 +44,9 @@ public:
     void OnGetDependency(int32_t status, const SFileLocation& location, const TDepList& dependencies,
                          const wxString& text);
     void OnInvalidateEnable(bool failed);
+    void OnUploadStarted();
+    int32_t OnUploadProgress(double percent, double rate);
+    void OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text);
     // Started and progress come from inside the request call, before the waiting state.
     void OnEraseStarted();
     int32_t OnEraseProgress(double percent, double rate);

@@ -75,6 +75,19 @@ int32_t CSingleRunCommands::Format(int32_t partition)
     return Start();
 }
 
+int32_t CSingleRunCommands::UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output)
+{
+    if (!output)
+        return ICommand::kArgumentError;
+    if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))
+        return result;
+    if (const int32_t result = Open())
+        return result;
+    const int32_t blocks = m_state.m_partitions.GetFileBlocks(location);
+    Bracket(location.m_partition, std::make_unique<CUploadStream>(location, blocks, output));
+    return Start();
+}
+
 int32_t CSingleRunCommands::SetFocus(const SFileLocation& location)
 {
     if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))

@@ -28,6 +28,8 @@ public:
     // The partition's deleted blocks are erased.
     int32_t Erase(int32_t partition);
     int32_t Format(int32_t partition);
+    // The file's data goes to output, which the caller keeps; null gives 5.
+    int32_t UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output);
 
 private:
     // 1 unless idle; else a fresh queue in m_queue.

@@ -256,3 +256,49 @@ TEST_F(CommandsTest, EraseBeyondTheQueuedErasesFreesTheRest)
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+// Counts what the file manager does with the caller's stream.
+class CCountingOutput final : public Kivo::Stream::IOutput {
+public:
+    bool IsOk() const override { return true; }
+    IOutput& Write(const void*, uint64_t count) override
+    {
+        m_written += count;
+        return *this;
+    }
+    uint64_t LastWrite() const override { return 0; }
+    int64_t Seek(int64_t position) override { return position; }
+    int64_t Tell() const override { return int64_t(m_written); }
+    int64_t GetLength() const override { return int64_t(m_written); }
+    bool Close() override
+    {
+        ++m_closed;
+        return true;
+    }
+
+    uint64_t m_written = 0;
+    int m_closed = 0;
+};
+
+TEST_F(CommandsTest, UploadIntoAStream)
+{
+    CCountingOutput output;
+    EXPECT_EQ(m_manager->UploadStream(m_first, nullptr), ICommand::kArgumentError);
+    ASSERT_EQ(m_manager->UploadStream(m_first, &output), 0);
+    m_listener.Take();
+    m_manager->OnBeginSent(0, 0, "");
+    EXPECT_EQ(m_client->TakeCalls(), (TCommandLines{"Begin 0", "Upload 0:0:1"}));
+    m_manager->OnUploadStarted();
+    m_manager->OnUploadCompleted(0, m_first, 0.0, "");
+    EXPECT_EQ(output.m_closed, 1);
+    EXPECT_EQ(Drive(), TCommandLines{"End 0"});
+    const TCommandLines log = m_listener.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Started 0 3 Uploading ..."), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Completed 3 0 Upload completed successfully."), log.end());
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing

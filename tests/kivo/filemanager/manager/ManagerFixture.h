@@ -180,6 +180,8 @@ protected:
             m.OnCopyCompleted(status, SFileLocation(p, -1, -1), text);
         else if (name == "EraseBlocks" || name == "EraseAll")
             m.OnEraseCompleted(status, 0, m_erased, 0.0, text);
+        else if (name == "Upload")
+            m.OnUploadCompleted(status, SFileLocation(p, -1, -1), 0.0, text);
         else if (name == "Move")
             m.OnMoveCompleted(status, SFileLocation(p, -1, -1), text);
         else if (name == "Convert")
