@@ -16,6 +16,7 @@
 #include "kivo/filemanager/FileCache.h"
 #include "kivo/filemanager/manager/FileCommands.h"
 #include "kivo/filemanager/manager/ManagerState.h"
+#include "kivo/filemanager/manager/PartitionListView.h"
 #include "kivo/filemanager/manager/QueueExecutor.h"
 #include "kivo/filemanager/manager/SingleRunCommands.h"
 #include "kivo/filemanager/manager/Synchronisation.h"
@@ -75,6 +76,8 @@ public:
     int32_t EnableInvalidation() { return m_singleRuns.SetInvalidation(true); }
     int32_t DisableInvalidation() { return m_singleRuns.SetInvalidation(false); }
     CPartition& SetBankMode(int32_t partition, bool on);
+    // Valid while the file manager lives; reflects the models of the moment.
+    const Kivo::Product::IPartitionList& GetPartitionList() const { return m_partitionList; }
 
     // ICommand
     int32_t AddCallback(int32_t partition, ICallback* listener) override;
@@ -175,6 +178,7 @@ private:
     CQueueExecutor m_executor{m_state, *this};
     CFileCommands m_commands{m_state, m_executor};
     CSingleRunCommands m_singleRuns{m_state, m_executor};
+    CPartitionListView m_partitionList{m_state.m_partitions};
     SFileManagerConfig m_settings;
     CFileCache* m_cache;  // not owned
     bool m_cacheEnabled;

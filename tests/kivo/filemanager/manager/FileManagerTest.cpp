@@ -186,3 +186,35 @@ TEST_F(FileManagerTest, UniqueNamesReachEveryModel)
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+// Renames bank 1 of every descriptor it sees.
+class CBankLabelHook final : public Kivo::Product::IPostInfoHook {
+public:
+    void OnPartitionInfo(Kivo::Product::IPartitionDescriptor& descriptor) override
+    {
+        descriptor.SetBankLabel(1, "Clav");
+    }
+};
+
+TEST_F(FileManagerTest, PartitionListViewAttachesHooks)
+{
+    Synchronise(2);
+    const Kivo::Product::IPartitionList& list = m_manager->GetPartitionList();
+    EXPECT_EQ(list.GetPartitionCount(), 2);
+    EXPECT_EQ(list.GetPartitionName(1), "Part1");
+    CBankLabelHook hook;
+    list.SetPostInfoHook(1, &hook);
+    list.SetPostInfoHook(40, &hook);
+    EXPECT_EQ(m_manager->GetPartitionConst(40).GetPostInfoHook(), nullptr);
+    // Every later descriptor of partition 1 passes the hook.
+    ASSERT_EQ(m_manager->GetPartitionState(1), 0);
+    Drive();
+    EXPECT_EQ(m_manager->GetPartitionConst(1).GetDescriptor().m_banks[1].GetLabel(), "Clav");
+    EXPECT_NE(m_manager->GetPartitionConst(0).GetDescriptor().m_banks[1].GetLabel(), "Clav");
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
