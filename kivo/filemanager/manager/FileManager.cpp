@@ -32,6 +32,8 @@ CFileManager::~CFileManager()
 {
     m_state.EndRun();
     m_commandRef.reset();
+    // The client goes while every collaborator it may report to still exists.
+    m_state.m_client.reset();
     m_state.m_partitions.Delete();
 }
 

@@ -200,3 +200,20 @@ TEST_F(ExecutorTest, CommandArgumentChecks)
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+TEST_F(ExecutorTest, NoRecoveryWithoutThePort)
+{
+    ASSERT_EQ(m_manager->Delete({m_first}), 0);
+    m_client->SetConnected(false);
+    EXPECT_EQ(Drive({{"Delete", 1}}), (TRunLines{"Begin 0", "Delete 0:0:1"}));
+    EXPECT_EQ(m_manager->GetErrorText(), "Delete failed: Bad");
+    EXPECT_FALSE(m_manager->IsIdle());
+    m_manager->OnDisconnected();
+    EXPECT_FALSE(m_manager->IsAvailable());
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
