@@ -217,3 +217,22 @@ TEST_F(ExecutorTest, NoRecoveryWithoutThePort)
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+TEST_F(ExecutorTest, ListenerCancelsBetweenSteps)
+{
+    const wxArrayString names(2, wxString("New"));
+    ASSERT_EQ(m_manager->SetFileProps(1, {m_first, m_second}, names, {}), 0);
+    m_listener.m_cancel = 1;
+    // The recovery's own progress reports cannot cancel it.
+    EXPECT_EQ(Drive(), (TRunLines{"Begin 0", "CancelRequest", "QueryPartitionStateAndFileList 0", "End 0"}));
+    EXPECT_EQ(m_manager->GetErrorText(), "Operation was cancelled by user");
+    const TRunLines log = m_listener.Take();
+    EXPECT_TRUE(Has(log, "State -2 5 Cancelled"));
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
