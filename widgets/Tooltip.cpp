@@ -17,11 +17,12 @@ namespace Tooltip {
 
 SPointerState CWxPointer::Read()
 {
-    SPointerState state;
-    state.m_window = wxFindWindowAtPointer(state.m_screen);
-    state.m_leftDown = wxGetMouseState().LeftIsDown();
-    return state;
+    // One query for the position and the buttons.
+    const wxMouseState mouse = wxGetMouseState();
+    return SPointerState{mouse.GetPosition(), mouse.LeftIsDown()};
 }
+
+wxWindow* CWxPointer::WindowAt(const wxPoint& screen) { return wxFindWindowAtPoint(screen); }
 
 IPointer& GetPointer()
 {
@@ -124,10 +125,14 @@ bool CTooltip::Update(wxPoint& pointer)
     m_popupsChanged = false;
     if (state.m_leftDown)
         DismissAll();
-    if (!state.m_window || !changed || state.m_leftDown || Widgets::CModifierKeys().IsControl(false))
+    if (!changed || state.m_leftDown || Widgets::CModifierKeys().IsControl(false))
+        return false;
+    // Looked up only when it matters: the page polls a resting pointer most of the time.
+    wxWindow* window = GetPointer().WindowAt(state.m_screen);
+    if (!window)
         return false;
     m_lastPointer = state.m_screen;
-    const int32_t id = Refine(state.m_window, state.m_screen);
+    const int32_t id = Refine(window, state.m_screen);
     if (id == m_currentId)
         return false;
     m_currentId = id;

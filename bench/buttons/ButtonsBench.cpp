@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/renderer.h>
 #include <wx/uiaction.h>
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "buttons_bench: no display\n");
         return 1;
     }
+    wxImage::AddHandler(new wxPNGHandler);
     {
         Widgets::CTheme theme;
         auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxPoint(0, 0), wxSize(1000, 600));
