@@ -31,6 +31,8 @@ IPointer& GetPointer()
 }
 
 CTooltip::CTooltip()
+    : m_keyboardId(wxXmlResource::GetXRCID(wxS("ID_CPNLKEYBOARD"))),
+      m_meterId(wxXmlResource::GetXRCID(wxS("ID_VUMETER_V")))
 {
     BuildHelpTexts();
     m_lastPointer = GetPointer().Read().m_screen;
@@ -92,27 +94,35 @@ void CTooltip::AskSource(IHelpText* source, const wxPoint& pointer, int32_t& id)
     m_itemRect.SetPosition(m_itemRect.GetPosition() + origin);
 }
 
+namespace {
+
+// One query of the window system for both.
+wxRect ScreenRectOf(const wxWindow& window) { return wxRect(window.GetScreenPosition(), window.GetSize()); }
+
+}  // namespace
+
 int32_t CTooltip::Refine(wxWindow* window, const wxPoint& pointer)
 {
+    // A part of a composite button stands for the whole button.
+    const bool part = window->GetId() >= Widgets::kFirstPartId && window->GetId() <= Widgets::kLastPartId;
+    if (part) {
+        window = window->GetParent();
+        if (!window)
+            return 0;
+    }
     int32_t id = window->GetId();
-    m_anchor = window->GetScreenPosition();
-    m_itemRect = window->GetScreenRect();
+    m_itemRect = ScreenRectOf(*window);
+    m_anchor = m_itemRect.GetPosition();
+    if (part)
+        return id;
     if (id == 0) {
         AskSource(m_plot, pointer, id);
-    } else if (id == wxXmlResource::GetXRCID(wxS("ID_CPNLKEYBOARD"))) {
+    } else if (id == m_keyboardId) {
         AskSource(m_keyboard, pointer, id);
-    } else if (id == wxXmlResource::GetXRCID(wxS("ID_VUMETER_V"))) {
+    } else if (id == m_meterId) {
         m_anchor = pointer;
         if (wxWindow* parent = window->GetParent())
-            m_itemRect = parent->GetScreenRect();
-    } else if (id >= Widgets::kFirstPartId && id <= Widgets::kLastPartId) {
-        // A part of a composite button stands for the whole button.
-        wxWindow* parent = window->GetParent();
-        if (!parent)
-            return 0;
-        m_anchor = parent->GetScreenPosition();
-        m_itemRect = parent->GetScreenRect();
-        id = parent->GetId();
+            m_itemRect = ScreenRectOf(*parent);
     }
     return id;
 }

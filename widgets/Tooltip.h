@@ -121,6 +121,9 @@ private:
     int32_t Refine(wxWindow* window, const wxPoint& pointer);
     void AskSource(IHelpText* source, const wxPoint& pointer, int32_t& id);
 
+    // The ids of the windows the service knows by layout name.
+    int32_t m_keyboardId;
+    int32_t m_meterId;
     wxHelpProvider* m_helpProvider = nullptr;
     IHelpText* m_keyboard = nullptr;
     IHelpText* m_plot = nullptr;
