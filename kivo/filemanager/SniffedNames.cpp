@@ -39,7 +39,7 @@ bool IsWritable(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-void AddFactoryTable(std::map<uint32_t, std::string_view>& table, const char* resource, size_t count, size_t width)
+void AddFactoryTable(std::unordered_map<uint32_t, std::string_view>& table, const char* resource, size_t count, size_t width)
 {
     const Resources::SResource* r = Resources::Find(resource);
     if (!r)
@@ -164,8 +164,14 @@ void CSniffedNames::AddNameLocked(int table, const std::string& name)
     const SSoundName parsed = ParseSoundName(name, false);
     if (parsed.major == -1 || parsed.minor == -1)
         return;
-    for (int32_t k = std::min(parsed.minor, kMaxVariantMinor); k >= 0; --k)
-        AddSingleLocked(table, MakeVersionVariant(name, k));
+    // The name up to its minor version, as MakeVersionVariant builds it.
+    const std::string stem = name.substr(0, name.rfind('.') + 1);
+    std::string variant;
+    for (int32_t k = std::min(parsed.minor, kMaxVariantMinor); k >= 0; --k) {
+        variant.assign(stem);
+        variant += std::to_string(k);
+        AddSingleLocked(table, variant);
+    }
 }
 
 void CSniffedNames::Load()

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <wx/string.h>
 
@@ -83,7 +84,7 @@ private:
     mutable std::mutex m_mutex;
     wxString m_path;
     // Values point into the factory records or into m_learned, whose strings never move.
-    std::map<uint32_t, std::string_view> m_tables[2];
+    std::unordered_map<uint32_t, std::string_view> m_tables[2];
     std::deque<std::pair<int, std::string>> m_learned;
 };
 
