@@ -154,8 +154,22 @@ void CSniffedNames::AddSingleLocked(int table, const std::string& name)
     const uint32_t hash = Tumo::MurmurHash2(name);
     if (m_tables[table].count(hash))
         return;
-    m_learned.emplace_back(table, name);
-    m_tables[table].emplace(hash, std::string_view(m_learned.back().second));
+    m_learned.emplace_back(table, Keep(name));
+    m_tables[table].emplace(hash, m_learned.back().second);
+}
+
+std::string_view CSniffedNames::Keep(std::string_view text)
+{
+    constexpr size_t kBlockBytes = 64 * 1024;
+    if (m_text.empty() || text.size() > m_textSize - m_textUsed) {
+        m_textSize = std::max(kBlockBytes, text.size());
+        m_text.push_back(std::make_unique_for_overwrite<char[]>(m_textSize));
+        m_textUsed = 0;
+    }
+    char* out = m_text.back().get() + m_textUsed;
+    std::memcpy(out, text.data(), text.size());
+    m_textUsed += text.size();
+    return std::string_view(out, text.size());
 }
 
 void CSniffedNames::AddNameLocked(int table, const std::string& name)
@@ -218,7 +232,7 @@ void CSniffedNames::Save() const
             continue;
         auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "entry");
         entry->AddAttribute("map", it->first == 0 ? "0" : "1");
-        entry->AddAttribute("name", wxString::FromAscii(it->second.c_str()));
+        entry->AddAttribute("name", wxString::FromAscii(it->second.data(), it->second.size()));
         if (last)
             last->SetNext(entry);
         else
