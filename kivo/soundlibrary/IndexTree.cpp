@@ -27,7 +27,7 @@ void XMLCALL OnEnd(void* tree, const XML_Char*)
 // One expat parser feeding a tree.
 class CExpatParser {
 public:
-    CExpatParser(CIndexTree& tree) : m_parser(XML_ParserCreate(nullptr))
+    explicit CExpatParser(CIndexTree& tree) : m_parser(XML_ParserCreate(nullptr))
     {
         if (!m_parser)
             return;
