@@ -170,8 +170,8 @@ void BenchTextEditor(wxPanel* panel)
         w->ReleaseMouse();
     });
     const double focus = TimeToolkitStep(panel, [](wxWindow* w) { w->SetFocus(); });
-    std::printf("  toolkit alone, %d times: pointer grab and release %.3f ms; SetFocus %.3f ms\n", kClicks,
-                grabs * 1e3, focus * 1e3);
+    std::printf("  toolkit alone, %d times: pointer grab and release %.3f ms (%.0f%% of the clicks); SetFocus %.3f ms\n",
+                kClicks, grabs * 1e3, 100.0 * grabs / (ours - typing), focus * 1e3);
 }
 
 void BenchSegments(wxPanel* panel)
