@@ -2,7 +2,8 @@
 //  - the owner-drawn text editor typing 128 characters and then taking 1,000 clicks at
 //    spread positions, each through its real event path, against a native single-line
 //    wxTextCtrl taking the same characters (WriteText) and positions (SetInsertionPoint)
-//    (aim <= 1.5x);
+//    (aim <= 1.5x); beside it, our caret placed directly, both sides with the toolkit's queue
+//    drained after every click, and a few real clicks through the X server on both sides;
 //  - the unit-aware spin control painting its three segments at 120 x 24, against three
 //    native push buttons drawn by the renderer at the segment sizes (aim <= 1.5x).
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <wx/panel.h>
 #include <wx/renderer.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
@@ -138,6 +140,31 @@ double TimeToolkitStep(wxPanel* panel, const std::function<void(wxWindow*)>& ste
     return best;
 }
 
+// Real clicks through the X server (XTest), each waited for (up to a second) until the
+// window has seen its release: the full path on both sides, the simulator's cost included.
+constexpr int kRealClicks = 50;
+
+double TimeRealClicks(wxWindow* window)
+{
+    wxUIActionSimulator simulator;
+    int releases = 0;
+    window->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& event) {
+        ++releases;
+        event.Skip();
+    });
+    Drain();
+    const double seconds = Time([&] {
+        for (int i = 0; i < kRealClicks; ++i) {
+            simulator.MouseMove(window->ClientToScreen(wxPoint(ClickX(i, kWidth), 10)));
+            simulator.MouseClick();
+            const auto deadline = Clock::now() + std::chrono::seconds(1);
+            while (releases <= i && Clock::now() < deadline)
+                wxTheApp->Yield();
+        }
+    });
+    return releases == kRealClicks ? seconds : -1.0;
+}
+
 void BenchTextEditor(wxPanel* panel)
 {
     double typing = 1e9;
@@ -155,13 +182,28 @@ void BenchTextEditor(wxPanel* panel)
                 "ratio %.2f (aim <= 1.5)\n",
                 direct * 1e3, peer * 1e3, direct / peer);
 
-    // Both sides with the toolkit's queue drained after every click, as between real clicks:
-    // the redraw each click asks for happens on both sides.
+    // Both sides with the toolkit's queue drained after every click, as a main loop does
+    // between real clicks.
     const double oursDrained = Best([&] { return RunOurs(panel, EClick::kEventsDrained, unused); }, 3);
     const double peerDrained = Best([&] { return RunNative(panel, true); }, 3);
     std::printf("text editor, event path, queue drained after each click: %.3f ms; native SetInsertionPoint, drained "
                 "%.3f ms; ratio %.2f\n",
                 oursDrained * 1e3, peerDrained * 1e3, oursDrained / peerDrained);
+
+    // Real clicks: the native field's own event path against ours.
+    auto* text = new Widgets::CTextCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, 24));
+    for (int i = 0; i < kChars; ++i)
+        text->InsertChar(CharAt(i));
+    const double oursReal = TimeRealClicks(text);
+    text->Destroy();
+    auto* native = new wxTextCtrl(panel, wxID_ANY, wxString(), wxPoint(0, 30), wxSize(kWidth, 24));
+    for (int i = 0; i < kChars; ++i)
+        native->WriteText(wxString(CharAt(i)));
+    const double peerReal = TimeRealClicks(native);
+    native->Destroy();
+    std::printf("text editor, %d real clicks through the X server: %.3f ms; native wxTextCtrl %.3f ms; ratio %.2f "
+                "(negative: clicks lost)\n",
+                kRealClicks, oursReal * 1e3, peerReal * 1e3, oursReal / peerReal);
 
     // The toolkit calls every press and release makes: the pointer grab and its end, and the
     // keyboard focus the release takes.
