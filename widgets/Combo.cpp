@@ -93,9 +93,14 @@ void CCombo::Draw(wxDC& dc, int width, int height, const SWidgetColours& colours
     dc.DrawRoundedRectangle(1, 1, width - 2, height - 2, GetCornerRadius());
     // The widget's font: the context's own is not defined on every port.
     dc.SetFont(m_font);
-    const wxString text = FitComboText(GetSelectedText(), width - 19, [&dc](const wxString& t) {
-        return dc.GetTextExtent(t).x;
-    });
+    // The one-character-at-a-time cut, from one pass over the prefixes' widths.
+    wxString text = GetSelectedText();
+    const int limit = width - 19;
+    if (!text.empty() && dc.GetTextExtent(text).x + 10 > limit) {
+        wxArrayInt widths;
+        dc.GetPartialTextExtents(text, widths);
+        text = FitComboTextByPrefixes(text, limit, std::vector<int>(widths.begin(), widths.end()));
+    }
     const int textHeight = dc.GetTextExtent(text.empty() ? wxString(wxS(" ")) : text).y;
     dc.SetTextForeground(colours.m_text);
     dc.DrawText(text, 10, (height - textHeight) / 2 - 1);

@@ -17,11 +17,12 @@ namespace Tooltip {
 
 SPointerState CWxPointer::Read()
 {
-    SPointerState state;
-    state.m_window = wxFindWindowAtPointer(state.m_screen);
-    state.m_leftDown = wxGetMouseState().LeftIsDown();
-    return state;
+    // One query for the position and the buttons.
+    const wxMouseState mouse = wxGetMouseState();
+    return SPointerState{mouse.GetPosition(), mouse.LeftIsDown()};
 }
+
+wxWindow* CWxPointer::WindowAt(const wxPoint& screen) { return wxFindWindowAtPoint(screen); }
 
 IPointer& GetPointer()
 {
@@ -30,6 +31,8 @@ IPointer& GetPointer()
 }
 
 CTooltip::CTooltip()
+    : m_keyboardId(wxXmlResource::GetXRCID(wxS("ID_CPNLKEYBOARD"))),
+      m_meterId(wxXmlResource::GetXRCID(wxS("ID_VUMETER_V")))
 {
     BuildHelpTexts();
     m_lastPointer = GetPointer().Read().m_screen;
@@ -91,27 +94,35 @@ void CTooltip::AskSource(IHelpText* source, const wxPoint& pointer, int32_t& id)
     m_itemRect.SetPosition(m_itemRect.GetPosition() + origin);
 }
 
+namespace {
+
+// One query of the window system for both.
+wxRect ScreenRectOf(const wxWindow& window) { return wxRect(window.GetScreenPosition(), window.GetSize()); }
+
+}  // namespace
+
 int32_t CTooltip::Refine(wxWindow* window, const wxPoint& pointer)
 {
+    // A part of a composite button stands for the whole button.
+    const bool part = window->GetId() >= Widgets::kFirstPartId && window->GetId() <= Widgets::kLastPartId;
+    if (part) {
+        window = window->GetParent();
+        if (!window)
+            return 0;
+    }
     int32_t id = window->GetId();
-    m_anchor = window->GetScreenPosition();
-    m_itemRect = window->GetScreenRect();
+    m_itemRect = ScreenRectOf(*window);
+    m_anchor = m_itemRect.GetPosition();
+    if (part)
+        return id;
     if (id == 0) {
         AskSource(m_plot, pointer, id);
-    } else if (id == wxXmlResource::GetXRCID(wxS("ID_CPNLKEYBOARD"))) {
+    } else if (id == m_keyboardId) {
         AskSource(m_keyboard, pointer, id);
-    } else if (id == wxXmlResource::GetXRCID(wxS("ID_VUMETER_V"))) {
+    } else if (id == m_meterId) {
         m_anchor = pointer;
         if (wxWindow* parent = window->GetParent())
-            m_itemRect = parent->GetScreenRect();
-    } else if (id >= Widgets::kFirstPartId && id <= Widgets::kLastPartId) {
-        // A part of a composite button stands for the whole button.
-        wxWindow* parent = window->GetParent();
-        if (!parent)
-            return 0;
-        m_anchor = parent->GetScreenPosition();
-        m_itemRect = parent->GetScreenRect();
-        id = parent->GetId();
+            m_itemRect = ScreenRectOf(*parent);
     }
     return id;
 }
@@ -124,10 +135,14 @@ bool CTooltip::Update(wxPoint& pointer)
     m_popupsChanged = false;
     if (state.m_leftDown)
         DismissAll();
-    if (!state.m_window || !changed || state.m_leftDown || Widgets::CModifierKeys().IsControl(false))
+    if (!changed || state.m_leftDown || Widgets::CModifierKeys().IsControl(false))
+        return false;
+    // Looked up only when it matters: the page polls a resting pointer most of the time.
+    wxWindow* window = GetPointer().WindowAt(state.m_screen);
+    if (!window)
         return false;
     m_lastPointer = state.m_screen;
-    const int32_t id = Refine(state.m_window, state.m_screen);
+    const int32_t id = Refine(window, state.m_screen);
     if (id == m_currentId)
         return false;
     m_currentId = id;

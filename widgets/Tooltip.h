@@ -40,8 +40,7 @@ public:
 
 // What the pointer is doing now. The program reads the toolkit; tests script it.
 struct SPointerState {
-    wxWindow* m_window = nullptr;  // under the pointer, or null
-    wxPoint m_screen;              // position in screen coordinates
+    wxPoint m_screen;  // position in screen coordinates
     bool m_leftDown = false;
 };
 
@@ -49,12 +48,15 @@ class IPointer {
 public:
     virtual ~IPointer() = default;
     virtual SPointerState Read() = 0;
+    // The window at a screen position, or null.
+    virtual wxWindow* WindowAt(const wxPoint& screen) = 0;
 };
 
-// wxFindWindowAtPointer and wxGetMouseState.
+// wxGetMouseState and wxFindWindowAtPoint.
 class CWxPointer : public IPointer {
 public:
     SPointerState Read() override;
+    wxWindow* WindowAt(const wxPoint& screen) override;
 };
 
 // The installed pointer, or a shared CWxPointer.
@@ -119,6 +121,9 @@ private:
     int32_t Refine(wxWindow* window, const wxPoint& pointer);
     void AskSource(IHelpText* source, const wxPoint& pointer, int32_t& id);
 
+    // The ids of the windows the service knows by layout name.
+    int32_t m_keyboardId;
+    int32_t m_meterId;
     wxHelpProvider* m_helpProvider = nullptr;
     IHelpText* m_keyboard = nullptr;
     IHelpText* m_plot = nullptr;

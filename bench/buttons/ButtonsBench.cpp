@@ -9,11 +9,13 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/renderer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "kivo/app/Services.h"
 #include "widgets/Button.h"
 #include "widgets/CheckBox.h"
 #include "widgets/Combo.h"
@@ -112,16 +114,44 @@ void BenchTooltip(wxFrame* frame, wxPanel* panel)
     }
     Tooltip::CTooltip tooltip;
     wxPoint pointer;
-    const double ours = Seconds([&] {
+    const double resting = Seconds([&] {
         for (int i = 0; i < kPolls; ++i)
             tooltip.Update(pointer);
     });
-    const double peer = Seconds([&] {
+    const double lookup = Seconds([&] {
+        for (int i = 0; i < kPolls; ++i)
+            wxFindWindowAtPoint(centre);
+    });
+    const double queryAndLookup = Seconds([&] {
         for (int i = 0; i < kPolls; ++i)
             wxFindWindowAtPoint(wxGetMousePosition());
     });
-    std::printf("CTooltip::Update over %d controls x %d: %.3f s; wxFindWindowAtPoint %.3f s; ratio %.2f (aim <= 1.2)\n",
-                kControls, kPolls, ours, peer, ours / peer);
+    std::printf("CTooltip::Update, pointer resting, over %d controls x %d: %.3f s; wxFindWindowAtPoint alone %.3f s; "
+                "ratio %.2f (aim <= 1.2); with the pointer query %.3f s, ratio %.2f\n",
+                kControls, kPolls, resting, lookup, resting / lookup, queryAndLookup, resting / queryAndLookup);
+
+    // A pointer that moves on every poll, between two controls: each poll evaluates the
+    // window under it and loads its texts. Read from a script, looked up in the toolkit.
+    class CMovingPointer : public Tooltip::CWxPointer {
+    public:
+        Tooltip::SPointerState Read() override { return {m_points[++m_next % 2], false}; }
+        wxPoint m_points[2];
+        int m_next = 0;
+    } moving;
+    moving.m_points[0] = centre;
+    moving.m_points[1] = centre - wxPoint(45, 0);
+    Kivo::TScopedService<Tooltip::IPointer> useMoving(moving);
+    const double evaluating = Seconds([&] {
+        for (int i = 0; i < kPolls; ++i)
+            tooltip.Update(pointer);
+    });
+    const double lookups = Seconds([&] {
+        for (int i = 0; i < kPolls; ++i)
+            wxFindWindowAtPoint(moving.m_points[i % 2]);
+    });
+    std::printf("CTooltip::Update, pointer moving, x %d: %.3f s; wxFindWindowAtPoint alone %.3f s; ratio %.2f "
+                "(aim <= 1.2)\n",
+                kPolls, evaluating, lookups, evaluating / lookups);
 }
 
 }  // namespace
@@ -133,6 +163,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "buttons_bench: no display\n");
         return 1;
     }
+    wxImage::AddHandler(new wxPNGHandler);
     {
         Widgets::CTheme theme;
         auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxPoint(0, 0), wxSize(1000, 600));

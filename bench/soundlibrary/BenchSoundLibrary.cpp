@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/init.h>
-#include <wx/xml/xml.h>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 
@@ -177,12 +176,12 @@ void BenchIndex(const fs::path& dir)
     std::printf("  of which LoadIndex %.3f s, RegisterLibraryNames %.3f s\n", load, ours - load);
     {
         auto t1 = Clock::now();
-        wxXmlDocument document;
-        Kivo::SoundLibrary::CIndexReader::LoadDocument(document, wxString::FromUTF8((user / "ostrel.xml").string()));
+        Kivo::SoundLibrary::CIndexTree document;
+        document.LoadFile(wxString::FromUTF8((user / "ostrel.xml").string()));
         const double docTime = Seconds(t1);
         Kivo::SoundLibrary::SIndexData data;
         std::vector<wxString> errors;
-        Kivo::SoundLibrary::CIndexReader(data, errors).Read(*document.GetRoot());
+        Kivo::SoundLibrary::CIndexReader(data, errors).Read(document);
         std::printf("  the reader alone: document %.3f s, records %.3f s\n", docTime, Seconds(t1) - docTime);
     }
 

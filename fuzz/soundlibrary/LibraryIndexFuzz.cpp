@@ -4,22 +4,19 @@
 #include <vector>
 
 #include <wx/init.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
 
 #include "kivo/soundlibrary/IndexReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    wxMemoryInputStream stream(data, size);
-    wxXmlDocument document;
-    if (!Kivo::SoundLibrary::CIndexReader::LoadDocument(document, stream))
+    Kivo::SoundLibrary::CIndexTree document;
+    if (!document.Parse(reinterpret_cast<const char*>(data), size))
         return 0;
     Kivo::SoundLibrary::SIndexData index;
     std::vector<wxString> errors;
     Kivo::SoundLibrary::CIndexReader reader(index, errors);
-    reader.Read(*document.GetRoot());
+    reader.Read(document);
     uint64_t total = 0;
     for (const auto& library : index.libraries)
         for (const auto& bank : library.banks)

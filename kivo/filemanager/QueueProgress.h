@@ -48,6 +48,8 @@ public:
     uint32_t GetRemaining(int32_t type, int32_t partition) const;
     uint32_t GetTotal(int32_t partition) const;
     uint32_t GetOutstanding() const { return m_outstanding; }
+    // Whether any counted step has a size in blocks.
+    bool HasBlocks() const { return m_hasBlocks; }
     uint32_t GetAdded() const { return m_added; }
     // The rate of that kind the last report used; the largest double when unknown.
     double GetRate(int32_t kind) const { return m_rates[size_t(kind)]; }

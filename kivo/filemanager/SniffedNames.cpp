@@ -39,7 +39,7 @@ bool IsWritable(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-void AddFactoryTable(std::map<uint32_t, std::string_view>& table, const char* resource, size_t count, size_t width)
+void AddFactoryTable(std::unordered_map<uint32_t, std::string_view>& table, const char* resource, size_t count, size_t width)
 {
     const Resources::SResource* r = Resources::Find(resource);
     if (!r)
@@ -154,8 +154,22 @@ void CSniffedNames::AddSingleLocked(int table, const std::string& name)
     const uint32_t hash = Tumo::MurmurHash2(name);
     if (m_tables[table].count(hash))
         return;
-    m_learned.emplace_back(table, name);
-    m_tables[table].emplace(hash, std::string_view(m_learned.back().second));
+    m_learned.emplace_back(table, Keep(name));
+    m_tables[table].emplace(hash, m_learned.back().second);
+}
+
+std::string_view CSniffedNames::Keep(std::string_view text)
+{
+    constexpr size_t kBlockBytes = 64 * 1024;
+    if (m_text.empty() || text.size() > m_textSize - m_textUsed) {
+        m_textSize = std::max(kBlockBytes, text.size());
+        m_text.push_back(std::make_unique_for_overwrite<char[]>(m_textSize));
+        m_textUsed = 0;
+    }
+    char* out = m_text.back().get() + m_textUsed;
+    std::memcpy(out, text.data(), text.size());
+    m_textUsed += text.size();
+    return std::string_view(out, text.size());
 }
 
 void CSniffedNames::AddNameLocked(int table, const std::string& name)
@@ -164,8 +178,14 @@ void CSniffedNames::AddNameLocked(int table, const std::string& name)
     const SSoundName parsed = ParseSoundName(name, false);
     if (parsed.major == -1 || parsed.minor == -1)
         return;
-    for (int32_t k = std::min(parsed.minor, kMaxVariantMinor); k >= 0; --k)
-        AddSingleLocked(table, MakeVersionVariant(name, k));
+    // The name up to its minor version, as MakeVersionVariant builds it.
+    const std::string stem = name.substr(0, name.rfind('.') + 1);
+    std::string variant;
+    for (int32_t k = std::min(parsed.minor, kMaxVariantMinor); k >= 0; --k) {
+        variant.assign(stem);
+        variant += std::to_string(k);
+        AddSingleLocked(table, variant);
+    }
 }
 
 void CSniffedNames::Load()
@@ -212,7 +232,7 @@ void CSniffedNames::Save() const
             continue;
         auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "entry");
         entry->AddAttribute("map", it->first == 0 ? "0" : "1");
-        entry->AddAttribute("name", wxString::FromAscii(it->second.c_str()));
+        entry->AddAttribute("name", wxString::FromAscii(it->second.data(), it->second.size()));
         if (last)
             last->SetNext(entry);
         else

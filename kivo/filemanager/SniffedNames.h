@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -79,12 +82,18 @@ private:
     void BuildFactoryMaps();
     void AddSingleLocked(int table, const std::string& name);
     void AddNameLocked(int table, const std::string& name);
+    // A copy of the text in storage that never moves.
+    std::string_view Keep(std::string_view text);
 
     mutable std::mutex m_mutex;
     wxString m_path;
-    // Values point into the factory records or into m_learned, whose strings never move.
-    std::map<uint32_t, std::string_view> m_tables[2];
-    std::deque<std::pair<int, std::string>> m_learned;
+    // Values point into the factory records or into m_text.
+    std::unordered_map<uint32_t, std::string_view> m_tables[2];
+    // Learned names in order with their table; their texts live in m_text's blocks.
+    std::deque<std::pair<int, std::string_view>> m_learned;
+    std::vector<std::unique_ptr<char[]>> m_text;
+    size_t m_textSize = 0;  // of the last block
+    size_t m_textUsed = 0;
 };
 
 }  // namespace Kivo::FileManager::Util

@@ -1,6 +1,6 @@
 #include "kivo/soundlibrary/FileLookup.h"
 
-#include <functional>
+#include <algorithm>
 #include <string_view>
 
 namespace Kivo::SoundLibrary {
@@ -30,9 +30,47 @@ const SFile& FileAt(const SIndexData& index, const SFileRef& ref)
     return ItemAt(index, ref).files[ref.file];
 }
 
-size_t CFileLookup::Hash(const wxString& text)
+size_t CFileLookup::Hash(std::wstring_view text, bool blanksForUnderscores)
 {
-    return std::hash<std::wstring_view>{}(std::wstring_view(text.wx_str(), text.length()));
+    // FNV-1a over the characters, so a mapped key hashes without being made.
+    uint64_t hash = 14695981039346656037ull;
+    for (wchar_t c : text) {
+        if (blanksForUnderscores && c == L'_')
+            c = L' ';
+        hash = (hash ^ uint64_t(uint32_t(c))) * 1099511628211ull;
+    }
+    return size_t(hash);
+}
+
+bool CFileLookup::HashOf(const SFile& file, size_t& hash) const
+{
+    const std::wstring_view url(file.url.wx_str(), file.url.length());
+    if (m_key == kUrl) {
+        hash = Hash(url);
+        return true;
+    }
+    // The range LibraryFileName takes.
+    size_t begin = 0;
+    size_t end = url.size();
+    const size_t slash = url.rfind(L'/');
+    if (slash != std::wstring_view::npos) {
+        begin = slash + 1;
+        if (begin == end) {
+            const size_t previous = slash == 0 ? std::wstring_view::npos : url.rfind(L'/', slash - 1);
+            begin = previous == std::wstring_view::npos ? 0 : previous + 1;
+            end = slash;
+        }
+    }
+    std::wstring_view name = url.substr(begin, end - begin);
+    const bool piano = name.ends_with(L"vpno");
+    if (m_key == kStem) {
+        const size_t dot = name.rfind(L'.');
+        if (dot == std::wstring_view::npos)
+            return false;
+        name = name.substr(0, dot);
+    }
+    hash = Hash(name, piano);
+    return true;
 }
 
 bool CFileLookup::KeyOf(const SFile& file, wxString& key) const
@@ -62,7 +100,7 @@ void CFileLookup::Build(const SIndexData& index)
                     count += item.files.size();
     m_refs.reserve(count);
     SFileRef ref;
-    wxString key;
+    size_t hash = 0;
     for (ref.library = 0; ref.library < index.libraries.size(); ++ref.library) {
         const auto& banks = index.libraries[ref.library].banks;
         for (ref.bank = 0; ref.bank < banks.size(); ++ref.bank) {
@@ -71,20 +109,48 @@ void CFileLookup::Build(const SIndexData& index)
                 const auto& items = instruments[ref.instrument].items;
                 for (ref.item = 0; ref.item < items.size(); ++ref.item) {
                     for (ref.file = 0; ref.file < items[ref.item].files.size(); ++ref.file) {
-                        if (KeyOf(items[ref.item].files[ref.file], key) && !Find(index, key))
-                            m_refs.emplace(Hash(key), ref);
+                        if (HashOf(items[ref.item].files[ref.file], hash))
+                            m_refs.emplace_back(hash, ref);
                     }
                 }
             }
         }
     }
+    std::stable_sort(m_refs.begin(), m_refs.end(),
+                     [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
+    // Of the files sharing a key only the first in index order stays; keys are compared
+    // only where hashes meet.
+    std::vector<TEntry> kept;
+    kept.reserve(m_refs.size());
+    wxString key;
+    wxString other;
+    for (size_t run = 0; run < m_refs.size();) {
+        size_t runEnd = run + 1;
+        while (runEnd < m_refs.size() && m_refs[runEnd].first == m_refs[run].first)
+            ++runEnd;
+        const size_t firstKept = kept.size();
+        for (size_t i = run; i < runEnd; ++i) {
+            bool duplicate = false;
+            if (runEnd - run > 1) {
+                KeyOf(FileAt(index, m_refs[i].second), key);
+                for (size_t k = firstKept; k < kept.size() && !duplicate; ++k)
+                    duplicate = KeyOf(FileAt(index, kept[k].second), other) && other == key;
+            }
+            if (!duplicate)
+                kept.push_back(m_refs[i]);
+        }
+        run = runEnd;
+    }
+    m_refs.swap(kept);
 }
 
 std::optional<SFileRef> CFileLookup::Find(const SIndexData& index, const wxString& key) const
 {
-    auto [it, end] = m_refs.equal_range(Hash(key));
+    const size_t hash = Hash(std::wstring_view(key.wx_str(), key.length()));
+    auto it = std::lower_bound(m_refs.begin(), m_refs.end(), hash,
+                               [](const TEntry& entry, size_t value) { return entry.first < value; });
     wxString candidate;
-    for (; it != end; ++it) {
+    for (; it != m_refs.end() && it->first == hash; ++it) {
         if (KeyOf(FileAt(index, it->second), candidate) && candidate == key)
             return it->second;
     }

@@ -1,11 +1,14 @@
 #pragma once
 // Look-ups of index files by their address, their file name or their file name without
-// extension. Only hashes and positions are stored: the texts are derived from the index
-// again when candidates are compared, so a large index costs no copies of its addresses.
+// extension. Only hashes and positions are stored, sorted by hash: the texts are derived
+// from the index again when candidates are compared, so a large index costs no copies of
+// its addresses and building hashes the addresses in place.
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -39,12 +42,16 @@ public:
     std::optional<SFileRef> Find(const SIndexData& index, const wxString& key) const;
 
 private:
+    using TEntry = std::pair<size_t, SFileRef>;
+
     // False when the file has no such key (a stem needs a ".").
     bool KeyOf(const SFile& file, wxString& key) const;
-    static size_t Hash(const wxString& text);
+    // The hash of the file's key without making the key; false as KeyOf.
+    bool HashOf(const SFile& file, size_t& hash) const;
+    static size_t Hash(std::wstring_view text, bool blanksForUnderscores = false);
 
     EKey m_key;
-    std::unordered_multimap<size_t, SFileRef> m_refs;
+    std::vector<TEntry> m_refs;  // sorted by hash; equal hashes in index order
 };
 
 }  // namespace Kivo::SoundLibrary

@@ -1,7 +1,6 @@
 // The engine's index: the cached document, its parse, the name registration and the
 // update job.
 #include <wx/filename.h>
-#include <wx/xml/xml.h>
 
 #include "kivo/app/Clock.h"
 #include "kivo/filemanager/SniffedNames.h"
@@ -14,8 +13,8 @@ void CSoundLibrary::LoadIndex()
 {
     // Parsed outside the lock and swapped in, so queries wait only for the swap and the old
     // records are freed after the lock is released.
-    wxXmlDocument document;
-    if (!CIndexReader::LoadDocument(document, m_indexPath))
+    CIndexTree document;
+    if (!document.LoadFile(m_indexPath))
         return;
     SIndexData fresh;
     {
@@ -24,7 +23,7 @@ void CSoundLibrary::LoadIndex()
         fresh.instruments = m_index.instruments;
     }
     std::vector<wxString> errors;
-    if (CIndexReader(fresh, errors).Read(*document.GetRoot())) {
+    if (CIndexReader(fresh, errors).Read(document)) {
         SLookups lookups = BuildLookups(fresh);
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         std::swap(m_index, fresh);

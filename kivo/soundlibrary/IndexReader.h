@@ -5,15 +5,15 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "kivo/soundlibrary/IndexTree.h"
 #include "kivo/soundlibrary/LibraryTypes.h"
 
-class wxXmlDocument;
-class wxXmlNode;
-class wxInputStream;
 
 namespace Kivo::SoundLibrary {
 
@@ -33,27 +33,35 @@ public:
     CIndexReader(SIndexData& data, std::vector<wxString>& errors) : m_data(data), m_errors(errors) {}
 
     // False, with "Bad XML format" and the records untouched, when the root is not "ostrel".
-    bool Read(const wxXmlNode& root);
+    bool Read(const CIndexTree& tree);
 
-    // Loads a document quietly (no log output); false when it is not well-formed XML.
-    static bool LoadDocument(wxXmlDocument& document, const wxString& path);
-    static bool LoadDocument(wxXmlDocument& document, wxInputStream& stream);
     // The file is a well-formed document with the root "ostrel".
     static bool IsIndexDocument(const wxString& path);
 
 private:
-    void Error(const wxString& text) { m_errors.push_back(text); }
-    void ParseSupportedDevices(const wxXmlNode& node);
-    void ParseLibrary(const wxXmlNode& node);
-    bool ParseBank(const wxXmlNode& node, SBank& bank);
-    bool ParseCategory(const wxString& text, SBank& bank);
-    bool ParseInstrument(const wxXmlNode& node, SInstrument& instrument);
-    static SItem ParseItem(const wxXmlNode& node);
-    static SFile ParseFile(const wxXmlNode& node);
-    void ParseApplications(const wxXmlNode& node);
-    bool ParseApps(const wxXmlNode& node);
-    bool ParseInstrumentRecords(const wxXmlNode& node);
+    using TElement = CIndexTree::SElement;
 
+    void Error(const wxString& text) { m_errors.push_back(text); }
+    std::string_view Name(const TElement& node) const { return m_tree->Name(node); }
+    std::string_view Attribute(const TElement& node, std::string_view name, std::string_view fallback = {}) const
+    {
+        return m_tree->Attribute(node, name, fallback);
+    }
+    // An attribute as text; expat hands over valid UTF-8.
+    wxString Text(const TElement& node, std::string_view name, std::string_view fallback = {});
+    void ParseSupportedDevices(const TElement& node);
+    void ParseLibrary(const TElement& node);
+    bool ParseBank(const TElement& node, SBank& bank);
+    bool ParseCategory(const wxString& text, SBank& bank);
+    bool ParseInstrument(const TElement& node, SInstrument& instrument);
+    bool ParseItem(const TElement& node, SItem& item);
+    bool ParseFile(const TElement& node, SFile& file);
+    void ParseApplications(const TElement& node);
+    bool ParseApps(const TElement& node);
+    bool ParseInstrumentRecords(const TElement& node);
+
+    const CIndexTree* m_tree = nullptr;
+    std::wstring m_wide;  // decoding buffer of Text
     SIndexData& m_data;
     std::vector<wxString>& m_errors;
 };

@@ -344,6 +344,7 @@ void CSoundLibrary::SetStatus(const wxString& url, int32_t status, int64_t bytes
     entry.size = GetFileSize(url);
     entry.status = status;
     entry.bytesDone = bytes;
+    ++m_statusTitles[entry.title];
     m_status.push_back(std::move(entry));
 }
 
@@ -364,11 +365,17 @@ void CSoundLibrary::AddStatusEntry(const wxString& url, int32_t status, int64_t 
 void CSoundLibrary::ReplaceStatusEntry(const SDownloadStatus& entry)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto same = std::find_if(m_status.begin(), m_status.end(),
-                             [&](const SDownloadStatus& e) { return e.title == entry.title; });
-    if (same != m_status.end())
-        m_status.erase(same);
+    int32_t& count = m_statusTitles[entry.title];
+    if (count > 0) {
+        auto same = std::find_if(m_status.begin(), m_status.end(),
+                                 [&](const SDownloadStatus& e) { return e.title == entry.title; });
+        if (same != m_status.end()) {
+            m_status.erase(same);
+            --count;
+        }
+    }
     m_status.push_back(entry);
+    ++count;
 }
 
 void CSoundLibrary::GetStatusList(std::vector<SDownloadStatus>& out)
@@ -385,16 +392,24 @@ void CSoundLibrary::GetStatusList(std::vector<SDownloadStatus>& out)
         entry.status = TransferStateToStatus(file->GetTransferFlag());
         entry.bytesDone = int64_t(file->GetProgress()) * entry.size / 100;
     }
-    out = m_status;
+    out.assign(m_status.begin(), m_status.end());
 }
 
 void CSoundLibrary::ClearStatus(int32_t mode)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (mode == 0)
+    if (mode == 0) {
         m_status.clear();
-    else if (mode == 1)
-        std::erase_if(m_status, [](const SDownloadStatus& e) { return e.IsFinished(); });
+        m_statusTitles.clear();
+    } else if (mode == 1) {
+        std::erase_if(m_status, [this](const SDownloadStatus& e) {
+            if (!e.IsFinished())
+                return false;
+            if (--m_statusTitles[e.title] == 0)
+                m_statusTitles.erase(e.title);
+            return true;
+        });
+    }
 }
 
 wxString CSoundLibrary::GetStatusText(int32_t code)

@@ -21,9 +21,11 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <wx/hashmap.h>
 #include <wx/string.h>
 
 #include "kivo/app/UserPrompt.h"
@@ -208,7 +210,9 @@ private:
     std::atomic<bool> m_running{false};
     int32_t m_batchCount = 0;
     bool m_batchPending = false;
-    std::vector<SDownloadStatus> m_status;
+    // Entries in order, and how many carry each title, so a new title needs no scan.
+    std::deque<SDownloadStatus> m_status;
+    std::unordered_map<wxString, int32_t, wxStringHash, wxStringEqual> m_statusTitles;
     std::atomic<ILibraryManager*> m_manager{nullptr};
     std::set<ISoundLibraryListener*> m_listeners;
     // Held while a registered listener is called, so RemoveListener waits for the call.

@@ -31,13 +31,21 @@ int Xrc(const char* name) { return wxXmlResource::GetXRCID(name); }
 class CScriptedPointer : public IPointer {
 public:
     SPointerState Read() override { return m_state; }
+    wxWindow* WindowAt(const wxPoint& screen) override
+    {
+        EXPECT_EQ(screen, m_state.m_screen);
+        ++m_lookups;
+        return m_window;
+    }
     // Over window at offset from its top-left corner.
     void Over(wxWindow* window, wxPoint offset = wxPoint(2, 2))
     {
-        m_state.m_window = window;
+        m_window = window;
         m_state.m_screen = window->GetScreenPosition() + offset;
     }
     SPointerState m_state;
+    wxWindow* m_window = nullptr;
+    int m_lookups = 0;
 };
 
 class CScriptedKeys : public Widgets::IKeyState {
@@ -160,6 +168,11 @@ TEST_F(Tooltips, MovingWithinOneControlKeepsThePopupAndAnotherControlClosesIt)
     EXPECT_FALSE(UpdateOver(m_record, wxPoint(20, 5)));
     EXPECT_EQ(m_tooltip->GetLastPointer(), m_record->GetScreenPosition() + wxPoint(20, 5));
     EXPECT_EQ(m_tooltip->GetOpenPopups().size(), 1u);
+    // A resting pointer is not looked up again.
+    const int lookups = m_pointer.m_lookups;
+    wxPoint reported;
+    EXPECT_FALSE(m_tooltip->Update(reported));
+    EXPECT_EQ(m_pointer.m_lookups, lookups);
 
     EXPECT_TRUE(UpdateOver(m_play));
     EXPECT_EQ(m_tooltip->GetTitle(), "Play (Space)");
@@ -183,7 +196,8 @@ TEST_F(Tooltips, CtrlFreezesAndTheLeftButtonClosesEverything)
     EXPECT_TRUE(m_tooltip->GetOpenPopups().empty());
     EXPECT_EQ(m_tooltip->GetTitle(), "Record (Ctrl + R)");
     // Nowhere: nothing to evaluate.
-    m_pointer.m_state = SPointerState{nullptr, wxPoint(1, 1), false};
+    m_pointer.m_window = nullptr;
+    m_pointer.m_state = SPointerState{wxPoint(1, 1), false};
     wxPoint reported;
     EXPECT_FALSE(m_tooltip->Update(reported));
 }

@@ -1,5 +1,7 @@
 #include "widgets/logic/ButtonRules.h"
 
+#include <algorithm>
+
 namespace Widgets {
 
 EToolbarLook ToolbarLook(const SToolbarFlags& flags)
@@ -12,6 +14,16 @@ EToolbarLook ToolbarLook(const SToolbarFlags& flags)
         highlight = !flags.m_pressed && (flags.m_highlighted || hovered);
     }
     return highlight ? EToolbarLook::kHighlight : EToolbarLook::kNormal;
+}
+
+wxString FitComboTextByPrefixes(const wxString& text, int limit, const std::vector<int>& prefixWidths)
+{
+    const size_t length = std::min(text.length(), prefixWidths.size());
+    const size_t floor = length > 1000 ? length - 1000 : 0;
+    size_t kept = length;
+    while (kept > floor && prefixWidths[kept - 1] + 10 > limit)
+        --kept;
+    return text.Left(kept);
 }
 
 }  // namespace Widgets

@@ -3,6 +3,7 @@
 // the three-way selector's segment by child id, the toolbar button's look, and the combo
 // box's text fitting.
 #include <cstdint>
+#include <vector>
 #include <wx/string.h>
 
 namespace Widgets {
@@ -42,5 +43,9 @@ wxString FitComboText(wxString text, int limit, Measure measure)
         text.RemoveLast();
     return text;
 }
+
+// The same cut from one measuring pass: prefixWidths[i] is the width of the first i + 1
+// characters.
+wxString FitComboTextByPrefixes(const wxString& text, int limit, const std::vector<int>& prefixWidths);
 
 }  // namespace Widgets

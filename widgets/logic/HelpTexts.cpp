@@ -124,9 +124,6 @@ std::vector<SRow> ToolbarRows()
 
 std::vector<SRow> PageRows()
 {
-    const auto spin = [](const char* title, const char* text) {
-        return Entry(wxString::FromUTF8(title), {wxString::FromUTF8(text), wxString(), Gesture(kIncDec)});
-    };
     return {
         Control({"ID_BUTTON_MANAGE_VASK"},
                 Entry(wxS("Open Manager"), {wxS("Browse and Delete Sample Instruments in connected Vask")})),
@@ -168,6 +165,15 @@ std::vector<SRow> PageRows()
                 Entry(wxS("Unpitched"), {wxS("All Notes in Zone played back at same Pitch")})),
         Control({"ID_TOGGLEBUTTON_FADEIN"}, Entry(wxS("Fade In"), {wxS("Applies a 10 ms Fade In")})),
         Control({"ID_TOGGLEBUTTON_FADEOUT"}, Entry(wxS("Fade Out"), {wxS("Enable Fade Out")})),
+    };
+}
+
+std::vector<SRow> PageValueRows()
+{
+    const auto spin = [](const char* title, const char* text) {
+        return Entry(wxString::FromUTF8(title), {wxString::FromUTF8(text), wxString(), Gesture(kIncDec)});
+    };
+    return {
         Control({"ID_SPIN_SAMPLE_GAIN"}, spin("Level", "Adjust Playback Level for Sample")),
         Control({"ID_SPIN_SIMPLE_DETUNE"}, spin("Fine Tune", "Adjust Fine Tune for Sample")),
         Control({"ID_SPIN_FADEOUT"}, spin("Fade Out Time", "Adjust Fade Out Time")),
@@ -225,7 +231,7 @@ std::vector<SRow> DialogRows()
 std::vector<SHelpEntry> BuildEntries()
 {
     std::vector<SHelpEntry> entries;
-    for (const auto& rows : {AreaRows(), ToolbarRows(), PageRows(), DialogRows()}) {
+    for (const auto& rows : {AreaRows(), ToolbarRows(), PageRows(), PageValueRows(), DialogRows()}) {
         for (const SRow& row : rows) {
             for (int32_t id : row.m_ids)
                 entries.push_back(SHelpEntry{row.m_map, id, std::string(), row.m_text});

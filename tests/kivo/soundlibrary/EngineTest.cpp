@@ -132,6 +132,38 @@ TEST_F(SoundLibraryEngine, StatusListRules)
     EXPECT_TRUE(raw.empty());
 }
 
+TEST_F(SoundLibraryEngine, ReplacedTitleAfterSharedTitlesAndClears)
+{
+    using Kivo::SoundLibrary::kDownloadDone;
+    using Kivo::SoundLibrary::kWaitingForDownload;
+    auto engine = MakeEngine();
+    auto urls = [&engine] {
+        std::vector<SDownloadStatus> list;
+        engine->GetStatusList(list);
+        std::vector<wxString> out;
+        for (const auto& entry : list)
+            out.push_back(entry.url);
+        return out;
+    };
+    // SetStatus adds by address, so two entries can share a title; a replacement takes the
+    // first of them.
+    engine->ReplaceStatusEntry({"a", "T", "", "", kWaitingForDownload, 1, 0});
+    engine->SetStatus("T", kDownloadDone, -1);
+    engine->ReplaceStatusEntry({"b", "T", "", "", kWaitingForDownload, 1, 0});
+    EXPECT_EQ((std::vector<wxString>{"T", "b"}), urls());
+    engine->ReplaceStatusEntry({"c", "T", "", "", kWaitingForDownload, 1, 0});
+    EXPECT_EQ((std::vector<wxString>{"b", "c"}), urls());
+    engine->ReplaceStatusEntry({"d", "U", "", "", kDownloadDone, 1, 0});
+    // Cleared entries no longer count: the title is replaced once, and only while it is there.
+    engine->ClearStatus(1);
+    engine->ReplaceStatusEntry({"e", "U", "", "", kWaitingForDownload, 1, 0});
+    engine->ReplaceStatusEntry({"f", "T", "", "", kWaitingForDownload, 1, 0});
+    EXPECT_EQ((std::vector<wxString>{"c", "e", "f"}), urls());
+    engine->ClearStatus(0);
+    engine->ReplaceStatusEntry({"g", "T", "", "", kWaitingForDownload, 1, 0});
+    EXPECT_EQ((std::vector<wxString>{"g"}), urls());
+}
+
 TEST_F(SoundLibraryEngine, ReplacedTitleMovesToTheEnd)
 {
     auto engine = MakeEngine();

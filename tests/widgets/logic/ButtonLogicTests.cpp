@@ -213,3 +213,27 @@ TEST(ButtonRules, ComboTextIsCutFromTheEnd)
     // At most 1000 characters go.
     EXPECT_EQ(FitComboText(wxString(1500, 'x'), 5, width).length(), 500u);
 }
+
+TEST(ButtonRules, PrefixFittingCutsLikeTheLoop)
+{
+    // Characters of different widths.
+    const auto charWidth = [](wxUniChar c) { return static_cast<int>(c.GetValue() % 5) + 3; };
+    const auto width = [&](const wxString& text) {
+        int sum = 0;
+        for (wxUniChar c : text)
+            sum += charWidth(c);
+        return sum;
+    };
+    const wxString texts[] = {wxS("Default VSMP Format"), wxS("a"), wxString(), wxString(1500, 'q'),
+                              wxS("iiiiWWWWiiii")};
+    for (const wxString& text : texts) {
+        std::vector<int> prefixes;
+        int sum = 0;
+        for (wxUniChar c : text)
+            prefixes.push_back(sum += charWidth(c));
+        for (int limit : {-5, 0, 10, 11, 14, 30, 61, 100, 10000}) {
+            const wxString byLoop = FitComboText(text, limit, width);
+            EXPECT_EQ(FitComboTextByPrefixes(text, limit, prefixes), byLoop) << text.length() << " " << limit;
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#include "kivo/filemanager/manager/FreeLocationSearch.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Kivo::FileManager {
+
+using namespace Kivo::FileManager::Queue;
+
+CFreeLocationSearch::CFreeLocationSearch(int32_t index, const CPartition& partition, const CQueue* planned,
+                                         const CQueue* deletes, bool copyMode)
+    : m_index(index), m_partition(partition), m_copyMode(copyMode)
+{
+    for (size_t i = 0; planned && i < planned->GetCount(); ++i) {
+        const CEntry& entry = *planned->At(i);
+        if (entry.m_type == kDownload)
+            m_taken.insert(entry.m_location);
+        else if (entry.m_type == kMove)
+            m_taken.insert(static_cast<const CMove&>(entry).m_second);
+        else if (entry.m_type == kCopy && copyMode)
+            m_taken.insert(static_cast<const CCopy&>(entry).m_second);
+    }
+    for (size_t i = 0; deletes && i < deletes->GetCount(); ++i) {
+        if (deletes->At(i)->m_type == kDelete)
+            m_deleted.insert(deletes->At(i)->m_location);
+    }
+}
+
+bool CFreeLocationSearch::IsFree(const SFileLocation& location) const
+{
+    if (m_taken.count(location))
+        return false;
+    CPartition::CFile* file = nullptr;
+    const bool held = m_partition.GetFileAtLocation(location, file) == 0 && file;
+    return !held || m_deleted.count(location);
+}
+
+bool CFreeLocationSearch::Scan(int32_t bank, int32_t from, int32_t end, SFileLocation& found) const
+{
+    const SPartitionInfo& info = m_partition.GetDescriptor();
+    const int32_t count = int32_t(std::min<uint32_t>(info.m_banks[size_t(bank)].GetLocationCount(),
+                                                     uint32_t(std::numeric_limits<int32_t>::max())));
+    for (int32_t location = std::max(from, 0); location < std::min(end, count); ++location) {
+        const SFileLocation candidate(m_index, bank, location);
+        if (IsFree(candidate)) {
+            found = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CFreeLocationSearch::Find(int32_t startBank, int32_t startLocation, SFileLocation& found) const
+{
+    const SPartitionInfo& info = m_partition.GetDescriptor();
+    const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(info.m_banks.size()));
+    const int32_t first = GetFirstLocation(info);
+    const int32_t bank0 = startBank < 0 ? 0 : startBank;
+    const int32_t from = startLocation < 0 ? first : startLocation;
+    const int32_t all = std::numeric_limits<int32_t>::max();
+    if (bank0 >= banks)
+        return false;
+    const bool bankMode = m_partition.IsBankMode();
+    const int32_t last = bankMode ? bank0 : banks - 1;
+    for (int32_t bank = bank0; bank <= last; ++bank) {
+        const int32_t start = bank == bank0 || m_copyMode ? from : first;
+        if (Scan(bank, start, all, found))
+            return true;
+        if (!m_copyMode && bank == bank0 && from != first && Scan(bank, first, from, found))
+            return true;
+    }
+    if (bank0 == 0 && from == first)
+        return false;
+    for (int32_t bank = bankMode ? bank0 : 0; bank <= last; ++bank) {
+        if (Scan(bank, first, all, found))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace Kivo::FileManager

@@ -1,0 +1,501 @@
+#include "kivo/filemanager/manager/QueueExecutor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kivo/app/Clock.h"
+#include "kivo/filemanager/Codes.h"
+
+namespace Kivo::FileManager {
+
+namespace {
+
+using namespace Kivo::FileManager::Queue;
+
+constexpr int32_t kQueueCommand = 12;
+constexpr uint32_t kLargeFile = 131072;
+const wxString kNoDetails = "No detailed error message available (CFileManager).";
+
+template <typename T>
+T& As(CEntry& entry)
+{
+    return static_cast<T&>(entry);
+}
+
+}  // namespace
+
+void CQueueExecutor::Execute()
+{
+    CQueue* queue = m_state.m_queue.get();
+    if (!queue)
+        return;
+    if (m_state.m_stopRequested) {
+        m_state.m_stopRequested = false;
+        m_state.m_current.reset();
+        RunEnd();
+        return;
+    }
+    if (m_state.m_updating)
+        return;
+    ICallback* listener = m_state.m_listener;
+    bool cancel = false;
+    if (queue->IsStarted() && !m_state.m_progress->HasBlocks() && listener) {
+        const SQueueProgress progress = m_state.m_progress->QueueProgress(queue->GetLastPartition());
+        cancel = listener->OnProgress(queue->GetLastPartition(), kQueueCommand, progress) != 0 && !queue->IsRecovery();
+    }
+    m_state.m_current.reset();
+    if (cancel) {
+        m_state.m_errorText = "Operation was cancelled by user";
+        m_state.StateText(kStateStepFailed, "Cancelled");
+        RunEnd();
+        return;
+    }
+    if (queue->IsEmpty()) {
+        m_state.m_requestState = kStateIdle;
+        if (queue->IsStarted() && listener)
+            listener->OnProgress(queue->GetLastPartition(), kQueueCommand, CProgress::FinalProgress());
+        RunEnd();
+        m_state.StateText(kStateReady, "Ready");
+        return;
+    }
+    if (!queue->IsStarted())
+        m_state.StateText(queue->HasDownloads() ? kStateBusyDownloads : kStateBusy, "Busy");
+    m_state.m_current = queue->Pop();
+    StartStep();
+}
+
+void CQueueExecutor::StartStep()
+{
+    CEntry& entry = *m_state.m_current;
+    if (StartPartitionStep(entry) || StartFileStep(entry))
+        return;
+    // Transfers are not carried by this build; no command queues them.
+    m_state.m_requestState = kStateIdle;
+    const wxString text = wxString::Format("Unable to execute %s: %s", GetCommandName(entry.m_type),
+                                           GetResultText(ICommand::kGenericError));
+    m_self.OnError(text, text);
+}
+
+bool CQueueExecutor::StartPartitionStep(CEntry& entry)
+{
+    IFileTransferClient& client = *m_state.m_client;
+    const int32_t p = entry.m_location.m_partition;
+    CPartition& partition = m_state.m_partitions.Get(p);
+    switch (entry.m_type) {
+    case kBegin:
+        m_state.m_requestState = kStateWaitBegin;
+        if (partition.GetBeginCount() == 0)
+            Sent(client.Begin(uint32_t(p)), kStateWaitBegin, "Begin");
+        else
+            m_self.OnBeginSent(0, uint32_t(p), "");
+        return true;
+    case kEnd:
+        m_state.m_requestState = kStateWaitEnd;
+        if (partition.GetBeginCount() == 1)
+            Sent(client.End(uint32_t(p)), kStateWaitEnd, "End");
+        else
+            m_self.OnEndSent(0, uint32_t(p), "");
+        return true;
+    case kPartState:
+        if (!partition.IsFileListStale()) {
+            Sent(client.QueryPartitionState(uint32_t(p)), kStateWaitPartitionState, "PartStateOnly");
+            return true;
+        }
+        [[fallthrough]];
+    case kPartStateAndFileList:
+        Sent(client.QueryPartitionStateAndFileList(uint32_t(p)), kStateWaitStateAndList, "PartStateAndFileList");
+        return true;
+    case kInvalidateEnable:
+        Sent(client.InvalidateEnable(uint32_t(p), As<CInvalidateEnable>(entry).m_on), kStateWaitInvalidateEnable,
+             "InvalidateEnable");
+        return true;
+    case kGetFocus:
+        Sent(client.GetFocus(uint32_t(p)), kStateWaitGetFocus, "GetFocus");
+        return true;
+    case kErase:
+        Sent(client.EraseBlocks(uint32_t(p), uint32_t(As<CErase>(entry).m_blocks)), kStateWaitErase, "Erase");
+        return true;
+    case kFormat:
+        Sent(client.EraseAll(uint32_t(p)), kStateWaitFormat, "Format");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQueueExecutor::StartFileStep(CEntry& entry)
+{
+    IFileTransferClient& client = *m_state.m_client;
+    const SFileLocation& at = entry.m_location;
+    switch (entry.m_type) {
+    case kDelete: Sent(client.Delete(at), kStateWaitDelete, "Delete"); return true;
+    case kConvert: Sent(client.Convert(at), kStateWaitConvert, "Convert"); return true;
+    case kSwap: Sent(client.Swap(at, As<CSwap>(entry).m_second), kStateWaitSwap, "Swap"); return true;
+    case kMove: Sent(client.Move(at, As<CMove>(entry).m_second), kStateWaitMove, "Move"); return true;
+    case kCopy: Sent(client.Copy(at, As<CCopy>(entry).m_second), kStateWaitCopy, "Copy"); return true;
+    case kRename: Sent(client.Rename(at, As<CRename>(entry).m_name), kStateWaitRename, "Rename"); return true;
+    case kSetCategory:
+        Sent(client.SetCategory(at, As<CSetCategory>(entry).m_category), kStateWaitSetCategory, "SetCategory");
+        return true;
+    case kGetDependency: Sent(client.GetDependency(at), kStateWaitGetDependency, "GetDependency"); return true;
+    case kSetDependency:
+        Sent(client.SetDependency(at, As<CSetDependency>(entry).m_dependencies), kStateWaitSetDependency,
+             "SetDependency");
+        return true;
+    case kSetFocus: Sent(client.SetFocus(at), kStateWaitSetFocus, "SetFocus"); return true;
+    case kUploadStream: {
+        auto& upload = As<CUploadStream>(entry);
+        upload.m_record = std::make_unique<CFile>(at);
+        Sent(client.Upload(at, *upload.m_record, *upload.GetOutput()), kStateWaitUpload, "Upload");
+        return true;
+    }
+    case kFileInfo: Sent(client.GetFileInfo(at), kStateWaitFileInfo, "GetFileInfo"); return true;
+    default: return false;
+    }
+}
+
+void CQueueExecutor::Sent(uint32_t result, int32_t waitState, const char* name)
+{
+    m_state.m_requestState = waitState;
+    if (result == 0)
+        return;
+    const wxString text =
+        wxString::Format("Unable to execute %s: %s", name, IFileTransferClient::GetStatusText(result));
+    m_self.OnError(text, text);
+}
+
+void CQueueExecutor::OnBeginSent(int32_t status, const wxString& text)
+{
+    if (!IsWaiting(kStateWaitBegin))
+        return;
+    CPartition& partition = m_state.m_partitions.Get(CurrentPartition());
+    if (status == 0)
+        partition.SetBeginCount(partition.GetBeginCount() + 1);
+    else
+        m_state.m_requestState = kStateBeginEndFailed;
+    Complete(0, status, SFileLocation(CurrentPartition(), -1, -1), text);
+}
+
+void CQueueExecutor::OnEndSent(int32_t status, const wxString& text)
+{
+    if (!IsWaiting(kStateWaitEnd))
+        return;
+    CPartition& partition = m_state.m_partitions.Get(CurrentPartition());
+    if (status == 0)
+        partition.SetBeginCount(partition.GetBeginCount() - 1);
+    else
+        m_state.m_requestState = kStateBeginEndFailed;
+    Complete(1, status, SFileLocation(CurrentPartition(), -1, -1), text);
+}
+
+void CQueueExecutor::OnStarted(int32_t command, const wxString& text)
+{
+    if (m_state.m_current && m_state.m_listener)
+        m_state.m_listener->OnStarted(CurrentPartition(), command, text);
+}
+
+void CQueueExecutor::OnCompleted(int32_t waitState, int32_t command, int32_t status, const SFileLocation* location,
+                                 const wxString& text)
+{
+    if (!IsWaiting(waitState))
+        return;
+    Complete(command, status, location ? *location : SFileLocation(CurrentPartition(), -1, -1), text);
+}
+
+void CQueueExecutor::OnSwapCompleted(int32_t status, const wxString& text)
+{
+    if (!IsWaiting(kStateWaitSwap))
+        return;
+    Complete(6, status, As<CSwap>(*m_state.m_current).m_second, text);
+}
+
+void CQueueExecutor::Complete(int32_t command, int32_t status, const SFileLocation& location, const wxString& text)
+{
+    SCommandResult result;
+    result.m_command = command;
+    result.m_kind = GetCompletionKind(status);
+    result.m_location = location;
+    result.m_text = FormatCompletionText(command, result.m_kind, text);
+    if (m_state.m_listener)
+        m_state.m_listener->OnCompleted(result);
+    Continue(result.m_kind, result.m_text);
+}
+
+void CQueueExecutor::Continue(int32_t kind, const wxString& text)
+{
+    if (kind == kKindSucceeded) {
+        PostStep();
+        Execute();
+        return;
+    }
+    if (kind != kKindCancelled && (!m_state.m_queue || !m_state.m_queue->IsRecovery())) {
+        m_state.m_errorText = text;
+        m_state.StateText(kStateStepFailed, text);
+    }
+    RunEnd();
+}
+
+void CQueueExecutor::OnPartitionState(int32_t status, const SPartitionInfo& info, const CFileMap* files,
+                                      const wxString& text)
+{
+    if (!IsWaiting(files ? kStateWaitStateAndList : kStateWaitPartitionState))
+        return;
+    const int32_t p = CurrentPartition();
+    CPartition& partition = m_state.m_partitions.Get(p);
+    const int32_t kind = GetCompletionKind(status);
+    partition.SetValid(kind == kKindSucceeded);
+    // A failed reply carries an empty record: the model keeps what it had.
+    if (kind == kKindSucceeded) {
+        partition.SetDescriptor(info);
+        if (files) {
+            partition.SetFiles(*files);
+            partition.ClearFileListStale();
+        }
+        partition.SetSynchronised(true);
+    }
+    if (m_state.m_listener)
+        m_state.m_listener->OnPartitionState(p, kind, partition.GetDescriptor(), partition.GetFileMap(), text, 0);
+    Continue(kind, text.empty() ? GetCompletionKindText(kind) : text);
+}
+
+void CQueueExecutor::OnFileInfo(int32_t status, const CFile& file, const wxString& text)
+{
+    if (!IsWaiting(kStateWaitFileInfo))
+        return;
+    auto& entry = As<CFileInfo>(*m_state.m_current);
+    entry.m_file = file;
+    entry.m_valid = status != 5 ? 1 : 0;
+    const int32_t kind = GetCompletionKind(status);
+    Continue(kind, text.empty() ? GetCompletionKindText(kind) : text);
+}
+
+void CQueueExecutor::OnGetDependency(int32_t status, const SFileLocation& location, const TDepList& dependencies,
+                                     const wxString& text)
+{
+    if (!IsWaiting(kStateWaitGetDependency))
+        return;
+    auto& entry = As<CGetDependency>(*m_state.m_current);
+    entry.m_dependencies = dependencies;
+    entry.m_replyStatus = status != 0 ? 2 : 0;
+    m_state.m_partitions.Get(CurrentPartition())
+        .SetFileDependencies(entry.m_location, entry.m_replyStatus, entry.m_dependencies);
+    Complete(13, status, location, text);
+}
+
+void CQueueExecutor::OnInvalidateEnable(bool failed)
+{
+    if (!IsWaiting(kStateWaitInvalidateEnable))
+        return;
+    if (failed) {
+        const wxString text = wxString::Format("Unable to send InvalidateEnable: %d", 1);
+        m_self.OnError(text, text);
+        return;
+    }
+    PostStep();
+    Execute();
+}
+
+void CQueueExecutor::OnUploadStarted()
+{
+    const CEntry* entry = m_state.m_current.get();
+    wxString name = "file";
+    if (entry && (entry->m_type == kUploadStream || entry->m_type == kUploadTempFile)) {
+        const auto& upload = static_cast<const CUploadBase&>(*entry);
+        if (upload.m_record)
+            name = upload.m_record->GetName();
+    }
+    OnStarted(3, "Uploading " + name + "...");
+}
+
+int32_t CQueueExecutor::OnUploadProgress(double percent, double rate)
+{
+    if (!m_state.m_current || !m_state.m_listener)
+        return 0;
+    const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
+    return m_state.m_listener->OnProgress(CurrentPartition(), 3, progress) != 0 ? 1 : 0;
+}
+
+void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    if (!IsWaiting(kStateWaitUpload) || m_state.m_current->m_type != kUploadStream)
+        return;
+    auto& upload = As<CUploadStream>(*m_state.m_current);
+    if (upload.m_record) {
+        // Seconds outside 1..2147483646 mean the instrument kept no time: stamp it now.
+        constexpr int64_t kMaxSeconds = 2147483646;
+        const int64_t time = upload.m_record->GetTime();
+        if (time < 1000 || time / 1000 > kMaxSeconds)
+            upload.m_record->SetTime(Kivo::GetClock().WallMillis() / 1000 * 1000);
+    }
+    if (upload.GetOutput())
+        upload.GetOutput()->Close();
+    Complete(3, status, location, text);
+}
+
+bool CQueueExecutor::IsErasing() const
+{
+    const CEntry* entry = m_state.m_current.get();
+    return entry && (entry->m_type == kErase || entry->m_type == kFormat);
+}
+
+void CQueueExecutor::OnEraseStarted()
+{
+    if (!IsErasing())
+        return;
+    const bool format = m_state.m_current->m_type == kFormat;
+    OnStarted(format ? 10 : 9, format ? "Formatting..." : "Cleaning...");
+    const CEntry* next = m_state.m_queue ? m_state.m_queue->Front() : nullptr;
+    if (!next || next->m_type != kDownload)
+        return;
+    CPartition& partition = m_state.m_partitions.Get(next->m_location.m_partition);
+    CPartition::CFile* file = nullptr;
+    if (partition.GetFileAtLocation(next->m_location, file) != 0 || !file)
+        return;
+    file->SetTransferFlag(2);
+    file->SetProgress(0);
+    if (uint32_t(file->GetSize()) > kLargeFile && m_state.m_listener)
+        m_state.m_listener->OnFileUpdated(next->m_location.m_partition, *file);
+}
+
+int32_t CQueueExecutor::OnEraseProgress(double percent, double rate)
+{
+    if (!IsErasing() || !m_state.m_listener)
+        return 0;
+    const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
+    return m_state.m_listener->OnProgress(CurrentPartition(), 9, progress) != 0 ? 1 : 0;
+}
+
+void CQueueExecutor::OnEraseCompleted(int32_t status, uint32_t erased, const wxString& text)
+{
+    const bool format = m_state.m_requestState == kStateWaitFormat;
+    if (!IsWaiting(kStateWaitErase) && !IsWaiting(kStateWaitFormat))
+        return;
+    if (status == 0 && erased > 0)
+        AccountErase(erased);
+    Complete(format ? 10 : 9, status, SFileLocation(CurrentPartition(), -1, -1), text);
+}
+
+void CQueueExecutor::AccountErase(uint32_t extra)
+{
+    const int32_t p = CurrentPartition();
+    CQueue& queue = *m_state.m_queue;
+    for (size_t i = 0; i < queue.GetCount() && extra > 0;) {
+        CEntry* entry = queue.At(i);
+        if (entry->m_type != kErase || entry->m_location.m_partition != p) {
+            ++i;
+            continue;
+        }
+        auto& erase = As<CErase>(*entry);
+        const uint32_t blocks = uint32_t(std::max(erase.m_blocks, 0));
+        if (blocks <= extra) {
+            extra -= blocks;
+            queue.Remove(entry);
+            continue;
+        }
+        erase.m_blocks = int32_t(blocks - extra);
+        m_state.m_progress->ReduceErase(p, extra);
+        extra = 0;
+    }
+    if (extra > 0)
+        m_state.m_partitions.Get(p).ReleaseDeleted(int32_t(extra));
+}
+
+void CQueueExecutor::PostStep()
+{
+    CEntry* entry = m_state.m_current.get();
+    CQueue* queue = m_state.m_queue.get();
+    if (!entry || !queue)
+        return;
+    CPartition& partition = m_state.m_partitions.Get(entry->m_location.m_partition);
+    switch (entry->m_type) {
+    case kConvert: queue->PushFront(std::make_unique<CFileInfo>(entry->m_location)); break;
+    case kFormat:
+    case kGetFocus: partition.MarkFileListStale(); break;
+    case kSetDependency:
+        partition.SetFileDependencies(entry->m_location, 0, As<CSetDependency>(*entry).m_dependencies);
+        queue->PushFront(std::make_unique<CFileInfo>(entry->m_location));
+        break;
+    case kCopy: {
+        std::unique_ptr<CEntry> info = std::make_unique<CFileInfo>(As<CCopy>(*entry).m_second);
+        queue->InsertBeforeState(std::move(info));
+        break;
+    }
+    case kFileInfo: {
+        auto& info = As<CFileInfo>(*entry);
+        partition.DeleteFile(info.m_location);
+        if (info.m_valid)
+            partition.AddFile(info.m_file);
+        partition.SetDirty(true);
+        if (uint32_t(info.m_file.GetSize()) > kLargeFile)
+            m_state.m_partitions.Report(info.m_location.m_partition, m_state.m_listener);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CQueueExecutor::RunEnd()
+{
+    CQueue* queue = m_state.m_queue.get();
+    if (!queue)
+        return;
+    if (queue->IsEmpty()) {
+        m_state.EndRun();
+        return;
+    }
+    const bool recovery = queue->IsRecovery();
+    const int32_t attempt = queue->GetAttempt();
+    m_state.EndRun();
+    if (recovery && attempt > 1) {
+        wxString text = "Unable to handle error";
+        if (m_state.m_errorText != kNoDetails)
+            text += " (" + m_state.m_errorText + ")";
+        text += ".\n\nPlease re-connect the USB-cable and try again.";
+        m_state.StateText(kStateSyncFailed, text);
+        return;
+    }
+    if (m_state.m_client->IsConnected())
+        Recover(attempt + 1);
+}
+
+void CQueueExecutor::Recover(int32_t attempt)
+{
+    CPartitionSet& partitions = m_state.m_partitions;
+    std::vector<int32_t> open;
+    std::vector<int32_t> rest;
+    for (int32_t p = 0; p < int32_t(partitions.GetCount()); ++p) {
+        const CPartition& partition = partitions.Get(p);
+        if (partition.GetBeginCount() > 0)
+            open.insert(open.begin(), p);
+        else if (!partition.IsSynchronised())
+            rest.push_back(p);
+    }
+    open.insert(open.end(), rest.begin(), rest.end());
+    if (open.empty())
+        return;
+    auto queue = std::make_unique<CQueue>(m_state.m_progress.get());
+    for (const int32_t p : open) {
+        const CPartition& partition = partitions.Get(p);
+        bool begun = false;
+        if (attempt == 1 && partition.IsValid()) {
+            begun = partition.GetBeginCount() == 0;
+            if (begun)
+                queue->Push(std::make_unique<CBegin>(p));
+            queue->Push(std::make_unique<CPartStateAndFileList>(p));
+        } else if (attempt == 1 && partition.GetBeginCount() > 0) {
+            const wxString text = wxString::Format(
+                "Unable to synchronize %s partition. Please re-connect USB cable.", partition.GetName());
+            m_state.StateText(kStateSyncFailed, text);
+            m_state.m_errorText = text;
+        }
+        if (partition.GetBeginCount() > 0 || begun)
+            queue->Push(std::make_unique<CEnd>(p));
+    }
+    queue->SetRecovery(true);
+    queue->SetAttempt(attempt);
+    m_state.m_queue = std::move(queue);
+    m_state.m_client->CancelRequest();
+    Execute();
+}
+
+}  // namespace Kivo::FileManager

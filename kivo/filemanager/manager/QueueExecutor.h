@@ -1,0 +1,78 @@
+#pragma once
+// Runs the file manager's queue one step at a time: each step becomes one request of the
+// client, the reply updates the models and starts the next step, and a failed, cancelled
+// or stopped run ends with a bounded recovery that re-reads the partitions it touched.
+// GUI thread only.
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "kivo/filemanager/manager/ManagerState.h"
+#include "kivo/protocol/filetransfer/IFileTransfer.h"
+
+namespace Kivo::FileManager {
+
+class CQueueExecutor {
+public:
+    using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
+    using CFile = Kivo::Protocol::FileTransfer::CFile;
+    using CFileMap = Kivo::Protocol::FileTransfer::CFileMap;
+    using TDepList = Kivo::Protocol::FileTransfer::TDepList;
+
+    // self: the file manager, which receives the faked replies and the error reports.
+    CQueueExecutor(SManagerState& state, Kivo::Protocol::FileTransfer::IFileTransfer& self)
+        : m_state(state), m_self(self)
+    {
+    }
+
+    // Starts the next step; only while a queue exists.
+    void Execute();
+    // After a failure, a cancel, a stop request or the end of a queue.
+    void RunEnd();
+
+    // Replies; each acts only while its request is awaited.
+    void OnBeginSent(int32_t status, const wxString& text);
+    void OnEndSent(int32_t status, const wxString& text);
+    void OnStarted(int32_t command, const wxString& text);
+    // A reply that only completes its step. location null: the entry's partition.
+    void OnCompleted(int32_t waitState, int32_t command, int32_t status, const SFileLocation* location,
+                     const wxString& text);
+    void OnSwapCompleted(int32_t status, const wxString& text);
+    void OnPartitionState(int32_t status, const SPartitionInfo& info, const CFileMap* files, const wxString& text);
+    void OnFileInfo(int32_t status, const CFile& file, const wxString& text);
+    void OnGetDependency(int32_t status, const SFileLocation& location, const TDepList& dependencies,
+                         const wxString& text);
+    void OnInvalidateEnable(bool failed);
+    void OnUploadStarted();
+    int32_t OnUploadProgress(double percent, double rate);
+    void OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text);
+    // Started and progress come from inside the request call, before the waiting state.
+    void OnEraseStarted();
+    int32_t OnEraseProgress(double percent, double rate);
+    // erased: blocks the instrument erased for this request, in its block units.
+    void OnEraseCompleted(int32_t status, uint32_t erased, const wxString& text);
+
+private:
+    void StartStep();
+    bool StartPartitionStep(Queue::CEntry& entry);
+    bool StartFileStep(Queue::CEntry& entry);
+    // Sets the waiting state; a refused request is reported and ends the run.
+    void Sent(uint32_t result, int32_t waitState, const char* name);
+    void Complete(int32_t command, int32_t status, const SFileLocation& location, const wxString& text);
+    // After a step: kind 0 goes on, 1 ends the run, any other fails it with text.
+    void Continue(int32_t kind, const wxString& text);
+    void PostStep();
+    void Recover(int32_t attempt);
+    // Erased blocks shorten the partition's queued erases; what is left moves from
+    // deleted to free.
+    void AccountErase(uint32_t extra);
+    bool IsErasing() const;
+    bool IsWaiting(int32_t state) const { return m_state.m_requestState == state && m_state.m_current; }
+    int32_t CurrentPartition() const { return m_state.m_current->m_location.m_partition; }
+
+    SManagerState& m_state;
+    Kivo::Protocol::FileTransfer::IFileTransfer& m_self;
+};
+
+}  // namespace Kivo::FileManager
