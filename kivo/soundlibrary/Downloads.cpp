@@ -38,8 +38,18 @@ void CSoundLibrary::QueueDownload(const wxString& target, const wxString& url, I
         m_statistics.AddQueued(size, forInstrument);
     }
     AddStatusEntry(url, kWaitingForDownload, size);
+    uint64_t ticket = 0;
+    if (listener) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        ticket = ++m_nextTicket;
+        m_jobListeners[ticket] = listener;
+    }
     SDownloadJob job;
-    job.body = [this, target, url, listener, cacheMode] { DownloadJob(target, url, listener, cacheMode); };
+    job.body = [this, target, url, listener, cacheMode, ticket] {
+        DownloadJob(target, url, listener, cacheMode, ticket);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_jobListeners.erase(ticket);
+    };
     job.url = url;
     job.size = size;
     Enqueue(job);
@@ -77,15 +87,14 @@ int64_t CSoundLibrary::IndexSizeOf(const wxString& url) const
 }
 
 void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISoundLibraryListener* listener,
-                                int32_t cacheMode)
+                                int32_t cacheMode, uint64_t ticket)
 {
     const wxString name = FileNameFromUrl(url);
     int32_t waiting = 0;
     int32_t batch = 0;
     GetQueueCounts(&waiting, &batch);
     Dispatch(wxString::Format("Downloading file %s. %d/%d left in queue.", name, waiting + 1, batch), false);
-    if (listener)
-        listener->OnDownloadComplete(wxString(), false);
+    CallJobListener(listener, ticket, wxString(), false);
     SetStatus(url, kDownloading, -1);
 
     // A name from the index becomes a file name in our folders: refuse anything else.
@@ -99,13 +108,11 @@ void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISo
 
     if (IsJobCancelled()) {
         SetStatus(url, kDownloadFailed, -1);
-        if (listener)
-            listener->OnDownloadComplete(url, true);
+        CallJobListener(listener, ticket, url, true);
         return;
     }
     ReportDownload(name, url, result, cacheResult);
-    if (listener)
-        listener->OnDownloadComplete(url, result != 0 || cacheResult != 0);
+    CallJobListener(listener, ticket, url, result != 0 || cacheResult != 0);
 }
 
 void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult)

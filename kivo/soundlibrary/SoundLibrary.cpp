@@ -150,6 +150,33 @@ void CSoundLibrary::RemoveListener(ISoundLibraryListener* listener)
     m_listeners.erase(listener);
 }
 
+void CSoundLibrary::WithdrawDownloadListener(ISoundLibraryListener* listener)
+{
+    std::lock_guard<std::recursive_mutex> calls(m_listenerCallMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::erase_if(m_jobListeners, [listener](const auto& entry) { return entry.second == listener; });
+}
+
+void CSoundLibrary::CallJobListener(ISoundLibraryListener* listener, uint64_t ticket, const wxString& url,
+                                    bool failed)
+{
+    if (ticket == 0) {
+        if (listener)
+            listener->OnDownloadComplete(url, failed);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> calls(m_listenerCallMutex);
+    ISoundLibraryListener* current = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const auto found = m_jobListeners.find(ticket);
+        if (found != m_jobListeners.end())
+            current = found->second;
+    }
+    if (current)
+        current->OnDownloadComplete(url, failed);
+}
+
 void CSoundLibrary::CallListener(ISoundLibraryListener* listener,
                                  const std::function<void(ISoundLibraryListener*)>& call)
 {

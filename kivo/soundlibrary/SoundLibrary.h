@@ -82,6 +82,9 @@ public:
     void AddListener(ISoundLibraryListener* listener);
     // Once this returns the listener is never called again from the engine's set.
     void RemoveListener(ISoundLibraryListener* listener);
+    // Once this returns no queued or running download calls the listener again, and none
+    // is calling it. For a listener about to be destroyed.
+    void WithdrawDownloadListener(ISoundLibraryListener* listener);
     void NotifyLibraryUpdated();
     void Enqueue(const SDownloadJob& job);
     // Stops the jobs that exist now: waiting ones become "Aborted", the running one fails.
@@ -123,8 +126,9 @@ public:
     void QueueDownloadToTempFolder(const wxString& url, ISoundLibraryListener* listener, int32_t forInstrument);
     void QueueDownloadToFile(const wxString& target, const wxString& url, ISoundLibraryListener* listener);
     void QueueMissingDownloads();
+    // ticket 0 calls listener directly; else the listener registered under the ticket.
     void DownloadJob(const wxString& target, const wxString& url, ISoundLibraryListener* listener,
-                     int32_t cacheMode);
+                     int32_t cacheMode, uint64_t ticket = 0);
     // One transfer on the calling thread; 0, or libcurl's code or the HTTP status.
     int32_t Download(const wxString& target, const wxString& url);
     void OnTransferProgress(int64_t bytes);
@@ -179,6 +183,8 @@ private:
     void ShowMessage(const wxString& text, const wxString& caption);
     void ShowXmlErrors(const std::vector<wxString>& errors);
     void CallListener(ISoundLibraryListener* listener, const std::function<void(ISoundLibraryListener*)>& call);
+    // Tells the download's listener, unless it was withdrawn.
+    void CallJobListener(ISoundLibraryListener* listener, uint64_t ticket, const wxString& url, bool failed);
     void Dispatch(const wxString& text, bool isError);
     void DispatchProgress(double percent, double share);
     int32_t Download(const wxString& target, const wxString& url, int64_t expectedSize,
@@ -211,6 +217,9 @@ private:
     std::set<ISoundLibraryListener*> m_listeners;
     // Held while a registered listener is called, so RemoveListener waits for the call.
     std::recursive_mutex m_listenerCallMutex;
+    // Listeners of queued downloads by ticket; a withdrawn listener's tickets are gone.
+    std::map<uint64_t, ISoundLibraryListener*> m_jobListeners;
+    uint64_t m_nextTicket = 0;
     SDownloadStatistics m_statistics;
 
     // Cancelling bumps the generation; the running job stops when it differs from its own.

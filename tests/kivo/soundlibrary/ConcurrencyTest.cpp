@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
@@ -63,6 +65,35 @@ TEST_F(SoundLibraryThreads, GuiThreadWorksWhileJobsRun)
     engine->GetQueueCounts(&waiting, nullptr);
     EXPECT_EQ(0, waiting);
     engine.reset();
+}
+
+// Withdraws itself from the engine during the start notice of its download.
+class CWithdrawingListener : public Kivo::SoundLibrary::ISoundLibraryListener {
+public:
+    void OnLibraryUpdated() override {}
+    void OnDownloadComplete(const wxString& url, bool) override
+    {
+        calls.push_back(url.utf8_string());
+        engine->WithdrawDownloadListener(this);
+    }
+    CSoundLibrary* engine = nullptr;
+    std::vector<std::string> calls;  // worker thread; read after it went idle
+};
+
+TEST_F(SoundLibraryThreads, WithdrawnDownloadListenerHearsNoMore)
+{
+    auto engine = MakeEngine();
+    CWithdrawingListener listener;
+    listener.engine = engine.get();
+    CRecordingListener other;
+    engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / "a.bin").string()), "http://127.0.0.1:1/a.bin",
+                                &listener);
+    engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / "b.bin").string()), "http://127.0.0.1:1/b.bin",
+                                &other);
+    WaitIdle(*engine);
+    EXPECT_EQ(listener.calls, std::vector<std::string>{""});
+    // Other listeners keep hearing their own downloads.
+    EXPECT_EQ(other.Calls().size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "kivo/filemanager/util/TransferHelper.h"
+
+#include <algorithm>
+
+#include "kivo/soundlibrary/SoundLibrary.h"
+
+namespace Kivo::FileManager::Util {
+
+using Kivo::SoundLibrary::CSoundLibrary;
+
+CTransferHelper::CTransferHelper(ITransferHelper* owner, CSoundLibrary* library)
+    : m_owner(owner), m_library(library ? library : CSoundLibrary::GetInstance())
+{
+}
+
+CTransferHelper::~CTransferHelper()
+{
+    m_library->WithdrawDownloadListener(this);
+}
+
+void CTransferHelper::Add(const wxString& url, int32_t countInTotals)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pending.empty()) {
+        m_done.clear();
+        m_failed.clear();
+    }
+    m_pending.push_back(url);
+    m_library->QueueDownloadToTempFolder(url, this, countInTotals);
+}
+
+void CTransferHelper::EnqueueTransfer(const STransferItem& item)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_items.push_back(item);
+}
+
+std::vector<STransferItem> CTransferHelper::TakeReady()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<STransferItem> ready;
+    std::vector<wxString> readyUrls;
+    for (const STransferItem& item : m_items) {
+        const bool known = std::find(readyUrls.begin(), readyUrls.end(), item.m_url) != readyUrls.end();
+        if (known || m_library->IsDownloaded(item.m_url)) {
+            ready.push_back(item);
+            if (!known)
+                readyUrls.push_back(item.m_url);
+        }
+    }
+    std::erase_if(m_items, [&readyUrls](const STransferItem& item) {
+        return std::find(readyUrls.begin(), readyUrls.end(), item.m_url) != readyUrls.end();
+    });
+    return ready;
+}
+
+int64_t CTransferHelper::GetQueuedSize(const wxString& partitionName) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int64_t total = 0;
+    for (const STransferItem& item : m_items) {
+        if (item.m_partitionName == partitionName)
+            total += item.m_size;
+    }
+    return total;
+}
+
+size_t CTransferHelper::GetQueueCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_items.size();
+}
+
+void CTransferHelper::ClearQueue()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_items.clear();
+}
+
+bool CTransferHelper::IsFailed(const wxString& url) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_failed.begin(), m_failed.end(), url) != m_failed.end();
+}
+
+bool CTransferHelper::IsDownloadDone(const wxString& url) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_done.begin(), m_done.end(), url) != m_done.end();
+}
+
+void CTransferHelper::OnDownloadComplete(const wxString& url, bool failed)
+{
+    if (url.empty())
+        return;  // the start notice
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase(m_pending, url);
+        if (failed) {
+            m_failed.push_back(url);
+            std::erase_if(m_items, [&url](const STransferItem& item) { return item.m_url == url; });
+            return;
+        }
+        m_done.push_back(url);
+    }
+    m_owner->OnFileDownloaded(url, false);
+}
+
+}  // namespace Kivo::FileManager::Util
