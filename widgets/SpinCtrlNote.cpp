@@ -1,10 +1,9 @@
 #include "widgets/SpinCtrlNote.h"
 
-#include <wx/sizer.h>
-
 #include "kivo/app/GuiHost.h"
 #include "src/framework/NoteNames.h"
 #include "widgets/SpinEvents.h"
+#include "widgets/TextAndSpin.h"
 
 namespace Widgets {
 
@@ -23,24 +22,10 @@ bool CSpinCtrlNote::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         return false;
     m_entry = CNoteEntry();
     m_silent = false;
-    const wxString widest = wxS("C#3");
-    m_textCtrl = new wxTextCtrl(this, kNoteTextId, widest, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                                wxDefaultValidator, wxS("text"));
-    const int width = m_textCtrl->GetTextExtent(widest).x + static_cast<int>(12 * Kivo::GetGuiScale());
-    m_textCtrl->SetSize(width, m_textCtrl->GetSize().y);
-    m_textCtrl->SetMinSize(wxSize(width, -1));
-    // 16 pixels at every scale.
-    m_spin = new wxSpinButton(this, kNoteSpinId, wxDefaultPosition, wxSize(16, m_textCtrl->GetSize().y),
-                              wxSP_VERTICAL | wxSP_WRAP, wxS("wxSpinButton"));
-    m_spin->SetRange(0, 100);
-
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(m_textCtrl, 0);
-    sizer->Add(m_spin, 0);
-    SetSizer(sizer);
-    if (size == wxDefaultSize)
-        Fit();
-    Layout();
+    const STextAndSpin children =
+        CreateTextAndSpin(this, kNoteTextId, kNoteSpinId, wxS("C#3"), 12, size == wxDefaultSize);
+    m_textCtrl = children.m_text;
+    m_spin = children.m_spin;
     UpdateText();
     return true;
 }

@@ -1,11 +1,9 @@
 #include "widgets/SpinCtrldB.h"
 
-#include <wx/sizer.h>
-
-#include "kivo/app/GuiHost.h"
 #include "src/framework/Limits.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinEvents.h"
+#include "widgets/TextAndSpin.h"
 
 namespace Widgets {
 
@@ -26,24 +24,10 @@ bool CSpinCtrldB::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     m_model.m_min = limits.GetMinGainDb();
     m_model.m_max = limits.GetMaxGainDb();
 
-    const wxString widest = wxS("-12.0 dB");
-    m_textCtrl = new wxTextCtrl(this, kSpinTextId, widest, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                                wxDefaultValidator, wxS("text"));
-    const int width = m_textCtrl->GetTextExtent(widest).x + static_cast<int>(8 * Kivo::GetGuiScale());
-    m_textCtrl->SetSize(width, m_textCtrl->GetSize().y);
-    m_textCtrl->SetMinSize(wxSize(width, -1));
-    // 16 pixels at every scale.
-    m_spin = new wxSpinButton(this, kSpinButtonId, wxDefaultPosition, wxSize(16, m_textCtrl->GetSize().y),
-                              wxSP_VERTICAL | wxSP_WRAP, wxS("wxSpinButton"));
-    m_spin->SetRange(0, 100);
-
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(m_textCtrl, 0);
-    sizer->Add(m_spin, 0);
-    SetSizer(sizer);
-    if (size == wxDefaultSize)
-        Fit();
-    Layout();
+    const STextAndSpin children =
+        CreateTextAndSpin(this, kSpinTextId, kSpinButtonId, wxS("-12.0 dB"), 8, size == wxDefaultSize);
+    m_textCtrl = children.m_text;
+    m_spin = children.m_spin;
     SetValue(DbFromLinear(1.0));
     return true;
 }

@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/app/Services.h"
 #include "widgets/Button.h"
 #include "widgets/CheckBox.h"
@@ -24,16 +25,7 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& f, int runs = 5)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+double Seconds(const std::function<void()>& f, int runs = 5) { return Bench::BestSeconds(f, runs); }
 
 // The native control drawn the way our widgets paint: background, then the control.
 double NativeSeconds(wxWindow* window, const wxSize& size, int paints,

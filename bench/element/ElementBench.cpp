@@ -14,6 +14,7 @@
 #include "audio/AudioElement.h"
 #include "audio/MediaSource.h"
 #include "audio/StrokeFader.h"
+#include "bench/BenchTiming.h"
 
 using namespace NAudio;
 
@@ -21,16 +22,7 @@ namespace {
 
 constexpr double kStroke = 35002.0, kDevice = 48000.0;
 
-double Seconds(const std::function<void()>& f, int runs = 3)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+double Seconds(const std::function<void()>& f, int runs = 3) { return Bench::BestSeconds(f, runs); }
 
 std::vector<float> Tone(double freq, double rate, int frames)
 {

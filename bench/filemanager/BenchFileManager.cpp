@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/init.h>
-#include <zlib.h>
 
+#include "bench/ZlibPeer.h"
 #include "kivo/filemanager/CacheIndex.h"
 #include "kivo/filemanager/FileCache.h"
 #include "kivo/filemanager/LocalFileCollection.h"
@@ -57,18 +57,6 @@ void WriteContainer(const fs::path& path, int version, size_t bytes)
     out.Close();
 }
 
-uint32_t ZlibFile(const fs::path& path)
-{
-    std::vector<unsigned char> buf(1 << 20);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    uLong crc = crc32(0, nullptr, 0);
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
-        crc = crc32_z(crc, buf.data(), n);
-    std::fclose(f);
-    return static_cast<uint32_t>(crc);
-}
-
 void Metadata(const fs::path& root)
 {
     const fs::path small = root / "small", large = root / "large";
@@ -80,7 +68,7 @@ void Metadata(const fs::path& root)
         WriteContainer(large / ("l" + std::to_string(i) + ".vpno"), 0, 10 << 20);
     for (const fs::path& dir : {small, large})
         for (const auto& e : fs::directory_iterator(dir))
-            ZlibFile(e.path());  // both sides read from the page cache
+            Bench::ZlibFile(e.path());  // both sides read from the page cache
     auto t0 = Clock::now();
     uint32_t sink = 0;
     CLocalFileCollection files;
@@ -95,7 +83,7 @@ void Metadata(const fs::path& root)
     t0 = Clock::now();
     for (const fs::path& dir : {small, large})
         for (const auto& e : fs::directory_iterator(dir))
-            sink += ZlibFile(e.path());
+            sink += Bench::ZlibFile(e.path());
     const double peer = Seconds(t0);
     Report("metadata 2000 + lazy CRC 100 x 10 MiB", ours, peer, "zlib crc32 loop");
     if (sink == 1)

@@ -16,6 +16,7 @@
 #include <wx/init.h>
 #include <zlib.h>
 
+#include "bench/ZlibPeer.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filemanager/util/FileStatus.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
@@ -129,18 +130,6 @@ void Users()
                 ours / peer, same ? "same answers" : "ANSWERS DIFFER", found);
 }
 
-uint32_t ZlibFile(const fs::path& path)
-{
-    std::vector<unsigned char> buf(1 << 20);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    uLong crc = crc32(0, nullptr, 0);
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
-        crc = crc32_z(crc, buf.data(), n);
-    std::fclose(f);
-    return static_cast<uint32_t>(crc);
-}
-
 size_t OpenFiles()
 {
     size_t n = 0;
@@ -179,7 +168,7 @@ void Compare(const fs::path& root, int headerVersion)
                                                              int32_t(crc)));
     }
     for (const auto& e : fs::directory_iterator(dir))
-        ZlibFile(e.path());  // both sides read from the page cache
+        Bench::ZlibFile(e.path());  // both sides read from the page cache
     const size_t before = OpenFiles();
     CLocalFileCollection files;
     files.AddFolder(wxString(dir.string()), 1);
@@ -192,7 +181,7 @@ void Compare(const fs::path& root, int headerVersion)
     uint32_t sink = 0;
     t0 = Clock::now();
     for (const auto& e : fs::directory_iterator(dir))
-        sink += ZlibFile(e.path());
+        sink += Bench::ZlibFile(e.path());
     const double peer = Seconds(t0);
     fs::remove_all(dir);
     std::printf("%-46s ours %8.3f s   %-14s %8.3f s   ratio %.2f  (answer %d, %u to send, %zd files left open; "

@@ -15,22 +15,14 @@
 #include <wx/panel.h>
 #include <wx/renderer.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/art/BitmapCache.h"
 #include "kivo/widget/ui/ButtonBase.h"
 #include "resources/Resources.h"
 
 namespace {
 
-double Seconds(const std::function<void()>& f, int runs = 5)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+double Seconds(const std::function<void()>& f, int runs = 5) { return Bench::BestSeconds(f, runs); }
 
 std::vector<const Resources::SResource*> Icons()
 {

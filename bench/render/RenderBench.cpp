@@ -15,6 +15,7 @@
 #include "audio/AStroke.h"
 #include "audio/Resampler.h"
 #include "audio/StrokeRenderer.h"
+#include "bench/BenchTiming.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 
@@ -24,16 +25,7 @@ namespace {
 
 constexpr double kIn = 44100.0, kOut = 35002.0;
 
-double Seconds(const std::function<void()>& f, int runs = 3)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+double Seconds(const std::function<void()>& f, int runs = 3) { return Bench::BestSeconds(f, runs); }
 
 std::vector<float> Tone(double freq, int frames)
 {

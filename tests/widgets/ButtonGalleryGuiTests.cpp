@@ -2,15 +2,11 @@
 // asserts beyond the files being written.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 
-#include "FakeGuiHost.h"
 #include "FakePopupMenu.h"
-#include "kivo/app/ManualClock.h"
+#include "GallerySupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/Button.h"
@@ -21,7 +17,6 @@
 #include "widgets/Progress.h"
 #include "widgets/Slider.h"
 #include "widgets/Text.h"
-#include "widgets/Theme.h"
 #include "widgets/Toggles.h"
 #include "widgets/Tooltip.h"
 #include "widgets/TooltipPopup.h"
@@ -34,50 +29,10 @@ namespace {
 // A copy that the widget's later paints leave alone.
 wxBitmap Shot(const wxBitmap& painted) { return painted.GetSubBitmap(wxRect(painted.GetSize())); }
 
-// Rows of bitmaps, each row's bitmaps side by side.
-wxBitmap ButtonSheet(const std::vector<std::vector<wxBitmap>>& rows)
-{
-    int width = 10;
-    int height = 10;
-    for (const auto& row : rows) {
-        int rowWidth = 10;
-        int rowHeight = 0;
-        for (const auto& b : row) {
-            rowWidth += b.GetWidth() + 10;
-            rowHeight = std::max(rowHeight, b.GetHeight());
-        }
-        width = std::max(width, rowWidth);
-        height += rowHeight + 10;
-    }
-    wxBitmap sheet(width, height);
-    wxMemoryDC dc(sheet);
-    dc.SetBackground(wxBrush(wxColour(200, 200, 200)));
-    dc.Clear();
-    int y = 10;
-    for (const auto& row : rows) {
-        int x = 10;
-        int rowHeight = 0;
-        for (const auto& b : row) {
-            dc.DrawBitmap(b, x, y, false);
-            x += b.GetWidth() + 10;
-            rowHeight = std::max(rowHeight, b.GetHeight());
-        }
-        y += rowHeight + 10;
-    }
-    dc.SelectObject(wxNullBitmap);
-    return sheet;
-}
-
-class ButtonGallery : public ::testing::Test {
+class ButtonGallery : public WidgetsTest::CGalleryTest {
 protected:
-    ButtonGallery() { m_frame->Show(); }
-    ~ButtonGallery() override { m_frame->Destroy(); }
+    ButtonGallery() : CGalleryTest(wxS("gallery"), wxDefaultPosition, wxSize(800, 600)) {}
 
-    static void Write(const std::vector<std::vector<wxBitmap>>& rows, const std::string& name)
-    {
-        VaskTest::WriteScreenshot(ButtonSheet(rows), name);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VASK_BUILD_DIR) / "screenshots" / (name + ".png")));
-    }
     // Normal, hover, pressed and disabled.
     static std::vector<wxBitmap> States(CWidgetBase* widget)
     {
@@ -106,14 +61,8 @@ protected:
         return bitmap;
     }
 
-    WidgetsTest::CScopedHost m_host;
     // A modal menu would wait for a person.
     WidgetsTest::CFakePopupMenu m_menu;
-    Kivo::CManualClock m_clock;
-    Kivo::TScopedService<Kivo::IClock> m_useClock{m_clock};
-    CTheme m_theme;
-    wxFrame* m_frame = new wxFrame(nullptr, wxID_ANY, wxS("gallery"), wxDefaultPosition, wxSize(800, 600));
-    wxPanel* m_panel = new wxPanel(m_frame);
 };
 
 }  // namespace

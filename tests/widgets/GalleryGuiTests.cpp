@@ -1,16 +1,8 @@
 // Screenshots of the widgets for a person to look at (<build>/screenshots); no pixel asserts.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
-
-#include "FakeGuiHost.h"
-#include "kivo/app/ManualClock.h"
-#include "tests/support/GuiTestSupport.h"
+#include "GallerySupport.h"
 #include "widgets/Text.h"
-#include "widgets/Theme.h"
 #include "widgets/VUMeter.h"
 
 using VaskTest::SendMouse;
@@ -18,44 +10,9 @@ using namespace Widgets;
 
 namespace {
 
-// Each bitmap side by side on one sheet.
-wxBitmap Sheet(const std::vector<wxBitmap>& bitmaps)
-{
-    int width = 10;
-    int height = 0;
-    for (const auto& b : bitmaps) {
-        width += b.GetWidth() + 10;
-        height = std::max(height, b.GetHeight());
-    }
-    wxBitmap sheet(width, height + 20);
-    wxMemoryDC dc(sheet);
-    dc.SetBackground(wxBrush(wxColour(200, 200, 200)));
-    dc.Clear();
-    int x = 10;
-    for (const auto& b : bitmaps) {
-        dc.DrawBitmap(b, x, 10, false);
-        x += b.GetWidth() + 10;
-    }
-    dc.SelectObject(wxNullBitmap);
-    return sheet;
-}
-
-class Gallery : public ::testing::Test {
+class Gallery : public WidgetsTest::CGalleryTest {
 protected:
-    Gallery() { m_frame->Show(); }
-    ~Gallery() override { m_frame->Destroy(); }
-    static void Write(const std::vector<wxBitmap>& shots, const std::string& name)
-    {
-        VaskTest::WriteScreenshot(Sheet(shots), name);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VASK_BUILD_DIR) / "screenshots" / (name + ".png")));
-    }
-
-    WidgetsTest::CScopedHost m_host;
-    Kivo::CManualClock m_clock;
-    Kivo::TScopedService<Kivo::IClock> m_useClock{m_clock};
-    CTheme m_theme;
-    wxFrame* m_frame = new wxFrame(nullptr, wxID_ANY, wxS("gallery"), wxDefaultPosition, wxSize(500, 500));
-    wxPanel* m_panel = new wxPanel(m_frame);
+    Gallery() : CGalleryTest(wxS("gallery"), wxDefaultPosition, wxSize(500, 500)) {}
 };
 
 }  // namespace
@@ -71,7 +28,7 @@ TEST_F(Gallery, WidgetStates)
     SendMouse(widget, wxEVT_LEFT_UP, wxPoint(5, 5));
     widget->Enable(false);
     shots.push_back(widget->PaintToCache());
-    Write(shots, "widget-states");
+    Write({shots}, "widget-states");
 }
 
 TEST_F(Gallery, TextLabels)
@@ -84,7 +41,7 @@ TEST_F(Gallery, TextLabels)
         text->SetLabel(wxString::FromAscii(label), CTheme::GetColour(colour), *m_theme.GetFont(3));
         shots.push_back(text->PaintToCache());
     }
-    Write(shots, "text-labels");
+    Write({shots}, "text-labels");
 }
 
 TEST_F(Gallery, LevelMeter)
@@ -105,5 +62,5 @@ TEST_F(Gallery, LevelMeter)
     }
     m_host->m_recordTrig = 0;
     shots.push_back(meter->PaintToCache());
-    Write(shots, "level-meter");
+    Write({shots}, "level-meter");
 }

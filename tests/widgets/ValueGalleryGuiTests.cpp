@@ -2,15 +2,11 @@
 // no pixel asserts.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 
-#include "FakeGuiHost.h"
-#include "kivo/app/ManualClock.h"
+#include "GallerySupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlCustom.h"
@@ -18,7 +14,6 @@
 #include "widgets/SpinCtrlNote.h"
 #include "widgets/SpinCtrldB.h"
 #include "widgets/TextCtrl.h"
-#include "widgets/Theme.h"
 
 using namespace Widgets;
 
@@ -39,49 +34,10 @@ wxBitmap GrabFromScreen(wxWindow* window)
     return bitmap;
 }
 
-// Rows of shots, each row left to right.
-wxBitmap ValueSheet(const std::vector<std::vector<wxBitmap>>& rows)
-{
-    int width = 0;
-    int height = 10;
-    for (const auto& row : rows) {
-        int rowWidth = 10;
-        int rowHeight = 0;
-        for (const auto& b : row) {
-            rowWidth += b.GetWidth() + 10;
-            rowHeight = std::max(rowHeight, b.GetHeight());
-        }
-        width = std::max(width, rowWidth);
-        height += rowHeight + 10;
-    }
-    wxBitmap sheet(std::max(width, 1), height);
-    wxMemoryDC dc(sheet);
-    dc.SetBackground(wxBrush(wxColour(200, 200, 200)));
-    dc.Clear();
-    int y = 10;
-    for (const auto& row : rows) {
-        int x = 10;
-        int rowHeight = 0;
-        for (const auto& b : row) {
-            dc.DrawBitmap(b, x, y, false);
-            x += b.GetWidth() + 10;
-            rowHeight = std::max(rowHeight, b.GetHeight());
-        }
-        y += rowHeight + 10;
-    }
-    dc.SelectObject(wxNullBitmap);
-    return sheet;
-}
-
-class ValueGallery : public ::testing::Test {
+class ValueGallery : public WidgetsTest::CGalleryTest {
 protected:
-    ValueGallery() { m_frame->Show(); }
-    ~ValueGallery() override { m_frame->Destroy(); }
-    static void WriteSheet(const std::vector<std::vector<wxBitmap>>& rows, const std::string& name)
-    {
-        VaskTest::WriteScreenshot(ValueSheet(rows), name);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VASK_BUILD_DIR) / "screenshots" / (name + ".png")));
-    }
+    ValueGallery() : CGalleryTest(wxS("value gallery"), wxPoint(0, 0), wxSize(700, 500)) {}
+
     template <class T>
     T* Place(const wxPoint& pos, const wxSize& size = wxDefaultSize)
     {
@@ -90,12 +46,6 @@ protected:
         return control;
     }
 
-    WidgetsTest::CScopedHost m_host;
-    Kivo::CManualClock m_clock;
-    Kivo::TScopedService<Kivo::IClock> m_useClock{m_clock};
-    CTheme m_theme;
-    wxFrame* m_frame = new wxFrame(nullptr, wxID_ANY, wxS("value gallery"), wxPoint(0, 0), wxSize(700, 500));
-    wxPanel* m_panel = new wxPanel(m_frame);
 };
 
 // The three segments side by side, as the bar shows them.
@@ -148,7 +98,7 @@ TEST_F(ValueGallery, UnitAwareSpinControl)
     VaskTest::SendMouse(spin->GetMiddle(), wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
     spin->Enable(false);
     states.push_back(SegmentBar(spin));
-    WriteSheet({values, states}, "unit-spin-control");
+    Write({values, states}, "unit-spin-control");
 }
 
 TEST_F(ValueGallery, SpinControls)
@@ -184,7 +134,7 @@ TEST_F(ValueGallery, SpinControls)
         y += std::max(fresh->GetSize().y, set->GetSize().y) + 8;
     }
     m_frame->SetClientSize(340, y + 10);
-    WriteSheet({{GrabFromScreen(m_panel)}}, "spin-controls");
+    Write({{GrabFromScreen(m_panel)}}, "spin-controls");
 }
 
 TEST_F(ValueGallery, TextEditor)
@@ -201,5 +151,5 @@ TEST_F(ValueGallery, TextEditor)
     text->ClearSelection();
     text->Enable(false);
     shots.push_back(text->PaintToCache());
-    WriteSheet({shots}, "text-editor");
+    Write({shots}, "text-editor");
 }

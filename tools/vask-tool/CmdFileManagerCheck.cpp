@@ -2,14 +2,12 @@
 // model of the catalogue, with one partition model per partition of it and no instrument.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "kivo/filemanager/Codes.h"
 #include "kivo/filemanager/LocalFileCollection.h"
-#include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
+#include "kivo/filemanager/util/ModelsOnlyCommand.h"
 #include "kivo/product/ProductFactory.h"
 #include "tools/vask-tool/Command.h"
 
@@ -17,66 +15,6 @@ namespace {
 
 using namespace Kivo::FileManager;
 using Kivo::Protocol::FileTransfer::SFileLocation;
-
-// The partition models and nothing else: every queueing command is refused.
-class CModelsOnly final : public ICommandEx {
-public:
-    explicit CModelsOnly(const std::vector<wxString>& names)
-    {
-        for (const wxString& name : names) {
-            SPartitionInfo info;
-            info.m_index = int32_t(m_partitions.size());
-            info.m_name = name;
-            m_partitions.push_back(std::make_unique<CPartition>());
-            m_partitions.back()->SetDescriptor(info);
-        }
-    }
-
-    int32_t AddCallback(int32_t, ICallback*) override { return kNotAllowed; }
-    int32_t DownloadFiles(const SFileLocation&, const CLocalFileCollection&, int32_t) override { return kNotAllowed; }
-    int32_t Download(const SDownloadDestination&, const CLocalFileCollection&, int32_t) override { return kNotAllowed; }
-    int32_t Upload(const TLocations&, int32_t, const wxString&) override { return kNotAllowed; }
-    int32_t UploadStream(const SFileLocation&, Kivo::Stream::IOutput*) override { return kNotAllowed; }
-    int32_t Delete(const TLocations&) override { return kNotAllowed; }
-    int32_t Swap(const TLocations&, const TLocations&) override { return kNotAllowed; }
-    int32_t Move(const TLocations&, const TLocations&) override { return kNotAllowed; }
-    int32_t Copy(const TLocations&, const TLocations&) override { return kNotAllowed; }
-    int32_t SetFileProps(int32_t, const TLocations&, const wxArrayString&, const std::vector<int32_t>&) override
-    {
-        return kNotAllowed;
-    }
-    int32_t Convert(const TLocations&) override { return kNotAllowed; }
-    int32_t Erase(int32_t) override { return kNotAllowed; }
-    int32_t Format(int32_t) override { return kNotAllowed; }
-    int32_t GetDependency(const TLocations&) override { return kNotAllowed; }
-    int32_t SetDependency(const SFileLocation&, const TDepSpecs&) override { return kNotAllowed; }
-    int32_t GetPartitionState(int32_t) override { return kNotAllowed; }
-    wxString GetResultText(int32_t code) override { return Kivo::FileManager::GetResultText(code); }
-    int32_t SetFocus(const SFileLocation&) override { return kNotAllowed; }
-    int32_t GetFocus(int32_t) override { return kNotAllowed; }
-    wxString GetErrorText() override { return wxString(); }
-    bool IsAvailable() override { return false; }
-    int32_t GetPartitionCount() override { return int32_t(m_partitions.size()); }
-    wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return "GetSubFolderNameError"; }
-    wxString GetUploadFolder() override { return wxString(); }
-    void SetUploadFolder(const wxString&) override {}
-    CPartition& GetPartition(int32_t partition) override { return *m_partitions.at(size_t(partition)); }
-    const CPartition& GetPartitionConst(int32_t partition) override { return *m_partitions.at(size_t(partition)); }
-    int32_t RefreshPartitionStates() override { return kNotAllowed; }
-    bool HasProgress(int32_t command) override { return Kivo::FileManager::HasProgress(command, 0); }
-    bool IsUpdating() override { return false; }
-    bool BeginUpdate() override { return false; }
-    bool EndUpdate() override { return false; }
-    bool CancelUpdate() override { return true; }
-    bool CheckFileExtensions(int32_t partition, const CLocalFileCollection& files, wxString& text) override
-    {
-        return Util::CheckFileExtensions(Util::CCommandRef(this), partition, files, text);
-    }
-    int32_t DownloadBank(const CLocalFileCollection&, int32_t, int32_t) override { return kNotAllowed; }
-
-private:
-    std::vector<std::unique_ptr<CPartition>> m_partitions;
-};
 
 class CNameList final : public Kivo::Product::IPartitionList {
 public:
@@ -145,7 +83,12 @@ int Check(const VaskTool::Args& input)
     std::vector<wxString> names;
     for (const auto& [name, partition] : product.GetPartitions())
         names.push_back(name);
-    CModelsOnly command(names);
+    Util::CModelsOnlyCommand command;
+    for (const wxString& name : names) {
+        SPartitionInfo info;
+        info.m_name = name;
+        command.AddPartition(info);
+    }
     product.OnPartitionList(CNameList(names));
     const Util::CCommandRef ref(&command);
     const wxString target = wxString::FromUTF8(args[2]);

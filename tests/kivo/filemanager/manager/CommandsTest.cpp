@@ -15,12 +15,7 @@ class CommandsTest : public CManagerFixture {
 protected:
     void SetUp() override
     {
-        Synchronise(2);
-        AddFile(m_first, "Bells");
-        AddFile(m_second, "Drums");
-        m_manager->GetPartition(0).SetValid(true);
-        m_manager->GetPartition(0).SetSynchronised(true);
-        m_manager->GetPartition(1).SetSynchronised(true);
+        SynchroniseTwoFiles();
         // Synchronising made fresh models: the listener registers for them again.
         ASSERT_EQ(m_manager->AddCallback(0, &m_listener), 0);
     }
@@ -44,9 +39,6 @@ protected:
         m_manager->OnBeginSent(0, 1, "");
         Drive();
     }
-
-    SFileLocation m_first{0, 0, 1};
-    SFileLocation m_second{0, 0, 2};
 };
 
 TEST_F(CommandsTest, SwapAndMove)

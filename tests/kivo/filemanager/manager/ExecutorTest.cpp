@@ -9,24 +9,12 @@ using TRunLines = std::vector<std::string>;
 
 class ExecutorTest : public CManagerFixture {
 protected:
-    void SetUp() override
-    {
-        Synchronise(2);
-        AddFile(m_first, "Bells");
-        AddFile(m_second, "Drums");
-        // As after an earlier refresh by the protocol manager.
-        m_manager->GetPartition(0).SetValid(true);
-        m_manager->GetPartition(0).SetSynchronised(true);
-        m_manager->GetPartition(1).SetSynchronised(true);
-    }
+    void SetUp() override { SynchroniseTwoFiles(); }
 
     bool Has(const TRunLines& lines, const std::string& line) const
     {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-
-    SFileLocation m_first{0, 0, 1};
-    SFileLocation m_second{0, 0, 2};
 };
 
 TEST_F(ExecutorTest, TwoDeletesRunInOneBracket)

@@ -126,6 +126,18 @@ protected:
         m_back.Take();
     }
 
+    // Two synchronised partitions, the first also valid (as after an earlier refresh by the
+    // protocol manager), with "Bells" at m_first and "Drums" at m_second.
+    void SynchroniseTwoFiles()
+    {
+        Synchronise(2);
+        AddFile(m_first, "Bells");
+        AddFile(m_second, "Drums");
+        m_manager->GetPartition(0).SetValid(true);
+        m_manager->GetPartition(0).SetSynchronised(true);
+        m_manager->GetPartition(1).SetSynchronised(true);
+    }
+
     // Puts a file of size bytes into the live model.
     void AddFile(const SFileLocation& location, const wxString& name, uint32_t size = 1000)
     {
@@ -208,6 +220,8 @@ protected:
     Kivo::Protocol::FileTransfer::TDepList m_dependencies;
     CFile m_fileInfo;
     uint32_t m_erased = 0;  // blocks an erase reply reports
+    SFileLocation m_first{0, 0, 1};
+    SFileLocation m_second{0, 0, 2};
 
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;

@@ -1,0 +1,21 @@
+#pragma once
+// Wall-clock timing for the benchmark programs, on the steady clock.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace Bench {
+
+// The fastest of runs calls of f, in seconds.
+inline double BestSeconds(const std::function<void()>& f, int runs)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+}  // namespace Bench
