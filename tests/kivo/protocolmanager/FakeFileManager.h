@@ -24,6 +24,14 @@ inline std::string Locs(const Kivo::FileManager::TLocations& list)
     return s + "]";
 }
 
+// A partition list without partitions.
+class CEmptyPartitionList : public Kivo::Product::IPartitionList {
+public:
+    int32_t GetPartitionCount() const override { return 0; }
+    wxString GetPartitionName(int32_t) const override { return {}; }
+    void SetPostInfoHook(int32_t, Kivo::Product::IPostInfoHook*) const override {}
+};
+
 class CFakeFileManager : public Kivo::ProtocolManager::IFileManager {
 public:
     using TLocations = Kivo::FileManager::TLocations;
@@ -34,6 +42,9 @@ public:
     wxString m_lastError = "fake last error";
     wxString m_checkText;  // the refusal text the checks give
     Kivo::ProtocolManager::SSpaceShortage m_shortage;
+    bool m_available = true;
+    int32_t m_fileTransferVersion = 10;  // as a new client starts
+    CEmptyPartitionList m_partitionList;
 
     int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback*) override { return Note("AddCallback", N(p)); }
     int32_t DownloadFiles(const SFileLocation& l, const Kivo::FileManager::CLocalFileCollection&,
@@ -88,7 +99,7 @@ public:
     int32_t GetFocus(int32_t p) override { return Note("GetFocus", N(p)); }
     wxString GetErrorText() override { return m_lastError; }
 
-    bool IsAvailable() override { return true; }
+    bool IsAvailable() override { return m_available; }
     int32_t GetPartitionCount() override { return 0; }
     wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return {}; }
     wxString GetUploadFolder() override { return {}; }
@@ -128,7 +139,7 @@ public:
     bool IsReady() override { return true; }
     void SetConverter(Kivo::FileStream::IConvert*) override {}
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
-    void SetFileTransferVersion(int32_t) override {}
+    void SetFileTransferVersion(int32_t v) override { m_fileTransferVersion = v; }
     bool FindBundlePartition(const wxString&, int32_t&) override { return false; }
     int32_t CheckFileTypes(const CLocalFileCollection& f, const SFileLocation& l, wxString& text) override
     {
@@ -163,7 +174,7 @@ public:
     {
         return Note("SplitDependencies", Loc(file.GetFileLocation()));
     }
-    const Kivo::Product::IPartitionList& GetPartitionList() override { throw std::logic_error("not scripted"); }
+    const Kivo::Product::IPartitionList& GetPartitionList() override { return m_partitionList; }
     const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override
     {
         throw std::logic_error("not scripted");
