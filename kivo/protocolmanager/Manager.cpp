@@ -7,16 +7,19 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filestream/SharedConstants.h"
+#include "kivo/product/Partition.h"
+#include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/FTQueueEntries.h"
 #include "kivo/protocolmanager/Notifyer.h"
 #include "kivo/protocolmanager/PortManager.h"
 #include "kivo/protocolmanager/PortManagerMulti.h"
+#include "kivo/protocolmanager/TextMeasurer.h"
 #include "kivo/protocolmanager/UIQueueEntries.h"
 #include "kivo/usb/DeviceInfo.h"
 
 namespace Kivo::ProtocolManager {
 
-CManager::CDummyNotifyer CManager::s_dummyNotifyer;
+constinit CManager::CDummyNotifyer CManager::s_dummyNotifyer;
 
 CManager::CManager(const Kivo::USB::CDeviceFilter& filter, uint32_t protocolMask, uint32_t featureMask,
                    Kivo::ProtocolManager::ICallback* callback, IProgress* progress, const SFileManagerConfig& settings,
@@ -235,6 +238,39 @@ int32_t CManager::ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation&
                               const Kivo::FileManager::CLocalFileRef& file)
 {
     return m_featureHandler->SubstituteWith(location, file);
+}
+
+void CManager::GetSupportedProductsText(wxString& text, int32_t mode, const std::vector<int32_t>& excluded,
+                                        const wxString& extension)
+{
+    text.clear();
+    for (uint32_t i = 0; i < m_filter.GetModelIdCount(); ++i) {
+        const int32_t id = m_filter.GetModelId(i);
+        if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
+            continue;
+        std::unique_ptr<Kivo::Product::CProductBase> product(Kivo::Product::CreateProduct(id));
+        if (!product)
+            continue;
+        if (!extension.empty()) {
+            const Kivo::Product::SPartition* samples = product->GetPartition("Samp Lib");
+            if (!samples || samples->CheckFileExtension(extension) != 0)
+                continue;
+        }
+        uint32_t lowest = 0;
+        uint32_t recommended = 0;
+        if (!Kivo::Product::GetModelVersionRange(id, lowest, recommended))
+            continue;
+        const wxString name = product->GetName();
+        const int width = GetTextMeasurer().GetTextWidth(name);
+        wxString tabs = "\t\t";
+        for (int limit : {72, 48, 24})
+            if (width < limit)
+                tabs += "\t";
+        if (mode == 1)
+            text += wxString::Format(" %s%s v%.2f\t v%.2f\n", name, tabs, lowest / 100.0, recommended / 100.0);
+        else
+            text += wxString::Format(" %s%s v%.2f\n", name, tabs, lowest / 100.0);
+    }
 }
 
 Kivo::FileManager::ICommandEx* CManager::GetCommand()

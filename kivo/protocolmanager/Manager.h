@@ -137,6 +137,11 @@ public:
     // 18 without the replace feature.
     int32_t ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                         const Kivo::FileManager::CLocalFileRef& file);
+    // One line per model of the device filter not in excluded: name, tabs to align by the
+    // name's drawn width, minimum OS version (mode 1: and the recommended one). With an
+    // extension, only models whose "Samp Lib" partition accepts it.
+    void GetSupportedProductsText(wxString& text, int32_t mode, const std::vector<int32_t>& excluded,
+                                  const wxString& extension);
     // True with a file manager whose link is up.
     bool IsAvailable();
 

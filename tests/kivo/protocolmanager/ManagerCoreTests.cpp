@@ -1,7 +1,11 @@
 // The protocol manager's queue control, its queue results and its queries.
 #include "tests/kivo/protocolmanager/ManagerTestUtil.h"
 
+#include <map>
+
+#include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/FTQueueEntries.h"
+#include "kivo/protocolmanager/TextMeasurer.h"
 #include "kivo/protocolmanager/UIQueueEntries.h"
 
 using namespace PMTest;
@@ -178,4 +182,57 @@ TEST_F(ManagerCore, LostLinkRefusesWork)
     EXPECT_EQ(CManager::kNotConnected, m_pm->Submit(Delete(), false));
     EXPECT_TRUE(Fm().m_calls.empty());
     EXPECT_TRUE(m_pm->IsIdle());
+}
+
+namespace {
+
+// Widths by name; 0 for the others.
+class CWidths : public Kivo::ProtocolManager::ITextMeasurer {
+public:
+    int GetTextWidth(const wxString& text) override
+    {
+        auto it = widths.find(S(text));
+        return it == widths.end() ? 0 : it->second;
+    }
+    std::map<std::string, int> widths;
+};
+
+}  // namespace
+
+TEST_F(ManagerCore, SupportedProductsText)
+{
+    CWidths widths;
+    Kivo::TScopedService<Kivo::ProtocolManager::ITextMeasurer> guard(widths);
+    // One known model through the filter: name and versions come from the catalogue.
+    const int32_t ids[] = {39};
+    m_pm.reset();
+    Kivo::ProtocolManager::SFileManagerConfig settings;
+    m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(0, ids, 1), 14, 0, &m_frame, &m_frame, settings, 5);
+    std::unique_ptr<Kivo::Product::CProductBase> model(Kivo::Product::CreateProduct(39));
+    ASSERT_TRUE(model);
+    uint32_t lowest = 0;
+    uint32_t recommended = 0;
+    ASSERT_TRUE(Kivo::Product::GetModelVersionRange(39, lowest, recommended));
+    const std::string name = S(model->GetName());
+    const std::string low = S(wxString::Format("v%.2f", lowest / 100.0));
+    const std::string rec = S(wxString::Format("v%.2f", recommended / 100.0));
+
+    const struct {
+        int width;
+        const char* tabs;
+    } runs[] = {{100, "\t\t"}, {72, "\t\t"}, {71, "\t\t\t"}, {48, "\t\t\t"}, {47, "\t\t\t\t"}, {23, "\t\t\t\t\t"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.width);
+        widths.widths[name] = run.width;
+        wxString text;
+        m_pm->GetSupportedProductsText(text, 0, {}, "");
+        EXPECT_EQ(" " + name + run.tabs + " " + low + "\n", S(text));
+    }
+    wxString text;
+    m_pm->GetSupportedProductsText(text, 1, {}, "");
+    EXPECT_EQ(" " + name + "\t\t\t\t\t " + low + "\t " + rec + "\n", S(text));
+    m_pm->GetSupportedProductsText(text, 0, {39}, "");
+    EXPECT_EQ("", S(text));
+    m_pm->GetSupportedProductsText(text, 0, {}, "nosuchext");
+    EXPECT_EQ("", S(text));
 }
