@@ -273,16 +273,6 @@ void CManager::GetSupportedProductsText(wxString& text, int32_t mode, const std:
     }
 }
 
-Kivo::FileManager::ICommandEx* CManager::GetCommand()
-{
-    return m_fileManager.get();
-}
-
-int32_t CManager::GetPartitionCount()
-{
-    return m_fileManager ? m_fileManager->GetPartitionCount() : 0;
-}
-
 uint8_t CManager::GetPartitionFlagByte(int32_t partition, int32_t index)
 {
     return m_fileManager ? m_fileManager->GetPartitionFlagByte(partition, index) : 0;

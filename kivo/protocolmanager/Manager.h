@@ -49,6 +49,7 @@ enum EPortManagerKind : int32_t {
 };
 
 class CManager : public IPortManager,
+                 public Kivo::FileManager::ICommandEx,
                  public Kivo::FileManager::ICallback,
                  public Kivo::FileManager::Hack_IFileManager,
                  public Kivo::UIManager::ICallback,
@@ -142,8 +143,54 @@ public:
     // extension, only models whose "Samp Lib" partition accepts it.
     void GetSupportedProductsText(wxString& text, int32_t mode, const std::vector<int32_t>& excluded,
                                   const wxString& extension);
+    // The commands: each starts a queue, joins the running work or is refused.
+    using TLocations = Kivo::FileManager::TLocations;
+    using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
+    using CLocalFileCollection = Kivo::FileManager::CLocalFileCollection;
+    // 19 without a notifier, 5 outside 0 to 31.
+    int32_t AddCallback(int32_t partition, Kivo::FileManager::ICallback* listener) override;
+    int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t mode) override;
+    int32_t Download(const Kivo::FileManager::SDownloadDestination& destination, const CLocalFileCollection& files,
+                     int32_t mode) override;
+    int32_t Upload(const TLocations& locations, int32_t folderMode, const wxString& folder) override;
+    int32_t UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output) override;
+    int32_t Delete(const TLocations& locations) override;
+    int32_t Swap(const TLocations& sources, const TLocations& destinations) override;
+    int32_t Move(const TLocations& sources, const TLocations& destinations) override;
+    int32_t Copy(const TLocations& sources, const TLocations& destinations) override;
+    int32_t SetFileProps(int32_t flags, const TLocations& locations, const wxArrayString& names,
+                         const std::vector<int32_t>& categories) override;
+    int32_t Convert(const TLocations& locations) override;
+    int32_t Erase(int32_t partition) override;
+    int32_t Format(int32_t partition) override;
+    int32_t GetDependency(const TLocations& locations) override;
+    int32_t SetDependency(const SFileLocation& location, const Kivo::FileManager::TDepSpecs& dependencies) override;
+    int32_t GetPartitionState(int32_t partition) override;
+    wxString GetResultText(int32_t code) override;
+    int32_t SetFocus(const SFileLocation& location) override;
+    int32_t GetFocus(int32_t partition) override;
+    wxString GetErrorText() override { return m_lastError; }
     // True with a file manager whose link is up.
-    bool IsAvailable();
+    bool IsAvailable() override;
+    int32_t GetPartitionCount() override;
+    wxString GetSubFolderName(int32_t mode, int32_t partition, int32_t bank) override;
+    wxString GetUploadFolder() override { return m_uploadFolder; }
+    // Refuses an empty or missing folder, and the temporary and application-data folders
+    // with everything below them.
+    void SetUploadFolder(const wxString& folder) override;
+    // Only while connected.
+    Kivo::FileManager::CPartition& GetPartition(int32_t partition) override;
+    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t partition) override;
+    int32_t RefreshPartitionStates() override;
+    bool HasProgress(int32_t command) override;
+    bool IsUpdating() override;
+    bool BeginUpdate() override;
+    // Drops the commands queued since BeginUpdate; false outside a batch.
+    bool EndUpdate() override;
+    // Keeps and starts them, as a queue step.
+    bool CancelUpdate() override;
+    bool CheckFileExtensions(int32_t partition, const CLocalFileCollection& files, wxString& text) override;
+    int32_t DownloadBank(const CLocalFileCollection& files, int32_t partition, int32_t bank) override;
 
     CPortManagerBase* GetPortManager() { return m_portManager.get(); }
     CFeatureHandler& GetFeatureHandler() { return *m_featureHandler; }
@@ -155,7 +202,6 @@ public:
     CNotifyer* GetNotifyer() { return m_notifyer.get(); }
     const wxString& GetLastError() const { return m_lastError; }
     bool IsReleaseRequested() const { return m_releaseRequested; }
-    void SetUploadFolderText(const wxString& folder) { m_uploadFolder = folder; }
 
     // The file manager's listener side.
     void OnState(int32_t partition, int32_t state, int32_t detail, const wxString& text) override;
@@ -215,10 +261,18 @@ private:
     void NoteDownloadPartition(CFTBaseQueueEntry& entry);
     void StartInvalidation(const std::vector<CInvalidate::SEntry>& entries);
 
+    // Commands.
+    void FreshError();
+    bool Joins();
+    int32_t PrepareDownload(const CLocalFileCollection& files, const SFileLocation& location, const wxString& status,
+                            bool& append);
+    // 0 when the bundle feature took the file (or the busy box was shown), else 1.
+    int32_t TryBundle(const Kivo::FileManager::CLocalFileRef& file,
+                      const Kivo::FileManager::SDownloadDestination& destination);
+    bool IsRefusedUploadFolder(const wxString& folder) const;
+
     // IFeatureHost.
-    Kivo::FileManager::ICommandEx* GetCommand() override;
-    wxString GetUploadFolder() override { return m_uploadFolder; }
-    int32_t GetPartitionCount() override;
+    Kivo::FileManager::ICommandEx* GetCommand() override { return this; }
     uint8_t GetPartitionFlagByte(int32_t partition, int32_t index) override;
 
     uint32_t m_state = kIdle;

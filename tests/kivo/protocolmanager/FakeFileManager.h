@@ -2,6 +2,7 @@
 // A scripted file manager: every call is written as a line of text with its arguments,
 // and answers what the test set for that operation (0 or true by default).
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,9 @@ public:
     wxString m_checkText;  // the refusal text the checks give
     Kivo::ProtocolManager::SSpaceShortage m_shortage;
     bool m_available = true;
+    int32_t m_partitionCount = 0;
+    bool m_updating = false;
+    std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
     int32_t m_fileTransferVersion = 10;  // as a new client starts
     CEmptyPartitionList m_partitionList;
 
@@ -100,7 +104,7 @@ public:
     wxString GetErrorText() override { return m_lastError; }
 
     bool IsAvailable() override { return m_available; }
-    int32_t GetPartitionCount() override { return 0; }
+    int32_t GetPartitionCount() override { return m_partitionCount; }
     wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return {}; }
     wxString GetUploadFolder() override { return {}; }
     void SetUploadFolder(const wxString&) override {}
@@ -111,13 +115,15 @@ public:
     }
     int32_t RefreshPartitionStates() override { return Note("RefreshPartitionStates", ""); }
     bool HasProgress(int32_t) override { return false; }
-    bool IsUpdating() override { return false; }
+    bool IsUpdating() override { return m_updating; }
     bool BeginUpdate() override { return Note("BeginUpdate", "", 1) != 0; }
     bool EndUpdate() override { return Note("EndUpdate", "", 1) != 0; }
     bool CancelUpdate() override { return Note("CancelUpdate", "", 1) != 0; }
     bool CheckFileExtensions(int32_t p, const Kivo::FileManager::CLocalFileCollection&, wxString&) override
     {
-        return Note("CheckFileExtensions", N(p), 1) != 0;
+        const bool refused = std::find(m_refusingPartitions.begin(), m_refusingPartitions.end(), p) !=
+                             m_refusingPartitions.end();
+        return Note("CheckFileExtensions", N(p), refused ? 0 : 1) != 0;
     }
     int32_t DownloadBank(const Kivo::FileManager::CLocalFileCollection& f, int32_t p, int32_t bank) override
     {

@@ -68,7 +68,10 @@ public:
     void SetStatusText(const wxString& text) override { log.push_back("progress " + S(text)); }
     void EnableCancel(bool) override {}
     void Reserved4(int32_t) override {}
-    void OnTargetPartition(int32_t, int32_t) override {}
+    void OnTargetPartition(int32_t p, int32_t bank) override
+    {
+        log.push_back("target " + std::to_string(p) + " " + std::to_string(bank));
+    }
     bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
 
     int MessageBox(const wxString& text, const wxString& title, long) override
@@ -77,7 +80,11 @@ public:
         return wxOK;
     }
     bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
-    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
+    bool ChooseFolder(const Kivo::SFolderRequest& request, wxString&) override
+    {
+        log.push_back("folder " + S(request.m_message));
+        return false;
+    }
 
     Log Take()
     {
@@ -86,6 +93,8 @@ public:
         return out;
     }
 
+    // A file-manager listener that ignores everything.
+    Kivo::ProtocolManager::CManager::CDummyNotifyer m_null;
     Log log;
     std::function<void()> onSynchronised;
 };
