@@ -46,6 +46,7 @@ public:
     bool m_available = true;
     int32_t m_partitionCount = 0;
     bool m_updating = false;
+    int m_cmpKeep = -1;  // CmpFiles keeps only the first files; -1 keeps all
     std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
     int32_t m_fileTransferVersion = 10;  // as a new client starts
     CEmptyPartitionList m_partitionList;
@@ -167,6 +168,8 @@ public:
                      int32_t mode, Kivo::FileManager::Util::SCmpRes& result) override
     {
         toSend = f;
+        while (m_cmpKeep >= 0 && toSend.Size() > uint32_t(m_cmpKeep))
+            toSend.Erase(toSend.Begin());
         result.m_text = m_checkText;
         return Note("CmpFiles", N(p) + " " + N(mode) + Files(f));
     }

@@ -74,10 +74,15 @@ public:
     }
     bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
 
-    int MessageBox(const wxString& text, const wxString& title, long) override
+    int MessageBox(const wxString& text, const wxString& title, long style) override
     {
         log.push_back("box " + S(title) + ": " + S(text));
-        return wxOK;
+        styles.push_back(style);
+        if (answers.empty())
+            return wxOK;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
     bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
     bool ChooseFolder(const Kivo::SFolderRequest& request, wxString&) override
@@ -96,6 +101,8 @@ public:
     // A file-manager listener that ignores everything.
     Kivo::ProtocolManager::CManager::CDummyNotifyer m_null;
     Log log;
+    std::vector<long> styles;
+    std::vector<int> answers;  // of the next boxes; wxOK when none are left
     std::function<void()> onSynchronised;
 };
 
