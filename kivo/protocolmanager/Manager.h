@@ -259,6 +259,8 @@ private:
     template <class T>
     void RunIfWaitingFor();
     void NoteDownloadPartition(CFTBaseQueueEntry& entry);
+    // The current model's checks of a refreshed partition, reported to the owner.
+    void CheckContent(int32_t partition, const Kivo::FileManager::SPartitionInfo& info);
     void StartInvalidation(const std::vector<CInvalidate::SEntry>& entries);
 
     // Commands.

@@ -7,6 +7,10 @@
 #include "kivo/protocolmanager/FTQueueEntries.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/protocolmanager/Notifyer.h"
+#include "kivo/protocolmanager/SoundNames.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/product/Partition.h"
+#include "kivo/product/ProductFactory.h"
 
 namespace Kivo::ProtocolManager {
 
@@ -98,12 +102,37 @@ void CManager::OnCompleted(const Kivo::FileManager::SCommandResult& result)
 
 void CManager::OnPartitionState(int32_t partition, int32_t state, const Kivo::FileManager::SPartitionInfo& info,
                                 const Kivo::Protocol::FileTransfer::CFileMap& files, const wxString& text,
-                                int32_t)
+                                int32_t fromCache)
 {
     if (state != 0 && m_runner)
         m_runner->SetError();
-    if (m_notifyer)
-        m_notifyer->OnPartitionState(partition, state, info, files, text, 0);
+    const bool working = m_fileManager && partition >= 0 && partition < m_fileManager->GetPartitionCount();
+    if (!fromCache && working) {
+        LearnSoundNames(Kivo::FileManager::Util::CSniffedNames::Get(), info.m_name, files);
+        CheckContent(partition, info);
+    }
+    if (!m_notifyer)
+        return;
+    // The listeners get the file manager's working copy, never the cache flag.
+    const Kivo::FileManager::SPartitionInfo& passed = working ? m_fileManager->GetPartition(partition).GetBanks() : info;
+    m_notifyer->OnPartitionState(partition, state, passed, files, text, 0);
+}
+
+void CManager::CheckContent(int32_t partition, const Kivo::FileManager::SPartitionInfo& info)
+{
+    Kivo::Product::SPartition* model = Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(info.m_index));
+    if (!model)
+        return;
+    int32_t verdict = kCheckPassed;
+    if (!model->m_checks.RunPartitionChecks(m_fileManager->GetPartitionFiles(partition))) {
+        verdict = kCheckFailed;
+        if (model->m_checks.GetLastKind() == Kivo::Product::CCheck::kFileVersion) {
+            verdict = kCheckInvalid;
+            m_fileManager->GetPartition(partition).GetBanks().m_flags[Kivo::FileManager::SPartitionInfo::kByteDependency] =
+                false;
+        }
+    }
+    m_callback->OnPartitionCheck(info.m_index, verdict, model->m_checks.GetLastMessage());
 }
 
 void CManager::OnFileUpdated(int32_t partition, const Kivo::Protocol::FileTransfer::CFile& file)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kivo/filemanager/Partition.h"
 #include "kivo/protocolmanager/FileManagerSeam.h"
 
 namespace PMTest {
@@ -50,6 +51,8 @@ public:
     std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
     int32_t m_fileTransferVersion = 10;  // as a new client starts
     CEmptyPartitionList m_partitionList;
+    Kivo::FileManager::CPartition m_partition;
+    Kivo::FileManager::CPartitionFiles m_partitionFiles{m_partition};
 
     int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback*) override { return Note("AddCallback", N(p)); }
     int32_t DownloadFiles(const SFileLocation& l, const Kivo::FileManager::CLocalFileCollection&,
@@ -109,11 +112,9 @@ public:
     wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return {}; }
     wxString GetUploadFolder() override { return {}; }
     void SetUploadFolder(const wxString&) override {}
-    Kivo::FileManager::CPartition& GetPartition(int32_t) override { throw std::logic_error("not scripted"); }
-    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t) override
-    {
-        throw std::logic_error("not scripted");
-    }
+    // Every index answers the one scripted partition model.
+    Kivo::FileManager::CPartition& GetPartition(int32_t) override { return m_partition; }
+    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t) override { return m_partition; }
     int32_t RefreshPartitionStates() override { return Note("RefreshPartitionStates", ""); }
     bool HasProgress(int32_t) override { return false; }
     bool IsUpdating() override { return m_updating; }
@@ -184,10 +185,7 @@ public:
         return Note("SplitDependencies", Loc(file.GetFileLocation()));
     }
     const Kivo::Product::IPartitionList& GetPartitionList() override { return m_partitionList; }
-    const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override
-    {
-        throw std::logic_error("not scripted");
-    }
+    const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override { return m_partitionFiles; }
 
 private:
     static std::string N(int v) { return std::to_string(v); }

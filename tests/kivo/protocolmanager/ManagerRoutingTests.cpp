@@ -141,3 +141,28 @@ TEST_F(ManagerRouting, DownloadQuestionInModeThree)
         EXPECT_TRUE(m_pm->IsIdle());
     }
 }
+
+TEST_F(ManagerRouting, PartitionStateReachesTheListenersAsTheWorkingCopy)
+{
+    Connected();
+    Fm().m_partitionCount = 2;
+    Kivo::FileManager::SPartitionInfo working;
+    working.m_index = 1;
+    working.m_name = "Working";
+    Fm().m_partition.SetDescriptor(working);
+    Kivo::FileManager::SPartitionInfo reported;
+    reported.m_index = 1;
+    reported.m_name = "Reported";
+    const Kivo::Protocol::FileTransfer::CFileMap files;
+    // From the cache: no checks, and the flag is cleared on the way.
+    m_pm->OnPartitionState(1, 0, reported, files, "cached", 1);
+    EXPECT_EQ(Log{"partstate 1 0 Working 0 cached 0"}, m_listener.m_calls);
+    // A failed refresh marks the run failed.
+    m_listener.m_calls.clear();
+    m_pm->Delete({SFileLocation(1, 0, 1)});
+    m_pm->OnPartitionState(1, 3, reported, files, "bad", 0);
+    m_pm->OnState(1, 0, 0, "");
+    const Log log = m_frame.Take();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("idle 1", log.back());
+}
