@@ -271,6 +271,8 @@ private:
     // 0 when the bundle feature took the file (or the busy box was shown), else 1.
     int32_t TryBundle(const Kivo::FileManager::CLocalFileRef& file,
                       const Kivo::FileManager::SDownloadDestination& destination);
+    // True when the restore feature took the archive (or the busy box was shown).
+    bool TryRestore(const Kivo::FileManager::CLocalFileRef& file);
     bool IsRefusedUploadFolder(const wxString& folder) const;
 
     // IFeatureHost.

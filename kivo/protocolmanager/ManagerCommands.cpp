@@ -49,6 +49,10 @@ bool IsInside(const wxString& path, const wxString& base)
     return true;
 }
 
+const char* const kRestoreBusy =
+    "The Restore operation cannot be started right now.\n\nThe Vask Sound Manager is currently busy downloading "
+    "other files.\nPlease wait until these tasks have finished, then try again.";
+
 }  // namespace
 
 void CManager::FreshError()
@@ -364,6 +368,18 @@ int32_t CManager::TryBundle(const Kivo::FileManager::CLocalFileRef& file,
     return 0;
 }
 
+bool CManager::TryRestore(const Kivo::FileManager::CLocalFileRef& file)
+{
+    if (!m_featureHandler->IsEnabled(kFeatureBackup) || !file.Get() ||
+        file.Get()->GetExt() != Kivo::Product::GetCurrentProduct()->GetBackupExtension())
+        return false;
+    if (m_state == kRunning)
+        Kivo::GetUserPrompt().MessageBox(kRestoreBusy, "Bundle Download", wxOK | wxCENTRE);
+    else
+        m_featureHandler->StartRestore(file.Get()->GetFullPath());
+    return true;
+}
+
 int32_t CManager::DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t mode)
 {
     FreshError();
@@ -371,7 +387,7 @@ int32_t CManager::DownloadFiles(const SFileLocation& location, const CLocalFileC
         return kNotConnected;
     Kivo::FileManager::SDownloadDestination destination = m_fileManager->GetDownloadLocation(location);
     destination.m_otherBank = 0;
-    if (files.Size() == 1 && TryBundle(*files.Begin(), destination) == 0)
+    if (files.Size() == 1 && (TryBundle(*files.Begin(), destination) == 0 || TryRestore(*files.Begin())))
         return 0;
     if (!m_fileManager->CheckFileExtensions(destination.m_location.m_partition, files, m_lastError)) {
         if (destination.m_location.m_location != -1)

@@ -26,12 +26,13 @@ inline std::string Locs(const Kivo::FileManager::TLocations& list)
     return s + "]";
 }
 
-// A partition list without partitions.
-class CEmptyPartitionList : public Kivo::Product::IPartitionList {
+// The instrument's partitions by name; none unless scripted.
+class CNamedPartitionList : public Kivo::Product::IPartitionList {
 public:
-    int32_t GetPartitionCount() const override { return 0; }
-    wxString GetPartitionName(int32_t) const override { return {}; }
+    int32_t GetPartitionCount() const override { return int32_t(m_names.size()); }
+    wxString GetPartitionName(int32_t i) const override { return m_names.at(size_t(i)); }
     void SetPostInfoHook(int32_t, Kivo::Product::IPostInfoHook*) const override {}
+    std::vector<wxString> m_names;
 };
 
 class CFakeFileManager : public Kivo::ProtocolManager::IFileManager {
@@ -47,10 +48,12 @@ public:
     bool m_available = true;
     int32_t m_partitionCount = 0;
     bool m_updating = false;
-    int m_cmpKeep = -1;  // CmpFiles keeps only the first files; -1 keeps all
+    int m_cmpKeep = -1;
+    int32_t m_bundlePartition = -1;  // FindBundlePartition's answer; -1: no bundle extension
+    uint8_t m_flagByte = 0;          // every partition's flag bytes  // CmpFiles keeps only the first files; -1 keeps all
     std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
     int32_t m_fileTransferVersion = 10;  // as a new client starts
-    CEmptyPartitionList m_partitionList;
+    CNamedPartitionList m_partitionList;
     Kivo::FileManager::CPartition m_partition;
     Kivo::FileManager::CPartitionFiles m_partitionFiles{m_partition};
 
@@ -143,12 +146,16 @@ public:
     }
     void GetCacheInfo(Kivo::ProtocolManager::SCacheInfo&) override {}
     void SetReservedPartition(int32_t) override {}
-    uint8_t GetPartitionFlagByte(int32_t, int32_t) override { return 0; }
+    uint8_t GetPartitionFlagByte(int32_t, int32_t) override { return m_flagByte; }
     bool IsReady() override { return true; }
     void SetConverter(Kivo::FileStream::IConvert*) override {}
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
     void SetFileTransferVersion(int32_t v) override { m_fileTransferVersion = v; }
-    bool FindBundlePartition(const wxString&, int32_t&) override { return false; }
+    bool FindBundlePartition(const wxString&, int32_t& p) override
+    {
+        p = m_bundlePartition;
+        return p >= 0;
+    }
     int32_t CheckFileTypes(const CLocalFileCollection& f, const SFileLocation& l, wxString& text) override
     {
         text = m_checkText;

@@ -9,6 +9,9 @@
 
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filesystem/StandardFolders.h"
+#include "kivo/product/Partition.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/protocolmanager/Feature.h"
 
 using namespace PMTest;
 using Kivo::Protocol::FileTransfer::SFileLocation;
@@ -178,4 +181,110 @@ TEST_F(ManagerCommands, DownloadFilesGoesToAPartitionThatTakesThem)
     // No partition takes them.
     Fm().m_refusingPartitions = {0, 1, 2, 3};
     EXPECT_EQ(11, m_pm->DownloadFiles(SFileLocation(1, -1, -1), files, 0));
+}
+
+namespace {
+
+// Bundle and backup features that write what they are asked to the frame's log.
+template <class T>
+class TLoggingFeature : public T {
+public:
+    explicit TLoggingFeature(Log& log) : m_log(log) {}
+    void OnCancel() override {}
+    void OnError(const Kivo::ProtocolManager::SQueueError&) override {}
+    void OnProtocolManagerReady() override {}
+    void OnResume() override {}
+
+protected:
+    Log& m_log;
+};
+
+class CLoggingBundle : public TLoggingFeature<Kivo::FileManager::Feature::IBundleFeature> {
+public:
+    using TLoggingFeature::TLoggingFeature;
+    int32_t Download(const Kivo::FileManager::CLocalFileRef&, const SFileLocation& l,
+                     Kivo::FileManager::CLocalFileCollection&) override
+    {
+        m_log.push_back("bundle to " + Loc(l));
+        return 0;
+    }
+    int32_t Upload(const Kivo::FileManager::TLocations&, const Kivo::FileManager::CLocalFileRef&, int32_t) override
+    {
+        return 0;
+    }
+};
+
+class CLoggingBackup : public TLoggingFeature<Kivo::FileManager::Feature::IBackupFeature> {
+public:
+    using TLoggingFeature::TLoggingFeature;
+    int32_t StartBackup() override { return 0; }
+    int32_t Restore() override { return 0; }
+    int32_t StartRestore(const wxString& archive) override
+    {
+        m_log.push_back("restore " + S(archive));
+        return 0;
+    }
+};
+
+SimInstrument::SIdentity WithSetLists()
+{
+    SimInstrument::SIdentity id = Identity(140);
+    id.modelId = 39;
+    return id;
+}
+
+// A model whose "Set List" partition has bundles.
+class ManagerFeatureRoutes : public CManagerFixture {
+protected:
+    ManagerFeatureRoutes() : CManagerFixture(WithSetLists()) { m_fmFactory.partitionNames = {"Set List"}; }
+};
+
+}  // namespace
+
+TEST_F(ManagerFeatureRoutes, BundleAndRestoreRoutes)
+{
+    using namespace Kivo::ProtocolManager;
+    Make(10, kFeatureBundle | kFeatureBackup);
+    Synchronise();
+    m_pm->GetFeatureHandler().SetFeature(kFeatureBundle, std::make_unique<CLoggingBundle>(m_frame.log));
+    m_pm->GetFeatureHandler().SetFeature(kFeatureBackup, std::make_unique<CLoggingBackup>(m_frame.log));
+    Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    int32_t bundled = -1;
+    for (uint32_t i = 0; i < 32 && bundled < 0; ++i)
+        if (product->GetPartitionAt(i) && product->GetPartitionAt(i)->HasBundle())
+            bundled = int32_t(i);
+    ASSERT_GE(bundled, 0);
+    ASSERT_FALSE(product->GetBackupExtension().empty());
+    Fm().m_bundlePartition = bundled;
+    Fm().m_flagByte = 1;
+    Kivo::FileManager::CLocalFileCollection bundle;
+    bundle.Add("/nowhere/set.bnd");
+    Fm().m_calls.clear();
+    m_frame.Take();
+
+    // Idle: the features take them.
+    EXPECT_EQ(0, m_pm->DownloadFiles(SFileLocation(bundled, -1, -1), bundle, 0));
+    EXPECT_EQ(Log{"bundle to " + std::to_string(bundled) + ".-1.-1"}, m_frame.Take());
+    Fm().m_bundlePartition = -1;
+    Kivo::FileManager::CLocalFileCollection archive;
+    archive.Add("/nowhere/old." + product->GetBackupExtension());
+    EXPECT_EQ(0, m_pm->DownloadFiles(SFileLocation(0, -1, -1), archive, 0));
+    EXPECT_EQ(Log{"restore /nowhere/old." + S(product->GetBackupExtension())}, m_frame.Take());
+
+    // Busy: the boxes, and nothing queued.
+    ASSERT_EQ(0, m_pm->GetPartitionState(4));
+    m_frame.Take();
+    Fm().m_calls.clear();
+    EXPECT_EQ(0, m_pm->DownloadFiles(SFileLocation(0, -1, -1), archive, 0));
+    Fm().m_bundlePartition = bundled;
+    EXPECT_EQ(0, m_pm->DownloadFiles(SFileLocation(bundled, -1, -1), bundle, 0));
+    EXPECT_EQ((Log{"box Bundle Download: The Restore operation cannot be started right now.\n\nThe Vask Sound Manager "
+                   "is currently busy downloading other files.\nPlease wait until these tasks have finished, then "
+                   "try again.",
+                   "box Bundle Download: The Bundle cannot be downloaded right now.\n\nThe Vask Sound Manager is "
+                   "currently busy downloading other files.\nPlease wait until these tasks have finished, then try "
+                   "again."}),
+              m_frame.Take());
+    EXPECT_EQ((Log{"GetDownloadLocation 0.-1.-1", "GetDownloadLocation " + std::to_string(bundled) + ".-1.-1"}),
+              Fm().m_calls);
 }

@@ -125,11 +125,13 @@ public:
         Kivo::ProtocolManager::IFileCache&) override
     {
         auto fm = std::make_unique<CFakeFileManager>();
+        fm->m_partitionList.m_names = partitionNames;
         last = fm.get();
         this->config = config;
         ++made;
         return fm;
     }
+    std::vector<wxString> partitionNames;  // the instrument's partitions, given to each file manager
     CFakeFileManager* last = nullptr;
     const Kivo::ProtocolManager::SFileManagerConfig* config = nullptr;
     int made = 0;
@@ -158,12 +160,12 @@ protected:
         SimTest::Settle(m_bus);
     }
 
-    void Make(uint32_t mask = 14)
+    void Make(uint32_t mask = 14, uint32_t featureMask = 0)
     {
         Kivo::ProtocolManager::SFileManagerConfig settings;
         settings.m_cacheLimit = 1024;
-        m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0), mask, 0, &m_frame,
-                                          &m_frame, settings, 0);
+        m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0), mask, featureMask,
+                                          &m_frame, &m_frame, settings, 0);
     }
     void Rescan()
     {
