@@ -164,7 +164,9 @@ void CManager::OnFinished(int32_t result)
         break;
     }
 
-    // Re-checking dependents of the download partitions belongs to the routing side.
+    if (result == kQueueSucceeded)
+        for (int32_t partition : m_downloadPartitions)
+            RecheckDependents(partition);
     m_downloadPartitions.clear();
     if (m_invalidate->Flush())
         return;

@@ -259,6 +259,9 @@ private:
     template <class T>
     void RunIfWaitingFor();
     void NoteDownloadPartition(CFTBaseQueueEntry& entry);
+    // After a good run that sent files to partition: files elsewhere that refer to it and
+    // miss dependencies are queued for a fresh read.
+    void RecheckDependents(int32_t partition);
     // The current model's checks of a refreshed partition, reported to the owner.
     void CheckContent(int32_t partition, const Kivo::FileManager::SPartitionInfo& info);
     void StartInvalidation(const std::vector<CInvalidate::SEntry>& entries);

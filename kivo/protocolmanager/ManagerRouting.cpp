@@ -160,6 +160,29 @@ void CManager::NoteDownloadPartition(CFTBaseQueueEntry& entry)
         m_downloadPartitions.push_back(partition);
 }
 
+void CManager::RecheckDependents(int32_t partition)
+{
+    const Kivo::Product::SPartition* model =
+        Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(partition));
+    if (!model || !model->m_usedByOthers || !m_fileManager || !m_notifyer)
+        return;
+    const int32_t count = m_fileManager->GetPartitionCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (m_notifyer->GetListenerCount(i) == 0 ||
+            !m_fileManager->GetPartitionFlagByte(i, Kivo::FileManager::SPartitionInfo::kByteDependency))
+            continue;
+        // Files whose dependencies went missing are read again through the batcher.
+        const Kivo::FileManager::CPartition& files = m_fileManager->GetPartitionConst(i);
+        for (auto it = files.FilesBegin(); it != files.FilesEnd(); ++it) {
+            Kivo::Protocol::FileTransfer::TDepList found;
+            Kivo::Protocol::FileTransfer::TDepList missing;
+            m_fileManager->SplitDependencies(*it->second, found, missing);
+            if (!missing.empty())
+                m_invalidate->AddFile(it->second->GetFileLocation());
+        }
+    }
+}
+
 bool CManager::OnInvalidate(std::vector<CInvalidate::SEntry>& entries)
 {
     if (m_state != kIdle || !m_fileManager || !m_fileManager->IsReady() || m_fileManager->IsUpdating())

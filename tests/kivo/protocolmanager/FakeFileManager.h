@@ -50,7 +50,8 @@ public:
     bool m_updating = false;
     int m_cmpKeep = -1;
     int32_t m_bundlePartition = -1;  // FindBundlePartition's answer; -1: no bundle extension
-    uint8_t m_flagByte = 0;          // every partition's flag bytes  // CmpFiles keeps only the first files; -1 keeps all
+    uint8_t m_flagByte = 0;          // every partition's flag bytes
+    bool m_missingDependency = false;  // SplitDependencies finds one missing for every file  // CmpFiles keeps only the first files; -1 keeps all
     std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
     int32_t m_fileTransferVersion = 10;  // as a new client starts
     CNamedPartitionList m_partitionList;
@@ -187,8 +188,10 @@ public:
         return Note("CheckMoveAllowed", Locs(a) + " " + Locs(b), 1) != 0;
     }
     int32_t SplitDependencies(const Kivo::Protocol::FileTransfer::CFile& file, Kivo::Protocol::FileTransfer::TDepList&,
-                              Kivo::Protocol::FileTransfer::TDepList&) override
+                              Kivo::Protocol::FileTransfer::TDepList& missing) override
     {
+        if (m_missingDependency)
+            missing.emplace_back();
         return Note("SplitDependencies", Loc(file.GetFileLocation()));
     }
     const Kivo::Product::IPartitionList& GetPartitionList() override { return m_partitionList; }

@@ -288,3 +288,26 @@ TEST_F(ManagerFeatureRoutes, BundleAndRestoreRoutes)
     EXPECT_EQ((Log{"GetDownloadLocation 0.-1.-1", "GetDownloadLocation " + std::to_string(bundled) + ".-1.-1"}),
               Fm().m_calls);
 }
+
+TEST_F(ManagerFeatureRoutes, DownloadsRecheckFilesThatDependOnThePartition)
+{
+    Make(10);
+    Synchronise();
+    Kivo::Product::GetCurrentProduct()->GetPartitionAt(0)->m_usedByOthers = true;
+    Fm().m_partitionCount = 1;
+    Fm().m_flagByte = 1;
+    Fm().m_missingDependency = true;
+    Fm().m_partition.AddFile(Kivo::Protocol::FileTransfer::CFile(SFileLocation(0, 0, 3)));
+    Kivo::ProtocolManager::CManager::CDummyNotifyer listener;
+    ASSERT_EQ(0, m_pm->AddCallback(0, &listener));
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add("/nowhere/a.wav");
+    ASSERT_EQ(0, m_pm->Download({SFileLocation(0, 0, 3), 0}, files, 0));
+    Fm().m_calls.clear();
+    m_frame.Take();
+    Ready();
+    // The file that misses a dependency is read again at once, as a quiet queue.
+    EXPECT_EQ((Log{"SplitDependencies 0.0.3", "GetFileInfo [0.0.3]"}), Fm().m_calls);
+    EXPECT_TRUE(m_frame.log.empty());
+    EXPECT_EQ(CManager::kRunning, m_pm->GetState());
+}
