@@ -160,12 +160,12 @@ protected:
         SimTest::Settle(m_bus);
     }
 
-    void Make(uint32_t mask = 14, uint32_t featureMask = 0)
+    void Make(uint32_t mask = 14, uint32_t featureMask = 0, int32_t portManagerKind = 0)
     {
         Kivo::ProtocolManager::SFileManagerConfig settings;
         settings.m_cacheLimit = 1024;
         m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0), mask, featureMask,
-                                          &m_frame, &m_frame, settings, 0);
+                                          &m_frame, &m_frame, settings, portManagerKind);
     }
     void Rescan()
     {
