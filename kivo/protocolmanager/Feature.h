@@ -52,6 +52,8 @@ public:
     virtual int32_t StartBackup() = 0;
     // The user picks an archive, then the restore starts.
     virtual int32_t Restore() = 0;
+    // Restores the given archive without asking.
+    virtual int32_t StartRestore(const wxString& archive) = 0;
 };
 
 class IBundleFeature : public CFeatureBase {

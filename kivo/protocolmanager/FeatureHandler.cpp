@@ -215,6 +215,12 @@ int32_t CFeatureHandler::Restore()
     return backup ? backup->Restore() : kFeatureMissing;
 }
 
+int32_t CFeatureHandler::StartRestore(const wxString& archive)
+{
+    auto* backup = Typed<Kivo::FileManager::Feature::IBackupFeature>(kFeatureBackup);
+    return backup ? backup->StartRestore(archive) : kFeatureMissing;
+}
+
 int32_t CFeatureHandler::ExportStart()
 {
     auto* exporter = Typed<Kivo::FileManager::Feature::IExportFeature>(kFeatureExport);

@@ -112,6 +112,7 @@ public:
     // Pass-through operations; 18 with nothing called when the bit's feature is absent.
     int32_t StartBackup();
     int32_t Restore();
+    int32_t StartRestore(const wxString& archive);
     int32_t ExportStart();
     int32_t ProgramConvertSynchronize(const std::vector<uint32_t>& partitions);
 

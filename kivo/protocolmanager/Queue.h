@@ -100,6 +100,8 @@ public:
     void SetCancelled() { m_cancelled = true; }
     bool IsClosed() const { return !m_queue; }
     bool IsBusy() const { return m_busy; }
+    // The entry started last and not yet finished (it may be waiting), or null.
+    CQueueEntry* GetCurrent() const { return m_current.get(); }
 
 private:
     // Starts the current entry; false when it failed to start.

@@ -2,11 +2,13 @@
 // A scripted file manager: every call is written as a line of text with its arguments,
 // and answers what the test set for that operation (0 or true by default).
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kivo/filemanager/Partition.h"
 #include "kivo/protocolmanager/FileManagerSeam.h"
 
 namespace PMTest {
@@ -24,6 +26,15 @@ inline std::string Locs(const Kivo::FileManager::TLocations& list)
     return s + "]";
 }
 
+// The instrument's partitions by name; none unless scripted.
+class CNamedPartitionList : public Kivo::Product::IPartitionList {
+public:
+    int32_t GetPartitionCount() const override { return int32_t(m_names.size()); }
+    wxString GetPartitionName(int32_t i) const override { return m_names.at(size_t(i)); }
+    void SetPostInfoHook(int32_t, Kivo::Product::IPostInfoHook*) const override {}
+    std::vector<wxString> m_names;
+};
+
 class CFakeFileManager : public Kivo::ProtocolManager::IFileManager {
 public:
     using TLocations = Kivo::FileManager::TLocations;
@@ -34,6 +45,18 @@ public:
     wxString m_lastError = "fake last error";
     wxString m_checkText;  // the refusal text the checks give
     Kivo::ProtocolManager::SSpaceShortage m_shortage;
+    bool m_available = true;
+    int32_t m_partitionCount = 0;
+    bool m_updating = false;
+    int m_cmpKeep = -1;
+    int32_t m_bundlePartition = -1;  // FindBundlePartition's answer; -1: no bundle extension
+    uint8_t m_flagByte = 0;          // every partition's flag bytes
+    bool m_missingDependency = false;  // SplitDependencies finds one missing for every file  // CmpFiles keeps only the first files; -1 keeps all
+    std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
+    int32_t m_fileTransferVersion = 10;  // as a new client starts
+    CNamedPartitionList m_partitionList;
+    Kivo::FileManager::CPartition m_partition;
+    Kivo::FileManager::CPartitionFiles m_partitionFiles{m_partition};
 
     int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback*) override { return Note("AddCallback", N(p)); }
     int32_t DownloadFiles(const SFileLocation& l, const Kivo::FileManager::CLocalFileCollection&,
@@ -88,25 +111,25 @@ public:
     int32_t GetFocus(int32_t p) override { return Note("GetFocus", N(p)); }
     wxString GetErrorText() override { return m_lastError; }
 
-    bool IsAvailable() override { return true; }
-    int32_t GetPartitionCount() override { return 0; }
+    bool IsAvailable() override { return m_available; }
+    int32_t GetPartitionCount() override { return m_partitionCount; }
     wxString GetSubFolderName(int32_t, int32_t, int32_t) override { return {}; }
     wxString GetUploadFolder() override { return {}; }
     void SetUploadFolder(const wxString&) override {}
-    Kivo::FileManager::CPartition& GetPartition(int32_t) override { throw std::logic_error("not scripted"); }
-    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t) override
-    {
-        throw std::logic_error("not scripted");
-    }
+    // Every index answers the one scripted partition model.
+    Kivo::FileManager::CPartition& GetPartition(int32_t) override { return m_partition; }
+    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t) override { return m_partition; }
     int32_t RefreshPartitionStates() override { return Note("RefreshPartitionStates", ""); }
     bool HasProgress(int32_t) override { return false; }
-    bool IsUpdating() override { return false; }
+    bool IsUpdating() override { return m_updating; }
     bool BeginUpdate() override { return Note("BeginUpdate", "", 1) != 0; }
     bool EndUpdate() override { return Note("EndUpdate", "", 1) != 0; }
     bool CancelUpdate() override { return Note("CancelUpdate", "", 1) != 0; }
     bool CheckFileExtensions(int32_t p, const Kivo::FileManager::CLocalFileCollection&, wxString&) override
     {
-        return Note("CheckFileExtensions", N(p), 1) != 0;
+        const bool refused = std::find(m_refusingPartitions.begin(), m_refusingPartitions.end(), p) !=
+                             m_refusingPartitions.end();
+        return Note("CheckFileExtensions", N(p), refused ? 0 : 1) != 0;
     }
     int32_t DownloadBank(const Kivo::FileManager::CLocalFileCollection& f, int32_t p, int32_t bank) override
     {
@@ -124,12 +147,16 @@ public:
     }
     void GetCacheInfo(Kivo::ProtocolManager::SCacheInfo&) override {}
     void SetReservedPartition(int32_t) override {}
-    uint8_t GetPartitionFlagByte(int32_t, int32_t) override { return 0; }
+    uint8_t GetPartitionFlagByte(int32_t, int32_t) override { return m_flagByte; }
     bool IsReady() override { return true; }
     void SetConverter(Kivo::FileStream::IConvert*) override {}
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
-    void SetFileTransferVersion(int32_t) override {}
-    bool FindBundlePartition(const wxString&, int32_t&) override { return false; }
+    void SetFileTransferVersion(int32_t v) override { m_fileTransferVersion = v; }
+    bool FindBundlePartition(const wxString&, int32_t& p) override
+    {
+        p = m_bundlePartition;
+        return p >= 0;
+    }
     int32_t CheckFileTypes(const CLocalFileCollection& f, const SFileLocation& l, wxString& text) override
     {
         text = m_checkText;
@@ -150,6 +177,8 @@ public:
                      int32_t mode, Kivo::FileManager::Util::SCmpRes& result) override
     {
         toSend = f;
+        while (m_cmpKeep >= 0 && toSend.Size() > uint32_t(m_cmpKeep))
+            toSend.Erase(toSend.Begin());
         result.m_text = m_checkText;
         return Note("CmpFiles", N(p) + " " + N(mode) + Files(f));
     }
@@ -159,15 +188,14 @@ public:
         return Note("CheckMoveAllowed", Locs(a) + " " + Locs(b), 1) != 0;
     }
     int32_t SplitDependencies(const Kivo::Protocol::FileTransfer::CFile& file, Kivo::Protocol::FileTransfer::TDepList&,
-                              Kivo::Protocol::FileTransfer::TDepList&) override
+                              Kivo::Protocol::FileTransfer::TDepList& missing) override
     {
+        if (m_missingDependency)
+            missing.emplace_back();
         return Note("SplitDependencies", Loc(file.GetFileLocation()));
     }
-    const Kivo::Product::IPartitionList& GetPartitionList() override { throw std::logic_error("not scripted"); }
-    const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override
-    {
-        throw std::logic_error("not scripted");
-    }
+    const Kivo::Product::IPartitionList& GetPartitionList() override { return m_partitionList; }
+    const Kivo::Product::IPartitionFiles& GetPartitionFiles(int32_t) override { return m_partitionFiles; }
 
 private:
     static std::string N(int v) { return std::to_string(v); }

@@ -36,6 +36,7 @@ public:
     using TFakeFeature::TFakeFeature;
     int32_t StartBackup() override { return Note("backup", 7); }
     int32_t Restore() override { return Note("restore", 5); }
+    int32_t StartRestore(const wxString& archive) override { return Note("restore " + archive.ToStdString(), 0); }
 
 private:
     int32_t Note(const std::string& what, int32_t answer)
