@@ -1,6 +1,9 @@
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 
 #include "kivo/filemanager/records/PartitionInfo.h"
+#include "kivo/filemanager/util/Dependency.h"
+#include "kivo/filemanager/util/DownloadChecks.h"
+#include "kivo/filemanager/util/FileStatus.h"
 
 namespace Kivo::ProtocolManager {
 
@@ -31,23 +34,21 @@ uint8_t CFileManagerAdapter::GetPartitionFlagByte(int32_t partition, int32_t ind
     return uint8_t(m_manager->GetPartitionConst(partition).GetBanks().m_flags[size_t(index)]);
 }
 
-bool CFileManagerAdapter::FindBundlePartition(const wxString&, int32_t&)
+bool CFileManagerAdapter::FindBundlePartition(const wxString& extension, int32_t& partition)
 {
-    return false;
+    return Kivo::FileManager::Util::FindBundlePartition(m_manager->GetCommandRef(), extension, &partition);
 }
 
-int32_t CFileManagerAdapter::CheckFileTypes(const CLocalFileCollection&, const SFileLocation&, wxString& text)
+int32_t CFileManagerAdapter::CheckFileTypes(const CLocalFileCollection& files, const SFileLocation& location,
+                                            wxString& text)
 {
-    text = m_manager->GetResultText(ICommand::kGenericError);
-    return ICommand::kGenericError;
+    return Kivo::FileManager::Util::CheckDownloadFiles(m_manager->GetCommandRef(), location, files, text);
 }
 
 Kivo::FileManager::SDownloadDestination CFileManagerAdapter::GetDownloadLocation(const SFileLocation& location)
 {
     Kivo::FileManager::SDownloadDestination destination;
-    destination.m_location = location;
-    if (destination.m_location.m_bank == -2)
-        destination.m_location.m_bank = -1;
+    Kivo::FileManager::Util::NormalizeTargetLocation(m_manager->GetCommandRef(), destination.m_location, location);
     return destination;
 }
 
@@ -57,23 +58,25 @@ int32_t CFileManagerAdapter::CheckSpaceForFile(const Kivo::FileManager::CLocalFi
     return ICommand::kGenericError;
 }
 
-int32_t CFileManagerAdapter::CmpFiles(int32_t, const CLocalFileCollection&, CLocalFileCollection&,
-                                      CLocalFileCollection&, int32_t, Kivo::FileManager::Util::SCmpRes&)
+int32_t CFileManagerAdapter::CmpFiles(int32_t partition, const CLocalFileCollection& files,
+                                      CLocalFileCollection& toSend, CLocalFileCollection& differing,
+                                      int32_t replaceMode, Kivo::FileManager::Util::SCmpRes& result)
 {
-    return ICommand::kGenericError;
+    return Kivo::FileManager::Util::CmpFiles(m_manager->GetPartitionConst(partition), files, toSend, differing,
+                                             replaceMode, result);
 }
 
-bool CFileManagerAdapter::CheckMoveAllowed(const TLocations&, const TLocations&, wxString&)
+bool CFileManagerAdapter::CheckMoveAllowed(const TLocations& sources, const TLocations& destinations,
+                                           wxString& text)
 {
-    // The file manager's own Move checks remain in force.
-    return true;
+    return Kivo::FileManager::Util::CheckMoveAllowed(m_manager->GetCommandRef(), sources, destinations, text);
 }
 
-int32_t CFileManagerAdapter::SplitDependencies(const Kivo::Protocol::FileTransfer::CFile&,
-                                               Kivo::Protocol::FileTransfer::TDepList&,
-                                               Kivo::Protocol::FileTransfer::TDepList&)
+int32_t CFileManagerAdapter::SplitDependencies(const Kivo::Protocol::FileTransfer::CFile& file,
+                                               Kivo::Protocol::FileTransfer::TDepList& found,
+                                               Kivo::Protocol::FileTransfer::TDepList& missing)
 {
-    return 1;
+    return Kivo::FileManager::Util::SplitDependencies(m_manager->GetCommandRef(), file, found, missing);
 }
 
 const Kivo::Product::IPartitionFiles& CFileManagerAdapter::GetPartitionFiles(int32_t partition)

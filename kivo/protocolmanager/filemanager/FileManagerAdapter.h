@@ -24,7 +24,8 @@ private:
     Kivo::FileManager::CFileCache m_cache;
 };
 
-// Forwards to a CFileManager; what it does not carry yet answers kGenericError (4).
+// Forwards to a CFileManager and the checks of the file-manager utilities over its
+// command handle; the bank upload and the space check answer kGenericError (4) for now.
 class CFileManagerAdapter final : public IFileManager {
 public:
     using CFileManager = Kivo::FileManager::CFileManager;

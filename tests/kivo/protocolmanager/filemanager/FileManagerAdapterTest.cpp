@@ -125,6 +125,33 @@ TEST_F(FileManagerAdapterTest, TheFlagBytesOfAnInvalidIndexReadZero)
     EXPECT_EQ(fm->GetPartitionFlagByte(40, 0), 0);
 }
 
+TEST_F(FileManagerAdapterTest, DownloadLocationsAndMoveChecksGoThroughTheSynchronisedModel)
+{
+    std::unique_ptr<IFileManager> fm = Connect();
+    ASSERT_NE(fm, nullptr);
+    struct SCase {
+        SFileLocation asked;
+        SFileLocation expected;
+    } const cases[] = {
+        {{0, -2, 5}, {0, -1, 5}},
+        {{0, 2, 5}, {0, 2, 5}},
+        {{0, -1, -1}, {0, -1, -1}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.asked.m_bank);
+        const Kivo::FileManager::SDownloadDestination d = fm->GetDownloadLocation(c.asked);
+        EXPECT_EQ(d.m_location.m_partition, c.expected.m_partition);
+        EXPECT_EQ(d.m_location.m_bank, c.expected.m_bank);
+        EXPECT_EQ(d.m_location.m_location, c.expected.m_location);
+        EXPECT_EQ(d.m_otherBank, 0);
+    }
+    wxString text;
+    EXPECT_TRUE(fm->CheckMoveAllowed({}, {}, text));
+    int32_t partition = -1;
+    EXPECT_FALSE(fm->FindBundlePartition(wxS("nosuchbundle"), partition));
+    EXPECT_EQ(partition, -1);
+}
+
 TEST_F(FileManagerAdapterTest, Tovin3RelabelsThePianoBanksAfterEveryDescriptorUpdate)
 {
     SimInstrument::SSimPartition& piano = Part(1);
