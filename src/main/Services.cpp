@@ -15,6 +15,7 @@
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
+#include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/transcode/SampleFilePeek.h"
 #include "project/AudioCaches.h"
 #include "src/framework/AppIdentity.h"
@@ -31,6 +32,7 @@ struct SProgramServices {
     NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
     Kivo::FileManager::CLocalFileServices m_localFiles;
+    Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     // Made once the clock is installed: its renderer takes a timer from it.
@@ -61,12 +63,14 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
+    Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Install(&s.m_fileManagers);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
+    Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Install(nullptr);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
     Kivo::TService<IPitchEstimator>::Install(nullptr);
