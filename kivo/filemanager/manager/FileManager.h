@@ -14,6 +14,7 @@
 
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/FileCache.h"
+#include "kivo/filemanager/manager/DownloadPlanner.h"
 #include "kivo/filemanager/manager/FileCommands.h"
 #include "kivo/filemanager/manager/ManagerState.h"
 #include "kivo/filemanager/manager/PartitionListView.h"
@@ -178,6 +179,7 @@ private:
     CQueueExecutor m_executor{m_state, *this};
     CFileCommands m_commands{m_state, m_executor};
     CSingleRunCommands m_singleRuns{m_state, m_executor};
+    CDownloadPlanner m_planner{m_state, m_executor};
     CPartitionListView m_partitionList{m_state.m_partitions};
     SFileManagerConfig m_settings;
     CFileCache* m_cache;  // not owned

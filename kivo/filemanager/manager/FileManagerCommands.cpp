@@ -14,9 +14,10 @@ int32_t CFileManager::DownloadFiles(const SFileLocation&, const CLocalFileCollec
     return kUnknownError;
 }
 
-int32_t CFileManager::Download(const SDownloadDestination&, const CLocalFileCollection&, int32_t)
+int32_t CFileManager::Download(const SDownloadDestination& destination, const CLocalFileCollection& files,
+                               int32_t replaceMode)
 {
-    return NotAvailable();
+    return m_planner.Download(destination, files, replaceMode);
 }
 
 int32_t CFileManager::Upload(const TLocations&, int32_t, const wxString&)

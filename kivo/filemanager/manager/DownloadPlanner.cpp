@@ -1,0 +1,197 @@
+#include "kivo/filemanager/manager/DownloadPlanner.h"
+
+#include <algorithm>
+
+#include "kivo/filemanager/Codes.h"
+#include "kivo/filemanager/manager/CommandBatch.h"
+#include "kivo/filemanager/manager/FreeLocationSearch.h"
+#include "kivo/filemanager/manager/SpaceCheck.h"
+#include "kivo/filemanager/util/ModelAccess.h"
+
+namespace Kivo::FileManager {
+
+using namespace Kivo::FileManager::Queue;
+
+namespace {
+
+bool HasBank(const Kivo::FileStream::CMetaData& meta)
+{
+    return meta.GetBank() >= 0 && meta.GetBank() < int32_t(kMaxBanks);
+}
+
+bool HasLocation(const Kivo::FileStream::CMetaData& meta)
+{
+    return meta.GetLocation() >= 0;
+}
+
+}  // namespace
+
+int32_t CDownloadPlanner::GetBlocks(const CPartition& partition, int64_t size)
+{
+    const uint64_t blockSize = partition.GetDescriptor().m_blockSize;
+    if (blockSize == 0)
+        return 0;
+    const uint64_t bytes = uint64_t(std::max<int64_t>(size, 0)) + partition.GetDescriptor().m_fileOverhead;
+    return int32_t((bytes + blockSize - 1) / blockSize);
+}
+
+int32_t CDownloadPlanner::Refuse(int32_t result, const wxString& text)
+{
+    m_state.m_errorText = text;
+    return result;
+}
+
+int32_t CDownloadPlanner::Download(const SDownloadDestination& destination, const CLocalFileCollection& files,
+                                   int32_t replaceMode)
+{
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    const SFileLocation& d = destination.m_location;
+    if (files.GetCount() == 0)
+        return Refuse(ICommand::kArgumentError, "Internal Error: No files to download");
+    if (d.m_partition == -1 || d.m_bank == -2)
+        return Refuse(ICommand::kArgumentError, "Internal Error: Destination undefined");
+    if (d.m_bank >= int32_t(kMaxBanks))
+        return Refuse(ICommand::kArgumentError, GetResultText(ICommand::kArgumentError));
+    if (const int32_t result = batch.CheckPartition(d.m_partition))
+        return result;
+    const CPartition& partition = m_state.m_partitions.Get(d.m_partition);
+    const SPartitionInfo& info = partition.GetDescriptor();
+    uint64_t locations = 0;
+    for (uint32_t bank = 0; bank < std::min<uint32_t>(uint32_t(info.m_bankCount), kMaxBanks); ++bank)
+        locations += info.m_banks[bank].GetLocationCount();
+    if (files.GetCount() > locations) {
+        return Refuse(13, wxString::Format("You tried to download %d files, but the %s partition can only contain a "
+                                           "maximum of %d files.\n\nPlease try again with fewer files.",
+                                           int32_t(files.GetCount()), partition.GetName(), int32_t(locations)));
+    }
+    std::vector<CLocalFileRef> ordered;
+    if (const int32_t result = Order(files, ordered))
+        return result;
+    CQueue steps;
+    if (const int32_t result = Build(destination, ordered, replaceMode, steps))
+        return result;
+    steps.SetDownloads(true);
+    while (std::unique_ptr<CEntry> step = steps.Pop())
+        batch.Steps().Push(std::move(step));
+    batch.Steps().SetDownloads(true);
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::Order(const CLocalFileCollection& files, std::vector<CLocalFileRef>& ordered)
+{
+    std::vector<CLocalFileRef> groups[3];
+    for (auto it = files.Begin(); !(it == files.End()); ++it) {
+        CLocalFileRef file = *it;
+        int32_t error = 0;
+        const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
+        if (!meta)
+            return Refuse(MapStreamError(error), file->GetErrorText());
+        const int32_t named = (HasBank(*meta) ? 1 : 0) + (HasLocation(*meta) ? 1 : 0);
+        groups[2 - named].push_back(file);
+    }
+    for (auto& group : groups)
+        ordered.insert(ordered.end(), group.begin(), group.end());
+    return ICommand::kSuccess;
+}
+
+const CPartition::CFile* CDownloadPlanner::FindExisting(const CPartition& partition, const SFileLocation& destination,
+                                                        const wxString& name) const
+{
+    CPartition::CFile* file = nullptr;
+    if (partition.GetDescriptor().HasDuplicateNames())
+        return partition.GetFileAtLocation(destination, file) == 0 ? file : nullptr;
+    if (!partition.IsValid())
+        return nullptr;
+    return partition.GetFile(name, file, false) == 0 ? file : nullptr;
+}
+
+int32_t CDownloadPlanner::Build(const SDownloadDestination& destination, const std::vector<CLocalFileRef>& files,
+                                int32_t replaceMode, CQueue& steps)
+{
+    const SFileLocation& d = destination.m_location;
+    const int32_t p = d.m_partition;
+    CPartition& partition = m_state.m_partitions.Get(p);
+    CQueue deletes;
+    CQueue downloads;
+    uint64_t needed = 0;
+    uint64_t freed = 0;
+    // A replacement deletes the instrument's file: every replacing file must read back whole first.
+    for (const CLocalFileRef& file : files) {
+        const CPartition::CFile* existing = FindExisting(partition, d, file->GetName());
+        if (replaceMode != 1 || !existing)
+            continue;
+        int32_t error = 0;
+        const bool read = file->GetStream(&error, false) != nullptr && error == 0;
+        file->ReleaseFileHandle();
+        if (!read)
+            return Refuse(MapStreamError(error), file->GetErrorText());
+    }
+    for (const CLocalFileRef& file : files) {
+        const Kivo::FileStream::CMetaData& meta = *file->GetMetaData();
+        const int32_t blocks = GetBlocks(partition, meta.GetSize());
+        const CPartition::CFile* existing = FindExisting(partition, d, file->GetName());
+        SFileLocation at;
+        if (existing && replaceMode == 1) {
+            const int32_t old = m_state.m_partitions.GetFileBlocks(existing->GetFileLocation());
+            at = existing->GetFileLocation();
+            deletes.Push(std::make_unique<CDelete>(at, old));
+            freed += uint64_t(std::max(old, 0));
+        } else {
+            if (existing && !partition.GetDescriptor().HasDuplicateNames())
+                return Refuse(6, "File \"" + file->GetFullName() + "\" does already exist.");
+            const CFreeLocationSearch search(p, partition, &downloads, &deletes, false);
+            if (const int32_t result = PlanLocation(destination, meta, search, at))
+                return result;
+        }
+        downloads.Push(std::make_unique<CDownload>(at, blocks, file));
+        needed += uint64_t(std::max(blocks, 0));
+    }
+    const SSpaceCheck space = CheckSpace(partition, needed, freed);
+    if (space.m_result != 0)
+        return Refuse(space.m_result, space.m_text);
+    while (std::unique_ptr<CEntry> step = deletes.Pop())
+        steps.Push(std::move(step));
+    if (space.m_erase > 0)
+        steps.Push(std::make_unique<CErase>(p, int32_t(space.m_erase)));
+    while (std::unique_ptr<CEntry> step = downloads.Pop())
+        steps.Push(std::move(step));
+    return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::PlanLocation(const SDownloadDestination& destination,
+                                       const Kivo::FileStream::CMetaData& meta, const CFreeLocationSearch& search,
+                                       SFileLocation& found)
+{
+    const SFileLocation& d = destination.m_location;
+    int32_t bank = d.m_bank;
+    int32_t location = d.m_location;
+    if (d.m_bank < 0) {
+        bank = HasBank(meta) ? meta.GetBank() : -1;
+        location = HasBank(meta) ? meta.GetLocation() : d.m_location;
+    } else if (d.m_location < 0) {
+        location = meta.GetLocation();
+    }
+    const CPartition& partition = m_state.m_partitions.Get(d.m_partition);
+    if (!search.Find(bank, std::max(location, -1), found)) {
+        const wxString noun = Util::ModelPartition(d.m_partition).GetItemNoun();
+        if (partition.IsBankMode() && bank < 0)
+            return Refuse(14, "The bank is full.\n\nPlease delete some " + noun + "s, and try again.");
+        if (partition.IsBankMode()) {
+            return Refuse(14, wxString::Format("The bank \"%s\" is full.\n\nPlease delete some %ss, and try again.",
+                                               partition.GetDescriptor().m_banks[size_t(bank)].GetName(), noun));
+        }
+        return Refuse(17, wxString::Format("The %s partition is full.\n\nPlease delete some %ss, and try again.",
+                                           partition.GetName(), noun));
+    }
+    if (d.m_bank >= 0 && found.m_bank != d.m_bank && destination.m_otherBank == 0) {
+        const wxString noun = Util::ModelPartition(d.m_partition).GetItemNoun();
+        return Refuse(14, "The bank \"" + partition.GetDescriptor().m_banks[size_t(d.m_bank)].GetName() +
+                              "\" is full.\n\nPlease delete some " + noun + "s, or choose another bank for download.");
+    }
+    return ICommand::kSuccess;
+}
+
+}  // namespace Kivo::FileManager

@@ -1,0 +1,50 @@
+#pragma once
+// Plans a download before anything is sent: where each local file goes, which instrument
+// files it replaces, and whether the partition has room (erasing deleted blocks first
+// where the partition frees space only that way). A refusal leaves the model and any
+// running queue as they were. GUI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "kivo/filemanager/Command.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/manager/ManagerState.h"
+
+namespace Kivo::FileManager {
+
+class CQueueExecutor;
+class CFreeLocationSearch;
+
+class CDownloadPlanner {
+public:
+    using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
+
+    CDownloadPlanner(SManagerState& state, CQueueExecutor& executor) : m_state(state), m_executor(executor) {}
+
+    // 0 or a result code with the error text set.
+    int32_t Download(const SDownloadDestination& destination, const CLocalFileCollection& files, int32_t replaceMode);
+    // Blocks a local file of size bytes takes in the partition.
+    static int32_t GetBlocks(const CPartition& partition, int64_t size);
+
+private:
+
+    int32_t Refuse(int32_t result, const wxString& text);
+    // Files naming bank and location first, then those naming one, then the rest.
+    int32_t Order(const CLocalFileCollection& files, std::vector<CLocalFileRef>& ordered);
+    int32_t Build(const SDownloadDestination& destination, const std::vector<CLocalFileRef>& files,
+                  int32_t replaceMode, Queue::CQueue& steps);
+    int32_t PlanLocation(const SDownloadDestination& destination, const Kivo::FileStream::CMetaData& meta,
+                         const CFreeLocationSearch& search, SFileLocation& found);
+    // The model file a download of this name would replace, or null.
+    const CPartition::CFile* FindExisting(const CPartition& partition, const SFileLocation& destination,
+                                          const wxString& name) const;
+
+    SManagerState& m_state;
+    CQueueExecutor& m_executor;
+};
+
+}  // namespace Kivo::FileManager

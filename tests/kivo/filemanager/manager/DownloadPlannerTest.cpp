@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "ManagerFixture.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "tests/kivo/filemanager/FileManagerTestUtil.h"
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+using TPlanLines = std::vector<std::string>;
+constexpr int32_t kNoBank = 0xFFFF;
+
+// Two synchronised partitions ("Bells" at 0:0:1, "Drums" at 0:0:2) and local files
+// written on the spot.
+class DownloadPlannerTest : public CManagerFixture {
+protected:
+    void SetUp() override { SynchroniseTwoFiles(); }
+
+    CLocalFileRef Local(const std::string& name, size_t bytes = 1000, int32_t bank = kNoBank, int32_t location = -1)
+    {
+        const auto path = m_dir / name;
+        FmTest::WriteContainer(path, 1, "vsmp", bank, location, FmTest::Payload(bytes));
+        return CLocalFile::Create(FmTest::Wx(path));
+    }
+
+    int32_t Download(const SFileLocation& to, const std::vector<CLocalFileRef>& locals, int32_t replace = 0,
+                     int32_t otherBank = 0)
+    {
+        CLocalFileCollection files;
+        for (const CLocalFileRef& file : locals)
+            files.AddRef(file);
+        SDownloadDestination destination;
+        destination.m_location = to;
+        destination.m_otherBank = otherBank;
+        return m_manager->Download(destination, files, replace);
+    }
+
+    // The model's file at a location as "name flag", or "".
+    std::string At(const SFileLocation& location)
+    {
+        CPartition::CFile* file = nullptr;
+        if (m_manager->GetPartitionConst(location.m_partition).GetFileAtLocation(location, file) != 0)
+            return "";
+        return file->GetName().utf8_string() + " " + std::to_string(file->GetTransferFlag());
+    }
+
+    void SetUsage(int32_t partition, int32_t free, int32_t deleted, bool deferred)
+    {
+        SPartitionInfo info = m_manager->GetPartitionConst(partition).GetDescriptor();
+        info.m_usage.m_freeBlocks = free;
+        info.m_usage.m_deletedBlocks = deleted;
+        info.m_usage.m_usedBlocks = 60;
+        info.SetFlagD(deferred);
+        m_manager->GetPartition(partition).SetDescriptor(info);
+    }
+
+    VaskTest::CScratchDir m_dir;
+};
+
+TEST_F(DownloadPlannerTest, RefusalsLeaveEverythingAlone)
+{
+    struct SCase {
+        SFileLocation to;
+        int files;
+        int32_t result;
+        std::string text;
+    };
+    const SCase cases[] = {
+        {SFileLocation(0, -1, -1), 0, 5, "Internal Error: No files to download"},
+        {SFileLocation(-1, -1, -1), 1, 5, "Internal Error: Destination undefined"},
+        {SFileLocation(0, -2, -1), 1, 5, "Internal Error: Destination undefined"},
+        {SFileLocation(0, -1, -1), 21, 13,
+         "You tried to download 21 files, but the Part0 partition can only contain a maximum of 20 files.\n\n"
+         "Please try again with fewer files."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<CLocalFileRef> locals;
+        for (int i = 0; i < c.files; ++i)
+            locals.push_back(Local("f" + std::to_string(i) + ".vsmp"));
+        EXPECT_EQ(Download(c.to, locals), c.result);
+        EXPECT_EQ(m_manager->GetErrorText(), c.text);
+    }
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+    EXPECT_EQ(m_manager->GetPartitionConst(0).GetFileCount(), 2u);
+}
+
+TEST_F(DownloadPlannerTest, ExistingNameRefusedWithoutReplace)
+{
+    EXPECT_EQ(Download(SFileLocation(0, -1, -1), {Local("Bells.vsmp")}, 0), 6);
+    EXPECT_EQ(m_manager->GetErrorText(), "File \"Bells.vsmp\" does already exist.");
+    EXPECT_EQ(At(m_first), "Bells 0");
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
+TEST_F(DownloadPlannerTest, ReplaceDeletesFirstAndReusesTheLocation)
+{
+    ASSERT_EQ(Download(SFileLocation(0, -1, -1), {Local("Bells.vsmp", 5000)}, 1), 0);
+    EXPECT_EQ(At(m_first), "Bells 1");
+    EXPECT_EQ(Drive(), (TPlanLines{"Begin 0", "Delete 0:0:1", "Download 0:0:1"}));
+}
+
+TEST_F(DownloadPlannerTest, CorruptReplacingFileKeepsTheInstrumentsFile)
+{
+    CLocalFileRef good = Local("Drums.vsmp");
+    CLocalFileRef bad = Local("Bells.vsmp");
+    FmTest::Corrupt(m_dir / "Bells.vsmp");
+    const int32_t result = Download(SFileLocation(0, -1, -1), {good, bad}, 1);
+    EXPECT_TRUE(result == 7 || result == 8 || result == 9) << result;
+    EXPECT_EQ(m_manager->GetErrorText(), bad->GetErrorText());
+    EXPECT_EQ(At(m_first), "Bells 0");
+    EXPECT_EQ(At(m_second), "Drums 0");
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
+TEST_F(DownloadPlannerTest, DeletedBlocksAreErasedBeforeTheDownload)
+{
+    // 25 blocks needed, 10 free, 30 deleted.
+    const size_t bytes = 24 * kBlockSize + 1;
+    SetUsage(1, 10, 30, true);
+    ASSERT_EQ(Download(SFileLocation(1, -1, -1), {Local("Pad.vsmp", bytes)}), 0);
+    EXPECT_EQ(Drive(), (TPlanLines{"Begin 1", "EraseBlocks 1 15", "Download 1:0:0"}));
+
+    SetUsage(0, 10, 30, false);
+    EXPECT_EQ(Download(SFileLocation(0, -1, -1), {Local("Pad2.vsmp", bytes)}), 15);
+    EXPECT_EQ(m_manager->GetErrorText().rfind("You tried to download 0.1 MB of files, but the Part0 partition only "
+                                              "has 0.0 MB of free space.",
+                                              0),
+              0u);
+}
+
+TEST_F(DownloadPlannerTest, ThreeFilesIntoABankOfTwo)
+{
+    SPartitionInfo info = m_manager->GetPartitionConst(1).GetDescriptor();
+    info.m_banks[0].SetLocationCount(2);
+    m_manager->GetPartition(1).SetDescriptor(info);
+    EXPECT_EQ(Download(SFileLocation(1, 0, -1), {Local("a.vsmp"), Local("b.vsmp"), Local("c.vsmp")}), 14);
+    EXPECT_EQ(m_manager->GetErrorText().rfind("The bank \"Bank0\" is full.\n\nPlease delete some ", 0), 0u);
+    EXPECT_EQ(m_manager->GetPartitionConst(1).GetFileCount(), 0u);
+    // Allowed into another bank, the third goes to bank 1.
+    ASSERT_EQ(Download(SFileLocation(1, 0, -1), {Local("a.vsmp"), Local("b.vsmp"), Local("c.vsmp")}, 0, 1), 0);
+    EXPECT_EQ(At(SFileLocation(1, 1, 0)), "c 1");
+}
+
+TEST_F(DownloadPlannerTest, FilesNamingTheirPlaceArePlannedFirst)
+{
+    const std::vector<CLocalFileRef> locals = {Local("none.vsmp"), Local("loc.vsmp", 1000, kNoBank, 3),
+                                               Local("both.vsmp", 1000, 1, 4)};
+    ASSERT_EQ(Download(SFileLocation(1, -1, -1), locals), 0);
+    EXPECT_EQ(At(SFileLocation(1, 1, 4)), "both 1");
+    EXPECT_EQ(At(SFileLocation(1, 0, 0)), "loc 1");
+    EXPECT_EQ(At(SFileLocation(1, 0, 1)), "none 1");
+    EXPECT_EQ(Drive(), (TPlanLines{"Begin 1", "Download 1:1:4"}));
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
