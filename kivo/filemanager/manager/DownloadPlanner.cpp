@@ -6,6 +6,7 @@
 #include "kivo/filemanager/manager/CommandBatch.h"
 #include "kivo/filemanager/manager/FreeLocationSearch.h"
 #include "kivo/filemanager/manager/SpaceCheck.h"
+#include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 
 namespace Kivo::FileManager {
@@ -192,6 +193,72 @@ int32_t CDownloadPlanner::PlanLocation(const SDownloadDestination& destination,
                               "\" is full.\n\nPlease delete some " + noun + "s, or choose another bank for download.");
     }
     return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::CheckFileTypes(const Util::CCommandRef& command, const CLocalFileCollection& files,
+                                         const SFileLocation& location, wxString& text)
+{
+    if (!Util::CheckFileExtensions(command, location.m_partition, files, text))
+        return ICommand::kWrongType;
+    if (const int32_t result = Util::CheckDownloadFiles(command, location, files, text))
+        return result;
+    if (!Util::ModelPartition(location.m_partition).m_mixedTypes && !Util::HaveSameExtension(command, files)) {
+        wxString names;
+        for (auto it = files.Begin(); !(it == files.End()); ++it)
+            names += (names.empty() ? "" : ", ") + (*it)->GetFullName();
+        text = "The files you are trying to download are of different file types:\n " + names +
+               ".\n\nPlease make sure you download one file type at a time, and try again.";
+        return ICommand::kNotAllowed;
+    }
+    if (!Util::WarnNonStandardNames(command, files)) {
+        text = "Download was cancelled.";
+        return ICommand::kCancelled;
+    }
+    if (command->GetPartitionConst(location.m_partition).HasNameIndex()) {
+        CLocalFileCollection sorted(files);
+        sorted.Sort(1);
+        wxString previous;
+        for (uint32_t i = 0; i < sorted.GetCount(); ++i) {
+            const wxString name = sorted.At(i)->GetName();
+            if (i > 0 && name == previous) {
+                text = "The files your are trying to download contains a duplicate name: \"" + name + "\"";
+                return ICommand::kArgumentError;
+            }
+            previous = name;
+        }
+    }
+    return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::CheckSpaceForFile(const CLocalFileRef& file, const SFileLocation& location, int32_t replace,
+                                            Kivo::ProtocolManager::SSpaceShortage& shortage)
+{
+    shortage = {};
+    const CPartition& partition = m_state.m_partitions.Get(location.m_partition);
+    const SPartitionInfo& info = partition.GetDescriptor();
+    int32_t error = 0;
+    const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
+    if (!meta)
+        return MapStreamError(error);
+    const int64_t needed = GetBlocks(partition, meta->GetSize());
+    int64_t available = int64_t(info.m_usage.m_freeBlocks) + int64_t(info.m_usage.m_deletedBlocks);
+    int64_t freeLocations = -int64_t(partition.GetFileCount());
+    for (uint32_t bank = 0; bank < std::min<uint32_t>(uint32_t(info.m_bankCount), kMaxBanks); ++bank)
+        freeLocations += info.m_banks[bank].GetLocationCount();
+    CPartition::CFile* existing = nullptr;
+    if (partition.HasNameIndex() && partition.GetFile(file->GetName(), existing, false) == 0 && existing) {
+        if (!replace)
+            return ICommand::kFileExists;
+        available += m_state.m_partitions.GetFileBlocks(existing->GetFileLocation());
+        ++freeLocations;
+    }
+    if (available < needed) {
+        const int64_t missing = needed - available;
+        shortage.m_missingBlocks = int32_t(missing);
+        shortage.m_missingBytes = int32_t((missing - 1) * int64_t(info.m_blockSize) + info.m_value3);
+    }
+    shortage.m_noFreeLocation = freeLocations <= 0 ? 1 : 0;
+    return freeLocations > 0 && available >= needed ? ICommand::kSuccess : ICommand::kFileSystemFull;
 }
 
 }  // namespace Kivo::FileManager

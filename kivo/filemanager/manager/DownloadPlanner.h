@@ -13,6 +13,8 @@
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/manager/ManagerState.h"
+#include "kivo/filemanager/util/CommandRef.h"
+#include "kivo/protocolmanager/FileManagerSeam.h"
 
 namespace Kivo::FileManager {
 
@@ -27,6 +29,12 @@ public:
 
     // 0 or a result code with the error text set.
     int32_t Download(const SDownloadDestination& destination, const CLocalFileCollection& files, int32_t replaceMode);
+    // 0 when the partition takes the files as a whole; else a code with the reason in text.
+    static int32_t CheckFileTypes(const Util::CCommandRef& command, const CLocalFileCollection& files,
+                                  const SFileLocation& location, wxString& text);
+    // 0 when the file fits at location; 6, 15 (shortage filled) or the file's read code.
+    int32_t CheckSpaceForFile(const CLocalFileRef& file, const SFileLocation& location, int32_t replace,
+                              Kivo::ProtocolManager::SSpaceShortage& shortage);
     // Blocks a local file of size bytes takes in the partition.
     static int32_t GetBlocks(const CPartition& partition, int64_t size);
 

@@ -1,5 +1,6 @@
 // The command entry points of the file manager.
 #include "kivo/filemanager/manager/FileManager.h"
+#include "kivo/filemanager/util/DownloadChecks.h"
 
 namespace Kivo::FileManager {
 
@@ -12,6 +13,13 @@ int32_t CFileManager::DownloadFiles(const SFileLocation&, const CLocalFileCollec
 {
     // Partition choice and routing live in the protocol manager.
     return kUnknownError;
+}
+
+SDownloadDestination CFileManager::GetDownloadLocation(const SFileLocation& location)
+{
+    SDownloadDestination destination;
+    Util::NormalizeTargetLocation(*m_commandRef, destination.m_location, location);
+    return destination;
 }
 
 int32_t CFileManager::Download(const SDownloadDestination& destination, const CLocalFileCollection& files,

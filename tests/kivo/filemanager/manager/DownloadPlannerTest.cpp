@@ -50,6 +50,7 @@ protected:
         info.m_usage.m_freeBlocks = free;
         info.m_usage.m_deletedBlocks = deleted;
         info.m_usage.m_usedBlocks = 60;
+        info.m_value3 = 24;  // write granule
         info.SetFlagD(deferred);
         m_manager->GetPartition(partition).SetDescriptor(info);
     }
@@ -151,6 +152,50 @@ TEST_F(DownloadPlannerTest, FilesNamingTheirPlaceArePlannedFirst)
     EXPECT_EQ(At(SFileLocation(1, 0, 0)), "loc 1");
     EXPECT_EQ(At(SFileLocation(1, 0, 1)), "none 1");
     EXPECT_EQ(Drive(), (TPlanLines{"Begin 1", "Download 1:1:4"}));
+}
+
+TEST_F(DownloadPlannerTest, SpaceForOneFile)
+{
+    struct SCase {
+        std::string name;
+        int32_t free;
+        int32_t replace;
+        int32_t result;
+        Kivo::ProtocolManager::SSpaceShortage shortage;
+    };
+    // 3 blocks needed; "Bells" holds 1 block.
+    const SCase cases[] = {
+        {"Pad.vsmp", 3, 0, 0, {0, 0, 0}},
+        {"Pad.vsmp", 1, 0, 15, {0, 2, 4096 + 24}},
+        {"Bells.vsmp", 100, 0, 6, {0, 0, 0}},
+        {"Bells.vsmp", 2, 1, 0, {0, 0, 0}},  // the replaced file's block counts
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.free));
+        SetUsage(0, c.free, 0, false);
+        Kivo::ProtocolManager::SSpaceShortage shortage{9, 9, 9};
+        EXPECT_EQ(m_manager->CheckSpaceForFile(Local(c.name, 3 * kBlockSize), m_first, c.replace, shortage),
+                  c.result);
+        EXPECT_EQ(shortage.m_noFreeLocation, c.shortage.m_noFreeLocation);
+        EXPECT_EQ(shortage.m_missingBlocks, c.shortage.m_missingBlocks);
+        EXPECT_EQ(shortage.m_missingBytes, c.shortage.m_missingBytes);
+    }
+    // Every location taken.
+    SPartitionInfo info = m_manager->GetPartitionConst(0).GetDescriptor();
+    info.m_bankCount = 1;
+    info.m_banks[0].SetLocationCount(2);
+    m_manager->GetPartition(0).SetDescriptor(info);
+    Kivo::ProtocolManager::SSpaceShortage shortage;
+    EXPECT_EQ(m_manager->CheckSpaceForFile(Local("Pad.vsmp"), m_first, 0, shortage), 15);
+    EXPECT_EQ(shortage.m_noFreeLocation, 1);
+    EXPECT_EQ(shortage.m_missingBlocks, 0);
+}
+
+TEST_F(DownloadPlannerTest, DownloadLocationLeavesNoWholePartitionBank)
+{
+    const SDownloadDestination destination = m_manager->GetDownloadLocation(SFileLocation(1, -2, 4));
+    EXPECT_EQ(destination.m_location, SFileLocation(1, -1, 4));
+    EXPECT_EQ(destination.m_otherBank, 0);
 }
 
 }  // namespace
