@@ -12,6 +12,8 @@
 namespace Kivo::FileManager::Testing {
 namespace {
 
+using Kivo::Protocol::FileTransfer::SFileLocation;
+
 SimInstrument::SIdentity SimIdentity()
 {
     SimInstrument::SIdentity id;
