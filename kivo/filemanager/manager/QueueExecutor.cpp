@@ -134,7 +134,10 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
     IFileTransferClient& client = *m_state.m_client;
     const SFileLocation& at = entry.m_location;
     switch (entry.m_type) {
-    case kDelete: Sent(client.Delete(at), kStateWaitDelete, "Delete"); return true;
+    case kDelete:
+        if (IsReplacementReadable(at))
+            Sent(client.Delete(at), kStateWaitDelete, "Delete");
+        return true;
     case kConvert: Sent(client.Convert(at), kStateWaitConvert, "Convert"); return true;
     case kSwap: Sent(client.Swap(at, As<CSwap>(entry).m_second), kStateWaitSwap, "Swap"); return true;
     case kMove: Sent(client.Move(at, As<CMove>(entry).m_second), kStateWaitMove, "Move"); return true;
@@ -159,6 +162,29 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
     case kDownload: StartDownload(As<CDownload>(entry)); return true;
     default: return false;
     }
+}
+
+bool CQueueExecutor::IsReplacementReadable(const SFileLocation& location)
+{
+    CLocalFile* local = nullptr;
+    for (size_t i = 0; m_state.m_queue && i < m_state.m_queue->GetCount() && !local; ++i) {
+        CEntry* entry = m_state.m_queue->At(i);
+        if (entry->m_type == kDownload && entry->m_location == location)
+            local = As<CDownload>(*entry).m_file.Get();
+    }
+    if (!local)
+        return true;
+    // Read it whole again: the file may have changed since the download was planned.
+    local->Close();
+    int32_t error = 0;
+    const bool readable = local->GetStream(&error, false) != nullptr && error == 0;
+    local->ReleaseFileHandle();
+    if (readable)
+        return true;
+    m_state.m_requestState = kStateWaitDelete;
+    const wxString text = local->GetOpenErrorMessage();
+    m_self.OnError(text, text);
+    return false;
 }
 
 void CQueueExecutor::StartDownload(CDownload& download)

@@ -114,6 +114,21 @@ TEST_F(DownloadPlannerTest, CorruptReplacingFileKeepsTheInstrumentsFile)
     EXPECT_TRUE(m_client->TakeCalls().empty());
 }
 
+TEST_F(DownloadPlannerTest, ReplacingFileBrokenAfterPlanningKeepsTheInstrumentsFile)
+{
+    ASSERT_EQ(Download(SFileLocation(0, -1, -1), {Local("Bells.vsmp", 5000)}, 1), 0);
+    EXPECT_EQ(m_client->TakeCalls(), TPlanLines{"Begin 0"});
+    FmTest::Corrupt(m_dir / "Bells.vsmp");
+    m_listener.Take();
+    m_manager->OnBeginSent(0, 0, "");
+    // No Delete: the run ends and the partition is read again.
+    EXPECT_EQ(Drive(), (TPlanLines{"CancelRequest", "QueryPartitionStateAndFileList 0", "End 0"}));
+    bool reported = false;
+    for (const std::string& line : m_listener.Take())
+        reported = reported || line.rfind("State -2 5 Unable to open file Bells.vsmp: ", 0) == 0;
+    EXPECT_TRUE(reported);
+}
+
 TEST_F(DownloadPlannerTest, DeletedBlocksAreErasedBeforeTheDownload)
 {
     // 25 blocks needed, 10 free, 30 deleted.
