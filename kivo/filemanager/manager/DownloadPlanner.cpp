@@ -1,6 +1,7 @@
 #include "kivo/filemanager/manager/DownloadPlanner.h"
 
 #include <algorithm>
+#include <set>
 
 #include "kivo/filemanager/Codes.h"
 #include "kivo/filemanager/manager/CommandBatch.h"
@@ -193,6 +194,143 @@ int32_t CDownloadPlanner::PlanLocation(const SDownloadDestination& destination,
                               "\" is full.\n\nPlease delete some " + noun + "s, or choose another bank for download.");
     }
     return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::DownloadBank(const CLocalFileCollection& files, int32_t p, int32_t k)
+{
+    m_state.m_errorText = GetResultText(ICommand::kSuccess);
+    if (m_state.m_requestState != kStateIdle || m_state.m_queue || m_state.m_updating)
+        return Refuse(ICommand::kNotReady, "Instrument is not ready");
+    if (files.GetCount() == 0)
+        return Refuse(ICommand::kArgumentError, "Internal Error: No files to download.");
+    if (p == -1 || k == -1)
+        return Refuse(ICommand::kArgumentError, "Internal Error: Download location unspecified.");
+    if (const int32_t result = m_state.m_partitions.Check(p, false))
+        return Refuse(result, GetResultText(result));
+    const CPartition& partition = m_state.m_partitions.Get(p);
+    const SPartitionInfo& info = partition.GetDescriptor();
+    const int32_t bankCount = std::min<int32_t>(info.m_bankCount, int32_t(kMaxBanks));
+    if (k != -2 && (k < 0 || k >= bankCount))
+        return Refuse(ICommand::kArgumentError, GetResultText(ICommand::kArgumentError));
+    std::vector<std::vector<CLocalFileRef>> banks(static_cast<size_t>(bankCount));
+    uint64_t needed = 0;
+    if (const int32_t result = AssignBanks(files, p, k, banks, needed))
+        return result;
+    CCommandBatch batch(m_state, m_executor);
+    if (const int32_t result = batch.Open())
+        return result;
+    CQueue& steps = batch.Steps();
+    uint64_t freed = 0;
+    for (auto it = partition.FilesBegin(); it != partition.FilesEnd(); ++it) {
+        const SFileLocation at = it->second->GetFileLocation();
+        if (k != -2 && at.m_bank != k)
+            continue;
+        const int32_t blocks = m_state.m_partitions.GetFileBlocks(at);
+        steps.Push(std::make_unique<CDelete>(at, blocks));
+        freed += uint64_t(std::max(blocks, 0));
+    }
+    const SSpaceCheck space = CheckSpace(partition, needed, freed);
+    if (space.m_result != 0)
+        return Refuse(space.m_result, space.m_text);
+    if (space.m_erase > 0)
+        steps.Push(std::make_unique<CErase>(p, int32_t(space.m_erase)));
+    for (int32_t bank = 0; bank < bankCount; ++bank)
+        PlanBank(p, bank, banks[size_t(bank)], steps);
+    steps.SetDownloads(true);
+    batch.Commit();
+    return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t p, int32_t k,
+                                      std::vector<std::vector<CLocalFileRef>>& banks, uint64_t& needed)
+{
+    const CPartition& partition = m_state.m_partitions.Get(p);
+    const SPartitionInfo& info = partition.GetDescriptor();
+    uint64_t locations = 0;
+    for (size_t bank = 0; bank < banks.size(); ++bank)
+        locations += info.m_banks[bank].GetLocationCount();
+    const wxString tooMany = "You tried to download %d files, but bank \"%s\" can only contain a maximum of %d "
+                             "files.\n\nPlease try again with fewer files.";
+    if (k >= 0 && files.GetCount() > info.m_banks[size_t(k)].GetLocationCount()) {
+        return Refuse(ICommand::kBankTooSmall,
+                      wxString::Format(tooMany, int32_t(files.GetCount()), info.m_banks[size_t(k)].GetName(),
+                                       int32_t(info.m_banks[size_t(k)].GetLocationCount())));
+    }
+    if (k == -2 && files.GetCount() > locations) {
+        return Refuse(ICommand::kFileSystemTooSmall,
+                      wxString::Format("You tried to download %d files, but the %s partition can only contain a "
+                                       "maximum of %d files.\n\nPlease try again with fewer files.",
+                                       int32_t(files.GetCount()), partition.GetName(), int32_t(locations)));
+    }
+    for (auto it = files.Begin(); !(it == files.End()); ++it) {
+        CLocalFileRef file = *it;
+        int32_t error = 0;
+        const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
+        if (!meta)
+            return Refuse(MapStreamError(error), file->GetErrorText());
+        const int32_t bank = k >= 0 ? k : meta->GetBank();
+        if (bank < 0 || bank >= int32_t(banks.size())) {
+            return Refuse(ICommand::kArgumentError, "The file \"" + file->GetFullName() +
+                                                        "\" names no bank of the " + partition.GetName() +
+                                                        " partition.");
+        }
+        needed += uint64_t(std::max(GetBlocks(partition, meta->GetSize()), 0));
+        banks[size_t(bank)].push_back(file);
+    }
+    for (size_t bank = 0; bank < banks.size(); ++bank) {
+        const uint32_t count = info.m_banks[bank].GetLocationCount();
+        if (banks[bank].size() <= count)
+            continue;
+        const wxString label = info.m_banks[bank].GetName();
+        const int32_t n = int32_t(banks[bank].size());
+        if (k >= 0)
+            return Refuse(ICommand::kBankTooSmall, wxString::Format(tooMany, n, label, int32_t(count)));
+        return Refuse(ICommand::kBankTooSmall,
+                      wxString::Format("The set of files you are trying to download have destination conflicts.\n%d "
+                                       "files want to go in bank \"%s\", but that bank can only contain %d files.\n\n"
+                                       "Please try again with different set of files.",
+                                       n, label, int32_t(count)));
+    }
+    // Every file replaces the bank's content: each must read back whole before anything is deleted.
+    for (const auto& bankFiles : banks) {
+        for (const CLocalFileRef& file : bankFiles) {
+            int32_t error = 0;
+            const bool read = file->GetStream(&error, false) != nullptr && error == 0;
+            file->ReleaseFileHandle();
+            if (!read)
+                return Refuse(MapStreamError(error), file->GetErrorText());
+        }
+    }
+    return ICommand::kSuccess;
+}
+
+void CDownloadPlanner::PlanBank(int32_t p, int32_t bank, const std::vector<CLocalFileRef>& files, CQueue& steps)
+{
+    const CPartition& partition = m_state.m_partitions.Get(p);
+    const int32_t first = CFreeLocationSearch::GetFirstLocation(partition.GetDescriptor());
+    const int32_t count = int32_t(partition.GetDescriptor().m_banks[size_t(bank)].GetLocationCount());
+    std::set<int32_t> claimed;
+    std::vector<std::pair<CLocalFileRef, int32_t>> kept;
+    std::vector<CLocalFileRef> rest;
+    for (const CLocalFileRef& file : files) {
+        const int32_t location = file->GetMetaData()->GetLocation();
+        if (location >= first && location < count && claimed.insert(location).second)
+            kept.emplace_back(file, location);
+        else
+            rest.push_back(file);
+    }
+    for (const auto& [file, location] : kept) {
+        const int32_t blocks = GetBlocks(partition, file->GetMetaData()->GetSize());
+        steps.Push(std::make_unique<CDownload>(SFileLocation(p, bank, location), blocks, file));
+    }
+    int32_t next = first;
+    for (const CLocalFileRef& file : rest) {
+        while (claimed.count(next))
+            ++next;
+        claimed.insert(next);
+        const int32_t blocks = GetBlocks(partition, file->GetMetaData()->GetSize());
+        steps.Push(std::make_unique<CDownload>(SFileLocation(p, bank, next), blocks, file));
+    }
 }
 
 int32_t CDownloadPlanner::CheckFileTypes(const Util::CCommandRef& command, const CLocalFileCollection& files,

@@ -29,6 +29,9 @@ public:
 
     // 0 or a result code with the error text set.
     int32_t Download(const SDownloadDestination& destination, const CLocalFileCollection& files, int32_t replaceMode);
+    // Replaces bank k of partition p (-2: every bank, each file to the bank its header
+    // names) with the files. 1 while a run or an update batch is open.
+    int32_t DownloadBank(const CLocalFileCollection& files, int32_t p, int32_t k);
     // 0 when the partition takes the files as a whole; else a code with the reason in text.
     static int32_t CheckFileTypes(const Util::CCommandRef& command, const CLocalFileCollection& files,
                                   const SFileLocation& location, wxString& text);
@@ -41,6 +44,12 @@ public:
 private:
 
     int32_t Refuse(int32_t result, const wxString& text);
+    // Sorts the files into their banks; checks they read back whole and fit.
+    int32_t AssignBanks(const CLocalFileCollection& files, int32_t p, int32_t k,
+                        std::vector<std::vector<CLocalFileRef>>& banks, uint64_t& needed);
+    // Download steps for one bank: header locations inside the bank are kept when unclaimed,
+    // the other files take the lowest free numbers from the partition's first location.
+    void PlanBank(int32_t p, int32_t bank, const std::vector<CLocalFileRef>& files, Queue::CQueue& steps);
     // Files naming bank and location first, then those naming one, then the rest.
     int32_t Order(const CLocalFileCollection& files, std::vector<CLocalFileRef>& ordered);
     int32_t Build(const SDownloadDestination& destination, const std::vector<CLocalFileRef>& files,

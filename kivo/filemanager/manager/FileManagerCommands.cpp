@@ -116,9 +116,9 @@ int32_t CFileManager::RefreshPartitionStates()
     return NotAvailable();
 }
 
-int32_t CFileManager::DownloadBank(const CLocalFileCollection&, int32_t, int32_t)
+int32_t CFileManager::DownloadBank(const CLocalFileCollection& files, int32_t partition, int32_t bank)
 {
-    return NotAvailable();
+    return m_planner.DownloadBank(files, partition, bank);
 }
 
 }  // namespace Kivo::FileManager

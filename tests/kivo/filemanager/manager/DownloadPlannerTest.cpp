@@ -169,6 +169,67 @@ TEST_F(DownloadPlannerTest, FilesNamingTheirPlaceArePlannedFirst)
     EXPECT_EQ(Drive(), (TPlanLines{"Begin 1", "Download 1:1:4"}));
 }
 
+TEST_F(DownloadPlannerTest, BankDownloadReplacesTheBank)
+{
+    CLocalFileCollection files;
+    files.AddRef(Local("a.vsmp", 1000, 1, 5));
+    files.AddRef(Local("b.vsmp", 1000, 1, 5));
+    ASSERT_EQ(m_manager->DownloadBank(files, 0, 0), 0) << m_manager->GetErrorText();
+    // The first keeps its location 5, the second takes the lowest unclaimed one.
+    EXPECT_EQ(At(SFileLocation(0, 0, 5)), "a 1");
+    EXPECT_EQ(At(SFileLocation(0, 0, 0)), "b 1");
+    EXPECT_EQ(At(m_first), "");
+    EXPECT_EQ(Drive(), (TPlanLines{"Begin 0", "Delete 0:0:1", "Delete 0:0:2", "Download 0:0:5"}));
+}
+
+TEST_F(DownloadPlannerTest, BankDownloadRefusalsQueueNothing)
+{
+    SPartitionInfo info = m_manager->GetPartitionConst(0).GetDescriptor();
+    info.m_banks[1].SetLocationCount(1);
+    info.m_banks[1].SetName("Bank1");
+    m_manager->GetPartition(0).SetDescriptor(info);
+    struct SCase {
+        std::vector<int32_t> fileBanks;  // header banks; kNoBank for none
+        int32_t p;
+        int32_t k;
+        int32_t result;
+        std::string text;
+    };
+    const SCase cases[] = {
+        {{}, 0, 0, 5, "Internal Error: No files to download."},
+        {{0}, -1, 0, 5, "Internal Error: Download location unspecified."},
+        {{0, 0}, 0, 1, 14,
+         "You tried to download 2 files, but bank \"Bank1\" can only contain a maximum of 1 files.\n\n"
+         "Please try again with fewer files."},
+        {{1, 1}, 0, -2, 14,
+         "The set of files you are trying to download have destination conflicts.\n2 files want to go in bank "
+         "\"Bank1\", but that bank can only contain 1 files.\n\nPlease try again with different set of files."},
+        {{0, kNoBank}, 0, -2, 5, "The file \"f1.vsmp\" names no bank of the Part0 partition."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        CLocalFileCollection files;
+        for (size_t i = 0; i < c.fileBanks.size(); ++i)
+            files.AddRef(Local("f" + std::to_string(i) + ".vsmp", 1000, c.fileBanks[i], -1));
+        EXPECT_EQ(m_manager->DownloadBank(files, c.p, c.k), c.result);
+        EXPECT_EQ(m_manager->GetErrorText(), c.text);
+    }
+    // A broken file leaves the bank as it is.
+    CLocalFileCollection broken;
+    broken.AddRef(Local("x.vsmp"));
+    FmTest::Corrupt(m_dir / "x.vsmp");
+    EXPECT_NE(m_manager->DownloadBank(broken, 0, 0), 0);
+    // Busy while an update batch is open.
+    ASSERT_TRUE(m_manager->BeginUpdate());
+    CLocalFileCollection one;
+    one.AddRef(Local("y.vsmp"));
+    EXPECT_EQ(m_manager->DownloadBank(one, 0, 0), 1);
+    ASSERT_TRUE(m_manager->CancelUpdate());
+    EXPECT_EQ(At(m_first), "Bells 0");
+    EXPECT_EQ(At(m_second), "Drums 0");
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
 TEST_F(DownloadPlannerTest, SpaceForOneFile)
 {
     struct SCase {
