@@ -53,6 +53,16 @@ void CCommandBatch::Apply(const CEntry& entry)
     const SFileLocation& at = entry.m_location;
     CPartition& partition = m_state.m_partitions.Get(at.m_partition);
     switch (entry.m_type) {
+    case kDownload: {
+        const auto& download = static_cast<const CDownload&>(entry);
+        const Kivo::FileStream::CMetaData* meta = download.m_file->GetMetaData();
+        CPartition::CFile placeholder = meta ? CPartition::CFile(*meta) : CPartition::CFile();
+        placeholder.SetName(download.m_file->GetName());
+        placeholder.SetFileLocation(at);
+        placeholder.SetTransferFlag(1);
+        partition.AddFileUsage(placeholder, download.m_blocks);
+        break;
+    }
     case kDelete: partition.DeleteFileUsage(at, static_cast<const CDelete&>(entry).m_blocks); break;
     case kErase: partition.ReleaseDeleted(static_cast<const CErase&>(entry).m_blocks); break;
     case kSwap: partition.SwapFiles(at, static_cast<const CSwap&>(entry).m_second); break;

@@ -14,6 +14,7 @@
 
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/FileCache.h"
+#include "kivo/filemanager/manager/DownloadPlanner.h"
 #include "kivo/filemanager/manager/FileCommands.h"
 #include "kivo/filemanager/manager/ManagerState.h"
 #include "kivo/filemanager/manager/PartitionListView.h"
@@ -76,6 +77,18 @@ public:
     int32_t EnableInvalidation() { return m_singleRuns.SetInvalidation(true); }
     int32_t DisableInvalidation() { return m_singleRuns.SetInvalidation(false); }
     CPartition& SetBankMode(int32_t partition, bool on);
+    // Checks before a download is forwarded; see CDownloadPlanner.
+    int32_t CheckFileTypes(const CLocalFileCollection& files, const SFileLocation& location, wxString& text)
+    {
+        return CDownloadPlanner::CheckFileTypes(*m_commandRef, files, location, text);
+    }
+    int32_t CheckSpaceForFile(const CLocalFileRef& file, const SFileLocation& location, int32_t replace,
+                              Kivo::ProtocolManager::SSpaceShortage& shortage)
+    {
+        return m_planner.CheckSpaceForFile(file, location, replace, shortage);
+    }
+    // Bank -2 becomes -1; in a bank-bound partition an unset location unsets the bank too.
+    SDownloadDestination GetDownloadLocation(const SFileLocation& location);
     // Valid while the file manager lives; reflects the models of the moment.
     const Kivo::Product::IPartitionList& GetPartitionList() const { return m_partitionList; }
 
@@ -178,6 +191,7 @@ private:
     CQueueExecutor m_executor{m_state, *this};
     CFileCommands m_commands{m_state, m_executor};
     CSingleRunCommands m_singleRuns{m_state, m_executor};
+    CDownloadPlanner m_planner{m_state, m_executor};
     CPartitionListView m_partitionList{m_state.m_partitions};
     SFileManagerConfig m_settings;
     CFileCache* m_cache;  // not owned

@@ -1,5 +1,6 @@
 // The command entry points of the file manager.
 #include "kivo/filemanager/manager/FileManager.h"
+#include "kivo/filemanager/util/DownloadChecks.h"
 
 namespace Kivo::FileManager {
 
@@ -14,9 +15,17 @@ int32_t CFileManager::DownloadFiles(const SFileLocation&, const CLocalFileCollec
     return kUnknownError;
 }
 
-int32_t CFileManager::Download(const SDownloadDestination&, const CLocalFileCollection&, int32_t)
+SDownloadDestination CFileManager::GetDownloadLocation(const SFileLocation& location)
 {
-    return NotAvailable();
+    SDownloadDestination destination;
+    Util::NormalizeTargetLocation(*m_commandRef, destination.m_location, location);
+    return destination;
+}
+
+int32_t CFileManager::Download(const SDownloadDestination& destination, const CLocalFileCollection& files,
+                               int32_t replaceMode)
+{
+    return m_planner.Download(destination, files, replaceMode);
 }
 
 int32_t CFileManager::Upload(const TLocations&, int32_t, const wxString&)
@@ -107,9 +116,9 @@ int32_t CFileManager::RefreshPartitionStates()
     return NotAvailable();
 }
 
-int32_t CFileManager::DownloadBank(const CLocalFileCollection&, int32_t, int32_t)
+int32_t CFileManager::DownloadBank(const CLocalFileCollection& files, int32_t partition, int32_t bank)
 {
-    return NotAvailable();
+    return m_planner.DownloadBank(files, partition, bank);
 }
 
 }  // namespace Kivo::FileManager

@@ -132,15 +132,35 @@ void CFileManager::OnUploadCompleted(int32_t status, const SFileLocation& locati
     m_executor.OnUploadCompleted(status, location, text);
 }
 
-// Downloads, uploads into files and the cache shortcut are not carried by this build yet; no command
-// queues their steps.
-void CFileManager::OnDownloadStarted() {}
-int32_t CFileManager::OnDownloadProgress(double, double)
+void CFileManager::OnDownloadStarted()
 {
-    return 0;
+    m_executor.OnDownloadStarted();
 }
-void CFileManager::OnDownloadCreated(const SFileLocation&, const SFileLocation&) {}
-void CFileManager::OnDownloadCompleted(int32_t, const SFileLocation&, double, const wxString&) {}
+
+int32_t CFileManager::OnDownloadProgress(double percent, double rate)
+{
+    return m_executor.OnDownloadProgress(percent, rate);
+}
+
+void CFileManager::OnDownloadCreated(const SFileLocation& requested, const SFileLocation& assigned)
+{
+    m_executor.OnDownloadCreated(requested, assigned);
+}
+
+void CFileManager::OnDownloadCompleted(int32_t status, const SFileLocation& location, double /*rate*/,
+                                       const wxString& text)
+{
+    const Queue::CDownload* download = m_executor.GetWaitingDownload();
+    if (download && status == 0 && m_cacheEnabled && m_cache && download->m_file) {
+        const CPartition& partition = m_state.m_partitions.Get(download->m_location.m_partition);
+        if (partition.HasNameIndex() && partition.GetDescriptor().IsCacheable())
+            m_cache->Add(download->m_file);
+    }
+    m_executor.OnDownloadCompleted(status, location, text);
+}
+
+// Uploads into files and the cache shortcut are not carried by this build yet; no command
+// queues their steps.
 void CFileManager::OnCacheCopyDone(bool) {}
 
 }  // namespace Kivo::FileManager

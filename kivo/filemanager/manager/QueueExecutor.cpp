@@ -5,6 +5,8 @@
 
 #include "kivo/app/Clock.h"
 #include "kivo/filemanager/Codes.h"
+#include "kivo/filemanager/NameRules.h"
+#include "kivo/filemanager/manager/FreeLocationSearch.h"
 
 namespace Kivo::FileManager {
 
@@ -14,6 +16,10 @@ using namespace Kivo::FileManager::Queue;
 
 constexpr int32_t kQueueCommand = 12;
 constexpr uint32_t kLargeFile = 131072;
+constexpr int64_t kProgressIntervalMillis = 1000;
+// Shared by every file manager: model progress is written at most once a second.
+bool g_downloadProgressWritten = false;
+int64_t g_lastDownloadProgress = 0;
 const wxString kNoDetails = "No detailed error message available (CFileManager).";
 
 template <typename T>
@@ -69,7 +75,7 @@ void CQueueExecutor::StartStep()
     CEntry& entry = *m_state.m_current;
     if (StartPartitionStep(entry) || StartFileStep(entry))
         return;
-    // Transfers are not carried by this build; no command queues them.
+    // Uploads into files are not carried by this build; no command queues them.
     m_state.m_requestState = kStateIdle;
     const wxString text = wxString::Format("Unable to execute %s: %s", GetCommandName(entry.m_type),
                                            GetResultText(ICommand::kGenericError));
@@ -128,7 +134,10 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
     IFileTransferClient& client = *m_state.m_client;
     const SFileLocation& at = entry.m_location;
     switch (entry.m_type) {
-    case kDelete: Sent(client.Delete(at), kStateWaitDelete, "Delete"); return true;
+    case kDelete:
+        if (IsReplacementReadable(at))
+            Sent(client.Delete(at), kStateWaitDelete, "Delete");
+        return true;
     case kConvert: Sent(client.Convert(at), kStateWaitConvert, "Convert"); return true;
     case kSwap: Sent(client.Swap(at, As<CSwap>(entry).m_second), kStateWaitSwap, "Swap"); return true;
     case kMove: Sent(client.Move(at, As<CMove>(entry).m_second), kStateWaitMove, "Move"); return true;
@@ -150,8 +159,57 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
         return true;
     }
     case kFileInfo: Sent(client.GetFileInfo(at), kStateWaitFileInfo, "GetFileInfo"); return true;
+    case kDownload: StartDownload(As<CDownload>(entry)); return true;
     default: return false;
     }
+}
+
+bool CQueueExecutor::IsReplacementReadable(const SFileLocation& location)
+{
+    CLocalFile* local = nullptr;
+    for (size_t i = 0; m_state.m_queue && i < m_state.m_queue->GetCount() && !local; ++i) {
+        CEntry* entry = m_state.m_queue->At(i);
+        if (entry->m_type == kDownload && entry->m_location == location)
+            local = As<CDownload>(*entry).m_file.Get();
+    }
+    if (!local)
+        return true;
+    // Read it whole again: the file may have changed since the download was planned.
+    local->Close();
+    int32_t error = 0;
+    const bool readable = local->GetStream(&error, false) != nullptr && error == 0;
+    local->ReleaseFileHandle();
+    if (readable)
+        return true;
+    m_state.m_requestState = kStateWaitDelete;
+    const wxString text = local->GetOpenErrorMessage();
+    m_self.OnError(text, text);
+    return false;
+}
+
+void CQueueExecutor::StartDownload(CDownload& download)
+{
+    CLocalFile* local = download.m_file.Get();
+    int32_t error = 0;
+    Kivo::FileStream::CVaskFileInputStreamBase* stream = local ? local->GetStream(&error) : nullptr;
+    if (!stream || !stream->GetMetaData()) {
+        m_state.m_requestState = kStateWaitDownload;
+        const wxString path = local ? local->GetFullPath() : wxString();
+        const wxString reason = local ? local->GetErrorText() : wxString("No file");
+        m_self.OnError("Download failed: Unable to open " + path + " (" + reason + ")",
+                       "Unable to open " + path + ": " + reason);
+        return;
+    }
+    const SPartitionInfo& info = m_state.m_partitions.Get(download.m_location.m_partition).GetDescriptor();
+    m_downloadRecord = CFile(*stream->GetMetaData());
+    m_downloadRecord.SetFileLocation(download.m_location);
+    wxString name = m_downloadRecord.GetName();
+    if (info.HasDuplicateNames())
+        name = Util::StripHashSuffix(name);
+    if (info.HasValidNameCharset())
+        name = Util::MakeValidFileName(name);
+    m_downloadRecord.SetName(name);
+    Sent(m_state.m_client->Download(m_downloadRecord, *stream), kStateWaitDownload, "Download");
 }
 
 void CQueueExecutor::Sent(uint32_t result, int32_t waitState, const char* name)
@@ -209,13 +267,15 @@ void CQueueExecutor::OnSwapCompleted(int32_t status, const wxString& text)
     Complete(6, status, As<CSwap>(*m_state.m_current).m_second, text);
 }
 
-void CQueueExecutor::Complete(int32_t command, int32_t status, const SFileLocation& location, const wxString& text)
+void CQueueExecutor::Complete(int32_t command, int32_t status, const SFileLocation& location, const wxString& text,
+                              const wxString& details)
 {
     SCommandResult result;
     result.m_command = command;
     result.m_kind = GetCompletionKind(status);
     result.m_location = location;
     result.m_text = FormatCompletionText(command, result.m_kind, text);
+    result.m_details = details;
     if (m_state.m_listener)
         m_state.m_listener->OnCompleted(result);
     Continue(result.m_kind, result.m_text);
@@ -293,6 +353,120 @@ void CQueueExecutor::OnInvalidateEnable(bool failed)
     }
     PostStep();
     Execute();
+}
+
+CDownload* CQueueExecutor::GetCurrentDownload() const
+{
+    CEntry* entry = m_state.m_current.get();
+    return entry && entry->m_type == kDownload ? &As<CDownload>(*entry) : nullptr;
+}
+
+const CDownload* CQueueExecutor::GetWaitingDownload() const
+{
+    return IsWaiting(kStateWaitDownload) ? GetCurrentDownload() : nullptr;
+}
+
+CPartition::CFile* CQueueExecutor::GetDownloadFile() const
+{
+    const CDownload* download = GetCurrentDownload();
+    CPartition::CFile* file = nullptr;
+    if (!download || m_state.m_partitions.Get(download->m_location.m_partition)
+                             .GetFileAtLocation(download->m_location, file) != 0)
+        return nullptr;
+    return file;
+}
+
+void CQueueExecutor::ReportFile(const CPartition::CFile& file)
+{
+    if (uint32_t(file.GetSize()) > kLargeFile && m_state.m_listener)
+        m_state.m_listener->OnFileUpdated(CurrentPartition(), file);
+}
+
+void CQueueExecutor::MarkForRefresh(int32_t partition)
+{
+    CPartition& model = m_state.m_partitions.Get(partition);
+    model.SetSynchronised(false);
+    model.SetDirty(true);
+    model.MarkFileListStale();
+}
+
+void CQueueExecutor::OnDownloadStarted()
+{
+    CDownload* download = GetCurrentDownload();
+    if (!download)
+        return;
+    const wxString name = download->m_file ? download->m_file->GetName() : wxString();
+    OnStarted(2, "Downloading " + name + "...");
+    if (CPartition::CFile* file = GetDownloadFile()) {
+        file->SetTransferFlag(3);
+        file->SetProgress(0);
+        ReportFile(*file);
+    }
+}
+
+int32_t CQueueExecutor::OnDownloadProgress(double percent, double rate)
+{
+    if (!GetCurrentDownload())
+        return 0;
+    const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
+    const int64_t now = Kivo::GetClock().MonotonicMillis();
+    if (!g_downloadProgressWritten || now < g_lastDownloadProgress ||
+        now - g_lastDownloadProgress >= kProgressIntervalMillis) {
+        g_downloadProgressWritten = true;
+        g_lastDownloadProgress = now;
+        if (CPartition::CFile* file = GetDownloadFile()) {
+            file->SetProgress(uint32_t(std::clamp(percent, 0.0, 100.0)));
+            ReportFile(*file);
+        }
+    }
+    if (!m_state.m_listener)
+        return 0;
+    return m_state.m_listener->OnProgress(CurrentPartition(), 2, progress) != 0 ? 1 : 0;
+}
+
+void CQueueExecutor::OnDownloadCreated(const SFileLocation& requested, const SFileLocation& assigned)
+{
+    CDownload* download = GetCurrentDownload();
+    if (!download || !IsWaiting(kStateWaitDownload) || requested == assigned)
+        return;
+    download->m_location = assigned;
+    const int32_t p = assigned.m_partition;
+    CPartition& partition = m_state.m_partitions.Get(p);
+    CPartition::CFile* there = nullptr;
+    if (partition.GetFileAtLocation(assigned, there) != 0 || !there) {
+        partition.MoveFile(requested, assigned);
+        m_state.m_partitions.Report(p, m_state.m_listener);
+        return;
+    }
+    // Only a later download's placeholder may make room, and only to a location that is free.
+    CEntry* waiting = nullptr;
+    for (size_t i = 0; there->GetTransferFlag() == 1 && m_state.m_queue && i < m_state.m_queue->GetCount(); ++i) {
+        CEntry* entry = m_state.m_queue->At(i);
+        if (entry->m_type == kDownload && entry->m_location == assigned) {
+            waiting = entry;
+            break;
+        }
+    }
+    SFileLocation free;
+    const CFreeLocationSearch search(p, partition, m_state.m_queue.get(), nullptr, false);
+    if (!waiting || !search.Find(-1, -1, free) || partition.MoveFile(assigned, free) != 0) {
+        MarkForRefresh(p);
+        return;
+    }
+    waiting->m_location = free;
+    partition.MoveFile(requested, assigned);
+    m_state.m_partitions.Report(p, m_state.m_listener);
+}
+
+void CQueueExecutor::OnDownloadCompleted(int32_t status, const SFileLocation& location, const wxString& text)
+{
+    CDownload* download = GetCurrentDownload();
+    if (!download || !IsWaiting(kStateWaitDownload))
+        return;
+    if (status == 0)
+        download->m_assigned = location;
+    const wxString path = download->m_file ? download->m_file->GetFullPath() : wxString();
+    Complete(2, status, location, text, path);
 }
 
 void CQueueExecutor::OnUploadStarted()
@@ -408,6 +582,19 @@ void CQueueExecutor::PostStep()
         return;
     CPartition& partition = m_state.m_partitions.Get(entry->m_location.m_partition);
     switch (entry->m_type) {
+    case kDownload: {
+        auto& download = As<CDownload>(*entry);
+        if (download.m_assigned == download.m_location)
+            queue->PushFront(std::make_unique<CFileInfo>(download.m_location));
+        else
+            partition.MarkFileListStale();
+        CPartition::CFile* file = nullptr;
+        if (partition.GetFileAtLocation(download.m_location, file) == 0 && file) {
+            file->SetTransferFlag(4);
+            ReportFile(*file);
+        }
+        break;
+    }
     case kConvert: queue->PushFront(std::make_unique<CFileInfo>(entry->m_location)); break;
     case kFormat:
     case kGetFocus: partition.MarkFileListStale(); break;

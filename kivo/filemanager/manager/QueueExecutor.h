@@ -44,6 +44,13 @@ public:
     void OnGetDependency(int32_t status, const SFileLocation& location, const TDepList& dependencies,
                          const wxString& text);
     void OnInvalidateEnable(bool failed);
+    void OnDownloadStarted();
+    int32_t OnDownloadProgress(double percent, double rate);
+    // The instrument put the file elsewhere: the model follows when it safely can.
+    void OnDownloadCreated(const SFileLocation& requested, const SFileLocation& assigned);
+    void OnDownloadCompleted(int32_t status, const SFileLocation& location, const wxString& text);
+    // The step awaiting its download reply, else null.
+    const Queue::CDownload* GetWaitingDownload() const;
     void OnUploadStarted();
     int32_t OnUploadProgress(double percent, double rate);
     void OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text);
@@ -57,9 +64,20 @@ private:
     void StartStep();
     bool StartPartitionStep(Queue::CEntry& entry);
     bool StartFileStep(Queue::CEntry& entry);
+    void StartDownload(Queue::CDownload& download);
+    // False, with the run ended, when the local file that replaces the one at location
+    // no longer reads back whole.
+    bool IsReplacementReadable(const SFileLocation& location);
+    Queue::CDownload* GetCurrentDownload() const;
+    // The model's file at the download's location, or null.
+    CPartition::CFile* GetDownloadFile() const;
+    void ReportFile(const CPartition::CFile& file);
+    // Synchronised cleared, dirty set, file list stale.
+    void MarkForRefresh(int32_t partition);
     // Sets the waiting state; a refused request is reported and ends the run.
     void Sent(uint32_t result, int32_t waitState, const char* name);
-    void Complete(int32_t command, int32_t status, const SFileLocation& location, const wxString& text);
+    void Complete(int32_t command, int32_t status, const SFileLocation& location, const wxString& text,
+                  const wxString& details = wxString());
     // After a step: kind 0 goes on, 1 ends the run, any other fails it with text.
     void Continue(int32_t kind, const wxString& text);
     void PostStep();
@@ -73,6 +91,7 @@ private:
 
     SManagerState& m_state;
     Kivo::Protocol::FileTransfer::IFileTransfer& m_self;
+    CFile m_downloadRecord;  // what the current download step sent
 };
 
 }  // namespace Kivo::FileManager

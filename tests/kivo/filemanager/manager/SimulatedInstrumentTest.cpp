@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ManagerFixture.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "tests/tools/siminstrument/SimTestUtil.h"
@@ -11,6 +13,8 @@
 
 namespace Kivo::FileManager::Testing {
 namespace {
+
+using Kivo::Protocol::FileTransfer::SFileLocation;
 
 SimInstrument::SIdentity SimIdentity()
 {
@@ -91,6 +95,40 @@ TEST_F(SimulatedInstrumentTest, DeletingAMissingFileRecovers)
     EXPECT_TRUE(m_manager.GetErrorText().StartsWith("Delete failed: "));
     EXPECT_EQ(m_manager.GetPartitionConst(0).GetBeginCount(), 0);
     EXPECT_EQ(m_listener.Take().back(), "State -2 0 Ready");
+}
+
+TEST_F(SimulatedInstrumentTest, DownloadLandsAtThePlannedLocation)
+{
+    ASSERT_EQ(m_manager.AddCallback(0, &m_listener), 0);
+    ASSERT_EQ(m_manager.OnInstrumentConnected(), 0);
+    SimTest::Pump();
+    ASSERT_EQ(m_manager.GetPartitionState(0), 0);
+    SimTest::Pump();
+    m_listener.Take();
+
+    VaskTest::CScratchDir dir;
+    const std::vector<unsigned char> payload = FmTest::Payload(3000);
+    FmTest::WriteContainer(dir / "Chimes.vsmp", 1, "vsmp", 0, 4, payload);
+    CLocalFileCollection files;
+    files.Add(FmTest::Wx(dir / "Chimes.vsmp"));
+    SDownloadDestination destination;
+    destination.m_location = SFileLocation(0, -1, -1);
+    ASSERT_EQ(m_manager.Download(destination, files, 0), 0) << m_manager.GetErrorText();
+    SimTest::Pump();
+    EXPECT_TRUE(m_manager.IsIdle());
+
+    const auto stored = Part(0).files.find({0, 4});
+    ASSERT_NE(stored, Part(0).files.end());
+    EXPECT_EQ(stored->second.name, "Chimes");
+    EXPECT_EQ(stored->second.bytes, payload);
+    CPartition::CFile* model = nullptr;
+    ASSERT_EQ(m_manager.GetPartitionConst(0).GetFileAtLocation(SFileLocation(0, 0, 4), model), 0);
+    EXPECT_EQ(model->GetName(), "Chimes");
+    const std::vector<std::string> log = m_listener.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Started 0 2 Downloading Chimes..."), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Completed 2 0 Download completed successfully."), log.end());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
 }
 
 }  // namespace

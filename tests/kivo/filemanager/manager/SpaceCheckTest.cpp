@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/manager/SpaceCheck.h"
 
 namespace Kivo::FileManager {
