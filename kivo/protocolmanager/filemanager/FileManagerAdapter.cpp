@@ -42,20 +42,19 @@ bool CFileManagerAdapter::FindBundlePartition(const wxString& extension, int32_t
 int32_t CFileManagerAdapter::CheckFileTypes(const CLocalFileCollection& files, const SFileLocation& location,
                                             wxString& text)
 {
-    return Kivo::FileManager::Util::CheckDownloadFiles(m_manager->GetCommandRef(), location, files, text);
+    return m_manager->CheckFileTypes(files, location, text);
 }
 
 Kivo::FileManager::SDownloadDestination CFileManagerAdapter::GetDownloadLocation(const SFileLocation& location)
 {
-    Kivo::FileManager::SDownloadDestination destination;
-    Kivo::FileManager::Util::NormalizeTargetLocation(m_manager->GetCommandRef(), destination.m_location, location);
-    return destination;
+    return m_manager->GetDownloadLocation(location);
 }
 
-int32_t CFileManagerAdapter::CheckSpaceForFile(const Kivo::FileManager::CLocalFileRef&, const SFileLocation&,
-                                               int32_t, SSpaceShortage&)
+int32_t CFileManagerAdapter::CheckSpaceForFile(const Kivo::FileManager::CLocalFileRef& file,
+                                               const SFileLocation& location, int32_t replace,
+                                               SSpaceShortage& shortage)
 {
-    return ICommand::kGenericError;
+    return m_manager->CheckSpaceForFile(file, location, replace, shortage);
 }
 
 int32_t CFileManagerAdapter::CmpFiles(int32_t partition, const CLocalFileCollection& files,
