@@ -18,4 +18,21 @@ inline double BestSeconds(const std::function<void()>& f, int runs)
     return best;
 }
 
+// Seconds f takes once.
+inline double Time(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The least of runs measurements, each returned in seconds by run.
+inline double Best(const std::function<double()>& run, int runs)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
 }  // namespace Bench

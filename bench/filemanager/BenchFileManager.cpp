@@ -24,6 +24,7 @@
 #include "kivo/filemanager/NameRules.h"
 #include "kivo/filemanager/SanitizeNames.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
+#include "tests/kivo/filemanager/LiteralSanitize.h"
 
 namespace fs = std::filesystem;
 using namespace Kivo::FileManager;
@@ -193,46 +194,6 @@ void Evict(const fs::path& root)
     Report("evict 4000 files", ours, rc == 0 ? peerTime : -1, "rm");
 }
 
-// Restart after every rename, as the rule was first stated.
-int RestartingSanitize(const wxString& root)
-{
-    for (;;) {
-        CLocalFileCollection files;
-        files.AddFolder(root, 0);
-        files.Sort(1);
-        Util::CNameCheck check(files);
-        wxString previous;
-        bool renamed = false;
-        for (uint32_t i = 0; i < files.Size() && !renamed; ++i) {
-            CLocalFileRef f = files.At(i);
-            const wxString s = Util::StripHashSuffix(f->GetName());
-            if (s != previous && !Util::HasHash(f->GetName())) {
-                previous = s;
-                continue;
-            }
-            wxString unique;
-            if (!check.GetUniqueName(s, unique))
-                return 0;
-            const wxFileName old(f->GetFullPath());
-            if (!wxRenameFile(f->GetFullPath(), old.GetPathWithSep() + unique + "." + old.GetExt(), false))
-                return 0;
-            renamed = true;
-        }
-        if (!renamed)
-            return 1;
-    }
-}
-
-std::vector<std::string> Tree(const fs::path& root)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            names.push_back(fs::relative(e.path(), root).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void Sanitize(const fs::path& root)
 {
     const fs::path ours = root / "ours" / "t", peer = root / "peer" / "t";
@@ -255,9 +216,9 @@ void Sanitize(const fs::path& root)
     const int a = Util::SanitizeFileNames(wxString((root / "ours").string()), "t");
     const double oursTime = Seconds(t0);
     t0 = Clock::now();
-    const int b = RestartingSanitize(wxString(peer.string()));
+    const int b = FmTest::LiteralSanitize(wxString(peer.string()));
     const double peerTime = Seconds(t0);
-    if (a != 1 || b != 1 || Tree(ours) != Tree(peer))
+    if (a != 1 || b != 1 || FmTest::TreeFiles(ours) != FmTest::TreeFiles(peer))
         std::printf("sanitize: results differ (%d, %d)\n", a, b);
     Report("rename 2000-file tree", oursTime, peerTime, "restart per rename");
 }

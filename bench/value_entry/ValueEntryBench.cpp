@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "widgets/SpinCtrlCustom.h"
@@ -30,20 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Best(const std::function<double()>& run, int runs = 5)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, run());
-    return best;
-}
+double Best(const std::function<double()>& run, int runs = 5) { return Bench::Best(run, runs); }
 
-double Time(const std::function<void()>& f)
-{
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using Bench::Time;
 
 constexpr int kChars = 128;
 constexpr int kClicks = 1000;

@@ -28,6 +28,7 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "resources/Resources.h"
@@ -40,22 +41,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-double Best(const std::function<double()>& run, int runs = 7)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, run());
-    return best;
-}
+double Best(const std::function<double()>& run, int runs = 7) { return Bench::Best(run, runs); }
 
-double Time(const std::function<void()>& f)
-{
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using Bench::Time;
 
 void RemoveLayoutFiles()
 {

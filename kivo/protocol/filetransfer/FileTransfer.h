@@ -217,6 +217,7 @@ private:
     // Writes, sends and starts the reply timer; answers what the port's Send answered.
     int32_t SendRequest(const Tumo::Port::CMsgBase& msg);
     uint32_t Request(const Tumo::Port::CMsgBase& msg, int32_t state);
+    uint32_t RequestPartitionState(uint32_t partition, int32_t waitState);
     // Stops the reply timer; false (reported) when the reply is not the one awaited.
     bool Expect(std::initializer_list<int32_t> states, const char* name);
     void Unexpected(const char* name);

@@ -50,20 +50,22 @@ uint32_t CFileTransfer::RestartBankList()
 
 uint32_t CFileTransfer::QueryPartitionState(uint32_t partition)
 {
-    if (const uint32_t r = Check(int32_t(partition)))
-        return r;
-    F::CQryPartState msg(*this);
-    msg.m_partition = int32_t(partition);
-    return Request(msg, kFtWaitPartState);
+    return RequestPartitionState(partition, kFtWaitPartState);
 }
 
 uint32_t CFileTransfer::QueryPartitionStateAndFileList(uint32_t partition)
+{
+    return RequestPartitionState(partition, kFtWaitPartStateList);
+}
+
+// One query serves both: the waiting state decides whether the file list follows.
+uint32_t CFileTransfer::RequestPartitionState(uint32_t partition, int32_t waitState)
 {
     if (const uint32_t r = Check(int32_t(partition)))
         return r;
     F::CQryPartState msg(*this);
     msg.m_partition = int32_t(partition);
-    return Request(msg, kFtWaitPartStateList);
+    return Request(msg, waitState);
 }
 
 uint32_t CFileTransfer::QueryFileList(uint32_t partition)

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "FileManagerTestUtil.h"
+#include "LiteralSanitize.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/NameRules.h"
 #include "kivo/filemanager/SanitizeNames.h"
@@ -15,47 +16,9 @@ using FmTest::Wx;
 
 namespace {
 
-// The rule as first stated: collect and sort the tree, rename the first file that needs
-// it, then start again from the beginning.
-int LiteralSanitize(const wxString& root)
-{
-    for (;;) {
-        CLocalFileCollection files;
-        files.AddFolder(root, 0);
-        files.Sort(1);
-        Util::CNameCheck check(files);
-        wxString previous;
-        bool renamed = false;
-        for (uint32_t i = 0; i < files.Size() && !renamed; ++i) {
-            CLocalFileRef f = files.At(i);
-            const wxString s = Util::StripHashSuffix(f->GetName());
-            if (s != previous && !Util::HasHash(f->GetName())) {
-                previous = s;
-                continue;
-            }
-            wxString unique;
-            if (!check.GetUniqueName(s, unique))
-                return 0;
-            const wxFileName old(f->GetFullPath());
-            const wxString target = old.GetPathWithSep() + unique + (old.GetExt().empty() ? "" : "." + old.GetExt());
-            if (wxFileExists(target) || !wxRenameFile(f->GetFullPath(), target, false))
-                return 0;
-            renamed = true;
-        }
-        if (!renamed)
-            return 1;
-    }
-}
+using FmTest::LiteralSanitize;
 
-std::vector<std::string> Tree(const std::filesystem::path& root)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            names.push_back(std::filesystem::relative(e.path(), root).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> Tree(const std::filesystem::path& root) { return FmTest::TreeFiles(root); }
 
 void MakeTree(const std::filesystem::path& root, const std::vector<std::string>& files)
 {
