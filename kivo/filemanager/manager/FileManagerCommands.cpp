@@ -113,7 +113,7 @@ CPartition& CFileManager::SetBankMode(int32_t partition, bool on)
 
 int32_t CFileManager::RefreshPartitionStates()
 {
-    return NotAvailable();
+    return GetPartitionState(ICommandEx::kEveryPartition);
 }
 
 int32_t CFileManager::DownloadBank(const CLocalFileCollection& files, int32_t partition, int32_t bank)
