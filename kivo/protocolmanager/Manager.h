@@ -255,8 +255,9 @@ private:
 
     // Routing.
     Kivo::FileManager::ICallback& Target();
-    // Run only when the current entry is of type T: a late or duplicate answer finishes nothing.
-    template <class T>
+    // Run only when the current entry is of one of the types: a late or duplicate answer
+    // finishes nothing.
+    template <class... T>
     void RunIfWaitingFor();
     void NoteDownloadPartition(CFTBaseQueueEntry& entry);
     // After a good run that sent files to partition: files elsewhere that refer to it and
@@ -308,10 +309,10 @@ private:
     std::unique_ptr<CInvalidate> m_invalidate;
 };
 
-template <class T>
+template <class... T>
 void CManager::RunIfWaitingFor()
 {
-    if (m_runner && dynamic_cast<T*>(m_runner->GetCurrent()))
+    if (m_runner && (... || (dynamic_cast<T*>(m_runner->GetCurrent()) != nullptr)))
         m_runner->Run();
 }
 

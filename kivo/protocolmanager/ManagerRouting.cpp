@@ -57,7 +57,8 @@ void CManager::OnState(int32_t partition, int32_t state, int32_t detail, const w
     if (state == kStateReady && m_runner && m_runner->GetQueue()) {
         // The listeners hear it after the steps queued before it.
         m_runner->GetQueue()->Push(std::make_unique<CFTNotifyState>(&Target(), partition, state, detail, text));
-        RunIfWaitingFor<CFTReqBase>();
+        // A request, or the batch end whose commands the file manager is running.
+        RunIfWaitingFor<CFTReqBase, CFTQueuePost>();
         return;
     }
     if (state == kStateError && m_runner)

@@ -131,4 +131,46 @@ TEST_F(ManagerEndToEnd, ConnectSendDeleteAndQuit)
     EXPECT_EQ((std::vector<std::string>{"midix", "invalidation"}), Named(HostFrames()));
 }
 
+// A batch opened with BeginUpdate: the manager's EndUpdate drops what was queued in it,
+// its CancelUpdate keeps and runs it.
+TEST_F(ManagerEndToEnd, QueueUpdateDropsOrKeepsTheDelete)
+{
+    SimInstrument::SSimFile bells;
+    bells.name = "Bells";
+    bells.type = 0x76736D70;  // "vsmp"
+    bells.bytes.assign(5000, 9);
+    Part(kSampLib).files[{0, 4}] = bells;
+    Connect();
+    const SFileLocation at(kSampLib, 0, 4);
+    ASSERT_TRUE(InModel(at));
+    m_frame.Take();
+
+    struct SCase {
+        const char* name;
+        bool deletes;
+        bool keep;
+    } const cases[] = {
+        {"EndUpdate drops", true, false}, {"an empty batch kept", false, true}, {"CancelUpdate keeps", true, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_pm->BeginUpdate());
+        ASSERT_TRUE(m_pm->IsUpdating());
+        if (c.deletes) {
+            EXPECT_EQ(m_pm->Delete({at}), 0) << m_pm->GetErrorText();
+        }
+        Settle();
+        // Nothing reached the instrument inside the batch.
+        EXPECT_EQ(Part(kSampLib).files.size(), 1u);
+        if (c.keep)
+            ASSERT_TRUE(m_pm->CancelUpdate());
+        else
+            ASSERT_TRUE(m_pm->EndUpdate());
+        ASSERT_TRUE(SettleUntilIdle());
+        EXPECT_FALSE(m_pm->IsUpdating());
+        const bool gone = c.deletes && c.keep;
+        EXPECT_EQ(Part(kSampLib).files.empty(), gone);
+        EXPECT_EQ(InModel(at), !gone);
+    }
+}
+
 }  // namespace
