@@ -135,6 +135,8 @@ public:
                            SSpaceShortage& shortage);
     // Without a file manager it does nothing.
     void SetReservedPartition(int32_t partition);
+    // The partition model's bank-bound flag (non-zero sets it); nothing without a file manager.
+    void SetPartitionFlag(int32_t partition, uint8_t value);
     // 18 without the replace feature.
     int32_t ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                         const Kivo::FileManager::CLocalFileRef& file);

@@ -169,7 +169,8 @@ void CManager::RecheckDependents(int32_t partition)
         return;
     const int32_t count = m_fileManager->GetPartitionCount();
     for (int32_t i = 0; i < count; ++i) {
-        if (m_notifyer->GetListenerCount(i) == 0 ||
+        const Kivo::Product::SPartition* user = Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(i));
+        if (m_notifyer->GetListenerCount(i) == 0 || (user && user->m_noRecheck) ||
             !m_fileManager->GetPartitionFlagByte(i, Kivo::FileManager::SPartitionInfo::kByteDependency))
             continue;
         // Files whose dependencies went missing are read again through the batcher.

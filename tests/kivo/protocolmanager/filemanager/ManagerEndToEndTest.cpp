@@ -131,6 +131,23 @@ TEST_F(ManagerEndToEnd, ConnectSendDeleteAndQuit)
     EXPECT_EQ((std::vector<std::string>{"midix", "invalidation"}), Named(HostFrames()));
 }
 
+// The partition flag the sound-manager page sets lands in the file manager's model; the
+// descriptor bytes the instrument reported stay as they were.
+TEST_F(ManagerEndToEnd, PartitionFlagBindsTheModelsFilesToBanks)
+{
+    Connect();
+    const Kivo::FileManager::SPartitionInfo before = m_pm->GetPartitionConst(kSampLib).GetDescriptor();
+    m_pm->SetPartitionFlag(kSampLib, 1);
+    EXPECT_TRUE(m_pm->GetPartitionConst(kSampLib).IsBankMode());
+    EXPECT_FALSE(m_pm->GetPartitionConst(0).IsBankMode());
+    EXPECT_EQ(m_pm->GetPartitionConst(kSampLib).GetDescriptor().m_flags, before.m_flags);
+    // Past the partition table the shared empty model is not touched.
+    m_pm->SetPartitionFlag(40, 1);
+    EXPECT_FALSE(m_pm->GetPartitionConst(40).IsBankMode());
+    m_pm->SetPartitionFlag(kSampLib, 0);
+    EXPECT_FALSE(m_pm->GetPartitionConst(kSampLib).IsBankMode());
+}
+
 // A batch opened with BeginUpdate: the manager's EndUpdate drops what was queued in it,
 // its CancelUpdate keeps and runs it.
 TEST_F(ManagerEndToEnd, QueueUpdateDropsOrKeepsTheDelete)
