@@ -109,6 +109,27 @@ has 'state -2 5 Timeout: No reply from synth'
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:5 \"Chimes\" size $size type vsmp category 7 flag 0"
 
+# A bank replaced by the file (a whole partition needs a bank in the file's header), then cleaned.
+cat >five.txt <<EOF
+bank 2 all Bells.vsmp4
+bank 2 0 Bells.vsmp4
+erase 2
+EOF
+run five.txt
+has 'bank: answer 5 (Input argument error): The file "Bells.vsmp4" names no bank of the Samp Lib partition.'
+has "completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]"
+has 'started 2 9 Cleaning...'
+has 'files 2 "Samp Lib" 1'
+has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
+
+# An older protocol and a model the catalogue lacks, on a fresh store.
+printf 'info\n' >six.txt
+out=six.out
+"$tool" fm run --sim --sim-model 9999 --sim-protocols 12:4 six.txt >six.out
+has 'model 9999 v4.40 is not in the catalogue: the generic model is used'
+has 'instrument "Simulated Instrument" model 9999 v4.40 file transfer v4'
+has 'partitions 3'
+
 # A bad line stops the run with its number; the lines after it do not run.
 for case in 'delete 2:x:1|line 2: bad location '"'"'2:x:1'"'"' (P:B:L)' \
     'frobnicate 1|line 2: unknown verb '"'"'frobnicate'"'"'' \

@@ -171,6 +171,21 @@ std::optional<int32_t> FileTransferVersion(const SimInstrument::SIdentity& ident
     return std::nullopt;
 }
 
+// The model of the catalogue the protocol manager would make current for the identity.
+Kivo::Product::CProductBase& MakeModelCurrent(const SimInstrument::SIdentity& id, int32_t fileTransferVersion)
+{
+    Kivo::Product::SCaps caps;
+    caps.m_modelId = id.modelId;
+    caps.m_osVersion = id.version;
+    caps.m_build = id.build;
+    caps.m_ftVersion = uint32_t(fileTransferVersion);
+    caps.m_keyboardVariant = id.keyboardVariant;
+    if (Kivo::Product::SetCurrentProduct(caps) != 0)
+        std::printf("model %d v%d.%02d is not in the catalogue: the generic model is used\n", id.modelId,
+                    id.version / 100, id.version % 100);
+    return *Kivo::Product::GetCurrentProduct();
+}
+
 // The simulated instrument, the loopback port and the file manager of one run; the
 // listener and back channel of the file manager, printing every call.
 class CRun final : public CContext, public Kivo::FileManager::ICallback, public Kivo::FileManager::Hack_IFileManager {
@@ -313,19 +328,8 @@ bool CRun::Start()
         std::fprintf(stderr, "fm run: cannot read the store in %s\n", dir.c_str());
         return false;
     }
-    // The model of the catalogue the protocol manager would make current.
+    Kivo::Product::CProductBase& product = MakeModelCurrent(m_options.identity, *version);
     const SimInstrument::SIdentity& id = m_options.identity;
-    Kivo::Product::SCaps caps;
-    caps.m_modelId = id.modelId;
-    caps.m_osVersion = id.version;
-    caps.m_build = id.build;
-    caps.m_ftVersion = uint32_t(*version);
-    caps.m_keyboardVariant = id.keyboardVariant;
-    if (Kivo::Product::SetCurrentProduct(caps) != 0)
-        std::printf("model %d v%d.%02d is not in the catalogue: the generic model is used\n", id.modelId,
-                    id.version / 100, id.version % 100);
-    Kivo::Product::CProductBase& product = *Kivo::Product::GetCurrentProduct();
-
     m_port = std::make_unique<SimInstrument::CLoopbackPort>(m_sim, uint32_t(id.bufferSize));
     Kivo::ProtocolManager::SFileManagerConfig config;
     config.m_uniqueNames = product.UsesUniqueFileNames();
@@ -388,6 +392,8 @@ const SVerb* FindVerb(const std::string& name)
 std::string UsageText()
 {
     std::string text = "usage: vask-tool fm run --sim[=DIR] [--sim-model ID] [--sim-protocols 12:V] SCRIPT\n"
+                       "Each line runs to its end; a command's refusal is printed as its answer and the run\n"
+                       "goes on; a line that cannot be run stops it (exit 2).\n"
                        "script lines (P:B:L = partition:bank:location; # starts a comment):\n";
     std::vector<SVerb> verbs = Verbs();
     std::sort(verbs.begin(), verbs.end(), [](const SVerb& a, const SVerb& b) { return a.name < b.name; });
