@@ -87,10 +87,11 @@ run three.txt
 if grep -q '^upload: answer 4 ' "$out"; then
     echo "note: Upload answers 4 (not built yet): the upload check is skipped"
 else
+    has 'started 2 3 Uploading Chimes...'
     fetched=$(sed -n 's/^completed 3 0 2:0:5 Upload completed successfully\. \[\(.*\)\]$/\1/p' "$out")
     [ -n "$fetched" ] && [ -f "$fetched" ] || fail "no upload completion naming a file"
     case "$fetched" in "$dir/up/Chimes."*) ;; *) fail "uploaded as $fetched" ;; esac
-    "$tool" fm folder Bells.vsmp4 "$fetched" >folder.out
+    "$tool" fm folder "$dir/Bells.vsmp4" "$fetched" >folder.out
     payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
     [ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
         { out=folder.out; fail "the fetched payload differs"; }

@@ -296,9 +296,13 @@ int32_t CRun::OnProgress(int32_t partition, int32_t command, const SQueueProgres
 
 int32_t CRun::Report(const char* verb, int32_t answer)
 {
-    if (answer != 0)
-        std::printf("%s: answer %d (%s): %s\n", verb, answer, Utf8(m_manager->GetResultText(answer)).c_str(),
-                    OneLine(m_manager->GetErrorText()).c_str());
+    if (answer == 0)
+        return 0;
+    std::printf("%s: answer %d (%s)", verb, answer, Utf8(m_manager->GetResultText(answer)).c_str());
+    const wxString error = m_manager->GetErrorText();
+    if (!error.empty())
+        std::printf(": %s", OneLine(error).c_str());
+    std::printf("\n");
     return answer;
 }
 
