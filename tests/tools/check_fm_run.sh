@@ -123,6 +123,17 @@ has 'started 2 9 Cleaning...'
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
 
+# The instrument goes away once the delete has reached it: the run waits for nothing more and
+# later commands are refused; the store keeps what the instrument did.
+printf 'fault disconnect\ndelete 2:0:0\nlist 2\n' >seven.txt
+run seven.txt
+has 'state -2 4 Instrument disconnected.'
+has 'waiting in request state 2'
+has 'list: answer 1 (Instrument is not ready): No detailed error message available (CFileManager).'
+printf 'list 2\n' >eight.txt
+run eight.txt
+has 'files 2 "Samp Lib" 0'
+
 # An older protocol and a model the catalogue lacks, on a fresh store.
 printf 'info\n' >six.txt
 out=six.out
