@@ -95,6 +95,10 @@ else
     payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
     [ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
         { out=folder.out; fail "the fetched payload differs"; }
+    # Both containers keep their header in front and nothing after the payload.
+    tail -c "$size" Bells.vsmp4 >sent.payload
+    tail -c "$size" "$fetched" >fetched.payload
+    cmp sent.payload fetched.payload || fail "the fetched payload differs from the sent one"
 fi
 
 # A full instrument refuses the file; a dropped reply times out. Nothing is lost.
