@@ -114,16 +114,24 @@ has 'state -2 5 Timeout: No reply from synth'
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:5 \"Chimes\" size $size type vsmp category 7 flag 0"
 
-# A bank replaced by the file (a whole partition needs a bank in the file's header), then cleaned.
+# A bank replaced by the file (a whole partition needs a bank in the file's header); the file
+# sent again replaces itself, or is refused without --replace; then the partition is cleaned.
 cat >five.txt <<EOF
 bank 2 all Bells.vsmp4
 bank 2 0 Bells.vsmp4
+download 2 --replace Bells.vsmp4
+download 2 Bells.vsmp4
 erase 2
 EOF
 run five.txt
-has 'bank: answer 5 (Input argument error): The file "Bells.vsmp4" names no bank of the Samp Lib partition.'
-has "completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]"
-has 'started 2 9 Cleaning...'
+[ "$(grep -E '^(> |started |completed 2 |[a-z]+: answer )' "$out" | sed -n '/^> bank/,$p' | tr '\n' '|')" = \
+"> bank 2 all Bells.vsmp4|bank: answer 5 (Input argument error): The file \"Bells.vsmp4\" names no bank of the \
+Samp Lib partition.|> bank 2 0 Bells.vsmp4|started 2 5 Deleting...|started 2 2 Downloading Bells...|\
+completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]|> download 2 --replace Bells.vsmp4|\
+started 2 5 Deleting...|started 2 2 Downloading Bells...|\
+completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]|> download 2 Bells.vsmp4|\
+download: answer 6 (File already exists): File \"Bells.vsmp4\" does already exist.|> erase 2|\
+started 2 9 Cleaning...|> final|" ] || fail "bank, replace and clean steps"
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
 
