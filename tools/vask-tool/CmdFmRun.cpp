@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/product/ProductFactory.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/vask-tool/CmdFmRun.h"
@@ -86,6 +87,7 @@ using Kivo::FileManager::SCommandResult;
 using Kivo::FileManager::SPartitionInfo;
 using Kivo::FileManager::SQueueProgress;
 
+constexpr uint64_t kMaxScriptBytes = 1 << 20;
 constexpr int64_t kClockStepMs = 100;
 // Simulated time a single line may wait for replies (ten reply time-outs).
 constexpr int64_t kMaxWaitMs = 600000;
@@ -407,8 +409,9 @@ std::string UsageText()
 }
 
 // Runs the script's lines in order; 0, or 2 at the first bad line.
-int RunScript(CRun& run, std::ifstream& script)
+int RunScript(CRun& run, const std::string& text)
 {
+    std::istringstream script(text);
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
@@ -444,15 +447,16 @@ int FmRunCommand(const VaskTool::Args& args)
         std::fprintf(stderr, "%s", UsageText().c_str());
         return 2;
     }
-    std::ifstream script(o.script);
-    if (!script) {
-        std::fprintf(stderr, "fm run: cannot read %s\n", o.script.c_str());
+    std::vector<uint8_t> bytes;
+    wxString error;
+    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(o.script), kMaxScriptBytes, bytes, error)) {
+        std::fprintf(stderr, "fm run: %s: %s\n", o.script.c_str(), error.utf8_str().data());
         return 1;
     }
     CRun run(o);
     if (!run.Start())
         return 1;
-    const int result = RunScript(run, script);
+    const int result = RunScript(run, std::string(bytes.begin(), bytes.end()));
     if (result == 0)
         run.PrintFinalLists();
     std::fflush(stdout);
