@@ -1,6 +1,6 @@
 // The protocol manager with the real file manager and client against the simulated
-// instrument on the simulated USB bus: connect, synchronise, send, delete, quit, and the
-// queue update.
+// instrument on the simulated USB bus: connect, synchronise, send, fetch, delete, quit,
+// and the queue update.
 #include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
 
 #include <algorithm>
@@ -19,15 +19,17 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 constexpr int32_t kSampLib = 2;  // of the simulated instrument's default layout
 
 // A one-tone sample file: the codec's section stream in a container of the type and
-// version the simulated model's "Samp Lib" partition takes.
+// version the simulated model's "Samp Lib" partition takes. Its header says what the
+// instrument will report for it: the first location of the first bank, and version 0
+// (the create request carries no version; the simulated instrument reports 0).
 std::filesystem::path WriteSampleFile(const std::filesystem::path& folder, const std::string& name)
 {
     CodecTest::SStrokeInput tone;
     tone.samples = CodecTest::Sine(4000, 1, 16, 37.0, 0.4);
     const std::vector<uint8_t> payload = CodecTest::EncodeStrokes(CodecTest::kF1, {tone}).bytes;
     const std::filesystem::path path = folder / (name + ".vsmp");
-    Kivo::FileStream::CMetaData meta(-1, -1, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0,
-                                     100, 0);
+    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 0,
+                                     0);
     Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
     out.Write(payload.data(), payload.size());
     out.Close();
@@ -81,7 +83,7 @@ protected:
     PMTest::CRecorder m_listener;
 };
 
-TEST_F(ManagerEndToEnd, ConnectSendDeleteAndQuit)
+TEST_F(ManagerEndToEnd, ConnectSendFetchDeleteAndQuit)
 {
     Connect();
     const PMTest::Log heard = m_frame.Take();
@@ -114,6 +116,14 @@ TEST_F(ManagerEndToEnd, ConnectSendDeleteAndQuit)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "started 2 2 Downloading Tone..."), calls.end());
     // The instrument's display followed the transfer.
     EXPECT_EQ(m_sim.GetUIRecord().lastProgress, 100);
+
+    // Fetch it back into a folder: the same file, byte for byte.
+    const std::filesystem::path folder = m_dir.Path() / "fetched";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(m_pm->Upload({at}, 0, wxString(folder.string())), 0) << m_pm->GetErrorText();
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ((PMTest::Log{"busy", "check 2 0", "idle 0"}), m_frame.Take());
+    EXPECT_EQ(VaskTest::ReadBytes(folder / "Tone.vsmp"), VaskTest::ReadBytes(local));
 
     // Delete.
     ASSERT_EQ(m_pm->Delete({at}), 0) << m_pm->GetErrorText();
