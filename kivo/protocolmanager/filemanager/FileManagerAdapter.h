@@ -25,7 +25,7 @@ private:
 };
 
 // Forwards to a CFileManager and the checks of the file-manager utilities over its
-// command handle; the bank upload and the space check answer kGenericError (4) for now.
+// command handle.
 class CFileManagerAdapter final : public IFileManager {
 public:
     using CFileManager = Kivo::FileManager::CFileManager;

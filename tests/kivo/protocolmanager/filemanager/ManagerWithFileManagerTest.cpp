@@ -25,8 +25,8 @@ TEST_F(ManagerWithFileManager, ConnectsAndListsTheInstrumentsPartitions)
     Rescan();
     for (int i = 0; i < 5 && !m_pm->IsIdle(); ++i)
         Settle();
-    // The link stays up and the partition list came from the instrument; the state refresh
-    // that ends the synchronisation is left unchecked here.
+    // The link stays up and the partition list came from the instrument (the whole
+    // synchronisation is followed end to end elsewhere).
     const PMTest::Log log = m_frame.Take();
     EXPECT_NE(std::find(log.begin(), log.end(), "content"), log.end());
     EXPECT_EQ(std::find(log.begin(), log.end(), "disconnected"), log.end());
