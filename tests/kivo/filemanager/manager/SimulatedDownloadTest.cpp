@@ -1,0 +1,247 @@
+// Downloads of real sample files through the real client to the simulated instrument
+// (loopback port, manual clock), the instrument set up as a catalogue model, with faults
+// injected at every step of a download.
+//
+// data/Tone.vsmp4 and data/Chime.vsmp4 are short sine recordings made with sox, encoded
+// and wrapped by vask-tool:
+//   sox -n -r 44100 -c 1 -b 16 tone.wav synth 0.1 sine 440
+//   vask-tool codec encode --format 4 tone.wav tone4.raw
+//   vask-tool file wrap --tag vsmp --version 400 --name Tone tone4.raw Tone.vsmp4
+// (Chime: 880 Hz, wrapped with --bank 0 --location 5 --name Chime).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ManagerFixture.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/port/Durations.h"
+#include "kivo/product/ProductFactory.h"
+#include "tests/kivo/filemanager/FileManagerTestUtil.h"
+#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tools/siminstrument/LoopbackPort.h"
+#include "tools/siminstrument/SimInstrument.h"
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+using Kivo::Protocol::FileTransfer::SFileLocation;
+using TDownloadLog = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Small enough that a sample file travels in several data blocks.
+constexpr uint32_t kSmallPortBuffer = 2048;
+constexpr int32_t kSampLib = 2;
+constexpr int32_t kTovin4 = 46;
+
+SimInstrument::SIdentity DownloadSimIdentity()
+{
+    SimInstrument::SIdentity id;
+    id.protocols = {{12, 10}, {6, 1}};
+    id.product = "Simulated Instrument";
+    id.bufferSize = int32_t(kSmallPortBuffer);
+    return id;
+}
+
+// File-transfer message ids of the requests and replies a download runs through.
+enum : int32_t {
+    kMsgBegin = 4,
+    kMsgBeginAck = 5,
+    kMsgEnd = 6,
+    kMsgEndAck = 7,
+    kMsgPartState = 8,
+    kMsgPartStateReply = 9,
+    kMsgCreate = 10,
+    kMsgWrite = 16,
+    kMsgWriteAck = 17,
+    kMsgDelete = 20,
+    kMsgDeleteAck = 21,
+    kMsgFileInfo = 30,
+    kMsgFileInfoReply = 31,
+    kMsgErase = 34,
+    kMsgEraseAck = 35,
+};
+
+bool Contains(const TDownloadLog& log, const std::string& line)
+{
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+class SimulatedDownloadTest : public ::testing::Test {
+protected:
+    SimulatedDownloadTest()
+    {
+        m_manager.SetBackChannel(&m_back);
+        // A write granule below the port's block, so the client sends several blocks.
+        Part(kSampLib).granule = 512;
+        m_sim.Plug();
+        SimTest::Pump();
+        uint32_t lowest = 0;
+        uint32_t recommended = 0;
+        EXPECT_TRUE(Kivo::Product::GetModelVersionRange(kTovin4, lowest, recommended));
+        Kivo::Product::SCaps caps;
+        caps.m_modelId = kTovin4;
+        caps.m_osVersion = recommended;
+        caps.m_build = Kivo::Product::kOpenVersion;
+        EXPECT_EQ(m_factory.SetCurrentProduct(caps), 0);
+    }
+
+    SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
+
+    // Synchronised, the model told the partition list, the sample partition read.
+    void Connect()
+    {
+        ASSERT_EQ(m_manager.AddCallback(0, &m_listener), 0);
+        ASSERT_EQ(m_manager.OnInstrumentConnected(), 0);
+        Settle();
+        ASSERT_TRUE(m_manager.IsIdle());
+        ASSERT_EQ(m_manager.GetPartitionConst(kSampLib).GetName(), "Samp Lib");
+        Kivo::Product::GetCurrentProduct()->OnPartitionList(m_manager.GetPartitionList());
+        ASSERT_EQ(m_manager.GetPartitionState(kSampLib), 0);
+        Settle();
+        ASSERT_TRUE(m_manager.IsIdle());
+        m_listener.Take();
+        m_sim.ClearLog();
+    }
+
+    // Runs posted events and lets the clock run in steps short of a reply time-out, so
+    // erase polls happen and a missing reply stays missing.
+    void Settle()
+    {
+        for (int i = 0; i < 40; ++i) {
+            SimTest::Pump();
+            m_clock.Advance(Kivo::Port::kErasePollMs);
+        }
+        SimTest::Pump();
+    }
+
+    void Expire()
+    {
+        m_clock.Advance(Kivo::Port::kReplyTimeoutMs);
+        Settle();
+    }
+
+    // A copy of a fixture in the scratch folder.
+    fs::path Fixture(const std::string& name)
+    {
+        const fs::path copy = m_dir / name;
+        fs::copy_file(fs::path(VASK_TEST_DATA_DIR) / name, copy, fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    CLocalFileCollection Files(std::initializer_list<fs::path> paths)
+    {
+        CLocalFileCollection files;
+        for (const fs::path& path : paths)
+            files.Add(FmTest::Wx(path));
+        return files;
+    }
+
+    static SimInstrument::SSimFile SimFile(const std::string& name, size_t bytes)
+    {
+        SimInstrument::SSimFile file;
+        file.name = name;
+        file.bytes.assign(bytes, 0x33);
+        return file;
+    }
+
+    // Frames the host sent, by message id, since the log was cleared.
+    std::vector<int32_t> SentIds() const
+    {
+        std::vector<int32_t> ids;
+        for (const SimInstrument::SLogEntry& entry : m_sim.GetLog()) {
+            if (!entry.toHost)
+                ids.push_back(int32_t(SimInstrument::ReadHead(entry.frame).msgId));
+        }
+        return ids;
+    }
+
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    Kivo::Product::CProductFactory m_factory;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> m_factoryGuard{m_factory};
+    FmUtilTest::CPromptGuard m_prompts;
+    VaskTest::CScratchDir m_dir;
+    SimInstrument::CSimInstrument m_sim{DownloadSimIdentity()};
+    SimInstrument::CLoopbackPort m_port{m_sim, kSmallPortBuffer};
+    CRecordingListener m_listener;
+    CRecordingBackChannel m_back;
+    CFileManager m_manager{m_port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};
+};
+
+TEST_F(SimulatedDownloadTest, RecordedSampleIsCheckedAndLandsAtItsPlannedLocation)
+{
+    Connect();
+    const fs::path tone = Fixture("Tone.vsmp4");
+    const CLocalFileCollection files = Files({tone});
+    wxString text;
+    ASSERT_EQ(m_manager.CheckFileTypes(files, SFileLocation(kSampLib, -1, -1), text), 0) << text;
+    // The program partition takes no samples.
+    EXPECT_EQ(m_manager.CheckFileTypes(files, SFileLocation(0, -1, -1), text), ICommand::kWrongType);
+
+    const SDownloadDestination destination = m_manager.GetDownloadLocation(SFileLocation(kSampLib, -1, -1));
+    // The record read back after the transfer waits, so the completed file is seen first.
+    m_sim.Arm({SimInstrument::EFault::kDelay, 12, kMsgFileInfoReply, 1, 20000});
+    ASSERT_EQ(m_manager.Download(destination, files, 0), 0) << m_manager.GetErrorText();
+    const SFileLocation planned(kSampLib, 0, 0);
+    SimTest::Pump();
+    CPartition::CFile* model = nullptr;
+    ASSERT_EQ(m_manager.GetPartitionConst(kSampLib).GetFileAtLocation(planned, model), 0);
+    EXPECT_EQ(model->GetName(), "Tone");
+    EXPECT_EQ(model->GetTransferFlag(), 4);
+    Settle();
+    ASSERT_TRUE(m_manager.IsIdle());
+
+    const SimInstrument::SSimFile* stored = Part(kSampLib).Find(0, 0);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->name, "Tone");
+    const std::vector<unsigned char> whole = VaskTest::ReadBytes(tone);
+    ASSERT_GT(whole.size(), stored->bytes.size());
+    // The instrument keeps the payload after the container header.
+    EXPECT_TRUE(std::equal(stored->bytes.begin(), stored->bytes.end(), whole.end() - long(stored->bytes.size())));
+    // The instrument's own record has replaced the placeholder.
+    ASSERT_EQ(m_manager.GetPartitionConst(kSampLib).GetFileAtLocation(planned, model), 0);
+    EXPECT_EQ(model->GetName(), "Tone");
+    EXPECT_EQ(model->GetSize(), int32_t(stored->bytes.size()));
+
+    const TDownloadLog log = m_listener.Take();
+    EXPECT_TRUE(Contains(log, "State -2 2 Busy"));
+    EXPECT_TRUE(Contains(log, "Started 2 2 Downloading Tone..."));
+    EXPECT_TRUE(Contains(log, "Completed 2 0 Download completed successfully."));
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+    // Begin, the file's blocks, its record read back, the partition state, End.
+    std::vector<int32_t> ids = SentIds();
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(ids, (std::vector<int32_t>{kMsgBegin, kMsgCreate, kMsgWrite, 14, kMsgFileInfo, kMsgPartState, kMsgEnd}));
+    EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetBeginCount(), 0);
+}
+
+TEST_F(SimulatedDownloadTest, BankDownloadReplacesTheBank)
+{
+    Part(kSampLib).files[{0, 0}] = SimFile("Old One", 3000);
+    Part(kSampLib).files[{0, 7}] = SimFile("Old Two", 3000);
+    Connect();
+    const CLocalFileCollection files = Files({Fixture("Tone.vsmp4"), Fixture("Chime.vsmp4")});
+    ASSERT_EQ(m_manager.DownloadBank(files, kSampLib, 0), 0) << m_manager.GetErrorText();
+    Settle();
+    ASSERT_TRUE(m_manager.IsIdle());
+    EXPECT_TRUE(m_prompts.m_prompt.m_boxes.empty());
+
+    // Chime keeps the location its header names, Tone takes the lowest one left.
+    std::map<SimInstrument::TFileKey, std::string> names;
+    for (const auto& [key, file] : Part(kSampLib).files)
+        names[key] = file.name;
+    EXPECT_EQ(names, (std::map<SimInstrument::TFileKey, std::string>{{{0, 0}, "Tone"}, {{0, 5}, "Chime"}}));
+    EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetFileCount(), 2u);
+    const TDownloadLog log = m_listener.Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Completed 2 0 Download completed successfully."), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Completed 5 0 Delete completed successfully."), 2);
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
