@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 
 #include "ManagerFixture.h"
 #include "kivo/app/ManualClock.h"
@@ -242,6 +243,147 @@ TEST_F(SimulatedDownloadTest, BankDownloadReplacesTheBank)
     EXPECT_EQ(std::count(log.begin(), log.end(), "Completed 5 0 Delete completed successfully."), 2);
     EXPECT_EQ(log.back(), "State -2 0 Ready");
 }
+
+enum class EInjected { kTimeOut, kRefusal, kDisconnect };
+
+struct SStepFault {
+    const char* step;
+    EInjected kind;
+    std::vector<SimInstrument::SFault> faults;
+    std::vector<SimInstrument::SFtFault> ftFaults;
+    std::string failure;    // the state text the run ends with
+    bool recovers;          // the partition is read again and the run ends "Ready"
+    bool instrumentKeeps;   // the run ended before the file to be replaced was deleted
+};
+
+void PrintTo(const SStepFault& fault, std::ostream* out) { *out << fault.step << " " << int(fault.kind); }
+
+SimInstrument::SFault Drop(int32_t reply) { return {SimInstrument::EFault::kDrop, 12, reply, 1, 0}; }
+SimInstrument::SFault Status5(int32_t reply) { return {SimInstrument::EFault::kWrongStatus, 12, reply, 1, 0}; }
+SimInstrument::SFault UnplugAfter(int32_t request) { return {SimInstrument::EFault::kDisconnect, 12, request, 1, 0}; }
+
+const std::string kTimeOutText = "State -2 5 Timeout: No reply from synth";
+const std::string kDisconnectText = "State -2 4 Instrument disconnected.";
+
+// A disconnect drops the step's reply too, so it strikes while the step waits.
+const SStepFault kStepFaults[] = {
+    {"Begin", EInjected::kTimeOut, {Drop(kMsgBeginAck)}, {}, kTimeOutText, true, true},
+    {"Begin", EInjected::kRefusal, {Status5(kMsgBeginAck)}, {}, "State -2 5 Begin failed: Success", true, true},
+    {"Begin", EInjected::kDisconnect, {Drop(kMsgBeginAck), UnplugAfter(kMsgBegin)}, {}, kDisconnectText, false, true},
+    {"Delete", EInjected::kTimeOut, {Drop(kMsgDeleteAck)}, {}, kTimeOutText, true, false},
+    {"Delete", EInjected::kRefusal, {Status5(kMsgDeleteAck)}, {},
+     "State -2 5 Delete failed: CReqFileDelete failed: File create error (5)", true, false},
+    {"Delete", EInjected::kDisconnect, {Drop(kMsgDeleteAck), UnplugAfter(kMsgDelete)}, {}, kDisconnectText, false,
+     false},
+    {"Erase", EInjected::kTimeOut, {Drop(kMsgEraseAck)}, {}, kTimeOutText, true, false},
+    {"Erase", EInjected::kRefusal, {Status5(kMsgEraseAck)}, {},
+     "State -2 5 Clean failed: CReqEraseBlock failed: File create error (5)", true, false},
+    {"Erase", EInjected::kDisconnect, {Drop(kMsgEraseAck), UnplugAfter(kMsgErase)}, {}, kDisconnectText, false, false},
+    {"Download", EInjected::kTimeOut, {Drop(kMsgWriteAck)}, {}, kTimeOutText, true, false},
+    {"Download", EInjected::kRefusal, {}, {{SimInstrument::EFtFault::kWriteAckFailure, 1, 0, -1}},
+     "State -2 5 Download failed: CReqFileWrite failed: File write error (9)", true, false},
+    {"Download", EInjected::kDisconnect, {Drop(kMsgWriteAck), UnplugAfter(kMsgWrite)}, {}, kDisconnectText, false,
+     false},
+    {"PartState", EInjected::kTimeOut, {Drop(kMsgPartStateReply)}, {}, kTimeOutText, true, false},
+    // The refused state leaves the partition invalid: the recovery only closes it.
+    {"PartState", EInjected::kRefusal, {Status5(kMsgPartStateReply)}, {},
+     "State -2 5 CRpyPartState failed: File create error (5)", true, false},
+    {"PartState", EInjected::kDisconnect, {Drop(kMsgPartStateReply), UnplugAfter(kMsgPartState)}, {},
+     kDisconnectText, false, false},
+    // Nothing is left to run after End: the run ends there.
+    {"End", EInjected::kTimeOut, {Drop(kMsgEndAck)}, {}, kTimeOutText, false, false},
+    {"End", EInjected::kRefusal, {Status5(kMsgEndAck)}, {}, "State -2 5 End failed: Success", false, false},
+    {"End", EInjected::kDisconnect, {Drop(kMsgEndAck), UnplugAfter(kMsgEnd)}, {}, kDisconnectText, false, false},
+};
+
+// "Tone" to be replaced at 0:2 and a filler at 0:3 leave no free block and one deleted:
+// the replacing download deletes, erases one block, then sends in three blocks.
+class SimulatedDownloadFaultTest : public SimulatedDownloadTest, public ::testing::WithParamInterface<SStepFault> {
+protected:
+    void SetUp() override
+    {
+        SimInstrument::SSimPartition& sampLib = Part(kSampLib);
+        sampLib.flags[10] = true;
+        sampLib.capacity = 3;
+        sampLib.deleted = 1;
+        sampLib.files[{0, 2}] = SimFile("Tone", 3000);
+        sampLib.files[{0, 3}] = SimFile("Filler", 3000);
+        Connect();
+    }
+
+    std::vector<std::string> ModelNames()
+    {
+        std::vector<std::string> names;
+        const CPartition& model = m_manager.GetPartitionConst(kSampLib);
+        for (auto it = model.FilesBegin(); it != model.FilesEnd(); ++it)
+            names.push_back(it->second->GetName().utf8_string());
+        return names;
+    }
+
+    std::vector<std::string> InstrumentNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& [key, file] : Part(kSampLib).files)
+            names.push_back(file.name);
+        return names;
+    }
+};
+
+TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
+{
+    const SStepFault& c = GetParam();
+    const fs::path tone = Fixture("Tone.vsmp4");
+    const std::vector<unsigned char> before = VaskTest::ReadBytes(tone);
+    for (const SimInstrument::SFault& fault : c.faults)
+        m_sim.Arm(fault);
+    for (const SimInstrument::SFtFault& fault : c.ftFaults)
+        m_sim.GetFileTransfer()->Arm(fault);
+    ASSERT_EQ(m_manager.Download(SDownloadDestination{SFileLocation(kSampLib, -1, -1), 0}, Files({tone}), 1), 0)
+        << m_manager.GetErrorText();
+    Settle();
+    if (c.kind == EInjected::kTimeOut)
+        Expire();
+
+    const TDownloadLog log = m_listener.Take();
+    EXPECT_TRUE(Contains(log, c.failure));
+    EXPECT_EQ(VaskTest::ReadBytes(tone), before);
+    const SimInstrument::SSimFile* replaced = Part(kSampLib).Find(0, 2);
+    if (c.instrumentKeeps) {
+        ASSERT_NE(replaced, nullptr);
+        EXPECT_EQ(replaced->bytes.size(), 3000u);
+    }
+    if (c.kind == EInjected::kDisconnect) {
+        // No recovery without the instrument: nothing was sent after the failed step.
+        EXPECT_EQ(log.back(), kDisconnectText);
+        EXPECT_FALSE(m_manager.IsAvailable());
+        const std::vector<int32_t> sent = SentIds();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), c.faults.back().msgId);
+        return;
+    }
+    EXPECT_TRUE(m_manager.IsAvailable());
+    if (c.recovers) {
+        const auto failed = std::find(log.begin(), log.end(), c.failure);
+        EXPECT_NE(std::find(failed, log.end(), "State -2 1 Busy"), log.end());
+        EXPECT_EQ(log.back(), "State -2 0 Ready");
+        EXPECT_TRUE(m_manager.IsIdle());
+        EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetBeginCount(), 0);
+        if (m_manager.GetPartitionConst(kSampLib).IsValid()) {
+            EXPECT_EQ(ModelNames(), InstrumentNames());
+        }
+    } else {
+        EXPECT_EQ(log.back(), c.failure);
+        EXPECT_FALSE(m_manager.IsIdle());
+    }
+}
+
+std::string StepFaultName(const ::testing::TestParamInfo<SStepFault>& info)
+{
+    static const char* const kKinds[] = {"TimeOut", "Refusal", "Disconnect"};
+    return std::string(info.param.step) + kKinds[int(info.param.kind)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SimulatedDownloadFaultTest, ::testing::ValuesIn(kStepFaults), StepFaultName);
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
