@@ -46,9 +46,9 @@ private:
     int32_t Refuse(int32_t result, const wxString& text);
     // More files than the bank (or the whole partition) holds: 14 (13).
     int32_t CheckBankCount(const CLocalFileCollection& files, int32_t p, int32_t k);
-    // Files whose name lives in another bank than k: the user decides whether the bank's
-    // copy replaces it (the other file goes to replaced) or the file is left out (kept
-    // lacks it). Cancel or No answers 3 or 2.
+    // Files whose name is already used in another bank than k (partitions with a name
+    // index only): on Yes the other bank's file is deleted first (replaced) and the file
+    // kept; a file identical to the other bank's is left out; No answers 2, Cancel 3.
     int32_t AskSameNamed(const CLocalFileCollection& files, int32_t p, int32_t k, CLocalFileCollection& kept,
                          std::vector<SFileLocation>& replaced);
     // Sorts the files into their banks; checks they read back whole and fit.

@@ -109,8 +109,8 @@ protected:
         m_sim.ClearLog();
     }
 
-    // Runs posted events and lets the clock run in steps short of a reply time-out, so
-    // erase polls happen and a missing reply stays missing.
+    // Runs posted events while the clock moves on by erase polls, 30 s in all: erases
+    // finish, and a reply that never comes has not yet timed out (60 s).
     void Settle()
     {
         for (int i = 0; i < 40; ++i) {
@@ -284,6 +284,11 @@ const SStepFault kStepFaults[] = {
      "State -2 5 Download failed: CReqFileWrite failed: File write error (9)", true, false},
     {"Download", EInjected::kDisconnect, {Drop(kMsgWriteAck), UnplugAfter(kMsgWrite)}, {}, kDisconnectText, false,
      false},
+    {"FileInfo", EInjected::kTimeOut, {Drop(kMsgFileInfoReply)}, {}, kTimeOutText, true, false},
+    {"FileInfo", EInjected::kRefusal, {Status5(kMsgFileInfoReply)}, {},
+     "State -2 5 CRpyFileInfo failed: File create error (5)", true, false},
+    {"FileInfo", EInjected::kDisconnect, {Drop(kMsgFileInfoReply), UnplugAfter(kMsgFileInfo)}, {}, kDisconnectText,
+     false, false},
     {"PartState", EInjected::kTimeOut, {Drop(kMsgPartStateReply)}, {}, kTimeOutText, true, false},
     // The refused state leaves the partition invalid: the recovery only closes it.
     {"PartState", EInjected::kRefusal, {Status5(kMsgPartStateReply)}, {},
