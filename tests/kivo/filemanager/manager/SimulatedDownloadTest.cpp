@@ -72,6 +72,19 @@ bool Contains(const TDownloadLog& log, const std::string& line)
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
+// The lines appear in this order, others between them.
+::testing::AssertionResult InOrder(const TDownloadLog& log, const std::vector<std::string>& lines)
+{
+    auto at = log.begin();
+    for (const std::string& line : lines) {
+        at = std::find(at, log.end(), line);
+        if (at == log.end())
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order";
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class SimulatedDownloadTest : public ::testing::Test {
 protected:
     SimulatedDownloadTest()
@@ -210,9 +223,10 @@ TEST_F(SimulatedDownloadTest, RecordedSampleIsCheckedAndLandsAtItsPlannedLocatio
     EXPECT_EQ(model->GetSize(), int32_t(stored->bytes.size()));
 
     const TDownloadLog log = m_listener.Take();
-    EXPECT_TRUE(Contains(log, "State -2 2 Busy"));
-    EXPECT_TRUE(Contains(log, "Started 2 2 Downloading Tone..."));
-    EXPECT_TRUE(Contains(log, "Completed 2 0 Download completed successfully."));
+    EXPECT_TRUE(InOrder(log, {"State -2 2 Busy", "Completed 0 0 Begin completed successfully.",
+                              "Started 2 2 Downloading Tone...", "Completed 2 0 Download completed successfully.",
+                              "Partition 2 0 1 Success 0", "Completed 1 0 End completed successfully.",
+                              "State -2 0 Ready"}));
     EXPECT_EQ(log.back(), "State -2 0 Ready");
     // Begin, the file's blocks, its record read back, the partition state, End.
     std::vector<int32_t> ids = SentIds();
@@ -368,8 +382,7 @@ TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
     }
     EXPECT_TRUE(m_manager.IsAvailable());
     if (c.recovers) {
-        const auto failed = std::find(log.begin(), log.end(), c.failure);
-        EXPECT_NE(std::find(failed, log.end(), "State -2 1 Busy"), log.end());
+        EXPECT_TRUE(InOrder(log, {c.failure, "State -2 1 Busy", "Completed 1 0 End completed successfully."}));
         EXPECT_EQ(log.back(), "State -2 0 Ready");
         EXPECT_TRUE(m_manager.IsIdle());
         EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetBeginCount(), 0);
