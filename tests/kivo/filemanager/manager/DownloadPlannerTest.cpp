@@ -268,7 +268,8 @@ TEST_F(DownloadPlannerTest, BankDownloadAsksAboutSameNamedFilesInOtherBanks)
         if (c.sameContent) {
             m_manager->GetPartition(0).DeleteFile(m_first);
             const int32_t crc = int32_t(local->GetMetaData()->GetCRC());
-            m_manager->GetPartition(0).AddFile(CFile(m_first, "Bells", crc, 1000, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0));
+            m_manager->GetPartition(0).AddFile(
+                CFile(m_first, "Bells", crc, 1000, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0));
         }
         FmUtilTest::CPromptGuard prompts;
         prompts.m_prompt.m_answers.assign(c.answers.begin(), c.answers.end());

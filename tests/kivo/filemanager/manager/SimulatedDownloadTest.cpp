@@ -36,8 +36,8 @@ namespace fs = std::filesystem;
 
 // Small enough that a sample file travels in several data blocks.
 constexpr uint32_t kSmallPortBuffer = 2048;
-constexpr int32_t kSampLib = 2;
-constexpr int32_t kTovin4 = 46;
+constexpr int32_t kSampleLibrary = 2;
+constexpr int32_t kTovin4Model = 46;
 
 SimInstrument::SIdentity DownloadSimIdentity()
 {
@@ -49,31 +49,32 @@ SimInstrument::SIdentity DownloadSimIdentity()
 }
 
 // File-transfer message ids of the requests and replies a download runs through.
-enum : int32_t {
-    kMsgBegin = 4,
-    kMsgBeginAck = 5,
-    kMsgEnd = 6,
-    kMsgEndAck = 7,
-    kMsgPartState = 8,
-    kMsgPartStateReply = 9,
-    kMsgCreate = 10,
-    kMsgWrite = 16,
-    kMsgWriteAck = 17,
-    kMsgDelete = 20,
-    kMsgDeleteAck = 21,
-    kMsgFileInfo = 30,
-    kMsgFileInfoReply = 31,
-    kMsgErase = 34,
-    kMsgEraseAck = 35,
-};
+namespace DownloadMsg {
+constexpr int32_t kBegin = 4;
+constexpr int32_t kBeginAck = 5;
+constexpr int32_t kEnd = 6;
+constexpr int32_t kEndAck = 7;
+constexpr int32_t kPartState = 8;
+constexpr int32_t kPartStateReply = 9;
+constexpr int32_t kCreate = 10;
+constexpr int32_t kClose = 14;
+constexpr int32_t kWrite = 16;
+constexpr int32_t kWriteAck = 17;
+constexpr int32_t kDelete = 20;
+constexpr int32_t kDeleteAck = 21;
+constexpr int32_t kFileInfo = 30;
+constexpr int32_t kFileInfoReply = 31;
+constexpr int32_t kErase = 34;
+constexpr int32_t kEraseAck = 35;
+}  // namespace DownloadMsg
 
-bool Contains(const TDownloadLog& log, const std::string& line)
+bool HasDownloadLine(const TDownloadLog& log, const std::string& line)
 {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
 // The lines appear in this order, others between them.
-::testing::AssertionResult InOrder(const TDownloadLog& log, const std::vector<std::string>& lines)
+::testing::AssertionResult DownloadLinesInOrder(const TDownloadLog& log, const std::vector<std::string>& lines)
 {
     auto at = log.begin();
     for (const std::string& line : lines) {
@@ -91,14 +92,14 @@ protected:
     {
         m_manager.SetBackChannel(&m_back);
         // A write granule below the port's block, so the client sends several blocks.
-        Part(kSampLib).granule = 512;
+        Part(kSampleLibrary).granule = 512;
         m_sim.Plug();
         SimTest::Pump();
         uint32_t lowest = 0;
         uint32_t recommended = 0;
-        EXPECT_TRUE(Kivo::Product::GetModelVersionRange(kTovin4, lowest, recommended));
+        EXPECT_TRUE(Kivo::Product::GetModelVersionRange(kTovin4Model, lowest, recommended));
         Kivo::Product::SCaps caps;
-        caps.m_modelId = kTovin4;
+        caps.m_modelId = kTovin4Model;
         caps.m_osVersion = recommended;
         caps.m_build = Kivo::Product::kOpenVersion;
         EXPECT_EQ(m_factory.SetCurrentProduct(caps), 0);
@@ -113,9 +114,9 @@ protected:
         ASSERT_EQ(m_manager.OnInstrumentConnected(), 0);
         Settle();
         ASSERT_TRUE(m_manager.IsIdle());
-        ASSERT_EQ(m_manager.GetPartitionConst(kSampLib).GetName(), "Samp Lib");
+        ASSERT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetName(), "Samp Lib");
         Kivo::Product::GetCurrentProduct()->OnPartitionList(m_manager.GetPartitionList());
-        ASSERT_EQ(m_manager.GetPartitionState(kSampLib), 0);
+        ASSERT_EQ(m_manager.GetPartitionState(kSampleLibrary), 0);
         Settle();
         ASSERT_TRUE(m_manager.IsIdle());
         m_listener.Take();
@@ -193,24 +194,24 @@ TEST_F(SimulatedDownloadTest, RecordedSampleIsCheckedAndLandsAtItsPlannedLocatio
     const fs::path tone = Fixture("Tone.vsmp4");
     const CLocalFileCollection files = Files({tone});
     wxString text;
-    ASSERT_EQ(m_manager.CheckFileTypes(files, SFileLocation(kSampLib, -1, -1), text), 0) << text;
+    ASSERT_EQ(m_manager.CheckFileTypes(files, SFileLocation(kSampleLibrary, -1, -1), text), 0) << text;
     // The program partition takes no samples.
     EXPECT_EQ(m_manager.CheckFileTypes(files, SFileLocation(0, -1, -1), text), ICommand::kWrongType);
 
-    const SDownloadDestination destination = m_manager.GetDownloadLocation(SFileLocation(kSampLib, -1, -1));
+    const SDownloadDestination destination = m_manager.GetDownloadLocation(SFileLocation(kSampleLibrary, -1, -1));
     // The record read back after the transfer waits, so the completed file is seen first.
-    m_sim.Arm({SimInstrument::EFault::kDelay, 12, kMsgFileInfoReply, 1, 20000});
+    m_sim.Arm({SimInstrument::EFault::kDelay, 12, DownloadMsg::kFileInfoReply, 1, 20000});
     ASSERT_EQ(m_manager.Download(destination, files, 0), 0) << m_manager.GetErrorText();
-    const SFileLocation planned(kSampLib, 0, 0);
+    const SFileLocation planned(kSampleLibrary, 0, 0);
     SimTest::Pump();
     CPartition::CFile* model = nullptr;
-    ASSERT_EQ(m_manager.GetPartitionConst(kSampLib).GetFileAtLocation(planned, model), 0);
+    ASSERT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetFileAtLocation(planned, model), 0);
     EXPECT_EQ(model->GetName(), "Tone");
     EXPECT_EQ(model->GetTransferFlag(), 4);
     Settle();
     ASSERT_TRUE(m_manager.IsIdle());
 
-    const SimInstrument::SSimFile* stored = Part(kSampLib).Find(0, 0);
+    const SimInstrument::SSimFile* stored = Part(kSampleLibrary).Find(0, 0);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->name, "Tone");
     const std::vector<unsigned char> whole = VaskTest::ReadBytes(tone);
@@ -218,40 +219,42 @@ TEST_F(SimulatedDownloadTest, RecordedSampleIsCheckedAndLandsAtItsPlannedLocatio
     // The instrument keeps the payload after the container header.
     EXPECT_TRUE(std::equal(stored->bytes.begin(), stored->bytes.end(), whole.end() - long(stored->bytes.size())));
     // The instrument's own record has replaced the placeholder.
-    ASSERT_EQ(m_manager.GetPartitionConst(kSampLib).GetFileAtLocation(planned, model), 0);
+    ASSERT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetFileAtLocation(planned, model), 0);
     EXPECT_EQ(model->GetName(), "Tone");
     EXPECT_EQ(model->GetSize(), int32_t(stored->bytes.size()));
 
     const TDownloadLog log = m_listener.Take();
-    EXPECT_TRUE(InOrder(log, {"State -2 2 Busy", "Completed 0 0 Begin completed successfully.",
-                              "Started 2 2 Downloading Tone...", "Completed 2 0 Download completed successfully.",
-                              "Partition 2 0 1 Success 0", "Completed 1 0 End completed successfully.",
-                              "State -2 0 Ready"}));
+    EXPECT_TRUE(DownloadLinesInOrder(log, {"State -2 2 Busy", "Completed 0 0 Begin completed successfully.",
+                                           "Started 2 2 Downloading Tone...",
+                                           "Completed 2 0 Download completed successfully.",
+                                           "Partition 2 0 1 Success 0", "Completed 1 0 End completed successfully.",
+                                           "State -2 0 Ready"}));
     EXPECT_EQ(log.back(), "State -2 0 Ready");
     // Begin, the file's blocks, its record read back, the partition state, End.
     std::vector<int32_t> ids = SentIds();
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    EXPECT_EQ(ids, (std::vector<int32_t>{kMsgBegin, kMsgCreate, kMsgWrite, 14, kMsgFileInfo, kMsgPartState, kMsgEnd}));
-    EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetBeginCount(), 0);
+    using namespace DownloadMsg;
+    EXPECT_EQ(ids, (std::vector<int32_t>{kBegin, kCreate, kWrite, kClose, kFileInfo, kPartState, kEnd}));
+    EXPECT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetBeginCount(), 0);
 }
 
 TEST_F(SimulatedDownloadTest, BankDownloadReplacesTheBank)
 {
-    Part(kSampLib).files[{0, 0}] = SimFile("Old One", 3000);
-    Part(kSampLib).files[{0, 7}] = SimFile("Old Two", 3000);
+    Part(kSampleLibrary).files[{0, 0}] = SimFile("Old One", 3000);
+    Part(kSampleLibrary).files[{0, 7}] = SimFile("Old Two", 3000);
     Connect();
     const CLocalFileCollection files = Files({Fixture("Tone.vsmp4"), Fixture("Chime.vsmp4")});
-    ASSERT_EQ(m_manager.DownloadBank(files, kSampLib, 0), 0) << m_manager.GetErrorText();
+    ASSERT_EQ(m_manager.DownloadBank(files, kSampleLibrary, 0), 0) << m_manager.GetErrorText();
     Settle();
     ASSERT_TRUE(m_manager.IsIdle());
     EXPECT_TRUE(m_prompts.m_prompt.m_boxes.empty());
 
     // Chime keeps the location its header names, Tone takes the lowest one left.
     std::map<SimInstrument::TFileKey, std::string> names;
-    for (const auto& [key, file] : Part(kSampLib).files)
+    for (const auto& [key, file] : Part(kSampleLibrary).files)
         names[key] = file.name;
     EXPECT_EQ(names, (std::map<SimInstrument::TFileKey, std::string>{{{0, 0}, "Tone"}, {{0, 5}, "Chime"}}));
-    EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetFileCount(), 2u);
+    EXPECT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetFileCount(), 2u);
     const TDownloadLog log = m_listener.Take();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Completed 2 0 Download completed successfully."), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Completed 5 0 Delete completed successfully."), 2);
@@ -272,48 +275,56 @@ struct SStepFault {
 
 void PrintTo(const SStepFault& fault, std::ostream* out) { *out << fault.step << " " << int(fault.kind); }
 
-SimInstrument::SFault Drop(int32_t reply) { return {SimInstrument::EFault::kDrop, 12, reply, 1, 0}; }
-SimInstrument::SFault Status5(int32_t reply) { return {SimInstrument::EFault::kWrongStatus, 12, reply, 1, 0}; }
-SimInstrument::SFault UnplugAfter(int32_t request) { return {SimInstrument::EFault::kDisconnect, 12, request, 1, 0}; }
+SimInstrument::SFault DropReply(int32_t reply) { return {SimInstrument::EFault::kDrop, 12, reply, 1, 0}; }
+SimInstrument::SFault FailReply(int32_t reply) { return {SimInstrument::EFault::kWrongStatus, 12, reply, 1, 0}; }
+// The instrument goes away on the request, its reply lost, so it strikes while the step waits.
+std::vector<SimInstrument::SFault> Unplug(int32_t request, int32_t reply)
+{
+    return {DropReply(reply), {SimInstrument::EFault::kDisconnect, 12, request, 1, 0}};
+}
 
 const std::string kTimeOutText = "State -2 5 Timeout: No reply from synth";
 const std::string kDisconnectText = "State -2 4 Instrument disconnected.";
 
-// A disconnect drops the step's reply too, so it strikes while the step waits.
-const SStepFault kStepFaults[] = {
-    {"Begin", EInjected::kTimeOut, {Drop(kMsgBeginAck)}, {}, kTimeOutText, true, true},
-    {"Begin", EInjected::kRefusal, {Status5(kMsgBeginAck)}, {}, "State -2 5 Begin failed: Success", true, true},
-    {"Begin", EInjected::kDisconnect, {Drop(kMsgBeginAck), UnplugAfter(kMsgBegin)}, {}, kDisconnectText, false, true},
-    {"Delete", EInjected::kTimeOut, {Drop(kMsgDeleteAck)}, {}, kTimeOutText, true, false},
-    {"Delete", EInjected::kRefusal, {Status5(kMsgDeleteAck)}, {},
-     "State -2 5 Delete failed: CReqFileDelete failed: File create error (5)", true, false},
-    {"Delete", EInjected::kDisconnect, {Drop(kMsgDeleteAck), UnplugAfter(kMsgDelete)}, {}, kDisconnectText, false,
-     false},
-    {"Erase", EInjected::kTimeOut, {Drop(kMsgEraseAck)}, {}, kTimeOutText, true, false},
-    {"Erase", EInjected::kRefusal, {Status5(kMsgEraseAck)}, {},
-     "State -2 5 Clean failed: CReqEraseBlock failed: File create error (5)", true, false},
-    {"Erase", EInjected::kDisconnect, {Drop(kMsgEraseAck), UnplugAfter(kMsgErase)}, {}, kDisconnectText, false, false},
-    {"Download", EInjected::kTimeOut, {Drop(kMsgWriteAck)}, {}, kTimeOutText, true, false},
-    {"Download", EInjected::kRefusal, {}, {{SimInstrument::EFtFault::kWriteAckFailure, 1, 0, -1}},
-     "State -2 5 Download failed: CReqFileWrite failed: File write error (9)", true, false},
-    {"Download", EInjected::kDisconnect, {Drop(kMsgWriteAck), UnplugAfter(kMsgWrite)}, {}, kDisconnectText, false,
-     false},
-    {"FileInfo", EInjected::kTimeOut, {Drop(kMsgFileInfoReply)}, {}, kTimeOutText, true, false},
-    {"FileInfo", EInjected::kRefusal, {Status5(kMsgFileInfoReply)}, {},
-     "State -2 5 CRpyFileInfo failed: File create error (5)", true, false},
-    {"FileInfo", EInjected::kDisconnect, {Drop(kMsgFileInfoReply), UnplugAfter(kMsgFileInfo)}, {}, kDisconnectText,
-     false, false},
-    {"PartState", EInjected::kTimeOut, {Drop(kMsgPartStateReply)}, {}, kTimeOutText, true, false},
-    // The refused state leaves the partition invalid: the recovery only closes it.
-    {"PartState", EInjected::kRefusal, {Status5(kMsgPartStateReply)}, {},
-     "State -2 5 CRpyPartState failed: File create error (5)", true, false},
-    {"PartState", EInjected::kDisconnect, {Drop(kMsgPartStateReply), UnplugAfter(kMsgPartState)}, {},
-     kDisconnectText, false, false},
-    // Nothing is left to run after End: the run ends there.
-    {"End", EInjected::kTimeOut, {Drop(kMsgEndAck)}, {}, kTimeOutText, false, false},
-    {"End", EInjected::kRefusal, {Status5(kMsgEndAck)}, {}, "State -2 5 End failed: Success", false, false},
-    {"End", EInjected::kDisconnect, {Drop(kMsgEndAck), UnplugAfter(kMsgEnd)}, {}, kDisconnectText, false, false},
-};
+std::vector<SStepFault> StepFaults()
+{
+    using namespace DownloadMsg;
+    const EInjected timeOut = EInjected::kTimeOut;
+    const EInjected refusal = EInjected::kRefusal;
+    const EInjected disconnect = EInjected::kDisconnect;
+    const SimInstrument::SFtFault writeError{SimInstrument::EFtFault::kWriteAckFailure, 1, 0, -1};
+    return {
+        {"Begin", timeOut, {DropReply(kBeginAck)}, {}, kTimeOutText, true, true},
+        {"Begin", refusal, {FailReply(kBeginAck)}, {}, "State -2 5 Begin failed: Success", true, true},
+        {"Begin", disconnect, Unplug(kBegin, kBeginAck), {}, kDisconnectText, false, true},
+        {"Delete", timeOut, {DropReply(kDeleteAck)}, {}, kTimeOutText, true, false},
+        {"Delete", refusal, {FailReply(kDeleteAck)}, {},
+         "State -2 5 Delete failed: CReqFileDelete failed: File create error (5)", true, false},
+        {"Delete", disconnect, Unplug(kDelete, kDeleteAck), {}, kDisconnectText, false, false},
+        {"Erase", timeOut, {DropReply(kEraseAck)}, {}, kTimeOutText, true, false},
+        {"Erase", refusal, {FailReply(kEraseAck)}, {},
+         "State -2 5 Clean failed: CReqEraseBlock failed: File create error (5)", true, false},
+        {"Erase", disconnect, Unplug(kErase, kEraseAck), {}, kDisconnectText, false, false},
+        // Mid-transfer: after the first of three blocks.
+        {"Download", timeOut, {DropReply(kWriteAck)}, {}, kTimeOutText, true, false},
+        {"Download", refusal, {}, {writeError},
+         "State -2 5 Download failed: CReqFileWrite failed: File write error (9)", true, false},
+        {"Download", disconnect, Unplug(kWrite, kWriteAck), {}, kDisconnectText, false, false},
+        {"FileInfo", timeOut, {DropReply(kFileInfoReply)}, {}, kTimeOutText, true, false},
+        {"FileInfo", refusal, {FailReply(kFileInfoReply)}, {}, "State -2 5 CRpyFileInfo failed: File create error (5)",
+         true, false},
+        {"FileInfo", disconnect, Unplug(kFileInfo, kFileInfoReply), {}, kDisconnectText, false, false},
+        {"PartState", timeOut, {DropReply(kPartStateReply)}, {}, kTimeOutText, true, false},
+        // The refused state leaves the partition invalid: the recovery only closes it.
+        {"PartState", refusal, {FailReply(kPartStateReply)}, {},
+         "State -2 5 CRpyPartState failed: File create error (5)", true, false},
+        {"PartState", disconnect, Unplug(kPartState, kPartStateReply), {}, kDisconnectText, false, false},
+        // Nothing is left to run after End: the run ends there.
+        {"End", timeOut, {DropReply(kEndAck)}, {}, kTimeOutText, false, false},
+        {"End", refusal, {FailReply(kEndAck)}, {}, "State -2 5 End failed: Success", false, false},
+        {"End", disconnect, Unplug(kEnd, kEndAck), {}, kDisconnectText, false, false},
+    };
+}
 
 // "Tone" to be replaced at 0:2 and a filler at 0:3 leave no free block and one deleted:
 // the replacing download deletes, erases one block, then sends in three blocks.
@@ -321,7 +332,7 @@ class SimulatedDownloadFaultTest : public SimulatedDownloadTest, public ::testin
 protected:
     void SetUp() override
     {
-        SimInstrument::SSimPartition& sampLib = Part(kSampLib);
+        SimInstrument::SSimPartition& sampLib = Part(kSampleLibrary);
         sampLib.flags[10] = true;
         sampLib.capacity = 3;
         sampLib.deleted = 1;
@@ -333,7 +344,7 @@ protected:
     std::vector<std::string> ModelNames()
     {
         std::vector<std::string> names;
-        const CPartition& model = m_manager.GetPartitionConst(kSampLib);
+        const CPartition& model = m_manager.GetPartitionConst(kSampleLibrary);
         for (auto it = model.FilesBegin(); it != model.FilesEnd(); ++it)
             names.push_back(it->second->GetName().utf8_string());
         return names;
@@ -342,7 +353,7 @@ protected:
     std::vector<std::string> InstrumentNames()
     {
         std::vector<std::string> names;
-        for (const auto& [key, file] : Part(kSampLib).files)
+        for (const auto& [key, file] : Part(kSampleLibrary).files)
             names.push_back(file.name);
         return names;
     }
@@ -357,16 +368,16 @@ TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
         m_sim.Arm(fault);
     for (const SimInstrument::SFtFault& fault : c.ftFaults)
         m_sim.GetFileTransfer()->Arm(fault);
-    ASSERT_EQ(m_manager.Download(SDownloadDestination{SFileLocation(kSampLib, -1, -1), 0}, Files({tone}), 1), 0)
+    ASSERT_EQ(m_manager.Download(SDownloadDestination{SFileLocation(kSampleLibrary, -1, -1), 0}, Files({tone}), 1), 0)
         << m_manager.GetErrorText();
     Settle();
     if (c.kind == EInjected::kTimeOut)
         Expire();
 
     const TDownloadLog log = m_listener.Take();
-    EXPECT_TRUE(Contains(log, c.failure));
+    EXPECT_TRUE(HasDownloadLine(log, c.failure));
     EXPECT_EQ(VaskTest::ReadBytes(tone), before);
-    const SimInstrument::SSimFile* replaced = Part(kSampLib).Find(0, 2);
+    const SimInstrument::SSimFile* replaced = Part(kSampleLibrary).Find(0, 2);
     if (c.instrumentKeeps) {
         ASSERT_NE(replaced, nullptr);
         EXPECT_EQ(replaced->bytes.size(), 3000u);
@@ -382,11 +393,12 @@ TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
     }
     EXPECT_TRUE(m_manager.IsAvailable());
     if (c.recovers) {
-        EXPECT_TRUE(InOrder(log, {c.failure, "State -2 1 Busy", "Completed 1 0 End completed successfully."}));
+        EXPECT_TRUE(
+            DownloadLinesInOrder(log, {c.failure, "State -2 1 Busy", "Completed 1 0 End completed successfully."}));
         EXPECT_EQ(log.back(), "State -2 0 Ready");
         EXPECT_TRUE(m_manager.IsIdle());
-        EXPECT_EQ(m_manager.GetPartitionConst(kSampLib).GetBeginCount(), 0);
-        if (m_manager.GetPartitionConst(kSampLib).IsValid()) {
+        EXPECT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetBeginCount(), 0);
+        if (m_manager.GetPartitionConst(kSampleLibrary).IsValid()) {
             EXPECT_EQ(ModelNames(), InstrumentNames());
         }
     } else {
@@ -401,7 +413,7 @@ std::string StepFaultName(const ::testing::TestParamInfo<SStepFault>& info)
     return std::string(info.param.step) + kKinds[int(info.param.kind)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, SimulatedDownloadFaultTest, ::testing::ValuesIn(kStepFaults), StepFaultName);
+INSTANTIATE_TEST_SUITE_P(Steps, SimulatedDownloadFaultTest, ::testing::ValuesIn(StepFaults()), StepFaultName);
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
