@@ -268,7 +268,7 @@ struct SStepFault {
     EInjected kind;
     std::vector<SimInstrument::SFault> faults;
     std::vector<SimInstrument::SFtFault> ftFaults;
-    std::string failure;    // the state text the run ends with
+    std::string failure;    // the state line that reports the failure
     bool recovers;          // the partition is read again and the run ends "Ready"
     bool instrumentKeeps;   // the run ended before the file to be replaced was deleted
 };
@@ -278,13 +278,13 @@ void PrintTo(const SStepFault& fault, std::ostream* out) { *out << fault.step <<
 SimInstrument::SFault DropReply(int32_t reply) { return {SimInstrument::EFault::kDrop, 12, reply, 1, 0}; }
 SimInstrument::SFault FailReply(int32_t reply) { return {SimInstrument::EFault::kWrongStatus, 12, reply, 1, 0}; }
 // The instrument goes away on the request, its reply lost, so it strikes while the step waits.
-std::vector<SimInstrument::SFault> Unplug(int32_t request, int32_t reply)
+std::vector<SimInstrument::SFault> UnplugOnRequest(int32_t request, int32_t reply)
 {
     return {DropReply(reply), {SimInstrument::EFault::kDisconnect, 12, request, 1, 0}};
 }
 
-const std::string kTimeOutText = "State -2 5 Timeout: No reply from synth";
-const std::string kDisconnectText = "State -2 4 Instrument disconnected.";
+const std::string kFtTimeOutLine = "State -2 5 Timeout: No reply from synth";
+const std::string kUnpluggedLine = "State -2 4 Instrument disconnected.";
 
 std::vector<SStepFault> StepFaults()
 {
@@ -294,35 +294,35 @@ std::vector<SStepFault> StepFaults()
     const EInjected disconnect = EInjected::kDisconnect;
     const SimInstrument::SFtFault writeError{SimInstrument::EFtFault::kWriteAckFailure, 1, 0, -1};
     return {
-        {"Begin", timeOut, {DropReply(kBeginAck)}, {}, kTimeOutText, true, true},
+        {"Begin", timeOut, {DropReply(kBeginAck)}, {}, kFtTimeOutLine, true, true},
         {"Begin", refusal, {FailReply(kBeginAck)}, {}, "State -2 5 Begin failed: Success", true, true},
-        {"Begin", disconnect, Unplug(kBegin, kBeginAck), {}, kDisconnectText, false, true},
-        {"Delete", timeOut, {DropReply(kDeleteAck)}, {}, kTimeOutText, true, false},
+        {"Begin", disconnect, UnplugOnRequest(kBegin, kBeginAck), {}, kUnpluggedLine, false, true},
+        {"Delete", timeOut, {DropReply(kDeleteAck)}, {}, kFtTimeOutLine, true, false},
         {"Delete", refusal, {FailReply(kDeleteAck)}, {},
          "State -2 5 Delete failed: CReqFileDelete failed: File create error (5)", true, false},
-        {"Delete", disconnect, Unplug(kDelete, kDeleteAck), {}, kDisconnectText, false, false},
-        {"Erase", timeOut, {DropReply(kEraseAck)}, {}, kTimeOutText, true, false},
+        {"Delete", disconnect, UnplugOnRequest(kDelete, kDeleteAck), {}, kUnpluggedLine, false, false},
+        {"Erase", timeOut, {DropReply(kEraseAck)}, {}, kFtTimeOutLine, true, false},
         {"Erase", refusal, {FailReply(kEraseAck)}, {},
          "State -2 5 Clean failed: CReqEraseBlock failed: File create error (5)", true, false},
-        {"Erase", disconnect, Unplug(kErase, kEraseAck), {}, kDisconnectText, false, false},
+        {"Erase", disconnect, UnplugOnRequest(kErase, kEraseAck), {}, kUnpluggedLine, false, false},
         // Mid-transfer: after the first of three blocks.
-        {"Download", timeOut, {DropReply(kWriteAck)}, {}, kTimeOutText, true, false},
+        {"Download", timeOut, {DropReply(kWriteAck)}, {}, kFtTimeOutLine, true, false},
         {"Download", refusal, {}, {writeError},
          "State -2 5 Download failed: CReqFileWrite failed: File write error (9)", true, false},
-        {"Download", disconnect, Unplug(kWrite, kWriteAck), {}, kDisconnectText, false, false},
-        {"FileInfo", timeOut, {DropReply(kFileInfoReply)}, {}, kTimeOutText, true, false},
+        {"Download", disconnect, UnplugOnRequest(kWrite, kWriteAck), {}, kUnpluggedLine, false, false},
+        {"FileInfo", timeOut, {DropReply(kFileInfoReply)}, {}, kFtTimeOutLine, true, false},
         {"FileInfo", refusal, {FailReply(kFileInfoReply)}, {}, "State -2 5 CRpyFileInfo failed: File create error (5)",
          true, false},
-        {"FileInfo", disconnect, Unplug(kFileInfo, kFileInfoReply), {}, kDisconnectText, false, false},
-        {"PartState", timeOut, {DropReply(kPartStateReply)}, {}, kTimeOutText, true, false},
+        {"FileInfo", disconnect, UnplugOnRequest(kFileInfo, kFileInfoReply), {}, kUnpluggedLine, false, false},
+        {"PartState", timeOut, {DropReply(kPartStateReply)}, {}, kFtTimeOutLine, true, false},
         // The refused state leaves the partition invalid: the recovery only closes it.
         {"PartState", refusal, {FailReply(kPartStateReply)}, {},
          "State -2 5 CRpyPartState failed: File create error (5)", true, false},
-        {"PartState", disconnect, Unplug(kPartState, kPartStateReply), {}, kDisconnectText, false, false},
+        {"PartState", disconnect, UnplugOnRequest(kPartState, kPartStateReply), {}, kUnpluggedLine, false, false},
         // Nothing is left to run after End: the run ends there.
-        {"End", timeOut, {DropReply(kEndAck)}, {}, kTimeOutText, false, false},
+        {"End", timeOut, {DropReply(kEndAck)}, {}, kFtTimeOutLine, false, false},
         {"End", refusal, {FailReply(kEndAck)}, {}, "State -2 5 End failed: Success", false, false},
-        {"End", disconnect, Unplug(kEnd, kEndAck), {}, kDisconnectText, false, false},
+        {"End", disconnect, UnplugOnRequest(kEnd, kEndAck), {}, kUnpluggedLine, false, false},
     };
 }
 
@@ -384,7 +384,7 @@ TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
     }
     if (c.kind == EInjected::kDisconnect) {
         // No recovery without the instrument: nothing was sent after the failed step.
-        EXPECT_EQ(log.back(), kDisconnectText);
+        EXPECT_EQ(log.back(), kUnpluggedLine);
         EXPECT_FALSE(m_manager.IsAvailable());
         const std::vector<int32_t> sent = SentIds();
         ASSERT_FALSE(sent.empty());
