@@ -261,6 +261,37 @@ TEST_F(SimulatedDownloadTest, BankDownloadReplacesTheBank)
     EXPECT_EQ(log.back(), "State -2 0 Ready");
 }
 
+TEST_F(SimulatedDownloadTest, BankDownloadAsksBeforeReplacingASampleOfAnotherBank)
+{
+    SimInstrument::SSimPartition& sampLib = Part(kSampleLibrary);
+    sampLib.banks.push_back({"User", 16});
+    sampLib.flags[9] = true;  // with the checksum flag: files are known by their checksums
+    sampLib.files[{0, 1}] = SimFile("Old One", 3000);
+    sampLib.files[{1, 3}] = SimFile("Tone", 3000);
+    Connect();
+    m_prompts.m_prompt.m_answers = {wxYES};
+    const CLocalFileCollection files = Files({Fixture("Tone.vsmp4"), Fixture("Chime.vsmp4")});
+    ASSERT_EQ(m_manager.DownloadBank(files, kSampleLibrary, 0), 0) << m_manager.GetErrorText();
+    Settle();
+    ASSERT_TRUE(m_manager.IsIdle());
+
+    ASSERT_EQ(m_prompts.m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompts.m_prompt.m_boxes[0].m_title, "Bank Download");
+    EXPECT_EQ(m_prompts.m_prompt.m_boxes[0].m_text, "The sample Tone does already exist in the instrument, but its "
+                                                    "content differs.\n\nDo you want to replace this file?");
+    std::map<SimInstrument::TFileKey, std::string> names;
+    for (const auto& [key, file] : Part(kSampleLibrary).files)
+        names[key] = file.name;
+    EXPECT_EQ(names, (std::map<SimInstrument::TFileKey, std::string>{{{0, 0}, "Tone"}, {{0, 5}, "Chime"}}));
+
+    // The same file again is found identical in bank 0: asked nothing, left out of bank 1.
+    ASSERT_EQ(m_manager.DownloadBank(Files({Fixture("Tone.vsmp4")}), kSampleLibrary, 1), 0);
+    Settle();
+    EXPECT_EQ(m_prompts.m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(Part(kSampleLibrary).files.size(), 2u);
+    EXPECT_NE(Part(kSampleLibrary).Find(0, 0), nullptr);
+}
+
 enum class EInjected { kTimeOut, kRefusal, kDisconnect };
 
 struct SStepFault {
