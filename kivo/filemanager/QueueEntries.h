@@ -141,6 +141,10 @@ public:
 class CDelete : public CBlockBase {
 public:
     CDelete(const SFileLocation& location, int32_t blocks) : CBlockBase(kDelete, location, blocks) {}
+
+    // The local file that takes over from the deleted one elsewhere, read again before the
+    // delete is sent; empty when none (or when it lands at the same location).
+    CLocalFileRef m_replacement;
 };
 
 class CErase : public CBlockBase {

@@ -1,6 +1,7 @@
 #include "kivo/filemanager/manager/DownloadPlanner.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "kivo/filemanager/Codes.h"
@@ -219,7 +220,7 @@ int32_t CDownloadPlanner::DownloadBank(const CLocalFileCollection& files, int32_
     if (const int32_t result = CheckBankCount(files, p, k))
         return result;
     CLocalFileCollection kept;
-    std::vector<SFileLocation> replaced;
+    TReplaced replaced;
     if (const int32_t result = AskSameNamed(files, p, k, kept, replaced))
         return result;
     std::vector<std::vector<CLocalFileRef>> banks(static_cast<size_t>(bankCount));
@@ -230,15 +231,27 @@ int32_t CDownloadPlanner::DownloadBank(const CLocalFileCollection& files, int32_
     if (const int32_t result = batch.Open())
         return result;
     CQueue& steps = batch.Steps();
-    for (const SFileLocation& at : replaced)
-        steps.Push(std::make_unique<CDelete>(at, m_state.m_partitions.GetFileBlocks(at)));
+    for (const auto& [at, file] : replaced) {
+        auto step = std::make_unique<CDelete>(at, m_state.m_partitions.GetFileBlocks(at));
+        step->m_replacement = file;
+        steps.Push(std::move(step));
+    }
+    // A file of the bank whose name a new file takes is replaced by it, wherever it lands.
+    std::map<wxString, CLocalFileRef> byName;
+    if (partition.HasNameIndex()) {
+        for (auto it = kept.Begin(); !(it == kept.End()); ++it)
+            byName.emplace((*it)->GetName(), *it);
+    }
     uint64_t freed = 0;
     for (auto it = partition.FilesBegin(); it != partition.FilesEnd(); ++it) {
         const SFileLocation at = it->second->GetFileLocation();
         if (k != -2 && at.m_bank != k)
             continue;
         const int32_t blocks = m_state.m_partitions.GetFileBlocks(at);
-        steps.Push(std::make_unique<CDelete>(at, blocks));
+        auto step = std::make_unique<CDelete>(at, blocks);
+        if (const auto named = byName.find(it->second->GetName()); named != byName.end())
+            step->m_replacement = named->second;
+        steps.Push(std::move(step));
         freed += uint64_t(std::max(blocks, 0));
     }
     const SSpaceCheck space = CheckSpace(partition, needed, freed);
@@ -275,7 +288,7 @@ int32_t CDownloadPlanner::CheckBankCount(const CLocalFileCollection& files, int3
 }
 
 int32_t CDownloadPlanner::AskSameNamed(const CLocalFileCollection& files, int32_t p, int32_t k,
-                                       CLocalFileCollection& kept, std::vector<SFileLocation>& replaced)
+                                       CLocalFileCollection& kept, TReplaced& replaced)
 {
     const CPartition& partition = m_state.m_partitions.Get(p);
     for (auto it = files.Begin(); !(it == files.End()); ++it) {
@@ -299,8 +312,9 @@ int32_t CDownloadPlanner::AskSameNamed(const CLocalFileCollection& files, int32_
         // Without the replace flag the other bank already holds this very file.
         if (!(item.m_flags & Util::SDownloadItem::kReplace))
             continue;
-        if (std::find(replaced.begin(), replaced.end(), status.m_location) == replaced.end())
-            replaced.push_back(status.m_location);
+        const auto same = [&](const auto& entry) { return entry.first == status.m_location; };
+        if (std::none_of(replaced.begin(), replaced.end(), same))
+            replaced.emplace_back(status.m_location, file);
         kept.AddRef(file);
     }
     return ICommand::kSuccess;

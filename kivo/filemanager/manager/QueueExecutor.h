@@ -65,9 +65,9 @@ private:
     bool StartPartitionStep(Queue::CEntry& entry);
     bool StartFileStep(Queue::CEntry& entry);
     void StartDownload(Queue::CDownload& download);
-    // False, with the run ended, when the local file that replaces the one at location
-    // no longer reads back whole.
-    bool IsReplacementReadable(const SFileLocation& location);
+    // False, with the run ended, when the local file that replaces the deleted one no
+    // longer reads back whole.
+    bool IsReplacementReadable(const Queue::CDelete& step);
     Queue::CDownload* GetCurrentDownload() const;
     // The model's file at the download's location, or null.
     CPartition::CFile* GetDownloadFile() const;

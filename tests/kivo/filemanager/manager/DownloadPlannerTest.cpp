@@ -293,6 +293,38 @@ TEST_F(DownloadPlannerTest, BankDownloadAsksAboutSameNamedFilesInOtherBanks)
     }
 }
 
+TEST_F(DownloadPlannerTest, BankDownloadKeepsTheReplacedFileWhenItsReplacementBreaksAfterPlanning)
+{
+    SPartitionInfo info = m_manager->GetPartitionConst(0).GetDescriptor();
+    info.SetCRCFlag(true);
+    info.SetWireFlag(10, true);
+    // The new "Bells" lands at 0:0:0 of its own bank, or in bank 1 after the question;
+    // never where the old one is.
+    for (const int32_t bank : {0, 1}) {
+        SCOPED_TRACE(bank);
+        Make(Kivo::ProtocolManager::SFileManagerConfig{});
+        SynchroniseTwoFiles();
+        m_manager->GetPartition(0).SetDescriptor(info);
+        FmUtilTest::CPromptGuard prompts;
+        prompts.m_prompt.m_answers = {wxYES};
+        CLocalFileCollection files;
+        files.AddRef(Local("Bells.vsmp"));
+        ASSERT_EQ(m_manager->DownloadBank(files, 0, bank), 0) << m_manager->GetErrorText();
+        EXPECT_EQ(m_client->TakeCalls(), TPlanLines{"Begin 0"});
+        FmTest::Corrupt(m_dir / "Bells.vsmp");
+        m_listener.Take();
+        m_manager->OnBeginSent(0, 0, "");
+        // No Delete of the old "Bells": the run ends and the partition is read again.
+        const TPlanLines after = Drive();
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Delete 0:0:1"), 0);
+        EXPECT_EQ(after.front(), "CancelRequest");
+        bool reported = false;
+        for (const std::string& line : m_listener.Take())
+            reported = reported || line.rfind("State -2 5 Unable to open file Bells.vsmp: ", 0) == 0;
+        EXPECT_TRUE(reported);
+    }
+}
+
 TEST_F(DownloadPlannerTest, BankDownloadStatusFailureAnswers7)
 {
     CLocalFileRef gone = Local("Bells.vsmp");
