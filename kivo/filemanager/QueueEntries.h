@@ -142,8 +142,8 @@ class CDelete : public CBlockBase {
 public:
     CDelete(const SFileLocation& location, int32_t blocks) : CBlockBase(kDelete, location, blocks) {}
 
-    // The local file that takes over from the deleted one elsewhere, read again before the
-    // delete is sent; empty when none (or when it lands at the same location).
+    // The local file that takes the deleted file's place (same name, any location), read
+    // again just before the delete is sent; empty when none.
     CLocalFileRef m_replacement;
 };
 
