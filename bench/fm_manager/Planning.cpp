@@ -62,7 +62,8 @@ CLocalFileCollection Collection(const std::vector<wxString>& paths, size_t count
     return files;
 }
 
-// Download set: a third name bank and location, a third only a bank, a third nothing.
+// Download set: a third name bank and location (half of them near the end of the bank, so
+// searches run past it and wrap), a third only a bank, a third nothing.
 // Bank set: every file names a bank; half name a location too (some outside the bank).
 void WriteSets(const fs::path& root, std::vector<wxString>& download, std::vector<wxString>& bank)
 {
@@ -71,7 +72,7 @@ void WriteSets(const fs::path& root, std::vector<wxString>& download, std::vecto
     for (int i = 0; i < kFiles; ++i) {
         const fs::path d = root / "download" / ("Sample " + std::to_string(i) + ".vsmp");
         switch (i % 3) {
-        case 0: WriteSample(d, (i * 7) % 32, (i * 131) % 1024, 1000); break;
+        case 0: WriteSample(d, (i * 7) % 32, i % 2 ? 1016 + (i / 6) % 8 : (i * 131) % 1024, 1000); break;
         case 1: WriteSample(d, (i * 11) % 32, -1, 1000); break;
         default: WriteSample(d, kNoBank, -1, 1000); break;
         }
@@ -106,12 +107,12 @@ std::string Ms(double seconds)
     return text;
 }
 
-// Times the file manager on every file and on the first 500, and the literal planner on
-// the same 500; false when a plan fails or the two plans of the 500 differ.
-bool Compare(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
-             bool checked, const TPlanCall& plan, const TLiteralCall& literal)
+// Best times of the file manager planning every file, with headers read (ours) and still
+// unread (cold); false when it refuses.
+bool TimeAll(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
+             const TPlanCall& plan, double& ours, double& cold)
 {
-    double ours = 1e9, cold = 1e9;
+    ours = cold = 1e9;
     for (int run = 0; run < 2 * kRuns; ++run) {
         std::unique_ptr<SFakeRig> rig = FilledRig(stored);
         const bool read = run % 2 == 0;
@@ -125,28 +126,35 @@ bool Compare(const char* what, const std::vector<SFileLocation>& stored, const s
             return false;
         }
     }
-    std::printf("%s %d with headers still unread (one open each): %s\n", what, kFiles, Ms(cold).c_str());
-    if (checked) {
-        // What the whole-file read-back check alone costs, on files whose headers were read.
-        const CLocalFileCollection files = Collection(paths, kFiles, true);
-        const double check = Bench::Time([&] {
-            for (uint32_t i = 0; i < files.GetCount(); ++i) {
-                int32_t error = 0;
-                files.At(i)->GetStream(&error, false);
-                files.At(i)->ReleaseFileHandle();
-            }
-        });
-        std::printf("%s %d: of which the read-back check of every file about %s\n", what, kFiles, Ms(check).c_str());
-    }
-    double oursSmall = 1e9, literalSmall = 1e9;
-    TPlan fromManager, fromLiteral;
+    return true;
+}
+
+// What the whole-file read-back check alone costs, on files whose headers were read.
+double TimeReadBack(const std::vector<wxString>& paths)
+{
+    const CLocalFileCollection files = Collection(paths, kFiles, true);
+    return Bench::Time([&] {
+        for (uint32_t i = 0; i < files.GetCount(); ++i) {
+            int32_t error = 0;
+            files.At(i)->GetStream(&error, false);
+            files.At(i)->ReleaseFileHandle();
+        }
+    });
+}
+
+// Both planners on the first 500 files, each on the same fresh partition; false when one refuses.
+bool PlanFew(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
+             const TPlanCall& plan, const TLiteralCall& literal, double& ours, double& peer, TPlan& fromManager,
+             TPlan& fromLiteral)
+{
+    ours = peer = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         std::unique_ptr<SFakeRig> rig = FilledRig(stored);
         const CLocalFileCollection literalFiles = Collection(paths, kLiteralFiles, true);
         wxString error;
         bool planned = false;
         fromLiteral.clear();
-        literalSmall = std::min(literalSmall, Bench::Time([&] {
+        peer = std::min(peer, Bench::Time([&] {
             planned = literal(rig->manager->GetPartitionConst(0), literalFiles, fromLiteral, error);
         }));
         if (!planned) {
@@ -155,35 +163,57 @@ bool Compare(const char* what, const std::vector<SFileLocation>& stored, const s
         }
         const CLocalFileCollection files = Collection(paths, kLiteralFiles, true);
         int32_t result = 0;
-        oursSmall = std::min(oursSmall, Bench::Time([&] { result = plan(*rig->manager, files); }));
+        ours = std::min(ours, Bench::Time([&] { result = plan(*rig->manager, files); }));
         if (result != 0) {
             std::printf("%s: the file manager refused %d files: %d\n", what, kLiteralFiles, result);
             return false;
         }
         fromManager = ModelPlan(*rig->manager, files);
     }
+    return true;
+}
+
+std::string Text(const SFileLocation& at)
+{
+    return std::to_string(at.m_partition) + ":" + std::to_string(at.m_bank) + ":" + std::to_string(at.m_location);
+}
+
+void ShowDifferences(const TPlan& fromManager, const TPlan& fromLiteral)
+{
+    size_t shown = 0;
+    for (const auto& [name, at] : fromLiteral) {
+        const auto other = fromManager.find(name);
+        if (other != fromManager.end() && other->second == at)
+            continue;
+        std::printf("  %s: literal %s, file manager %s\n", name.utf8_string().c_str(), Text(at).c_str(),
+                    other == fromManager.end() ? "none" : Text(other->second).c_str());
+        if (++shown == 5)
+            break;
+    }
+}
+
+// Times the file manager on every file and on the first 500, and the literal planner on
+// the same 500; false when a plan fails or the two plans of the 500 differ.
+bool Compare(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
+             bool checked, const TPlanCall& plan, const TLiteralCall& literal)
+{
+    double ours = 0, cold = 0, oursFew = 0, literalFew = 0;
+    TPlan fromManager, fromLiteral;
+    if (!TimeAll(what, stored, paths, plan, ours, cold) ||
+        !PlanFew(what, stored, paths, plan, literal, oursFew, literalFew, fromManager, fromLiteral))
+        return false;
+    std::printf("%s %d with headers still unread (one open each): %s\n", what, kFiles, Ms(cold).c_str());
+    if (checked) {
+        std::printf("%s %d: of which the read-back check of every file about %s\n", what, kFiles,
+                    Ms(TimeReadBack(paths)).c_str());
+    }
     const bool same = fromManager == fromLiteral && fromManager.size() == size_t(kLiteralFiles);
-    Report(std::string(what) + " " + std::to_string(kFiles), Ms(ours), "literal, 500 files " + Ms(literalSmall),
-           ours / literalSmall, "<= 200 ms", ours <= 0.2);
-    Report(std::string(what) + " " + std::to_string(kLiteralFiles), Ms(oursSmall), "literal " + Ms(literalSmall),
-           oursSmall / literalSmall, "same plan", same);
+    Report(std::string(what) + " " + std::to_string(kFiles), Ms(ours), "literal, 500 files " + Ms(literalFew),
+           ours / literalFew, "<= 200 ms", ours <= 0.2);
+    Report(std::string(what) + " " + std::to_string(kLiteralFiles), Ms(oursFew), "literal " + Ms(literalFew),
+           oursFew / literalFew, "same plan", same);
     if (!same) {
-        size_t shown = 0;
-        for (const auto& [name, at] : fromLiteral) {
-            const auto other = fromManager.find(name);
-            if (other != fromManager.end() && other->second == at)
-                continue;
-            std::printf("  %s: literal %d:%d:%d, file manager %s\n", name.utf8_string().c_str(), at.m_partition,
-                        at.m_bank, at.m_location,
-                        other == fromManager.end()
-                            ? "none"
-                            : wxString::Format("%d:%d:%d", other->second.m_partition, other->second.m_bank,
-                                               other->second.m_location)
-                                  .utf8_string()
-                                  .c_str());
-            if (++shown == 5)
-                break;
-        }
+        ShowDifferences(fromManager, fromLiteral);
         std::printf("%s: the plans differ\n", what);
     }
     return same;
