@@ -56,6 +56,7 @@ private:
     std::set<SFileLocation> m_taken;
     std::set<SFileLocation> m_deleted;
     bool m_copyMode;
+    // Per start bank and location, after -1 is resolved.
     mutable std::map<std::pair<int32_t, int32_t>, SResume> m_resume;
 };
 
