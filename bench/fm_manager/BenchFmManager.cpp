@@ -3,6 +3,7 @@
 // run of 10,000 Delete steps against direct calls to the fake client. With arguments,
 // only the named measures run (planning, send, delete).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,14 +27,18 @@ int main(int argc, char** argv)
         return false;
     };
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("vask-bench-fmm-" + std::to_string(getpid()));
+    static const fs::path root = fs::temp_directory_path() / ("vask-bench-fmm-" + std::to_string(getpid()));
     fs::create_directories(root);
+    // Also when a measure fails and exits: the send files alone are 1 GiB.
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    });
     if (wanted("planning"))
         FmBench::BenchPlanning(root);
     if (wanted("delete"))
         FmBench::BenchDeletes();
     if (wanted("send"))
         FmBench::BenchSend(root);
-    fs::remove_all(root);
     return 0;
 }
