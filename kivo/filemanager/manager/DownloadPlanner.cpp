@@ -136,6 +136,9 @@ int32_t CDownloadPlanner::Build(const SDownloadDestination& destination, const s
         if (!read)
             return Refuse(MapStreamError(error), file->GetErrorText());
     }
+    // One search for the whole plan: each planned download is marked taken as it is planned
+    // (a replaced file's location is taken again by its replacement at once).
+    CFreeLocationSearch search(p, partition, nullptr, nullptr, false);
     for (const CLocalFileRef& file : files) {
         const Kivo::FileStream::CMetaData& meta = *file->GetMetaData();
         const int32_t blocks = GetBlocks(partition, meta.GetSize());
@@ -149,10 +152,10 @@ int32_t CDownloadPlanner::Build(const SDownloadDestination& destination, const s
         } else {
             if (existing && !partition.GetDescriptor().HasDuplicateNames())
                 return Refuse(6, "File \"" + file->GetFullName() + "\" does already exist.");
-            const CFreeLocationSearch search(p, partition, &downloads, &deletes, false);
             if (const int32_t result = PlanLocation(destination, meta, search, at))
                 return result;
         }
+        search.Take(at);
         downloads.Push(std::make_unique<CDownload>(at, blocks, file));
         needed += uint64_t(std::max(blocks, 0));
     }
