@@ -84,22 +84,18 @@ lacks "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0"
 mkdir up
 printf 'upload 2:0:5 %s\n' "$dir/up" >three.txt
 run three.txt
-if grep -q '^upload: answer 4 ' "$out"; then
-    echo "note: Upload answers 4 (not built yet): the upload check is skipped"
-else
-    has 'started 2 3 Uploading Chimes...'
-    fetched=$(sed -n 's/^completed 3 0 2:0:5 Upload completed successfully\. \[\(.*\)\]$/\1/p' "$out")
-    [ -n "$fetched" ] && [ -f "$fetched" ] || fail "no upload completion naming a file"
-    case "$fetched" in "$dir/up/Chimes."*) ;; *) fail "uploaded as $fetched" ;; esac
-    "$tool" fm folder "$dir/Bells.vsmp4" "$fetched" >folder.out
-    payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
-    [ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
-        { out=folder.out; fail "the fetched payload differs"; }
-    # Both containers keep their header in front and nothing after the payload.
-    tail -c "$size" Bells.vsmp4 >sent.payload
-    tail -c "$size" "$fetched" >fetched.payload
-    cmp sent.payload fetched.payload || fail "the fetched payload differs from the sent one"
-fi
+has 'started 2 3 Uploading Chimes...'
+fetched=$(sed -n 's/^completed 3 0 2:0:5 Upload completed successfully\. \[\(.*\)\]$/\1/p' "$out")
+[ -n "$fetched" ] && [ -f "$fetched" ] || fail "no upload completion naming a file"
+case "$fetched" in "$dir/up/Chimes."*) ;; *) fail "uploaded as $fetched" ;; esac
+"$tool" fm folder "$dir/Bells.vsmp4" "$fetched" >folder.out
+payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
+[ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
+    { out=folder.out; fail "the fetched payload differs"; }
+# Both containers keep their header in front and nothing after the payload.
+tail -c "$size" Bells.vsmp4 >sent.payload
+tail -c "$size" "$fetched" >fetched.payload
+cmp sent.payload fetched.payload || fail "the fetched payload differs from the sent one"
 
 # A full instrument refuses the file; a dropped reply times out. Nothing is lost.
 cat >four.txt <<EOF

@@ -151,6 +151,7 @@ bool CQueueExecutor::StartCacheCopy(CUploadTempFile& upload)
     }
     delete relay;
     m_cacheEntry = nullptr;
+    m_cacheTarget.clear();
     return false;
 }
 
