@@ -171,6 +171,8 @@ public:
     bool m_mixedTypes = false;
     bool m_soundPartition = false;
     bool m_usedByOthers = false;
+    // Its files are not read again when a partition they use received downloads.
+    bool m_noRecheck = false;
     bool m_compareTimes = false;
 
 protected:

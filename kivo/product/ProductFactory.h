@@ -12,13 +12,14 @@ class CProductFactory {
 public:
     // Starts with the plain "Generic" product current.
     CProductFactory();
-    ~CProductFactory();
+    virtual ~CProductFactory();
     CProductFactory(const CProductFactory&) = delete;
     CProductFactory& operator=(const CProductFactory&) = delete;
 
-    // 0 created, 1 model not supported, 2 OS version below the oldest class.
+    // 0 created, 1 model not supported, 2 OS version below the oldest class; other codes
+    // are refusals of a factory standing in for this one.
     // On 1 out is left as it was; on 2 it is null.
-    int Create(const SCaps& caps, CProductBase*& out) const;
+    virtual int Create(const SCaps& caps, CProductBase*& out) const;
     // Create with the open identity (any OS and build; keyboard variant 1 for model 35).
     int CreateForModel(int32_t modelId, CProductBase*& out) const;
     // 0 with the lowest and recommended OS versions, else the refusal of Create.

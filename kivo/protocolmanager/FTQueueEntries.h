@@ -327,12 +327,14 @@ protected:
     int32_t Call() override;
 };
 
-// Ends the file manager's update batch keeping its commands, and starts them.
+// Ends the file manager's update batch keeping its commands, and starts them. It waits for
+// the file manager's ready state only when that started something: an empty batch ends
+// with no ready state to wait for.
 class CFTQueuePost : public CFTBaseQueueEntry {
 public:
     explicit CFTQueuePost(IFileManager* fm) : m_fileManager(fm) {}
     int32_t Execute() override;
-    bool IsDone() override { return false; }
+    bool IsDone() override { return m_fileManager->IsReady(); }
 
 private:
     IFileManager* m_fileManager;  // not owned

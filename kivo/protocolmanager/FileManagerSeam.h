@@ -57,8 +57,11 @@ public:
     virtual int32_t UploadBank(int32_t partition, int32_t bank, const wxString& folder, int32_t folderMode) = 0;
     virtual void GetCacheInfo(SCacheInfo& info) = 0;
     virtual void SetReservedPartition(int32_t partition) = 0;
-    // Flag byte index (0 to 13) of a partition model's descriptor.
+    // Flag byte index (0 to 13) of the descriptor the instrument reported for a partition.
     virtual uint8_t GetPartitionFlagByte(int32_t partition, int32_t index) = 0;
+    // The partition model's own flag: its files are bound to banks in download planning.
+    // Ignored for a partition outside 0 to 31.
+    virtual void SetBankMode(int32_t partition, bool on) = 0;
     // False while the file manager is working.
     virtual bool IsReady() = 0;
     virtual void SetConverter(Kivo::FileStream::IConvert* converter) = 0;

@@ -236,6 +236,12 @@ void CManager::SetReservedPartition(int32_t partition)
         m_fileManager->SetReservedPartition(partition);
 }
 
+void CManager::SetPartitionFlag(int32_t partition, uint8_t value)
+{
+    if (m_fileManager)
+        m_fileManager->SetBankMode(partition, value != 0);
+}
+
 int32_t CManager::ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                               const Kivo::FileManager::CLocalFileRef& file)
 {

@@ -135,6 +135,8 @@ public:
                            SSpaceShortage& shortage);
     // Without a file manager it does nothing.
     void SetReservedPartition(int32_t partition);
+    // The partition model's bank-bound flag (non-zero sets it); nothing without a file manager.
+    void SetPartitionFlag(int32_t partition, uint8_t value);
     // 18 without the replace feature.
     int32_t ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                         const Kivo::FileManager::CLocalFileRef& file);
@@ -255,8 +257,9 @@ private:
 
     // Routing.
     Kivo::FileManager::ICallback& Target();
-    // Run only when the current entry is of type T: a late or duplicate answer finishes nothing.
-    template <class T>
+    // Run only when the current entry is of one of the types: a late or duplicate answer
+    // finishes nothing.
+    template <class... T>
     void RunIfWaitingFor();
     void NoteDownloadPartition(CFTBaseQueueEntry& entry);
     // After a good run that sent files to partition: files elsewhere that refer to it and
@@ -308,10 +311,10 @@ private:
     std::unique_ptr<CInvalidate> m_invalidate;
 };
 
-template <class T>
+template <class... T>
 void CManager::RunIfWaitingFor()
 {
-    if (m_runner && dynamic_cast<T*>(m_runner->GetCurrent()))
+    if (m_runner && (... || (dynamic_cast<T*>(m_runner->GetCurrent()) != nullptr)))
         m_runner->Run();
 }
 

@@ -26,6 +26,9 @@ constexpr int32_t kCancelled = 3;
 constexpr int32_t kBadArgument = 5;
 constexpr int32_t kWrongType = 11;
 constexpr int32_t kNotAllowed = 18;
+// The descriptor byte of the partition list's first flag: the partition keeps out of
+// download checks, so no download is routed to it.
+constexpr int32_t kByteWireFlag1 = 0;
 
 const char* const kBundleBusy =
     "The Bundle cannot be downloaded right now.\n\nThe Vask Sound Manager is currently busy downloading other "
@@ -396,7 +399,7 @@ int32_t CManager::DownloadFiles(const SFileLocation& location, const CLocalFileC
         int32_t found = -1;
         wxString ignored;
         for (int32_t p = 0; p < count && found < 0; ++p) {
-            if (p == destination.m_location.m_partition || m_fileManager->GetPartitionFlagByte(p, 1))
+            if (p == destination.m_location.m_partition || m_fileManager->GetPartitionFlagByte(p, kByteWireFlag1))
                 continue;
             if (m_fileManager->CheckFileExtensions(p, files, ignored))
                 found = p;

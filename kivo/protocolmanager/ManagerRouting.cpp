@@ -57,7 +57,8 @@ void CManager::OnState(int32_t partition, int32_t state, int32_t detail, const w
     if (state == kStateReady && m_runner && m_runner->GetQueue()) {
         // The listeners hear it after the steps queued before it.
         m_runner->GetQueue()->Push(std::make_unique<CFTNotifyState>(&Target(), partition, state, detail, text));
-        RunIfWaitingFor<CFTReqBase>();
+        // A request, or the batch end whose commands the file manager is running.
+        RunIfWaitingFor<CFTReqBase, CFTQueuePost>();
         return;
     }
     if (state == kStateError && m_runner)
@@ -168,7 +169,8 @@ void CManager::RecheckDependents(int32_t partition)
         return;
     const int32_t count = m_fileManager->GetPartitionCount();
     for (int32_t i = 0; i < count; ++i) {
-        if (m_notifyer->GetListenerCount(i) == 0 ||
+        const Kivo::Product::SPartition* user = Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(i));
+        if (m_notifyer->GetListenerCount(i) == 0 || (user && user->m_noRecheck) ||
             !m_fileManager->GetPartitionFlagByte(i, Kivo::FileManager::SPartitionInfo::kByteDependency))
             continue;
         // Files whose dependencies went missing are read again through the batcher.

@@ -34,6 +34,13 @@ uint8_t CFileManagerAdapter::GetPartitionFlagByte(int32_t partition, int32_t ind
     return uint8_t(m_manager->GetPartitionConst(partition).GetBanks().m_flags[size_t(index)]);
 }
 
+void CFileManagerAdapter::SetBankMode(int32_t partition, bool on)
+{
+    // Outside the table the file manager hands out its shared empty model: leave it alone.
+    if (partition >= 0 && partition < int32_t(Kivo::FileManager::kMaxPartitions))
+        m_manager->SetBankMode(partition, on);
+}
+
 bool CFileManagerAdapter::FindBundlePartition(const wxString& extension, int32_t& partition)
 {
     return Kivo::FileManager::Util::FindBundlePartition(m_manager->GetCommandRef(), extension, &partition);

@@ -25,7 +25,7 @@ private:
 };
 
 // Forwards to a CFileManager and the checks of the file-manager utilities over its
-// command handle; the bank upload and the space check answer kGenericError (4) for now.
+// command handle.
 class CFileManagerAdapter final : public IFileManager {
 public:
     using CFileManager = Kivo::FileManager::CFileManager;
@@ -48,6 +48,7 @@ public:
     void GetCacheInfo(SCacheInfo& info) override { m_manager->GetCacheSettings(info); }
     void SetReservedPartition(int32_t partition) override { m_reservedPartition = partition; }
     uint8_t GetPartitionFlagByte(int32_t partition, int32_t index) override;
+    void SetBankMode(int32_t partition, bool on) override;
     bool IsReady() override { return m_manager->IsIdle(); }
     void SetConverter(Kivo::FileStream::IConvert* converter) override { m_manager->SetConverter(converter); }
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager* backChannel) override

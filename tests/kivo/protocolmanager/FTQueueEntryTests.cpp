@@ -154,9 +154,13 @@ TEST(FTQueueEntries, QueuePostKeepsTheBatch)
     CFakeFileManager fm;
     CFTQueuePost post(&fm);
     EXPECT_EQ(0, post.Execute());
-    EXPECT_FALSE(post.IsDone());
     EXPECT_EQ(std::vector<std::string>{"EndUpdate"}, fm.m_calls);
     EXPECT_EQ(Kivo::FileManager::ICommand::kGenericError, post.GetResult());
+    // It waits for the ready state while the batch's commands run, not after an empty batch.
+    fm.m_ready = false;
+    EXPECT_FALSE(post.IsDone());
+    fm.m_ready = true;
+    EXPECT_TRUE(post.IsDone());
 
     fm.m_answers["EndUpdate"] = 0;
     fm.m_lastError = "Not updating";

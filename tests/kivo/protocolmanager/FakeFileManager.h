@@ -48,10 +48,12 @@ public:
     bool m_available = true;
     int32_t m_partitionCount = 0;
     bool m_updating = false;
-    int m_cmpKeep = -1;
+    bool m_ready = true;  // IsReady's answer
+    int m_cmpKeep = -1;   // CmpFiles keeps only the first files; -1 keeps all
     int32_t m_bundlePartition = -1;  // FindBundlePartition's answer; -1: no bundle extension
     uint8_t m_flagByte = 0;          // every partition's flag bytes
-    bool m_missingDependency = false;  // SplitDependencies finds one missing for every file  // CmpFiles keeps only the first files; -1 keeps all
+    std::map<std::pair<int32_t, int32_t>, uint8_t> m_flagBytes;  // by (partition, byte), over m_flagByte
+    bool m_missingDependency = false;  // SplitDependencies finds one missing for every file
     std::vector<int32_t> m_refusingPartitions;  // CheckFileExtensions answers false for these
     int32_t m_fileTransferVersion = 10;  // as a new client starts
     CNamedPartitionList m_partitionList;
@@ -147,8 +149,16 @@ public:
     }
     void GetCacheInfo(Kivo::ProtocolManager::SCacheInfo&) override {}
     void SetReservedPartition(int32_t) override {}
-    uint8_t GetPartitionFlagByte(int32_t, int32_t) override { return m_flagByte; }
-    bool IsReady() override { return true; }
+    uint8_t GetPartitionFlagByte(int32_t partition, int32_t index) override
+    {
+        const auto it = m_flagBytes.find({partition, index});
+        return it != m_flagBytes.end() ? it->second : m_flagByte;
+    }
+    void SetBankMode(int32_t partition, bool on) override
+    {
+        m_calls.push_back("SetBankMode " + std::to_string(partition) + " " + std::to_string(on));
+    }
+    bool IsReady() override { return m_ready; }
     void SetConverter(Kivo::FileStream::IConvert*) override {}
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
     void SetFileTransferVersion(int32_t v) override { m_fileTransferVersion = v; }

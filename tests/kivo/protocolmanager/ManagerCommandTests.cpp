@@ -163,8 +163,12 @@ TEST_F(ManagerCommands, UploadFolderRefusesOnlyWhatLiesInsideTheTemporaryFolder)
 TEST_F(ManagerCommands, DownloadFilesGoesToAPartitionThatTakesThem)
 {
     Connected();
-    Fm().m_partitionCount = 4;
+    Fm().m_partitionCount = 5;
     Fm().m_refusingPartitions = {0, 1};
+    // Partition 2 keeps out of download checks (the first flag the instrument sends); the
+    // second flag of partition 3 does not matter here.
+    Fm().m_flagBytes[{2, 0}] = 1;
+    Fm().m_flagBytes[{3, 1}] = 1;
     Kivo::FileManager::CLocalFileCollection files;
     files.Add("/nowhere/a.wav");
     files.Add("/nowhere/b.wav");
@@ -173,13 +177,13 @@ TEST_F(ManagerCommands, DownloadFilesGoesToAPartitionThatTakesThem)
     m_frame.Take();
     EXPECT_EQ(0, m_pm->DownloadFiles(SFileLocation(1, -1, -1), files, 0));
     EXPECT_EQ((Log{"GetDownloadLocation 1.-1.-1", "CheckFileExtensions 1", "CheckFileExtensions 0",
-                   "CheckFileExtensions 2", "CheckFileTypes 2.-1.-1 files=2", "Download 2.-1.-1 0 0 files=2"}),
+                   "CheckFileExtensions 3", "CheckFileTypes 3.-1.-1 files=2", "Download 3.-1.-1 0 0 files=2"}),
               Fm().m_calls);
     const Log log = m_frame.Take();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ("target 2 -1", log.front());
+    EXPECT_EQ("target 3 -1", log.front());
     // No partition takes them.
-    Fm().m_refusingPartitions = {0, 1, 2, 3};
+    Fm().m_refusingPartitions = {0, 1, 2, 3, 4};
     EXPECT_EQ(11, m_pm->DownloadFiles(SFileLocation(1, -1, -1), files, 0));
 }
 
@@ -293,7 +297,8 @@ TEST_F(ManagerFeatureRoutes, DownloadsRecheckFilesThatDependOnThePartition)
 {
     Make(10);
     Synchronise();
-    Kivo::Product::GetCurrentProduct()->GetPartitionAt(0)->m_usedByOthers = true;
+    // One partition stands for both ends: the one downloaded into and the one that uses it.
+    Kivo::Product::SPartition* model = Kivo::Product::GetCurrentProduct()->GetPartitionAt(0);
     Fm().m_partitionCount = 1;
     Fm().m_flagByte = 1;
     Fm().m_missingDependency = true;
@@ -302,12 +307,31 @@ TEST_F(ManagerFeatureRoutes, DownloadsRecheckFilesThatDependOnThePartition)
     ASSERT_EQ(0, m_pm->AddCallback(0, &listener));
     Kivo::FileManager::CLocalFileCollection files;
     files.Add("/nowhere/a.wav");
-    ASSERT_EQ(0, m_pm->Download({SFileLocation(0, 0, 3), 0}, files, 0));
-    Fm().m_calls.clear();
-    m_frame.Take();
-    Ready();
-    // The file that misses a dependency is read again at once, as a quiet queue.
-    EXPECT_EQ((Log{"SplitDependencies 0.0.3", "GetFileInfo [0.0.3]"}), Fm().m_calls);
-    EXPECT_TRUE(m_frame.log.empty());
-    EXPECT_EQ(CManager::kRunning, m_pm->GetState());
+
+    struct SCase {
+        const char* name;
+        bool usedByOthers;
+        bool noRecheck;
+        bool reread;
+    } const cases[] = {{"nobody uses it", false, false, false},
+                       {"the user is left out", true, true, false},
+                       {"the user is read again", true, false, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->m_usedByOthers = c.usedByOthers;
+        model->m_noRecheck = c.noRecheck;
+        ASSERT_EQ(0, m_pm->Download({SFileLocation(0, 0, 3), 0}, files, 0));
+        Fm().m_calls.clear();
+        m_frame.Take();
+        Ready();
+        if (!c.reread) {
+            EXPECT_TRUE(Fm().m_calls.empty());
+            EXPECT_EQ(Log{"idle 0"}, m_frame.Take());
+            continue;
+        }
+        // The file that misses a dependency is read again at once, as a quiet queue.
+        EXPECT_EQ((Log{"SplitDependencies 0.0.3", "GetFileInfo [0.0.3]"}), Fm().m_calls);
+        EXPECT_TRUE(m_frame.log.empty());
+        EXPECT_EQ(CManager::kRunning, m_pm->GetState());
+    }
 }

@@ -14,6 +14,16 @@ const std::string kVisit = "\n\nPlease visit www.vaskinstruments.com for the lat
 
 class ManagerConnect : public CManagerFixture {};
 
+// The catalogue, with one model id whose identity it refuses with a code of its own.
+class CRefusingFactory : public Kivo::Product::CProductFactory {
+public:
+    static constexpr int32_t kRefusedModel = 99;
+    int Create(const Kivo::Product::SCaps& caps, Kivo::Product::CProductBase*& out) const override
+    {
+        return caps.m_modelId == kRefusedModel ? 3 : CProductFactory::Create(caps, out);
+    }
+};
+
 }  // namespace
 
 TEST_F(ManagerConnect, SynchronisesStepByStep)
@@ -129,7 +139,10 @@ TEST_F(ManagerConnect, CatalogueRefusalsAndTheNextDevice)
         {39, 99,
          "The OS version of the connected Simulated Instrument is not supported.\n\nPlease check about box for "
          "supported OS versions."},
+        {CRefusingFactory::kRefusedModel, 436, "Unable to connect product. Unknown error."},
     };
+    CRefusingFactory refusing;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> guard{refusing};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.text);
         SimInstrument::SIdentity id = Identity(c.os);

@@ -56,6 +56,7 @@ TEST_F(ManagerCore, WithoutAConnection)
     EXPECT_EQ(CManager::kNotConnected,
               m_pm->CheckFreeSpace({}, Kivo::Protocol::FileTransfer::SFileLocation(0, 0, 0), 0, shortage));
     m_pm->SetReservedPartition(2);
+    m_pm->SetPartitionFlag(2, 1);
     EXPECT_EQ(18, m_pm->ReplaceFile(Kivo::Protocol::FileTransfer::SFileLocation(0, 0, 0), {}));
     EXPECT_EQ(0, m_pm->GetFileTransferVersion());
     Kivo::ProtocolManager::SCacheInfo info;

@@ -2,7 +2,10 @@
 // flags, on the instrument's display; change notices; the mode-3 download question.
 #include "tests/kivo/protocolmanager/ManagerTestUtil.h"
 
+#include "kivo/product/Check.h"
+#include "kivo/product/Partition.h"
 #include "kivo/protocolmanager/FTQueueEntries.h"
+#include "kivo/protocolmanager/Feature.h"
 #include "tests/kivo/protocolmanager/FileCallbackRecorder.h"
 
 using namespace PMTest;
@@ -23,6 +26,30 @@ protected:
         Fm().m_calls.clear();
     }
     CRecorder m_listener;
+};
+
+// A backup feature that also listens to the file manager.
+class CListeningBackup : public Kivo::FileManager::Feature::IBackupFeature, public CRecorder {
+public:
+    void OnCancel() override {}
+    void OnError(const Kivo::ProtocolManager::SQueueError&) override {}
+    void OnProtocolManagerReady() override {}
+    void OnResume() override {}
+    int32_t StartBackup() override { return 0; }
+    int32_t Restore() override { return 0; }
+    int32_t StartRestore(const wxString&) override { return 0; }
+};
+
+// A content check that passes or fails as told, with the kind given.
+class CFixedCheck : public Kivo::Product::CCheck {
+public:
+    CFixedCheck(int32_t kind, bool passes) : CCheck(kind, "fixed check"), m_passes(passes) {}
+    CCheck* Clone() const override { return new CFixedCheck(*this); }
+    bool CheckFile(const Kivo::Product::IInstrumentFile&) override { return m_passes; }
+    bool CheckPartition(const Kivo::Product::IPartitionFiles&) override { return m_passes; }
+
+private:
+    bool m_passes;
 };
 
 }  // namespace
@@ -165,4 +192,59 @@ TEST_F(ManagerRouting, PartitionStateReachesTheListenersAsTheWorkingCopy)
     const Log log = m_frame.Take();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("idle 1", log.back());
+}
+
+TEST_F(ManagerRouting, AnActiveFeatureHearsStatesAsTextOnly)
+{
+    using Kivo::ProtocolManager::kFeatureBackup;
+    Make(10, kFeatureBackup);
+    Synchronise();
+    ASSERT_EQ(0, m_pm->AddCallback(1, &m_listener));
+    auto owned = std::make_unique<CListeningBackup>();
+    CListeningBackup* feature = owned.get();
+    m_pm->GetFeatureHandler().SetFeature(kFeatureBackup, std::move(owned));
+    m_pm->GetFeatureHandler().OnFeatureStarted(feature);
+    ASSERT_TRUE(m_pm->GetFeatureHandler().IsAnyActive());
+    feature->m_calls.clear();
+    m_listener.m_calls.clear();
+    // Ready outside a queue, and an error.
+    m_pm->OnState(1, 0, 4, "ready");
+    m_pm->OnState(1, 5, 6, "broken");
+    EXPECT_EQ((Log{"statetext 1 0 ready", "statetext 1 5 broken"}), feature->m_calls);
+    EXPECT_TRUE(m_listener.m_calls.empty());
+}
+
+TEST_F(ManagerRouting, ContentChecksGiveTheirVerdicts)
+{
+    // The second partition of the list is the model's "Piano".
+    m_fmFactory.partitionNames = {"Program", "Piano"};
+    Connected();
+    Fm().m_partitionCount = 2;
+    Kivo::Product::SPartition* model = Kivo::Product::GetCurrentProduct()->GetPartitionAt(1);
+    ASSERT_EQ("Piano", S(model->GetName()));
+    Kivo::FileManager::SPartitionInfo reported;
+    reported.m_index = 1;
+    const Kivo::Protocol::FileTransfer::CFileMap files;
+    using Kivo::Product::CCheck;
+    const struct {
+        const char* name;
+        int32_t kind;
+        bool passes;
+        std::string heard;
+        bool dependencyKept;
+    } cases[] = {
+        {"passed", CCheck::kFileVersion, true, "check 1 0", true},
+        {"failed", CCheck::kFileCount, false, "check 1 1", true},
+        {"failed on a file's version", CCheck::kFileVersion, false, "check 1 2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->m_checks.Clear();
+        model->m_checks.Add(CFixedCheck(c.kind, c.passes));
+        Fm().m_partition.GetBanks().SetDependencyFlag(true);
+        m_pm->OnPartitionState(1, 0, reported, files, "", 0);
+        EXPECT_EQ(Log{c.heard}, m_frame.Take());
+        // The working copy loses its dependency information when it cannot be trusted.
+        EXPECT_EQ(c.dependencyKept, Fm().m_partition.GetBanks().HasDependencyFlag());
+    }
 }

@@ -38,7 +38,12 @@ class CFrameRecorder : public Kivo::ProtocolManager::ICallback,
                        public Kivo::ProtocolManager::IProgress,
                        public Kivo::IUserPrompt {
 public:
-    void OnContentChanged() override { log.push_back("content"); }
+    void OnContentChanged() override
+    {
+        log.push_back("content");
+        if (onContentChanged)
+            onContentChanged();
+    }
     void OnSynchronised(int32_t r) override
     {
         log.push_back("synced " + std::to_string(r));
@@ -104,6 +109,7 @@ public:
     std::vector<long> styles;
     std::vector<int> answers;  // of the next boxes; wxOK when none are left
     std::function<void()> onSynchronised;
+    std::function<void()> onContentChanged;
 };
 
 class CFakeCache : public Kivo::ProtocolManager::IFileCache {

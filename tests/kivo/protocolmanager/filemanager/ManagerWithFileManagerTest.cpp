@@ -1,48 +1,19 @@
 // The whole protocol manager on the simulated USB bus with the real file manager behind
 // the factory.
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
 
 #include <algorithm>
 
-#include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
-#include "tests/support/TestSupport.h"
-
 namespace {
 
-using Kivo::ProtocolManager::CFileCacheAdapter;
-using Kivo::ProtocolManager::CFileManagerFactory;
-using Kivo::ProtocolManager::IFileCache;
 using Kivo::ProtocolManager::IFileManager;
-using Kivo::ProtocolManager::IFileManagerFactory;
-using Kivo::ProtocolManager::SFileManagerConfig;
 
-// The real factory, with the cache kept in a scratch folder.
-class CScratchCacheFactory final : public IFileManagerFactory {
-public:
-    explicit CScratchCacheFactory(const std::filesystem::path& folder) : m_folder(folder) {}
-    std::unique_ptr<IFileCache> CreateFileCache(const wxString&, int32_t limit) override
-    {
-        return std::make_unique<CFileCacheAdapter>(wxString(m_folder.string()), limit);
-    }
-    std::unique_ptr<IFileManager> CreateFileManager(Tumo::Port::CPortUSBBase& port, const SFileManagerConfig* config,
-                                                    IFileCache& cache) override
-    {
-        return m_real.CreateFileManager(port, config, cache);
-    }
-
-private:
-    std::filesystem::path m_folder;
-    CFileManagerFactory m_real;
-};
-
-class ManagerWithFileManager : public PMTest::CManagerFixture {
+class ManagerWithFileManager : public PMTest::CRealFileManagerFixture {
 protected:
     ManagerWithFileManager() = default;
-    explicit ManagerWithFileManager(SimInstrument::SIdentity identity) : CManagerFixture(std::move(identity)) {}
-
-    VaskTest::CScratchDir m_dir;
-    CScratchCacheFactory m_realFactory{m_dir.Path() / "cache"};
-    Kivo::TScopedService<IFileManagerFactory> m_realGuard{m_realFactory};
+    explicit ManagerWithFileManager(SimInstrument::SIdentity identity) : CRealFileManagerFixture(std::move(identity))
+    {
+    }
 };
 
 TEST_F(ManagerWithFileManager, ConnectsAndListsTheInstrumentsPartitions)
@@ -54,8 +25,8 @@ TEST_F(ManagerWithFileManager, ConnectsAndListsTheInstrumentsPartitions)
     Rescan();
     for (int i = 0; i < 5 && !m_pm->IsIdle(); ++i)
         Settle();
-    // The link stays up and the partition list came from the instrument; the state refresh
-    // that ends the synchronisation is left unchecked here.
+    // The link stays up and the partition list came from the instrument (the whole
+    // synchronisation is followed end to end elsewhere).
     const PMTest::Log log = m_frame.Take();
     EXPECT_NE(std::find(log.begin(), log.end(), "content"), log.end());
     EXPECT_EQ(std::find(log.begin(), log.end(), "disconnected"), log.end());

@@ -1,0 +1,319 @@
+// A 64 MiB sample file sent to the simulated instrument on the simulated USB bus: through
+// the protocol manager (its queue with the display bracket, the file manager's planning
+// and download step, the client, the USB chain), and through the file-transfer client
+// alone over the same transport, reading the same file through the same stream. The two
+// alternate in one run; the best of the measured rounds of each is compared.
+//
+// The heap keeps what it frees and a first round of each (printed) warms it: fresh pages
+// cost a fault each on first touch, which on a virtual machine outweighs the transfer.
+//
+// After the transfer the file manager asks for the new file's information, whose reply
+// carries the file's CRC-32 that the instrument computes over the whole file; the time
+// that takes (with the same CRC code) is printed as the instrument's share.
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/filemanager/LocalFile.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "kivo/filestream/MetaData.h"
+#include "kivo/port/PortUSB.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/protocol/filetransfer/FileTransfer.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "kivo/protocolmanager/PortManager.h"
+#include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
+#include "kivo/usb/DeviceFilter.h"
+#include "kivo/usb/Factory.h"
+#include "kivo/usb/USBMan.h"
+#include "bench/BenchTiming.h"
+#include "tools/siminstrument/SimInstrument.h"
+#include "tumo/CRC.h"
+#include "tools/siminstrument/SimUsbBus.h"
+
+using Clock = std::chrono::steady_clock;
+using namespace Kivo::Protocol::FileTransfer;
+
+namespace {
+
+constexpr size_t kSize = 64u << 20;
+constexpr int32_t kSampLib = 2;  // of the simulated instrument's default layout
+constexpr int kRounds = 9;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Handles posted events until done holds, clearing the instrument's frame log on the way
+// (it keeps a copy of every frame). False when the bus stays quiet without done.
+template <class TDone>
+bool PumpUntil(SimInstrument::CSimInstrument& sim, const SimInstrument::CSimUsbBus& bus, TDone done)
+{
+    long quiet = 0;
+    while (!done()) {
+        if (wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            quiet = 0;
+        } else if (bus.IsIdle() && ++quiet > 2000000) {
+            return false;
+        } else {
+            std::this_thread::yield();
+        }
+        if (sim.GetLog().size() > 64)
+            sim.ClearLog();
+    }
+    sim.ClearLog();
+    return true;
+}
+
+std::filesystem::path WriteSampleFile(const std::filesystem::path& folder, const std::vector<uint8_t>& payload)
+{
+    const std::filesystem::path path = folder / "Bench.vsmp";
+    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 0,
+                                     0);
+    Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
+    out.Write(payload.data(), payload.size());
+    out.Close();
+    return path;
+}
+
+// The main frame and the progress object: silent, except that the views follow every
+// partition once the list is in, as the program's do (the file manager reports to the
+// protocol manager only for partitions someone follows).
+class CQuietFrame : public Kivo::ProtocolManager::ICallback, public Kivo::ProtocolManager::IProgress {
+public:
+    void OnContentChanged() override
+    {
+        for (int32_t p = 0; m_manager && p < m_manager->GetPartitionCount(); ++p)
+            m_manager->AddCallback(p, &m_view);
+    }
+    void OnSynchronised(int32_t result) override { m_synchronised = result == 0; }
+    void OnDisconnected() override {}
+    void OnProtocolsNotSupported(const wxString&) override {}
+    void OnIdle(int32_t result) override { m_failed = m_failed || result != 0; }
+    void OnBusy() override {}
+    void OnClosed() override {}
+    void OnStatusText(const wxString&, int32_t, int32_t) override {}
+    void OnInstrumentEvent(const wxEvent&) override {}
+    void ShowError(const wxString&, const wxString&) override { m_failed = true; }
+    void OnPartitionCheck(int32_t, int32_t, const wxString&) override {}
+    void SetStatusText(const wxString&) override {}
+    void EnableCancel(bool) override {}
+    void Reserved4(int32_t) override {}
+    void OnTargetPartition(int32_t, int32_t) override {}
+    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
+
+    Kivo::ProtocolManager::CManager* m_manager = nullptr;
+    Kivo::ProtocolManager::CManager::CDummyNotifyer m_view;
+    bool m_synchronised = false;
+    bool m_failed = false;
+};
+
+// The client's completions of interest; the rest do nothing.
+class CDone : public IFileTransfer {
+public:
+    void OnDownloadStarted() override {}
+    int32_t OnDownloadProgress(double, double) override { return 0; }
+    void OnDownloadCreated(const SFileLocation&, const SFileLocation&) override {}
+    void OnDownloadCompleted(int32_t s, const SFileLocation&, double, const wxString&) override { End(s); }
+    void OnUploadStarted() override {}
+    int32_t OnUploadProgress(double, double) override { return 0; }
+    void OnUploadCompleted(int32_t s, const SFileLocation&, double, const wxString&) override { End(s); }
+    void OnDeleteStarted(const SFileLocation&) override {}
+    void OnDeleteCompleted(int32_t s, const wxString&) override { End(s); }
+    void OnConvertStarted(const SFileLocation&) override {}
+    void OnConvertCompleted(int32_t s, const SFileLocation&, const wxString&) override { End(s); }
+    void OnEraseStarted(uint32_t) override {}
+    int32_t OnEraseProgress(double, double) override { return 0; }
+    void OnEraseCompleted(int32_t s, uint32_t, uint32_t, double, const wxString&) override { End(s); }
+    void OnResetSent(int32_t s, const wxString&) override { End(s); }
+    void OnContentVersion(uint32_t) override { End(0); }
+    void OnBeginSent(int32_t s, uint32_t, const wxString&) override { End(s); }
+    void OnEndSent(int32_t s, uint32_t, const wxString&) override { End(s); }
+    void OnMoveCompleted(int32_t s, const SFileLocation&, const wxString&) override { End(s); }
+    void OnRenameCompleted(int32_t s, const SFileLocation&, const wxString&) override { End(s); }
+    void OnSwapCompleted(int32_t s, const wxString&) override { End(s); }
+    void OnCopyCompleted(int32_t s, const SFileLocation&, const wxString&) override { End(s); }
+    void OnPartitionListCompleted(int32_t s, const Kivo::FileManager::TPartitionTable&, uint32_t,
+                                  const wxString&) override
+    {
+        End(s);
+    }
+    void OnPartitionStateAndFileList(int32_t s, const CFileMap&, const Kivo::FileManager::SPartitionInfo&,
+                                     const wxString&) override
+    {
+        End(s);
+    }
+    void OnPartitionStateOnly(int32_t s, const Kivo::FileManager::SPartitionInfo&, const wxString&) override
+    {
+        End(s);
+    }
+    void OnFileInfoCompleted(int32_t s, const CFile&, const wxString&) override { End(s); }
+    void OnGetDependency(int32_t s, const SFileLocation&, const TDepList&, const wxString&) override { End(s); }
+    void OnSetDependency(int32_t s, const SFileLocation&, const wxString&) override { End(s); }
+    void OnError(const wxString&, const wxString&) override { End(1); }
+    void OnConnected() override {}
+    void OnDisconnected() override { End(1); }
+    void OnInvalidateEnable(bool, uint32_t) override { End(0); }
+    void OnInvalidatePartition(uint32_t) override {}
+    void OnInvalidateBank(uint32_t, uint32_t) override {}
+    void OnInvalidateFile(uint32_t, uint32_t, uint32_t) override {}
+    void OnSetFocusCompleted(int32_t s, const wxString&) override { End(s); }
+    void OnSetCategoryCompleted(int32_t s, const wxString&) override { End(s); }
+    void OnGetFocusCompleted(int32_t s, const SFileLocation&, const wxString&) override { End(s); }
+
+    bool m_done = false;
+    int32_t m_status = 0;
+
+private:
+    void End(int32_t s)
+    {
+        m_done = true;
+        m_status = s;
+    }
+};
+
+// The client alone on its own port over a fresh bus. Seconds for the send, or a negative
+// value when it failed.
+double SendWithClient(const std::filesystem::path& path)
+{
+    SimInstrument::CSimInstrument sim;
+    SimInstrument::CSimUsbBus bus;
+    bus.AddDevice(sim, "sim:1-1");
+    wxEvtHandler sink;
+    Kivo::USB::CFactory factory(&sink, -1, bus.CreateBackend());
+    Kivo::Port::CPortUSB port(factory, Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0), &sink);
+    sim.Plug();
+    factory.GetManager().Rescan();
+    if (!PumpUntil(sim, bus, [&] { return port.IsConnected(); }))
+        return -1;
+    CDone done;
+    CFileTransfer client(port, &done);
+    const auto run = [&](uint32_t started) {
+        done.m_done = false;
+        return started == kFtSent && PumpUntil(sim, bus, [&] { return done.m_done; }) && done.m_status == 0;
+    };
+    if (!run(client.QueryPartitionList()) || !run(client.Begin(kSampLib)))
+        return -1;
+    Kivo::FileManager::CLocalFileRef local = Kivo::FileManager::CLocalFile::Create(wxString(path.string()));
+    int32_t error = 0;
+    Kivo::FileStream::CVaskFileInputStreamBase* stream = local.Get()->GetStream(&error);
+    if (!stream || !stream->GetMetaData())
+        return -1;
+    CFile file(*stream->GetMetaData());
+    file.SetFileLocation(SFileLocation(kSampLib, 0, 0));
+    file.SetName("Bench");
+    const auto start = Clock::now();
+    const bool sent = run(client.Download(file, *stream));
+    const double seconds = Seconds(start);
+    if (!sent || !run(client.End(kSampLib)))
+        return -1;
+    return seconds;
+}
+
+// The protocol manager with the real file manager, connected and synchronised over a fresh
+// bus. Seconds from Download to idle, or a negative value when it failed.
+double SendWithManager(const std::filesystem::path& path)
+{
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> clockGuard{clock};
+    SimInstrument::CSimInstrument sim;
+    sim.GetFileTransfer()->SetContentVersion(0);
+    SimInstrument::CSimUsbBus bus;
+    bus.AddDevice(sim, "sim:1-1");
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> busGuard{bus};
+    Kivo::ProtocolManager::CFileManagerFactory factory;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFileManagerFactory> factoryGuard{factory};
+    CQuietFrame frame;
+    Kivo::ProtocolManager::SFileManagerConfig settings;
+    settings.m_cacheLimit = 1024;
+    auto pm = std::make_unique<Kivo::ProtocolManager::CManager>(
+        Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0), 14, 0, &frame, &frame, settings, 0);
+    frame.m_manager = pm.get();
+    sim.Plug();
+    clock.Advance(250);
+    double seconds = -1;
+    if (PumpUntil(sim, bus, [&] { return frame.m_synchronised; })) {
+        Kivo::FileManager::CLocalFileCollection files;
+        files.Add(wxString(path.string()));
+        Kivo::FileManager::SDownloadDestination destination;
+        destination.m_location = SFileLocation(kSampLib, -1, -1);
+        const auto start = Clock::now();
+        if (pm->Download(destination, files, 0) == 0 && PumpUntil(sim, bus, [&] { return pm->IsIdle(); }))
+            seconds = Seconds(start);
+        if (frame.m_failed || sim.GetFileTransfer()->GetStorage().Get(kSampLib)->files.size() != 1)
+            seconds = -1;
+    }
+    // The USB manager waits for its thread on the clock seam while it goes away.
+    if (auto* ports = dynamic_cast<Kivo::ProtocolManager::CPortManager*>(pm->GetPortManager()))
+        ports->GetFactory().GetManager().SetSleep([&clock](int ms) { clock.Advance(ms); });
+    pm.reset();
+    PumpUntil(sim, bus, [&] { return bus.IsIdle() && !wxTheApp->HasPendingEvents(); });
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    if (!init.IsOk() || !wxTheApp)
+        return 2;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    Kivo::Product::CProductFactory products;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> productGuard{products};
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_protocolmanager";
+    std::filesystem::create_directories(folder);
+    std::vector<uint8_t> payload(kSize);
+    uint32_t x = 12345;
+    for (auto& b : payload) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 24);
+    }
+    const std::filesystem::path path = WriteSampleFile(folder, payload);
+    uint32_t crc = 0;
+    const double crcSeconds =
+        Bench::BestSeconds([&] { crc = Tumo::CRC::CCRC32(payload.data(), payload.size()).GetValue(); }, 3);
+
+    const double coldClient = SendWithClient(path);
+    const double coldManager = SendWithManager(path);
+    double client = 1e9;
+    double manager = 1e9;
+    bool ok = coldClient > 0 && coldManager > 0;
+    for (int i = 0; i < kRounds && ok; ++i) {
+        const double c = SendWithClient(path);
+        const double m = SendWithManager(path);
+        ok = c > 0 && m > 0;
+        client = std::min(client, c);
+        manager = std::min(manager, m);
+    }
+    std::filesystem::remove_all(folder);
+    if (!ok) {
+        std::fprintf(stderr, "bench_protocolmanager: a send failed\n");
+        return 1;
+    }
+    const double mb = double(kSize) / 1e6;
+    std::printf("first round, fresh memory: protocol manager %.1f MB/s, client alone %.1f MB/s\n", mb / coldManager,
+                mb / coldClient);
+    std::printf("send 64 MiB over simulated USB: protocol manager %.1f MB/s, client alone %.1f MB/s, "
+                "ratio %.2f of the client's throughput (aim >= 0.9)\n",
+                mb / manager, mb / client, client / manager);
+    std::printf("of the protocol manager's %.1f ms, the instrument's CRC-32 of the file (%08x) takes %.1f ms; "
+                "without it the ratio is %.2f\n",
+                manager * 1e3, crc, crcSeconds * 1e3, client / (manager - crcSeconds));
+    return 0;
+}
