@@ -9,11 +9,11 @@ namespace Kivo::FileManager {
 namespace {
 
 std::mutex g_hookMutex;
-std::function<void()> g_testHook;
+std::function<void(const CCopyThread&)> g_testHook;
 
 }  // namespace
 
-bool CopyFileAtomically(const wxString& source, const wxString& destination)
+bool CopyFileAtomically(const wxString& source, const wxString& destination, SCopyControl* control)
 {
     IFileOps& ops = GetFileOps();
     const wxString temp = MakeTempPath(destination);
@@ -21,35 +21,82 @@ bool CopyFileAtomically(const wxString& source, const wxString& destination)
         ops.Remove(temp);
         return false;
     }
-    if (!ops.Rename(temp, destination)) {
-        ops.Remove(temp);
-        return false;
+    bool renamed = false;
+    {
+        // The stop and the rename exclude each other: after Stop the destination is final.
+        std::unique_lock<std::mutex> lock;
+        if (control)
+            lock = std::unique_lock<std::mutex>(control->mutex);
+        if (!control || !control->stop)
+            renamed = ops.Rename(temp, destination);
     }
-    return true;
+    if (!renamed)
+        ops.Remove(temp);
+    return renamed;
 }
 
-void CCopyThread::SetTestHook(std::function<void()> hook)
+void CCopyThread::SetTestHook(std::function<void(const CCopyThread&)> hook)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_testHook = std::move(hook);
 }
 
+bool CCopyThread::IsStopping() const
+{
+    std::lock_guard<std::mutex> lock(m_control->mutex);
+    return m_control->stop;
+}
+
 int32_t CCopyThread::Run()
 {
-    std::function<void()> hook;
+    const int32_t result = Copy();
+    {
+        std::lock_guard<std::mutex> lock(m_control->mutex);
+        m_control->left = true;
+    }
+    m_control->leftRun.notify_all();
+    return result;
+}
+
+int32_t CCopyThread::Copy()
+{
+    std::function<void(const CCopyThread&)> hook;
     {
         std::lock_guard<std::mutex> lock(g_hookMutex);
         hook = g_testHook;
     }
     if (hook)
-        hook();
-    return CopyFileAtomically(m_source, m_destination) ? 0 : 2;
+        hook(*this);
+    if (IsStopping())
+        return 2;
+    return CopyFileAtomically(m_source, m_destination, m_control.get()) ? 0 : 2;
+}
+
+CCopyAsync::~CCopyAsync()
+{
+    if (!m_control)
+        return;
+    Stop();
+    std::unique_lock<std::mutex> lock(m_control->mutex);
+    m_control->leftRun.wait(lock, [this] { return m_control->left; });
 }
 
 int CCopyAsync::Start(const wxString& source, const wxString& destination)
 {
     m_success = false;
-    return CThreadHandler::Start(new CCopyThread(source, destination));
+    auto control = std::make_shared<SCopyControl>();
+    if (CThreadHandler::Start(new CCopyThread(source, destination, control)) != 0)
+        return 2;
+    m_control = std::move(control);
+    return 0;
+}
+
+void CCopyAsync::Stop()
+{
+    if (!m_control)
+        return;
+    std::lock_guard<std::mutex> lock(m_control->mutex);
+    m_control->stop = true;
 }
 
 void CCopyAsync::OnJobFinished(int32_t result, Kivo::Thread::CThreadBase* /*job*/)

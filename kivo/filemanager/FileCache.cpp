@@ -111,6 +111,8 @@ CFileCache::~CFileCache()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_timer.reset();
+    m_listener = nullptr;
+    // Waits for a running copy's worker: nothing of it outlives the cache.
     m_copyJob.reset();
     if (m_index && m_index->IsDirty()) {
         m_index->ClearDirty();
@@ -255,6 +257,17 @@ int32_t CFileCache::CopyFromCacheAsync(const SCacheKey& key, const CLocalFileRef
     return result;
 }
 
+void CFileCache::WithdrawCopyListener(const ICacheCopy* listener)
+{
+    std::lock_guard<std::recursive_mutex> calling(m_callMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!listener || m_listener != listener)
+        return;
+    m_listener = nullptr;
+    if (m_copyJob)
+        m_copyJob->Stop();
+}
+
 int32_t CFileCache::StartCopy(const SCacheKey& key, const wxString& source, const wxString& destination)
 {
     if (m_copyJob)
@@ -279,6 +292,7 @@ void CFileCache::OnCopyDone()
 
 void CFileCache::OnTimer()
 {
+    std::lock_guard<std::recursive_mutex> calling(m_callMutex);
     ICacheCopy* listener = nullptr;
     bool success = false;
     {

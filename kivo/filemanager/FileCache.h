@@ -6,6 +6,8 @@
 // The GUI thread and the sound library's worker use the cache, so every public operation
 // takes the cache's own lock. An asynchronous copy runs on a worker thread of its own and
 // reports to its listener on the GUI thread, from a 1 ms one-shot timer of the clock seam.
+// A listener may withdraw; the cache's destructor stops a running copy and waits for its
+// worker, and tells no listener.
 // Only plain file names are ever joined to the data folder: nothing outside it is touched.
 
 #include <cstdint>
@@ -50,8 +52,13 @@ public:
     int32_t Add(const CLocalFileRef& file);
     int32_t IsInCache(const SCacheKey& key, bool& found);
     int32_t CopyFromCache(const SCacheKey& key, const CLocalFileRef& destination, bool asynchronous);
-    // GUI thread. The listener hears the outcome exactly once, unless this answers non-zero.
+    // GUI thread. The listener hears the outcome exactly once, unless this answers non-zero
+    // or it withdraws first.
     int32_t CopyFromCacheAsync(const SCacheKey& key, const CLocalFileRef& destination, ICacheCopy* listener);
+    // Once this returns, no call reaches listener and none is running, and its copy no
+    // longer writes the destination (a copy already in place stays there for the caller).
+    // Nothing for a listener without a copy. The copy counts as running until it reports.
+    void WithdrawCopyListener(const ICacheCopy* listener);
     int32_t RemoveFile(const CLocalFileRef& file);
     int32_t SetFolder(const wxString& folder);
     int32_t SetLimit(uint32_t limitMiB);
@@ -90,6 +97,8 @@ private:
     int32_t StartCopy(const SCacheKey& key, const wxString& source, const wxString& destination);
 
     mutable std::recursive_mutex m_mutex;
+    // Held while a listener is called, so a withdrawal waits for that call; taken before m_mutex.
+    std::recursive_mutex m_callMutex;
     wxString m_folder;
     wxString m_dataFolder;
     uint32_t m_limit;

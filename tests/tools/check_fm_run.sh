@@ -137,7 +137,7 @@ printf 'fault disconnect\ndelete 2:0:0\nlist 2\n' >seven.txt
 run seven.txt
 has 'state -2 4 Instrument disconnected.'
 has 'waiting in request state 2'
-has 'list: answer 1 (Instrument is not ready): No detailed error message available (CFileManager).'
+has 'list: answer 1 (Instrument is not ready): Instrument is not ready'
 printf 'list 2\n' >eight.txt
 run eight.txt
 has 'files 2 "Samp Lib" 0'

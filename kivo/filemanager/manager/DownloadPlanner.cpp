@@ -94,7 +94,8 @@ int32_t CDownloadPlanner::Order(const CLocalFileCollection& files, std::vector<C
         CLocalFileRef file = *it;
         int32_t error = 0;
         const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
-        if (!meta)
+        // Metadata always exists; a file that cannot be opened says so only in error.
+        if (!meta || error != 0)
             return Refuse(MapStreamError(error), file->GetErrorText());
         const int32_t named = (HasBank(*meta) ? 1 : 0) + (HasLocation(*meta) ? 1 : 0);
         groups[2 - named].push_back(file);
@@ -332,7 +333,8 @@ int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t
         CLocalFileRef file = *it;
         int32_t error = 0;
         const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
-        if (!meta)
+        // Metadata always exists; a file that cannot be opened says so only in error.
+        if (!meta || error != 0)
             return Refuse(MapStreamError(error), file->GetErrorText());
         const int32_t bank = k >= 0 ? k : meta->GetBank();
         if (bank < 0 || bank >= int32_t(banks.size())) {
@@ -442,7 +444,7 @@ int32_t CDownloadPlanner::CheckSpaceForFile(const CLocalFileRef& file, const SFi
     const SPartitionInfo& info = partition.GetDescriptor();
     int32_t error = 0;
     const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
-    if (!meta)
+    if (!meta || error != 0)
         return MapStreamError(error);
     const int64_t needed = GetBlocks(partition, meta->GetSize());
     int64_t available = int64_t(info.m_usage.m_freeBlocks) + int64_t(info.m_usage.m_deletedBlocks);

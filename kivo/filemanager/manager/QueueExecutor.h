@@ -13,9 +13,7 @@
 
 namespace Kivo::FileManager {
 
-class CCacheCopyRelay;
-
-class CQueueExecutor {
+class CQueueExecutor final : private ICacheCopy {
 public:
     using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
     using CFile = Kivo::Protocol::FileTransfer::CFile;
@@ -27,8 +25,9 @@ public:
         : m_state(state), m_self(self)
     {
     }
-    // A file-cache copy still running reports to nobody.
-    ~CQueueExecutor();
+    // A file-cache copy still running is withdrawn from, and its file removed (the cache
+    // outlives every file manager that uses it).
+    ~CQueueExecutor() override;
     CQueueExecutor(const CQueueExecutor&) = delete;
     CQueueExecutor& operator=(const CQueueExecutor&) = delete;
 
@@ -63,9 +62,7 @@ public:
     // final name here.
     void OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text);
     // The file cache finished the copy that serves the current upload.
-    void OnCacheCopyDone(bool success);
-    // The relay of the copy that just reported is gone.
-    void DropCacheRelay() { m_cacheRelay = nullptr; }
+    void OnCacheCopyDone(bool success) override;
     // Started and progress come from inside the request call, before the waiting state.
     void OnEraseStarted();
     int32_t OnEraseProgress(double percent, double rate);
@@ -117,7 +114,7 @@ private:
     SFileLocation m_cacheLocation;
     CFile m_cacheRecord;
     wxString m_cacheTarget;
-    CCacheCopyRelay* m_cacheRelay = nullptr;  // deletes itself when the copy reports
+    bool m_cacheCopying = false;  // from the copy's start until it reports to us
 };
 
 }  // namespace Kivo::FileManager

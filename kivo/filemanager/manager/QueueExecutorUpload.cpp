@@ -57,33 +57,14 @@ void StampUnsetTime(Kivo::Protocol::FileTransfer::CFile* record)
 
 }  // namespace
 
-// Hands the file cache's report to the executor that asked for the copy. The cache holds
-// it until it reports, which may be after the executor is gone: then the copy's file,
-// whose step ended meanwhile, is removed.
-class CCacheCopyRelay final : public ICacheCopy {
-public:
-    CCacheCopyRelay(CQueueExecutor& executor, const wxString& target) : m_executor(&executor), m_target(target) {}
-    void Detach() { m_executor = nullptr; }
-    void OnCacheCopyDone(bool success) override
-    {
-        if (m_executor) {
-            m_executor->DropCacheRelay();
-            m_executor->OnCacheCopyDone(success);
-        } else if (Kivo::FileSystem::FileExists(m_target)) {
-            Kivo::FileSystem::RemoveFile(m_target);
-        }
-        delete this;
-    }
-
-private:
-    CQueueExecutor* m_executor;
-    wxString m_target;
-};
-
 CQueueExecutor::~CQueueExecutor()
 {
-    if (m_cacheRelay)
-        m_cacheRelay->Detach();
+    if (!m_cacheCopying || !m_state.m_cache)
+        return;
+    // The copy no longer writes the file after this; one it wrote already is nobody's.
+    m_state.m_cache->WithdrawCopyListener(this);
+    if (!m_cacheTarget.empty() && Kivo::FileSystem::FileExists(m_cacheTarget))
+        Kivo::FileSystem::RemoveFile(m_cacheTarget);
 }
 
 void CQueueExecutor::OnUploadStarted()
@@ -130,7 +111,7 @@ bool CQueueExecutor::StartCacheCopy(CUploadTempFile& upload)
     const SFileLocation at = upload.m_location;
     CPartition::CFile* file = nullptr;
     // One copy at a time: a copy whose step ended may still be running.
-    if (m_cacheRelay || !upload.m_target || !m_state.UsesCache(at.m_partition) ||
+    if (m_cacheCopying || !upload.m_target || !m_state.UsesCache(at.m_partition) ||
         m_state.m_partitions.Get(at.m_partition).GetFileAtLocation(at, file) != 0 || !file)
         return false;
     const SCacheKey key{file->GetName() + "." + UploadExtension(at.m_partition, *file), int32_t(file->GetCRC())};
@@ -144,12 +125,10 @@ bool CQueueExecutor::StartCacheCopy(CUploadTempFile& upload)
     m_cacheRecord = *file;
     m_cacheTarget = upload.m_target->GetFullPath();
     m_state.m_requestState = kStateCacheCopy;
-    auto* relay = new CCacheCopyRelay(*this, m_cacheTarget);
-    if (m_state.m_cache->CopyFromCacheAsync(key, upload.m_target, relay) == 0) {
-        m_cacheRelay = relay;
+    if (m_state.m_cache->CopyFromCacheAsync(key, upload.m_target, this) == 0) {
+        m_cacheCopying = true;
         return true;
     }
-    delete relay;
     m_cacheEntry = nullptr;
     m_cacheTarget.clear();
     return false;
@@ -157,6 +136,7 @@ bool CQueueExecutor::StartCacheCopy(CUploadTempFile& upload)
 
 void CQueueExecutor::OnCacheCopyDone(bool success)
 {
+    m_cacheCopying = false;
     if (!IsWaiting(kStateCacheCopy) || m_state.m_current.get() != m_cacheEntry) {
         // The step ended while the cache copied: what the copy wrote is nobody's.
         const CEntry* entry = m_state.m_current.get();

@@ -6,10 +6,25 @@ namespace Kivo::FileManager {
 
 using namespace Kivo::FileManager::Queue;
 
+namespace {
+const wxString kRunNoDetails = "No detailed error message available (CFileManager).";
+}
+
+void CSingleRunCommands::ResetErrorText()
+{
+    m_state.m_errorText = kRunNoDetails;
+}
+
+int32_t CSingleRunCommands::Refuse(int32_t result)
+{
+    m_state.m_errorText = GetResultText(result);
+    return result;
+}
+
 int32_t CSingleRunCommands::Open()
 {
     if (m_state.m_requestState != kStateIdle)
-        return ICommand::kNotReady;
+        return Refuse(ICommand::kNotReady);
     m_queue = std::make_unique<CQueue>(m_state.m_progress.get());
     return ICommand::kSuccess;
 }
@@ -31,8 +46,9 @@ void CSingleRunCommands::Bracket(int32_t partition, std::unique_ptr<CEntry> step
 
 int32_t CSingleRunCommands::GetPartitionState(int32_t partition)
 {
+    ResetErrorText();
     if (!m_state.m_partitions.IsIndex(partition) && partition != ICommandEx::kEveryPartition)
-        return ICommand::kArgumentError;
+        return Refuse(ICommand::kArgumentError);
     if (const int32_t result = Open())
         return result;
     if (partition != ICommandEx::kEveryPartition) {
@@ -48,8 +64,9 @@ int32_t CSingleRunCommands::GetPartitionState(int32_t partition)
 
 int32_t CSingleRunCommands::Erase(int32_t partition)
 {
+    ResetErrorText();
     if (const int32_t result = m_state.m_partitions.Check(partition, false))
-        return result;
+        return Refuse(result);
     if (const int32_t result = Open())
         return result;
     const SPartitionUsage& usage = m_state.m_partitions.Get(partition).GetUsage();
@@ -62,8 +79,9 @@ int32_t CSingleRunCommands::Erase(int32_t partition)
 
 int32_t CSingleRunCommands::Format(int32_t partition)
 {
+    ResetErrorText();
     if (const int32_t result = m_state.m_partitions.Check(partition, false))
-        return result;
+        return Refuse(result);
     if (const int32_t result = Open())
         return result;
     const SPartitionUsage& usage = m_state.m_partitions.Get(partition).GetUsage();
@@ -77,10 +95,11 @@ int32_t CSingleRunCommands::Format(int32_t partition)
 
 int32_t CSingleRunCommands::UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output)
 {
+    ResetErrorText();
     if (!output)
-        return ICommand::kArgumentError;
+        return Refuse(ICommand::kArgumentError);
     if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))
-        return result;
+        return Refuse(result);
     if (const int32_t result = Open())
         return result;
     const int32_t blocks = m_state.m_partitions.GetFileBlocks(location);
@@ -90,8 +109,9 @@ int32_t CSingleRunCommands::UploadStream(const SFileLocation& location, Kivo::St
 
 int32_t CSingleRunCommands::SetFocus(const SFileLocation& location)
 {
+    ResetErrorText();
     if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))
-        return result;
+        return Refuse(result);
     if (const int32_t result = Open())
         return result;
     Bracket(location.m_partition, std::make_unique<CSetFocus>(location));
@@ -100,8 +120,9 @@ int32_t CSingleRunCommands::SetFocus(const SFileLocation& location)
 
 int32_t CSingleRunCommands::GetFocus(int32_t partition)
 {
+    ResetErrorText();
     if (const int32_t result = m_state.m_partitions.Check(partition, false))
-        return result;
+        return Refuse(result);
     if (const int32_t result = Open())
         return result;
     Bracket(partition, std::make_unique<CGetFocus>(SFileLocation(partition, -1, -1)));
@@ -110,13 +131,14 @@ int32_t CSingleRunCommands::GetFocus(int32_t partition)
 
 int32_t CSingleRunCommands::GetFileInfo(const TLocations& locations)
 {
+    ResetErrorText();
     if (m_state.m_requestState != kStateIdle)
-        return ICommand::kNotReady;
+        return Refuse(ICommand::kNotReady);
     if (locations.empty())
-        return ICommand::kArgumentError;
+        return Refuse(ICommand::kArgumentError);
     for (const SFileLocation& location : locations) {
         if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))
-            return result;
+            return Refuse(result);
     }
     Open();
     int32_t open = locations.front().m_partition;
@@ -137,6 +159,7 @@ int32_t CSingleRunCommands::GetFileInfo(const TLocations& locations)
 
 int32_t CSingleRunCommands::SetInvalidation(bool on)
 {
+    ResetErrorText();
     if (const int32_t result = Open())
         return result;
     for (int32_t p = 0; p < CPartitionSet::kMaxPartitions; ++p) {

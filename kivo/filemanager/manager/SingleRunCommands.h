@@ -1,7 +1,7 @@
 #pragma once
 // The commands that each make a run of their own: they answer 1 unless the file manager
 // is idle, replace any queue with their steps and start it. None changes the model in
-// advance. GUI thread only.
+// advance. A refusal leaves its text for GetErrorText. GUI thread only.
 
 #include <cstdint>
 
@@ -32,6 +32,9 @@ public:
     int32_t UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output);
 
 private:
+    // Every command starts from the no-details text; a refusal leaves its code's text.
+    void ResetErrorText();
+    int32_t Refuse(int32_t result);
     // 1 unless idle; else a fresh queue in m_queue.
     int32_t Open();
     int32_t Start();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -451,7 +454,7 @@ TEST_F(CCacheTest, AsynchronousCopyReportsOnceThroughTheTimer)
     const SCacheKey key = KeyOf(src);
     CGate gate;
     std::atomic<bool> entered{false};
-    CCopyThread::SetTestHook([&] {
+    CCopyThread::SetTestHook([&](const CCopyThread&) {
         entered = true;
         gate.Wait();
     });
@@ -482,6 +485,93 @@ TEST_F(CCacheTest, AsynchronousCopyReportsOnceThroughTheTimer)
     ASSERT_TRUE(PumpUntil([&] { return m_clock.RunningTimers() == 1; }));
     m_clock.Advance(1);
     EXPECT_EQ(failing.calls, (std::vector<bool>{false}));
+    ASSERT_TRUE(PumpUntil([] { return Kivo::Thread::CThreadBase::GetLiveCount() == 0; }));
+}
+
+// A cache destroyed during a copy stops it and waits for its worker: nothing of the copy
+// runs afterwards, nothing is written, and no listener hears of it.
+TEST_F(CCacheTest, DestroyedCacheStopsItsCopyAndWaitsForIt)
+{
+    auto cache = std::make_unique<CFileCache>(Wx(m_cache), 1024);
+    const auto src = Source("Pad.vsmp");
+    ASSERT_EQ(cache->Add(CLocalFile::Create(Wx(src))), 0);
+    FmTest::CFaultyOps ops;
+    Kivo::TScopedService<IFileOps> guard(ops);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> sawStop{false};
+    std::atomic<bool> hookLeft{false};
+    CCopyThread::SetTestHook([&](const CCopyThread& job) {
+        entered = true;
+        sawStop = FmTest::SpinUntil([&] { return job.IsStopping(); });
+        hookLeft = true;
+    });
+    CListener listener;
+    const auto dest = m_dir / "out" / "Pad.vsmp";
+    std::filesystem::create_directories(dest.parent_path());
+    ASSERT_EQ(cache->CopyFromCacheAsync(KeyOf(src), CLocalFile::Create(Wx(dest)), &listener), 0);
+    ASSERT_TRUE(PumpUntil([&] { return entered.load(); }));
+    cache.reset();
+    EXPECT_TRUE(hookLeft);
+    EXPECT_TRUE(sawStop);
+    // The worker saw the stop before it copied (the index write on destruction renames).
+    EXPECT_EQ(ops.copies, 0);
+    CCopyThread::SetTestHook(nullptr);
+    ASSERT_TRUE(PumpUntil([] { return Kivo::Thread::CThreadBase::GetLiveCount() == 0; }));
+    m_clock.Advance(10);
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_TRUE(FmTest::ListFolder(dest.parent_path()).empty());
+}
+
+// A withdrawn listener hears nothing: a copy it withdrew from before the rename leaves no
+// file; one already in place stays; another listener's copy is left alone.
+TEST_F(CCacheTest, WithdrawnListenerHearsNothing)
+{
+    CFileCache cache(Wx(m_cache), 1024);
+    const auto src = Source("Pad.vsmp");
+    ASSERT_EQ(cache.Add(CLocalFile::Create(Wx(src))), 0);
+    const SCacheKey key = KeyOf(src);
+    const auto out = m_dir / "out";
+    std::filesystem::create_directories(out);
+
+    CGate gate;
+    std::atomic<bool> entered{false};
+    CCopyThread::SetTestHook([&](const CCopyThread&) {
+        entered = true;
+        gate.Wait();
+    });
+    CListener held;
+    ASSERT_EQ(cache.CopyFromCacheAsync(key, CLocalFile::Create(Wx(out / "held.vsmp")), &held), 0);
+    ASSERT_TRUE(PumpUntil([&] { return entered.load(); }));
+    CListener other;
+    cache.WithdrawCopyListener(&other);
+    cache.WithdrawCopyListener(nullptr);
+    cache.WithdrawCopyListener(&held);
+    EXPECT_TRUE(cache.IsCopyRunning());
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return m_clock.RunningTimers() == 1; }));
+    m_clock.Advance(1);
+    EXPECT_TRUE(held.calls.empty());
+    EXPECT_FALSE(cache.IsCopyRunning());
+    EXPECT_TRUE(FmTest::ListFolder(out).empty());
+    CCopyThread::SetTestHook(nullptr);
+
+    // The copy is complete before the withdrawal: the file is the caller's to remove.
+    CListener late;
+    ASSERT_EQ(cache.CopyFromCacheAsync(key, CLocalFile::Create(Wx(out / "late.vsmp")), &late), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_clock.RunningTimers() == 1; }));
+    cache.WithdrawCopyListener(&late);
+    m_clock.Advance(1);
+    EXPECT_TRUE(late.calls.empty());
+    EXPECT_EQ(VaskTest::ReadBytes(out / "late.vsmp"), VaskTest::ReadBytes(src));
+
+    // Withdrawing someone else leaves the copy and its listener alone.
+    CListener kept;
+    ASSERT_EQ(cache.CopyFromCacheAsync(key, CLocalFile::Create(Wx(out / "kept.vsmp")), &kept), 0);
+    cache.WithdrawCopyListener(&late);
+    ASSERT_TRUE(PumpUntil([&] { return m_clock.RunningTimers() == 1; }));
+    m_clock.Advance(1);
+    EXPECT_EQ(kept.calls, (std::vector<bool>{true}));
+    EXPECT_EQ(VaskTest::ReadBytes(out / "kept.vsmp"), VaskTest::ReadBytes(src));
     ASSERT_TRUE(PumpUntil([] { return Kivo::Thread::CThreadBase::GetLiveCount() == 0; }));
 }
 

@@ -2,9 +2,12 @@
 // Fixtures of the file manager tests: instrument files written on the spot, and a file
 // layer whose writes, closes, copies or renames fail on demand.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -85,5 +88,18 @@ public:
         return ++removes == failRemove ? false : CFileOps::Remove(path);
     }
 };
+
+// For a worker thread held by a test: waits until done holds, without the event loop;
+// false after a generous hang guard (never a timing check).
+inline bool SpinUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 }  // namespace FmTest

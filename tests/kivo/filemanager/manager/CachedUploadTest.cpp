@@ -162,7 +162,7 @@ TEST_F(CachedUploadTest, ACopyThatOutlivesItsStepLeavesNoFile)
         Prepare();
         VaskTest::CGate gate;
         std::atomic<bool> copying{false};
-        Kivo::FileManager::CCopyThread::SetTestHook([&] {
+        Kivo::FileManager::CCopyThread::SetTestHook([&](const Kivo::FileManager::CCopyThread&) {
             copying = true;
             gate.Wait();
         });
@@ -178,6 +178,26 @@ TEST_F(CachedUploadTest, ACopyThatOutlivesItsStepLeavesNoFile)
         EXPECT_TRUE(FmTest::ListFolder(m_up).empty());
         EXPECT_FALSE(m_cache.IsCopyRunning());
     }
+}
+
+// The file manager goes while the cache copies: it withdraws at once, so the copy stops
+// before writing anything and reports to nobody.
+TEST_F(CachedUploadTest, DeletedManagerStopsTheCopy)
+{
+    std::atomic<bool> copying{false};
+    std::atomic<bool> sawStop{false};
+    Kivo::FileManager::CCopyThread::SetTestHook([&](const Kivo::FileManager::CCopyThread& job) {
+        copying = true;
+        sawStop = FmTest::SpinUntil([&] { return job.IsStopping(); });
+    });
+    StartCachedUpload();
+    ASSERT_TRUE(ThreadTest::PumpUntil([&] { return copying.load(); }));
+    m_manager.reset();
+    ReportCopy();
+    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(m_cache.IsCopyRunning());
+    EXPECT_TRUE(FmTest::ListFolder(m_up).empty());
+    EXPECT_TRUE(m_listener.Take().empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -300,6 +301,79 @@ TEST_F(CommandsTest, UploadIntoAStream)
     const TCommandLines log = m_listener.Take();
     EXPECT_NE(std::find(log.begin(), log.end(), "Started 0 3 Uploading ..."), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Completed 3 0 Upload completed successfully."), log.end());
+}
+
+
+// A refused single run leaves its own text, never an empty or earlier one; an accepted
+// one leaves the no-details text.
+TEST_F(CommandsTest, SingleRunsSetTheirErrorText)
+{
+    const wxString noDetails = "No detailed error message available (CFileManager).";
+    const wxString argument = "Input argument error";
+    const wxString notReady = "Instrument is not ready";
+    CCountingOutput output;
+    struct SCase {
+        const char* what;
+        std::function<int32_t()> call;
+        int32_t result;
+        wxString text;
+    };
+    const std::vector<SCase> refused = {
+        {"state of 99", [&] { return m_manager->GetPartitionState(99); }, ICommand::kArgumentError, argument},
+        {"state of -1", [&] { return m_manager->GetPartitionState(-1); }, ICommand::kArgumentError, argument},
+        {"erase 99", [&] { return m_manager->Erase(99); }, ICommand::kArgumentError, argument},
+        {"format 32", [&] { return m_manager->Format(32); }, ICommand::kArgumentError, argument},
+        {"format unregistered", [&] { return m_manager->Format(7); }, ICommand::kNotRegistered,
+         "Partition is not registered"},
+        {"stream without output", [&] { return m_manager->UploadStream(m_first, nullptr); },
+         ICommand::kArgumentError, argument},
+        {"stream from 40", [&] { return m_manager->UploadStream(SFileLocation(40, 0, 1), &output); },
+         ICommand::kArgumentError, argument},
+        {"focus on 99", [&] { return m_manager->SetFocus(SFileLocation(99, 0, 1)); }, ICommand::kArgumentError,
+         argument},
+        {"focus of 99", [&] { return m_manager->GetFocus(99); }, ICommand::kArgumentError, argument},
+        {"no file info", [&] { return m_manager->GetFileInfo({}); }, ICommand::kArgumentError, argument},
+        {"file info at 32", [&] { return m_manager->GetFileInfo({m_first, SFileLocation(32, 0, 1)}); },
+         ICommand::kArgumentError, argument},
+    };
+    const std::vector<SCase> busy = {
+        {"state", [&] { return m_manager->GetPartitionState(0); }, ICommand::kNotReady, notReady},
+        {"every state", [&] { return m_manager->RefreshPartitionStates(); }, ICommand::kNotReady, notReady},
+        {"erase", [&] { return m_manager->Erase(0); }, ICommand::kNotReady, notReady},
+        {"format", [&] { return m_manager->Format(0); }, ICommand::kNotReady, notReady},
+        {"stream", [&] { return m_manager->UploadStream(m_first, &output); }, ICommand::kNotReady, notReady},
+        {"set focus", [&] { return m_manager->SetFocus(m_first); }, ICommand::kNotReady, notReady},
+        {"get focus", [&] { return m_manager->GetFocus(0); }, ICommand::kNotReady, notReady},
+        {"file info", [&] { return m_manager->GetFileInfo({m_first}); }, ICommand::kNotReady, notReady},
+        {"invalidation on", [&] { return m_manager->EnableInvalidation(); }, ICommand::kNotReady, notReady},
+        {"invalidation off", [&] { return m_manager->DisableInvalidation(); }, ICommand::kNotReady, notReady},
+    };
+    // A failed batch command leaves a text that must not survive the next call.
+    const auto stale = [&] {
+        ASSERT_EQ(m_manager->Move({m_first}, {}), ICommand::kArgumentError);
+        ASSERT_NE(m_manager->GetErrorText(), noDetails);
+    };
+    for (const SCase& c : refused) {
+        SCOPED_TRACE(c.what);
+        stale();
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(m_manager->GetErrorText(), c.text);
+    }
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+
+    StartRun();
+    for (const SCase& c : busy) {
+        SCOPED_TRACE(c.what);
+        stale();
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(m_manager->GetErrorText(), c.text);
+    }
+    FinishRun();
+
+    stale();
+    ASSERT_EQ(m_manager->GetPartitionState(0), 0);
+    EXPECT_EQ(m_manager->GetErrorText(), noDetails);
+    Drive();
 }
 
 }  // namespace
