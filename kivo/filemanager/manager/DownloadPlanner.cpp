@@ -87,16 +87,26 @@ int32_t CDownloadPlanner::Download(const SDownloadDestination& destination, cons
     return ICommand::kSuccess;
 }
 
+int32_t CDownloadPlanner::ReadMetaData(const CLocalFileRef& file, const Kivo::FileStream::CMetaData*& meta)
+{
+    if (!file->Exists())
+        return Refuse(ICommand::kLocalFileError, "Local file does not exist");
+    int32_t error = 0;
+    meta = file->GetMetaData(&error);
+    // Metadata always exists; a file that cannot be opened says so only in error.
+    if (!meta || error != 0)
+        return Refuse(MapStreamError(error), file->GetErrorText());
+    return ICommand::kSuccess;
+}
+
 int32_t CDownloadPlanner::Order(const CLocalFileCollection& files, std::vector<CLocalFileRef>& ordered)
 {
     std::vector<CLocalFileRef> groups[3];
     for (auto it = files.Begin(); !(it == files.End()); ++it) {
         CLocalFileRef file = *it;
-        int32_t error = 0;
-        const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
-        // Metadata always exists; a file that cannot be opened says so only in error.
-        if (!meta || error != 0)
-            return Refuse(MapStreamError(error), file->GetErrorText());
+        const Kivo::FileStream::CMetaData* meta = nullptr;
+        if (const int32_t result = ReadMetaData(file, meta))
+            return result;
         const int32_t named = (HasBank(*meta) ? 1 : 0) + (HasLocation(*meta) ? 1 : 0);
         groups[2 - named].push_back(file);
     }
@@ -301,6 +311,9 @@ int32_t CDownloadPlanner::AskSameNamed(const CLocalFileCollection& files, int32_
             kept.AddRef(file);
             continue;
         }
+        const Kivo::FileStream::CMetaData* meta = nullptr;
+        if (const int32_t result = ReadMetaData(file, meta))
+            return result;
         Util::SFileStatus status;
         if (Util::GetFileStatus(partition, file, status) != 0)
             return Refuse(ICommand::kLocalFileError, status.m_text);
@@ -331,11 +344,9 @@ int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t
     const SPartitionInfo& info = partition.GetDescriptor();
     for (auto it = files.Begin(); !(it == files.End()); ++it) {
         CLocalFileRef file = *it;
-        int32_t error = 0;
-        const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
-        // Metadata always exists; a file that cannot be opened says so only in error.
-        if (!meta || error != 0)
-            return Refuse(MapStreamError(error), file->GetErrorText());
+        const Kivo::FileStream::CMetaData* meta = nullptr;
+        if (const int32_t result = ReadMetaData(file, meta))
+            return result;
         const int32_t bank = k >= 0 ? k : meta->GetBank();
         if (bank < 0 || bank >= int32_t(banks.size())) {
             return Refuse(ICommand::kArgumentError, "The file \"" + file->GetFullName() +

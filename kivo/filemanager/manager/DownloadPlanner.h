@@ -60,6 +60,8 @@ private:
     // the other files take the lowest free numbers from the partition's first location.
     void PlanBank(int32_t p, int32_t bank, const std::vector<CLocalFileRef>& files, Queue::CQueue& steps);
     // Files naming bank and location first, then those naming one, then the rest.
+    // The file's metadata, or the refusal (with the file's own text) when it cannot be read.
+    int32_t ReadMetaData(const CLocalFileRef& file, const Kivo::FileStream::CMetaData*& meta);
     int32_t Order(const CLocalFileCollection& files, std::vector<CLocalFileRef>& ordered);
     int32_t Build(const SDownloadDestination& destination, const std::vector<CLocalFileRef>& files,
                   int32_t replaceMode, Queue::CQueue& steps);
