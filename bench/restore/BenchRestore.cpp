@@ -115,6 +115,8 @@ public:
     int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t) override
     {
         m_waiting.push_back({location, files});
+        ++m_handed;
+        m_lastHandOver = Clock::now();
         return 0;
     }
     bool ReplaceFile(const SFileLocation&, const Kivo::FileManager::CLocalFileRef&) override { return false; }
@@ -133,6 +135,8 @@ public:
             ++m_refused;
     }
     int m_refused = 0;
+    int m_handed = 0;
+    Clock::time_point m_lastHandOver;
 
 private:
     CFileManager& m_manager;
@@ -247,6 +251,10 @@ double RunOurs(const fs::path& dir, const std::string& base)
         while (result == 0 && (stored.size() < size_t(kFiles) || !manager.IsIdle()) && Clock::now() < deadline)
             library.Step();
         seconds = Seconds(t0);
+        // Downloads and the file cache end here; the rest is the send through the client,
+        // the loopback port and the simulated instrument.
+        std::printf("  ours: the last file was handed to the instrument queue after %.3f s\n",
+                    std::chrono::duration<double>(library.m_lastHandOver - t0).count());
         if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0) {
             std::printf("ours: restore %d, %zu of %d files on the instrument, %d refused\n", result, stored.size(),
                         kFiles, library.m_refused);
