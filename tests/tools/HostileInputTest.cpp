@@ -43,6 +43,7 @@ TEST(HostileInput, EveryReadingCommand)
         {"project roundtrip %s %o", "Not a regular file", "File too large"},
         {"project diff %s %s", "Not a regular file", "File too large"},
         {"render %s 60 %o", "Not a regular file", "File too large"},
+        {"fm run --sim %s", "Not a regular file", "File too large"},
     };
     for (const auto& c : commands) {
         for (const auto& f : files.All()) {

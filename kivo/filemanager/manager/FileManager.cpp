@@ -6,7 +6,6 @@
 #include <wx/filename.h>
 
 #include "kivo/filemanager/Codes.h"
-#include "kivo/filemanager/manager/SafeFileName.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 
 namespace Kivo::FileManager {
@@ -19,11 +18,11 @@ CFileManager::CFileManager(Tumo::Port::CPortBase& port, const SFileManagerConfig
 
 CFileManager::CFileManager(const TClientMaker& makeClient, const SFileManagerConfig& config, CFileCache* cache)
     : m_settings(config),
-      m_cache(cache),
-      m_cacheEnabled(config.m_cacheOption),
       m_converter(Kivo::FileStream::IConvert::GetDefault()),
       m_commandRef(std::make_unique<Util::CCommandRef>(this))
 {
+    m_state.m_cache = cache;
+    m_state.m_cacheEnabled = config.m_cacheOption;
     m_state.m_client = makeClient(*this);
     m_state.m_partitions.Create(m_settings.m_uniqueNames);
 }
@@ -49,22 +48,23 @@ int32_t CFileManager::QueryContentVersion()
 
 void CFileManager::GetCacheSettings(SCacheInfo& info) const
 {
-    info.m_cacheOption = m_cacheEnabled;
-    if (!m_cache) {
+    const CFileCache* cache = m_state.m_cache;
+    info.m_cacheOption = m_state.m_cacheEnabled;
+    if (!cache) {
         info.m_folder = m_settings.m_cacheFolder;
         info.m_currentSize = 0;
         info.m_limit = m_settings.m_cacheLimit;
         return;
     }
-    info.m_folder = m_cache->GetFolder();
-    const uint64_t used = m_cache->GetUsedMiB();
+    info.m_folder = cache->GetFolder();
+    const uint64_t used = cache->GetUsedMiB();
     info.m_currentSize = int32_t(std::min<uint64_t>(used, uint64_t(std::numeric_limits<int32_t>::max())));
-    info.m_limit = int32_t(m_cache->GetLimit());
+    info.m_limit = int32_t(cache->GetLimit());
 }
 
 int32_t CFileManager::SetCacheSettings(const SCacheInfo& info)
 {
-    m_cacheEnabled = info.m_cacheOption;
+    m_state.m_cacheEnabled = info.m_cacheOption;
     return 1;
 }
 
@@ -80,24 +80,6 @@ int32_t CFileManager::AddCallback(int32_t partition, ICallback* listener)
     m_state.m_partitions.Get(partition).SetWatched(true);
     m_state.m_listener = listener;
     return kSuccess;
-}
-
-wxString CFileManager::GetSubFolderName(int32_t mode, int32_t partition, int32_t bank)
-{
-    const wxString error = "GetSubFolderNameError";
-    if (!m_state.m_partitions.IsIndex(partition))
-        return error;
-    const SPartitionInfo& info = m_state.m_partitions.Get(partition).GetDescriptor();
-    const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(info.m_banks.size()));
-    if (bank < 0 || bank >= banks)
-        return error;
-    const auto& record = info.m_banks[size_t(bank)];
-    wxString bankPart = record.GetName();
-    if (mode != 1) {
-        bankPart = record.GetLabel();
-        bankPart.Replace("/", "_");
-    }
-    return MakeSafeFileName(info.m_name) + wxFILE_SEP_PATH + MakeSafeFileName(bankPart);
 }
 
 bool CFileManager::HasProgress(int32_t command)

@@ -21,6 +21,7 @@
 #include "kivo/filemanager/manager/QueueExecutor.h"
 #include "kivo/filemanager/manager/SingleRunCommands.h"
 #include "kivo/filemanager/manager/Synchronisation.h"
+#include "kivo/filemanager/manager/UploadCommands.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/protocol/filetransfer/IFileTransfer.h"
@@ -70,13 +71,18 @@ public:
     void GetCacheSettings(SCacheInfo& info) const;
     // Takes the cache-enabled flag; answers 1.
     int32_t SetCacheSettings(const SCacheInfo& info);
-    bool IsCacheEnabled() const { return m_cacheEnabled; }
+    bool IsCacheEnabled() const { return m_state.m_cacheEnabled; }
     const Util::CCommandRef& GetCommandRef() const { return *m_commandRef; }
     // File info for locations the instrument invalidated, bracketed per partition.
     int32_t GetFileInfo(const TLocations& locations) { return m_singleRuns.GetFileInfo(locations); }
     int32_t EnableInvalidation() { return m_singleRuns.SetInvalidation(true); }
     int32_t DisableInvalidation() { return m_singleRuns.SetInvalidation(false); }
     CPartition& SetBankMode(int32_t partition, bool on);
+    // Every file of the bank (bank -2: of the partition) into folder; see Upload.
+    int32_t UploadBank(int32_t partition, int32_t bank, const wxString& folder, int32_t folderMode)
+    {
+        return m_uploads.UploadBank(partition, bank, folder, folderMode);
+    }
     // Checks before a download is forwarded; see CDownloadPlanner.
     int32_t CheckFileTypes(const CLocalFileCollection& files, const SFileLocation& location, wxString& text)
     {
@@ -121,7 +127,10 @@ public:
     bool IsAvailable() override { return m_state.m_requestState != kStateLinkDown; }
     int32_t GetPartitionCount() override { return int32_t(m_state.m_partitions.GetCount()); }
     // Both parts are made safe file names; "GetSubFolderNameError" for a bad index.
-    wxString GetSubFolderName(int32_t mode, int32_t partition, int32_t bank) override;
+    wxString GetSubFolderName(int32_t mode, int32_t partition, int32_t bank) override
+    {
+        return m_uploads.GetSubFolderName(mode, partition, bank);
+    }
     wxString GetUploadFolder() override { return m_uploadFolder; }
     void SetUploadFolder(const wxString& folder) override { m_uploadFolder = folder; }
     CPartition& GetPartition(int32_t partition) override { return m_state.m_partitions.Get(partition); }
@@ -184,18 +193,15 @@ public:
     void OnCacheCopyDone(bool success) override;
 
 private:
-    // Commands this build does not carry yet.
-    int32_t NotAvailable();
     SManagerState m_state;
     CSynchronisation m_sync{m_state, *this};
     CQueueExecutor m_executor{m_state, *this};
     CFileCommands m_commands{m_state, m_executor};
     CSingleRunCommands m_singleRuns{m_state, m_executor};
     CDownloadPlanner m_planner{m_state, m_executor};
+    CUploadCommands m_uploads{m_state, m_executor};
     CPartitionListView m_partitionList{m_state.m_partitions};
     SFileManagerConfig m_settings;
-    CFileCache* m_cache;  // not owned
-    bool m_cacheEnabled;
     wxString m_uploadFolder;
     Kivo::FileStream::IConvert* m_converter = nullptr;  // not owned
     std::unique_ptr<Util::CCommandRef> m_commandRef;

@@ -4,11 +4,6 @@
 
 namespace Kivo::FileManager {
 
-int32_t CFileManager::NotAvailable()
-{
-    return kGenericError;
-}
-
 int32_t CFileManager::DownloadFiles(const SFileLocation&, const CLocalFileCollection&, int32_t)
 {
     // Partition choice and routing live in the protocol manager.
@@ -28,9 +23,9 @@ int32_t CFileManager::Download(const SDownloadDestination& destination, const CL
     return m_planner.Download(destination, files, replaceMode);
 }
 
-int32_t CFileManager::Upload(const TLocations&, int32_t, const wxString&)
+int32_t CFileManager::Upload(const TLocations& locations, int32_t folderMode, const wxString& folder)
 {
-    return NotAvailable();
+    return m_uploads.Upload(locations, folderMode, folder.empty() ? m_uploadFolder : folder);
 }
 
 int32_t CFileManager::UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output)

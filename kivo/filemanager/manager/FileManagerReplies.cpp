@@ -151,16 +151,14 @@ void CFileManager::OnDownloadCompleted(int32_t status, const SFileLocation& loca
                                        const wxString& text)
 {
     const Queue::CDownload* download = m_executor.GetWaitingDownload();
-    if (download && status == 0 && m_cacheEnabled && m_cache && download->m_file) {
-        const CPartition& partition = m_state.m_partitions.Get(download->m_location.m_partition);
-        if (partition.HasNameIndex() && partition.GetDescriptor().IsCacheable())
-            m_cache->Add(download->m_file);
-    }
+    if (download && status == 0 && download->m_file && m_state.UsesCache(download->m_location.m_partition))
+        m_state.m_cache->Add(download->m_file);
     m_executor.OnDownloadCompleted(status, location, text);
 }
 
-// Uploads into files and the cache shortcut are not carried by this build yet; no command
-// queues their steps.
-void CFileManager::OnCacheCopyDone(bool) {}
+void CFileManager::OnCacheCopyDone(bool success)
+{
+    m_executor.OnCacheCopyDone(success);
+}
 
 }  // namespace Kivo::FileManager

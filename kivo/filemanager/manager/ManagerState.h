@@ -10,6 +10,7 @@
 
 #include "kivo/filemanager/Callback.h"
 #include "kivo/filemanager/Command.h"
+#include "kivo/filemanager/FileCache.h"
 #include "kivo/filemanager/Queue.h"
 #include "kivo/filemanager/QueueProgress.h"
 #include "kivo/filemanager/manager/FileTransferClient.h"
@@ -30,6 +31,8 @@ struct SManagerState {
     wxString m_errorText;
     std::unique_ptr<Queue::CProgress> m_progress = std::make_unique<Queue::CProgress>();
     ICallback* m_listener = nullptr;
+    CFileCache* m_cache = nullptr;  // not owned; null without a file cache
+    bool m_cacheEnabled = false;
 
     // Drops the queue run without executing the rest.
     void EndRun()
@@ -44,6 +47,14 @@ struct SManagerState {
             m_listener->OnStateText(ICallback::kAllPartitions, state, text);
     }
     int32_t GetVersion() const { return m_client ? m_client->GetVersion() : 0; }
+    // Uploads from and downloads into the partition go through the file cache.
+    bool UsesCache(int32_t partition)
+    {
+        if (!m_cacheEnabled || !m_cache)
+            return false;
+        const CPartition& model = m_partitions.Get(partition);
+        return model.HasNameIndex() && model.GetDescriptor().IsCacheable();
+    }
 };
 
 }  // namespace Kivo::FileManager

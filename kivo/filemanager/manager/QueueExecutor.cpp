@@ -75,7 +75,7 @@ void CQueueExecutor::StartStep()
     CEntry& entry = *m_state.m_current;
     if (StartPartitionStep(entry) || StartFileStep(entry))
         return;
-    // Uploads into files are not carried by this build; no command queues them.
+    // No command queues any other type.
     m_state.m_requestState = kStateIdle;
     const wxString text = wxString::Format("Unable to execute %s: %s", GetCommandName(entry.m_type),
                                            GetResultText(ICommand::kGenericError));
@@ -160,6 +160,7 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
     }
     case kFileInfo: Sent(client.GetFileInfo(at), kStateWaitFileInfo, "GetFileInfo"); return true;
     case kDownload: StartDownload(As<CDownload>(entry)); return true;
+    case kUploadTempFile: StartUploadFile(As<CUploadTempFile>(entry)); return true;
     default: return false;
     }
 }
@@ -467,43 +468,6 @@ void CQueueExecutor::OnDownloadCompleted(int32_t status, const SFileLocation& lo
         download->m_assigned = location;
     const wxString path = download->m_file ? download->m_file->GetFullPath() : wxString();
     Complete(2, status, location, text, path);
-}
-
-void CQueueExecutor::OnUploadStarted()
-{
-    const CEntry* entry = m_state.m_current.get();
-    wxString name = "file";
-    if (entry && (entry->m_type == kUploadStream || entry->m_type == kUploadTempFile)) {
-        const auto& upload = static_cast<const CUploadBase&>(*entry);
-        if (upload.m_record)
-            name = upload.m_record->GetName();
-    }
-    OnStarted(3, "Uploading " + name + "...");
-}
-
-int32_t CQueueExecutor::OnUploadProgress(double percent, double rate)
-{
-    if (!m_state.m_current || !m_state.m_listener)
-        return 0;
-    const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
-    return m_state.m_listener->OnProgress(CurrentPartition(), 3, progress) != 0 ? 1 : 0;
-}
-
-void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text)
-{
-    if (!IsWaiting(kStateWaitUpload) || m_state.m_current->m_type != kUploadStream)
-        return;
-    auto& upload = As<CUploadStream>(*m_state.m_current);
-    if (upload.m_record) {
-        // Seconds outside 1..2147483646 mean the instrument kept no time: stamp it now.
-        constexpr int64_t kMaxSeconds = 2147483646;
-        const int64_t time = upload.m_record->GetTime();
-        if (time < 1000 || time / 1000 > kMaxSeconds)
-            upload.m_record->SetTime(Kivo::GetClock().WallMillis() / 1000 * 1000);
-    }
-    if (upload.GetOutput())
-        upload.GetOutput()->Close();
-    Complete(3, status, location, text);
 }
 
 bool CQueueExecutor::IsErasing() const

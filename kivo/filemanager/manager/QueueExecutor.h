@@ -13,6 +13,8 @@
 
 namespace Kivo::FileManager {
 
+class CCacheCopyRelay;
+
 class CQueueExecutor {
 public:
     using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
@@ -25,6 +27,10 @@ public:
         : m_state(state), m_self(self)
     {
     }
+    // A file-cache copy still running reports to nobody.
+    ~CQueueExecutor();
+    CQueueExecutor(const CQueueExecutor&) = delete;
+    CQueueExecutor& operator=(const CQueueExecutor&) = delete;
 
     // Starts the next step; only while a queue exists.
     void Execute();
@@ -53,7 +59,13 @@ public:
     const Queue::CDownload* GetWaitingDownload() const;
     void OnUploadStarted();
     int32_t OnUploadProgress(double percent, double rate);
+    // In the transfer's or the cache copy's waiting state. An upload into a file gets its
+    // final name here.
     void OnUploadCompleted(int32_t status, const SFileLocation& location, const wxString& text);
+    // The file cache finished the copy that serves the current upload.
+    void OnCacheCopyDone(bool success);
+    // The relay of the copy that just reported is gone.
+    void DropCacheRelay() { m_cacheRelay = nullptr; }
     // Started and progress come from inside the request call, before the waiting state.
     void OnEraseStarted();
     int32_t OnEraseProgress(double percent, double rate);
@@ -65,6 +77,14 @@ private:
     bool StartPartitionStep(Queue::CEntry& entry);
     bool StartFileStep(Queue::CEntry& entry);
     void StartDownload(Queue::CDownload& download);
+    void StartUploadFile(Queue::CUploadTempFile& upload);
+    // True when the file cache copies the file and the step waits for it.
+    bool StartCacheCopy(Queue::CUploadTempFile& upload);
+    // Moves the written temporary file to its final name; false, with nothing replaced,
+    // when that cannot be done.
+    bool PlaceUploadedFile(Queue::CUploadTempFile& upload, wxString& finalPath);
+    // The cache copy's outcome, as the completion of the upload it serves.
+    void CompleteCacheCopy(int32_t status, const wxString& text);
     // False, with the run ended, when the local file that replaces the one at location
     // no longer reads back whole.
     bool IsReplacementReadable(const SFileLocation& location);
@@ -92,6 +112,12 @@ private:
     SManagerState& m_state;
     Kivo::Protocol::FileTransfer::IFileTransfer& m_self;
     CFile m_downloadRecord;  // what the current download step sent
+    // The upload the file cache serves: the step, its location and the model's record.
+    const Queue::CEntry* m_cacheEntry = nullptr;
+    SFileLocation m_cacheLocation;
+    CFile m_cacheRecord;
+    wxString m_cacheTarget;
+    CCacheCopyRelay* m_cacheRelay = nullptr;  // deletes itself when the copy reports
 };
 
 }  // namespace Kivo::FileManager

@@ -22,9 +22,9 @@ CFileManagerAdapter::CFileManagerAdapter(Tumo::Port::CPortBase& port, const SFil
 
 CFileManagerAdapter::CFileManagerAdapter(std::unique_ptr<CFileManager> manager) : m_manager(std::move(manager)) {}
 
-int32_t CFileManagerAdapter::UploadBank(int32_t, int32_t, const wxString&, int32_t)
+int32_t CFileManagerAdapter::UploadBank(int32_t partition, int32_t bank, const wxString& folder, int32_t folderMode)
 {
-    return ICommand::kGenericError;
+    return m_manager->UploadBank(partition, bank, folder, folderMode);
 }
 
 uint8_t CFileManagerAdapter::GetPartitionFlagByte(int32_t partition, int32_t index)

@@ -39,9 +39,12 @@ public:
     {
         return Call("Download " + Text(file.GetFileLocation()));
     }
-    uint32_t Upload(const SFileLocation& location, CFile&, Kivo::Stream::IOutput&) override
+    uint32_t Upload(const SFileLocation& location, CFile& record, Kivo::Stream::IOutput& output) override
     {
-        return Call("Upload " + Text(location));
+        const uint32_t result = Call("Upload " + Text(location));
+        if (result == 0 && m_onUpload)
+            m_onUpload(record, output);
+        return result;
     }
     uint32_t Delete(const SFileLocation& location) override { return Call("Delete " + Text(location)); }
     uint32_t Convert(const SFileLocation& location) override { return Call("Convert " + Text(location)); }
@@ -104,6 +107,9 @@ public:
     // Requests sent since the last call, then forgotten.
     std::vector<std::string> TakeCalls() { return std::exchange(m_calls, {}); }
     void SetConnected(bool connected) { m_connected = connected; }
+    // Runs inside an Upload that is sent, as the real client fills the record and the
+    // stream receives the data.
+    std::function<void(CFile&, Kivo::Stream::IOutput&)> m_onUpload;
 
     static std::string Text(const SFileLocation& location)
     {

@@ -1,0 +1,167 @@
+#!/bin/sh
+# File-manager runs from outside: a sample file made by the codec is downloaded to a stored
+# simulated instrument, listed, renamed, moved, its user's dependencies read, deleted and
+# fetched back; fault switches fail a step with the instrument's text and lose nothing; a
+# bad line stops the run with its number.
+set -eu
+tool=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+if ! command -v sox >/dev/null 2>&1; then
+    echo "sox missing: skipped"
+    exit 77
+fi
+dir=$(cd "$(mktemp -d)" && pwd -P)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- $out:"
+    cat "$out"
+    exit 1
+}
+# The run's output holds (or lacks) this exact line.
+has() { grep -qxF -- "$1" "$out" || fail "no line: $1"; }
+lacks() { if grep -qxF -- "$1" "$out"; then fail "unexpected line: $1"; fi; }
+run() {
+    out="$1.out"
+    "$tool" fm run --sim="$dir/store" "$1" >"$out" 2>"$1.err" || fail "$1 exited $?: $(cat "$1.err")"
+}
+
+sox -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
+"$tool" codec encode --format 4 tone.wav tone.raw >/dev/null
+"$tool" file wrap --tag vsmp --version 400 --name Bells tone.raw Bells.vsmp4 >/dev/null
+"$tool" file wrap --tag prog --name Song tone.raw Song.prog >/dev/null
+size=$(wc -c <tone.raw | tr -d ' ')
+
+# Downloads into a fresh store, at the locations asked for.
+cat >one.txt <<EOF
+info
+download 2:0:3 Bells.vsmp4
+download 0:0:0 Song.prog
+list 2
+EOF
+run one.txt
+has 'state -2 3 Instrument connected.'
+has 'partition 2 "Samp Lib" block 8192 banks 1 files 0 free 16384 used 0 deleted 0'
+has 'bank 1:3 "Clav/Harpsi" locations 16'
+has 'started 2 2 Downloading Bells...'
+has "completed 2 0 2:0:3 Download completed successfully. [$dir/Bells.vsmp4]"
+has 'files 2 "Samp Lib" 1'
+has "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0"
+has "file 0:0:0 \"Song\" size $size type prog category -1 flag 0"
+[ "$(tail -n 1 "$out")" = "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0" ] || fail "the final lists close the run"
+
+# The program names the sample, a sound the instrument lacks and an empty piano slot; the
+# sample partition takes names of up to 24 bytes.
+awk '$1 == "partition" && / Samp Lib$/ { $5 = 24 }
+     { print }
+     /^file 0 0 / { print "dep 0 0 2 0 0 0 0 Bells"; print "dep 0 0 2 0 0 0 0 Ghost"; print "dep 0 3 1 0 0 0 0 " }' \
+    store/storage.txt >storage.new
+mv storage.new store/storage.txt
+
+cat >two.txt <<EOF
+deps 0:0:0
+rename 2:0:3 Chimes
+deps 0:0:0
+move 2:0:3 2:0:5
+category 2:0:5 7
+delete 0:0:0
+EOF
+run two.txt
+has 'completed 13 0 0:0:0 Get dependency completed successfully.'
+[ "$(grep -E '^(found|missing) ' "$out" | tr '\n' '|')" = \
+    'found 2 "Bells"|found 1 "(No piano)"|missing 2 "Ghost"|found 1 "(No piano)"|missing 2 "Bells"|missing 2 "Ghost"|' ] ||
+    fail "dependencies before and after the rename"
+has 'completed 8 0 2:0:3 Rename completed successfully.'
+has 'completed 7 0 2:0:5 Move completed successfully.'
+has 'started 0 5 Deleting...'
+has 'completed 5 0 0:-1:-1 Delete completed successfully.'
+has 'files 0 "Program" 0'
+has "file 2:0:5 \"Chimes\" size $size type vsmp category 7 flag 0"
+lacks "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0"
+
+# Fetched back into a folder: the same payload under the instrument's name.
+mkdir up
+printf 'upload 2:0:5 %s\n' "$dir/up" >three.txt
+run three.txt
+has 'started 2 3 Uploading Chimes...'
+fetched=$(sed -n 's/^completed 3 0 2:0:5 Upload completed successfully\. \[\(.*\)\]$/\1/p' "$out")
+[ -n "$fetched" ] && [ -f "$fetched" ] || fail "no upload completion naming a file"
+case "$fetched" in "$dir/up/Chimes."*) ;; *) fail "uploaded as $fetched" ;; esac
+"$tool" fm folder "$dir/Bells.vsmp4" "$fetched" >folder.out
+payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
+[ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
+    { out=folder.out; fail "the fetched payload differs"; }
+# Both containers keep their header in front and nothing after the payload.
+tail -c "$size" Bells.vsmp4 >sent.payload
+tail -c "$size" "$fetched" >fetched.payload
+cmp sent.payload fetched.payload || fail "the fetched payload differs from the sent one"
+
+# A full instrument refuses the file; a dropped reply times out. Nothing is lost.
+cat >four.txt <<EOF
+fault full
+download 2 Bells.vsmp4
+fault drop
+delete 2:0:5
+EOF
+run four.txt
+has 'state -2 5 Download failed: CReqCreateFile failed: FFSNotEnoughSpace (25)'
+has 'state -2 5 Timeout: No reply from synth'
+has 'files 2 "Samp Lib" 1'
+has "file 2:0:5 \"Chimes\" size $size type vsmp category 7 flag 0"
+
+# A bank replaced by the file (a whole partition needs a bank in the file's header); the file
+# sent again replaces itself, or is refused without --replace; then the partition is cleaned.
+cat >five.txt <<EOF
+bank 2 all Bells.vsmp4
+bank 2 0 Bells.vsmp4
+download 2 --replace Bells.vsmp4
+download 2 Bells.vsmp4
+erase 2
+EOF
+run five.txt
+[ "$(grep -E '^(> |started |completed 2 |[a-z]+: answer )' "$out" | sed -n '/^> bank/,$p' | tr '\n' '|')" = \
+"> bank 2 all Bells.vsmp4|bank: answer 5 (Input argument error): The file \"Bells.vsmp4\" names no bank of the \
+Samp Lib partition.|> bank 2 0 Bells.vsmp4|started 2 5 Deleting...|started 2 2 Downloading Bells...|\
+completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]|> download 2 --replace Bells.vsmp4|\
+started 2 5 Deleting...|started 2 2 Downloading Bells...|\
+completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]|> download 2 Bells.vsmp4|\
+download: answer 6 (File already exists): File \"Bells.vsmp4\" does already exist.|> erase 2|\
+started 2 9 Cleaning...|> final|" ] || fail "bank, replace and clean steps"
+has 'files 2 "Samp Lib" 1'
+has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
+
+# The instrument goes away once the delete has reached it: the run waits for nothing more and
+# later commands are refused; the store keeps what the instrument did.
+printf 'fault disconnect\ndelete 2:0:0\nlist 2\n' >seven.txt
+run seven.txt
+has 'state -2 4 Instrument disconnected.'
+has 'waiting in request state 2'
+has 'list: answer 1 (Instrument is not ready): No detailed error message available (CFileManager).'
+printf 'list 2\n' >eight.txt
+run eight.txt
+has 'files 2 "Samp Lib" 0'
+
+# An older protocol and a model the catalogue lacks, on a fresh store.
+printf 'info\n' >six.txt
+out=six.out
+"$tool" fm run --sim --sim-model 9999 --sim-protocols 12:4 six.txt >six.out
+has 'model 9999 v4.40 is not in the catalogue: the generic model is used'
+has 'instrument "Simulated Instrument" model 9999 v4.40 file transfer v4'
+has 'partitions 3'
+
+# A bad line stops the run with its number; the lines after it do not run.
+for case in 'delete 2:x:1|line 2: bad location '"'"'2:x:1'"'"' (P:B:L)' \
+    'frobnicate 1|line 2: unknown verb '"'"'frobnicate'"'"'' \
+    'fault nothing|line 2: unknown fault '"'"'nothing'"'"' ('; do
+    printf 'info\n%s\ndelete 2:0:5\n' "${case%%|*}" >bad.txt
+    out=bad.out
+    if "$tool" fm run --sim="$dir/store" bad.txt >bad.out 2>bad.err; then
+        fail "a bad line passed: ${case%%|*}"
+    fi
+    grep -qF -- "${case#*|}" bad.err || { out=bad.err; fail "no '${case#*|}'"; }
+    lacks '> delete 2:0:5'
+done
+out=bad.out
+has 'partitions 3'
+echo "fm run: all checks passed"

@@ -1,0 +1,68 @@
+#pragma once
+// "vask-tool fm run": the run context the script verbs work on, and the verb table. A
+// verb is one script line's first word; its file registers it with a static CVerb and
+// reaches the file manager, the simulated instrument and the output through CContext.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "kivo/filemanager/manager/FileManager.h"
+#include "kivo/protocol/filetransfer/records/FileLocation.h"
+#include "tools/siminstrument/SimInstrument.h"
+#include "tools/vask-tool/Command.h"
+
+namespace VaskTool::FmRun {
+
+using Kivo::Protocol::FileTransfer::SFileLocation;
+
+// A script line that cannot be run; the run prints "line N: " and the message, then stops.
+class CLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CContext {
+public:
+    virtual ~CContext() = default;
+    virtual Kivo::FileManager::CFileManager& Manager() = 0;
+    virtual SimInstrument::CSimInstrument& Instrument() = 0;
+    // Runs the instrument's replies and the manual clock until the file manager is idle
+    // again (or waits for nothing that can still come).
+    virtual void Settle() = 0;
+    // Prints a non-zero answer of a command with its result text and the error text.
+    // Returns the answer.
+    virtual int32_t Report(const char* verb, int32_t answer) = 0;
+    // The model's files of one partition, one line each.
+    virtual void PrintFiles(int32_t partition) = 0;
+};
+
+// Handlers throw CLineError for arguments they cannot take.
+using TVerbHandler = std::function<void(CContext& run, const Args& args)>;
+
+struct SVerb {
+    std::string name;
+    std::string usage;  // argument form and what it does
+    TVerbHandler handler;
+};
+
+std::vector<SVerb>& Verbs();
+
+struct CVerb {
+    CVerb(std::string name, std::string usage, TVerbHandler handler)
+    {
+        Verbs().push_back({std::move(name), std::move(usage), std::move(handler)});
+    }
+};
+
+// "P", "P:B" or "P:B:L"; parts not given are -1. At least `parts` parts must be given.
+SFileLocation ParseLocation(const std::string& text, int parts = 3);
+std::string LocationText(const SFileLocation& location);
+int32_t ParseNumber(const std::string& text, const char* what);
+std::string Utf8(const wxString& text);
+
+}  // namespace VaskTool::FmRun
