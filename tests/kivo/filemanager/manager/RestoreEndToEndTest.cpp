@@ -39,9 +39,7 @@ namespace {
 using Kivo::FileManager::Util::CRestore;
 using Kivo::Protocol::FileTransfer::SFileLocation;
 
-constexpr int32_t kE2eProgram = 0;
-constexpr int32_t kE2ePiano = 1;
-constexpr int32_t kE2eSamples = 2;
+constexpr int32_t kE2eSamples = 2;  // "Samp Lib" in the simulated layout
 
 // What the library asks of the protocol manager, over the real file manager: downloads
 // wait in a queue of their own and run one at a time, as the protocol manager's queue does.
@@ -143,7 +141,7 @@ void WriteVersion4(const std::filesystem::path& path, size_t bytes)
 }
 
 // Returns once the library's worker has run every job queued so far.
-void WaitForWorker(Kivo::SoundLibrary::CSoundLibrary& engine)
+void WaitForLibraryWorker(Kivo::SoundLibrary::CSoundLibrary& engine)
 {
     auto gate = std::make_shared<VaskTest::CGate>();
     Kivo::SoundLibrary::SDownloadJob job;
@@ -152,7 +150,7 @@ void WaitForWorker(Kivo::SoundLibrary::CSoundLibrary& engine)
     gate->Wait();
 }
 
-std::string ReadAll(const std::filesystem::path& path)
+std::string ReadServedBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -179,7 +177,7 @@ protected:
     {
         const std::filesystem::path path = m_dir / ("v4-" + name);
         WriteVersion4(path, kb * 1024);
-        return ReadAll(path);
+        return ReadServedBytes(path);
     }
     // A real version 3 sample file of one short tone.
     std::string Version3(const std::string& name, int32_t id)
@@ -190,7 +188,7 @@ protected:
         tone.samples = CodecTest::Sine(2000, 1, 16, 30.0 + id, 0.3);
         const std::filesystem::path path = m_dir / ("v3-" + name);
         EncodeTest::WriteSampleFile(path.string(), CodecTest::EncodeStrokes({3, 0, 2, 12}, {tone}).bytes);
-        return ReadAll(path);
+        return ReadServedBytes(path);
     }
     void Serve(const std::string& name, const std::string& bytes)
     {
@@ -229,7 +227,7 @@ protected:
     // the instrument takes every file sent.
     void Settle()
     {
-        WaitForWorker(*m_engine);
+        WaitForLibraryWorker(*m_engine);
         m_library.Run();
         ASSERT_TRUE(EncodeTest::PumpUntil([&] {
             m_clock.Advance(1);
