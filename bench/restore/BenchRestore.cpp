@@ -4,6 +4,7 @@
 // no simulated delays); the peer is one curl fetching the same 200 addresses one after
 // another.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -11,8 +12,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,7 +127,13 @@ public:
     // One step of the GUI thread: posted events, then the next waiting download.
     void Step()
     {
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        wxAppConsoleBase* app = wxAppConsole::GetInstance();
+        if (!app->HasPendingEvents() && m_waiting.empty()) {
+            // Nothing to do: an event loop would sleep here, not spin.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            return;
+        }
+        app->ProcessPendingEvents();
         if (!m_manager.IsIdle() || m_waiting.empty())
             return;
         const auto next = m_waiting.front();
@@ -181,7 +190,7 @@ std::string Name(int i)
 }
 
 // Seconds for the whole restore; 0 when not every file arrived.
-double RunOurs(const fs::path& dir, const std::string& base)
+double RunOurs(const fs::path& dir, const std::string& base, bool print = true)
 {
     Kivo::CManualClock clock;
     Kivo::TScopedService<Kivo::IClock> clockGuard(clock);
@@ -253,8 +262,9 @@ double RunOurs(const fs::path& dir, const std::string& base)
         seconds = Seconds(t0);
         // Downloads and the file cache end here; the rest is the send through the client,
         // the loopback port and the simulated instrument.
-        std::printf("  ours: the last file was handed to the instrument queue after %.3f s\n",
-                    std::chrono::duration<double>(library.m_lastHandOver - t0).count());
+        if (print)
+            std::printf("  ours: the last file was handed to the instrument queue after %.3f s\n",
+                        std::chrono::duration<double>(library.m_lastHandOver - t0).count());
         if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0) {
             std::printf("ours: restore %d, %zu of %d files on the instrument, %d refused\n", result, stored.size(),
                         kFiles, library.m_refused);
@@ -281,6 +291,11 @@ double RunCurl(const fs::path& dir, const std::string& base)
 
 int main(int argc, char** argv)
 {
+    // The simulated instrument keeps every file in memory; on this VM the first touch of
+    // fresh pages costs more than the whole send. Keep freed memory in the heap so that
+    // the timed rounds after the warm-up measure the host's work, not page faults.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;
@@ -298,12 +313,20 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    // One untimed round warms the server, the page cache and the heap.
+    RunOurs(root / "warm" / "ours", base, false);
+    RunCurl(root / "warm", base);
+    fs::remove_all(root / "warm");
     for (int round = 0; round < 3; ++round) {
         const fs::path dir = root / ("round" + std::to_string(round));
         const double ours = RunOurs(dir / "ours", base);
         const double peer = RunCurl(dir, base);
         std::printf("restore %d x 1 MB (download + send; aim ratio <= 1.3)  ours %7.3f s  curl %7.3f s  ratio %.2f\n",
                     kFiles, ours, peer, peer > 0 ? ours / peer : 0.0);
+        // Again into a fresh instrument: every file is in the data folder now, so this is
+        // the sending alone.
+        std::printf("  the same restore with every file already in the data folder (sending only): %.3f s\n",
+                    RunOurs(dir / "ours", base));
         fs::remove_all(dir);
     }
     fs::remove_all(root);
