@@ -3,6 +3,7 @@
 // is added, taken or dropped. GUI thread only.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,8 @@ public:
 private:
     void Counted(const CEntry& entry);
 
-    std::vector<std::unique_ptr<CEntry>> m_entries;
+    // A deque: runs take their steps from the front, and merges insert near the back.
+    std::deque<std::unique_ptr<CEntry>> m_entries;
     int32_t m_lastType = kNoEntry;
     int32_t m_lastPartition = -1;
     bool m_started = false;

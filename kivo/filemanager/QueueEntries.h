@@ -141,6 +141,10 @@ public:
 class CDelete : public CBlockBase {
 public:
     CDelete(const SFileLocation& location, int32_t blocks) : CBlockBase(kDelete, location, blocks) {}
+
+    // The local file that takes the deleted file's place (same name, any location), read
+    // again just before the delete is sent; empty when none.
+    CLocalFileRef m_replacement;
 };
 
 class CErase : public CBlockBase {

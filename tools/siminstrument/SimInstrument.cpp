@@ -100,9 +100,12 @@ void CSimInstrument::ReceiveFromHost(const Bytes& frame)
 {
     // Logged before the answers it causes.
     const size_t entry = m_log.size();
-    m_log.push_back({false, frame, 0});
+    if (m_logging)
+        m_log.push_back({false, frame, 0});
     Tumo::CBitStreamI s(frame.data(), static_cast<uint32_t>(8 * frame.size()));
-    m_log[entry].code = m_port->Receive(s);
+    const int32_t code = m_port->Receive(s);
+    if (m_logging && entry < m_log.size())
+        m_log[entry].code = code;
     CountDisconnects(frame);
 }
 
@@ -197,7 +200,8 @@ void CSimInstrument::SendToHost(const Bytes& frame)
 
 void CSimInstrument::Deliver(const Bytes& frame)
 {
-    m_log.push_back({true, frame, 0});
+    if (m_logging)
+        m_log.push_back({true, frame, 0});
     if (m_host)
         m_host->PostFrame(frame);
 }

@@ -48,6 +48,8 @@ public:
 
     const std::vector<SLogEntry>& GetLog() const { return m_log; }
     void ClearLog() { m_log.clear(); }
+    // Frames are logged while on (the default); long transfers switch it off.
+    void SetLogging(bool on) { m_logging = on; }
 
     const SUIRecord& GetUIRecord() const;
     bool IsUpstreamEnabled() const { return m_midix && m_midix->IsUpstreamEnabled(); }
@@ -82,6 +84,7 @@ private:
     std::vector<SFault> m_faults;
     std::vector<SLogEntry> m_log;
     std::vector<std::unique_ptr<SDelayed>> m_delayed;
+    bool m_logging = true;
     std::optional<int64_t> m_stallUntil;  // monotonic ms; INT64_MAX stalls for ever
 };
 

@@ -1,5 +1,8 @@
 #include "kivo/filemanager/manager/CommandBatch.h"
 
+#include <map>
+#include <vector>
+
 #include "kivo/filemanager/Codes.h"
 
 namespace Kivo::FileManager {
@@ -83,10 +86,44 @@ void CCommandBatch::Merge()
     }
     if (m_steps.HasDownloads())
         m_state.m_queue->SetDownloads(true);
-    while (std::unique_ptr<CEntry> step = m_steps.Pop())
-        Insert(std::move(step));
+    if (!m_append && !HasStateSteps()) {
+        Frame();
+    } else {
+        while (std::unique_ptr<CEntry> step = m_steps.Pop())
+            Insert(std::move(step));
+    }
     if (!m_append)
         m_executor.Execute();
+}
+
+bool CCommandBatch::HasStateSteps() const
+{
+    for (size_t i = 0; i < m_steps.GetCount(); ++i) {
+        const int32_t type = m_steps.At(i)->m_type;
+        if (type == kPartState || type == kPartStateAndFileList)
+            return true;
+    }
+    return false;
+}
+
+void CCommandBatch::Frame()
+{
+    std::vector<int32_t> partitions;
+    std::map<int32_t, std::vector<std::unique_ptr<CEntry>>> steps;
+    while (std::unique_ptr<CEntry> step = m_steps.Pop()) {
+        auto& own = steps[step->m_location.m_partition];
+        if (own.empty())
+            partitions.push_back(step->m_location.m_partition);
+        own.push_back(std::move(step));
+    }
+    CQueue& queue = *m_state.m_queue;
+    for (const int32_t p : partitions) {
+        queue.Push(std::make_unique<CBegin>(p));
+        for (std::unique_ptr<CEntry>& step : steps[p])
+            queue.Push(std::move(step));
+        queue.Push(std::make_unique<CPartState>(p));
+        queue.Push(std::make_unique<CEnd>(p));
+    }
 }
 
 void CCommandBatch::Insert(std::unique_ptr<CEntry> step)

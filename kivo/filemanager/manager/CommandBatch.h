@@ -31,6 +31,11 @@ public:
 private:
     void Apply(const Queue::CEntry& entry);
     void Merge();
+    bool HasStateSteps() const;
+    // Into an empty queue, with no state step among the steps, the insertion rules give
+    // each partition (in the order of its first step) Begin, its steps, PartState and End:
+    // built at once, without a search of the queue per step.
+    void Frame();
     void Insert(std::unique_ptr<Queue::CEntry> step);
 
     SManagerState& m_state;

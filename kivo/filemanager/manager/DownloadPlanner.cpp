@@ -1,6 +1,7 @@
 #include "kivo/filemanager/manager/DownloadPlanner.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "kivo/filemanager/Codes.h"
@@ -8,6 +9,7 @@
 #include "kivo/filemanager/manager/FreeLocationSearch.h"
 #include "kivo/filemanager/manager/SpaceCheck.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
+#include "kivo/filemanager/util/FileStatus.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 
 namespace Kivo::FileManager {
@@ -20,6 +22,9 @@ bool HasBank(const Kivo::FileStream::CMetaData& meta)
 {
     return meta.GetBank() >= 0 && meta.GetBank() < int32_t(kMaxBanks);
 }
+
+const char* const kBankTooSmallText = "You tried to download %d files, but bank \"%s\" can only contain a maximum "
+                                      "of %d files.\n\nPlease try again with fewer files.";
 
 bool HasLocation(const Kivo::FileStream::CMetaData& meta)
 {
@@ -131,6 +136,9 @@ int32_t CDownloadPlanner::Build(const SDownloadDestination& destination, const s
         if (!read)
             return Refuse(MapStreamError(error), file->GetErrorText());
     }
+    // One search for the whole plan: each planned download is marked taken as it is planned
+    // (a replaced file's location is taken again by its replacement at once).
+    CFreeLocationSearch search(p, partition, nullptr, nullptr, false);
     for (const CLocalFileRef& file : files) {
         const Kivo::FileStream::CMetaData& meta = *file->GetMetaData();
         const int32_t blocks = GetBlocks(partition, meta.GetSize());
@@ -144,10 +152,10 @@ int32_t CDownloadPlanner::Build(const SDownloadDestination& destination, const s
         } else {
             if (existing && !partition.GetDescriptor().HasDuplicateNames())
                 return Refuse(6, "File \"" + file->GetFullName() + "\" does already exist.");
-            const CFreeLocationSearch search(p, partition, &downloads, &deletes, false);
             if (const int32_t result = PlanLocation(destination, meta, search, at))
                 return result;
         }
+        search.Take(at);
         downloads.Push(std::make_unique<CDownload>(at, blocks, file));
         needed += uint64_t(std::max(blocks, 0));
     }
@@ -212,21 +220,41 @@ int32_t CDownloadPlanner::DownloadBank(const CLocalFileCollection& files, int32_
     const int32_t bankCount = std::min<int32_t>(info.m_bankCount, int32_t(kMaxBanks));
     if (k != -2 && (k < 0 || k >= bankCount))
         return Refuse(ICommand::kArgumentError, GetResultText(ICommand::kArgumentError));
+    if (const int32_t result = CheckBankCount(files, p, k))
+        return result;
+    CLocalFileCollection kept;
+    TReplaced replaced;
+    if (const int32_t result = AskSameNamed(files, p, k, kept, replaced))
+        return result;
     std::vector<std::vector<CLocalFileRef>> banks(static_cast<size_t>(bankCount));
     uint64_t needed = 0;
-    if (const int32_t result = AssignBanks(files, p, k, banks, needed))
+    if (const int32_t result = AssignBanks(kept, p, k, banks, needed))
         return result;
     CCommandBatch batch(m_state, m_executor);
     if (const int32_t result = batch.Open())
         return result;
     CQueue& steps = batch.Steps();
+    for (const auto& [at, file] : replaced) {
+        auto step = std::make_unique<CDelete>(at, m_state.m_partitions.GetFileBlocks(at));
+        step->m_replacement = file;
+        steps.Push(std::move(step));
+    }
+    // A file of the bank whose name a new file takes is replaced by it, wherever it lands.
+    std::map<wxString, CLocalFileRef> byName;
+    if (partition.HasNameIndex()) {
+        for (auto it = kept.Begin(); !(it == kept.End()); ++it)
+            byName.emplace((*it)->GetName(), *it);
+    }
     uint64_t freed = 0;
     for (auto it = partition.FilesBegin(); it != partition.FilesEnd(); ++it) {
         const SFileLocation at = it->second->GetFileLocation();
         if (k != -2 && at.m_bank != k)
             continue;
         const int32_t blocks = m_state.m_partitions.GetFileBlocks(at);
-        steps.Push(std::make_unique<CDelete>(at, blocks));
+        auto step = std::make_unique<CDelete>(at, blocks);
+        if (const auto named = byName.find(it->second->GetName()); named != byName.end())
+            step->m_replacement = named->second;
+        steps.Push(std::move(step));
         freed += uint64_t(std::max(blocks, 0));
     }
     const SSpaceCheck space = CheckSpace(partition, needed, freed);
@@ -241,19 +269,16 @@ int32_t CDownloadPlanner::DownloadBank(const CLocalFileCollection& files, int32_
     return ICommand::kSuccess;
 }
 
-int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t p, int32_t k,
-                                      std::vector<std::vector<CLocalFileRef>>& banks, uint64_t& needed)
+int32_t CDownloadPlanner::CheckBankCount(const CLocalFileCollection& files, int32_t p, int32_t k)
 {
     const CPartition& partition = m_state.m_partitions.Get(p);
     const SPartitionInfo& info = partition.GetDescriptor();
     uint64_t locations = 0;
-    for (size_t bank = 0; bank < banks.size(); ++bank)
-        locations += info.m_banks[bank].GetLocationCount();
-    const wxString tooMany = "You tried to download %d files, but bank \"%s\" can only contain a maximum of %d "
-                             "files.\n\nPlease try again with fewer files.";
+    for (int32_t bank = 0; bank < std::min<int32_t>(info.m_bankCount, int32_t(kMaxBanks)); ++bank)
+        locations += info.m_banks[size_t(bank)].GetLocationCount();
     if (k >= 0 && files.GetCount() > info.m_banks[size_t(k)].GetLocationCount()) {
         return Refuse(ICommand::kBankTooSmall,
-                      wxString::Format(tooMany, int32_t(files.GetCount()), info.m_banks[size_t(k)].GetName(),
+                      wxString::Format(kBankTooSmallText, int32_t(files.GetCount()), info.m_banks[size_t(k)].GetName(),
                                        int32_t(info.m_banks[size_t(k)].GetLocationCount())));
     }
     if (k == -2 && files.GetCount() > locations) {
@@ -262,6 +287,47 @@ int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t
                                        "maximum of %d files.\n\nPlease try again with fewer files.",
                                        int32_t(files.GetCount()), partition.GetName(), int32_t(locations)));
     }
+    return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::AskSameNamed(const CLocalFileCollection& files, int32_t p, int32_t k,
+                                       CLocalFileCollection& kept, TReplaced& replaced)
+{
+    const CPartition& partition = m_state.m_partitions.Get(p);
+    for (auto it = files.Begin(); !(it == files.End()); ++it) {
+        CLocalFileRef file = *it;
+        if (k < 0 || !partition.HasNameIndex()) {
+            kept.AddRef(file);
+            continue;
+        }
+        Util::SFileStatus status;
+        if (Util::GetFileStatus(partition, file, status) != 0)
+            return Refuse(ICommand::kLocalFileError, status.m_text);
+        if (!(status.m_flags & Util::SFileStatus::kOnInstrument) || status.m_location.m_bank == k) {
+            kept.AddRef(file);
+            continue;
+        }
+        Util::SDownloadItem item;
+        if (const int32_t answer = Util::AskReplace(partition, file, "Bank Download", ICommand::kReplaceAsk, item)) {
+            const wxString text = answer == ICommand::kLocalFileError ? item.m_status.m_text : GetResultText(answer);
+            return Refuse(answer, text);
+        }
+        // Without the replace flag the other bank already holds this very file.
+        if (!(item.m_flags & Util::SDownloadItem::kReplace))
+            continue;
+        const auto same = [&](const auto& entry) { return entry.first == status.m_location; };
+        if (std::none_of(replaced.begin(), replaced.end(), same))
+            replaced.emplace_back(status.m_location, file);
+        kept.AddRef(file);
+    }
+    return ICommand::kSuccess;
+}
+
+int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t p, int32_t k,
+                                      std::vector<std::vector<CLocalFileRef>>& banks, uint64_t& needed)
+{
+    const CPartition& partition = m_state.m_partitions.Get(p);
+    const SPartitionInfo& info = partition.GetDescriptor();
     for (auto it = files.Begin(); !(it == files.End()); ++it) {
         CLocalFileRef file = *it;
         int32_t error = 0;
@@ -284,7 +350,7 @@ int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t
         const wxString label = info.m_banks[bank].GetName();
         const int32_t n = int32_t(banks[bank].size());
         if (k >= 0)
-            return Refuse(ICommand::kBankTooSmall, wxString::Format(tooMany, n, label, int32_t(count)));
+            return Refuse(ICommand::kBankTooSmall, wxString::Format(kBankTooSmallText, n, label, int32_t(count)));
         return Refuse(ICommand::kBankTooSmall,
                       wxString::Format("The set of files you are trying to download have destination conflicts.\n%d "
                                        "files want to go in bank \"%s\", but that bank can only contain %d files.\n\n"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -44,6 +45,14 @@ public:
 private:
 
     int32_t Refuse(int32_t result, const wxString& text);
+    // More files than the bank (or the whole partition) holds: 14 (13).
+    int32_t CheckBankCount(const CLocalFileCollection& files, int32_t p, int32_t k);
+    // Files whose name is already used in another bank than k (partitions with a name
+    // index only): on Yes the other bank's file is deleted first (replaced) and the file
+    // kept; a file identical to the other bank's is left out; No answers 2, Cancel 3.
+    using TReplaced = std::vector<std::pair<SFileLocation, CLocalFileRef>>;
+    int32_t AskSameNamed(const CLocalFileCollection& files, int32_t p, int32_t k, CLocalFileCollection& kept,
+                         TReplaced& replaced);
     // Sorts the files into their banks; checks they read back whole and fit.
     int32_t AssignBanks(const CLocalFileCollection& files, int32_t p, int32_t k,
                         std::vector<std::vector<CLocalFileRef>>& banks, uint64_t& needed);

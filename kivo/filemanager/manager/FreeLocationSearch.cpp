@@ -50,30 +50,45 @@ bool CFreeLocationSearch::Scan(int32_t bank, int32_t from, int32_t end, SFileLoc
     return false;
 }
 
-bool CFreeLocationSearch::Find(int32_t startBank, int32_t startLocation, SFileLocation& found) const
+std::vector<CFreeLocationSearch::SRange> CFreeLocationSearch::ScanOrder(int32_t bank0, int32_t from) const
 {
     const SPartitionInfo& info = m_partition.GetDescriptor();
     const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(info.m_banks.size()));
     const int32_t first = GetFirstLocation(info);
-    const int32_t bank0 = startBank < 0 ? 0 : startBank;
-    const int32_t from = startLocation < 0 ? first : startLocation;
     const int32_t all = std::numeric_limits<int32_t>::max();
-    if (bank0 >= banks)
-        return false;
     const bool bankMode = m_partition.IsBankMode();
     const int32_t last = bankMode ? bank0 : banks - 1;
+    std::vector<SRange> order;
     for (int32_t bank = bank0; bank <= last; ++bank) {
-        const int32_t start = bank == bank0 || m_copyMode ? from : first;
-        if (Scan(bank, start, all, found))
-            return true;
-        if (!m_copyMode && bank == bank0 && from != first && Scan(bank, first, from, found))
-            return true;
+        order.push_back({bank, bank == bank0 || m_copyMode ? from : first, all});
+        if (!m_copyMode && bank == bank0 && from != first)
+            order.push_back({bank, first, from});
     }
-    if (bank0 == 0 && from == first)
+    // The second pass, when the search did not start at the very beginning.
+    if (bank0 != 0 || from != first) {
+        for (int32_t bank = bankMode ? bank0 : 0; bank <= last; ++bank)
+            order.push_back({bank, first, all});
+    }
+    return order;
+}
+
+bool CFreeLocationSearch::Find(int32_t startBank, int32_t startLocation, SFileLocation& found) const
+{
+    const SPartitionInfo& info = m_partition.GetDescriptor();
+    const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(info.m_banks.size()));
+    const int32_t bank0 = startBank < 0 ? 0 : startBank;
+    const int32_t from = startLocation < 0 ? GetFirstLocation(info) : startLocation;
+    if (bank0 >= banks)
         return false;
-    for (int32_t bank = bankMode ? bank0 : 0; bank <= last; ++bank) {
-        if (Scan(bank, first, all, found))
+    const std::vector<SRange> order = ScanOrder(bank0, from);
+    SResume& resume = m_resume.try_emplace({bank0, from}, SResume{0, from}).first->second;
+    for (; resume.range < order.size(); ++resume.range) {
+        const SRange& range = order[resume.range];
+        if (Scan(range.bank, std::max(resume.location, range.from), range.end, found)) {
+            resume.location = found.m_location;
             return true;
+        }
+        resume.location = std::numeric_limits<int32_t>::min();
     }
     return false;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // Finds a location of a partition that no model file holds and no planned step will
 // fill. Planned targets are collected once, so each candidate costs a set look-up, not a
-// scan of the plan. GUI thread only.
+// scan of the plan. Locations only ever become taken during a search's life (the model
+// must not change meanwhile), so a repeated search from the same start resumes where the
+// last one stopped instead of rescanning the taken run before it. GUI thread only.
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/Queue.h"
@@ -29,15 +34,30 @@ public:
     static int32_t GetFirstLocation(const SPartitionInfo& info) { return info.IsExcludedFromDownloadChecks() ? 1 : 0; }
 
 private:
+    // Locations from..end-1 of one bank, capped at its count.
+    struct SRange {
+        int32_t bank;
+        int32_t from;
+        int32_t end;
+    };
+    // Where the last search from a start stopped: a range of its scan order and a location.
+    struct SResume {
+        size_t range;
+        int32_t location;
+    };
+
     bool IsFree(const SFileLocation& location) const;
-    // Locations from..end-1 of the bank, capped at its count.
     bool Scan(int32_t bank, int32_t from, int32_t end, SFileLocation& found) const;
+    // The ranges a search from bank0 and location from visits, in order.
+    std::vector<SRange> ScanOrder(int32_t bank0, int32_t from) const;
 
     int32_t m_index;
     const CPartition& m_partition;
     std::set<SFileLocation> m_taken;
     std::set<SFileLocation> m_deleted;
     bool m_copyMode;
+    // Per start bank and location, after -1 is resolved.
+    mutable std::map<std::pair<int32_t, int32_t>, SResume> m_resume;
 };
 
 }  // namespace Kivo::FileManager

@@ -135,7 +135,7 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
     const SFileLocation& at = entry.m_location;
     switch (entry.m_type) {
     case kDelete:
-        if (IsReplacementReadable(at))
+        if (IsReplacementReadable(As<CDelete>(entry)))
             Sent(client.Delete(at), kStateWaitDelete, "Delete");
         return true;
     case kConvert: Sent(client.Convert(at), kStateWaitConvert, "Convert"); return true;
@@ -165,9 +165,10 @@ bool CQueueExecutor::StartFileStep(CEntry& entry)
     }
 }
 
-bool CQueueExecutor::IsReplacementReadable(const SFileLocation& location)
+bool CQueueExecutor::IsReplacementReadable(const CDelete& step)
 {
-    CLocalFile* local = nullptr;
+    const SFileLocation& location = step.m_location;
+    CLocalFile* local = step.m_replacement.Get();
     for (size_t i = 0; m_state.m_queue && i < m_state.m_queue->GetCount() && !local; ++i) {
         CEntry* entry = m_state.m_queue->At(i);
         if (entry->m_type == kDownload && entry->m_location == location)

@@ -85,9 +85,9 @@ private:
     bool PlaceUploadedFile(Queue::CUploadTempFile& upload, wxString& finalPath);
     // The cache copy's outcome, as the completion of the upload it serves.
     void CompleteCacheCopy(int32_t status, const wxString& text);
-    // False, with the run ended, when the local file that replaces the one at location
-    // no longer reads back whole.
-    bool IsReplacementReadable(const SFileLocation& location);
+    // False, with the run ended, when the local file that replaces the deleted one no
+    // longer reads back whole.
+    bool IsReplacementReadable(const Queue::CDelete& step);
     Queue::CDownload* GetCurrentDownload() const;
     // The model's file at the download's location, or null.
     CPartition::CFile* GetDownloadFile() const;

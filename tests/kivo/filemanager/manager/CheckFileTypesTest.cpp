@@ -10,10 +10,11 @@ using FmUtilTest::kProgram;
 
 class CheckFileTypesTest : public ::testing::Test {
 protected:
-    int32_t Check(const CLocalFileCollection& files, wxString& text)
+    int32_t Check(const CLocalFileCollection& files, wxString& text) { return CheckIn(kProgram, files, text); }
+    int32_t CheckIn(int32_t partition, const CLocalFileCollection& files, wxString& text)
     {
         return CDownloadPlanner::CheckFileTypes(m_model.Ref(), files,
-                                                Kivo::Protocol::FileTransfer::SFileLocation(kProgram, -1, -1), text);
+                                                Kivo::Protocol::FileTransfer::SFileLocation(partition, -1, -1), text);
     }
 
     FmUtilTest::CUtilModel m_model;
@@ -27,6 +28,15 @@ TEST_F(CheckFileTypesTest, RefusalsInTheirOrder)
 
     // An extension the partition does not take comes first.
     EXPECT_EQ(Check(m_model.Files({good, m_model.Write("Pad.vsmp", "vsmp", 410)}), text), ICommand::kWrongType);
+
+    // Two types the partition takes, but not together.
+    const wxString old = m_model.Write("Old.vsmp3", "vsmp", 310);
+    const wxString fresh = m_model.Write("New.vsmp4", "vsmp", 410);
+    text.clear();
+    EXPECT_EQ(CheckIn(FmUtilTest::kSampLib, m_model.Files({old, fresh}), text), ICommand::kNotAllowed);
+    EXPECT_EQ(text, "The files you are trying to download are of different file types:\n Old.vsmp3, New.vsmp4.\n\n"
+                    "Please make sure you download one file type at a time, and try again.");
+    EXPECT_EQ(CheckIn(FmUtilTest::kSampLib, m_model.Files({fresh}), text), ICommand::kSuccess);
 
     // The same name in two folders.
     std::filesystem::create_directory(m_model.m_dir / "other");

@@ -103,6 +103,16 @@ TEST_F(CommandsTest, FileInfoListIsBracketedPerPartition)
     EXPECT_EQ(m_manager->GetFileInfo({SFileLocation(32, 0, 1)}), ICommand::kArgumentError);
 }
 
+TEST_F(CommandsTest, NewRunIsBracketedPerPartitionInFirstStepOrder)
+{
+    AddFile(SFileLocation(1, 0, 1), "Harp");
+    ASSERT_EQ(m_manager->Delete({SFileLocation(1, 0, 1), m_first, m_second}), 0);
+    EXPECT_EQ(Drive(), (TCommandLines{"Begin 1", "Delete 1:0:1", "QueryPartitionState 1", "End 1", "Begin 0",
+                                      "Delete 0:0:1", "Delete 0:0:2", "QueryPartitionState 0", "End 0"}));
+    EXPECT_EQ(m_manager->GetPartitionConst(0).GetFileCount(), 0u);
+    EXPECT_EQ(m_manager->GetPartitionConst(1).GetFileCount(), 0u);
+}
+
 TEST_F(CommandsTest, SingleRunsNeedAnIdleManager)
 {
     StartRun();

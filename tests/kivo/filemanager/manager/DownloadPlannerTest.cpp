@@ -3,6 +3,7 @@
 #include "ManagerFixture.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
+#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
 
 namespace Kivo::FileManager::Testing {
 namespace {
@@ -70,6 +71,7 @@ TEST_F(DownloadPlannerTest, RefusalsLeaveEverythingAlone)
         {SFileLocation(0, -1, -1), 0, 5, "Internal Error: No files to download"},
         {SFileLocation(-1, -1, -1), 1, 5, "Internal Error: Destination undefined"},
         {SFileLocation(0, -2, -1), 1, 5, "Internal Error: Destination undefined"},
+        {SFileLocation(0, 32, -1), 1, 5, "Input argument error"},
         {SFileLocation(0, -1, -1), 21, 13,
          "You tried to download 21 files, but the Part0 partition can only contain a maximum of 20 files.\n\n"
          "Please try again with fewer files."},
@@ -198,6 +200,7 @@ TEST_F(DownloadPlannerTest, BankDownloadRefusalsQueueNothing)
     const SCase cases[] = {
         {{}, 0, 0, 5, "Internal Error: No files to download."},
         {{0}, -1, 0, 5, "Internal Error: Download location unspecified."},
+        {{0}, 0, 32, 5, "Input argument error"},
         {{0, 0}, 0, 1, 14,
          "You tried to download 2 files, but bank \"Bank1\" can only contain a maximum of 1 files.\n\n"
          "Please try again with fewer files."},
@@ -228,6 +231,110 @@ TEST_F(DownloadPlannerTest, BankDownloadRefusalsQueueNothing)
     EXPECT_EQ(At(m_first), "Bells 0");
     EXPECT_EQ(At(m_second), "Drums 0");
     EXPECT_TRUE(m_client->TakeCalls().empty());
+}
+
+TEST_F(DownloadPlannerTest, BankDownloadAsksAboutSameNamedFilesInOtherBanks)
+{
+    // Checksums identify the files, so a different "Bells" differs in content.
+    SPartitionInfo info = m_manager->GetPartitionConst(0).GetDescriptor();
+    info.SetCRCFlag(true);
+    info.SetWireFlag(10, true);
+    m_manager->GetPartition(0).SetDescriptor(info);
+    const std::string differs = "Bells does already exist in the instrument, but its content differs.";
+    struct SCase {
+        std::string what;
+        bool sameContent;
+        int32_t bank;
+        std::vector<int> answers;
+        int32_t result;
+        TPlanLines calls;
+        std::string prompt;  // the question's text ends with this; "" for none
+    };
+    const SCase cases[] = {
+        {"yes replaces the other bank's file", false, 1, {wxYES}, 0, {"Begin 0", "Delete 0:0:1", "Download 0:1:0"},
+         differs + "\n\nDo you want to replace this file?"},
+        {"no refuses", false, 1, {wxNO}, 2, {}, differs + "\n\nDo you want to replace this file?"},
+        {"cancel refuses", false, 1, {wxCANCEL}, 3, {}, differs + "\n\nDo you want to replace this file?"},
+        {"the same file stays where it is", true, 1, {}, 0, {}, ""},
+        {"the target bank's own file is replaced anyway", false, 0, {}, 0,
+         {"Begin 0", "Delete 0:0:1", "Delete 0:0:2", "Download 0:0:0"}, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(Kivo::ProtocolManager::SFileManagerConfig{});
+        SynchroniseTwoFiles();
+        m_manager->GetPartition(0).SetDescriptor(info);
+        CLocalFileRef local = Local("Bells.vsmp");
+        if (c.sameContent) {
+            m_manager->GetPartition(0).DeleteFile(m_first);
+            const int32_t crc = int32_t(local->GetMetaData()->GetCRC());
+            m_manager->GetPartition(0).AddFile(
+                CFile(m_first, "Bells", crc, 1000, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0));
+        }
+        FmUtilTest::CPromptGuard prompts;
+        prompts.m_prompt.m_answers.assign(c.answers.begin(), c.answers.end());
+        CLocalFileCollection files;
+        files.AddRef(local);
+        EXPECT_EQ(m_manager->DownloadBank(files, 0, c.bank), c.result) << m_manager->GetErrorText();
+        ASSERT_EQ(prompts.m_prompt.m_boxes.size(), c.prompt.empty() ? 0u : 1u);
+        if (!c.prompt.empty()) {
+            EXPECT_EQ(prompts.m_prompt.m_boxes[0].m_title, "Bank Download");
+            EXPECT_TRUE(prompts.m_prompt.m_boxes[0].m_text.EndsWith(c.prompt)) << prompts.m_prompt.m_boxes[0].m_text;
+        }
+        if (c.result != 0) {
+            EXPECT_EQ(At(m_first), "Bells 0");
+            EXPECT_EQ(At(m_second), "Drums 0");
+        }
+        EXPECT_EQ(Drive(), c.calls);
+        // Nothing left to send leaves no run behind.
+        if (c.calls.empty()) {
+            EXPECT_TRUE(m_manager->IsIdle());
+        }
+    }
+}
+
+TEST_F(DownloadPlannerTest, BankDownloadKeepsTheReplacedFileWhenItsReplacementBreaksAfterPlanning)
+{
+    SPartitionInfo info = m_manager->GetPartitionConst(0).GetDescriptor();
+    info.SetCRCFlag(true);
+    info.SetWireFlag(10, true);
+    // The new "Bells" lands at 0:0:0 of its own bank, or in bank 1 after the question;
+    // never where the old one is.
+    for (const int32_t bank : {0, 1}) {
+        SCOPED_TRACE(bank);
+        Make(Kivo::ProtocolManager::SFileManagerConfig{});
+        SynchroniseTwoFiles();
+        m_manager->GetPartition(0).SetDescriptor(info);
+        FmUtilTest::CPromptGuard prompts;
+        prompts.m_prompt.m_answers = {wxYES};
+        CLocalFileCollection files;
+        files.AddRef(Local("Bells.vsmp"));
+        ASSERT_EQ(m_manager->DownloadBank(files, 0, bank), 0) << m_manager->GetErrorText();
+        EXPECT_EQ(m_client->TakeCalls(), TPlanLines{"Begin 0"});
+        FmTest::Corrupt(m_dir / "Bells.vsmp");
+        m_listener.Take();
+        m_manager->OnBeginSent(0, 0, "");
+        // No Delete of the old "Bells": the run ends and the partition is read again.
+        const TPlanLines after = Drive();
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Delete 0:0:1"), 0);
+        EXPECT_EQ(after.front(), "CancelRequest");
+        bool reported = false;
+        for (const std::string& line : m_listener.Take())
+            reported = reported || line.rfind("State -2 5 Unable to open file Bells.vsmp: ", 0) == 0;
+        EXPECT_TRUE(reported);
+    }
+}
+
+TEST_F(DownloadPlannerTest, BankDownloadStatusFailureAnswers7)
+{
+    CLocalFileRef gone = Local("Bells.vsmp");
+    std::filesystem::remove(m_dir / "Bells.vsmp");
+    CLocalFileCollection files;
+    files.AddRef(gone);
+    EXPECT_EQ(m_manager->DownloadBank(files, 0, 1), 7);
+    EXPECT_EQ(m_manager->GetErrorText(), "Local file does not exist");
+    EXPECT_TRUE(m_client->TakeCalls().empty());
+    EXPECT_EQ(At(m_first), "Bells 0");
 }
 
 TEST_F(DownloadPlannerTest, SpaceForOneFile)

@@ -112,10 +112,13 @@ TEST_F(ExecutorTest, RefusedRequestsEndTheRun)
     struct SCase {
         const char* refused;
         const char* text;
+        const char* last;  // the recovery's end, or the refusal itself when nothing is left to run
+        bool idle;
     };
     const SCase cases[] = {
-        {"Begin", "State -2 5 Unable to execute Begin: Busy"},
-        {"Delete", "State -2 5 Unable to execute Delete: Busy"},
+        {"Begin", "State -2 5 Unable to execute Begin: Busy", "State -2 0 Ready", true},
+        {"Delete", "State -2 5 Unable to execute Delete: Busy", "State -2 0 Ready", true},
+        {"End", "State -2 5 Unable to execute End: Busy", "State -2 5 Unable to execute End: Busy", false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.refused);
@@ -124,8 +127,9 @@ TEST_F(ExecutorTest, RefusedRequestsEndTheRun)
         Drive();
         const TRunLines log = m_listener.Take();
         EXPECT_TRUE(Has(log, c.text));
-        EXPECT_EQ(log.back(), "State -2 0 Ready");
-        EXPECT_TRUE(m_manager->IsIdle());
+        EXPECT_EQ(log.back(), c.last);
+        EXPECT_EQ(m_manager->GetErrorText(), wxString(c.text).substr(11));
+        EXPECT_EQ(m_manager->IsIdle(), c.idle);
         m_client->Accept(c.refused);
         AddFile(m_first, "Bells");
     }

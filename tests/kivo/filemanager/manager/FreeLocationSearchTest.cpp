@@ -89,6 +89,39 @@ TEST_F(FreeLocationSearchTest, PlannedStepsAndDeletes)
     EXPECT_EQ(Find(0, -1, false, &planned, &deletes), "0:1");
 }
 
+// One search taking what it finds, start after start, finds what a fresh search over the
+// same taken locations finds, down to "none".
+TEST_F(FreeLocationSearchTest, RepeatedSearchesAgreeWithFreshOnes)
+{
+    Fill({{0, 0, 1}, {0, 1, 0}, {0, 1, 3}});
+    struct SCase {
+        int32_t bank;
+        int32_t location;
+        bool copyMode;
+        bool bankMode;
+    };
+    const SCase cases[] = {
+        {-1, -1, false, false}, {0, 2, false, false}, {1, 2, false, false},
+        {1, 1, true, false},    {1, -1, false, true}, {0, 3, false, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bank) + ":" + std::to_string(c.location));
+        m_partition.SetBankMode(c.bankMode);
+        CQueue taken;
+        CFreeLocationSearch search(0, m_partition, nullptr, nullptr, c.copyMode);
+        for (int round = 0; round < 9; ++round) {
+            const std::string fresh = Find(c.bank, c.location, c.copyMode, &taken);
+            SFileLocation found;
+            const bool any = search.Find(c.bank, c.location, found);
+            EXPECT_EQ(any ? std::to_string(found.m_bank) + ":" + std::to_string(found.m_location) : "none", fresh);
+            if (!any)
+                break;
+            search.Take(found);
+            taken.Push(std::make_unique<CDownload>(found, 1, CLocalFileRef()));
+        }
+    }
+}
+
 TEST_F(FreeLocationSearchTest, LocationsStartAtOneWhereThePartitionSaysSo)
 {
     SPartitionInfo info = m_partition.GetDescriptor();
