@@ -357,6 +357,9 @@ TEST_F(RestoreTest, Version3SampleIsConvertedQuietlyThenSent)
     m_jobs.At(0).Finish(0);
     EXPECT_EQ(Sent(), std::vector<wxString>{InData("Pad.vsmp4")});
 
+    // With no download waiting, the job's progress is the owner's.
+    m_jobs.At(1).m_listener->OnTranscodeProgress(40);
+    EXPECT_EQ(m_owner.progress, std::vector<uint32_t>{40});
     m_jobs.At(1).Finish(3);
     EXPECT_EQ(Sent().size(), 1u);
     EXPECT_EQ(m_owner.texts.back(), "Transcode failed");
