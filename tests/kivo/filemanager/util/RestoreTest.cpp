@@ -339,29 +339,44 @@ TEST_F(RestoreTest, SoundsOfTheSelectedFilesAreProtected)
 
 TEST_F(RestoreTest, Version3SampleIsConvertedQuietlyThenSent)
 {
-    Start({{"Pad.vsmp3", 1}, {"Reed.vsmp3", 1}});
+    Start({{"Pad.vsmp3", 1}, {"Reed.vsmp3", 1}, {"Viola.vsmp3", 1}});
     Serve("Pad.vsmp3", 1);
     Serve("Reed.vsmp3", 1);
-    EXPECT_EQ(m_restore->Restore({{"Pad", kRestoreSamples}, {"Reed", kRestoreSamples}}, {}, kRestoreSamples), 0);
+    Serve("Viola.vsmp3", 1);
+    EXPECT_EQ(m_restore->Restore({{"Pad", kRestoreSamples}, {"Reed", kRestoreSamples}, {"Viola", kRestoreSamples}},
+                                 {}, kRestoreSamples),
+              0);
     Settle();
-    ASSERT_EQ(m_jobs.m_jobs.size(), 2u);
+    ASSERT_EQ(m_jobs.m_jobs.size(), 3u);
     EXPECT_EQ(m_jobs.At(0).m_sources, std::vector<wxString>{InData("Pad.vsmp3")});
     EXPECT_TRUE(Boxes().empty());  // quiet
     EXPECT_TRUE(Sent().empty());
 
     // The job's output reaches the data folder through the file cache, then the instrument.
-    const std::filesystem::path out = m_dir.Path() / "converted" / "Pad.vsmp4";
-    std::filesystem::create_directories(out.parent_path());
-    std::ofstream(out, std::ios::binary) << LibraryContainer(m_dir.Path(), "Pad.vsmp4", 1);
-    m_jobs.At(0).m_outputs = {wxString::FromUTF8(out.string())};
+    const auto output = [this](const std::string& name) {
+        const std::filesystem::path out = m_dir.Path() / "converted" / name;
+        std::filesystem::create_directories(out.parent_path());
+        std::ofstream(out, std::ios::binary) << LibraryContainer(m_dir.Path(), name, 1);
+        return std::vector<wxString>{wxString::FromUTF8(out.string())};
+    };
+    m_jobs.At(0).m_outputs = output("Pad.vsmp4");
     m_jobs.At(0).Finish(0);
     EXPECT_EQ(Sent(), std::vector<wxString>{InData("Pad.vsmp4")});
+    EXPECT_TRUE(Boxes().empty());
+
+    // A converted file the instrument refuses.
+    m_manager.downloadResult = 5;
+    m_jobs.At(2).m_outputs = output("Viola.vsmp4");
+    m_jobs.At(2).Finish(0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_text, "Unable to repair Viola");
+    EXPECT_EQ(Boxes()[0].m_title, "Repair error");
 
     // With no download waiting, the job's progress is the owner's.
     m_jobs.At(1).m_listener->OnTranscodeProgress(40);
     EXPECT_EQ(m_owner.progress, std::vector<uint32_t>{40});
     m_jobs.At(1).Finish(3);
-    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent().size(), 2u);  // Pad, and Viola's refused attempt
     EXPECT_EQ(m_owner.texts.back(), "Transcode failed");
 }
 
