@@ -164,4 +164,55 @@ for case in 'delete 2:x:1|line 2: bad location '"'"'2:x:1'"'"' (P:B:L)' \
 done
 out=bad.out
 has 'partitions 3'
+# Missing sounds restored from a library served over HTTP: an unknown name gets the box, a
+# served one arrives; on a full partition the auto-delete step offers the largest sample,
+# --no keeps it, --yes deletes it and the new sound arrives.
+if command -v python3 >/dev/null 2>&1; then
+    mkdir www
+    "$tool" file wrap --tag vsmp --version 400 --name Strings tone.raw www/Strings.vsmp4 >/dev/null
+    "$tool" file wrap --tag vsmp --version 400 --name Choir tone.raw www/Choir.vsmp4 >/dev/null
+    python3 -c '
+import functools, http.server, sys
+class Q(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, directory=sys.argv[1]))
+print(s.server_address[1], flush=True)
+s.serve_forever()' www >port.txt &
+    server=$!
+    trap 'kill $server 2>/dev/null; rm -rf "$dir"' EXIT
+    while [ ! -s port.txt ]; do sleep 0.1; done
+    lib="http://127.0.0.1:$(cat port.txt)"
+    cat >www/index.xml <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<ostrel datetime="2024-05-17 12:00"><sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">
+<instrument name="Strings"><item version="5.0"><file url="$lib/Strings.vsmp4" size_kb="1"/></item></instrument>
+<instrument name="Choir"><item version="5.0"><file url="$lib/Choir.vsmp4" size_kb="1"/></item></instrument>
+</bank></lib></sound_libraries></ostrel>
+EOF
+    printf 'list 2\nrestore --library %s/index.xml Strings:2 Ghost:2\n' "$lib" >restore1.txt
+    out=restore1.out
+    "$tool" fm run --sim="$dir/rstore" restore1.txt >restore1.out 2>restore1.err || fail "restore1 exited $?"
+    has 'box "" The following missing dependencies could not be found in the Sound Library \n\nGhost\n'
+    has 'restore answer 0'
+    has 'started 2 2 Downloading Strings...'
+    has 'files 2 "Samp Lib" 1'
+    # The sample partition is full now.
+    awk '$1 == "partition" && / Samp Lib$/ { $6 = 1 } { print }' rstore/storage.txt >storage.new
+    mv storage.new rstore/storage.txt
+    printf 'list 2\nrestore --library %s/index.xml --no Choir:2\n' "$lib" >restore2.txt
+    out=restore2.out
+    "$tool" fm run --sim="$dir/rstore" restore2.txt >restore2.out 2>restore2.err || fail "restore2 exited $?"
+    has 'auto-delete "sample" "": "Strings"'
+    has 'box "Delete" Are you sure you want to delete Strings? -> no'
+    has 'restore-text Delete cancelled'
+    has 'restore answer 3'
+    lacks 'started 2 2 Downloading Choir...'
+    printf 'list 2\nrestore --library %s/index.xml --yes Choir:2\n' "$lib" >restore3.txt
+    out=restore3.out
+    "$tool" fm run --sim="$dir/rstore" restore3.txt >restore3.out 2>restore3.err || fail "restore3 exited $?"
+    has 'box "Delete" Are you sure you want to delete Strings? -> yes'
+    has 'restore answer 0'
+    has 'files 2 "Samp Lib" 1'
+    [ "$(tail -n 1 "$out" | cut -d'"' -f2)" = "Choir" ] || fail "Choir replaces Strings"
+fi
 echo "fm run: all checks passed"

@@ -2,6 +2,7 @@
 // A command interface over partition models, for the utilities' tests: partitions are
 // added with a name, reply flags and banks; every queueing command answers 18.
 
+#include <functional>
 #include <initializer_list>
 
 #include "kivo/filemanager/util/ModelsOnlyCommand.h"
@@ -41,6 +42,13 @@ public:
     }
 
     int32_t m_reportedCount = -1;  // -1: the number of partitions added
+    // Answers Delete; null: refused like every queueing command.
+    std::function<int32_t(const Kivo::FileManager::TLocations&)> m_onDelete;
+
+    int32_t Delete(const Kivo::FileManager::TLocations& locations) override
+    {
+        return m_onDelete ? m_onDelete(locations) : CModelsOnlyCommand::Delete(locations);
+    }
 
     // Reply flags 0 to 7 are bytes 0 to 7, 8 to 12 bytes 9 to 13.
     static int ByteOfReplyFlag(int flag) { return flag <= 7 ? flag : flag + 1; }

@@ -1,0 +1,334 @@
+// The restore of missing sounds side by side with curl in the same run: 200 library files
+// of 1 MB listed in the index and served by a local Python server; ours downloads each
+// into the library's data folder and sends it to the simulated instrument (loopback port,
+// no simulated delays); the peer is one curl fetching the same 200 addresses one after
+// another.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/FileCache.h"
+#include "kivo/filemanager/manager/FileManager.h"
+#include "kivo/filemanager/util/Restore.h"
+#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
+#include "tools/siminstrument/LoopbackPort.h"
+#include "tools/siminstrument/SimInstrument.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Kivo::FileManager::CFileManager;
+using Kivo::FileManager::CLocalFileCollection;
+using Kivo::Protocol::FileTransfer::SFileLocation;
+
+namespace {
+
+constexpr int kFiles = 200;
+constexpr size_t kFileBytes = 1000 * 1000;
+constexpr int32_t kSampLib = 2;  // in the simulated instrument's default layout
+
+double Seconds(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// python3 serving a folder on 127.0.0.1; the port is its first line of output.
+class CPythonServer {
+public:
+    explicit CPythonServer(const fs::path& root)
+    {
+        const std::string script =
+            "import functools, http.server, sys\n"
+            "class Q(http.server.SimpleHTTPRequestHandler):\n"
+            "    protocol_version = 'HTTP/1.1'\n"
+            "    def log_message(self, *a): pass\n"
+            "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Q, directory=sys.argv[1]))\n"
+            "print(s.server_address[1], flush=True)\n"
+            "s.serve_forever()\n";
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            execlp("python3", "python3", "-c", script.c_str(), root.c_str(), nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE* out = fdopen(fds[0], "r");
+        char line[32] = {};
+        if (out && fgets(line, sizeof(line), out))
+            m_port = std::atoi(line);
+        if (out)
+            fclose(out);
+    }
+    ~CPythonServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+// The protocol manager's part: the library's downloads to the instrument wait in a queue
+// and run one at a time on the file manager.
+class CLibraryManager : public Kivo::SoundLibrary::ILibraryManager {
+public:
+    CLibraryManager(CFileManager& manager, Kivo::FileManager::CFileCache& cache) : m_manager(manager), m_cache(cache) {}
+
+    wxString GetFileCacheFolder() override { return m_cache.GetFolder(); }
+    Kivo::FileManager::CFileCache* GetFileCache() override { return &m_cache; }
+    void TakePendingLocalFiles(CLocalFileCollection& out) override { out.Clear(); }
+    bool IsAvailable() override { return m_manager.IsAvailable(); }
+    int32_t GetPartitionCount() override { return m_manager.GetPartitionCount(); }
+    const Kivo::FileManager::CPartition* GetPartitionConst(int32_t p) override
+    {
+        return p >= 0 && p < GetPartitionCount() ? &m_manager.GetPartitionConst(p) : nullptr;
+    }
+    bool CheckFileExtensions(int32_t p, const CLocalFileCollection& files, wxString& message) override
+    {
+        return m_manager.CheckFileExtensions(p, files, message);
+    }
+    int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t) override
+    {
+        m_waiting.push_back({location, files});
+        ++m_handed;
+        m_lastHandOver = Clock::now();
+        return 0;
+    }
+    bool ReplaceFile(const SFileLocation&, const Kivo::FileManager::CLocalFileRef&) override { return false; }
+
+    // One step of the GUI thread: posted events, then the next waiting download.
+    void Step()
+    {
+        wxAppConsoleBase* app = wxAppConsole::GetInstance();
+        if (!app->HasPendingEvents() && m_waiting.empty()) {
+            // Nothing to do: an event loop would sleep here, not spin.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            return;
+        }
+        app->ProcessPendingEvents();
+        if (!m_manager.IsIdle() || m_waiting.empty())
+            return;
+        const auto next = m_waiting.front();
+        m_waiting.pop_front();
+        Kivo::FileManager::SDownloadDestination destination;
+        destination.m_location = next.first;
+        if (m_manager.Download(destination, next.second, 0) != 0)
+            ++m_refused;
+    }
+    int m_refused = 0;
+    int m_handed = 0;
+    Clock::time_point m_lastHandOver;
+
+private:
+    CFileManager& m_manager;
+    Kivo::FileManager::CFileCache& m_cache;
+    std::deque<std::pair<SFileLocation, CLocalFileCollection>> m_waiting;
+};
+
+class COwner : public Kivo::FileManager::Util::IRestore {
+public:
+    void OnRestoreText(const wxString&) override {}
+    int64_t OnRestoreProgress(uint32_t) override { return 0; }
+};
+
+// Every auto-delete step refused; the instrument has room, so none is asked.
+class CNoSuggestions : public Kivo::FileManager::Util::ISuggestedFileList {
+public:
+    void Clear() override {}
+    void Exclude(Kivo::FileManager::ICommandEx*, const Kivo::FileManager::CPartition&, std::set<wxString>) override {}
+    int32_t Build(int32_t, std::set<SFileLocation>, int64_t) override { return 0; }
+    std::vector<const Kivo::Protocol::FileTransfer::CFile*> GetFiles() const override { return {}; }
+    std::set<int32_t> GetRequestedPartitions() const override { return {}; }
+    std::unique_ptr<ISuggestedFileList> Clone() const override { return std::make_unique<CNoSuggestions>(); }
+};
+
+void WriteLibraryFile(const fs::path& path, int seed)
+{
+    std::vector<unsigned char> payload(kFileBytes - 64);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<unsigned char>(i * 131 + seed);
+    Kivo::FileStream::CMetaData meta(-1, -1, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 400,
+                                     0);
+    Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
+    out.Write(payload.data(), payload.size());
+    out.Close();
+}
+
+std::string Name(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "Sound%03d", i);
+    return name;
+}
+
+// Seconds for the whole restore; 0 when not every file arrived.
+double RunOurs(const fs::path& dir, const std::string& base, bool print = true)
+{
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> clockGuard(clock);
+    Kivo::CNullUserPrompt prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> promptGuard(prompt);
+    Kivo::Product::CProductFactory factory;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> factoryGuard(factory);
+    Kivo::Product::SCaps caps;
+    caps.m_modelId = 56;  // its sample partition takes version 4
+    caps.m_osVersion = Kivo::Product::kOpenVersion;
+    caps.m_build = Kivo::Product::kOpenVersion;
+    factory.SetCurrentProduct(caps);
+
+    SimInstrument::SIdentity identity;
+    identity.protocols = {{12, 10}, {6, 1}};
+    identity.product = "Simulated Instrument";
+    identity.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
+    SimInstrument::CSimInstrument sim(identity);
+    sim.GetFileTransfer()->GetStorage().Get(kSampLib)->capacity = 1 << 20;
+    sim.GetFileTransfer()->GetStorage().Get(kSampLib)->banks = {{"Library", 256}};
+    SimInstrument::CLoopbackPort port(sim, SimInstrument::CLoopbackPort::kDefaultBufferSize);
+    sim.Plug();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    CFileManager manager(port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr);
+    Kivo::FileManager::CFileCache cache(wxString::FromUTF8((dir / "cache").string()), 1 << 20);
+    CLibraryManager library(manager, cache);
+    auto pump = [] {
+        for (int i = 0; i < 1000 && wxAppConsole::GetInstance()->HasPendingEvents(); ++i)
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+    };
+    if (manager.OnInstrumentConnected() != 0)
+        return 0;
+    pump();
+    for (int32_t p = 0; p < manager.GetPartitionCount(); ++p) {
+        manager.GetPartitionState(p);
+        pump();
+    }
+    Kivo::Product::GetCurrentProduct()->OnPartitionList(manager.GetPartitionList());
+
+    fs::create_directories(dir / "user");
+    {
+        std::ofstream index(dir / "user" / "ostrel.xml");
+        index << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel datetime=\"bench\"><sound_libraries>"
+                 "<lib name=\"Samples\" type=\"sample\"><bank name=\"All\" category=\"3,0\">\n";
+        for (int i = 0; i < kFiles; ++i)
+            index << "<instrument name=\"" << Name(i) << "\"><item version=\"5.0\"><file url=\"" << base << Name(i)
+                  << ".vsmp4\" size_kb=\"900\"/></item></instrument>\n";
+        index << "</bank></lib></sound_libraries></ostrel>\n";
+    }
+    Kivo::SoundLibrary::CSoundLibrary engine(wxString::FromUTF8((dir / "user").string()), "http://127.0.0.1:1/",
+                                             [](std::function<void()>) {}, &prompt);
+    engine.SetManager(&library);
+    fs::create_directories(dir / "cache" / "Data");
+    double seconds = 0;
+    {
+        COwner owner;
+        Kivo::FileManager::Util::CRestore restore(&owner, std::make_unique<CNoSuggestions>(), nullptr, &engine);
+        restore.SetCommand(&manager);
+        Kivo::FileManager::Util::CRestore::TMissing missing;
+        for (int i = 0; i < kFiles; ++i)
+            missing[Name(i)] = kSampLib;
+
+        const auto t0 = Clock::now();
+        const int32_t result = restore.Restore(missing, {}, kSampLib);
+        const auto deadline = Clock::now() + std::chrono::seconds(300);
+        auto& stored = sim.GetFileTransfer()->GetStorage().Get(kSampLib)->files;
+        while (result == 0 && (stored.size() < size_t(kFiles) || !manager.IsIdle()) && Clock::now() < deadline)
+            library.Step();
+        seconds = Seconds(t0);
+        // Downloads and the file cache end here; the rest is the send through the client,
+        // the loopback port and the simulated instrument.
+        if (print)
+            std::printf("  ours: the last file was handed to the instrument queue after %.3f s\n",
+                        std::chrono::duration<double>(library.m_lastHandOver - t0).count());
+        if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0) {
+            std::printf("ours: restore %d, %zu of %d files on the instrument, %d refused\n", result, stored.size(),
+                        kFiles, library.m_refused);
+            seconds = 0;
+        }
+    }
+    engine.SetManager(nullptr);
+    return seconds;
+}
+
+double RunCurl(const fs::path& dir, const std::string& base)
+{
+    fs::create_directories(dir / "curl");
+    std::string command = "curl -s -f";
+    for (int i = 0; i < kFiles; ++i)
+        command += " -o '" + (dir / "curl" / (Name(i) + ".vsmp4")).string() + "' '" + base + Name(i) + ".vsmp4'";
+    const auto t0 = Clock::now();
+    const int result = std::system(command.c_str());
+    const double seconds = Seconds(t0);
+    return result == 0 ? seconds : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The simulated instrument keeps every file in memory; on this VM the first touch of
+    // fresh pages costs more than the whole send. Keep freed memory in the heap so that
+    // the timed rounds after the warm-up measure the host's work, not page faults.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+    wxInitializer init(argc, argv);
+    if (!init.IsOk())
+        return 2;
+    char pattern[] = "/tmp/bench-restore-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 2;
+    const fs::path root(pattern);
+    fs::create_directories(root / "www");
+    for (int i = 0; i < kFiles; ++i)
+        WriteLibraryFile(root / "www" / (Name(i) + ".vsmp4"), i);
+    CPythonServer server(root / "www");
+    if (server.Port() == 0) {
+        std::printf("restore: python3 did not start, skipped\n");
+        fs::remove_all(root);
+        return 0;
+    }
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    // One untimed round warms the server, the page cache and the heap.
+    RunOurs(root / "warm" / "ours", base, false);
+    RunCurl(root / "warm", base);
+    fs::remove_all(root / "warm");
+    for (int round = 0; round < 3; ++round) {
+        const fs::path dir = root / ("round" + std::to_string(round));
+        const double ours = RunOurs(dir / "ours", base);
+        const double peer = RunCurl(dir, base);
+        std::printf("restore %d x 1 MB (download + send; aim ratio <= 1.3)  ours %7.3f s  curl %7.3f s  ratio %.2f\n",
+                    kFiles, ours, peer, peer > 0 ? ours / peer : 0.0);
+        // Again into a fresh instrument: every file is in the data folder now, so this is
+        // the sending alone.
+        std::printf("  the same restore with every file already in the data folder (sending only): %.3f s\n",
+                    RunOurs(dir / "ours", base));
+        fs::remove_all(dir);
+    }
+    fs::remove_all(root);
+    return 0;
+}
