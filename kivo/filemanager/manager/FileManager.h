@@ -35,8 +35,7 @@ namespace Kivo::FileManager {
 
 class CFileManager : public wxEvtHandler,
                      public Kivo::Protocol::FileTransfer::IFileTransfer,
-                     public ICommandEx,
-                     public ICacheCopy {
+                     public ICommandEx {
 public:
     using IFileTransfer = Kivo::Protocol::FileTransfer::IFileTransfer;
     using SFileLocation = Kivo::Protocol::FileTransfer::SFileLocation;
@@ -188,9 +187,6 @@ public:
     void OnSetFocusCompleted(int32_t status, const wxString& text) override;
     void OnSetCategoryCompleted(int32_t status, const wxString& text) override;
     void OnGetFocusCompleted(int32_t status, const SFileLocation& location, const wxString& text) override;
-
-    // ICacheCopy
-    void OnCacheCopyDone(bool success) override;
 
 private:
     SManagerState m_state;

@@ -156,9 +156,4 @@ void CFileManager::OnDownloadCompleted(int32_t status, const SFileLocation& loca
     m_executor.OnDownloadCompleted(status, location, text);
 }
 
-void CFileManager::OnCacheCopyDone(bool success)
-{
-    m_executor.OnCacheCopyDone(success);
-}
-
 }  // namespace Kivo::FileManager
