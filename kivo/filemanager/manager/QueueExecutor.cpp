@@ -241,9 +241,10 @@ void CQueueExecutor::OnEndSent(int32_t status, const wxString& text)
     if (!IsWaiting(kStateWaitEnd))
         return;
     CPartition& partition = m_state.m_partitions.Get(CurrentPartition());
-    if (status == 0)
+    // The client closes the partition on any answer to End, refused or not.
+    if (partition.GetBeginCount() > 0)
         partition.SetBeginCount(partition.GetBeginCount() - 1);
-    else
+    if (status != 0)
         m_state.m_requestState = kStateBeginEndFailed;
     Complete(1, status, SFileLocation(CurrentPartition(), -1, -1), text);
 }
@@ -591,7 +592,13 @@ void CQueueExecutor::RunEnd()
     CQueue* queue = m_state.m_queue.get();
     if (!queue)
         return;
-    if (queue->IsEmpty()) {
+    // A failed step is still current. After a failed Begin or End the partition's bracket
+    // is in doubt: it is read again, also when that step was the last of the run.
+    const CEntry* failed = m_state.m_current.get();
+    const bool bracketFailed = failed && (failed->m_type == kBegin || failed->m_type == kEnd);
+    if (bracketFailed)
+        m_state.m_partitions.Get(failed->m_location.m_partition).SetSynchronised(false);
+    if (queue->IsEmpty() && !bracketFailed) {
         m_state.EndRun();
         return;
     }
