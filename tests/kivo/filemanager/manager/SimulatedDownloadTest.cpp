@@ -434,6 +434,16 @@ TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
         if (m_manager.GetPartitionConst(kSampleLibrary).IsValid()) {
             EXPECT_EQ(ModelNames(), InstrumentNames());
         }
+        // The next command runs in a bracket of its own.
+        m_sim.ClearLog();
+        ASSERT_EQ(m_manager.GetPartitionState(kSampleLibrary), 0);
+        Settle();
+        EXPECT_TRUE(m_manager.IsIdle());
+        const std::vector<int32_t> sent = SentIds();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), DownloadMsg::kBegin);
+        EXPECT_EQ(sent.back(), DownloadMsg::kEnd);
+        EXPECT_EQ(m_listener.Take().back(), "State -2 0 Ready");
     } else {
         EXPECT_EQ(log.back(), c.failure);
         EXPECT_FALSE(m_manager.IsIdle());
