@@ -593,12 +593,13 @@ void CQueueExecutor::RunEnd()
     if (!queue)
         return;
     // A failed step is still current. After a failed Begin or End the partition's bracket
-    // is in doubt: it is read again, also when that step was the last of the run.
+    // is in doubt: it is read again.
     const CEntry* failed = m_state.m_current.get();
-    const bool bracketFailed = failed && (failed->m_type == kBegin || failed->m_type == kEnd);
-    if (bracketFailed)
+    if (failed && (failed->m_type == kBegin || failed->m_type == kEnd))
         m_state.m_partitions.Get(failed->m_location.m_partition).SetSynchronised(false);
-    if (queue->IsEmpty() && !bracketFailed) {
+    // Only a run that went through has set the request state to 0; any other end is
+    // recovered, also when its last step failed or was cancelled.
+    if (queue->IsEmpty() && m_state.m_requestState == kStateIdle) {
         m_state.EndRun();
         return;
     }
@@ -630,8 +631,6 @@ void CQueueExecutor::Recover(int32_t attempt)
             rest.push_back(p);
     }
     open.insert(open.end(), rest.begin(), rest.end());
-    if (open.empty())
-        return;
     auto queue = std::make_unique<CQueue>(m_state.m_progress.get());
     for (const int32_t p : open) {
         const CPartition& partition = partitions.Get(p);

@@ -301,3 +301,40 @@ TEST_F(ExecutorTest, FailedBeginOrEndIsRecovered)
 
 }  // namespace
 }  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+// A run that ends early with nothing open or stale still returns to idle ("Ready"), so the
+// next command is taken.
+TEST_F(ExecutorTest, EarlyEndWithNothingToReadAgainLeavesTheManagerIdle)
+{
+    // Cancelled at the report after its last step.
+    ASSERT_EQ(m_manager->SetFocus(m_first), 0);
+    m_manager->OnBeginSent(0, 0, "");
+    m_manager->OnSetFocusCompleted(0, "");
+    EXPECT_EQ(m_client->TakeCalls(), (TRunLines{"Begin 0", "SetFocus 0:0:1", "End 0"}));
+    m_listener.m_cancel = 1;
+    m_manager->OnEndSent(0, 0, "");
+    m_listener.m_cancel = 0;
+    TRunLines log = m_listener.Take();
+    EXPECT_TRUE(Has(log, "State -2 5 Cancelled"));
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+    EXPECT_TRUE(m_manager->IsIdle());
+    EXPECT_EQ(m_client->TakeCalls(), TRunLines{"CancelRequest"});
+
+    // A failed switch of invalidation notices, a run without a bracket.
+    ASSERT_EQ(m_manager->AddCallback(0, &m_listener), 0);
+    ASSERT_EQ(m_manager->DisableInvalidation(), 0);
+    EXPECT_EQ(Drive({{"InvalidateEnable", 1}}), (TRunLines{"InvalidateEnable 0 0", "CancelRequest"}));
+    log = m_listener.Take();
+    EXPECT_TRUE(Has(log, "State -2 5 Unable to send InvalidateEnable: 1"));
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+    EXPECT_TRUE(m_manager->IsIdle());
+
+    ASSERT_EQ(m_manager->Delete({m_first}), 0);
+    EXPECT_EQ(m_client->TakeCalls(), TRunLines{"Begin 0"});
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
