@@ -241,9 +241,10 @@ void CQueueExecutor::OnEndSent(int32_t status, const wxString& text)
     if (!IsWaiting(kStateWaitEnd))
         return;
     CPartition& partition = m_state.m_partitions.Get(CurrentPartition());
-    if (status == 0)
+    // The client closes the partition on any answer to End, refused or not.
+    if (partition.GetBeginCount() > 0)
         partition.SetBeginCount(partition.GetBeginCount() - 1);
-    else
+    if (status != 0)
         m_state.m_requestState = kStateBeginEndFailed;
     Complete(1, status, SFileLocation(CurrentPartition(), -1, -1), text);
 }
@@ -591,7 +592,14 @@ void CQueueExecutor::RunEnd()
     CQueue* queue = m_state.m_queue.get();
     if (!queue)
         return;
-    if (queue->IsEmpty()) {
+    // A failed step is still current. After a failed Begin or End the partition's bracket
+    // is in doubt: it is read again.
+    const CEntry* failed = m_state.m_current.get();
+    if (failed && (failed->m_type == kBegin || failed->m_type == kEnd))
+        m_state.m_partitions.Get(failed->m_location.m_partition).SetSynchronised(false);
+    // Only a run that went through has set the request state to 0; any other end is
+    // recovered, also when its last step failed or was cancelled.
+    if (queue->IsEmpty() && m_state.m_requestState == kStateIdle) {
         m_state.EndRun();
         return;
     }
@@ -623,8 +631,6 @@ void CQueueExecutor::Recover(int32_t attempt)
             rest.push_back(p);
     }
     open.insert(open.end(), rest.begin(), rest.end());
-    if (open.empty())
-        return;
     auto queue = std::make_unique<CQueue>(m_state.m_progress.get());
     for (const int32_t p : open) {
         const CPartition& partition = partitions.Get(p);

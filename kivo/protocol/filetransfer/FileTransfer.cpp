@@ -376,7 +376,8 @@ void CFileTransfer::OnMessage(const F::CAckBegin& msg)
     m_currentPartition = ok ? msg.m_partition : -1;
     m_state = ok ? kFtIdle : kFtFailed;
     if (m_listener)
-        m_listener->OnBeginSent(ok ? 0 : 1, uint32_t(msg.m_partition), wxS("Success"));
+        m_listener->OnBeginSent(ok ? 0 : 1, uint32_t(msg.m_partition),
+                                Outcome("CReqBegin failed: %s (%d)", msg.m_result));
 }
 
 void CFileTransfer::OnMessage(const F::CAckEnd& msg)
@@ -388,7 +389,7 @@ void CFileTransfer::OnMessage(const F::CAckEnd& msg)
     m_currentPartition = -1;
     m_state = ok ? kFtIdle : kFtFailed;
     if (m_listener)
-        m_listener->OnEndSent(ok ? 0 : 1, uint32_t(partition), wxS("Success"));
+        m_listener->OnEndSent(ok ? 0 : 1, uint32_t(partition), Outcome("CReqEnd failed: %s (%d)", msg.m_result));
 }
 
 void CFileTransfer::OnMessage(const F::CAckFileDelete& msg)
@@ -515,7 +516,7 @@ void CFileTransfer::OnMessage(const F::CAckReset& msg)
         return;
     const int32_t status = Settle(msg.m_result);
     if (m_listener)
-        m_listener->OnResetSent(status, wxS("Success"));
+        m_listener->OnResetSent(status, Outcome("CReqReset failed: %s (%d)", msg.m_result));
 }
 
 // ---- change notices: any state, timer and state untouched ----

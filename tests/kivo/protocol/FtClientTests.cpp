@@ -116,9 +116,47 @@ TEST_F(FtClient, FailedEndReportsThePartitionThatWasOpen)
     rig.Sim().Arm({EFtFault::kReplyStatus, 1, 2, 7});
     ASSERT_EQ(kFtSent, ft.End(1));
     Pump();
-    EXPECT_EQ("EndSent 1 1 Success", heard.Last());
+    EXPECT_EQ("EndSent 1 1 CReqEnd failed: Partition error (2)", heard.Last());
     EXPECT_EQ(-1, ft.GetCurrentPartition());
     EXPECT_EQ(kFtFailed, ft.GetState());
+}
+
+// A refused Begin, End or Reset names the instrument's status, never "Success".
+TEST_F(FtClient, FailedAcknowledgementsCarryTheirStatusText)
+{
+    const struct {
+        int32_t ackId;
+        uint32_t status;
+        std::function<uint32_t()> call;
+        std::string heard;
+    } cases[] = {
+        {5, 5, [&] { return ft.Begin(0); }, "BeginSent 0 1 CReqBegin failed: File create error (5)"},
+        {7, 1, [&] { return ft.End(1); }, "EndSent 1 1 CReqEnd failed: Not found (1)"},
+        {58, 18, [&] { return ft.Reset(); }, "ResetSent 1 CReqReset failed: Internal error (18)"},
+        {5, 0, [&] { return ft.Begin(0); }, "BeginSent 0 0 Success"},
+        {7, 0, [&] { return ft.End(1); }, "EndSent 1 0 Success"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        rig.Open(1);
+        if (c.ackId == 5) {
+            ASSERT_EQ(kFtSent, ft.End(1));
+            Pump();
+        }
+        if (c.status != 0)
+            rig.Sim().Arm({EFtFault::kReplyStatus, 1, c.status, c.ackId});
+        heard.Clear();
+        ASSERT_EQ(kFtSent, c.call());
+        Pump();
+        EXPECT_EQ(c.heard, heard.Last());
+        EXPECT_EQ(c.status == 0 ? kFtIdle : kFtFailed, ft.GetState());
+        ft.ClearError();
+        if (ft.GetCurrentPartition() >= 0) {
+            ASSERT_EQ(kFtSent, ft.End(uint32_t(ft.GetCurrentPartition())));
+            Pump();
+            ft.ClearError();
+        }
+    }
 }
 
 TEST_F(FtClient, UnexpectedRepliesNameTheMessageAndState)

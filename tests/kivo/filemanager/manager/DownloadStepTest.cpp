@@ -119,9 +119,10 @@ TEST_F(DownloadStepTest, CompletionElsewhereMarksTheListStale)
 
 TEST_F(DownloadStepTest, FailuresEndTheRunWithTheirTexts)
 {
-    // A file that cannot be opened is never sent.
+    // A file that cannot be opened is never sent; with nothing to read again the client is
+    // only reset.
     const wxString missing = FmTest::Wx(m_dir / "Gone.vsmp");
-    EXPECT_TRUE(Run(Steps(Queued(m_target, "Gone", CLocalFile::Create(missing)))).empty());
+    EXPECT_EQ(Run(Steps(Queued(m_target, "Gone", CLocalFile::Create(missing)))), TStepLines{"CancelRequest"});
     ASSERT_EQ(m_owner.m_errors.size(), 1u);
     EXPECT_EQ(m_owner.m_errors[0].rfind("Download failed: Unable to open " + missing.utf8_string() + " (", 0), 0u);
     EXPECT_NE(m_owner.m_errors[0].find(" | Unable to open " + missing.utf8_string() + ": "), std::string::npos);
@@ -130,7 +131,7 @@ TEST_F(DownloadStepTest, FailuresEndTheRunWithTheirTexts)
     // A refused request is reported by name.
     m_owner.m_errors.clear();
     m_fake->Refuse("Download", 3);
-    EXPECT_TRUE(Run(Steps(Queued(m_target, "Bells", m_local))).empty());
+    EXPECT_EQ(Run(Steps(Queued(m_target, "Bells", m_local))), TStepLines{"CancelRequest"});
     EXPECT_EQ(m_owner.m_errors, TStepLines{"Unable to execute Download: Busy | Unable to execute Download: Busy"});
 }
 

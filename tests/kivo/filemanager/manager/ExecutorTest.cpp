@@ -112,13 +112,17 @@ TEST_F(ExecutorTest, RefusedRequestsEndTheRun)
     struct SCase {
         const char* refused;
         const char* text;
-        const char* last;  // the recovery's end, or the refusal itself when nothing is left to run
+        const char* last;  // the recovery's end
         bool idle;
     };
     const SCase cases[] = {
         {"Begin", "State -2 5 Unable to execute Begin: Busy", "State -2 0 Ready", true},
         {"Delete", "State -2 5 Unable to execute Delete: Busy", "State -2 0 Ready", true},
-        {"End", "State -2 5 Unable to execute End: Busy", "State -2 5 Unable to execute End: Busy", false},
+        // Refused in both recoveries as well.
+        {"End", "State -2 5 Unable to execute End: Busy",
+         "State -2 6 Unable to handle error (Unable to execute End: Busy).\n\nPlease re-connect the USB-cable and "
+         "try again.",
+         false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.refused);
@@ -224,6 +228,112 @@ TEST_F(ExecutorTest, ListenerCancelsBetweenSteps)
     const TRunLines log = m_listener.Take();
     EXPECT_TRUE(Has(log, "State -2 5 Cancelled"));
     EXPECT_EQ(log.back(), "State -2 0 Ready");
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+// A Begin or End that fails, also the End that closes the run, is followed by a re-read of
+// its partition; then the Begin count is 0 and the next command runs with its own Begin.
+TEST_F(ExecutorTest, FailedBeginOrEndIsRecovered)
+{
+    const std::string timeOut = "Timeout: No reply from synth";
+    struct SCase {
+        const char* step;
+        int32_t status;  // the reply's status; -1: none comes, the client reports a time-out
+        TRunLines recovery;
+        std::string failure;
+        bool focus = false;  // a run that changes nothing in the model beforehand
+    };
+    const SCase cases[] = {
+        {"Begin", 1, {"CancelRequest", "Begin 0", "QueryPartitionStateAndFileList 0", "End 0"},
+         "State -2 5 Begin failed: Bad"},
+        {"Begin", -1, {"CancelRequest", "Begin 0", "QueryPartitionStateAndFileList 0", "End 0"},
+         "State -2 5 " + timeOut},
+        // The client closed the partition on the refused End: it is opened again.
+        {"End", 1, {"CancelRequest", "Begin 0", "QueryPartitionStateAndFileList 0", "End 0"},
+         "State -2 5 End failed: Bad"},
+        // No answer: the partition may still be open.
+        {"End", -1, {"CancelRequest", "QueryPartitionStateAndFileList 0", "End 0"}, "State -2 5 " + timeOut},
+        {"Begin", 1, {"CancelRequest", "Begin 0", "QueryPartitionStateAndFileList 0", "End 0"},
+         "State -2 5 Begin failed: Bad", true},
+        {"End", -1, {"CancelRequest", "QueryPartitionStateAndFileList 0", "End 0"}, "State -2 5 " + timeOut, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.status) + (c.focus ? " focus" : ""));
+        ASSERT_EQ(c.focus ? m_manager->SetFocus(m_first) : m_manager->Delete({m_first}), 0);
+        TRunLines calls = Drive({{c.step, c.status}});
+        if (c.status == -1) {
+            ASSERT_EQ(calls.back(), std::string(c.step) + " 0");
+            m_manager->OnError(timeOut, timeOut);
+            calls = Drive();
+        } else {
+            calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "CancelRequest"));
+        }
+        EXPECT_EQ(calls, c.recovery);
+        const TRunLines log = m_listener.Take();
+        EXPECT_TRUE(Has(log, c.failure));
+        EXPECT_TRUE(Has(log, "Completed 1 0 End completed successfully."));
+        EXPECT_EQ(log.back(), "State -2 0 Ready");
+        EXPECT_TRUE(m_manager->IsIdle());
+        EXPECT_EQ(m_manager->GetPartitionConst(0).GetBeginCount(), 0);
+
+        ASSERT_EQ(m_manager->Delete({m_second}), 0);
+        EXPECT_EQ(m_client->TakeCalls(), TRunLines{"Begin 0"});
+        m_manager->OnBeginSent(0, 0, "");
+        Drive();
+        EXPECT_TRUE(m_manager->IsIdle());
+        EXPECT_EQ(m_manager->GetPartitionConst(0).GetBeginCount(), 0);
+        m_listener.Take();
+        AddFile(m_first, "Bells");
+        AddFile(m_second, "Drums");
+    }
+
+    // Without the port nothing follows the failed End.
+    ASSERT_EQ(m_manager->Delete({m_first}), 0);
+    m_client->SetConnected(false);
+    EXPECT_EQ(Drive({{"End", 1}}), (TRunLines{"Begin 0", "Delete 0:0:1", "QueryPartitionState 0", "End 0"}));
+    EXPECT_EQ(m_listener.Take().back(), "State -2 5 End failed: Bad");
+}
+
+}  // namespace
+}  // namespace Kivo::FileManager::Testing
+
+namespace Kivo::FileManager::Testing {
+namespace {
+
+// A run that ends early with nothing open or stale still returns to idle ("Ready"), so the
+// next command is taken.
+TEST_F(ExecutorTest, EarlyEndWithNothingToReadAgainLeavesTheManagerIdle)
+{
+    // Cancelled at the report after its last step.
+    ASSERT_EQ(m_manager->SetFocus(m_first), 0);
+    m_manager->OnBeginSent(0, 0, "");
+    m_manager->OnSetFocusCompleted(0, "");
+    EXPECT_EQ(m_client->TakeCalls(), (TRunLines{"Begin 0", "SetFocus 0:0:1", "End 0"}));
+    m_listener.m_cancel = 1;
+    m_manager->OnEndSent(0, 0, "");
+    m_listener.m_cancel = 0;
+    TRunLines log = m_listener.Take();
+    EXPECT_TRUE(Has(log, "State -2 5 Cancelled"));
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+    EXPECT_TRUE(m_manager->IsIdle());
+    EXPECT_EQ(m_client->TakeCalls(), TRunLines{"CancelRequest"});
+
+    // A failed switch of invalidation notices, a run without a bracket.
+    ASSERT_EQ(m_manager->AddCallback(0, &m_listener), 0);
+    ASSERT_EQ(m_manager->DisableInvalidation(), 0);
+    EXPECT_EQ(Drive({{"InvalidateEnable", 1}}), (TRunLines{"InvalidateEnable 0 0", "CancelRequest"}));
+    log = m_listener.Take();
+    EXPECT_TRUE(Has(log, "State -2 5 Unable to send InvalidateEnable: 1"));
+    EXPECT_EQ(log.back(), "State -2 0 Ready");
+    EXPECT_TRUE(m_manager->IsIdle());
+
+    ASSERT_EQ(m_manager->Delete({m_first}), 0);
+    EXPECT_EQ(m_client->TakeCalls(), TRunLines{"Begin 0"});
 }
 
 }  // namespace

@@ -326,7 +326,8 @@ std::vector<SStepFault> StepFaults()
     const SimInstrument::SFtFault writeError{SimInstrument::EFtFault::kWriteAckFailure, 1, 0, -1};
     return {
         {"Begin", timeOut, {DropReply(kBeginAck)}, {}, kFtTimeOutLine, true, true},
-        {"Begin", refusal, {FailReply(kBeginAck)}, {}, "State -2 5 Begin failed: Success", true, true},
+        {"Begin", refusal, {FailReply(kBeginAck)}, {},
+         "State -2 5 Begin failed: CReqBegin failed: File create error (5)", true, true},
         {"Begin", disconnect, UnplugOnRequest(kBegin, kBeginAck), {}, kUnpluggedLine, false, true},
         {"Delete", timeOut, {DropReply(kDeleteAck)}, {}, kFtTimeOutLine, true, false},
         {"Delete", refusal, {FailReply(kDeleteAck)}, {},
@@ -350,9 +351,10 @@ std::vector<SStepFault> StepFaults()
         {"PartState", refusal, {FailReply(kPartStateReply)}, {},
          "State -2 5 CRpyPartState failed: File create error (5)", true, false},
         {"PartState", disconnect, UnplugOnRequest(kPartState, kPartStateReply), {}, kUnpluggedLine, false, false},
-        // Nothing is left to run after End: the run ends there.
-        {"End", timeOut, {DropReply(kEndAck)}, {}, kFtTimeOutLine, false, false},
-        {"End", refusal, {FailReply(kEndAck)}, {}, "State -2 5 End failed: Success", false, false},
+        // The last step: the partition is read again and closed once more.
+        {"End", timeOut, {DropReply(kEndAck)}, {}, kFtTimeOutLine, true, false},
+        {"End", refusal, {FailReply(kEndAck)}, {}, "State -2 5 End failed: CReqEnd failed: File create error (5)",
+         true, false},
         {"End", disconnect, UnplugOnRequest(kEnd, kEndAck), {}, kUnpluggedLine, false, false},
     };
 }
@@ -432,6 +434,16 @@ TEST_P(SimulatedDownloadFaultTest, EndsWithItsTextAndKeepsTheLocalFile)
         if (m_manager.GetPartitionConst(kSampleLibrary).IsValid()) {
             EXPECT_EQ(ModelNames(), InstrumentNames());
         }
+        // The next command runs in a bracket of its own.
+        m_sim.ClearLog();
+        ASSERT_EQ(m_manager.GetPartitionState(kSampleLibrary), 0);
+        Settle();
+        EXPECT_TRUE(m_manager.IsIdle());
+        const std::vector<int32_t> sent = SentIds();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), DownloadMsg::kBegin);
+        EXPECT_EQ(sent.back(), DownloadMsg::kEnd);
+        EXPECT_EQ(m_listener.Take().back(), "State -2 0 Ready");
     } else {
         EXPECT_EQ(log.back(), c.failure);
         EXPECT_FALSE(m_manager.IsIdle());

@@ -210,13 +210,13 @@ TEST_F(UploadOnSimulatorTest, FaultsAtEveryStepNeverLoseOrTruncateTheLocalFile)
         const char* name;
         int32_t request;  // message id the host sends
         bool uploaded;  // the file was written before this step
-        bool recovers;  // a failure here leaves steps for a recovery run
+        bool recovers;  // a recovery run follows the failure
     };
     const SStep steps[] = {
         {"Begin", 4, false, true}, {"file information", 30, false, true}, {"open", 12, false, true},
         {"read", 18, false, true}, {"close", 14, false, true},           {"partition state", 8, true, true},
-        // The last step: nothing is left to recover, the file manager waits for a new connection.
-        {"End", 6, true, false},
+        // The last step: the partition is read again and closed once more.
+        {"End", 6, true, true},
     };
     enum EKind { kTimeOut, kRefusal, kDisconnect };
     for (const SStep& step : steps) {
