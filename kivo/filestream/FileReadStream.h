@@ -51,7 +51,7 @@ private:
     int64_t m_length = 0;
     int64_t m_modSeconds = 0;
     int64_t m_pos = 0;
-    // Never larger than the file (seen at open) or kBufferSize.
+    // Sized at the first read: the file length seen at open, at least 4 KiB, at most kBufferSize.
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_bufferCapacity = 0;
     int64_t m_bufferStart = 0;

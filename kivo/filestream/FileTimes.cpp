@@ -1,7 +1,6 @@
 #include "kivo/filestream/FileTimes.h"
 
 #include <wx/datetime.h>
-#include <wx/filename.h>
 
 #include "kivo/filestream/MetaData.h"
 #include "kivo/filesystem/File.h"
