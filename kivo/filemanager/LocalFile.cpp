@@ -31,7 +31,7 @@ CLocalFileRef CLocalFile::GetEmpty()
 
 void CLocalFile::Open(bool skipChecksum)
 {
-    m_errorText = "No error";
+    m_errorText = wxS("No error");
     m_meta = std::make_unique<CMetaData>();
     Kivo::Stream::IInput* raw = nullptr;
     m_error = Kivo::FileStream::OpenFileInputStream(GetFullPath(), &raw, *m_meta,
@@ -118,7 +118,7 @@ void CLocalFile::Reset()
 {
     Close();
     m_error = 1;
-    m_errorText = "No error";
+    m_errorText = wxS("No error");
     m_verified = false;
 }
 

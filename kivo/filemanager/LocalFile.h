@@ -63,7 +63,7 @@ private:
     std::unique_ptr<Kivo::FileStream::CMetaData> m_meta;
     std::unique_ptr<Kivo::FileStream::CVaskFileInputStreamBase> m_stream;
     int32_t m_error = 1;
-    wxString m_errorText = "No error";
+    wxString m_errorText = wxS("No error");
     bool m_verified = false;
     std::atomic<int32_t> m_refCount{0};
     Kivo::FileStream::CMetaData::ILazyCRC* m_streamCrc = nullptr;

@@ -8,7 +8,13 @@
 namespace Kivo::FileStream {
 
 DUZOFileInputStream::DUZOFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum)
-    : CVaskFileInputStreamBase(path, meta)
+    : DUZOFileInputStream(path, meta, skipChecksum, OpenFile(path))
+{
+}
+
+DUZOFileInputStream::DUZOFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum,
+                                         std::unique_ptr<CFileReadStream> file)
+    : CVaskFileInputStreamBase(path, meta, std::move(file))
 {
     m_result = Open(skipChecksum);
 }
@@ -51,7 +57,7 @@ void DUZOFileInputStream::FillMetaData()
         return;
     m_meta->SetName(GetBareName(m_fileName));
     m_meta->SetSize(static_cast<int32_t>(PayloadEnd() - m_header.HeaderSize()));
-    m_meta->SetTime(GetFileModificationTime(m_fileName));
+    m_meta->SetTime(GetFileTime());
     m_meta->SetBank(m_header.m_bank);  // unsigned: 0xFFFF stays 65535
     m_meta->SetLocation(m_header.m_entry);
     m_meta->SetCategory(m_header.m_category);

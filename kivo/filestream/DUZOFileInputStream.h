@@ -13,6 +13,9 @@ public:
     // becomes the metadata's) and a version-0 file is verified when its
     // metadata is first asked for the CRC.
     DUZOFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum);
+    // The same over a file already opened on the path.
+    DUZOFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum,
+                        std::unique_ptr<CFileReadStream> file);
     ~DUZOFileInputStream() override;
 
     // Payload positions: 0 <= p < payload length.

@@ -31,6 +31,7 @@ bool CFileReadStream::Open(const wxString& path)
     }
     m_fd = fd;
     m_length = static_cast<int64_t>(st.st_size);
+    m_modSeconds = static_cast<int64_t>(st.st_mtime);
     m_pos = 0;
     m_bufferStart = 0;
     m_bufferFill = 0;
@@ -70,11 +71,14 @@ int64_t CFileReadStream::ReadAt(uint8_t* out, size_t size, int64_t offset) const
 
 bool CFileReadStream::FillBuffer()
 {
-    if (!m_buffer)
-        m_buffer = std::make_unique<uint8_t[]>(kBufferSize);
+    if (!m_buffer) {
+        // A file that grew since it was opened is still read, in blocks of at least 4 KiB.
+        m_bufferCapacity = static_cast<size_t>(std::clamp<int64_t>(m_length, 4096, int64_t(kBufferSize)));
+        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_bufferCapacity);
+    }
     m_bufferStart = m_pos;
     m_bufferFill = 0;
-    const int64_t got = ReadAt(m_buffer.get(), kBufferSize, m_pos);
+    const int64_t got = ReadAt(m_buffer.get(), m_bufferCapacity, m_pos);
     if (got < 0)
         return false;
     m_bufferFill = static_cast<size_t>(got);

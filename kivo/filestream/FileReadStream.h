@@ -2,7 +2,9 @@
 // A read-only toolkit stream over a POSIX descriptor. The length is taken once when the
 // file opens, a seek only moves the position, and small reads are served from a block
 // buffer, so parsing a header costs a few system calls instead of dozens. Regular files
-// only: a folder or a pipe is never opened. One thread at a time.
+// only: a folder or a pipe is never opened. Opening costs open and fstat (which also gives
+// the modification time); a small file is then read whole by the first read. One thread
+// at a time.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,8 @@ public:
     // Gives the descriptor back and drops the buffer; false when close() failed.
     bool Close();
     bool IsOpened() const { return m_fd >= 0; }
+    // Seconds since 1970 of the last modification, as fstat saw it at the last successful open.
+    int64_t GetModificationSeconds() const { return m_modSeconds; }
 
     bool IsOk() const override { return wxInputStream::IsOk() && IsOpened(); }
     wxFileOffset GetLength() const override { return IsOpened() ? m_length : wxInvalidOffset; }
@@ -45,8 +49,11 @@ private:
 
     int m_fd = -1;
     int64_t m_length = 0;
+    int64_t m_modSeconds = 0;
     int64_t m_pos = 0;
+    // Sized at the first read: the file length seen at open, at least 4 KiB, at most kBufferSize.
     std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_bufferCapacity = 0;
     int64_t m_bufferStart = 0;
     size_t m_bufferFill = 0;
 };

@@ -1,6 +1,5 @@
 #include "kivo/filestream/FileStreamBase.h"
 
-#include <wx/filename.h>
 #include <wx/log.h>
 
 #include "kivo/filestream/FileTimes.h"
@@ -12,13 +11,47 @@ namespace Kivo::FileStream {
 // A folder or a pipe is never opened (CFileReadStream takes regular files only): a folder
 // yields no bytes and a meaningless length, and a pipe without a writer would block.
 CVaskFileInputStreamBase::CVaskFileInputStreamBase(const wxString& path, CMetaData* meta)
-    : CVaskFileStreamBase(path), m_meta(meta), m_stream(std::make_unique<CFileReadStream>())
+    : CVaskFileInputStreamBase(path, meta, OpenFile(path))
 {
-    m_stream->Open(path);
+}
+
+CVaskFileInputStreamBase::CVaskFileInputStreamBase(const wxString& path, CMetaData* meta,
+                                                   std::unique_ptr<CFileReadStream> file)
+    : CVaskFileStreamBase(path), m_meta(meta), m_stream(std::move(file))
+{
+    if (!m_stream)
+        m_stream = std::make_unique<CFileReadStream>();
+    if (m_stream->IsOpened()) {
+        // An earlier reader may have left its position and an end-of-file state behind.
+        m_stream->Reset();
+        m_stream->SeekI(0);
+    }
     m_result = kResultOk;
 }
 
 CVaskFileInputStreamBase::~CVaskFileInputStreamBase() = default;
+
+std::unique_ptr<CFileReadStream> CVaskFileInputStreamBase::OpenFile(const wxString& path)
+{
+    auto file = std::make_unique<CFileReadStream>();
+    file->Open(path);
+    return file;
+}
+
+std::unique_ptr<CFileReadStream> CVaskFileInputStreamBase::ReleaseFile()
+{
+    std::unique_ptr<CFileReadStream> file = std::move(m_stream);
+    m_stream = std::make_unique<CFileReadStream>();
+    m_rememberedPos = 0;
+    return file;
+}
+
+int64_t CVaskFileInputStreamBase::GetFileTime() const
+{
+    if (m_stream->IsOpened())
+        return ModificationTimeFromSeconds(m_stream->GetModificationSeconds());
+    return GetFileModificationTime(m_fileName);
+}
 
 bool CVaskFileInputStreamBase::IsOk() const
 {
@@ -98,19 +131,26 @@ int32_t CVaskFileInputStreamBase::GetStreamError() const
 // Plain input stream
 
 CVaskFileInputStream::CVaskFileInputStream(const wxString& path, CMetaData* meta)
-    : CVaskFileInputStreamBase(path, meta)
+    : CVaskFileInputStream(path, meta, OpenFile(path))
+{
+}
+
+CVaskFileInputStream::CVaskFileInputStream(const wxString& path, CMetaData* meta,
+                                           std::unique_ptr<CFileReadStream> file)
+    : CVaskFileInputStreamBase(path, meta, std::move(file))
 {
     if (m_meta) {
-        const wxFileName fn(path);
-        m_meta->SetName(fn.GetName());
+        wxString name, ext;
+        SplitFileName(path, &name, &ext);
+        m_meta->SetName(name);
         // -1 when the file cannot be opened or its size does not fit (it is refused below).
         m_meta->SetSize(FitsMetaSize(GetLength()) ? static_cast<int32_t>(GetLength()) : -1);
-        m_meta->SetTime(GetFileModificationTime(path));
+        m_meta->SetTime(GetFileTime());
         m_meta->SetBank(-1);
         m_meta->SetLocation(-1);
         m_meta->SetCategory(-1);
         m_meta->SetVersion(0);
-        m_meta->SetType(fn.HasExt() ? CTag(fn.GetExt()) : CTag());
+        m_meta->SetType(CTag(ext));
     }
     if (!StreamUsable())
         m_result = kResultStreamError;

@@ -45,6 +45,9 @@ class CVaskFileInputStreamBase : public Stream::IInput, public CVaskFileStreamBa
 public:
     // Opens the path for reading ("rb"); the result code becomes 0.
     CVaskFileInputStreamBase(const wxString& path, CMetaData* meta);
+    // Takes a stream already opened on the path (or one that failed to open), from
+    // position 0 with no error state.
+    CVaskFileInputStreamBase(const wxString& path, CMetaData* meta, std::unique_ptr<CFileReadStream> file);
     ~CVaskFileInputStreamBase() override;
     CVaskFileInputStreamBase(const CVaskFileInputStreamBase&) = delete;
     CVaskFileInputStreamBase& operator=(const CVaskFileInputStreamBase&) = delete;
@@ -66,10 +69,17 @@ public:
     // The toolkit stream; only to be used while IsOpened().
     CFileReadStream* GetWxStream() const { return m_stream.get(); }
     CMetaData* GetMetaData() const { return m_meta; }
+    // Hands the open file to another stream; this one is then closed at position 0.
+    std::unique_ptr<CFileReadStream> ReleaseFile();
+
+    // A read stream opened on the path; closed when the path cannot be opened.
+    static std::unique_ptr<CFileReadStream> OpenFile(const wxString& path);
 
 protected:
     // Toolkit stream usable: file open and no error state.
     bool StreamUsable() const { return m_stream->IsOk(); }
+    // The metadata time of the file: from the open descriptor, else from the path.
+    int64_t GetFileTime() const;
 
     uint64_t m_lastRead = 0;
     CMetaData* m_meta;
@@ -83,6 +93,7 @@ private:
 class CVaskFileInputStream : public CVaskFileInputStreamBase {
 public:
     CVaskFileInputStream(const wxString& path, CMetaData* meta);
+    CVaskFileInputStream(const wxString& path, CMetaData* meta, std::unique_ptr<CFileReadStream> file);
     int32_t GetStreamKind() const override { return kStreamPlain; }
 };
 

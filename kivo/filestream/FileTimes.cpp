@@ -1,7 +1,6 @@
 #include "kivo/filestream/FileTimes.h"
 
 #include <wx/datetime.h>
-#include <wx/filename.h>
 
 #include "kivo/filestream/MetaData.h"
 #include "kivo/filesystem/File.h"
@@ -23,9 +22,36 @@ bool SetFileTimesTo(const wxString& path, int64_t time)
     return Kivo::FileSystem::SetFileTimes(path, &t, &t, &t);
 }
 
+int64_t ModificationTimeFromSeconds(int64_t seconds)
+{
+    return seconds == -1 ? kTimeUnset : seconds * 1000;
+}
+
 wxString GetBareName(const wxString& path)
 {
-    return wxFileName(path).GetName();
+    wxString name;
+    SplitFileName(path, &name, nullptr);
+    return name;
+}
+
+void SplitFileName(const wxString& path, wxString* name, wxString* ext)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t start = slash == wxString::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    // A dot in the folder part or at the start of the name is no extension.
+    if (dot != wxString::npos && (dot == 0 || path[dot - 1] == '/'))
+        dot = wxString::npos;
+    if (dot != wxString::npos && slash != wxString::npos && dot < slash)
+        dot = wxString::npos;
+    if (name)
+        *name = path.substr(start, dot == wxString::npos ? wxString::npos : dot - start);
+    if (ext) {
+        if (dot == wxString::npos)
+            ext->clear();
+        else
+            *ext = path.substr(dot + 1);
+    }
 }
 
 }  // namespace Kivo::FileStream

@@ -11,21 +11,23 @@ namespace {
 
 enum class EShape { Plain, Container, Package };
 
-// Opens the path as a plain file to see what it is: 0 with the shape, or the
-// plain stream's failure.
-int32_t Probe(const wxString& path, EShape* shape)
+// Looks at the first bytes of the open file to see what it is: 0 with the shape, or the
+// plain stream's failure. The file is handed back either way.
+int32_t Probe(const wxString& path, std::unique_ptr<CFileReadStream>& file, EShape* shape)
 {
     // No metadata: the probe only looks at the first bytes.
-    CVaskFileInputStream probe(path, nullptr);
-    if (probe.GetStatus() != kResultOk)
-        return probe.GetStatus();
-    if (IsBinFile(probe))
-        *shape = EShape::Container;
-    else if (IsVSPFile(probe))
-        *shape = EShape::Package;
-    else
-        *shape = EShape::Plain;
-    return kResultOk;
+    CVaskFileInputStream probe(path, nullptr, std::move(file));
+    int32_t result = probe.GetStatus();
+    if (result == kResultOk) {
+        if (IsBinFile(probe))
+            *shape = EShape::Container;
+        else if (IsVSPFile(probe))
+            *shape = EShape::Package;
+        else
+            *shape = EShape::Plain;
+    }
+    file = probe.ReleaseFile();
+    return result;
 }
 
 }  // namespace
@@ -60,14 +62,16 @@ int32_t UpdateMetaData(CVaskFileInputStreamBase& stream, CMetaData& meta, IConve
 int32_t OpenFileInputStream(const wxString& path, Stream::IInput** stream, CMetaData& meta,
                             IConvert* converter, bool skipChecksum)
 {
+    // One open for probe and stream: the stream starts over at position 0 on the same file.
+    std::unique_ptr<CFileReadStream> file = CVaskFileInputStreamBase::OpenFile(path);
     EShape shape = EShape::Plain;
-    if (const int32_t r = Probe(path, &shape); r != kResultOk)
+    if (const int32_t r = Probe(path, file, &shape); r != kResultOk)
         return r;
     CVaskFileInputStreamBase* s = nullptr;
     switch (shape) {
-    case EShape::Container: s = new DUZOFileInputStream(path, &meta, skipChecksum); break;
-    case EShape::Package: s = new CVSPFileInputStream(path, &meta, skipChecksum); break;
-    case EShape::Plain: s = new CVaskFileInputStream(path, &meta); break;
+    case EShape::Container: s = new DUZOFileInputStream(path, &meta, skipChecksum, std::move(file)); break;
+    case EShape::Package: s = new CVSPFileInputStream(path, &meta, skipChecksum, std::move(file)); break;
+    case EShape::Plain: s = new CVaskFileInputStream(path, &meta, std::move(file)); break;
     }
     *stream = s;
     if (s->GetStatus() != kResultOk)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "kivo/filestream/FileTimes.h"
 #include "kivo/filestream/FileTypes.h"
@@ -15,7 +15,7 @@ namespace Kivo::FileStream {
 namespace {
 
 constexpr char kVSPMagic[4] = {'O', 'V', 'S', 'P'};
-constexpr size_t kSumBlock = 65536;
+constexpr size_t kSumBlock = 524288;
 
 struct SHeaderBlock {
     bool complete = false;  // all 22 bytes could be read
@@ -125,7 +125,13 @@ int32_t ReadVSPVersion(Stream::IInput& stream, int32_t* version)
 }
 
 CVSPFileInputStream::CVSPFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum)
-    : CVaskFileInputStreamBase(path, meta)
+    : CVSPFileInputStream(path, meta, skipChecksum, OpenFile(path))
+{
+}
+
+CVSPFileInputStream::CVSPFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum,
+                                         std::unique_ptr<CFileReadStream> file)
+    : CVaskFileInputStreamBase(path, meta, std::move(file))
 {
     m_result = Open(skipChecksum);
 }
@@ -160,15 +166,17 @@ int32_t CVSPFileInputStream::Open(bool skipChecksum)
 int32_t CVSPFileInputStream::VerifyChecksum(uint32_t expected)
 {
     const int64_t pos = Tell();
-    std::vector<uint8_t> buffer(
-        static_cast<size_t>(std::clamp<int64_t>(m_fileLength - kVSPHeaderBlockSize, 0, int64_t(kSumBlock))));
+    // Sized by what is summed; filled before use, so not cleared.
+    const size_t bufferSize =
+        static_cast<size_t>(std::clamp<int64_t>(m_fileLength - kVSPHeaderBlockSize, 0, int64_t(kSumBlock)));
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(bufferSize);
     uint32_t sum = 0;
     if (Seek(kVSPHeaderBlockSize) == kVSPHeaderBlockSize) {
         int64_t remaining = m_fileLength - kVSPHeaderBlockSize;
         while (remaining > 0) {
             const uint64_t n = static_cast<uint64_t>(std::min<int64_t>(remaining, kSumBlock));
-            const uint64_t got = Read(buffer.data(), n).LastRead();
-            sum = Tumo::CRC::Sum32(buffer.data(), got, sum);
+            const uint64_t got = Read(buffer.get(), n).LastRead();
+            sum = Tumo::CRC::Sum32(buffer.get(), got, sum);
             if (got < n)
                 break;
             remaining -= static_cast<int64_t>(n);
@@ -193,7 +201,7 @@ int32_t CVSPFileInputStream::ParseHeader()
     if (m_meta) {
         m_meta->SetName(GetBareName(m_fileName));
         m_meta->SetSize(static_cast<int32_t>(m_fileLength));
-        m_meta->SetTime(GetFileModificationTime(m_fileName));
+        m_meta->SetTime(GetFileTime());
         m_meta->SetBank(second.bank);
         m_meta->SetLocation(second.locationPlusOne == 0 ? -1 : second.locationPlusOne - 1);
         m_meta->SetCategory(-1);

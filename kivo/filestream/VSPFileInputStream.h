@@ -23,6 +23,9 @@ public:
     // Opens, verifies (unless skipChecksum) and parses a package file. A file
     // shorter than the 125 header bytes gives 2 "Header error".
     CVSPFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum);
+    // The same over a file already opened on the path.
+    CVSPFileInputStream(const wxString& path, CMetaData* meta, bool skipChecksum,
+                        std::unique_ptr<CFileReadStream> file);
     int32_t GetStreamKind() const override { return kStreamPackage; }
 
     // Sum of the bytes from offset 22 to the end against the expected sum: 0 or 3.

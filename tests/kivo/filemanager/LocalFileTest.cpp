@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <zlib.h>
 
@@ -85,6 +86,51 @@ TEST(LocalFile, CheckedStreamAfterMetadataReopensAndFindsBrokenPayload)
     EXPECT_EQ(error, 3);
     EXPECT_EQ(file->GetErrorText(), "Checksum error (File seems broken)");
     EXPECT_FALSE(file->IsVerified());
+}
+
+// The read-back check before a replacement: a checked stream of every kind of bad file
+// fails with its code and text and holds no descriptor afterwards.
+TEST(LocalFile, CheckedOpenFailuresKeepCodeAndText)
+{
+    VaskTest::CScratchDir dir;
+    FmTest::WriteContainer(dir / "Good.vsmp", 1, "vsmp", 1, 2, FmTest::Payload(3000));
+    FmTest::WriteContainer(dir / "Broken0.vsmp", 0, "vsmp", 1, 2, FmTest::Payload(3000));
+    FmTest::Corrupt(dir / "Broken0.vsmp");
+    FmTest::WriteContainer(dir / "Broken1.vsmp", 1, "vsmp", 1, 2, FmTest::Payload(3000));
+    FmTest::Corrupt(dir / "Broken1.vsmp");
+    std::vector<unsigned char> bytes = VaskTest::ReadBytes(dir / "Good.vsmp");
+    VaskTest::WriteBytes(dir / "Short.vsmp", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 30));
+    bytes[4] = 2;
+    VaskTest::WriteBytes(dir / "Future.vsmp", bytes);
+    std::filesystem::create_directory(dir / "Folder.vsmp");
+    ASSERT_EQ(0, ::mkfifo((dir / "Pipe.vsmp").c_str(), 0600));
+    const struct {
+        const char* name;
+        int32_t error;
+        const char* text;
+    } cases[] = {
+        {"Good.vsmp", 0, "No error"},
+        {"Missing.vsmp", 15, "Stream error"},
+        {"Folder.vsmp", 15, "Stream error"},
+        {"Pipe.vsmp", 15, "Stream error"},
+        {"Short.vsmp", 17, "File is too small"},
+        {"Future.vsmp", 8, "Unsupported version"},
+        {"Broken0.vsmp", 3, "Checksum error (File seems broken)"},
+        {"Broken1.vsmp", 3, "Checksum error (File seems broken)"},
+    };
+    const size_t descriptors = CountOpenDescriptors();
+    for (const auto& c : cases) {
+        CLocalFileRef file = CLocalFile::Create(Wx(dir / c.name));
+        file->GetMetaData();
+        int32_t error = -1;
+        file->GetStream(&error, false);
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(file->GetErrorText(), c.text) << c.name;
+        EXPECT_EQ(file->IsVerified(), c.error == 0) << c.name;
+        file->ReleaseFileHandle();
+        EXPECT_FALSE(file->IsFileOpen()) << c.name;
+    }
+    EXPECT_EQ(CountOpenDescriptors(), descriptors);
 }
 
 TEST(LocalFile, LazyCrcReopensAndGivesTheHandleBack)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "FileStreamFixture.h"
 #include "kivo/filestream/FileReadStream.h"
 
@@ -66,4 +68,24 @@ TEST(FileReadStream, OpensRegularFilesOnlyAndCloses)
     EXPECT_TRUE(s.Close());
     EXPECT_FALSE(s.IsOpened());
     EXPECT_EQ(wxInvalidOffset, s.TellI());
+}
+
+TEST(FileReadStream, FileThatGrowsAfterOpenStillReadsWhole)
+{
+    VaskTest::CScratchDir dir;
+    const Bytes data = Counting();
+    const wxString path = Put(dir, "growing.bin", Bytes());
+    CFileReadStream s;
+    ASSERT_TRUE(s.Open(path));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.fn_str(), &st));
+    EXPECT_EQ(int64_t(st.st_mtime), s.GetModificationSeconds());
+    VaskTest::WriteBytes(dir / "growing.bin", data);
+    EXPECT_EQ(0, s.GetLength());  // as seen at open
+    // Small reads, served through the block buffer.
+    Bytes got;
+    unsigned char chunk[100];
+    while (const size_t n = s.Read(chunk, sizeof chunk).LastRead())
+        got.insert(got.end(), chunk, chunk + n);
+    EXPECT_EQ(data, got);
 }

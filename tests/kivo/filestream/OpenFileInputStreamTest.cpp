@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filename.h>
 
 #include "FileStreamFixture.h"
 #include "kivo/filestream/OpenFileInputStream.h"
@@ -205,6 +211,109 @@ TEST(OpenFileInputStream, TruncatedContainersAreNeverPassedOffAsGood)
                     EXPECT_EQ(0xFFFFFFFFu, meta.GetCRC()) << name << " " << n;
                 }
             }
+        }
+    }
+}
+
+TEST(OpenFileInputStream, UnopenableFilesLeaveStreamAndMetadataAlone)
+{
+    VaskTest::CScratchDir dir;
+    const wxString file = Put(dir, "file.bin", Fixture("v1_hello.bin"));
+    std::filesystem::create_symlink(dir / "gone.bin", dir / "dangling.bin");
+    ASSERT_EQ(0, ::mkfifo((dir / "pipe.bin").c_str(), 0600));
+    const wxString locked = Put(dir, "locked.bin", Fixture("v1_hello.bin"));
+    ::chmod(locked.fn_str(), 0);
+    const wxString large = Put(dir, "large.vsmp", Bytes(16, 'x'));
+    std::filesystem::resize_file(dir / "large.vsmp", 3ull << 30);  // sparse
+    const struct {
+        wxString path;
+        int32_t result;
+    } cases[] = {
+        {wxString((dir / "none.bin").string()), kResultStreamError},
+        {wxString(dir.Path().string()), kResultStreamError},
+        {file + "/inside.bin", kResultStreamError},
+        {wxString((dir / "dangling.bin").string()), kResultStreamError},
+        {wxString((dir / "pipe.bin").string()), kResultStreamError},
+        // Root reads it anyway.
+        {locked, ::geteuid() == 0 ? kResultOk : kResultStreamError},
+        {large, kResultFileTooLarge},
+    };
+    for (const auto& c : cases) {
+        CMetaData meta;
+        meta.SetSize(5);
+        Kivo::Stream::IInput* untouched = reinterpret_cast<Kivo::Stream::IInput*>(0x1);
+        const int32_t r = OpenFileInputStream(c.path, &untouched, meta, nullptr, false);
+        EXPECT_EQ(c.result, r) << c.path;
+        if (r == kResultOk) {
+            delete untouched;
+            continue;
+        }
+        EXPECT_EQ(reinterpret_cast<Kivo::Stream::IInput*>(0x1), untouched) << c.path;
+        EXPECT_EQ(5, meta.GetSize()) << c.path;
+    }
+}
+
+TEST(OpenFileInputStream, StreamReadsFromTheStartAfterTheProbe)
+{
+    VaskTest::CScratchDir dir;
+    const Bytes v1 = Fixture("v1_hello.bin");
+    const Bytes v0 = Fixture("v0_abc.bin");
+    Bytes fakePackage(30, 0x11);  // magic, but a type word no package has
+    std::copy_n("OVSP", 4, fakePackage.begin());
+    Bytes large(40000);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<unsigned char>(i * 13);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        Bytes expected;
+    } cases[] = {
+        // Shorter than any header: the probe ran into the end of the file.
+        {"short.txt", Bytes{'a', 'b', 'c'}, Bytes{'a', 'b', 'c'}},
+        {"fake.vsp", fakePackage, fakePackage},
+        {"large.raw", large, large},
+        {"v1.bin", v1, Bytes(v1.begin() + 44, v1.end())},
+        {"v0.bin", v0, Bytes(v0.begin() + 24, v0.end() - 2)},
+        {"pkg.vsp", Fixture("pkg_1104.vsp"), Fixture("pkg_1104.vsp")},
+    };
+    for (const auto& c : cases) {
+        CMetaData meta;
+        const SOpened o = Open(Put(dir, c.name, c.bytes), meta, nullptr);
+        ASSERT_EQ(0, o.result) << c.name;
+        EXPECT_EQ(0, o.stream->Tell()) << c.name;
+        Bytes got(c.expected.size() + 10, 0);
+        const uint64_t n = o.stream->Read(got.data(), got.size()).LastRead();
+        got.resize(static_cast<size_t>(n));
+        EXPECT_EQ(c.expected, got) << c.name;
+    }
+}
+
+TEST(OpenFileInputStream, TimeAndNameAsTheToolkitReadsThem)
+{
+    VaskTest::CScratchDir dir;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } files[] = {
+        {"Plain.take.vsmp", Bytes(10, 'x')},
+        {"Container.bin", Fixture("v0_abc.bin")},
+        {"Package.vsp", Fixture("pkg_1104.vsp")},
+        {".hidden", Bytes(3, 'y')},
+    };
+    // Whole seconds with a fraction; -1 is the toolkit's unset time.
+    for (const int64_t seconds : {int64_t(1700000123), int64_t(-1), int64_t(-7), int64_t(0)}) {
+        for (const auto& f : files) {
+            const wxString path = Put(dir, f.name, f.bytes);
+            timespec times[2] = {{static_cast<time_t>(seconds), 987654321}, {static_cast<time_t>(seconds), 987654321}};
+            ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.fn_str(), times, 0));
+            wxDateTime expected;
+            ASSERT_TRUE(wxFileName(path).GetTimes(nullptr, &expected, nullptr));
+            CMetaData meta;
+            const SOpened o = Open(path, meta, nullptr);
+            ASSERT_EQ(0, o.result) << f.name;
+            EXPECT_EQ(expected.IsValid() ? expected.GetValue().GetValue() : kTimeUnset, meta.GetTime())
+                << f.name << " " << seconds;
+            EXPECT_EQ(wxFileName(path).GetName(), meta.GetName()) << f.name;
         }
     }
 }

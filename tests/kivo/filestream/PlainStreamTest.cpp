@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
+
 #include "FileStreamFixture.h"
 #include "kivo/filestream/FileStreamBase.h"
+#include "kivo/filestream/FileTimes.h"
 
 using namespace Kivo::FileStream;
 using namespace FileStreamTest;
@@ -106,4 +109,20 @@ TEST(PlainStream, ReadingPastTheEndIsEof)
     EXPECT_EQ(0, s.Seek(0));  // a seek clears the end-of-file state
     EXPECT_TRUE(s.IsOk());
     EXPECT_EQ(0, s.GetStreamError());
+}
+
+TEST(PlainStream, NameAndExtensionSplitAsTheToolkitSplits)
+{
+    const char* paths[] = {"/a/b/Strings.vpno", "/a/.hidden", "/a/b.c.d", "/a/b.", "/a.b/c", "c", "/a/..", "/a/.",
+                           "/a/b/", "a.b", ".x.y", "/a/b\\c.d", "/a/b.c\\d", "", "/", "//x.y", "a/.b.c",
+                           "/a/Gr\xc3\xbc\xc3\x9f" "e.vsmp4", "/a/ two  words .vsmp"};
+    for (const char* p : paths) {
+        const wxString path = wxString::FromUTF8(p);
+        const wxFileName reference(path);
+        wxString name = "stale", ext = "stale";
+        SplitFileName(path, &name, &ext);
+        EXPECT_EQ(reference.GetName(), name) << p;
+        EXPECT_EQ(reference.GetExt(), ext) << p;
+        EXPECT_EQ(reference.GetName(), GetBareName(path)) << p;
+    }
 }
