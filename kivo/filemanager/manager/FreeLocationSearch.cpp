@@ -80,7 +80,9 @@ bool CFreeLocationSearch::Find(int32_t startBank, int32_t startLocation, SFileLo
     const int32_t bank0 = startBank < 0 ? 0 : startBank;
     const int32_t from = startLocation < 0 ? GetFirstLocation(info) : startLocation;
     const std::vector<SRange> order = ScanOrder(bank0, from);
-    SResume& resume = m_resume.try_emplace({bank0, from}, SResume{0, std::numeric_limits<int32_t>::min()}).first->second;
+    // The first range may be a second-pass one that starts before from.
+    const SResume start{0, std::numeric_limits<int32_t>::min()};
+    SResume& resume = m_resume.try_emplace({bank0, from}, start).first->second;
     for (; resume.range < order.size(); ++resume.range) {
         const SRange& range = order[resume.range];
         if (Scan(range.bank, std::max(resume.location, range.from), range.end, found)) {
