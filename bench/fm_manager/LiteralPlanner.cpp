@@ -64,9 +64,7 @@ bool SearchLiterally(const CPartition& partition, int32_t p, int32_t startBank, 
     const int32_t bank0 = startBank < 0 ? 0 : startBank;
     const int32_t from = startLocation < 0 ? first : startLocation;
     const bool wraps = bank0 != 0 || from != first;
-    if (bank0 >= banks)
-        return false;
-    const int32_t last = partition.IsBankMode() ? bank0 : banks - 1;
+    const int32_t last = std::min(partition.IsBankMode() ? bank0 : banks - 1, banks - 1);
     const int32_t all = 1 << 30;
     for (int32_t bank = bank0; bank <= last; ++bank) {
         if (ScanLiterally(partition, p, bank, bank == bank0 ? from : first, all, planned, found))

@@ -150,6 +150,15 @@ has 'model 9999 v4.40 is not in the catalogue: the generic model is used'
 has 'instrument "Simulated Instrument" model 9999 v4.40 file transfer v4'
 has 'partitions 3'
 
+# A model whose converter gives samples a bank per category: the one-bank sample partition
+# still takes the file at its first free location.
+printf 'info\ndownload 2 Bells.vsmp4\n' >ulvar.txt
+out=ulvar.out
+"$tool" fm run --sim --sim-model 56 ulvar.txt >ulvar.out 2>ulvar.err || fail "ulvar.txt exited $?"
+has 'model "Vask Ulvar 2"'
+has "completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]"
+has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
+
 # A bad line stops the run with its number; the lines after it do not run.
 for case in 'delete 2:x:1|line 2: bad location '"'"'2:x:1'"'"' (P:B:L)' \
     'frobnicate 1|line 2: unknown verb '"'"'frobnicate'"'"'' \

@@ -57,7 +57,9 @@ std::vector<CFreeLocationSearch::SRange> CFreeLocationSearch::ScanOrder(int32_t 
     const int32_t first = GetFirstLocation(info);
     const int32_t all = std::numeric_limits<int32_t>::max();
     const bool bankMode = m_partition.IsBankMode();
-    const int32_t last = bankMode ? bank0 : banks - 1;
+    // A start bank beyond the table has nothing to scan; outside bank mode the second
+    // pass still covers every bank from 0.
+    const int32_t last = std::min(bankMode ? bank0 : banks - 1, banks - 1);
     std::vector<SRange> order;
     for (int32_t bank = bank0; bank <= last; ++bank) {
         order.push_back({bank, bank == bank0 || m_copyMode ? from : first, all});
@@ -75,13 +77,12 @@ std::vector<CFreeLocationSearch::SRange> CFreeLocationSearch::ScanOrder(int32_t 
 bool CFreeLocationSearch::Find(int32_t startBank, int32_t startLocation, SFileLocation& found) const
 {
     const SPartitionInfo& info = m_partition.GetDescriptor();
-    const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(info.m_banks.size()));
     const int32_t bank0 = startBank < 0 ? 0 : startBank;
     const int32_t from = startLocation < 0 ? GetFirstLocation(info) : startLocation;
-    if (bank0 >= banks)
-        return false;
     const std::vector<SRange> order = ScanOrder(bank0, from);
-    SResume& resume = m_resume.try_emplace({bank0, from}, SResume{0, from}).first->second;
+    // The first range may be a second-pass one that starts before from.
+    const SResume start{0, std::numeric_limits<int32_t>::min()};
+    SResume& resume = m_resume.try_emplace({bank0, from}, start).first->second;
     for (; resume.range < order.size(); ++resume.range) {
         const SRange& range = order[resume.range];
         if (Scan(range.bank, std::max(resume.location, range.from), range.end, found)) {

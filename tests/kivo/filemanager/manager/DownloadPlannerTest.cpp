@@ -171,6 +171,18 @@ TEST_F(DownloadPlannerTest, FilesNamingTheirPlaceArePlannedFirst)
     EXPECT_EQ(Drive(), (TPlanLines{"Begin 1", "Download 1:1:4"}));
 }
 
+// A model's converter may give a file a bank the partition does not have.
+TEST_F(DownloadPlannerTest, FileNamingABankBeyondTheTableGoesToTheFirstFreeLocation)
+{
+    ASSERT_EQ(Download(SFileLocation(1, -1, -1), {Local("far.vsmp", 1000, 25, 3)}), 0);
+    EXPECT_EQ(At(SFileLocation(1, 0, 0)), "far 1");
+    EXPECT_EQ(Drive(), (TPlanLines{"Begin 1", "Download 1:0:0"}));
+    // In bank mode only that bank may take it.
+    m_manager->GetPartition(1).SetBankMode(true);
+    EXPECT_EQ(Download(SFileLocation(1, -1, -1), {Local("far2.vsmp", 1000, 25, 3)}), 14);
+    EXPECT_EQ(m_manager->GetPartitionConst(1).GetFileCount(), 1u);
+}
+
 TEST_F(DownloadPlannerTest, BankDownloadReplacesTheBank)
 {
     CLocalFileCollection files;

@@ -57,7 +57,10 @@ TEST_F(FreeLocationSearchTest, ScanOrder)
         {1, -1, false, "1:0"},
         {1, 2, false, "1:3"},
         {1, 3, true, "1:3"},
-        {2, -1, false, "none"},  // no such bank
+        // A bank beyond the table (as a file's own bank may be) wraps to bank 0.
+        {2, -1, false, "0:1"},
+        {2, 3, false, "0:1"},
+        {31, 3, true, "0:1"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.bank) + ":" + std::to_string(c.location));
@@ -72,6 +75,7 @@ TEST_F(FreeLocationSearchTest, WrapsAndBankMode)
     m_partition.SetBankMode(true);
     EXPECT_EQ(Find(1, -1, false), "none");
     EXPECT_EQ(Find(0, -1, false), "0:3");
+    EXPECT_EQ(Find(2, -1, false), "none");
 }
 
 TEST_F(FreeLocationSearchTest, PlannedStepsAndDeletes)
@@ -102,7 +106,7 @@ TEST_F(FreeLocationSearchTest, RepeatedSearchesAgreeWithFreshOnes)
     };
     const SCase cases[] = {
         {-1, -1, false, false}, {0, 2, false, false}, {1, 2, false, false},
-        {1, 1, true, false},    {1, -1, false, true}, {0, 3, false, true},
+        {1, 1, true, false},    {1, -1, false, true}, {0, 3, false, true}, {2, 3, false, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.bank) + ":" + std::to_string(c.location));
