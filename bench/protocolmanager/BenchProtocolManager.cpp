@@ -3,7 +3,8 @@
 // and download step, the client, the USB chain), and through the file-transfer client
 // alone over the same transport, reading the same file through the same stream. The two
 // alternate in one run; the best and the median of the measured rounds of each are printed,
-// with the ratio of the bests and the median of the ratios of paired rounds.
+// with the ratio of the bests and the median of the ratios of paired rounds; the aim is met
+// when both reach it.
 //
 // The heap keeps what it frees and a first round of each (printed) warms it: fresh pages
 // cost a fault each on first touch, which on a virtual machine outweighs the transfer.
@@ -319,12 +320,15 @@ int main(int argc, char** argv)
     const double bestClient = *std::min_element(clients.begin(), clients.end());
     const double bestManager = *std::min_element(managers.begin(), managers.end());
     const double ratio = bestClient / bestManager;
+    const double medianRatio = Median(ratios);
+    // Met only when a typical round meets the aim too, not just the luckiest pair.
+    const bool met = ratio >= kAim && medianRatio >= kAim;
     std::printf("first round, fresh memory: protocol manager %.1f MB/s, client alone %.1f MB/s\n", mb / coldManager,
                 mb / coldClient);
     std::printf("send 64 MiB over simulated USB, %d rounds: ours (protocol manager) best %.1f median %.1f MB/s, "
                 "peer (client alone) best %.1f median %.1f MB/s, ratio %.2f (median of rounds %.2f), aim >= %.1f, "
                 "%s\n",
                 kRounds, mb / bestManager, mb / Median(managers), mb / bestClient, mb / Median(clients), ratio,
-                Median(ratios), kAim, ratio >= kAim ? "met" : "not met");
+                medianRatio, kAim, met ? "met" : "not met");
     return 0;
 }
