@@ -2,14 +2,15 @@
 // the protocol manager (its queue with the display bracket, the file manager's planning
 // and download step, the client, the USB chain), and through the file-transfer client
 // alone over the same transport, reading the same file through the same stream. The two
-// alternate in one run; the best of the measured rounds of each is compared.
+// alternate in one run; the best and the median of the measured rounds of each are printed,
+// with the ratio of the bests and the median of the ratios of paired rounds; the aim is met
+// when both reach it.
 //
 // The heap keeps what it frees and a first round of each (printed) warms it: fresh pages
 // cost a fault each on first touch, which on a virtual machine outweighs the transfer.
 //
-// After the transfer the file manager asks for the new file's information, whose reply
-// carries the file's CRC-32 that the instrument computes over the whole file; the time
-// that takes (with the same CRC code) is printed as the instrument's share.
+// The instrument takes the CRC-32 of a file as its blocks arrive, on both sides; the file
+// manager's information query after the transfer is answered from it.
 #include <malloc.h>
 
 #include <algorithm>
@@ -38,9 +39,7 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/Factory.h"
 #include "kivo/usb/USBMan.h"
-#include "bench/BenchTiming.h"
 #include "tools/siminstrument/SimInstrument.h"
-#include "tumo/CRC.h"
 #include "tools/siminstrument/SimUsbBus.h"
 
 using Clock = std::chrono::steady_clock;
@@ -50,11 +49,19 @@ namespace {
 
 constexpr size_t kSize = 64u << 20;
 constexpr int32_t kSampLib = 2;  // of the simulated instrument's default layout
-constexpr int kRounds = 9;
+constexpr int kRounds = 11;
+constexpr double kAim = 0.9;
 
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Handles posted events until done holds, clearing the instrument's frame log on the way
@@ -285,21 +292,24 @@ int main(int argc, char** argv)
         b = uint8_t(x >> 24);
     }
     const std::filesystem::path path = WriteSampleFile(folder, payload);
-    uint32_t crc = 0;
-    const double crcSeconds =
-        Bench::BestSeconds([&] { crc = Tumo::CRC::CCRC32(payload.data(), payload.size()).GetValue(); }, 3);
 
     const double coldClient = SendWithClient(path);
     const double coldManager = SendWithManager(path);
-    double client = 1e9;
-    double manager = 1e9;
+    std::vector<double> clients;
+    std::vector<double> managers;
+    std::vector<double> ratios;  // of paired rounds, each run under the same load
     bool ok = coldClient > 0 && coldManager > 0;
     for (int i = 0; i < kRounds && ok; ++i) {
-        const double c = SendWithClient(path);
-        const double m = SendWithManager(path);
+        // Which side goes first alternates, so neither always follows the other's frees.
+        const bool clientFirst = i % 2 == 0;
+        const double first = clientFirst ? SendWithClient(path) : SendWithManager(path);
+        const double second = clientFirst ? SendWithManager(path) : SendWithClient(path);
+        const double c = clientFirst ? first : second;
+        const double m = clientFirst ? second : first;
         ok = c > 0 && m > 0;
-        client = std::min(client, c);
-        manager = std::min(manager, m);
+        clients.push_back(c);
+        managers.push_back(m);
+        ratios.push_back(c / m);
     }
     std::filesystem::remove_all(folder);
     if (!ok) {
@@ -307,13 +317,18 @@ int main(int argc, char** argv)
         return 1;
     }
     const double mb = double(kSize) / 1e6;
+    const double bestClient = *std::min_element(clients.begin(), clients.end());
+    const double bestManager = *std::min_element(managers.begin(), managers.end());
+    const double ratio = bestClient / bestManager;
+    const double medianRatio = Median(ratios);
+    // Met only when a typical round meets the aim too, not just the luckiest pair.
+    const bool met = ratio >= kAim && medianRatio >= kAim;
     std::printf("first round, fresh memory: protocol manager %.1f MB/s, client alone %.1f MB/s\n", mb / coldManager,
                 mb / coldClient);
-    std::printf("send 64 MiB over simulated USB: protocol manager %.1f MB/s, client alone %.1f MB/s, "
-                "ratio %.2f of the client's throughput (aim >= 0.9)\n",
-                mb / manager, mb / client, client / manager);
-    std::printf("of the protocol manager's %.1f ms, the instrument's CRC-32 of the file (%08x) takes %.1f ms; "
-                "without it the ratio is %.2f\n",
-                manager * 1e3, crc, crcSeconds * 1e3, client / (manager - crcSeconds));
+    std::printf("send 64 MiB over simulated USB, %d rounds: ours (protocol manager) best %.1f median %.1f MB/s, "
+                "peer (client alone) best %.1f median %.1f MB/s, ratio %.2f (median of rounds %.2f), aim >= %.1f, "
+                "%s\n",
+                kRounds, mb / bestManager, mb / Median(managers), mb / bestClient, mb / Median(clients), ratio,
+                medianRatio, kAim, met ? "met" : "not met");
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "kivo/usb/Callbacks.h"
 #include "kivo/usb/DeviceInfo.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int32_t kLastSequence = 2147483645;
 constexpr uint32_t kWakeBufferSize = 8192;
+// A write in flight (a short frame sent just before the next one) usually completes within
+// microseconds on the backend's thread: yield this often before sleeping in whole milliseconds.
+constexpr int kYieldLooks = 512;
 
 std::mutex s_sequenceLock;
 int32_t s_sequence = 0;
@@ -64,6 +68,8 @@ bool CUSBMan::WaitWhile(const std::atomic<bool>& flag, int looks, int lookMs)
 
 bool CUSBMan::WaitWhileFor(const std::atomic<bool>& flag, int milliseconds)
 {
+    for (int i = 0; i < kYieldLooks && flag.load(); ++i)
+        std::this_thread::yield();
     // Every look sleeps at least 1 ms, so counting looks bounds the wait on any clock.
     const int64_t start = GetClock().MonotonicMillis();
     for (int looks = 0; flag.load() && looks < milliseconds; ++looks) {

@@ -267,6 +267,7 @@ void CFileTransferResponder::OnMessage(const F::CReqFileWrite& req)
         return;
     }
     bytes.insert(bytes.end(), req.m_data.m_data, req.m_data.m_data + req.m_data.m_length);
+    m_write.crc.Update(req.m_data.m_data, req.m_data.m_length);
     if (bytes.size() == m_write.size || Take(EFtFault::kEarlyWriteAck))
         AckWrite(kOk);
 }
@@ -282,6 +283,7 @@ void CFileTransferResponder::OnMessage(const F::CReqFileClose& req)
         else if (p->Find(m_write.bank, m_write.location) || p->UnitsOf(m_write.size) > p->GetFree())
             ack.m_result = kNotEnoughSpace;
         else {
+            m_write.file.crcMemo.Set(m_write.file.bytes, m_write.crc.GetValue());
             p->files[{m_write.bank, m_write.location}] = std::move(m_write.file);
             ack.m_result = kOk;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/siminstrument/Storage.h"
+#include "tumo/CRC.h"
 #include "tumo/protocol/FileTransfer.h"
 
 namespace SimInstrument {
@@ -98,6 +99,7 @@ private:
         bool failed = false;
         bool acknowledged = false;
         SSimFile file;
+        Tumo::CRC::CCRC32 crc;  // of the blocks so far, each taken as it arrives
     };
     struct SErase {
         bool running = false;

@@ -51,8 +51,45 @@ void WriteDep(std::ostream& out, const Tumo::Protocol::FileTransfer::SDepSpec& d
 
 }  // namespace
 
+CCrcMemo& CCrcMemo::operator=(const CCrcMemo& other)
+{
+    if (this != &other)
+        Forget();
+    return *this;
+}
+
+CCrcMemo& CCrcMemo::operator=(CCrcMemo&& other) noexcept
+{
+    if (this != &other) {
+        m_data = other.m_data, m_size = other.m_size, m_crc = other.m_crc;
+        other.Forget();
+    }
+    return *this;
+}
+
+void CCrcMemo::Set(const Bytes& bytes, uint32_t crc)
+{
+    m_data = bytes.data(), m_size = bytes.size(), m_crc = crc;
+}
+
+bool CCrcMemo::Get(const Bytes& bytes, uint32_t& crc) const
+{
+    if (!m_data || m_data != bytes.data() || m_size != bytes.size())
+        return false;
+    crc = m_crc;
+    return true;
+}
+
+void CCrcMemo::Forget()
+{
+    m_data = nullptr, m_size = 0, m_crc = 0;
+}
+
 uint32_t SSimFile::GetCRC() const
 {
+    uint32_t crc = 0;
+    if (crcMemo.Get(bytes, crc))
+        return crc;
     return Tumo::CRC::CCRC32(bytes.data(), bytes.size()).GetValue();
 }
 

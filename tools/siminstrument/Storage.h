@@ -18,6 +18,32 @@ namespace SimInstrument {
 
 using Bytes = std::vector<uint8_t>;
 
+// A CRC taken of some bytes, with the buffer and length it covers: it stands while the bytes
+// are still that buffer at that length. A copy starts empty, and so does whatever a move left
+// behind, so a buffer reused at the same address never inherits it.
+class CCrcMemo {
+public:
+    CCrcMemo() = default;
+    CCrcMemo(const CCrcMemo&) {}
+    CCrcMemo(CCrcMemo&& other) noexcept : m_data(other.m_data), m_size(other.m_size), m_crc(other.m_crc)
+    {
+        other.Forget();
+    }
+    CCrcMemo& operator=(const CCrcMemo& other);
+    CCrcMemo& operator=(CCrcMemo&& other) noexcept;
+    ~CCrcMemo() = default;
+
+    void Set(const Bytes& bytes, uint32_t crc);
+    // False when the memo does not cover these bytes.
+    bool Get(const Bytes& bytes, uint32_t& crc) const;
+    void Forget();
+
+private:
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    uint32_t m_crc = 0;
+};
+
 struct SSimFile {
     std::string name;
     uint32_t type = 0;  // four characters, the first one highest
@@ -28,6 +54,9 @@ struct SSimFile {
     int32_t status = 0;
     Bytes bytes;
     Tumo::Protocol::FileTransfer::TDepList deps;
+    // The CRC the writer took while the bytes arrived, so a file information query does not
+    // read a large file again. Code that rewrites bytes in place at the same length forgets it.
+    CCrcMemo crcMemo;
 
     uint32_t GetCRC() const;
     bool operator==(const SSimFile& other) const;

@@ -1,10 +1,12 @@
 // The simulated instrument's file side through the loopback port: a host-side
 // file-transfer object sends requests and records the replies.
 #include <cmath>
+#include <functional>
 
 #include "tests/support/TestSupport.h"
 #include "tests/tools/siminstrument/SimTestUtil.h"
 #include "tests/tumo/FtRecorder.h"
+#include "tumo/CRC.h"
 
 using namespace SimTest;
 using namespace SimInstrument;
@@ -198,6 +200,51 @@ TEST_F(FileSim, StoredBytesComeBackWithTheirCRC)
     tail.m_bank = 2, tail.m_location = 0, tail.m_offset = 9990, tail.m_length = 100;
     Ask(tail);
     EXPECT_EQ(10u, Last<F::CAckFileRead>().m_data.m_length);
+}
+
+// The CRC taken while a file arrived is reused only while the bytes are the ones it covers.
+TEST_F(FileSim, FileInfoCRCFollowsChangedBytes)
+{
+    struct SCase {
+        const char* what;
+        std::function<TFileKey(SSimPartition&)> change;  // answers the location to ask about
+    };
+    const std::vector<SCase> cases = {
+        {"new bytes of the same length", [](SSimPartition& p) {
+             p.Find(2, 0)->bytes = Bytes(10000, 1);
+             return TFileKey{2, 0};
+         }},
+        {"cut in place", [](SSimPartition& p) {
+             p.Find(2, 0)->bytes.resize(5000);
+             return TFileKey{2, 0};
+         }},
+        {"copied elsewhere", [](SSimPartition& p) {
+             p.files[{2, 1}] = *p.Find(2, 0);
+             return TFileKey{2, 1};
+         }},
+        {"emptied by a move, new bytes in", [](SSimPartition& p) {
+             SSimFile taken = std::move(*p.Find(2, 0));
+             p.Find(2, 0)->bytes = Bytes(10000, 5);
+             p.files[{2, 1}] = std::move(taken);
+             return TFileKey{2, 0};
+         }},
+        {"moved elsewhere", [](SSimPartition& p) {
+             p.files[{2, 1}] = std::move(*p.Find(2, 0));
+             p.Find(2, 0)->bytes = Bytes(10000, 2);
+             return TFileKey{2, 1};
+         }},
+    };
+    for (const SCase& c : cases) {
+        Sim().GetStorage() = CStorage::DefaultLayout();
+        ASSERT_EQ(0u, Begin(1)) << c.what;
+        ASSERT_EQ(0u, Store(2, 0, Pattern(10000))) << c.what;
+        const TFileKey at = c.change(*Sim().GetStorage().Get(1));
+        F::CQryFileInfo info(m_host);
+        info.m_bank = at.first, info.m_location = at.second;
+        Ask(info);
+        const Bytes& now = Sim().GetStorage().Get(1)->Find(at.first, at.second)->bytes;
+        EXPECT_EQ(Tumo::CRC::CCRC32(now.data(), now.size()).GetValue(), Last<F::CRpyFileInfo>().m_crc) << c.what;
+    }
 }
 
 TEST_F(FileSim, RequestFailures)
