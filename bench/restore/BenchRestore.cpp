@@ -3,6 +3,7 @@
 // into the library's data folder and sends it to the simulated instrument (loopback port,
 // no simulated delays); the peer is one curl fetching the same 200 addresses one after
 // another.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -287,6 +288,23 @@ double RunCurl(const fs::path& dir, const std::string& base)
     return result == 0 ? seconds : 0;
 }
 
+struct SSummary {
+    double median = 0;
+    double best = 0;
+};
+
+// A failed round (0) counts as the worst.
+SSummary Summarize(std::vector<double> seconds)
+{
+    for (double& s : seconds)
+        if (s <= 0)
+            s = 1e9;
+    std::sort(seconds.begin(), seconds.end());
+    if (seconds.empty())
+        return {};
+    return {seconds[seconds.size() / 2], seconds.front()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -317,18 +335,37 @@ int main(int argc, char** argv)
     RunOurs(root / "warm" / "ours", base, false);
     RunCurl(root / "warm", base);
     fs::remove_all(root / "warm");
-    for (int round = 0; round < 3; ++round) {
+    // Rounds alternate which side goes first, so a burst of load on the shared machine
+    // does not always fall on the same side.
+    constexpr int kRounds = 7;
+    std::vector<double> ours;
+    std::vector<double> peer;
+    std::vector<double> sending;
+    bool complete = true;
+    for (int round = 0; round < kRounds; ++round) {
         const fs::path dir = root / ("round" + std::to_string(round));
-        const double ours = RunOurs(dir / "ours", base);
-        const double peer = RunCurl(dir, base);
-        std::printf("restore %d x 1 MB (download + send; aim ratio <= 1.3)  ours %7.3f s  curl %7.3f s  ratio %.2f\n",
-                    kFiles, ours, peer, peer > 0 ? ours / peer : 0.0);
+        if (round % 2 == 0) {
+            ours.push_back(RunOurs(dir / "ours", base, false));
+            peer.push_back(RunCurl(dir, base));
+        } else {
+            peer.push_back(RunCurl(dir, base));
+            ours.push_back(RunOurs(dir / "ours", base, false));
+        }
+        complete = complete && ours.back() > 0 && peer.back() > 0;
         // Again into a fresh instrument: every file is in the data folder now, so this is
         // the sending alone.
-        std::printf("  the same restore with every file already in the data folder (sending only): %.3f s\n",
-                    RunOurs(dir / "ours", base));
+        sending.push_back(RunOurs(dir / "ours", base, false));
         fs::remove_all(dir);
     }
+    const SSummary o = Summarize(ours);
+    const SSummary p = Summarize(peer);
+    const double ratio = complete && p.median > 0 ? o.median / p.median : 0.0;
+    constexpr double kAim = 1.3;
+    std::printf("  sending only (every file already downloaded): median %.3f s\n", Summarize(sending).median);
+    std::printf("restore %d x 1 MB (download + send), %d rounds: ours median %.3f s best %.3f s  curl median %.3f s "
+                "best %.3f s  ratio %.2f  aim <= %.2f  %s\n",
+                kFiles, kRounds, o.median, o.best, p.median, p.best, ratio, kAim,
+                complete && ratio <= kAim ? "met" : "not met");
     fs::remove_all(root);
     return 0;
 }
