@@ -119,8 +119,6 @@ public:
     int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t) override
     {
         m_waiting.push_back({location, files});
-        ++m_handed;
-        m_lastHandOver = Clock::now();
         return 0;
     }
     bool ReplaceFile(const SFileLocation&, const Kivo::FileManager::CLocalFileRef&) override { return false; }
@@ -145,8 +143,6 @@ public:
             ++m_refused;
     }
     int m_refused = 0;
-    int m_handed = 0;
-    Clock::time_point m_lastHandOver;
 
 private:
     CFileManager& m_manager;
@@ -191,7 +187,7 @@ std::string Name(int i)
 }
 
 // Seconds for the whole restore; 0 when not every file arrived.
-double RunOurs(const fs::path& dir, const std::string& base, bool print = true)
+double RunOurs(const fs::path& dir, const std::string& base)
 {
     Kivo::CManualClock clock;
     Kivo::TScopedService<Kivo::IClock> clockGuard(clock);
@@ -261,11 +257,6 @@ double RunOurs(const fs::path& dir, const std::string& base, bool print = true)
         while (result == 0 && (stored.size() < size_t(kFiles) || !manager.IsIdle()) && Clock::now() < deadline)
             library.Step();
         seconds = Seconds(t0);
-        // Downloads and the file cache end here; the rest is the send through the client,
-        // the loopback port and the simulated instrument.
-        if (print)
-            std::printf("  ours: the last file was handed to the instrument queue after %.3f s\n",
-                        std::chrono::duration<double>(library.m_lastHandOver - t0).count());
         if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0) {
             std::printf("ours: restore %d, %zu of %d files on the instrument, %d refused\n", result, stored.size(),
                         kFiles, library.m_refused);
@@ -332,7 +323,7 @@ int main(int argc, char** argv)
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
     // One untimed round warms the server, the page cache and the heap.
-    RunOurs(root / "warm" / "ours", base, false);
+    RunOurs(root / "warm" / "ours", base);
     RunCurl(root / "warm", base);
     fs::remove_all(root / "warm");
     // Rounds alternate which side goes first, so a burst of load on the shared machine
@@ -345,16 +336,16 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round) {
         const fs::path dir = root / ("round" + std::to_string(round));
         if (round % 2 == 0) {
-            ours.push_back(RunOurs(dir / "ours", base, false));
+            ours.push_back(RunOurs(dir / "ours", base));
             peer.push_back(RunCurl(dir, base));
         } else {
             peer.push_back(RunCurl(dir, base));
-            ours.push_back(RunOurs(dir / "ours", base, false));
+            ours.push_back(RunOurs(dir / "ours", base));
         }
         complete = complete && ours.back() > 0 && peer.back() > 0;
         // Again into a fresh instrument: every file is in the data folder now, so this is
         // the sending alone.
-        sending.push_back(RunOurs(dir / "ours", base, false));
+        sending.push_back(RunOurs(dir / "ours", base));
         fs::remove_all(dir);
     }
     const SSummary o = Summarize(ours);
