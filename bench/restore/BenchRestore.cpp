@@ -3,6 +3,7 @@
 // into the library's data folder and sends it to the simulated instrument (loopback port,
 // no simulated delays); the peer is one curl fetching the same 200 addresses one after
 // another.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -118,8 +119,6 @@ public:
     int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t) override
     {
         m_waiting.push_back({location, files});
-        ++m_handed;
-        m_lastHandOver = Clock::now();
         return 0;
     }
     bool ReplaceFile(const SFileLocation&, const Kivo::FileManager::CLocalFileRef&) override { return false; }
@@ -144,8 +143,6 @@ public:
             ++m_refused;
     }
     int m_refused = 0;
-    int m_handed = 0;
-    Clock::time_point m_lastHandOver;
 
 private:
     CFileManager& m_manager;
@@ -190,7 +187,7 @@ std::string Name(int i)
 }
 
 // Seconds for the whole restore; 0 when not every file arrived.
-double RunOurs(const fs::path& dir, const std::string& base, bool print = true)
+double RunOurs(const fs::path& dir, const std::string& base)
 {
     Kivo::CManualClock clock;
     Kivo::TScopedService<Kivo::IClock> clockGuard(clock);
@@ -260,11 +257,6 @@ double RunOurs(const fs::path& dir, const std::string& base, bool print = true)
         while (result == 0 && (stored.size() < size_t(kFiles) || !manager.IsIdle()) && Clock::now() < deadline)
             library.Step();
         seconds = Seconds(t0);
-        // Downloads and the file cache end here; the rest is the send through the client,
-        // the loopback port and the simulated instrument.
-        if (print)
-            std::printf("  ours: the last file was handed to the instrument queue after %.3f s\n",
-                        std::chrono::duration<double>(library.m_lastHandOver - t0).count());
         if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0) {
             std::printf("ours: restore %d, %zu of %d files on the instrument, %d refused\n", result, stored.size(),
                         kFiles, library.m_refused);
@@ -285,6 +277,23 @@ double RunCurl(const fs::path& dir, const std::string& base)
     const int result = std::system(command.c_str());
     const double seconds = Seconds(t0);
     return result == 0 ? seconds : 0;
+}
+
+struct SSummary {
+    double median = 0;
+    double best = 0;
+};
+
+// A failed round (0) counts as the worst.
+SSummary Summarize(std::vector<double> seconds)
+{
+    for (double& s : seconds)
+        if (s <= 0)
+            s = 1e9;
+    std::sort(seconds.begin(), seconds.end());
+    if (seconds.empty())
+        return {};
+    return {seconds[seconds.size() / 2], seconds.front()};
 }
 
 }  // namespace
@@ -314,21 +323,40 @@ int main(int argc, char** argv)
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
     // One untimed round warms the server, the page cache and the heap.
-    RunOurs(root / "warm" / "ours", base, false);
+    RunOurs(root / "warm" / "ours", base);
     RunCurl(root / "warm", base);
     fs::remove_all(root / "warm");
-    for (int round = 0; round < 3; ++round) {
+    // Rounds alternate which side goes first, so a burst of load on the shared machine
+    // does not always fall on the same side.
+    constexpr int kRounds = 7;
+    std::vector<double> ours;
+    std::vector<double> peer;
+    std::vector<double> sending;
+    bool complete = true;
+    for (int round = 0; round < kRounds; ++round) {
         const fs::path dir = root / ("round" + std::to_string(round));
-        const double ours = RunOurs(dir / "ours", base);
-        const double peer = RunCurl(dir, base);
-        std::printf("restore %d x 1 MB (download + send; aim ratio <= 1.3)  ours %7.3f s  curl %7.3f s  ratio %.2f\n",
-                    kFiles, ours, peer, peer > 0 ? ours / peer : 0.0);
+        if (round % 2 == 0) {
+            ours.push_back(RunOurs(dir / "ours", base));
+            peer.push_back(RunCurl(dir, base));
+        } else {
+            peer.push_back(RunCurl(dir, base));
+            ours.push_back(RunOurs(dir / "ours", base));
+        }
+        complete = complete && ours.back() > 0 && peer.back() > 0;
         // Again into a fresh instrument: every file is in the data folder now, so this is
         // the sending alone.
-        std::printf("  the same restore with every file already in the data folder (sending only): %.3f s\n",
-                    RunOurs(dir / "ours", base));
+        sending.push_back(RunOurs(dir / "ours", base));
         fs::remove_all(dir);
     }
+    const SSummary o = Summarize(ours);
+    const SSummary p = Summarize(peer);
+    const double ratio = complete && p.median > 0 ? o.median / p.median : 0.0;
+    constexpr double kAim = 1.3;
+    std::printf("  sending only (every file already downloaded): median %.3f s\n", Summarize(sending).median);
+    std::printf("restore %d x 1 MB (download + send), %d rounds: ours median %.3f s best %.3f s  curl median %.3f s "
+                "best %.3f s  ratio %.2f  aim <= %.2f  %s\n",
+                kFiles, kRounds, o.median, o.best, p.median, p.best, ratio, kAim,
+                complete && ratio <= kAim ? "met" : "not met");
     fs::remove_all(root);
     return 0;
 }

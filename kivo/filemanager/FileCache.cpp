@@ -40,6 +40,16 @@ wxString FromFileSystem(const char* text, size_t length)
     return wxString::FromAscii(text, length);
 }
 
+// A plain name the listing below counts: a cacheable extension after a dot that does not
+// lead the name, and no junk name.
+bool IsCountedName(const wxString& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == wxString::npos || dot == 0 || !IsCacheableExtension(name.substr(dot + 1)))
+        return false;
+    return name[0] != '.' || !Kivo::FileSystem::IsJunkFileName(name);
+}
+
 // The cacheable files directly in the folder (hidden and junk left out). A cache folder
 // holds thousands of files, so names are split and filtered on the bytes the walk gives.
 std::vector<SListedFile> ListCacheable(const wxString& folder)
@@ -148,6 +158,25 @@ void CFileCache::Load()
             m_index->Touch(name);
     }
     m_lastCached = CLocalFileRef();
+    Rescan();
+}
+
+void CFileCache::Rescan()
+{
+    m_usedBytes = UsedBytes();
+}
+
+void CFileCache::Account(const wxString& name, int64_t before, int64_t after)
+{
+    if (!IsCountedName(name))
+        return;
+    const uint64_t removed = before > 0 ? static_cast<uint64_t>(before) : 0;
+    // Less than the file had: the total is off (the folder changed behind our back).
+    if (removed > m_usedBytes) {
+        Rescan();
+        return;
+    }
+    m_usedBytes = m_usedBytes - removed + (after > 0 ? static_cast<uint64_t>(after) : 0);
 }
 
 bool CFileCache::EnsureDataFolder() const
@@ -184,7 +213,7 @@ bool CFileCache::MatchesCached(const SCacheKey& key, CLocalFileRef& cached)
     return error == 0 && meta && static_cast<int32_t>(meta->GetCRC()) == key.crc;
 }
 
-int32_t CFileCache::Add(const CLocalFileRef& file)
+int32_t CFileCache::Add(const CLocalFileRef& file, bool move)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!file || !IsCacheableExtension(file->GetExt()) || !file->Exists())
@@ -207,8 +236,14 @@ int32_t CFileCache::Add(const CLocalFileRef& file)
         // The copy about to be replaced is read again afterwards.
         if (cached)
             cached->Reset();
-        if (!CopyFileAtomically(file->GetFullPath(), Join(m_dataFolder, key.name)))
+        const wxString target = Join(m_dataFolder, key.name);
+        const int64_t before = GetFileSize64(target);
+        if (move)
+            file->Reset();
+        const bool moved = move && GetFileOps().Rename(file->GetFullPath(), target);
+        if (!moved && !CopyFileAtomically(file->GetFullPath(), target))
             return 6;
+        Account(key.name, before, GetFileSize64(target));
         m_index->Touch(key.name);
         EnforceLimit();
     }
@@ -330,7 +365,11 @@ int32_t CFileCache::RemoveLocked(const CLocalFileRef& file)
     if (m_lastCached && m_lastCached->GetFullName() == name)
         m_lastCached = CLocalFileRef();
     file->Reset();
-    return GetFileOps().Remove(file->GetFullPath()) ? 0 : 7;
+    const int64_t before = GetFileSize64(file->GetFullPath());
+    if (!GetFileOps().Remove(file->GetFullPath()))
+        return 7;
+    Account(name, before, -1);
+    return 0;
 }
 
 uint64_t CFileCache::UsedBytes() const
@@ -347,12 +386,16 @@ uint64_t CFileCache::UsedBytes() const
 uint64_t CFileCache::GetUsedMiB() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return UsedBytes() / 1048576u;
+    return m_usedBytes / 1048576u;
 }
 
 void CFileCache::EnforceLimit()
 {
-    const uint64_t used = UsedBytes() / 1048576u;
+    if (m_usedBytes / 1048576u <= m_limit)
+        return;
+    // Evictions are rare: they start from the folder as it is.
+    Rescan();
+    const uint64_t used = m_usedBytes / 1048576u;
     if (used <= m_limit)
         return;
     double excess = static_cast<double>(used - m_limit);
@@ -382,6 +425,7 @@ int32_t CFileCache::SetLimit(uint32_t limitMiB)
     if (limitMiB < kMinLimit || limitMiB > kMaxLimit)
         return 2;
     m_limit = limitMiB;
+    Rescan();
     EnforceLimit();
     return 0;
 }

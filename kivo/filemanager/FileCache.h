@@ -49,7 +49,9 @@ public:
     CFileCache(const CFileCache&) = delete;
     CFileCache& operator=(const CFileCache&) = delete;
 
-    int32_t Add(const CLocalFileRef& file);
+    // Checks the file and copies it in; with move, a file the caller no longer needs is
+    // renamed into the data folder when both lie on one file system (copied otherwise).
+    int32_t Add(const CLocalFileRef& file, bool move = false);
     int32_t IsInCache(const SCacheKey& key, bool& found);
     int32_t CopyFromCache(const SCacheKey& key, const CLocalFileRef& destination, bool asynchronous);
     // GUI thread. The listener hears the outcome exactly once, unless this answers non-zero
@@ -66,6 +68,7 @@ public:
     wxString GetFolder() const;
     wxString GetDataFolder() const;
     uint32_t GetLimit() const;
+    // The running total, not a fresh scan of the folder.
     uint64_t GetUsedMiB() const;
     bool IsCopyRunning() const;
     // A copy of the index entries (name to last use, ms since 1970).
@@ -93,6 +96,10 @@ private:
     int32_t RemoveLocked(const CLocalFileRef& file);
     void EnforceLimit();
     uint64_t UsedBytes() const;
+    void Rescan();
+    // Keeps the running total when a counted file of the data folder changes size
+    // (-1: absent before or after).
+    void Account(const wxString& name, int64_t before, int64_t after);
     int32_t MoveTo(const wxString& newFolder);
     int32_t StartCopy(const SCacheKey& key, const wxString& source, const wxString& destination);
 
@@ -103,6 +110,9 @@ private:
     wxString m_dataFolder;
     uint32_t m_limit;
     std::unique_ptr<CCacheIndex> m_index;
+    // Bytes of the cacheable files in the data folder, kept on add and remove; scanned
+    // again on load, on a limit change and before any eviction.
+    uint64_t m_usedBytes = 0;
     CLocalFileRef m_lastCached;
     ICacheCopy* m_listener = nullptr;
     std::unique_ptr<CCopyAsync> m_copyJob;

@@ -102,7 +102,8 @@ void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISo
     const int32_t result = safe ? Download(target, url, IndexSizeOf(url), {}) : kResultBadName;
     int32_t cacheResult = 0;
     if (result == 0 && cacheMode == 1) {
-        cacheResult = AddToLocalCache(target);
+        cacheResult = AddToLocalCache(target, true);
+        // Left behind when it was copied or refused.
         Kivo::FileSystem::RemoveFile(target);
     }
 
@@ -165,7 +166,7 @@ int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int
     };
     const STransferOptions options =
         MakeTransferOptions(EscapeBlanks(url), m_caFile, std::getenv("SOUND_LIBRARY_DOWNLOAD_LIMIT_KB"));
-    return RunTransfer(options, target, hooks, &m_transferWaker, Kivo::GetClock().WallMillis());
+    return RunTransfer(options, target, hooks, &m_transferWaker, Kivo::GetClock().WallMillis(), &m_connections);
 }
 
 double CSoundLibrary::ComputeOverallPercent(int32_t batchCount, int32_t waiting, double filePercent)
@@ -217,13 +218,13 @@ int64_t CSoundLibrary::GetDownloadRate() const
     return m_statistics.GetRate();
 }
 
-int32_t CSoundLibrary::AddToLocalCache(const wxString& path)
+int32_t CSoundLibrary::AddToLocalCache(const wxString& path, bool move)
 {
     ILibraryManager* manager = m_manager;
     Kivo::FileManager::CFileCache* cache = manager ? manager->GetFileCache() : nullptr;
     if (!cache)
         return kNoCacheResult;
-    return cache->Add(Kivo::FileManager::CLocalFile::Create(path));
+    return cache->Add(Kivo::FileManager::CLocalFile::Create(path), move);
 }
 
 }  // namespace Kivo::SoundLibrary

@@ -330,13 +330,18 @@ void CSoundLibrary::GetQueueCounts(int32_t* waiting, int32_t* batchCount) const
 void CSoundLibrary::SetStatus(const wxString& url, int32_t status, int64_t bytes)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (SDownloadStatus& entry : m_status) {
-        if (entry.url == url) {
-            entry.status = status;
-            if (bytes > 0)
-                entry.bytesDone = bytes;
-            return;
-        }
+    // Progress updates the same entry many times in a row.
+    if (m_statusHint >= m_status.size() || m_status[m_statusHint].url != url) {
+        const auto found = std::find_if(m_status.begin(), m_status.end(),
+                                        [&url](const SDownloadStatus& e) { return e.url == url; });
+        m_statusHint = size_t(found - m_status.begin());
+    }
+    if (m_statusHint < m_status.size()) {
+        SDownloadStatus& entry = m_status[m_statusHint];
+        entry.status = status;
+        if (bytes > 0)
+            entry.bytesDone = bytes;
+        return;
     }
     SDownloadStatus entry;
     entry.url = url;

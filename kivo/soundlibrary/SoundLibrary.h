@@ -132,7 +132,8 @@ public:
     // One transfer on the calling thread; 0, or libcurl's code or the HTTP status.
     int32_t Download(const wxString& target, const wxString& url);
     void OnTransferProgress(int64_t bytes);
-    int32_t AddToLocalCache(const wxString& path);
+    // move: path is a download of our own, moved into the cache when it can be.
+    int32_t AddToLocalCache(const wxString& path, bool move = false);
     double GetDownloadShare() const;
     int64_t GetDownloadRate() const;
     // The batch's overall percentage with the running job at filePercent.
@@ -212,6 +213,7 @@ private:
     bool m_batchPending = false;
     // Entries in order, and how many carry each title, so a new title needs no scan.
     std::deque<SDownloadStatus> m_status;
+    size_t m_statusHint = 0;  // where SetStatus last found its entry; tried first
     std::unordered_map<wxString, int32_t, wxStringHash, wxStringEqual> m_statusTitles;
     std::atomic<ILibraryManager*> m_manager{nullptr};
     std::set<ISoundLibraryListener*> m_listeners;
@@ -228,6 +230,7 @@ private:
     std::atomic<int64_t> m_currentBytes{0};
     std::atomic<int64_t> m_failWritesAfter{-1};
     CTransferWaker m_transferWaker;
+    CConnectionCache m_connections;
     std::mutex m_wakeMutex;
     std::condition_variable m_wakeCondition;
     bool m_wakeRequested = false;

@@ -63,6 +63,7 @@ void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.protocols.c_str());
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.protocols.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, o.bufferSize);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -73,6 +74,16 @@ void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
 bool IsCancelled(const STransferHooks& hooks)
 {
     return hooks.cancelled && hooks.cancelled();
+}
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user)
+{
+    static_cast<CConnectionCache*>(user)->LockFor(data).lock();
+}
+
+void UnlockShare(CURL*, curl_lock_data data, void* user)
+{
+    static_cast<CConnectionCache*>(user)->LockFor(data).unlock();
 }
 
 // Drives the easy handle to its end through a multi handle the waker can interrupt.
@@ -155,6 +166,27 @@ CCurlGlobal::~CCurlGlobal()
         curl_global_cleanup();
 }
 
+CConnectionCache::CConnectionCache()
+{
+    CURLSH* share = curl_share_init();
+    if (!share)
+        return;
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &LockShare);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    if (curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+        curl_share_cleanup(share);
+        return;
+    }
+    m_share = share;
+}
+
+CConnectionCache::~CConnectionCache()
+{
+    if (m_share)
+        curl_share_cleanup(static_cast<CURLSH*>(m_share));
+}
+
 void CTransferWaker::Wake()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -196,7 +228,7 @@ STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo
 }
 
 int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
-                    CTransferWaker* waker, int64_t startMillis)
+                    CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections)
 {
     const wxString temporary = target + ".tmp";
     SRunState state;
@@ -215,6 +247,8 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
     int32_t result = CURLE_FAILED_INIT;
     if (CURL* easy = curl_easy_init()) {
         ApplyOptions(easy, options, state);
+        if (connections && connections->GetShare())
+            curl_easy_setopt(easy, CURLOPT_SHARE, connections->GetShare());
         result = CheckAnswer(easy, Perform(easy, hooks, waker), state);
         curl_easy_cleanup(easy);
     }

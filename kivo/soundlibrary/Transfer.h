@@ -24,6 +24,25 @@ public:
     CCurlGlobal& operator=(const CCurlGlobal&) = delete;
 };
 
+// Keeps the connections of finished transfers open, so the next transfer to the same server
+// reuses one instead of connecting again. Transfers on several threads may share it.
+class CConnectionCache {
+public:
+    CConnectionCache();
+    ~CConnectionCache();
+    CConnectionCache(const CConnectionCache&) = delete;
+    CConnectionCache& operator=(const CConnectionCache&) = delete;
+
+    void* GetShare() const { return m_share; }
+    // libcurl's lock for one kind of shared data.
+    std::mutex& LockFor(int data) { return m_locks[static_cast<unsigned>(data) % kLocks]; }
+
+private:
+    static constexpr int kLocks = 16;  // above libcurl's lock data kinds
+    std::mutex m_locks[kLocks];
+    void* m_share = nullptr;
+};
+
 // Every option a transfer sets, so the set can be checked without a transfer.
 struct STransferOptions {
     std::string url;
@@ -37,6 +56,7 @@ struct STransferOptions {
     long lowSpeedTime = 60;  // ... for this many seconds aborts
     int64_t maxRecvSpeed = 0;  // bytes per second; 0 no cap
     std::string protocols = "http,https";
+    long bufferSize = 256 * 1024;  // bytes received and written at a time, at most
 };
 
 // Blanks of the address become "%20".
@@ -88,7 +108,8 @@ inline constexpr int32_t kResultBadName = 3;  // CURLE_URL_MALFORMAT
 
 // 0 when target now holds the complete body of a 2xx answer; otherwise libcurl's result
 // code, or the HTTP status of an answer outside 2xx, or one of the codes above.
+// connections: null for a connection of its own, closed at the end.
 int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
-                    CTransferWaker* waker, int64_t startMillis);
+                    CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections = nullptr);
 
 }  // namespace Kivo::SoundLibrary

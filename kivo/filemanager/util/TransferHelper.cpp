@@ -1,6 +1,7 @@
 #include "kivo/filemanager/util/TransferHelper.h"
 
 #include <algorithm>
+#include <map>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 
@@ -25,7 +26,7 @@ void CTransferHelper::Add(const wxString& url, int32_t countInTotals)
         m_done.clear();
         m_failed.clear();
     }
-    m_pending.push_back(url);
+    m_pending.insert(url);
     m_library->QueueDownloadToTempFolder(url, this, countInTotals);
 }
 
@@ -39,18 +40,17 @@ std::vector<STransferItem> CTransferHelper::TakeReady()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<STransferItem> ready;
-    std::vector<wxString> readyUrls;
+    // URL to whether its file is present, each looked up at most once.
+    std::map<wxString, bool> present;
     for (const STransferItem& item : m_items) {
-        const bool known = std::find(readyUrls.begin(), readyUrls.end(), item.m_url) != readyUrls.end();
-        if (known || m_library->IsDownloaded(item.m_url)) {
+        auto [it, added] = present.try_emplace(item.m_url, false);
+        if (added)
+            it->second = !m_pending.contains(item.m_url) && m_library->IsDownloaded(item.m_url);
+        if (it->second)
             ready.push_back(item);
-            if (!known)
-                readyUrls.push_back(item.m_url);
-        }
     }
-    std::erase_if(m_items, [&readyUrls](const STransferItem& item) {
-        return std::find(readyUrls.begin(), readyUrls.end(), item.m_url) != readyUrls.end();
-    });
+    if (!ready.empty())
+        std::erase_if(m_items, [&present](const STransferItem& item) { return present.at(item.m_url); });
     return ready;
 }
 
@@ -95,7 +95,7 @@ void CTransferHelper::OnDownloadComplete(const wxString& url, bool failed)
         return;  // the start notice
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::erase(m_pending, url);
+        m_pending.erase(url);
         if (failed) {
             m_failed.push_back(url);
             std::erase_if(m_items, [&url](const STransferItem& item) { return item.m_url == url; });

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -55,7 +56,8 @@ public:
     void Add(const wxString& url, int32_t countInTotals);
     void EnqueueTransfer(const STransferItem& item);
     // Every item whose file is in the library's data folder, in queue order; all items of
-    // those URLs leave the queue.
+    // those URLs leave the queue. Items of a download still pending wait for its report
+    // and are not looked at; each other URL is looked up once.
     std::vector<STransferItem> TakeReady();
     // Sum of the sizes of the items for that partition (-1 sizes count as -1).
     int64_t GetQueuedSize(const wxString& partitionName) const;
@@ -70,7 +72,7 @@ public:
 private:
     ITransferHelper* m_owner;
     Kivo::SoundLibrary::CSoundLibrary* m_library;
-    std::deque<wxString> m_pending;
+    std::set<wxString> m_pending;  // requested and not yet reported
     std::vector<wxString> m_done;
     std::vector<wxString> m_failed;
     std::deque<STransferItem> m_items;

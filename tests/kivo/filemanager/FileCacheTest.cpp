@@ -128,6 +128,24 @@ TEST_F(CCacheTest, AddRefusesWhatItCannotRead)
     EXPECT_TRUE(FmTest::ListFolder(m_data).empty());
 }
 
+// A download of the caller's own is moved in rather than copied, but checked the same way.
+TEST_F(CCacheTest, AddMovesOnlyAFileThatPassesTheCheck)
+{
+    CFileCache cache(Wx(m_cache), 1024);
+    for (const bool move : {false, true}) {
+        const auto src = Source("Pad.vsmp", 3000, move ? 2 : 1);
+        const auto bytes = VaskTest::ReadBytes(src);
+        EXPECT_EQ(cache.Add(CLocalFile::Create(Wx(src)), move), 0) << move;
+        EXPECT_EQ(VaskTest::ReadBytes(m_data / "Pad.vsmp"), bytes) << move;
+        EXPECT_EQ(std::filesystem::exists(src), !move) << move;
+    }
+    const auto bad = Source("Bad.vsmp");
+    FmTest::Corrupt(bad);
+    EXPECT_EQ(cache.Add(CLocalFile::Create(Wx(bad)), true), 4);
+    EXPECT_TRUE(std::filesystem::exists(bad));
+    EXPECT_FALSE(std::filesystem::exists(m_data / "Bad.vsmp"));
+}
+
 TEST_F(CCacheTest, FailedCopyKeepsTheOlderCopyAndLeavesNoPart)
 {
     CFileCache cache(Wx(m_cache), 1024);
@@ -185,6 +203,50 @@ TEST_F(CCacheTest, SizesAreSixtyFourBit)
     MakeSparse(m_data / "huge.vsmp", 5 * 1024 * kMiB + 17);
     CFileCache cache(Wx(m_cache), 102400);
     EXPECT_EQ(cache.GetUsedMiB(), 5120u);
+}
+
+// The used size is kept as files come and go, not counted again on each add: it must stay
+// what the folder holds, and the limit must act on it.
+TEST_F(CCacheTest, UsedSizeFollowsAddReplaceRemoveAndEviction)
+{
+    std::filesystem::create_directories(m_data);
+    std::vector<std::string> entries;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".vsmp";
+        MakeSparse(m_data / name, 102 * kMiB);
+        entries.push_back(Entry(name, "10:00:0" + std::to_string(i)));
+    }
+    VaskTest::WriteText(m_cache / "cache_db.xml", IndexDocument("1", entries));
+    m_clock.SetWallMillis(1'800'000'000'000);  // added files are the newest
+    CFileCache cache(Wx(m_cache), 1024);
+    const auto onDisk = [this] {
+        uint64_t total = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_data))
+            total += entry.file_size();
+        return total / static_cast<uint64_t>(kMiB);
+    };
+    const auto add = [&](const std::string& name, int64_t bytes, unsigned seed) {
+        return cache.Add(CLocalFile::Create(Wx(Source(name, static_cast<size_t>(bytes), seed))));
+    };
+    EXPECT_EQ(cache.GetUsedMiB(), 1020u);
+
+    ASSERT_EQ(add("a.vsmp", 2 * kMiB, 1), 0);
+    EXPECT_EQ(cache.GetUsedMiB(), 1022u);
+    // A replaced copy counts once, with its new size.
+    ASSERT_EQ(add("a.vsmp", 1 * kMiB, 2), 0);
+    EXPECT_EQ(cache.GetUsedMiB(), 1021u);
+    ASSERT_EQ(add("b.vsmp", 2 * kMiB, 3), 0);
+    EXPECT_EQ(cache.GetUsedMiB(), onDisk());
+    EXPECT_TRUE(std::filesystem::exists(m_data / "s0.vsmp"));
+    EXPECT_EQ(cache.RemoveFile(CLocalFile::Create(Wx(m_data / "b.vsmp"))), 0);
+    EXPECT_EQ(cache.GetUsedMiB(), 1021u);
+
+    // Past 1024 MiB: the oldest file goes, and only it.
+    ASSERT_EQ(add("c.vsmp", 4 * kMiB, 4), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_data / "s0.vsmp"));
+    EXPECT_TRUE(std::filesystem::exists(m_data / "s1.vsmp"));
+    EXPECT_EQ(cache.GetUsedMiB(), onDisk());
+    EXPECT_EQ(cache.GetUsedMiB(), 923u);
 }
 
 TEST_F(CCacheTest, LimitRange)

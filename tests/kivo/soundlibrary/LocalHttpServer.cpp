@@ -101,6 +101,18 @@ void CLocalHttpServer::Release()
     m_changed.notify_all();
 }
 
+void CLocalHttpServer::SetKeepAlive(bool keepAlive)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepAlive = keepAlive;
+}
+
+int CLocalHttpServer::Connections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_accepted;
+}
+
 void CLocalHttpServer::AcceptLoop()
 {
     while (true) {
@@ -113,24 +125,32 @@ void CLocalHttpServer::AcceptLoop()
             return;
         }
         m_openFds.push_back(fd);
+        ++m_accepted;
         m_connections.emplace_back([this, fd] { Serve(fd); });
     }
 }
 
 void CLocalHttpServer::Serve(int fd)
 {
-    std::string request;
+    std::string received;
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n <= 0)
+    bool open = true;
+    while (open) {
+        size_t end = std::string::npos;
+        while ((end = received.find("\r\n\r\n")) == std::string::npos) {
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            received.append(buffer, size_t(n));
+        }
+        if (end == std::string::npos)
             break;
-        request.append(buffer, size_t(n));
+        const std::string request = received.substr(0, end);
+        received.erase(0, end + 4);
+        const size_t first = request.find(' ');
+        const size_t second = first == std::string::npos ? std::string::npos : request.find(' ', first + 1);
+        open = second != std::string::npos && Answer(fd, request.substr(first + 1, second - first - 1));
     }
-    const size_t first = request.find(' ');
-    const size_t second = first == std::string::npos ? std::string::npos : request.find(' ', first + 1);
-    if (second != std::string::npos)
-        Answer(fd, request.substr(first + 1, second - first - 1));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
     ::close(fd);
@@ -142,9 +162,10 @@ void CLocalHttpServer::WaitUntil(bool released)
     m_changed.wait(lock, [&] { return m_stopping || (released && m_released); });
 }
 
-void CLocalHttpServer::Answer(int fd, const std::string& target)
+bool CLocalHttpServer::Answer(int fd, const std::string& target)
 {
     SRoute route;
+    bool keepAlive = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(target);
@@ -155,6 +176,7 @@ void CLocalHttpServer::Answer(int fd, const std::string& target)
         } else {
             route = found->second;
         }
+        keepAlive = m_keepAlive && route.kind == SRoute::kBody;
     }
     const int64_t length = route.announcedLength >= 0 ? route.announcedLength : int64_t(route.body.size());
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
@@ -162,21 +184,21 @@ void CLocalHttpServer::Answer(int fd, const std::string& target)
         head += "Content-Length: " + std::to_string(length) + "\r\n";
     for (const std::string& header : route.headers)
         head += header + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (!SendAll(fd, head))
-        return;
+        return false;
     const size_t half = route.body.size() / 2;
     switch (route.kind) {
     case SRoute::kBody:
         // In a few pieces, so the client sees several chunks.
         for (size_t at = 0; at < route.body.size(); at += 65536)
             if (!SendAll(fd, route.body.substr(at, 65536)))
-                return;
-        break;
+                return false;
+        return keepAlive;
     case SRoute::kDrip:
     case SRoute::kStall:
         if (!SendAll(fd, route.body.substr(0, half)))
-            return;
+            return false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_drips;
@@ -190,6 +212,7 @@ void CLocalHttpServer::Answer(int fd, const std::string& target)
         SendAll(fd, route.body.substr(0, half));
         break;
     }
+    return false;
 }
 
 }  // namespace VaskTest

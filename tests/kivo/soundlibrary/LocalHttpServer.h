@@ -1,6 +1,6 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for the transfer tests: one request per connection,
-// answered from a table of routes. Routes can drip (half the body, then wait for Release),
+// A small HTTP/1.1 server on 127.0.0.1 for the transfer tests: one request per connection
+// (or, when kept alive, as many as the client sends), answered from a table of routes. Routes can drip (half the body, then wait for Release),
 // stall (half the body, then nothing until the server stops), close early or redirect. Everything it is
 // asked is recorded.
 
@@ -50,11 +50,16 @@ public:
     void WaitForDrip(int count = 1);
     // Lets dripping routes send the rest.
     void Release();
+    // Whole answers keep their connection open for the next request.
+    void SetKeepAlive(bool keepAlive);
+    // Connections accepted so far.
+    int Connections() const;
 
 private:
     void AcceptLoop();
     void Serve(int fd);
-    void Answer(int fd, const std::string& target);
+    // true: the connection stays open for another request.
+    bool Answer(int fd, const std::string& target);
     void WaitUntil(bool released);
 
     int m_listen = -1;
@@ -69,6 +74,8 @@ private:
     bool m_stopping = false;
     bool m_released = false;
     int m_drips = 0;
+    bool m_keepAlive = false;
+    int m_accepted = 0;
 };
 
 }  // namespace VaskTest

@@ -165,6 +165,20 @@ TEST_F(SoundLibraryTransfer, RedirectIsFollowed)
     EXPECT_EQ(3, StatusOf(m_server.Url("/old")));
 }
 
+TEST_F(SoundLibraryTransfer, DownloadsFromOneServerShareAConnection)
+{
+    CLocalHttpServer server;
+    server.SetKeepAlive(true);
+    const std::vector<std::string> names = {"a", "b", "c"};
+    for (const std::string& name : names)
+        server.SetRoute("/" + name + ".bin", Answer(200, std::string(100000, name[0])));
+    for (const std::string& name : names)
+        Fetch(m_dir / (name + ".bin"), server.Url("/" + name + ".bin"));
+    for (const std::string& name : names)
+        EXPECT_EQ(std::string(100000, name[0]), ReadText(m_dir / (name + ".bin")));
+    EXPECT_EQ(1, server.Connections());
+}
+
 TEST_F(SoundLibraryTransfer, UnwritableTargetsFail)
 {
     m_server.SetRoute("/f.bin", Answer(200, Body(200000)));

@@ -147,6 +147,22 @@ TEST_F(TransferHelperTest, TakeReadyHandsOverEveryItemOfAPresentFile)
     EXPECT_EQ(helper.GetQueueCount(), 0u);
 }
 
+TEST_F(TransferHelperTest, ItemsOfAPendingDownloadWaitForItsReport)
+{
+    HoldWorker();
+    CTransferHelper helper(&m_owner, m_engine.get());
+    helper.Add("http://lib/Strings.vsmp4", 1);
+    helper.EnqueueTransfer(Item("http://lib/Strings.vsmp4"));
+    helper.EnqueueTransfer(Item("http://lib/Piano.vsmp4"));
+    // A file of that name is there already, but the download will replace it.
+    Arrive("Strings.vsmp4");
+    Arrive("Piano.vsmp4");
+    EXPECT_EQ(Urls(helper.TakeReady()), (std::vector<wxString>{"http://lib/Piano.vsmp4"}));
+    helper.OnDownloadComplete("http://lib/Strings.vsmp4", false);
+    EXPECT_EQ(Urls(helper.TakeReady()), (std::vector<wxString>{"http://lib/Strings.vsmp4"}));
+    EXPECT_EQ(helper.GetQueueCount(), 0u);
+}
+
 TEST_F(TransferHelperTest, FailedDownloadDropsItsItems)
 {
     HoldWorker();
