@@ -126,7 +126,8 @@ bool IGetUniqueName::GetUniqueName(const wxString& base, wxString& out)
         }
     }
     for (uint64_t k = first; k < 1000; ++k) {
-        const std::string suffix = " " + std::to_string(k);
+        std::string suffix(1, ' ');
+        suffix += std::to_string(k);
         std::string candidate;
         if (kept + suffix.size() > kUniqueNameBytes)
             candidate = buffer.substr(0, kUniqueNameBytes - suffix.size()) + suffix;
