@@ -120,15 +120,6 @@ private:
     Kivo::TScopedService<Kivo::Product::CProductFactory> m_guard{m_factory};
 };
 
-SimInstrument::SIdentity RestoreIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 // A version 4 sample container with that payload.
 void WriteVersion4(const std::filesystem::path& path, size_t bytes)
 {
@@ -251,7 +242,7 @@ protected:
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     CUlvar2Model m_model;
     FmUtilTest::CPromptGuard m_prompt;
-    SimInstrument::CSimInstrument m_sim{RestoreIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CFileManager m_manager{m_port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};
     CFileCache m_cache{wxString::FromUTF8((m_dir / "cache").string()), 1024};

@@ -31,15 +31,6 @@ using TLog = std::vector<std::string>;
 constexpr int32_t kPiano = 1;  // the simulator's partition with CRCs in its file information
 constexpr uint32_t kVsmp = uint32_t('v') << 24 | uint32_t('s') << 16 | uint32_t('m') << 8 | uint32_t('p');
 
-SimInstrument::SIdentity UploadSimIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 Kivo::ProtocolManager::SFileManagerConfig CacheOn()
 {
     Kivo::ProtocolManager::SFileManagerConfig config;
@@ -128,7 +119,7 @@ protected:
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_guard{m_clock};
     CFileCache m_cache{FmTest::Wx(m_dir / "cache"), 1024};
-    SimInstrument::CSimInstrument m_sim{UploadSimIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;
@@ -222,7 +213,7 @@ TEST_F(UploadOnSimulatorTest, FaultsAtEveryStepNeverLoseOrTruncateTheLocalFile)
     for (const SStep& step : steps) {
         for (const EKind kind : {kTimeOut, kRefusal, kDisconnect}) {
             SCOPED_TRACE(std::string(step.name) + " " + std::to_string(int(kind)));
-            SimInstrument::CSimInstrument sim{UploadSimIdentity()};
+            SimInstrument::CSimInstrument sim{SimTest::FileTransferIdentity()};
             SimInstrument::CLoopbackPort port{sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
             CRecordingListener listener;
             CFileManager manager{port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};

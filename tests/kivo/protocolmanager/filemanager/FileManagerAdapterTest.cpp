@@ -19,15 +19,6 @@ namespace {
 
 using Kivo::Protocol::FileTransfer::SFileLocation;
 
-SimInstrument::SIdentity AdapterSimIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 class FileManagerAdapterTest : public ::testing::Test {
 protected:
     FileManagerAdapterTest()
@@ -58,7 +49,7 @@ protected:
     VaskTest::CScratchDir m_dir;
     std::unique_ptr<IFileCache> m_cache = CreateFileCache(wxString((m_dir.Path() / "cache").string()), 1024);
     SFileManagerConfig m_config;
-    SimInstrument::CSimInstrument m_sim{AdapterSimIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     Kivo::FileManager::Testing::CRecordingListener m_listener;
     Kivo::FileManager::Testing::CRecordingBackChannel m_back;

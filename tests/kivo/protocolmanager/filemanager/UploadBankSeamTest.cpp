@@ -15,15 +15,6 @@
 namespace Kivo::ProtocolManager {
 namespace {
 
-SimInstrument::SIdentity UploadSeamIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 class UploadBankSeamTest : public ::testing::Test {
 protected:
     UploadBankSeamTest()
@@ -39,7 +30,7 @@ protected:
     VaskTest::CScratchDir m_dir;
     std::unique_ptr<IFileCache> m_cache = CreateFileCache(wxString((m_dir.Path() / "cache").string()), 1024);
     SFileManagerConfig m_config;
-    SimInstrument::CSimInstrument m_sim{UploadSeamIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     Kivo::FileManager::Testing::CRecordingListener m_listener;
     Kivo::FileManager::Testing::CRecordingBackChannel m_back;
