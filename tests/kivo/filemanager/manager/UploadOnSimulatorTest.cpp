@@ -61,22 +61,27 @@ protected:
     SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
 
     // "Bells" at the piano partition's bank 0 location 3, then a synchronised model.
-    void Connect()
+    void Connect() { ConnectWithBells(m_sim, m_manager, m_listener, 1700000000); }
+
+    // "Bells" (dated time) at sim's piano partition, bank 0 location 3; manager connects
+    // and reads that partition.
+    void ConnectWithBells(SimInstrument::CSimInstrument& sim, CFileManager& manager, CRecordingListener& listener,
+                          int32_t time)
     {
         SimInstrument::SSimFile file;
         file.name = "Bells";
         file.type = kVsmp;
-        file.time = 1700000000;
+        file.time = time;
         file.bytes.assign(m_payload.begin(), m_payload.end());
-        Part(kPiano).files[{0, 3}] = file;
-        ASSERT_EQ(m_manager.AddCallback(kPiano, &m_listener), 0);
-        ASSERT_EQ(m_manager.OnInstrumentConnected(), 0);
+        sim.GetFileTransfer()->GetStorage().Get(kPiano)->files[{0, 3}] = file;
+        ASSERT_EQ(manager.AddCallback(kPiano, &listener), 0);
+        ASSERT_EQ(manager.OnInstrumentConnected(), 0);
         SimTest::Pump();
-        Kivo::Product::GetCurrentProduct()->OnPartitionList(m_manager.GetPartitionList());
-        ASSERT_EQ(m_manager.GetPartitionState(kPiano), 0);
+        Kivo::Product::GetCurrentProduct()->OnPartitionList(manager.GetPartitionList());
+        ASSERT_EQ(manager.GetPartitionState(kPiano), 0);
         SimTest::Pump();
-        ASSERT_TRUE(m_manager.IsIdle());
-        m_listener.Take();
+        ASSERT_TRUE(manager.IsIdle());
+        listener.Take();
     }
 
     wxString Folder(const fs::path& path) const { return FmTest::Wx(path); }
@@ -220,19 +225,9 @@ TEST_F(UploadOnSimulatorTest, FaultsAtEveryStepNeverLoseOrTruncateTheLocalFile)
             manager.SetBackChannel(&m_back);
             sim.Plug();
             SimTest::Pump();
-            SimInstrument::SSimFile file;
-            file.name = "Bells";
-            file.type = kVsmp;
-            file.bytes.assign(m_payload.begin(), m_payload.end());
-            sim.GetFileTransfer()->GetStorage().Get(kPiano)->files[{0, 3}] = file;
-            ASSERT_EQ(manager.AddCallback(kPiano, &listener), 0);
-            ASSERT_EQ(manager.OnInstrumentConnected(), 0);
-            SimTest::Pump();
-            Kivo::Product::GetCurrentProduct()->OnPartitionList(manager.GetPartitionList());
-            ASSERT_EQ(manager.GetPartitionState(kPiano), 0);
-            SimTest::Pump();
-            ASSERT_TRUE(manager.IsIdle());
-            listener.Take();
+            ConnectWithBells(sim, manager, listener, 0);
+            if (HasFatalFailure())
+                return;
 
             fs::remove_all(m_up);
             fs::create_directories(m_up);
