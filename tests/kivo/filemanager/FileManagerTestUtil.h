@@ -5,9 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,8 +44,7 @@ inline std::string ServedContainer(const std::filesystem::path& path, const std:
     Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
     out.Write(payload.data(), payload.size());
     out.Close();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return VaskTest::ReadText(path);
 }
 
 inline std::vector<unsigned char> Payload(size_t size, unsigned seed = 7)

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,12 +139,6 @@ void WaitForLibraryWorker(Kivo::SoundLibrary::CSoundLibrary& engine)
     gate->Wait();
 }
 
-std::string ReadServedBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class RestoreEndToEnd : public ::testing::Test {
 protected:
     RestoreEndToEnd()
@@ -168,7 +160,7 @@ protected:
     {
         const std::filesystem::path path = m_dir / ("v4-" + name);
         WriteVersion4(path, kb * 1024);
-        return ReadServedBytes(path);
+        return VaskTest::ReadText(path);
     }
     // A real version 3 sample file of one short tone.
     std::string Version3(const std::string& name, int32_t id)
@@ -179,7 +171,7 @@ protected:
         tone.samples = CodecTest::Sine(2000, 1, 16, 30.0 + id, 0.3);
         const std::filesystem::path path = m_dir / ("v3-" + name);
         EncodeTest::WriteSampleFile(path.string(), CodecTest::EncodeStrokes({3, 0, 2, 12}, {tone}).bytes);
-        return ReadServedBytes(path);
+        return VaskTest::ReadText(path);
     }
     void Serve(const std::string& name, const std::string& bytes)
     {
