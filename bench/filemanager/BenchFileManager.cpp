@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "bench/BenchArgs.h"
 #include "bench/ZlibPeer.h"
 #include "kivo/filemanager/CacheIndex.h"
 #include "kivo/filemanager/FileCache.h"
@@ -231,14 +232,7 @@ int main(int argc, char** argv)
     wxInitializer init;
     const fs::path root = fs::temp_directory_path() / ("vask-bench-fm-" + std::to_string(getpid()));
     fs::create_directories(root);
-    const auto wanted = [argc, argv](const char* name) {
-        if (argc < 2)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::string(argv[i]) == name)
-                return true;
-        return false;
-    };
+    const auto wanted = [argc, argv](const char* name) { return Bench::Wanted(argc, argv, name); };
     if (wanted("metadata"))
         Metadata(root);
     if (wanted("cache"))

@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/BenchArgs.h"
 #include "bench/fm_manager/FmBench.h"
 
 int main(int argc, char** argv)
@@ -18,14 +19,7 @@ int main(int argc, char** argv)
     wxInitializer init(argc, argv);
     if (!init.IsOk() || !wxTheApp)
         return 2;
-    const auto wanted = [argc, argv](const char* name) {
-        if (argc < 2)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::string(argv[i]) == name)
-                return true;
-        return false;
-    };
+    const auto wanted = [argc, argv](const char* name) { return Bench::Wanted(argc, argv, name); };
     namespace fs = std::filesystem;
     static const fs::path root = fs::temp_directory_path() / ("vask-bench-fmm-" + std::to_string(getpid()));
     fs::create_directories(root);

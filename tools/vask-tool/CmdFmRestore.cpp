@@ -39,10 +39,8 @@ public:
     explicit CAnsweringPrompt(bool yes) : m_yes(yes) {}
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {
-        wxString oneLine = text;
-        oneLine.Replace("\n", "\\n");
         const bool question = (style & wxYES_NO) != 0;
-        std::printf("box \"%s\" %s%s\n", Utf8(title).c_str(), Utf8(oneLine).c_str(),
+        std::printf("box \"%s\" %s%s\n", Utf8(title).c_str(), OneLine(text).c_str(),
                     question ? (m_yes ? " -> yes" : " -> no") : "");
         return question ? (m_yes ? wxYES : wxNO) : wxOK;
     }

@@ -39,6 +39,13 @@ std::string Utf8(const wxString& text)
     return text.utf8_string();
 }
 
+std::string OneLine(const wxString& text)
+{
+    wxString copy = text;
+    copy.Replace("\n", "\\n");
+    return copy.utf8_string();
+}
+
 int32_t ParseNumber(const std::string& text, const char* what)
 {
     char* end = nullptr;
@@ -129,13 +136,6 @@ bool ParseRunOptions(const VaskTool::Args& args, SRunOptions& o)
         }
     }
     return true;
-}
-
-std::string OneLine(const wxString& text)
-{
-    wxString copy = text;
-    copy.Replace("\n", "\\n");
-    return copy.utf8_string();
 }
 
 // Words of a script line; double quotes keep blanks inside one word.

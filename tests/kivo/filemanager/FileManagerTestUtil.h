@@ -35,6 +35,18 @@ inline void WriteContainer(const std::filesystem::path& path, int headerVersion,
     out.Close();
 }
 
+// A version 400 "vsmp" container of payload written at path; its bytes, as the sound
+// library serves them.
+inline std::string ServedContainer(const std::filesystem::path& path, const std::vector<unsigned char>& payload)
+{
+    Kivo::FileStream::CMetaData meta(-1, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 400,
+                                     0);
+    Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
+    out.Write(payload.data(), payload.size());
+    out.Close();
+    return VaskTest::ReadText(path);
+}
+
 inline std::vector<unsigned char> Payload(size_t size, unsigned seed = 7)
 {
     std::vector<unsigned char> bytes(size);

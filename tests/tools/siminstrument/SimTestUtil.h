@@ -21,6 +21,18 @@ inline void Pump()
         app->ProcessPendingEvents();
 }
 
+// An instrument offering only control and file transfer (no MIDI extension), its frames
+// sized for a loopback port of bufferSize bytes.
+inline SimInstrument::SIdentity FileTransferIdentity(
+    uint32_t bufferSize = SimInstrument::CLoopbackPort::kDefaultBufferSize)
+{
+    SimInstrument::SIdentity id;
+    id.protocols = {{12, 10}, {6, 1}};
+    id.product = "Simulated Instrument";
+    id.bufferSize = int32_t(bufferSize);
+    return id;
+}
+
 // Records what a port tells every protocol at one id.
 class CPortWatcher : public Tumo::Port::CProtocolBase {
 public:

@@ -53,15 +53,7 @@ protected:
     {
         Kivo::ProtocolManager::SFileManagerConfig config;
         config.m_cacheOption = true;
-        m_manager = std::make_unique<CFileManager>(
-            [this](Kivo::Protocol::FileTransfer::IFileTransfer& listener) {
-                auto client = std::make_unique<CFakeClient>(listener);
-                m_client = client.get();
-                return client;
-            },
-            config, &m_cache);
-        m_manager->SetBackChannel(&m_back);
-        EXPECT_EQ(m_manager->AddCallback(0, &m_listener), 0);
+        Make(config, 10, &m_cache);
         Synchronise(2);
         Kivo::Product::GetCurrentProduct()->OnPartitionList(m_manager->GetPartitionList());
         CPartition& model = m_manager->GetPartition(0);

@@ -17,16 +17,7 @@ protected:
     {
         Kivo::ProtocolManager::SFileManagerConfig config;
         config.m_cacheOption = enabled;
-        m_manager.reset();
-        m_manager = std::make_unique<CFileManager>(
-            [this](Kivo::Protocol::FileTransfer::IFileTransfer& listener) {
-                auto client = std::make_unique<CFakeClient>(listener);
-                m_client = client.get();
-                return client;
-            },
-            config, &cache);
-        m_manager->SetBackChannel(&m_back);
-        ASSERT_EQ(m_manager->AddCallback(0, &m_listener), 0);
+        Make(config, 10, &cache);
         Synchronise(2);
     }
 

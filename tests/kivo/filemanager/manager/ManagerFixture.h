@@ -77,7 +77,9 @@ protected:
 
     CManagerFixture() { Make(Kivo::ProtocolManager::SFileManagerConfig{}); }
 
-    void Make(const Kivo::ProtocolManager::SFileManagerConfig& config, int32_t version = 10)
+    // A new file manager on a new fake client speaking version; cache may be null.
+    void Make(const Kivo::ProtocolManager::SFileManagerConfig& config, int32_t version = 10,
+              CFileCache* cache = nullptr)
     {
         m_manager.reset();
         m_manager = std::make_unique<CFileManager>(
@@ -86,7 +88,7 @@ protected:
                 m_client = client.get();
                 return client;
             },
-            config, nullptr);
+            config, cache);
         m_client->SetVersion(version);
         m_manager->SetBackChannel(&m_back);
         ASSERT_EQ(m_manager->AddCallback(0, &m_listener), 0);

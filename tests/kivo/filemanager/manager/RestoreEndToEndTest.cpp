@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,15 +118,6 @@ private:
     Kivo::TScopedService<Kivo::Product::CProductFactory> m_guard{m_factory};
 };
 
-SimInstrument::SIdentity RestoreIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 // A version 4 sample container with that payload.
 void WriteVersion4(const std::filesystem::path& path, size_t bytes)
 {
@@ -148,12 +137,6 @@ void WaitForLibraryWorker(Kivo::SoundLibrary::CSoundLibrary& engine)
     job.body = [gate] { gate->Open(); };
     engine.Enqueue(job);
     gate->Wait();
-}
-
-std::string ReadServedBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class RestoreEndToEnd : public ::testing::Test {
@@ -177,7 +160,7 @@ protected:
     {
         const std::filesystem::path path = m_dir / ("v4-" + name);
         WriteVersion4(path, kb * 1024);
-        return ReadServedBytes(path);
+        return VaskTest::ReadText(path);
     }
     // A real version 3 sample file of one short tone.
     std::string Version3(const std::string& name, int32_t id)
@@ -188,7 +171,7 @@ protected:
         tone.samples = CodecTest::Sine(2000, 1, 16, 30.0 + id, 0.3);
         const std::filesystem::path path = m_dir / ("v3-" + name);
         EncodeTest::WriteSampleFile(path.string(), CodecTest::EncodeStrokes({3, 0, 2, 12}, {tone}).bytes);
-        return ReadServedBytes(path);
+        return VaskTest::ReadText(path);
     }
     void Serve(const std::string& name, const std::string& bytes)
     {
@@ -251,7 +234,7 @@ protected:
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     CUlvar2Model m_model;
     FmUtilTest::CPromptGuard m_prompt;
-    SimInstrument::CSimInstrument m_sim{RestoreIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CFileManager m_manager{m_port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};
     CFileCache m_cache{wxString::FromUTF8((m_dir / "cache").string()), 1024};

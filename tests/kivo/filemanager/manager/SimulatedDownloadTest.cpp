@@ -39,15 +39,6 @@ constexpr uint32_t kSmallPortBuffer = 2048;
 constexpr int32_t kSampleLibrary = 2;
 constexpr int32_t kTovin4Model = 46;
 
-SimInstrument::SIdentity DownloadSimIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(kSmallPortBuffer);
-    return id;
-}
-
 // File-transfer message ids of the requests and replies a download runs through.
 namespace DownloadMsg {
 constexpr int32_t kBegin = 4;
@@ -181,7 +172,7 @@ protected:
     Kivo::TScopedService<Kivo::Product::CProductFactory> m_factoryGuard{m_factory};
     FmUtilTest::CPromptGuard m_prompts;
     VaskTest::CScratchDir m_dir;
-    SimInstrument::CSimInstrument m_sim{DownloadSimIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity(kSmallPortBuffer)};
     SimInstrument::CLoopbackPort m_port{m_sim, kSmallPortBuffer};
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;

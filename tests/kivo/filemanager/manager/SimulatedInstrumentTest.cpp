@@ -16,15 +16,6 @@ namespace {
 
 using Kivo::Protocol::FileTransfer::SFileLocation;
 
-SimInstrument::SIdentity SimIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 class SimulatedInstrumentTest : public ::testing::Test {
 protected:
     SimulatedInstrumentTest()
@@ -38,7 +29,7 @@ protected:
 
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_guard{m_clock};
-    SimInstrument::CSimInstrument m_sim{SimIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;

@@ -31,15 +31,6 @@ using TLog = std::vector<std::string>;
 constexpr int32_t kPiano = 1;  // the simulator's partition with CRCs in its file information
 constexpr uint32_t kVsmp = uint32_t('v') << 24 | uint32_t('s') << 16 | uint32_t('m') << 8 | uint32_t('p');
 
-SimInstrument::SIdentity UploadSimIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
 Kivo::ProtocolManager::SFileManagerConfig CacheOn()
 {
     Kivo::ProtocolManager::SFileManagerConfig config;
@@ -70,22 +61,27 @@ protected:
     SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
 
     // "Bells" at the piano partition's bank 0 location 3, then a synchronised model.
-    void Connect()
+    void Connect() { ConnectWithBells(m_sim, m_manager, m_listener, 1700000000); }
+
+    // "Bells" (dated time) at sim's piano partition, bank 0 location 3; manager connects
+    // and reads that partition.
+    void ConnectWithBells(SimInstrument::CSimInstrument& sim, CFileManager& manager, CRecordingListener& listener,
+                          int32_t time)
     {
         SimInstrument::SSimFile file;
         file.name = "Bells";
         file.type = kVsmp;
-        file.time = 1700000000;
+        file.time = time;
         file.bytes.assign(m_payload.begin(), m_payload.end());
-        Part(kPiano).files[{0, 3}] = file;
-        ASSERT_EQ(m_manager.AddCallback(kPiano, &m_listener), 0);
-        ASSERT_EQ(m_manager.OnInstrumentConnected(), 0);
+        sim.GetFileTransfer()->GetStorage().Get(kPiano)->files[{0, 3}] = file;
+        ASSERT_EQ(manager.AddCallback(kPiano, &listener), 0);
+        ASSERT_EQ(manager.OnInstrumentConnected(), 0);
         SimTest::Pump();
-        Kivo::Product::GetCurrentProduct()->OnPartitionList(m_manager.GetPartitionList());
-        ASSERT_EQ(m_manager.GetPartitionState(kPiano), 0);
+        Kivo::Product::GetCurrentProduct()->OnPartitionList(manager.GetPartitionList());
+        ASSERT_EQ(manager.GetPartitionState(kPiano), 0);
         SimTest::Pump();
-        ASSERT_TRUE(m_manager.IsIdle());
-        m_listener.Take();
+        ASSERT_TRUE(manager.IsIdle());
+        listener.Take();
     }
 
     wxString Folder(const fs::path& path) const { return FmTest::Wx(path); }
@@ -128,7 +124,7 @@ protected:
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_guard{m_clock};
     CFileCache m_cache{FmTest::Wx(m_dir / "cache"), 1024};
-    SimInstrument::CSimInstrument m_sim{UploadSimIdentity()};
+    SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CRecordingListener m_listener;
     CRecordingBackChannel m_back;
@@ -222,26 +218,16 @@ TEST_F(UploadOnSimulatorTest, FaultsAtEveryStepNeverLoseOrTruncateTheLocalFile)
     for (const SStep& step : steps) {
         for (const EKind kind : {kTimeOut, kRefusal, kDisconnect}) {
             SCOPED_TRACE(std::string(step.name) + " " + std::to_string(int(kind)));
-            SimInstrument::CSimInstrument sim{UploadSimIdentity()};
+            SimInstrument::CSimInstrument sim{SimTest::FileTransferIdentity()};
             SimInstrument::CLoopbackPort port{sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
             CRecordingListener listener;
             CFileManager manager{port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};
             manager.SetBackChannel(&m_back);
             sim.Plug();
             SimTest::Pump();
-            SimInstrument::SSimFile file;
-            file.name = "Bells";
-            file.type = kVsmp;
-            file.bytes.assign(m_payload.begin(), m_payload.end());
-            sim.GetFileTransfer()->GetStorage().Get(kPiano)->files[{0, 3}] = file;
-            ASSERT_EQ(manager.AddCallback(kPiano, &listener), 0);
-            ASSERT_EQ(manager.OnInstrumentConnected(), 0);
-            SimTest::Pump();
-            Kivo::Product::GetCurrentProduct()->OnPartitionList(manager.GetPartitionList());
-            ASSERT_EQ(manager.GetPartitionState(kPiano), 0);
-            SimTest::Pump();
-            ASSERT_TRUE(manager.IsIdle());
-            listener.Take();
+            ConnectWithBells(sim, manager, listener, 0);
+            if (HasFatalFailure())
+                return;
 
             fs::remove_all(m_up);
             fs::create_directories(m_up);

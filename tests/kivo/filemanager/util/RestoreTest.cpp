@@ -16,7 +16,7 @@
 #include "TranscodeFixture.h"
 #include "UtilTestModel.h"
 #include "kivo/filemanager/util/Restore.h"
-#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/soundlibrary/FakeManager.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
 #include "tests/kivo/soundlibrary/LocalHttpServer.h"
@@ -37,15 +37,7 @@ constexpr uint32_t kOverhead = 64;
 // A stored container of at least kb KiB, as the library would publish it.
 std::string LibraryContainer(const std::filesystem::path& scratch, const std::string& name, int64_t kb)
 {
-    const std::filesystem::path path = scratch / ("served-" + name);
-    std::vector<unsigned char> payload(size_t(kb * 1024), 0x33);
-    Kivo::FileStream::CMetaData meta(-1, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 400,
-                                     0);
-    Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
-    out.Write(payload.data(), payload.size());
-    out.Close();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return FmTest::ServedContainer(scratch / ("served-" + name), std::vector<unsigned char>(size_t(kb * 1024), 0x33));
 }
 
 class RestoreTest : public VaskTest::CLibraryTest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kivo/filemanager/util/TransferHelper.h"
-#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/soundlibrary/FakeManager.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
 #include "tests/kivo/soundlibrary/LocalHttpServer.h"
@@ -207,15 +207,8 @@ TEST_F(TransferHelperTest, DestroyedHelperIsNeverCalledByItsQueuedDownloads)
 // A stored container, as the library would publish it.
 std::string ContainerBytes(const std::filesystem::path& scratch, int seed)
 {
-    const std::filesystem::path path = scratch / ("c" + std::to_string(seed) + ".vsmp4");
-    std::vector<unsigned char> payload(64, static_cast<unsigned char>(seed));
-    Kivo::FileStream::CMetaData meta(-1, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 400,
-                                     0);
-    Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
-    out.Write(payload.data(), payload.size());
-    out.Close();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return FmTest::ServedContainer(scratch / ("c" + std::to_string(seed) + ".vsmp4"),
+                                   std::vector<unsigned char>(64, static_cast<unsigned char>(seed)));
 }
 
 // The GUI thread requests and takes files while the worker downloads and reports.

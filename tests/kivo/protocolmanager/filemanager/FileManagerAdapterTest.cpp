@@ -4,38 +4,16 @@
 
 #include <algorithm>
 
-#include "kivo/app/ManualClock.h"
-#include "kivo/app/Services.h"
 #include "kivo/product/ModelsTovin.h"
-#include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
-#include "tests/kivo/filemanager/manager/ManagerFixture.h"
-#include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
-#include "tools/siminstrument/LoopbackPort.h"
-#include "tools/siminstrument/SimInstrument.h"
+#include "tests/kivo/protocolmanager/filemanager/SimAdapterFixture.h"
 
 namespace Kivo::ProtocolManager {
 namespace {
 
 using Kivo::Protocol::FileTransfer::SFileLocation;
 
-SimInstrument::SIdentity AdapterSimIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
-class FileManagerAdapterTest : public ::testing::Test {
+class FileManagerAdapterTest : public Testing::CSimAdapterFixture {
 protected:
-    FileManagerAdapterTest()
-    {
-        m_sim.Plug();
-        SimTest::Pump();
-    }
-
     SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
 
     // Through the installed factory, as the protocol manager does it; synchronised.
@@ -50,18 +28,6 @@ protected:
         EXPECT_TRUE(fm->IsReady());
         return fm;
     }
-
-    Kivo::CManualClock m_clock;
-    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
-    CFileManagerFactory m_factory;
-    Kivo::TScopedService<IFileManagerFactory> m_factoryGuard{m_factory};
-    VaskTest::CScratchDir m_dir;
-    std::unique_ptr<IFileCache> m_cache = CreateFileCache(wxString((m_dir.Path() / "cache").string()), 1024);
-    SFileManagerConfig m_config;
-    SimInstrument::CSimInstrument m_sim{AdapterSimIdentity()};
-    SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
-    Kivo::FileManager::Testing::CRecordingListener m_listener;
-    Kivo::FileManager::Testing::CRecordingBackChannel m_back;
 };
 
 TEST_F(FileManagerAdapterTest, FactoryMakesTheCacheAndAFileManagerThatSynchronisesAndDeletes)

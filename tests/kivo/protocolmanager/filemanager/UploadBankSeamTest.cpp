@@ -3,47 +3,12 @@
 
 #include <filesystem>
 
-#include "kivo/app/ManualClock.h"
-#include "kivo/app/Services.h"
-#include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
-#include "tests/kivo/filemanager/manager/ManagerFixture.h"
-#include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
-#include "tools/siminstrument/LoopbackPort.h"
-#include "tools/siminstrument/SimInstrument.h"
+#include "tests/kivo/protocolmanager/filemanager/SimAdapterFixture.h"
 
 namespace Kivo::ProtocolManager {
 namespace {
 
-SimInstrument::SIdentity UploadSeamIdentity()
-{
-    SimInstrument::SIdentity id;
-    id.protocols = {{12, 10}, {6, 1}};
-    id.product = "Simulated Instrument";
-    id.bufferSize = int32_t(SimInstrument::CLoopbackPort::kDefaultBufferSize);
-    return id;
-}
-
-class UploadBankSeamTest : public ::testing::Test {
-protected:
-    UploadBankSeamTest()
-    {
-        m_sim.Plug();
-        SimTest::Pump();
-    }
-
-    Kivo::CManualClock m_clock;
-    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
-    CFileManagerFactory m_factory;
-    Kivo::TScopedService<IFileManagerFactory> m_factoryGuard{m_factory};
-    VaskTest::CScratchDir m_dir;
-    std::unique_ptr<IFileCache> m_cache = CreateFileCache(wxString((m_dir.Path() / "cache").string()), 1024);
-    SFileManagerConfig m_config;
-    SimInstrument::CSimInstrument m_sim{UploadSeamIdentity()};
-    SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
-    Kivo::FileManager::Testing::CRecordingListener m_listener;
-    Kivo::FileManager::Testing::CRecordingBackChannel m_back;
-};
+class UploadBankSeamTest : public Testing::CSimAdapterFixture {};
 
 TEST_F(UploadBankSeamTest, TheBankUploadWritesEveryFileOfTheBank)
 {
