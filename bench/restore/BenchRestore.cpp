@@ -23,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/PythonServer.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
@@ -52,50 +53,6 @@ double Seconds(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// python3 serving a folder on 127.0.0.1; the port is its first line of output.
-class CPythonServer {
-public:
-    explicit CPythonServer(const fs::path& root)
-    {
-        const std::string script =
-            "import functools, http.server, sys\n"
-            "class Q(http.server.SimpleHTTPRequestHandler):\n"
-            "    protocol_version = 'HTTP/1.1'\n"
-            "    def log_message(self, *a): pass\n"
-            "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Q, directory=sys.argv[1]))\n"
-            "print(s.server_address[1], flush=True)\n"
-            "s.serve_forever()\n";
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execlp("python3", "python3", "-c", script.c_str(), root.c_str(), nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        FILE* out = fdopen(fds[0], "r");
-        char line[32] = {};
-        if (out && fgets(line, sizeof(line), out))
-            m_port = std::atoi(line);
-        if (out)
-            fclose(out);
-    }
-    ~CPythonServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
 
 // The protocol manager's part: the library's downloads to the instrument wait in a queue
 // and run one at a time on the file manager.
@@ -315,7 +272,7 @@ int main(int argc, char** argv)
     fs::create_directories(root / "www");
     for (int i = 0; i < kFiles; ++i)
         WriteLibraryFile(root / "www" / (Name(i) + ".vsmp4"), i);
-    CPythonServer server(root / "www");
+    Bench::CPythonServer server(root / "www", true);
     if (server.Port() == 0) {
         std::printf("restore: python3 did not start, skipped\n");
         fs::remove_all(root);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 
+#include "bench/PythonServer.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 
 namespace fs = std::filesystem;
@@ -42,49 +43,6 @@ long PeakRssKb()
     return usage.ru_maxrss;
 }
 
-// python3 serving a folder on 127.0.0.1; the port is its first line of output.
-class CPythonServer {
-public:
-    explicit CPythonServer(const fs::path& root)
-    {
-        const std::string script =
-            "import functools, http.server, sys\n"
-            "class Q(http.server.SimpleHTTPRequestHandler):\n"
-            "    def log_message(self, *a): pass\n"
-            "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Q, directory=sys.argv[1]))\n"
-            "print(s.server_address[1], flush=True)\n"
-            "s.serve_forever()\n";
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execlp("python3", "python3", "-c", script.c_str(), root.c_str(), nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        FILE* out = fdopen(fds[0], "r");
-        char line[32] = {};
-        if (out && fgets(line, sizeof(line), out))
-            m_port = std::atoi(line);
-        if (out)
-            fclose(out);
-    }
-    ~CPythonServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
 
 void BenchDownload(const fs::path& dir)
 {
@@ -98,7 +56,7 @@ void BenchDownload(const fs::path& dir)
         for (int i = 0; i < 100; ++i)
             out.write(block.data(), std::streamsize(block.size()));
     }
-    CPythonServer server(www);
+    Bench::CPythonServer server(www, false);
     if (server.Port() == 0) {
         std::printf("download: python3 did not start, skipped\n");
         return;
