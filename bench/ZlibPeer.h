@@ -9,10 +9,10 @@
 
 namespace Bench {
 
-// Read in 1 MiB blocks.
-inline uint32_t ZlibFile(const std::filesystem::path& path)
+// Read in blocks of the given size (1 MiB unless told).
+inline uint32_t ZlibFile(const std::filesystem::path& path, size_t block = size_t(1) << 20)
 {
-    std::vector<unsigned char> buf(1 << 20);
+    std::vector<unsigned char> buf(block);
     FILE* f = std::fopen(path.c_str(), "rb");
     uLong crc = crc32(0, nullptr, 0);
     size_t n;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "kivo/codec/Decode.h"
 #include "kivo/codec/Encode.h"
 #include "kivo/codec/Progress.h"
@@ -166,10 +167,7 @@ bool EncodeAll(int32_t count, SStroke& stroke, const std::function<bool(int32_t 
     return true;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using Bench::Seconds;
 
 int Encode(int argc, char** argv)
 {

@@ -19,6 +19,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/codec/util/DecodeBundle.h"
 #include "kivo/codec/util/InputVaskFile.h"
 #include "kivo/codec/util/OutputVaskFile.h"
@@ -30,10 +31,7 @@ using Clock = std::chrono::steady_clock;
 using namespace Kivo::Codec;
 using namespace Kivo::Codec::Util;
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using Bench::Seconds;
 
 std::unique_ptr<wxEventLoopBase> MakeLoop()
 {

@@ -19,6 +19,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "audio/StrokeCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
@@ -32,10 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using Bench::Seconds;
 
 // Notes when the last stroke job has ended (100 percent), before the file is written.
 class CListener : public Kivo::Codec::Util::INotifyEncode, public Kivo::Codec::Util::IProgress {

@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/BenchArgs.h"
 #include "bench/ZlibPeer.h"
 #include "kivo/filemanager/CacheIndex.h"
@@ -33,15 +34,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using Bench::Seconds;
 
-void Report(const char* what, double ours, double peer, const char* peerName)
-{
-    std::printf("%-44s ours %8.3f s  %-18s %8.3f s  ratio %.2f\n", what, ours, peerName, peer, ours / peer);
-}
+using Bench::Report;
 
 void WriteContainer(const fs::path& path, int version, size_t bytes)
 {

@@ -16,6 +16,7 @@
 #include <wx/init.h>
 #include <zlib.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/ZlibPeer.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filemanager/util/FileStatus.h"
@@ -34,10 +35,7 @@ namespace {
 constexpr int32_t kPrograms = 0;
 constexpr int32_t kSamples = 1;
 
-double Seconds(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using Bench::Seconds;
 
 std::string SampleName(int i)
 {

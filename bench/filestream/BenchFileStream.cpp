@@ -10,6 +10,7 @@
 #include <wx/init.h>
 #include <zlib.h>
 
+#include "bench/ZlibPeer.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 
@@ -48,13 +49,7 @@ double OpenAndVerify(const std::filesystem::path& path)
 double ZlibOverFile(const std::filesystem::path& path)
 {
     const auto t0 = Clock::now();
-    std::vector<unsigned char> buf(524288);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    uLong crc = crc32(0, nullptr, 0);
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
-        crc = crc32_z(crc, buf.data(), n);
-    std::fclose(f);
+    const uint32_t crc = Bench::ZlibFile(path, 524288);
     const auto t1 = Clock::now();
     if (crc == 0x12345678u)
         std::puts("");  // keeps the loop from being optimised away

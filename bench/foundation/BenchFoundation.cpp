@@ -18,6 +18,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/filesystem/FileCollection.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/thread/MultiThreadBase.h"
@@ -26,10 +27,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using Bench::Seconds;
 
 int MakeTree(const std::string& root, long files)
 {

@@ -17,6 +17,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/protocol/filetransfer/FileTransfer.h"
@@ -106,10 +107,7 @@ struct SRig {
     CFileTransfer client{port, &done};
 };
 
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using Bench::Seconds;
 
 struct SRound {
     double send = 0;

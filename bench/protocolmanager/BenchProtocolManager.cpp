@@ -24,6 +24,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFile.h"
@@ -53,10 +54,7 @@ constexpr int32_t kSampLib = 2;  // of the simulated instrument's default layout
 constexpr int kRounds = 11;
 constexpr double kAim = 0.9;
 
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using Bench::Seconds;
 
 double Median(std::vector<double> values)
 {

@@ -23,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/PythonServer.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
@@ -48,10 +49,7 @@ constexpr int kFiles = 200;
 constexpr size_t kFileBytes = 1000 * 1000;
 constexpr int32_t kSampLib = 2;  // in the simulated instrument's default layout
 
-double Seconds(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using Bench::Seconds;
 
 
 // The protocol manager's part: the library's downloads to the instrument wait in a queue

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kivo/app/UserPrompt.h"
+#include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tools/vask-tool/Command.h"
 #include "tumo/NameHash.h"
@@ -32,31 +33,8 @@ public:
     std::vector<wxString> texts;
 };
 
-// The tool's "GUI thread": tasks wait until Run.
-class CTaskList {
-public:
-    CSoundLibrary::TPoster Poster()
-    {
-        return [this](std::function<void()> task) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        };
-    }
-    void Run()
-    {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            tasks.swap(m_tasks);
-        }
-        for (auto& task : tasks)
-            task();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_tasks;
-};
+// The tool's "GUI thread": tasks wait until RunPosted.
+using CTaskList = Kivo::SoundLibrary::CPostedTasks;
 
 // A user-data folder that goes with the object.
 class CScratchUserData {
@@ -113,11 +91,11 @@ int LibraryIndex(const VaskTool::Args& args)
     CCollectingPrompt prompt;
     CSoundLibrary engine(folder.Path(), wxString::FromUTF8(args[0]), tasks.Poster(), &prompt);
     WaitIdle(engine);
-    tasks.Run();
+    tasks.RunPosted();
     prompt.texts.clear();
     engine.RequestIndexUpdate(true);
     WaitIdle(engine);
-    tasks.Run();
+    tasks.RunPosted();
     const Kivo::SoundLibrary::SIndexData index = engine.GetIndex();
     for (const auto& library : index.libraries) {
         std::printf("lib \"%s\" type \"%s\"\n", Utf8(library.name).c_str(), Utf8(library.type).c_str());

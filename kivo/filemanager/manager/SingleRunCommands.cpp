@@ -37,6 +37,22 @@ int32_t CSingleRunCommands::Start()
     return ICommand::kSuccess;
 }
 
+int32_t CSingleRunCommands::OpenFor(int32_t partition)
+{
+    ResetErrorText();
+    if (const int32_t result = m_state.m_partitions.Check(partition, false))
+        return Refuse(result);
+    return Open();
+}
+
+void CSingleRunCommands::BracketWithState(int32_t partition, std::unique_ptr<CEntry> step)
+{
+    m_queue->Push(std::make_unique<CBegin>(partition));
+    m_queue->Push(std::move(step));
+    m_queue->Push(std::make_unique<CPartState>(partition));
+    m_queue->Push(std::make_unique<CEnd>(partition));
+}
+
 void CSingleRunCommands::Bracket(int32_t partition, std::unique_ptr<CEntry> step)
 {
     m_queue->Push(std::make_unique<CBegin>(partition));
@@ -64,43 +80,30 @@ int32_t CSingleRunCommands::GetPartitionState(int32_t partition)
 
 int32_t CSingleRunCommands::Erase(int32_t partition)
 {
-    ResetErrorText();
-    if (const int32_t result = m_state.m_partitions.Check(partition, false))
-        return Refuse(result);
-    if (const int32_t result = Open())
+    if (const int32_t result = OpenFor(partition))
         return result;
     const SPartitionUsage& usage = m_state.m_partitions.Get(partition).GetUsage();
-    m_queue->Push(std::make_unique<CBegin>(partition));
-    m_queue->Push(std::make_unique<CErase>(partition, usage.m_deletedBlocks));
-    m_queue->Push(std::make_unique<CPartState>(partition));
-    m_queue->Push(std::make_unique<CEnd>(partition));
+    BracketWithState(partition, std::make_unique<CErase>(partition, usage.m_deletedBlocks));
     return Start();
 }
 
 int32_t CSingleRunCommands::Format(int32_t partition)
 {
-    ResetErrorText();
-    if (const int32_t result = m_state.m_partitions.Check(partition, false))
-        return Refuse(result);
-    if (const int32_t result = Open())
+    if (const int32_t result = OpenFor(partition))
         return result;
     const SPartitionUsage& usage = m_state.m_partitions.Get(partition).GetUsage();
     const int32_t blocks = usage.m_freeBlocks + usage.m_usedBlocks + usage.m_deletedBlocks + usage.m_otherBlocks;
-    m_queue->Push(std::make_unique<CBegin>(partition));
-    m_queue->Push(std::make_unique<CFormat>(partition, blocks));
-    m_queue->Push(std::make_unique<CPartState>(partition));
-    m_queue->Push(std::make_unique<CEnd>(partition));
+    BracketWithState(partition, std::make_unique<CFormat>(partition, blocks));
     return Start();
 }
 
 int32_t CSingleRunCommands::UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output)
 {
-    ResetErrorText();
-    if (!output)
+    if (!output) {
+        ResetErrorText();
         return Refuse(ICommand::kArgumentError);
-    if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))
-        return Refuse(result);
-    if (const int32_t result = Open())
+    }
+    if (const int32_t result = OpenFor(location.m_partition))
         return result;
     const int32_t blocks = m_state.m_partitions.GetFileBlocks(location);
     Bracket(location.m_partition, std::make_unique<CUploadStream>(location, blocks, output));
@@ -109,10 +112,7 @@ int32_t CSingleRunCommands::UploadStream(const SFileLocation& location, Kivo::St
 
 int32_t CSingleRunCommands::SetFocus(const SFileLocation& location)
 {
-    ResetErrorText();
-    if (const int32_t result = m_state.m_partitions.Check(location.m_partition, false))
-        return Refuse(result);
-    if (const int32_t result = Open())
+    if (const int32_t result = OpenFor(location.m_partition))
         return result;
     Bracket(location.m_partition, std::make_unique<CSetFocus>(location));
     return Start();
@@ -120,10 +120,7 @@ int32_t CSingleRunCommands::SetFocus(const SFileLocation& location)
 
 int32_t CSingleRunCommands::GetFocus(int32_t partition)
 {
-    ResetErrorText();
-    if (const int32_t result = m_state.m_partitions.Check(partition, false))
-        return Refuse(result);
-    if (const int32_t result = Open())
+    if (const int32_t result = OpenFor(partition))
         return result;
     Bracket(partition, std::make_unique<CGetFocus>(SFileLocation(partition, -1, -1)));
     return Start();

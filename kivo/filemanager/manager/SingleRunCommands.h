@@ -39,6 +39,10 @@ private:
     int32_t Open();
     int32_t Start();
     void Bracket(int32_t partition, std::unique_ptr<Queue::CEntry> step);
+    // Begin, step, PartState, End.
+    void BracketWithState(int32_t partition, std::unique_ptr<Queue::CEntry> step);
+    // The fresh error text, the partition check and Open, in that order.
+    int32_t OpenFor(int32_t partition);
 
     SManagerState& m_state;
     CQueueExecutor& m_executor;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kivo/app/UserPrompt.h"
+#include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
@@ -20,30 +21,7 @@
 namespace VaskTest {
 
 // Collects the engine's GUI-thread tasks; RunPosted plays the GUI thread.
-class CPostedTasks {
-public:
-    Kivo::SoundLibrary::CSoundLibrary::TPoster Poster()
-    {
-        return [this](std::function<void()> task) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        };
-    }
-    void RunPosted()
-    {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            tasks.swap(m_tasks);
-        }
-        for (auto& task : tasks)
-            task();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_tasks;
-};
+using CPostedTasks = Kivo::SoundLibrary::CPostedTasks;
 
 struct SBox {
     std::string text;
