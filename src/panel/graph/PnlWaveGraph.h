@@ -150,7 +150,6 @@ public:
     // Show or hide the time scroll bar with its zoom buttons, and the amplitude slider.
     void ShowScrollBar(bool show);
     void ShowYSlider(bool show);
-    const Plot::SAxisFlags& GetAxisFlags() const { return m_axis; }
     void UpdateXControls() override;
     void UpdateScrollBar();
     void UpdateZoomButtons();
