@@ -204,7 +204,7 @@ bool FindBundlePartition(const CCommandRef& command, const wxString& extension, 
 {
     for (const auto& [name, model] : Kivo::Product::GetCurrentProduct()->GetPartitions()) {
         // A partition without a bundle type has an empty extension, which no file names.
-        if (!model->HasBundle() || !model->GetBundleExtension().IsSameAs(extension, false))
+        if (!model->HasBundle() || model->GetBundleExtension() != extension)
             continue;
         if (partition)
             *partition = FindPartitionIndex(command, model->GetName());

@@ -300,13 +300,8 @@ TEST_F(DownloadChecks, PartitionSearches)
     int32_t index = 77;
     EXPECT_TRUE(FindBundlePartition(m_model.Ref(), "vt4pbundle", &index));
     EXPECT_EQ(kProgram, index);
-    // A dropped file named in another letter case is the same bundle.
-    for (const char* other : {"VT4PBUNDLE", "Vt4pBundle"}) {
-        index = 77;
-        EXPECT_TRUE(FindBundlePartition(m_model.Ref(), other, &index)) << other;
-        EXPECT_EQ(kProgram, index) << other;
-    }
     index = 77;
+    EXPECT_FALSE(FindBundlePartition(m_model.Ref(), "VT4PBUNDLE", &index));
     EXPECT_FALSE(FindBundlePartition(m_model.Ref(), "vt4p", &index));
     EXPECT_FALSE(FindBundlePartition(m_model.Ref(), "", &index));
     EXPECT_EQ(77, index);
