@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kivo/filestream/BinHeader.h"
+
 namespace SimInstrument {
 
 namespace F = Tumo::Protocol::FileTransfer;
@@ -26,6 +28,18 @@ enum : uint32_t {
 void SetText(F::SText& text, const std::string& bytes)
 {
     text.Set(bytes);
+}
+
+// The version a stored file reports: its container header's payload version, 0 for a
+// file without one.
+int32_t ContainerVersion(const Bytes& bytes)
+{
+    namespace FS = Kivo::FileStream;
+    if (bytes.size() < size_t(FS::kBinHeaderSizeV0) || !std::equal(bytes.begin(), bytes.begin() + 4, FS::kBinMagic))
+        return 0;
+    FS::SBinHeader header;
+    header.Parse(bytes.data(), FS::kBinHeaderSizeV0);
+    return header.m_formatVersion <= 1 ? header.m_binVersion : 0;
 }
 
 }  // namespace
@@ -283,6 +297,7 @@ void CFileTransferResponder::OnMessage(const F::CReqFileClose& req)
         else if (p->Find(m_write.bank, m_write.location) || p->UnitsOf(m_write.size) > p->GetFree())
             ack.m_result = kNotEnoughSpace;
         else {
+            m_write.file.version = ContainerVersion(m_write.file.bytes);
             m_write.file.crcMemo.Set(m_write.file.bytes, m_write.crc.GetValue());
             p->files[{m_write.bank, m_write.location}] = std::move(m_write.file);
             ack.m_result = kOk;

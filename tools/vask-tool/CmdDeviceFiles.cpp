@@ -293,7 +293,9 @@ public:
     CFileSession(const char* command, const SFileOptions& o) : m_command(command), m_options(o), m_listener(m_loop)
     {
         if (o.sim) {
-            m_sim = std::make_unique<SimInstrument::CSimInstrument>();
+            SimInstrument::SIdentity identity;
+            identity.modelStore = true;
+            m_sim = std::make_unique<SimInstrument::CSimInstrument>(identity);
             m_bus = std::make_unique<SimInstrument::CSimUsbBus>();
             m_bus->AddDevice(*m_sim, "sim:1-1");
         }
