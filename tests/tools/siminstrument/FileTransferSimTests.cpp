@@ -539,9 +539,9 @@ TEST_F(FileSim, FaultSwitches)
     EXPECT_EQ(0, Last<F::CRpyFileIterate>().m_location);
 }
 
-// A stored file reports the payload version of its own container header, as the instrument
-// reads it; a file without a readable header reports 0.
-TEST_F(FileSim, StoredFileReportsItsContainerVersion)
+// A stored file reports the version its own header gives: a whole container its payload
+// version, a bare sample file its format's content version; anything else 0.
+TEST_F(FileSim, StoredFileReportsTheVersionOfItsOwnHeader)
 {
     namespace FS = Kivo::FileStream;
     auto container = [](uint32_t format, int32_t version) {
@@ -557,6 +557,10 @@ TEST_F(FileSim, StoredFileReportsItsContainerVersion)
         out.insert(out.end(), payload.begin(), payload.end());
         return out;
     };
+    auto bare = [](Bytes head) {
+        head.resize(64, 0);
+        return head;
+    };
     Bytes shortMagic = container(0, 300);
     shortMagic.resize(20);
     const struct {
@@ -569,6 +573,9 @@ TEST_F(FileSim, StoredFileReportsItsContainerVersion)
         {"format 2", container(2, 300), 0},
         {"cut header", shortMagic, 0},
         {"no container", Pattern(400), 0},
+        {"bare format 4 sample", bare({'V', 'S', 'M', 'P', 0, 0, 0, 40, 0, 0, 0, 4, 0, 2, 0, 5}), 400},
+        {"bare format 2 sample", bare({'V', 'R', 'S', 0, 11}), 200},
+        {"bare sample of no known format", bare({'V', 'S', 'M', 'P', 0, 0, 0, 41}), 0},
     };
     ASSERT_EQ(0u, Begin(1));
     int32_t location = 0;
