@@ -49,8 +49,10 @@ int32_t StoredVersion(const Bytes& bytes)
     const bool oldSample = bytes.size() >= 9 && std::equal(std::begin(kOldSample), std::end(kOldSample), bytes.begin());
     if ((!sample && !oldSample) || bytes.size() > size_t(INT32_MAX))
         return 0;
+    // Only a format-3 file is read past its first header (to find its map section).
+    const bool format3 = sample && bytes[4] == 0 && bytes[5] == 0 && bytes[6] == 0 && bytes[7] == 30;
     Kivo::Codec::DUzoStreamMemory stream;
-    stream.Adopt(bytes);
+    stream.Adopt(format3 ? bytes : Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 16)));
     return Kivo::Codec::ProbeCodecVersion(stream).GetContentVersion(0);
 }
 
