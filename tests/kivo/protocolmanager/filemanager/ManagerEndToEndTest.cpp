@@ -28,7 +28,9 @@ std::filesystem::path WriteSampleFile(const std::filesystem::path& folder, const
     tone.samples = CodecTest::Sine(4000, 1, 16, 37.0, 0.4);
     const std::vector<uint8_t> payload = CodecTest::EncodeStrokes(CodecTest::kF1, {tone}).bytes;
     const std::filesystem::path path = folder / (name + ".vsmp");
-    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 0,
+    // Version 8, the one a format-1 sample declares: the instrument reports it from the file,
+    // so the fetched copy equals the original byte for byte.
+    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 8,
                                      0);
     Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
     out.Write(payload.data(), payload.size());
