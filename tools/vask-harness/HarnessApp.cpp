@@ -1,0 +1,134 @@
+#include "tools/vask-harness/HarnessApp.h"
+
+#include <cstdio>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "kivo/app/Services.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/soundlibrary/Endpoint.h"
+#include "src/main/MainFrame.h"
+#include "tools/siminstrument/SimRig.h"
+
+namespace VaskHarness {
+
+// What the harness installs in place of the program's own services, for the whole run.
+struct CHarnessApp::SOverrides {
+    explicit SOverrides(const SAppOptions& o) : rig(Identity(o), o.simDir), usb(rig.GetBus()), audio(nullAudio) {}
+
+    static SimInstrument::SIdentity Identity(const SAppOptions& o)
+    {
+        SimInstrument::SIdentity identity;
+        if (o.simModel)
+            identity.modelId = *o.simModel;
+        return identity;
+    }
+
+    SimInstrument::CSimRig rig;
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> usb;
+    Kivo::Audio::CNullBackend nullAudio;
+    Kivo::Audio::CScopedAudioBackend audio;
+};
+
+CHarnessApp::CHarnessApp() = default;
+CHarnessApp::~CHarnessApp() = default;
+
+SAppOptions& CHarnessApp::Options()
+{
+    static SAppOptions options;
+    return options;
+}
+
+int& CHarnessApp::Result()
+{
+    static int result = 0;
+    return result;
+}
+
+bool CHarnessApp::OnInit()
+{
+    const SAppOptions& o = Options();
+    if (!o.libraryUrl.empty())
+        Kivo::SoundLibrary::SetDefaultEndpoint(o.libraryUrl.c_str());
+    m_overrides = std::make_unique<SOverrides>(o);
+    if (!m_overrides->rig.Load()) {
+        std::fprintf(stderr, "vask-harness: cannot read the store in %s\n", o.simDir.c_str());
+        Result() = 1;
+        m_overrides.reset();
+        return false;
+    }
+    Bind(EVT_MAINFRAME_SYNCHRONISED, &CHarnessApp::OnSynchronised, this);
+    if (!CApp::OnInit()) {
+        m_overrides.reset();
+        return false;
+    }
+    if (o.sim)
+        m_overrides->rig.GetInstrument().Plug();
+    return true;
+}
+
+int CHarnessApp::OnExit()
+{
+    const int result = CApp::OnExit();
+    if (m_overrides && !m_overrides->rig.Save()) {
+        std::fprintf(stderr, "vask-harness: cannot write the store to %s\n", Options().simDir.c_str());
+        Result() = 1;
+    }
+    m_overrides.reset();
+    return result;
+}
+
+void CHarnessApp::OnSynchronised(wxCommandEvent& event)
+{
+    event.Skip();
+    if (event.GetInt() != 0) {
+        std::printf("synchronisation failed: %d\n", event.GetInt());
+    } else {
+        std::printf("connected: %s\n", event.GetString().utf8_str().data());
+        if (!Options().shot.empty() && !m_shotDue) {
+            m_shotDue = true;
+            Bind(wxEVT_IDLE, &CHarnessApp::OnIdleAfterConnect, this);
+        }
+    }
+    std::fflush(stdout);
+}
+
+void CHarnessApp::OnIdleAfterConnect(wxIdleEvent& event)
+{
+    event.Skip();
+    // Idle: nothing queued in the program and nothing under way on the simulated bus.
+    if (HasPendingEvents() || !m_overrides || !m_overrides->rig.GetBus().IsIdle()) {
+        event.RequestMore();
+        return;
+    }
+    Unbind(wxEVT_IDLE, &CHarnessApp::OnIdleAfterConnect, this);
+    WriteShot();
+}
+
+void CHarnessApp::WriteShot()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->Update();
+    const wxSize size = frame->GetClientSize();
+    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1));
+    {
+        wxClientDC source(frame);
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    }
+    const std::string& file = Options().shot;
+    if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+        std::printf("shot: %s\n", file.c_str());
+    } else {
+        std::fprintf(stderr, "vask-harness: cannot write %s\n", file.c_str());
+        Result() = 1;
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace VaskHarness
