@@ -15,15 +15,17 @@
 
 namespace VaskHarness {
 
+constexpr int32_t kDefaultModel = 38;
+
 // What the harness installs in place of the program's own services, for the whole run.
 struct CHarnessApp::SOverrides {
     explicit SOverrides(const SAppOptions& o) : rig(Identity(o), o.simDir), usb(rig.GetBus()), audio(nullAudio) {}
 
     static SimInstrument::SIdentity Identity(const SAppOptions& o)
     {
+        // By default a model whose content layout the simulated store matches.
         SimInstrument::SIdentity identity;
-        if (o.simModel)
-            identity.modelId = *o.simModel;
+        identity.modelId = o.simModel.value_or(kDefaultModel);
         return identity;
     }
 
