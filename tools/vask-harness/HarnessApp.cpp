@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
@@ -116,12 +116,13 @@ void CHarnessApp::WriteShot()
     if (!frame)
         return;
     frame->Update();
-    const wxSize size = frame->GetClientSize();
-    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1));
+    // The whole frame with its status bar, as it shows on the screen.
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
     {
-        wxClientDC source(frame);
+        wxScreenDC source;
         wxMemoryDC target(bitmap);
-        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
     }
     const std::string& file = Options().shot;
     if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
