@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include <wx/accel.h>
 #include <wx/config.h>
 #include <wx/log.h>
 #include <wx/statusbr.h>
@@ -44,9 +43,6 @@ private:
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, "Vask Sample Editor")
 {
     CreateStatusBar(kStatusFields);
-    wxAcceleratorEntry quit(wxACCEL_CTRL, 'Q', wxID_EXIT);
-    SetAcceleratorTable(wxAcceleratorTable(1, &quit));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 

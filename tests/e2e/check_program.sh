@@ -30,11 +30,11 @@ check_log() {
   fi
 }
 
-# The window must close as the user closes it: xdotool's windowclose destroys it instead.
-# 1. The program.
+# 1. The program. Windows close as a user closes them (close_window.py): xdotool's
+# windowclose destroys the window under the toolkit instead, and the program never ends.
 timeout 120 "$program" >"$work/program.log" 2>&1 &
 pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "Vask Sample Editor" | head -n 1)
+id=$(timeout 60 xdotool search --sync --onlyvisible --name "Vask Sample Editor" | head -n 1)
 if [ -z "$id" ]; then
   fail "the program's window did not appear"
   kill "$pid" 2>/dev/null
@@ -53,7 +53,7 @@ mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"
 timeout 120 "$harness" app --sim="$work/sim" --shot "$shots/harness-connected.png" >"$work/harness.log" 2>&1 &
 pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "Vask Sample Editor" | head -n 1)
+id=$(timeout 60 xdotool search --sync --onlyvisible --name "Vask Sample Editor" | head -n 1)
 for _ in $(seq 600); do
   grep -q "^shot: " "$work/harness.log" && break
   kill -0 "$pid" 2>/dev/null || break

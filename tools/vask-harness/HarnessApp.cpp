@@ -1,6 +1,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
@@ -53,8 +54,11 @@ int& CHarnessApp::Result()
 bool CHarnessApp::OnInit()
 {
     const SAppOptions& o = Options();
-    if (!o.libraryUrl.empty())
+    // --library wins over the program's environment setting.
+    if (!o.libraryUrl.empty()) {
+        unsetenv("VASK_SOUND_LIBRARY_URL");
         Kivo::SoundLibrary::SetDefaultEndpoint(o.libraryUrl.c_str());
+    }
     m_overrides = std::make_unique<SOverrides>(o);
     if (!m_overrides->rig.Load()) {
         std::fprintf(stderr, "vask-harness: cannot read the store in %s\n", o.simDir.c_str());
