@@ -3,6 +3,9 @@
 // prompt that fails the test on any message box.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/frame.h>
@@ -93,12 +96,23 @@ protected:
         EXPECT_NE(nullptr, Kivo::TService<Kivo::Product::CProductFactory>::Get());
         EXPECT_NE(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
 
-        // The post-start step makes the protocol manager once the events run.
+        // The post-start step makes the protocol manager once the events run; the instrument
+        // connects at the next device rescan and synchronises.
         ASSERT_TRUE(WaitUntil([frame] { return frame->GetProtocolManager() != nullptr; }));
+        std::vector<std::pair<int, wxString>> synchronised;
+        auto onSynchronised = [&synchronised](wxCommandEvent& event) {
+            synchronised.emplace_back(event.GetInt(), event.GetString());
+            event.Skip();
+        };
+        App().Bind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
         m_rig.GetInstrument().Plug();
-        m_clock.Advance(250);  // the device rescan
+        m_clock.Advance(250);
         SimTest::Settle(m_rig.GetBus());
-        EXPECT_EQ("Connected to Simulated Instrument v4.40", frame->GetStatusBar()->GetStatusText(4));
+        App().Unbind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
+        ASSERT_EQ(1u, synchronised.size());
+        EXPECT_EQ(0, synchronised[0].first);
+        EXPECT_EQ("Vask Tovin 3", synchronised[0].second);
+        EXPECT_EQ("Vask Tovin 3", frame->GetStatusBar()->GetStatusText(4));
 
         frame->Close();
         EXPECT_EQ(nullptr, frame->GetProtocolManager()) << "the manager goes with the window";
