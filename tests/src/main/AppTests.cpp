@@ -22,8 +22,11 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
+#include "kivo/soundlibrary/Endpoint.h"
 #include "src/main/App.h"
+#include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
+#include "src/main/Services.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/tools/siminstrument/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimRig.h"
@@ -98,7 +101,7 @@ protected:
 
         // The post-start step makes the protocol manager once the events run; the instrument
         // connects at the next device rescan and synchronises.
-        ASSERT_TRUE(WaitUntil([frame] { return frame->GetProtocolManager() != nullptr; }));
+        EXPECT_TRUE(WaitUntil([frame] { return frame->GetProtocolManager() != nullptr; }));
         std::vector<std::pair<int, wxString>> synchronised;
         auto onSynchronised = [&synchronised](wxCommandEvent& event) {
             synchronised.emplace_back(event.GetInt(), event.GetString());
@@ -109,14 +112,17 @@ protected:
         m_clock.Advance(250);
         SimTest::Settle(m_rig.GetBus());
         App().Unbind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
-        ASSERT_EQ(1u, synchronised.size());
-        EXPECT_EQ(0, synchronised[0].first);
-        EXPECT_EQ("Vask Tovin 3", synchronised[0].second);
-        EXPECT_EQ("Vask Tovin 3", frame->GetStatusBar()->GetStatusText(4));
+        EXPECT_EQ(1u, synchronised.size());
+        if (!synchronised.empty()) {
+            EXPECT_EQ(0, synchronised[0].first);
+            EXPECT_EQ("Vask Tovin 3", synchronised[0].second.utf8_string());
+        }
+        EXPECT_EQ("Vask Tovin 3", frame->GetStatusBar()->GetStatusText(4).utf8_string());
 
+        // Whatever failed above, the run ends, so the next test starts clean.
         frame->Close();
         EXPECT_EQ(nullptr, frame->GetProtocolManager()) << "the manager goes with the window";
-        ASSERT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+        EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
         App().CApp::OnExit();
     }
 
@@ -143,6 +149,42 @@ TEST_F(AppRun, StartsAgainWithNothingLeftOver)
     ExpectNothingLeft();
     RunOnce();
     ExpectNothingLeft();
+}
+
+// The two environment settings, through the services the program installs: set, the null
+// audio backend fills its slot and the library endpoint moves; unset, neither happens.
+TEST(AppEnvironment, SettingsReachTheServices)
+{
+    struct SCase {
+        const char* audio;
+        const char* url;
+        bool nullAudio;
+        std::string endpoint;
+    };
+    const std::string closed = Kivo::SoundLibrary::GetDefaultEndpoint();
+    const SCase cases[] = {
+        {"null", "http://127.0.0.1:9/lib/", true, "http://127.0.0.1:9/lib/"},
+        {"portaudio", nullptr, false, closed},
+        {nullptr, "", false, closed},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.audio ? c.audio : "(unset)");
+        c.audio ? setenv("VASK_AUDIO_BACKEND", c.audio, 1) : unsetenv("VASK_AUDIO_BACKEND");
+        c.url ? setenv("VASK_SOUND_LIBRARY_URL", c.url, 1) : unsetenv("VASK_SOUND_LIBRARY_URL");
+        InstallServices(CApp::Get(), ReadEnvironment());
+        Kivo::Audio::IAudioBackend* audio = Kivo::TService<Kivo::Audio::IAudioBackend>::Get();
+        EXPECT_EQ(c.nullAudio, audio != nullptr);
+        if (audio) {
+            EXPECT_STREQ("null", audio->GetName());
+        }
+        EXPECT_EQ(c.endpoint, Kivo::SoundLibrary::GetDefaultEndpoint());
+        RemoveServices();
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::Audio::IAudioBackend>::Get());
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::USB::IBackendProvider>::Get());
+        Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
+    }
+    unsetenv("VASK_AUDIO_BACKEND");
+    unsetenv("VASK_SOUND_LIBRARY_URL");
 }
 
 }  // namespace
