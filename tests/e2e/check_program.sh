@@ -30,11 +30,22 @@ check_log() {
   fi
 }
 
+# The window of process $1, once it shows.
+window_of() {
+  timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name "Vask Sample Editor" | head -n 1
+}
+# Waits (at most 60 s, then kills) for process $1 to end; answers its exit status.
+finish() {
+  timeout 60 tail --pid="$1" -f /dev/null || kill -9 "$1" 2>/dev/null
+  wait "$1"
+}
+
+rm -f "$shots/program-start.png"
 # 1. The program. Windows close as a user closes them (close_window.py): xdotool's
 # windowclose destroys the window under the toolkit instead, and the program never ends.
-timeout 120 "$program" >"$work/program.log" 2>&1 &
+"$program" >"$work/program.log" 2>&1 &
 pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --name "Vask Sample Editor" | head -n 1)
+id=$(window_of "$pid")
 if [ -z "$id" ]; then
   fail "the program's window did not appear"
   kill "$pid" 2>/dev/null
@@ -42,7 +53,7 @@ else
   import -window "$id" "$shots/program-start.png" || fail "no screenshot of the program"
   python3 "$here/close_window.py" "$id"
 fi
-wait "$pid"
+finish "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "the program exited with $status"
 check_log "$work/program.log" program
@@ -51,9 +62,9 @@ check_log "$work/program.log" program
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"
-timeout 120 "$harness" app --sim="$work/sim" --shot "$shots/harness-connected.png" >"$work/harness.log" 2>&1 &
+"$harness" app --sim="$work/sim" --shot "$shots/harness-connected.png" >"$work/harness.log" 2>&1 &
 pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --name "Vask Sample Editor" | head -n 1)
+id=$(window_of "$pid")
 for _ in $(seq 600); do
   grep -q "^shot: " "$work/harness.log" && break
   kill -0 "$pid" 2>/dev/null || break
@@ -67,7 +78,7 @@ else
   fail "the harness's window did not appear"
   kill "$pid" 2>/dev/null
 fi
-wait "$pid"
+finish "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "the harness exited with $status"
 check_log "$work/harness.log" harness
