@@ -1,8 +1,9 @@
 #pragma once
 // Installs the program's implementations of the registry's services (kivo/app/Services.h):
 // clock and timers, prompts, the identity, the limits, the audio file probe and the audio
-// caches, the USB backend provider and, when asked, the null audio backend; then makes the
-// process-wide objects that must exist before any project does.
+// caches, the USB backend provider and, when the environment asks (Environment.h), the null
+// audio backend and another sound-library endpoint; then makes the process-wide objects that
+// must exist before any project does.
 //
 // Overrides: InstallServices fills a TService slot only while it is empty, and
 // RemoveServices empties only the slots that still hold what InstallServices put there. So
