@@ -62,13 +62,14 @@ check_log "$work/program.log" program
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"
-"$harness" app --sim="$work/sim" --shot "$shots/harness-connected.png" >"$work/harness.log" 2>&1 &
-pid=$!
+# Its lines are read as they come: the screenshot is written once it has connected.
+coproc HARNESS { exec "$harness" app --sim="$work/sim" --shot "$shots/harness-connected.png" 2>"$work/harness.err"; }
+pid=$HARNESS_PID
+exec {out}<&"${HARNESS[0]}"  # kept open after the harness ends
 id=$(window_of "$pid")
-for _ in $(seq 600); do
-  grep -q "^shot: " "$work/harness.log" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+while IFS= read -r -t 60 line <&"$out"; do
+  echo "$line" >>"$work/harness.log"
+  [[ $line == "shot: "* ]] && break
 done
 grep -q "^connected: " "$work/harness.log" || fail "the harness did not connect"
 [ -s "$shots/harness-connected.png" ] || fail "harness-connected.png missing"
@@ -80,8 +81,9 @@ else
 fi
 finish "$pid"
 status=$?
+cat <&"$out" >>"$work/harness.log"
 [ "$status" -eq 0 ] || fail "the harness exited with $status"
-check_log "$work/harness.log" harness
+check_log "$work/harness.err" harness
 [ -e "$work/sim/storage.txt" ] || fail "the harness did not save the simulated store"
-[ "$failed" -eq 0 ] || { cat "$work/harness.log" >&2; exit 1; }
+[ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
 echo "program and harness: window, screenshot, clean exit"
