@@ -103,6 +103,8 @@ void CMainFrame::OnSynchronised(int32_t result)
         if (const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct())
             name = product->GetName();
         SetStatusText(name, Kivo::ProtocolManager::kStatusConnection);
+        // The synchronisation's own progress text is done with.
+        SetStatusText(wxString(), 0);
     }
     wxCommandEvent event(EVT_MAINFRAME_SYNCHRONISED, GetId());
     event.SetEventObject(this);
