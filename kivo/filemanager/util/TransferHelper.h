@@ -35,7 +35,7 @@ struct STransferItem {
 
 class ITransferHelper {
 public:
-    // A library file has arrived (failed is always false). Library worker thread.
+    // A library file has arrived, or could not be had (failed). Library worker thread.
     virtual void OnFileDownloaded(const wxString& url, bool failed) = 0;
 
 protected:
