@@ -162,7 +162,7 @@ int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
     return result;
 }
 
-// A complete 2xx answer, as long as it was announced and expected.
+// A complete 2xx answer, no shorter than its Content-Length when it sent one.
 int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
 {
     if (state.context.tooLarge)
@@ -211,7 +211,6 @@ int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRun
 struct SAddress {
     std::string scheme;
     std::string host;
-    std::string port;
 };
 
 bool ParseAddress(const std::string& url, SAddress& address)
@@ -220,9 +219,9 @@ bool ParseAddress(const std::string& url, SAddress& address)
     if (!handle)
         return false;
     bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-    const auto part = [&](CURLUPart which, std::string& out, unsigned flags) {
+    const auto part = [&](CURLUPart which, std::string& out) {
         char* text = nullptr;
-        if (curl_url_get(handle, which, &text, flags) != CURLUE_OK)
+        if (curl_url_get(handle, which, &text, 0) != CURLUE_OK)
             return false;
         out = text;
         curl_free(text);
@@ -230,8 +229,7 @@ bool ParseAddress(const std::string& url, SAddress& address)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         return true;
     };
-    ok = ok && part(CURLUPART_SCHEME, address.scheme, 0) && part(CURLUPART_HOST, address.host, 0) &&
-         part(CURLUPART_PORT, address.port, CURLU_DEFAULT_PORT);
+    ok = ok && part(CURLUPART_SCHEME, address.scheme) && part(CURLUPART_HOST, address.host);
     curl_url_cleanup(handle);
     return ok;
 }
