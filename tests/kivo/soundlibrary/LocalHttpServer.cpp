@@ -113,12 +113,6 @@ int CLocalHttpServer::Connections() const
     return m_accepted;
 }
 
-int64_t CLocalHttpServer::BodyBytesSent() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_bodyBytes;
-}
-
 void CLocalHttpServer::AcceptLoop()
 {
     while (true) {
@@ -199,14 +193,12 @@ bool CLocalHttpServer::Answer(int fd, const std::string& target)
     case SRoute::kBody:
         // In a few pieces, so the client sees several chunks.
         for (int64_t at = 0; at < whole; at += 65536) {
-            std::string piece;
+            std::string chunk;
             if (at < int64_t(route.body.size()))
-                piece = route.body.substr(size_t(at), 65536);
-            piece.resize(size_t(std::min<int64_t>(65536, whole - at)), ' ');
-            if (!SendAll(fd, piece))
+                chunk = route.body.substr(size_t(at), 65536);
+            chunk.resize(size_t(std::min<int64_t>(65536, whole - at)), ' ');
+            if (!SendAll(fd, chunk))
                 return false;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bodyBytes += int64_t(piece.size());
         }
         return keepAlive;
     case SRoute::kDrip:

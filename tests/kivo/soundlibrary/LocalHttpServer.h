@@ -59,8 +59,6 @@ public:
     void SetKeepAlive(bool keepAlive);
     // Connections accepted so far.
     int Connections() const;
-    // Body bytes sent so far, over all answers.
-    int64_t BodyBytesSent() const;
 
 private:
     void AcceptLoop();
@@ -83,7 +81,6 @@ private:
     int m_drips = 0;
     bool m_keepAlive = false;
     int m_accepted = 0;
-    int64_t m_bodyBytes = 0;
 };
 
 }  // namespace VaskTest
