@@ -6,7 +6,7 @@
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 

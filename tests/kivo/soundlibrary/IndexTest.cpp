@@ -7,7 +7,7 @@
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tumo/NameHash.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;

@@ -7,7 +7,7 @@
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/FakeManager.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tumo/NameHash.h"
 
 using Kivo::Protocol::FileTransfer::CFile;

@@ -2,7 +2,7 @@
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 using Kivo::SoundLibrary::SDownloadStatus;

@@ -26,7 +26,7 @@
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
 #include "tests/kivo/filemanager/util/ScriptedPrompt.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/tools/siminstrument/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"

@@ -19,7 +19,7 @@
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/soundlibrary/FakeManager.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::FileManager::Util::CRestore;
 using Kivo::Protocol::FileTransfer::CFile;

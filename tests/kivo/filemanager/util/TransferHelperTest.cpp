@@ -13,7 +13,7 @@
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/soundlibrary/FakeManager.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::FileManager::Util::CTransferHelper;
 using Kivo::FileManager::Util::ITransferHelper;
