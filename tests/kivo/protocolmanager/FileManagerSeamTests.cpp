@@ -4,7 +4,7 @@
 
 #include "kivo/app/Services.h"
 #include "tests/kivo/protocolmanager/FakeFileManager.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 
 using namespace Kivo::ProtocolManager;
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tests/tumo/FtRecorder.h"
 #include "tumo/CRC.h"
 

@@ -27,7 +27,7 @@
 #include "tests/kivo/filemanager/util/ScriptedPrompt.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 

@@ -23,7 +23,7 @@
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/filemanager/util/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 
