@@ -8,7 +8,7 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "LayoutSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/StrictPlaceholders.h"

@@ -10,7 +10,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
-#include "FakePopupMenu.h"
+#include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/PopupMenu.h"
 
