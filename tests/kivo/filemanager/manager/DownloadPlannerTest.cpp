@@ -3,7 +3,7 @@
 #include "ManagerFixture.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
-#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 
 namespace Kivo::FileManager::Testing {
 namespace {
@@ -283,7 +283,7 @@ TEST_F(DownloadPlannerTest, BankDownloadAsksAboutSameNamedFilesInOtherBanks)
             m_manager->GetPartition(0).AddFile(
                 CFile(m_first, "Bells", crc, 1000, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0));
         }
-        FmUtilTest::CPromptGuard prompts;
+        VaskTest::CScopedPrompt prompts;
         prompts.m_prompt.m_answers.assign(c.answers.begin(), c.answers.end());
         CLocalFileCollection files;
         files.AddRef(local);
@@ -317,7 +317,7 @@ TEST_F(DownloadPlannerTest, BankDownloadKeepsTheReplacedFileWhenItsReplacementBr
         Make(Kivo::ProtocolManager::SFileManagerConfig{});
         SynchroniseTwoFiles();
         m_manager->GetPartition(0).SetDescriptor(info);
-        FmUtilTest::CPromptGuard prompts;
+        VaskTest::CScopedPrompt prompts;
         prompts.m_prompt.m_answers = {wxYES};
         CLocalFileCollection files;
         files.AddRef(Local("Bells.vsmp"));

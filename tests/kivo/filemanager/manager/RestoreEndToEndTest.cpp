@@ -24,7 +24,7 @@
 #include "tests/kivo/codec/util/EncodeTestUtil.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
-#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SimTestUtil.h"
@@ -227,13 +227,13 @@ protected:
                 return &file;
         return nullptr;
     }
-    std::vector<FmUtilTest::CScriptedPrompt::SBox>& Boxes() { return m_prompt.m_prompt.m_boxes; }
+    std::vector<VaskTest::CScriptedPrompt::SBox>& Boxes() { return m_prompt.m_prompt.m_boxes; }
 
     VaskTest::CScratchDir m_dir;
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     CUlvar2Model m_model;
-    FmUtilTest::CPromptGuard m_prompt;
+    VaskTest::CScopedPrompt m_prompt;
     SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CFileManager m_manager{m_port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};

@@ -96,7 +96,7 @@ protected:
             paths.insert(paths.end(), download.paths.begin(), download.paths.end());
         return paths;
     }
-    std::vector<FmUtilTest::CScriptedPrompt::SBox>& Boxes() { return m_model.m_prompt.m_prompt.m_boxes; }
+    std::vector<VaskTest::CScriptedPrompt::SBox>& Boxes() { return m_model.m_prompt.m_prompt.m_boxes; }
     Kivo::FileManager::CPartition& Model(int32_t p) { return m_command.GetPartition(p); }
 
     FmUtilTest::CConversionModel m_model;
