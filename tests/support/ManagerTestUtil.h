@@ -20,7 +20,7 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/Factory.h"
 #include "kivo/usb/USBMan.h"
-#include "tests/kivo/protocolmanager/FakeFileManager.h"
+#include "tests/support/FakeFileManager.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimInstrument.h"
 
