@@ -2,7 +2,7 @@
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/soundlibrary/Transfer.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 using Kivo::SoundLibrary::SDownloadStatus;

@@ -6,7 +6,7 @@
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tumo/NameHash.h"
 

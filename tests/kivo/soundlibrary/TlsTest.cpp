@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace VaskTest {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;

@@ -25,7 +25,7 @@
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"

@@ -11,8 +11,8 @@
 
 #include "kivo/filemanager/util/TransferHelper.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
-#include "tests/kivo/soundlibrary/FakeManager.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/FakeLibraryManager.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
 
 using Kivo::FileManager::Util::CTransferHelper;
