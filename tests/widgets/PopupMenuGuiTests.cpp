@@ -101,11 +101,17 @@ struct SChoiceCase {
 };
 
 // Picks of enabled commands count, wherever they are; anything else is no choice.
+constexpr int kNone = IPopupMenu::kNoChoice;
 const SChoiceCase kChoices[] = {
-    {kOpen, kOpen, false},         {kLoop, kLoop, false},           {kZoomIn, kZoomIn, false},
-    {kZoomReset, kZoomReset, false}, {kLocked, IPopupMenu::kNoChoice, true}, {kFade, IPopupMenu::kNoChoice, true},
-    {kZoomOut, IPopupMenu::kNoChoice, true}, {999, IPopupMenu::kNoChoice, true},
-    {IPopupMenu::kNoChoice, IPopupMenu::kNoChoice, false},
+    {kOpen, kOpen, false},           // plain
+    {kLoop, kLoop, false},           // check entry
+    {kZoomIn, kZoomIn, false},       // in the sub-menu
+    {kZoomReset, kZoomReset, false},  // after a separator in the sub-menu
+    {kLocked, kNone, true},          // disabled
+    {kFade, kNone, true},            // disabled check entry
+    {kZoomOut, kNone, true},         // disabled in the sub-menu
+    {999, kNone, true},              // not offered
+    {kNone, kNone, false},           // closed without a choice
 };
 
 }  // namespace
