@@ -58,10 +58,13 @@ public:
     // Runs a task on the GUI thread, later.
     using TPoster = std::function<void(std::function<void()>)>;
 
-    // The process-wide engine, made on first use with the user-data folder, the default
-    // endpoint (Endpoint.h), the toolkit's event queue and the installed prompt.
+    // The engine installed in the registry's slot (kivo/app/Services.h); when none is, the
+    // process's own, made on first use with the user-data folder, the default endpoint
+    // (Endpoint.h), the toolkit's event queue and the installed prompt, and installed.
+    // Tests install theirs with a scoped guard.
     static CSoundLibrary* GetInstance();
-    // Destroys the process-wide engine, if made (the holder does it at exit otherwise).
+    // Removes and destroys the engine GetInstance made, if any (the holder does it at exit
+    // otherwise); an engine installed by anyone else stays.
     static void FreeInstance();
 
     // userDataRoot: the folder of "ostrel.xml" and "DownloadTemp"; endpoint: the root

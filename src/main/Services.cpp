@@ -18,6 +18,11 @@
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/transcode/SampleFilePeek.h"
 #include "project/AudioCaches.h"
+#include "project/FocusState.h"
+#include "project/StrokeWarnings.h"
+#include "project/System.h"
+#include "project/UndoManager.h"
+#include "project/ZoneClipboard.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/Limits.h"
 
@@ -35,6 +40,8 @@ struct SProgramServices {
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
+    Project::CSystem m_system;
+    Project::CFocusState m_focusState;
     // Made once the clock is installed: its renderer takes a timer from it.
     std::unique_ptr<NAudio::CStrokeCache> m_strokes;
 };
@@ -57,6 +64,11 @@ void InstallServices(const Kivo::CAppIdentity& identity)
     s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
     Kivo::TService<NAudio::CStrokeCache>::Install(s.m_strokes.get());
     Project::SetAudioCaches(&s.m_audioCaches);
+    Kivo::TService<Project::CSystem>::Install(&s.m_system);
+    Kivo::TService<Project::CFocusState>::Install(&s.m_focusState);
+    Project::CUndoManager::Create();
+    Project::CStrokeWarnings::Create();
+    Project::CZoneClipboard::Create();
     Kivo::TService<Kivo::Product::CProductFactory>::Install(&s.m_products);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
@@ -76,6 +88,11 @@ void RemoveServices()
     Kivo::TService<IPitchEstimator>::Install(nullptr);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);
+    Project::CZoneClipboard::Destroy();
+    Project::CStrokeWarnings::Destroy();
+    Project::CUndoManager::Destroy();
+    Kivo::TService<Project::CFocusState>::Install(nullptr);
+    Kivo::TService<Project::CSystem>::Install(nullptr);
     Project::SetAudioCaches(nullptr);
     Kivo::TService<NAudio::CStrokeCache>::Install(nullptr);
     Kivo::TService<NAudio::CThumbFileCache>::Install(nullptr);

@@ -41,7 +41,8 @@ std::string U8(const wxString& s)
 
 struct SFileOptions {
     bool sim = false;
-    std::string simDir;  // empty: a fresh default store
+    std::string simDir;  // empty: a fresh store of the model
+    int32_t simModel = SimInstrument::SIdentity().modelId;
     std::optional<int32_t> partition, bank, location, category;
     std::optional<std::string> name, type;
     std::vector<std::string> paths;
@@ -62,7 +63,9 @@ bool ParseFileOptions(const char* command, const VaskTool::Args& args, SFileOpti
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        std::optional<int32_t> model;
         std::optional<int32_t>* number = a == "--partition" ? &o.partition
+                                         : a == "--sim-model" ? &model
                                          : a == "--bank"    ? &o.bank
                                          : a == "--location" ? &o.location
                                          : a == "--category" ? &o.category
@@ -79,6 +82,8 @@ bool ParseFileOptions(const char* command, const VaskTool::Args& args, SFileOpti
                 return false;
             }
             *number = v;
+            if (model)
+                o.simModel = *model;
         } else if (a == "--name" && hasValue) {
             o.name = args[++i];
         } else if (a == "--type" && hasValue) {
@@ -293,7 +298,10 @@ public:
     CFileSession(const char* command, const SFileOptions& o) : m_command(command), m_options(o), m_listener(m_loop)
     {
         if (o.sim) {
-            m_sim = std::make_unique<SimInstrument::CSimInstrument>();
+            SimInstrument::SIdentity identity;
+            identity.modelId = o.simModel;
+            identity.modelStore = true;
+            m_sim = std::make_unique<SimInstrument::CSimInstrument>(identity);
             m_bus = std::make_unique<SimInstrument::CSimUsbBus>();
             m_bus->AddDevice(*m_sim, "sim:1-1");
         }
@@ -560,15 +568,17 @@ int DeviceRm(const VaskTool::Args& args)
     return session.Save() ? 0 : 1;
 }
 
-VaskTool::CRegister r1("device ls", "[--partition N] [--sim | --sim=DIR]  (partitions, or one partition's files)",
+VaskTool::CRegister r1("device ls",
+                       "[--partition N] [--sim | --sim=DIR] [--sim-model ID]  (partitions, or one partition's files)",
                        DeviceLs);
 VaskTool::CRegister r2("device download",
                        "LOCAL --partition P [--bank B --location L] [--name N --type T --category C] "
-                       "[--sim | --sim=DIR]  (send a file to the instrument)",
+                       "[--sim | --sim=DIR] [--sim-model ID]  (send a file to the instrument)",
                        DeviceDownload);
-VaskTool::CRegister r3("device upload", "--partition P --bank B --location L OUT [--sim | --sim=DIR]  "
+VaskTool::CRegister r3("device upload",
+                       "--partition P --bank B --location L OUT [--sim | --sim=DIR] [--sim-model ID]  "
                        "(fetch a file from the instrument)",
                        DeviceUpload);
-VaskTool::CRegister r4("device rm", "--partition P --bank B --location L [--sim | --sim=DIR]", DeviceRm);
+VaskTool::CRegister r4("device rm", "--partition P --bank B --location L [--sim | --sim=DIR] [--sim-model ID]", DeviceRm);
 
 }  // namespace
