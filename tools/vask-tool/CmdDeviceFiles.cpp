@@ -23,8 +23,7 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/DeviceInfo.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
-#include "tools/siminstrument/SimInstrument.h"
-#include "tools/siminstrument/SimUsbBus.h"
+#include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/Command.h"
 
 namespace {
@@ -301,9 +300,7 @@ public:
             SimInstrument::SIdentity identity;
             identity.modelId = o.simModel;
             identity.modelStore = true;
-            m_sim = std::make_unique<SimInstrument::CSimInstrument>(identity);
-            m_bus = std::make_unique<SimInstrument::CSimUsbBus>();
-            m_bus->AddDevice(*m_sim, "sim:1-1");
+            m_sim = std::make_unique<SimInstrument::CSimRig>(identity, o.simDir);
         }
     }
     ~CFileSession()
@@ -315,15 +312,14 @@ public:
     // Loads the store, connects and makes the client; false (reported) on failure.
     bool Connect()
     {
-        if (m_sim && !m_options.simDir.empty() && FileExists(m_options.simDir + "/storage.txt") &&
-            !m_sim->GetFileTransfer()->GetStorage().Load(m_options.simDir)) {
+        if (m_sim && !m_sim->Load()) {
             std::fprintf(stderr, "%s: cannot read the store in %s\n", m_command, m_options.simDir.c_str());
             return false;
         }
         if (m_sim)
-            m_sim->Plug();
+            m_sim->GetInstrument().Plug();
         Kivo::USB::IBackendProvider& provider =
-            m_bus ? static_cast<Kivo::USB::IBackendProvider&>(*m_bus) : static_cast<Kivo::USB::IBackendProvider&>(m_libusb);
+            m_sim ? static_cast<Kivo::USB::IBackendProvider&>(m_sim->GetBus()) : static_cast<Kivo::USB::IBackendProvider&>(m_libusb);
         m_provider = std::make_unique<Kivo::TScopedService<Kivo::USB::IBackendProvider>>(provider);
         CConnectWatch watch(m_loop);
         m_pm = std::make_unique<Kivo::ProtocolManager::CPortManager>(watch, Kivo::USB::CDeviceFilter(kAnyModel, 0));
@@ -369,9 +365,7 @@ public:
     // Saves a stored simulated instrument back; false (reported) on failure.
     bool Save()
     {
-        if (!m_sim || m_options.simDir.empty())
-            return true;
-        if (m_sim->GetFileTransfer()->GetStorage().Save(m_options.simDir))
+        if (!m_sim || m_sim->Save())
             return true;
         std::fprintf(stderr, "%s: cannot write the store to %s\n", m_command, m_options.simDir.c_str());
         return false;
@@ -381,17 +375,10 @@ public:
     CStepListener& Heard() { return m_listener; }
 
 private:
-    static bool FileExists(const std::string& path)
-    {
-        struct stat st {};
-        return stat(path.c_str(), &st) == 0;
-    }
-
     const char* m_command;
     SFileOptions m_options;
     wxConsoleEventLoop m_loop;  // posted events and the seam's wxTimer timers
-    std::unique_ptr<SimInstrument::CSimInstrument> m_sim;
-    std::unique_ptr<SimInstrument::CSimUsbBus> m_bus;
+    std::unique_ptr<SimInstrument::CSimRig> m_sim;
     Kivo::USB::CLibusbProvider m_libusb;
     std::unique_ptr<Kivo::TScopedService<Kivo::USB::IBackendProvider>> m_provider;
     std::unique_ptr<Kivo::ProtocolManager::CPortManager> m_pm;
