@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <wx/defs.h>
@@ -95,6 +96,15 @@ public:
         m_files.push_back(Kivo::SFileAnswer{paths.empty() ? wxString() : paths.front(), paths, false});
     }
     void CancelFile() { m_files.push_back(std::nullopt); }
+
+    // The texts of the boxes shown so far, in order, as UTF-8.
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const SBox& box : m_boxes)
+            texts.push_back(box.m_text.utf8_string());
+        return texts;
+    }
 
     // The box's answer when it is closed: Cancel when it has one, else No, else OK.
     static int CloseAnswer(long style)

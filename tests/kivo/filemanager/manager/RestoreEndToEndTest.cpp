@@ -241,7 +241,7 @@ protected:
     CLibraryOverFileManager m_library{m_manager, m_cache};
     VaskTest::CLocalHttpServer m_server;
     VaskTest::CPostedTasks m_posted;
-    VaskTest::CRecordingPrompt m_libraryPrompt;
+    VaskTest::CScriptedPrompt m_libraryPrompt;
     std::shared_ptr<FmUtilTest::CFakeSuggestions::SState> m_suggested =
         std::make_shared<FmUtilTest::CFakeSuggestions::SState>();
     FmUtilTest::CFakeAutoDelete m_dialog;

@@ -217,7 +217,7 @@ TEST(TransferHelperThreads, GuiThreadAddsAndTakesWhileTheWorkerReports)
     VaskTest::CScratchDir dir;
     VaskTest::CLocalHttpServer server;
     VaskTest::CPostedTasks posted;
-    VaskTest::CRecordingPrompt prompt;
+    VaskTest::CScriptedPrompt prompt;
     VaskTest::CFakeManager manager(wxString::FromUTF8((dir / "cache").string()));
     Kivo::SoundLibrary::CSoundLibrary engine(wxString::FromUTF8(dir.Path().string()), "http://127.0.0.1:1/",
                                              posted.Poster(), &prompt);
