@@ -50,6 +50,12 @@ bool LoadLayoutRoot(wxWindow* window, wxWindow* parent, const wxString& rootId)
     return loaded;
 }
 
+void ReportPlaceholder(const wxString& layoutName, const wxString& className)
+{
+    if (IPlaceholderReport* report = Kivo::TService<IPlaceholderReport>::Get())
+        report->OnPlaceholder(layoutName, className);
+}
+
 wxWindow* FindOrCreateControl(wxWindow* window, const wxString& layoutName, const wxString& className)
 {
     return FindControl<wxWindow>(window, layoutName, className);

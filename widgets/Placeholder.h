@@ -6,6 +6,8 @@
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
+#include "widgets/PlaceholderReport.h"
+
 namespace Widgets {
 
 // The text logged when a window's root cannot be loaded.
@@ -20,16 +22,21 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className);
 // logs kMissingLayoutMessage through the toolkit's log when that fails.
 bool LoadLayoutRoot(wxWindow* window, wxWindow* parent, const wxString& rootId);
 
+// Tells the installed IPlaceholderReport, if any, of a placeholder for layoutName.
+void ReportPlaceholder(const wxString& layoutName, const wxString& className);
+
 // The descendant of window whose id is that of layoutName, or a placeholder of className.
 wxWindow* FindOrCreateControl(wxWindow* window, const wxString& layoutName, const wxString& className);
 
-// The same, typed: a found window of another type is passed over for a placeholder.
+// The same, typed: a found window of another type is passed over for a placeholder. Every
+// placeholder made here is reported.
 template <class T>
 T* FindControl(wxWindow* window, const wxString& layoutName, const wxString& className)
 {
     wxWindow* found = window->FindWindow(wxXmlResource::GetXRCID(layoutName));
     if (T* typed = dynamic_cast<T*>(found))
         return typed;
+    ReportPlaceholder(layoutName, className);
     return dynamic_cast<T*>(CreateDummyControl(window, className));
 }
 

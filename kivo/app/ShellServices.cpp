@@ -2,6 +2,7 @@
 
 #include <wx/defs.h>
 
+#include "kivo/app/DlgMsgStyle.h"
 #include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Progress.h"
 #include "kivo/app/Services.h"
@@ -14,6 +15,18 @@ int CNullUserPrompt::MessageBox(const wxString&, const wxString&, long style)
     if (style & wxCANCEL)
         return wxCANCEL;
     return (style & wxYES_NO) ? wxNO : wxOK;
+}
+
+wxString SLabelledBox::LabelOf(int answer) const
+{
+    // By EDlgMsgButton: OK, Yes, No, Cancel.
+    const int answers[kDlgMsgButtonCount] = {wxOK, wxYES, wxNO, wxCANCEL};
+    const wxString* labels[kDlgMsgButtonCount] = {&m_okLabel, &m_yesLabel, &m_noLabel, &m_cancelLabel};
+    for (int i = 0; i < kDlgMsgButtonCount; ++i) {
+        if (answers[i] == answer)
+            return labels[i]->empty() ? wxString(kDlgMsgButtonLabels[i]) : *labels[i];
+    }
+    return wxString();
 }
 
 IUserPrompt& GetUserPrompt()

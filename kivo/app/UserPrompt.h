@@ -41,6 +41,24 @@ struct SFolderRequest {
     wxString m_message;
     wxString m_folder;  // shown first
     bool m_mustExist = false;
+    wxString m_windowName = "wxDirCtrl";
+};
+
+// A message box whose buttons carry the caller's labels (say Yes as "Substitute" and No
+// as "Just Download"). m_style chooses buttons and icon as MessageBox's style does; an
+// empty label keeps the button's standard one.
+struct SLabelledBox {
+    wxString m_text;
+    wxString m_title;
+    long m_style = 0;
+    wxString m_okLabel;
+    wxString m_yesLabel;
+    wxString m_noLabel;
+    wxString m_cancelLabel;
+
+    // The label the user saw on the button that gave answer (wxOK, wxYES, wxNO or
+    // wxCANCEL); the standard label where none was given, empty for another answer.
+    wxString LabelOf(int answer) const;
 };
 
 class IUserPrompt {
@@ -54,6 +72,13 @@ public:
     virtual bool ChooseFile(const SFileRequest& request, SFileAnswer& answer) = 0;
     // A modal folder chooser; true with folder set when the user chose OK.
     virtual bool ChooseFolder(const SFolderRequest& request, wxString& folder) = 0;
+    // A modal message box with the box's own labels; answers as MessageBox does. Without
+    // labels of its own a prompt shows the plain message box (same buttons, same answers).
+    virtual int LabelledBox(const SLabelledBox& box) { return MessageBox(box.m_text, box.m_title, box.m_style); }
+    // Whether a modal dialog or message box of the program is open now.
+    virtual bool IsModalDialogOpen() const { return false; }
+    // Whether one of the program's windows has the desktop's focus.
+    virtual bool IsAppActive() const { return true; }
 };
 
 // Answers every box as if it were closed and cancels every chooser.

@@ -10,6 +10,7 @@
 #include "audio/LoopSearch.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "project/ProjectManager.h"
 
 using namespace NAudio;
@@ -18,22 +19,6 @@ using VaskTest::SSineProject;
 namespace {
 
 const double kRootPeriod = 44100.0 / (440.0 * std::pow(2.0, -9.0 / 12.0));  // key 60, source frames
-
-class CRecordingPrompt : public Kivo::IUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long style) override
-    {
-        m_boxes.push_back({text, title, style});
-        return wxOK;
-    }
-    bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
-    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
-    struct SBox {
-        wxString text, title;
-        long style;
-    };
-    std::vector<SBox> m_boxes;
-};
 
 }  // namespace
 
@@ -155,7 +140,7 @@ TEST(LoopCycleHelper, FitToMeasuredCycles)
 TEST(LoopCycleHelper, AFitPastTheEndRevertsToOneRootPeriodAfterItsMessage)
 {
     SSineProject p(44100.0 / 440.0);
-    CRecordingPrompt prompt;
+    VaskTest::CScriptedPrompt prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> install(prompt);
     p.Set(Project::kStrokeShortLoopUsesPitch, 1);
     p.Set(Project::kStrokeLoopLengthShort, 1000.0);
@@ -167,9 +152,9 @@ TEST(LoopCycleHelper, AFitPastTheEndRevertsToOneRootPeriodAfterItsMessage)
 
     LoopCycleHelper(p.project, p.Stroke()).FitLoopToCycles(true);
     ASSERT_EQ(prompt.m_boxes.size(), 1u);
-    EXPECT_EQ(prompt.m_boxes[0].text, "Could not determine cycle time!\nReverted to nominal loop length...");
-    EXPECT_EQ(prompt.m_boxes[0].title, "Message");
-    EXPECT_TRUE(prompt.m_boxes[0].style & wxOK);
+    EXPECT_EQ(prompt.m_boxes[0].m_text, "Could not determine cycle time!\nReverted to nominal loop length...");
+    EXPECT_EQ(prompt.m_boxes[0].m_title, "Message");
+    EXPECT_TRUE(prompt.m_boxes[0].m_style & wxOK);
     EXPECT_NEAR(p.Get(Project::kStrokeLoopLengthShort), kRootPeriod, 1e-9);
 }
 

@@ -19,23 +19,10 @@
 #include "import/ImportSettings.h"
 #include "import/PitchSeam.h"
 #include "tests/import/SectFixtures.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestAudio.h"
 
 namespace VaskTest {
-
-class CRecordingPrompt : public Kivo::CNullUserPrompt {
-public:
-    struct SBox {
-        wxString text, title;
-        long style;
-    };
-    int MessageBox(const wxString& text, const wxString& title, long style) override
-    {
-        boxes.push_back({text, title, style});
-        return wxOK;
-    }
-    std::vector<SBox> boxes;
-};
 
 class CRecordingShell : public Project::CNullAppShell {
 public:
@@ -93,7 +80,7 @@ inline double KeyHz(int key)
 
 // Installs the recording prompt and shell for one test; the previous ones come back after it.
 struct SImportSeams {
-    CRecordingPrompt prompt;
+    CScriptedPrompt prompt;
     CRecordingShell shell;
     Kivo::TScopedService<Kivo::IUserPrompt> m_prompt{prompt};
     Kivo::TScopedService<Project::IAppShell> m_shell{shell};

@@ -61,12 +61,12 @@ TEST(ImportList, TooManyFilesAreCutWithOneBox)
         files.Add(wxString::Format("%s/f%04d.wav", dir.Path().string(), i));
     CProject project;
     EXPECT_EQ(ImportList(s).AddFiles(files, project), 3);
-    ASSERT_EQ(seams.prompt.boxes.size(), 1473u);  // the limit box, then one per missing file
-    EXPECT_EQ(seams.prompt.boxes[0].title, "Max number of input files");
-    EXPECT_EQ(seams.prompt.boxes[0].text,
+    ASSERT_EQ(seams.prompt.m_boxes.size(), 1473u);  // the limit box, then one per missing file
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_title, "Max number of input files");
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_text,
               "Maximum number of input files is 1472.\nThe exceeding files will be ignored.");
-    EXPECT_EQ(seams.prompt.boxes[0].style, wxOK | wxICON_INFORMATION);
-    EXPECT_EQ(seams.prompt.boxes.back().text, "Unable to open " + files[1471] + ".");
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(seams.prompt.m_boxes.back().m_text, "Unable to open " + files[1471] + ".");
 }
 
 TEST(ImportList, Folders)
@@ -77,7 +77,7 @@ TEST(ImportList, Folders)
     CProject project;
     std::filesystem::create_directory(dir / "empty");
     EXPECT_EQ(ImportList(Settings(EImportMode::kAdd, &progress)).AddFolder((dir / "empty").string(), project), 0);
-    EXPECT_TRUE(seams.prompt.boxes.empty());
+    EXPECT_TRUE(seams.prompt.m_boxes.empty());
 
     std::filesystem::create_directories(dir / "set" / "deep");
     for (const char* name : {"a.wav", "b.WAV", "deep/c.Aif", "d.aiff", "notes.txt", "._e.wav", "Thumbs.db"})
@@ -89,8 +89,8 @@ TEST(ImportList, Folders)
     std::sort(names.begin(), names.end());
     // c.Aif and d.aiff hold WAV data: they are collected, and their format check fails.
     EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "b.WAV"}));
-    ASSERT_EQ(seams.prompt.boxes.size(), 2u);
-    EXPECT_EQ(seams.prompt.boxes[0].title, "Unable to open audio file");
+    ASSERT_EQ(seams.prompt.m_boxes.size(), 2u);
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_title, "Unable to open audio file");
     EXPECT_TRUE(Strokes(project).empty());
 }
 
@@ -105,7 +105,7 @@ TEST(ImportList, SplitAnalysesTheFirstFileOnly)
     const wxArrayString files = Paths({take, (dir / "gone1.wav").string(), (dir / "gone2.wav").string()});
     EXPECT_EQ(ImportList(Settings(EImportMode::kSplit, &progress, 40, 2)).AddFiles(files, project), 0);
     EXPECT_EQ(Keys(project), (std::vector<int>{40, 42, 44}));
-    EXPECT_TRUE(seams.prompt.boxes.empty());
+    EXPECT_TRUE(seams.prompt.m_boxes.empty());
     EXPECT_EQ(project.GetFocusNoteKey(), 40);
 }
 
@@ -122,11 +122,11 @@ TEST(ImportList, DuplicateNamesAreReportedAndStillImported)
                                        Note(dir, "Strings_D4.wav"), Note(dir, "Strings D4.wav"), Note(dir, "x.wav")});
     CProject project;
     EXPECT_EQ(ImportList(s).AddFiles(files, project), 0);
-    ASSERT_EQ(seams.prompt.boxes.size(), 1u);
-    EXPECT_EQ(seams.prompt.boxes[0].title, "Input file duplicates");
-    EXPECT_EQ(seams.prompt.boxes[0].text, "Input file duplicates was found for zone: C4 (2 files), D4 (2 files).\n\n"
+    ASSERT_EQ(seams.prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_title, "Input file duplicates");
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_text, "Input file duplicates was found for zone: C4 (2 files), D4 (2 files).\n\n"
                                           "Samples will not be added from the duplicates.");
-    EXPECT_EQ(seams.prompt.boxes[0].style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_style, wxOK | wxICON_INFORMATION);
     EXPECT_EQ(seams.shell.calls, std::vector<bool>{false});
     EXPECT_EQ(Keys(project), (std::vector<int>{60, 60, 60, 62, 62}));
     EXPECT_EQ(progress.percents, (std::vector<int32_t>{0, 20, 40, 60, 80, 100}));

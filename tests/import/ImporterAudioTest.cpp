@@ -56,21 +56,21 @@ TEST(ImporterAudio, FormatCheckShowsEveryReason)
         const CImporterAudio importer = MakeImporter(SImportSettings());
         EXPECT_EQ(importer.CheckFormat((dir / "x.wav").string()), c.text.empty());
         if (c.text.empty()) {
-            EXPECT_TRUE(seams.prompt.boxes.empty());
+            EXPECT_TRUE(seams.prompt.m_boxes.empty());
             continue;
         }
-        ASSERT_EQ(seams.prompt.boxes.size(), 1u);
-        EXPECT_EQ(seams.prompt.boxes[0].title, "Unsupported Audio File Format");
-        EXPECT_EQ(seams.prompt.boxes[0].text, c.text);
-        EXPECT_EQ(seams.prompt.boxes[0].style, wxOK | wxICON_ERROR);
+        ASSERT_EQ(seams.prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(seams.prompt.m_boxes[0].m_title, "Unsupported Audio File Format");
+        EXPECT_EQ(seams.prompt.m_boxes[0].m_text, c.text);
+        EXPECT_EQ(seams.prompt.m_boxes[0].m_style, wxOK | wxICON_ERROR);
     }
     CScratchDir dir;
     SImportSeams seams;
     const wxString missing = (dir / "gone.wav").string();
     EXPECT_FALSE(MakeImporter(SImportSettings()).CheckFormat(missing));
-    ASSERT_EQ(seams.prompt.boxes.size(), 1u);
-    EXPECT_EQ(seams.prompt.boxes[0].title, "Unable to open audio file");
-    EXPECT_EQ(seams.prompt.boxes[0].text, "Unable to open " + missing + ".");
+    ASSERT_EQ(seams.prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_title, "Unable to open audio file");
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_text, "Unable to open " + missing + ".");
 }
 
 TEST(ImporterAudio, SilenceGateLevelsAndBlocks)
@@ -180,7 +180,7 @@ TEST(ImporterAudio, MarkersMatchTheIndependentCalculation)
         }
     }
     EXPECT_EQ(CompareGolden("import_markers_golden.txt", text), "");
-    EXPECT_TRUE(seams.prompt.boxes.empty());
+    EXPECT_TRUE(seams.prompt.m_boxes.empty());
 }
 
 TEST(ImporterAudio, WholeFileImportCases)
@@ -252,7 +252,7 @@ TEST(ImporterAudio, WholeFileImportCases)
         EXPECT_EQ(MakeImporter(Mode(EImportMode::kMulti)).ImportFile((dir / "quiet.wav").string(), project), 6);
         EXPECT_EQ(project.GetMediaFileCount(), 1);
     }
-    EXPECT_TRUE(seams.prompt.boxes.empty());
+    EXPECT_TRUE(seams.prompt.m_boxes.empty());
 }
 
 TEST(ImporterAudio, RefusedSamplesKeepTheirKeyAndTheFirstFailureIsReported)
@@ -303,8 +303,8 @@ TEST(ImporterAudio, ImportSegmentOfAVanishedFileFailsWithTheBox)
     ASSERT_EQ(found.size(), 1u);
     std::filesystem::remove(path);
     EXPECT_EQ(importer.ImportSegment(found[0], project), 3);
-    ASSERT_EQ(seams.prompt.boxes.size(), 1u);
-    EXPECT_EQ(seams.prompt.boxes[0].title, "Unable to open audio file");
+    ASSERT_EQ(seams.prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_title, "Unable to open audio file");
     EXPECT_TRUE(Strokes(project).empty());
     found.clear();
     EXPECT_EQ(importer.Analyse(path, project, found), 3);

@@ -102,7 +102,7 @@ TEST(ImporterSECT, EntriesBecomeStrokesOfOneKey)
     EXPECT_EQ(find(70000).Int(kStrokeStrength), 0);
     EXPECT_EQ(progress.messages, std::vector<wxString>{"WARNING: SECT-data seems corrupt"});
     EXPECT_EQ(progress.percents, (std::vector<int32_t>{0, 0, 20, 40, 60, 80, 0, 100}));
-    EXPECT_TRUE(seams.prompt.boxes.empty());
+    EXPECT_TRUE(seams.prompt.m_boxes.empty());
 }
 
 TEST(ImporterSECT, MediaFileAndEarlierStrokes)
@@ -145,12 +145,12 @@ TEST(ImporterSECT, UnopenableFiles)
     std::vector<unsigned char> form = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
     WriteBytes(dir / "form.wav", form);
     EXPECT_EQ(SectImporter(Section())->ImportFile((dir / "form.wav").string(), project), 3);
-    ASSERT_EQ(seams.prompt.boxes.size(), 2u);
-    for (const auto& box : seams.prompt.boxes) {
-        EXPECT_EQ(box.title, "Unable to open audio file");
-        EXPECT_EQ(box.style, wxOK | wxICON_ERROR);
+    ASSERT_EQ(seams.prompt.m_boxes.size(), 2u);
+    for (const auto& box : seams.prompt.m_boxes) {
+        EXPECT_EQ(box.m_title, "Unable to open audio file");
+        EXPECT_EQ(box.m_style, wxOK | wxICON_ERROR);
     }
-    EXPECT_EQ(seams.prompt.boxes[0].text, "Unable to open " + missing + ".");
+    EXPECT_EQ(seams.prompt.m_boxes[0].m_text, "Unable to open " + missing + ".");
     EXPECT_EQ(project.GetMediaFileCount(), 0);
 }
 

@@ -173,22 +173,22 @@ TEST(Importer, ResultTexts)
 
 TEST(Importer, DetectImporterKind)
 {
-    VaskTest::CRecordingPrompt prompt;
+    VaskTest::CScriptedPrompt prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     VaskTest::CScratchDir dir;
     const SImportSettings s;
     // Not a supported extension: none, and the file is never opened.
     EXPECT_EQ(DetectImporterKind(s, wxString::FromUTF8((dir / "missing.txt").string())), 4);
-    EXPECT_TRUE(prompt.boxes.empty());
+    EXPECT_TRUE(prompt.m_boxes.empty());
     VaskTest::WriteWav(dir / "a.WAV", std::vector<int32_t>(100, 0), 1, 16, 44100);
     EXPECT_EQ(DetectImporterKind(s, wxString::FromUTF8((dir / "a.WAV").string())), 0);
-    EXPECT_TRUE(prompt.boxes.empty());
+    EXPECT_TRUE(prompt.m_boxes.empty());
     const wxString gone = wxString::FromUTF8((dir / "gone.wav").string());
     EXPECT_EQ(DetectImporterKind(s, gone), 4);
-    ASSERT_EQ(prompt.boxes.size(), 1u);
-    EXPECT_EQ(prompt.boxes[0].title, "Unable to open audio file");
-    EXPECT_EQ(prompt.boxes[0].text, "Unable to open " + gone + ".");
-    EXPECT_EQ(prompt.boxes[0].style, long(wxOK | wxICON_ERROR));
+    ASSERT_EQ(prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(prompt.m_boxes[0].m_title, "Unable to open audio file");
+    EXPECT_EQ(prompt.m_boxes[0].m_text, "Unable to open " + gone + ".");
+    EXPECT_EQ(prompt.m_boxes[0].m_style, long(wxOK | wxICON_ERROR));
 }
 
 namespace {

@@ -8,31 +8,6 @@
 
 namespace ProjectTest {
 
-int CScriptedPrompt::MessageBox(const wxString& text, const wxString& title, long style)
-{
-    m_messages.push_back({text, title, style});
-    if (!m_answers.empty()) {
-        const int answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
-    return CNullUserPrompt().MessageBox(text, title, style);
-}
-
-bool CScriptedPrompt::ChooseFile(const SFileRequest& request, SFileAnswer& answer)
-{
-    m_requests.push_back(request);
-    if (m_files.empty() || !m_files.front()) {
-        if (!m_files.empty()) {
-            m_files.pop_front();
-        }
-        return false;
-    }
-    answer = *m_files.front();
-    m_files.pop_front();
-    return true;
-}
-
 bool CFakeShell::IsInTempFolder(const wxString& path) const
 {
     return !m_temp.empty() && (path == m_temp || path.StartsWith(m_temp + "/"));
@@ -133,7 +108,7 @@ void CManagerFixture::MakeProjectFile(const wxString& path, const std::vector<wx
 std::vector<wxString> CManagerFixture::MessageTexts() const
 {
     std::vector<wxString> texts;
-    for (const SMessageCall& call : m_prompt.m_messages) {
+    for (const CScriptedPrompt::SBox& call : m_prompt.m_boxes) {
         texts.push_back(call.m_text);
     }
     return texts;

@@ -14,37 +14,16 @@
 #include "project/ManagerServices.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
 
 namespace ProjectTest {
 
 using namespace Project;
 
-struct SMessageCall {
-    wxString m_text;
-    wxString m_title;
-    long m_style;
-};
-
 // Answers message boxes and file choosers from queues and records every call. An empty
 // answer queue cancels (or says No / OK where there is no Cancel button).
-class CScriptedPrompt : public IUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long style) override;
-    bool ChooseFile(const SFileRequest& request, SFileAnswer& answer) override;
-    bool ChooseFolder(const SFolderRequest&, wxString&) override { return false; }
-
-    void AnswerFile(const wxString& path, bool createFolder = false)
-    {
-        m_files.push_back(SFileAnswer{path, {path}, createFolder});
-    }
-    void CancelFile() { m_files.push_back(std::nullopt); }
-
-    std::deque<int> m_answers;
-    std::deque<std::optional<SFileAnswer>> m_files;
-    std::vector<SMessageCall> m_messages;
-    std::vector<SFileRequest> m_requests;
-};
+using CScriptedPrompt = VaskTest::CScriptedPrompt;
 
 // A temporary folder of its own, the title and the recent files recorded.
 class CFakeShell : public IAppShell {

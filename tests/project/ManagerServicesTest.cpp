@@ -37,8 +37,8 @@ TEST(ManagerServicesTest, ManagerWithoutServicesUsesTheInstalledOnes)
     CMainView view;
     CProjectManager manager(&view);
     EXPECT_NE(manager.OpenProject("/nonexistent/strings.vsmpproj"), 0);
-    ASSERT_EQ(prompt.m_messages.size(), 1u);
-    EXPECT_EQ(prompt.m_messages[0].m_title, "Open failed");
+    ASSERT_EQ(prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(prompt.m_boxes[0].m_title, "Open failed");
 }
 
 }  // namespace

@@ -65,29 +65,29 @@ TEST_F(ProjectManagerTest, OpenOfEachFixtureVersion)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         VaskTest::WriteText(m_scratch / c.name, c.content);
-        m_prompt.m_messages.clear();
+        m_prompt.m_boxes.clear();
         const wxString path = Path(c.name);
         const int rc = m_manager->OpenProject(path);
         EXPECT_EQ(m_manager->GetLastResult(), c.code);
         if (c.code == kFileOk) {
             EXPECT_EQ(rc, 0);
-            EXPECT_TRUE(m_prompt.m_messages.empty());
+            EXPECT_TRUE(m_prompt.m_boxes.empty());
             EXPECT_EQ(m_manager->GetProjectName(), path);
             EXPECT_EQ(Project().GetMediaFileCount(), 1);
         } else {
             EXPECT_EQ(rc, 3);
-            ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-            EXPECT_EQ(m_prompt.m_messages[0].m_title, "Open failed");
-            EXPECT_EQ(m_prompt.m_messages[0].m_text, OpenFailedText(path, c.code));
-            EXPECT_EQ(m_prompt.m_messages[0].m_style, wxOK | wxICON_ERROR);
+            ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+            EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Open failed");
+            EXPECT_EQ(m_prompt.m_boxes[0].m_text, OpenFailedText(path, c.code));
+            EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_ERROR);
         }
     }
     // A missing file names its own code.
-    m_prompt.m_messages.clear();
+    m_prompt.m_boxes.clear();
     EXPECT_EQ(m_manager->OpenProject(Path("gone.vsmpproj")), 3);
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text, OpenFailedText(Path("gone.vsmpproj"), kFileNotFound));
-    EXPECT_EQ(m_prompt.m_messages[0].m_text.BeforeFirst(':'), "Unable to open project file " + Path("gone.vsmpproj"));
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text, OpenFailedText(Path("gone.vsmpproj"), kFileNotFound));
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.BeforeFirst(':'), "Unable to open project file " + Path("gone.vsmpproj"));
 }
 
 TEST_F(ProjectManagerTest, FailedOpenLeavesProjectEditsAndViewsUntouched)
@@ -122,7 +122,7 @@ TEST_F(ProjectManagerTest, ExtensionOutsideTheListIsRefusedSilently)
     for (const char* name : {"caps.VSMPPROJ", "notes.txt", "noext"}) {
         EXPECT_EQ(m_manager->OpenProject(Path(name)), 4) << name;
     }
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
     EXPECT_EQ(m_view.m_closes, 0);
 }
 
@@ -202,14 +202,14 @@ TEST_F(ProjectManagerTest, OpenDialogChoosesFolderAndFilter)
     m_settings.m_projectFileDir.clear();
     m_prompt.AnswerFile(Path("absent.vsmpproj"));
     EXPECT_EQ(m_manager->OpenProjectDialog(Path("elsewhere")), 3);
-    ASSERT_EQ(m_prompt.m_requests.size(), 3u);
-    EXPECT_EQ(m_prompt.m_requests[0].m_folder, Path("last"));
-    EXPECT_EQ(m_prompt.m_requests[1].m_folder, Path("default"));
-    EXPECT_EQ(m_prompt.m_requests[2].m_folder, m_settings.m_workingDir);
-    EXPECT_EQ(m_prompt.m_requests[0].m_message, "Open Project..");
-    EXPECT_EQ(m_prompt.m_requests[0].m_wildcard,
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 3u);
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_folder, Path("last"));
+    EXPECT_EQ(m_prompt.m_fileRequests[1].m_folder, Path("default"));
+    EXPECT_EQ(m_prompt.m_fileRequests[2].m_folder, m_settings.m_workingDir);
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_message, "Open Project..");
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_wildcard,
               "Vask Sample Project file (*.vsmpproj;*.vriproj)|*.vsmpproj;*.vriproj");
-    EXPECT_EQ(m_prompt.m_requests[0].m_windowName, "filedlg");
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_windowName, "filedlg");
 }
 
 TEST_F(ProjectManagerTest, FirstAudioFileNamesANewProject)

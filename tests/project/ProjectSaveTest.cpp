@@ -21,7 +21,7 @@ protected:
         WriteWav(Path(folder + "/s.wav"), 44100, 32);
         MakeProjectFile(Path(folder + "/" + name), {Path(folder + "/s.wav")});
         ASSERT_EQ(m_manager->OpenProject(Path(folder + "/" + name)), 0);
-        m_prompt.m_messages.clear();
+        m_prompt.m_boxes.clear();
     }
 };
 
@@ -36,8 +36,8 @@ TEST_F(ProjectSaveTest, SaveAsWithProjectFolderCopiesRecordings)
     m_prompt.AnswerFile(Path("D/Brass.vsmpproj"), true);
     EXPECT_EQ(m_manager->SaveProjectAs(Path("D"), CProjectManager::kModeSave), 0);
 
-    ASSERT_EQ(m_prompt.m_requests.size(), 1u);
-    const SFileRequest& request = m_prompt.m_requests[0];
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    const SFileRequest& request = m_prompt.m_fileRequests[0];
     EXPECT_EQ(request.m_message, "Save As..");
     EXPECT_EQ(request.m_style, kFdSave);
     EXPECT_EQ(request.m_folder, Path("D"));
@@ -95,12 +95,12 @@ TEST_F(ProjectSaveTest, SaveAsProposesTheStoredOrDefaultFolder)
     OpenStored("user", "Lead.vsmpproj");
     m_prompt.CancelFile();
     m_manager->SaveProjectAs(Path("hint"), CProjectManager::kModeConsolidate);
-    ASSERT_EQ(m_prompt.m_requests.size(), 3u);
-    EXPECT_EQ(m_prompt.m_requests[0].m_folder, Path("default"));
-    EXPECT_EQ(m_prompt.m_requests[1].m_folder, Path("hint"));
-    EXPECT_EQ(m_prompt.m_requests[2].m_folder, Path("user"));
-    EXPECT_EQ(m_prompt.m_requests[2].m_message, "Consolidate Project..");
-    EXPECT_EQ(m_prompt.m_requests[2].m_style, kFdSave | kFdOverwritePrompt);
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 3u);
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_folder, Path("default"));
+    EXPECT_EQ(m_prompt.m_fileRequests[1].m_folder, Path("hint"));
+    EXPECT_EQ(m_prompt.m_fileRequests[2].m_folder, Path("user"));
+    EXPECT_EQ(m_prompt.m_fileRequests[2].m_message, "Consolidate Project..");
+    EXPECT_EQ(m_prompt.m_fileRequests[2].m_style, kFdSave | kFdOverwritePrompt);
 }
 
 TEST_F(ProjectSaveTest, ConsolidateCopiesEveryFileIntoMedia)
@@ -114,7 +114,7 @@ TEST_F(ProjectSaveTest, ConsolidateCopiesEveryFileIntoMedia)
     SetInstrumentName("Keys");
     EXPECT_FALSE(m_manager->IsConsolidated());
     EXPECT_EQ(m_manager->Consolidate(), 0);
-    EXPECT_TRUE(m_prompt.m_requests.empty());
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty());
     EXPECT_TRUE(Exists("P/Media/a.wav"));
     EXPECT_TRUE(Exists("P/Media/b.wav"));
     EXPECT_EQ(MediaPath(0), Path("P/Media/a.wav"));
@@ -122,15 +122,15 @@ TEST_F(ProjectSaveTest, ConsolidateCopiesEveryFileIntoMedia)
     EXPECT_TRUE(m_manager->IsConsolidated());
     // Saving again changes nothing and asks nothing.
     EXPECT_EQ(m_manager->Consolidate(), 0);
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 TEST_F(ProjectSaveTest, ConsolidateOfANewProjectAsksForTheFile)
 {
     m_prompt.CancelFile();
     EXPECT_EQ(m_manager->Consolidate(), 2);
-    ASSERT_EQ(m_prompt.m_requests.size(), 1u);
-    EXPECT_EQ(m_prompt.m_requests[0].m_message, "Consolidate Project..");
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_message, "Consolidate Project..");
 }
 
 TEST_F(ProjectSaveTest, MediaOfTheSameNameIsUsedOnlyWithTheSameBytes)
@@ -154,11 +154,11 @@ TEST_F(ProjectSaveTest, MediaOfTheSameNameIsUsedOnlyWithTheSameBytes)
     EXPECT_EQ(MediaPath(2), Path("P/Media/big.wav"));
     EXPECT_EQ(VaskTest::ReadBytes(m_scratch / "P/Media/big.wav"), VaskTest::ReadBytes(m_scratch / "lib/big.wav"));
     EXPECT_NE(VaskTest::ReadBytes(m_scratch / "P/Media/twin.wav"), VaskTest::ReadBytes(m_scratch / "lib/twin.wav"));
-    ASSERT_EQ(m_prompt.m_messages.size(), 2u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text,
+    ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
               "The media file " + Path("P/Media/twin.wav") + " already exist.\n\nDo you want to overwrite?");
-    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Overwrite file");
-    EXPECT_EQ(m_prompt.m_messages[0].m_style, wxYES_NO | wxICON_QUESTION);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Overwrite file");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxICON_QUESTION);
 }
 
 TEST_F(ProjectSaveTest, MissingAudioFileIsSkipped)
@@ -179,7 +179,7 @@ TEST_F(ProjectSaveTest, MissingAudioFileIsSkipped)
 TEST_F(ProjectSaveTest, SaveIfChangedResults)
 {
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 1);  // never written, not modified
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 
     WriteWav(Path("a.wav"), 44100, 32);
     AddSample(Path("a.wav"), 60);
@@ -191,10 +191,10 @@ TEST_F(ProjectSaveTest, SaveIfChangedResults)
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 2);  // Yes, then the save dialog cancelled
     m_prompt.AnswerFile(Path("nofolder/x/a.vsmpproj"));
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 3);  // Yes, then the write fails
-    ASSERT_GE(m_prompt.m_messages.size(), 4u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text, "The project a has not been saved yet.\n\nDo you want to save?");
-    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Save Project");
-    EXPECT_EQ(m_prompt.m_messages[0].m_style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    ASSERT_GE(m_prompt.m_boxes.size(), 4u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text, "The project a has not been saved yet.\n\nDo you want to save?");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Save Project");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
 
     wxMkdir(Path("D"));
     m_prompt.m_answers = {wxYES};
@@ -203,13 +203,13 @@ TEST_F(ProjectSaveTest, SaveIfChangedResults)
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 1);  // saved and unchanged: no question
 
     SetInstrumentName("b");
-    m_prompt.m_messages.clear();
+    m_prompt.m_boxes.clear();
     m_prompt.m_answers = {wxNO};
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 1);
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text,
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
               "The project " + Path("D/a.vsmpproj") + " has changed.\n\nDo you want to save the changes?");
-    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Save Changes");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Save Changes");
 }
 
 TEST_F(ProjectSaveTest, ProjectStoredOnlyInTheTemporaryFolderIsStillAsked)
@@ -224,8 +224,8 @@ TEST_F(ProjectSaveTest, ProjectStoredOnlyInTheTemporaryFolderIsStillAsked)
     EXPECT_FALSE(Project().IsModified());
     m_prompt.m_answers = {wxNO};
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 1);
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text, "The project Temp Song has not been saved yet.\n\nDo you want to save?");
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text, "The project Temp Song has not been saved yet.\n\nDo you want to save?");
 }
 
 TEST_F(ProjectSaveTest, SaveAsksBeforeReplacingAnotherProjectFile)
@@ -237,20 +237,20 @@ TEST_F(ProjectSaveTest, SaveAsksBeforeReplacingAnotherProjectFile)
     m_prompt.CancelFile();
     EXPECT_EQ(m_manager->SaveProject(Path("S"), CProjectManager::kModeSave), 2);
     EXPECT_EQ(VaskTest::ReadText(m_scratch / "S" / "B.vsmpproj"), "other project");
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text,
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
               "The project " + Path("S/B.vsmpproj") + " already exist.\n\nDo you want to overwrite?");
-    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Overwrite project");
-    EXPECT_EQ(m_prompt.m_requests.size(), 1u);  // the save-as dialog after No
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Overwrite project");
+    EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);  // the save-as dialog after No
 
     m_prompt.m_answers = {wxYES};
     EXPECT_EQ(m_manager->SaveProject(Path("S"), CProjectManager::kModeSave), 0);
     EXPECT_NE(VaskTest::ReadText(m_scratch / "S" / "B.vsmpproj"), "other project");
 
     // Its own file is written without a question.
-    m_prompt.m_messages.clear();
+    m_prompt.m_boxes.clear();
     EXPECT_EQ(m_manager->SaveProject(Path("S"), CProjectManager::kModeSave), 0);
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 TEST_F(ProjectSaveTest, SaveForEncodeRoads)
@@ -258,7 +258,7 @@ TEST_F(ProjectSaveTest, SaveForEncodeRoads)
     OpenStored("E", "Song.vsmpproj");
     SetInstrumentName("Song");
     EXPECT_EQ(m_manager->SaveForEncode(), 0);  // its own file
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 
     VaskTest::WriteText(m_scratch / "E" / "Other.vsmpproj", "keep");
     SetInstrumentName("Other");
@@ -266,8 +266,8 @@ TEST_F(ProjectSaveTest, SaveForEncodeRoads)
     m_prompt.CancelFile();
     EXPECT_EQ(m_manager->SaveForEncode(), 2);
     EXPECT_EQ(VaskTest::ReadText(m_scratch / "E" / "Other.vsmpproj"), "keep");
-    ASSERT_EQ(m_prompt.m_requests.size(), 1u);
-    EXPECT_EQ(m_prompt.m_requests[0].m_message, "Save As..");
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    EXPECT_EQ(m_prompt.m_fileRequests[0].m_message, "Save As..");
 
     m_prompt.m_answers = {wxYES};
     EXPECT_EQ(m_manager->SaveForEncode(), 0);
@@ -293,12 +293,12 @@ TEST_F(ProjectSaveTest, FailedWriteKeepsTheOldFile)
     SetInstrumentName("Line\nBreak");
     EXPECT_EQ(m_manager->SaveToPath(Path("F/Old.vsmpproj"), false, CProjectManager::kModeSave), 3);
     EXPECT_EQ(VaskTest::ReadText(m_scratch / "F" / "Old.vsmpproj"), "old content");
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text, wxString::Format("Unable to save project: %s\n\n%s.",
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text, wxString::Format("Unable to save project: %s\n\n%s.",
                                                               GetFileResultText(kFileWriteError),
                                                               GetFileResultAdvice(kFileWriteError)));
-    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Save project");
-    EXPECT_EQ(m_prompt.m_messages[0].m_style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Save project");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_ERROR);
     EXPECT_FALSE(m_manager->HasProjectFile());
     EXPECT_EQ(m_manager->GetProjectName(), "Instrument");
     EXPECT_TRUE(m_settings.m_projectFileDir.empty());
@@ -306,11 +306,11 @@ TEST_F(ProjectSaveTest, FailedWriteKeepsTheOldFile)
     wxDir::GetAllFiles(Path("F"), &left);
     EXPECT_EQ(left.size(), 1u);  // no temporary file stays behind
 
-    m_prompt.m_messages.clear();
+    m_prompt.m_boxes.clear();
     EXPECT_EQ(m_manager->SaveToPath(Path("nofolder/x.vsmpproj"), false, CProjectManager::kModeSave), 3);
     EXPECT_EQ(m_manager->GetLastResult(), kFileOpenError);
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_TRUE(m_prompt.m_messages[0].m_text.StartsWith("Unable to save project: Unable to open file\n\n"));
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.StartsWith("Unable to save project: Unable to open file\n\n"));
 }
 
 }  // namespace

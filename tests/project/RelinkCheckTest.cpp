@@ -22,14 +22,14 @@ TEST_F(RelinkTest, FilesMovedTogetherAreAskedForOnce)
     }
     m_prompt.AnswerFile(Path("new/a.wav"));
     ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
-    ASSERT_EQ(m_prompt.m_requests.size(), 1u);
-    const SFileRequest& request = m_prompt.m_requests[0];
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    const SFileRequest& request = m_prompt.m_fileRequests[0];
     EXPECT_EQ(request.m_message, "Cannot find file a.wav, please select it..");
     EXPECT_EQ(request.m_folder, Path("old"));
     EXPECT_EQ(request.m_file, "a.wav");
     EXPECT_EQ(request.m_wildcard, "Audio Files (*.wav;*.aiff;*.aif)|*.wav;*.aiff;*.aif");
     EXPECT_EQ(request.m_style, kFdFileMustExist);
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
     std::vector<wxString> paths;
     for (auto it = Project().MediaFileBegin(); it != Project().MediaFileEnd(); ++it) {
         paths.push_back((*it)->GetFullName());
@@ -48,11 +48,11 @@ TEST_F(RelinkTest, CancelDropsEveryMissingFileAndReportsTheCount)
     wxRemoveFile(Path("z.wav"));
     m_prompt.CancelFile();
     ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
-    EXPECT_EQ(m_prompt.m_requests.size(), 1u);  // no second question after a cancel
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text, "The 2 missing files was removed from project.");
-    EXPECT_EQ(m_prompt.m_messages[0].m_title, "Missing files removed");
-    EXPECT_EQ(m_prompt.m_messages[0].m_style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);  // no second question after a cancel
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text, "The 2 missing files was removed from project.");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Missing files removed");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_INFORMATION);
     ASSERT_EQ(Project().GetMediaFileCount(), 1);
     EXPECT_EQ((*Project().MediaFileBegin())->GetFullName(), Path("x.wav"));
 }
@@ -75,8 +75,8 @@ TEST_F(RelinkTest, EmptyProjectAsksNothing)
 {
     MakeProjectFile(Path("Empty.vsmpproj"), {});
     ASSERT_EQ(m_manager->OpenProject(Path("Empty.vsmpproj")), 0);
-    EXPECT_TRUE(m_prompt.m_requests.empty());
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 // One stroke's markers; -1 leaves the sane value.
@@ -125,18 +125,18 @@ TEST_F(CheckTest, TestsRepairsAndWarning)
     for (const SMarkerCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_manager->NewProject(1);
-        m_prompt.m_messages.clear();
+        m_prompt.m_boxes.clear();
         CStroke& stroke = MakeStroke(60, c);
         m_manager->CheckProject({&m_progress, 93, 94});
         EXPECT_EQ(stroke.GetParam(kStrokeStartSecondary).GetNumber(), c.wantStart2);
         EXPECT_EQ(stroke.GetParam(kStrokeStop).GetNumber(), c.wantStop);
         if (c.warning == nullptr) {
-            EXPECT_TRUE(m_prompt.m_messages.empty());
+            EXPECT_TRUE(m_prompt.m_boxes.empty());
         } else {
-            ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-            EXPECT_EQ(m_prompt.m_messages[0].m_text, c.warning);
-            EXPECT_EQ(m_prompt.m_messages[0].m_title, "Document structure warning");
-            EXPECT_EQ(m_prompt.m_messages[0].m_style, wxOK | wxICON_ERROR);
+            ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+            EXPECT_EQ(m_prompt.m_boxes[0].m_text, c.warning);
+            EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Document structure warning");
+            EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_ERROR);
         }
     }
 }
@@ -150,16 +150,16 @@ TEST_F(CheckTest, WarningFollowsTheLastFailingStroke)
     MakeStroke(60, unrepaired);
     m_progress.m_values.clear();
     m_manager->CheckProject({&m_progress, 93, 94});
-    ASSERT_EQ(m_prompt.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompt.m_messages[0].m_text, "Found Bad Sample Pointers in Project [begin > start - root key 60  [tot:2]]");
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text, "Found Bad Sample Pointers in Project [begin > start - root key 60  [tot:2]]");
     EXPECT_EQ(m_progress.m_values, (std::vector<int32_t>{93, 94}));
 
     m_manager->NewProject(1);
-    m_prompt.m_messages.clear();
+    m_prompt.m_boxes.clear();
     MakeStroke(62, unrepaired);
     MakeStroke(60, repaired);
     m_manager->CheckProject({&m_progress, 93, 94});
-    EXPECT_TRUE(m_prompt.m_messages.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 TEST_F(CheckTest, RepairIsOneChangeNotification)

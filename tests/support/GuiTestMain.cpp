@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "kivo/soundlibrary/Endpoint.h"
+#include "tests/support/StrictPlaceholders.h"
 #include "tests/support/WxAssertToFailure.h"
 
 namespace VaskTest {
@@ -65,6 +66,7 @@ int RunGuiTestMain(int argc, char** argv)
     // The sound library made on first use fails at once, quietly, instead of reaching the network.
     Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
     const std::filesystem::path home = IsolateEnvironment();
+    const CStrictPlaceholders strictLayouts;
     const int result = wxEntry(argc, argv);
     std::error_code ignored;
     if (!home.empty())

@@ -5,7 +5,7 @@
 #include <functional>
 #include <wx/dcmemory.h>
 
-#include "FakePopupMenu.h"
+#include "tests/support/FakePopupMenu.h"
 #include "GallerySupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/BitmapButtons.h"

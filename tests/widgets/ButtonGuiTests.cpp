@@ -7,7 +7,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "kivo/app/ManualClock.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/BitmapButtons.h"

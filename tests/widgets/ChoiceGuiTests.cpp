@@ -7,8 +7,8 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "FakeGuiHost.h"
-#include "FakePopupMenu.h"
+#include "tests/support/FakeGuiHost.h"
+#include "tests/support/FakePopupMenu.h"
 #include "kivo/app/ManualClock.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/CheckBox.h"

@@ -1,4 +1,5 @@
 // The two layout handlers, placeholders and the control lookup, with a test document.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -7,9 +8,10 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "LayoutSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/StrictPlaceholders.h"
 #include "widgets/Placeholder.h"
 #include "widgets/PnlCustomBase.h"
 #include "widgets/Text.h"
@@ -204,9 +206,12 @@ TEST_F(Handlers, UnknownPlaceholderClassAddsNothing)
     EXPECT_EQ(m_frame->GetChildren().GetCount(), children);
 }
 
-TEST_F(Handlers, AMissingControlGetsAHiddenPlaceholder)
+TEST_F(Handlers, AMissingControlGetsAHiddenPlaceholderAndFailsAStrictTest)
 {
-    auto* window = new CTestWindow(m_frame, wxS("ID_TEST_ROOT"));
+    // GUI tests run strict: the one control the layout lacks fails the test by its name.
+    CTestWindow* window = nullptr;
+    EXPECT_NONFATAL_FAILURE(window = new CTestWindow(m_frame, wxS("ID_TEST_ROOT")), "\"ID_T_CAPTION\"");
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_meter->GetId(), wxXmlResource::GetXRCID(wxS("ID_W_METER")));
     EXPECT_TRUE(window->m_meter->IsShown());
     ASSERT_NE(window->m_text, nullptr);
@@ -221,6 +226,7 @@ TEST_F(Handlers, AMissingControlGetsAHiddenPlaceholder)
 
 TEST_F(Handlers, AMissingRootIsLoggedAndEveryControlIsAPlaceholder)
 {
+    const VaskTest::CAllowPlaceholders quiet;
     auto* window = new CTestWindow(m_frame, wxS("ID_NO_SUCH_ROOT"));
     EXPECT_TRUE(m_log.Contains(wxS("Missing wxXmlResource::Get()->Load() in OnInit()?")));
     for (wxWindow* control : std::initializer_list<wxWindow*>{window->m_meter, window->m_text, window->m_panel, window->m_widget}) {

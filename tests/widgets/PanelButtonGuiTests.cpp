@@ -9,8 +9,8 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
-#include "FakeGuiHost.h"
-#include "FakePopupMenu.h"
+#include "tests/support/FakeGuiHost.h"
+#include "tests/support/FakePopupMenu.h"
 #include "LayoutSupport.h"
 #include "kivo/app/ManualClock.h"
 #include "tests/support/GuiTestSupport.h"

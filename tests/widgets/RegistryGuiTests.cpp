@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "kivo/app/ManualClock.h"
 #include "widgets/Placeholder.h"
 #include "widgets/SpinCtrl.h"

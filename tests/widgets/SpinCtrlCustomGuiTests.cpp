@@ -6,8 +6,8 @@
 #include <wx/panel.h>
 
 #include "EventRecorder.h"
-#include "FakeGuiHost.h"
-#include "FakePopupMenu.h"
+#include "tests/support/FakeGuiHost.h"
+#include "tests/support/FakePopupMenu.h"
 #include "kivo/app/DisplayScale.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/SpinCtrlCustom.h"

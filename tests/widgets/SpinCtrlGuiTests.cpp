@@ -7,7 +7,7 @@
 #include <wx/panel.h>
 
 #include "EventRecorder.h"
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "kivo/app/DisplayScale.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlEx.h"

@@ -7,7 +7,7 @@
 #include <wx/uiaction.h>
 
 #include "EventRecorder.h"
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "kivo/app/ManualClock.h"
 #include "logic/MemoryClipboard.h"
 #include "tests/support/GuiTestSupport.h"

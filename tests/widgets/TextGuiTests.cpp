@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/Text.h"
 #include "widgets/Theme.h"

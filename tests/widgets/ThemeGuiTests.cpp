@@ -4,7 +4,7 @@
 #include <wx/settings.h>
 #include <wx/sstream.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "widgets/Theme.h"
 
 using Widgets::CTheme;

@@ -10,7 +10,7 @@
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
-#include "FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "kivo/app/ManualClock.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/Button.h"

@@ -16,7 +16,7 @@
 #include "kivo/app/Services.h"
 #include "kivo/port/Durations.h"
 #include "kivo/protocol/filetransfer/FileTransfer.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 

@@ -7,8 +7,8 @@
 
 #include "kivo/protocolmanager/FTNotifyEntries.h"
 #include "kivo/protocolmanager/FTQueueEntries.h"
-#include "tests/kivo/protocolmanager/FakeFileManager.h"
-#include "tests/kivo/protocolmanager/FileCallbackRecorder.h"
+#include "tests/support/FakeFileManager.h"
+#include "tests/support/FileCallbackRecorder.h"
 
 using namespace Kivo::ProtocolManager;
 using PMTest::CFakeFileManager;

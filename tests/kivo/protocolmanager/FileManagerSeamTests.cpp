@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kivo/app/Services.h"
-#include "tests/kivo/protocolmanager/FakeFileManager.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/FakeFileManager.h"
+#include "tests/support/SimTestUtil.h"
 
 using namespace Kivo::ProtocolManager;
 

@@ -1,6 +1,6 @@
 // The protocol manager's commands: joining running work, refusals while busy, the update
 // batch, uploads, the upload folder and the routing of downloads.
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/support/ManagerTestUtil.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The protocol manager's connection: accepting an instrument, synchronising with it,
 // refusing it, closing the link and losing it.
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/support/ManagerTestUtil.h"
 
 #include "kivo/port/PortUSB.h"
 #include "kivo/protocolmanager/Notifyer.h"

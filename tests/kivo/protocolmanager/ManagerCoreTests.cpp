@@ -1,5 +1,5 @@
 // The protocol manager's queue control, its queue results and its queries.
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/support/ManagerTestUtil.h"
 
 #include <map>
 

@@ -1,12 +1,12 @@
 // The file manager's notifications through the protocol manager: as queue steps, as run
 // flags, on the instrument's display; change notices; the mode-3 download question.
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/support/ManagerTestUtil.h"
 
 #include "kivo/product/Check.h"
 #include "kivo/product/Partition.h"
 #include "kivo/protocolmanager/FTQueueEntries.h"
 #include "kivo/protocolmanager/Feature.h"
-#include "tests/kivo/protocolmanager/FileCallbackRecorder.h"
+#include "tests/support/FileCallbackRecorder.h"
 
 using namespace PMTest;
 using Kivo::Protocol::FileTransfer::SFileLocation;

@@ -1,6 +1,6 @@
 // Taking another instrument through the device list: the link to the current one is closed
 // with the farewell, and the chosen one is connected after the session closed.
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/support/ManagerTestUtil.h"
 
 #include "kivo/protocolmanager/PortManagerMulti.h"
 #include "kivo/protocolmanager/ProbeDialog.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/protocolmanager/Notifyer.h"
-#include "tests/kivo/protocolmanager/FileCallbackRecorder.h"
+#include "tests/support/FileCallbackRecorder.h"
 
 using PMTest::CRecorder;
 using Calls = std::vector<std::string>;

@@ -13,7 +13,7 @@
 #include "kivo/usb/Factory.h"
 #include "kivo/usb/USBMan.h"
 #include "kivo/port/PortUSB.h"
-#include "tests/tools/siminstrument/SimUsbTestUtil.h"
+#include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimInstrument.h"
 
 using namespace Kivo::ProtocolManager;

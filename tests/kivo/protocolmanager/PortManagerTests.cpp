@@ -8,7 +8,7 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/DeviceInfo.h"
 #include "tests/kivo/usb/fake/UsbTestUtil.h"
-#include "tests/tools/siminstrument/SimUsbTestUtil.h"
+#include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimInstrument.h"
 
 using namespace Kivo::ProtocolManager;

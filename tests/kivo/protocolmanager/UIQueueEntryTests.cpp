@@ -9,7 +9,7 @@
 #include "kivo/protocol/midix/MIDIX.h"
 #include "kivo/protocolmanager/UIQueueEntries.h"
 #include "kivo/uimanager/UIManager.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 
 using namespace Kivo::ProtocolManager;
 using SimTest::Pump;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/NumberedName.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;

@@ -3,7 +3,7 @@
 #include "kivo/app/Services.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/soundlibrary/Transfer.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 using Kivo::SoundLibrary::SDownloadStatus;
@@ -83,7 +83,7 @@ TEST_F(SoundLibraryEngine, ConstructionMakesTheDownloadFolder)
     EXPECT_EQ(wxString::FromUTF8(IndexPath()), engine->GetIndexPath());
     EXPECT_TRUE(engine->GetDataFolder().empty());
     m_posted.RunPosted();
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 TEST_F(SoundLibraryEngine, UncreatableDownloadFolderIsReportedOnTheGuiThread)
@@ -92,13 +92,13 @@ TEST_F(SoundLibraryEngine, UncreatableDownloadFolderIsReportedOnTheGuiThread)
     WriteText(m_dir / "file", "x");
     CSoundLibrary engine(wxString::FromUTF8((m_dir / "file").string()), kClosedEndpoint, m_posted.Poster(), &m_prompt);
     WaitIdle(engine);
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
     m_posted.RunPosted();
-    ASSERT_EQ(1u, m_prompt.boxes.size());
-    EXPECT_EQ("Error Initializing Sound Library", m_prompt.boxes[0].title);
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Error Initializing Sound Library", m_prompt.m_boxes[0].m_title);
     EXPECT_EQ("Error initializing Sound Library. Can not create directory " + (m_dir / "file").string() +
                   "/DownloadTemp/",
-              m_prompt.boxes[0].text);
+              m_prompt.m_boxes[0].m_text);
 }
 
 TEST_F(SoundLibraryEngine, StatusListRules)

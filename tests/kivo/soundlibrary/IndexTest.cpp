@@ -6,8 +6,8 @@
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tumo/NameHash.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
@@ -35,12 +35,12 @@ protected:
     {
         WriteText(IndexPath(), document);
         m_posted.RunPosted();
-        m_prompt.boxes.clear();
+        m_prompt.m_boxes.clear();
         engine.LoadIndex();
-        EXPECT_TRUE(m_prompt.boxes.empty()) << "boxes are shown on the GUI thread only";
+        EXPECT_TRUE(m_prompt.m_boxes.empty()) << "boxes are shown on the GUI thread only";
         m_posted.RunPosted();
-        for (const SBox& box : m_prompt.boxes)
-            EXPECT_EQ("XML parsing error", box.title);
+        for (const auto& box : m_prompt.m_boxes)
+            EXPECT_EQ("XML parsing error", box.m_title);
         return m_prompt.Texts();
     }
 };
@@ -88,7 +88,7 @@ TEST_F(SoundLibraryIndex, FixtureRecords)
     EXPECT_EQ("none.vsmp", title);
     EXPECT_EQ("kept", otherType);
     m_posted.RunPosted();
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 TEST_F(SoundLibraryIndex, FileNamesAreRegisteredWithTheirLowerVersions)

@@ -5,9 +5,9 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/FakeManager.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/FakeLibraryManager.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tumo/NameHash.h"
 
 using Kivo::Protocol::FileTransfer::CFile;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace VaskTest {
 namespace {

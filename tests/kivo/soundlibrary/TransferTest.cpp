@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 using Kivo::SoundLibrary::SDownloadStatus;

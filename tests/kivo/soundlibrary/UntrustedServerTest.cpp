@@ -6,8 +6,8 @@
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/soundlibrary/Transfer.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/uimanager/UIManager.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 
 using namespace Kivo::UIManager;
 using SimTest::Pump;

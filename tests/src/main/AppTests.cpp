@@ -28,7 +28,7 @@
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/tools/siminstrument/SimUsbTestUtil.h"
+#include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimRig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "kivo/protocol/ctrl/CtrlProtocol.h"
 #include "kivo/protocol/midix/MIDIX.h"
 #include "kivo/protocol/ui/UIProtocol.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 
 using namespace SimTest;
 using namespace SimInstrument;

@@ -5,7 +5,7 @@
 
 #include "kivo/filestream/BinHeader.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tests/tumo/FtRecorder.h"
 #include "tumo/CRC.h"
 

@@ -4,7 +4,7 @@
 #include "kivo/protocol/instrctrl/InstrCtrl.h"
 #include "kivo/protocol/midix/MIDIX.h"
 #include "kivo/protocol/ui/UIProtocol.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tests/tumo/Recorders.h"
 
 using namespace SimTest;

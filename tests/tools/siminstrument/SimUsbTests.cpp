@@ -10,8 +10,8 @@
 #include "kivo/usb/DeviceInfo.h"
 #include "kivo/usb/Factory.h"
 #include "kivo/usb/USBMan.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
-#include "tests/tools/siminstrument/SimUsbTestUtil.h"
+#include "tests/support/SimTestUtil.h"
+#include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimUsbBus.h"
 
 using namespace Kivo::USB;

@@ -3,7 +3,7 @@
 #include "ManagerFixture.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
-#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/NumberedName.h"
 
 namespace Kivo::FileManager::Testing {
@@ -284,7 +284,7 @@ TEST_F(DownloadPlannerTest, BankDownloadAsksAboutSameNamedFilesInOtherBanks)
             m_manager->GetPartition(0).AddFile(
                 CFile(m_first, "Bells", crc, 1000, Kivo::FileStream::CTag(), 0, 0, 0, 0, 0));
         }
-        FmUtilTest::CPromptGuard prompts;
+        VaskTest::CScopedPrompt prompts;
         prompts.m_prompt.m_answers.assign(c.answers.begin(), c.answers.end());
         CLocalFileCollection files;
         files.AddRef(local);
@@ -318,7 +318,7 @@ TEST_F(DownloadPlannerTest, BankDownloadKeepsTheReplacedFileWhenItsReplacementBr
         Make(Kivo::ProtocolManager::SFileManagerConfig{});
         SynchroniseTwoFiles();
         m_manager->GetPartition(0).SetDescriptor(info);
-        FmUtilTest::CPromptGuard prompts;
+        VaskTest::CScopedPrompt prompts;
         prompts.m_prompt.m_answers = {wxYES};
         CLocalFileCollection files;
         files.AddRef(Local("Bells.vsmp"));

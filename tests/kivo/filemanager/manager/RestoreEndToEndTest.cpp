@@ -24,10 +24,10 @@
 #include "tests/kivo/codec/util/EncodeTestUtil.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
-#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 
@@ -227,13 +227,13 @@ protected:
                 return &file;
         return nullptr;
     }
-    std::vector<FmUtilTest::CScriptedPrompt::SBox>& Boxes() { return m_prompt.m_prompt.m_boxes; }
+    std::vector<VaskTest::CScriptedPrompt::SBox>& Boxes() { return m_prompt.m_prompt.m_boxes; }
 
     VaskTest::CScratchDir m_dir;
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     CUlvar2Model m_model;
-    FmUtilTest::CPromptGuard m_prompt;
+    VaskTest::CScopedPrompt m_prompt;
     SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity()};
     SimInstrument::CLoopbackPort m_port{m_sim, SimInstrument::CLoopbackPort::kDefaultBufferSize};
     CFileManager m_manager{m_port, Kivo::ProtocolManager::SFileManagerConfig{}, nullptr};
@@ -241,7 +241,7 @@ protected:
     CLibraryOverFileManager m_library{m_manager, m_cache};
     VaskTest::CLocalHttpServer m_server;
     VaskTest::CPostedTasks m_posted;
-    VaskTest::CRecordingPrompt m_libraryPrompt;
+    VaskTest::CScriptedPrompt m_libraryPrompt;
     std::shared_ptr<FmUtilTest::CFakeSuggestions::SState> m_suggested =
         std::make_shared<FmUtilTest::CFakeSuggestions::SState>();
     FmUtilTest::CFakeAutoDelete m_dialog;

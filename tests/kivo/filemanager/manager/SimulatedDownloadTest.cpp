@@ -21,9 +21,9 @@
 #include "kivo/port/Durations.h"
 #include "kivo/product/ProductFactory.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
-#include "tests/kivo/filemanager/util/ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 
@@ -170,7 +170,7 @@ protected:
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     Kivo::Product::CProductFactory m_factory;
     Kivo::TScopedService<Kivo::Product::CProductFactory> m_factoryGuard{m_factory};
-    FmUtilTest::CPromptGuard m_prompts;
+    VaskTest::CScopedPrompt m_prompts;
     VaskTest::CScratchDir m_dir;
     SimInstrument::CSimInstrument m_sim{SimTest::FileTransferIdentity(kSmallPortBuffer)};
     SimInstrument::CLoopbackPort m_port{m_sim, kSmallPortBuffer};

@@ -7,7 +7,7 @@
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 

@@ -16,7 +16,7 @@
 #include "kivo/product/ProductFactory.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/thread/ThreadTestUtil.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 

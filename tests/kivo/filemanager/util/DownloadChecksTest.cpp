@@ -2,7 +2,7 @@
 // UtilTestModel.h with containers written on the spot.
 #include <gtest/gtest.h>
 
-#include "ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "UtilTestModel.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/SourceExtensions.h"
@@ -230,7 +230,7 @@ TEST_F(DownloadChecks, ExcludedPartitionsAndEmptyCollectionsPassEverything)
     EXPECT_EQ("", text);
     EXPECT_TRUE(HaveSameExtension(m_model.Ref(), m_model.Files({})));
     EXPECT_EQ("", JoinFileTypeNames(m_model.Ref(), m_model.Files({})));
-    CPromptGuard prompt;
+    VaskTest::CScopedPrompt prompt;
     EXPECT_TRUE(WarnNonStandardNames(m_model.Ref(), m_model.Files({})));
     EXPECT_TRUE(prompt.m_prompt.m_boxes.empty());
 }
@@ -333,8 +333,8 @@ TEST_F(DownloadChecks, NonStandardNameWarning)
 {
     const wxString lead = " and try the download again.\nIf you choose to proceed with the download now, it is "
                           "strongly advised that you use the Substitute function and replace the ";
-    CPromptGuard guard;
-    CScriptedPrompt& prompt = guard.m_prompt;
+    VaskTest::CScopedPrompt guard;
+    VaskTest::CScriptedPrompt& prompt = guard.m_prompt;
     prompt.m_answers = {wxOK};
     EXPECT_TRUE(WarnNonStandardNames(m_model.Ref(),
                                      m_model.Files({"/x/Plain.vsmp4", wxString::FromUTF8("/x/Pad \xC3\x9C" "ber.vsmp4"),
@@ -374,28 +374,28 @@ public:
 
 TEST_F(DownloadChecks, ChooserOfFilesToSend)
 {
-    CPromptGuard guard;
-    CScriptedPrompt& prompt = guard.m_prompt;
+    VaskTest::CScopedPrompt guard;
+    VaskTest::CScriptedPrompt& prompt = guard.m_prompt;
     CLocalFileCollection files;
     EXPECT_EQ(kChooseCancel, ChooseDownloadFiles(&m_model.m_command, SFileLocation(kProgram), files, false, true));
-    ASSERT_EQ(1u, prompt.m_requests.size());
-    EXPECT_EQ("Sound Download", prompt.m_requests[0].m_message);
-    EXPECT_EQ("/uploads", prompt.m_requests[0].m_folder);
-    EXPECT_EQ(Kivo::kFdOpen | Kivo::kFdFileMustExist | Kivo::kFdMultiple, prompt.m_requests[0].m_style);
+    ASSERT_EQ(1u, prompt.m_fileRequests.size());
+    EXPECT_EQ("Sound Download", prompt.m_fileRequests[0].m_message);
+    EXPECT_EQ("/uploads", prompt.m_fileRequests[0].m_folder);
+    EXPECT_EQ(Kivo::kFdOpen | Kivo::kFdFileMustExist | Kivo::kFdMultiple, prompt.m_fileRequests[0].m_style);
     EXPECT_EQ(0u, files.Size());
 
     CExtraSources sources;
     Kivo::TScopedService<ISourceExtensions> install(sources);
-    prompt.m_chosen = {"/a/One.vt4pbundle", "/a/Two.vt4pbundle"};
+    prompt.AnswerFiles({"/a/One.vt4pbundle", "/a/Two.vt4pbundle"});
     EXPECT_EQ(kChooseOk, ChooseDownloadFiles(&m_model.m_command, SFileLocation(kProgram), files, true, false));
-    EXPECT_EQ("Program Bundle Download", prompt.m_requests[1].m_message);
-    EXPECT_EQ(Kivo::kFdOpen | Kivo::kFdFileMustExist, prompt.m_requests[1].m_style);
+    EXPECT_EQ("Program Bundle Download", prompt.m_fileRequests[1].m_message);
+    EXPECT_EQ(Kivo::kFdOpen | Kivo::kFdFileMustExist, prompt.m_fileRequests[1].m_style);
     ASSERT_EQ(2u, files.Size());
     EXPECT_EQ("/a/Two.vt4pbundle", files.At(1)->GetFullPath());
     // The converter's sources widen the normal type, once each.
     ChooseDownloadFiles(&m_model.m_command, SFileLocation(kProgram), files, false, false);
-    EXPECT_TRUE(prompt.m_requests[2].m_wildcard.Contains("*.vt4p;*.vt3p")) << prompt.m_requests[2].m_wildcard;
-    EXPECT_FALSE(prompt.m_requests[2].m_wildcard.Contains("*.vt4p;*.vt3p;*.vt4p"));
+    EXPECT_TRUE(prompt.m_fileRequests[2].m_wildcard.Contains("*.vt4p;*.vt3p")) << prompt.m_fileRequests[2].m_wildcard;
+    EXPECT_FALSE(prompt.m_fileRequests[2].m_wildcard.Contains("*.vt4p;*.vt3p;*.vt4p"));
 }
 
 TEST(DownloadCheckStreams, ReportedPartitionCountIsCappedAt32)

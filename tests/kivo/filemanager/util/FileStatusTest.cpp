@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
 
-#include "ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "UtilTestModel.h"
 #include "kivo/filemanager/util/FileStatus.h"
 #include "kivo/filesystem/Folder.h"
@@ -59,7 +59,7 @@ protected:
     CUtilModel m_model;
     CPartition m_partition;
     CLocalFileCollection m_files;
-    CPromptGuard m_prompt;
+    VaskTest::CScopedPrompt m_prompt;
 };
 
 TEST_F(Comparison, SameChecksumAndTimeStaysSilently)
@@ -179,7 +179,7 @@ TEST_F(Comparison, DuplicateNames)
 
 TEST_F(Comparison, ReplaceQuestions)
 {
-    CScriptedPrompt& prompt = m_prompt.m_prompt;
+    VaskTest::CScriptedPrompt& prompt = m_prompt.m_prompt;
     Setup(kSampLib, "Samp Lib", {8});
     Local("Pad");
     Instrument(0, "Pad", 0, (kLocalSeconds - 60) * 1000);
@@ -227,7 +227,7 @@ TEST_F(Comparison, ReplaceQuestions)
 
 TEST_F(Comparison, CompareWithAnswers)
 {
-    CScriptedPrompt& prompt = m_prompt.m_prompt;
+    VaskTest::CScriptedPrompt& prompt = m_prompt.m_prompt;
     Setup(kSampLib, "Samp Lib", {11, 12});
     const char* names[] = {"A", "B", "C", "D"};
     for (int i = 0; i < 4; ++i) {

@@ -17,9 +17,9 @@
 #include "UtilTestModel.h"
 #include "kivo/filemanager/util/Restore.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
-#include "tests/kivo/soundlibrary/FakeManager.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/FakeLibraryManager.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::FileManager::Util::CRestore;
 using Kivo::Protocol::FileTransfer::CFile;
@@ -96,7 +96,7 @@ protected:
             paths.insert(paths.end(), download.paths.begin(), download.paths.end());
         return paths;
     }
-    std::vector<FmUtilTest::CScriptedPrompt::SBox>& Boxes() { return m_model.m_prompt.m_prompt.m_boxes; }
+    std::vector<VaskTest::CScriptedPrompt::SBox>& Boxes() { return m_model.m_prompt.m_prompt.m_boxes; }
     Kivo::FileManager::CPartition& Model(int32_t p) { return m_command.GetPartition(p); }
 
     FmUtilTest::CConversionModel m_model;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "kivo/app/AppIdentity.h"
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFileCollection.h"
@@ -118,7 +118,7 @@ public:
     }
 
     VaskTest::CScratchDir m_dir;
-    CPromptGuard m_prompt;
+    VaskTest::CScopedPrompt m_prompt;
 
 private:
     Kivo::Product::CProductFactory m_factory;

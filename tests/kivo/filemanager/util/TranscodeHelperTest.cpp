@@ -56,7 +56,7 @@ public:
 
 class TranscodeHelperTest : public testing::Test {
 protected:
-    const std::vector<FmUtilTest::CScriptedPrompt::SBox>& Boxes() { return m_model.m_prompt.m_prompt.m_boxes; }
+    const std::vector<VaskTest::CScriptedPrompt::SBox>& Boxes() { return m_model.m_prompt.m_prompt.m_boxes; }
 
     FmUtilTest::CConversionModel m_model;
     FmUtilTest::CFakeJobs m_jobs;
@@ -260,17 +260,17 @@ TEST_F(TranscodeHelperTest, DialogBaseLetsTheUserChooseFirst)
     FmUtilTest::CFakeCommand command;
     command.AddPartition("Samp Lib", {10});
     CRecordingDialog dialog(&command, 0, m_jobs.Factory());
-    FmUtilTest::CScriptedPrompt& prompt = m_model.m_prompt.m_prompt;
+    VaskTest::CScriptedPrompt& prompt = m_model.m_prompt.m_prompt;
 
     dialog.ChooseAndConvert(true);  // cancelled
     EXPECT_TRUE(dialog.m_ready.empty());
 
     const wxString chosen = m_model.File("Piano.vsmp4");
-    prompt.m_chosen = {chosen};
+    prompt.AnswerFiles({chosen});
     dialog.ChooseAndConvert(false);
-    ASSERT_EQ(prompt.m_requests.size(), 2u);
-    EXPECT_NE(prompt.m_requests[0].m_style & Kivo::kFdMultiple, 0);
-    EXPECT_EQ(prompt.m_requests[1].m_style & Kivo::kFdMultiple, 0);
+    ASSERT_EQ(prompt.m_fileRequests.size(), 2u);
+    EXPECT_NE(prompt.m_fileRequests[0].m_style & Kivo::kFdMultiple, 0);
+    EXPECT_EQ(prompt.m_fileRequests[1].m_style & Kivo::kFdMultiple, 0);
     EXPECT_EQ(dialog.m_ready, std::vector<std::vector<wxString>>{{chosen}});
 }
 

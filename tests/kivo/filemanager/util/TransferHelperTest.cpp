@@ -11,9 +11,9 @@
 
 #include "kivo/filemanager/util/TransferHelper.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
-#include "tests/kivo/soundlibrary/FakeManager.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
-#include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/FakeLibraryManager.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 using Kivo::FileManager::Util::CTransferHelper;
 using Kivo::FileManager::Util::ITransferHelper;
@@ -218,7 +218,7 @@ TEST(TransferHelperThreads, GuiThreadAddsAndTakesWhileTheWorkerReports)
     VaskTest::CScratchDir dir;
     VaskTest::CLocalHttpServer server;
     VaskTest::CPostedTasks posted;
-    VaskTest::CRecordingPrompt prompt;
+    VaskTest::CScriptedPrompt prompt;
     VaskTest::CFakeManager manager(wxString::FromUTF8((dir / "cache").string()));
     Kivo::SoundLibrary::CSoundLibrary engine(wxString::FromUTF8(dir.Path().string()), "http://127.0.0.1:1/",
                                              posted.Poster(), &prompt);

@@ -10,7 +10,7 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
-#include "tests/kivo/protocolmanager/FileCallbackRecorder.h"
+#include "tests/support/FileCallbackRecorder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
-#include "tests/kivo/protocolmanager/ManagerTestUtil.h"
+#include "tests/support/ManagerTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/Faults.h"
 

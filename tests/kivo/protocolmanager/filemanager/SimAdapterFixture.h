@@ -11,7 +11,7 @@
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "tests/kivo/filemanager/manager/ManagerFixture.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/siminstrument/SimTestUtil.h"
+#include "tests/support/SimTestUtil.h"
 #include "tools/siminstrument/LoopbackPort.h"
 #include "tools/siminstrument/SimInstrument.h"
 

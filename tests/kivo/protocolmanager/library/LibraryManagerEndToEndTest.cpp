@@ -16,7 +16,7 @@
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
-#include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ protected:
     Kivo::ProtocolManager::CManager::CDummyNotifyer m_views;
     VaskTest::CScratchDir m_userData;
     Kivo::SoundLibrary::CPostedTasks m_posted;
-    VaskTest::CRecordingPrompt m_prompt;
+    VaskTest::CScriptedPrompt m_prompt;
     std::unique_ptr<CSoundLibrary> m_library = std::make_unique<CSoundLibrary>(
         wxString::FromUTF8(m_userData.Path().string()), VaskTest::kClosedEndpoint, m_posted.Poster(), &m_prompt);
 };
@@ -198,7 +198,7 @@ TEST_F(LibraryManagerEndToEnd, SendsALibraryFileToTheInstrument)
     EXPECT_TRUE(m_library->IsOnInstrument(url));
     EXPECT_TRUE(m_library->IsOnInstrument("Tone.vsmp"));
     EXPECT_FALSE(m_library->IsOnInstrument(kLibraryUrl + std::string("Other.vsmp")));
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 // Replacing a file on the instrument hands the library's copy to the substitute feature,

@@ -12,7 +12,7 @@
 #include "src/panel/graph/TextMeasureDc.h"
 #include "tests/src/panel/graph/core/FakeHost.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/widgets/FakeGuiHost.h"
+#include "tests/support/FakeGuiHost.h"
 #include "widgets/Theme.h"
 
 namespace VaskTest {

@@ -20,8 +20,8 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/Factory.h"
 #include "kivo/usb/USBMan.h"
-#include "tests/kivo/protocolmanager/FakeFileManager.h"
-#include "tests/tools/siminstrument/SimUsbTestUtil.h"
+#include "tests/support/FakeFileManager.h"
+#include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimInstrument.h"
 
 namespace PMTest {

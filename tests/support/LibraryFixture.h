@@ -18,36 +18,13 @@
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/support/Gate.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
 
 namespace VaskTest {
 
 // Collects the engine's GUI-thread tasks; RunPosted plays the GUI thread.
 using CPostedTasks = Kivo::SoundLibrary::CPostedTasks;
-
-struct SBox {
-    std::string text;
-    std::string title;
-};
-
-class CRecordingPrompt : public Kivo::IUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long) override
-    {
-        boxes.push_back({text.utf8_string(), title.utf8_string()});
-        return wxOK;
-    }
-    bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
-    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const SBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
-    std::vector<SBox> boxes;
-};
 
 class CRecordingListener : public Kivo::SoundLibrary::ISoundLibraryListener {
 public:
@@ -132,7 +109,7 @@ protected:
 
     CScratchDir m_dir;
     CPostedTasks m_posted;
-    CRecordingPrompt m_prompt;
+    CScriptedPrompt m_prompt;
     // The names the test's engines learn stay in the test.
     Kivo::FileManager::Util::CSniffedNames m_names{wxString::FromUTF8((m_dir.Path() / "sniffed_names.xml").string())};
     Kivo::TScopedService<Kivo::FileManager::Util::CSniffedNames> m_installNames{m_names};
