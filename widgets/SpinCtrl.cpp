@@ -32,8 +32,8 @@ bool TSpinCtrl<T>::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
                                 wxTE_RIGHT | wxTE_PROCESS_ENTER, wxDefaultValidator, wxS("text"));
     const wxSize textSize = m_textCtrl->GetSize();
     const int spinWidth = static_cast<int>(16 * Kivo::GetContentScale(this));
-    m_spin = new wxSpinButton(this, kSpinButtonId, wxDefaultPosition, wxSize(spinWidth, textSize.y),
-                              wxSP_VERTICAL | wxSP_WRAP, wxS("wxSpinButton"));
+    m_spin = new CArrowSpinButton(this, kSpinButtonId, wxDefaultPosition, wxSize(spinWidth, textSize.y),
+                                  wxSP_VERTICAL | wxSP_WRAP);
     // Wraps so that it never stops sending at an end; its position means nothing.
     m_spin->SetRange(0, 100);
     const int side = static_cast<int>(std::lround(25 * Kivo::GetGuiScale()));

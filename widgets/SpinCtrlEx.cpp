@@ -34,8 +34,8 @@ bool CSpinCtrlEx<T>::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
         m_textCtrl->SetFont(wxFont(wxFontInfo(16).Family(wxFONTFAMILY_DEFAULT)));
     const int h = m_textCtrl->GetSize().y;
     auto spin = [this, h](int childId) {
-        auto* button = new wxSpinButton(this, childId, wxDefaultPosition, wxSize(40, h - 5),
-                                        wxSP_HORIZONTAL | wxSP_WRAP, wxS("wxSpinButton"));
+        auto* button = new CArrowSpinButton(this, childId, wxDefaultPosition, wxSize(40, h - 5),
+                                            wxSP_HORIZONTAL | wxSP_WRAP);
         button->SetRange(0, 100);
         return button;
     };

@@ -16,8 +16,8 @@ STextAndSpin CreateTextAndSpin(wxPanel* panel, wxWindowID textId, wxWindowID spi
     children.m_text->SetSize(width, children.m_text->GetSize().y);
     children.m_text->SetMinSize(wxSize(width, -1));
     // 16 pixels at every scale.
-    children.m_spin = new wxSpinButton(panel, spinId, wxDefaultPosition, wxSize(16, children.m_text->GetSize().y),
-                                       wxSP_VERTICAL | wxSP_WRAP, wxS("wxSpinButton"));
+    children.m_spin = new CArrowSpinButton(panel, spinId, wxDefaultPosition,
+                                           wxSize(16, children.m_text->GetSize().y), wxSP_VERTICAL | wxSP_WRAP);
     children.m_spin->SetRange(0, 100);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
