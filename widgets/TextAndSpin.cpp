@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 
 #include "kivo/app/GuiHost.h"
+#include "widgets/PlatformStyle.h"
 
 namespace Widgets {
 
@@ -12,6 +13,7 @@ STextAndSpin CreateTextAndSpin(wxPanel* panel, wxWindowID textId, wxWindowID spi
     STextAndSpin children;
     children.m_text = new wxTextCtrl(panel, textId, widest, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                                      wxDefaultValidator, wxS("text"));
+    UseCompactPadding(children.m_text);
     const int width = children.m_text->GetTextExtent(widest).x + static_cast<int>(padding * Kivo::GetGuiScale());
     children.m_text->SetSize(width, children.m_text->GetSize().y);
     children.m_text->SetMinSize(wxSize(width, -1));
