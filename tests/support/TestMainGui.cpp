@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "kivo/soundlibrary/Endpoint.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/WxAssertToFailure.h"
 
 namespace VaskTest {
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     // The sound library made on first use fails at once, quietly, instead of reaching the network.
     Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
     const std::filesystem::path home = VaskTest::IsolateEnvironment();
+    VaskTest::UseTestFonts(home);
     const int result = wxEntry(argc, argv);
     std::error_code ignored;
     if (!home.empty())
