@@ -215,7 +215,8 @@ function(vask_tests name)
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS gui
+    # Every GUI binary writes screenshots; the contact sheet is made after the last of them.
+    set_tests_properties(${exe} PROPERTIES LABELS gui FIXTURES_REQUIRED vask_screenshots
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
     if(A_SERIAL)
       set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
