@@ -23,17 +23,14 @@ struct SGdkRectangle {
 struct SGtk {
     void* (*m_cssProviderNew)() = nullptr;
     int (*m_cssProviderLoad)(void*, const char*, long, void**) = nullptr;
-    void* (*m_defaultScreen)() = nullptr;
-    void (*m_addProviderForScreen)(void*, void*, unsigned) = nullptr;
+    void (*m_addProvider)(void*, void*, unsigned) = nullptr;
     void* (*m_styleContext)(void*) = nullptr;
-    void (*m_addClass)(void*, const char*) = nullptr;
     void (*m_textArea)(void*, SGdkRectangle*) = nullptr;
     int (*m_isRealized)(void*) = nullptr;
 
     bool IsOk() const
     {
-        return m_cssProviderNew && m_cssProviderLoad && m_defaultScreen && m_addProviderForScreen && m_styleContext &&
-               m_addClass && m_textArea && m_isRealized;
+        return m_cssProviderNew && m_cssProviderLoad && m_addProvider && m_styleContext && m_textArea && m_isRealized;
     }
 };
 
@@ -49,10 +46,8 @@ const SGtk& Gtk()
         SGtk g;
         Look(g.m_cssProviderNew, "gtk_css_provider_new");
         Look(g.m_cssProviderLoad, "gtk_css_provider_load_from_data");
-        Look(g.m_defaultScreen, "gdk_screen_get_default");
-        Look(g.m_addProviderForScreen, "gtk_style_context_add_provider_for_screen");
+        Look(g.m_addProvider, "gtk_style_context_add_provider");
         Look(g.m_styleContext, "gtk_widget_get_style_context");
-        Look(g.m_addClass, "gtk_style_context_add_class");
         Look(g.m_textArea, "gtk_entry_get_text_area");
         Look(g.m_isRealized, "gtk_widget_get_realized");
         return g;
@@ -60,40 +55,37 @@ const SGtk& Gtk()
     return gtk;
 }
 
-constexpr const char* kCompactClass = "vask-compact";
 // Above the theme's own rules (GTK_STYLE_PROVIDER_PRIORITY_APPLICATION).
 constexpr unsigned kApplicationPriority = 600;
 
-// Installs the style sheet once for the default screen; false without GTK or a screen.
-bool InstallStyle()
+// The style sheet every compact field shares; nullptr without GTK.
+void* CompactProvider()
 {
-    static const bool installed = [] {
+    static void* const provider = []() -> void* {
         const SGtk& gtk = Gtk();
         if (!gtk.IsOk())
-            return false;
-        void* screen = gtk.m_defaultScreen();
-        if (!screen)
-            return false;
-        static const char css[] = "entry.vask-compact { padding-left: 1px; padding-right: 1px; }";
-        void* provider = gtk.m_cssProviderNew();
-        if (!provider || !gtk.m_cssProviderLoad(provider, css, -1, nullptr))
-            return false;
-        // The screen keeps the provider for the program's lifetime.
-        gtk.m_addProviderForScreen(screen, provider, kApplicationPriority);
-        return true;
+            return nullptr;
+        static const char css[] = "entry { padding-left: 1px; padding-right: 1px; }";
+        void* p = gtk.m_cssProviderNew();
+        if (!p || !gtk.m_cssProviderLoad(p, css, -1, nullptr))
+            return nullptr;
+        // Kept for the program's lifetime.
+        return p;
     }();
-    return installed;
+    return provider;
 }
 
 }  // namespace
 
 void UseCompactPadding(wxTextCtrl* field)
 {
-    if (!field || !field->GetHandle() || field->IsMultiLine() || !InstallStyle())
+    if (!field || !field->GetHandle() || field->IsMultiLine())
         return;
-    const SGtk& gtk = Gtk();
-    if (void* context = gtk.m_styleContext(field->GetHandle()))
-        gtk.m_addClass(context, kCompactClass);
+    void* provider = CompactProvider();
+    if (!provider)
+        return;
+    if (void* context = Gtk().m_styleContext(field->GetHandle()))
+        Gtk().m_addProvider(context, provider, kApplicationPriority);
     field->InvalidateBestSize();
 }
 
