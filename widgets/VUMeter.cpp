@@ -102,7 +102,7 @@ void CVUMeter::Draw(wxDC& dc, int width, int height, const SWidgetColours& colou
 
     const wxString caption = wxS("THRESHOLD");
     const wxSize captionSize = dc.GetTextExtent(caption);
-    dc.SetTextForeground(CTheme::GetColour(52));
+    dc.SetTextForeground(CTheme::Readable(CTheme::GetColour(kCaptionColour), colours.m_background));
     dc.DrawText(caption, (width - captionSize.x) / 2 - 2, 36 - captionSize.y);
 
     const int frameWidth = 2 * g.m_halfWidth + 27;
@@ -185,7 +185,7 @@ void CVUMeter::DrawThreshold(wxDC& dc, int width)
     dc.DrawRoundedRectangle(4, y - 9, 7, 18, 1.0);
     const wxString value = ThresholdLabel(level);
     const wxSize size = dc.GetTextExtent(value);
-    dc.SetTextForeground(CTheme::GetColour(52));
+    dc.SetTextForeground(CTheme::Readable(CTheme::GetColour(kCaptionColour), m_colours[kNormal].m_background));
     dc.DrawText(value, (width - size.x) / 2 - 2, 54 - size.y);
 }
 

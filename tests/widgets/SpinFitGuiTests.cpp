@@ -117,9 +117,12 @@ TEST_P(SpinFit, EveryValueShowsWholeAndTheArrowsStepOncePerClickAndRepeatWhileHe
     wxTextCtrl* field = unit.m_field;
     // The toolkit applies a field's style on a later frame: wait for the compact padding
     // (at most 3 pixels of padding and border a side).
-    m_page->Refresh();
-    m_page->Update();
-    ASSERT_TRUE(VaskTest::YieldUntil([field] { return GetTextAreaWidth(field) >= field->GetSize().x - 6; }))
+    wxWindow* page = m_page;
+    ASSERT_TRUE(VaskTest::YieldUntil([page, field] {
+        page->Refresh();
+        page->Update();
+        return GetTextAreaWidth(field) >= field->GetSize().x - 6;
+    }))
         << c.m_name << ": text area " << GetTextAreaWidth(field) << " of " << field->GetSize().x;
     const int area = GetTextAreaWidth(field);
     for (const auto& setExtreme : unit.m_extremes) {
