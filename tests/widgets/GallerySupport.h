@@ -65,7 +65,7 @@ protected:
     static void Write(const std::vector<std::vector<wxBitmap>>& rows, const std::string& name)
     {
         VaskTest::WriteScreenshot(GallerySheet(rows), name);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VASK_BUILD_DIR) / "screenshots" / (name + ".png")));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VaskTest::ScreenshotFolder()) / (name + ".png")));
     }
 
     CScopedHost m_host;
