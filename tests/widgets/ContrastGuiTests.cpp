@@ -17,6 +17,7 @@
 #include "widgets/CheckBox.h"
 #include "widgets/Combo.h"
 #include "widgets/SpinCtrlCustom.h"
+#include "widgets/Text.h"
 #include "widgets/TextCtrl.h"
 #include "widgets/Theme.h"
 #include "widgets/Toggles.h"
@@ -101,6 +102,12 @@ TEST_F(Contrast, EveryEnabledTextReadsOnItsGround)
     auto* meter = new CVUMeter(m_page, wxID_ANY, wxDefaultPosition, wxSize(60, 200));
     pairs.push_back({"level meter caption and value", CTheme::GetColour(CVUMeter::kCaptionColour),
                      meter->GetColourSets()[kNormal].m_background});
+    // A toolbar caption in the colour its owner gives, on the owner's panel colour.
+    auto* toolbarCaption = new CText(m_page, wxID_ANY);
+    toolbarCaption->SetBackgroundColour(CTheme::GetColour(4));
+    toolbarCaption->SetLabel(wxS("Delete"), CTheme::GetColour(3), *wxNORMAL_FONT);
+    pairs.push_back({"toolbar caption (red on slate)", toolbarCaption->GetTextColour(),
+                     toolbarCaption->GetColourSets()[kNormal].m_background});
     // The tooltip's title and lines on its plate.
     pairs.push_back({"tooltip text", CTheme::GetColour(5), CTheme::GetColour(12)});
 
