@@ -2,9 +2,12 @@
 // no pixel asserts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/textctrl.h>
 
 #include "GallerySupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -14,16 +17,36 @@
 #include "widgets/SpinCtrlNote.h"
 #include "widgets/SpinCtrldB.h"
 #include "widgets/TextCtrl.h"
+#include "widgets/PlatformStyle.h"
 
 using namespace Widgets;
 
 namespace {
 
 // The window as it shows on the screen, children and native parts included.
+// The toolkit text fields under window (the compact spin fields among them).
+void CollectFields(wxWindow* window, std::vector<wxTextCtrl*>& fields)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(field);
+        CollectFields(child, fields);
+    }
+}
+
 wxBitmap GrabFromScreen(wxWindow* window)
 {
-    window->Refresh();
-    window->Update();
+    // The toolkit styles its fields (font and padding) on a later frame: wait until every
+    // field shows its compact padding, so that no screenshot catches a field half styled.
+    std::vector<wxTextCtrl*> fields;
+    CollectFields(window, fields);
+    EXPECT_TRUE(VaskTest::YieldUntil([window, &fields] {
+        window->Refresh();
+        window->Update();
+        return std::all_of(fields.begin(), fields.end(), [](wxTextCtrl* field) {
+            return Widgets::GetTextAreaWidth(field) >= field->GetSize().x - 6;
+        });
+    }));
     VaskTest::YieldUntil([] { return false; }, 200);
     const wxRect rect = window->GetScreenRect();
     wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
