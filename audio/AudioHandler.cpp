@@ -3,9 +3,9 @@
 #include "audio/PlayerStroke.h"
 #include "kivo/app/AudioSettings.h"
 #include "kivo/audio/AudioSystem.h"
+#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
-#include "project/ProjectManager.h"
 #include "project/SyncInfo.h"
 
 namespace NAudio {
@@ -13,12 +13,6 @@ namespace NAudio {
 using Kivo::Audio::CRecorder;
 
 namespace {
-
-Project::CProject* CurrentProject()
-{
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    return manager ? &manager->GetProject() : nullptr;
-}
 
 }  // namespace
 
@@ -168,7 +162,7 @@ void CAudioHandler::OpenDevice(const CAudioDevice::SDeviceInfo& pair)
     CloseStream();
     m_device->Open(pair);
     CreatePlayers();
-    Project::CProject* project = CurrentProject();
+    Project::CProject* project = Project::GetCurrentProject();
     if (project)
         project->SetSystemParam(Project::kSystemPlayerOpen,
                                 Project::CParamValue::Flag(m_device->HasStream()));
@@ -180,7 +174,7 @@ void CAudioHandler::OpenDevice(const CAudioDevice::SDeviceInfo& pair)
 
 void CAudioHandler::ReopenFromConfig()
 {
-    if (Project::CProject* project = CurrentProject())
+    if (Project::CProject* project = Project::GetCurrentProject())
         project->SetSystemParam(Project::kSystemVolume,
                                 Project::CParamValue(Project::EParamType::kFloat,
                                                      double(Kivo::GetAudioSettings().GetDefaultAudioLevel())));

@@ -8,20 +8,15 @@
 #include "audio/LoopSearch.h"
 #include "audio/ProjectAudio.h"
 #include "kivo/app/UserPrompt.h"
+#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
-#include "project/ProjectManager.h"
 #include "project/Stroke.h"
 #include "project/SyncScope.h"
 
 namespace NAudio {
 
 namespace {
-
-Project::CProject& CurrentProject()
-{
-    return Project::CProjectManager::Get()->GetProject();
-}
 
 bool UsableFrequency(double f)
 {
@@ -31,24 +26,36 @@ bool UsableFrequency(double f)
 }  // namespace
 
 LoopCycleHelper::LoopCycleHelper(std::shared_ptr<CAStroke> audioStroke)
-    : LoopCycleHelper(CurrentProject(), std::move(audioStroke))
+    : LoopCycleHelper(Project::GetCurrentProject(), std::move(audioStroke))
 {
 }
 
-LoopCycleHelper::LoopCycleHelper(Project::CStroke& stroke) : LoopCycleHelper(CurrentProject(), stroke) {}
+LoopCycleHelper::LoopCycleHelper(Project::CStroke& stroke) : LoopCycleHelper(Project::GetCurrentProject(), stroke) {}
 
 LoopCycleHelper::LoopCycleHelper(Project::CProject& project, std::shared_ptr<CAStroke> audioStroke)
-    : m_project(&project), m_audio(std::move(audioStroke)),
-      m_stroke(project.GetStroke(int32_t(m_audio->GetStrokeId())))
+    : LoopCycleHelper(&project, std::move(audioStroke))
+{
+}
+
+LoopCycleHelper::LoopCycleHelper(Project::CProject& project, Project::CStroke& stroke)
+    : LoopCycleHelper(&project, stroke)
+{
+}
+
+LoopCycleHelper::LoopCycleHelper(Project::CProject* project, std::shared_ptr<CAStroke> audioStroke)
+    : m_project(project), m_audio(std::move(audioStroke)),
+      m_stroke(m_project && m_audio ? m_project->GetStroke(int32_t(m_audio->GetStrokeId())) : nullptr)
 {
     if (m_stroke)
         ReadMarkers(*m_stroke);
 }
 
-LoopCycleHelper::LoopCycleHelper(Project::CProject& project, Project::CStroke& stroke)
-    : m_project(&project), m_audio(GetAudioStroke(project, stroke)), m_stroke(&stroke)
+LoopCycleHelper::LoopCycleHelper(Project::CProject* project, Project::CStroke& stroke)
+    : m_project(project), m_audio(project ? GetAudioStroke(*project, stroke) : nullptr),
+      m_stroke(m_audio ? &stroke : nullptr)
 {
-    ReadMarkers(stroke);
+    if (m_stroke)
+        ReadMarkers(*m_stroke);
 }
 
 void LoopCycleHelper::ReadMarkers(const Project::CStroke& stroke)
@@ -74,17 +81,17 @@ void LoopCycleHelper::ReadMarkers(const Project::CStroke& stroke)
 
 double LoopCycleHelper::GetEstimatedPitch() const
 {
-    return m_audio->GetEstimatedPitch();
+    return m_audio ? m_audio->GetEstimatedPitch() : 0.0;
 }
 
 float LoopCycleHelper::GetPitchConfidence() const
 {
-    return m_audio->GetPitchConfidence();
+    return m_audio ? m_audio->GetPitchConfidence() : 0.0f;
 }
 
 double LoopCycleHelper::GetRootFrequency() const
 {
-    return m_audio->GetRootFrequency();
+    return m_audio ? m_audio->GetRootFrequency() : 0.0;
 }
 
 // The marker rules of mode 1 can move other markers too: one scope keeps it one change.
@@ -98,11 +105,15 @@ void LoopCycleHelper::SetParam(int param, double value, Project::EStrokeSet mode
 
 void LoopCycleHelper::SetPosition(int param, int32_t frame, Project::EStrokeSet mode)
 {
+    if (!m_stroke)
+        return;
     SetParam(param, m_audio->ToSourcePos(frame), mode);
 }
 
 void LoopCycleHelper::SetLength(int param, int32_t frames, Project::EStrokeSet mode)
 {
+    if (!m_stroke)
+        return;
     SetParam(param, m_audio->FramesToLength(frames), mode);
 }
 
@@ -138,7 +149,7 @@ double LoopCycleHelper::ShortLoop() const
 
 double LoopCycleHelper::SourceRate() const
 {
-    return double(int64_t(m_audio->GetSourceSampleRate()));
+    return m_audio ? double(int64_t(m_audio->GetSourceSampleRate())) : 0.0;
 }
 
 void LoopCycleHelper::SetShortLoop(double length)

@@ -24,7 +24,9 @@ class CAStroke;
 
 class LoopCycleHelper {
 public:
-    // On the project manager's current project.
+    // On the current document (project/CurrentProject.h). Without a project, an audio stroke
+    // or a stroke of that project the helper holds no stroke: a zero snapshot, setters that
+    // do nothing, pitch questions that answer 0.
     explicit LoopCycleHelper(std::shared_ptr<CAStroke> audioStroke);
     explicit LoopCycleHelper(Project::CStroke& stroke);
     // On a given project.
@@ -76,6 +78,8 @@ public:
     int32_t m_loopXFadeShort = 0, m_loopXFadeLong = 0, m_fadeOutLength = 0, m_fadeInLength = 0;
 
 private:
+    LoopCycleHelper(Project::CProject* project, std::shared_ptr<CAStroke> audioStroke);
+    LoopCycleHelper(Project::CProject* project, Project::CStroke& stroke);
     double ShortLoop() const;
     double SourceRate() const;
     void SetShortLoop(double length);

@@ -6,8 +6,8 @@
 #include "audio/AStroke.h"
 #include "audio/BlockBuffer.h"
 #include "audio/ProjectAudio.h"
+#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
-#include "project/ProjectManager.h"
 #include "project/Stroke.h"
 
 namespace NAudio {
@@ -144,10 +144,10 @@ ShortLoopLengthResult FindShortLoopLength(const Project::CProject& project, cons
 
 ShortLoopLengthResult FindShortLoopLength(const Project::CStroke& stroke, int cycles, double frequency)
 {
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    if (!manager)
+    const Project::CProject* project = Project::GetCurrentProject();
+    if (!project)
         return ShortLoopLengthResult{1, 0.0};
-    return FindShortLoopLength(manager->GetProject(), stroke, cycles, frequency);
+    return FindShortLoopLength(*project, stroke, cycles, frequency);
 }
 
 }  // namespace NAudio

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kivo/app/Services.h"
+
 namespace NAudio {
 
 namespace {
@@ -80,8 +82,8 @@ void CPitchCache::Remove(int32_t strokeId)
 
 CPitchCache& GetPitchCache()
 {
-    static CPitchCache cache;
-    return cache;
+    static CPitchCache standIn;
+    return Kivo::TService<CPitchCache>::GetOr(standIn);
 }
 
 void ClearPitchCache()

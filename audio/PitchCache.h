@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide cache of stroke pitch estimates, keyed by the stroke's global id and the
 // analysed range in source frames, so an estimate outlives the audio stroke objects.
-// Created on first use; GUI thread only (no locking).
+// GetPitchCache answers the cache installed in the registry's slot (kivo/app/Services.h), or
+// while none is, the process's own, made on first use. GUI thread only (no locking).
 
 #include <cstdint>
 #include <memory>

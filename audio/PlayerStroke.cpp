@@ -1,9 +1,9 @@
 #include "audio/PlayerStroke.h"
 
 #include "audio/ProjectAudio.h"
+#include "project/CurrentProject.h"
 #include "project/Note.h"
 #include "project/ParamIds.h"
-#include "project/ProjectManager.h"
 #include "project/Stroke.h"
 
 namespace NAudio {
@@ -70,10 +70,10 @@ void CPlayerStroke::Commit(const Project::CProject& project)
 
 bool CPlayerStroke::Prepare(int noLoop, int begin, int length, int semitones)
 {
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    if (!manager || !manager->GetProject().IsFocusValid())
+    const Project::CProject* current = Project::GetCurrentProject();
+    if (!current || !current->IsFocusValid())
         return false;
-    const Project::CProject& project = manager->GetProject();
+    const Project::CProject& project = *current;
     BuildStandby(project);
     if (!m_standby)
         return false;

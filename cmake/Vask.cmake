@@ -198,13 +198,15 @@ function(vask_check_tiers)
   endforeach()
 endfunction()
 
-# vask_tests(NAME DEPS targets... [GUI] [SCREENSHOTS])
+# vask_tests(NAME DEPS targets... [GUI [APP_MAIN] [SCREENSHOTS]])
 # Builds every .cpp of the calling tests folder into NAME_tests (or NAME_gui_tests
-# with GUI) and registers it with CTest. SCREENSHOTS adds NAME_gui_tests_render_twice,
-# which runs the binary twice and compares the screenshots of both runs byte for byte. Unit binaries link wxBase only, so a stray
+# with GUI) and registers it with CTest. With APP_MAIN a source of the folder makes main()
+# itself (VASK_GUI_TEST_MAIN_FOR_APP, tests/support/GuiTestMain.h). SCREENSHOTS adds
+# NAME_gui_tests_render_twice, which runs the binary twice and compares the screenshots of
+# both runs byte for byte. Unit binaries link wxBase only, so a stray
 # GUI call fails the link (and the tier check at configure time).
 function(vask_tests name)
-  cmake_parse_arguments(A "GUI;SERIAL;SCREENSHOTS" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs AND NOT A_SOURCES)
     return()
@@ -212,7 +214,11 @@ function(vask_tests name)
   if(A_GUI)
     set(exe ${name}_gui_tests)
     add_executable(${exe} ${srcs} ${A_SOURCES})
-    target_link_libraries(${exe} PRIVATE ${A_DEPS} vask_test_main_gui)
+    if(A_APP_MAIN)
+      target_link_libraries(${exe} PRIVATE ${A_DEPS} vask_test_gui)
+    else()
+      target_link_libraries(${exe} PRIVATE ${A_DEPS} vask_test_main_gui)
+    endif()
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
     add_test(NAME ${exe} COMMAND ${exe})

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kivo/app/Services.h"
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
@@ -363,10 +364,12 @@ int CProject::GetFocusNoteKey() const { return m_focus->GetNoteKey(); }
 
 int CProject::GetFocusMediaId() const { return m_focus->GetMediaId(); }
 
-// One shared object, overwritten by every call.
+// One shared object, overwritten by every call: the one installed in the registry's slot, or
+// the process's own while none is.
 const CFocusState& CProject::GetFocusState() const
 {
-    static CFocusState state;
+    static CFocusState standIn;
+    CFocusState& state = Kivo::TService<CFocusState>::GetOr(standIn);
     state = m_focus->GetState();
     return state;
 }

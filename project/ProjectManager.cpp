@@ -5,8 +5,10 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/filesystem/File.h"
 #include "project/AudioCaches.h"
+#include "project/CurrentProject.h"
 #include "project/FilePaths.h"
 #include "project/FileReader.h"
 #include "project/Project.h"
@@ -17,8 +19,6 @@
 namespace Project {
 
 namespace {
-
-CProjectManager* g_instance = nullptr;
 
 const char* const kAppTitle = "Vask Sample Editor";
 const char* const kDefaultName = "Instrument";
@@ -49,7 +49,7 @@ CProjectManager::CProjectManager(IView* forward, const SManagerServices& service
       m_settings(services.m_settings ? services.m_settings : &Kivo::GetProjectSettings()),
       m_shell(services.m_shell ? services.m_shell : &GetAppShell())
 {
-    g_instance = this;
+    Kivo::TService<CProjectManager>::Install(this);
     ResetProject(0);
     UpdateTitle();
 }
@@ -59,14 +59,20 @@ CProjectManager::~CProjectManager()
     GetAudioCaches().ClearAudioCaches();
     GetAudioCaches().ClearPitchCache();
     m_project.reset();
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (Kivo::TService<CProjectManager>::Get() == this) {
+        Kivo::TService<CProjectManager>::Install(nullptr);
     }
 }
 
 CProjectManager* CProjectManager::Get()
 {
-    return g_instance;
+    return Kivo::TService<CProjectManager>::Get();
+}
+
+CProject* GetCurrentProject()
+{
+    CProjectManager* manager = CProjectManager::Get();
+    return manager ? &manager->GetProject() : nullptr;
 }
 
 wxString CProjectManager::GetProjectName() const

@@ -36,13 +36,15 @@ public:
         kModeSave = 1,
     };
 
-    // Records the instance as the process-wide one and starts with a new announced project.
+    // Installs the instance in the registry's slot (kivo/app/Services.h) as the process-wide
+    // one and starts with a new announced project; the destructor empties the slot again.
     CProjectManager(IView* forward, const SManagerServices& services = SManagerServices());
     // Empties the audio caches and deletes the current project.
     ~CProjectManager() override;
     CProjectManager(const CProjectManager&) = delete;
     CProjectManager& operator=(const CProjectManager&) = delete;
 
+    // The installed manager, or nullptr.
     static CProjectManager* Get();
     CProject& GetProject() const { return *m_project; }
     wxString GetProjectName() const;

@@ -1,5 +1,7 @@
 #include "project/StrokeWarnings.h"
 
+#include "kivo/app/Services.h"
+#include "project/CurrentProject.h"
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
@@ -7,8 +9,6 @@
 namespace Project {
 
 namespace {
-
-CStrokeWarnings* g_instance = nullptr;
 
 int Level(const CStroke& stroke) { return stroke.GetInt(kStrokeStrokeWarnInfo); }
 
@@ -21,24 +21,26 @@ void ClearZoneOf(CProject& project, CZone& zone)
 
 }  // namespace
 
-CStrokeWarnings::CStrokeWarnings(ProjectSource source) : m_source(std::move(source)) {}
+CStrokeWarnings::CStrokeWarnings(ProjectSource source)
+    : m_source(source ? std::move(source) : ProjectSource(&GetCurrentProject))
+{
+}
 
 CStrokeWarnings* CStrokeWarnings::Create(ProjectSource source)
 {
-    delete g_instance;
-    g_instance = new CStrokeWarnings(std::move(source));
-    return g_instance;
+    auto* made = new CStrokeWarnings(std::move(source));
+    delete Kivo::TService<CStrokeWarnings>::Install(made);
+    return made;
 }
 
 void CStrokeWarnings::Destroy()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete Kivo::TService<CStrokeWarnings>::Install(nullptr);
 }
 
-CStrokeWarnings* CStrokeWarnings::Get() { return g_instance; }
+CStrokeWarnings* CStrokeWarnings::Get() { return Kivo::TService<CStrokeWarnings>::Get(); }
 
-void CStrokeWarnings::SetInstance(CStrokeWarnings* instance) { g_instance = instance; }
+void CStrokeWarnings::SetInstance(CStrokeWarnings* instance) { Kivo::TService<CStrokeWarnings>::Install(instance); }
 
 void CStrokeWarnings::ClearAll()
 {

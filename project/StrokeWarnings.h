@@ -15,9 +15,16 @@ public:
     // Answers the current project, or nullptr when there is none.
     using ProjectSource = std::function<CProject*()>;
 
-    explicit CStrokeWarnings(ProjectSource source);
+    // An empty source follows the current document (project/CurrentProject.h).
+    explicit CStrokeWarnings(ProjectSource source = {});
+    CStrokeWarnings(const CStrokeWarnings&) = delete;
+    CStrokeWarnings& operator=(const CStrokeWarnings&) = delete;
 
-    static CStrokeWarnings* Create(ProjectSource source);
+    // Create makes an instance and installs it in the registry's slot (kivo/app/Services.h),
+    // deleting the one installed before; Destroy removes the installed one and deletes it, so
+    // both are only for what Create made. SetInstance installs without handing over
+    // ownership (null removes). Get: the installed instance, or nullptr.
+    static CStrokeWarnings* Create(ProjectSource source = {});
     static void Destroy();
     static CStrokeWarnings* Get();
     static void SetInstance(CStrokeWarnings* instance);

@@ -2,13 +2,15 @@
 
 #include <memory>
 
+#include "kivo/app/Services.h"
 #include "project/ParamTables.h"
 
 namespace Project {
 
 namespace {
 
-std::unique_ptr<CSystem>& Slot()
+// Owns the object Create makes when nothing is installed; it lives until the process exits.
+std::unique_ptr<CSystem>& MadeOnFirstUse()
 {
     static std::unique_ptr<CSystem> instance;
     return instance;
@@ -20,15 +22,19 @@ CSystem::CSystem() : m_params(GetSystemTable()) {}
 
 CSystem* CSystem::Get()
 {
-    return Slot().get();
+    return Kivo::TService<CSystem>::Get();
 }
 
 CSystem& CSystem::Create()
 {
-    if (!Slot()) {
-        Slot() = std::make_unique<CSystem>();
+    if (CSystem* installed = Get()) {
+        return *installed;
     }
-    return *Slot();
+    if (!MadeOnFirstUse()) {
+        MadeOnFirstUse() = std::make_unique<CSystem>();
+    }
+    Kivo::TService<CSystem>::Install(MadeOnFirstUse().get());
+    return *MadeOnFirstUse();
 }
 
 bool CSystem::SetParam(int32_t id, const CParamValue& value)

@@ -14,9 +14,11 @@ public:
     CSystem(const CSystem& other) = default;
     ~CSystem() override = default;
 
-    // The process-wide object, or null before the first project was made.
+    // The object installed in the registry's slot (kivo/app/Services.h), or null before the
+    // first project was made.
     static CSystem* Get();
-    // Makes the process-wide object when it does not exist yet.
+    // The installed object; when there is none, installs the process's own (made once, kept
+    // until exit). Tests that must not share values install their own with a scoped guard.
     static CSystem& Create();
 
     const CParamValue& GetParam(int32_t id) const { return m_params.GetValue(id); }

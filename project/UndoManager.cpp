@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kivo/app/Services.h"
+#include "project/CurrentProject.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 
@@ -11,7 +13,6 @@ namespace Project {
 
 namespace {
 
-std::unique_ptr<CUndoManager> g_undo;
 constexpr uint32_t kNoCrc = 0xFFFFFFFFu;
 
 }  // namespace
@@ -37,19 +38,19 @@ std::unique_ptr<CProject> CUndoStack::Pop()
 
 void CUndoManager::Create()
 {
-    if (!g_undo) {
-        g_undo.reset(new CUndoManager());
+    if (Kivo::TService<CUndoManager>::Get() == nullptr) {
+        Kivo::TService<CUndoManager>::Install(new CUndoManager());
     }
 }
 
 void CUndoManager::Destroy()
 {
-    g_undo.reset();
+    delete Kivo::TService<CUndoManager>::Install(nullptr);
 }
 
 CUndoManager* CUndoManager::Get()
 {
-    return g_undo.get();
+    return Kivo::TService<CUndoManager>::Get();
 }
 
 void CUndoManager::SetUI(IUndoUI* ui)
@@ -68,9 +69,9 @@ void CUndoManager::Tell()
 void CUndoManager::Reset()
 {
     m_skipCount = 0;
-    if (CProjectManager* manager = CProjectManager::Get()) {
-        RecordCrc(manager->GetProject());
-        Push(manager->GetProject());
+    if (CProject* project = GetCurrentProject()) {
+        RecordCrc(*project);
+        Push(*project);
     }
     m_restoring = false;
 }

@@ -38,9 +38,17 @@ private:
 
 class CUndoManager {
 public:
+    // Create makes an instance and installs it in the registry's slot (kivo/app/Services.h)
+    // unless one is installed; Destroy removes the installed one and deletes it, so it is only
+    // for what Create made. Tests install their own through a scoped guard instead.
     static void Create();
     static void Destroy();
+    // The installed instance, or nullptr.
     static CUndoManager* Get();
+
+    CUndoManager() = default;
+    CUndoManager(const CUndoManager&) = delete;
+    CUndoManager& operator=(const CUndoManager&) = delete;
 
     void SetUI(IUndoUI* ui);
     // Records the current project as the newest state at once.
@@ -63,7 +71,6 @@ public:
     int32_t GetRedoCount() const { return m_redo.GetCount(); }
 
 private:
-    CUndoManager() = default;
     void RecordCrc(const CProject& project);
     void Push(const CProject& project);
     void Restore(std::unique_ptr<CProject> snapshot);

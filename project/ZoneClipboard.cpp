@@ -5,34 +5,29 @@
 #include <algorithm>
 #include <map>
 
+#include "kivo/app/Services.h"
+#include "project/CurrentProject.h"
 #include "project/Project.h"
-#include "project/ProjectManager.h"
 #include "project/StrokeEdit.h"
 #include "project/Zone.h"
 
 namespace Project {
 
-namespace {
-
-std::unique_ptr<CZoneClipboard> g_clipboard;
-
-}  // namespace
-
 void CZoneClipboard::Create()
 {
-    if (!g_clipboard) {
-        g_clipboard.reset(new CZoneClipboard());
+    if (Kivo::TService<CZoneClipboard>::Get() == nullptr) {
+        Kivo::TService<CZoneClipboard>::Install(new CZoneClipboard());
     }
 }
 
 void CZoneClipboard::Destroy()
 {
-    g_clipboard.reset();
+    delete Kivo::TService<CZoneClipboard>::Install(nullptr);
 }
 
 CZoneClipboard* CZoneClipboard::Get()
 {
-    return g_clipboard.get();
+    return Kivo::TService<CZoneClipboard>::Get();
 }
 
 void CZoneClipboard::SetUI(IClipboardHandlerUI* ui)
@@ -58,7 +53,7 @@ bool CZoneClipboard::Copy(const CZone& zone)
     m_zone.reset();
     m_media.clear();
     m_zone = std::make_unique<CZone>(zone);
-    const CProject* project = CProjectManager::Get() ? &CProjectManager::Get()->GetProject() : nullptr;
+    const CProject* project = GetCurrentProject();
     for (auto it = m_zone->StrokeBegin(); project != nullptr && it != m_zone->StrokeEnd(); ++it) {
         const int32_t fileId = (*it)->GetInt(kStrokeFileID);
         if (FindCopy(fileId) == nullptr) {
@@ -78,11 +73,11 @@ CZone* CZoneClipboard::PrepareForPaste()
     if (!m_zone) {
         return nullptr;
     }
-    CProjectManager* manager = CProjectManager::Get();
-    if (manager == nullptr) {
+    CProject* current = GetCurrentProject();
+    if (current == nullptr) {
         return m_zone.get();
     }
-    CProject& project = manager->GetProject();
+    CProject& project = *current;
     // Entries are found by the ids they had when this run began: a new id given to one
     // entry may equal the old id of another. Strokes that shared an old id follow the first.
     std::vector<int32_t> originalIds;

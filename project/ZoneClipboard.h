@@ -21,9 +21,17 @@ public:
 
 class CZoneClipboard {
 public:
+    // Create makes an instance and installs it in the registry's slot (kivo/app/Services.h)
+    // unless one is installed; Destroy removes the installed one and deletes it, so it is only
+    // for what Create made. Tests install their own through a scoped guard instead.
     static void Create();
     static void Destroy();
+    // The installed instance, or nullptr.
     static CZoneClipboard* Get();
+
+    CZoneClipboard() = default;
+    CZoneClipboard(const CZoneClipboard&) = delete;
+    CZoneClipboard& operator=(const CZoneClipboard&) = delete;
 
     void SetUI(IClipboardHandlerUI* ui);
     bool HasZone() const { return m_zone != nullptr; }
@@ -36,7 +44,6 @@ public:
     const std::vector<CMediaFile>& GetMediaCopies() const { return m_media; }
 
 private:
-    CZoneClipboard() = default;
     const CMediaFile* FindCopy(int32_t mediaId) const;
 
     IClipboardHandlerUI* m_ui = nullptr;

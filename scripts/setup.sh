@@ -13,6 +13,7 @@ PACKAGES=(
   sox libsox-fmt-all flac
   libsndfile1-dev libsamplerate0-dev libsoxr-dev libaubio-dev
   fonts-dejavu-core adwaita-icon-theme libpng-dev
+  xdotool imagemagick x11-apps
 )
 
 missing=()

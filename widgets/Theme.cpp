@@ -5,13 +5,12 @@
 #include <wx/settings.h>
 
 #include "kivo/app/GuiHost.h"
+#include "kivo/app/Services.h"
 #include "resources/Resources.h"
 
 namespace Widgets {
 
 namespace {
-
-CTheme* g_theme = nullptr;
 
 const std::array<wxColour, CTheme::kColourCount>& ColourTable()
 {
@@ -50,20 +49,20 @@ SRgba ToRgba(const wxColour& colour) { return {colour.Red(), colour.Green(), col
 
 CTheme::CTheme()
 {
-    if (g_theme != nullptr && g_theme != this)
-        delete g_theme;
-    g_theme = this;
+    CTheme* previous = Kivo::TService<CTheme>::Install(this);
+    if (previous != nullptr && previous != this)
+        delete previous;
     CreateCursors();
     CreateFonts();
 }
 
 CTheme::~CTheme()
 {
-    if (g_theme == this)
-        g_theme = nullptr;
+    if (Kivo::TService<CTheme>::Get() == this)
+        Kivo::TService<CTheme>::Install(nullptr);
 }
 
-CTheme* CTheme::Get() { return g_theme; }
+CTheme* CTheme::Get() { return Kivo::TService<CTheme>::Get(); }
 
 const wxColour& CTheme::GetColour(int index)
 {

@@ -25,13 +25,14 @@ public:
     static constexpr const char* kCopyCursor = "PNG_CURSOR_COPY";
     static constexpr const char* kCopyCursor2x = "PNG_CURSOR_COPY_2X";
 
-    // Builds the cursors and fonts and becomes the theme, deleting the previous one.
+    // Builds the cursors and fonts and becomes the theme (the registry's slot,
+    // kivo/app/Services.h), deleting the previous one; the destructor empties the slot.
     CTheme();
     ~CTheme();
     CTheme(const CTheme&) = delete;
     CTheme& operator=(const CTheme&) = delete;
 
-    // The current theme, or nullptr.
+    // The installed theme, or nullptr.
     static CTheme* Get();
 
     // Entry 0..70 of the colour table; usable without a theme. Outside the range: entry 0.

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/names/SoundName.h"
 #include "kivo/filesystem/File.h"
@@ -62,6 +63,8 @@ bool GetLongAttribute(const wxXmlNode& element, const wxString& name, long& valu
 
 CSniffedNames& CSniffedNames::Get()
 {
+    if (CSniffedNames* installed = Kivo::TService<CSniffedNames>::Get())
+        return *installed;
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     if (!g_instance) {
         static Kivo::FileManager::CExitHook hook;

@@ -45,9 +45,11 @@ bool GetLongAttribute(const wxXmlNode& element, const wxString& name, long& valu
 
 class CSniffedNames {
 public:
-    // The process-wide registry, built and loaded from the user data folder on first use.
+    // The registry installed in the registry's slot (kivo/app/Services.h); while none is, the
+    // process's own, built and loaded from the user data folder on first use.
     static CSniffedNames& Get();
-    // Saves and frees the process-wide registry; the next Get builds it again.
+    // Saves and frees the process's own registry; the next Get builds it again. An installed
+    // one is left alone.
     static void Free();
 
     // A registry of its own over the given file, with the factory names, not yet loaded.

@@ -57,7 +57,7 @@ wxString SPartition::FormatInfo(const wxString&) const { return wxString(); }
 
 wxString SPartition::FormatVersion(uint32_t version) const { return FormatVersionText(version); }
 
-wxString SPartition::FormatSize(uint32_t bytes) const { return FormatSizeText(bytes); }
+wxString SPartition::FormatSize(uint64_t bytes) const { return FormatSizeText(bytes); }
 
 int SPartition::ValidateFile(const Kivo::FileStream::CMetaData&, const wxString&, wxString&) const { return 0; }
 

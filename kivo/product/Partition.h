@@ -12,6 +12,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "kivo/filemanager/view/formatter/Formatter.h"
 #include "kivo/filestream/MetaData.h"
 #include "kivo/product/Check.h"
 #include "kivo/product/AcceptedFiles.h"
@@ -20,17 +21,7 @@
 
 namespace Kivo::Product {
 
-// Column texts of a file list.
-class IFormatter {
-public:
-    virtual wxString FormatLocation(uint32_t index) const = 0;
-    virtual wxString FormatCategory(uint32_t code) const = 0;
-    virtual wxString FormatName(const wxString& name) const = 0;
-    virtual wxString FormatInfo(const wxString& name) const = 0;
-    virtual wxString FormatVersion(uint32_t version) const = 0;
-    virtual wxString FormatSize(uint32_t bytes) const = 0;
-    virtual ~IFormatter() = default;
-};
+using Kivo::FileManager::View::IFormatter;
 
 struct SBundleInfo {
     bool m_hasBundle = false;
@@ -75,7 +66,7 @@ struct SDependencyLayout {
 
 // What a partition control of the file views needs to know.
 struct SPartitionViewInfo {
-    const IFormatter* m_formatter = nullptr;
+    const IFormatter* m_formatter = &Kivo::FileManager::View::g_formatDummy;
     bool m_categories = false;
     bool m_editCategories = false;
     bool m_ftVersion4 = false;
@@ -108,7 +99,7 @@ public:
     wxString FormatName(const wxString& name) const override;
     wxString FormatInfo(const wxString& name) const override;
     wxString FormatVersion(uint32_t version) const override;
-    wxString FormatSize(uint32_t bytes) const override;
+    wxString FormatSize(uint64_t bytes) const override;
     ~SPartition() override = default;
     // 0 accepted; otherwise errorText says why (3). fullPath names the local file.
     virtual int ValidateFile(const Kivo::FileStream::CMetaData& meta, const wxString& fullPath,

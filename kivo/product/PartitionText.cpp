@@ -73,11 +73,12 @@ wxString FormatVersionText(uint32_t version)
     return text;
 }
 
-wxString FormatSizeText(uint32_t bytes)
+wxString FormatSizeText(uint64_t bytes)
 {
-    if (bytes >= 1000000u) return wxString::Format(wxS("%.1f MB"), bytes / 1048576.0);
-    if (bytes < 4096u) return wxString::Format(wxS("%u B"), bytes);
-    return wxString::Format(wxS("%.0f KB"), bytes / 1024.0);
+    const double value = static_cast<double>(bytes);
+    if (bytes >= 1000000u) return wxString::Format(wxS("%.1f MB"), value / 1048576.0);
+    if (bytes < 4096u) return wxString::Format(wxS("%u B"), static_cast<unsigned>(bytes));
+    return wxString::Format(wxS("%.0f KB"), value / 1024.0);
 }
 
 }  // namespace Kivo::Product

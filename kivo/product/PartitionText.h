@@ -15,7 +15,7 @@ wxString SampleName(const wxString& name, int mode);
 wxString SampleInfo(const wxString& name);
 // -1 -> "", 99 -> "99", 105 -> "1.05", 110 -> "1.1".
 wxString FormatVersionText(uint32_t version);
-// "B" below 4096, "KB" below 1,000,000, else "MB" with one decimal.
-wxString FormatSizeText(uint32_t bytes);
+// "B" below 4096, "KB" below 1,000,000, else "MB" with one decimal; any 64-bit size.
+wxString FormatSizeText(uint64_t bytes);
 
 }  // namespace Kivo::Product

@@ -34,8 +34,12 @@ protected:
 class CFTReqBase : public CFTBaseQueueEntry {
 public:
     int32_t Execute() override;
-    bool IsDone() override { return false; }
+    // True only when the file manager's run ended inside Execute: the Run its ready state
+    // made was swallowed then.
+    bool IsDone() override { return m_endedInside; }
     int32_t GetPartition() const { return m_partition; }
+    // The file manager reported its ready state while this entry was executing.
+    void SetEndedInside() { m_endedInside = true; }
 
 protected:
     // title null: a failure fills the sentence only.
@@ -54,6 +58,7 @@ protected:
 private:
     const char* m_failureFormat;
     const char* m_failureTitle;  // null: no title and no details
+    bool m_endedInside = false;
 };
 
 class CFTReqPartList : public CFTReqBase {
@@ -118,7 +123,7 @@ public:
 
     explicit CFTQryContentVersion(IFileManager* fm);
     int32_t Execute() override;
-    bool IsDone() override { return m_done; }
+    bool IsDone() override { return m_done || CFTReqBase::IsDone(); }
 
 protected:
     int32_t Call() override;

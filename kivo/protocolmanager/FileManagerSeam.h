@@ -66,6 +66,9 @@ public:
     virtual bool IsReady() = 0;
     virtual void SetConverter(Kivo::FileStream::IConvert* converter) = 0;
     virtual void SetBackChannel(Kivo::FileManager::Hack_IFileManager* backChannel) = 0;
+    // The listener of states and completions while no partition is followed, so a run
+    // ends whether or not a view listens; AddCallback later only adds partitions.
+    virtual void SetListener(Kivo::FileManager::ICallback* listener) = 0;
     virtual void SetFileTransferVersion(int32_t version) = 0;
     // True when the extension is the bundle extension of one of the current model's
     // partitions; partition is then that partition's index on the instrument.

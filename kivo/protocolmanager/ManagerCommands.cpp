@@ -374,7 +374,7 @@ int32_t CManager::TryBundle(const Kivo::FileManager::CLocalFileRef& file,
 bool CManager::TryRestore(const Kivo::FileManager::CLocalFileRef& file)
 {
     if (!m_featureHandler->IsEnabled(kFeatureBackup) || !file.Get() ||
-        file.Get()->GetExt() != Kivo::Product::GetCurrentProduct()->GetBackupExtension())
+        !file.Get()->GetExt().IsSameAs(Kivo::Product::GetCurrentProduct()->GetBackupExtension(), false))
         return false;
     if (m_state == kRunning)
         Kivo::GetUserPrompt().MessageBox(kRestoreBusy, "Bundle Download", wxOK | wxCENTRE);

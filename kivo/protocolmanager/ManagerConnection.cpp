@@ -93,6 +93,7 @@ void CManager::CheckFileTransfer(const Kivo::USB::SDeviceInfo& info, wxString& m
     if (m_fileManager) {
         m_fileManager->SetConverter(product->GetConvert());
         m_fileManager->SetBackChannel(this);
+        m_fileManager->SetListener(this);
         m_fileManager->SetUploadFolder(m_uploadFolder);
         if (version != kNewestFileTransfer)
             m_fileManager->SetFileTransferVersion(version);

@@ -57,6 +57,11 @@ void CManager::OnState(int32_t partition, int32_t state, int32_t detail, const w
     if (state == kStateReady && m_runner && m_runner->GetQueue()) {
         // The listeners hear it after the steps queued before it.
         m_runner->GetQueue()->Push(std::make_unique<CFTNotifyState>(&Target(), partition, state, detail, text));
+        // A run with nothing to send (no partition followed) ends inside the request's own
+        // Execute, where the queue swallows Run: the request is done once it returns.
+        if (m_runner->IsBusy())
+            if (auto* request = dynamic_cast<CFTReqBase*>(m_runner->GetCurrent()))
+                request->SetEndedInside();
         // A request, or the batch end whose commands the file manager is running.
         RunIfWaitingFor<CFTReqBase, CFTQueuePost>();
         return;

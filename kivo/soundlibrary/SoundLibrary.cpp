@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/filename.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/filesystem/StandardFolders.h"
 #include "kivo/protocol/filetransfer/records/File.h"
@@ -17,6 +18,7 @@ namespace Kivo::SoundLibrary {
 
 namespace {
 
+// Owns the engine GetInstance makes when none is installed.
 std::unique_ptr<CSoundLibrary>& Holder()
 {
     static std::unique_ptr<CSoundLibrary> holder;
@@ -44,15 +46,21 @@ bool IsSafeFileName(const wxString& name)
 
 CSoundLibrary* CSoundLibrary::GetInstance()
 {
+    if (CSoundLibrary* installed = Kivo::TService<CSoundLibrary>::Get())
+        return installed;
     auto& holder = Holder();
     if (!holder)
         holder = std::make_unique<CSoundLibrary>(Kivo::FileSystem::GetUserDataFolder(), GetDefaultEndpoint());
+    Kivo::TService<CSoundLibrary>::Install(holder.get());
     return holder.get();
 }
 
 void CSoundLibrary::FreeInstance()
 {
-    Holder().reset();
+    auto& holder = Holder();
+    if (holder && Kivo::TService<CSoundLibrary>::Get() == holder.get())
+        Kivo::TService<CSoundLibrary>::Install(nullptr);
+    holder.reset();
 }
 
 CSoundLibrary::CSoundLibrary(const wxString& userDataRoot, const wxString& endpoint, TPoster poster,

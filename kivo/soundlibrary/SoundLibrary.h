@@ -58,10 +58,13 @@ public:
     // Runs a task on the GUI thread, later.
     using TPoster = std::function<void(std::function<void()>)>;
 
-    // The process-wide engine, made on first use with the user-data folder, the default
-    // endpoint (Endpoint.h), the toolkit's event queue and the installed prompt.
+    // The engine installed in the registry's slot (kivo/app/Services.h); when none is, the
+    // process's own, made on first use with the user-data folder, the default endpoint
+    // (Endpoint.h), the toolkit's event queue and the installed prompt, and installed.
+    // Tests install theirs with a scoped guard.
     static CSoundLibrary* GetInstance();
-    // Destroys the process-wide engine, if made (the holder does it at exit otherwise).
+    // Removes and destroys the engine GetInstance made, if any (the holder does it at exit
+    // otherwise); an engine installed by anyone else stays.
     static void FreeInstance();
 
     // userDataRoot: the folder of "ostrel.xml" and "DownloadTemp"; endpoint: the root
@@ -188,7 +191,8 @@ private:
     void CallJobListener(ISoundLibraryListener* listener, uint64_t ticket, const wxString& url, bool failed);
     void Dispatch(const wxString& text, bool isError);
     void DispatchProgress(double percent, double share);
-    int32_t Download(const wxString& target, const wxString& url, int64_t expectedSize,
+    // indexSize: the index's size of the file or 0; maxSize: a bound on any body or 0.
+    int32_t Download(const wxString& target, const wxString& url, int64_t indexSize, int64_t maxSize,
                      std::function<bool(const wxString&)> accept);
     void ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult);
     int64_t IndexSizeOf(const wxString& url) const;

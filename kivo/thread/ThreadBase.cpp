@@ -1,10 +1,10 @@
 #include "kivo/thread/ThreadBase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include <wx/utils.h>
 
 #include "kivo/thread/ThreadEvent.h"
 #include "kivo/thread/ThreadHandler.h"
@@ -12,8 +12,44 @@
 namespace Kivo::Thread {
 
 namespace {
+
 std::atomic<int> g_liveJobs{0};
+
+// Never destroyed: a worker may lower the count while the process is winding down.
+std::mutex& LeftMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
+
+std::condition_variable& LeftSignal()
+{
+    static auto* signal = new std::condition_variable;
+    return *signal;
+}
+
+void LowerLiveCount()
+{
+    std::lock_guard<std::mutex> lock(LeftMutex());
+    --g_liveJobs;
+    LeftSignal().notify_all();
+}
+
+// Lowers the count as the worker thread itself ends: thread-local destructors run after
+// the toolkit has deleted the job object and left its own thread code, so a count of 0
+// means no worker can still touch the toolkit's thread records.
+struct SLeaveMark {
+    bool m_armed = false;
+    ~SLeaveMark()
+    {
+        if (m_armed)
+            LowerLiveCount();
+    }
+};
+
+thread_local SLeaveMark t_leaveMark;
+
+}  // namespace
 
 // Shared between the job's thread and the handler, so that neither side touches the
 // other's memory after it may have gone.
@@ -31,7 +67,10 @@ CThreadBase::CThreadBase() : wxThread(wxTHREAD_DETACHED), m_link(std::make_share
 
 CThreadBase::~CThreadBase()
 {
-    --g_liveJobs;
+    // A job whose thread never ran its entry is counted out here; one that ran is counted
+    // out by its thread's leave mark.
+    if (!m_countedByThread)
+        LowerLiveCount();
 }
 
 int CThreadBase::GetLiveCount()
@@ -41,14 +80,9 @@ int CThreadBase::GetLiveCount()
 
 bool CThreadBase::WaitUntilAllLeft(int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (g_liveJobs > 0 && std::chrono::steady_clock::now() < deadline)
-        wxMilliSleep(1);
-    if (g_liveJobs > 0)
-        return false;
-    // The count drops in the job's destructor, before the thread itself has returned.
-    wxMilliSleep(5);
-    return true;
+    std::unique_lock<std::mutex> lock(LeftMutex());
+    return LeftSignal().wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                 [] { return g_liveJobs.load() <= 0; });
 }
 
 void CThreadBase::SetHandler(CThreadHandler* handler, uint32_t slot)
@@ -98,6 +132,8 @@ void CThreadBase::PostFinished(int32_t result)
 
 wxThread::ExitCode CThreadBase::Entry()
 {
+    t_leaveMark.m_armed = true;
+    m_countedByThread = true;
     const std::shared_ptr<SLink> link = m_link;
     PostStarted();
     const int32_t result = Run();

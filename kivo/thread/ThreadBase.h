@@ -35,10 +35,12 @@ public:
     // Creates the operating-system thread; a seam so a failure can be simulated.
     virtual wxThreadError CreateThread();
 
-    // Number of job objects alive in the process (they delete themselves on their thread).
+    // Jobs in the process whose thread has not yet ended: a job that ran stays counted
+    // until its thread has left the toolkit's code, after its object was deleted.
     static int GetLiveCount();
-    // Waits, at most timeoutMs, until every job has left its thread; a process that
-    // returns before then can meet a thread still winding down in the toolkit's clean-up.
+    // Waits, at most timeoutMs, until every job's thread has ended; false on timeout.
+    // The application's exit calls it, since a thread still inside the toolkit when
+    // the toolkit's thread clean-up runs can crash the process.
     static bool WaitUntilAllLeft(int timeoutMs);
 
 protected:
@@ -56,6 +58,8 @@ private:
     void Post(int id, long extra, const wxString* text);
 
     std::atomic<bool> m_stopRequested{false};
+    // Set on the worker thread by Entry: the thread lowers the live count when it ends.
+    std::atomic<bool> m_countedByThread{false};
     uint32_t m_slot = 0;
     std::shared_ptr<SLink> m_link;
 };

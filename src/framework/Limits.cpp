@@ -1,22 +1,10 @@
 #include "src/framework/Limits.h"
 
 #include <cmath>
-#include <memory>
 
 #include "kivo/app/Services.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/NoteNames.h"
-
-namespace {
-
-// Owns the instance that CreateLimits installs in the registry.
-std::unique_ptr<CLimits>& Slot()
-{
-    static std::unique_ptr<CLimits> instance;
-    return instance;
-}
-
-}  // namespace
 
 CLimits::CLimits() : m_lowKey(NoteNumberFromName("F0")), m_highKey(NoteNumberFromName("C8")) {}
 
@@ -56,12 +44,10 @@ wxString CLimits::FormatVersionString() const
 
 void CreateLimits()
 {
-    Slot() = std::make_unique<CLimits>();
-    Kivo::TService<CLimits>::Install(Slot().get());
+    delete Kivo::TService<CLimits>::Install(new CLimits());
 }
 
 void DeleteLimits()
 {
-    Kivo::TService<CLimits>::Install(nullptr);
-    Slot().reset();
+    delete Kivo::TService<CLimits>::Install(nullptr);
 }

@@ -34,5 +34,8 @@ private:
     int m_highKey;
 };
 
+// CreateLimits makes an instance and installs it in the registry's slot, deleting the one
+// installed before; DeleteLimits removes the installed one and deletes it. Both are only for
+// what CreateLimits made: tests install their own with a scoped guard.
 void CreateLimits();
 void DeleteLimits();

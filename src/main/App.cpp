@@ -4,16 +4,24 @@
 #include <wx/msgdlg.h>
 
 #include "VaskVersion.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
+#include "kivo/thread/ThreadBase.h"
+#include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
 
-wxIMPLEMENT_APP(CApp);
+namespace {
+// How long exit waits for worker jobs that are still ending.
+constexpr int kWorkerExitWaitMs = 10000;
+}  // namespace
 
 CApp::CApp() : Kivo::CApplication(VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild, VaskApp::kTagNumber) {}
 
 CApp& CApp::Get()
 {
-    return wxGetApp();
+    // The program, vask-harness and the GUI tests each make a CApp (or a class derived
+    // from it) the toolkit's application.
+    return *static_cast<CApp*>(wxApp::GetInstance());
 }
 
 void CApp::SetFrameSizes()
@@ -35,26 +43,43 @@ bool CApp::OnInit()
         OnExit();
         return false;
     }
-    InstallServices(*this);
+    InstallServices(*this, ReadEnvironment());
+    m_servicesInstalled = true;
     SetFrameSizes();
 
-    auto* frame = new CMainFrame();
+    m_startFile = argc > 1 ? argv[1] : wxString();
+    m_frame = new CMainFrame();
     wxPoint pos;
     wxSize size;
     bool maximized = false;
     RestoreWindowGeometry(pos, size, &maximized);
-    frame->SetMinSize(GetMinFrameSize());
-    frame->SetSize(wxRect(pos, size));
+    m_frame->SetMinSize(GetMinFrameSize());
+    m_frame->SetSize(wxRect(pos, size));
     if (maximized)
-        frame->Maximize();
-    SetTopWindow(frame);
-    RaiseWindow(frame);
+        m_frame->Maximize();
+    SetTopWindow(m_frame);
+    RaiseWindow(m_frame);
+    // The post-start step runs once the event loop has started.
+    CMainFrame* frame = m_frame;
+    frame->CallAfter([frame] { frame->FinishStartup(); });
     return true;
 }
 
 int CApp::OnExit()
 {
-    RemoveServices();
+    // A frame still open at exit (the loop ended without closing it) goes before the services.
+    if (m_frame) {
+        delete m_frame;
+        m_frame = nullptr;
+    }
+    // The library's worker goes before the services it uses, then every worker job has left.
+    Kivo::SoundLibrary::CSoundLibrary::FreeInstance();
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(kWorkerExitWaitMs);
+    if (m_servicesInstalled) {
+        RemoveServices();
+        m_servicesInstalled = false;
+    }
+    m_startFile.clear();
     return Kivo::CApplication::OnExit();
 }
 

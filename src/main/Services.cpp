@@ -11,15 +11,25 @@
 #include "kivo/app/Clock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/ui/WxUserPrompt.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/LocalFileServices.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
+#include "kivo/soundlibrary/Endpoint.h"
 #include "kivo/transcode/SampleFilePeek.h"
+#include "kivo/usb/libusb/LibusbBackend.h"
 #include "project/AudioCaches.h"
+#include "project/FocusState.h"
+#include "project/StrokeWarnings.h"
+#include "project/System.h"
+#include "project/UndoManager.h"
+#include "project/ZoneClipboard.h"
 #include "src/framework/AppIdentity.h"
 #include "src/framework/Limits.h"
+#include "src/main/Environment.h"
 
 namespace {
 
@@ -35,55 +45,110 @@ struct SProgramServices {
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
+    Kivo::USB::CLibusbProvider m_usb;
+    // Only when the environment asks for it; otherwise the audio system uses the sound card.
+    std::unique_ptr<Kivo::Audio::IAudioBackend> m_nullAudio;
+    Project::CSystem m_system;
+    Project::CFocusState m_focusState;
+    Project::CUndoManager m_undo;
+    Project::CStrokeWarnings m_strokeWarnings;
+    Project::CZoneClipboard m_zoneClipboard;
     // Made once the clock is installed: its renderer takes a timer from it.
     std::unique_ptr<NAudio::CStrokeCache> m_strokes;
 };
 
 std::unique_ptr<SProgramServices> g_services;
 
+// Fills the slot unless something is installed there already (see Services.h).
+template <class T>
+void Provide(T* service)
+{
+    if (!Kivo::TService<T>::Get())
+        Kivo::TService<T>::Install(service);
+}
+
+// Empties the slot if it still holds service.
+template <class T>
+void Withdraw(T* service)
+{
+    if (service && Kivo::TService<T>::Get() == service)
+        Kivo::TService<T>::Install(nullptr);
+}
+
+// The endpoint's text lives as long as the process may ask for it.
+void SetLibraryEndpoint(const std::string& url)
+{
+    static std::string endpoint;
+    if (url.empty())
+        return;
+    endpoint = url;
+    Kivo::SoundLibrary::SetDefaultEndpoint(endpoint.c_str());
+}
+
 }  // namespace
 
-void InstallServices(const Kivo::CAppIdentity& identity)
+void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSettings& environment)
 {
     g_services = std::make_unique<SProgramServices>();
     SProgramServices& s = *g_services;
-    Kivo::TService<Kivo::IClock>::Install(&s.m_clock);
-    Kivo::TService<Kivo::IUserPrompt>::Install(&s.m_prompt);
+    SetLibraryEndpoint(environment.libraryUrl);
+    if (environment.nullAudio)
+        s.m_nullAudio = std::make_unique<Kivo::Audio::CNullBackend>();
+    Provide<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
+    Provide<Kivo::USB::IBackendProvider>(&s.m_usb);
+    Provide<Kivo::IClock>(&s.m_clock);
+    Provide<Kivo::IUserPrompt>(&s.m_prompt);
     SetAppIdentity(&identity);
     CreateLimits();
     InstallAudioFileProbe();
-    Kivo::TService<NAudio::CMediaBufferCache>::Install(&s.m_mediaBuffers);
-    Kivo::TService<NAudio::CThumbFileCache>::Install(&s.m_thumbFiles);
+    Provide<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
+    Provide<NAudio::CThumbFileCache>(&s.m_thumbFiles);
     s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
-    Kivo::TService<NAudio::CStrokeCache>::Install(s.m_strokes.get());
+    Provide<NAudio::CStrokeCache>(s.m_strokes.get());
     Project::SetAudioCaches(&s.m_audioCaches);
-    Kivo::TService<Kivo::Product::CProductFactory>::Install(&s.m_products);
+    Provide<Project::CSystem>(&s.m_system);
+    Provide<Project::CFocusState>(&s.m_focusState);
+    Provide<Project::CUndoManager>(&s.m_undo);
+    Provide<Project::CStrokeWarnings>(&s.m_strokeWarnings);
+    Provide<Project::CZoneClipboard>(&s.m_zoneClipboard);
+    Provide<Kivo::Product::CProductFactory>(&s.m_products);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
-    Kivo::TService<IPitchEstimator>::Install(&s.m_pitch);
+    Provide<IPitchEstimator>(&s.m_pitch);
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
-    Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Install(&s.m_fileManagers);
+    Provide<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
 
 void RemoveServices()
 {
-    Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Install(nullptr);
+    if (!g_services)
+        return;
+    Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
-    Kivo::TService<IPitchEstimator>::Install(nullptr);
+    Withdraw<IPitchEstimator>(&g_services->m_pitch);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
-    Kivo::TService<Kivo::Product::CProductFactory>::Install(nullptr);
+    Withdraw<Kivo::Product::CProductFactory>(&g_services->m_products);
+    Withdraw<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
+    Withdraw<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
+    Withdraw<Project::CUndoManager>(&g_services->m_undo);
+    Withdraw<Project::CFocusState>(&g_services->m_focusState);
+    Withdraw<Project::CSystem>(&g_services->m_system);
     Project::SetAudioCaches(nullptr);
-    Kivo::TService<NAudio::CStrokeCache>::Install(nullptr);
-    Kivo::TService<NAudio::CThumbFileCache>::Install(nullptr);
-    Kivo::TService<NAudio::CMediaBufferCache>::Install(nullptr);
+    Withdraw<NAudio::CStrokeCache>(g_services->m_strokes.get());
+    Withdraw<NAudio::CThumbFileCache>(&g_services->m_thumbFiles);
+    Withdraw<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
     Project::SetAudioFileProbe(nullptr);
     DeleteLimits();
     SetAppIdentity(nullptr);
-    Kivo::TService<Kivo::IUserPrompt>::Install(nullptr);
-    Kivo::TService<Kivo::IClock>::Install(nullptr);
+    Withdraw<Kivo::IUserPrompt>(&g_services->m_prompt);
+    Withdraw<Kivo::IClock>(&g_services->m_clock);
+    Withdraw<Kivo::USB::IBackendProvider>(&g_services->m_usb);
+    // The audio system goes while its backend still lives.
+    Kivo::Audio::CAudioSystem::Drop();
+    Withdraw<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());
     g_services.reset();
 }

@@ -1,7 +1,17 @@
 #pragma once
 // Installs the program's implementations of the registry's services (kivo/app/Services.h):
 // clock and timers, prompts, the identity, the limits, the audio file probe and the audio
-// caches; then makes the process-wide objects that must exist before any project does.
+// caches, the USB backend provider and, when the environment asks (Environment.h), the null
+// audio backend and another sound-library endpoint; then makes the process-wide objects that
+// must exist before any project does.
+//
+// Overrides: InstallServices fills a TService slot only while it is empty, and
+// RemoveServices empties only the slots that still hold what InstallServices put there. So
+// an implementation installed before start-up (a test's Kivo::TScopedService guard, the
+// harness's simulated USB bus or null audio backend) wins over the program's own for the
+// whole run, and is left in place at exit for its guard to put back.
+
+struct SEnvironmentSettings;
 
 namespace Kivo {
 class CAppIdentity;
@@ -9,6 +19,6 @@ class CAppIdentity;
 
 // Call once at start-up, on the GUI thread, before a project is made; identity (the
 // application object) must outlive RemoveServices.
-void InstallServices(const Kivo::CAppIdentity& identity);
+void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSettings& environment);
 // Call once at exit, after the last project is gone.
 void RemoveServices();

@@ -11,6 +11,7 @@
 #include "audio/PlayerStroke.h"
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/UserPrompt.h"
+#include "project/ProjectManager.h"
 #include "project/SyncInfo.h"
 
 using namespace NAudio;
@@ -144,6 +145,15 @@ TEST_F(SHandlerCase, ReopenFromConfigOpensTheConfiguredPair)
     EXPECT_EQ(again.GetSelectedDevices().m_input.m_name, "Null Mono In");
     EXPECT_EQ(again.GetSelectedDevices().m_output.m_name, "Null Eight Out");
     EXPECT_EQ(again.GetSelectedDevices().m_output.m_maxChannels, 8);
+
+    // Without a current project the reopen still opens, and no system value is touched.
+    proj.Get().SetSystemParam(Project::kSystemVolume, Project::CParamValue(Project::EParamType::kFloat, 0.25));
+    proj.Get().SetSystemParam(Project::kSystemPlayerOpen, Project::CParamValue::Flag(false));
+    Kivo::TScopedService<Project::CProjectManager> noProject(nullptr);
+    again.ReopenFromConfig();
+    EXPECT_TRUE(again.HasStream());
+    EXPECT_EQ(System(Project::kSystemVolume), 0.25);
+    EXPECT_EQ(System(Project::kSystemPlayerOpen), 0.0);
 }
 
 // A failed open shows the box (with the advice for a bad combination), leaves dummies and

@@ -249,7 +249,28 @@ TEST(LoopCycleHelper, CurrentProjectForms)
     byAudio.SetStop(30000);
     EXPECT_DOUBLE_EQ(stroke.GetNumber(Project::kStrokeStop), GetAudioStroke(project, stroke)->ToSourcePos(30000));
     EXPECT_NEAR(FindShortLoopLength(stroke, 10, 441.0).GetLength(), 1000.0, 0.1);
-    const Project::CStroke orphan(stroke);
+    const std::shared_ptr<CAStroke> audio = GetAudioStroke(project, stroke);
+    Project::CStroke orphan(stroke);
     manager.reset();
-    EXPECT_TRUE(FindShortLoopLength(orphan, 10, 441.0).IsPastEnd());  // no current project
+
+    // No current project: no stroke to work on, every question answers, nothing is written.
+    EXPECT_TRUE(FindShortLoopLength(orphan, 10, 441.0).IsPastEnd());
+    const double stop = orphan.GetNumber(Project::kStrokeStop);
+    LoopCycleHelper withoutProject(audio);
+    LoopCycleHelper withoutProjectByStroke(orphan);
+    LoopCycleHelper withoutAudio(std::shared_ptr<CAStroke>{});
+    for (LoopCycleHelper* h : {&withoutProject, &withoutProjectByStroke, &withoutAudio}) {
+        EXPECT_EQ(h->GetStop(), 0);
+        EXPECT_EQ(h->GetLoopOrStop(), 0);
+        h->SetStop(1000);
+        h->SetLoopLength(500);
+        h->ScaleShortLoop(10.0);
+        h->AdjustShortLoopCycles(441.0, 1);
+        h->ResetShortLoopToCycle();
+        h->FitLoopToCycles(true);
+        EXPECT_EQ(h->ShortLoopFramesAtPlaybackRate(), 1.0);
+    }
+    EXPECT_EQ(withoutAudio.GetRootFrequency(), 0.0);
+    EXPECT_EQ(withoutAudio.ConvertToRate(441.0, 1000.0), 0.0);
+    EXPECT_EQ(orphan.GetNumber(Project::kStrokeStop), stop);
 }

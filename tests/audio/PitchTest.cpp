@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "FakeProject.h"
@@ -13,6 +14,8 @@
 #include "audio/PitchCache.h"
 #include "audio/ProjectAudio.h"
 #include "import/AudioFile.h"
+#include "kivo/app/Services.h"
+#include "project/AudioCaches.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -223,8 +226,11 @@ TEST(PitchOfFile, ShortFilesUseHalfWindowsOrNone)
 
 TEST(PitchCache, OverlapRulesStoreAndRemove)
 {
-    ClearPitchCache();
+    CPitchCache own;
+    CPitchCache* const processCache = &GetPitchCache();
+    std::optional<Kivo::TScopedService<CPitchCache>> install(std::in_place, own);
     CPitchCache& cache = GetPitchCache();
+    ASSERT_EQ(&cache, &own);
     cache.Store(5, {440.0, 0.9f, 1000, 2000});
     PitchCacheRecord r;
     // At least half of both overlap: hit.
@@ -254,6 +260,11 @@ TEST(PitchCache, OverlapRulesStoreAndRemove)
     ASSERT_EQ(cache.GetEntries().size(), 1u);
     ClearPitchCache();
     EXPECT_TRUE(cache.GetEntries().empty());
+    // Once the guard ends the process's own cache answers again, without the test's records.
+    cache.Store(7, {440.0, 0.9f, 0, 100});
+    install.reset();
+    EXPECT_EQ(&GetPitchCache(), processCache);
+    EXPECT_FALSE(FindInPitchCache(7, {0, 100}, r));
 }
 
 namespace {
@@ -345,7 +356,7 @@ TEST(PitchCache, FollowsTheProjectManager)
 {
     VaskTest::CScratchDir dir;
     CProjectAudioCaches caches;
-    Project::SetAudioCaches(&caches);
+    Kivo::TScopedService<Project::IAudioCaches> installCaches(caches);
     ClearPitchCache();
     auto fill = [] {
         GetPitchCache().Store(1, {440.0, 0.9f, 0, 100});
@@ -378,5 +389,4 @@ TEST(PitchCache, FollowsTheProjectManager)
     fill();
     manager.reset();
     EXPECT_TRUE(GetPitchCache().GetEntries().empty());
-    Project::SetAudioCaches(nullptr);
 }

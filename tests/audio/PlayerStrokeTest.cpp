@@ -8,6 +8,8 @@
 #include "PlayerFixture.h"
 #include "StrokeProject.h"
 #include "audio/PlayerStroke.h"
+#include "kivo/app/Services.h"
+#include "project/ProjectManager.h"
 #include "project/SyncInfo.h"
 
 using namespace NAudio;
@@ -90,11 +92,16 @@ TEST_F(SStrokePlayerCase, NoLoopPlayEndsByItselfWithoutAGraph)
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"starting", "started", "stopped"}));
 }
 
-TEST_F(SStrokePlayerCase, WithoutAValidFocusPlayDoesNothing)
+TEST_F(SStrokePlayerCase, WithoutAValidFocusOrAProjectPlayDoesNothing)
 {
     proj.AddSine(1000.0, 60);
-    proj.Get().ClearFocus();
     auto player = Make(2);
+    {
+        Kivo::TScopedService<Project::CProjectManager> noProject(nullptr);
+        player->Play(0, 0, -1, 0);
+        EXPECT_FALSE(player->IsPlaying());
+    }
+    proj.Get().ClearFocus();
     player->Play(0, 0, -1, 0);
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_TRUE(log.Take().empty());

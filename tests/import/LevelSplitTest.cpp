@@ -2,6 +2,7 @@
 // an independent calculation (data/level_split_golden.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -178,13 +179,26 @@ TEST(LevelSplit, ThirtyTwoBitLevels)
     }
 }
 
-// 8-bit files: the lowest thresholds are 0, and a block past the end would begin a note of
-// no frames; it is never returned.
+// 8-bit files: the lowest thresholds are 0, so a silent block past the end starts a note
+// of no frames; only the real note is returned, and it holds frames of the file.
 TEST(LevelSplit, NoEmptySegment)
 {
-    STake take(BlockSamples({0, 100, 60, 0, 0}, 2205, 1), 1, 8, 44100);
-    float threshold = -60.0f;
-    take.Split(threshold);
+    for (const std::vector<int64_t>& levels : {std::vector<int64_t>{0, 100, 60, 0, 0},
+                                               std::vector<int64_t>{0, 100, 60, 0, 0, 100, 0, 0}}) {
+        const int64_t frames = int64_t(levels.size()) * 2205;
+        STake take(BlockSamples(levels, 2205, 1), 1, 8, 44100);
+        float threshold = -60.0f;
+        std::vector<SImportSegment> segments;
+        ASSERT_EQ(CImporterAudio::SplitByLevel(*take.file, segments, threshold), 0);
+        const size_t notes = size_t(std::count(levels.begin(), levels.end(), 100));
+        ASSERT_EQ(segments.size(), notes);
+        for (const SImportSegment& s : segments) {
+            EXPECT_GT(s.m_stop, s.m_start) << "empty segment at " << s.m_start;
+            EXPECT_LT(s.m_start, double(frames));
+            EXPECT_LE(s.m_stop, double(frames));
+        }
+        EXPECT_EQ(segments[0].m_start, 2205.0);
+    }
 }
 
 TEST(LevelSplit, FirstFrameAbove)

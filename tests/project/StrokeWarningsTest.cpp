@@ -1,6 +1,7 @@
 // Import warnings of strokes and the single-enabled-stroke rules.
 
 #include "ProjectFixture.h"
+#include "kivo/app/Services.h"
 #include "project/AudioCaches.h"
 #include "project/ZoneRules.h"
 #include "project/StrokeWarnings.h"
@@ -123,10 +124,11 @@ TEST(AudioCachesTest, InstalledCachesAnswerUntilRemoved)
 {
     CFakeCaches fake;
     GetAudioCaches().RemoveFromPitchCache(3);  // the do-nothing default
-    SetAudioCaches(&fake);
-    GetAudioCaches().RemoveFromPitchCache(3);
-    GetAudioCaches().ClearAudioCaches();
-    SetAudioCaches(nullptr);
+    {
+        Kivo::TScopedService<IAudioCaches> install(fake);
+        GetAudioCaches().RemoveFromPitchCache(3);
+        GetAudioCaches().ClearAudioCaches();
+    }
     GetAudioCaches().ClearPitchCache();
     EXPECT_EQ(fake.m_removed, std::vector<int>{3});
     EXPECT_EQ(fake.m_cleared, 1);

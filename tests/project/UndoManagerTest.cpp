@@ -17,17 +17,17 @@ public:
 
 class UndoManagerTest : public CManagerFixture {
 protected:
+    CUndoManager m_undo;
+    Kivo::TScopedService<CUndoManager> m_installUndo{m_undo};
+
     UndoManagerTest()
     {
-        CUndoManager::Create();
         WriteWav(Path("a.wav"), 44100, 32);
         AddSample(Path("a.wav"), 60);
         Flush();
         Undo().Clear();
         Undo().Reset();
     }
-    ~UndoManagerTest() override { CUndoManager::Destroy(); }
-
     static CUndoManager& Undo() { return *CUndoManager::Get(); }
     CStroke& Stroke() { return **Project().GetZoneByRootKey(60)->StrokeBegin(); }
     double Gain() { return Stroke().GetParam(kStrokeGain).GetNumber(); }

@@ -16,14 +16,15 @@ public:
 
 class ZoneClipboardTest : public CManagerFixture {
 protected:
+    CZoneClipboard m_clipboard;
+    Kivo::TScopedService<CZoneClipboard> m_installClipboard{m_clipboard};
+
     ZoneClipboardTest()
     {
-        CZoneClipboard::Create();
         for (const char* name : {"a.wav", "b.wav", "c.wav", "other.wav"}) {
             WriteWav(Path(name), 44100, 32);
         }
     }
-    ~ZoneClipboardTest() override { CZoneClipboard::Destroy(); }
 
     static CZoneClipboard& Clipboard() { return *CZoneClipboard::Get(); }
     CZone& Zone(int key) { return *Project().GetZoneByRootKey(key); }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A 3 MiB file sent to a stored simulated instrument, listed, fetched back and compared;
-# then removed, after which fetching it fails.
+# then removed, after which fetching it fails. A whole container reports its header's version,
+# and another model's store has that model's partitions.
 set -eu
 tool="$1"
 dir=$(mktemp -d)
@@ -17,3 +18,9 @@ if "$tool" device upload --partition 1 --bank 0 --location 3 "$dir/gone.bin" --s
     exit 1
 fi
 grep -q "CRpyFileInfo failed: Not found (1)" "$dir/err"
+head -c 5000 /dev/urandom > "$dir/old.bin"
+"$tool" file wrap --tag vsmp --version 300 --name Old "$dir/old.bin" "$dir/Old.vsmp3" >/dev/null
+"$tool" device download "$dir/Old.vsmp3" --partition 1 --bank 0 --location 2 --name Old --type vsmp \
+    --sim="$dir/store" 2>/dev/null
+"$tool" device ls --partition 1 --sim="$dir/store" | grep -q "^0	2	Old	5044	vsmp	-1	300	"
+"$tool" device ls --sim --sim-model 56 | grep -q "^2	Samp Lib	8192	128	4096	[01]*	26	0	"

@@ -49,12 +49,10 @@ has "completed 2 0 2:0:3 Download completed successfully. [$dir/Bells.vsmp4]"
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0"
 has "file 0:0:0 \"Song\" size $size type prog category -1 flag 0"
-[ "$(tail -n 1 "$out")" = "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0" ] || fail "the final lists close the run"
+[ "$(tail -n 1 "$out")" = 'files 6 "Samp Lib (Native)" 0' ] || fail "the final lists close the run"
 
-# The program names the sample, a sound the instrument lacks and an empty piano slot; the
-# sample partition takes names of up to 24 bytes.
-awk '$1 == "partition" && / Samp Lib$/ { $5 = 24 }
-     { print }
+# The program names the sample, a sound the instrument lacks and an empty piano slot.
+awk '{ print }
      /^file 0 0 / { print "dep 0 0 2 0 0 0 0 Bells"; print "dep 0 0 2 0 0 0 0 Ghost"; print "dep 0 3 1 0 0 0 0 " }' \
     store/storage.txt >storage.new
 mv storage.new store/storage.txt
@@ -92,6 +90,8 @@ case "$fetched" in "$dir/up/Chimes."*) ;; *) fail "uploaded as $fetched" ;; esac
 payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
 [ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
     { out=folder.out; fail "the fetched payload differs"; }
+# The instrument reports the version of the file's own header, and the copy keeps it.
+grep -q "^$fetched	.*	version=400	" folder.out || { out=folder.out; fail "the fetched copy lost its version"; }
 # Both containers keep their header in front and nothing after the payload.
 tail -c "$size" Bells.vsmp4 >sent.payload
 tail -c "$size" "$fetched" >fetched.payload
@@ -150,14 +150,22 @@ has 'model 9999 v4.40 is not in the catalogue: the generic model is used'
 has 'instrument "Simulated Instrument" model 9999 v4.40 file transfer v4'
 has 'partitions 3'
 
-# A model whose converter gives samples a bank per category: the one-bank sample partition
-# still takes the file at its first free location.
-printf 'info\ndownload 2 Bells.vsmp4\n' >ulvar.txt
+# A model that keeps its samples in a bank per sound category, on a store of its own: a sample
+# without a category lands in the last bank, is renamed there, and a bank download fills the
+# bank its header names.
+"$tool" file wrap --tag vsmp --version 400 --category 4 --bank 4 --name Voices tone.raw Voices.vsmp4 >/dev/null
+printf 'info\ndownload 2 Bells.vsmp4\nrename 2:25:0 Chimes\nbank 2 4 Voices.vsmp4\n' >ulvar.txt
 out=ulvar.out
-"$tool" fm run --sim --sim-model 56 ulvar.txt >ulvar.out 2>ulvar.err || fail "ulvar.txt exited $?"
+"$tool" fm run --sim="$dir/ulvar" --sim-model 56 ulvar.txt >ulvar.out 2>ulvar.err || fail "ulvar.txt exited $?"
 has 'model "Vask Ulvar 2"'
-has "completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]"
-has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
+has 'partition 2 "Samp Lib" block 8192 banks 26 files 0 free 16384 used 0 deleted 0'
+has 'bank 2:25 "Undefined" locations 64'
+has "completed 2 0 2:25:0 Download completed successfully. [$dir/Bells.vsmp4]"
+has 'completed 8 0 2:25:0 Rename completed successfully.'
+has "completed 2 0 2:4:0 Download completed successfully. [$dir/Voices.vsmp4]"
+has "file 2:25:0 \"Chimes\" size $size type vsmp category -1 flag 0"
+has "file 2:4:0 \"Voices\" size $size type vsmp category 4 flag 0"
+grep -q '^partition .* Samp Lib$' ulvar/storage.txt || fail "the model's store was not saved"
 
 # A bad line stops the run with its number; the lines after it do not run.
 for case in 'delete 2:x:1|line 2: bad location '"'"'2:x:1'"'"' (P:B:L)' \
@@ -172,7 +180,7 @@ for case in 'delete 2:x:1|line 2: bad location '"'"'2:x:1'"'"' (P:B:L)' \
     lacks '> delete 2:0:5'
 done
 out=bad.out
-has 'partitions 3'
+has 'partitions 7'
 # Missing sounds restored from a library served over HTTP: an unknown name gets the box, a
 # served one arrives; on a full partition the auto-delete step offers the largest sample,
 # --no keeps it, --yes deletes it and the new sound arrives.
@@ -222,6 +230,7 @@ EOF
     has 'box "Delete" Are you sure you want to delete Strings? -> yes'
     has 'restore answer 0'
     has 'files 2 "Samp Lib" 1'
-    [ "$(tail -n 1 "$out" | cut -d'"' -f2)" = "Choir" ] || fail "Choir replaces Strings"
+    [ "$(sed -n '/^> final$/,$ s/^file 2:[0-9]*:[0-9]* "\([^"]*\)" .*/\1/p' "$out" | tr '\n' ' ')" = "Choir " ] ||
+        fail "Choir replaces Strings"
 fi
 echo "fm run: all checks passed"

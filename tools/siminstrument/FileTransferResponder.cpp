@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "kivo/codec/CodecTypes.h"
+#include "kivo/codec/UzoStream.h"
+#include "kivo/filestream/BinHeader.h"
+
 namespace SimInstrument {
 
 namespace F = Tumo::Protocol::FileTransfer;
@@ -26,6 +30,30 @@ enum : uint32_t {
 void SetText(F::SText& text, const std::string& bytes)
 {
     text.Set(bytes);
+}
+
+// The version a stored file reports, read from the file itself as the instrument reads it:
+// a whole container's header gives its payload version; a bare sample file (what the host
+// sends, without the container) gives the content version of the format its file header
+// declares; anything else 0.
+int32_t StoredVersion(const Bytes& bytes)
+{
+    namespace FS = Kivo::FileStream;
+    if (bytes.size() >= size_t(FS::kBinHeaderSizeV0) && std::equal(bytes.begin(), bytes.begin() + 4, FS::kBinMagic)) {
+        FS::SBinHeader header;
+        header.Parse(bytes.data(), FS::kBinHeaderSizeV0);
+        return header.m_formatVersion <= 1 ? header.m_binVersion : 0;
+    }
+    static constexpr uint8_t kSample[] = {'V', 'S', 'M', 'P'}, kOldSample[] = {'V', 'R', 'S'};
+    const bool sample = bytes.size() >= 16 && std::equal(std::begin(kSample), std::end(kSample), bytes.begin());
+    const bool oldSample = bytes.size() >= 9 && std::equal(std::begin(kOldSample), std::end(kOldSample), bytes.begin());
+    if ((!sample && !oldSample) || bytes.size() > size_t(INT32_MAX))
+        return 0;
+    // Only a format-3 file is read past its first header (to find its map section).
+    const bool format3 = sample && bytes[4] == 0 && bytes[5] == 0 && bytes[6] == 0 && bytes[7] == 30;
+    Kivo::Codec::DUzoStreamMemory stream;
+    stream.Adopt(format3 ? bytes : Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 16)));
+    return Kivo::Codec::ProbeCodecVersion(stream).GetContentVersion(0);
 }
 
 }  // namespace
@@ -283,6 +311,7 @@ void CFileTransferResponder::OnMessage(const F::CReqFileClose& req)
         else if (p->Find(m_write.bank, m_write.location) || p->UnitsOf(m_write.size) > p->GetFree())
             ack.m_result = kNotEnoughSpace;
         else {
+            m_write.file.version = StoredVersion(m_write.file.bytes);
             m_write.file.crcMemo.Set(m_write.file.bytes, m_write.crc.GetValue());
             p->files[{m_write.bank, m_write.location}] = std::move(m_write.file);
             ack.m_result = kOk;

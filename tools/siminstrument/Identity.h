@@ -33,6 +33,9 @@ struct SIdentity {
     std::vector<SProtocolEntry> protocols = {{12, 10}, {6, 1}, {13, 0}};
     // The displays the user-interface info reply announces.
     std::vector<Tumo::Protocol::UI::SDisplay> displays = {{1, 2, 16}, {2, 1, 16}};
+    // The store is laid out after the catalogue's description of modelId; when false it
+    // is the fixed three-partition layout (CStorage::DefaultLayout) whatever the model.
+    bool modelStore = false;
 
     Kivo::USB::SDeviceInfo ToDeviceInfo(uint8_t slot = 0) const;
 };

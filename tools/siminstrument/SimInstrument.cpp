@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "tools/siminstrument/ModelStorage.h"
+
 
 namespace SimInstrument {
 
@@ -51,6 +53,8 @@ CSimInstrument::CSimInstrument(SIdentity identity)
             m_fileTransfer = std::make_unique<CFileTransferResponder>(*m_port, p.version, m_identity.product,
                                                                       uint32_t(m_identity.bufferSize));
             m_port->RegisterProtocol(*m_fileTransfer);
+            if (m_identity.modelStore)
+                m_fileTransfer->GetStorage() = BuildModelStorage(m_identity.modelId);
         }
     }
 }

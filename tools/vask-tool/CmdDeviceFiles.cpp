@@ -23,8 +23,7 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/DeviceInfo.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
-#include "tools/siminstrument/SimInstrument.h"
-#include "tools/siminstrument/SimUsbBus.h"
+#include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/Command.h"
 
 namespace {
@@ -41,7 +40,8 @@ std::string U8(const wxString& s)
 
 struct SFileOptions {
     bool sim = false;
-    std::string simDir;  // empty: a fresh default store
+    std::string simDir;  // empty: a fresh store of the model
+    int32_t simModel = SimInstrument::SIdentity().modelId;
     std::optional<int32_t> partition, bank, location, category;
     std::optional<std::string> name, type;
     std::vector<std::string> paths;
@@ -62,7 +62,9 @@ bool ParseFileOptions(const char* command, const VaskTool::Args& args, SFileOpti
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        std::optional<int32_t> model;
         std::optional<int32_t>* number = a == "--partition" ? &o.partition
+                                         : a == "--sim-model" ? &model
                                          : a == "--bank"    ? &o.bank
                                          : a == "--location" ? &o.location
                                          : a == "--category" ? &o.category
@@ -79,6 +81,8 @@ bool ParseFileOptions(const char* command, const VaskTool::Args& args, SFileOpti
                 return false;
             }
             *number = v;
+            if (model)
+                o.simModel = *model;
         } else if (a == "--name" && hasValue) {
             o.name = args[++i];
         } else if (a == "--type" && hasValue) {
@@ -293,9 +297,10 @@ public:
     CFileSession(const char* command, const SFileOptions& o) : m_command(command), m_options(o), m_listener(m_loop)
     {
         if (o.sim) {
-            m_sim = std::make_unique<SimInstrument::CSimInstrument>();
-            m_bus = std::make_unique<SimInstrument::CSimUsbBus>();
-            m_bus->AddDevice(*m_sim, "sim:1-1");
+            SimInstrument::SIdentity identity;
+            identity.modelId = o.simModel;
+            identity.modelStore = true;
+            m_sim = std::make_unique<SimInstrument::CSimRig>(identity, o.simDir);
         }
     }
     ~CFileSession()
@@ -307,15 +312,14 @@ public:
     // Loads the store, connects and makes the client; false (reported) on failure.
     bool Connect()
     {
-        if (m_sim && !m_options.simDir.empty() && FileExists(m_options.simDir + "/storage.txt") &&
-            !m_sim->GetFileTransfer()->GetStorage().Load(m_options.simDir)) {
+        if (m_sim && !m_sim->Load()) {
             std::fprintf(stderr, "%s: cannot read the store in %s\n", m_command, m_options.simDir.c_str());
             return false;
         }
         if (m_sim)
-            m_sim->Plug();
+            m_sim->GetInstrument().Plug();
         Kivo::USB::IBackendProvider& provider =
-            m_bus ? static_cast<Kivo::USB::IBackendProvider&>(*m_bus) : static_cast<Kivo::USB::IBackendProvider&>(m_libusb);
+            m_sim ? static_cast<Kivo::USB::IBackendProvider&>(m_sim->GetBus()) : static_cast<Kivo::USB::IBackendProvider&>(m_libusb);
         m_provider = std::make_unique<Kivo::TScopedService<Kivo::USB::IBackendProvider>>(provider);
         CConnectWatch watch(m_loop);
         m_pm = std::make_unique<Kivo::ProtocolManager::CPortManager>(watch, Kivo::USB::CDeviceFilter(kAnyModel, 0));
@@ -361,9 +365,7 @@ public:
     // Saves a stored simulated instrument back; false (reported) on failure.
     bool Save()
     {
-        if (!m_sim || m_options.simDir.empty())
-            return true;
-        if (m_sim->GetFileTransfer()->GetStorage().Save(m_options.simDir))
+        if (!m_sim || m_sim->Save())
             return true;
         std::fprintf(stderr, "%s: cannot write the store to %s\n", m_command, m_options.simDir.c_str());
         return false;
@@ -373,17 +375,10 @@ public:
     CStepListener& Heard() { return m_listener; }
 
 private:
-    static bool FileExists(const std::string& path)
-    {
-        struct stat st {};
-        return stat(path.c_str(), &st) == 0;
-    }
-
     const char* m_command;
     SFileOptions m_options;
     wxConsoleEventLoop m_loop;  // posted events and the seam's wxTimer timers
-    std::unique_ptr<SimInstrument::CSimInstrument> m_sim;
-    std::unique_ptr<SimInstrument::CSimUsbBus> m_bus;
+    std::unique_ptr<SimInstrument::CSimRig> m_sim;
     Kivo::USB::CLibusbProvider m_libusb;
     std::unique_ptr<Kivo::TScopedService<Kivo::USB::IBackendProvider>> m_provider;
     std::unique_ptr<Kivo::ProtocolManager::CPortManager> m_pm;
@@ -560,15 +555,17 @@ int DeviceRm(const VaskTool::Args& args)
     return session.Save() ? 0 : 1;
 }
 
-VaskTool::CRegister r1("device ls", "[--partition N] [--sim | --sim=DIR]  (partitions, or one partition's files)",
+VaskTool::CRegister r1("device ls",
+                       "[--partition N] [--sim | --sim=DIR] [--sim-model ID]  (partitions, or one partition's files)",
                        DeviceLs);
 VaskTool::CRegister r2("device download",
                        "LOCAL --partition P [--bank B --location L] [--name N --type T --category C] "
-                       "[--sim | --sim=DIR]  (send a file to the instrument)",
+                       "[--sim | --sim=DIR] [--sim-model ID]  (send a file to the instrument)",
                        DeviceDownload);
-VaskTool::CRegister r3("device upload", "--partition P --bank B --location L OUT [--sim | --sim=DIR]  "
+VaskTool::CRegister r3("device upload",
+                       "--partition P --bank B --location L OUT [--sim | --sim=DIR] [--sim-model ID]  "
                        "(fetch a file from the instrument)",
                        DeviceUpload);
-VaskTool::CRegister r4("device rm", "--partition P --bank B --location L [--sim | --sim=DIR]", DeviceRm);
+VaskTool::CRegister r4("device rm", "--partition P --bank B --location L [--sim | --sim=DIR] [--sim-model ID]", DeviceRm);
 
 }  // namespace

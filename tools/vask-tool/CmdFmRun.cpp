@@ -99,10 +99,17 @@ constexpr int64_t kClockStepMs = 100;
 // Simulated time a single line may wait for replies (ten reply time-outs).
 constexpr int64_t kMaxWaitMs = 600000;
 
+SimInstrument::SIdentity ModelStoreIdentity()
+{
+    SimInstrument::SIdentity identity;
+    identity.modelStore = true;
+    return identity;
+}
+
 struct SRunOptions {
     bool sim = false;
     std::string simDir;
-    SimInstrument::SIdentity identity;
+    SimInstrument::SIdentity identity = ModelStoreIdentity();
     std::string script;
 };
 

@@ -56,6 +56,9 @@ public:
 
     // Set by the protocol manager right after construction.
     void SetBackChannel(Hack_IFileManager* backChannel) { m_state.m_backChannel = backChannel; }
+    // The one listener of states and completions, watching no partition yet (AddCallback
+    // watches one); the protocol manager hears every run's end through it.
+    void SetListener(ICallback* listener) { m_state.m_listener = listener; }
     void SetConverter(Kivo::FileStream::IConvert* converter) { m_converter = converter; }
     Kivo::FileStream::IConvert* GetConverter() const { return m_converter; }
     void SetFileTransferVersion(int32_t version) { m_state.m_client->SetVersion(version); }

@@ -1,5 +1,6 @@
 #include "kivo/filemanager/util/RestoreQueue.h"
 
+#include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filestream/MetaData.h"
 
@@ -7,8 +8,8 @@ namespace Kivo::FileManager::Util {
 
 CRestoreQueue& CRestoreQueue::Get()
 {
-    static CRestoreQueue queue;
-    return queue;
+    static CRestoreQueue standIn;
+    return Kivo::TService<CRestoreQueue>::GetOr(standIn);
 }
 
 void CRestoreQueue::Set(const CLocalFileCollection& files)

@@ -12,7 +12,8 @@ class CRestoreQueue {
 public:
     using Iterator = CLocalFileCollection::Iterator;
 
-    // Made on first use; posted, not auto-restoring, empty.
+    // The queue installed in the registry's slot (kivo/app/Services.h); while none is, the
+    // process's own, made on first use. A new queue is posted, not auto-restoring, empty.
     static CRestoreQueue& Get();
 
     CRestoreQueue() = default;

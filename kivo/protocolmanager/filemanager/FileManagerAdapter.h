@@ -55,6 +55,7 @@ public:
     {
         m_manager->SetBackChannel(backChannel);
     }
+    void SetListener(Kivo::FileManager::ICallback* listener) override { m_manager->SetListener(listener); }
     void SetFileTransferVersion(int32_t version) override { m_manager->SetFileTransferVersion(version); }
     bool FindBundlePartition(const wxString& extension, int32_t& partition) override;
     int32_t CheckFileTypes(const CLocalFileCollection& files, const SFileLocation& location, wxString& text) override;

@@ -92,7 +92,7 @@ void CPnlWaveGraph::ApplyStroke(const std::shared_ptr<NAudio::CAStroke>& stroke,
     m_endFrame = Plot::ClampToInt(int64_t(m_beginFrame) + m_length);
     m_view.SetSample(m_sampleRate, m_length, stroke.get());
     m_plot->RemoveAllCurves();
-    m_plot->AddCurve(stroke, spec);
+    m_plot->AddCurve(stroke, spec, true);
     m_view.ApplyView();
     UpdateXControls();
     m_view.UpdateAmplitudeRange();
@@ -110,6 +110,12 @@ void CPnlWaveGraph::RemoveCurves(int layer)
 {
     if (m_plot)
         m_plot->RemoveCurves(layer);
+}
+
+void CPnlWaveGraph::ClearCurves()
+{
+    if (m_plot)
+        m_plot->Model().ClearCurves();
 }
 
 void CPnlWaveGraph::ClearStroke()
@@ -135,10 +141,10 @@ void CPnlWaveGraph::RemoveAllElements()
         m_plot->RemoveAllElements();
 }
 
-void CPnlWaveGraph::SetElementStartById(int id, int32_t frame)
+void CPnlWaveGraph::MoveRangeElement(int strokeId, int32_t start)
 {
     if (m_plot)
-        m_plot->SetElementStartById(id, frame);
+        m_plot->SetElementStartById(strokeId, start);
 }
 
 void CPnlWaveGraph::PlaceElement(int type, SGraphRange range, SGraphRange bounds)
@@ -213,16 +219,16 @@ void CPnlWaveGraph::ClearSelection()
         m_plot->RemoveElements(13);
 }
 
-void CPnlWaveGraph::SetCursorOverride(bool on)
+void CPnlWaveGraph::SetMagnifier(bool on)
 {
     if (m_plot)
         m_plot->SetCursorOverride(on);
 }
 
-void CPnlWaveGraph::SetHoverLineHeld(bool held)
+void CPnlWaveGraph::SetPopupActive(bool active)
 {
     if (m_plot)
-        m_plot->SetHoverLineHeld(held);
+        m_plot->SetHoverLineHeld(active);
 }
 
 // ---- batching and queries ----
@@ -368,32 +374,30 @@ void CPnlWaveGraph::SetViewState(const GraphViewState& state)
         Step("y scale mode");
         m_view.SetYScaleMode(state.yScaleMode, false);
     }
-    if (state.xControlsEnabled != m_xControlsEnabled) {
+    if (state.xControlsEnabled != m_axis.xControlsEnabled) {
         Step("x controls");
-        m_xControlsEnabled = state.xControlsEnabled;
+        m_axis.xControlsEnabled = state.xControlsEnabled;
         UpdateZoomButtons();
         UpdateScrollBar();
     }
-    if (state.yControlsEnabled != m_yControlsEnabled) {
+    if (state.yControlsEnabled != m_axis.yControlsEnabled) {
         Step("y controls");
-        m_yControlsEnabled = state.yControlsEnabled;
+        m_axis.yControlsEnabled = state.yControlsEnabled;
         UpdateYSlider();
         UpdateYButtons();
     }
     Step("zoom buttons shown");
-    for (wxWindow* button : m_xButtonList)
-        button->Show(state.zoomButtonsShown);
-    if (m_xUnitText)
-        m_xUnitText->Show(state.zoomButtonsShown);
+    m_axis.zoomButtonsShown = state.zoomButtonsShown;
+    ApplyXVisibility();
     Layout();
-    if (state.scrollBarEnabled != m_scrollBarEnabled) {
+    if (state.scrollBarEnabled != m_axis.scrollBarEnabled) {
         Step("scroll bar");
-        m_scrollBarEnabled = state.scrollBarEnabled;
+        m_axis.scrollBarEnabled = state.scrollBarEnabled;
         UpdateScrollBar();
     }
-    if (state.allButtonEnabled != m_allButtonEnabled) {
+    if (state.allButtonEnabled != m_axis.allButtonEnabled) {
         Step("all button");
-        m_allButtonEnabled = state.allButtonEnabled;
+        m_axis.allButtonEnabled = state.allButtonEnabled;
         UpdateZoomButtons();
     }
     Step("flags");

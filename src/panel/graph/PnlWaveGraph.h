@@ -14,6 +14,7 @@
 #include "audio/AStroke.h"
 #include "kivo/app/Clock.h"
 #include "src/panel/graph/PlotDecorator.h"
+#include "src/panel/graph/core/AxisControls.h"
 #include "src/panel/graph/core/GraphView.h"
 #include "src/panel/graph/core/PlotElement.h"
 #include "tumo/LatestSlot.h"
@@ -85,6 +86,8 @@ public:
     void SetStroke(const std::shared_ptr<NAudio::CAStroke>& stroke, const GraphCurveSpec& spec);
     void AddCurve(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec);
     void RemoveCurves(int layer);
+    // Drops every added curve and every labelled range; the shown sample's curve stays.
+    void ClearCurves();
     void ClearStroke();
     double GetSampleRate() const { return m_sampleRate; }
     int32_t GetLength() const { return m_length; }
@@ -94,7 +97,8 @@ public:
     // Plot elements.
     void RemoveElements(int type);
     void RemoveAllElements();
-    void SetElementStartById(int id, int32_t frame);
+    // Moves the start of the labelled range of that stroke.
+    void MoveRangeElement(int strokeId, int32_t start);
     void PlaceElement(int type, SGraphRange range, SGraphRange bounds);
     void SetLoopMarkers(int32_t loopStart, int32_t loopLength, int32_t xfadeLength);
     void SetStartTab(int32_t frame);
@@ -103,8 +107,10 @@ public:
     void SetRangeElement(int32_t first, int32_t last, const SRangeStyle& style, const Plot::SRangeInfo& info, int layer);
     void SetSelection(int32_t first, int32_t last);
     void ClearSelection();
-    void SetCursorOverride(bool on);
-    void SetHoverLineHeld(bool held);
+    // The magnifier key is held: the plot's pointer becomes the magnifier.
+    void SetMagnifier(bool on);
+    // A context menu of the plot is open: the hover line stays drawn; clearing repaints.
+    void SetPopupActive(bool active);
 
     // Batching and queries.
     void BeginUpdate();
@@ -141,6 +147,9 @@ public:
     void AttachYControls(wxWindow* panel);
     void EnableXControls(bool enabled);
     void EnableYControls(bool enabled);
+    // Show or hide the time scroll bar with its zoom buttons, and the amplitude slider.
+    void ShowScrollBar(bool show);
+    void ShowYSlider(bool show);
     void UpdateXControls() override;
     void UpdateScrollBar();
     void UpdateZoomButtons();
@@ -188,6 +197,9 @@ private:
     void OnZoomGesture(wxZoomGestureEvent& event);
     void OnScrollEvent(wxScrollEvent& event);
     void OnScrollLineEvent(wxScrollEvent& event);
+    Plot::SAxisFlags AxisFlags() const;
+    void ApplyXVisibility();
+    void ShowControl(wxWindow* control, bool show);
 
     wxWindow* m_layoutParent = nullptr;
     CPnlWavePlot* m_plot = nullptr;
@@ -216,9 +228,10 @@ private:
     wxStaticText* m_xUnitText = nullptr;
     std::array<wxToggleButton*, kZoomButtonCount> m_zoomButtons{};
     std::vector<wxWindow*> m_xButtonList;
-    bool m_xControlsEnabled = true;
-    bool m_scrollBarEnabled = true;
-    bool m_allButtonEnabled = true;
+    // The flags the axis controls follow; the zoom mode is the view's.
+    Plot::SAxisFlags m_axis;
+    // Controls the attached panels did not have: never shown.
+    std::vector<wxWindow*> m_placeholders;
     int32_t m_lastScrollPos = -1;
     int32_t m_scrollPos = -1;
     int32_t m_lastXSliderValue = -1;
@@ -226,7 +239,6 @@ private:
     wxWindow* m_yPanel = nullptr;
     wxSlider* m_ySlider = nullptr;
     std::array<wxToggleButton*, kYButtonCount> m_yButtons{};
-    bool m_yControlsEnabled = true;
     int32_t m_lastYSliderValue = -1;
 
     std::vector<std::string>* m_stepLog = nullptr;

@@ -1,6 +1,8 @@
 // The graph's axis controls: finding and binding them on the attached panels, keeping them
 // in step with the view, their handlers, and the time and amplitude labels.
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -27,13 +29,15 @@ const char* const kYButtonNames[CPnlWaveGraph::kYButtonCount] = {"ID_TOGGLEBUTTO
 constexpr int kYButtonModes[CPnlWaveGraph::kYButtonCount] = {1, 3, 4, 5, 6};
 
 // The control named so inside panel, or a hidden native control of the expected class
-// (toolkit controls need their native window before any setter is safe).
+// (toolkit controls need their native window before any setter is safe), noted in
+// placeholders.
 template <class T>
-T* Find(wxWindow* panel, const char* name)
+T* Find(wxWindow* panel, const char* name, std::vector<wxWindow*>& placeholders)
 {
     if (T* found = dynamic_cast<T*>(panel->FindWindow(wxXmlResource::GetXRCID(wxString::FromUTF8(name)))))
         return found;
     T* placeholder = new T;
+    placeholders.push_back(placeholder);
     placeholder->Hide();
     if constexpr (std::is_same_v<T, wxStaticText>)
         placeholder->Create(panel, wxID_ANY, wxString());
@@ -63,18 +67,18 @@ void CPnlWaveGraph::AttachXControls(wxWindow* panel)
     m_xPanel = panel;
     if (!panel)
         return;
-    m_scrollBar = Find<wxScrollBar>(panel, "ID_XSCROLL");
-    m_xSlider = Find<wxSlider>(panel, "ID_XSLIDE");
-    m_profileText = Find<wxStaticText>(panel, "ID_PROFILE_TEXT");
+    m_scrollBar = Find<wxScrollBar>(panel, "ID_XSCROLL", m_placeholders);
+    m_xSlider = Find<wxSlider>(panel, "ID_XSLIDE", m_placeholders);
+    m_profileText = Find<wxStaticText>(panel, "ID_PROFILE_TEXT", m_placeholders);
     if (m_profileText)
         m_profileText->Hide();
     m_xButtonList.clear();
     for (int i = 0; i < kZoomButtonCount; ++i) {
-        m_zoomButtons[size_t(i)] = Find<wxToggleButton>(panel, kZoomButtonNames[i]);
+        m_zoomButtons[size_t(i)] = Find<wxToggleButton>(panel, kZoomButtonNames[i], m_placeholders);
         if (m_zoomButtons[size_t(i)])
             m_xButtonList.push_back(m_zoomButtons[size_t(i)]);
     }
-    m_xUnitText = Find<wxStaticText>(panel, "wxID_STATIC_X_TEXT");
+    m_xUnitText = Find<wxStaticText>(panel, "wxID_STATIC_X_TEXT", m_placeholders);
     if (m_scrollBar) {
         const int id = m_scrollBar->GetId();
         using TScroll = wxEventTypeTag<wxScrollEvent>;
@@ -90,6 +94,9 @@ void CPnlWaveGraph::AttachXControls(wxWindow* panel)
         if (wxToggleButton* button = m_zoomButtons[size_t(i)])
             panel->Bind(wxEVT_TOGGLEBUTTON, [this, i](wxCommandEvent&) { OnZoomButton(i + 1); }, button->GetId());
     }
+    // Hidden before the panel came.
+    if (!m_axis.scrollBarShown || !m_axis.zoomButtonsShown)
+        ApplyXVisibility();
 }
 
 void CPnlWaveGraph::AttachYControls(wxWindow* panel)
@@ -97,9 +104,9 @@ void CPnlWaveGraph::AttachYControls(wxWindow* panel)
     m_yPanel = panel;
     if (!panel)
         return;
-    m_ySlider = Find<wxSlider>(panel, "ID_YSLIDE");
+    m_ySlider = Find<wxSlider>(panel, "ID_YSLIDE", m_placeholders);
     for (int i = 0; i < kYButtonCount; ++i)
-        m_yButtons[size_t(i)] = Find<wxToggleButton>(panel, kYButtonNames[i]);
+        m_yButtons[size_t(i)] = Find<wxToggleButton>(panel, kYButtonNames[i], m_placeholders);
     if (m_ySlider)
         panel->Bind(wxEVT_SLIDER, [this](wxCommandEvent& e) { OnYSlider(e.GetInt()); }, m_ySlider->GetId());
     for (int i = 0; i < kYButtonCount; ++i) {
@@ -107,6 +114,8 @@ void CPnlWaveGraph::AttachYControls(wxWindow* panel)
             panel->Bind(wxEVT_TOGGLEBUTTON, [this, i](wxCommandEvent&) { OnYScaleButton(kYButtonModes[i]); },
                         button->GetId());
     }
+    if (!m_axis.ySliderShown)
+        ShowControl(m_ySlider, false);
 }
 
 void CPnlWaveGraph::OnScrollEvent(wxScrollEvent& event) { OnXScroll(event.GetPosition()); }
@@ -115,20 +124,63 @@ void CPnlWaveGraph::OnScrollLineEvent(wxScrollEvent& event) { OnXScrollLine(even
 
 void CPnlWaveGraph::EnableXControls(bool enabled)
 {
-    if (enabled == m_xControlsEnabled)
+    if (enabled == m_axis.xControlsEnabled)
         return;
-    m_xControlsEnabled = enabled;
+    m_axis.xControlsEnabled = enabled;
     UpdateZoomButtons();
     UpdateScrollBar();
 }
 
 void CPnlWaveGraph::EnableYControls(bool enabled)
 {
-    if (enabled == m_yControlsEnabled)
+    if (enabled == m_axis.yControlsEnabled)
         return;
-    m_yControlsEnabled = enabled;
+    m_axis.yControlsEnabled = enabled;
     UpdateYSlider();
     UpdateYButtons();
+}
+
+Plot::SAxisFlags CPnlWaveGraph::AxisFlags() const
+{
+    Plot::SAxisFlags flags = m_axis;
+    flags.zoomMode = m_view.GetZoomMode();
+    return flags;
+}
+
+void CPnlWaveGraph::ShowControl(wxWindow* control, bool show)
+{
+    if (!control || std::find(m_placeholders.begin(), m_placeholders.end(), control) != m_placeholders.end())
+        return;
+    control->Show(show);
+}
+
+void CPnlWaveGraph::ApplyXVisibility()
+{
+    const Plot::SAxisLook look = Plot::MakeAxisLook(AxisFlags());
+    ShowControl(m_scrollBar, look.scrollBarShown);
+    for (wxWindow* button : m_xButtonList)
+        ShowControl(button, look.zoomButtonsShown);
+    ShowControl(m_xUnitText, look.zoomButtonsShown);
+    if (m_xPanel)
+        m_xPanel->Layout();
+}
+
+void CPnlWaveGraph::ShowScrollBar(bool show)
+{
+    if (show == m_axis.scrollBarShown)
+        return;
+    m_axis.scrollBarShown = show;
+    ApplyXVisibility();
+}
+
+void CPnlWaveGraph::ShowYSlider(bool show)
+{
+    if (show == m_axis.ySliderShown)
+        return;
+    m_axis.ySliderShown = show;
+    ShowControl(m_ySlider, show);
+    if (m_yPanel)
+        m_yPanel->Layout();
 }
 
 void CPnlWaveGraph::UpdateXControls()
@@ -143,7 +195,7 @@ void CPnlWaveGraph::UpdateScrollBar()
 {
     if (!m_xPanel || !m_scrollBar)
         return;
-    const bool enabled = m_xControlsEnabled && m_scrollBarEnabled && m_view.GetZoomMode() != 1;
+    const bool enabled = Plot::MakeAxisLook(AxisFlags()).scrollBarEnabled;
     m_scrollBar->Enable(enabled);
     if (!enabled)
         return;
@@ -158,13 +210,13 @@ void CPnlWaveGraph::UpdateZoomButtons()
 {
     if (!m_xPanel)
         return;
-    const int mode = m_view.GetZoomMode();
+    const Plot::SAxisFlags flags = AxisFlags();
     for (int i = 0; i < kZoomButtonCount; ++i) {
         wxToggleButton* button = m_zoomButtons[size_t(i)];
         if (!button)
             continue;
-        button->SetValue(m_xControlsEnabled && mode == i + 1);
-        button->Enable(m_xControlsEnabled && (i > 0 || m_allButtonEnabled));
+        button->SetValue(Plot::IsZoomButtonPressed(flags, i + 1));
+        button->Enable(Plot::IsZoomButtonEnabled(flags, i + 1));
     }
 }
 
@@ -222,8 +274,8 @@ void CPnlWaveGraph::UpdateYButtons()
         wxToggleButton* button = m_yButtons[size_t(i)];
         if (!button)
             continue;
-        button->SetValue(m_yControlsEnabled && kYButtonModes[i] == mode);
-        button->Enable(m_yControlsEnabled);
+        button->SetValue(m_axis.yControlsEnabled && kYButtonModes[i] == mode);
+        button->Enable(Plot::MakeAxisLook(m_axis).yButtonsEnabled);
     }
 }
 
@@ -232,7 +284,7 @@ void CPnlWaveGraph::UpdateYSlider()
     if (!m_yPanel || !m_ySlider)
         return;
     m_ySlider->SetValue(Plot::YSliderOfScale(m_view.GetYScale()));
-    m_ySlider->Enable(m_yControlsEnabled);
+    m_ySlider->Enable(Plot::MakeAxisLook(m_axis).ySliderEnabled);
 }
 
 void CPnlWaveGraph::FormatTimeAxisLabel()

@@ -50,7 +50,10 @@ public:
     Plot::CPlotMouse& Mouse() { return m_mouse; }
 
     // Content.
-    void AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurveSpec& spec) { m_model.AddCurve(std::move(data), spec); }
+    void AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurveSpec& spec, bool sample = false)
+    {
+        m_model.AddCurve(std::move(data), spec, sample);
+    }
     void RemoveAllCurves() { m_model.RemoveAllCurves(); }
     void RemoveCurves(int layer) { m_model.RemoveCurves(layer); }
     void Clear() { m_model.Clear(); }

@@ -7,6 +7,7 @@
 
 #include "FileManagerTestUtil.h"
 #include "kivo/app/AppExit.h"
+#include "kivo/app/Services.h"
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/filemanager/names/SoundName.h"
 #include "kivo/filesystem/StandardFolders.h"
@@ -202,6 +203,8 @@ TEST(SniffedNames, LearningFromAnotherThread)
     EXPECT_EQ(names.GetCount(1), kFactory1 + 900);
 }
 
+// The installed registry is answered while its guard lives, and Free leaves it alone; without
+// one, the process's own is built from the user data folder and saved at exit.
 TEST(SniffedNames, ProcessWideRegistrySavesAtExit)
 {
     VaskTest::CScratchDir home;
@@ -209,6 +212,14 @@ TEST(SniffedNames, ProcessWideRegistrySavesAtExit)
     const std::string savedHome = saved ? saved : "";
     ::setenv("HOME", home.Path().c_str(), 1);
     const wxString folder = Kivo::FileSystem::GetUserDataFolder();
+    {
+        CSniffedNames own(wxString::FromUTF8((home.Path() / "own.xml").string()));
+        Kivo::TScopedService<CSniffedNames> install(own);
+        EXPECT_EQ(&CSniffedNames::Get(), &own);
+        CSniffedNames::Get().AddName(0, "Scoped Piano");
+        CSniffedNames::Free();
+        EXPECT_EQ(&CSniffedNames::Get(), &own);
+    }
     CSniffedNames& names = CSniffedNames::Get();
     EXPECT_EQ(&names, &CSniffedNames::Get());
     EXPECT_EQ(names.GetCount(0), kFactory0);
@@ -216,6 +227,7 @@ TEST(SniffedNames, ProcessWideRegistrySavesAtExit)
     Kivo::CAppExit::RunAll();
     const std::string text = VaskTest::ReadText(std::string(folder.fn_str()) + "/sniffed_names.xml");
     EXPECT_NE(text.find("name=\"Exit Piano\""), std::string::npos);
+    EXPECT_EQ(text.find("Scoped Piano"), std::string::npos);
     // Built again, it reads the names back.
     EXPECT_EQ(CSniffedNames::Get().GetCount(0), kFactory0 + 1);
     CSniffedNames::Free();

@@ -21,6 +21,41 @@ TEST(PartitionText, FormatVersionAndSize)
     for (const auto& [b, text] : sizes) EXPECT_EQ(FormatSizeText(b), text) << b;
 }
 
+TEST(PartitionText, SizesBeyond32Bits)
+{
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    const std::pair<uint64_t, const char*> sizes[] = {
+        {1, "1 B"},
+        {4 * kGiB - 1, "4096.0 MB"},
+        {4 * kGiB, "4096.0 MB"},
+        {4 * kGiB + 104858, "4096.1 MB"},
+        {5 * kGiB, "5120.0 MB"},
+        {5 * kGiB + 1572864, "5121.5 MB"},
+        {1024 * kGiB, "1048576.0 MB"},
+    };
+    SPartitionProgram program(CFileSpec(CTag("vs7p")));
+    const Kivo::FileManager::View::IFormatter& formatter = program;
+    for (const auto& [b, text] : sizes) {
+        EXPECT_EQ(FormatSizeText(b), text) << b;
+        EXPECT_EQ(formatter.FormatSize(b), text) << b;
+        EXPECT_EQ(GetNullPartition()->FormatSize(b), text) << b;
+    }
+}
+
+TEST(PartitionText, DummyFormatterIsTheDefaultAndAnswersEmptyTexts)
+{
+    using Kivo::FileManager::View::g_formatDummy;
+    const Kivo::FileManager::View::IFormatter& dummy = g_formatDummy;
+    EXPECT_EQ(dummy.FormatLocation(3), "");
+    EXPECT_EQ(dummy.FormatCategory(1), "");
+    EXPECT_EQ(dummy.FormatName(wxS("Grand")), "");
+    EXPECT_EQ(dummy.FormatInfo(wxS("Warm_Strings_Dark")), "");
+    EXPECT_EQ(dummy.FormatVersion(110), "");
+    EXPECT_EQ(dummy.FormatSize(uint64_t{5} << 30), "");
+    // A view that no descriptor completed lists through the shared instance.
+    EXPECT_EQ(SPartitionViewInfo().m_formatter, &dummy);
+}
+
 TEST(PartitionText, NamesAndVersionSuffixes)
 {
     const std::pair<const char*, const char*> strip[] = {

@@ -50,6 +50,7 @@ public:
     bool m_updating = false;
     bool m_ready = true;  // IsReady's answer
     int m_cmpKeep = -1;   // CmpFiles keeps only the first files; -1 keeps all
+    Kivo::FileManager::ICallback* m_listener = nullptr;  // SetListener's
     int32_t m_bundlePartition = -1;  // FindBundlePartition's answer; -1: no bundle extension
     uint8_t m_flagByte = 0;          // every partition's flag bytes
     std::map<std::pair<int32_t, int32_t>, uint8_t> m_flagBytes;  // by (partition, byte), over m_flagByte
@@ -161,6 +162,7 @@ public:
     bool IsReady() override { return m_ready; }
     void SetConverter(Kivo::FileStream::IConvert*) override {}
     void SetBackChannel(Kivo::FileManager::Hack_IFileManager*) override {}
+    void SetListener(Kivo::FileManager::ICallback* listener) override { m_listener = listener; }
     void SetFileTransferVersion(int32_t v) override { m_fileTransferVersion = v; }
     bool FindBundlePartition(const wxString&, int32_t& p) override
     {

@@ -2,6 +2,7 @@
 // batch, uploads, the upload folder and the routing of downloads.
 #include "tests/kivo/protocolmanager/ManagerTestUtil.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/filefn.h>
@@ -291,6 +292,38 @@ TEST_F(ManagerFeatureRoutes, BundleAndRestoreRoutes)
               m_frame.Take());
     EXPECT_EQ((Log{"GetDownloadLocation 0.-1.-1", "GetDownloadLocation " + std::to_string(bundled) + ".-1.-1"}),
               Fm().m_calls);
+}
+
+// A dropped archive is a backup whatever the letter case of its extension; a name that
+// only contains the extension is not.
+TEST_F(ManagerFeatureRoutes, RestoreTakesTheBackupExtensionInAnyLetterCase)
+{
+    using namespace Kivo::ProtocolManager;
+    Make(10, kFeatureBackup);
+    Synchronise();
+    m_pm->GetFeatureHandler().SetFeature(kFeatureBackup, std::make_unique<CLoggingBackup>(m_frame.log));
+    const wxString ext = Kivo::Product::GetCurrentProduct()->GetBackupExtension();
+    ASSERT_FALSE(ext.empty());
+    wxString mixed = ext.Lower();
+    mixed[0] = wxToupper(mixed[0]);
+
+    struct SCase {
+        wxString name;
+        bool restored;
+    } const cases[] = {
+        {"old." + ext, true},          {"OLD." + ext.Upper(), true},  {"x." + mixed, true},
+        {"old." + ext + "x", false},   {"old" + ext, false},          {"old." + ext + ".txt", false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(S(c.name));
+        Kivo::FileManager::CLocalFileCollection archive;
+        archive.Add("/nowhere/" + c.name);
+        m_frame.Take();
+        m_pm->DownloadFiles(SFileLocation(0, -1, -1), archive, 0);
+        const Log heard = m_frame.Take();
+        const bool restored = std::find(heard.begin(), heard.end(), "restore /nowhere/" + S(c.name)) != heard.end();
+        EXPECT_EQ(c.restored, restored);
+    }
 }
 
 TEST_F(ManagerFeatureRoutes, DownloadsRecheckFilesThatDependOnThePartition)

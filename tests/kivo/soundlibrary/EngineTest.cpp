@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/soundlibrary/Transfer.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
@@ -54,7 +55,8 @@ TEST(SoundLibraryTables, TransferOptionsVerifyAndCap)
         EXPECT_EQ(1, options.verifyPeer);
         EXPECT_EQ(2, options.verifyHost);
         EXPECT_EQ(604800, options.caCacheTimeout);
-        EXPECT_EQ(1, options.followLocation);
+        EXPECT_EQ(0, options.followLocation);
+        EXPECT_EQ(5, options.maxRedirects);
         EXPECT_EQ(30, options.connectTimeout);
         EXPECT_EQ(1, options.lowSpeedLimit);
         EXPECT_EQ(60, options.lowSpeedTime);
@@ -251,20 +253,33 @@ TEST_F(SoundLibraryEngine, StopWorkerDropsWaitingJobsAndIsIdempotent)
 namespace VaskTest {
 namespace {
 
-// The process-wide engine takes the endpoint the test main set: a closed loopback port.
+// The process-wide engine is the installed one; without one it is made on first use with the
+// endpoint the test main set (a closed loopback port), and freeing it leaves the slot empty.
 TEST(SoundLibrarySingleton, MadeOnFirstUseWithTheProcessEndpoint)
 {
     CScratchDir home;
     const char* previous = std::getenv("HOME");
     const std::string saved = previous ? previous : "";
     setenv("HOME", home.Path().c_str(), 1);
+    ASSERT_EQ(nullptr, Kivo::TService<CSoundLibrary>::Get());
+    {
+        CSoundLibrary own(wxString::FromUTF8(home.Path().string()), "http://127.0.0.1:2/");
+        Kivo::TScopedService<CSoundLibrary> install(own);
+        EXPECT_EQ(&own, CSoundLibrary::GetInstance());
+        CSoundLibrary::FreeInstance();  // not the one GetInstance made: it stays
+        EXPECT_EQ(&own, CSoundLibrary::GetInstance());
+        own.StopWorker();
+    }
+    EXPECT_EQ(nullptr, Kivo::TService<CSoundLibrary>::Get());
     CSoundLibrary* engine = CSoundLibrary::GetInstance();
     ASSERT_NE(nullptr, engine);
     EXPECT_EQ(engine, CSoundLibrary::GetInstance());
     EXPECT_EQ("http://127.0.0.1:1/ostrel_sound_libraries.xml", engine->GetIndexUrl());
     EXPECT_TRUE(engine->GetDownloadFolder().StartsWith(wxString::FromUTF8(home.Path().string())));
+    EXPECT_EQ(engine, Kivo::TService<CSoundLibrary>::Get());
     engine->StopWorker();
     CSoundLibrary::FreeInstance();
+    EXPECT_EQ(nullptr, Kivo::TService<CSoundLibrary>::Get());
     if (previous)
         setenv("HOME", saved.c_str(), 1);
     else

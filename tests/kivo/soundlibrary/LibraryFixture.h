@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/SniffedNames.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/support/Gate.h"
@@ -131,6 +133,9 @@ protected:
     CScratchDir m_dir;
     CPostedTasks m_posted;
     CRecordingPrompt m_prompt;
+    // The names the test's engines learn stay in the test.
+    Kivo::FileManager::Util::CSniffedNames m_names{wxString::FromUTF8((m_dir.Path() / "sniffed_names.xml").string())};
+    Kivo::TScopedService<Kivo::FileManager::Util::CSniffedNames> m_installNames{m_names};
 };
 
 }  // namespace VaskTest

@@ -150,3 +150,46 @@ TEST(ThreadHandler, AllStoppedAfterTheLastRunningJob)
     EXPECT_EQ(listener.allStopped, 1);
     EXPECT_TRUE(WaitJobsGone());
 }
+
+namespace {
+// Destroyed as a worker thread ends, after its job object was deleted: records the live
+// count seen there and holds the thread until the test lets it go.
+struct SThreadEndProbe {
+    CGate* reached = nullptr;
+    CGate* release = nullptr;
+    std::atomic<int>* seen = nullptr;
+    ~SThreadEndProbe()
+    {
+        if (!reached)
+            return;
+        seen->store(CThreadBase::GetLiveCount());
+        reached->Open();
+        release->Wait();
+    }
+};
+thread_local SThreadEndProbe t_endProbe;
+}  // namespace
+
+TEST(ThreadHandler, AJobCountsUntilItsThreadHasEnded)
+{
+    CListener listener;
+    CThreadHandler handler(1, &listener);
+    CGate reached, release;
+    std::atomic<int> seen{-1};
+    auto* job = new CTestJob(0, 0);
+    job->m_body = [&](CTestJob&) {
+        t_endProbe.reached = &reached;
+        t_endProbe.release = &release;
+        t_endProbe.seen = &seen;
+    };
+    ASSERT_EQ(handler.Start(job), 0);
+    ASSERT_TRUE(PumpUntil([&] { return listener.finished.size() == 1; }));
+    // The handler ended the job: its object deletes itself and its thread winds down.
+    reached.Wait();
+    EXPECT_EQ(seen.load(), 1);
+    EXPECT_EQ(CThreadBase::GetLiveCount(), 1);
+    EXPECT_FALSE(CThreadBase::WaitUntilAllLeft(0));
+    release.Open();
+    EXPECT_TRUE(CThreadBase::WaitUntilAllLeft(30000));
+    EXPECT_EQ(CThreadBase::GetLiveCount(), 0);
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "kivo/filestream/BinHeader.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/siminstrument/SimTestUtil.h"
 #include "tests/tumo/FtRecorder.h"
@@ -536,4 +537,55 @@ TEST_F(FileSim, FaultSwitches)
     Ask(it);
     EXPECT_EQ(0u, Last<F::CRpyFileIterate>().m_result);
     EXPECT_EQ(0, Last<F::CRpyFileIterate>().m_location);
+}
+
+// A stored file reports the version its own header gives: a whole container its payload
+// version, a bare sample file its format's content version; anything else 0.
+TEST_F(FileSim, StoredFileReportsTheVersionOfItsOwnHeader)
+{
+    namespace FS = Kivo::FileStream;
+    auto container = [](uint32_t format, int32_t version) {
+        FS::SBinHeader header;
+        std::copy(std::begin(FS::kBinMagic), std::end(FS::kBinMagic), header.m_formatTag);
+        header.m_formatVersion = format;
+        std::copy_n("vsmp", 4, header.m_binTag);
+        header.m_binVersion = version;
+        uint8_t bytes[FS::kBinHeaderSizeV1];
+        header.Serialize(bytes);
+        Bytes out(bytes, bytes + header.HeaderSize());
+        const Bytes payload = Pattern(300);
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    };
+    auto bare = [](Bytes head) {
+        head.resize(64, 0);
+        return head;
+    };
+    Bytes shortMagic = container(0, 300);
+    shortMagic.resize(20);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int32_t version;
+    } cases[] = {
+        {"format 0", container(0, 300), 300},
+        {"format 1", container(1, 412), 412},
+        {"format 2", container(2, 300), 0},
+        {"cut header", shortMagic, 0},
+        {"no container", Pattern(400), 0},
+        {"bare format 4 sample", bare({'V', 'S', 'M', 'P', 0, 0, 0, 40, 0, 0, 0, 4, 0, 2, 0, 5}), 400},
+        {"bare format 2 sample", bare({'V', 'R', 'S', 0, 11}), 200},
+        {"bare sample of no known format", bare({'V', 'S', 'M', 'P', 0, 0, 0, 41}), 0},
+    };
+    ASSERT_EQ(0u, Begin(1));
+    int32_t location = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0u, Store(0, location, c.bytes));
+        F::CQryFileInfo info(m_host);
+        info.m_bank = 0, info.m_location = location++;
+        Ask(info);
+        EXPECT_EQ(0u, Last<F::CRpyFileInfo>().m_result);
+        EXPECT_EQ(c.version, Last<F::CRpyFileInfo>().m_version);
+    }
 }

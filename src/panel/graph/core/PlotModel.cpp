@@ -31,7 +31,7 @@ CPlotModel::~CPlotModel()
 
 // ---- curves ----
 
-void CPlotModel::AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurveSpec& spec)
+void CPlotModel::AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurveSpec& spec, bool sample)
 {
     GraphCurveSpec used = spec;
     const int channels = data ? data->GetChannelCount() : 1;
@@ -46,6 +46,7 @@ void CPlotModel::AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurve
     SCurveLayer layer;
     layer.curve = std::make_unique<CCurve>(used, data, m_geometry.GetChannelCount());
     layer.data = std::move(data);
+    layer.sample = sample;
     const CCurve* added = layer.curve.get();
     m_curves.push_back(std::move(layer));
     SortCurves();
@@ -68,6 +69,13 @@ void CPlotModel::SortCurves()
 void CPlotModel::RemoveCurves(int layer)
 {
     std::erase_if(m_curves, [layer](const SCurveLayer& l) { return l.curve->GetLayer() == layer; });
+    RequestRedraw(kRedrawFull);
+}
+
+void CPlotModel::ClearCurves()
+{
+    std::erase_if(m_curves, [](const SCurveLayer& l) { return !l.sample; });
+    std::erase_if(m_elements, [](const std::unique_ptr<CElement>& e) { return e->GetType() == kRangeType; });
     RequestRedraw(kRedrawFull);
 }
 
@@ -203,7 +211,7 @@ bool CPlotModel::GetElementRange(int type, SGraphRange& range) const
 void CPlotModel::SetElementStartById(int id, int32_t frame)
 {
     for (auto& e : m_elements) {
-        if (e->GetRangeInfo().m_value == id) {
+        if (e->GetType() == kRangeType && e->GetRangeInfo().m_value == id) {
             e->SetRange(frame, e->GetEnd());
             e->UpdateLayout();
             RequestRedraw(kRedrawFull);

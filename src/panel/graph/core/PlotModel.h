@@ -34,6 +34,8 @@ public:
 struct SCurveLayer {
     std::shared_ptr<NAudio::CAData> data;
     std::unique_ptr<CCurve> curve;
+    // The shown sample's own curve, as against curves laid over it.
+    bool sample = false;
 };
 
 struct SPlacedTimeLabel {
@@ -71,6 +73,8 @@ public:
     static constexpr int kRedrawCursor = 0;
     static constexpr int kRedrawFull = 1;
     static constexpr int kNoCursor = -2;
+    // The labelled range, the one element type that may occur many times.
+    static constexpr int kRangeType = 12;
 
     explicit CPlotModel(IPlotSurface* surface = nullptr);
     ~CPlotModel() override;
@@ -87,9 +91,11 @@ public:
     void SetScale(double scale) { m_geometry.SetScale(scale); }
 
     // Curves.
-    void AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurveSpec& spec);
+    void AddCurve(std::shared_ptr<NAudio::CAData> data, const GraphCurveSpec& spec, bool sample = false);
     void RemoveAllCurves() { m_curves.clear(); }
     void RemoveCurves(int layer);
+    // Every curve but the sample's own, and every labelled range; one redraw.
+    void ClearCurves();
     void Clear();
     const std::vector<SCurveLayer>& GetCurves() const { return m_curves; }
     // The first curve's data, or null.
@@ -106,7 +112,7 @@ public:
     CElement* SetElementPosition(int type, int32_t frame);
     void SetElementBounds(int type, SGraphRange bounds);
     bool GetElementRange(int type, SGraphRange& range) const;
-    // Elements are told apart by their range value.
+    // Labelled ranges are told apart by their range value; other elements carry none.
     void SetElementStartById(int id, int32_t frame);
     CElement* SetRangeElementStyle(SGraphRange range, const SPenSpec& pen, const SBrushSpec& brush,
                                    const SRangeInfo& info, int layer);

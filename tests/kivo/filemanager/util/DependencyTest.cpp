@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "UtilTestModel.h"
+#include "kivo/app/Services.h"
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "tumo/NameHash.h"
@@ -49,24 +50,12 @@ SDepSpec Empty(int32_t partition)
     return spec;
 }
 
-// The process-wide name registry, read from a home of the test's own and freed after it.
-class CScopedHome {
-public:
-    CScopedHome()
-    {
-        const char* saved = std::getenv("HOME");
-        m_saved = saved ? saved : "";
-        ::setenv("HOME", m_home.Path().c_str(), 1);
-    }
-    ~CScopedHome()
-    {
-        CSniffedNames::Free();
-        ::setenv("HOME", m_saved.c_str(), 1);
-    }
-
+// A name registry of the test's own (factory names only), installed for its life.
+class CScopedNames {
 private:
-    VaskTest::CScratchDir m_home;
-    std::string m_saved;
+    VaskTest::CScratchDir m_dir;
+    CSniffedNames m_names{wxString::FromUTF8((m_dir.Path() / "sniffed_names.xml").string())};
+    Kivo::TScopedService<CSniffedNames> m_install{m_names};
 };
 
 class Dependencies : public ::testing::Test {
@@ -99,7 +88,7 @@ protected:
         return CDependency(&m_model.m_command, &spec, partition, noun).GetText();
     }
 
-    CScopedHome m_home;
+    CScopedNames m_names;
     CUtilModel m_model;
 };
 

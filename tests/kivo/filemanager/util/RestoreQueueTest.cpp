@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/util/RestoreQueue.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
@@ -93,9 +94,17 @@ TEST_F(RestoreQueueTest, RemoveTakesOnlyTheFirstOfASharedName)
     EXPECT_EQ(Paths(queue), (std::vector<wxString>{other}));
 }
 
+// One queue per process unless a guard installs another for its life.
 TEST_F(RestoreQueueTest, OneInstancePerProcess)
 {
-    EXPECT_EQ(&CRestoreQueue::Get(), &CRestoreQueue::Get());
+    CRestoreQueue* const processQueue = &CRestoreQueue::Get();
+    EXPECT_EQ(&CRestoreQueue::Get(), processQueue);
+    {
+        CRestoreQueue own;
+        Kivo::TScopedService<CRestoreQueue> install(own);
+        EXPECT_EQ(&CRestoreQueue::Get(), &own);
+    }
+    EXPECT_EQ(&CRestoreQueue::Get(), processQueue);
 }
 
 }  // namespace

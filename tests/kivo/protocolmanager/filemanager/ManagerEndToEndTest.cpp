@@ -28,7 +28,9 @@ std::filesystem::path WriteSampleFile(const std::filesystem::path& folder, const
     tone.samples = CodecTest::Sine(4000, 1, 16, 37.0, 0.4);
     const std::vector<uint8_t> payload = CodecTest::EncodeStrokes(CodecTest::kF1, {tone}).bytes;
     const std::filesystem::path path = folder / (name + ".vsmp");
-    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 0,
+    // Version 8, the one a format-1 sample declares: the instrument reports it from the file,
+    // so the fetched copy equals the original byte for byte.
+    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 8,
                                      0);
     Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
     out.Write(payload.data(), payload.size());
@@ -198,6 +200,36 @@ TEST_F(ManagerEndToEnd, QueueUpdateDropsOrKeepsTheDelete)
         EXPECT_EQ(Part(kSampLib).files.empty(), gone);
         EXPECT_EQ(InModel(at), !gone);
     }
+}
+
+// No view follows any partition: the synchronisation still ends, reading no partition, and
+// a view that comes later reads its partition as views do.
+TEST_F(ManagerEndToEnd, SynchronisesWhileNoViewListens)
+{
+    m_frame.onContentChanged = nullptr;
+    Connect();
+    const PMTest::Log heard = m_frame.Take();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "synced 0"), heard.end()) << testing::PrintToString(heard);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "idle 0");
+    EXPECT_TRUE(std::none_of(heard.begin(), heard.end(),
+                             [](const std::string& line) { return line.starts_with("check"); }));
+    EXPECT_TRUE(m_sim.IsUpstreamEnabled());
+
+    int32_t sampLib = -1;
+    for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+        if (m_pm->GetPartitionName(p) == "Samp Lib")
+            sampLib = p;
+    ASSERT_GE(sampLib, 0);
+    ASSERT_EQ(m_pm->AddCallback(sampLib, &m_listener), 0);
+    ASSERT_EQ(m_pm->GetPartitionState(sampLib), 0) << m_pm->GetErrorText();
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto& calls = m_listener.m_calls;
+    const std::string read = "partstate " + std::to_string(sampLib) + " 0 Samp Lib";
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(read); }))
+        << testing::PrintToString(calls);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "statetext " + std::to_string(sampLib) + " 0 Ready");
 }
 
 }  // namespace

@@ -79,6 +79,74 @@ TEST_F(AxisControls, MissingControlsGetPlaceholders)
     ASSERT_NE(other.GetYSlider(), nullptr);
     other.OnZoomButton(3);  // every update is safe on them
     other.OnYSlider(10);
+    // Nothing shows a placeholder.
+    other.SetViewState(GraphViewState{});
+    other.ShowScrollBar(false);
+    other.ShowScrollBar(true);
+    other.ShowYSlider(false);
+    other.ShowYSlider(true);
+    EXPECT_FALSE(other.GetScrollBar()->IsShown());
+    EXPECT_FALSE(other.GetZoomButton(14)->IsShown());
+    EXPECT_FALSE(other.GetXUnitText()->IsShown());
+    EXPECT_FALSE(other.GetYSlider()->IsShown());
+}
+
+TEST_F(AxisControls, ShowScrollBarAndYSlider)
+{
+    auto buttonsShown = [this] {
+        int shown = 0;
+        for (int mode = 1; mode <= 14; ++mode)
+            shown += m_graph->GetZoomButton(mode)->IsShown() ? 1 : 0;
+        return shown;
+    };
+    m_graph->View().SetFreeWidth(4410);
+    m_graph->View().SetAnchorAndWidth({1000, 0.0}, 4410);
+    ASSERT_TRUE(m_graph->GetScrollBar()->IsEnabled());
+    EXPECT_EQ(buttonsShown(), 14);
+
+    // No focused file: the time bar with its buttons and the amplitude slider go.
+    m_graph->ShowScrollBar(false);
+    m_graph->ShowYSlider(false);
+    EXPECT_FALSE(m_graph->GetScrollBar()->IsShown());
+    EXPECT_EQ(buttonsShown(), 0);
+    EXPECT_FALSE(m_graph->GetXUnitText()->IsShown());
+    EXPECT_FALSE(m_graph->GetYSlider()->IsShown());
+    EXPECT_TRUE(m_graph->GetYButton(0)->IsShown());
+    // Hidden controls keep following the view.
+    m_graph->View().SetAnchorAndWidth({2000, 0.0}, 4410);
+    EXPECT_EQ(m_graph->GetScrollBar()->GetThumbPosition(), 2000);
+    EXPECT_TRUE(m_graph->GetScrollBar()->IsEnabled());
+
+    m_graph->ShowScrollBar(true);
+    m_graph->ShowYSlider(true);
+    EXPECT_TRUE(m_graph->GetScrollBar()->IsShown());
+    EXPECT_EQ(buttonsShown(), 14);
+    EXPECT_TRUE(m_graph->GetXUnitText()->IsShown());
+    EXPECT_TRUE(m_graph->GetYSlider()->IsShown());
+
+    // A view state without zoom buttons keeps them hidden when the bar comes back.
+    GraphViewState state;
+    state.zoomButtonsShown = false;
+    m_graph->SetViewState(state);
+    m_graph->ShowScrollBar(false);
+    m_graph->ShowScrollBar(true);
+    EXPECT_TRUE(m_graph->GetScrollBar()->IsShown());
+    EXPECT_EQ(buttonsShown(), 0);
+
+    // A graph told before its panels came hides them on attaching.
+    CPnlWaveGraph* later = new CPnlWaveGraph;
+    later->Create(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    later->ShowScrollBar(false);
+    later->ShowYSlider(false);
+    CPnlGraphXAxisManager* x = new CPnlGraphXAxisManager;
+    CPnlGraphYAxisManager* y = new CPnlGraphYAxisManager;
+    x->Create(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    y->Create(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    later->AttachXControls(x);
+    later->AttachYControls(y);
+    EXPECT_FALSE(later->GetScrollBar()->IsShown());
+    EXPECT_FALSE(later->GetZoomButton(2)->IsShown());
+    EXPECT_FALSE(later->GetYSlider()->IsShown());
 }
 
 TEST_F(AxisControls, ButtonsMapToModes)

@@ -1,5 +1,7 @@
 // The graph panel: its sample, elements, view state, size handling, badge and help areas.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,82 @@ TEST_F(WaveGraph, PlacedElements)
     EXPECT_NE(Plot().Model().FindElement(13), nullptr);
     m_graph->ClearSelection();
     EXPECT_EQ(Plot().Model().FindElement(13), nullptr);
+}
+
+TEST_F(WaveGraph, ClearCurvesAndMoveRangeElement)
+{
+    m_graph->SetStroke(m_stroke);
+    m_graph->AddCurve(m_stroke, GraphCurveSpec(0, 5, 1, 3));
+    Plot::SRangeInfo info;
+    for (int id : {4, 5}) {
+        info.m_value = id;
+        m_graph->SetRangeElement(id * 1000, id * 1000 + 500, SRangeStyle{}, info, 0);
+    }
+    m_graph->SetLoopMarkers(1000, 500, 100);
+    m_graph->SetPositionMarker(60);
+    m_graph->SetSelection(10, 20);
+
+    // The stroke's range follows its start; nothing else moves.
+    m_graph->MoveRangeElement(5, 5200);
+    m_graph->MoveRangeElement(0, 7);
+    std::vector<std::pair<int, int32_t>> ranges;
+    for (const auto& e : Plot().Model().GetElements())
+        if (e->GetType() == 12)
+            ranges.emplace_back(e->GetRangeInfo().m_value, e->GetStart());
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::pair<int, int32_t>>{{4, 4000}, {5, 5200}}));
+    SGraphRange r;
+    ASSERT_TRUE(Plot().GetElementRange(4, r));
+    EXPECT_EQ(r.first, 60);
+
+    // A page rebuilding its ranges: the sample's curve, markers and selection stay.
+    m_graph->BeginUpdate();
+    m_graph->ClearCurves();
+    info.m_value = 4;
+    m_graph->SetRangeElement(4100, 4500, SRangeStyle{}, info, 0);
+    m_graph->EndUpdate();
+    ASSERT_EQ(Plot().Model().GetCurves().size(), 1u);
+    EXPECT_EQ(Plot().Model().GetCurves()[0].data, m_stroke);
+    int rangeCount = 0;
+    for (const auto& e : Plot().Model().GetElements())
+        rangeCount += e->GetType() == 12 ? 1 : 0;
+    EXPECT_EQ(rangeCount, 1);
+    for (int type : {4, 5, 6, 7, 13})
+        EXPECT_NE(Plot().Model().FindElement(type), nullptr) << type;
+    // Without a sample every curve goes.
+    m_graph->ClearStroke();
+    m_graph->AddCurve(m_stroke, GraphCurveSpec(0, 5, 1, 3));
+    m_graph->ClearCurves();
+    EXPECT_TRUE(Plot().Model().GetCurves().empty());
+}
+
+TEST_F(WaveGraph, PopupAndMagnifierStates)
+{
+    m_graph->SetStroke(m_stroke);
+    (void)Plot().Model().TakeRedraw();
+    const int before = Plot().GetInvalidateCount();
+    m_graph->SetPopupActive(true);
+    EXPECT_TRUE(Plot().Model().GetHoverLineHeld());
+    EXPECT_EQ(Plot().GetInvalidateCount(), before);
+    // Closing the menu repaints the plot without the held line.
+    m_graph->SetPopupActive(false);
+    EXPECT_FALSE(Plot().Model().GetHoverLineHeld());
+    EXPECT_GT(Plot().GetInvalidateCount(), before);
+
+    ASSERT_NE(Widgets::CTheme::Get(), nullptr);
+    const wxCursor magnifier = *Widgets::CTheme::Get()->GetCursor(15);
+    m_graph->SetMagnifier(true);
+    EXPECT_TRUE(Plot().Model().GetCursorOverride());
+    EXPECT_TRUE(Plot().GetCursor().IsSameAs(magnifier));
+    // The normal pointer shape stands for the magnifier while it is held.
+    Plot::SMouseInput motion;
+    motion.x = 400;
+    motion.y = 100;
+    Plot().Mouse().OnMouse(motion);
+    EXPECT_TRUE(Plot().GetCursor().IsSameAs(magnifier));
+    m_graph->SetMagnifier(false);
+    EXPECT_FALSE(Plot().Model().GetCursorOverride());
+    EXPECT_FALSE(Plot().GetCursor().IsSameAs(magnifier));
 }
 
 TEST_F(WaveGraph, PlayPositionAtTheViewsEnd)

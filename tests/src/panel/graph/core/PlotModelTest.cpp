@@ -1,5 +1,8 @@
 // The plot's content without a window: elements, curves, batching, the play cursor's
 // throttle and the help areas.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/src/panel/graph/core/PlotFixture.h"
@@ -97,6 +100,68 @@ TEST_F(PlotModel, UnmatchedEndUpdateStillRedraws)
     EXPECT_FALSE(m_model.IsUpdating());
     EXPECT_TRUE(m_model.IsRedrawPending());
     EXPECT_EQ(m_surface.m_invalidates, invalidates + 1);
+}
+
+TEST_F(PlotModel, RangeIdsMoveOnlyTheirRanges)
+{
+    Show();
+    Plot::SRangeInfo info;
+    info.m_value = 7;
+    Plot::CElement* seven = m_model.SetRangeElementStyle({100, 200}, {}, {}, info, 0);
+    info.m_value = 8;
+    Plot::CElement* eight = m_model.SetRangeElementStyle({300, 400}, {}, {}, info, 0);
+    Plot::CElement* marker = m_model.AddPointElement(4, 50);
+    Plot::CElement* loop = m_model.AddElement(10, {500, 600});
+    ASSERT_TRUE(seven && eight && marker && loop);
+    m_model.SetElementStartById(8, 350);
+    EXPECT_EQ(eight->GetStart(), 350);
+    EXPECT_EQ(seven->GetStart(), 100);
+    // Elements without a range value are not ranges of id 0.
+    m_model.SetElementStartById(0, 10);
+    EXPECT_EQ(marker->GetStart(), 50);
+    EXPECT_EQ(loop->GetStart(), 500);
+    EXPECT_EQ(seven->GetStart(), 100);
+}
+
+TEST_F(PlotModel, ClearCurvesKeepsTheSampleAndTheMarkers)
+{
+    m_model.SetClientSize(1000, 400);
+    auto sample = std::make_shared<VaskTest::CFakeSource>(VaskTest::CFakeSource::Constant(1, 10000, 0.25f));
+    m_model.AddCurve(sample, GraphCurveSpec::MakeDefault(), true);
+    // A curve over the same data is still laid over the sample.
+    m_model.AddCurve(sample, GraphCurveSpec(0, 5, 1, 2));
+    auto overlay = std::make_shared<VaskTest::CFakeSource>(VaskTest::CFakeSource::Constant(1, 10000, 0.1f));
+    m_model.AddCurve(overlay, GraphCurveSpec(0, 5, 1, 3));
+    m_model.AddCurve(overlay, GraphCurveSpec(0, 5, 1, 0));
+    Plot::SRangeInfo info;
+    for (int i = 1; i <= 3; ++i) {
+        info.m_value = i;
+        ASSERT_NE(m_model.SetRangeElementStyle({i * 100, i * 100 + 50}, {}, {}, info, 0), nullptr);
+    }
+    ASSERT_NE(m_model.AddPointElement(8, 20), nullptr);
+    ASSERT_NE(m_model.AddElement(10, {500, 600}), nullptr);
+    ASSERT_NE(m_model.AddSelection({30, 40}), nullptr);
+    (void)m_model.TakeRedraw();
+
+    m_model.BeginUpdate();
+    m_model.ClearCurves();
+    EXPECT_FALSE(m_model.IsRedrawPending());
+    m_model.EndUpdate();
+    EXPECT_TRUE(m_model.IsRedrawPending());
+    ASSERT_EQ(m_model.GetCurves().size(), 1u);
+    EXPECT_TRUE(m_model.GetCurves()[0].sample);
+    EXPECT_EQ(m_model.GetCurves()[0].data, sample);
+    std::vector<int> types;
+    for (const auto& e : m_model.GetElements())
+        types.push_back(e->GetType());
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<int>{8, 10, 13}));
+    // Ranges can be laid again, as often as before.
+    info.m_value = 9;
+    EXPECT_NE(m_model.SetRangeElementStyle({100, 150}, {}, {}, info, 0), nullptr);
+    m_model.ClearCurves();
+    EXPECT_EQ(m_model.GetCurves().size(), 1u);
+    EXPECT_EQ(m_model.FindElement(12), nullptr);
 }
 
 TEST_F(PlotModel, CurvesAndChannels)

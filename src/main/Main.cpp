@@ -1,0 +1,3 @@
+#include "src/main/App.h"
+
+wxIMPLEMENT_APP(CApp);

@@ -1,0 +1,21 @@
+#pragma once
+// A simulated store laid out after the catalogue's description of one instrument model:
+// one partition per partition of the model, banks per sound category where the model
+// keeps its samples in category banks, the instrument's name-length limits, and the
+// flags the host reads for dependency lists, CRCs and deferred freeing.
+
+#include <cstdint>
+
+#include "tools/siminstrument/Storage.h"
+
+namespace SimInstrument {
+
+// Longest names the simulated instrument takes, in bytes.
+inline constexpr uint32_t kSoundNameLength = 24;  // samples and pianos
+inline constexpr uint32_t kOtherNameLength = 16;  // programs and everything else
+
+// The empty store of the model; the fixed layout (CStorage::DefaultLayout) for a model
+// the catalogue does not know.
+CStorage BuildModelStorage(int32_t modelId);
+
+}  // namespace SimInstrument

@@ -1,0 +1,142 @@
+#include "tools/vask-harness/HarnessApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/dcscreen.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "kivo/app/Services.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/soundlibrary/Endpoint.h"
+#include "src/main/MainFrame.h"
+#include "tools/siminstrument/SimRig.h"
+
+namespace VaskHarness {
+
+constexpr int32_t kDefaultModel = 38;
+
+// What the harness installs in place of the program's own services, for the whole run.
+struct CHarnessApp::SOverrides {
+    explicit SOverrides(const SAppOptions& o) : rig(Identity(o), o.simDir), usb(rig.GetBus()), audio(nullAudio) {}
+
+    static SimInstrument::SIdentity Identity(const SAppOptions& o)
+    {
+        // By default a model whose content layout the simulated store matches.
+        SimInstrument::SIdentity identity;
+        identity.modelId = o.simModel.value_or(kDefaultModel);
+        identity.modelStore = true;
+        return identity;
+    }
+
+    SimInstrument::CSimRig rig;
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> usb;
+    Kivo::Audio::CNullBackend nullAudio;
+    Kivo::Audio::CScopedAudioBackend audio;
+};
+
+CHarnessApp::CHarnessApp() = default;
+CHarnessApp::~CHarnessApp() = default;
+
+SAppOptions& CHarnessApp::Options()
+{
+    static SAppOptions options;
+    return options;
+}
+
+int& CHarnessApp::Result()
+{
+    static int result = 0;
+    return result;
+}
+
+bool CHarnessApp::OnInit()
+{
+    const SAppOptions& o = Options();
+    // --library wins over the program's environment setting.
+    if (!o.libraryUrl.empty()) {
+        unsetenv("VASK_SOUND_LIBRARY_URL");
+        Kivo::SoundLibrary::SetDefaultEndpoint(o.libraryUrl.c_str());
+    }
+    m_overrides = std::make_unique<SOverrides>(o);
+    if (!m_overrides->rig.Load()) {
+        std::fprintf(stderr, "vask-harness: cannot read the store in %s\n", o.simDir.c_str());
+        Result() = 1;
+        m_overrides.reset();
+        return false;
+    }
+    Bind(EVT_MAINFRAME_SYNCHRONISED, &CHarnessApp::OnSynchronised, this);
+    if (!CApp::OnInit()) {
+        m_overrides.reset();
+        return false;
+    }
+    if (o.sim)
+        m_overrides->rig.GetInstrument().Plug();
+    return true;
+}
+
+int CHarnessApp::OnExit()
+{
+    const int result = CApp::OnExit();
+    if (m_overrides && !m_overrides->rig.Save()) {
+        std::fprintf(stderr, "vask-harness: cannot write the store to %s\n", Options().simDir.c_str());
+        Result() = 1;
+    }
+    m_overrides.reset();
+    return result;
+}
+
+void CHarnessApp::OnSynchronised(wxCommandEvent& event)
+{
+    event.Skip();
+    if (event.GetInt() != 0) {
+        std::printf("synchronisation failed: %d\n", event.GetInt());
+    } else {
+        std::printf("connected: %s\n", event.GetString().utf8_str().data());
+        if (!Options().shot.empty() && !m_shotDue) {
+            m_shotDue = true;
+            Bind(wxEVT_IDLE, &CHarnessApp::OnIdleAfterConnect, this);
+        }
+    }
+    std::fflush(stdout);
+}
+
+void CHarnessApp::OnIdleAfterConnect(wxIdleEvent& event)
+{
+    event.Skip();
+    // Idle: nothing queued in the program and nothing under way on the simulated bus.
+    if (HasPendingEvents() || !m_overrides || !m_overrides->rig.GetBus().IsIdle()) {
+        event.RequestMore();
+        return;
+    }
+    Unbind(wxEVT_IDLE, &CHarnessApp::OnIdleAfterConnect, this);
+    WriteShot();
+}
+
+void CHarnessApp::WriteShot()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->Update();
+    // The whole frame with its status bar, as it shows on the screen.
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
+    {
+        wxScreenDC source;
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
+    }
+    const std::string& file = Options().shot;
+    if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+        std::printf("shot: %s\n", file.c_str());
+    } else {
+        std::fprintf(stderr, "vask-harness: cannot write %s\n", file.c_str());
+        Result() = 1;
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace VaskHarness

@@ -1,0 +1,46 @@
+#pragma once
+// The program as vask-harness runs it: the same application object, frame and start-up,
+// with the simulated instrument on the simulated USB bus as the USB backend, the null audio
+// backend and, when given, another sound-library endpoint.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "src/main/App.h"
+
+namespace VaskHarness {
+
+struct SAppOptions {
+    bool sim = false;
+    std::string simDir;  // empty: a fresh store, not saved
+    std::optional<int32_t> simModel;
+    std::string libraryUrl;  // empty: the program's own endpoint
+    std::string shot;        // a PNG of the main frame once connected and idle
+    std::string project;     // passed on as the program's command-line argument
+};
+
+class CHarnessApp : public CApp {
+public:
+    CHarnessApp();
+    ~CHarnessApp() override;
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Set before the toolkit makes the application.
+    static SAppOptions& Options();
+    // Set by the run: non-zero when the simulated store could not be read or written.
+    static int& Result();
+
+private:
+    struct SOverrides;
+
+    void OnSynchronised(wxCommandEvent& event);
+    void OnIdleAfterConnect(wxIdleEvent& event);
+    void WriteShot();
+
+    std::unique_ptr<SOverrides> m_overrides;
+    bool m_shotDue = false;
+};
+
+}  // namespace VaskHarness
