@@ -347,13 +347,15 @@ function(vask_check_area_order)
   endforeach()
 endfunction()
 
-# vask_tests(NAME DEPS targets... [GUI [APP_MAIN]])
+# vask_tests(NAME DEPS targets... [GUI [APP_MAIN] [SCREENSHOTS]])
 # Builds every .cpp of the calling tests folder into NAME_tests (or NAME_gui_tests
 # with GUI) and registers it with CTest. With APP_MAIN a source of the folder makes main()
-# itself (VASK_GUI_TEST_MAIN_FOR_APP, tests/support/GuiTestMain.h). Unit binaries link wxBase only, so a stray
+# itself (VASK_GUI_TEST_MAIN_FOR_APP, tests/support/GuiTestMain.h). SCREENSHOTS adds
+# NAME_gui_tests_render_twice, which runs the binary twice and compares the screenshots of
+# both runs byte for byte. Unit binaries link wxBase only, so a stray
 # GUI call fails the link (and the tier check at configure time).
 function(vask_tests name)
-  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs AND NOT A_SOURCES)
     return()
@@ -369,10 +371,17 @@ function(vask_tests name)
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS gui
+    # Every GUI binary writes screenshots; the contact sheet is made after the last of them.
+    set_tests_properties(${exe} PROPERTIES LABELS gui FIXTURES_REQUIRED vask_screenshots
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
     if(A_SERIAL)
       set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(A_SCREENSHOTS)
+      add_test(NAME ${exe}_render_twice COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
+        -DOUT=${PROJECT_BINARY_DIR}/render-twice/${exe} -P ${PROJECT_SOURCE_DIR}/tests/support/RenderTwice.cmake)
+      set_tests_properties(${exe}_render_twice PROPERTIES LABELS gui RUN_SERIAL ${A_SERIAL}
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
     endif()
   else()
     set(exe ${name}_tests)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <wx/dc.h>
+#include "widgets/Theme.h"
 
 namespace Widgets {
 
@@ -40,7 +41,7 @@ void CButton::SetLabel(const wxString& label)
 void CButton::Draw(wxDC& dc, int width, int height, const SWidgetColours& colours)
 {
     DrawBody(dc, width, height, GetCornerRadius(), colours);
-    DrawLabel(dc, wxRect(1, 1, width - 2, height - 2), colours.m_text, m_label);
+    DrawLabel(dc, wxRect(1, 1, width - 2, height - 2), CTheme::Readable(colours.m_text, colours.m_face), m_label);
 }
 
 CButtonSegment::CButtonSegment(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -79,7 +80,7 @@ void CButtonSegment::Draw(wxDC& dc, int width, int height, const SWidgetColours&
     default:
         break;
     }
-    DrawLabel(dc, wxRect(1, 1, width - 2, height - 2), colours.m_text, m_label);
+    DrawLabel(dc, wxRect(1, 1, width - 2, height - 2), CTheme::Readable(colours.m_text, colours.m_face), m_label);
 }
 
 CButtonSymbol::CButtonSymbol() { SetAutoRepeat(true); }
@@ -137,7 +138,8 @@ void CButtonZoom::Draw(wxDC& dc, int width, int height, const SWidgetColours& co
     if (m_mode != 0)
         DrawMagnifier(dc, wxRect(1, 1, c, height - 2), colours);
     const int offset = m_mode != 0 ? static_cast<int>(-5.0 * GetScale()) : 0;
-    DrawLabel(dc, wxRect(1 + c, 1, width - 2 - c, height - 2), colours.m_text, m_label, offset);
+    DrawLabel(dc, wxRect(1 + c, 1, width - 2 - c, height - 2), CTheme::Readable(colours.m_text, colours.m_face), m_label,
+              offset);
 }
 
 void CButtonZoom::DrawMagnifier(wxDC& dc, const wxRect& rect, const SWidgetColours& colours) const

@@ -86,7 +86,7 @@ void CCheckBox::Draw(wxDC& dc, int width, int height, const SWidgetColours& colo
     // Hover and press never recolour the label.
     const SWidgetColours& normal = m_colours[kNormal];
     dc.SetFont(m_font);
-    dc.SetTextForeground(enabled ? normal.m_text : normal.m_face);
+    dc.SetTextForeground(enabled ? CTheme::Readable(normal.m_text, colours.m_background) : normal.m_face);
     const int textHeight = dc.GetTextExtent(m_label.empty() ? wxString(wxS(" ")) : m_label).y;
     dc.DrawText(m_label, static_cast<int>(f * 1.5 + 1), (height - textHeight) / 2);
 }

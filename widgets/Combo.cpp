@@ -4,6 +4,7 @@
 
 #include "widgets/PopupMenu.h"
 #include "widgets/logic/ButtonRules.h"
+#include "widgets/Theme.h"
 
 namespace Widgets {
 
@@ -102,7 +103,7 @@ void CCombo::Draw(wxDC& dc, int width, int height, const SWidgetColours& colours
         text = FitComboTextByPrefixes(text, limit, std::vector<int>(widths.begin(), widths.end()));
     }
     const int textHeight = dc.GetTextExtent(text.empty() ? wxString(wxS(" ")) : text).y;
-    dc.SetTextForeground(colours.m_text);
+    dc.SetTextForeground(CTheme::Readable(colours.m_text, colours.m_face));
     dc.DrawText(text, 10, (height - textHeight) / 2 - 1);
     dc.SetBrush(wxBrush(colours.m_text, wxBRUSHSTYLE_SOLID));
     dc.SetPen(wxPen(colours.m_text, 1, wxPENSTYLE_SOLID));

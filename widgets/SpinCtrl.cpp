@@ -6,6 +6,7 @@
 #include "kivo/app/GuiHost.h"
 #include "kivo/app/ui/ContentScale.h"
 #include "src/framework/Limits.h"
+#include "widgets/PlatformStyle.h"
 #include "widgets/SpinEvents.h"
 
 namespace Widgets {
@@ -30,10 +31,11 @@ bool TSpinCtrl<T>::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     this->m_step = T(1);
     m_textCtrl = new wxTextCtrl(this, kSpinTextId, wxS("50 cents"), wxDefaultPosition, wxDefaultSize,
                                 wxTE_RIGHT | wxTE_PROCESS_ENTER, wxDefaultValidator, wxS("text"));
+    UseCompactPadding(m_textCtrl);
     const wxSize textSize = m_textCtrl->GetSize();
     const int spinWidth = static_cast<int>(16 * Kivo::GetContentScale(this));
-    m_spin = new wxSpinButton(this, kSpinButtonId, wxDefaultPosition, wxSize(spinWidth, textSize.y),
-                              wxSP_VERTICAL | wxSP_WRAP, wxS("wxSpinButton"));
+    m_spin = new CArrowSpinButton(this, kSpinButtonId, wxDefaultPosition, wxSize(spinWidth, textSize.y),
+                                  wxSP_VERTICAL | wxSP_WRAP);
     // Wraps so that it never stops sending at an end; its position means nothing.
     m_spin->SetRange(0, 100);
     const int side = static_cast<int>(std::lround(25 * Kivo::GetGuiScale()));

@@ -4,7 +4,7 @@
 // over the value logic of TSpinValue; the six small subclasses fix unit, range, step and
 // initial value and are the names the layouts use. A user's change is posted as
 // EVT_SPINCTRL_CHANGED; SetValue sends nothing. GUI thread only.
-#include <wx/spinbutt.h>
+#include "widgets/ArrowSpinButton.h"
 #include <wx/textctrl.h>
 
 #include "widgets/PnlCustomBase.h"
@@ -65,7 +65,7 @@ public:
     void OnPlus(wxCommandEvent& event) override { Step(true); }
     void OnMinus(wxCommandEvent& event) override { Step(false); }
 
-    wxSpinButton* GetSpinButton() const { return m_spin; }
+    CArrowSpinButton* GetSpinButton() const { return m_spin; }
     wxTextCtrl* GetTextCtrl() const { return m_textCtrl; }
     CButtonPlus* GetPlus() const { return m_plus; }
     CButtonMinus* GetMinus() const { return m_minus; }
@@ -78,7 +78,7 @@ private:
     void Step(bool up);
     void PostChanged();
 
-    wxSpinButton* m_spin = nullptr;
+    CArrowSpinButton* m_spin = nullptr;
     wxTextCtrl* m_textCtrl = nullptr;
     CButtonPlus* m_plus = nullptr;
     CButtonMinus* m_minus = nullptr;

@@ -7,6 +7,7 @@
 #include "kivo/app/ui/ContentScale.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/SpinEvents.h"
+#include "widgets/Theme.h"
 
 namespace Widgets {
 
@@ -25,13 +26,14 @@ void CButtonSegment2::Draw(wxDC& dc, int w, int h, const SWidgetColours& colours
     }
     const int H = static_cast<int>(h - GetScale());
     dc.SetPen(wxPen(colours.m_face, 1, wxPENSTYLE_SOLID));
-    if (IsHover() || IsPressed())
+    const bool filled = IsHover() || IsPressed();
+    if (filled)
         dc.SetBrush(wxBrush(colours.m_face, wxBRUSHSTYLE_SOLID));
     else
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
     const wxRect rect(0, 1, w + 1, H);
     dc.DrawRectangle(rect);
-    DrawLabel(dc, rect, colours.m_text, m_label);
+    DrawLabel(dc, rect, CTheme::Readable(colours.m_text, filled ? colours.m_face : colours.m_background), m_label);
 }
 
 void CButtonSegment2::DrawSide(wxDC& dc, int w, int h, const SWidgetColours& colours)

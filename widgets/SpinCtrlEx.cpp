@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 
 #include "kivo/app/GuiHost.h"
+#include "widgets/PlatformStyle.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinEvents.h"
 
@@ -30,12 +31,13 @@ bool CSpinCtrlEx<T>::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     const wxSize fieldSize(size.x > 0 ? size.x - 40 : 55, size.y > 0 ? size.y : -1);
     m_textCtrl = new wxTextCtrl(this, kSpinTextId, wxString(), wxDefaultPosition, fieldSize,
                                 wxTE_CENTRE | wxTE_PROCESS_ENTER, wxDefaultValidator, wxS("text"));
+    UseCompactPadding(m_textCtrl);
     if (size.x > 0 && size.y > 0)
         m_textCtrl->SetFont(wxFont(wxFontInfo(16).Family(wxFONTFAMILY_DEFAULT)));
     const int h = m_textCtrl->GetSize().y;
     auto spin = [this, h](int childId) {
-        auto* button = new wxSpinButton(this, childId, wxDefaultPosition, wxSize(40, h - 5),
-                                        wxSP_HORIZONTAL | wxSP_WRAP, wxS("wxSpinButton"));
+        auto* button = new CArrowSpinButton(this, childId, wxDefaultPosition, wxSize(40, h - 5),
+                                            wxSP_HORIZONTAL | wxSP_WRAP);
         button->SetRange(0, 100);
         return button;
     };

@@ -5,7 +5,7 @@
 // arrow and every accepted entry posts EVT_SPINCTRL_EX (also at a limit); SetValue sends
 // nothing. GUI thread only.
 #include <type_traits>
-#include <wx/spinbutt.h>
+#include "widgets/ArrowSpinButton.h"
 #include <wx/textctrl.h>
 
 #include "widgets/PnlCustomBase.h"
@@ -70,9 +70,9 @@ public:
     void SetUnit(const wxString& unit, bool space);
 
     wxTextCtrl* GetTextCtrl() const { return m_textCtrl; }
-    wxSpinButton* GetCoarse() const { return m_coarse; }
-    wxSpinButton* GetSemitone() const { return m_semitone; }
-    wxSpinButton* GetFine() const { return m_fine; }
+    CArrowSpinButton* GetCoarse() const { return m_coarse; }
+    CArrowSpinButton* GetSemitone() const { return m_semitone; }
+    CArrowSpinButton* GetFine() const { return m_fine; }
 
 protected:
     void SetLimits(T min, T max);
@@ -80,9 +80,9 @@ protected:
 private:
     void Apply(T value);
 
-    wxSpinButton* m_coarse = nullptr;
-    wxSpinButton* m_semitone = nullptr;
-    wxSpinButton* m_fine = nullptr;
+    CArrowSpinButton* m_coarse = nullptr;
+    CArrowSpinButton* m_semitone = nullptr;
+    CArrowSpinButton* m_fine = nullptr;
     wxTextCtrl* m_textCtrl = nullptr;
     CSpinExValue m_model;
     bool m_fitToContent = false;

@@ -2,7 +2,7 @@
 // The note spin control: a key of the keyboard shown by its note name, stepped by a spin
 // button or typed as a name that takes effect once complete. Posts EVT_SPINCTRL_NOTE for
 // the user's changes (int 1 for a step down, 0 up); SetValue sends nothing. GUI thread only.
-#include <wx/spinbutt.h>
+#include "widgets/ArrowSpinButton.h"
 #include <wx/textctrl.h>
 
 #include "widgets/PnlCustomBase.h"
@@ -32,7 +32,7 @@ public:
     // Spin button, then text field; false when a child is missing.
     bool Enable(bool enable = true) override;
 
-    wxSpinButton* GetSpinButton() const { return m_spin; }
+    CArrowSpinButton* GetSpinButton() const { return m_spin; }
     wxTextCtrl* GetTextCtrl() const { return m_textCtrl; }
 
 private:
@@ -41,7 +41,7 @@ private:
     void OnSpinUp(wxSpinEvent& event) { SelectNote(m_entry.GetNote() + 1); }
     void OnSpinDown(wxSpinEvent& event) { SelectNote(m_entry.GetNote() - 1); }
 
-    wxSpinButton* m_spin = nullptr;
+    CArrowSpinButton* m_spin = nullptr;
     wxTextCtrl* m_textCtrl = nullptr;
     CNoteEntry m_entry;
     bool m_silent = false;

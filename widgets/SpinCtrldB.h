@@ -2,7 +2,7 @@
 // The decibel spin control: a gain with one decimal within the key limits' gain range, a
 // text field taking typed decimals and a spin button stepping 0.1 dB. Posts EVT_SPINCTRL_DB
 // for the user's changes (also at a limit); SetValue sends nothing. GUI thread only.
-#include <wx/spinbutt.h>
+#include "widgets/ArrowSpinButton.h"
 #include <wx/textctrl.h>
 
 #include "widgets/PnlCustomBase.h"
@@ -30,7 +30,7 @@ public:
     // Spin button, then text field, stopping at the first that does not change.
     bool Enable(bool enable = true) override;
 
-    wxSpinButton* GetSpinButton() const { return m_spin; }
+    CArrowSpinButton* GetSpinButton() const { return m_spin; }
     wxTextCtrl* GetTextCtrl() const { return m_textCtrl; }
 
 private:
@@ -38,7 +38,7 @@ private:
     void OnSpinUp(wxSpinEvent& event);
     void OnSpinDown(wxSpinEvent& event);
 
-    wxSpinButton* m_spin = nullptr;
+    CArrowSpinButton* m_spin = nullptr;
     wxTextCtrl* m_textCtrl = nullptr;
     CSpinDbValue m_model;
 

@@ -1,6 +1,7 @@
 #include "widgets/Text.h"
 
 #include <wx/dc.h>
+#include "widgets/Theme.h"
 
 namespace Widgets {
 
@@ -41,9 +42,9 @@ void CText::FitToText()
     Refresh();
 }
 
-void CText::Draw(wxDC& dc, int width, int height, const SWidgetColours&)
+void CText::Draw(wxDC& dc, int width, int height, const SWidgetColours& colours)
 {
-    DrawLabel(dc, wxRect(0, 0, width, height), m_textColour, m_text, 0);
+    DrawLabel(dc, wxRect(0, 0, width, height), CTheme::Readable(m_textColour, colours.m_background), m_text, 0);
 }
 
 }  // namespace Widgets

@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 
 #include "kivo/app/GuiHost.h"
+#include "widgets/PlatformStyle.h"
 
 namespace Widgets {
 
@@ -12,12 +13,13 @@ STextAndSpin CreateTextAndSpin(wxPanel* panel, wxWindowID textId, wxWindowID spi
     STextAndSpin children;
     children.m_text = new wxTextCtrl(panel, textId, widest, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                                      wxDefaultValidator, wxS("text"));
+    UseCompactPadding(children.m_text);
     const int width = children.m_text->GetTextExtent(widest).x + static_cast<int>(padding * Kivo::GetGuiScale());
     children.m_text->SetSize(width, children.m_text->GetSize().y);
     children.m_text->SetMinSize(wxSize(width, -1));
     // 16 pixels at every scale.
-    children.m_spin = new wxSpinButton(panel, spinId, wxDefaultPosition, wxSize(16, children.m_text->GetSize().y),
-                                       wxSP_VERTICAL | wxSP_WRAP, wxS("wxSpinButton"));
+    children.m_spin = new CArrowSpinButton(panel, spinId, wxDefaultPosition,
+                                           wxSize(16, children.m_text->GetSize().y), wxSP_VERTICAL | wxSP_WRAP);
     children.m_spin->SetRange(0, 100);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);

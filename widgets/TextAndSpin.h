@@ -2,14 +2,14 @@
 // The children of the one-field spin controls: a text field and a spin button beside it.
 // GUI thread only.
 #include <wx/panel.h>
-#include <wx/spinbutt.h>
+#include "widgets/ArrowSpinButton.h"
 #include <wx/textctrl.h>
 
 namespace Widgets {
 
 struct STextAndSpin {
     wxTextCtrl* m_text = nullptr;
-    wxSpinButton* m_spin = nullptr;
+    CArrowSpinButton* m_spin = nullptr;
 };
 
 // A field just wide enough for widest plus padding pixels (at the GUI scale), showing widest,

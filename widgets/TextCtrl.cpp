@@ -5,6 +5,7 @@
 
 #include "kivo/app/GuiHost.h"
 #include "kivo/app/ui/WxClipboard.h"
+#include "widgets/Theme.h"
 
 namespace Widgets {
 
@@ -201,6 +202,14 @@ void CTextCtrl::Draw(wxDC& dc, int w, int h, const SWidgetColours& colours)
         dc.SetPen(wxPen(frame, 1, wxPENSTYLE_SOLID));
     }
     dc.DrawText(m_model.GetValue(), CTextEditModel::kTextMargin, textY);
+    if (m_model.HasSelection()) {
+        // The selected part again, in a colour that reads on the selection's ground.
+        const int left = std::min(m_model.GetAnchorX(), m_model.GetEndX());
+        const int right = std::max(m_model.GetAnchorX(), m_model.GetEndX());
+        wxDCClipper clip(dc, wxRect(left, 3, right - left, h - 6));
+        dc.SetTextForeground(CTheme::Readable(set.m_text, set.m_background));
+        dc.DrawText(m_model.GetValue(), CTextEditModel::kTextMargin, textY);
+    }
 
     if (!m_model.HasSelection() && focused && m_caretVisible) {
         dc.SetPen(wxPen(set.m_text, 1, wxPENSTYLE_SOLID));

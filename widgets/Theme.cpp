@@ -76,6 +76,16 @@ wxCursor* CTheme::GetCursor(int index) const
 
 wxFont* CTheme::GetFont(int index) const { return m_fonts[index >= 0 && index < kFontCount ? index : 0].get(); }
 
+wxColour CTheme::Readable(const wxColour& text, const wxColour& ground)
+{
+    const SRgba t = ToRgba(text);
+    const SRgba g = ToRgba(ground);
+    if (CThemeColours::Contrast(t, g) >= 2.0)
+        return text;
+    const int index = CThemeColours::NearestLegible(t, g, 4.5);
+    return index < 0 ? text : GetColour(index);
+}
+
 wxColour CTheme::Lighten(const wxColour& colour, double factor)
 {
     return ToColour(CThemeColours::Lighten(ToRgba(colour), factor));

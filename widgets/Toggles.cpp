@@ -183,7 +183,7 @@ void CButtonShowFile::Draw(wxDC& dc, int, int, const SWidgetColours& colours)
     const CTheme* theme = CTheme::Get();
     dc.SetFont(theme ? *theme->GetFont(1) : *wxNORMAL_FONT);
     dc.SetTextBackground(colours.m_background);
-    dc.SetTextForeground(colours.m_face);
+    dc.SetTextForeground(CTheme::Readable(colours.m_face, colours.m_background));
     dc.DrawText(wxS("Show in Folder"), 1, 1);
 }
 

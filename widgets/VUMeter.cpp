@@ -101,9 +101,19 @@ void CVUMeter::Draw(wxDC& dc, int width, int height, const SWidgetColours& colou
     dc.DrawLine(0, height - 22, width, height - 22);
 
     const wxString caption = wxS("THRESHOLD");
-    const wxSize captionSize = dc.GetTextExtent(caption);
-    dc.SetTextForeground(CTheme::GetColour(52));
+    // Where the toolkit's font is wider than the meter, the caption takes a smaller size
+    // (down to 5 points) so that it shows whole, clear of both edges.
+    const wxFont font = dc.GetFont();
+    wxFont captionFont = font;
+    wxSize captionSize = dc.GetTextExtent(caption);
+    while (captionSize.x > width - 8 && captionFont.GetFractionalPointSize() > 5.0) {
+        captionFont.SetFractionalPointSize(captionFont.GetFractionalPointSize() - 0.5);
+        dc.SetFont(captionFont);
+        captionSize = dc.GetTextExtent(caption);
+    }
+    dc.SetTextForeground(CTheme::Readable(CTheme::GetColour(kCaptionColour), colours.m_background));
     dc.DrawText(caption, (width - captionSize.x) / 2 - 2, 36 - captionSize.y);
+    dc.SetFont(font);
 
     const int frameWidth = 2 * g.m_halfWidth + 27;
     const int frameHeight = g.m_barBottom - 49;
@@ -185,7 +195,7 @@ void CVUMeter::DrawThreshold(wxDC& dc, int width)
     dc.DrawRoundedRectangle(4, y - 9, 7, 18, 1.0);
     const wxString value = ThresholdLabel(level);
     const wxSize size = dc.GetTextExtent(value);
-    dc.SetTextForeground(CTheme::GetColour(52));
+    dc.SetTextForeground(CTheme::Readable(CTheme::GetColour(kCaptionColour), m_colours[kNormal].m_background));
     dc.DrawText(value, (width - size.x) / 2 - 2, 54 - size.y);
 }
 

@@ -14,6 +14,9 @@ namespace Widgets {
 
 class CVUMeter : public CWidgetBase {
 public:
+    // The theme colour of the caption and the value text.
+    static constexpr int kCaptionColour = 52;
+
     CVUMeter();
     CVUMeter(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
              long style = 0);

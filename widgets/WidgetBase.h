@@ -106,6 +106,8 @@ protected:
     // widget's font and the given colour.
     void DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& colour, const wxString& text, int xOffset = 0);
     void InitColours();
+    // Reports one click (also each repeat) as wxEVT_BUTTON, processed at once.
+    virtual void DoSendClick();
 
     std::array<SWidgetColours, 4> m_colours;
     wxFont m_font;
@@ -114,7 +116,6 @@ private:
     class CHost;
     friend class CHost;
     void Init();
-    void DoSendClick();
 
     std::unique_ptr<CHost> m_host;
     std::unique_ptr<Kivo::Widget::CButtonMachine> m_machine;

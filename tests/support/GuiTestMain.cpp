@@ -12,6 +12,7 @@
 
 #include "kivo/soundlibrary/Endpoint.h"
 #include "tests/support/StrictPlaceholders.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/WxAssertToFailure.h"
 
 namespace VaskTest {
@@ -67,6 +68,7 @@ int RunGuiTestMain(int argc, char** argv)
     Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
     const std::filesystem::path home = IsolateEnvironment();
     const CStrictPlaceholders strictLayouts;
+    UseTestFonts(home);
     const int result = wxEntry(argc, argv);
     std::error_code ignored;
     if (!home.empty())

@@ -82,9 +82,18 @@ bool ColourNear(const wxColour& a, const wxColour& b, int tolerance)
            std::abs(a.Blue() - b.Blue()) <= tolerance;
 }
 
+std::string ScreenshotFolder()
+{
+    // VASK_SCREENSHOT_DIR redirects a run (the render-twice comparison uses it).
+    const char* redirect = std::getenv("VASK_SCREENSHOT_DIR");
+    if (redirect && *redirect)
+        return redirect;
+    return (std::filesystem::path(VASK_BUILD_DIR) / "screenshots").string();
+}
+
 void WriteScreenshot(const wxBitmap& bitmap, const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::path(VASK_BUILD_DIR) / "screenshots";
+    const std::filesystem::path folder(ScreenshotFolder());
     std::filesystem::create_directories(folder);
     bitmap.ConvertToImage().SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
 }

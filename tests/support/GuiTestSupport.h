@@ -52,7 +52,10 @@ private:
     int m_answer;
 };
 
-// Writes bitmap as <build>/screenshots/<name>.png for a person to look at.
+// Writes bitmap as <build>/screenshots/<name>.png for a person to look at (into
+// $VASK_SCREENSHOT_DIR instead when that is set).
 void WriteScreenshot(const wxBitmap& bitmap, const std::string& name);
+// The folder WriteScreenshot writes into.
+std::string ScreenshotFolder();
 
 }  // namespace VaskTest

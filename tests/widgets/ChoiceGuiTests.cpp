@@ -126,12 +126,14 @@ TEST_F(Choices, CheckBoxLabelKeepsTheNormalColoursAtItsPlace)
                 }
         return first;
     };
-    const int normalStart = labelColumns(box->PaintToCache(), normal.m_text);
+    // The label's colour as drawn: the normal text colour made readable on the ground.
+    const wxColour label = CTheme::Readable(normal.m_text, normal.m_background);
+    const int normalStart = labelColumns(box->PaintToCache(), label);
     EXPECT_GE(normalStart, 28);
     EXPECT_LE(normalStart, 31);
     SendMouse(box, wxEVT_ENTER_WINDOW, wxPoint(3, 3));
     SendMouse(box, wxEVT_LEFT_DOWN, wxPoint(3, 3));
-    EXPECT_EQ(labelColumns(box->PaintToCache(), normal.m_text), normalStart);
+    EXPECT_EQ(labelColumns(box->PaintToCache(), label), normalStart);
     SendMouse(box, wxEVT_LEFT_UP, wxPoint(3, 3));
     box->Enable(false);
     EXPECT_EQ(labelColumns(box->PaintToCache(), normal.m_face), normalStart);

@@ -57,6 +57,8 @@ protected:
     CGalleryTest(const wxString& title, const wxPoint& pos, const wxSize& size)
         : m_frame(new wxFrame(nullptr, wxID_ANY, title, pos, size)), m_panel(new wxPanel(m_frame))
     {
+        // The ground the widgets have in the program, not the toolkit's default panel colour.
+        m_panel->SetBackgroundColour(Widgets::CTheme::GetColour(2));
         m_frame->Show();
     }
     ~CGalleryTest() override { m_frame->Destroy(); }
@@ -65,7 +67,7 @@ protected:
     static void Write(const std::vector<std::vector<wxBitmap>>& rows, const std::string& name)
     {
         VaskTest::WriteScreenshot(GallerySheet(rows), name);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VASK_BUILD_DIR) / "screenshots" / (name + ".png")));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VaskTest::ScreenshotFolder()) / (name + ".png")));
     }
 
     CScopedHost m_host;

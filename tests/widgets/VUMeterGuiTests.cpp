@@ -267,3 +267,27 @@ TEST_F(VUMeter, SurplusChannelsAndSmallHeights)
         m_meter->PaintToCache();
     }
 }
+
+TEST_F(VUMeter, CaptionShowsWholeAtTheMetersWidth)
+{
+    // The caption band (above the line at y = 39): no caption pixel touches either edge, and
+    // the caption is there, in a colour that reads on the ground.
+    const wxColour caption = CTheme::Readable(CTheme::GetColour(CVUMeter::kCaptionColour),
+                                              m_meter->GetColourSets()[Widgets::kNormal].m_background);
+    for (int width : {60, 48}) {
+        m_meter->SetSize(width, 400);
+        const wxImage image = m_meter->PaintToCache().ConvertToImage();
+        int inside = 0;
+        for (int y = 10; y < 38; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                const bool ink = ColourNear(c, caption, 40);
+                if (x <= 1 || x >= width - 2) {
+                    EXPECT_FALSE(ink) << width << " at " << x << "," << y;
+                }
+                inside += ink;
+            }
+        }
+        EXPECT_GT(inside, 5) << width;
+    }
+}

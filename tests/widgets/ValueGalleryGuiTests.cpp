@@ -2,9 +2,12 @@
 // no pixel asserts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/textctrl.h>
 
 #include "GallerySupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -14,24 +17,72 @@
 #include "widgets/SpinCtrlNote.h"
 #include "widgets/SpinCtrldB.h"
 #include "widgets/TextCtrl.h"
+#include "widgets/PlatformStyle.h"
 
 using namespace Widgets;
 
 namespace {
 
-// The window as it shows on the screen, children and native parts included.
-wxBitmap GrabFromScreen(wxWindow* window)
+// The toolkit text fields under window (the compact spin fields among them).
+void CollectFields(wxWindow* window, std::vector<wxTextCtrl*>& fields)
 {
-    window->Refresh();
-    window->Update();
-    VaskTest::YieldUntil([] { return false; }, 200);
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(field);
+        CollectFields(child, fields);
+    }
+}
+
+wxImage CopyFromScreen(wxWindow* window)
+{
     const wxRect rect = window->GetScreenRect();
     wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
     wxScreenDC screen;
     wxMemoryDC target(bitmap);
     target.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     target.SelectObject(wxNullBitmap);
-    return bitmap;
+    return bitmap.ConvertToImage();
+}
+
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
+}
+
+// The window as it shows on the screen, children and native parts included.
+wxBitmap GrabFromScreen(wxWindow* window)
+{
+    // The toolkit styles its fields (font and padding) on later frames and lays them out
+    // again after that: wait until every field shows its compact padding, then until two
+    // copies of the screen in a row agree, so that no screenshot catches a field half done.
+    std::vector<wxTextCtrl*> fields;
+    CollectFields(window, fields);
+    EXPECT_TRUE(VaskTest::YieldUntil([window, &fields] {
+        window->Refresh();
+        window->Update();
+        return std::all_of(fields.begin(), fields.end(), [](wxTextCtrl* field) {
+            return Widgets::GetTextAreaWidth(field) >= field->GetSize().x - 6;
+        });
+    }));
+    // Sizers that ran before the styles landed measured the unstyled fields: each round lays
+    // the controls out again, as the next resize of their page would, until two copies agree.
+    wxImage previous;
+    wxImage current;
+    for (int round = 0; round < 200; ++round) {
+        for (wxTextCtrl* field : fields) {
+            field->InvalidateBestSize();
+            field->GetParent()->Layout();
+        }
+        window->Refresh();
+        window->Update();
+        VaskTest::YieldUntil([] { return false; }, 50);
+        current = CopyFromScreen(window);
+        if (previous.IsOk() && SameImage(previous, current))
+            break;
+        previous = current;
+    }
+    return wxBitmap(current);
 }
 
 class ValueGallery : public WidgetsTest::CGalleryTest {

@@ -1,6 +1,7 @@
 #include "widgets/logic/ThemeColours.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Widgets {
 
@@ -70,5 +71,41 @@ const SRgba& CThemeColours::Get(int index)
 SRgba CThemeColours::Lighten(const SRgba& colour, double factor) { return ScaleAll(colour, factor); }
 
 SRgba CThemeColours::Darken(const SRgba& colour, double factor) { return ScaleAll(colour, factor); }
+
+double CThemeColours::Luminance(const SRgba& colour)
+{
+    auto linear = [](uint8_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.m_r) + 0.7152 * linear(colour.m_g) + 0.0722 * linear(colour.m_b);
+}
+
+double CThemeColours::Contrast(const SRgba& a, const SRgba& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int CThemeColours::NearestLegible(const SRgba& text, const SRgba& ground, double minimum)
+{
+    int best = -1;
+    int bestDistance = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const SRgba& c = Get(i);
+        if (Contrast(c, ground) < minimum)
+            continue;
+        const int dr = c.m_r - text.m_r;
+        const int dg = c.m_g - text.m_g;
+        const int db = c.m_b - text.m_b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 }  // namespace Widgets

@@ -22,6 +22,15 @@ public:
     static SRgba Lighten(const SRgba& colour, double factor);
     // Each channel times factor, clamped at 0 and truncated; alpha 255.
     static SRgba Darken(const SRgba& colour, double factor);
+
+    // Relative luminance as the accessibility guidelines define it (sRGB channels made
+    // linear, weighted 0.2126, 0.7152, 0.0722): 0 for black, 1 for white.
+    static double Luminance(const SRgba& colour);
+    // (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
+    static double Contrast(const SRgba& a, const SRgba& b);
+    // The entry nearest to text (by the channels' squared distance) whose contrast on ground
+    // reaches minimum; the lowest index among equals; -1 when none does.
+    static int NearestLegible(const SRgba& text, const SRgba& ground, double minimum);
 };
 
 }  // namespace Widgets

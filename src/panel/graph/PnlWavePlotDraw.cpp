@@ -271,12 +271,14 @@ void CPnlWavePlot::DrawEmptyText(wxDC& dc, const wxRect& r)
         block += size.y + 8;
     }
     int y = block > r.height ? r.y : r.y + (r.height - block) / 2;
-    dc.SetTextForeground(kPlotText);
+    const wxColour red = Widgets::CTheme::Darken(wxColour(255, 0, 0), 0.6);
     for (size_t i = 0; i < lines.size(); ++i) {
         const wxSize& size = sizes[i];
         const int x = size.x > r.width ? r.x : r.x + (r.width - size.x) / 2;
-        if (i == 0 && (state == 2 || state == 3)) {
-            const wxColour red = Widgets::CTheme::Darken(wxColour(255, 0, 0), 0.6);
+        const bool onRed = i == 0 && (state == 2 || state == 3);
+        // The pale text where it reads on its ground, a darker theme colour where it does not.
+        dc.SetTextForeground(Widgets::CTheme::Readable(kPlotText, onRed ? red : m_background));
+        if (onRed) {
             dc.SetPen(wxPen(red));
             dc.SetBrush(wxBrush(red));
             dc.DrawRoundedRectangle(x - 5, y - 1, size.x + 10, size.y + 2, 2);

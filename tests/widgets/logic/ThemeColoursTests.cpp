@@ -73,3 +73,49 @@ TEST(ThemeColours, LightenAndDarkenClampAndTruncate)
         EXPECT_EQ(out, c.out) << int(c.in.m_r) << "," << int(c.in.m_g) << "," << int(c.in.m_b) << " x " << c.factor;
     }
 }
+
+TEST(ThemeColours, ContrastFollowsTheRelativeLuminanceFormula)
+{
+    struct SCase {
+        SRgba a;
+        SRgba b;
+        double contrast;
+    };
+    // Reference values of the accessibility guidelines' formula.
+    const SCase cases[] = {
+        {Rgba(0, 0, 0), Rgba(255, 255, 255), 21.0},
+        {Rgba(255, 255, 255), Rgba(0, 0, 0), 21.0},
+        {Rgba(119, 119, 119), Rgba(255, 255, 255), 4.48},
+        {Rgba(118, 118, 118), Rgba(255, 255, 255), 4.54},
+        {Rgba(255, 0, 0), Rgba(255, 255, 255), 4.0},
+        {Rgba(0, 0, 255), Rgba(0, 0, 0), 2.44},
+        {Rgba(10, 10, 10), Rgba(10, 10, 10), 1.0},
+    };
+    for (const SCase& c : cases)
+        EXPECT_NEAR(CThemeColours::Contrast(c.a, c.b), c.contrast, 0.01) << int(c.a.m_r) << " on " << int(c.b.m_r);
+    EXPECT_NEAR(CThemeColours::Luminance(Rgba(255, 255, 255)), 1.0, 1e-9);
+    EXPECT_NEAR(CThemeColours::Luminance(Rgba(128, 128, 128)), 0.2158605, 1e-6);
+}
+
+TEST(ThemeColours, NearestLegibleEntryReachesTheMinimumAndStaysCloseToTheText)
+{
+    const SRgba paleGround = CThemeColours::Get(2);
+    // The pale label colour on the pale ground: the nearest entry that reads is a dark one.
+    const int index = CThemeColours::NearestLegible(CThemeColours::Get(53), paleGround, 4.5);
+    ASSERT_GE(index, 0);
+    EXPECT_GE(CThemeColours::Contrast(CThemeColours::Get(index), paleGround), 4.5);
+    for (int i = 0; i < CThemeColours::kCount; ++i) {
+        if (CThemeColours::Contrast(CThemeColours::Get(i), paleGround) < 4.5)
+            continue;
+        auto distance = [](const SRgba& x, const SRgba& y) {
+            return (x.m_r - y.m_r) * (x.m_r - y.m_r) + (x.m_g - y.m_g) * (x.m_g - y.m_g) +
+                   (x.m_b - y.m_b) * (x.m_b - y.m_b);
+        };
+        EXPECT_LE(distance(CThemeColours::Get(index), CThemeColours::Get(53)),
+                  distance(CThemeColours::Get(i), CThemeColours::Get(53)))
+            << i;
+    }
+    // A text already legible keeps its own entry; an impossible minimum finds none.
+    EXPECT_EQ(CThemeColours::NearestLegible(CThemeColours::Get(14), paleGround, 4.5), 14);
+    EXPECT_EQ(CThemeColours::NearestLegible(CThemeColours::Get(5), paleGround, 22.0), -1);
+}

@@ -23,7 +23,8 @@ protected:
         if (!VaskTest::HaveSox())
             return false;
         const std::string path = (m_dir / "stereo.wav").string();
-        if (!VaskTest::RunSox("-n -r 44100 -c 2 -b 16 " + path + " synth 2 sine 110 sine 165 fade 0.05 2 0.6 gain -3"))
+        // No dither: the same samples, and so the same screenshot, in every run.
+        if (!VaskTest::RunSox("-D -n -r 44100 -c 2 -b 16 " + path + " synth 2 sine 110 sine 165 fade 0.05 2 0.6 gain -3"))
             return false;
         NAudio::CAFile file(1, wxString::FromUTF8(path));
         if (!file.IsValid())

@@ -1,5 +1,6 @@
 // The plot window: its texts and probe colours rendered into bitmaps, the play cursor's
 // fast path and throttle, the resize settling and the toolkit's mouse events.
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -10,9 +11,12 @@
 #include <wx/image.h>
 
 #include "kivo/app/ManualClock.h"
+#include "src/framework/colour/ColourConstants.h"
+#include "src/framework/colour/ui/GuiColours.h"
 #include "src/panel/graph/PnlWavePlot.h"
 #include "tests/src/panel/graph/DrawFixture.h"
 #include "tests/src/panel/graph/core/FakeSource.h"
+#include "widgets/Theme.h"
 
 namespace {
 
@@ -72,12 +76,16 @@ protected:
     std::vector<wxString> m_texts;
 };
 
+// The pale plate text as drawn on the plot's white ground: a darker theme colour that reads.
+wxColour PlateText() { return Widgets::CTheme::Readable(wxColour(213, 225, 233), Widgets::CTheme::GetColour(0)); }
+
 TEST_F(WavePlot, WelcomeText)
 {
     const wxBitmap bitmap = Paint();
     EXPECT_EQ(m_texts, (std::vector<wxString>{"Welcome to Vask Sample Editor", "",
                                               "Drag Audio Files Here For Automatic Import"}));
-    EXPECT_GT(Count(bitmap, Channel(0), wxColour(213, 225, 233)), 50);
+    EXPECT_GT(Count(bitmap, Channel(0), PlateText()), 50);
+    EXPECT_EQ(Count(bitmap, Channel(0), wxColour(213, 225, 233)), 0);
     EXPECT_EQ(Count(bitmap, wxRect(0, 0, 1000, 400), wxColour(153, 0, 0)), 0);
     m_texts.clear();
     m_plot->SetWelcomeEnabled(false);
@@ -93,7 +101,9 @@ TEST_F(WavePlot, RecordingTexts)
                                               "Waiting for Input to Exceed Recording Threshold",
                                               "Press Space or Record to Start Manually", "Press Esc to Abort"}));
     EXPECT_GT(Count(bitmap, Channel(0), wxColour(153, 0, 0)), 200);
+    // The first line stays pale on its red box; the hints below it take the readable colour.
     EXPECT_GT(Count(bitmap, Channel(0), wxColour(213, 225, 233)), 50);
+    EXPECT_GT(Count(bitmap, Channel(0), PlateText()), 50);
     VaskTest::WriteScreenshot(bitmap, "plot_recording_armed");
 
     struct SCase {
@@ -109,6 +119,31 @@ TEST_F(WavePlot, RecordingTexts)
         ASSERT_FALSE(m_texts.empty());
         EXPECT_EQ(m_texts[0], c.first);
         EXPECT_EQ(Count(bitmap, Channel(0), wxColour(153, 0, 0)) > 0, c.box) << c.state;
+    }
+}
+
+TEST(GraphTexts, ContrastOfEveryTextOnItsGround)
+{
+    // The graph's texts in their colours, on the ground the plot gives them; printed as a table.
+    const wxColour white = Widgets::CTheme::GetColour(0);
+    const wxColour red = Widgets::CTheme::Darken(wxColour(255, 0, 0), 0.6);
+    struct SPair {
+        const char* text;
+        wxColour colour;
+        wxColour ground;
+    } pairs[] = {
+        {"welcome and recording hints", PlateText(), white},
+        {"recording first line", wxColour(213, 225, 233), red},
+        {"grid labels", GuiColours::ToColour(GuiColours::NamedColour(14)), white},
+        {"gain factor", wxColour(94, 102, 107), white},
+    };
+    std::printf("%-30s %-8s %-8s %s\n", "text", "colour", "ground", "contrast");
+    for (const SPair& p : pairs) {
+        const double ratio = Widgets::CThemeColours::Contrast(Widgets::ToRgba(p.colour), Widgets::ToRgba(p.ground));
+        std::printf("%-30s %-8s %-8s %5.2f:1%s\n", p.text, p.colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(),
+                    p.ground.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(), ratio,
+                    ratio < 4.5 ? "  below 4.5, kept" : "");
+        EXPECT_GE(ratio, 2.0) << p.text;
     }
 }
 
