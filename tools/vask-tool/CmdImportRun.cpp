@@ -179,12 +179,14 @@ int Import(const VaskTool::Args& args)
         else
             result = list.AddFiles(r.files, project);
     }
-    // A run that brought nothing in is a failure: no project is written.
+    // A run that brought nothing in because its files were refused, or found none in a
+    // folder, is a failure: no project is written. Files the project holds already are no
+    // refusal.
     const bool nothing = project.GetMaxStrokeId() == before &&
                          size_t(std::distance(project.MediaFileBegin(), project.MediaFileEnd())) == mediaBefore;
-    if (nothing) {
-        if (result == kImportSuccess)
-            result = r.folder.empty() ? kImportFileNotFound : kImportDirEmpty;
+    if (nothing && result == kImportSuccess && !r.folder.empty() && mediaBefore == 0)
+        result = kImportDirEmpty;
+    if (nothing && result != kImportSuccess) {
         std::fprintf(stderr, "result %d %s\n", result, static_cast<const char*>(GetImportResultText(result).utf8_str()));
         return 1;
     }
