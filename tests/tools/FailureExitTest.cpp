@@ -36,16 +36,6 @@ std::vector<unsigned char> ToneWav()
     return b;
 }
 
-bool HasRegularFile(const fs::path& dir)
-{
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file())
-            return true;
-    return false;
-}
-
 class FailureExit : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,13 +1,17 @@
 // "vask-tool fm check": the download checks of local files against one partition of a
 // model of the catalogue, with one partition model per partition of it and no instrument.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/ModelsOnlyCommand.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/product/ProductFactory.h"
 #include "tools/vask-tool/Command.h"
 
@@ -101,7 +105,18 @@ int Check(const VaskTool::Args& input)
                      args[2].c_str());
         return 1;
     }
+    // A file that is no regular file, or too large, is never looked into.
+    for (size_t i = 3; i < args.size(); ++i) {
+        const uint64_t limit = INT32_MAX;
+        const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(args[i]), limit);
+        if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+            std::fprintf(stderr, "vask-tool fm check: %s: %s\n", args[i].c_str(),
+                         Kivo::FileSystem::DescribeInputFile(check, limit).utf8_string().c_str());
+            return 1;
+        }
+    }
     std::printf("model: %s\n", product.GetName().utf8_string().c_str());
+    bool unreadable = false;
     for (size_t i = 3; i < args.size(); ++i) {
         CLocalFileCollection files;
         files.Add(wxString::FromUTF8(args[i]));
@@ -112,12 +127,14 @@ int Check(const VaskTool::Args& input)
         text.clear();
         const int32_t code = Util::CheckDownloadFiles(ref, SFileLocation(partition, int32_t(bank), -1), files, text);
         std::printf("download: %d %s\n", code, Line(text).c_str());
+        unreadable = unreadable || code == Kivo::FileManager::ICommand::kLocalFileError;
         wxString belongs;
         if (!Util::FindPartitionForExtension(ref, files.At(0)->GetExt(), belongs))
             belongs = "(none)";
         std::printf("belongs in: %s\n", belongs.utf8_string().c_str());
     }
-    return 0;
+    // A refusal is the check's answer; a file that cannot be read is a failure.
+    return unreadable ? 1 : 0;
 }
 
 VaskTool::CRegister check("fm check", "[--bank B] --model ID PARTITION FILE...", Check);
