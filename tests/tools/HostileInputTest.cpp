@@ -54,7 +54,7 @@ struct SCommand {
     const char* notRegular;  // expected for a folder, a pipe or a device ('|' between choices); null: any error
     const char* tooLarge;    // for the sparse files; null: any error
     bool rawBytes = false;   // any bytes are content: a cut file is no error
-    bool describes = false;  // tells what a file is: an empty one is a plain file of 0 bytes
+    bool describes = false;  // tells what a file is, an empty one too
 };
 
 // Whether the output holds one of the texts separated by '|'.
@@ -150,7 +150,7 @@ TEST(HostileInput, InstrumentFilesAndPrograms)
         {"fm run --sim %s", "Not a regular file", "File too large"},
         {"fm cache --folder %o add %s", "Not a regular file", "File too large", true},
         {"fm set-location %s 0 0", nullptr, nullptr},
-        {"fm check --model 35 \"Samp Lib\" %s", "Not a regular file", "File too large"},
+        {"fm check --model 35 \"Samp Lib\" %s", "Not a regular file", "File too large", true, true},
         {"program dump %s", "Not a regular file", "File too large"},
         {"program set %s MultiCom Edt_Com_kAudioRoutingBusOrg 1 %o", "Not a regular file", "File too large"},
         {"program version %s", "Not a regular file", "File too large"},

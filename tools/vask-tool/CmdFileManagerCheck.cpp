@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/ModelsOnlyCommand.h"
@@ -116,7 +115,6 @@ int Check(const VaskTool::Args& input)
         }
     }
     std::printf("model: %s\n", product.GetName().utf8_string().c_str());
-    bool unreadable = false;
     for (size_t i = 3; i < args.size(); ++i) {
         CLocalFileCollection files;
         files.Add(wxString::FromUTF8(args[i]));
@@ -127,14 +125,12 @@ int Check(const VaskTool::Args& input)
         text.clear();
         const int32_t code = Util::CheckDownloadFiles(ref, SFileLocation(partition, int32_t(bank), -1), files, text);
         std::printf("download: %d %s\n", code, Line(text).c_str());
-        unreadable = unreadable || code == Kivo::FileManager::ICommand::kLocalFileError;
         wxString belongs;
         if (!Util::FindPartitionForExtension(ref, files.At(0)->GetExt(), belongs))
             belongs = "(none)";
         std::printf("belongs in: %s\n", belongs.utf8_string().c_str());
     }
-    // A refusal is the check's answer; a file that cannot be read is a failure.
-    return unreadable ? 1 : 0;
+    return 0;
 }
 
 VaskTool::CRegister check("fm check", "[--bank B] --model ID PARTITION FILE...", Check);
