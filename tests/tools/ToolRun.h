@@ -2,6 +2,7 @@
 // Runs vask-tool as a user does and captures what it prints.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -36,6 +37,17 @@ inline SRun Tool(const std::string& args)
     const int status = pclose(p);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Whether a file (not a folder) was left anywhere under dir.
+inline bool HasRegularFile(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file())
+            return true;
+    return false;
 }
 
 }  // namespace ToolTest

@@ -24,3 +24,14 @@ head -c 5000 /dev/urandom > "$dir/old.bin"
     --sim="$dir/store" 2>/dev/null
 "$tool" device ls --partition 1 --sim="$dir/store" | grep -q "^0	2	Old	5044	vsmp	-1	300	"
 "$tool" device ls --sim --sim-model 56 | grep -q "^2	Samp Lib	8192	128	4096	[01]*	26	0	"
+# A link to /dev/zero named like a sample is no regular file: it is refused, and nothing is
+# stored under its name.
+ln -s /dev/zero "$dir/Zero.vsmp4"
+if "$tool" device download "$dir/Zero.vsmp4" --partition 1 --bank 0 --location 4 --sim="$dir/store" \
+    2>"$dir/err"; then
+    exit 1
+fi
+grep -q "Not a regular file" "$dir/err"
+if "$tool" device ls --partition 1 --sim="$dir/store" | grep -q "	Zero"; then
+    exit 1
+fi

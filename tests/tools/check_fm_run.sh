@@ -29,15 +29,15 @@ run() {
 
 sox -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
 "$tool" codec encode --format 4 tone.wav tone.raw >/dev/null
-"$tool" file wrap --tag vsmp --version 400 --name Bells tone.raw Bells.vsmp4 >/dev/null
-"$tool" file wrap --tag prog --name Song tone.raw Song.prog >/dev/null
+"$tool" file wrap --tag vsmp --version 100 --name Bells tone.raw Bells.vsmp >/dev/null
+"$tool" file wrap --tag vs4p --name Song tone.raw Song.vs4p >/dev/null
 size=$(wc -c <tone.raw | tr -d ' ')
 
 # Downloads into a fresh store, at the locations asked for.
 cat >one.txt <<EOF
 info
-download 2:0:3 Bells.vsmp4
-download 0:0:0 Song.prog
+download 2:0:3 Bells.vsmp
+download 0:0:0 Song.vs4p
 list 2
 EOF
 run one.txt
@@ -45,11 +45,23 @@ has 'state -2 3 Instrument connected.'
 has 'partition 2 "Samp Lib" block 8192 banks 1 files 0 free 16384 used 0 deleted 0'
 has 'bank 1:3 "Clav/Harpsi" locations 16'
 has 'started 2 2 Downloading Bells...'
-has "completed 2 0 2:0:3 Download completed successfully. [$dir/Bells.vsmp4]"
+has "completed 2 0 2:0:3 Download completed successfully. [$dir/Bells.vsmp]"
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:3 \"Bells\" size $size type vsmp category -1 flag 0"
-has "file 0:0:0 \"Song\" size $size type prog category -1 flag 0"
+has "file 0:0:0 \"Song\" size $size type vs4p category -1 flag 0"
 [ "$(tail -n 1 "$out")" = 'files 6 "Samp Lib (Native)" 0' ] || fail "the final lists close the run"
+
+# A file the partition does not take is refused before anything reaches the instrument.
+printf 'download 2 tone.wav\ndownload 0 Bells.vsmp\n' >types.txt
+out=types.out
+"$tool" fm run --sim="$dir/tstore" types.txt >types.out 2>types.err || fail "types.txt exited $?"
+grep -q '^download: answer 11 (File is not of the required type): File extension for "tone" (wav) is not supported in this partition. Samp Lib partition supports files of type vsmp\.' types.out ||
+    fail "a WAV sent to the sample partition"
+grep -q '^download: answer 11 (File is not of the required type): File extension for "Bells" (vsmp) is not supported in this partition. Program partition' types.out ||
+    fail "a sample file sent to the program partition"
+if grep -q '^started ' types.out; then fail "a refused file was sent"; fi
+has 'files 0 "Program" 0'
+has 'files 2 "Samp Lib" 0'
 
 # The program names the sample, a sound the instrument lacks and an empty piano slot.
 awk '{ print }
@@ -86,21 +98,21 @@ has 'started 2 3 Uploading Chimes...'
 fetched=$(sed -n 's/^completed 3 0 2:0:5 Upload completed successfully\. \[\(.*\)\]$/\1/p' "$out")
 [ -n "$fetched" ] && [ -f "$fetched" ] || fail "no upload completion naming a file"
 case "$fetched" in "$dir/up/Chimes."*) ;; *) fail "uploaded as $fetched" ;; esac
-"$tool" fm folder "$dir/Bells.vsmp4" "$fetched" >folder.out
+"$tool" fm folder "$dir/Bells.vsmp" "$fetched" >folder.out
 payload() { sed -n "s|^$1\t.*\tsize=\([0-9]*\)\t.*\tcrc=\([0-9a-f]*\)\$|\1 \2|p" folder.out; }
-[ -n "$(payload "$dir/Bells.vsmp4")" ] && [ "$(payload "$dir/Bells.vsmp4")" = "$(payload "$fetched")" ] ||
+[ -n "$(payload "$dir/Bells.vsmp")" ] && [ "$(payload "$dir/Bells.vsmp")" = "$(payload "$fetched")" ] ||
     { out=folder.out; fail "the fetched payload differs"; }
-# The instrument reports the version of the file's own header, and the copy keeps it.
+# The instrument reports the version in the payload's own header, and the copy keeps it.
 grep -q "^$fetched	.*	version=400	" folder.out || { out=folder.out; fail "the fetched copy lost its version"; }
 # Both containers keep their header in front and nothing after the payload.
-tail -c "$size" Bells.vsmp4 >sent.payload
+tail -c "$size" Bells.vsmp >sent.payload
 tail -c "$size" "$fetched" >fetched.payload
 cmp sent.payload fetched.payload || fail "the fetched payload differs from the sent one"
 
 # A full instrument refuses the file; a dropped reply times out. Nothing is lost.
 cat >four.txt <<EOF
 fault full
-download 2 Bells.vsmp4
+download 2 Bells.vsmp
 fault drop
 delete 2:0:5
 EOF
@@ -113,20 +125,20 @@ has "file 2:0:5 \"Chimes\" size $size type vsmp category 7 flag 0"
 # A bank replaced by the file (a whole partition needs a bank in the file's header); the file
 # sent again replaces itself, or is refused without --replace; then the partition is cleaned.
 cat >five.txt <<EOF
-bank 2 all Bells.vsmp4
-bank 2 0 Bells.vsmp4
-download 2 --replace Bells.vsmp4
-download 2 Bells.vsmp4
+bank 2 all Bells.vsmp
+bank 2 0 Bells.vsmp
+download 2 --replace Bells.vsmp
+download 2 Bells.vsmp
 erase 2
 EOF
 run five.txt
 [ "$(grep -E '^(> |started |completed 2 |[a-z]+: answer )' "$out" | sed -n '/^> bank/,$p' | tr '\n' '|')" = \
-"> bank 2 all Bells.vsmp4|bank: answer 5 (Input argument error): The file \"Bells.vsmp4\" names no bank of the \
-Samp Lib partition.|> bank 2 0 Bells.vsmp4|started 2 5 Deleting...|started 2 2 Downloading Bells...|\
-completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]|> download 2 --replace Bells.vsmp4|\
+"> bank 2 all Bells.vsmp|bank: answer 5 (Input argument error): The file \"Bells.vsmp\" names no bank of the \
+Samp Lib partition.|> bank 2 0 Bells.vsmp|started 2 5 Deleting...|started 2 2 Downloading Bells...|\
+completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp]|> download 2 --replace Bells.vsmp|\
 started 2 5 Deleting...|started 2 2 Downloading Bells...|\
-completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp4]|> download 2 Bells.vsmp4|\
-download: answer 6 (File already exists): File \"Bells.vsmp4\" does already exist.|> erase 2|\
+completed 2 0 2:0:0 Download completed successfully. [$dir/Bells.vsmp]|> download 2 Bells.vsmp|\
+download: answer 6 (File already exists): File \"Bells.vsmp\" does already exist.|> erase 2|\
 started 2 9 Cleaning...|> final|" ] || fail "bank, replace and clean steps"
 has 'files 2 "Samp Lib" 1'
 has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
@@ -153,6 +165,7 @@ has 'partitions 3'
 # A model that keeps its samples in a bank per sound category, on a store of its own: a sample
 # without a category lands in the last bank, is renamed there, and a bank download fills the
 # bank its header names.
+"$tool" file wrap --tag vsmp --version 400 --name Bells tone.raw Bells.vsmp4 >/dev/null
 "$tool" file wrap --tag vsmp --version 400 --category 4 --bank 4 --name Voices tone.raw Voices.vsmp4 >/dev/null
 printf 'info\ndownload 2 Bells.vsmp4\nrename 2:25:0 Chimes\nbank 2 4 Voices.vsmp4\n' >ulvar.txt
 out=ulvar.out

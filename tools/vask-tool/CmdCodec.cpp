@@ -3,6 +3,7 @@
 // decoded stroke is written by a minimal 16-bit writer local to this file.
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -201,8 +202,13 @@ int Encode(const VaskTool::Args& args)
     std::vector<uint8_t> bytes = out.ToVector();
     std::ofstream o(files[1], std::ios::binary);
     o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    o.close();
+    if (!o) {
+        std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(), std::strerror(errno));
+        return 1;
+    }
     std::printf("%zu bytes\n", bytes.size());
-    return o ? 0 : 1;
+    return 0;
 }
 
 int Decode(const VaskTool::Args& args)
@@ -252,7 +258,11 @@ int Decode(const VaskTool::Args& args)
         std::fprintf(stderr, "codec decode: no stroke\n");
         return 1;
     }
-    return WriteWav16(args[1], rate, channels, all) ? 0 : 1;
+    if (!WriteWav16(args[1], rate, channels, all)) {
+        std::fprintf(stderr, "codec decode: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 VaskTool::CRegister g_encode("codec encode", "--format 1..4 [--stereo] [--loop A B] IN.wav OUT", Encode);

@@ -163,10 +163,14 @@ int DecodeFileJobs(const VaskTool::Args& args)
         loop->Run();
         result = listener.m_result;
     }
-    std::printf("result=%d\ntext=%s\nversion=%s\n", result, Utf8(DecodeResultText(result)).c_str(),
-                VersionText(bundle.GetVersion()).c_str());
-    if (result != kDecodeSucceeded)
+    const std::string told = "result=" + std::to_string(result) + "\ntext=" + Utf8(DecodeResultText(result)) +
+                             "\nversion=" + VersionText(bundle.GetVersion()) + "\n";
+    if (result != kDecodeSucceeded) {
+        std::fprintf(stderr, "%s", told.c_str());
         return 1;
+    }
+    // What was decoded is told only once everything is written.
+    std::string written;
     const wxString folder = wxString::FromUTF8(args[1]);
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
         std::fprintf(stderr, "codec decode-file: cannot create %s\n", args[1].c_str());
@@ -179,12 +183,17 @@ int DecodeFileJobs(const VaskTool::Args& args)
             std::fprintf(stderr, "codec decode-file: cannot write %s\n", wav.c_str());
             return 1;
         }
-        std::printf("wav=%s\n", wav.c_str());
+        written += "wav=" + wav + "\n";
     }
     std::ofstream header(out + "header.txt");
     header << HeaderText(record, bundle.GetVersion(), items);
-    std::printf("header=%sheader.txt\n", out.c_str());
-    return header ? 0 : 1;
+    header.close();
+    if (!header) {
+        std::fprintf(stderr, "codec decode-file: cannot write %sheader.txt\n", out.c_str());
+        return 1;
+    }
+    std::printf("%s%sheader=%sheader.txt\n", told.c_str(), written.c_str(), out.c_str());
+    return 0;
 }
 
 int DecodeFile(const VaskTool::Args& args)

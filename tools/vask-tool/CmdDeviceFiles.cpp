@@ -17,6 +17,7 @@
 
 #include "kivo/app/Clock.h"
 #include "kivo/app/Services.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/port/PortUSB.h"
 #include "kivo/protocol/filetransfer/FileTransfer.h"
 #include "kivo/protocolmanager/PortManager.h"
@@ -479,14 +480,23 @@ int DeviceDownload(const VaskTool::Args& args)
     if (o.paths.size() != 1 || !Require(cmd, o.partition, "--partition P"))
         return 2;
     const std::string& path = o.paths[0];
-    CFileInput in(path);
-    const int64_t length = in.GetLength();
-    if (!in.IsOk() || length < 0) {
-        std::fprintf(stderr, "%s: cannot read %s\n", cmd, path.c_str());
+    // Only a regular file with something in it is sent: a pipe is never opened, and a
+    // device or a folder is not stored on the instrument as an empty file.
+    const uint64_t limit = INT32_MAX;
+    const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(path), limit);
+    if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+        std::fprintf(stderr, "%s: %s: %s\n", cmd, path.c_str(),
+                     static_cast<const char*>(Kivo::FileSystem::DescribeInputFile(check, limit).utf8_str()));
         return 1;
     }
-    if (length > INT32_MAX) {
-        std::fprintf(stderr, "%s: %s is too large for the instrument\n", cmd, path.c_str());
+    if (check.size == 0) {
+        std::fprintf(stderr, "%s: %s: File is empty\n", cmd, path.c_str());
+        return 1;
+    }
+    CFileInput in(path);
+    const int64_t length = in.GetLength();
+    if (!in.IsOk() || length <= 0 || uint64_t(length) > limit) {
+        std::fprintf(stderr, "%s: cannot read %s\n", cmd, path.c_str());
         return 1;
     }
     struct stat st {};

@@ -41,7 +41,7 @@ int FileInfo(const VaskTool::Args& args)
     std::printf("text=%s\n", GetResultText(result).utf8_str().data());
     if (result != kResultOk)
         VaskTool::ReportUnreadable("file info", args[0], INT32_MAX);
-    if (!stream)
+    if (result != kResultOk || !stream)
         return 1;
     const uint32_t crc = meta.GetCRC();
     std::printf("kind=%s\n", KindName(dynamic_cast<CVaskFileInputStreamBase&>(*stream).GetStreamKind()));
@@ -107,6 +107,10 @@ int FileWrap(const VaskTool::Args& args)
         std::fprintf(stderr, "vask-tool file wrap: %s: %s\n", files[0].c_str(), error.utf8_str().data());
         return 1;
     }
+    if (payload.empty()) {
+        std::fprintf(stderr, "vask-tool file wrap: %s: File is empty\n", files[0].c_str());
+        return 1;
+    }
     // The name is kept in the metadata only; a container takes its name from its file.
     CMetaData meta(bank, location, wxString::FromUTF8(opts["--name"]), -1, static_cast<int32_t>(payload.size()),
                    CTag(wxString::FromUTF8(opts["--tag"])), kTimeUnset, version, category);
@@ -115,8 +119,11 @@ int FileWrap(const VaskTool::Args& args)
         out.Write(payload.data(), payload.size());
     const bool written = out.GetStatus() == kResultOk && out.LastWrite() == payload.size();
     const bool closed = written && out.Close();
-    const int32_t result = written ? out.GetStatus() : (out.GetStatus() ? out.GetStatus() : kResultStreamWriteError);
-    std::printf("result=%d\ntext=%s\n", result, GetResultText(result).utf8_str().data());
+    int32_t result = out.GetStatus() != kResultOk ? out.GetStatus() : kResultStreamWriteError;
+    if (closed)
+        result = kResultOk;
+    // A failure is told on the error stream, never as "Success".
+    std::fprintf(closed ? stdout : stderr, "result=%d\ntext=%s\n", result, GetResultText(result).utf8_str().data());
     return closed ? 0 : 1;
 }
 

@@ -13,6 +13,7 @@
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/filemanager/names/SoundName.h"
 #include "kivo/filemanager/names/VersionedName.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/StandardFolders.h"
 #include "tools/vask-tool/Command.h"
 
@@ -117,6 +118,15 @@ int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
     int32_t result = 0;
     if (op == "add" && rest >= 1) {
         for (size_t i = at + 1; i < args.size(); ++i) {
+            // Only a regular file is copied in: a pipe would hang the copy, a device never ends.
+            const uint64_t limit = INT32_MAX;
+            const auto check = Kivo::FileSystem::CheckInputFile(Wx(args[i]), limit);
+            if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+                std::printf("%s\t%s\n", args[i].c_str(),
+                            Utf8(Kivo::FileSystem::DescribeInputFile(check, limit)).c_str());
+                result = result ? result : 1;
+                continue;
+            }
             const int32_t r = cache.Add(CLocalFile::Create(Wx(args[i])));
             std::printf("%s\t%s\n", args[i].c_str(), Utf8(CFileCache::GetStatusText(r)).c_str());
             result = result ? result : r;

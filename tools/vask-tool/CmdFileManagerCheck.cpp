@@ -1,5 +1,7 @@
 // "vask-tool fm check": the download checks of local files against one partition of a
 // model of the catalogue, with one partition model per partition of it and no instrument.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +10,7 @@
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/ModelsOnlyCommand.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/product/ProductFactory.h"
 #include "tools/vask-tool/Command.h"
 
@@ -100,6 +103,16 @@ int Check(const VaskTool::Args& input)
         std::fprintf(stderr, "vask-tool fm check: %s has no partition \"%s\"\n", product.GetName().utf8_string().c_str(),
                      args[2].c_str());
         return 1;
+    }
+    // A file that is no regular file, or too large, is never looked into.
+    for (size_t i = 3; i < args.size(); ++i) {
+        const uint64_t limit = INT32_MAX;
+        const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(args[i]), limit);
+        if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+            std::fprintf(stderr, "vask-tool fm check: %s: %s\n", args[i].c_str(),
+                         Kivo::FileSystem::DescribeInputFile(check, limit).utf8_string().c_str());
+            return 1;
+        }
     }
     std::printf("model: %s\n", product.GetName().utf8_string().c_str());
     for (size_t i = 3; i < args.size(); ++i) {

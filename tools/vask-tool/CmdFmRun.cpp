@@ -460,6 +460,10 @@ int FmRunCommand(const VaskTool::Args& args)
         std::fprintf(stderr, "fm run: %s: %s\n", o.script.c_str(), error.utf8_str().data());
         return 1;
     }
+    if (bytes.empty()) {
+        std::fprintf(stderr, "fm run: %s: File is empty\n", o.script.c_str());
+        return 1;
+    }
     CRun run(o);
     if (!run.Start())
         return 1;

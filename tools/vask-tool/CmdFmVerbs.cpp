@@ -56,6 +56,21 @@ CLocalFileCollection Files(const VaskTool::Args& paths)
     return files;
 }
 
+// The checks the protocol manager makes before it forwards a download (file types and
+// versions the partition takes); a refusal is printed as the line's answer.
+bool TypesFit(CContext& run, const char* verb, const CLocalFileCollection& files, const SFileLocation& at)
+{
+    wxString text;
+    const int32_t answer = run.Manager().CheckFileTypes(files, at, text);
+    if (answer == 0)
+        return true;
+    std::printf("%s: answer %d (%s)", verb, answer, Utf8(run.Manager().GetResultText(answer)).c_str());
+    if (!text.empty())
+        std::printf(": %s", OneLine(text).c_str());
+    std::printf("\n");
+    return false;
+}
+
 // SRC DST pairs; destinations may leave bank and location open when `openDestination`.
 void Pairs(const VaskTool::Args& args, const char* form, bool openDestination, TLocations& sources,
            TLocations& destinations)
@@ -115,7 +130,9 @@ void Download(CContext& run, const VaskTool::Args& args)
     }
     if (paths.empty())
         throw CLineError(std::string("give ") + form);
-    Run(run, "download", run.Manager().Download(destination, Files(paths), replace));
+    const CLocalFileCollection files = Files(paths);
+    if (TypesFit(run, "download", files, destination.m_location))
+        Run(run, "download", run.Manager().Download(destination, files, replace));
 }
 
 void Bank(CContext& run, const VaskTool::Args& args)

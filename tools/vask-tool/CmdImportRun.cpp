@@ -1,6 +1,7 @@
 // vask-tool import: one import run into a project file, as the import page would make it.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -164,8 +165,11 @@ int Import(const VaskTool::Args& args)
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     r.settings.Assign(r.settings, &progress);
     const int32_t before = project.GetMaxStrokeId();
+    const size_t mediaBefore = size_t(std::distance(project.MediaFileBegin(), project.MediaFileEnd()));
     int32_t result = 0;
-    {
+    if (!r.folder.empty() && !wxFileName::DirExists(r.folder)) {
+        result = kImportDirAccess;
+    } else {
         Project::CSyncScope scope(project, 0);
         ImportList list(r.settings);
         if (!r.folder.empty())
@@ -175,12 +179,26 @@ int Import(const VaskTool::Args& args)
         else
             result = list.AddFiles(r.files, project);
     }
+    // A run that brought nothing in because its files were refused, or found none in a
+    // folder, is a failure: no project is written. Files the project holds already are no
+    // refusal.
+    const bool nothing = project.GetMaxStrokeId() == before &&
+                         size_t(std::distance(project.MediaFileBegin(), project.MediaFileEnd())) == mediaBefore;
+    if (nothing && result == kImportSuccess && !r.folder.empty() && mediaBefore == 0)
+        result = kImportDirEmpty;
+    if (nothing && result != kImportSuccess) {
+        std::fprintf(stderr, "result %d %s\n", result, static_cast<const char*>(GetImportResultText(result).utf8_str()));
+        return 1;
+    }
+    // The result is told once the project is saved, so a failed save never follows "Success".
+    if (!folder.Write(project))
+        return 1;
     std::printf("result %d %s\n", result, static_cast<const char*>(GetImportResultText(result).utf8_str()));
     for (auto z = project.GetZoneBegin(); z != project.GetZoneEnd(); ++z)
         for (auto s = (**z).StrokeBegin(); s != (**z).StrokeEnd(); ++s)
             if ((**s).GetId() > before)
                 PrintStroke((**z).GetInt(Project::kZoneRootKey), **s);
-    return folder.Write(project) ? 0 : 1;
+    return 0;
 }
 
 VaskTool::CRegister r("import", kUsage, Import);

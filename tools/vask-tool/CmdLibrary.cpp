@@ -149,6 +149,10 @@ int LibraryResolve(const VaskTool::Args& args)
                          .c_str());
         return 1;
     }
+    if (check.size == 0) {
+        std::fprintf(stderr, "cannot read %s: File is empty\n", args[0].c_str());
+        return 1;
+    }
     CScratchUserData folder;
     std::error_code error;
     const std::filesystem::path source = std::filesystem::absolute(args[0], error);

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
+#include "kivo/filesystem/InputFile.h"
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
 #include "programs/Ulvar2.h"
@@ -14,10 +16,34 @@ using namespace Programs;
 
 namespace {
 
+// A program file is a regular file of at most the archive's size with a whole header and
+// version; anything else (a folder, a pipe, a device, an empty or cut file) is refused
+// before it is opened.
+bool CheckProgramFile(const std::string& path)
+{
+    const uint64_t limit = CArchive::kMaxFileBytes;
+    const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(path), limit);
+    if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+        std::fprintf(stderr, "vask-tool: %s: %s\n", path.c_str(),
+                     static_cast<const char*>(Kivo::FileSystem::DescribeInputFile(check, limit).utf8_str()));
+        return false;
+    }
+    std::ostringstream header;
+    WriteProgramHeader(header, SArchiveHeader());
+    if (check.size < header.str().size() + 4) {
+        std::fprintf(stderr, "vask-tool: %s: not a program file (%llu bytes)\n", path.c_str(),
+                     static_cast<unsigned long long>(check.size));
+        return false;
+    }
+    return true;
+}
+
 // An archive of the file's own format, read from the file; nullopt (with a
 // message) when the file cannot be opened or its format has no known layout.
 std::optional<CArchive> Load(const std::string& path, int* result)
 {
+    if (!CheckProgramFile(path))
+        return std::nullopt;
     CArchive probe;
     *result = probe.ReadFile(path);
     if (*result == 1) {
@@ -188,6 +214,8 @@ int Version(const VaskTool::Args& args)
         return 2;
     }
     SProgramVersion version;
+    if (!CheckProgramFile(args[0]))
+        return 1;
     if (!ReadProgramFileVersion(args[0], version)) {
         std::fprintf(stderr, "vask-tool: cannot open %s\n", args[0].c_str());
         return 1;
@@ -203,6 +231,8 @@ int Upgrade(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool program upgrade FILE OUT\n");
         return 2;
     }
+    if (!CheckProgramFile(args[0]))
+        return 1;
     CArchive probe;
     int result = probe.ReadFile(args[0]);
     const std::string tag(probe.GetHeader().m_binTag, 4);

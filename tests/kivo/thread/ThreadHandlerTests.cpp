@@ -1,6 +1,12 @@
 #include "ThreadTestUtil.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "kivo/thread/ThreadEvent.h"
 #include "kivo/thread/ThreadHandler.h"
@@ -158,10 +164,12 @@ struct SThreadEndProbe {
     CGate* reached = nullptr;
     CGate* release = nullptr;
     std::atomic<int>* seen = nullptr;
+    std::atomic<long>* tid = nullptr;
     ~SThreadEndProbe()
     {
         if (!reached)
             return;
+        tid->store(static_cast<long>(syscall(SYS_gettid)));
         seen->store(CThreadBase::GetLiveCount());
         reached->Open();
         release->Wait();
@@ -176,11 +184,13 @@ TEST(ThreadHandler, AJobCountsUntilItsThreadHasEnded)
     CThreadHandler handler(1, &listener);
     CGate reached, release;
     std::atomic<int> seen{-1};
+    std::atomic<long> tid{0};
     auto* job = new CTestJob(0, 0);
     job->m_body = [&](CTestJob&) {
         t_endProbe.reached = &reached;
         t_endProbe.release = &release;
         t_endProbe.seen = &seen;
+        t_endProbe.tid = &tid;
     };
     ASSERT_EQ(handler.Start(job), 0);
     ASSERT_TRUE(PumpUntil([&] { return listener.finished.size() == 1; }));
@@ -192,4 +202,10 @@ TEST(ThreadHandler, AJobCountsUntilItsThreadHasEnded)
     release.Open();
     EXPECT_TRUE(CThreadBase::WaitUntilAllLeft(30000));
     EXPECT_EQ(CThreadBase::GetLiveCount(), 0);
+    // The toolkit's own per-thread clean-up runs after the count falls; the binary must not
+    // end before the thread has (the leak checker would see that clean-up half done).
+    const std::string task = "/proc/self/task/" + std::to_string(tid.load());
+    for (long round = 0; round < 100000000 && std::filesystem::exists(task); ++round)
+        std::this_thread::yield();
+    EXPECT_FALSE(std::filesystem::exists(task));
 }

@@ -1,0 +1,123 @@
+// vask-tool runs that fail as a whole: they exit non-zero, never tell "Success" on the way,
+// and leave nothing behind. Writes fail on a path under a regular file, which no user can
+// create, so the checks hold when the tests run as root.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
+
+namespace {
+
+using namespace ToolTest;
+namespace fs = std::filesystem;
+
+// A short mono 16-bit WAV tone.
+std::vector<unsigned char> ToneWav()
+{
+    std::vector<unsigned char> b;
+    auto put = [&b](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const uint32_t frames = 8820;
+    b = {'R', 'I', 'F', 'F'};
+    put(36 + frames * 2, 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put(frames * 2, 4);
+    for (uint32_t i = 0; i < frames; ++i)
+        put(uint32_t(int32_t((i % 100) * 300 - 15000)), 2);
+    return b;
+}
+
+class FailureExit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VaskTest::WriteBytes(In("tone.wav"), ToneWav());
+        VaskTest::WriteBytes(In("blocker"), {'x'});
+        VaskTest::WriteBytes(In("notes.wav"), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
+        fs::create_directory(m_in / "refused");
+        VaskTest::WriteBytes(In("refused/a.wav"), {'n', 'o'});
+        VaskTest::WriteBytes(In("refused/b.aif"), {'n', 'o'});
+        Setup("codec encode --format 4 %i/tone.wav %i/tone.raw");
+        Setup("file wrap --tag vsmp --version 400 --name Tone %i/tone.raw %i/Tone.vsmp4");
+        Setup("import %i/p.vsmpproj --mode single --start-key 60 %i/tone.wav");
+        Setup("program new tovin4 %i/p.vt4p");
+    }
+
+    std::string In(const std::string& name) const { return (m_in / name).string(); }
+
+    std::string Expand(std::string args) const
+    {
+        const std::pair<const char*, std::string> marks[] = {{"%i", m_in.Path().string()},
+                                                             {"%o", m_out.Path().string()}};
+        for (const auto& [mark, path] : marks)
+            for (size_t at; (at = args.find(mark)) != std::string::npos;)
+                args.replace(at, 2, path);
+        return args;
+    }
+
+    void Setup(const std::string& args)
+    {
+        const SRun run = Tool(Expand(args));
+        ASSERT_EQ(run.exitCode, 0) << args << ": " << run.output;
+    }
+
+    VaskTest::CScratchDir m_in;
+    VaskTest::CScratchDir m_out;
+};
+
+TEST_F(FailureExit, NoSuccessBeforeAFailureAndNothingWritten)
+{
+    struct {
+        const char* args;
+        const char* says;  // part of the error
+    } cases[] = {
+        // Imports that bring nothing in.
+        {"import %o/p.vsmpproj --mode add --folder %i/none", "result 2 Unable to access dir"},
+        {"import %o/p.vsmpproj --mode add --folder %i/refused", "result 5 Format is unknown"},
+        {"import %o/p.vsmpproj --mode add %i/notes.wav", "result 5 Format is unknown"},
+        {"import %o/p.vsmpproj --mode auto %i/notes.wav %i/refused/a.wav", "result 3 Unable to access file"},
+        // Writes that cannot happen after a good read.
+        {"import %i/blocker/p.vsmpproj --mode add %i/tone.wav", "Unable to open file"},
+        {"codec decode-file %i/Tone.vsmp4 %i/blocker/x", "cannot create"},
+        {"codec encode --format 4 %i/tone.wav %i/blocker/x", "cannot write"},
+        {"codec decode %i/tone.raw %i/blocker/x.wav", "cannot write"},
+        {"file wrap %i/tone.raw %i/blocker/x", "text="},
+        {"program new tovin4 %i/blocker/x", "cannot write"},
+        {"program set %i/p.vt4p MultiCom Edt_Com_kAudioRoutingBusOrg 1 %i/blocker/x", "cannot write"},
+        {"project roundtrip %i/p.vsmpproj %i/blocker/x.vsmpproj", "Unable to open file"},
+        {"render %i/p.vsmpproj 60 %i/blocker/x.wav", "cannot write"},
+        {"audio record %i/blocker/x.wav --backend null --in %i/tone.wav", "aborted"},
+        {"codec generate %i/p.vsmpproj --out %i/blocker/x", "Unable to open file"},
+        {"resources get icons/icon-02-48.png %i/blocker/x.png", "blocker"},
+    };
+    for (const auto& c : cases) {
+        const SRun run = Tool(Expand(c.args));
+        const std::string what = std::string(c.args) + ": " + run.output;
+        EXPECT_NE(run.exitCode, 0) << what;
+        EXPECT_NE(run.exitCode, 124) << what;
+        EXPECT_EQ(run.output.find("Success"), std::string::npos) << what;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << what;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << what;
+        EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
+    }
+}
+
+TEST_F(FailureExit, AnImportOfSomethingStillSucceeds)
+{
+    // One good file beside a refused one is imported and saved; the refusal is its answer.
+    const SRun run = Tool(Expand("import %o/p.vsmpproj --mode add %i/notes.wav %i/tone.wav"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("result 5 Format is unknown"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(m_out / "p.vsmpproj")) << run.output;
+}
+
+}  // namespace
