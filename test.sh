@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings are errors), runs the whole test suite and
-# prints how long the build and the tests took.
+# UndefinedBehaviorSanitizer (warnings are errors), runs the whole test suite, then builds
+# and runs the threaded tests under ThreadSanitizer (scripts/tsan.sh), and prints how long
+# each step took.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -19,4 +20,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 -LE device || status=$?
 test_time=$((SECONDS - start))
 echo "test.sh: build ${build_time} s, tests ${test_time} s (${jobs} jobs)"
+start=$SECONDS
+tsan_status=0
+VASK_JOBS=$jobs scripts/tsan.sh build-tsan || tsan_status=$?
+tsan_time=$((SECONDS - start))
+if [ "$tsan_status" -ne 0 ]; then
+  echo "test.sh: ThreadSanitizer tests failed" >&2
+  status=$tsan_status
+fi
+echo "test.sh: build ${build_time} s, tests ${test_time} s, thread checks ${tsan_time} s (${jobs} jobs)"
 exit $status

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
     // Program files (ArchiveFile.cpp): 0 read, 1 cannot open, 2 bad checksum,
     // unknown container version or incomplete header.
     int ReadFile(const std::string& path);
+    // The same from a seekable stream standing at the file's first byte.
+    int Read(std::istream& in);
     bool IsCrcValid() const;
     void UpdateCrc();
     // Writes a temporary file beside the target and renames it over the
@@ -243,5 +246,6 @@ inline bool CArchive::SetRawParam(int buffer, int param, unsigned value)
 // The program version in payload bytes 2 and 3 of a file, without loading
 // it; false only when the file cannot be opened (a short file gives 0.0).
 bool ReadProgramFileVersion(const std::string& path, SProgramVersion& out);
+bool ReadProgramFileVersion(std::istream& in, SProgramVersion& out);
 
 }  // namespace Programs

@@ -65,6 +65,11 @@ int CArchive::ReadFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return 1;
+    return Read(in);
+}
+
+int CArchive::Read(std::istream& in)
+{
     m_fileImage = ReadUpTo(in, kMaxFileBytes);
     in.clear();
     in.seekg(0);
@@ -138,6 +143,11 @@ bool ReadProgramFileVersion(const std::string& path, SProgramVersion& out)
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return false;
+    return ReadProgramFileVersion(in, out);
+}
+
+bool ReadProgramFileVersion(std::istream& in, SProgramVersion& out)
+{
     SArchiveHeader header;
     ReadProgramHeader(in, header);
     unsigned char bytes[4];

@@ -25,8 +25,9 @@ while read -r binary seeds; do
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then
     continue
   fi
-  corpus=build-fuzz/corpus/$name
-  findings=build-fuzz/findings/$name
+  # Absolute: a target may change the working folder (opening a project does).
+  corpus=$PWD/build-fuzz/corpus/$name
+  findings=$PWD/build-fuzz/findings/$name
   mkdir -p "$corpus" "$findings"
   echo "fuzz.sh: $name for $seconds s"
   # shellcheck disable=SC2086  # seed folders are separate arguments

@@ -40,7 +40,9 @@ bool IsWritable(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-void AddFactoryTable(std::unordered_map<uint32_t, std::string_view>& table, const char* resource, size_t count, size_t width)
+using NameTable = std::unordered_map<uint32_t, std::string_view>;
+
+void AddFactoryTable(NameTable& table, const char* resource, size_t count, size_t width)
 {
     const Resources::SResource* r = Resources::Find(resource);
     if (!r)
@@ -51,6 +53,24 @@ void AddFactoryTable(std::unordered_map<uint32_t, std::string_view>& table, cons
         const std::string_view name(record, strnlen(record, width));
         table.emplace(Tumo::MurmurHash2(name), name);
     }
+}
+
+// The factory names never change: one copy for every registry, built on first use.
+const NameTable& FactoryTable(int table)
+{
+    static const NameTable tables[2] = {
+        [] {
+            NameTable t;
+            AddFactoryTable(t, "names/piano.names", kPianoRecordCount, kPianoRecordBytes);
+            return t;
+        }(),
+        [] {
+            NameTable t;
+            AddFactoryTable(t, "names/samplib.names", kLibraryRecordCount, kLibraryRecordBytes);
+            return t;
+        }(),
+    };
+    return tables[table];
 }
 
 }  // namespace
@@ -86,13 +106,7 @@ void CSniffedNames::Free()
 
 CSniffedNames::CSniffedNames(const wxString& filePath) : m_path(filePath)
 {
-    BuildFactoryMaps();
-}
-
-void CSniffedNames::BuildFactoryMaps()
-{
-    AddFactoryTable(m_tables[0], "names/piano.names", kPianoRecordCount, kPianoRecordBytes);
-    AddFactoryTable(m_tables[1], "names/samplib.names", kLibraryRecordCount, kLibraryRecordBytes);
+    FactoryTable(0);
 }
 
 bool CSniffedNames::GetTable(const wxString& partitionName, int& table)
@@ -110,17 +124,23 @@ std::string CSniffedNames::GetName(int table, uint32_t hash) const
 {
     if (table != 0 && table != 1)
         return std::string();
+    const NameTable& factory = FactoryTable(table);
+    if (const auto it = factory.find(hash); it != factory.end())
+        return std::string(it->second);
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_tables[table].find(hash);
-    return it == m_tables[table].end() ? std::string() : std::string(it->second);
+    const auto it = m_learned[table].find(hash);
+    return it == m_learned[table].end() ? std::string() : std::string(it->second);
 }
 
 bool CSniffedNames::Contains(int table, const std::string& name) const
 {
     if (table != 0 && table != 1)
         return false;
+    const uint32_t hash = Tumo::MurmurHash2(name);
+    if (FactoryTable(table).count(hash))
+        return true;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_tables[table].count(Tumo::MurmurHash2(name)) != 0;
+    return m_learned[table].count(hash) != 0;
 }
 
 size_t CSniffedNames::GetCount(int table) const
@@ -128,7 +148,7 @@ size_t CSniffedNames::GetCount(int table) const
     if (table != 0 && table != 1)
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_tables[table].size();
+    return FactoryTable(table).size() + m_learned[table].size();
 }
 
 void CSniffedNames::AddSingleName(int table, const std::string& name)
@@ -155,10 +175,10 @@ void CSniffedNames::AddSingleLocked(int table, const std::string& name)
     if (table != 0 && table != 1)
         return;
     const uint32_t hash = Tumo::MurmurHash2(name);
-    if (m_tables[table].count(hash))
+    if (FactoryTable(table).count(hash) || m_learned[table].count(hash))
         return;
-    m_learned.emplace_back(table, Keep(name));
-    m_tables[table].emplace(hash, m_learned.back().second);
+    m_order.emplace_back(table, Keep(name));
+    m_learned[table].emplace(hash, m_order.back().second);
 }
 
 std::string_view CSniffedNames::Keep(std::string_view text)
@@ -197,7 +217,21 @@ void CSniffedNames::Load()
     if (!Kivo::FileSystem::FileExists(m_path))
         return;
     wxXmlDocument doc;
-    if (!doc.Load(m_path, "UTF-8") || !doc.GetRoot())
+    if (doc.Load(m_path, "UTF-8"))
+        ReadDocument(doc);
+}
+
+void CSniffedNames::Load(wxInputStream& in)
+{
+    wxLogNull quiet;
+    wxXmlDocument doc;
+    if (doc.Load(in, "UTF-8"))
+        ReadDocument(doc);
+}
+
+void CSniffedNames::ReadDocument(const wxXmlDocument& doc)
+{
+    if (!doc.GetRoot())
         return;
     long version = 0;
     if (!GetLongAttribute(*doc.GetRoot(), "version", version) || version != 1)
@@ -219,18 +253,13 @@ void CSniffedNames::Load()
     }
 }
 
-void CSniffedNames::Save() const
+void CSniffedNames::BuildDocumentLocked(wxXmlDocument& doc) const
 {
-    wxLogNull quiet;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!IsWritableOrMissing(m_path))
-        return;
-    Kivo::FileSystem::CreateFolder(wxFileName(m_path).GetPath());
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "root");
     root->AddAttribute("version", "1");
     wxXmlNode* last = nullptr;
     size_t index = 0;
-    for (auto it = m_learned.rbegin(); it != m_learned.rend() && index <= kLastEntryIndex; ++it) {
+    for (auto it = m_order.rbegin(); it != m_order.rend() && index <= kLastEntryIndex; ++it) {
         if (!IsWritable(it->second))
             continue;
         auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "entry");
@@ -244,11 +273,30 @@ void CSniffedNames::Save() const
         last = entry;
         ++index;
     }
-    wxXmlDocument doc;
     doc.SetRoot(root);
+}
+
+void CSniffedNames::Save() const
+{
+    wxLogNull quiet;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!IsWritableOrMissing(m_path))
+        return;
+    Kivo::FileSystem::CreateFolder(wxFileName(m_path).GetPath());
+    wxXmlDocument doc;
+    BuildDocumentLocked(doc);
     const wxString temp = MakeTempPath(m_path);
     if (!doc.Save(temp, 2) || !GetFileOps().Rename(temp, m_path))
         GetFileOps().Remove(temp);
+}
+
+bool CSniffedNames::Save(wxOutputStream& out) const
+{
+    wxLogNull quiet;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    wxXmlDocument doc;
+    BuildDocumentLocked(doc);
+    return doc.Save(out, 2);
 }
 
 }  // namespace Kivo::FileManager::Util

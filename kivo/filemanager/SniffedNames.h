@@ -21,6 +21,9 @@
 
 #include "kivo/app/AppExit.h"
 
+class wxInputStream;
+class wxOutputStream;
+class wxXmlDocument;
 class wxXmlNode;
 
 namespace Kivo::FileManager {
@@ -73,15 +76,20 @@ public:
 
     // Reads the file; a missing or broken file adds nothing, a bad entry ends the reading.
     void Load();
+    // The same from a stream over the file's bytes.
+    void Load(wxInputStream& in);
     // Writes the learned names, each under the table it was learned into, atomically and
     // never over a read-only file.
     void Save() const;
+    // The document Save writes, to a stream.
+    bool Save(wxOutputStream& out) const;
 
     size_t GetCount(int table) const;
     const wxString& GetFilePath() const { return m_path; }
 
 private:
-    void BuildFactoryMaps();
+    void ReadDocument(const wxXmlDocument& doc);
+    void BuildDocumentLocked(wxXmlDocument& doc) const;
     void AddSingleLocked(int table, const std::string& name);
     void AddNameLocked(int table, const std::string& name);
     // A copy of the text in storage that never moves.
@@ -89,10 +97,11 @@ private:
 
     mutable std::mutex m_mutex;
     wxString m_path;
-    // Values point into the factory records or into m_text.
-    std::unordered_map<uint32_t, std::string_view> m_tables[2];
+    // The learned names by hash per table (never one of the shared factory names); values
+    // point into m_text.
+    std::unordered_map<uint32_t, std::string_view> m_learned[2];
     // Learned names in order with their table; their texts live in m_text's blocks.
-    std::deque<std::pair<int, std::string_view>> m_learned;
+    std::deque<std::pair<int, std::string_view>> m_order;
     std::vector<std::unique_ptr<char[]>> m_text;
     size_t m_textSize = 0;  // of the last block
     size_t m_textUsed = 0;

@@ -70,6 +70,23 @@ TEST(ProgramFile, NewMerko5ArchiveRoundTrip)
     EXPECT_EQ(2, b.ReadFile(dir.File("bad.vm5p")));
     EXPECT_EQ(Slice(changed, 44, 237), b.GetPayload());
     EXPECT_EQ(1, b.ReadFile(dir.File("missing.vm5p")));
+
+    // The same bytes from memory read alike, a bad checksum and a short header included.
+    for (const std::vector<uint8_t>& bytes : {file, changed, Slice(file, 0, 20)}) {
+        WriteBytes(dir.File("same.vm5p"), bytes);
+        CArchive fromFile(merko5::kFormat);
+        CArchive fromMemory(merko5::kFormat);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(fromFile.ReadFile(dir.File("same.vm5p")), fromMemory.Read(in));
+        EXPECT_EQ(fromFile.GetHeader(), fromMemory.GetHeader());
+        EXPECT_EQ(fromFile.GetPayload(), fromMemory.GetPayload());
+        EXPECT_EQ(fromFile.GetFileImage(), fromMemory.GetFileImage());
+        SProgramVersion fileVersion, memoryVersion;
+        std::istringstream again(std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(ReadProgramFileVersion(dir.File("same.vm5p"), fileVersion));
+        ASSERT_TRUE(ReadProgramFileVersion(again, memoryVersion));
+        EXPECT_EQ(fileVersion, memoryVersion);
+    }
 }
 
 TEST(ProgramFile, VersionZeroFileKeepsItsTrailerAndWritesBackByteForByte)

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include <wx/mstream.h>
+
 #include "FileManagerTestUtil.h"
 #include "kivo/app/AppExit.h"
 #include "kivo/app/Services.h"
@@ -169,7 +171,30 @@ TEST(SniffedNames, LoadStopsAtTheFirstBadEntry)
         CSniffedNames names(Wx(dir / "n.xml"));
         names.Load();
         EXPECT_EQ(names.GetCount(0) + names.GetCount(1) - kFactory0 - kFactory1, c.learned) << c.text;
+
+        // The same bytes from memory read the same, and write what Save writes to the file.
+        CSniffedNames fromMemory(Wx(dir / "other.xml"));
+        wxMemoryInputStream in(c.text.data(), c.text.size());
+        fromMemory.Load(in);
+        EXPECT_EQ(fromMemory.GetCount(0), names.GetCount(0)) << c.text;
+        EXPECT_EQ(fromMemory.GetCount(1), names.GetCount(1)) << c.text;
+        wxMemoryOutputStream out;
+        ASSERT_TRUE(fromMemory.Save(out));
+        names.Save();
+        std::string written(out.GetLength(), '\0');
+        out.CopyTo(written.data(), written.size());
+        EXPECT_EQ(written, VaskTest::ReadText(dir / "n.xml")) << c.text;
     }
+    // Registries share the factory names only: what one learns, another does not know.
+    VaskTest::CScratchDir dir;
+    CSniffedNames first(Wx(dir / "a.xml"));
+    CSniffedNames second(Wx(dir / "b.xml"));
+    first.AddSingleName(1, "Only In First");
+    EXPECT_TRUE(first.Contains(1, "Only In First"));
+    EXPECT_FALSE(second.Contains(1, "Only In First"));
+    EXPECT_FALSE(first.Contains(0, "Only In First"));
+    EXPECT_EQ(second.GetCount(1), kFactory1);
+    EXPECT_EQ(first.GetCount(1), kFactory1 + 1);
 }
 
 TEST(SniffedNames, ReadOnlyFileIsNeverOverwritten)
