@@ -1,0 +1,219 @@
+#include "kivo/filesystem/SafeWrite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
+
+namespace Kivo::FileSystem {
+
+namespace {
+
+constexpr const char* kSafeMarker = ".part-";
+
+mode_t SafeUmask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+std::string SafeNative(const wxString& path)
+{
+    return std::string(path.fn_str());
+}
+
+wxString SafeFolderOf(const wxString& path)
+{
+    const wxString folder = wxFileName(path).GetPath();
+    return folder.empty() ? wxString(".") : folder;
+}
+
+bool SafeWriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+wxString SystemErrorText(int error)
+{
+    return wxString::FromUTF8(std::strerror(error));
+}
+
+wxString CSafeWrite::TempPrefix(const wxString& fullName)
+{
+    return "." + fullName + kSafeMarker;
+}
+
+CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
+{
+    const wxFileName name(target);
+    if (name.GetFullName().empty()) {
+        Fail("cannot write " + target, EISDIR);
+        return;
+    }
+    const std::string native = SafeNative(target);
+    struct stat st;
+    const bool exists = ::stat(native.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        Fail("cannot write " + target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return;
+    }
+    // A file that could not be written in place is not replaced either.
+    if (exists && ::access(native.c_str(), W_OK) != 0) {
+        Fail("cannot write " + target, errno);
+        return;
+    }
+    const wxString folder = SafeFolderOf(target);
+    std::string pattern = SafeNative(folder + wxFILE_SEP_PATH + TempPrefix(name.GetFullName())) + "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot create a file in " + folder, errno);
+        return;
+    }
+    // A new file gets the usual permissions; a replaced one keeps its own.
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~SafeUmask()));
+    ::close(fd);
+    m_temp = wxString(pattern.c_str(), *wxConvFileName);
+}
+
+CSafeWrite::~CSafeWrite()
+{
+    if (!m_committed)
+        Discard();
+}
+
+void CSafeWrite::Fail(const wxString& what, int error)
+{
+    m_error = what + ": " + SystemErrorText(error);
+}
+
+void CSafeWrite::Discard()
+{
+    if (m_temp.empty())
+        return;
+    ::unlink(SafeNative(m_temp).c_str());
+    m_temp.clear();
+}
+
+bool CSafeWrite::Commit()
+{
+    if (m_temp.empty()) {
+        if (m_error.empty())
+            Fail("cannot write " + m_target, EBADF);
+        return false;
+    }
+    const std::string temp = SafeNative(m_temp);
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        Fail("cannot write " + m_target, error);
+        Discard();
+        return false;
+    }
+    ::close(fd);
+    if (std::rename(temp.c_str(), SafeNative(m_target).c_str()) != 0) {
+        Fail("cannot replace " + m_target, errno);
+        Discard();
+        return false;
+    }
+    m_temp.clear();
+    m_committed = true;
+    if (!SyncFolder(SafeFolderOf(m_target))) {
+        // The file is in place; only its durability is in doubt.
+        Fail("cannot flush the folder of " + m_target, errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxString* error)
+{
+    CSafeWrite write(target);
+    bool ok = write.IsOk();
+    if (ok) {
+        const int fd = ::open(SafeNative(write.GetTempPath()).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ok = fd >= 0 && SafeWriteAll(fd, data, size);
+        const int saved = errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
+        } else {
+            errno = saved;
+        }
+        if (!ok) {
+            if (error)
+                *error = "cannot write " + target + ": " + SystemErrorText(errno);
+            return false;
+        }
+        ok = write.Commit();
+    }
+    if (!ok && error)
+        *error = write.GetErrorText();
+    return ok;
+}
+
+bool SyncFolder(const wxString& folder)
+{
+    const int fd = ::open(SafeNative(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+int RemoveStaleTempFiles(const wxString& folder)
+{
+    DIR* dir = ::opendir(SafeNative(folder).c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const size_t marker = name.rfind(kSafeMarker);
+        // ".NAME.part-XXXXXX": a leading dot, the marker and six characters after it.
+        if (name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
+            name.size() == marker + std::strlen(kSafeMarker) + 6)
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    const std::string base = SafeNative(folder) + "/";
+    for (const std::string& name : names) {
+        struct stat st;
+        const std::string path = base + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+}  // namespace Kivo::FileSystem
