@@ -34,7 +34,7 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
             return false;
     }
     stroke.EndRead();
-    return true;
+    return !out.HasError();
 }
 
 }  // namespace NAudio

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/UzoStream.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/riff/WaveFile.h"
 #include "tools/vask-tool/Command.h"
 
@@ -91,9 +91,11 @@ bool WriteWav16(const std::string& path, int32_t rate, int32_t channels, const s
     PutLe(b, data, 4);
     for (int32_t v : samples)
         PutLe(b, static_cast<uint32_t>(v), 2);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    return static_cast<bool>(out);
+    wxString error;
+    if (Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(path), b.data(), b.size(), &error))
+        return true;
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
+    return false;
 }
 
 CodecVersion VersionOfFormat(int format)
@@ -199,10 +201,13 @@ int Encode(const VaskTool::Args& args)
         return 1;
     }
     std::vector<uint8_t> bytes = out.ToVector();
-    std::ofstream o(files[1], std::ios::binary);
-    o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    wxString writeError;
+    if (!Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(files[1]), bytes.data(), bytes.size(), &writeError)) {
+        std::fprintf(stderr, "codec encode: %s\n", static_cast<const char*>(writeError.utf8_str()));
+        return 1;
+    }
     std::printf("%zu bytes\n", bytes.size());
-    return o ? 0 : 1;
+    return 0;
 }
 
 int Decode(const VaskTool::Args& args)
