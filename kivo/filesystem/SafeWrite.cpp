@@ -1,6 +1,7 @@
 #include "kivo/filesystem/SafeWrite.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -71,12 +72,20 @@ wxString CSafeWrite::TempPrefix(const wxString& fullName)
 
 CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
 {
-    const wxFileName name(target);
+    // A symbolic link is written through: the file it points to is replaced, the link stays.
+    struct stat link;
+    if (::lstat(SafeNative(target).c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(SafeNative(target).c_str(), nullptr)) {
+            m_target = wxString(real, *wxConvFileName);
+            std::free(real);
+        }
+    }
+    const wxFileName name(m_target);
     if (name.GetFullName().empty()) {
         Fail("cannot write " + target, EISDIR);
         return;
     }
-    const std::string native = SafeNative(target);
+    const std::string native = SafeNative(m_target);
     struct stat st;
     const bool exists = ::stat(native.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -88,7 +97,7 @@ CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
         Fail("cannot write " + target, errno);
         return;
     }
-    const wxString folder = SafeFolderOf(target);
+    const wxString folder = SafeFolderOf(m_target);
     std::string pattern = SafeNative(folder + wxFILE_SEP_PATH + TempPrefix(name.GetFullName())) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -45,7 +45,11 @@ fs::path MakeProject(const fs::path& folder)
                                    Project::ESearch::kUp, true),
               0);
     const fs::path path = folder / "Song.vsmpproj";
+    // Media paths are kept relative to the project's folder.
+    const wxString cwd = wxGetCwd();
+    wxSetWorkingDirectory(wxString::FromUTF8(folder.string()));
     EXPECT_EQ(Project::WriteProjectFile(wxString::FromUTF8(path.string()), project), Project::kFileOk);
+    wxSetWorkingDirectory(cwd);
     return path;
 }
 

@@ -65,7 +65,8 @@ int Render(const VaskTool::Args& args)
         } else if (!target.GetErrorText().empty()) {
             std::fprintf(stderr, "%s\n", static_cast<const char*>(target.GetErrorText().utf8_str()));
         } else {
-            std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
+            std::fprintf(stderr, "cannot write %s: %s\n", args[2].c_str(),
+                         static_cast<const char*>(info.error.utf8_str()));
         }
     }
     wxSetWorkingDirectory(cwd);
