@@ -58,6 +58,12 @@ bool SafeWriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+bool SafeExists(const wxString& path)
+{
+    struct stat st;
+    return ::lstat(SafeNative(path).c_str(), &st) == 0;
+}
+
 }  // namespace
 
 wxString SystemErrorText(int error)
@@ -136,29 +142,39 @@ bool CSafeWrite::Commit()
             Fail("cannot write " + m_target, EBADF);
         return false;
     }
-    const std::string temp = SafeNative(m_temp);
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        Fail("cannot write " + m_target, error);
-        Discard();
-        return false;
-    }
-    ::close(fd);
-    if (std::rename(temp.c_str(), SafeNative(m_target).c_str()) != 0) {
-        Fail("cannot replace " + m_target, errno);
+    if (!ReplaceWithFile(m_temp, m_target, &m_error)) {
+        // A rename that happened leaves nothing to remove; only durability is in doubt.
+        if (!SafeExists(m_temp))
+            m_temp.clear();
         Discard();
         return false;
     }
     m_temp.clear();
     m_committed = true;
-    if (!SyncFolder(SafeFolderOf(m_target))) {
-        // The file is in place; only its durability is in doubt.
-        Fail("cannot flush the folder of " + m_target, errno);
+    return true;
+}
+
+bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error)
+{
+    const auto fail = [&](const wxString& what, int code) {
+        if (error)
+            *error = what + ": " + SystemErrorText(code);
         return false;
+    };
+    const std::string native = SafeNative(temp);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot write " + target, errno);
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail("cannot write " + target, code);
     }
+    ::close(fd);
+    if (std::rename(native.c_str(), SafeNative(target).c_str()) != 0)
+        return fail("cannot replace " + target, errno);
+    if (!SyncFolder(SafeFolderOf(target)))
+        return fail("cannot flush the folder of " + target, errno);
     return true;
 }
 

@@ -52,6 +52,10 @@ inline bool WriteFileSafely(const wxString& target, const std::string& bytes, wx
     return WriteFileSafely(target, bytes.data(), bytes.size(), error);
 }
 
+// Flushes a complete temporary file to the disk, renames it over target and flushes the
+// folder; error gets the system's reason on failure (the temporary file then stays).
+bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error = nullptr);
+
 // Flushes the folder's entries (after a rename or removal); false with errno set on failure.
 bool SyncFolder(const wxString& folder);
 

@@ -182,3 +182,25 @@ TEST(WriteSafety, AKilledOverwriteLeavesTheOldFileOrTheCompleteNewOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WriteSafety, AFailedTranscodeLeavesNothingInTheTemporaryFolder)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path temp = dir / "tmp";
+    fs::create_directories(temp);
+    VaskTest::WriteBytes(dir / "broken.vsmp", std::vector<unsigned char>(600, 0x42));
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    const SRun run = Tool("codec transcode --target 4 " + Quote((dir / "broken.vsmp").string()));
+    if (saved)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_EQ(VaskTest::ListNames(temp), std::vector<std::string>{}) << run.output;
+}
+
+}  // namespace
