@@ -85,7 +85,13 @@ TEST(WriteSafety, AFullDiskLeavesEveryExistingTargetAsItWas)
         VaskTest::WriteBytes(full / c.target, old);
     fs::create_directories(full / "gen");
     VaskTest::WriteBytes(full / "gen" / "Song.vsmp", old);
+    const std::string cache = "fm cache --folder " + Quote((full / "cache").string());
+    ASSERT_EQ(Tool(cache + " list").exitCode, 0);
     disk.Fill();
+
+    const SRun add = Tool(cache + " add " + Quote(encoded.string()));
+    EXPECT_NE(add.exitCode, 0) << add.output;
+    EXPECT_NE(add.output.find("No space left on device"), std::string::npos) << add.output;
 
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.args);
@@ -104,6 +110,7 @@ TEST(WriteSafety, AFullDiskLeavesEveryExistingTargetAsItWas)
     for (const SCase& c : cases)
         targets.push_back(c.target);
     targets.push_back("gen");
+    targets.push_back("cache");
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(VaskTest::ListNames(full), targets) << "no temporary file is left";
 }
