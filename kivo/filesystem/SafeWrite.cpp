@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <dirent.h>
@@ -104,6 +105,7 @@ CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
         return;
     }
     const wxString folder = SafeFolderOf(m_target);
+    RemoveStaleTempFiles(folder, name.GetFullName());
     std::string pattern = SafeNative(folder + wxFILE_SEP_PATH + TempPrefix(name.GetFullName())) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -215,27 +217,34 @@ bool SyncFolder(const wxString& folder)
     return ok;
 }
 
-int RemoveStaleTempFiles(const wxString& folder)
+int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName)
 {
+    // A writer still at work touches its file; one left this long was killed.
+    constexpr time_t kStaleSeconds = 60;
     DIR* dir = ::opendir(SafeNative(folder).c_str());
     if (!dir)
         return 0;
+    const std::string prefix = fullName.empty() ? std::string() : SafeNative(CSafeWrite::TempPrefix(fullName));
+    const size_t markerSize = std::strlen(kSafeMarker);
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         const size_t marker = name.rfind(kSafeMarker);
         // ".NAME.part-XXXXXX": a leading dot, the marker and six characters after it.
-        if (name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
-            name.size() == marker + std::strlen(kSafeMarker) + 6)
+        const bool shaped = name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
+                            name.size() == marker + markerSize + 6;
+        if (shaped && (prefix.empty() || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)))
             names.push_back(name);
     }
     ::closedir(dir);
     int removed = 0;
     const std::string base = SafeNative(folder) + "/";
+    const time_t now = ::time(nullptr);
     for (const std::string& name : names) {
         struct stat st;
         const std::string path = base + name;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleSeconds &&
+            ::unlink(path.c_str()) == 0)
             ++removed;
     }
     return removed;

@@ -59,8 +59,10 @@ bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* err
 // Flushes the folder's entries (after a rename or removal); false with errno set on failure.
 bool SyncFolder(const wxString& folder);
 
-// Removes the temporary files a killed write left in folder; returns how many.
-int RemoveStaleTempFiles(const wxString& folder);
+// Removes the temporary files a killed write left in folder (for one target name, or all
+// when fullName is empty), those untouched for a minute; returns how many. Every new write
+// does it for its own target.
+int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName = wxString());
 
 // The system's text for errno value error.
 wxString SystemErrorText(int error);

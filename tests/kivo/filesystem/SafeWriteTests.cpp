@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,15 +76,28 @@ TEST(SafeWrite, AFullDiskKeepsTheTargetAndNamesTheReason)
     EXPECT_EQ(VaskTest::ListNames(dir / "full"), std::vector<std::string>{"a.bin"});
 }
 
-TEST(SafeWrite, StaleTemporaryFilesAreRemovedByName)
+TEST(SafeWrite, StaleTemporaryFilesAreRemovedByNameAndAge)
 {
     VaskTest::CScratchDir dir;
-    for (const char* name : {".a.wav.part-Ab12Cd", ".b.part-XXXXXX", "a.wav", ".a.wav.part-short", "x.part-Ab12Cd"})
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".a.wav.part-Ab12Cd", ".b.part-XXXXXX", "a.wav", ".a.wav.part-short", "x.part-Ab12Cd",
+                             ".a.wav.part-Fresh1"}) {
         VaskTest::WriteText(dir / name, "x");
+        if (std::string(name) != ".a.wav.part-Fresh1")
+            fs::last_write_time(dir / name, old);
+    }
     fs::create_directories(dir / ".c.part-Folder");
-    EXPECT_EQ(RemoveStaleTempFiles(SafePath(dir.Path())), 2);
-    EXPECT_EQ(VaskTest::ListNames(dir.Path()),
-              (std::vector<std::string>{".a.wav.part-short", ".c.part-Folder", "a.wav", "x.part-Ab12Cd"}));
+    // A new write of a.wav removes its own leftovers only, and only those a killed run left.
+    {
+        CSafeWrite write(SafePath(dir / "a.wav"));
+        ASSERT_TRUE(write.IsOk());
+        EXPECT_FALSE(fs::exists(dir / ".a.wav.part-Ab12Cd"));
+        EXPECT_TRUE(fs::exists(dir / ".a.wav.part-Fresh1"));
+        EXPECT_TRUE(fs::exists(dir / ".b.part-XXXXXX"));
+    }
+    EXPECT_EQ(RemoveStaleTempFiles(SafePath(dir.Path())), 1);
+    EXPECT_EQ(VaskTest::ListNames(dir.Path()), (std::vector<std::string>{".a.wav.part-Fresh1", ".a.wav.part-short",
+                                                                         ".c.part-Folder", "a.wav", "x.part-Ab12Cd"}));
 }
 
 }  // namespace
