@@ -233,7 +233,9 @@ int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName)
         // ".NAME.part-XXXXXX": a leading dot, the marker and six characters after it.
         const bool shaped = name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
                             name.size() == marker + markerSize + 6;
-        if (shaped && (prefix.empty() || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)))
+        const bool ours =
+            prefix.empty() || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0);
+        if (shaped && ours)
             names.push_back(name);
     }
     ::closedir(dir);
