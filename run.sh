@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVASK_TESTS=OFF >/dev/null
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVASK_TESTS=OFF -DVASK_WERROR=ON >/dev/null
 cmake --build build-release
 exe=build-release/src/main/vask-sample-editor
 if [ ! -x "$exe" ]; then

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVASK_BENCH=ON -DVASK_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVASK_BENCH=ON -DVASK_TESTS=OFF -DVASK_WERROR=ON >/dev/null
 cmake --build build-bench
 export VASK_BENCH_BIN="$PWD/build-bench/bench"
 export VASK_TOOL="$PWD/build-bench/tools/vask-tool/vask-tool"

@@ -27,6 +27,7 @@
 #include "kivo/filemanager/SanitizeNames.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "tests/kivo/filemanager/LiteralSanitize.h"
+#include "tests/support/NumberedName.h"
 
 namespace fs = std::filesystem;
 using namespace Kivo::FileManager;
@@ -60,9 +61,9 @@ void Metadata(const fs::path& root)
     fs::create_directories(small);
     fs::create_directories(large);
     for (int i = 0; i < 2000; ++i)
-        WriteContainer(small / ("s" + std::to_string(i) + ".vsmp"), 1, 4096);
+        WriteContainer(small / VaskTest::NumberedName("s", i, ".vsmp"), 1, 4096);
     for (int i = 0; i < 100; ++i)
-        WriteContainer(large / ("l" + std::to_string(i) + ".vpno"), 0, 10 << 20);
+        WriteContainer(large / VaskTest::NumberedName("l", i, ".vpno"), 0, 10 << 20);
     for (const fs::path& dir : {small, large})
         for (const auto& e : fs::directory_iterator(dir))
             Bench::ZlibFile(e.path());  // both sides read from the page cache
@@ -166,7 +167,7 @@ void Evict(const fs::path& root)
     doc << "<root version=\"1\">\n";
     std::ofstream list(root / "victims.txt");
     for (int i = 0; i < 5024; ++i) {
-        const std::string name = "e" + std::to_string(i) + ".vsmp";
+        const std::string name = VaskTest::NumberedName("e", i, ".vsmp");
         MakeSparse(cache / "Data" / name, 1 << 20);
         // Older stamps for the first 4,000: they go.
         doc << "<entry date=\"" << (i < 4000 ? "2024-01-01" : "2024-02-01") << "\" time=\"00:00:00\" name=\"" << name
@@ -195,7 +196,7 @@ void Sanitize(const fs::path& root)
     const fs::path ours = root / "ours" / "t", peer = root / "peer" / "t";
     for (const fs::path& tree : {ours, peer})
         for (int folder = 0; folder < 20; ++folder) {
-            fs::create_directories(tree / ("f" + std::to_string(folder)));
+            fs::create_directories(tree / VaskTest::NumberedName("f", folder));
             for (int i = 0; i < 100; ++i) {
                 // Groups of equal names and "#n" names. The names end in a letter: a used
                 // name ending in a number of 999 or more has no unique form.
@@ -205,7 +206,7 @@ void Sanitize(const fs::path& root)
                     name = "Sound " + std::to_string(id - 1) + " x#2";
                 else if (id % 16 < 5)
                     name = "Shared " + std::to_string(id / 16);
-                std::ofstream(tree / ("f" + std::to_string(folder)) / (name + ".vsmp")) << id;
+                std::ofstream(tree / VaskTest::NumberedName("f", folder) / (name + ".vsmp")) << id;
             }
         }
     auto t0 = Clock::now();

@@ -23,6 +23,7 @@
 #include "kivo/filesystem/Folder.h"
 #include "kivo/thread/MultiThreadBase.h"
 #include "kivo/thread/ThreadBase.h"
+#include "tests/support/NumberedName.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -36,10 +37,10 @@ int MakeTree(const std::string& root, long files)
     long made = 0;
     for (int a = 0; made < files; ++a) {
         for (int b = 0; b < 10 && made < files; ++b) {
-            const fs::path dir = fs::path(root) / ("d" + std::to_string(a)) / ("s" + std::to_string(b));
+            const fs::path dir = fs::path(root) / VaskTest::NumberedName("d", a) / VaskTest::NumberedName("s", b);
             fs::create_directories(dir);
             for (long i = 0; i < perFolder && made < files; ++i, ++made)
-                std::ofstream(dir / ("f" + std::to_string(i) + ".wav")) << 'x';
+                std::ofstream(dir / VaskTest::NumberedName("f", i, ".wav")) << 'x';
         }
     }
     return 0;

@@ -99,7 +99,7 @@ void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISo
 
     // A name from the index becomes a file name in our folders: refuse anything else.
     const bool safe = cacheMode != 1 || IsSafeFileName(name);
-    const int32_t result = safe ? Download(target, url, IndexSizeOf(url), {}) : kResultBadName;
+    const int32_t result = safe ? Download(target, url, IndexSizeOf(url), 0, {}) : kResultBadName;
     int32_t cacheResult = 0;
     if (result == 0 && cacheMode == 1) {
         cacheResult = AddToLocalCache(target, true);
@@ -142,10 +142,10 @@ void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, in
 
 int32_t CSoundLibrary::Download(const wxString& target, const wxString& url)
 {
-    return Download(target, url, 0, {});
+    return Download(target, url, 0, 0, {});
 }
 
-int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int64_t expectedSize,
+int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int64_t indexSize, int64_t maxSize,
                                 std::function<bool(const wxString&)> accept)
 {
     {
@@ -153,7 +153,8 @@ int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int
         m_statistics.StartTransfer();
     }
     STransferHooks hooks;
-    hooks.expectedSize = expectedSize;
+    hooks.indexSize = indexSize;
+    hooks.maxSize = maxSize;
     hooks.accept = std::move(accept);
     hooks.failWritesAfter = m_failWritesAfter;
     hooks.cancelled = [this] { return IsJobCancelled(); };

@@ -5,6 +5,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/filemanager/SniffedNames.h"
 #include "kivo/filesystem/File.h"
+#include "kivo/soundlibrary/IndexTree.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 
 namespace Kivo::SoundLibrary {
@@ -93,7 +94,7 @@ bool CSoundLibrary::UpdateIndex(bool force)
     if (!force && now - cacheTime <= 0)
         return false;
     // A page that is not an index (a portal's login page, say) never replaces the cache.
-    return Download(m_indexPath, GetIndexUrl(), 0, &CIndexReader::IsIndexDocument) == 0;
+    return Download(m_indexPath, GetIndexUrl(), 0, kMaxIndexBytes, &CIndexReader::IsIndexDocument) == 0;
 }
 
 void CSoundLibrary::UpdateIndexJob(bool force)

@@ -10,6 +10,8 @@
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include "kivo/filesystem/InputFile.h"
+
 namespace Kivo::SoundLibrary {
 
 namespace {
@@ -166,7 +168,9 @@ bool CIndexTree::LoadFile(const wxString& path)
 {
     Clear();
     wxLogNull quiet;
-    if (!wxFileExists(path))
+    // A regular file the parser can hold; anything else is never opened.
+    const auto check = Kivo::FileSystem::CheckInputFile(path, uint64_t(kMaxIndexBytes));
+    if (check.result != Kivo::FileSystem::EInputFile::kOk)
         return false;
     {
         // Read straight into the parser's buffer.

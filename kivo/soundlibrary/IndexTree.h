@@ -17,6 +17,9 @@ class wxXmlNode;
 
 namespace Kivo::SoundLibrary {
 
+// The largest index document read or fetched.
+inline constexpr int64_t kMaxIndexBytes = int64_t(64) << 20;
+
 class CIndexTree {
 public:
     struct SElement {

@@ -191,7 +191,8 @@ private:
     void CallJobListener(ISoundLibraryListener* listener, uint64_t ticket, const wxString& url, bool failed);
     void Dispatch(const wxString& text, bool isError);
     void DispatchProgress(double percent, double share);
-    int32_t Download(const wxString& target, const wxString& url, int64_t expectedSize,
+    // indexSize: the index's size of the file or 0; maxSize: a bound on any body or 0.
+    int32_t Download(const wxString& target, const wxString& url, int64_t indexSize, int64_t maxSize,
                      std::function<bool(const wxString&)> accept);
     void ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult);
     int64_t IndexSizeOf(const wxString& url) const;

@@ -1,5 +1,7 @@
 #include "kivo/soundlibrary/Transfer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <curl/curl.h>
@@ -17,7 +19,28 @@ int g_curlUsers = 0;
 struct SRunState {
     STransferContext context;
     const STransferHooks* hooks = nullptr;
+    CURL* easy = nullptr;
 };
+
+bool IsRedirectStatus(long code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// The most bytes the answer being received may carry.
+int64_t BodyBound(const SRunState& state)
+{
+    int64_t bound = std::numeric_limits<int64_t>::max();
+    if (state.hooks->maxSize > 0)
+        bound = state.hooks->maxSize;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced < 0) {
+        const int64_t index = state.hooks->indexSize;
+        bound = std::min(bound, index > 0 ? index + kSizeSlack : kMaxUnlistedBody);
+    }
+    return bound;
+}
 
 size_t WriteCallback(char* data, size_t size, size_t count, void* user)
 {
@@ -26,6 +49,15 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     if (state->hooks->cancelled && state->hooks->cancelled())
         return 0;
+    long code = 0;
+    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+    // The body of a redirect is not the file.
+    if (IsRedirectStatus(code))
+        return n;
+    if (ctx.total + int64_t(n) > BodyBound(*state)) {
+        ctx.tooLarge = true;
+        return 0;
+    }
     if (ctx.failWritesAfter >= 0 && ctx.total + int64_t(n) > ctx.failWritesAfter) {
         ctx.writeFailed = true;
         return 0;
@@ -51,6 +83,7 @@ void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
     curl_easy_setopt(easy, CURLOPT_URL, o.url.c_str());
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, o.caCacheTimeout);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followLocation);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, o.verifyPeer);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, o.verifyHost);
     if (!o.caInfo.empty())
@@ -129,9 +162,11 @@ int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
     return result;
 }
 
-// A complete 2xx answer, as long as it was announced and expected.
+// A complete 2xx answer, no shorter than its Content-Length when it sent one.
 int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
 {
+    if (state.context.tooLarge)
+        return kResultTooLarge;
     if (state.context.writeFailed)
         return kResultWriteError;
     if (result != CURLE_OK)
@@ -145,9 +180,58 @@ int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced >= 0 && state.context.total < int64_t(announced))
         return kResultShortBody;
-    if (state.hooks->expectedSize > 0 && state.context.total < state.hooks->expectedSize)
-        return kResultShortBody;
     return CURLE_OK;
+}
+
+// Performs the request and every redirect it is allowed to follow, at most maxRedirects.
+int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRunState& state,
+                         CTransferWaker* waker)
+{
+    std::string current = options.url;
+    for (long hops = 0;; ++hops) {
+        const int32_t result = Perform(easy, *state.hooks, waker);
+        if (result != CURLE_OK || state.context.tooLarge || state.context.writeFailed)
+            return result;
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        char* location = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        if (!IsRedirectStatus(code) || !location)
+            return result;
+        if (hops >= options.maxRedirects)
+            return kResultTooManyRedirects;
+        const std::string next = location;
+        if (!IsRedirectAllowed(current, next))
+            return kResultRedirectRefused;
+        current = next;
+        curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
+    }
+}
+
+struct SAddress {
+    std::string scheme;
+    std::string host;
+};
+
+bool ParseAddress(const std::string& url, SAddress& address)
+{
+    CURLU* handle = curl_url();
+    if (!handle)
+        return false;
+    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    const auto part = [&](CURLUPart which, std::string& out) {
+        char* text = nullptr;
+        if (curl_url_get(handle, which, &text, 0) != CURLUE_OK)
+            return false;
+        out = text;
+        curl_free(text);
+        for (char& c : out)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return true;
+    };
+    ok = ok && part(CURLUPART_SCHEME, address.scheme) && part(CURLUPART_HOST, address.host);
+    curl_url_cleanup(handle);
+    return ok;
 }
 
 }  // namespace
@@ -206,6 +290,19 @@ void CTransferWaker::Detach()
     m_multi = nullptr;
 }
 
+bool IsRedirectAllowed(const std::string& from, const std::string& to)
+{
+    SAddress a;
+    SAddress b;
+    if (!ParseAddress(from, a) || !ParseAddress(to, b))
+        return false;
+    if (b.scheme != "https" && b.scheme != "http")
+        return false;
+    if (a.scheme == "https" && b.scheme != "https")
+        return false;
+    return b.scheme == "https" || a.host == b.host;
+}
+
 wxString EscapeBlanks(const wxString& url)
 {
     wxString address = url;
@@ -246,10 +343,11 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
 
     int32_t result = CURLE_FAILED_INIT;
     if (CURL* easy = curl_easy_init()) {
+        state.easy = easy;
         ApplyOptions(easy, options, state);
         if (connections && connections->GetShare())
             curl_easy_setopt(easy, CURLOPT_SHARE, connections->GetShare());
-        result = CheckAnswer(easy, Perform(easy, hooks, waker), state);
+        result = CheckAnswer(easy, PerformFollowing(easy, options, state, waker), state);
         curl_easy_cleanup(easy);
     }
     const bool flushed = std::fflush(state.context.file) == 0;

@@ -47,7 +47,8 @@ private:
 struct STransferOptions {
     std::string url;
     long caCacheTimeout = 604800;  // seconds
-    long followLocation = 1;
+    long followLocation = 0;  // redirects are followed by RunTransfer, which checks each one
+    long maxRedirects = 5;
     long verifyPeer = 1;
     long verifyHost = 2;
     std::string caInfo;  // empty: the system's store
@@ -72,6 +73,7 @@ struct STransferContext {
     std::function<void(int64_t)> progress;  // called with total after each chunk
     int64_t start = std::numeric_limits<int64_t>::min();  // wall-clock ms; unset at start
     bool writeFailed = false;
+    bool tooLarge = false;  // the body grew past its bound
     int64_t failWritesAfter = -1;  // tests: writes past this many bytes fail
 };
 
@@ -92,8 +94,11 @@ struct STransferHooks {
     std::function<void(int64_t total, int64_t elapsed)> onChunk;
     // Polled between chunks and while waiting; true ends the transfer as failed.
     std::function<bool()> cancelled;
-    // Known size of the file; a shorter body fails. 0 when unknown.
-    int64_t expectedSize = 0;
+    // The index's size of the file, 0 when unknown: a body without a Content-Length may
+    // exceed it by the index's rounding (kSizeSlack) at most. Never a lower bound.
+    int64_t indexSize = 0;
+    // Any body, announced or not, larger than this is refused; 0 for no bound of its own.
+    int64_t maxSize = 0;
     // Checks the complete temporary file before it takes the target's place.
     std::function<bool(const wxString& temporary)> accept;
     int64_t failWritesAfter = -1;
@@ -105,6 +110,18 @@ inline constexpr int32_t kResultShortBody = 18;  // CURLE_PARTIAL_FILE
 inline constexpr int32_t kResultAborted = 42;  // CURLE_ABORTED_BY_CALLBACK
 inline constexpr int32_t kResultRejected = 8;  // CURLE_WEIRD_SERVER_REPLY
 inline constexpr int32_t kResultBadName = 3;  // CURLE_URL_MALFORMAT
+inline constexpr int32_t kResultTooLarge = 63;  // CURLE_FILESIZE_EXCEEDED
+inline constexpr int32_t kResultTooManyRedirects = 47;  // CURLE_TOO_MANY_REDIRECTS
+inline constexpr int32_t kResultRedirectRefused = 1;  // CURLE_UNSUPPORTED_PROTOCOL
+
+// The index gives sizes in whole kilobytes, rounded.
+inline constexpr int64_t kSizeSlack = 1024;
+// A body without a Content-Length and without an index size is refused past this.
+inline constexpr int64_t kMaxUnlistedBody = int64_t(2) << 30;
+
+// Whether a redirect from one absolute address to another may be followed: http or https
+// only, never from https to http, and to another host only over https.
+bool IsRedirectAllowed(const std::string& from, const std::string& to);
 
 // 0 when target now holds the complete body of a 2xx answer; otherwise libcurl's result
 // code, or the HTTP status of an answer outside 2xx, or one of the codes above.

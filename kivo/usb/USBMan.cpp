@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "kivo/port/Durations.h"
 #include "kivo/usb/Callbacks.h"
 #include "kivo/usb/DeviceInfo.h"
+#include "kivo/usb/Durations.h"
 #include "kivo/usb/Identify.h"
 
 namespace Kivo::USB {
@@ -65,7 +65,7 @@ void CUSBMan::Close()
 
 void CUSBMan::StartRescan()
 {
-    StartRescan(Kivo::Port::kUsbRescanMs, true);
+    StartRescan(kUsbRescanMs, true);
 }
 
 void CUSBMan::StartRescan(int milliseconds, bool oneShot)
@@ -215,7 +215,7 @@ uint8_t CUSBMan::FindDevice(const std::string& path) const
 void CUSBMan::OnDevicesChanged()
 {
     m_rescanTimer->Stop();
-    m_rescanTimer->StartOnce(Kivo::Port::kUsbRescanMs);
+    m_rescanTimer->StartOnce(kUsbRescanMs);
 }
 
 void CUSBMan::OnBackendError(SResult result)
@@ -243,10 +243,10 @@ void CUSBMan::SetPowerState(int32_t state)
 {
     m_powerState = state;
     if (state == kPowerResuming) {
-        m_resumeTimer->StartOnce(Kivo::Port::kUsbResumeWindowMs);
-        m_rescanTimer->StartPeriodic(Kivo::Port::kUsbResumeRescanMs);
+        m_resumeTimer->StartOnce(kUsbResumeWindowMs);
+        m_rescanTimer->StartPeriodic(kUsbResumeRescanMs);
     } else {
-        m_rescanTimer->StartOnce(Kivo::Port::kUsbRescanMs);
+        m_rescanTimer->StartOnce(kUsbRescanMs);
     }
 }
 

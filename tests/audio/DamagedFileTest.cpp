@@ -24,6 +24,17 @@ std::vector<unsigned char> TakeBytes()
     return VaskTest::MakeWav(pcm, 2, 16, 44100);
 }
 
+// sox's arguments converting the scratch folder's take.wav to take.aif, quoted for the shell.
+std::string SoxArguments(const VaskTest::CScratchDir& dir)
+{
+    std::string args = "'";
+    args += (dir / "take.wav").string();
+    args += "' '";
+    args += (dir / "take.aif").string();
+    args += '\'';
+    return args;
+}
+
 void Exercise(const std::filesystem::path& path)
 {
     CAudioFile file(wxString::FromUTF8(path.string()));
@@ -63,7 +74,7 @@ TEST(DamagedFiles, CutWavAndAiff)
     if (!VaskTest::HaveSox())
         GTEST_SKIP() << "sox is not installed: AIFF cuts skipped";
     VaskTest::WriteBytes(dir / "take.wav", wav);
-    ASSERT_TRUE(VaskTest::RunSox("'" + (dir / "take.wav").string() + "' '" + (dir / "take.aif").string() + "'"));
+    ASSERT_TRUE(VaskTest::RunSox(SoxArguments(dir)));
     CutEverywhere(dir, VaskTest::ReadBytes(dir / "take.aif"), "aif");
 }
 
@@ -93,7 +104,7 @@ TEST(DamagedFiles, AbsurdHeaderFields)
     if (!VaskTest::HaveSox())
         return;
     VaskTest::WriteBytes(dir / "take.wav", wav);
-    ASSERT_TRUE(VaskTest::RunSox("'" + (dir / "take.wav").string() + "' '" + (dir / "take.aif").string() + "'"));
+    ASSERT_TRUE(VaskTest::RunSox(SoxArguments(dir)));
     const std::vector<unsigned char> aiff = VaskTest::ReadBytes(dir / "take.aif");
     // Every 4-byte field of the first 64 bytes set to the largest size.
     for (size_t at = 4; at + 4 <= std::min<size_t>(64, aiff.size()); at += 2) {

@@ -12,6 +12,7 @@
 #include "audio/MediaBufferCache.h"
 #include "kivo/riff/WaveFile.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NumberedName.h"
 
 using namespace NAudio;
 using VaskTest::CFakeProject;
@@ -200,7 +201,7 @@ TEST(RenderGolden, StrokesFromFilesRenderTheSameFrames)
     ClearMediaBuffers();
     std::string out;
     for (int channels : {1, 2}) {
-        const auto path = dir / ("m" + std::to_string(channels) + ".wav");
+        const auto path = dir / VaskTest::NumberedName("m", channels, ".wav");
         const int32_t frames = 90000;
         float peak = 0.0f;  // of the stroke's frames [500, frames - 1000)
         {

@@ -219,8 +219,10 @@ TEST(StrokeFader, MixingAllocatesNothingOnTheAudioThread)
     };
     const uint64_t control = counts.allocations + counts.releases;
     {
+        // The pointer passes through a volatile so the optimiser cannot drop the pair.
         VaskTest::CAudioThreadScope audio;
-        auto p = std::make_unique<int>(1);
+        int* volatile p = new int(1);
+        delete p;
     }
     ASSERT_EQ(counts.allocations + counts.releases - control, 2u);  // the guard counts
     const uint64_t before = counts.allocations + counts.releases;

@@ -7,6 +7,7 @@
 #include "import/ImportList.h"
 #include "import/Importer.h"
 #include "tests/import/ImportFixtures.h"
+#include "tests/support/NumberedName.h"
 
 using namespace VaskTest;
 using namespace Project;
@@ -249,7 +250,7 @@ TEST(ImportList, FailuresCancelAndRunsWithoutASink)
     SImportSeams seams;
     std::vector<std::string> five;
     for (int i = 0; i < 5; ++i)
-        five.push_back(Note(dir, "n" + std::to_string(i) + ".wav"));
+        five.push_back(Note(dir, VaskTest::NumberedName("n", i, ".wav")));
     {
         // Cancelled after the second file: result 10, two strokes stay.
         CRecordingProgress progress;

@@ -8,6 +8,7 @@
 #include "import/AudioFile.h"
 #include "import/ImporterAudio.h"
 #include "tests/support/TestAudio.h"
+#include "tests/support/NumberedName.h"
 
 namespace {
 
@@ -16,7 +17,10 @@ constexpr double kPeriod = 1.5;  // a note of 0.8 s and 0.7 s of silence
 
 std::string Quote(const std::filesystem::path& p)
 {
-    return "'" + p.string() + "'";
+    std::string quoted = "'";
+    quoted += p.string();
+    quoted += '\'';
+    return quoted;
 }
 
 // Notes across the keyboard (keys 28, 31, 34, ...), as 32-bit float files at each rate.
@@ -26,7 +30,7 @@ void MakeNotes(const VaskTest::CScratchDir& dir, int rate, int count)
     ASSERT_TRUE(VaskTest::RunSox("-n " + format + Quote(dir / "lead.wav") + " trim 0 " + std::to_string(kLead)));
     for (int k = 0; k < count; ++k) {
         const double freq = 440.0 * std::pow(2.0, (28 + 3 * k - 69) / 12.0);
-        ASSERT_TRUE(VaskTest::RunSox("-n " + format + Quote(dir / ("n" + std::to_string(k) + ".wav")) +
+        ASSERT_TRUE(VaskTest::RunSox("-n " + format + Quote(dir / VaskTest::NumberedName("n", k, ".wav")) +
                                      " synth 0.8 pluck " + std::to_string(freq) + " fade 0 0.8 0.05 pad 0 0.7"));
     }
     ASSERT_TRUE(VaskTest::RunSox("-n " + format + Quote(dir / "noise.wav") + " synth " +
@@ -60,8 +64,10 @@ TEST(LevelSplitSox, OneSegmentPerPluckedNote)
                 SCOPED_TRACE(testing::Message() << rate << " Hz " << bits << "-bit " << channels << " ch, "
                                                 << count << " notes");
                 std::string inputs = Quote(dir / "lead.wav");
-                for (int k = 0; k < count; ++k)
-                    inputs += " " + Quote(dir / ("n" + std::to_string(k) + ".wav"));
+                for (int k = 0; k < count; ++k) {
+                    inputs += ' ';
+                    inputs += Quote(dir / VaskTest::NumberedName("n", k, ".wav"));
+                }
                 ASSERT_TRUE(VaskTest::RunSox(inputs + " " + Quote(dir / "notes.wav")));
                 ASSERT_TRUE(VaskTest::RunSox("-m -v 1 " + Quote(dir / "notes.wav") + " -v 1 " +
                                              Quote(dir / "noise.wav") + " -b " + std::to_string(bits) + " -c " +

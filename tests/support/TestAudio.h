@@ -23,7 +23,10 @@ inline std::vector<unsigned char> MakeWav(const std::vector<int32_t>& samples, i
         for (int i = 0; i < n; ++i)
             out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(t[i]));
+    };
     tag("RIFF");
     put(36 + dataSize, 4);
     tag("WAVE");

@@ -2,7 +2,10 @@
 // size field: every command prints a clear error and exits with 1, at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TestSupport.h"
@@ -15,10 +18,11 @@ using namespace ToolTest;
 std::vector<unsigned char> LyingWav()
 {
     // RIFF and data sizes of 0xFFFFFFFF over 16 bytes of samples.
-    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E',
-                                    'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0,
-                                    0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF};
-    b.resize(b.size() + 16, 0);
+    const unsigned char head[] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E',
+                                  'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0,
+                                  0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<unsigned char> b(sizeof head + 16, 0);
+    std::copy(std::begin(head), std::end(head), b.begin());
     return b;
 }
 

@@ -22,15 +22,16 @@ thread_local int64_t t_frees = 0;
 
 }  // namespace
 
-// Counts, per thread, what goes through the global operators of this test binary.
-void* operator new(size_t size)
+// Counts, per thread, what goes through the global operators of this test binary. They stay
+// out of line: inlined, the optimiser would pair the library's new with this free.
+[[gnu::noinline]] void* operator new(size_t size)
 {
     ++t_allocations;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept
+[[gnu::noinline]] void operator delete(void* p) noexcept
 {
     if (p)
         ++t_frees;

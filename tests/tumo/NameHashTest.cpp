@@ -45,12 +45,12 @@ TEST(Windows1252, ConvertsWideAndUtf8)
         {L"\u65E5", "\xE6\x97\xA5", false, ""},
     };
     for (const auto& c : cases) {
-        std::string out = "x";
-        EXPECT_EQ(Tumo::WideToWindows1252(c.wide, out), c.ok);
-        EXPECT_EQ(out, c.bytes);
-        out = "x";
-        EXPECT_EQ(Tumo::Utf8ToWindows1252(c.utf8, out), c.ok);
-        EXPECT_EQ(out, c.bytes);
+        std::string fromWide = "x";
+        EXPECT_EQ(Tumo::WideToWindows1252(c.wide, fromWide), c.ok);
+        EXPECT_EQ(fromWide, c.bytes);
+        std::string fromUtf8 = "x";
+        EXPECT_EQ(Tumo::Utf8ToWindows1252(c.utf8, fromUtf8), c.ok);
+        EXPECT_EQ(fromUtf8, c.bytes);
     }
 }
 

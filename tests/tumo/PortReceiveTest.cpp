@@ -174,7 +174,8 @@ public:
 Bytes MidiFrame(uint8_t device, uint8_t proto, const Bytes& body = {})
 {
     Bytes f = {0xF0, Tumo::Port::kMidiManufacturerId, 0x7F, device, proto, 0, 2};
-    f.insert(f.end(), body.begin(), body.end());
+    for (uint8_t b : body)
+        f.push_back(b);
     f.push_back(static_cast<uint8_t>((FrameCrc(f.data(), static_cast<uint32_t>(f.size())) >> 9) & 0x7F));
     f.push_back(0xF7);
     return f;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/InputFile.h"
+#include "kivo/soundlibrary/IndexTree.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tools/vask-tool/Command.h"
@@ -136,10 +138,23 @@ int LibraryResolve(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool library resolve INDEX DEVICE NAME|0xHASH\n");
         return 2;
     }
+    // Checked where it is, then read through a link: a folder, pipe, device or oversized
+    // file is refused without being opened or copied.
+    const wxString index = wxString::FromUTF8(args[0]);
+    const auto check = Kivo::FileSystem::CheckInputFile(index, uint64_t(Kivo::SoundLibrary::kMaxIndexBytes));
+    if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+        std::fprintf(stderr, "cannot read %s: %s\n", args[0].c_str(),
+                     Kivo::FileSystem::DescribeInputFile(check, uint64_t(Kivo::SoundLibrary::kMaxIndexBytes))
+                         .utf8_string()
+                         .c_str());
+        return 1;
+    }
     CScratchUserData folder;
     std::error_code error;
-    std::filesystem::copy_file(args[0], folder.m_path / "ostrel.xml", error);
-    if (error) {
+    const std::filesystem::path source = std::filesystem::absolute(args[0], error);
+    if (!error && !folder.m_path.empty())
+        std::filesystem::create_symlink(source, folder.m_path / "ostrel.xml", error);
+    if (folder.m_path.empty() || error) {
         std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
         return 1;
     }

@@ -66,8 +66,12 @@ int RunProduct(const VaskTool::Args& args)
             const CFileSpec& spec = partition->m_fileSpecs.At(i);
             if (!types.empty()) types += ", ";
             types += spec.GetExtension().utf8_string() + "(" + spec.GetType().ToString().utf8_string();
-            if (spec.GetMinVersion() != -1 || spec.GetMaxVersion() != -1)
-                types += " " + std::to_string(spec.GetMinVersion()) + ".." + std::to_string(spec.GetMaxVersion());
+            if (spec.GetMinVersion() != -1 || spec.GetMaxVersion() != -1) {
+                types += ' ';
+                types += std::to_string(spec.GetMinVersion());
+                types += "..";
+                types += std::to_string(spec.GetMaxVersion());
+            }
             types += ")";
         }
         std::printf("partition \"%s\" kind %d: %s\n", name.utf8_string().c_str(), partition->GetKind(), types.c_str());

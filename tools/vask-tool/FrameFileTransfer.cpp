@@ -24,7 +24,13 @@ public:
     void Bool32(bool& v) { Line("bool32", v ? "true" : "false"); }
     void Flag8(bool& v) { Line("flag", v ? "1" : "0"); }
     void Flag8Exact(bool& v) { Flag8(v); }
-    void Text(F::SText& t) { Line("text", "\"" + std::string(t.Get()) + "\""); }
+    void Text(F::SText& t)
+    {
+        std::string quoted = "\"";
+        quoted += t.Get();
+        quoted += '"';
+        Line("text", quoted);
+    }
     void Bulk(F::SBulk& b)
     {
         std::string hex;

@@ -24,6 +24,7 @@ namespace {
 
 // An arrival from the library's worker; carries nothing.
 wxDEFINE_EVENT(EVT_RESTORE_FILE_ARRIVED, wxThreadEvent);
+wxDEFINE_EVENT(EVT_RESTORE_FILE_FAILED, wxThreadEvent);
 
 }  // namespace
 
@@ -37,6 +38,7 @@ CRestore::CRestore(IRestore* owner, std::unique_ptr<ISuggestedFileList> suggesti
       m_suggestions(std::move(suggestions))
 {
     m_events.Bind(EVT_RESTORE_FILE_ARRIVED, &CRestore::OnTransferReady, this);
+    m_events.Bind(EVT_RESTORE_FILE_FAILED, &CRestore::OnDownloadFailed, this);
 }
 
 CRestore::~CRestore()
@@ -281,11 +283,21 @@ bool CRestore::SendToInstrument(const wxString& url, SFileLocation location)
     return false;
 }
 
-void CRestore::OnFileDownloaded(const wxString&, bool failed)
+void CRestore::OnFileDownloaded(const wxString& url, bool failed)
 {
-    if (failed)
+    if (failed) {
+        auto* event = new wxThreadEvent(EVT_RESTORE_FILE_FAILED);
+        event->SetString(url.Clone());  // nothing shared with the worker thread
+        wxQueueEvent(&m_events, event);
         return;
+    }
     wxQueueEvent(&m_events, new wxThreadEvent(EVT_RESTORE_FILE_ARRIVED));
+}
+
+void CRestore::OnDownloadFailed(wxThreadEvent& event)
+{
+    const wxString path = m_library->GetDataFolder() + CSoundLibrary::FileNameFromUrl(event.GetString());
+    m_owner->OnRestoreText(wxString::Format("Unable to restore %s", path));
 }
 
 void CRestore::OnTransferReady(wxThreadEvent&)

@@ -6,7 +6,7 @@
 //
 // Threads: everything on the GUI thread except OnFileDownloaded, which the library's worker
 // calls through the transfer helper; it only queues an event to the restore's own handler,
-// so the arrived files are sent on the GUI thread.
+// so the arrived files are sent, and failed downloads reported, on the GUI thread.
 
 #include <cstdint>
 #include <map>
@@ -92,6 +92,8 @@ private:
     using TPlan = std::map<int32_t, std::map<wxString, wxString>>;  // partition -> name -> URL
 
     void OnTransferReady(wxThreadEvent& event);
+    // A file the library could not fetch: the owner is told.
+    void OnDownloadFailed(wxThreadEvent& event);
     // 0 to go on, else the answer of Restore.
     int32_t MakeRoom(int32_t current);
     wxString BuildDeleteQuestion() const;

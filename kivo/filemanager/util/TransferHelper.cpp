@@ -99,11 +99,11 @@ void CTransferHelper::OnDownloadComplete(const wxString& url, bool failed)
         if (failed) {
             m_failed.push_back(url);
             std::erase_if(m_items, [&url](const STransferItem& item) { return item.m_url == url; });
-            return;
+        } else {
+            m_done.push_back(url);
         }
-        m_done.push_back(url);
     }
-    m_owner->OnFileDownloaded(url, false);
+    m_owner->OnFileDownloaded(url, failed);
 }
 
 }  // namespace Kivo::FileManager::Util

@@ -1,7 +1,7 @@
 #pragma once
 // Follows the sound-library downloads of files that are to go to the instrument: asks the
 // library for each download, keeps per file where it is to go, records which downloads
-// succeeded and which failed, and tells the owner each time a file has arrived.
+// succeeded and which failed, and tells the owner of each file that arrived or failed.
 //
 // Threads: requests and queries on the GUI thread; OnDownloadComplete, and with it the
 // owner's OnFileDownloaded, on the library's worker thread. One mutex guards the queues
@@ -35,7 +35,7 @@ struct STransferItem {
 
 class ITransferHelper {
 public:
-    // A library file has arrived (failed is always false). Library worker thread.
+    // A library file has arrived, or could not be had (failed). Library worker thread.
     virtual void OnFileDownloaded(const wxString& url, bool failed) = 0;
 
 protected:

@@ -124,8 +124,11 @@ std::string PathOf(libusb_device* device)
     std::string path = "usb:" + std::to_string(libusb_get_bus_number(device)) + "-";
     if (n <= 0)
         return path + "0." + std::to_string(libusb_get_device_address(device));
-    for (int i = 0; i < n; ++i)
-        path += (i ? "." : "") + std::to_string(ports[i]);
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            path += '.';
+        path += std::to_string(ports[i]);
+    }
     return path;
 }
 

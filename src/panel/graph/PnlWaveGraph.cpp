@@ -9,7 +9,7 @@
 #include "src/panel/graph/PnlWavePlot.h"
 #include "src/panel/graph/TextMeasureDc.h"
 #include "src/panel/graph/core/Curve.h"
-#include "src/tab/GraphResize.h"
+#include "src/panel/graph/GraphResize.h"
 #include "widgets/Placeholder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CPnlWaveGraph, Widgets::CPnlCustomBase);

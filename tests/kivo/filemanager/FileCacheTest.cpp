@@ -14,6 +14,7 @@
 #include "kivo/filemanager/FileCache.h"
 #include "kivo/thread/ThreadBase.h"
 #include "tests/support/Gate.h"
+#include "tests/support/NumberedName.h"
 
 using namespace Kivo::FileManager;
 using FmTest::Wx;
@@ -176,9 +177,10 @@ TEST_F(CCacheTest, LimitEvictsLeastRecentlyUsedCacheableFilesOnly)
         std::filesystem::create_directories(dir / "Data");
         std::vector<std::string> entries;
         for (int i = 0; i < c.files; ++i) {
-            const std::string name = "s" + std::to_string(i) + ".vsmp";
+            const std::string name = VaskTest::NumberedName("s", i, ".vsmp");
             MakeSparse(dir / "Data" / name, c.mibEach * kMiB);
-            entries.push_back(Entry(name, "10:00:0" + std::to_string(9 - i % 10), "2024-01-0" + std::to_string(1 + i / 10)));
+            entries.push_back(Entry(name, VaskTest::NumberedName("10:00:0", 9 - i % 10),
+                                    VaskTest::NumberedName("2024-01-0", 1 + i / 10)));
         }
         // Foreign files share the folder and are never counted or deleted.
         MakeSparse(dir / "Data" / "library.bin", 4000 * kMiB);
@@ -191,7 +193,7 @@ TEST_F(CCacheTest, LimitEvictsLeastRecentlyUsedCacheableFilesOnly)
         // The oldest stamps belong to the highest numbers of the first day.
         for (int i = 0; i < c.evicted; ++i) {
             const int victim = std::min(c.files, 10) - 1 - i;
-            EXPECT_FALSE(std::filesystem::exists(dir / "Data" / ("s" + std::to_string(victim) + ".vsmp"))) << victim;
+            EXPECT_FALSE(std::filesystem::exists(dir / "Data" / VaskTest::NumberedName("s", victim, ".vsmp"))) << victim;
         }
         EXPECT_TRUE(std::filesystem::exists(dir / "Data" / "library.bin"));
     }
@@ -212,7 +214,7 @@ TEST_F(CCacheTest, UsedSizeFollowsAddReplaceRemoveAndEviction)
     std::filesystem::create_directories(m_data);
     std::vector<std::string> entries;
     for (int i = 0; i < 10; ++i) {
-        const std::string name = "s" + std::to_string(i) + ".vsmp";
+        const std::string name = VaskTest::NumberedName("s", i, ".vsmp");
         MakeSparse(m_data / name, 102 * kMiB);
         entries.push_back(Entry(name, "10:00:0" + std::to_string(i)));
     }
@@ -359,7 +361,7 @@ TEST(CacheIndex, StampsReadAsTheToolkitParsesThem)
     };
     std::vector<std::string> entries;
     for (size_t i = 0; i < stamps.size(); ++i)
-        entries.push_back(Entry("s" + std::to_string(i) + ".vsmp", stamps[i].second, stamps[i].first));
+        entries.push_back(Entry(VaskTest::NumberedName("s", i, ".vsmp"), stamps[i].second, stamps[i].first));
     VaskTest::WriteText(dir / "cache_db.xml", IndexDocument("1", entries));
     CCacheIndex index(Wx(dir / "cache_db.xml"));
     ASSERT_EQ(index.Read(), 0);
@@ -368,7 +370,7 @@ TEST(CacheIndex, StampsReadAsTheToolkitParsesThem)
         wxDateTime expected;
         wxString::const_iterator end;
         const bool parses = expected.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) && end == text.end();
-        const wxString name = "s" + std::to_string(i) + ".vsmp";
+        const wxString name = VaskTest::NumberedName("s", i, ".vsmp");
         ASSERT_EQ(parses, index.Contains(name)) << text;
         if (parses) {
             EXPECT_EQ(index.GetEntries().at(name), expected.GetValue().GetValue()) << text;

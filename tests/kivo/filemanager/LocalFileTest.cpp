@@ -8,6 +8,7 @@
 
 #include "FileManagerTestUtil.h"
 #include "kivo/filemanager/LocalFileCollection.h"
+#include "tests/support/NumberedName.h"
 
 using namespace Kivo::FileManager;
 using FmTest::Wx;
@@ -265,7 +266,7 @@ TEST(LocalFileCollection, MetadataOfManyFilesHoldsFewOpen)
     const auto payload = FmTest::Payload(32);
     constexpr int kFiles = 2000;
     for (int i = 0; i < kFiles; ++i)
-        FmTest::WriteContainer(dir / ("f" + std::to_string(i) + ".vsmp"), i % 2, "vsmp", 1, i, payload);
+        FmTest::WriteContainer(dir / VaskTest::NumberedName("f", i, ".vsmp"), i % 2, "vsmp", 1, i, payload);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;

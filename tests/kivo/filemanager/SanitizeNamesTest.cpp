@@ -10,6 +10,7 @@
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/NameRules.h"
 #include "kivo/filemanager/SanitizeNames.h"
+#include "tests/support/NumberedName.h"
 
 using namespace Kivo::FileManager;
 using FmTest::Wx;
@@ -66,7 +67,7 @@ TEST(SanitizeFileNames, SameNamesAsRestartingAfterEveryRename)
         for (const char* stem : stems)
             for (const char* ext : exts)
                 if ((folder + std::string(stem).size() + std::string(ext).size()) % 3 != 0)
-                    files.push_back("f" + std::to_string(folder) + "/" + stem + "." + ext);
+                    files.push_back(VaskTest::NumberedName("f", folder, "/") + stem + "." + ext);
     VaskTest::CScratchDir fast, literal;
     MakeTree(fast / "t", files);
     MakeTree(literal / "t", files);

@@ -10,6 +10,7 @@
 #include "kivo/product/ModelsMerko.h"
 #include "kivo/product/ModelsSarvel.h"
 #include "kivo/product/ModelsTovin.h"
+#include "tests/support/NumberedName.h"
 
 using namespace Kivo::Product;
 namespace fs = std::filesystem;
@@ -190,7 +191,7 @@ TEST_F(ModelArchive, Tovin2WurlitzerLocations)
     EXPECT_EQ(tovin.GetLastError(), prefix + "Unable to reassign Wurlitzer location, unable to update meta data.");
     m_files.m_failSetLocation = false;
 
-    for (int i = 0; i < 15; ++i) Header(first / ("f" + std::to_string(i) + ".vpno"), 2, i);
+    for (int i = 0; i < 15; ++i) Header(first / VaskTest::NumberedName("f", i, ".vpno"), 2, i);
     EXPECT_EQ(tovin.CheckBackupContentVersion(false, Folder(), 0), 2);
     EXPECT_EQ(tovin.GetLastError(), prefix + "Unable to reassign Wurlitzer location, unable to get free location.");
 

@@ -56,8 +56,11 @@ std::vector<std::string> Partitions(const CProductBase& product)
     std::vector<std::string> out;
     for (const auto& [name, partition] : product.GetPartitions()) {
         std::string entry = name.utf8_string() + "=" + std::to_string(partition->GetKind()) + ":";
-        for (uint32_t i = 0; i < partition->m_fileSpecs.GetCount(); ++i)
-            entry += (i ? "," : "") + SpecText(partition->m_fileSpecs.At(i));
+        for (uint32_t i = 0; i < partition->m_fileSpecs.GetCount(); ++i) {
+            if (i)
+                entry += ',';
+            entry += SpecText(partition->m_fileSpecs.At(i));
+        }
         out.push_back(entry);
     }
     std::sort(out.begin(), out.end());
@@ -82,7 +85,11 @@ std::string ContentVersions(const CProductBase& product)
 {
     std::string out;
     for (int v = 0; v <= 5; ++v)
-        if (product.IsContentVersionSupported(v)) out += (out.empty() ? "" : ",") + std::to_string(v);
+        if (product.IsContentVersionSupported(v)) {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(v);
+        }
     return out;
 }
 

@@ -21,8 +21,11 @@ inline std::string Loc(const Kivo::Protocol::FileTransfer::SFileLocation& l)
 inline std::string Locs(const Kivo::FileManager::TLocations& list)
 {
     std::string s = "[";
-    for (const auto& l : list)
-        s += (s.size() > 1 ? " " : "") + Loc(l);
+    for (const auto& l : list) {
+        if (s.size() > 1)
+            s += ' ';
+        s += Loc(l);
+    }
     return s + "]";
 }
 
@@ -88,8 +91,10 @@ public:
                          const std::vector<int32_t>& categories) override
     {
         std::string s = N(flags) + " " + Locs(l);
-        for (const wxString& n : names)
-            s += " " + n.ToStdString();
+        for (const wxString& n : names) {
+            s += ' ';
+            s += n.ToStdString();
+        }
         for (int32_t c : categories)
             s += " #" + N(c);
         return Note("SetFileProps", s);

@@ -7,6 +7,7 @@
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
 #include "tests/kivo/soundlibrary/LocalHttpServer.h"
+#include "tests/support/NumberedName.h"
 
 using Kivo::SoundLibrary::CSoundLibrary;
 
@@ -43,7 +44,7 @@ TEST_F(SoundLibraryThreads, GuiThreadWorksWhileJobsRun)
         CGuardedListener listener;
         engine->AddListener(&listener);
         for (int i = 0; i < 10; ++i) {
-            engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / ("f" + std::to_string(i))).string()),
+            engine->QueueDownloadToFile(wxString::FromUTF8((m_dir / VaskTest::NumberedName("f", i)).string()),
                                         server.Url("/f" + std::to_string(i + round)), nullptr);
             if (i % 3 == 0)
                 engine->RequestIndexUpdate(false);

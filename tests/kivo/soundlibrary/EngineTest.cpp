@@ -55,7 +55,8 @@ TEST(SoundLibraryTables, TransferOptionsVerifyAndCap)
         EXPECT_EQ(1, options.verifyPeer);
         EXPECT_EQ(2, options.verifyHost);
         EXPECT_EQ(604800, options.caCacheTimeout);
-        EXPECT_EQ(1, options.followLocation);
+        EXPECT_EQ(0, options.followLocation);
+        EXPECT_EQ(5, options.maxRedirects);
         EXPECT_EQ(30, options.connectTimeout);
         EXPECT_EQ(1, options.lowSpeedLimit);
         EXPECT_EQ(60, options.lowSpeedTime);

@@ -176,11 +176,12 @@ bool CLocalHttpServer::Answer(int fd, const std::string& target)
         } else {
             route = found->second;
         }
-        keepAlive = m_keepAlive && route.kind == SRoute::kBody;
+        keepAlive = m_keepAlive && route.kind == SRoute::kBody && route.announcedLength != SRoute::kNoLength;
     }
-    const int64_t length = route.announcedLength >= 0 ? route.announcedLength : int64_t(route.body.size());
+    const int64_t whole = std::max(route.generatedSize, int64_t(route.body.size()));
+    const int64_t length = route.announcedLength >= 0 ? route.announcedLength : whole;
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
-    if (route.status != 204 && route.status != 304)
+    if (route.status != 204 && route.status != 304 && route.announcedLength != SRoute::kNoLength)
         head += "Content-Length: " + std::to_string(length) + "\r\n";
     for (const std::string& header : route.headers)
         head += header + "\r\n";
@@ -191,9 +192,14 @@ bool CLocalHttpServer::Answer(int fd, const std::string& target)
     switch (route.kind) {
     case SRoute::kBody:
         // In a few pieces, so the client sees several chunks.
-        for (size_t at = 0; at < route.body.size(); at += 65536)
-            if (!SendAll(fd, route.body.substr(at, 65536)))
+        for (int64_t at = 0; at < whole; at += 65536) {
+            std::string chunk;
+            if (at < int64_t(route.body.size()))
+                chunk = route.body.substr(size_t(at), 65536);
+            chunk.resize(size_t(std::min<int64_t>(65536, whole - at)), ' ');
+            if (!SendAll(fd, chunk))
                 return false;
+        }
         return keepAlive;
     case SRoute::kDrip:
     case SRoute::kStall:

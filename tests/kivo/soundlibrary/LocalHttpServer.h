@@ -20,8 +20,13 @@ struct SRoute {
     std::string body;
     std::vector<std::string> headers;  // "Name: value"
     EKind kind = kBody;
-    // Content-Length sent; -1: the body's length.
+    // Content-Length sent; -1: the body's length; kNoLength: none, the end of the body
+    // is the end of the connection.
     int64_t announcedLength = -1;
+    static constexpr int64_t kNoLength = -2;
+    // Whole answers only: when above the body's size, the body is followed by filler up to
+    // this many bytes, made as it is sent.
+    int64_t generatedSize = 0;
 };
 
 inline SRoute Answer(int status, std::string body, std::vector<std::string> headers = {})

@@ -9,6 +9,7 @@
 
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/soundlibrary/LibraryFixture.h"
+#include "tests/kivo/soundlibrary/LocalHttpServer.h"
 
 namespace VaskTest {
 namespace {
@@ -60,12 +61,21 @@ private:
     std::string m_firstLine;
 };
 
-const char* kTlsServer = R"(import http.server, os, ssl, sys
+const char* kTlsServer = R"(import http.server, os, ssl, sys, urllib.parse
 root, cert, key = sys.argv[1:4]
 os.chdir(root)
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+    def do_GET(self):
+        # "/redirect?ADDRESS" answers 302 to ADDRESS.
+        path, _, query = self.path.partition('?')
+        if path != '/redirect':
+            return super().do_GET()
+        self.send_response(302)
+        self.send_header('Location', urllib.parse.unquote(query))
+        self.send_header('Content-Length', '0')
+        self.end_headers()
 httpd = http.server.HTTPServer(('127.0.0.1', 0), Quiet)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
@@ -92,14 +102,16 @@ protected:
         const std::string cert = (dir / "cert.pem").string();
         const std::string key = (dir / "key.pem").string();
         const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                                 " -subj /CN=vask-test -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
+                                 " -subj /CN=vask-test -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" + key +
                                  "' -out '" + cert + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0)
             return;
         s_server = std::make_unique<CChildProcess>(std::vector<std::string>{
             "python3", (dir / "server.py").string(), (dir / "www").string(), cert, key});
-        if (!s_server->FirstLine().empty())
-            s_url = "https://127.0.0.1:" + std::to_string(std::stoi(s_server->FirstLine())) + "/Grand.vpno";
+        if (!s_server->FirstLine().empty()) {
+            s_port = std::to_string(std::stoi(s_server->FirstLine()));
+            s_url = "https://127.0.0.1:" + s_port + "/Grand.vpno";
+        }
     }
     static void TearDownTestSuite()
     {
@@ -118,6 +130,7 @@ protected:
     static inline std::unique_ptr<CChildProcess> s_server;
     static inline std::string s_body;
     static inline std::string s_url;
+    static inline std::string s_port;
 };
 
 TEST_F(SoundLibraryTls, UnknownCertificateIsRefused)
@@ -136,6 +149,33 @@ TEST_F(SoundLibraryTls, TrustedAuthorityIsAccepted)
     EXPECT_EQ(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(s_url)));
     EXPECT_EQ(s_body, ReadText(target));
     EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+}
+
+TEST_F(SoundLibraryTls, RedirectsNeverLeaveHttps)
+{
+    CLocalHttpServer plain;
+    plain.SetRoute("/Grand.vpno", Answer(200, s_body));
+    const std::string redirect = "https://127.0.0.1:" + s_port + "/redirect?";
+    const struct {
+        std::string url;
+        bool arrives;
+    } cases[] = {
+        // Another host name of the same server, over https: followed.
+        {redirect + "https://localhost:" + s_port + "/Grand.vpno", true},
+        // Down to http, on the same host and on another: refused before it is asked.
+        {redirect + plain.Url("/Grand.vpno"), false},
+        {redirect + "http://localhost:" + std::to_string(plain.Port()) + "/Grand.vpno", false},
+    };
+    auto engine = MakeEngine(kClosedEndpoint, CaFile());
+    for (const auto& c : cases) {
+        const auto target = m_dir / "Grand.vpno";
+        WriteText(target, "previous");
+        const int32_t result = engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(c.url));
+        EXPECT_EQ(c.arrives, result == 0) << c.url << " " << result;
+        EXPECT_EQ(c.arrives ? s_body : "previous", ReadText(target)) << c.url;
+        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp")) << c.url;
+    }
+    EXPECT_TRUE(plain.Requests().empty());
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(SoundLibraryTransfer, UnwritableTargetsFail)
     EXPECT_TRUE(m_statusBar.Has("Failed to download file f.bin. Error = 23", true));
 }
 
-TEST_F(SoundLibraryTransfer, BodyShorterThanTheIndexSizeFails)
+TEST_F(SoundLibraryTransfer, BodyShorterThanTheIndexSizeArrives)
 {
     WriteText(IndexPath(), "<ostrel><sound_libraries><lib type=\"sample\"><bank><instrument><item version=\"5\">"
                            "<file url=\"" + m_server.Url("/small.vsmp") + "\" size_kb=\"1\"/></item></instrument>"
@@ -207,8 +207,8 @@ TEST_F(SoundLibraryTransfer, BodyShorterThanTheIndexSizeFails)
     m_engine->LoadIndex();
     m_server.SetRoute("/small.vsmp", Answer(200, Body(100)));
     Fetch(m_dir / "small.vsmp", m_server.Url("/small.vsmp"));
-    EXPECT_EQ(2, StatusOf(m_server.Url("/small.vsmp")));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "small.vsmp"));
+    EXPECT_EQ(3, StatusOf(m_server.Url("/small.vsmp")));
+    EXPECT_EQ(Body(100), ReadText(m_dir / "small.vsmp"));
 }
 
 TEST_F(SoundLibraryTransfer, CancelStopsTheRunningAndTheWaitingJobs)

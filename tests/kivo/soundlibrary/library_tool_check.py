@@ -71,6 +71,28 @@ def main():
             code, out = run("resolve", index_path, *args)
             if out.strip() != want:
                 failures.append("resolve %s: %r" % (" ".join(args), out))
+
+        # Indexes that are not regular files of a sane size: refused at once, nothing left
+        # in the temporary folder.
+        hostile = os.path.join(root, "hostile")
+        os.makedirs(hostile)
+        sparse = os.path.join(hostile, "sparse.xml")
+        with open(sparse, "wb") as f:
+            f.truncate(4 << 30)
+        fifo = os.path.join(hostile, "fifo.xml")
+        os.mkfifo(fifo)
+        scratch = os.path.join(root, "scratch")
+        os.makedirs(scratch)
+        env = dict(os.environ, TMPDIR=scratch)
+        for path in (sparse, fifo, hostile, "/dev/zero", os.path.join(hostile, "absent.xml")):
+            done = subprocess.run([TOOL, "library", "resolve", path, "12", "Strings_A"], capture_output=True,
+                                  text=True, env=env, timeout=20)
+            if done.returncode == 0 or "cannot read" not in done.stderr or os.listdir(scratch):
+                failures.append("resolve %s: exit %d %r %r" % (path, done.returncode, done.stderr,
+                                                              os.listdir(scratch)))
+        code, out = run("resolve", index_path, "12", "Strings_A", env=env)
+        if out.strip() != 'code 0 name "Strings_A"' or os.listdir(scratch):
+            failures.append("resolve with TMPDIR: %r %r" % (out, os.listdir(scratch)))
         server.shutdown()
         for failure in failures:
             print(failure)

@@ -18,6 +18,7 @@
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/codec/util/EncodeTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NumberedName.h"
 
 using namespace Kivo::Transcode;
 using CodecTest::SStrokeInput;
@@ -300,7 +301,7 @@ TEST_F(Transcoder, ProgressEndsAtExactly100)
     for (const auto& [n, expected] : cases) {
         std::vector<fs::path> sources;
         for (size_t i = 0; i < n; ++i) {
-            sources.push_back(m_dir / ("s" + std::to_string(i) + ".vsmp3"));
+            sources.push_back(m_dir / VaskTest::NumberedName("s", i, ".vsmp3"));
             fs::copy_file(source, sources.back(), fs::copy_options::overwrite_existing);
         }
         m_listener = CListener{};

@@ -32,10 +32,12 @@ std::string Expand(const std::string& title, const std::string& written)
         text += '\n';
         if (part == "(ends with a line feed)" || part == "(empty line)")
             continue;
-        if (part.rfind("\xE2\x80\xA2 ", 0) == 0)
-            text += "-" + part.substr(3);
-        else
+        if (part.rfind("\xE2\x80\xA2 ", 0) == 0) {
+            text += '-';
+            text += part.substr(3);
+        } else {
             text += part;
+        }
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/filemanager/util/ScriptedPrompt.h"
+#include "tests/support/NumberedName.h"
 
 namespace Kivo::FileManager::Testing {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(DownloadPlannerTest, RefusalsLeaveEverythingAlone)
         SCOPED_TRACE(c.text);
         std::vector<CLocalFileRef> locals;
         for (int i = 0; i < c.files; ++i)
-            locals.push_back(Local("f" + std::to_string(i) + ".vsmp"));
+            locals.push_back(Local(VaskTest::NumberedName("f", i, ".vsmp")));
         EXPECT_EQ(Download(c.to, locals), c.result);
         EXPECT_EQ(m_manager->GetErrorText(), c.text);
     }
@@ -225,7 +226,7 @@ TEST_F(DownloadPlannerTest, BankDownloadRefusalsQueueNothing)
         SCOPED_TRACE(c.text);
         CLocalFileCollection files;
         for (size_t i = 0; i < c.fileBanks.size(); ++i)
-            files.AddRef(Local("f" + std::to_string(i) + ".vsmp", 1000, c.fileBanks[i], -1));
+            files.AddRef(Local(VaskTest::NumberedName("f", i, ".vsmp"), 1000, c.fileBanks[i], -1));
         EXPECT_EQ(m_manager->DownloadBank(files, c.p, c.k), c.result);
         EXPECT_EQ(m_manager->GetErrorText(), c.text);
     }

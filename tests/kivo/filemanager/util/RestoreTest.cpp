@@ -163,7 +163,7 @@ TEST_F(RestoreTest, RefusedTransferShowsTheRestoreError)
     EXPECT_EQ(Boxes()[0].m_style, wxOK | wxICON_ERROR);
 }
 
-TEST_F(RestoreTest, ArrivalsAreSentFromTheGuiThreadAndFailedDownloadsNever)
+TEST_F(RestoreTest, ArrivalsAreSentFromTheGuiThreadAndFailedDownloadsAreReported)
 {
     Start({{"Strings.vsmp4", 2}, {"Horn.vsmp4", 1}});
     Serve("Strings.vsmp4", 2);  // Horn is not served: its download fails
@@ -173,7 +173,25 @@ TEST_F(RestoreTest, ArrivalsAreSentFromTheGuiThreadAndFailedDownloadsNever)
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_EQ(Sent(), std::vector<wxString>{InData("Strings.vsmp4")});
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(m_owner.texts, std::vector<wxString>{"Unable to restore " + InData("Horn.vsmp4")});
+}
+
+TEST_F(RestoreTest, FileSmallerThanItsRoundedIndexSizeIsRestoredWhole)
+{
+    // 445,376 bytes, listed as 435 kB (445,440 bytes).
+    const size_t overhead =
+        FmTest::ServedContainer(m_dir / "probe", std::vector<unsigned char>(1000, 0x33)).size() - 1000;
+    const std::string file =
+        FmTest::ServedContainer(m_dir / "served", std::vector<unsigned char>(445376 - overhead, 0x5a));
+    ASSERT_EQ(file.size(), 445376u);
+    Start({{"Strings.vsmp4", 435}});
+    m_server.SetRoute("/lib/Strings.vsmp4", VaskTest::Answer(200, file));
+    EXPECT_EQ(m_restore->Restore({{"Strings", kRestoreSamples}}, {}, kRestoreSamples), 0);
+    Settle();
+    EXPECT_EQ(Sent(), std::vector<wxString>{InData("Strings.vsmp4")});
+    EXPECT_EQ(VaskTest::ReadText(DataFolder() / "Strings.vsmp4"), file);
     EXPECT_TRUE(m_owner.texts.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(RestoreTest, DestroyedRestoreNeverReceivesItsQueuedArrival)

@@ -110,8 +110,9 @@ TEST_F(TransferHelperTest, ResultListsResetOnlyWhenNothingIsPending)
     EXPECT_FALSE(helper.IsDownloadDone("http://lib/a.vsmp4"));
     EXPECT_FALSE(helper.IsFailed("http://lib/b.vsmp4"));
 
-    // Only successful downloads reach the owner.
+    // Every report reaches the owner, failed ones marked.
     EXPECT_EQ(m_owner.Calls(), (std::vector<std::pair<wxString, bool>>{{"http://lib/a.vsmp4", false},
+                                                                       {"http://lib/b.vsmp4", true},
                                                                        {"http://lib/c.vsmp4", false}}));
 }
 
@@ -176,7 +177,7 @@ TEST_F(TransferHelperTest, FailedDownloadDropsItsItems)
     Arrive("Strings.vsmp4");
     EXPECT_TRUE(helper.TakeReady().empty());
     EXPECT_TRUE(helper.IsFailed("http://lib/Strings.vsmp4"));
-    EXPECT_TRUE(m_owner.Calls().empty());
+    EXPECT_EQ(m_owner.Calls(), (std::vector<std::pair<wxString, bool>>{{"http://lib/Strings.vsmp4", true}}));
 }
 
 TEST_F(TransferHelperTest, QueuedSizePerPartition)

@@ -9,7 +9,7 @@
 #include <wx/dcmemory.h>
 
 #include "src/panel/graph/GraphEvents.h"
-#include "src/tab/GraphResize.h"
+#include "src/panel/graph/GraphResize.h"
 #include "tests/src/panel/graph/GraphFixture.h"
 
 namespace {

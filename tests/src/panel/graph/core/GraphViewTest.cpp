@@ -30,7 +30,7 @@ public:
         m_top = top;
         m_calls.push_back("amplitude");
     }
-    void RebuildAmplitudeLabels() override { m_calls.push_back("amplitude labels"); }
+    void RebuildAmplitudeLabels() override { m_calls.emplace_back("amplitude labels"); }
     void UpdateYControls() override { m_calls.push_back("y controls"); }
 
     bool m_hasPlot = true;
