@@ -18,8 +18,10 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
     info.loopLength = stroke.GetLoopLength();
     Kivo::RIFF::CWaveFile out(path, info.channels, 4, uint32_t(std::lround(info.rate)),
                               Kivo::RIFF::FormatCode_kIEEE_FLOAT);
-    if (!out.IsOk())
+    if (!out.IsOk()) {
+        info.error = out.GetLastErrorText();
         return false;
+    }
     constexpr int32_t kPiece = 16384;
     std::vector<float> buf(size_t(kPiece) * info.channels);
     stroke.Reserve({0, info.frames});
@@ -30,10 +32,16 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
         stroke.Read(n, buf.data());
         for (size_t i = 0; i < size_t(n) * info.channels; ++i)
             info.peak = std::max(info.peak, std::fabs(buf[i]));
-        if (out.WriteFrames(buf.data(), n) <= 0)
+        if (out.WriteFrames(buf.data(), n) <= 0) {
+            info.error = out.GetLastErrorText();
             return false;
+        }
     }
     stroke.EndRead();
+    if (out.HasError()) {
+        info.error = out.GetLastErrorText();
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@ struct SExportInfo {
     int32_t loopStart = 0;
     int32_t loopLength = 0;
     float peak = 0.0f;
+    wxString error;  // the system's reason when the file could not be written
 };
 
 // Renders frames [0, play end) of the stroke with its current settings; false when the

@@ -10,6 +10,7 @@
 
 #include <wx/filename.h>
 
+#include "kivo/filesystem/SafeWrite.h"
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
 
@@ -34,30 +35,9 @@ void AppendUtf8(std::string& out, const wxString& text)
     out.append(utf8.data(), utf8.length());
 }
 
-mode_t CurrentUmask()
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
 }  // namespace
 
 CFileWriter::CFileWriter(const wxString& path) : m_path(path) {}
-
-// A symbolic link is written through: the file it points to is replaced, the link stays.
-std::string CFileWriter::TargetPath() const
-{
-    std::string path(m_path.fn_str());
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
-    }
-    return path;
-}
 
 CFileWriter::~CFileWriter()
 {
@@ -70,41 +50,30 @@ void CFileWriter::Discard()
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_tempPath.empty()) {
-        std::remove(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
+    m_target.reset();
 }
 
 int CFileWriter::OpenForWrite(bool overwrite)
 {
     Discard();
     m_failed = false;
-    std::string target = TargetPath();
+    m_error.clear();
     struct stat st;
-    bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !overwrite) {
+    if (!overwrite && ::stat(m_path.fn_str(), &st) == 0) {
         return kFileExists;
     }
-    // A file that could not be opened for writing in place is not replaced either.
-    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+    m_target = std::make_unique<Kivo::FileSystem::CSafeWrite>(m_path);
+    if (!m_target->IsOk()) {
+        m_error = m_target->GetErrorText();
+        m_target.reset();
         return kFileOpenError;
     }
-    std::string pattern = target + ".tmp-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return kFileOpenError;
-    }
-    // A new file gets the usual permissions; a replaced one keeps its own.
-    mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd, mode);
-    m_file = ::fdopen(fd, "wb");
+    m_file = std::fopen(m_target->GetTempPath().fn_str(), "wb");
     if (!m_file) {
-        ::close(fd);
-        std::remove(pattern.c_str());
+        m_error = "cannot write " + m_path + ": " + Kivo::FileSystem::SystemErrorText(errno);
+        m_target.reset();
         return kFileOpenError;
     }
-    m_tempPath = pattern;
     return kFileOk;
 }
 
@@ -113,19 +82,27 @@ int CFileWriter::Close()
     if (!m_file) {
         return kFileWriteError;
     }
-    bool ok = !m_failed && std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
-    int closed = std::fclose(m_file);
+    errno = 0;
+    bool ok = !m_failed && std::fflush(m_file) == 0;
+    int error = errno;
+    if (std::fclose(m_file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     m_file = nullptr;
-    if (!ok || closed != 0) {
+    if (!ok) {
+        if (m_error.empty()) {
+            m_error = "cannot write " + m_path + ": " + Kivo::FileSystem::SystemErrorText(error ? error : EIO);
+        }
         Discard();
         return kFileWriteError;
     }
-    std::string target = TargetPath();
-    if (std::rename(m_tempPath.c_str(), target.c_str()) != 0) {
+    if (!m_target->Commit()) {
+        m_error = m_target->GetErrorText();
         Discard();
         return kFileWriteError;
     }
-    m_tempPath.clear();
+    m_target.reset();
     return kFileOk;
 }
 
@@ -167,6 +144,7 @@ int CFileWriter::WriteRaw(const std::string& text)
         return kFileWriteError;
     }
     if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) {
+        m_error = "cannot write " + m_path + ": " + Kivo::FileSystem::SystemErrorText(errno);
         m_failed = true;
         return kFileWriteError;
     }

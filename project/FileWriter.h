@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <wx/string.h>
 
 #include "project/FileResult.h"
 #include "project/ParamValue.h"
+
+namespace Kivo::FileSystem {
+class CSafeWrite;
+}
 
 namespace Project {
 
@@ -32,6 +37,8 @@ public:
     int Close();
 
     const wxString& GetPath() const { return m_path; }
+    // Why the last open or close failed, with the system's reason; empty when it did not.
+    const wxString& GetErrorText() const { return m_error; }
 
     void Indent();
     void Unindent();
@@ -61,14 +68,14 @@ public:
     static std::string FormatValue(const CParamValue& value);
 
 private:
-    std::string TargetPath() const;
     int WriteRaw(const std::string& text);
     int WriteKeyValue(const char* key, const std::string& value);
     void Discard();
 
     wxString m_path;
-    std::string m_tempPath;
+    std::unique_ptr<Kivo::FileSystem::CSafeWrite> m_target;
     FILE* m_file = nullptr;
+    wxString m_error;
     int m_indent = 0;
     bool m_failed = false;
     std::string m_buffer;

@@ -59,11 +59,15 @@ int ReadProjectFile(const wxString& path, CProject& project)
     return project.Read(reader);
 }
 
-int WriteProjectFile(const wxString& path, CProject& project)
+int WriteProjectFile(const wxString& path, CProject& project, wxString* reason)
 {
     CFileWriter writer(path);
     int rc = writer.OpenForWrite(true);
-    return rc == kFileOk ? project.Write(writer) : rc;
+    rc = rc == kFileOk ? project.Write(writer) : rc;
+    if (rc != kFileOk && reason) {
+        *reason = writer.GetErrorText();
+    }
+    return rc;
 }
 
 int CProject::ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media)

@@ -20,6 +20,6 @@ int CheckFileHeader(CFileReader& reader);
 // Opens the file, applies the version gate and reads it into a newly made project.
 int ReadProjectFile(const wxString& path, CProject& project);
 // Writes the project over the file (the old file stays when the write fails).
-int WriteProjectFile(const wxString& path, CProject& project);
+int WriteProjectFile(const wxString& path, CProject& project, wxString* reason = nullptr);
 
 }  // namespace Project

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "kivo/audio/RingBuffer.h"
 #include "kivo/audio/Stream.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/riff/WaveFile.h"
 
 namespace Kivo::Audio {
@@ -14,22 +16,36 @@ wxIMPLEMENT_CLASS(CRecorder, wxEvtHandler);
 
 namespace {
 
+// Written beside its target, which it replaces when it closes whole; a take whose file
+// failed leaves an earlier file of that name as it was.
 class CWaveRecordFile : public IRecordFile {
 public:
-    CWaveRecordFile(const wxString& path, int channels, int bytesPerSample, uint32_t rate)
-        : m_file(path, channels, bytesPerSample, rate, 1)
+    CWaveRecordFile(const wxString& path, int channels, int bytesPerSample, uint32_t rate) : m_target(path)
     {
+        if (m_target.IsOk())
+            m_file = std::make_unique<Kivo::RIFF::CWaveFile>(m_target.GetTempPath(), channels, bytesPerSample,
+                                                             rate, 1);
     }
-    bool IsOk() const override { return m_file.IsOk() && !m_file.HasError(); }
+    ~CWaveRecordFile() override
+    {
+        const bool ok = IsOk();
+        m_file.reset();
+        if (ok)
+            m_target.Commit();
+    }
+    bool IsOk() const override { return m_file && m_file->IsOk() && !m_file->HasError(); }
     bool Append(const void* frames, int32_t frameCount) override
     {
-        const int64_t bytes = int64_t(frameCount) * m_file.GetBlockAlign();
-        return m_file.WriteFrames(frames, frameCount) == bytes && IsOk();
+        if (!m_file)
+            return false;
+        const int64_t bytes = int64_t(frameCount) * m_file->GetBlockAlign();
+        return m_file->WriteFrames(frames, frameCount) == bytes && IsOk();
     }
-    uint64_t GetLength() const override { return uint64_t(std::max<int64_t>(m_file.GetLength(), 0)); }
+    uint64_t GetLength() const override { return m_file ? uint64_t(std::max<int64_t>(m_file->GetLength(), 0)) : 0; }
 
 private:
-    Kivo::RIFF::CWaveFile m_file;
+    Kivo::FileSystem::CSafeWrite m_target;
+    std::unique_ptr<Kivo::RIFF::CWaveFile> m_file;
 };
 
 // A sample of the input format as a signed integer.
@@ -203,6 +219,8 @@ void CRecorder::Start()
 
 void CRecorder::Stop(bool notify)
 {
+    // The take lands at its name now.
+    m_file.reset();
     if (notify && m_client)
         m_client->OnRecordStopped();
     m_state = kIdle;

@@ -1,8 +1,12 @@
 #include "kivo/filemanager/CopyAsync.h"
 
+#include <cerrno>
 #include <mutex>
 
+#include <wx/filename.h>
+
 #include "kivo/filemanager/FileOps.h"
+#include "kivo/filesystem/SafeWrite.h"
 
 namespace Kivo::FileManager {
 
@@ -18,7 +22,9 @@ bool CopyFileAtomically(const wxString& source, const wxString& destination, SCo
     IFileOps& ops = GetFileOps();
     const wxString temp = MakeTempPath(destination);
     if (!ops.CopyFile(source, temp)) {
+        const int error = errno;
         ops.Remove(temp);
+        errno = error;
         return false;
     }
     bool renamed = false;
@@ -30,9 +36,15 @@ bool CopyFileAtomically(const wxString& source, const wxString& destination, SCo
         if (!control || !control->stop)
             renamed = ops.Rename(temp, destination);
     }
-    if (!renamed)
+    if (!renamed) {
+        const int error = errno;
         ops.Remove(temp);
-    return renamed;
+        errno = error;
+        return false;
+    }
+    const wxString folder = wxFileName(destination).GetPath();
+    Kivo::FileSystem::SyncFolder(folder.empty() ? wxString(".") : folder);
+    return true;
 }
 
 void CCopyThread::SetTestHook(std::function<void(const CCopyThread&)> hook)

@@ -1,6 +1,7 @@
 #include "kivo/filemanager/FileCache.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kivo/filesystem/FileCollection.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/filesystem/FolderWalk.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/StandardFolders.h"
 
 namespace Kivo::FileManager {
@@ -241,14 +243,23 @@ int32_t CFileCache::Add(const CLocalFileRef& file, bool move)
         if (move)
             file->Reset();
         const bool moved = move && GetFileOps().Rename(file->GetFullPath(), target);
-        if (!moved && !CopyFileAtomically(file->GetFullPath(), target))
+        errno = 0;
+        if (!moved && !CopyFileAtomically(file->GetFullPath(), target)) {
+            m_lastError = errno != 0 ? Kivo::FileSystem::SystemErrorText(errno) : wxString();
             return 6;
+        }
         Account(key.name, before, GetFileSize64(target));
         m_index->Touch(key.name);
         EnforceLimit();
     }
     m_lastCached = CLocalFileRef();
     return 0;
+}
+
+wxString CFileCache::GetLastErrorText() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lastError;
 }
 
 int32_t CFileCache::IsInCache(const SCacheKey& key, bool& found)

@@ -76,6 +76,8 @@ public:
 
     static wxString GetStatusText(int32_t code);
     static wxString GetDefaultFolder();
+    // The system's reason the last copy into the cache failed ("No space left on device").
+    wxString GetLastErrorText() const;
 
 private:
     struct SResolved {
@@ -114,6 +116,7 @@ private:
     // again on load, on a limit change and before any eviction.
     uint64_t m_usedBytes = 0;
     CLocalFileRef m_lastCached;
+    wxString m_lastError;
     ICacheCopy* m_listener = nullptr;
     std::unique_ptr<CCopyAsync> m_copyJob;
     wxString m_copyName;

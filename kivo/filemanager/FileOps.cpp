@@ -68,12 +68,18 @@ bool CFileOps::CopyFile(const wxString& source, const wxString& destination)
         ::close(in);
         return false;
     }
-    bool ok = CopyDescriptors(in, out);
+    bool ok = CopyDescriptors(in, out) && ::fsync(out) == 0;
+    int error = ok ? 0 : errno;
     ::close(in);
-    if (::close(out) != 0)
+    if (::close(out) != 0 && ok) {
         ok = false;
-    if (!ok)
+        error = errno;
+    }
+    if (!ok) {
         ::unlink(destination.fn_str());
+        // The caller reports why the copy failed, not why the removal did.
+        errno = error;
+    }
     return ok;
 }
 

@@ -33,6 +33,9 @@ public:
     bool Close() override;
     int32_t GetStreamKind() const override { return kStreamContainer; }
 
+    // The system's errno when closing failed, else 0.
+    int GetSystemError() const { return m_io->GetSystemError(); }
+
     int32_t WriteHeader();
     int32_t AppendCRC16();
 

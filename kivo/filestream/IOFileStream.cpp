@@ -1,5 +1,8 @@
 #include "kivo/filestream/IOFileStream.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include <wx/log.h>
 
 namespace Kivo::FileStream {
@@ -13,8 +16,7 @@ CIOFileStream::CIOFileStream(const wxString& path, const wxString& mode)
 
 CIOFileStream::~CIOFileStream()
 {
-    if (m_ioFile.IsOpened())
-        m_ioFile.Close();
+    Close();
 }
 
 wxFileOffset CIOFileStream::GetLength() const
@@ -26,8 +28,14 @@ bool CIOFileStream::Close()
 {
     if (!m_ioFile.IsOpened())
         return true;
-    wxLogNull quiet;
-    return m_ioFile.Close();
+    // fclose releases the handle even when it fails: the file must not keep it.
+    FILE* file = m_ioFile.fp();
+    m_ioFile.Detach();
+    errno = 0;
+    if (std::fclose(file) == 0)
+        return true;
+    m_systemError = errno != 0 ? errno : EIO;
+    return false;
 }
 
 }  // namespace Kivo::FileStream

@@ -22,8 +22,14 @@ public:
     // True while the file is open.
     bool IsOk() const override { return m_ioFile.IsOpened(); }
     wxFileOffset GetLength() const override;
+    // Closes the file once, whatever fclose answers; false when data could not be written.
     bool Close() override;
     wxFFile& File() { return m_ioFile; }
+    // The errno of a failed close, else 0.
+    int GetSystemError() const { return m_systemError; }
+
+private:
+    int m_systemError = 0;
 };
 
 }  // namespace Kivo::FileStream

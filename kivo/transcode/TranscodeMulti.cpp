@@ -1,5 +1,7 @@
 #include "kivo/transcode/TranscodeMulti.h"
 
+#include <unistd.h>
+
 #include <wx/filename.h>
 
 #include "kivo/filesystem/Folder.h"
@@ -26,7 +28,9 @@ CTranscodeMulti::~CTranscodeMulti()
 {
     m_timer->Stop();
     m_timer.reset();
-    // The folder stays until the program exits.
+    // A folder holding results stays until the program exits; an empty one goes now.
+    if (const wxString folder = m_tempFolder->GetPath(); !folder.empty())
+        ::rmdir(folder.fn_str());
     m_tempFolder.reset();
     m_job.reset();
 }

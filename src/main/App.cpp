@@ -61,7 +61,12 @@ bool CApp::OnInit()
     RaiseWindow(m_frame);
     // The post-start step runs once the event loop has started.
     CMainFrame* frame = m_frame;
-    frame->CallAfter([frame] { frame->FinishStartup(); });
+    const wxString configProblem = GetConfigProblem();
+    frame->CallAfter([frame, configProblem] {
+        frame->FinishStartup();
+        if (!configProblem.empty())
+            wxMessageBox(configProblem, "Vask Sample Editor", wxOK | wxICON_WARNING, frame);
+    });
     return true;
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # A 3 MiB file sent to a stored simulated instrument, listed, fetched back and compared;
-# then removed, after which fetching it fails. A whole container reports its header's version,
+# then removed, after which fetching it fails and leaves an existing file of its name untouched. A whole container reports its header's version,
 # and another model's store has that model's partitions.
 set -eu
 tool="$1"
@@ -18,6 +18,13 @@ if "$tool" device upload --partition 1 --bank 0 --location 3 "$dir/gone.bin" --s
     exit 1
 fi
 grep -q "CRpyFileInfo failed: Not found (1)" "$dir/err"
+# A refused upload leaves an existing file of that name as it was, and nothing beside it.
+cp "$dir/in.bin" "$dir/kept.bin"
+if "$tool" device upload --partition 1 --bank 0 --location 3 "$dir/kept.bin" --sim="$dir/store" 2>/dev/null; then
+    exit 1
+fi
+cmp "$dir/in.bin" "$dir/kept.bin"
+[ -z "$(ls -A "$dir" | grep part-)" ]
 head -c 5000 /dev/urandom > "$dir/old.bin"
 "$tool" file wrap --tag vsmp --version 300 --name Old "$dir/old.bin" "$dir/Old.vsmp3" >/dev/null
 "$tool" device download "$dir/Old.vsmp3" --partition 1 --bank 0 --location 2 --name Old --type vsmp \

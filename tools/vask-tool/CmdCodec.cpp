@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/UzoStream.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/riff/WaveFile.h"
 #include "tools/vask-tool/Command.h"
 
@@ -92,9 +92,11 @@ bool WriteWav16(const std::string& path, int32_t rate, int32_t channels, const s
     PutLe(b, data, 4);
     for (int32_t v : samples)
         PutLe(b, static_cast<uint32_t>(v), 2);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    return static_cast<bool>(out);
+    wxString error;
+    if (Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(path), b.data(), b.size(), &error))
+        return true;
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
+    return false;
 }
 
 CodecVersion VersionOfFormat(int format)
@@ -200,11 +202,10 @@ int Encode(const VaskTool::Args& args)
         return 1;
     }
     std::vector<uint8_t> bytes = out.ToVector();
-    std::ofstream o(files[1], std::ios::binary);
-    o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    o.close();
-    if (!o) {
-        std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(), std::strerror(errno));
+    wxString writeError;
+    if (!Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(files[1]), bytes.data(), bytes.size(), &writeError)) {
+        std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(),
+                     static_cast<const char*>(writeError.utf8_str()));
         return 1;
     }
     std::printf("%zu bytes\n", bytes.size());
@@ -259,7 +260,7 @@ int Decode(const VaskTool::Args& args)
         return 1;
     }
     if (!WriteWav16(args[1], rate, channels, all)) {
-        std::fprintf(stderr, "codec decode: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
+        std::fprintf(stderr, "codec decode: cannot write %s\n", args[1].c_str());
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 // Progress goes to stderr; a failure exits 1 with the client's text.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/app/Services.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/port/PortUSB.h"
 #include "kivo/protocol/filetransfer/FileTransfer.h"
 #include "kivo/protocolmanager/PortManager.h"
@@ -126,14 +128,25 @@ private:
     uint64_t m_last = 0;
 };
 
+// Writes beside the target; the target is replaced only by Commit, after a complete upload.
 class CFileOutput : public Kivo::Stream::IOutput {
 public:
-    explicit CFileOutput(const std::string& path) : m_file(std::fopen(path.c_str(), "wb")) {}
+    explicit CFileOutput(const std::string& path) : m_target(wxString::FromUTF8(path))
+    {
+        if (m_target.IsOk())
+            m_file = std::fopen(m_target.GetTempPath().fn_str(), "wb");
+        if (!m_file && m_target.IsOk())
+            m_error = Kivo::FileSystem::SystemErrorText(errno);
+        else if (!m_file)
+            m_error = U8(m_target.GetErrorText());
+    }
     ~CFileOutput() override { Close(); }
     bool IsOk() const override { return m_file != nullptr; }
     IOutput& Write(const void* buffer, uint64_t count) override
     {
         m_last = m_file ? std::fwrite(buffer, 1, count, m_file) : 0;
+        if (m_file && m_last != count && m_error.empty())
+            m_error = Kivo::FileSystem::SystemErrorText(errno);
         return *this;
     }
     uint64_t LastWrite() const override { return m_last; }
@@ -142,14 +155,29 @@ public:
     int64_t GetLength() const override { return Tell(); }
     bool Close() override
     {
-        const bool ok = m_file && std::fclose(m_file) == 0;
+        if (!m_file)
+            return false;
+        const bool ok = std::fclose(m_file) == 0;
+        if (!ok && m_error.empty())
+            m_error = Kivo::FileSystem::SystemErrorText(errno);
         m_file = nullptr;
-        return ok;
+        return ok && m_error.empty();
     }
+    // Replaces the target with what was written.
+    bool Commit()
+    {
+        if (m_target.Commit())
+            return true;
+        m_error = U8(m_target.GetErrorText());
+        return false;
+    }
+    const std::string& GetError() const { return m_error; }
 
 private:
-    std::FILE* m_file;
+    Kivo::FileSystem::CSafeWrite m_target;
+    std::FILE* m_file = nullptr;
     uint64_t m_last = 0;
+    std::string m_error;
 };
 
 // Ends the event loop at the first outcome of the port manager.
@@ -532,15 +560,15 @@ int DeviceUpload(const VaskTool::Args& args)
         return 1;
     CFileOutput out(o.paths[0]);
     if (!out.IsOk()) {
-        std::fprintf(stderr, "%s: cannot write %s\n", cmd, o.paths[0].c_str());
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", cmd, o.paths[0].c_str(), out.GetError().c_str());
         return 1;
     }
     CFile file;
     const SFileLocation at(*o.partition, *o.bank, *o.location);
     if (!InPartition(session, uint32_t(*o.partition), [&](CFileTransfer& c) { return c.Upload(at, file, out); }))
         return 1;
-    if (!out.Close()) {
-        std::fprintf(stderr, "%s: cannot write %s\n", cmd, o.paths[0].c_str());
+    if (!out.Close() || !out.Commit()) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", cmd, o.paths[0].c_str(), out.GetError().c_str());
         return 1;
     }
     std::printf("uploaded %s (%d bytes) to %s\n", U8(file.GetName()).c_str(), file.GetSize(), o.paths[0].c_str());

@@ -10,6 +10,7 @@
 #include "kivo/filestream/OpenFileInputStream.h"
 #include "kivo/filestream/ResultCode.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/InputCheck.h"
 
@@ -114,7 +115,13 @@ int FileWrap(const VaskTool::Args& args)
     // The name is kept in the metadata only; a container takes its name from its file.
     CMetaData meta(bank, location, wxString::FromUTF8(opts["--name"]), -1, static_cast<int32_t>(payload.size()),
                    CTag(wxString::FromUTF8(opts["--tag"])), kTimeUnset, version, category);
-    DUZOFileOutputStream out(wxString::FromUTF8(files[1]), &meta, format);
+    // The container is written beside the target and replaces it only when complete.
+    Kivo::FileSystem::CSafeWrite target(wxString::FromUTF8(files[1]));
+    if (!target.IsOk()) {
+        std::fprintf(stderr, "vask-tool file wrap: %s\n", target.GetErrorText().utf8_str().data());
+        return 1;
+    }
+    DUZOFileOutputStream out(target.GetTempPath(), &meta, format);
     if (out.GetStatus() == kResultOk && !payload.empty())
         out.Write(payload.data(), payload.size());
     const bool written = out.GetStatus() == kResultOk && out.LastWrite() == payload.size();
@@ -122,8 +129,15 @@ int FileWrap(const VaskTool::Args& args)
     int32_t result = out.GetStatus() != kResultOk ? out.GetStatus() : kResultStreamWriteError;
     if (closed)
         result = kResultOk;
+    if (closed && !target.Commit()) {
+        std::fprintf(stderr, "vask-tool file wrap: %s\n", target.GetErrorText().utf8_str().data());
+        return 1;
+    }
     // A failure is told on the error stream, never as "Success".
     std::fprintf(closed ? stdout : stderr, "result=%d\ntext=%s\n", result, GetResultText(result).utf8_str().data());
+    if (!closed && out.GetSystemError() != 0)
+        std::fprintf(stderr, "vask-tool file wrap: %s: %s\n", files[1].c_str(),
+                     Kivo::FileSystem::SystemErrorText(out.GetSystemError()).utf8_str().data());
     return closed ? 0 : 1;
 }
 

@@ -128,7 +128,10 @@ int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
                 continue;
             }
             const int32_t r = cache.Add(CLocalFile::Create(Wx(args[i])));
-            std::printf("%s\t%s\n", args[i].c_str(), Utf8(CFileCache::GetStatusText(r)).c_str());
+            wxString text = CFileCache::GetStatusText(r);
+            if (r == 6 && !cache.GetLastErrorText().empty())
+                text = "Write error: " + cache.GetLastErrorText();
+            std::printf("%s\t%s\n", args[i].c_str(), Utf8(text).c_str());
             result = result ? result : r;
         }
     } else if (op == "list" && rest == 0) {

@@ -29,12 +29,15 @@ int RoundTrip(const VaskTool::Args& args)
     Project::CProject project;
     wxSetWorkingDirectory(in.GetPath());
     int rc = Project::ReadProjectFile(in.GetFullPath(), project);
+    wxString reason;
     if (rc == Project::kFileOk) {
         wxSetWorkingDirectory(out.GetPath());
-        rc = Project::WriteProjectFile(out.GetFullPath(), project);
+        rc = Project::WriteProjectFile(out.GetFullPath(), project, &reason);
     }
     wxSetWorkingDirectory(cwd);
     std::printf("%d %s\n", rc, static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+    if (!reason.empty())
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(reason.utf8_str()));
     if (rc == Project::kFileOpenError)
         VaskTool::ReportUnreadable("project roundtrip", args[0], Project::kMaxProjectFileBytes);
     return rc == Project::kFileOk ? 0 : 1;

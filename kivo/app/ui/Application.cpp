@@ -1,7 +1,10 @@
 #include "kivo/app/ui/Application.h"
 
+#include <unistd.h>
+
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -95,7 +98,15 @@ bool CApplication::OnInit()
     // The store is a file under the XDG config folder, made the toolkit's global one.
     if (!wxConfigBase::Get(false)) {
         const wxString path = GetConfigFilePath(CAppIdentity::GetAppName());
-        wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString folder = wxFileName(path).GetPath();
+        // The toolkit's own messages about the file would be raw dialogs: the problem is said once here.
+        wxLogNull quiet;
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const bool writable = wxFileName::DirExists(folder) && ::access(folder.fn_str(), W_OK) == 0 &&
+                              (!wxFileName::FileExists(path) || ::access(path.fn_str(), W_OK) == 0);
+        if (!writable)
+            m_configProblem = "Settings cannot be saved: the folder \"" + folder +
+                              "\" cannot be written. The program starts with its default settings.";
         wxConfigBase::Set(new wxFileConfig(CAppIdentity::GetAppName(), kVendorName, path, wxEmptyString,
                                            wxCONFIG_USE_LOCAL_FILE));
     }
@@ -115,6 +126,8 @@ int CApplication::OnExit()
     if (m_config) {
         if (wxConfigBase::Get(false) == m_config)
             wxConfigBase::Set(nullptr);
+        // A configuration that cannot be written was reported at start.
+        wxLogNull quiet;
         m_config->Flush();
         delete m_config;
         m_config = nullptr;
@@ -125,11 +138,25 @@ int CApplication::OnExit()
 
 bool CApplication::IsAnotherInstanceRunning()
 {
-    // A checker that cannot create its lock answers false, so the program starts.
-    m_instanceChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!m_instanceChecker->Create(CAppIdentity::GetAppName() + "-" + wxGetUserId()))
-        return false;
-    return m_instanceChecker->IsAnotherRunning();
+    // The runtime folder first, so that a read-only home still finds the other instance.
+    // A checker that cannot create its lock anywhere answers false, so the program starts.
+    const wxString name = CAppIdentity::GetAppName() + "-" + wxGetUserId();
+    wxArrayString folders;
+    wxString runtime;
+    if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && !runtime.empty() && wxFileName::DirExists(runtime))
+        folders.Add(runtime);
+    folders.Add(wxGetHomeDir());
+    folders.Add(wxFileName::GetTempDir());
+    m_instanceChecker.reset();
+    wxLogNull quiet;
+    for (const wxString& folder : folders) {
+        auto checker = std::make_unique<wxSingleInstanceChecker>();
+        if (checker->Create(name, folder)) {
+            m_instanceChecker = std::move(checker);
+            return m_instanceChecker->IsAnotherRunning();
+        }
+    }
+    return false;
 }
 
 const IDisplayList& CApplication::Displays() const

@@ -38,10 +38,14 @@ public:
     // Exit hooks, then the configuration store and the instance lock go.
     int OnExit() override;
 
-    // True when another process of the same user runs the application.
+    // True when another process of the same user runs the application. The lock is kept in
+    // the runtime folder (XDG_RUNTIME_DIR), else the home folder, else the temporary folder.
     bool IsAnotherInstanceRunning();
 
     wxConfigBase* GetConfig() const { return m_config; }
+    // Set by OnInit when the configuration file cannot be written (a read-only home): what to
+    // tell the user, once. Empty when it can.
+    const wxString& GetConfigProblem() const { return m_configProblem; }
     // Where the configuration file lives: <XDG config folder>/Ostrel/<name>.conf.
     static wxString GetConfigFilePath(const wxString& appName);
 
@@ -72,6 +76,7 @@ private:
 
     std::unique_ptr<wxSingleInstanceChecker> m_instanceChecker;
     wxConfigBase* m_config = nullptr;  // owned from OnInit to OnExit
+    wxString m_configProblem;
     CWindowGeometry m_geometry;
     const IDisplayList* m_displays = nullptr;
 

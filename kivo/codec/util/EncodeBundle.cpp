@@ -5,6 +5,7 @@
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/util/EncodeResult.h"
 #include "kivo/filesystem/File.h"
+#include "kivo/filesystem/SafeWrite.h"
 
 namespace Kivo::Codec::Util {
 
@@ -73,7 +74,7 @@ int32_t CEncodeBundle::Finish()
     m_fileBytes = static_cast<uint32_t>(m_output->Flush());
     const bool written = m_output->Close();
     m_output.reset();
-    if (!written || !Kivo::FileSystem::RenameFile(GetTempPath(), m_outputPath))
+    if (!written || !Kivo::FileSystem::ReplaceWithFile(GetTempPath(), m_outputPath))
         return kEncodeFailed;
     return kEncodeSucceeded;
 }

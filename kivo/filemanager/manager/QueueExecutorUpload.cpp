@@ -14,6 +14,7 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/ResultCode.h"
 #include "kivo/filesystem/File.h"
+#include "kivo/filesystem/SafeWrite.h"
 
 namespace Kivo::FileManager {
 
@@ -53,6 +54,13 @@ void StampUnsetTime(Kivo::Protocol::FileTransfer::CFile* record)
     const int64_t time = record->GetTime();
     if (time < 1000 || time / 1000 > kMaxSeconds)
         record->SetTime(Kivo::GetClock().WallMillis() / 1000 * 1000);
+}
+
+// The system's reason a temporary upload file could not be closed, else 0.
+int GetCloseError(Kivo::Stream::IOutput* output)
+{
+    const auto* file = dynamic_cast<const Kivo::FileStream::DUZOFileOutputStream*>(output);
+    return file ? file->GetSystemError() : 0;
 }
 
 }  // namespace
@@ -179,10 +187,14 @@ void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& loca
         return;
     auto& upload = static_cast<CUploadBase&>(entry);
     bool written = true;
+    int systemError = 0;
     if (!cached) {
         StampUnsetTime(upload.m_record.get());
-        if (upload.GetOutput())
+        if (upload.GetOutput()) {
             written = upload.GetOutput()->Close();
+            if (entry.m_type == kUploadTempFile && !written)
+                systemError = GetCloseError(upload.GetOutput());
+        }
     }
     if (entry.m_type == kUploadStream) {
         Complete(kCmdUpload, status, location, text);
@@ -195,6 +207,8 @@ void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& loca
     if (status == 0 && (!written || !PlaceUploadedFile(file, finalPath))) {
         status = 1;
         reply = GetResultText(ICommand::kLocalFileError);
+        if (systemError != 0)
+            reply += ": " + Kivo::FileSystem::SystemErrorText(systemError);
     }
     Complete(kCmdUpload, status, location, reply, finalPath);
 }

@@ -13,6 +13,7 @@
 #include "NullStreamFixture.h"
 #include "kivo/audio/Recorder.h"
 #include "kivo/audio/RingBuffer.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Kivo::Audio;
@@ -208,15 +209,21 @@ TEST(Recorder, StartBeginsWithThePreRollAndLosesNothing)
     EXPECT_GE(atStart - ramp.front(), 40000) << "the pre-roll is written";
 }
 
-// While recording, the file on disk is a whole WAV after every tick: its sizes follow each
-// append, and the samples so far run on without a gap.
+// While recording, the file on disk (beside its name until the take ends) is a whole WAV after
+// every tick: its sizes follow each append, and the samples so far run on without a gap.
 TEST(Recorder, FileIsValidAfterEveryTick)
 {
     SRecorderRig rig;
-    const auto path = rig.Path("live.wav");
-    rig.recorder->Arm(SRecorderRig::Wx(path), 0.0f);
+    const auto target = rig.Path("live.wav");
+    VaskTest::WriteText(target, "an earlier take");
+    rig.recorder->Arm(SRecorderRig::Wx(target), 0.0f);
     rig.Run(200);
     rig.recorder->Start();
+    std::filesystem::path path;
+    for (const auto& entry : std::filesystem::directory_iterator(rig.dir.Path()))
+        if (entry.path().filename().string().rfind(".live.wav.part-", 0) == 0)
+            path = entry.path();
+    ASSERT_FALSE(path.empty());
     size_t last = 0;
     for (int tick = 0; tick < 8; ++tick) {
         rig.Run(50);
@@ -225,8 +232,33 @@ TEST(Recorder, FileIsValidAfterEveryTick)
         EXPECT_GT(w.samples.size(), last) << "tick " << tick;
         last = w.samples.size();
         ExpectContiguous(Channel0(w));
+        EXPECT_EQ(VaskTest::ReadText(target), "an earlier take");
     }
     rig.recorder->Stop(true);
+    // The complete take replaced the earlier one at once.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadWav(target).samples.size(), last);
+}
+
+// A take on a full disk aborts and leaves an earlier file of its name as it was, with
+// nothing beside it.
+TEST(Recorder, AFailedTakeKeepsTheEarlierFile)
+{
+    SRecorderRig rig;
+    VaskTest::CFullDisk disk(rig.Path("full"));
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    const auto target = rig.Path("full") / "take.wav";
+    VaskTest::WriteText(target, "an earlier take");
+    disk.Fill();
+    rig.recorder->Arm(SRecorderRig::Wx(target), 0.0f);
+    rig.Run(200);
+    rig.recorder->Start();
+    rig.Run(2000);
+    EXPECT_EQ(rig.log.m_calls.back(), "aborted");
+    rig.recorder.reset();
+    EXPECT_EQ(VaskTest::ReadText(target), "an earlier take");
+    EXPECT_EQ(VaskTest::ListNames(rig.Path("full")), std::vector<std::string>{"take.wav"});
 }
 
 // The threshold compares with the peak of either channel; a peak equal to it does not start.

@@ -55,15 +55,17 @@ class Application : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_CONFIG_HOME", "HOME"})
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "XDG_RUNTIME_DIR"})
             if (const char* v = std::getenv(name))
                 m_saved.emplace_back(name, v);
         setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
         delete wxConfigBase::Set(nullptr);
     }
     void TearDown() override
     {
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
         for (const auto& [name, value] : m_saved)
             setenv(name.c_str(), value.c_str(), 1);
     }
@@ -150,6 +152,48 @@ TEST_F(Application, InstanceCheckSeesAnotherProcess)
         // The other process is gone; a second call replaces the checker.
         EXPECT_FALSE(app->IsAnotherInstanceRunning());
     }
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+}
+
+// A home folder nothing can be written in (procfs refuses even root): the configuration
+// problem is known once, in the program's words, and the lock in the runtime folder still
+// finds the other instance.
+TEST_F(Application, AReadOnlyHomeStillFindsTheOtherInstance)
+{
+    const std::filesystem::path runtime = m_dir / "run";
+    std::filesystem::create_directories(runtime);
+    setenv("HOME", "/proc/self", 1);
+    setenv("XDG_CONFIG_HOME", "/proc/self/config", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const wxString lockName = wxString("Vask Instance Test-") + wxGetUserId();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        wxSingleInstanceChecker other;
+        char c = other.Create(lockName, wxString::FromUTF8(runtime.string())) ? 1 : 0;
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+    {
+        CSideApplication app("Vask Instance Test");
+        ASSERT_TRUE(app->OnInit());
+        EXPECT_TRUE(app->GetConfigProblem().StartsWith("Settings cannot be saved")) << app->GetConfigProblem();
+        EXPECT_TRUE(app->IsAnotherInstanceRunning());
+        app->SaveWindowGeometry(wxPoint(20, 30), wxSize(900, 700), false);
+        app->OnExit();
+    }
+    const char go = 1;
+    ASSERT_EQ(write(done[1], &go, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         close(fd);
 }

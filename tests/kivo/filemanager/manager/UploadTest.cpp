@@ -10,6 +10,7 @@
 #include "kivo/product/GenericPartitions.h"
 #include "kivo/product/ProductFactory.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
+#include "tests/support/FullDisk.h"
 
 namespace Kivo::FileManager::Testing {
 namespace {
@@ -320,6 +321,23 @@ TEST_F(UploadTest, LocalFailuresEndTheRunWithTheirTexts)
     EXPECT_TRUE(Contains(log, "State -2 5 Upload failed: Unable to access local file"));
     EXPECT_EQ(FmTest::ListFolder(m_up), TCalls{"Bells.vsmp"});
     EXPECT_TRUE(fs::is_directory(m_up / "Bells.vsmp" / "inside"));
+}
+
+TEST_F(UploadTest, AnUploadIntoAFullDiskFailsWithTheSystemsReasonAndLeavesNothing)
+{
+    VaskTest::CFullDisk disk(m_up);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    VaskTest::WriteText(m_up / "Bells.vsmp", "keep me");
+    disk.Fill();
+    Send(m_first, "Bells");
+    ASSERT_EQ(m_manager->Upload({m_first}, 0, Up()), 0);
+    Drive();
+    const std::vector<std::string> log = m_listener.Take();
+    EXPECT_TRUE(Contains(log, "Completed 3 2 Upload failed: Unable to access local file: No space left on device"))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(VaskTest::ListNames(m_up), TCalls{"Bells.vsmp"});
+    EXPECT_EQ(VaskTest::ReadText(m_up / "Bells.vsmp"), "keep me");
 }
 
 TEST_F(UploadTest, BankUploadTakesTheBanksFilesInLocationOrder)

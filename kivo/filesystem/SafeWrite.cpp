@@ -1,0 +1,255 @@
+#include "kivo/filesystem/SafeWrite.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
+
+namespace Kivo::FileSystem {
+
+namespace {
+
+constexpr const char* kSafeMarker = ".part-";
+
+mode_t SafeUmask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+std::string SafeNative(const wxString& path)
+{
+    return std::string(path.fn_str());
+}
+
+wxString SafeFolderOf(const wxString& path)
+{
+    const wxString folder = wxFileName(path).GetPath();
+    return folder.empty() ? wxString(".") : folder;
+}
+
+bool SafeWriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool SafeExists(const wxString& path)
+{
+    struct stat st;
+    return ::lstat(SafeNative(path).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+wxString SystemErrorText(int error)
+{
+    return wxString::FromUTF8(std::strerror(error));
+}
+
+wxString CSafeWrite::TempPrefix(const wxString& fullName)
+{
+    return "." + fullName + kSafeMarker;
+}
+
+CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
+{
+    // A symbolic link is written through: the file it points to is replaced, the link stays.
+    struct stat link;
+    if (::lstat(SafeNative(target).c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(SafeNative(target).c_str(), nullptr)) {
+            m_target = wxString(real, *wxConvFileName);
+            std::free(real);
+        }
+    }
+    const wxFileName name(m_target);
+    if (name.GetFullName().empty()) {
+        Fail("cannot write " + target, EISDIR);
+        return;
+    }
+    const std::string native = SafeNative(m_target);
+    struct stat st;
+    const bool exists = ::stat(native.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        Fail("cannot write " + target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return;
+    }
+    // A file that could not be written in place is not replaced either.
+    if (exists && ::access(native.c_str(), W_OK) != 0) {
+        Fail("cannot write " + target, errno);
+        return;
+    }
+    const wxString folder = SafeFolderOf(m_target);
+    RemoveStaleTempFiles(folder, name.GetFullName());
+    std::string pattern = SafeNative(folder + wxFILE_SEP_PATH + TempPrefix(name.GetFullName())) + "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot create a file in " + folder, errno);
+        return;
+    }
+    // A new file gets the usual permissions; a replaced one keeps its own.
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~SafeUmask()));
+    ::close(fd);
+    m_temp = wxString(pattern.c_str(), *wxConvFileName);
+}
+
+CSafeWrite::~CSafeWrite()
+{
+    if (!m_committed)
+        Discard();
+}
+
+void CSafeWrite::Fail(const wxString& what, int error)
+{
+    m_error = what + ": " + SystemErrorText(error);
+}
+
+void CSafeWrite::Discard()
+{
+    if (m_temp.empty())
+        return;
+    ::unlink(SafeNative(m_temp).c_str());
+    m_temp.clear();
+}
+
+bool CSafeWrite::Commit()
+{
+    if (m_temp.empty()) {
+        if (m_error.empty())
+            Fail("cannot write " + m_target, EBADF);
+        return false;
+    }
+    if (!ReplaceWithFile(m_temp, m_target, &m_error)) {
+        // A rename that happened leaves nothing to remove; only durability is in doubt.
+        if (!SafeExists(m_temp))
+            m_temp.clear();
+        Discard();
+        return false;
+    }
+    m_temp.clear();
+    m_committed = true;
+    return true;
+}
+
+bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error)
+{
+    const auto fail = [&](const wxString& what, int code) {
+        if (error)
+            *error = what + ": " + SystemErrorText(code);
+        return false;
+    };
+    const std::string native = SafeNative(temp);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot write " + target, errno);
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail("cannot write " + target, code);
+    }
+    ::close(fd);
+    if (std::rename(native.c_str(), SafeNative(target).c_str()) != 0)
+        return fail("cannot replace " + target, errno);
+    if (!SyncFolder(SafeFolderOf(target)))
+        return fail("cannot flush the folder of " + target, errno);
+    return true;
+}
+
+bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxString* error)
+{
+    CSafeWrite write(target);
+    bool ok = write.IsOk();
+    if (ok) {
+        const int fd = ::open(SafeNative(write.GetTempPath()).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ok = fd >= 0 && SafeWriteAll(fd, data, size);
+        const int saved = errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
+        } else {
+            errno = saved;
+        }
+        if (!ok) {
+            if (error)
+                *error = "cannot write " + target + ": " + SystemErrorText(errno);
+            return false;
+        }
+        ok = write.Commit();
+    }
+    if (!ok && error)
+        *error = write.GetErrorText();
+    return ok;
+}
+
+bool SyncFolder(const wxString& folder)
+{
+    const int fd = ::open(SafeNative(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName)
+{
+    // A writer still at work touches its file; one left this long was killed.
+    constexpr time_t kStaleSeconds = 60;
+    DIR* dir = ::opendir(SafeNative(folder).c_str());
+    if (!dir)
+        return 0;
+    const std::string prefix = fullName.empty() ? std::string() : SafeNative(CSafeWrite::TempPrefix(fullName));
+    const size_t markerSize = std::strlen(kSafeMarker);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const size_t marker = name.rfind(kSafeMarker);
+        // ".NAME.part-XXXXXX": a leading dot, the marker and six characters after it.
+        const bool shaped = name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
+                            name.size() == marker + markerSize + 6;
+        const bool ours =
+            prefix.empty() || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0);
+        if (shaped && ours)
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    const std::string base = SafeNative(folder) + "/";
+    const time_t now = ::time(nullptr);
+    for (const std::string& name : names) {
+        struct stat st;
+        const std::string path = base + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleSeconds &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+}  // namespace Kivo::FileSystem

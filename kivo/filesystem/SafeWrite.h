@@ -1,0 +1,70 @@
+#pragma once
+// Replacing a file so that it is always either the old file or the complete new one:
+// the content goes to a temporary file beside the target, which is flushed to the
+// disk and renamed over the target only when complete; then the folder is flushed.
+
+#include <string>
+
+#include <wx/string.h>
+
+namespace Kivo::FileSystem {
+
+class CSafeWrite {
+public:
+    // Creates the temporary file (empty) in the target's folder.
+    explicit CSafeWrite(const wxString& target);
+    // Removes the temporary file unless committed.
+    ~CSafeWrite();
+    CSafeWrite(const CSafeWrite&) = delete;
+    CSafeWrite& operator=(const CSafeWrite&) = delete;
+
+    // The temporary file exists and can be written.
+    bool IsOk() const { return !m_temp.empty(); }
+    const wxString& GetTarget() const { return m_target; }
+    // Where the writer puts the content; it may be reopened and truncated by name.
+    const wxString& GetTempPath() const { return m_temp; }
+
+    // Flushes the temporary file, renames it over the target and flushes the folder.
+    // On failure the temporary file is removed and the target is untouched.
+    bool Commit();
+    // Drops the temporary file; the target is untouched.
+    void Discard();
+
+    // The system's reason for the last failure ("No space left on device").
+    wxString GetErrorText() const { return m_error; }
+
+    // The prefix and marker of the temporary files this class makes for a name.
+    static wxString TempPrefix(const wxString& fullName);
+
+private:
+    void Fail(const wxString& what, int error);
+
+    wxString m_target;
+    wxString m_temp;
+    wxString m_error;
+    bool m_committed = false;
+};
+
+// Writes bytes to target through a temporary file; error gets the reason on failure.
+bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxString* error = nullptr);
+inline bool WriteFileSafely(const wxString& target, const std::string& bytes, wxString* error = nullptr)
+{
+    return WriteFileSafely(target, bytes.data(), bytes.size(), error);
+}
+
+// Flushes a complete temporary file to the disk, renames it over target and flushes the
+// folder; error gets the system's reason on failure (the temporary file then stays).
+bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error = nullptr);
+
+// Flushes the folder's entries (after a rename or removal); false with errno set on failure.
+bool SyncFolder(const wxString& folder);
+
+// Removes the temporary files a killed write left in folder (for one target name, or all
+// when fullName is empty), those untouched for a minute; returns how many. Every new write
+// does it for its own target.
+int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName = wxString());
+
+// The system's text for errno value error.
+wxString SystemErrorText(int error);
+
+}  // namespace Kivo::FileSystem

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "kivo/filesystem/SafeWrite.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Kivo::FileSystem;
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString SafePath(const fs::path& p)
+{
+    return wxString::FromUTF8(p.string());
+}
+
+TEST(SafeWrite, ReplacesTheTargetOnlyOnCommitAndLeavesNoTemporaryFile)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path target = dir / "a.bin";
+    VaskTest::WriteText(target, "old");
+    ::chmod(target.c_str(), 0640);
+    {
+        CSafeWrite write(SafePath(target));
+        ASSERT_TRUE(write.IsOk()) << write.GetErrorText();
+        EXPECT_EQ(fs::path(write.GetTempPath().utf8_string()).parent_path(), dir.Path());
+        VaskTest::WriteText(write.GetTempPath().utf8_string(), "new");
+        EXPECT_EQ(VaskTest::ReadText(target), "old");
+    }  // not committed: dropped
+    EXPECT_EQ(VaskTest::ListNames(dir.Path()), std::vector<std::string>{"a.bin"});
+    EXPECT_EQ(VaskTest::ReadText(target), "old");
+
+    CSafeWrite write(SafePath(target));
+    VaskTest::WriteText(write.GetTempPath().utf8_string(), "new");
+    EXPECT_TRUE(write.Commit()) << write.GetErrorText();
+    EXPECT_EQ(VaskTest::ReadText(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(VaskTest::ListNames(dir.Path()), std::vector<std::string>{"a.bin"});
+
+    // A link is written through; the link stays.
+    fs::create_symlink(target, dir / "link");
+    EXPECT_TRUE(WriteFileSafely(SafePath(dir / "link"), std::string("linked")));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(VaskTest::ReadText(target), "linked");
+
+    // Targets that cannot be written are refused with the system's reason, untouched.
+    fs::create_directories(dir / "folder");
+    wxString error;
+    EXPECT_FALSE(WriteFileSafely(SafePath(dir / "folder"), std::string("x"), &error));
+    EXPECT_TRUE(error.Contains("Is a directory")) << error;
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_FALSE(WriteFileSafely(SafePath(dir / "missing" / "a.bin"), std::string("x"), &error));
+    EXPECT_TRUE(error.Contains("No such file or directory")) << error;
+}
+
+TEST(SafeWrite, AFullDiskKeepsTheTargetAndNamesTheReason)
+{
+    VaskTest::CScratchDir dir;
+    VaskTest::CFullDisk disk(dir / "full");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    const fs::path target = dir / "full" / "a.bin";
+    VaskTest::WriteText(target, "old");
+    disk.Fill();
+    wxString error;
+    EXPECT_FALSE(WriteFileSafely(SafePath(target), std::string(100000, 'x'), &error));
+    EXPECT_TRUE(error.Contains("No space left on device")) << error;
+    EXPECT_EQ(VaskTest::ReadText(target), "old");
+    EXPECT_EQ(VaskTest::ListNames(dir / "full"), std::vector<std::string>{"a.bin"});
+}
+
+TEST(SafeWrite, StaleTemporaryFilesAreRemovedByNameAndAge)
+{
+    VaskTest::CScratchDir dir;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".a.wav.part-Ab12Cd", ".b.part-XXXXXX", "a.wav", ".a.wav.part-short", "x.part-Ab12Cd",
+                             ".a.wav.part-Fresh1"}) {
+        VaskTest::WriteText(dir / name, "x");
+        if (std::string(name) != ".a.wav.part-Fresh1")
+            fs::last_write_time(dir / name, old);
+    }
+    fs::create_directories(dir / ".c.part-Folder");
+    // A new write of a.wav removes its own leftovers only, and only those a killed run left.
+    {
+        CSafeWrite write(SafePath(dir / "a.wav"));
+        ASSERT_TRUE(write.IsOk());
+        EXPECT_FALSE(fs::exists(dir / ".a.wav.part-Ab12Cd"));
+        EXPECT_TRUE(fs::exists(dir / ".a.wav.part-Fresh1"));
+        EXPECT_TRUE(fs::exists(dir / ".b.part-XXXXXX"));
+    }
+    EXPECT_EQ(RemoveStaleTempFiles(SafePath(dir.Path())), 1);
+    EXPECT_EQ(VaskTest::ListNames(dir.Path()), (std::vector<std::string>{".a.wav.part-Fresh1", ".a.wav.part-short",
+                                                                         ".c.part-Folder", "a.wav", "x.part-Ab12Cd"}));
+}
+
+}  // namespace

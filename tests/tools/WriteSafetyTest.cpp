@@ -1,0 +1,213 @@
+// Files vask-tool writes over existing targets: on a full disk the target stays as it
+// was, and a run killed at any point leaves either the old file or the complete new one.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "project/FileResult.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ToolTest::Quote;
+using ToolTest::SRun;
+using ToolTest::Tool;
+
+std::string Sox(const fs::path& wav, double seconds)
+{
+    return "sox -n -b 16 -c 1 -r 44100 -t wavpcm " + Quote(wav.string()) + " synth " + std::to_string(seconds) +
+           " sine 330 vol 0.6 2>&1";
+}
+
+// A project with one stroke at key 60 on media.wav in folder.
+fs::path MakeProject(const fs::path& folder)
+{
+    const fs::path wav = folder / "media.wav";
+    EXPECT_EQ(std::system(Sox(wav, 0.3).c_str()), 0);
+    Project::CProject project;
+    const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+    EXPECT_GE(project.CreateStroke(media, 0.5, 60, 0, 0.0, 13230.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                                   Project::ESearch::kUp, true),
+              0);
+    const fs::path path = folder / "Song.vsmpproj";
+    // Media paths are kept relative to the project's folder.
+    const wxString cwd = wxGetCwd();
+    wxSetWorkingDirectory(wxString::FromUTF8(folder.string()));
+    EXPECT_EQ(Project::WriteProjectFile(wxString::FromUTF8(path.string()), project), Project::kFileOk);
+    wxSetWorkingDirectory(cwd);
+    return path;
+}
+
+TEST(WriteSafety, AFullDiskLeavesEveryExistingTargetAsItWas)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path in = dir / "in";
+    fs::create_directories(in);
+    ASSERT_EQ(std::system(Sox(in / "tone.wav", 0.5).c_str()), 0);
+    const fs::path project = MakeProject(in);
+    const fs::path encoded = in / "tone.vsmp";
+    ASSERT_EQ(Tool("codec encode --format 3 " + Quote((in / "tone.wav").string()) + " " + Quote(encoded.string()))
+                  .exitCode,
+              0);
+
+    const fs::path full = dir / "full";
+    VaskTest::CFullDisk disk(full);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    struct SCase {
+        const char* target;  // in the full folder
+        std::string args;    // the target is appended
+    };
+    const SCase cases[] = {
+        {"encoded.vsmp", "codec encode --format 3 " + Quote((in / "tone.wav").string())},
+        {"wrapped.bin", "file wrap --tag vsmp " + Quote((in / "tone.wav").string())},
+        {"decoded.wav", "codec decode " + Quote(encoded.string())},
+        {"rendered.wav", "render " + Quote(project.string()) + " 60"},
+        {"saved.vsmpproj", "project roundtrip " + Quote(project.string())},
+    };
+    const std::vector<unsigned char> old(3000, 0x5a);
+    for (const SCase& c : cases)
+        VaskTest::WriteBytes(full / c.target, old);
+    fs::create_directories(full / "gen");
+    VaskTest::WriteBytes(full / "gen" / "Song.vsmp", old);
+    const std::string cache = "fm cache --folder " + Quote((full / "cache").string());
+    ASSERT_EQ(Tool(cache + " list").exitCode, 0);
+    disk.Fill();
+
+    const SRun add = Tool(cache + " add " + Quote(encoded.string()));
+    EXPECT_NE(add.exitCode, 0) << add.output;
+    EXPECT_NE(add.output.find("No space left on device"), std::string::npos) << add.output;
+
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.args);
+        const SRun run = Tool(c.args + " " + Quote((full / c.target).string()));
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
+        EXPECT_EQ(VaskTest::ReadBytes(full / c.target), old);
+    }
+    const SRun gen = Tool("codec generate " + Quote(project.string()) + " --version-index 0 --out " +
+                          Quote((full / "gen").string()));
+    EXPECT_NE(gen.exitCode, 0) << gen.output;
+    EXPECT_EQ(VaskTest::ReadBytes(full / "gen" / "Song.vsmp"), old);
+    EXPECT_EQ(VaskTest::ListNames(full / "gen"), std::vector<std::string>{"Song.vsmp"});
+
+    std::vector<std::string> targets;
+    for (const SCase& c : cases)
+        targets.push_back(c.target);
+    targets.push_back("gen");
+    targets.push_back("cache");
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(VaskTest::ListNames(full), targets) << "no temporary file is left";
+}
+
+// Runs vask-tool with args and kills it after delay; true when it was killed before it ended.
+bool RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds delay)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        std::string tool = VASK_TOOL;
+        argv.push_back(tool.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + delay;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+TEST(WriteSafety, AKilledOverwriteLeavesTheOldFileOrTheCompleteNewOne)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path wav = dir / "tone.wav";
+    ASSERT_EQ(std::system(Sox(wav, 2.0).c_str()), 0);
+    struct SCase {
+        const char* name;
+        std::vector<std::string> args;  // the target is appended
+    };
+    const SCase cases[] = {
+        {"codec encode", {"codec", "encode", "--format", "3", wav.string()}},
+        {"file wrap", {"file", "wrap", "--tag", "vsmp", wav.string()}},
+    };
+    std::mt19937 random(12345);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir / "target";
+        const fs::path fresh = dir / "fresh";
+        std::vector<std::string> args = c.args;
+        args.push_back(fresh.string());
+        // How long a whole run takes bounds the random kill points.
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_FALSE(RunAndKill(args, std::chrono::seconds(60)));
+        const auto whole =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        const std::vector<unsigned char> complete = VaskTest::ReadBytes(fresh);
+        ASSERT_FALSE(complete.empty());
+        const std::vector<unsigned char> old(5000, 0x11);
+        args.back() = target.string();
+        int killed = 0;
+        for (int i = 0; i < 50; ++i) {
+            VaskTest::WriteBytes(target, old);
+            std::uniform_int_distribution<int64_t> at(0, whole.count());
+            killed += RunAndKill(args, std::chrono::microseconds(at(random))) ? 1 : 0;
+            const std::vector<unsigned char> now = VaskTest::ReadBytes(target);
+            ASSERT_TRUE(now == old || now == complete) << "run " << i << ": " << now.size() << " bytes";
+        }
+        EXPECT_GT(killed, 0);
+        fs::remove(target);
+        fs::remove(fresh);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WriteSafety, AFailedTranscodeLeavesNothingInTheTemporaryFolder)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path temp = dir / "tmp";
+    fs::create_directories(temp);
+    VaskTest::WriteBytes(dir / "broken.vsmp", std::vector<unsigned char>(600, 0x42));
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    const SRun run = Tool("codec transcode --target 4 " + Quote((dir / "broken.vsmp").string()));
+    if (saved)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_EQ(VaskTest::ListNames(temp), std::vector<std::string>{}) << run.output;
+}
+
+}  // namespace
