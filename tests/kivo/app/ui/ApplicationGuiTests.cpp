@@ -122,38 +122,67 @@ TEST_F(Application, InitThenExitInOrder)
     EXPECT_NE(VaskTest::ReadText(file).find("SizeX=900"), std::string::npos);
 }
 
+namespace {
+// Another process holding the single-instance lock (in folder, or the toolkit's default)
+// until Release or the end of the object.
+class COtherInstance {
+public:
+    COtherInstance(const wxString& lockName, const wxString& folder = wxString())
+    {
+        if (pipe(m_ready) != 0 || pipe(m_done) != 0)
+            return;
+        m_child = fork();
+        if (m_child == 0) {
+            wxSingleInstanceChecker other;
+            char c = other.Create(lockName, folder) ? 1 : 0;
+            (void)!write(m_ready[1], &c, 1);
+            (void)!read(m_done[0], &c, 1);
+            _exit(0);
+        }
+        char held = 0;
+        m_holds = m_child > 0 && read(m_ready[0], &held, 1) == 1 && held == 1;
+    }
+    ~COtherInstance()
+    {
+        Release();
+        for (int fd : {m_ready[0], m_ready[1], m_done[0], m_done[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    COtherInstance(const COtherInstance&) = delete;
+    COtherInstance& operator=(const COtherInstance&) = delete;
+
+    bool Holds() const { return m_holds; }
+    // Lets the other process go and waits until it has.
+    void Release()
+    {
+        if (m_child <= 0)
+            return;
+        const char go = 1;
+        (void)!write(m_done[1], &go, 1);
+        int status = 0;
+        waitpid(m_child, &status, 0);
+        m_child = -1;
+    }
+
+private:
+    int m_ready[2] = {-1, -1};
+    int m_done[2] = {-1, -1};
+    pid_t m_child = -1;
+    bool m_holds = false;
+};
+}  // namespace
+
 TEST_F(Application, InstanceCheckSeesAnotherProcess)
 {
     setenv("HOME", m_dir.Path().c_str(), 1);
-    const wxString lockName = wxString("Vask Instance Test-") + wxGetUserId();
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The other instance: holds the lock until told to go.
-        wxSingleInstanceChecker other;
-        char c = other.Create(lockName) ? 1 : 0;
-        (void)!write(ready[1], &c, 1);
-        (void)!read(done[0], &c, 1);
-        _exit(0);
-    }
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 1);
-    {
-        CSideApplication app("Vask Instance Test");
-        EXPECT_TRUE(app->IsAnotherInstanceRunning());
-        const char go = 1;
-        ASSERT_EQ(write(done[1], &go, 1), 1);
-        int status = 0;
-        waitpid(child, &status, 0);
-        // The other process is gone; a second call replaces the checker.
-        EXPECT_FALSE(app->IsAnotherInstanceRunning());
-    }
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        close(fd);
+    COtherInstance other(wxString("Vask Instance Test-") + wxGetUserId());
+    ASSERT_TRUE(other.Holds());
+    CSideApplication app("Vask Instance Test");
+    EXPECT_TRUE(app->IsAnotherInstanceRunning());
+    other.Release();
+    // The other process is gone; a second call replaces the checker.
+    EXPECT_FALSE(app->IsAnotherInstanceRunning());
 }
 
 // A home folder nothing can be written in (procfs refuses even root): the configuration
@@ -167,21 +196,8 @@ TEST_F(Application, AReadOnlyHomeStillFindsTheOtherInstance)
     setenv("XDG_CONFIG_HOME", "/proc/self/config", 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const wxString lockName = wxString("Vask Instance Test-") + wxGetUserId();
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        wxSingleInstanceChecker other;
-        char c = other.Create(lockName, wxString::FromUTF8(runtime.string())) ? 1 : 0;
-        (void)!write(ready[1], &c, 1);
-        (void)!read(done[0], &c, 1);
-        _exit(0);
-    }
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 1);
+    COtherInstance other(lockName, wxString::FromUTF8(runtime.string()));
+    ASSERT_TRUE(other.Holds());
     {
         CSideApplication app("Vask Instance Test");
         ASSERT_TRUE(app->OnInit());
@@ -190,12 +206,6 @@ TEST_F(Application, AReadOnlyHomeStillFindsTheOtherInstance)
         app->SaveWindowGeometry(wxPoint(20, 30), wxSize(900, 700), false);
         app->OnExit();
     }
-    const char go = 1;
-    ASSERT_EQ(write(done[1], &go, 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        close(fd);
 }
 
 TEST(Displays, RealDisplayListMatchesTheToolkit)
