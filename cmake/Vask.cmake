@@ -419,4 +419,6 @@ function(vask_fuzz_target name)
   # The replay driver tests whether the target defines a weak symbol: it stays its own file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${A_DEPS} vask_test_headers)
+  # FuzzScratch.h, shared by the targets.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 endfunction()

@@ -2,6 +2,9 @@
 // deterministic mutations of each (byte flips, truncations, insertions), so the normal
 // sanitizer test build exercises each parser briefly on every run.
 //
+// Runs in a temporary folder of its own (TMPDIR) and fails when the target leaves anything
+// in it.
+//
 // usage: <target>_replay [--mutations N] SEED_DIR...
 
 #include <algorithm>
@@ -13,7 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <stdlib.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
@@ -57,10 +63,38 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes, CRandom& rnd)
     return bytes;
 }
 
+std::string g_tempFolder;
+
+// Registered first, so it runs after the target's own exit handlers.
+void CheckTempFolderEmpty()
+{
+    std::error_code ec;
+    bool clean = true;
+    for (auto it = std::filesystem::directory_iterator(g_tempFolder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::fprintf(stderr, "left in the temporary folder: %s\n", it->path().filename().c_str());
+        clean = false;
+    }
+    std::filesystem::remove_all(g_tempFolder, ec);
+    if (!clean)
+        std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vask-replay-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        g_tempFolder = pattern;
+        ::setenv("TMPDIR", g_tempFolder.c_str(), 1);
+        std::atexit(CheckTempFolderEmpty);
+    }
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     int mutations = 200;

@@ -57,6 +57,8 @@ ParamTable& CArchive::GetBufferTable(int buffer)
         scratch.clear();
         return scratch;
     }
+    // The caller may change the table: plan the length bytes afresh.
+    m_lengthBytesStale = true;
     if (m_layout.size() <= static_cast<size_t>(buffer))
         m_layout.resize(static_cast<size_t>(buffer) + 1);
     return m_layout[static_cast<size_t>(buffer)];
@@ -144,19 +146,30 @@ SParamDesc CArchive::LastEntry(const ParamTable& table)
     return best ? *best : (table.empty() ? SParamDesc() : table[0]);
 }
 
-void CArchive::WriteLengthBytes()
+void CArchive::PlanLengthBytes()
 {
+    m_lengthBytes.clear();
     for (const ParamTable& table : m_layout) {
         if (table.empty())
             continue;
         const SParamDesc first = FirstEntry(table);
         const SParamDesc last = LastEntry(table);
         const int64_t index = first.m_bitPos / 8 - 1;
-        if (!first.IsPresent() || index < 0 || index >= int64_t(m_payload.size()))
+        if (!first.IsPresent() || index < 0)
             continue;
         const int64_t length = (int64_t(last.m_bitPos) + last.m_width - first.m_bitPos) / 8;
-        m_payload[static_cast<size_t>(index)] = static_cast<uint8_t>(length & 0xFF);
+        m_lengthBytes.push_back({index, static_cast<uint8_t>(length & 0xFF)});
     }
+    m_lengthBytesStale = false;
+}
+
+void CArchive::WriteLengthBytes()
+{
+    if (m_lengthBytesStale)
+        PlanLengthBytes();
+    for (const SLengthByte& lengthByte : m_lengthBytes)
+        if (lengthByte.m_index < int64_t(m_payload.size()))
+            m_payload[static_cast<size_t>(lengthByte.m_index)] = lengthByte.m_value;
 }
 
 void CArchive::SweepParams(Observer observer)

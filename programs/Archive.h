@@ -135,8 +135,18 @@ private:
     bool WriteField(const SParamDesc& entry, int64_t value, uint32_t stored);
     bool FitsPayload(const SParamDesc& entry) const;
     void SealTrailer();
+    void PlanLengthBytes();
+
+    // Where each buffer's length byte goes and what it holds, worked out from
+    // the layout once; stale after any mutable access to a table.
+    struct SLengthByte {
+        int64_t m_index = 0;
+        uint8_t m_value = 0;
+    };
 
     std::vector<ParamTable> m_layout;
+    std::vector<SLengthByte> m_lengthBytes;
+    bool m_lengthBytesStale = true;
     std::vector<uint8_t> m_payload;
     std::vector<uint8_t> m_fileImage;
     ProgramFormatDescriptor m_format;

@@ -62,6 +62,10 @@ int CFileWriter::OpenForWrite(bool overwrite)
     if (!overwrite && ::stat(m_path.fn_str(), &st) == 0) {
         return kFileExists;
     }
+    // Earlier versions wrote to "NAME.tmp-XXXXXX" beside the target: sweep what a killed save left.
+    const wxFileName name(m_path);
+    Kivo::FileSystem::RemoveStaleFilesWithPrefix(name.GetPath().empty() ? wxString(".") : name.GetPath(),
+                                                 name.GetFullName() + ".tmp-");
     m_target = std::make_unique<Kivo::FileSystem::CSafeWrite>(m_path);
     if (!m_target->IsOk()) {
         m_error = m_target->GetErrorText();

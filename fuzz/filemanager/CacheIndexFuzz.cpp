@@ -7,12 +7,13 @@
 #include <unistd.h>
 #include <wx/init.h>
 
+#include "FuzzScratch.h"
 #include "kivo/filemanager/CacheIndex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    static const std::string path = "/tmp/fuzz_cache_index_" + std::to_string(getpid()) + ".xml";
+    static const std::string path = FuzzScratch::Path("cache_index.xml");
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -9,6 +9,7 @@
 
 #include <wx/init.h>
 
+#include "FuzzScratch.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/OpenFileInputStream.h"
 #include "kivo/filestream/VSPFileInputStream.h"
@@ -38,7 +39,7 @@ void Exercise(Kivo::Stream::IInput& s, CMetaData& meta)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     wxInitialize();
-    g_path = "/tmp/fuzz_filestream_" + std::to_string(getpid()) + ".bin";
+    g_path = FuzzScratch::Path("filestream.bin");
     return 0;
 }
 

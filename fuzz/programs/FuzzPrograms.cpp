@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes, from memory, to the program-file reader under every known layout,
 // then reads and writes every field of what was read and runs the upgrades.
 // Run: fuzz_programs -max_total_time=60 CORPUS tests/programs/data
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <istream>
 #include <streambuf>
+#include <vector>
 
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
@@ -43,45 +45,93 @@ protected:
 
 // Fields inside the payload must read; fields beyond it must throw 1 and
 // refuse writes. Throwing is slow under the sanitizers, so each buffer
-// checks the throw once. Fields touching the payload's end are always
-// exercised; of the rest, every kStride-th from a phase the input picks, so
-// successive inputs cover them all at a fraction of the cost.
+// checks the throw once, on its first field (in table order) beyond the
+// payload. Fields touching the payload's end are always exercised; of the
+// rest, every kStride-th from a phase the input picks, so successive inputs
+// cover them all at a fraction of the cost. The fields of each buffer are
+// indexed once per layout so that an input visits only the ones it exercises.
 constexpr size_t kStride = 4;
+constexpr int64_t kEdge = 64;
 
-void Exercise(CArchive& archive, size_t phase)
+struct SField {
+    int m_param = 0;
+    int64_t m_pos = 0;
+    int64_t m_end = 0;
+    int m_default = 0;
+};
+
+struct SBufferIndex {
+    std::vector<SField> m_fields;         // present fields in table order
+    std::vector<int64_t> m_endSoFar;      // highest end among m_fields[0..i]
+    std::vector<SField> m_byPos;          // the same, by position
+    int64_t m_widest = 0;
+    std::vector<SField> m_phase[kStride]; // by parameter number modulo kStride
+};
+
+std::vector<SBufferIndex> IndexLayout(const CArchive& archive)
 {
-    const int64_t bits = int64_t(archive.GetPayload().size()) * 8;
+    std::vector<SBufferIndex> index(static_cast<size_t>(archive.GetBufferCount()));
     for (int b = 0; b < archive.GetBufferCount(); ++b) {
+        SBufferIndex& bi = index[static_cast<size_t>(b)];
         const ParamTable& table = archive.GetBufferTable(b);
-        bool thrown = false;
         for (int p = 0; p < static_cast<int>(table.size()); ++p) {
-            const SParamDesc e = table[static_cast<size_t>(p)];
+            const SParamDesc& e = table[static_cast<size_t>(p)];
             if (!e.IsPresent())
                 continue;
-            const int64_t end = int64_t(e.m_bitPos) + e.m_width;
-            const bool atEdge = end > bits - 64 && int64_t(e.m_bitPos) < bits + 64;
-            if (!atEdge && size_t(p) % kStride != phase && (thrown || end <= bits))
-                continue;
-            if (end <= bits) {
-                const int v = archive.GetParam(b, p);
-                archive.GetParamSigned(b, p);
-                archive.GetParamUnsigned(b, p);
-                archive.SetParam(b, p, v);
-                continue;
-            }
-            if (archive.SetParam(b, p, e.m_default) || archive.SetRawParam(b, p, 0u))
-                std::abort();
-            if (!thrown) {
-                thrown = true;
-                try {
-                    archive.GetParam(b, p);
-                    std::abort();
-                } catch (int code) {
-                    if (code != 1)
-                        std::abort();
-                }
-            }
+            const SField f{p, e.m_bitPos, int64_t(e.m_bitPos) + e.m_width, e.m_default};
+            bi.m_fields.push_back(f);
+            bi.m_endSoFar.push_back(std::max(bi.m_endSoFar.empty() ? f.m_end : bi.m_endSoFar.back(), f.m_end));
+            bi.m_phase[size_t(p) % kStride].push_back(f);
+            bi.m_widest = std::max(bi.m_widest, f.m_end - f.m_pos);
         }
+        bi.m_byPos = bi.m_fields;
+        std::stable_sort(bi.m_byPos.begin(), bi.m_byPos.end(),
+                         [](const SField& x, const SField& y) { return x.m_pos < y.m_pos; });
+    }
+    return index;
+}
+
+void ExerciseField(CArchive& archive, int b, const SField& f, int64_t bits, bool checkThrow)
+{
+    if (f.m_end <= bits) {
+        const int v = archive.GetParam(b, f.m_param);
+        archive.GetParamSigned(b, f.m_param);
+        archive.GetParamUnsigned(b, f.m_param);
+        archive.SetParam(b, f.m_param, v);
+        return;
+    }
+    if (archive.SetParam(b, f.m_param, f.m_default) || archive.SetRawParam(b, f.m_param, 0u))
+        std::abort();
+    if (checkThrow) {
+        try {
+            archive.GetParam(b, f.m_param);
+            std::abort();
+        } catch (int code) {
+            if (code != 1)
+                std::abort();
+        }
+    }
+}
+
+void Exercise(CArchive& archive, const std::vector<SBufferIndex>& index, size_t phase)
+{
+    const int64_t bits = int64_t(archive.GetPayload().size()) * 8;
+    for (size_t b = 0; b < index.size(); ++b) {
+        const SBufferIndex& bi = index[b];
+        const int buffer = static_cast<int>(b);
+        // The first field in table order that ends beyond the payload.
+        const auto beyond = std::upper_bound(bi.m_endSoFar.begin(), bi.m_endSoFar.end(), bits);
+        if (beyond != bi.m_endSoFar.end())
+            ExerciseField(archive, buffer, bi.m_fields[size_t(beyond - bi.m_endSoFar.begin())], bits, true);
+        // Fields near the payload's end.
+        const int64_t from = bits - kEdge - bi.m_widest;
+        auto it = std::lower_bound(bi.m_byPos.begin(), bi.m_byPos.end(), from,
+                                   [](const SField& f, int64_t pos) { return f.m_pos < pos; });
+        for (; it != bi.m_byPos.end() && it->m_pos < bits + kEdge; ++it)
+            if (it->m_end > bits - kEdge)
+                ExerciseField(archive, buffer, *it, bits, false);
+        for (const SField& f : bi.m_phase[phase])
+            ExerciseField(archive, buffer, f, bits, false);
     }
     archive.GetVersion();
     archive.IsCrcValid();
@@ -100,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // reuses its storage.
     static CArchive archives[] = {prototypes[0], prototypes[1], prototypes[2],
                                   prototypes[3], prototypes[4], prototypes[5]};
+    static const std::vector<SBufferIndex> indexes[] = {IndexLayout(prototypes[0]), IndexLayout(prototypes[1]),
+                                                        IndexLayout(prototypes[2]), IndexLayout(prototypes[3]),
+                                                        IndexLayout(prototypes[4]), IndexLayout(prototypes[5])};
     for (const CArchive& prototype : prototypes) {
         CArchive& archive = archives[&prototype - prototypes];
         archive = prototype;
@@ -113,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             UpgradeUlvar2Program(archive);
         if (&prototype == &prototypes[1])
             UpgradeMerko5Program(archive);
-        Exercise(archive, (size + (size ? data[size / 2] : 0u)) % kStride);
+        Exercise(archive, indexes[&prototype - prototypes], (size + (size ? data[size / 2] : 0u)) % kStride);
     }
     CMemoryBuffer buffer(data, size);
     std::istream in(&buffer);

@@ -9,12 +9,13 @@
 #include <unistd.h>
 #include <wx/init.h>
 
+#include "FuzzScratch.h"
 #include "project/ProjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    static const std::string path = "/tmp/fuzz_project_open_" + std::to_string(getpid()) + ".vsmpproj";
+    static const std::string path = FuzzScratch::Path("project_open.vsmpproj");
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

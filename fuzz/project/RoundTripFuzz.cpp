@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 
+#include "FuzzScratch.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "project/FileReader.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // writes alike.
     static Kivo::CManualClock clock(1700000000000);
     static Kivo::TScopedService<Kivo::IClock> installed(clock);
-    static const std::string base = "/tmp/fuzz_project_rt_" + std::to_string(getpid());
+    static const std::string base = FuzzScratch::Path("project_rt");
     Project::CFileReader reader("fuzz");
     reader.OpenFromBytes(data, size);
     Project::CProject first;

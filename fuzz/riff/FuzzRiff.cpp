@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "FuzzScratch.h"
 #include "kivo/riff/AIFFFile.h"
 #include "kivo/riff/WaveFile.h"
 
@@ -36,7 +37,7 @@ void ReadAll(Kivo::RIFF::CSampleForm& form, int channels, int bytesPerFrame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/fuzz_riff_" + std::to_string(getpid());
+    static const std::string path = FuzzScratch::Path("riff");
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "FuzzScratch.h"
 #include "import/ImporterSECT.h"
 #include "import/SectBlock.h"
 #include "kivo/riff/Chunk.h"
@@ -14,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/fuzz_sect_" + std::to_string(getpid()) + ".wav";
+    static const std::string path = FuzzScratch::Path("sect.wav");
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -217,25 +217,21 @@ bool SyncFolder(const wxString& folder)
     return ok;
 }
 
-int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName)
+namespace {
+
+// Removes the regular files in folder whose names match, untouched for a minute.
+template <typename Match>
+int RemoveStaleMatching(const wxString& folder, Match match)
 {
     // A writer still at work touches its file; one left this long was killed.
     constexpr time_t kStaleSeconds = 60;
     DIR* dir = ::opendir(SafeNative(folder).c_str());
     if (!dir)
         return 0;
-    const std::string prefix = fullName.empty() ? std::string() : SafeNative(CSafeWrite::TempPrefix(fullName));
-    const size_t markerSize = std::strlen(kSafeMarker);
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        const size_t marker = name.rfind(kSafeMarker);
-        // ".NAME.part-XXXXXX": a leading dot, the marker and six characters after it.
-        const bool shaped = name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
-                            name.size() == marker + markerSize + 6;
-        const bool ours =
-            prefix.empty() || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0);
-        if (shaped && ours)
+        if (match(name))
             names.push_back(name);
     }
     ::closedir(dir);
@@ -250,6 +246,33 @@ int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName)
             ++removed;
     }
     return removed;
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName)
+{
+    const std::string prefix = fullName.empty() ? std::string() : SafeNative(CSafeWrite::TempPrefix(fullName));
+    const size_t markerSize = std::strlen(kSafeMarker);
+    return RemoveStaleMatching(folder, [&](const std::string& name) {
+        const size_t marker = name.rfind(kSafeMarker);
+        // ".NAME.part-XXXXXX": a leading dot, the marker and six characters after it.
+        const bool shaped = name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 0 &&
+                            name.size() == marker + markerSize + 6;
+        const bool ours =
+            prefix.empty() || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0);
+        return shaped && ours;
+    });
+}
+
+int RemoveStaleFilesWithPrefix(const wxString& folder, const wxString& prefix)
+{
+    const std::string native = SafeNative(prefix);
+    if (native.empty())
+        return 0;
+    return RemoveStaleMatching(folder, [&](const std::string& name) {
+        return name.size() == native.size() + 6 && name.compare(0, native.size(), native) == 0;
+    });
 }
 
 }  // namespace Kivo::FileSystem

@@ -63,6 +63,9 @@ bool SyncFolder(const wxString& folder);
 // when fullName is empty), those untouched for a minute; returns how many. Every new write
 // does it for its own target.
 int RemoveStaleTempFiles(const wxString& folder, const wxString& fullName = wxString());
+// The same for the temporary files of another naming: regular files named prefix and six
+// characters, untouched for a minute; returns how many.
+int RemoveStaleFilesWithPrefix(const wxString& folder, const wxString& prefix);
 
 // The system's text for errno value error.
 wxString SystemErrorText(int error);

@@ -284,6 +284,28 @@ TEST(Archive, FirstAndLastEntries)
     EXPECT_EQ(SParamDesc(), CArchive::LastEntry(ParamTable(3)));
 }
 
+// Length bytes come back after being overwritten, in copies too, and follow
+// a table changed after construction; a byte beyond a short payload is skipped.
+TEST(Archive, LengthBytesFollowTheLayout)
+{
+    CArchive a(TestFormat());
+    a.GetPayload()[4] = 0xAA;
+    a.GetPayload()[25] = 0xBB;
+    CArchive copy = a;
+    copy.WriteLengthBytes();
+    EXPECT_EQ(19, copy.GetPayload()[4]);
+    EXPECT_EQ(1, copy.GetPayload()[25]);
+    Put(a, 1, kSigned4, {216, 16, 0, 0, 0, 0, 0});
+    a.GetPayload().resize(30);
+    a.WriteLengthBytes();
+    EXPECT_EQ(19, a.GetPayload()[4]);
+    EXPECT_EQ(3, a.GetPayload()[25]);  // (216 + 16 - 208) / 8
+    a.GetPayload().assign(20, 0);
+    a.WriteLengthBytes();
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+              a.GetPayload());
+}
+
 TEST(Archive, MoveAssignmentCarriesEverything)
 {
     CArchive target;

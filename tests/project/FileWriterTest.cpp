@@ -1,9 +1,13 @@
 // Writing through a temporary file: a failed write or close leaves the old file intact.
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,15 @@ private:
     rlimit m_old;
     void (*m_oldHandler)(int);
 };
+
+std::vector<std::string> SortedNames(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 size_t FileCount(const fs::path& dir)
 {
@@ -151,4 +164,33 @@ TEST_F(FileWriter, FailedCloseKeepsTheOldFile)
     }
     EXPECT_EQ(rc, kFileWriteError);
     ExpectKept();
+}
+
+// A save removes what killed saves left beside the target, under either naming, once untouched
+// for a minute; other files and a save still at work are left alone.
+TEST_F(FileWriter, SaveSweepsStaleLeftovers)
+{
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::vector<std::string> stale = {"p.vsmpproj.tmp-Ab12Cd", ".p.vsmpproj.part-Xy34Zw"};
+    const std::vector<std::string> kept = {"p.vsmpproj.tmp-Fresh1", "p.vsmpproj.tmp-short", "q.vsmpproj.tmp-Ab12Cd",
+                                           "p.vsmpproj.tmp-Ab12Cd7"};
+    for (const std::string& name : stale) {
+        VaskTest::WriteText(m_dir / name, "x");
+        fs::last_write_time(m_dir / name, old);
+    }
+    for (const std::string& name : kept) {
+        VaskTest::WriteText(m_dir / name, "x");
+        if (name != "p.vsmpproj.tmp-Fresh1")
+            fs::last_write_time(m_dir / name, old);
+    }
+    fs::create_directory(m_dir / "p.vsmpproj.tmp-Folder");
+    CFileWriter writer(m_target.string());
+    ASSERT_EQ(writer.OpenForWrite(true), kFileOk);
+    ASSERT_EQ(writer.WriteLine("new"), kFileOk);
+    ASSERT_EQ(writer.Close(), kFileOk);
+    std::vector<std::string> expected = kept;
+    expected.push_back("p.vsmpproj");
+    expected.push_back("p.vsmpproj.tmp-Folder");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedNames(m_dir.Path()), expected);
 }

@@ -164,10 +164,12 @@ has 'partitions 3'
 
 # A model that keeps its samples in a bank per sound category, on a store of its own: a sample
 # without a category lands in the last bank, is renamed there, and a bank download fills the
-# bank its header names.
+# bank of its category (category 11, any subcategory: bank 4); a bank download of a file whose
+# category belongs to another bank is refused, whatever bank its header names.
 "$tool" file wrap --tag vsmp --version 400 --name Bells tone.raw Bells.vsmp4 >/dev/null
-"$tool" file wrap --tag vsmp --version 400 --category 4 --bank 4 --name Voices tone.raw Voices.vsmp4 >/dev/null
-printf 'info\ndownload 2 Bells.vsmp4\nrename 2:25:0 Chimes\nbank 2 4 Voices.vsmp4\n' >ulvar.txt
+"$tool" file wrap --tag vsmp --version 400 --category 720896 --bank 4 --name Voices tone.raw Voices.vsmp4 >/dev/null
+"$tool" file wrap --tag vsmp --version 400 --category 4 --bank 4 --name Stray tone.raw Stray.vsmp4 >/dev/null
+printf 'info\ndownload 2 Bells.vsmp4\nrename 2:25:0 Chimes\nbank 2 4 Stray.vsmp4\nbank 2 4 Voices.vsmp4\n' >ulvar.txt
 out=ulvar.out
 "$tool" fm run --sim="$dir/ulvar" --sim-model 56 ulvar.txt >ulvar.out 2>ulvar.err || fail "ulvar.txt exited $?"
 has 'model "Vask Ulvar 2"'
@@ -177,7 +179,10 @@ has "completed 2 0 2:25:0 Download completed successfully. [$dir/Bells.vsmp4]"
 has 'completed 8 0 2:25:0 Rename completed successfully.'
 has "completed 2 0 2:4:0 Download completed successfully. [$dir/Voices.vsmp4]"
 has "file 2:25:0 \"Chimes\" size $size type vsmp category -1 flag 0"
-has "file 2:4:0 \"Voices\" size $size type vsmp category 4 flag 0"
+has "file 2:4:0 \"Voices\" size $size type vsmp category 720896 flag 0"
+grep -q '^bank: answer 18 (.*): The file "Stray" can only be downloaded to bank "Undefined"\.' ulvar.out ||
+    fail "the stray file was not refused"
+if grep -q '^file .*"Stray"' ulvar.out; then fail "the stray file reached the instrument"; fi
 grep -q '^partition .* Samp Lib$' ulvar/storage.txt || fail "the model's store was not saved"
 
 # A bad line stops the run with its number; the lines after it do not run.

@@ -141,7 +141,9 @@ void Bank(CContext& run, const VaskTool::Args& args)
     const int32_t partition = ParseNumber(args[0], "partition");
     const int32_t bank = args[1] == "all" ? -2 : ParseNumber(args[1], "bank");
     const VaskTool::Args paths(args.begin() + 2, args.end());
-    Run(run, "bank", run.Manager().DownloadBank(Files(paths), partition, bank));
+    const CLocalFileCollection files = Files(paths);
+    if (TypesFit(run, "bank", files, SFileLocation(partition, bank, -1)))
+        Run(run, "bank", run.Manager().DownloadBank(files, partition, bank));
 }
 
 void Upload(CContext& run, const VaskTool::Args& given)

@@ -230,7 +230,8 @@ bool CQueueExecutor::PlaceUploadedFile(CUploadTempFile& upload, wxString& finalP
         m_state.m_partitions.Get(p).GetDescriptor().HasDuplicateNames())
         path = Util::MakeUniquePath(path);
     upload.m_target->ReleaseFileHandle();
-    if (path != temp && !Kivo::FileSystem::RenameFile(temp, path))
+    // Flushed to the disk, renamed, and the folder flushed: a crash leaves the old file or the new.
+    if (!Kivo::FileSystem::ReplaceWithFile(temp, path))
         return false;
     // The file is the user's now: the step must not remove it when it goes.
     upload.m_target = CLocalFileRef();
