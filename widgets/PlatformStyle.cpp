@@ -1,5 +1,8 @@
 #include "widgets/PlatformStyle.h"
 
+#include <cmath>
+
+#include <wx/font.h>
 #include <wx/textctrl.h>
 
 #ifdef __WXGTK__
@@ -27,10 +30,16 @@ struct SGtk {
     void* (*m_styleContext)(void*) = nullptr;
     void (*m_textArea)(void*, SGdkRectangle*) = nullptr;
     int (*m_isRealized)(void*) = nullptr;
+    void (*m_unref)(void*) = nullptr;
+    int (*m_styleState)(void*) = nullptr;
+    void (*m_styleGet)(void*, int, const char*, ...) = nullptr;
+    int (*m_fontSize)(const void*) = nullptr;
+    void (*m_fontFree)(void*) = nullptr;
 
     bool IsOk() const
     {
-        return m_cssProviderNew && m_cssProviderLoad && m_addProvider && m_styleContext && m_textArea && m_isRealized;
+        return m_cssProviderNew && m_cssProviderLoad && m_addProvider && m_styleContext && m_textArea && m_isRealized &&
+               m_unref && m_styleState && m_styleGet && m_fontSize && m_fontFree;
     }
 };
 
@@ -50,6 +59,11 @@ const SGtk& Gtk()
         Look(g.m_styleContext, "gtk_widget_get_style_context");
         Look(g.m_textArea, "gtk_entry_get_text_area");
         Look(g.m_isRealized, "gtk_widget_get_realized");
+        Look(g.m_unref, "g_object_unref");
+        Look(g.m_styleState, "gtk_style_context_get_state");
+        Look(g.m_styleGet, "gtk_style_context_get");
+        Look(g.m_fontSize, "pango_font_description_get_size");
+        Look(g.m_fontFree, "pango_font_description_free");
         return g;
     }();
     return gtk;
@@ -89,21 +103,73 @@ void UseCompactPadding(wxTextCtrl* field)
     field->InvalidateBestSize();
 }
 
-int GetTextAreaWidth(const wxTextCtrl* field)
+void UseFieldFont(wxTextCtrl* field, const wxFont& font)
 {
     const SGtk& gtk = Gtk();
-    if (!field || !field->GetHandle() || field->IsMultiLine() || !gtk.IsOk() || !gtk.m_isRealized(field->GetHandle()))
-        return -1;
-    SGdkRectangle area{0, 0, -1, -1};
-    gtk.m_textArea(field->GetHandle(), &area);
-    return area.m_width;
+    if (!field || !field->GetHandle() || !font.IsOk() || !gtk.IsOk())
+        return;
+    field->SetFont(font);
+    const wxString css = wxString::Format(wxS("entry { font-family: \"%s\"; font-size: %dpt; }"), font.GetFaceName(),
+                                          font.GetPointSize());
+    const wxScopedCharBuffer utf8 = css.utf8_str();
+    void* provider = gtk.m_cssProviderNew();
+    if (!provider)
+        return;
+    if (gtk.m_cssProviderLoad(provider, utf8.data(), -1, nullptr)) {
+        if (void* context = gtk.m_styleContext(field->GetHandle()))
+            gtk.m_addProvider(context, provider, kApplicationPriority);
+    }
+    // The style context keeps its own reference.
+    gtk.m_unref(provider);
+    field->InvalidateBestSize();
 }
+
+bool HasFieldFont(const wxTextCtrl* field)
+{
+    const SGtk& gtk = Gtk();
+    if (!field || !field->GetHandle() || !gtk.IsOk())
+        return true;
+    void* context = gtk.m_styleContext(field->GetHandle());
+    if (!context)
+        return true;
+    void* font = nullptr;
+    gtk.m_styleGet(context, gtk.m_styleState(context), "font", &font, nullptr);
+    if (!font)
+        return true;
+    // Pango sizes are in 1024ths of a point.
+    const bool same = gtk.m_fontSize(font) == std::lround(field->GetFont().GetFractionalPointSize() * 1024);
+    gtk.m_fontFree(font);
+    return same;
+}
+
+namespace {
+
+SGdkRectangle GetTextArea(const wxTextCtrl* field)
+{
+    const SGtk& gtk = Gtk();
+    SGdkRectangle area{0, 0, -1, -1};
+    if (field && field->GetHandle() && !field->IsMultiLine() && gtk.IsOk() && gtk.m_isRealized(field->GetHandle()))
+        gtk.m_textArea(field->GetHandle(), &area);
+    return area;
+}
+
+}  // namespace
+
+int GetTextAreaWidth(const wxTextCtrl* field) { return GetTextArea(field).m_width; }
 
 #else
 
 void UseCompactPadding(wxTextCtrl*) {}
 
+void UseFieldFont(wxTextCtrl* field, const wxFont& font)
+{
+    if (field && font.IsOk())
+        field->SetFont(font);
+}
+
 int GetTextAreaWidth(const wxTextCtrl*) { return -1; }
+
+bool HasFieldFont(const wxTextCtrl*) { return true; }
 
 #endif
 

@@ -32,8 +32,13 @@ bool CSpinCtrlEx<T>::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     m_textCtrl = new wxTextCtrl(this, kSpinTextId, wxString(), wxDefaultPosition, fieldSize,
                                 wxTE_CENTRE | wxTE_PROCESS_ENTER, wxDefaultValidator, wxS("text"));
     UseCompactPadding(m_textCtrl);
-    if (size.x > 0 && size.y > 0)
-        m_textCtrl->SetFont(wxFont(wxFontInfo(16).Family(wxFONTFAMILY_DEFAULT)));
+    if (size.x > 0 && size.y > 0) {
+        // Sized from the font rather than from the toolkit's measure, which depends on when
+        // the font reaches the field.
+        const int frame = m_textCtrl->GetSizeFromTextSize(10, -1).y - m_textCtrl->GetCharHeight();
+        UseFieldFont(m_textCtrl, wxFont(wxFontInfo(16).Family(wxFONTFAMILY_DEFAULT)));
+        m_fieldHeight = m_textCtrl->GetCharHeight() + frame;
+    }
     const int h = m_textCtrl->GetSize().y;
     auto spin = [this, h](int childId) {
         auto* button = new CArrowSpinButton(this, childId, wxDefaultPosition, wxSize(40, h - 5),
@@ -79,7 +84,7 @@ void CSpinCtrlEx<T>::SetUnit(const wxString& unit, bool space)
     const int width =
         m_textCtrl->GetTextExtent(FormatValue(m_model.m_max)).x + static_cast<int>(8 * Kivo::GetGuiScale());
     m_textCtrl->SetSize(width, m_textCtrl->GetSize().y);
-    m_textCtrl->SetMinSize(wxSize(width, -1));
+    m_textCtrl->SetMinSize(wxSize(width, m_fieldHeight));
     if (m_fitToContent)
         Fit();
     Layout();

@@ -86,6 +86,8 @@ private:
     wxTextCtrl* m_textCtrl = nullptr;
     CSpinExValue m_model;
     bool m_fitToContent = false;
+    // The large field's height, -1 for the toolkit's own.
+    int m_fieldHeight = -1;
 };
 
 extern template class CSpinCtrlEx<double>;

@@ -54,7 +54,8 @@ bool SameImage(const wxImage& a, const wxImage& b)
 wxBitmap GrabFromScreen(wxWindow* window)
 {
     // The toolkit styles its fields (font and padding) on later frames and lays them out
-    // again after that: wait until every field shows its compact padding, then until two
+    // again after that: wait until every field shows its compact padding and its font (a
+    // field measured before its font lands places its text a pixel off), then until two
     // copies of the screen in a row agree, so that no screenshot catches a field half done.
     std::vector<wxTextCtrl*> fields;
     CollectFields(window, fields);
@@ -62,7 +63,7 @@ wxBitmap GrabFromScreen(wxWindow* window)
         window->Refresh();
         window->Update();
         return std::all_of(fields.begin(), fields.end(), [](wxTextCtrl* field) {
-            return Widgets::GetTextAreaWidth(field) >= field->GetSize().x - 6;
+            return Widgets::GetTextAreaWidth(field) >= field->GetSize().x - 6 && Widgets::HasFieldFont(field);
         });
     }));
     // Sizers that ran before the styles landed measured the unstyled fields: each round lays
