@@ -46,9 +46,12 @@ void Describe(const wxMenu& menu, const std::string& indent, std::vector<std::st
             continue;
         }
         line += item->IsSubMenu() ? ">" : item->IsCheckable() ? (item->IsChecked() ? "[x]" : "[ ]") : "*";
-        line += " " + item->GetItemLabelText().utf8_string();
-        if (!item->IsSubMenu())
-            line += " #" + std::to_string(item->GetId());
+        line += ' ';
+        line += item->GetItemLabelText().utf8_string();
+        if (!item->IsSubMenu()) {
+            line += " #";
+            line += std::to_string(item->GetId());
+        }
         if (!item->IsEnabled())
             line += " off";
         lines.push_back(line);

@@ -14,6 +14,7 @@
 #include "tests/support/FakeLibraryManager.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/NumberedName.h"
 
 using Kivo::FileManager::Util::CTransferHelper;
 using Kivo::FileManager::Util::ITransferHelper;
@@ -208,7 +209,7 @@ TEST_F(TransferHelperTest, DestroyedHelperIsNeverCalledByItsQueuedDownloads)
 // A stored container, as the library would publish it.
 std::string ContainerBytes(const std::filesystem::path& scratch, int seed)
 {
-    return FmTest::ServedContainer(scratch / ("c" + std::to_string(seed) + ".vsmp4"),
+    return FmTest::ServedContainer(scratch / VaskTest::NumberedName("c", seed, ".vsmp4"),
                                    std::vector<unsigned char>(64, static_cast<unsigned char>(seed)));
 }
 
