@@ -36,8 +36,9 @@ void LowerLiveCount()
 }
 
 // Lowers the count as the worker thread itself ends: thread-local destructors run after
-// the toolkit has deleted the job object and left its own thread code, so a count of 0
-// means no worker can still touch the toolkit's thread records.
+// the toolkit has deleted the job object and left its thread entry, so a count of 0 means
+// no job object and no toolkit thread object is still in use (only the system's own
+// per-thread clean-up may still be running).
 struct SLeaveMark {
     bool m_armed = false;
     ~SLeaveMark()

@@ -44,7 +44,6 @@ bool CApp::OnInit()
         return false;
     }
     InstallServices(*this, ReadEnvironment());
-    m_servicesInstalled = true;
     SetFrameSizes();
 
     m_startFile = argc > 1 ? argv[1] : wxString();
@@ -80,10 +79,8 @@ int CApp::OnExit()
     // The library's worker goes before the services it uses, then every worker job has left.
     Kivo::SoundLibrary::CSoundLibrary::FreeInstance();
     Kivo::Thread::CThreadBase::WaitUntilAllLeft(kWorkerExitWaitMs);
-    if (m_servicesInstalled) {
-        RemoveServices();
-        m_servicesInstalled = false;
-    }
+    // Removes nothing when start-up stopped before installing.
+    RemoveServices();
     m_startFile.clear();
     return Kivo::CApplication::OnExit();
 }

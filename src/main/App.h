@@ -27,5 +27,4 @@ private:
 
     CMainFrame* m_frame = nullptr;
     wxString m_startFile;
-    bool m_servicesInstalled = false;
 };
