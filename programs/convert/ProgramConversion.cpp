@@ -1,6 +1,6 @@
 #include "programs/convert/ProgramConversion.h"
 
-#include <cstring>
+#include <fstream>
 
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
@@ -12,6 +12,19 @@
 namespace Programs {
 
 namespace {
+
+// A file that cannot be opened or is too short to hold its header and version
+// cannot be read; the route's check then judges the version.
+bool HoldsVersion(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    SArchiveHeader header;
+    ReadProgramHeader(in, header);
+    char version[4];
+    return !in.fail() && in.read(version, 4).gcount() == 4;
+}
 
 int CheckVersionWith(const std::string& path, SProgramVersion& version, bool (*accepts)(const SProgramVersion&))
 {
@@ -117,6 +130,8 @@ int ConvertProgramFile(const std::string& targetPath, const std::string& sourceP
     }
 
     SProgramVersion version;
+    if (!HoldsVersion(sourcePath))
+        return kUnknownError;
     const int check = route->m_checkVersion(sourcePath, version);
     if (check != kConverted)
         return check == kVersionNotSupported ? kVersionNotSupported : kUnknownError;
