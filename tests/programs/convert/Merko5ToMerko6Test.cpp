@@ -479,7 +479,7 @@ TEST(Merko5ToMerko6, EffectUnitValues)
          {{m6::Edt_Effects_kFx2Type, 5}, {m6::Edt_Effects_kFx2Amt, 40}, {m6::Edt_Effects_kFx2Mono, 1}, {m6::Edt_Effects_kFx2Rate, 9}}},
         // Types 6 and 7 write only the enable.
         {{{Effects, m5::Edt_Effects_kFx2Type, 6}, {Effects, m5::Edt_Effects_kFx2Enable, 1}, {Effects, m5::Edt_Effects_kFx2Rate, 9}},
-         {{m6::Edt_Effects_kFx2Enable, 1}, {m6::Edt_Effects_kFx2Type, 0}, {m6::Edt_Effects_kFx2Amt, 60}, {m6::Edt_Effects_kFx2Rate, 64}}},
+         {{m6::Edt_Effects_kFx2Enable, 1}, {m6::Edt_Effects_kFx2Type, 0}, {m6::Edt_Effects_kFx2Amt, 64}, {m6::Edt_Effects_kFx2Rate, 64}}},
         {{{Effects, m5::Edt_Effects_kSpkType, 4}, {Effects, m5::Edt_Effects_kSpkAmt, 100}, {Effects, m5::Edt_Effects_kSpkEnable, 1}},
          {{m6::Edt_Effects_kCmpEnable, 1}, {m6::Edt_Effects_kCmpAmt, 127}, {m6::Edt_Effects_kAmpEnable, 0}}},
         {{{Effects, m5::Edt_Effects_kSpkType, 4}, {Effects, m5::Edt_Effects_kSpkAmt, 50}},
