@@ -1,5 +1,6 @@
 #include "programs/convert/ProgramConversion.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "programs/Descriptors.h"
@@ -13,10 +14,14 @@ namespace Programs {
 
 namespace {
 
-// A file that cannot be opened or is too short to hold its header and version
-// cannot be read; the route's check then judges the version.
+// Only a regular file is read (a pipe would block, a device never end); one that
+// cannot be opened or is too short to hold its header and version cannot be
+// read. The route's check then judges the version.
 bool HoldsVersion(const std::string& path)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return false;

@@ -270,6 +270,8 @@ int Convert(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool program convert SRC TARGET [--from-bundle]\n");
         return 2;
     }
+    if (!CheckProgramFile(args[0]))
+        return 1;
     programConverter::SProgramReport report(std::filesystem::path(args[0]).stem().string());
     const int code = ConvertProgramFile(args[1], args[0], report, fromBundle ? 1 : 0);
     std::printf("code=%d\ntext=%s\nreport=%d\n", code, ConversionResultText(code).c_str(), report.m_result);

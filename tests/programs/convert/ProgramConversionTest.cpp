@@ -8,6 +8,7 @@
 #include <random>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,10 @@ TEST(ProgramConversion, FailuresWriteNothing)
     ASSERT_TRUE(cut.WriteFile(dir.File("cut.vu2p")));
     // A failing converter (a stored bank of 6).
     WriteProgram(dir.File("bank.vm5p"), m5::kProgramFormat, {1, 1}, {{m5::PianoB, m5::Edt_Pno_kBank, 6}});
+    // What is no regular file is not opened: a pipe without a writer would block.
+    ASSERT_EQ(0, ::mkfifo(dir.File("fifo.vm5p").c_str(), 0600));
+    fs::create_symlink("/dev/zero", dir.File("zero.vu2p"));
+    fs::create_directory(dir.File("folder.vm5p"));
 
     struct SCase {
         std::string source;
@@ -198,6 +203,9 @@ TEST(ProgramConversion, FailuresWriteNothing)
         {"cut.vu2p", "t.vm6p", 4},
         {"cut.vu2p", "t.vu2p", 4},
         {"bank.vm5p", "t.vm6p", 5},
+        {"fifo.vm5p", "t.vm6p", 5},
+        {"zero.vu2p", "t.vm6p", 5},
+        {"folder.vm5p", "t.vm6p", 5},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.target);
