@@ -35,8 +35,10 @@ void Compare(const fs::path& dir, const char* what, const ProgramFormatDescripto
     for (int i = 0; i < 500; ++i) {
         a.GetHeader().m_entry = static_cast<int16_t>(i);
         a.SetParam(levelSection, levelParam, i % 128);
-        names.push_back("p" + std::to_string(i));
-        a.WriteFile((src / (names.back() + "." + ext)).string());
+        std::string name = "p";
+        name += std::to_string(i);
+        names.push_back(name);
+        a.WriteFile((src / (name + "." + ext)).string());
     }
     int failures = 0;
     const double ours = Bench::BestSeconds(
@@ -50,7 +52,11 @@ void Compare(const fs::path& dir, const char* what, const ProgramFormatDescripto
             }
         },
         3);
-    const std::string cmd = "cp -r '" + src.string() + "' '" + copy.string() + "'";
+    std::string cmd = "cp -r '";
+    cmd += src.string();
+    cmd += "' '";
+    cmd += copy.string();
+    cmd += "'";
     const double cp = Bench::BestSeconds(
         [&] {
             fs::remove_all(copy);

@@ -57,14 +57,14 @@ public:
         try {
             return m_source->GetParam(section, param);
         } catch (int) {
-            Fail("Unable to get " + Name(*m_source, section, param) + "\n");
+            Fail(Message("Unable to get ", *m_source, section, param, "\n"));
         }
     }
 
     void SetParam(TargetBuffer section, TargetParam param, int value)
     {
         if (!m_target->SetParam(section, param, value))
-            Fail("Unable to set " + Name(*m_target, section, param));
+            Fail(Message("Unable to set ", *m_target, section, param));
     }
     void SetParam(TargetParam param, int value) { SetParam(m_tgtBuffer, param, value); }
 
@@ -131,10 +131,22 @@ protected:
     CArchive* m_target;
 
 private:
+    // "section - parameter" in the names of the archive's own format.
     static std::string Name(const CArchive& archive, int section, int param)
     {
         const ProgramFormatDescriptor& format = archive.GetFormat();
-        return format.m_bufferName(section) + " - " + format.m_paramName(param);
+        std::string name = format.m_bufferName(section);
+        name += " - ";
+        name += format.m_paramName(param);
+        return name;
+    }
+    static std::string Message(const char* lead, const CArchive& archive, int section, int param,
+                               const char* tail = "")
+    {
+        std::string message = lead;
+        message += Name(archive, section, param);
+        message += tail;
+        return message;
     }
 
     // Plain copies (no map) check the bounds first unless ranges are lenient;
@@ -150,18 +162,18 @@ private:
                 const SParamDesc& te = CArchive::GetParamEntry(std::as_const(*m_target).GetBufferTable(tsec), t);
                 const SParamDesc& fe = CArchive::GetParamEntry(from.GetBufferTable(fsec), f);
                 if (te.m_min != fe.m_min || te.m_max != fe.m_max)
-                    Fail("Unable to copy " + Name(from, fsec, fpar) + " to " + Name(*m_target, tsec, tpar));
+                    Fail(Message("Unable to copy ", from, fsec, fpar, " to ") + Name(*m_target, tsec, tpar));
             }
             int value = 0;
             try {
                 value = from.GetParam(fsec, f);
             } catch (int) {
-                Fail("Unable to get " + Name(from, fsec, f) + "\n");
+                Fail(Message("Unable to get ", from, fsec, f, "\n"));
             }
             if (map)
                 value = (*map)(value);
             if (!m_target->SetParam(tsec, t, value))
-                Fail("Unable to set " + Name(*m_target, tsec, tpar));
+                Fail(Message("Unable to set ", *m_target, tsec, tpar));
         }
     }
 };

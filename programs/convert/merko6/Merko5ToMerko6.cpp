@@ -277,7 +277,9 @@ void CEffectConverter::ConvertEffectGroup(int group)
         } else if (selector == 6) {
             routes[unit.m_selector] = {2, enabled, &unit};
         } else {
-            AddMessage(std::string("Incorrect Src selected for ") + unit.m_name);
+            std::string message = "Incorrect Src selected for ";
+            message += unit.m_name;
+            AddMessage(message);
             RaiseResult(2);
             return;
         }
