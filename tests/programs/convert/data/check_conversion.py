@@ -372,6 +372,21 @@ with tempfile.TemporaryDirectory() as tmp:
     check(not os.path.exists(os.path.join(tmp, "old.vm6p")), "no file for a refused version")
     code, out, _ = run("program", "convert", os.path.join(tmp, "p0.vm5p"), os.path.join(tmp, "x.vt4p"))
     check(code == 1 and out.splitlines()[:3] == ["code=5", "text=Unknown error", "report=5"], "no route: %r" % out)
+    # Routes and version checks: the code for each source made with --version.
+    routes = [("merko5", "1.00", "vm5p", "vm6p", 3), ("merko5", "1.02", "vm5p", "vm6p", 3),
+              ("ulvar2", "1.03", "vu2p", "vm6p", 3), ("ulvar2", "2.00", "vu2p", "vm6p", 3),
+              ("ulvar2", "1.00", "vu2p", "vu2p", 0), ("tovin3", "2.00", "vt3f", "vt4p", 3),
+              ("tovin3", "3.05", "vt3f", "vt4p", 3), ("tovin3v2", "2.01", "vt3f", "vt4p", 5),
+              ("tovin3", "3.04", "vt3f", "vt4p", 5), ("tovin3", "3.04", "vt3f", "vm6p", 5),
+              ("tovin3", "3.04", "VT3F", "vt4p", 5), ("merko5", "1.01", "vm5p", "vm5p", 5)]
+    for i, (fmt, version, sext, text, expected) in enumerate(routes):
+        src = os.path.join(tmp, "r%d.%s" % (i, sext))
+        dst = os.path.join(tmp, "t%d.%s" % (i, text))
+        check(run("program", "new", fmt, src, "--version", version)[0] == 0, "new %s %s" % (fmt, version))
+        code, out, _ = run("program", "convert", src, dst)
+        check(out.startswith("code=%d\n" % expected) and (code == 0) == (expected <= 1),
+              "route %s %s -> %s: %r" % (fmt, version, text, out))
+        check(os.path.exists(dst) == (expected <= 1), "target of route %s %s -> %s" % (fmt, version, text))
     code, _, _ = run("program", "convert", "only-one")
     check(code == 2, "usage")
     passed, failed = (passed + 1, failed) if len(failures) == before else (passed, failed + 1)
