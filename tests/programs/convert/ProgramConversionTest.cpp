@@ -126,6 +126,8 @@ TEST(ProgramConversion, RoutesAndVersionChecks)
         SProgramReport report("a");
         EXPECT_EQ(c.code, ConvertProgramFile(dir.File(c.target), dir.File(c.source), report, 0));
         EXPECT_EQ(c.reportResult, report.m_result);
+        // A program refused before a driver ran has no report sections.
+        EXPECT_EQ(c.code <= 1, !report.m_sections.empty());
         EXPECT_EQ(c.code <= 1, fs::exists(dir.File(c.target)));
     }
     EXPECT_EQ("vm5p", ProgramFileExtension("/a.b/c.vm5p"));
