@@ -329,3 +329,40 @@ TEST(ProgramConversion, CutAndFlippedSourcesAreRefused)
         }
     }
 }
+
+TEST(ProgramConversion, DispatchByModel)
+{
+    struct SCase {
+        int model;
+        bool inPlace;
+        const ProgramFormatDescriptor* source;
+        SProgramVersion version;
+        int answer;
+    };
+    const std::vector<SCase> cases = {
+        {kModelMerko5, false, &m5::kProgramFormat, {1, 1}, 1},
+        {kModelMerko5, true, &m5::kProgramFormat, {1, 1}, 5},
+        {kModelUlvar2, false, &u2::kProgramFormat, {1, 2}, 1},
+        {kModelUlvar2, true, &u2::kProgramFormat, {1, 1}, 0},
+        {kModelUlvar2, true, &u2::kProgramFormat, {1, 3}, 5},
+        {kModelUlvar2, false, &u2::kProgramFormat, {1, 3}, 5},
+        {kModelTovin3, false, &tovin3::kProgramFormat, {3, 4}, 5},
+        {kModelTovin3, true, &tovin3::kProgramFormat, {3, 4}, 5},
+        {kModelTovin4, false, &tovin4::kProgramFormat, {3, 13}, 5},
+        {99, false, &m5::kProgramFormat, {1, 1}, 5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + (c.inPlace ? " in place" : ""));
+        CArchive source = MakeProgram(*c.source, c.version);
+        CArchive target(m6::kProgramFormat);
+        SProgramReport report("d");
+        EXPECT_EQ(c.answer, DispatchProgramConversion(c.model, c.inPlace, target, source, report, 0));
+        if (c.inPlace && c.answer == 0) {
+            // The upgraded source became the target, layout and header too.
+            EXPECT_EQ(source.GetPayload(), target.GetPayload());
+            EXPECT_EQ(source.GetHeader(), target.GetHeader());
+            EXPECT_EQ(SProgramVersion(1, 2), target.GetVersion());
+            EXPECT_EQ(0, std::memcmp(target.GetHeader().m_binTag, "vu2p", 4));
+        }
+    }
+}
