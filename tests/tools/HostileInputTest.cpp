@@ -158,6 +158,7 @@ TEST(HostileInput, InstrumentFilesAndPrograms)
         {"program set %s MultiCom Edt_Com_kAudioRoutingBusOrg 1 %o", "Not a regular file", "File too large"},
         {"program version %s", "Not a regular file", "File too large"},
         {"program upgrade %s %o", "Not a regular file", "File too large"},
+        {"program convert %s %o.vm6p", "Not a regular file", "File too large"},
         // A damaged index is read as one that lists nothing: the name is not found.
         {"library resolve %s 35 piano", "Not a regular file", "File too large", true},
     });
