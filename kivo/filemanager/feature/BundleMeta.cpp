@@ -1,5 +1,8 @@
 #include "kivo/filemanager/feature/BundleMeta.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <wx/filename.h>
 
 #include "kivo/filemanager/feature/XmlFile.h"
@@ -16,28 +19,49 @@ CBundleMeta::CBundleMeta(const wxString& path, bool) : m_path(path)
     m_document.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, kBundleRoot));
 }
 
-bool CBundleMeta::GetIntAttribute(const wxXmlNode* node, const wxString& name, int32_t& out)
+namespace {
+
+// Leading blanks and a sign, then the digits; false when there are none. Stops growing past
+// 2^32, which is out of every range asked for.
+bool ParseLeadingNumber(const wxString& text, int64_t& value)
 {
-    wxString text;
-    if (!node || !node->GetAttribute(name, &text))
-        return false;
     size_t i = 0;
     while (i < text.length() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
         ++i;
     bool negative = false;
     if (i < text.length() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
-    int64_t value = 0;
-    bool digits = false, overflow = false;
+    constexpr int64_t kPast = int64_t(1) << 33;
+    value = 0;
+    bool digits = false;
     for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i) {
         digits = true;
-        value = value * 10 + (text[i].GetValue() - '0');
-        if (value > int64_t(INT32_MAX) + 1)
-            overflow = true, value = int64_t(INT32_MAX) + 2;  // stays past the range
+        value = std::min(value * 10 + (text[i].GetValue() - '0'), kPast);
     }
     if (negative)
         value = -value;
-    out = (!digits || overflow || value < INT32_MIN || value > INT32_MAX) ? 0 : int32_t(value);
+    return digits;
+}
+
+// "depCnt": unsigned up to 4294967295; a negative count in 32 bits wraps ("-1" is the
+// largest); anything else is 0.
+uint32_t ParseCount(const wxString& text)
+{
+    int64_t value = 0;
+    if (!ParseLeadingNumber(text, value) || value < INT32_MIN || value > int64_t(UINT32_MAX))
+        return 0;
+    return uint32_t(value);
+}
+
+}  // namespace
+
+bool CBundleMeta::GetIntAttribute(const wxXmlNode* node, const wxString& name, int32_t& out)
+{
+    wxString text;
+    if (!node || !node->GetAttribute(name, &text))
+        return false;
+    int64_t value = 0;
+    out = (!ParseLeadingNumber(text, value) || value < INT32_MIN || value > INT32_MAX) ? 0 : int32_t(value);
     return true;
 }
 
@@ -130,10 +154,10 @@ bool CBundleMeta::LoadFile(const wxXmlNode* node)
     if (!node->GetAttribute(wxS("name"), &name) || !IsSafeName(name))
         return false;
     file.m_name = ToNativeSeparators(name);
-    int32_t count = 0;
-    if (!GetIntAttribute(node, wxS("depCnt"), count))
+    wxString countText;
+    if (!node->GetAttribute(wxS("depCnt"), &countText))
         return false;
-    const uint32_t n = uint32_t(count);
+    const uint32_t n = ParseCount(countText);
     for (uint32_t i = 0; i < n; ++i) {
         wxString dependency;
         if (!node->GetAttribute(wxString::Format(wxS("dep%u"), unsigned(i)), &dependency) || !IsSafeName(dependency))

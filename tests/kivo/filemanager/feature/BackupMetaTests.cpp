@@ -9,6 +9,7 @@
 #include "kivo/filemanager/feature/FeatureLocalFileServices.h"
 #include "kivo/product/ModelsMerko.h"
 #include "kivo/product/Services.h"
+#include "tests/kivo/filemanager/feature/FeatureTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using Kivo::FileManager::Feature::CBackupMeta;
 namespace fs = std::filesystem;
 
-wxString W(const fs::path& p) { return wxString::FromUTF8(p.string()); }
+using FeatureTest::W;
 
 const char* const kNames[] = {"file_version",  "backup_format_version",   "product_id",      "product_version",
                               "product_build", "product_content_version", "manager_version", "manager_build"};
