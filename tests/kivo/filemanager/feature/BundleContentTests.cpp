@@ -5,6 +5,7 @@
 
 #include "kivo/filemanager/feature/BundleContent.h"
 #include "kivo/filemanager/feature/BundleSpace.h"
+#include "tests/kivo/filemanager/feature/FeatureTestUtil.h"
 
 namespace {
 
@@ -15,14 +16,7 @@ using Kivo::FileManager::Feature::SFileLocation;
 
 using TFiles = std::vector<CBundleMeta::SFile>;
 
-CBundleMeta::SFile File(const char* name, std::initializer_list<const char*> dependencies = {})
-{
-    CBundleMeta::SFile file;
-    file.m_name = name;
-    for (const char* d : dependencies)
-        file.m_dependencies.Add(d);
-    return file;
-}
+using FeatureTest::File;
 
 std::string Names(const std::vector<SBundleEntry*>& entries)
 {
