@@ -132,6 +132,9 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         SDirectoryEntry e;
         e.m_madeBy = Get16(h + 4);
         e.m_flags = Get16(h + 8);
+        e.m_method = Get16(h + 10);
+        e.m_dosTime = Get16(h + 12);
+        e.m_dosDate = Get16(h + 14);
         const uint32_t compressed = Get32(h + 20), size = Get32(h + 24);
         const size_t nameLen = Get16(h + 28), extraLen = Get16(h + 30), commentLen = Get16(h + 32);
         e.m_externalAttributes = Get32(h + 38);

@@ -15,6 +15,9 @@ struct SDirectoryEntry {
     wxString m_name;            // decoded: UTF-8 with the language flag, else Windows-1252
     uint16_t m_flags = 0;
     uint16_t m_madeBy = 0;
+    uint16_t m_method = 0;
+    uint16_t m_dosTime = 0;     // hours, minutes, seconds / 2
+    uint16_t m_dosDate = 0;     // years since 1980, month, day
     uint32_t m_externalAttributes = 0;
     uint64_t m_size = 0;        // uncompressed
     std::string m_centralExtra;
