@@ -1,5 +1,9 @@
 #include "kivo/filemanager/format/FormatStream.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include <wx/stream.h>
 
 #include "tumo/NameHash.h"
@@ -98,6 +102,32 @@ const char* const kLogo[] = {
     "          </svg>\n",
 };
 
+// The character at p (a surrogate pair where wide characters are 16 bits) as UTF-8 at q;
+// p is left on its last unit. A lone surrogate becomes U+FFFD. Answers the end written.
+char* AppendUtf8(char* q, const wxStringCharType*& p, const wxStringCharType* end)
+{
+    uint32_t c = uint32_t(*p);
+    if (sizeof(wxStringCharType) == 2 && c >= 0xD800 && c < 0xDC00 && p + 1 < end && uint32_t(p[1]) >= 0xDC00 &&
+        uint32_t(p[1]) < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
+        ++p;
+    }
+    if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+        c = 0xFFFD;
+    if (c < 0x800) {
+        *q++ = char(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        *q++ = char(0xE0 | (c >> 12));
+        *q++ = char(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        *q++ = char(0xF0 | (c >> 18));
+        *q++ = char(0x80 | ((c >> 12) & 0x3F));
+        *q++ = char(0x80 | ((c >> 6) & 0x3F));
+    }
+    *q++ = char(0x80 | (c & 0x3F));
+    return q;
+}
+
 template <size_t N>
 void WriteLines(CFormatStreamHTML& out, const char* const (&lines)[N])
 {
@@ -116,6 +146,42 @@ void CFormatStreamBase::WriteBytes(const char* data, size_t size)
     }
     m_status = kFormatShortWrite;
     throw kFormatShortWrite;
+}
+
+void CFormatStreamHTML::AppendEscaped(std::string& out, const wxString& text, bool lineBreaks)
+{
+    // One pass from the wide text straight to escaped UTF-8, into room for the worst case
+    // (6 bytes a unit: "&quot;"; UTF-8 takes at most 4).
+    const wxStringCharType* p = text.wx_str();
+    const wxStringCharType* const end = p + text.length();
+    const size_t start = out.size();
+    out.resize(start + 6 * text.length());
+    char* q = out.data() + start;
+    auto put = [&q](const char* s, size_t n) {
+        std::memcpy(q, s, n);
+        q += n;
+    };
+    for (; p < end; ++p) {
+        const uint32_t c = uint32_t(*p);
+        if (c >= 0x80) {
+            q = AppendUtf8(q, p, end);
+            continue;
+        }
+        switch (c) {
+        case '&': put("&amp;", 5); break;
+        case '<': put("&lt;", 4); break;
+        case '>': put("&gt;", 4); break;
+        case '"': put("&quot;", 6); break;
+        case '\n':
+            if (lineBreaks) {
+                put("<br>", 4);
+                break;
+            }
+            [[fallthrough]];
+        default: *q++ = char(c);
+        }
+    }
+    out.resize(size_t(q - out.data()));
 }
 
 wxString CFormatStreamHTML::Escape(const wxString& text)
@@ -172,13 +238,14 @@ void CFormatStreamHTML::EndDocument()
 
 void CFormatStreamHTML::BeginRow()
 {
-    Write(wxS("    <tr>\n"));
+    static const char kRow[] = "    <tr>\n";
+    WriteBytes(kRow, sizeof(kRow) - 1);
 }
 
 void CFormatStreamHTML::BeginRowWithClass(const wxString& cssClass)
 {
     if (cssClass.empty())
-        Write(wxS("    <tr>\n"));
+        BeginRow();
     else
         Write(wxS("    <tr class=\"") + Escape(cssClass) + wxS("\">\n"));
 }
@@ -190,20 +257,30 @@ void CFormatStreamHTML::AddCell(const wxString& text)
 
 void CFormatStreamHTML::WriteCell(const wxString& text, const wxString& cssClass)
 {
-    wxString body = Escape(text);
-    body.Replace(wxS("\n"), wxS("<br>"));
-    const wxString tag = m_rowCount == 0 ? wxS("th") : wxS("td");
-    wxString line = wxS("      <") + tag;
-    if (!cssClass.empty())
-        line += wxS(" class=\"") + Escape(cssClass) + wxS("\"");
-    line += wxS(">") + body + wxS("</") + tag + wxS(">\n");
-    Write(line);
+    // Built as UTF-8 bytes: the escaped characters are all ASCII, so no byte of a
+    // multi-byte character is touched.
+    const char* tag = m_rowCount == 0 ? "th" : "td";
+    std::string& line = m_line;
+    line.assign("      <");
+    line += tag;
+    if (!cssClass.empty()) {
+        line += " class=\"";
+        AppendEscaped(line, cssClass, false);
+        line += '"';
+    }
+    line += '>';
+    AppendEscaped(line, text, true);
+    line += "</";
+    line += tag;
+    line += ">\n";
+    WriteBytes(line.data(), line.size());
 }
 
 void CFormatStreamHTML::EndRow()
 {
     ++m_rowCount;
-    Write(wxS("    </tr>\n"));
+    static const char kRowEnd[] = "    </tr>\n";
+    WriteBytes(kRowEnd, sizeof(kRowEnd) - 1);
 }
 
 void CFormatStreamCSV::Write(const wxString& text)

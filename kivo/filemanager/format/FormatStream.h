@@ -5,6 +5,8 @@
 // A short write (disk full, failing stream) sets status 2 and throws EResult 2 from the
 // operation that was writing; the bytes already accepted stay in the stream.
 
+#include <string>
+
 #include <wx/string.h>
 
 class wxOutputStream;
@@ -66,8 +68,12 @@ public:
     static wxString Escape(const wxString& text);
 
 private:
+    // UTF-8 of text with & < > " escaped, and line feeds as <br> when asked.
+    static void AppendEscaped(std::string& out, const wxString& text, bool lineBreaks);
+
     int m_rowCount = 0;
     wxString m_title;
+    std::string m_line;  // reused for every cell
 };
 
 // Semicolon-separated quoted cells, one row a line, in Windows-1252 with "?" for a
