@@ -36,15 +36,17 @@ long PeakKiB()
 
 std::vector<wxString> MakeFolder(const fs::path& folder, int count, size_t size)
 {
+    // Written chunk by chunk, so the peak memory shows the archive's own use.
     std::vector<wxString> files;
-    std::string data(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        data[i] = char((i * 2654435761u) >> 13);
+    std::string chunk(8192, '\0');
+    for (size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 2654435761u) >> 13);
     for (int i = 0; i < count; ++i) {
         const fs::path path = folder / ("bank" + std::to_string(i % 8)) / ("file" + std::to_string(i) + ".bin");
         fs::create_directories(path.parent_path());
         FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(data.data(), 1, data.size(), f);
+        for (size_t done = 0; done < size; done += chunk.size())
+            std::fwrite(chunk.data(), 1, std::min(chunk.size(), size - done), f);
         std::fclose(f);
         files.push_back(wxString::FromUTF8(path.string()));
     }
