@@ -2,7 +2,7 @@
 // Info-ZIP in the same run; the peak memory after each, which one 64 KiB copy buffer keeps
 // flat whatever the file size. Then the HTML writer against one buffered fwrite.
 //
-// usage: bench_zip [--small-only]
+// usage: bench_zip [--small-only | --html-only]
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -134,10 +134,11 @@ void CompareHtml(const fs::path& root)
 int main(int argc, char** argv)
 {
     wxInitializer init;
-    const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small-only";
+    const std::string option = argc > 1 ? argv[1] : "";
     const fs::path root = fs::temp_directory_path() / ("vask-bench-zip-" + std::to_string(getpid()));
-    Compare("10000 x 8 KB", root, 10000, 8 * 1024);
-    if (!smallOnly)
+    if (option != "--html-only")
+        Compare("10000 x 8 KB", root, 10000, 8 * 1024);
+    if (option.empty())
         Compare("200 x 5 MB", root, 200, 5 * 1024 * 1024);
     CompareHtml(root);
     return 0;
