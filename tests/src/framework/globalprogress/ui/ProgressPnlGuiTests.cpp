@@ -252,6 +252,45 @@ TEST(ProgressAttach, FindsThePanelOrMakesAPlaceholder)
     EXPECT_FALSE(progress->SetProgress(1));
 }
 
+// A layout that holds the panel as the main frame's does (a CPnlCustomBase child named
+// "ID_PROGRESS_BASE" of subclass CProgressPnl): the layout handler makes and builds the
+// panel, and AttachPanel finds it.
+TEST(ProgressAttach, PanelMadeByAHostLayout)
+{
+    WidgetsTest::RegisterLayoutsOnce();
+    const std::string host = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxPanel" name="ID_TEST_PROGRESS_HOST">
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <flag>wxEXPAND</flag>
+        <object class="CPnlCustomBase" name="ID_PROGRESS_BASE" subclass="CProgressPnl"/>
+      </object>
+    </object>
+  </object>
+</resource>)";
+    wxMemoryFSHandler::AddFile("progress-host.xrc", host.data(), host.size());
+    ASSERT_TRUE(wxXmlResource::Get()->Load("memory:progress-host.xrc"));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
+    wxPanel* hostPanel = wxXmlResource::Get()->LoadPanel(frame, "ID_TEST_PROGRESS_HOST");
+    ASSERT_NE(hostPanel, nullptr);
+    CProgress* progress = CProgress::Create();
+    CProgress::AttachPanel(frame);
+    auto* panel = dynamic_cast<CProgressPnl*>(progress->GetPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetId(), wxXmlResource::GetXRCID("ID_PROGRESS_BASE"));
+    ASSERT_NE(panel->GetGauge(), nullptr);
+    EXPECT_TRUE(panel->GetGauge()->GetHandle() != nullptr);
+    progress->SetProgress(30);
+    EXPECT_EQ(panel->GetGauge()->GetValue(), 30);
+    frame->Destroy();
+    VaskTest::YieldUntil([] { return false; }, 5);
+    EXPECT_EQ(progress->GetPanel(), nullptr);
+    wxXmlResource::Get()->Unload("memory:progress-host.xrc");
+    wxMemoryFSHandler::RemoveFile("progress-host.xrc");
+}
+
 // The panel's document is replaced for one test (its real one is loaded again afterwards).
 class CReplacedDocument {
 public:
