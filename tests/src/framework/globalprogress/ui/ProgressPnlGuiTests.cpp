@@ -3,6 +3,7 @@
 // gauge. Under Xvfb.
 #include <gtest/gtest.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/fs_mem.h>
@@ -82,6 +83,13 @@ TEST_F(ProgressPnlTest, BuiltFromItsLayout)
         wxWindow* button = m_panel->FindWindow(wxXmlResource::GetXRCID(hidden));
         ASSERT_NE(button, nullptr) << hidden;
         EXPECT_FALSE(button->IsShown()) << hidden;
+    }
+    // The three images registered with the document reach the bitmap buttons.
+    for (const char* name : {"ID_BUTTON_PLAY_AUDIO", "ID_BUTTON_PLAY_AUDIO_NO_LOOP", "ID_BUTTON_STOP_AUDIO"}) {
+        auto* button = dynamic_cast<wxBitmapButton*>(m_panel->FindWindow(wxXmlResource::GetXRCID(name)));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->GetBitmapLabel().IsOk()) << name;
+        EXPECT_EQ(button->GetBitmapLabel().GetWidth(), 16) << name;
     }
 
     m_progress.SetText("Loading");
