@@ -35,7 +35,7 @@ wxEND_EVENT_TABLE()
 
 CProgressPnl::~CProgressPnl()
 {
-    if (m_captureMode && HasCapture())
+    if (HasCapture())
         ReleaseMouse();
     Progress::CProgress::DetachPanel(this);
 }
@@ -118,7 +118,10 @@ void CProgressPnl::SetMouseCapture(bool capture)
 {
     m_captureMode = capture;
     if (capture) {
-        if (!HasCapture())
+        // A hidden panel (a placeholder, or the panel while an editor page shows the state)
+        // has no native window to grab with: the toolkit would assert and keep the window
+        // in its capture stack.
+        if (!HasCapture() && IsShownOnScreen())
             CaptureMouse();
     } else if (HasCapture()) {
         ReleaseMouse();

@@ -196,6 +196,7 @@ TEST_F(ProgressPnlTest, CaptureModeClicks)
         m_progress.SetCancelEnabled(row.enabled);
         m_progress.SetMouseCapture(row.capture);
         EXPECT_EQ(m_panel->IsCaptureMode(), row.capture);
+        EXPECT_EQ(m_panel->HasCapture(), row.capture);
         VaskTest::SendMouse(m_panel, wxEVT_LEFT_DOWN, row.point);
         EXPECT_EQ(m_progress.IsCancelled(), row.cancels);
         if (row.cancels) {
@@ -252,6 +253,11 @@ TEST(ProgressAttach, FindsThePanelOrMakesAPlaceholder)
     progress->RequestCancel();
     EXPECT_TRUE(progress->SetProgress(150));
     progress->SetAppState(kIdle, "x", 5);
+    // Capture mode on a hidden panel grabs nothing (the toolkit cannot grab with it).
+    progress->SetMouseCapture(true);
+    EXPECT_TRUE(placeholder->IsCaptureMode());
+    EXPECT_FALSE(placeholder->HasCapture());
+    progress->SetMouseCapture(false);
     // The panel lets go of the progress object when it is destroyed.
     bare->Destroy();
     frame->Destroy();
