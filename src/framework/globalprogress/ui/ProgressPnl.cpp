@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include "src/framework/globalprogress/Progress.h"
@@ -102,9 +103,12 @@ void CProgressPnl::SetGauge(int percent)
 bool CProgressPnl::SetProgress(int percent)
 {
     SetGauge(percent);
-    if (m_yield && wxTheApp)
-        wxTheApp->Yield(true);
-    return m_cancelled;
+    if (!m_yield || !wxTheApp)
+        return m_cancelled;
+    // The yield may destroy the frame and with it this panel.
+    const wxWeakRef<CProgressPnl> self(this);
+    wxTheApp->Yield(true);
+    return self && self->m_cancelled;
 }
 
 void CProgressPnl::RequestCancel()

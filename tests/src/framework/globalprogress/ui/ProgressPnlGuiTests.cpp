@@ -138,6 +138,16 @@ TEST_F(ProgressPnlTest, CancelButtonAndVisibility)
     EXPECT_FALSE(m_progress.SetProgress(10));
     EXPECT_FALSE(cancel->IsEnabled());
 
+    // The panel's own SetProgress answers the same flag, with or without the yield.
+    m_panel->RequestCancel();
+    EXPECT_TRUE(m_panel->SetProgress(20));
+    m_panel->SetYield(true);
+    EXPECT_TRUE(m_panel->SetProgress(30));
+    EXPECT_EQ(m_panel->GetGauge()->GetValue(), 30);
+    m_panel->EnableCancel(false);
+    EXPECT_FALSE(m_panel->SetProgress(40));
+    m_panel->SetYield(false);
+
     m_progress.Show(false);
     EXPECT_FALSE(m_panel->IsShown());
     m_progress.Show(true);
