@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <wx/log.h>
 #include <wx/wfstream.h>
 
 #include "kivo/app/DocumentOpener.h"
@@ -132,7 +133,8 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
             }
         }
         stream.EndDocument();
-    } catch (int) {
+    } catch (Kivo::FileManager::Format::EResult) {
+        // A short write: the stream holds a partial page.
         return false;
     }
     return stream.GetStatus() == Kivo::FileManager::Format::kFormatOk;
@@ -147,6 +149,8 @@ bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& pat
         return false;
     bool written = false;
     {
+        // The answer tells the caller; no log box of the stream's own.
+        wxLogNull quiet;
         wxFFileOutputStream output(write.GetTempPath(), wxS("wb"));
         if (!output.IsOk())
             return false;
