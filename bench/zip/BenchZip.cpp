@@ -2,7 +2,7 @@
 // Info-ZIP in the same run; the peak memory after each, which one 64 KiB copy buffer keeps
 // flat whatever the file size. Then the HTML writer against one buffered fwrite.
 //
-// usage: bench_zip [--small-only]
+// usage: bench_zip [--small-only | --html-only]
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -36,15 +36,17 @@ long PeakKiB()
 
 std::vector<wxString> MakeFolder(const fs::path& folder, int count, size_t size)
 {
+    // Written chunk by chunk, so the peak memory shows the archive's own use.
     std::vector<wxString> files;
-    std::string data(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        data[i] = char((i * 2654435761u) >> 13);
+    std::string chunk(8192, '\0');
+    for (size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 2654435761u) >> 13);
     for (int i = 0; i < count; ++i) {
         const fs::path path = folder / ("bank" + std::to_string(i % 8)) / ("file" + std::to_string(i) + ".bin");
         fs::create_directories(path.parent_path());
         FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(data.data(), 1, data.size(), f);
+        for (size_t done = 0; done < size; done += chunk.size())
+            std::fwrite(chunk.data(), 1, std::min(chunk.size(), size - done), f);
         std::fclose(f);
         files.push_back(wxString::FromUTF8(path.string()));
     }
@@ -132,10 +134,11 @@ void CompareHtml(const fs::path& root)
 int main(int argc, char** argv)
 {
     wxInitializer init;
-    const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small-only";
+    const std::string option = argc > 1 ? argv[1] : "";
     const fs::path root = fs::temp_directory_path() / ("vask-bench-zip-" + std::to_string(getpid()));
-    Compare("10000 x 8 KB", root, 10000, 8 * 1024);
-    if (!smallOnly)
+    if (option != "--html-only")
+        Compare("10000 x 8 KB", root, 10000, 8 * 1024);
+    if (option.empty())
         Compare("200 x 5 MB", root, 200, 5 * 1024 * 1024);
     CompareHtml(root);
     return 0;

@@ -47,7 +47,8 @@ public:
     CArchive& operator=(const CArchive&) = delete;
 
     // One entry per file in list order; an empty list gives an empty archive. A file
-    // outside the base folder fails. 0, 1 failure, 2 cancelled.
+    // outside the base folder, or whose name Extract would refuse, fails the whole run.
+    // 0, 1 failure, 2 cancelled.
     int Create(const std::vector<wxString>& files, const wxString& base);
     // Unpacks every file entry below destination (created with its parents). 1 without
     // writing anything when an entry name could leave the destination, an entry is a

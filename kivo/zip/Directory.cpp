@@ -6,6 +6,7 @@
 #include <memory>
 
 
+#include "kivo/filesystem/InputFile.h"
 #include "tumo/NameHash.h"
 
 namespace Kivo::Zip {
@@ -19,6 +20,8 @@ constexpr size_t kEndSize = 22;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
 constexpr uint16_t kUtf8Flag = 0x0800;
+// Offsets are 32-bit without zip64: nothing of an archive lies past 4 GiB plus its end record.
+constexpr uint64_t kMaxArchiveBytes = (uint64_t(1) << 32) + kEndSize + 0xFFFF;
 constexpr int kSystemUnix = 3;
 
 uint16_t Get16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -99,6 +102,9 @@ bool IsSafeEntryName(const wxString& name)
 bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
 {
     entries.clear();
+    // Looked at before opening: a pipe without a writer would block the open.
+    if (Kivo::FileSystem::CheckInputFile(path, kMaxArchiveBytes).result != Kivo::FileSystem::EInputFile::kOk)
+        return false;
     TFile file(std::fopen(path.fn_str(), "rb"));
     if (!file)
         return false;

@@ -36,9 +36,9 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries);
 // whatever the process locale.
 wxString DecodeEntryName(const std::string& raw, uint16_t flags);
 
-// A name that unpacks inside the destination: relative, no drive or root, no empty, "."
-// or ".." component, no backslash, no NUL or control character. A folder entry may end
-// with one "/".
+// A name that unpacks inside the destination: relative, no drive or root (no colon at
+// all), no empty, "." or ".." component, no backslash, no NUL or control character. A
+// folder entry may end with one "/".
 bool IsSafeEntryName(const wxString& name);
 
 }  // namespace Kivo::Zip

@@ -164,6 +164,16 @@ TEST(HostileInput, InstrumentFilesAndPrograms)
     });
 }
 
+TEST(HostileInput, ArchivesAndMetaDocuments)
+{
+    ExpectRefused({
+        {"zip list %s", "Not a regular file", "File too large|not a readable zip archive"},
+        {"zip extract %s %o", "Not a regular file", "failed"},
+        {"meta backup read %s", "Not a regular file", "loaded: no"},
+        {"meta bundle read %s", "Not a regular file", "loaded: no"},
+    });
+}
+
 TEST(HostileInput, LyingWavSizeIsReadAsTheFramesItHolds)
 {
     VaskTest::CScratchDir dir;

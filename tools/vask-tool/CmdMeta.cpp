@@ -8,8 +8,11 @@
 #include "kivo/filemanager/feature/BundleContent.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 namespace {
+
+constexpr uint64_t kMaxMeta = 64u << 20;  // as the documents' reader takes them
 
 using Kivo::FileManager::Feature::CBackupMeta;
 using Kivo::FileManager::Feature::CBundleContent;
@@ -32,6 +35,8 @@ int BackupRead(const VaskTool::Args& args)
     }
     CBackupMeta meta(W(args[0]));
     const bool loaded = meta.Load();
+    if (!loaded)
+        VaskTool::ReportUnreadable("meta backup read", args[0], kMaxMeta);
     std::printf("loaded: %s\n", loaded ? "yes" : "no");
     for (int i = 0; i < CBackupMeta::kValueCount; ++i)
         std::printf("%s: %d\n", CBackupMeta::GetAttributeName(CBackupMeta::EValue(i)),
@@ -89,6 +94,8 @@ int BundleRead(const VaskTool::Args& args)
     }
     CBundleMeta meta(W(args[0]));
     const bool loaded = meta.Load();
+    if (!loaded)
+        VaskTool::ReportUnreadable("meta bundle read", args[0], kMaxMeta);
     std::printf("loaded: %s\n", loaded ? "yes" : "no");
     if (!loaded)
         return 1;

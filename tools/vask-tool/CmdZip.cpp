@@ -7,8 +7,11 @@
 #include "kivo/zip/Archive.h"
 #include "kivo/zip/Directory.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/InputCheck.h"
 
 namespace {
+
+constexpr uint64_t kMaxArchive = uint64_t(1) << 32;
 
 struct SQuietListener : Kivo::Zip::IZip {
     int OnZipProgress(double) override { return 0; }
@@ -50,6 +53,8 @@ int Extract(const VaskTool::Args& args)
     SQuietListener listener;
     Kivo::Zip::CArchive archive(W(args[0]), listener);
     const int result = archive.Extract(W(args[1]));
+    if (result == 1)
+        VaskTool::ReportUnreadable("zip extract", args[0], kMaxArchive);
     std::printf("%s\n", ResultText(result));
     return result;
 }
@@ -67,6 +72,7 @@ int List(const VaskTool::Args& args)
     }
     std::vector<Kivo::Zip::SDirectoryEntry> entries;
     if (!Kivo::Zip::ReadDirectory(W(args[0]), entries)) {
+        VaskTool::ReportUnreadable("zip list", args[0], kMaxArchive);
         std::fprintf(stderr, "zip list: %s: not a readable zip archive\n", args[0].c_str());
         return 1;
     }

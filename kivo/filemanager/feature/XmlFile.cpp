@@ -3,15 +3,21 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "kivo/filesystem/File.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
 
 namespace Kivo::FileManager::Feature {
 
+namespace {
+constexpr uint64_t kMaxXmlBytes = 64u << 20;
+}  // namespace
+
 bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
 {
     wxLogNull quiet;
-    if (!Kivo::FileSystem::FileExists(path))
+    // Looked at before opening: a pipe without a writer would block, a huge file is no
+    // meta document.
+    if (Kivo::FileSystem::CheckInputFile(path, kMaxXmlBytes).result != Kivo::FileSystem::EInputFile::kOk)
         return false;
     return document.Load(path, wxS("UTF-8"));
 }

@@ -1,5 +1,6 @@
 #include "kivo/filemanager/format/FormatStream.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -128,6 +129,14 @@ char* AppendUtf8(char* q, const wxStringCharType*& p, const wxStringCharType* en
     return q;
 }
 
+// ASCII characters copied as they are: all but & < > " and the line feed.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 128> plain{};
+    for (size_t c = 0; c < plain.size(); ++c)
+        plain[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\n';
+    return plain;
+}();
+
 template <size_t N>
 void WriteLines(CFormatStreamHTML& out, const char* const (&lines)[N])
 {
@@ -161,10 +170,16 @@ void CFormatStreamHTML::AppendEscaped(std::string& out, const wxString& text, bo
         std::memcpy(q, s, n);
         q += n;
     };
-    for (; p < end; ++p) {
+    while (p < end) {
+        // Runs of plain ASCII are copied in a tight loop.
+        while (p < end && uint32_t(*p) < 0x80 && kPlainAscii[uint32_t(*p)])
+            *q++ = char(*p++);
+        if (p == end)
+            break;
         const uint32_t c = uint32_t(*p);
         if (c >= 0x80) {
             q = AppendUtf8(q, p, end);
+            ++p;
             continue;
         }
         switch (c) {
@@ -172,14 +187,13 @@ void CFormatStreamHTML::AppendEscaped(std::string& out, const wxString& text, bo
         case '<': put("&lt;", 4); break;
         case '>': put("&gt;", 4); break;
         case '"': put("&quot;", 6); break;
-        case '\n':
-            if (lineBreaks) {
+        default:  // a line feed
+            if (lineBreaks)
                 put("<br>", 4);
-                break;
-            }
-            [[fallthrough]];
-        default: *q++ = char(c);
+            else
+                *q++ = '\n';
         }
+        ++p;
     }
     out.resize(size_t(q - out.data()));
 }
