@@ -15,6 +15,7 @@
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/InputFile.h"
+#include "programs/Archive.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 #include "tools/vask-tool/Command.h"
 
@@ -112,9 +113,13 @@ int ConvertFiles(const VaskTool::Args& args)
         } else if (a.rfind("--", 0) == 0) {
             return Usage();
         } else {
+            // Only program files are converted yet: none is larger than an archive.
             const wxString path = wxString::FromUTF8(a);
-            if (!Kivo::FileSystem::FileExists(path)) {
-                std::fprintf(stderr, "vask-tool: %s: no such file\n", a.c_str());
+            const uint64_t limit = Programs::CArchive::kMaxFileBytes;
+            const auto check = Kivo::FileSystem::CheckInputFile(path, limit);
+            if (check.result != Kivo::FileSystem::EInputFile::kOk) {
+                std::fprintf(stderr, "vask-tool: %s: %s\n", a.c_str(),
+                             Utf8(Kivo::FileSystem::DescribeInputFile(check, limit)).c_str());
                 return 1;
             }
             inputs.Add(path);
