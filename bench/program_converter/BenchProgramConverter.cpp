@@ -12,6 +12,7 @@
 #include <wx/defs.h>
 #include <wx/init.h>
 #include <wx/mstream.h>
+#include <wx/stream.h>
 
 #include "bench/BenchTiming.h"
 #include "kivo/app/AppExit.h"
@@ -112,19 +113,22 @@ std::vector<programConverter::SProgramReport> ManyReports()
 void CompareReport(const fs::path& dir)
 {
     std::vector<programConverter::SProgramReport> reports = ManyReports();
-    const double normalise = Bench::BestSeconds(
-        [&] {
-            std::vector<programConverter::SProgramReport> copy = reports;
-            programConverter::NormalizeReports(copy);
-        },
-        5);
-    // The copy the normalisation works on, alone.
-    const double copyOnly = Bench::BestSeconds([&] { std::vector<programConverter::SProgramReport> copy = reports; }, 5);
+    // Each timed run normalises a fresh copy made beforehand.
+    std::vector<std::vector<programConverter::SProgramReport>> copies(5, reports);
+    size_t next = 0;
+    const double normalise = Bench::BestSeconds([&] { programConverter::NormalizeReports(copies[next++]); }, 5);
     programConverter::NormalizeReports(reports);
     fs::create_directories(dir);
     const wxString path = wxString::FromUTF8((dir / "Conversion-Report.html").string());
     bool ok = true;
     const double ours = Bench::BestSeconds([&] { ok = ok && programConverter::WriteReport(reports, path); }, 5);
+    // The page alone, without the file and its flush to the disk.
+    const double inMemory = Bench::BestSeconds(
+        [&] {
+            wxCountingOutputStream sink;
+            ok = ok && programConverter::WriteReport(reports, sink);
+        },
+        5);
     wxMemoryOutputStream memory;
     programConverter::WriteReport(reports, memory);
     std::string bytes(memory.GetLength(), '\0');
@@ -140,9 +144,9 @@ void CompareReport(const fs::path& dir)
     std::printf("HTML report, 500 reports (%zu bytes): %.2f ms | one fwrite: %.2f ms | ratio %.2fx%s%s\n",
                 bytes.size(), ours * 1e3, fwriteSeconds * 1e3, ours / fwriteSeconds,
                 ours <= 2 * fwriteSeconds ? "" : " (over the 2x aim)", ok ? "" : " (FAILED)");
-    const double normaliseOnly = normalise - copyOnly;
-    std::printf("NormalizeReports, 500 reports: %.2f ms%s\n", normaliseOnly * 1e3,
-                normaliseOnly < 0.010 ? "" : " (over the 10 ms aim)");
+    std::printf("HTML report, 500 reports into a counting stream: %.2f ms\n", inMemory * 1e3);
+    std::printf("NormalizeReports, 500 reports: %.2f ms%s\n", normalise * 1e3,
+                normalise < 0.010 ? "" : " (over the 10 ms aim)");
 }
 
 }  // namespace
