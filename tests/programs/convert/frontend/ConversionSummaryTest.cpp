@@ -6,6 +6,7 @@
 
 #include <wx/defs.h>
 
+#include "FrontendTestSupport.h"
 #include "kivo/app/Services.h"
 #include "programs/convert/frontend/ConversionSummary.h"
 #include "tests/support/RecordingDocumentOpener.h"
@@ -19,6 +20,7 @@ namespace {
 
 class Summary : public ::testing::Test {
 protected:
+    FrontendTest::CRemoveKeptTempFolders m_removeTemp;
     VaskTest::CScopedPrompt m_guard;
     VaskTest::CScriptedPrompt& m_prompt = m_guard.m_prompt;
     VaskTest::CRecordingDocumentOpener m_opener;

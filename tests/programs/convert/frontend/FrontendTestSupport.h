@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filesystem/TempFolder.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "programs/Archive.h"
 #include "programs/Descriptors.h"
@@ -83,6 +84,14 @@ public:
     ~CScopedYieldHook() { Programs::programConverter::CProgramConverter::SetYieldHook(nullptr); }
     CScopedYieldHook(const CScopedYieldHook&) = delete;
     CScopedYieldHook& operator=(const CScopedYieldHook&) = delete;
+};
+
+// The temporary folders kept until the program exits go at the end of the test instead.
+struct CRemoveKeptTempFolders {
+    CRemoveKeptTempFolders() = default;
+    ~CRemoveKeptTempFolders() { Kivo::FileSystem::CExitHook::Get().OnExit(); }
+    CRemoveKeptTempFolders(const CRemoveKeptTempFolders&) = delete;
+    CRemoveKeptTempFolders& operator=(const CRemoveKeptTempFolders&) = delete;
 };
 
 }  // namespace FrontendTest

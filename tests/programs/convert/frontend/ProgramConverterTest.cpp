@@ -127,6 +127,7 @@ class ConvertFilesRun : public ::testing::Test {
 protected:
     fs::path File(const std::string& name) const { return m_dir.Path() / name; }
 
+    CRemoveKeptTempFolders m_removeTemp;
     VaskTest::CScratchDir m_dir;
     VaskTest::CScopedPrompt m_guard;
     VaskTest::CScriptedPrompt& m_prompt = m_guard.m_prompt;
@@ -304,6 +305,7 @@ public:
 
 TEST(ProgramConverterReentry, SendsDuringARunAnswer5AndLeaveItAlone)
 {
+    CRemoveKeptTempFolders removeTemp;
     VaskTest::CScratchDir dir;
     WriteMerko5(dir.Path() / "A.vm5p");
     WriteMerko5(dir.Path() / "B.vm5p");
