@@ -144,7 +144,34 @@ void CompareReport(const fs::path& dir)
     std::printf("HTML report, 500 reports (%zu bytes): %.2f ms | one fwrite: %.2f ms | ratio %.2fx%s%s\n",
                 bytes.size(), ours * 1e3, fwriteSeconds * 1e3, ours / fwriteSeconds,
                 ours <= 2 * fwriteSeconds ? "" : " (over the 2x aim)", ok ? "" : " (FAILED)");
-    std::printf("HTML report, 500 reports into a counting stream: %.2f ms\n", inMemory * 1e3);
+    // The table writer alone, its cell texts made beforehand: what the report adds on top.
+    std::vector<std::vector<wxString>> cells;
+    for (const auto& report : reports) {
+        std::vector<wxString> row = {wxString::FromUTF8(report.m_programName)};
+        for (const auto& section : report.m_sections) {
+            std::string joined;
+            for (const std::string& m : section.m_messages)
+                joined += (joined.empty() ? "" : ", ") + m;
+            row.push_back(wxString::FromUTF8(joined));
+        }
+        cells.push_back(std::move(row));
+    }
+    const double writerOnly = Bench::BestSeconds(
+        [&] {
+            wxCountingOutputStream sink;
+            programConverter::htmlReport::CReportStream stream(sink, wxS("Program Conversion Report"));
+            stream.BeginDocument();
+            for (const auto& row : cells) {
+                stream.BeginRow();
+                for (const wxString& cell : row)
+                    stream.AddCell(cell);
+                stream.EndRow();
+            }
+            stream.EndDocument();
+        },
+        5);
+    std::printf("HTML report, 500 reports into a counting stream: %.2f ms | the writer alone: %.2f ms\n",
+                inMemory * 1e3, writerOnly * 1e3);
     std::printf("NormalizeReports, 500 reports: %.2f ms%s\n", normalise * 1e3,
                 normalise < 0.010 ? "" : " (over the 10 ms aim)");
 }
