@@ -106,6 +106,20 @@ namespace Programs::programConverter {
 
 using htmlReport::CReportStream;
 
+namespace {
+
+// Report texts are mostly ASCII, which widens at a fraction of the UTF-8 decoder's cost.
+wxString Wide(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return wxString::FromUTF8(text);
+    }
+    return wxString(std::wstring(text.begin(), text.end()));
+}
+
+}  // namespace
+
 bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& output)
 {
     CReportStream stream(output, wxString::FromUTF8(htmlReport::kReportTitle));
@@ -115,11 +129,11 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
             stream.BeginRow();
             stream.AddCell(wxS("Program"));
             for (const SReportSection& section : reports.front().m_sections)
-                stream.AddCell(wxString::FromUTF8(section.m_name));
+                stream.AddCell(Wide(section.m_name));
             stream.EndRow();
             for (const SProgramReport& report : reports) {
                 stream.BeginRowWithClass(report.m_result == 0 ? wxS("hide") : wxString());
-                stream.AddCell(wxString::FromUTF8(report.m_programName));
+                stream.AddCell(Wide(report.m_programName));
                 for (const SReportSection& section : report.m_sections) {
                     std::string joined;
                     for (size_t i = 0; i < section.m_messages.size(); ++i) {
@@ -127,7 +141,7 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
                             joined += ", ";
                         joined += section.m_messages[i];
                     }
-                    stream.AddCell(wxString::FromUTF8(joined));
+                    stream.AddCell(Wide(joined));
                 }
                 stream.EndRow();
             }

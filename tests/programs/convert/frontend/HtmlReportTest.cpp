@@ -73,6 +73,13 @@ TEST(HtmlReport, CellsEscapeNamesAndBreakLines)
     EXPECT_NE(std::string::npos, page.find("      <th>Fx &amp; &quot;Amp&quot;</th>\n")) << page;
     EXPECT_NE(std::string::npos, page.find("    <tr>\n      <td>a&lt;script&gt;</td>\n      <td>first<br>, x&lt;y</td>\n"))
         << page;
+    // Names beyond ASCII stay whole.
+    SProgramReport grand("Fl\xC3\xBCgel \xE2\x80\x94 B\xC3\xB6sendorfer");
+    grand.FindOrAddSection("Piano A").m_messages = {"\xC3\xA9", "x"};
+    const std::string other = Page({grand});
+    EXPECT_NE(std::string::npos, other.find("      <td>Fl\xC3\xBCgel \xE2\x80\x94 B\xC3\xB6sendorfer</td>\n"
+                                            "      <td>\xC3\xA9, x</td>\n"))
+        << other;
     EXPECT_EQ(std::string::npos, page.find("<script>\n    <"));
     EXPECT_EQ(std::string::npos, page.find("a<script>"));
 }
