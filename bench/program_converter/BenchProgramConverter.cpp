@@ -150,8 +150,11 @@ void CompareReport(const fs::path& dir)
         std::vector<wxString> row = {wxString::FromUTF8(report.m_programName)};
         for (const auto& section : report.m_sections) {
             std::string joined;
-            for (const std::string& m : section.m_messages)
-                joined += (joined.empty() ? "" : ", ") + m;
+            for (const std::string& m : section.m_messages) {
+                if (!joined.empty())
+                    joined += ", ";
+                joined += m;
+            }
             row.push_back(wxString::FromUTF8(joined));
         }
         cells.push_back(std::move(row));

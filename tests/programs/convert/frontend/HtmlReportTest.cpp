@@ -138,7 +138,9 @@ TEST(HtmlReport, FilesAreReplacedAndFailuresLeaveNone)
     disk.Fill();
     std::vector<SProgramReport> many;
     for (int i = 0; i < 2000; ++i) {
-        SProgramReport r("Program " + std::to_string(i));
+        std::string name = "Program ";
+        name += std::to_string(i);
+        SProgramReport r(name);
         r.m_result = 1;
         r.FindOrAddSection("Synth A").m_messages = {"a message long enough to fill a page quickly"};
         many.push_back(r);
