@@ -65,8 +65,11 @@ CArchive::CLayoutRef& CArchive::CLayoutRef::operator=(CLayoutRef&& other) noexce
 CArchive::SLayout& CArchive::CLayoutRef::GetUnique()
 {
     // A count of one means no other holder can reach it, on any thread.
-    if (m_layout.use_count() != 1)
-        m_layout = std::make_shared<SLayout>(*m_layout);
+    if (m_layout.use_count() != 1) {
+        auto copy = std::make_shared<SLayout>(*m_layout);
+        copy->m_slots.clear();  // they point into the shared tables
+        m_layout = std::move(copy);
+    }
     return *m_layout;
 }
 
@@ -98,6 +101,10 @@ CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_
     SPrototype& prototype = prototypes[{*builder, format.m_version.Encode()}];
     if (!prototype.layout) {
         BuildFromFormat();  // plans the length bytes: the shared layout is never planned again
+        SLayout& layout = m_layout.GetUnique();
+        layout.m_slots.clear();
+        for (const ParamTable& table : layout.m_tables)
+            layout.m_slots.push_back({table.data(), table.size()});
         prototype.layout = m_layout.Pointer();
         prototype.payload = m_payload;
         return;

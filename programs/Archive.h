@@ -147,6 +147,8 @@ private:
     struct SLayout;
     SLayout& MutableLayout();
     const std::vector<ParamTable>& Tables() const;
+    // GetParamEntry(GetBufferTable(buffer), param), through the spans where there are.
+    const SParamDesc& Entry(int buffer, int param) const;
 
     // Where each buffer's length byte goes and what it holds, worked out from
     // the layout once; stale after any mutable access to a table.
@@ -155,10 +157,19 @@ private:
         uint8_t m_value = 0;
     };
 
+    // A buffer's entries as one span, for lookups without divisions.
+    struct SSlot {
+        const SParamDesc* m_entries = nullptr;
+        size_t m_count = 0;
+    };
+
     struct SLayout {
         std::vector<ParamTable> m_tables;
         std::vector<SLengthByte> m_lengthBytes;
         bool m_lengthBytesStale = true;
+        // Spans over m_tables, one per buffer; filled only while the layout is shared
+        // (no table can change then), empty in a private copy.
+        std::vector<SSlot> m_slots;
     };
 
     // Holds a layout that may be shared with other archives (and the format's
@@ -217,9 +228,21 @@ inline bool CArchive::FitsPayload(const SParamDesc& entry) const
            uint64_t(entry.m_bitPos) + uint64_t(entry.m_width) <= uint64_t(m_payload.size()) * 8;
 }
 
+inline const SParamDesc& CArchive::Entry(int buffer, int param) const
+{
+    const std::vector<SSlot>& slots = m_layout.Get().m_slots;
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < slots.size()) {
+        const SSlot& slot = slots[static_cast<size_t>(buffer)];
+        if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count)
+            return slot.m_entries[static_cast<size_t>(param)];
+        return AbsentEntry();
+    }
+    return GetParamEntry(GetBufferTable(buffer), param);
+}
+
 inline int CArchive::ReadField(int buffer, int param, ESign sign) const
 {
-    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
+    const SParamDesc& entry = Entry(buffer, param);
     const auto pos = static_cast<uint32_t>(entry.m_bitPos);
     const auto width = static_cast<uint32_t>(entry.m_width);
     uint32_t field;
@@ -229,10 +252,13 @@ inline int CArchive::ReadField(int buffer, int param, ESign sign) const
         field = FieldBits::Read(m_payload, pos, width);
     else
         throw 1;
-    const bool extend = sign == ESign::Signed ||
-                        (sign == ESign::Entry && entry.m_signed != 0 && m_format.m_neverSigned != 1);
+    const uint32_t extend =
+        uint32_t(sign == ESign::Signed) | (uint32_t(sign == ESign::Entry) & uint32_t(entry.m_signed != 0) &
+                                           uint32_t(m_format.m_neverSigned != 1));
     // Fields of 32 bits and more read their low 32 bits, where extension changes nothing.
-    const uint32_t raw = extend ? static_cast<uint32_t>(FieldBits::SignExtend(field, width)) : field;
+    // Chosen by mask, not by branch.
+    const uint32_t keep = 0u - extend;
+    const uint32_t raw = (static_cast<uint32_t>(FieldBits::SignExtend(field, width)) & keep) | (field & ~keep);
     return static_cast<int>(raw - static_cast<uint32_t>(entry.m_offset));
 }
 
@@ -256,6 +282,12 @@ inline int CArchive::GetParamUnsigned(int buffer, int param) const
 // and then refused.
 inline const SParamDesc& CArchive::FindWritable(int buffer, int param)
 {
+    const std::vector<SSlot>& slots = m_layout.Get().m_slots;
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < slots.size()) {
+        const SSlot& slot = slots[static_cast<size_t>(buffer)];
+        if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count)
+            return slot.m_entries[static_cast<size_t>(param)];
+    }
     const std::vector<ParamTable>& tables = Tables();
     if (buffer >= 0 && static_cast<size_t>(buffer) < tables.size()) {
         const ParamTable& table = tables[static_cast<size_t>(buffer)];
