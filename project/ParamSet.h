@@ -2,6 +2,7 @@
 // The current values of one object over one static table.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "project/ParamDesc.h"
@@ -45,9 +46,20 @@ private:
     const CParamDesc* m_rows;
     uint32_t m_count;
     int32_t m_highestId = 0;
-    std::vector<int32_t> m_index;
+    // Id to row position; fixed at construction and shared by every copy (snapshots
+    // copy sets by the thousand).
+    std::shared_ptr<const std::vector<int32_t>> m_index;
     std::vector<CParamValue> m_values;
 };
+
+// The defaults of a static table as one set, built once: objects copy it (sharing its
+// index) instead of building their own.
+template <const SParamTable& (&Table)()>
+const CParamSet& DefaultParamSet()
+{
+    static const CParamSet defaults(Table());
+    return defaults;
+}
 
 // SetValue on the owner's set; a change also marks the owner modified.
 int SetValueMarked(CModifiable& owner, CParamSet& set, int32_t id, const CParamValue& value);

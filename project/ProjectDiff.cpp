@@ -72,10 +72,38 @@ auto Find(const Index& index, int id) -> typename Index::mapped_type
     return it == index.end() ? nullptr : it->second;
 }
 
+// True when both lists hold the same ids in the same, strictly rising order: each id
+// then appears once on each side at the same place, so pairing by place is pairing
+// by id and neither side has an id the other lacks.
+template <class It>
+bool SameRisingIds(It a, It aEnd, It b, It bEnd)
+{
+    if (std::distance(a, aEnd) != std::distance(b, bEnd))
+        return false;
+    bool first = true;
+    int last = 0;
+    for (; a != aEnd; ++a, ++b) {
+        const int id = (**a).GetId();
+        if (id != (**b).GetId() || (!first && id <= last))
+            return false;
+        first = false;
+        last = id;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 {
+    if (SameRisingIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
+        std::vector<int> ids;
+        for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b) {
+            const CMediaFile& ma = **a;
+            AddParamDiff(info, ids, ma, **b, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
+        }
+        return;
+    }
     const auto mine = IndexById(MediaFileBegin(), MediaFileEnd());
     const auto theirs = IndexById(other.MediaFileBegin(), other.MediaFileEnd());
     std::vector<int> ids;
@@ -94,6 +122,15 @@ void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 
 void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
 {
+    if (SameRisingIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
+        std::vector<int> ids;
+        for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b) {
+            const CZone& za = **a;
+            AddParamDiff(info, ids, za, **b, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
+            DiffStrokes(za, **b, info);
+        }
+        return;
+    }
     const auto mine = IndexById(GetZoneBegin(), GetZoneEnd());
     const auto theirs = IndexById(other.GetZoneBegin(), other.GetZoneEnd());
     std::vector<int> ids;

@@ -208,4 +208,21 @@ TEST(ParamSet, DiffAndIndependentCopies)
 
     ASSERT_EQ(b.SetValue(kInstName, CParamValue::Text("Copy")), kSetChanged);
     EXPECT_EQ(a.GetValue(kInstName).GetText(), "Instrument");
+
+    // Equal texts set apart are no difference; a differing one is.
+    ASSERT_EQ(a.SetValue(kInstName, CParamValue::Text("Copy")), kSetChanged);
+    ids.clear();
+    a.Diff(b, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 7}));
+    ASSERT_EQ(b.SetValue(kInstName, CParamValue::Text("Copy 2")), kSetChanged);
+    ids.clear();
+    b.Diff(a, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{kInstName, 3, 7}));  // kInstName is 0
+
+    // Sets built apart from one table compare the same way as copies.
+    CParamSet c(GetInstrumentTable());
+    ASSERT_EQ(c.SetValue(7, CParamValue::Int(2)), kSetChanged);
+    ids.clear();
+    c.Diff(CParamSet(GetInstrumentTable()), ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7}));
 }

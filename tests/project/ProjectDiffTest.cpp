@@ -95,5 +95,47 @@ TEST_F(ProjectDiffTest, ItemsFollowTheFixedOrder)
                                        kSyncZone, kSyncStroke}));
 }
 
+// Objects are paired by id: projects whose lists line up and projects where one side
+// holds an object the other lacks give the items in list order either way.
+TEST_F(ProjectDiffTest, ItemsPairObjectsByIdWhetherOrNotTheListsLineUp)
+{
+    const int second = AddMedia();
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    CZone& z48 = *clone->GetZoneByRootKey(48);
+    CZone& z72 = *clone->GetZoneByRootKey(72);
+    const int s48 = (*z48.StrokeBegin())->GetId();
+    const int s72 = (*z72.StrokeBegin())->GetId();
+    clone->SetStrokeParam(**z72.StrokeBegin(), kStrokeGain, CParamValue::Real(0.5), EStrokeSet::kPlain);
+    clone->SetStrokeParam(**z48.StrokeBegin(), kStrokeDetune, CParamValue::Int(4), EStrokeSet::kPlain);
+    clone->SetZoneParam(z72, kZoneIsOneShot, CParamValue::Flag(true));
+    clone->SetMediaFileEnabled(second, false);
+    clone->SetMediaFileEnabled(m_media, false);
+    const std::vector<CSyncItem> lined = DiffTo(*clone).GetItems();
+    const std::vector<int> kinds = {kSyncMediaFile, kSyncMediaFile, kSyncZone, kSyncStroke, kSyncStroke};
+    ASSERT_EQ(lined.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(lined[i].m_kind, kinds[i]) << i;
+    EXPECT_EQ(lined[0].m_id, m_media);
+    EXPECT_EQ(lined[1].m_id, second);
+    EXPECT_EQ(lined[2], CSyncItem::Zone(z72.GetId(), kZoneIsOneShot));
+    // Strokes follow the zones' order.
+    EXPECT_EQ(lined[3], CSyncItem::Stroke(s72, kStrokeGain));
+    EXPECT_EQ(lined[4], CSyncItem::Stroke(s48, kStrokeDetune));
+
+    // One more media file on this side only: the same items, one removal among them.
+    const int third = AddMedia();
+    std::vector<CSyncItem> unlined;
+    bool removed = false;
+    const CSyncInfo info = DiffTo(*clone);
+    for (const CSyncItem& item : info.GetItems()) {
+        if (item.m_kind == kSyncMediaFile && item.m_op == kSyncRemoved && item.m_id == third)
+            removed = true;
+        else if (item.m_kind == kSyncMediaFile || item.m_kind == kSyncZone || item.m_kind == kSyncStroke)
+            unlined.push_back(item);
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(unlined, lined);
+}
+
 }  // namespace
 }  // namespace ProjectTest
