@@ -1,5 +1,7 @@
 // Difference of two projects as an ordered list of change items.
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -72,22 +74,43 @@ auto Find(const Index& index, int id) -> typename Index::mapped_type
     return it == index.end() ? nullptr : it->second;
 }
 
-// True when both lists hold the same ids in the same, strictly rising order: each id
-// then appears once on each side at the same place, so pairing by place is pairing
-// by id and neither side has an id the other lacks.
+// True when both lists hold the same ids at the same places, each id once: pairing by
+// place is then pairing by id, and neither side has an id the other lacks. Answers
+// false (the caller pairs through an index) when that cannot be shown cheaply.
 template <class It>
-bool SameRisingIds(It a, It aEnd, It b, It bEnd)
+bool SameUniqueIds(It a, It aEnd, It b, It bEnd)
 {
-    if (std::distance(a, aEnd) != std::distance(b, bEnd))
+    const auto count = std::distance(a, aEnd);
+    if (count != std::distance(b, bEnd))
         return false;
-    bool first = true;
-    int last = 0;
-    for (; a != aEnd; ++a, ++b) {
+    if (count == 0)
+        return true;
+    const It first = a;
+    bool rising = true, falling = true;
+    int low = (**a).GetId(), high = low, last = low;
+    for (bool start = true; a != aEnd; ++a, ++b, start = false) {
         const int id = (**a).GetId();
-        if (id != (**b).GetId() || (!first && id <= last))
+        if (id != (**b).GetId())
             return false;
-        first = false;
+        if (!start) {
+            rising = rising && id > last;
+            falling = falling && id < last;
+        }
+        low = std::min(low, id);
+        high = std::max(high, id);
         last = id;
+    }
+    if (rising || falling)
+        return true;
+    const int64_t span = int64_t(high) - low + 1;
+    if (span > 8 * int64_t(count) + 4096)
+        return false;
+    std::vector<uint8_t> seen(static_cast<size_t>(span), 0);
+    for (a = first; a != aEnd; ++a) {
+        uint8_t& mark = seen[static_cast<size_t>(int64_t((**a).GetId()) - low)];
+        if (mark)
+            return false;
+        mark = 1;
     }
     return true;
 }
@@ -96,7 +119,7 @@ bool SameRisingIds(It a, It aEnd, It b, It bEnd)
 
 void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 {
-    if (SameRisingIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
+    if (SameUniqueIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
         std::vector<int> ids;
         for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b) {
             const CMediaFile& ma = **a;
@@ -122,7 +145,7 @@ void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 
 void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
 {
-    if (SameRisingIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
+    if (SameUniqueIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
         std::vector<int> ids;
         for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b) {
             const CZone& za = **a;
@@ -163,6 +186,63 @@ CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
     DiffMediaFiles(other, info);
     DiffZones(other, info);
     return info;
+}
+
+namespace {
+
+template <class T>
+bool ParamsDiffer(const T& a, const T& b, std::vector<int>& ids)
+{
+    ids.clear();
+    a.Diff(b, ids);
+    return !ids.empty();
+}
+
+// Whether DiffStrokes would give any item.
+bool StrokesDiffer(const CZone& a, const CZone& b, std::vector<int>& ids)
+{
+    for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
+        const CStroke* sb = b.FindStroke((**it).GetId());
+        if (sb == nullptr || ParamsDiffer(**it, *sb, ids))
+            return true;
+    }
+    for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
+        if (!a.FindStroke((**it).GetId()))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool CProject::DiffersFrom(const CProject& other) const
+{
+    std::vector<int> ids;
+    if (ParamsDiffer(*m_focus, *other.m_focus, ids) || ParamsDiffer(GetInstrument(), other.GetInstrument(), ids) ||
+        ParamsDiffer(GetPreset(), other.GetPreset(), ids))
+        return true;
+    for (auto na = NoteBegin(), nb = other.NoteBegin(); na != NoteEnd() && nb != other.NoteEnd(); ++na, ++nb)
+        if (ParamsDiffer(**na, **nb, ids))
+            return true;
+    // Zones and strokes first: most edits change them.
+    if (SameUniqueIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
+        for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b)
+            if (ParamsDiffer(**a, **b, ids) || StrokesDiffer(**a, **b, ids))
+                return true;
+    } else {
+        CSyncInfo info;
+        DiffZones(other, info);
+        if (!info.IsEmpty())
+            return true;
+    }
+    if (SameUniqueIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
+        for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b)
+            if (ParamsDiffer(**a, **b, ids))
+                return true;
+        return false;
+    }
+    CSyncInfo info;
+    DiffMediaFiles(other, info);
+    return !info.IsEmpty();
 }
 
 }  // namespace Project

@@ -1,5 +1,7 @@
 // Project difference: ordered change items between two projects.
 
+#include <functional>
+
 #include "ProjectFixture.h"
 
 namespace ProjectTest {
@@ -135,6 +137,48 @@ TEST_F(ProjectDiffTest, ItemsPairObjectsByIdWhetherOrNotTheListsLineUp)
     }
     EXPECT_TRUE(removed);
     EXPECT_EQ(unlined, lined);
+}
+
+// The early answer agrees with the full difference for every kind of edit, both ways.
+TEST_F(ProjectDiffTest, DiffersFromAgreesWithDiff)
+{
+    struct SEdit {
+        const char* name;
+        std::function<void(CProject&)> apply;
+        bool differs;
+    };
+    // A zone above the others: ids are neither rising nor falling in key order.
+    AddStrokeAt(100, m_media);
+    const int media = m_media;
+    const SEdit edits[] = {
+        {"nothing", [](CProject&) {}, false},
+        {"system only", [](CProject& p) { p.SetSystemParam(kSystemLoopTrim, CParamValue::Flag(true)); }, false},
+        {"instrument", [](CProject& p) { p.SetInstrumentParam(kInstRevision, CParamValue::Int(4)); }, true},
+        {"preset", [](CProject& p) { p.SetPresetParam(kPresetDecay, CParamValue::Int(9)); }, true},
+        {"note", [](CProject& p) { p.SetNoteParam(50, kNoteDetune, CParamValue::Int(2)); }, true},
+        {"focus", [](CProject& p) { p.FocusZone(p.GetZoneByRootKey(72)->GetId()); }, true},
+        {"media", [media](CProject& p) { p.SetMediaFileEnabled(media, false); }, true},
+        {"zone", [](CProject& p) { p.SetZoneParam(*p.GetZoneByRootKey(48), kZoneIsOneShot, CParamValue::Flag(true)); },
+         true},
+        {"last stroke",
+         [](CProject& p) {
+             CZone& zone = *p.GetZoneByRootKey(48);
+             p.SetStrokeParam(**zone.StrokeBegin(), kStrokeGain, CParamValue::Real(0.5), EStrokeSet::kPlain);
+         },
+         true},
+        {"top zone",
+         [](CProject& p) { p.SetZoneParam(*p.GetZoneByRootKey(100), kZoneIsOneShot, CParamValue::Flag(true)); }, true},
+        {"stroke removed", [](CProject& p) { p.RemoveStroke(2, ERefocus::kKeep); }, true},
+        {"zone removed", [](CProject& p) { p.RemoveZoneAtKey(60, ERefocus::kKeep, EMediaPurge::kKeep, true); }, true},
+    };
+    for (const SEdit& edit : edits) {
+        std::unique_ptr<CProject> clone(m_project->Clone());
+        edit.apply(*clone);
+        CSyncInfo there, back;
+        EXPECT_EQ(m_project->DiffersFrom(*clone), !m_project->Diff(*clone, there).IsEmpty()) << edit.name;
+        EXPECT_EQ(clone->DiffersFrom(*m_project), !clone->Diff(*m_project, back).IsEmpty()) << edit.name;
+        EXPECT_EQ(m_project->DiffersFrom(*clone), edit.differs) << edit.name;
+    }
 }
 
 }  // namespace
