@@ -49,7 +49,10 @@ private:
     // Id to row position; fixed at construction and shared by every copy (snapshots
     // copy sets by the thousand).
     std::shared_ptr<const std::vector<int32_t>> m_index;
-    std::vector<CParamValue> m_values;
+    // The values, shared between copies until one of them changes a value: undo
+    // snapshots then cost a pointer per object, and objects an edit left alone compare
+    // equal by pointer. Changed only where this set is the one holder.
+    std::shared_ptr<std::vector<CParamValue>> m_values;
 };
 
 // The defaults of a static table as one set, built once: objects copy it (sharing its

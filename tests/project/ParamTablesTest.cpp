@@ -219,6 +219,21 @@ TEST(ParamSet, DiffAndIndependentCopies)
     b.Diff(a, ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{kInstName, 3, 7}));  // kInstName is 0
 
+    // A copy and its source change apart in either direction, also when the new value
+    // is read from the values they share.
+    CParamSet shared(b);
+    CParamSet other(b);
+    ASSERT_EQ(other.SetValue(3, other.GetValue(7)), kSetChanged);
+    EXPECT_EQ(other.GetValue(3).GetNumber(), 2);
+    EXPECT_EQ(shared.GetValue(3).GetNumber(), 9);
+    EXPECT_EQ(b.GetValue(3).GetNumber(), 9);
+    ASSERT_EQ(b.SetValue(7, CParamValue::Int(5)), kSetChanged);
+    EXPECT_EQ(shared.GetValue(7).GetNumber(), 2);
+    EXPECT_EQ(other.GetValue(7).GetNumber(), 2);
+    ids.clear();
+    shared.Diff(b, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7}));
+
     // Sets built apart from one table compare the same way as copies.
     CParamSet c(GetInstrumentTable());
     ASSERT_EQ(c.SetValue(7, CParamValue::Int(2)), kSetChanged);
