@@ -74,16 +74,14 @@ wxString FromNative(const std::string& path, bool ascii)
     return ascii ? wxString::FromAscii(path.data(), path.size()) : wxString(path.c_str(), *wxConvFileName);
 }
 
-// The junk test of a walked path. A junk name begins with "._" or is 9 or 11 characters
-// long; an ASCII name of any other length is passed without building its wxString name.
-bool IsJunkPath(const std::string& path, const wxString& widened, bool ascii)
+// A junk name begins with "._" or is 9 or 11 characters long: an ASCII name of any other
+// length is no junk, whatever the case rules of the locale.
+bool MayBeJunk(const std::string& path, bool ascii)
 {
     const size_t slash = path.rfind('/');
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const size_t length = path.size() - start;
-    if (ascii && length != 9 && length != 11 && path.compare(start, 2, "._") != 0)
-        return false;
-    return IsJunkFileName(CFile(widened).GetFullName());
+    return !ascii || length == 9 || length == 11 || path.compare(start, 2, "._") == 0;
 }
 
 // Removes junk among the first `count` entries, keeping the order of the rest.
@@ -119,10 +117,14 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
     Walk::WalkTree(native.data(), options,
                    [&](const std::string& f) {
                        const bool ascii = IsAscii(f);
-                       wxString p = FromNative(f, ascii);
+                       // The path is built right inside the file: wxString has no move.
+                       std::unique_ptr<CFile> file(new CFile(FromNative(f, ascii)));
                        // Mode 1 takes regular files only (a dangling link is not one).
-                       if ((mode != 1 || FileExists(p)) && !IsJunkPath(f, p, ascii))
-                           m_files.push_back(std::make_unique<CFile>(std::move(p)));
+                       if (mode == 1 && !FileExists(file->GetFullPath()))
+                           return;
+                       if (MayBeJunk(f, ascii) && IsJunkFileName(file->GetFullName()))
+                           return;
+                       m_files.push_back(std::move(file));
                    },
                    nullptr);
 }
