@@ -48,16 +48,26 @@ const std::shared_ptr<CArchive::SLayout>& CArchive::CLayoutRef::Empty()
 
 CArchive::CLayoutRef::CLayoutRef() : m_layout(Empty()) {}
 
-CArchive::CLayoutRef::CLayoutRef(CLayoutRef&& other) noexcept : m_layout(std::move(other.m_layout))
+void CArchive::CLayoutRef::Cache()
+{
+    m_slots = m_layout->m_slots.data();
+    m_slotCount = m_layout->m_slots.size();
+}
+
+CArchive::CLayoutRef::CLayoutRef(CLayoutRef&& other) noexcept
+    : m_layout(std::move(other.m_layout)), m_slots(other.m_slots), m_slotCount(other.m_slotCount)
 {
     other.m_layout = Empty();
+    other.Cache();
 }
 
 CArchive::CLayoutRef& CArchive::CLayoutRef::operator=(CLayoutRef&& other) noexcept
 {
     if (this != &other) {
         m_layout = std::move(other.m_layout);
+        Cache();
         other.m_layout = Empty();
+        other.Cache();
     }
     return *this;
 }
@@ -70,6 +80,9 @@ CArchive::SLayout& CArchive::CLayoutRef::GetUnique()
         copy->m_slots.clear();  // they point into the shared tables
         m_layout = std::move(copy);
     }
+    // The caller may change the tables.
+    m_slots = nullptr;
+    m_slotCount = 0;
     return *m_layout;
 }
 
@@ -105,6 +118,7 @@ CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_
         layout.m_slots.clear();
         for (const ParamTable& table : layout.m_tables)
             layout.m_slots.push_back({table.data(), table.size()});
+        m_layout = CLayoutRef(m_layout.Pointer());
         prototype.layout = m_layout.Pointer();
         prototype.payload = m_payload;
         return;

@@ -178,19 +178,26 @@ private:
     class CLayoutRef {
     public:
         CLayoutRef();
-        explicit CLayoutRef(std::shared_ptr<SLayout> layout) : m_layout(std::move(layout)) {}
+        explicit CLayoutRef(std::shared_ptr<SLayout> layout) : m_layout(std::move(layout)) { Cache(); }
         CLayoutRef(const CLayoutRef&) = default;
         CLayoutRef& operator=(const CLayoutRef&) = default;
         CLayoutRef(CLayoutRef&& other) noexcept;
         CLayoutRef& operator=(CLayoutRef&& other) noexcept;
 
         const SLayout& Get() const { return *m_layout; }
+        // The held layout's slots (none once GetUnique was called): kept here so that
+        // a lookup reaches them without going through the layout.
+        const SSlot* Slots() const { return m_slots; }
+        size_t SlotCount() const { return m_slotCount; }
         SLayout& GetUnique();
         const std::shared_ptr<SLayout>& Pointer() const { return m_layout; }
 
     private:
         static const std::shared_ptr<SLayout>& Empty();
+        void Cache();
         std::shared_ptr<SLayout> m_layout;
+        const SSlot* m_slots = nullptr;
+        size_t m_slotCount = 0;
     };
 
     CLayoutRef m_layout;
@@ -230,9 +237,8 @@ inline bool CArchive::FitsPayload(const SParamDesc& entry) const
 
 inline const SParamDesc& CArchive::Entry(int buffer, int param) const
 {
-    const std::vector<SSlot>& slots = m_layout.Get().m_slots;
-    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < slots.size()) {
-        const SSlot& slot = slots[static_cast<size_t>(buffer)];
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < m_layout.SlotCount()) {
+        const SSlot& slot = m_layout.Slots()[static_cast<size_t>(buffer)];
         if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count)
             return slot.m_entries[static_cast<size_t>(param)];
         return AbsentEntry();
@@ -282,9 +288,8 @@ inline int CArchive::GetParamUnsigned(int buffer, int param) const
 // and then refused.
 inline const SParamDesc& CArchive::FindWritable(int buffer, int param)
 {
-    const std::vector<SSlot>& slots = m_layout.Get().m_slots;
-    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < slots.size()) {
-        const SSlot& slot = slots[static_cast<size_t>(buffer)];
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < m_layout.SlotCount()) {
+        const SSlot& slot = m_layout.Slots()[static_cast<size_t>(buffer)];
         if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count)
             return slot.m_entries[static_cast<size_t>(param)];
     }
