@@ -9,11 +9,12 @@
 #include "audio/ThumbFileCache.h"
 #include "import/AudioFileProbe.h"
 #include "kivo/app/Clock.h"
+#include "kivo/app/DocumentOpener.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/ui/WxUserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
-#include "kivo/filemanager/LocalFileServices.h"
+#include "kivo/filemanager/feature/FeatureLocalFileServices.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
@@ -41,7 +42,9 @@ struct SProgramServices {
     NAudio::CMediaBufferCache m_mediaBuffers;
     NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
-    Kivo::FileManager::CLocalFileServices m_localFiles;
+    // The file manager's local-file services with backup meta documents read.
+    Kivo::FileManager::Feature::CFeatureLocalFileServices m_localFiles;
+    Kivo::CXdgDocumentOpener m_documents;
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
@@ -98,6 +101,7 @@ void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSetti
     Provide<Kivo::USB::IBackendProvider>(&s.m_usb);
     Provide<Kivo::IClock>(&s.m_clock);
     Provide<Kivo::IUserPrompt>(&s.m_prompt);
+    Provide<Kivo::IDocumentOpener>(&s.m_documents);
     SetAppIdentity(&identity);
     CreateLimits();
     InstallAudioFileProbe();
@@ -144,6 +148,7 @@ void RemoveServices()
     Project::SetAudioFileProbe(nullptr);
     DeleteLimits();
     SetAppIdentity(nullptr);
+    Withdraw<Kivo::IDocumentOpener>(&g_services->m_documents);
     Withdraw<Kivo::IUserPrompt>(&g_services->m_prompt);
     Withdraw<Kivo::IClock>(&g_services->m_clock);
     Withdraw<Kivo::USB::IBackendProvider>(&g_services->m_usb);

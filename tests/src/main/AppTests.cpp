@@ -14,12 +14,15 @@
 
 #include "audio/Pitch.h"
 #include "audio/StrokeCache.h"
+#include "kivo/app/DocumentOpener.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/feature/FeatureLocalFileServices.h"
 #include "kivo/product/ProductFactory.h"
+#include "kivo/product/Services.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/soundlibrary/Endpoint.h"
@@ -76,6 +79,8 @@ protected:
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<NAudio::CStrokeCache>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<IPitchEstimator>::Get());
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::IDocumentOpener>::Get());
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::Product::ILocalFileServices>::Get());
         EXPECT_EQ(&m_clock, Kivo::TService<Kivo::IClock>::Get());
         EXPECT_EQ(&m_prompt, Kivo::TService<Kivo::IUserPrompt>::Get());
         EXPECT_EQ(&m_rig.GetBus(), Kivo::TService<Kivo::USB::IBackendProvider>::Get());
@@ -99,6 +104,10 @@ protected:
         // ... and the program fills the rest.
         EXPECT_NE(nullptr, Kivo::TService<Kivo::Product::CProductFactory>::Get());
         EXPECT_NE(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
+        EXPECT_NE(nullptr, dynamic_cast<Kivo::CXdgDocumentOpener*>(Kivo::TService<Kivo::IDocumentOpener>::Get()));
+        // The local-file services that read backup meta documents.
+        EXPECT_NE(nullptr, dynamic_cast<Kivo::FileManager::Feature::CFeatureLocalFileServices*>(
+                               Kivo::TService<Kivo::Product::ILocalFileServices>::Get()));
 
         // The post-start step makes the protocol manager once the events run; the instrument
         // connects at the next device rescan and synchronises.
