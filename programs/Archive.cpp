@@ -1,7 +1,9 @@
 #include "programs/Archive.h"
 
 #include <algorithm>
-
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace Programs {
 
@@ -38,9 +40,94 @@ std::string FormatRevisionText(const SProgramVersion& version)
     return "format: " + std::to_string(version.m_major) + ", rev: " + std::to_string(version.m_minor);
 }
 
+const std::shared_ptr<CArchive::SLayout>& CArchive::CLayoutRef::Empty()
+{
+    static const std::shared_ptr<SLayout> empty = std::make_shared<SLayout>();
+    return empty;
+}
+
+CArchive::CLayoutRef::CLayoutRef() : m_layout(Empty()) {}
+
+void CArchive::CLayoutRef::Cache()
+{
+    m_slots = m_layout->m_slots.data();
+    m_slotCount = m_layout->m_slots.size();
+}
+
+CArchive::CLayoutRef::CLayoutRef(CLayoutRef&& other) noexcept
+    : m_layout(std::move(other.m_layout)), m_slots(other.m_slots), m_slotCount(other.m_slotCount)
+{
+    other.m_layout = Empty();
+    other.Cache();
+}
+
+CArchive::CLayoutRef& CArchive::CLayoutRef::operator=(CLayoutRef&& other) noexcept
+{
+    if (this != &other) {
+        m_layout = std::move(other.m_layout);
+        Cache();
+        other.m_layout = Empty();
+        other.Cache();
+    }
+    return *this;
+}
+
+CArchive::SLayout& CArchive::CLayoutRef::GetUnique()
+{
+    // A count of one means no other holder can reach it, on any thread.
+    if (m_layout.use_count() != 1) {
+        auto copy = std::make_shared<SLayout>(*m_layout);
+        copy->m_slots.clear();  // they point into the shared tables
+        m_layout = std::move(copy);
+    }
+    // The caller may change the tables.
+    m_slots = nullptr;
+    m_slotCount = 0;
+    return *m_layout;
+}
+
+namespace {
+
+// What every archive of a shared-layout format starts from.
+struct SPrototype {
+    std::shared_ptr<void> layout;
+    std::vector<uint8_t> payload;
+};
+
+}  // namespace
+
 CArchive::CArchive() = default;
 
 CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_header(format.m_headerTemplate)
+{
+    using Builder = void (*)(CArchive&);
+    const Builder* builder = format.m_sharedLayout ? format.m_buildLayout.target<Builder>() : nullptr;
+    if (builder == nullptr || *builder == nullptr) {
+        BuildFromFormat();
+        return;
+    }
+    // Built once per builder and version, under the lock, by the first archive that needs it.
+    // Recursive: a builder may itself make archives.
+    static std::recursive_mutex mutex;
+    static std::map<std::pair<Builder, uint16_t>, SPrototype> prototypes;
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
+    SPrototype& prototype = prototypes[{*builder, format.m_version.Encode()}];
+    if (!prototype.layout) {
+        BuildFromFormat();  // plans the length bytes: the shared layout is never planned again
+        SLayout& layout = m_layout.GetUnique();
+        layout.m_slots.clear();
+        for (const ParamTable& table : layout.m_tables)
+            layout.m_slots.push_back({table.data(), table.size()});
+        m_layout = CLayoutRef(m_layout.Pointer());
+        prototype.layout = m_layout.Pointer();
+        prototype.payload = m_payload;
+        return;
+    }
+    m_layout = CLayoutRef(std::static_pointer_cast<SLayout>(prototype.layout));
+    m_payload = prototype.payload;
+}
+
+void CArchive::BuildFromFormat()
 {
     m_format.m_buildLayout(*this);
     m_payload.assign(static_cast<size_t>(GetPayloadSize()), 0);
@@ -48,6 +135,11 @@ CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_
     ResetToDefaults();
     if (m_payload.size() > 4)
         SetVersion(m_format.m_version);
+}
+
+CArchive::SLayout& CArchive::MutableLayout()
+{
+    return m_layout.GetUnique();
 }
 
 ParamTable& CArchive::GetBufferTable(int buffer)
@@ -58,10 +150,11 @@ ParamTable& CArchive::GetBufferTable(int buffer)
         return scratch;
     }
     // The caller may change the table: plan the length bytes afresh.
-    m_lengthBytesStale = true;
-    if (m_layout.size() <= static_cast<size_t>(buffer))
-        m_layout.resize(static_cast<size_t>(buffer) + 1);
-    return m_layout[static_cast<size_t>(buffer)];
+    SLayout& layout = MutableLayout();
+    layout.m_lengthBytesStale = true;
+    if (layout.m_tables.size() <= static_cast<size_t>(buffer))
+        layout.m_tables.resize(static_cast<size_t>(buffer) + 1);
+    return layout.m_tables[static_cast<size_t>(buffer)];
 }
 
 SParamDesc& CArchive::GetParamEntry(ParamTable& table, int param)
@@ -86,16 +179,17 @@ const SParamDesc& CArchive::AbsentEntry()
     return kAbsentEntry;
 }
 
-SParamDesc& CArchive::FindWritableSlow(int buffer, int param)
+const SParamDesc& CArchive::FindWritableSlow(int buffer, int param)
 {
     return GetParamEntry(GetBufferTable(buffer), param);
 }
 
 void CArchive::ResetToDefaults()
 {
-    for (size_t b = 0; b < m_layout.size(); ++b) {
-        for (size_t p = 0; p < m_layout[b].size(); ++p) {
-            const SParamDesc& entry = m_layout[b][p];
+    const std::vector<ParamTable>& tables = Tables();
+    for (size_t b = 0; b < tables.size(); ++b) {
+        for (size_t p = 0; p < tables[b].size(); ++p) {
+            const SParamDesc& entry = tables[b][p];
             if (entry.IsPresent())
                 SetParam(static_cast<int>(b), static_cast<int>(p), entry.m_default);
         }
@@ -121,7 +215,7 @@ void CArchive::SetVersion(const SProgramVersion& version)
 int CArchive::GetPayloadSize() const
 {
     int64_t end = 0;
-    for (const ParamTable& table : m_layout)
+    for (const ParamTable& table : Tables())
         for (const SParamDesc& entry : table)
             if (entry.IsPresent())
                 end = std::max(end, int64_t(entry.m_bitPos) + entry.m_width);
@@ -148,8 +242,9 @@ SParamDesc CArchive::LastEntry(const ParamTable& table)
 
 void CArchive::PlanLengthBytes()
 {
-    m_lengthBytes.clear();
-    for (const ParamTable& table : m_layout) {
+    SLayout& layout = MutableLayout();
+    layout.m_lengthBytes.clear();
+    for (const ParamTable& table : layout.m_tables) {
         if (table.empty())
             continue;
         const SParamDesc first = FirstEntry(table);
@@ -158,16 +253,16 @@ void CArchive::PlanLengthBytes()
         if (!first.IsPresent() || index < 0)
             continue;
         const int64_t length = (int64_t(last.m_bitPos) + last.m_width - first.m_bitPos) / 8;
-        m_lengthBytes.push_back({index, static_cast<uint8_t>(length & 0xFF)});
+        layout.m_lengthBytes.push_back({index, static_cast<uint8_t>(length & 0xFF)});
     }
-    m_lengthBytesStale = false;
+    layout.m_lengthBytesStale = false;
 }
 
 void CArchive::WriteLengthBytes()
 {
-    if (m_lengthBytesStale)
+    if (m_layout.Get().m_lengthBytesStale)
         PlanLengthBytes();
-    for (const SLengthByte& lengthByte : m_lengthBytes)
+    for (const SLengthByte& lengthByte : m_layout.Get().m_lengthBytes)
         if (lengthByte.m_index < int64_t(m_payload.size()))
             m_payload[static_cast<size_t>(lengthByte.m_index)] = lengthByte.m_value;
 }
@@ -175,9 +270,10 @@ void CArchive::WriteLengthBytes()
 void CArchive::SweepParams(Observer observer)
 {
     ResetToDefaults();
-    for (size_t b = 0; b < m_layout.size(); ++b) {
-        for (size_t p = 0; p < m_layout[b].size(); ++p) {
-            const SParamDesc entry = m_layout[b][p];
+    // The observer may reach the layout: each entry is looked up afresh.
+    for (size_t b = 0; b < Tables().size(); ++b) {
+        for (size_t p = 0; p < Tables()[b].size(); ++p) {
+            const SParamDesc entry = Tables()[b][p];
             if (!entry.IsPresent())
                 continue;
             const int buffer = static_cast<int>(b);

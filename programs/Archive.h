@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct ProgramFormatDescriptor {
     std::function<std::string(int)> m_bufferName;
     std::function<std::string(int)> m_paramName;
     std::function<void(CArchive&)> m_buildLayout;
+    // True when m_buildLayout is a plain function that always builds the same layout:
+    // archives of the format then share one read-only layout and start from one
+    // prototype payload, both made once per builder and version.
+    bool m_sharedLayout = false;
 };
 
 using ParamTable = std::vector<SParamDesc>;
@@ -85,7 +90,7 @@ public:
     const ParamTable& GetBufferTable(int buffer) const;
     static SParamDesc& GetParamEntry(ParamTable& table, int param);
     static const SParamDesc& GetParamEntry(const ParamTable& table, int param);
-    int GetBufferCount() const { return static_cast<int>(m_layout.size()); }
+    int GetBufferCount() const { return static_cast<int>(Tables().size()); }
 
     // Reads throw int 1 for an absent parameter; writes answer false.
     int GetParam(int buffer, int param) const;
@@ -128,14 +133,22 @@ private:
     enum class ESign { Entry, Signed, Unsigned };
 
     int ReadField(int buffer, int param, ESign sign) const;
-    SParamDesc& FindWritable(int buffer, int param);
-    SParamDesc& FindWritableSlow(int buffer, int param);
+    const SParamDesc& FindWritable(int buffer, int param);
+    const SParamDesc& FindWritableSlow(int buffer, int param);
     static const ParamTable& EmptyTable();
     static const SParamDesc& AbsentEntry();
     bool WriteField(const SParamDesc& entry, int64_t value, uint32_t stored);
     bool FitsPayload(const SParamDesc& entry) const;
     void SealTrailer();
     void PlanLengthBytes();
+    // Builds the layout through the descriptor and writes the fresh payload.
+    void BuildFromFormat();
+    // The layout for a change: a private copy first when it is shared.
+    struct SLayout;
+    SLayout& MutableLayout();
+    const std::vector<ParamTable>& Tables() const;
+    // GetParamEntry(GetBufferTable(buffer), param), through the spans where there are.
+    const SParamDesc& Entry(int buffer, int param) const;
 
     // Where each buffer's length byte goes and what it holds, worked out from
     // the layout once; stale after any mutable access to a table.
@@ -144,9 +157,50 @@ private:
         uint8_t m_value = 0;
     };
 
-    std::vector<ParamTable> m_layout;
-    std::vector<SLengthByte> m_lengthBytes;
-    bool m_lengthBytesStale = true;
+    // A buffer's entries as one span, for lookups without divisions.
+    struct SSlot {
+        const SParamDesc* m_entries = nullptr;
+        size_t m_count = 0;
+    };
+
+    struct SLayout {
+        std::vector<ParamTable> m_tables;
+        std::vector<SLengthByte> m_lengthBytes;
+        bool m_lengthBytesStale = true;
+        // Spans over m_tables, one per buffer; filled only while the layout is shared
+        // (no table can change then), empty in a private copy.
+        std::vector<SSlot> m_slots;
+    };
+
+    // Holds a layout that may be shared with other archives (and the format's
+    // prototype): it is read freely but changed only where this holder is the only
+    // one. Never empty: a default or moved-from holder refers to one empty layout.
+    class CLayoutRef {
+    public:
+        CLayoutRef();
+        explicit CLayoutRef(std::shared_ptr<SLayout> layout) : m_layout(std::move(layout)) { Cache(); }
+        CLayoutRef(const CLayoutRef&) = default;
+        CLayoutRef& operator=(const CLayoutRef&) = default;
+        CLayoutRef(CLayoutRef&& other) noexcept;
+        CLayoutRef& operator=(CLayoutRef&& other) noexcept;
+
+        const SLayout& Get() const { return *m_layout; }
+        // The held layout's slots (none once GetUnique was called): kept here so that
+        // a lookup reaches them without going through the layout.
+        const SSlot* Slots() const { return m_slots; }
+        size_t SlotCount() const { return m_slotCount; }
+        SLayout& GetUnique();
+        const std::shared_ptr<SLayout>& Pointer() const { return m_layout; }
+
+    private:
+        static const std::shared_ptr<SLayout>& Empty();
+        void Cache();
+        std::shared_ptr<SLayout> m_layout;
+        const SSlot* m_slots = nullptr;
+        size_t m_slotCount = 0;
+    };
+
+    CLayoutRef m_layout;
     std::vector<uint8_t> m_payload;
     std::vector<uint8_t> m_fileImage;
     ProgramFormatDescriptor m_format;
@@ -155,11 +209,17 @@ private:
 
 // Parameter access is inline: it is the converters' inner loop.
 
+inline const std::vector<ParamTable>& CArchive::Tables() const
+{
+    return m_layout.Get().m_tables;
+}
+
 inline const ParamTable& CArchive::GetBufferTable(int buffer) const
 {
-    if (buffer < 0 || static_cast<size_t>(buffer) >= m_layout.size())
+    const std::vector<ParamTable>& tables = Tables();
+    if (buffer < 0 || static_cast<size_t>(buffer) >= tables.size())
         return EmptyTable();
-    return m_layout[static_cast<size_t>(buffer)];
+    return tables[static_cast<size_t>(buffer)];
 }
 
 inline const SParamDesc& CArchive::GetParamEntry(const ParamTable& table, int param)
@@ -175,9 +235,20 @@ inline bool CArchive::FitsPayload(const SParamDesc& entry) const
            uint64_t(entry.m_bitPos) + uint64_t(entry.m_width) <= uint64_t(m_payload.size()) * 8;
 }
 
+inline const SParamDesc& CArchive::Entry(int buffer, int param) const
+{
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < m_layout.SlotCount()) {
+        const SSlot& slot = m_layout.Slots()[static_cast<size_t>(buffer)];
+        if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count)
+            return slot.m_entries[static_cast<size_t>(param)];
+        return AbsentEntry();
+    }
+    return GetParamEntry(GetBufferTable(buffer), param);
+}
+
 inline int CArchive::ReadField(int buffer, int param, ESign sign) const
 {
-    const SParamDesc& entry = GetParamEntry(GetBufferTable(buffer), param);
+    const SParamDesc& entry = Entry(buffer, param);
     const auto pos = static_cast<uint32_t>(entry.m_bitPos);
     const auto width = static_cast<uint32_t>(entry.m_width);
     uint32_t field;
@@ -187,10 +258,13 @@ inline int CArchive::ReadField(int buffer, int param, ESign sign) const
         field = FieldBits::Read(m_payload, pos, width);
     else
         throw 1;
-    const bool extend = sign == ESign::Signed ||
-                        (sign == ESign::Entry && entry.m_signed != 0 && m_format.m_neverSigned != 1);
+    const uint32_t extend =
+        uint32_t(sign == ESign::Signed) | (uint32_t(sign == ESign::Entry) & uint32_t(entry.m_signed != 0) &
+                                           uint32_t(m_format.m_neverSigned != 1));
     // Fields of 32 bits and more read their low 32 bits, where extension changes nothing.
-    const uint32_t raw = extend ? static_cast<uint32_t>(FieldBits::SignExtend(field, width)) : field;
+    // Chosen by mask, not by branch.
+    const uint32_t keep = 0u - extend;
+    const uint32_t raw = (static_cast<uint32_t>(FieldBits::SignExtend(field, width)) & keep) | (field & ~keep);
     return static_cast<int>(raw - static_cast<uint32_t>(entry.m_offset));
 }
 
@@ -212,10 +286,16 @@ inline int CArchive::GetParamUnsigned(int buffer, int param) const
 // A pair inside the tables is found without growing them; any other goes
 // through the growing lookup like a layout builder's, is entered as absent
 // and then refused.
-inline SParamDesc& CArchive::FindWritable(int buffer, int param)
+inline const SParamDesc& CArchive::FindWritable(int buffer, int param)
 {
-    if (buffer >= 0 && static_cast<size_t>(buffer) < m_layout.size()) {
-        ParamTable& table = m_layout[static_cast<size_t>(buffer)];
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < m_layout.SlotCount()) {
+        const SSlot& slot = m_layout.Slots()[static_cast<size_t>(buffer)];
+        if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count)
+            return slot.m_entries[static_cast<size_t>(param)];
+    }
+    const std::vector<ParamTable>& tables = Tables();
+    if (buffer >= 0 && static_cast<size_t>(buffer) < tables.size()) {
+        const ParamTable& table = tables[static_cast<size_t>(buffer)];
         if (param >= 0 && static_cast<size_t>(param) < table.size())
             return table[static_cast<size_t>(param)];
     }

@@ -29,6 +29,7 @@ ProgramFormatDescriptor MakeFormat(int32_t neverSigned, const char (&binTag)[5],
     format.m_bufferName = std::move(bufferName);
     format.m_paramName = std::move(paramName);
     format.m_buildLayout = std::move(build);
+    format.m_sharedLayout = true;
     return format;
 }
 

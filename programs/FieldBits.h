@@ -67,11 +67,13 @@ inline void Write(std::vector<uint8_t>& payload, uint32_t pos, uint32_t width, u
     out.WriteAt(pos, value, width);
 }
 
+// Without a data-dependent branch: the sign of a random field is not predictable.
 inline int32_t SignExtend(uint32_t field, uint32_t width)
 {
-    if (width >= 1 && width < 32 && (field >> (width - 1)) & 1)
-        field |= ~0u << width;
-    return static_cast<int32_t>(field);
+    if (width - 1 >= 31)  // 0, or 32 and more: nothing to extend
+        return static_cast<int32_t>(field);
+    const uint32_t negative = (field >> (width - 1)) & 1u;
+    return static_cast<int32_t>(field | ((0u - negative) << width));
 }
 
 }  // namespace Programs::FieldBits

@@ -6,7 +6,7 @@
 
 namespace Project {
 
-CEmbeddedPreset::CEmbeddedPreset() : m_params(GetPresetTable()) {}
+CEmbeddedPreset::CEmbeddedPreset() : m_params(DefaultParamSet<GetPresetTable>()) {}
 
 int CEmbeddedPreset::SetParam(int32_t id, const CParamValue& value)
 {

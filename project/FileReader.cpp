@@ -116,6 +116,19 @@ const std::wstring& CFileReader::NextLine()
 {
     m_line.clear();
     const size_t size = m_content.size();
+    // The run up to the first '\n', NUL or '\r' is taken whole; a '\r' goes on character by
+    // character below.
+    const wchar_t* data = m_content.data();
+    size_t end = m_cursor;
+    while (end < size && data[end] != L'\n' && data[end] != 0 && data[end] != L'\r') {
+        ++end;
+    }
+    m_line.assign(data + m_cursor, end - m_cursor);
+    m_cursor = end;
+    if (end < size && data[end] != L'\r') {
+        ++m_cursor;
+        return m_line;
+    }
     while (m_cursor < size) {
         wchar_t c = m_content[m_cursor++];
         if (c == L'\r') {

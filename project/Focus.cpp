@@ -39,7 +39,7 @@ bool CSelectionList::Remove(int id)
     return true;
 }
 
-CFocus::CFocus(CProject& project) : m_project(project), m_params(std::make_unique<CParamSet>(GetFocusTable())) {}
+CFocus::CFocus(CProject& project) : m_project(project), m_params(std::make_unique<CParamSet>(DefaultParamSet<GetFocusTable>())) {}
 
 CFocus::~CFocus() = default;
 

@@ -22,7 +22,7 @@ constexpr int kPointStep = 12;
 }  // namespace
 
 CInstrument::CInstrument()
-    : m_params(GetInstrumentTable()), m_program(std::make_unique<CEmbeddedProgram>()),
+    : m_params(DefaultParamSet<GetInstrumentTable>()), m_program(std::make_unique<CEmbeddedProgram>()),
       m_style(std::make_unique<CEmbeddedStyle>()), m_preset(std::make_unique<CEmbeddedPreset>())
 {
     m_keyGain.fill(1.0);

@@ -9,7 +9,7 @@
 
 namespace Project {
 
-CMediaFile::CMediaFile() : m_params(GetMediaTable()) {}
+CMediaFile::CMediaFile() : m_params(DefaultParamSet<GetMediaTable>()) {}
 
 CMediaFile::CMediaFile(const wxString& fullName) : CMediaFile()
 {

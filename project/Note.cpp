@@ -8,7 +8,7 @@ namespace Project {
 
 CNote::CNote() : CNote(-1) {}
 
-CNote::CNote(int32_t key) : m_key(key), m_params(GetNoteTable()) {}
+CNote::CNote(int32_t key) : m_key(key), m_params(DefaultParamSet<GetNoteTable>()) {}
 
 int CNote::SetParam(int32_t id, const CParamValue& value)
 {

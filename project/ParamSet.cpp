@@ -12,14 +12,17 @@ CParamSet::CParamSet(const char* name, const CParamDesc* rows, uint32_t count)
     for (uint32_t i = 0; i < count; ++i) {
         m_highestId = std::max(m_highestId, rows[i].m_id);
     }
-    m_index.assign(static_cast<size_t>(m_highestId) + 1, -1);
-    m_values.reserve(count);
+    auto index = std::make_shared<std::vector<int32_t>>(static_cast<size_t>(m_highestId) + 1, -1);
+    auto values = std::make_shared<std::vector<CParamValue>>();
+    values->reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (rows[i].m_id >= 0) {
-            m_index[rows[i].m_id] = static_cast<int32_t>(i);
+            (*index)[rows[i].m_id] = static_cast<int32_t>(i);
         }
-        m_values.push_back(rows[i].m_default);
+        values->push_back(rows[i].m_default);
     }
+    m_index = std::move(index);
+    m_values = std::move(values);
 }
 
 CParamSet::CParamSet(const SParamTable& table) : CParamSet(table.m_name, table.m_rows, table.m_count) {}
@@ -29,7 +32,7 @@ int32_t CParamSet::Position(int32_t id) const
     if (id < 0 || id > m_highestId) {
         return -1;
     }
-    int32_t pos = m_index[id];
+    int32_t pos = (*m_index)[id];
     if (pos < 0 || m_rows[pos].m_id != id) {
         return -1;
     }
@@ -56,7 +59,7 @@ const CParamDesc& CParamSet::EmptyDesc()
 const CParamValue& CParamSet::GetValue(int32_t id) const
 {
     int32_t pos = Position(id);
-    return pos < 0 ? EmptyValue() : m_values[pos];
+    return pos < 0 ? EmptyValue() : (*m_values)[pos];
 }
 
 const CParamDesc& CParamSet::GetDesc(int32_t id) const
@@ -82,10 +85,14 @@ int CParamSet::SetValue(int32_t id, const CParamValue& value)
             return kSetRejected;
         }
     }
-    if (m_values[pos].SameValue(value)) {
+    if ((*m_values)[pos].SameValue(value)) {
         return kSetUnchanged;
     }
-    m_values[pos] = value;
+    if (m_values.use_count() != 1) {
+        // value may lie in the shared vector, which the other holders keep alive.
+        m_values = std::make_shared<std::vector<CParamValue>>(*m_values);
+    }
+    (*m_values)[pos] = value;
     return kSetChanged;
 }
 
@@ -100,6 +107,22 @@ bool CParamSet::IsInVersion(int32_t id, int32_t fileVersion) const
 
 void CParamSet::Diff(const CParamSet& other, std::vector<int32_t>& ids) const
 {
+    if (m_rows == other.m_rows && m_index == other.m_index) {
+        // Copies of one set: an id has the same position in both, and an unknown id
+        // gives the empty value on both sides. Shared values are the same values.
+        if (m_values == other.m_values) {
+            return;
+        }
+        const std::vector<CParamValue>& mine = *m_values;
+        const std::vector<CParamValue>& theirs = *other.m_values;
+        for (uint32_t id = 0; id < m_count; ++id) {
+            const int32_t pos = Position(static_cast<int32_t>(id));
+            if (pos >= 0 && !mine[pos].SameValue(theirs[pos])) {
+                ids.push_back(static_cast<int32_t>(id));
+            }
+        }
+        return;
+    }
     for (uint32_t id = 0; id < m_count; ++id) {
         const CParamValue& a = GetValue(static_cast<int32_t>(id));
         const CParamValue& b = other.GetValue(static_cast<int32_t>(id));

@@ -2,6 +2,7 @@
 // The current values of one object over one static table.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "project/ParamDesc.h"
@@ -45,9 +46,23 @@ private:
     const CParamDesc* m_rows;
     uint32_t m_count;
     int32_t m_highestId = 0;
-    std::vector<int32_t> m_index;
-    std::vector<CParamValue> m_values;
+    // Id to row position; fixed at construction and shared by every copy (snapshots
+    // copy sets by the thousand).
+    std::shared_ptr<const std::vector<int32_t>> m_index;
+    // The values, shared between copies until one of them changes a value: undo
+    // snapshots then cost a pointer per object, and objects an edit left alone compare
+    // equal by pointer. Changed only where this set is the one holder.
+    std::shared_ptr<std::vector<CParamValue>> m_values;
 };
+
+// The defaults of a static table as one set, built once: objects copy it (sharing its
+// index) instead of building their own.
+template <const SParamTable& (&Table)()>
+const CParamSet& DefaultParamSet()
+{
+    static const CParamSet defaults(Table());
+    return defaults;
+}
 
 // SetValue on the owner's set; a change also marks the owner modified.
 int SetValueMarked(CModifiable& owner, CParamSet& set, int32_t id, const CParamValue& value);

@@ -52,7 +52,8 @@ uint32_t CParamValue::AsUInt() const
 bool CParamValue::SameValue(const CParamValue& other) const
 {
     if (m_type == EParamType::kText) {
-        return GetText() == other.GetText();
+        // Copies share their text.
+        return m_text == other.m_text || GetText() == other.GetText();
     }
     return m_number == other.m_number;
 }

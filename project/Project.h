@@ -290,6 +290,8 @@ public:
     void CancelSyncScopes();
     // The items that turn this project into other, in a fixed order; fills and answers info.
     CSyncInfo& Diff(const CProject& other, CSyncInfo& info) const;
+    // Whether Diff would give any item at all; stops at the first difference.
+    bool DiffersFrom(const CProject& other) const;
 
 private:
     struct SStrokeSettings {

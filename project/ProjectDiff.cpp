@@ -1,5 +1,7 @@
 // Difference of two projects as an ordered list of change items.
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -72,10 +74,59 @@ auto Find(const Index& index, int id) -> typename Index::mapped_type
     return it == index.end() ? nullptr : it->second;
 }
 
+// True when both lists hold the same ids at the same places, each id once: pairing by
+// place is then pairing by id, and neither side has an id the other lacks. Answers
+// false (the caller pairs through an index) when that cannot be shown cheaply.
+template <class It>
+bool SameUniqueIds(It a, It aEnd, It b, It bEnd)
+{
+    const auto count = std::distance(a, aEnd);
+    if (count != std::distance(b, bEnd))
+        return false;
+    if (count == 0)
+        return true;
+    const It first = a;
+    bool rising = true, falling = true;
+    int low = (**a).GetId(), high = low, last = low;
+    for (bool start = true; a != aEnd; ++a, ++b, start = false) {
+        const int id = (**a).GetId();
+        if (id != (**b).GetId())
+            return false;
+        if (!start) {
+            rising = rising && id > last;
+            falling = falling && id < last;
+        }
+        low = std::min(low, id);
+        high = std::max(high, id);
+        last = id;
+    }
+    if (rising || falling)
+        return true;
+    const int64_t span = int64_t(high) - low + 1;
+    if (span > 8 * int64_t(count) + 4096)
+        return false;
+    std::vector<uint8_t> seen(static_cast<size_t>(span), 0);
+    for (a = first; a != aEnd; ++a) {
+        uint8_t& mark = seen[static_cast<size_t>(int64_t((**a).GetId()) - low)];
+        if (mark)
+            return false;
+        mark = 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 {
+    if (SameUniqueIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
+        std::vector<int> ids;
+        for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b) {
+            const CMediaFile& ma = **a;
+            AddParamDiff(info, ids, ma, **b, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
+        }
+        return;
+    }
     const auto mine = IndexById(MediaFileBegin(), MediaFileEnd());
     const auto theirs = IndexById(other.MediaFileBegin(), other.MediaFileEnd());
     std::vector<int> ids;
@@ -94,6 +145,15 @@ void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
 
 void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
 {
+    if (SameUniqueIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
+        std::vector<int> ids;
+        for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b) {
+            const CZone& za = **a;
+            AddParamDiff(info, ids, za, **b, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
+            DiffStrokes(za, **b, info);
+        }
+        return;
+    }
     const auto mine = IndexById(GetZoneBegin(), GetZoneEnd());
     const auto theirs = IndexById(other.GetZoneBegin(), other.GetZoneEnd());
     std::vector<int> ids;
@@ -126,6 +186,63 @@ CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
     DiffMediaFiles(other, info);
     DiffZones(other, info);
     return info;
+}
+
+namespace {
+
+template <class T>
+bool ParamsDiffer(const T& a, const T& b, std::vector<int>& ids)
+{
+    ids.clear();
+    a.Diff(b, ids);
+    return !ids.empty();
+}
+
+// Whether DiffStrokes would give any item.
+bool StrokesDiffer(const CZone& a, const CZone& b, std::vector<int>& ids)
+{
+    for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
+        const CStroke* sb = b.FindStroke((**it).GetId());
+        if (sb == nullptr || ParamsDiffer(**it, *sb, ids))
+            return true;
+    }
+    for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
+        if (!a.FindStroke((**it).GetId()))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool CProject::DiffersFrom(const CProject& other) const
+{
+    std::vector<int> ids;
+    if (ParamsDiffer(*m_focus, *other.m_focus, ids) || ParamsDiffer(GetInstrument(), other.GetInstrument(), ids) ||
+        ParamsDiffer(GetPreset(), other.GetPreset(), ids))
+        return true;
+    for (auto na = NoteBegin(), nb = other.NoteBegin(); na != NoteEnd() && nb != other.NoteEnd(); ++na, ++nb)
+        if (ParamsDiffer(**na, **nb, ids))
+            return true;
+    // Zones and strokes first: most edits change them.
+    if (SameUniqueIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
+        for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b)
+            if (ParamsDiffer(**a, **b, ids) || StrokesDiffer(**a, **b, ids))
+                return true;
+    } else {
+        CSyncInfo info;
+        DiffZones(other, info);
+        if (!info.IsEmpty())
+            return true;
+    }
+    if (SameUniqueIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
+        for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b)
+            if (ParamsDiffer(**a, **b, ids))
+                return true;
+        return false;
+    }
+    CSyncInfo info;
+    DiffMediaFiles(other, info);
+    return !info.IsEmpty();
 }
 
 }  // namespace Project

@@ -25,7 +25,7 @@ constexpr int32_t kWrittenVersion = 54;
 
 CStroke::CStroke() : CStroke(-1) {}
 
-CStroke::CStroke(int32_t id) : m_id(id), m_params(GetStrokeTable()) {}
+CStroke::CStroke(int32_t id) : m_id(id), m_params(DefaultParamSet<GetStrokeTable>()) {}
 
 CStroke::CStroke(const CStroke& other)
     : CModifiable(), m_id(other.m_id), m_params(other.m_params), m_holdCount(other.m_holdCount),

@@ -18,7 +18,7 @@ std::unique_ptr<CSystem>& MadeOnFirstUse()
 
 }  // namespace
 
-CSystem::CSystem() : m_params(GetSystemTable()) {}
+CSystem::CSystem() : m_params(DefaultParamSet<GetSystemTable>()) {}
 
 CSystem* CSystem::Get()
 {

@@ -147,8 +147,7 @@ void CUndoManager::Push(const CProject& project)
 {
     bool store = true;
     if (const CProject* newest = m_undo.Top()) {
-        CSyncInfo diff;
-        store = !newest->Diff(project, diff).IsEmpty();
+        store = newest->DiffersFrom(project);
     }
     if (store) {
         m_undo.Push(std::unique_ptr<CProject>(project.Clone()));

@@ -18,7 +18,7 @@ CParamValue RelValue(int64_t v)
 
 }  // namespace
 
-CZone::CZone() : m_params(GetZoneTable()) {}
+CZone::CZone() : m_params(DefaultParamSet<GetZoneTable>()) {}
 
 CZone::CZone(int32_t rootKey) : CZone()
 {

@@ -22,7 +22,11 @@ bool RenameFile(const wxString& source, const wxString& destination)
     return wxRenameFile(source, destination, true);
 }
 
-CFile::CFile(wxString path) : m_path(std::move(path)) {}
+// Swapped in: wxString has no move constructor, and a swap copies nothing.
+CFile::CFile(wxString path)
+{
+    m_path.swap(path);
+}
 
 wxString CFile::GetFullName() const
 {

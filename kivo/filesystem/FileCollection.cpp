@@ -57,6 +57,45 @@ void CFileCollection::Set(const wxArrayString& paths)
     Add(paths);
 }
 
+namespace {
+
+bool IsAscii(const std::string& s)
+{
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII bytes name the same characters in every file-name encoding, so they are widened
+// directly; any other name goes through the file-name conversion.
+wxString FromNative(const std::string& path, bool ascii)
+{
+    return ascii ? wxString::FromAscii(path.data(), path.size()) : wxString(path.c_str(), *wxConvFileName);
+}
+
+// A junk name begins with "._" or is 9 or 11 characters long: an ASCII name of any other
+// length is no junk, whatever the case rules of the locale.
+bool MayBeJunk(const std::string& path, bool ascii)
+{
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t length = path.size() - start;
+    return !ascii || length == 9 || length == 11 || path.compare(start, 2, "._") == 0;
+}
+
+// Removes junk among the first `count` entries, keeping the order of the rest.
+void RemoveJunk(std::vector<std::unique_ptr<CFile>>& files, size_t count)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!IsJunkFileName(files[i]->GetFullName()))
+            files[kept++] = std::move(files[i]);
+    files.erase(files.begin() + static_cast<long>(kept), files.begin() + static_cast<long>(count));
+}
+
+}  // namespace
+
 void CFileCollection::AddFolder(const wxString& path, int mode)
 {
     m_fromFolder = true;
@@ -70,18 +109,24 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
     wxString root = path;
     while (root.length() > 1 && wxFileName::IsPathSeparator(root.Last()))
         root.RemoveLast();
+    // The entries already held are filtered as before; walked ones are filtered as found.
+    RemoveJunk(m_files, m_files.size());
     Walk::SOptions options;
     options.recursive = (mode != 1);
     const wxCharBuffer native = root.fn_str();
     Walk::WalkTree(native.data(), options,
                    [&](const std::string& f) {
+                       const bool ascii = IsAscii(f);
+                       // The path is built right inside the file: wxString has no move.
+                       std::unique_ptr<CFile> file(new CFile(FromNative(f, ascii)));
                        // Mode 1 takes regular files only (a dangling link is not one).
-                       wxString p(f.c_str(), *wxConvFileName);
-                       if (mode != 1 || FileExists(p))
-                           m_files.push_back(std::make_unique<CFile>(std::move(p)));
+                       if (mode == 1 && !FileExists(file->GetFullPath()))
+                           return;
+                       if (MayBeJunk(f, ascii) && IsJunkFileName(file->GetFullName()))
+                           return;
+                       m_files.push_back(std::move(file));
                    },
                    nullptr);
-    RemoveJunkFiles();
 }
 
 std::unique_ptr<CFileCollection> CFileCollection::Create(const wxArrayString& paths)
@@ -98,12 +143,7 @@ std::unique_ptr<CFileCollection> CFileCollection::Create(const wxArrayString& pa
 
 void CFileCollection::RemoveJunkFiles()
 {
-    for (size_t i = 0; i < m_files.size();) {
-        if (IsJunkFileName(m_files[i]->GetFullName()))
-            m_files.erase(m_files.begin() + static_cast<long>(i));
-        else
-            ++i;
-    }
+    RemoveJunk(m_files, m_files.size());
 }
 
 void CFileCollection::GetFilesWithExtensions(const wxArrayString& extensions, wxArrayString& paths) const

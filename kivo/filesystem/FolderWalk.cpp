@@ -62,6 +62,7 @@ struct SWalker {
             return;
         }
         const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + '/';
+        std::string filePath;
         while (const dirent* e = readdir(dir)) {
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -79,8 +80,11 @@ struct SWalker {
                 if (fd >= 0)
                     Walk(fd, sub);
             } else if (kind == EKind::kFile || (kind == EKind::kFolderLink && options.reportFolderLinks)) {
-                if (onFile)
-                    onFile(prefix + name);
+                if (onFile) {
+                    // One buffer for every file path of this folder: no allocation per file.
+                    filePath.assign(prefix).append(name);
+                    onFile(filePath);
+                }
             }
         }
         closedir(dir);

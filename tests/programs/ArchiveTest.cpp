@@ -343,3 +343,21 @@ TEST(Archive, WindowAndStreamPathsAgree)
         }
     }
 }
+
+// Extension copies the field's top bit upwards only for widths 1 to 31; bits already
+// above the width are kept.
+TEST(Archive, SignExtensionEdges)
+{
+    struct SCase {
+        uint32_t field, width;
+        int32_t want;
+    };
+    const SCase cases[] = {
+        {0x1, 1, -1},           {0x0, 1, 0},          {0x8, 4, -8},
+        {0x7, 4, 7},            {0x40000000, 31, -1073741824}, {0x3FFFFFFF, 31, 0x3FFFFFFF},
+        {0x80000000, 32, INT32_MIN}, {0xFFFFFFFF, 40, -1}, {0x5, 0, 5},
+        {0x1F8, 4, -8},         {0x170, 4, 0x170},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.want, FieldBits::SignExtend(c.field, c.width)) << c.field << " width " << c.width;
+}

@@ -72,6 +72,31 @@ TEST(FileReader, LineEndsAndBlankLines)
     EXPECT_EQ(reader.ExpectLine("}"), kFileParseError);  // end of the content
 }
 
+// A carriage return drops out and takes the next character as it is; a line feed, a NUL
+// or the end of the content ends the line.
+TEST(FileReader, CarriageReturnsAndLineEnds)
+{
+    struct {
+        std::string text;
+        std::wstring first, second;
+    } cases[] = {
+        {"b = xy\nc = z", L"xy", L"z"},
+        {"b = x\ry\nc = z\n", L"xy", L"z"},
+        {"b = x\r\rz\r\nc = z\r", L"x\rz", L"z"},
+        {std::string("b = x\0c = z", 11), L"x", L"z"},
+        {"b = x\r\nc = z\r\r", L"x", L"z"},
+        {"b = x\r\n\rc = z", L"x", L"z"},
+    };
+    for (const auto& c : cases) {
+        CFileReader reader = FromText(c.text);
+        wxString first, second;
+        EXPECT_EQ(reader.ReadString("b", first), kFileOk) << c.text;
+        EXPECT_EQ(reader.ReadString("c", second), kFileOk) << c.text;
+        EXPECT_EQ(first.ToStdWstring(), c.first) << c.text;
+        EXPECT_EQ(second.ToStdWstring(), c.second) << c.text;
+    }
+}
+
 TEST(FileReader, StrictLineChecks)
 {
     struct {

@@ -208,4 +208,36 @@ TEST(ParamSet, DiffAndIndependentCopies)
 
     ASSERT_EQ(b.SetValue(kInstName, CParamValue::Text("Copy")), kSetChanged);
     EXPECT_EQ(a.GetValue(kInstName).GetText(), "Instrument");
+
+    // Equal texts set apart are no difference; a differing one is.
+    ASSERT_EQ(a.SetValue(kInstName, CParamValue::Text("Copy")), kSetChanged);
+    ids.clear();
+    a.Diff(b, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 7}));
+    ASSERT_EQ(b.SetValue(kInstName, CParamValue::Text("Copy 2")), kSetChanged);
+    ids.clear();
+    b.Diff(a, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{kInstName, 3, 7}));  // kInstName is 0
+
+    // A copy and its source change apart in either direction, also when the new value
+    // is read from the values they share.
+    CParamSet shared(b);
+    CParamSet other(b);
+    ASSERT_EQ(other.SetValue(3, other.GetValue(7)), kSetChanged);
+    EXPECT_EQ(other.GetValue(3).GetNumber(), 2);
+    EXPECT_EQ(shared.GetValue(3).GetNumber(), 9);
+    EXPECT_EQ(b.GetValue(3).GetNumber(), 9);
+    ASSERT_EQ(b.SetValue(7, CParamValue::Int(5)), kSetChanged);
+    EXPECT_EQ(shared.GetValue(7).GetNumber(), 2);
+    EXPECT_EQ(other.GetValue(7).GetNumber(), 2);
+    ids.clear();
+    shared.Diff(b, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7}));
+
+    // Sets built apart from one table compare the same way as copies.
+    CParamSet c(GetInstrumentTable());
+    ASSERT_EQ(c.SetValue(7, CParamValue::Int(2)), kSetChanged);
+    ids.clear();
+    c.Diff(CParamSet(GetInstrumentTable()), ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7}));
 }

@@ -1,5 +1,7 @@
 // Project difference: ordered change items between two projects.
 
+#include <functional>
+
 #include "ProjectFixture.h"
 
 namespace ProjectTest {
@@ -93,6 +95,90 @@ TEST_F(ProjectDiffTest, ItemsFollowTheFixedOrder)
             kinds.push_back(item.m_kind);
     EXPECT_EQ(kinds, (std::vector<int>{kSyncFocus, kSyncInstrument, kSyncPreset, kSyncNote, kSyncMediaFile,
                                        kSyncZone, kSyncStroke}));
+}
+
+// Objects are paired by id: projects whose lists line up and projects where one side
+// holds an object the other lacks give the items in list order either way.
+TEST_F(ProjectDiffTest, ItemsPairObjectsByIdWhetherOrNotTheListsLineUp)
+{
+    const int second = AddMedia();
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    CZone& z48 = *clone->GetZoneByRootKey(48);
+    CZone& z72 = *clone->GetZoneByRootKey(72);
+    const int s48 = (*z48.StrokeBegin())->GetId();
+    const int s72 = (*z72.StrokeBegin())->GetId();
+    clone->SetStrokeParam(**z72.StrokeBegin(), kStrokeGain, CParamValue::Real(0.5), EStrokeSet::kPlain);
+    clone->SetStrokeParam(**z48.StrokeBegin(), kStrokeDetune, CParamValue::Int(4), EStrokeSet::kPlain);
+    clone->SetZoneParam(z72, kZoneIsOneShot, CParamValue::Flag(true));
+    clone->SetMediaFileEnabled(second, false);
+    clone->SetMediaFileEnabled(m_media, false);
+    const std::vector<CSyncItem> lined = DiffTo(*clone).GetItems();
+    const std::vector<int> kinds = {kSyncMediaFile, kSyncMediaFile, kSyncZone, kSyncStroke, kSyncStroke};
+    ASSERT_EQ(lined.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(lined[i].m_kind, kinds[i]) << i;
+    EXPECT_EQ(lined[0].m_id, m_media);
+    EXPECT_EQ(lined[1].m_id, second);
+    EXPECT_EQ(lined[2], CSyncItem::Zone(z72.GetId(), kZoneIsOneShot));
+    // Strokes follow the zones' order.
+    EXPECT_EQ(lined[3], CSyncItem::Stroke(s72, kStrokeGain));
+    EXPECT_EQ(lined[4], CSyncItem::Stroke(s48, kStrokeDetune));
+
+    // One more media file on this side only: the same items, one removal among them.
+    const int third = AddMedia();
+    std::vector<CSyncItem> unlined;
+    bool removed = false;
+    const CSyncInfo info = DiffTo(*clone);
+    for (const CSyncItem& item : info.GetItems()) {
+        if (item.m_kind == kSyncMediaFile && item.m_op == kSyncRemoved && item.m_id == third)
+            removed = true;
+        else if (item.m_kind == kSyncMediaFile || item.m_kind == kSyncZone || item.m_kind == kSyncStroke)
+            unlined.push_back(item);
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(unlined, lined);
+}
+
+// The early answer agrees with the full difference for every kind of edit, both ways.
+TEST_F(ProjectDiffTest, DiffersFromAgreesWithDiff)
+{
+    struct SEdit {
+        const char* name;
+        std::function<void(CProject&)> apply;
+        bool differs;
+    };
+    // A zone above the others: ids are neither rising nor falling in key order.
+    AddStrokeAt(100, m_media);
+    const int media = m_media;
+    const SEdit edits[] = {
+        {"nothing", [](CProject&) {}, false},
+        {"system only", [](CProject& p) { p.SetSystemParam(kSystemLoopTrim, CParamValue::Flag(true)); }, false},
+        {"instrument", [](CProject& p) { p.SetInstrumentParam(kInstRevision, CParamValue::Int(4)); }, true},
+        {"preset", [](CProject& p) { p.SetPresetParam(kPresetDecay, CParamValue::Int(9)); }, true},
+        {"note", [](CProject& p) { p.SetNoteParam(50, kNoteDetune, CParamValue::Int(2)); }, true},
+        {"focus", [](CProject& p) { p.FocusZone(p.GetZoneByRootKey(72)->GetId()); }, true},
+        {"media", [media](CProject& p) { p.SetMediaFileEnabled(media, false); }, true},
+        {"zone", [](CProject& p) { p.SetZoneParam(*p.GetZoneByRootKey(48), kZoneIsOneShot, CParamValue::Flag(true)); },
+         true},
+        {"last stroke",
+         [](CProject& p) {
+             CZone& zone = *p.GetZoneByRootKey(48);
+             p.SetStrokeParam(**zone.StrokeBegin(), kStrokeGain, CParamValue::Real(0.5), EStrokeSet::kPlain);
+         },
+         true},
+        {"top zone",
+         [](CProject& p) { p.SetZoneParam(*p.GetZoneByRootKey(100), kZoneIsOneShot, CParamValue::Flag(true)); }, true},
+        {"stroke removed", [](CProject& p) { p.RemoveStroke(2, ERefocus::kKeep); }, true},
+        {"zone removed", [](CProject& p) { p.RemoveZoneAtKey(60, ERefocus::kKeep, EMediaPurge::kKeep, true); }, true},
+    };
+    for (const SEdit& edit : edits) {
+        std::unique_ptr<CProject> clone(m_project->Clone());
+        edit.apply(*clone);
+        CSyncInfo there, back;
+        EXPECT_EQ(m_project->DiffersFrom(*clone), !m_project->Diff(*clone, there).IsEmpty()) << edit.name;
+        EXPECT_EQ(clone->DiffersFrom(*m_project), !clone->Diff(*m_project, back).IsEmpty()) << edit.name;
+        EXPECT_EQ(m_project->DiffersFrom(*clone), edit.differs) << edit.name;
+    }
 }
 
 }  // namespace

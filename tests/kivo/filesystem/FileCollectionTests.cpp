@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "FsTestUtil.h"
@@ -71,6 +72,35 @@ TEST_F(FileCollection, JunkIsFilteredInBothFolderModes)
     deep.AddFolder(Wx(Root() / "flat"), 0);
     EXPECT_EQ(Relative(Paths(deep), Root()),
               (std::vector<std::string>{"flat/a.wav", "flat/sub/b.wav", "flat/x._y.wav"}));
+}
+
+TEST_F(FileCollection, FolderWalkFiltersJunkByNameAndKeepsHeldEntriesFirst)
+{
+    // Names of the junk names' lengths that are not junk, and junk in every case.
+    const std::pair<const char*, bool> names[] = {
+        {"Thumbs.db", true},    {"sub/DESKTOP.ini", true}, {"sub/thumbs.DB", true}, {"abcdefghi", false},
+        {"Thumbs.dbx", false},  {"desktop.inx", false},    {"x._y.wav", false},     {"sub/deep/Thumbs.d", false},
+        {"sub/a b.wav", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [name, junk] : names) {
+        Touch(Root() / "tree" / name);
+        if (!junk)
+            expected.push_back(std::string("tree/") + name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    CFileCollection c;
+    for (const char* held : {"/k/a.wav", "/k/._x.wav", "/k/b.wav", "/k/Thumbs.db"})
+        c.Add(wxString(held));
+    c.AddFolder(Wx(Root() / "tree"), 0);
+    wxArrayString all;
+    c.GetPaths(all);
+    ASSERT_EQ(all.size(), 2 + expected.size());
+    EXPECT_EQ(all[0], "/k/a.wav");
+    EXPECT_EQ(all[1], "/k/b.wav");
+    all.RemoveAt(0, 2);
+    EXPECT_EQ(Relative(all, Root()), expected);
 }
 
 TEST_F(FileCollection, AddFiltersConsecutiveJunkButAddPathDoesNot)
