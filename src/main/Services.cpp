@@ -5,11 +5,15 @@
 #include "audio/MediaBufferCache.h"
 #include "audio/Pitch.h"
 #include "audio/ProjectAudio.h"
-#include "audio/StrokeCache.h"
-#include "audio/ThumbFileCache.h"
 #include "import/AudioFileProbe.h"
+#include <wx/cshelp.h>
+
+#include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clock.h"
+#include "kivo/app/GuiHost.h"
+#include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Services.h"
+#include "kivo/app/ui/WxClipboard.h"
 #include "kivo/app/ui/WxUserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
@@ -18,6 +22,7 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
+#include "kivo/protocolmanager/ui/WxTextMeasurer.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "kivo/transcode/SampleFilePeek.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
@@ -27,11 +32,65 @@
 #include "project/System.h"
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
+#include "project/ui/WxAppShell.h"
 #include "src/framework/AppIdentity.h"
-#include "src/framework/Limits.h"
+#include "src/main/App.h"
 #include "src/main/Environment.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/View.h"
+#include "src/panel/graph/TextMeasureDc.h"
+#include "widgets/KeyState.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/Tooltip.h"
 
 namespace {
+
+// The project manager's shell services as the application answers them: its temporary
+// folder test and its busy cursor.
+class CProgramShell : public Project::CWxAppShell {
+public:
+    explicit CProgramShell(CApp& app) : Project::CWxAppShell(wxString()), m_app(app) {}
+    wxString GetTempFolder() const override { return m_app.HasTempFolder() ? m_app.GetTempFolder() : wxString(); }
+    bool IsInTempFolder(const wxString& path) const override { return m_app.IsInTempFolder(path); }
+    void SetCursorIdle(bool idle) override { m_app.SetCursorIdle(idle); }
+    bool IsCursorIdle() const override { return m_app.IsCursorIdle(); }
+
+private:
+    CApp& m_app;
+};
+
+// What the widgets ask of the application.
+class CProgramGuiHost : public Kivo::IGuiHost {
+public:
+    explicit CProgramGuiHost(CApp& app) : m_app(app) {}
+    double GetScaleFactor() const override { return m_app.GetScaleFactor(); }
+    void FocusCurrentTab() override { m_app.FocusCurrentTab(); }
+    int GetRecordTrig() const override
+    {
+        const CSettings* settings = m_app.GetSettings();
+        return settings ? settings->GetRecordTrig() : Kivo::CDefaultGuiHost::kDefaultRecordTrig;
+    }
+    float GetRecordThreshold() const override
+    {
+        const CSettings* settings = m_app.GetSettings();
+        return settings ? settings->GetRecordThreshold()
+                        : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
+    }
+    wxWindow* GetMainView() const override;
+    void SkipNextUndo() override
+    {
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->SkipNext();
+    }
+    void ResetUndo() override
+    {
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->Reset();
+    }
+
+private:
+    CApp& m_app;
+};
 
 // The program's own implementations of the registry's services; made by InstallServices.
 struct SProgramServices {
@@ -39,13 +98,21 @@ struct SProgramServices {
     Kivo::CWxUserPrompt m_prompt;
     NAudio::CProjectAudioCaches m_audioCaches;
     NAudio::CMediaBufferCache m_mediaBuffers;
-    NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
     Kivo::FileManager::CLocalFileServices m_localFiles;
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
+    Widgets::CWxKeyState m_keyState;
+    Widgets::CWxPopupMenu m_popupMenu;
+    Tooltip::CWxPointer m_pointer;
+    Kivo::CWxClipboard m_clipboard;
+    Kivo::ProtocolManager::CWxTextMeasurer m_textMeasurer;
+    Plot::CDcTextMeasure m_plotTextMeasure;
+    wxSimpleHelpProvider* m_helpProvider = nullptr;  // owned by the toolkit while installed
+    std::unique_ptr<CProgramShell> m_shell;
+    std::unique_ptr<CProgramGuiHost> m_guiHost;
     // Only when the environment asks for it; otherwise the audio system uses the sound card.
     std::unique_ptr<Kivo::Audio::IAudioBackend> m_nullAudio;
     Project::CSystem m_system;
@@ -53,8 +120,7 @@ struct SProgramServices {
     Project::CUndoManager m_undo;
     Project::CStrokeWarnings m_strokeWarnings;
     Project::CZoneClipboard m_zoneClipboard;
-    // Made once the clock is installed: its renderer takes a timer from it.
-    std::unique_ptr<NAudio::CStrokeCache> m_strokes;
+    CSettings* m_settings = nullptr;  // the application's
 };
 
 std::unique_ptr<SProgramServices> g_services;
@@ -87,8 +153,11 @@ void SetLibraryEndpoint(const std::string& url)
 
 }  // namespace
 
-void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSettings& environment)
+wxWindow* CProgramGuiHost::GetMainView() const { return m_app.GetView(); }
+
+void InstallServices(CApp& app, const SEnvironmentSettings& environment)
 {
+    const Kivo::CAppIdentity& identity = app;
     g_services = std::make_unique<SProgramServices>();
     SProgramServices& s = *g_services;
     SetLibraryEndpoint(environment.libraryUrl);
@@ -99,12 +168,21 @@ void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSetti
     Provide<Kivo::IClock>(&s.m_clock);
     Provide<Kivo::IUserPrompt>(&s.m_prompt);
     SetAppIdentity(&identity);
-    CreateLimits();
+    s.m_shell = std::make_unique<CProgramShell>(app);
+    Provide<Project::IAppShell>(s.m_shell.get());
+    s.m_guiHost = std::make_unique<CProgramGuiHost>(app);
+    Provide<Kivo::IGuiHost>(s.m_guiHost.get());
+    Provide<Widgets::IKeyState>(&s.m_keyState);
+    Provide<Widgets::IPopupMenu>(&s.m_popupMenu);
+    Provide<Tooltip::IPointer>(&s.m_pointer);
+    Provide<Kivo::IClipboard>(&s.m_clipboard);
+    Provide<Kivo::ProtocolManager::ITextMeasurer>(&s.m_textMeasurer);
+    Provide<Plot::ITextMeasure>(&s.m_plotTextMeasure);
+    // Keeps the help texts the buttons set.
+    s.m_helpProvider = new wxSimpleHelpProvider;
+    delete wxHelpProvider::Set(s.m_helpProvider);
     InstallAudioFileProbe();
     Provide<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
-    Provide<NAudio::CThumbFileCache>(&s.m_thumbFiles);
-    s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
-    Provide<NAudio::CStrokeCache>(s.m_strokes.get());
     Project::SetAudioCaches(&s.m_audioCaches);
     Provide<Project::CSystem>(&s.m_system);
     Provide<Project::CFocusState>(&s.m_focusState);
@@ -122,10 +200,22 @@ void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSetti
     Kivo::Product::GetCurrentProduct();
 }
 
+void InstallSettings(CSettings* settings)
+{
+    if (!g_services)
+        return;
+    Withdraw<Kivo::IProjectSettings>(g_services->m_settings);
+    Withdraw<Kivo::IAudioSettings>(g_services->m_settings);
+    g_services->m_settings = settings;
+    Provide<Kivo::IProjectSettings>(settings);
+    Provide<Kivo::IAudioSettings>(settings);
+}
+
 void RemoveServices()
 {
     if (!g_services)
         return;
+    InstallSettings(nullptr);
     Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
@@ -138,11 +228,19 @@ void RemoveServices()
     Withdraw<Project::CFocusState>(&g_services->m_focusState);
     Withdraw<Project::CSystem>(&g_services->m_system);
     Project::SetAudioCaches(nullptr);
-    Withdraw<NAudio::CStrokeCache>(g_services->m_strokes.get());
-    Withdraw<NAudio::CThumbFileCache>(&g_services->m_thumbFiles);
     Withdraw<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
     Project::SetAudioFileProbe(nullptr);
-    DeleteLimits();
+    if (wxHelpProvider::Get() == g_services->m_helpProvider)
+        delete wxHelpProvider::Set(nullptr);
+    g_services->m_helpProvider = nullptr;
+    Withdraw<Plot::ITextMeasure>(&g_services->m_plotTextMeasure);
+    Withdraw<Kivo::ProtocolManager::ITextMeasurer>(&g_services->m_textMeasurer);
+    Withdraw<Kivo::IClipboard>(&g_services->m_clipboard);
+    Withdraw<Tooltip::IPointer>(&g_services->m_pointer);
+    Withdraw<Widgets::IPopupMenu>(&g_services->m_popupMenu);
+    Withdraw<Widgets::IKeyState>(&g_services->m_keyState);
+    Withdraw<Kivo::IGuiHost>(g_services->m_guiHost.get());
+    Withdraw<Project::IAppShell>(g_services->m_shell.get());
     SetAppIdentity(nullptr);
     Withdraw<Kivo::IUserPrompt>(&g_services->m_prompt);
     Withdraw<Kivo::IClock>(&g_services->m_clock);
