@@ -110,7 +110,7 @@ void CAudioHandler::UpdatePlayer(Project::CProject& project, const Project::CSyn
     if (project.IsFocusValid())
         copy.SetFocusIds(project.GetFocusState());
     if (copy.IsSystemChanged(Project::kSystemVolume))
-        Kivo::GetAudioSettings().ResetAudioLevel(float(project.GetSystemParam(Project::kSystemVolume).GetNumber()));
+        Kivo::GetAudioSettings().ResetAudioLevel();
     SetRealTimeTarget(target);
     const int oldMode = m_playerMode;
     const int newMode = GetPlayerModeFor(project);

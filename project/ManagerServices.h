@@ -65,19 +65,6 @@ private:
 // keeps the cursor state. GUI thread only.
 IAppShell& GetAppShell();
 
-// The settings kept in a configuration store under "/Global".
-class CConfigProjectSettings : public IProjectSettings {
-public:
-    explicit CConfigProjectSettings(wxConfigBase& config) : m_config(config) {}
-    wxString GetProjectFileDir() const override;
-    void SetProjectFileDir(const wxString& folder) override;
-    wxString GetDefaultProjectDir() const override;
-    wxString GetWorkingDir() const override;
-
-private:
-    wxConfigBase& m_config;
-};
-
 // The manager's collaborators; a null member stands for the installed service (kivo/app,
 // or GetAppShell for the shell).
 struct SManagerServices {

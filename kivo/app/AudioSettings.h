@@ -5,8 +5,6 @@
 
 #include <wx/string.h>
 
-class wxConfigBase;
-
 namespace Kivo {
 
 class IAudioSettings {
@@ -18,8 +16,8 @@ public:
     virtual int GetRecordTrig() const = 0;
     // Always 0.8.
     float GetDefaultAudioLevel() const { return 0.8f; }
-    // Stores the default level as "AudioLevel"; the argument is not used.
-    virtual void ResetAudioLevel(float level) = 0;
+    // Sets "AudioLevel" to the default level.
+    virtual void ResetAudioLevel() = 0;
 };
 
 // Settings held in memory; the stand-in while none is installed.
@@ -27,23 +25,11 @@ class CMemoryAudioSettings : public IAudioSettings {
 public:
     float GetRecordThreshold() const override { return m_recordThreshold; }
     int GetRecordTrig() const override { return m_recordTrig; }
-    void ResetAudioLevel(float) override { m_audioLevel = GetDefaultAudioLevel(); }
+    void ResetAudioLevel() override { m_audioLevel = GetDefaultAudioLevel(); }
 
     float m_recordThreshold = -40.0f;
     int m_recordTrig = 0;
     float m_audioLevel = 0.8f;
-};
-
-// The settings over a configuration store (not owned), group "/Global".
-class CConfigAudioSettings : public IAudioSettings {
-public:
-    explicit CConfigAudioSettings(wxConfigBase& config) : m_config(config) {}
-    float GetRecordThreshold() const override;
-    int GetRecordTrig() const override;
-    void ResetAudioLevel(float level) override;
-
-private:
-    wxConfigBase& m_config;
 };
 
 // The installed settings, or a shared CMemoryAudioSettings.

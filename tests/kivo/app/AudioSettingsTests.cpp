@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <wx/memconf.h>
-
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/Sleep.h"
 
-// The stored values under "/Global", their defaults, and the level that is always 0.8.
-TEST(AudioSettings, ReadsTheGlobalGroupAndStoresTheDefaultLevel)
+// The stand-in's defaults, and the level that reset always brings back to 0.8.
+TEST(AudioSettings, MemorySettingsResetTheLevelToTheDefault)
 {
-    wxMemoryConfig config;
-    Kivo::CConfigAudioSettings settings(config);
+    Kivo::CMemoryAudioSettings settings;
     EXPECT_EQ(settings.GetRecordThreshold(), -40.0f);
     EXPECT_EQ(settings.GetRecordTrig(), 0);
-    config.Write("/Global/RecordThreshold", -22.5);
-    config.Write("/Global/RecordTrig", 1L);
-    EXPECT_EQ(settings.GetRecordThreshold(), -22.5f);
-    EXPECT_EQ(settings.GetRecordTrig(), 1);
-    settings.ResetAudioLevel(0.3f);
-    EXPECT_EQ(config.ReadDouble("/Global/AudioLevel", 0.0), 0.8);
+    settings.m_audioLevel = 0.3f;
+    settings.ResetAudioLevel();
+    EXPECT_EQ(settings.m_audioLevel, 0.8f);
     EXPECT_EQ(settings.GetDefaultAudioLevel(), 0.8f);
 }
 

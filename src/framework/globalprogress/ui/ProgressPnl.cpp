@@ -1,0 +1,160 @@
+#include "src/framework/globalprogress/ui/ProgressPnl.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include "src/framework/globalprogress/Progress.h"
+#include "widgets/Placeholder.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CProgressPnl, Widgets::CPnlCustomBase);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CProgressPnl, Widgets::CPnlCustomBase)
+    EVT_BUTTON(XRCID("ID_BUTTON_GLOBALPROGRESS_CANCEL"), CProgressPnl::OnCancel)
+    EVT_LEFT_DOWN(CProgressPnl::OnLeftDown)
+    EVT_MOTION(CProgressPnl::OnMotion)
+    EVT_MOUSE_CAPTURE_LOST(CProgressPnl::OnCaptureLost)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+CProgressPnl::~CProgressPnl()
+{
+    if (m_captureMode && HasCapture())
+        ReleaseMouse();
+    Progress::CProgress::DetachPanel(this);
+}
+
+bool CProgressPnl::Create(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&, long)
+{
+    m_cancelButton = nullptr;
+    m_statusText = nullptr;
+    m_connectedText = nullptr;
+    m_gauge = nullptr;
+    m_captureMode = false;
+    m_cancelled = false;
+    m_yield = false;
+    CreateControls(parent);
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    return true;
+}
+
+void CProgressPnl::CreateControls(wxWindow* parent)
+{
+    if (!Widgets::LoadLayoutRoot(this, parent, "ID_DIALOG_PROGRESS") && !GetHandle())
+        wxPanel::Create(parent, wxID_ANY);
+    m_statusText = Widgets::FindControl<wxStaticText>(this, "wxID_TEXT_GLOBAL", "wxStaticText");
+    m_gauge = Widgets::FindControl<wxGauge>(this, "ID_GAUGE_GLOBAL", "wxGauge");
+    m_cancelButton = Widgets::FindControl<wxButton>(this, "ID_BUTTON_GLOBALPROGRESS_CANCEL", "wxButton");
+    m_connectedText = Widgets::FindControl<wxStaticText>(this, "wxID_STATIC_CONNECTED", "wxStaticText");
+    if (m_connectedText) {
+        const wxSize size = m_connectedText->GetSize();
+        const wxSize wider(size.x + kConnectedExtraWidth, size.y);
+        m_connectedText->SetSize(wider);
+        m_connectedText->SetMinSize(wider);
+        m_connectedText->SetLabel("Connected: ----");
+    }
+    Layout();
+}
+
+void CProgressPnl::EnableCancel(bool enable)
+{
+    m_cancelled = false;
+    if (m_cancelButton)
+        m_cancelButton->Enable(enable);
+}
+
+void CProgressPnl::SetText(const wxString& text)
+{
+    if (m_statusText)
+        m_statusText->SetLabel(text);
+}
+
+void CProgressPnl::SetConnectedText(const wxString& text)
+{
+    if (m_connectedText)
+        m_connectedText->SetLabel(text);
+}
+
+void CProgressPnl::SetGauge(int percent)
+{
+    // The toolkit asserts on a value outside the range.
+    if (m_gauge)
+        m_gauge->SetValue(std::clamp(percent, 0, m_gauge->GetRange()));
+}
+
+bool CProgressPnl::SetProgress(int percent)
+{
+    SetGauge(percent);
+    if (m_yield && wxTheApp)
+        wxTheApp->Yield(true);
+    return m_cancelled;
+}
+
+void CProgressPnl::RequestCancel()
+{
+    m_cancelled = true;
+    if (m_cancelButton)
+        m_cancelButton->Disable();
+}
+
+void CProgressPnl::SetMouseCapture(bool capture)
+{
+    m_captureMode = capture;
+    if (capture) {
+        if (!HasCapture())
+            CaptureMouse();
+    } else if (HasCapture()) {
+        ReleaseMouse();
+    }
+}
+
+void CProgressPnl::ShowPanel(bool show)
+{
+    Show(show);
+    if (GetParent())
+        GetParent()->Layout();
+}
+
+bool CProgressPnl::IsInsideCancel(const wxPoint& point) const
+{
+    if (!m_cancelButton)
+        return false;
+    const wxPoint pos = m_cancelButton->GetPosition();
+    const wxSize size = m_cancelButton->GetSize();
+    return point.x >= pos.x && point.x <= pos.x + size.x && point.y >= pos.y && point.y <= pos.y + size.y;
+}
+
+void CProgressPnl::OnCancel(wxCommandEvent&)
+{
+    RequestCancel();
+}
+
+void CProgressPnl::OnLeftDown(wxMouseEvent& event)
+{
+    if (m_captureMode && m_cancelButton && m_cancelButton->IsEnabled() && IsInsideCancel(event.GetPosition()))
+        RequestCancel();
+    event.Skip();
+}
+
+void CProgressPnl::OnMotion(wxMouseEvent& event)
+{
+    if (m_captureMode && m_cancelButton && m_cancelButton->IsEnabled())
+        SetCursor(IsInsideCancel(event.GetPosition()) ? *wxSTANDARD_CURSOR : *wxHOURGLASS_CURSOR);
+    event.Skip();
+}
+
+void CProgressPnl::OnCaptureLost(wxMouseCaptureLostEvent&) {}
+
+void Progress::CProgress::AttachPanel(wxWindow* parent)
+{
+    CProgress* instance = Get();
+    if (!instance || !parent)
+        return;
+    instance->SetPanel(Widgets::FindControl<CProgressPnl>(parent, "ID_PROGRESS_BASE", "CProgressPnl"));
+}

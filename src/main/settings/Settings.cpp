@@ -1,0 +1,154 @@
+#include "src/main/settings/Settings.h"
+
+#include <charconv>
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/StandardFolders.h"
+
+const char* const CSettings::kFileHistoryGroup = "/FileHistory";
+const char* const CSettings::kDefaultProjectFolderName = "VaskSampleEditor3Projects";
+
+namespace {
+
+const char* const kGlobalGroup = "/Global";
+
+// The values are read as text and parsed here, so that an unreadable value keeps the
+// default without the store logging an error.
+void ReadText(wxConfigBase& config, const char* key, wxString& field)
+{
+    wxString text;
+    if (config.Read(key, &text))
+        field = text;
+}
+
+void ReadInt(wxConfigBase& config, const char* key, int32_t& field)
+{
+    wxString text;
+    long value = 0;
+    if (config.Read(key, &text) && text.Trim(true).Trim(false).ToLong(&value) && value >= INT32_MIN &&
+        value <= INT32_MAX)
+        field = int32_t(value);
+}
+
+void ReadBool(wxConfigBase& config, const char* key, bool& field)
+{
+    wxString text;
+    if (!config.Read(key, &text))
+        return;
+    text.Trim(true).Trim(false);
+    long value = 0;
+    if (text.ToLong(&value))
+        field = value != 0;
+    else if (text.IsSameAs("true", false))
+        field = true;
+    else if (text.IsSameAs("false", false))
+        field = false;
+}
+
+void ReadReal(wxConfigBase& config, const char* key, double& field)
+{
+    wxString text;
+    double value = 0.0;
+    if (config.Read(key, &text) && text.Trim(true).Trim(false).ToCDouble(&value))
+        field = value;
+}
+
+// The shortest text that reads back as the same double, independent of the locale.
+void WriteReal(wxConfigBase& config, const char* key, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    config.Write(key, wxString(buffer, result.ptr));
+}
+
+}  // namespace
+
+CSettings::CSettings(wxConfigBase* config)
+    : m_config(config),
+      m_documentsFolder(&Kivo::FileSystem::GetDocumentsFolder),
+      m_currentFolder([] { return wxGetCwd(); })
+{
+}
+
+wxConfigBase* CSettings::GetConfig() const
+{
+    return m_config ? m_config : wxConfigBase::Get(false);
+}
+
+void CSettings::SetFolderQueries(FolderQuery documents, FolderQuery current)
+{
+    m_documentsFolder = std::move(documents);
+    m_currentFolder = std::move(current);
+}
+
+void CSettings::LoadSettings()
+{
+    if (wxConfigBase* config = GetConfig()) {
+        config->SetPath(kGlobalGroup);
+        ReadText(*config, "WorkingDir", m_workingDir);
+        ReadText(*config, "MediaFilesDir", m_mediaFilesDir);
+        ReadText(*config, "ProjectFileDir", m_projectFileDir);
+        ReadReal(*config, "AudioLevel", m_audioLevel);
+        ReadBool(*config, "ToolTipEnable", m_toolTipEnable);
+        ReadBool(*config, "PlayKbdEnable", m_playKbdEnable);
+        ReadInt(*config, "OutputCodec", m_outputCodec);
+        ReadText(*config, "DefaultProjectDir", m_defaultProjectDir);
+        ReadBool(*config, "ConsolidateAtSave", m_consolidateAtSave);
+        ReadInt(*config, "RecordTrig", m_recordTrig);
+        ReadInt(*config, "RecordCountIn", m_recordCountIn);
+        ReadReal(*config, "RecordThreshold", m_recordThreshold);
+        ReadBool(*config, "InputMono", m_inputMono);
+        ReadBool(*config, "CreateProjectFolder", m_createProjectFolder);
+    }
+    FixFolders();
+}
+
+void CSettings::FixFolders()
+{
+    using Kivo::FileSystem::FolderExists;
+    const wxString documents = m_documentsFolder ? m_documentsFolder() : wxString();
+    if (!FolderExists(m_workingDir)) {
+        m_workingDir = documents;
+        if (!FolderExists(m_workingDir))
+            m_workingDir = m_currentFolder ? m_currentFolder() : wxString();
+    }
+    if (!m_defaultProjectDir.empty() && FolderExists(m_defaultProjectDir))
+        return;
+    m_defaultProjectDir = documents + wxFILE_SEP_PATH + kDefaultProjectFolderName;
+    if (!FolderExists(m_defaultProjectDir)) {
+        wxLogNull quiet;  // a failed creation falls back below, unreported
+        wxMkdir(m_defaultProjectDir);
+    }
+    if (!FolderExists(m_defaultProjectDir))
+        m_defaultProjectDir = m_workingDir;
+}
+
+void CSettings::SaveSettings()
+{
+    wxConfigBase* config = GetConfig();
+    if (!config)
+        return;
+    config->SetPath(kGlobalGroup);
+    config->Write("WorkingDir", m_workingDir);
+    config->Write("MediaFilesDir", m_mediaFilesDir);
+    config->Write("ProjectFileDir", m_projectFileDir);
+    WriteReal(*config, "AudioLevel", m_audioLevel);
+    config->Write("ToolTipEnable", m_toolTipEnable);
+    config->Write("PlayKbdEnable", m_playKbdEnable);
+    config->Write("OutputCodec", long(m_outputCodec));
+    config->Write("DefaultProjectDir", m_defaultProjectDir);
+    config->Write("ConsolidateAtSave", m_consolidateAtSave);
+    config->Write("RecordTrig", long(m_recordTrig));
+    config->Write("RecordCountIn", long(m_recordCountIn));
+    WriteReal(*config, "RecordThreshold", m_recordThreshold);
+    config->Write("InputMono", m_inputMono);
+    config->Write("CreateProjectFolder", m_createProjectFolder);
+}
+
+void CSettings::ResetAudioLevel()
+{
+    m_audioLevel = double(GetDefaultAudioLevel());
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The program-wide user settings of the "/Global" group: folders, output level, tooltip and
+// keyboard-play switches, output codec, recording trigger values and two project-saving
+// switches. Loaded once at start-up, kept in memory, written once at exit. It is also the
+// libraries' project and audio settings. GUI thread only.
+
+#include <cstdint>
+#include <functional>
+
+#include <wx/string.h>
+
+#include "kivo/app/AudioSettings.h"
+#include "kivo/app/ProjectSettings.h"
+
+#include <wx/confbase.h>
+
+class CSettings : public Kivo::IProjectSettings, public Kivo::IAudioSettings {
+public:
+    // The store is not owned; null answers the toolkit's global store when loading or saving.
+    explicit CSettings(wxConfigBase* config = nullptr);
+
+    // Reads the fourteen "/Global" keys (missing or unreadable ones keep their defaults),
+    // then makes sure the working and default project folders exist.
+    void LoadSettings();
+    // Writes all fourteen keys under "/Global".
+    void SaveSettings();
+
+    wxConfigBase* GetConfig() const;
+
+    // Where the load fix-ups find the user's documents folder and the process's current
+    // folder; tests point them at scratch folders.
+    using FolderQuery = std::function<wxString()>;
+    void SetFolderQueries(FolderQuery documents, FolderQuery current);
+
+    wxString GetWorkingDir() const override { return m_workingDir; }
+    wxString GetMediaFilesDir() const { return m_mediaFilesDir; }
+    void SetMediaFilesDir(const wxString& folder) { m_mediaFilesDir = folder; }
+    wxString GetProjectFileDir() const override { return m_projectFileDir; }
+    void SetProjectFileDir(const wxString& folder) override { m_projectFileDir = folder; }
+    wxString GetDefaultProjectDir() const override { return m_defaultProjectDir; }
+    void SetDefaultProjectDir(const wxString& folder) { m_defaultProjectDir = folder; }
+    double GetAudioLevel() const { return m_audioLevel; }
+    bool GetToolTipEnable() const { return m_toolTipEnable; }
+    void SetToolTipEnable(bool enable) { m_toolTipEnable = enable; }
+    bool GetPlayKbdEnable() const { return m_playKbdEnable; }
+    int32_t GetOutputCodec() const { return m_outputCodec; }
+    void SetOutputCodec(int32_t codec) { m_outputCodec = codec; }
+    bool GetConsolidateAtSave() const { return m_consolidateAtSave; }
+    void SetConsolidateAtSave(bool consolidate) { m_consolidateAtSave = consolidate; }
+    int GetRecordTrig() const override { return m_recordTrig; }
+    void SetRecordTrig(int32_t trig) { m_recordTrig = trig; }
+    int32_t GetRecordCountIn() const { return m_recordCountIn; }
+    // The stored threshold narrowed to float; the setter widens to double.
+    float GetRecordThreshold() const override { return float(m_recordThreshold); }
+    void SetRecordThreshold(float threshold) { m_recordThreshold = double(threshold); }
+    bool GetInputMono() const { return m_inputMono; }
+    void SetInputMono(bool mono) { m_inputMono = mono; }
+    bool GetCreateProjectFolder() const { return m_createProjectFolder; }
+    void SetCreateProjectFolder(bool create) { m_createProjectFolder = create; }
+
+    // The audio level becomes the float 0.8 widened to double (0.800000011920929).
+    void ResetAudioLevel() override;
+
+    // The store's group of the recent-project list.
+    static const char* const kFileHistoryGroup;
+    // The folder made under the documents folder for new projects.
+    static const char* const kDefaultProjectFolderName;
+
+private:
+    void FixFolders();
+
+    wxConfigBase* m_config = nullptr;
+    FolderQuery m_documentsFolder;
+    FolderQuery m_currentFolder;
+    wxString m_workingDir;
+    wxString m_mediaFilesDir;
+    wxString m_projectFileDir;
+    double m_audioLevel = 0.8;
+    bool m_toolTipEnable = true;
+    bool m_playKbdEnable = true;
+    int32_t m_outputCodec = 0;
+    wxString m_defaultProjectDir;
+    bool m_consolidateAtSave = true;
+    int32_t m_recordTrig = 0;
+    int32_t m_recordCountIn = 4;
+    double m_recordThreshold = -40.0;
+    bool m_inputMono = false;
+    bool m_createProjectFolder = false;
+};
+
+// The recent-project list under "/FileHistory" of the settings' store. THistory is the
+// toolkit's file history (wxFileHistory) or anything with its Load/Save(wxConfigBase&); a
+// template, so that this target needs no wxCore. Nothing happens without a store.
+template <class THistory>
+void LoadFileHistory(CSettings& settings, THistory& history)
+{
+    if (wxConfigBase* config = settings.GetConfig()) {
+        config->SetPath(CSettings::kFileHistoryGroup);
+        history.Load(*config);
+    }
+}
+
+template <class THistory>
+void SaveFileHistory(CSettings& settings, THistory& history)
+{
+    if (wxConfigBase* config = settings.GetConfig()) {
+        config->SetPath(CSettings::kFileHistoryGroup);
+        history.Save(*config);
+    }
+}
