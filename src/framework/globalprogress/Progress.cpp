@@ -63,8 +63,10 @@ void CProgress::PostStatePercent(int percent)
 
 void CProgress::YieldIfOn()
 {
-    if (m_panel && m_panel->IsYield() && wxTheApp)
-        wxTheApp->Yield(true);
+    // The console base of the application object: this target links no wxCore.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (m_panel && m_panel->IsYield() && app)
+        app->Yield(true);
 }
 
 void CProgress::SetText(const wxString& text)

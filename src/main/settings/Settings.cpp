@@ -56,15 +56,19 @@ void ReadReal(wxConfigBase& config, const char* key, double& field)
         field = value;
 }
 
-// The shortest text that reads back as the same double, independent of the locale.
 void WriteReal(wxConfigBase& config, const char* key, double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    config.Write(key, wxString(buffer, result.ptr));
+    config.Write(key, CSettings::FormatReal(value));
 }
 
 }  // namespace
+
+wxString CSettings::FormatReal(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return wxString(buffer, result.ptr);
+}
 
 CSettings::CSettings(wxConfigBase* config)
     : m_config(config),

@@ -61,6 +61,10 @@ public:
     // The audio level becomes the float 0.8 widened to double (0.800000011920929).
     void ResetAudioLevel() override;
 
+    // The text a double is stored as: the shortest that reads back as the same value,
+    // whatever the locale ("0.8", "0.800000011920929", "-37.5").
+    static wxString FormatReal(double value);
+
     // The store's group of the recent-project list.
     static const char* const kFileHistoryGroup;
     // The folder made under the documents folder for new projects.

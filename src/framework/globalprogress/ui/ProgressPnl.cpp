@@ -11,6 +11,17 @@
 #include "src/framework/globalprogress/Progress.h"
 #include "widgets/Placeholder.h"
 
+namespace {
+
+// A placeholder of a toolkit class has no native window: calls on it would assert, so the
+// panel leaves it alone.
+bool IsLive(const wxWindow* control)
+{
+    return control && control->GetHandle();
+}
+
+}  // namespace
+
 wxIMPLEMENT_DYNAMIC_CLASS(CProgressPnl, Widgets::CPnlCustomBase);
 
 // clang-format off
@@ -52,7 +63,7 @@ void CProgressPnl::CreateControls(wxWindow* parent)
     m_gauge = Widgets::FindControl<wxGauge>(this, "ID_GAUGE_GLOBAL", "wxGauge");
     m_cancelButton = Widgets::FindControl<wxButton>(this, "ID_BUTTON_GLOBALPROGRESS_CANCEL", "wxButton");
     m_connectedText = Widgets::FindControl<wxStaticText>(this, "wxID_STATIC_CONNECTED", "wxStaticText");
-    if (m_connectedText) {
+    if (IsLive(m_connectedText)) {
         const wxSize size = m_connectedText->GetSize();
         const wxSize wider(size.x + kConnectedExtraWidth, size.y);
         m_connectedText->SetSize(wider);
@@ -65,26 +76,26 @@ void CProgressPnl::CreateControls(wxWindow* parent)
 void CProgressPnl::EnableCancel(bool enable)
 {
     m_cancelled = false;
-    if (m_cancelButton)
+    if (IsLive(m_cancelButton))
         m_cancelButton->Enable(enable);
 }
 
 void CProgressPnl::SetText(const wxString& text)
 {
-    if (m_statusText)
+    if (IsLive(m_statusText))
         m_statusText->SetLabel(text);
 }
 
 void CProgressPnl::SetConnectedText(const wxString& text)
 {
-    if (m_connectedText)
+    if (IsLive(m_connectedText))
         m_connectedText->SetLabel(text);
 }
 
 void CProgressPnl::SetGauge(int percent)
 {
     // The toolkit asserts on a value outside the range.
-    if (m_gauge)
+    if (IsLive(m_gauge))
         m_gauge->SetValue(std::clamp(percent, 0, m_gauge->GetRange()));
 }
 
@@ -99,7 +110,7 @@ bool CProgressPnl::SetProgress(int percent)
 void CProgressPnl::RequestCancel()
 {
     m_cancelled = true;
-    if (m_cancelButton)
+    if (IsLive(m_cancelButton))
         m_cancelButton->Disable();
 }
 
@@ -137,14 +148,14 @@ void CProgressPnl::OnCancel(wxCommandEvent&)
 
 void CProgressPnl::OnLeftDown(wxMouseEvent& event)
 {
-    if (m_captureMode && m_cancelButton && m_cancelButton->IsEnabled() && IsInsideCancel(event.GetPosition()))
+    if (m_captureMode && IsLive(m_cancelButton) && m_cancelButton->IsEnabled() && IsInsideCancel(event.GetPosition()))
         RequestCancel();
     event.Skip();
 }
 
 void CProgressPnl::OnMotion(wxMouseEvent& event)
 {
-    if (m_captureMode && m_cancelButton && m_cancelButton->IsEnabled())
+    if (m_captureMode && IsLive(m_cancelButton) && m_cancelButton->IsEnabled())
         SetCursor(IsInsideCancel(event.GetPosition()) ? *wxSTANDARD_CURSOR : *wxHOURGLASS_CURSOR);
     event.Skip();
 }

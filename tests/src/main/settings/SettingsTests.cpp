@@ -1,0 +1,271 @@
+// The "/Global" settings: keys, defaults, fix-ups of the folders, exact doubles and the
+// recent-project list, over a configuration file in a scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
+#include "kivo/app/Services.h"
+#include "src/main/settings/Settings.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char* const kKeys[] = {"WorkingDir",        "MediaFilesDir",     "ProjectFileDir", "AudioLevel",
+                             "ToolTipEnable",     "PlayKbdEnable",     "OutputCodec",    "DefaultProjectDir",
+                             "ConsolidateAtSave", "RecordTrig",        "RecordCountIn",  "RecordThreshold",
+                             "InputMono",         "CreateProjectFolder"};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest()
+    {
+        std::filesystem::create_directories(m_dir / "docs");
+        m_documents = wxString((m_dir / "docs").string());
+        m_current = wxString(m_dir.Path().string());
+    }
+
+    // A store over the scratch file; a new one reads what the last one flushed.
+    std::unique_ptr<wxFileConfig> OpenStore() const
+    {
+        return std::make_unique<wxFileConfig>("vask", "", wxString((m_dir / "settings.conf").string()), "",
+                                              wxCONFIG_USE_LOCAL_FILE);
+    }
+
+    void WriteStore(const std::string& text) const { VaskTest::WriteText(m_dir / "settings.conf", text); }
+
+    CSettings Load(wxConfigBase& store) const
+    {
+        CSettings settings(&store);
+        settings.SetFolderQueries([this] { return m_documents; }, [this] { return m_current; });
+        settings.LoadSettings();
+        return settings;
+    }
+
+    wxString DefaultProjectDir() const { return m_documents + "/VaskSampleEditor3Projects"; }
+
+    VaskTest::CScratchDir m_dir;
+    wxString m_documents;
+    wxString m_current;
+};
+
+TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndCreatesTheProjectFolder)
+{
+    auto store = OpenStore();
+    CSettings settings = Load(*store);
+    EXPECT_EQ(settings.GetWorkingDir(), m_documents);
+    EXPECT_EQ(settings.GetDefaultProjectDir(), DefaultProjectDir());
+    EXPECT_TRUE(wxFileName::DirExists(DefaultProjectDir()));
+    EXPECT_EQ(settings.GetMediaFilesDir(), "");
+    EXPECT_EQ(settings.GetProjectFileDir(), "");
+    EXPECT_EQ(settings.GetAudioLevel(), 0.8);
+    EXPECT_TRUE(settings.GetToolTipEnable());
+    EXPECT_TRUE(settings.GetPlayKbdEnable());
+    EXPECT_EQ(settings.GetOutputCodec(), 0);
+    EXPECT_TRUE(settings.GetConsolidateAtSave());
+    EXPECT_EQ(settings.GetRecordTrig(), 0);
+    EXPECT_EQ(settings.GetRecordCountIn(), 4);
+    EXPECT_EQ(settings.GetRecordThreshold(), -40.0f);
+    EXPECT_FALSE(settings.GetInputMono());
+    EXPECT_FALSE(settings.GetCreateProjectFolder());
+    EXPECT_EQ(settings.GetDefaultAudioLevel(), 0.8f);
+    // Nothing is written before SaveSettings.
+    store->SetPath("/Global");
+    EXPECT_EQ(store->GetNumberOfEntries(), 0u);
+}
+
+// Every key is written, in the table's order, and read back into the same field.
+TEST_F(SettingsTest, SaveWritesTheFourteenKeysInOrderAndLoadReadsThemBack)
+{
+    std::filesystem::create_directories(m_dir / "work");
+    std::filesystem::create_directories(m_dir / "projects");
+    const wxString work((m_dir / "work").string());
+    const wxString projects((m_dir / "projects").string());
+    {
+        auto store = OpenStore();
+        CSettings settings = Load(*store);
+        settings.SetMediaFilesDir("/media/x");
+        settings.SetProjectFileDir("/sets");
+        settings.SetDefaultProjectDir(projects);
+        settings.SetToolTipEnable(false);
+        settings.SetOutputCodec(2);
+        settings.SetConsolidateAtSave(false);
+        settings.SetRecordTrig(1);
+        settings.SetRecordThreshold(-37.5f);
+        settings.SetInputMono(true);
+        settings.SetCreateProjectFolder(true);
+        store->Write("/Global/WorkingDir", work);  // overwritten by the save below
+        settings.SaveSettings();
+    }
+    const std::string text = VaskTest::ReadText(m_dir / "settings.conf");
+    size_t at = text.find("[Global]");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* key : kKeys) {
+        const size_t next = text.find(std::string("\n") + key + "=", at);
+        EXPECT_NE(next, std::string::npos) << key << " missing or out of order";
+        if (next != std::string::npos)
+            at = next;
+    }
+
+    auto store = OpenStore();
+    CSettings again = Load(*store);
+    EXPECT_EQ(again.GetWorkingDir(), m_documents);
+    EXPECT_EQ(again.GetMediaFilesDir(), "/media/x");
+    EXPECT_EQ(again.GetProjectFileDir(), "/sets");
+    EXPECT_EQ(again.GetDefaultProjectDir(), projects);
+    EXPECT_FALSE(again.GetToolTipEnable());
+    EXPECT_TRUE(again.GetPlayKbdEnable());
+    EXPECT_EQ(again.GetOutputCodec(), 2);
+    EXPECT_FALSE(again.GetConsolidateAtSave());
+    EXPECT_EQ(again.GetRecordTrig(), 1);
+    EXPECT_EQ(again.GetRecordCountIn(), 4);
+    EXPECT_EQ(again.GetRecordThreshold(), -37.5f);
+    EXPECT_TRUE(again.GetInputMono());
+    EXPECT_TRUE(again.GetCreateProjectFolder());
+}
+
+// Doubles come back bit for bit, whatever their digits.
+TEST_F(SettingsTest, DoublesRoundTripExactly)
+{
+    const float thresholds[] = {-37.5f, -40.0f, -0.1f, -96.3f, 1e-7f};
+    for (float threshold : thresholds) {
+        {
+            auto store = OpenStore();
+            CSettings settings = Load(*store);
+            settings.ResetAudioLevel();
+            settings.SetRecordThreshold(threshold);
+            settings.SaveSettings();
+        }
+        auto store = OpenStore();
+        CSettings again = Load(*store);
+        EXPECT_EQ(again.GetAudioLevel(), double(0.8f));
+        EXPECT_EQ(again.GetRecordThreshold(), threshold);
+        double raw = 0.0;
+        ASSERT_TRUE(store->Read("/Global/RecordThreshold", &raw));
+        EXPECT_EQ(raw, double(threshold));
+    }
+    const std::string text = VaskTest::ReadText(m_dir / "settings.conf");
+    EXPECT_NE(text.find("AudioLevel=0.800000011920929\n"), std::string::npos) << text;
+}
+
+// A default level written as plain 0.8 stays 0.8 in the file.
+TEST_F(SettingsTest, TheUnchangedLevelIsWrittenAsPointEight)
+{
+    {
+        auto store = OpenStore();
+        Load(*store).SaveSettings();
+    }
+    const std::string text = VaskTest::ReadText(m_dir / "settings.conf");
+    EXPECT_NE(text.find("AudioLevel=0.8\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("RecordThreshold=-40\n"), std::string::npos) << text;
+}
+
+// The fix-ups of the working and default project folders, one row per stored state.
+TEST_F(SettingsTest, FolderFixUps)
+{
+    std::filesystem::create_directories(m_dir / "kept");
+    const wxString kept((m_dir / "kept").string());
+    const wxString gone((m_dir / "gone").string());
+    struct SCase {
+        const char* name;
+        wxString storedWorking;
+        wxString storedDefault;
+        bool documentsExist;
+        wxString expectWorking;
+        wxString expectDefault;
+    };
+    const wxString projectsUnderDocs = DefaultProjectDir();
+    const SCase cases[] = {
+        {"deleted working folder", gone, kept, true, m_documents, kept},
+        {"existing folders kept", kept, kept, true, kept, kept},
+        {"empty default project folder", kept, "", true, kept, projectsUnderDocs},
+        {"deleted default project folder", kept, gone, true, kept, projectsUnderDocs},
+        // Without a documents folder: the current folder, and no project folder can be made
+        // one level under a missing folder, so it falls back to the working folder.
+        {"no documents folder", gone, gone, false, m_current, m_current},
+    };
+    for (const SCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_dir / "docs");
+        if (row.documentsExist)
+            std::filesystem::create_directories(m_dir / "docs");
+        auto store = OpenStore();
+        store->DeleteAll();
+        store->Write("/Global/WorkingDir", row.storedWorking);
+        store->Write("/Global/DefaultProjectDir", row.storedDefault);
+        CSettings settings = Load(*store);
+        EXPECT_EQ(settings.GetWorkingDir(), row.expectWorking);
+        EXPECT_EQ(settings.GetDefaultProjectDir(), row.expectDefault);
+        EXPECT_EQ(wxFileName::DirExists(projectsUnderDocs), row.expectDefault == projectsUnderDocs);
+    }
+}
+
+// Values the store cannot read as their type keep the default; readable ones are taken.
+TEST_F(SettingsTest, UnreadableValuesGiveTheDefault)
+{
+    WriteStore("[Global]\nOutputCodec=abc\nRecordThreshold=x1\nAudioLevel=\nRecordCountIn=99999999999\n"
+               "ToolTipEnable=maybe\nInputMono=1\nPlayKbdEnable=0\nRecordTrig= 1 \nConsolidateAtSave=false\n");
+    auto store = OpenStore();
+    CSettings settings = Load(*store);
+    EXPECT_EQ(settings.GetOutputCodec(), 0);
+    EXPECT_EQ(settings.GetRecordThreshold(), -40.0f);
+    EXPECT_EQ(settings.GetAudioLevel(), 0.8);
+    EXPECT_EQ(settings.GetRecordCountIn(), 4);
+    EXPECT_TRUE(settings.GetToolTipEnable());
+    EXPECT_TRUE(settings.GetInputMono());
+    EXPECT_FALSE(settings.GetPlayKbdEnable());
+    EXPECT_EQ(settings.GetRecordTrig(), 1);
+    EXPECT_FALSE(settings.GetConsolidateAtSave());
+}
+
+// The libraries reach the same object through their settings interfaces; changes stay in
+// memory until SaveSettings.
+TEST_F(SettingsTest, ServesTheProjectAndAudioSettings)
+{
+    auto store = OpenStore();
+    CSettings settings = Load(*store);
+    Kivo::TScopedService<Kivo::IProjectSettings> project(settings);
+    Kivo::TScopedService<Kivo::IAudioSettings> audio(settings);
+    Kivo::GetProjectSettings().SetProjectFileDir("/sets");
+    EXPECT_EQ(settings.GetProjectFileDir(), "/sets");
+    EXPECT_EQ(Kivo::GetProjectSettings().GetWorkingDir(), m_documents);
+    EXPECT_EQ(Kivo::GetProjectSettings().GetDefaultProjectDir(), DefaultProjectDir());
+    settings.SetRecordThreshold(-22.5f);
+    settings.SetRecordTrig(1);
+    EXPECT_EQ(Kivo::GetAudioSettings().GetRecordThreshold(), -22.5f);
+    EXPECT_EQ(Kivo::GetAudioSettings().GetRecordTrig(), 1);
+    EXPECT_FALSE(store->HasEntry("/Global/ProjectFileDir"));
+    Kivo::GetAudioSettings().ResetAudioLevel();
+    settings.SaveSettings();
+    EXPECT_EQ(store->Read("/Global/ProjectFileDir", ""), "/sets");
+    EXPECT_EQ(store->ReadDouble("/Global/AudioLevel", 0.0), double(0.8f));
+}
+
+// The recent-project list lives under "/FileHistory"; "/Global" is left alone.
+TEST_F(SettingsTest, FileHistoryUsesItsOwnGroup)
+{
+    struct SHistory {
+        void Load(const wxConfigBase& config) { m_loadPath = config.GetPath(); }
+        void Save(wxConfigBase& config)
+        {
+            m_savePath = config.GetPath();
+            config.Write("file1", "/p/a.vsmpproj");
+        }
+        wxString m_loadPath;
+        wxString m_savePath;
+    } history;
+    auto store = OpenStore();
+    CSettings settings = Load(*store);
+    SaveFileHistory(settings, history);
+    EXPECT_EQ(history.m_savePath, "/FileHistory");
+    EXPECT_EQ(store->Read("/FileHistory/file1", ""), "/p/a.vsmpproj");
+    LoadFileHistory(settings, history);
+    EXPECT_EQ(history.m_loadPath, "/FileHistory");
+    settings.SaveSettings();
+    store->SetPath("/FileHistory");
+    EXPECT_EQ(store->GetNumberOfEntries(), 1u);
+    EXPECT_TRUE(store->HasEntry("/Global/WorkingDir"));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// "vask-tool settings show [--config FILE]": the program's "/Global" settings as it loads them
+// (after the folder fix-ups), then the stored "/Window" and "/FileHistory" entries.
+#include <cstdio>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "src/framework/AppIdentity.h"
+#include "src/main/settings/Settings.h"
+#include "tools/vask-tool/Command.h"
+
+namespace {
+
+// Where the program keeps its configuration file: $XDG_CONFIG_HOME (when absolute) or
+// ~/.config, then the vendor folder and the application name.
+wxString DefaultConfigPath()
+{
+    wxString base;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty() || !wxIsAbsolutePath(base))
+        base = wxFileName::GetHomeDir() + "/.config";
+    return base + "/Ostrel/" + GetAppIdentity().GetAppName() + ".conf";
+}
+
+void Print(const wxString& key, const wxString& value)
+{
+    std::printf("%s=%s\n", static_cast<const char*>(key.utf8_str()), static_cast<const char*>(value.utf8_str()));
+}
+
+wxString Flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+wxString Number(long value)
+{
+    return wxString::Format("%ld", value);
+}
+
+void PrintGroup(wxConfigBase& config, const wxString& group)
+{
+    std::printf("[%s]\n", static_cast<const char*>(group.Mid(1).utf8_str()));
+    if (!config.HasGroup(group))
+        return;
+    config.SetPath(group);
+    wxString key;
+    long cookie = 0;
+    for (bool more = config.GetFirstEntry(key, cookie); more; more = config.GetNextEntry(key, cookie))
+        Print(key, config.Read(key, wxString()));
+    config.SetPath("/");
+}
+
+int Show(const VaskTool::Args& args)
+{
+    wxString path;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--config" && i + 1 < args.size()) {
+            path = wxString::FromUTF8(args[++i]);
+        } else {
+            std::fprintf(stderr, "settings show: unknown argument \"%s\"\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (path.empty())
+        path = DefaultConfigPath();
+    wxFileConfig config(GetAppIdentity().GetAppName(), "Ostrel", path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    config.DisableAutoSave();  // only a look: the file is never written
+
+    CSettings settings(&config);
+    settings.LoadSettings();
+    std::printf("config: %s\n[Global]\n", static_cast<const char*>(path.utf8_str()));
+    Print("WorkingDir", settings.GetWorkingDir());
+    Print("MediaFilesDir", settings.GetMediaFilesDir());
+    Print("ProjectFileDir", settings.GetProjectFileDir());
+    Print("AudioLevel", CSettings::FormatReal(settings.GetAudioLevel()));
+    Print("ToolTipEnable", Flag(settings.GetToolTipEnable()));
+    Print("PlayKbdEnable", Flag(settings.GetPlayKbdEnable()));
+    Print("OutputCodec", Number(settings.GetOutputCodec()));
+    Print("DefaultProjectDir", settings.GetDefaultProjectDir());
+    Print("ConsolidateAtSave", Flag(settings.GetConsolidateAtSave()));
+    Print("RecordTrig", Number(settings.GetRecordTrig()));
+    Print("RecordCountIn", Number(settings.GetRecordCountIn()));
+    Print("RecordThreshold", CSettings::FormatReal(double(settings.GetRecordThreshold())));
+    Print("InputMono", Flag(settings.GetInputMono()));
+    Print("CreateProjectFolder", Flag(settings.GetCreateProjectFolder()));
+    PrintGroup(config, "/Window");
+    PrintGroup(config, CSettings::kFileHistoryGroup);
+    return 0;
+}
+
+VaskTool::CRegister r("settings show", "[--config FILE]", Show);
+}  // namespace
