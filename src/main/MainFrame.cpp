@@ -23,6 +23,7 @@
 #include "src/framework/globalprogress/Progress.h"
 #include "src/main/Accelerators.h"
 #include "src/main/App.h"
+#include "src/main/Services.h"
 #include "src/main/settings/Settings.h"
 #include "src/main/view/View.h"
 #include "widgets/Placeholder.h"
@@ -30,22 +31,6 @@
 wxDEFINE_EVENT(EVT_MAINFRAME_SYNCHRONISED, wxCommandEvent);
 
 namespace {
-
-// Fills the slot unless something is installed there already (a test's guard wins).
-template <class T>
-void Provide(T* service)
-{
-    if (!Kivo::TService<T>::Get())
-        Kivo::TService<T>::Install(service);
-}
-
-// Empties the slot if it still holds service.
-template <class T>
-void Withdraw(T* service)
-{
-    if (service && Kivo::TService<T>::Get() == service)
-        Kivo::TService<T>::Install(nullptr);
-}
 
 Kivo::SoundLibrary::DummyStatusBarDispatcher& LibraryStatus()
 {
@@ -58,15 +43,15 @@ Kivo::SoundLibrary::DummyStatusBarDispatcher& LibraryStatus()
 CMainFrame::CMainFrame(wxWindow* parent)
 {
     m_progress = Progress::CProgress::Create();
-    Provide<Kivo::IProgress>(m_progress);
+    ProvideService<Kivo::IProgress>(m_progress);
     CreateLimits();
     SetParent(parent);
     CreateControls();
 
     m_strokeCache = std::make_unique<NAudio::CStrokeCache>();
-    Provide<NAudio::CStrokeCache>(m_strokeCache.get());
+    ProvideService<NAudio::CStrokeCache>(m_strokeCache.get());
     m_thumbFileCache = std::make_unique<NAudio::CThumbFileCache>();
-    Provide<NAudio::CThumbFileCache>(m_thumbFileCache.get());
+    ProvideService<NAudio::CThumbFileCache>(m_thumbFileCache.get());
 
     m_projectManager = std::make_unique<Project::CProjectManager>(m_view);
     m_connected = false;
@@ -96,9 +81,9 @@ CMainFrame::~CMainFrame()
         view->Destroy();
     }
     DeleteLimits();
-    Withdraw<NAudio::CStrokeCache>(m_strokeCache.get());
+    WithdrawService<NAudio::CStrokeCache>(m_strokeCache.get());
     m_strokeCache.reset();
-    Withdraw<NAudio::CThumbFileCache>(m_thumbFileCache.get());
+    WithdrawService<NAudio::CThumbFileCache>(m_thumbFileCache.get());
     if (m_thumbFileCache)
         m_thumbFileCache->Clear();
     m_thumbFileCache.reset();
@@ -109,7 +94,7 @@ CMainFrame::~CMainFrame()
     // The progress object lives on; its panel goes with this window.
     if (m_progress) {
         m_progress->SetPanel(nullptr);
-        Withdraw<Kivo::IProgress>(m_progress);
+        WithdrawService<Kivo::IProgress>(m_progress);
     }
     if (CApp* app = CApp::Get(); app && app->GetMainFrame() == this)
         app->OnMainFrameDestroyed();

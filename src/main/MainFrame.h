@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 
 #include "kivo/protocolmanager/Callback.h"
+#include "project/Project.h"  // the undo stack holds projects
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "src/main/CloseSequence.h"

@@ -125,22 +125,6 @@ struct SProgramServices {
 
 std::unique_ptr<SProgramServices> g_services;
 
-// Fills the slot unless something is installed there already (see Services.h).
-template <class T>
-void Provide(T* service)
-{
-    if (!Kivo::TService<T>::Get())
-        Kivo::TService<T>::Install(service);
-}
-
-// Empties the slot if it still holds service.
-template <class T>
-void Withdraw(T* service)
-{
-    if (service && Kivo::TService<T>::Get() == service)
-        Kivo::TService<T>::Install(nullptr);
-}
-
 // The endpoint's text lives as long as the process may ask for it.
 void SetLibraryEndpoint(const std::string& url)
 {
@@ -163,39 +147,39 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     SetLibraryEndpoint(environment.libraryUrl);
     if (environment.nullAudio)
         s.m_nullAudio = std::make_unique<Kivo::Audio::CNullBackend>();
-    Provide<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
-    Provide<Kivo::USB::IBackendProvider>(&s.m_usb);
-    Provide<Kivo::IClock>(&s.m_clock);
-    Provide<Kivo::IUserPrompt>(&s.m_prompt);
+    ProvideService<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
+    ProvideService<Kivo::USB::IBackendProvider>(&s.m_usb);
+    ProvideService<Kivo::IClock>(&s.m_clock);
+    ProvideService<Kivo::IUserPrompt>(&s.m_prompt);
     SetAppIdentity(&identity);
     s.m_shell = std::make_unique<CProgramShell>(app);
-    Provide<Project::IAppShell>(s.m_shell.get());
+    ProvideService<Project::IAppShell>(s.m_shell.get());
     s.m_guiHost = std::make_unique<CProgramGuiHost>(app);
-    Provide<Kivo::IGuiHost>(s.m_guiHost.get());
-    Provide<Widgets::IKeyState>(&s.m_keyState);
-    Provide<Widgets::IPopupMenu>(&s.m_popupMenu);
-    Provide<Tooltip::IPointer>(&s.m_pointer);
-    Provide<Kivo::IClipboard>(&s.m_clipboard);
-    Provide<Kivo::ProtocolManager::ITextMeasurer>(&s.m_textMeasurer);
-    Provide<Plot::ITextMeasure>(&s.m_plotTextMeasure);
+    ProvideService<Kivo::IGuiHost>(s.m_guiHost.get());
+    ProvideService<Widgets::IKeyState>(&s.m_keyState);
+    ProvideService<Widgets::IPopupMenu>(&s.m_popupMenu);
+    ProvideService<Tooltip::IPointer>(&s.m_pointer);
+    ProvideService<Kivo::IClipboard>(&s.m_clipboard);
+    ProvideService<Kivo::ProtocolManager::ITextMeasurer>(&s.m_textMeasurer);
+    ProvideService<Plot::ITextMeasure>(&s.m_plotTextMeasure);
     // Keeps the help texts the buttons set.
     s.m_helpProvider = new wxSimpleHelpProvider;
     delete wxHelpProvider::Set(s.m_helpProvider);
     InstallAudioFileProbe();
-    Provide<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
+    ProvideService<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
     Project::SetAudioCaches(&s.m_audioCaches);
-    Provide<Project::CSystem>(&s.m_system);
-    Provide<Project::CFocusState>(&s.m_focusState);
-    Provide<Project::CUndoManager>(&s.m_undo);
-    Provide<Project::CStrokeWarnings>(&s.m_strokeWarnings);
-    Provide<Project::CZoneClipboard>(&s.m_zoneClipboard);
-    Provide<Kivo::Product::CProductFactory>(&s.m_products);
+    ProvideService<Project::CSystem>(&s.m_system);
+    ProvideService<Project::CFocusState>(&s.m_focusState);
+    ProvideService<Project::CUndoManager>(&s.m_undo);
+    ProvideService<Project::CStrokeWarnings>(&s.m_strokeWarnings);
+    ProvideService<Project::CZoneClipboard>(&s.m_zoneClipboard);
+    ProvideService<Kivo::Product::CProductFactory>(&s.m_products);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
-    Provide<IPitchEstimator>(&s.m_pitch);
+    ProvideService<IPitchEstimator>(&s.m_pitch);
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
-    Provide<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
+    ProvideService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
@@ -204,11 +188,11 @@ void InstallSettings(CSettings* settings)
 {
     if (!g_services)
         return;
-    Withdraw<Kivo::IProjectSettings>(g_services->m_settings);
-    Withdraw<Kivo::IAudioSettings>(g_services->m_settings);
+    WithdrawService<Kivo::IProjectSettings>(g_services->m_settings);
+    WithdrawService<Kivo::IAudioSettings>(g_services->m_settings);
     g_services->m_settings = settings;
-    Provide<Kivo::IProjectSettings>(settings);
-    Provide<Kivo::IAudioSettings>(settings);
+    ProvideService<Kivo::IProjectSettings>(settings);
+    ProvideService<Kivo::IAudioSettings>(settings);
 }
 
 void RemoveServices()
@@ -216,37 +200,37 @@ void RemoveServices()
     if (!g_services)
         return;
     InstallSettings(nullptr);
-    Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
+    WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
-    Withdraw<IPitchEstimator>(&g_services->m_pitch);
+    WithdrawService<IPitchEstimator>(&g_services->m_pitch);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
-    Withdraw<Kivo::Product::CProductFactory>(&g_services->m_products);
-    Withdraw<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
-    Withdraw<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
-    Withdraw<Project::CUndoManager>(&g_services->m_undo);
-    Withdraw<Project::CFocusState>(&g_services->m_focusState);
-    Withdraw<Project::CSystem>(&g_services->m_system);
+    WithdrawService<Kivo::Product::CProductFactory>(&g_services->m_products);
+    WithdrawService<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
+    WithdrawService<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
+    WithdrawService<Project::CUndoManager>(&g_services->m_undo);
+    WithdrawService<Project::CFocusState>(&g_services->m_focusState);
+    WithdrawService<Project::CSystem>(&g_services->m_system);
     Project::SetAudioCaches(nullptr);
-    Withdraw<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
+    WithdrawService<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
     Project::SetAudioFileProbe(nullptr);
     if (wxHelpProvider::Get() == g_services->m_helpProvider)
         delete wxHelpProvider::Set(nullptr);
     g_services->m_helpProvider = nullptr;
-    Withdraw<Plot::ITextMeasure>(&g_services->m_plotTextMeasure);
-    Withdraw<Kivo::ProtocolManager::ITextMeasurer>(&g_services->m_textMeasurer);
-    Withdraw<Kivo::IClipboard>(&g_services->m_clipboard);
-    Withdraw<Tooltip::IPointer>(&g_services->m_pointer);
-    Withdraw<Widgets::IPopupMenu>(&g_services->m_popupMenu);
-    Withdraw<Widgets::IKeyState>(&g_services->m_keyState);
-    Withdraw<Kivo::IGuiHost>(g_services->m_guiHost.get());
-    Withdraw<Project::IAppShell>(g_services->m_shell.get());
+    WithdrawService<Plot::ITextMeasure>(&g_services->m_plotTextMeasure);
+    WithdrawService<Kivo::ProtocolManager::ITextMeasurer>(&g_services->m_textMeasurer);
+    WithdrawService<Kivo::IClipboard>(&g_services->m_clipboard);
+    WithdrawService<Tooltip::IPointer>(&g_services->m_pointer);
+    WithdrawService<Widgets::IPopupMenu>(&g_services->m_popupMenu);
+    WithdrawService<Widgets::IKeyState>(&g_services->m_keyState);
+    WithdrawService<Kivo::IGuiHost>(g_services->m_guiHost.get());
+    WithdrawService<Project::IAppShell>(g_services->m_shell.get());
     SetAppIdentity(nullptr);
-    Withdraw<Kivo::IUserPrompt>(&g_services->m_prompt);
-    Withdraw<Kivo::IClock>(&g_services->m_clock);
-    Withdraw<Kivo::USB::IBackendProvider>(&g_services->m_usb);
+    WithdrawService<Kivo::IUserPrompt>(&g_services->m_prompt);
+    WithdrawService<Kivo::IClock>(&g_services->m_clock);
+    WithdrawService<Kivo::USB::IBackendProvider>(&g_services->m_usb);
     // The audio system goes while its backend still lives.
     Kivo::Audio::CAudioSystem::Drop();
-    Withdraw<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());
+    WithdrawService<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());
     g_services.reset();
 }

@@ -11,6 +11,8 @@
 // harness's simulated USB bus or null audio backend) wins over the program's own for the
 // whole run, and is left in place at exit for its guard to put back.
 
+#include "kivo/app/Services.h"
+
 struct SEnvironmentSettings;
 class CApp;
 class CSettings;
@@ -23,3 +25,19 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment);
 void InstallSettings(CSettings* settings);
 // Call once at exit, after the last project is gone.
 void RemoveServices();
+
+// Fills the slot unless something is installed there already (an override wins).
+template <class T>
+void ProvideService(T* service)
+{
+    if (!Kivo::TService<T>::Get())
+        Kivo::TService<T>::Install(service);
+}
+
+// Empties the slot if it still holds service.
+template <class T>
+void WithdrawService(T* service)
+{
+    if (service && Kivo::TService<T>::Get() == service)
+        Kivo::TService<T>::Install(nullptr);
+}
