@@ -14,7 +14,7 @@
 #include "project/Project.h"  // the undo stack holds projects
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
-#include "src/main/CloseSequence.h"
+#include "src/main/logic/CloseSequence.h"
 
 class CView;
 class wxButton;

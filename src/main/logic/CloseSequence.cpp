@@ -1,4 +1,4 @@
-#include "src/main/CloseSequence.h"
+#include "src/main/logic/CloseSequence.h"
 
 CCloseSequence::EOutcome CCloseSequence::OnClose(ICloseHost& host, bool canVeto)
 {
