@@ -221,7 +221,7 @@ void CApp::RelayoutFrame()
 void CApp::OnLeftDown(wxMouseEvent& event)
 {
     wxObject* object = event.GetEventObject();
-    if (!wxDynamicCast(object, wxControl) || wxDynamicCast(object, wxStaticText)) {
+    if (!dynamic_cast<wxControl*>(object) || dynamic_cast<wxStaticText*>(object)) {
         FocusCurrentTab();
         return;
     }
