@@ -419,8 +419,9 @@ TEST_F(AppRun, MenuCatalogue)
         EXPECT_EQ(it.label, item->GetItemLabel().utf8_string());
         EXPECT_EQ(it.enabled, item->IsEnabled());
         EXPECT_EQ(it.checkable, item->IsCheckable());
-        if (it.help)
+        if (it.help) {
             EXPECT_EQ(it.help, item->GetHelp().utf8_string());
+        }
         EXPECT_EQ(bar->GetMenu(static_cast<size_t>(bar->FindMenu(it.menu))), menu->GetParent() ? menu->GetParent() : menu);
     }
     EXPECT_TRUE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_ADVANCED"))->IsChecked());
