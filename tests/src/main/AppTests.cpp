@@ -42,6 +42,7 @@
 #include "src/framework/Limits.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/Accelerators.h"
 #include "src/main/App.h"
 #include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
@@ -455,6 +456,63 @@ TEST_F(AppRun, MenuCatalogue)
     frame->UpdateManagerMenu(false);
     EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_REFRESH"))->IsEnabled());
     frame->SetMenuBar(nullptr);
+    CloseAndExit(frame);
+}
+
+// The frame's 21 accelerators and the child controls' 33, in order and no others.
+TEST_F(AppRun, AcceleratorTables)
+{
+    struct SKey {
+        int flags;
+        int key;
+        const char* command;
+    };
+    const int ctrl = wxACCEL_CTRL;
+    const int ctrlShift = wxACCEL_CTRL | wxACCEL_SHIFT;
+    const SKey frameKeys[] = {
+        {ctrl, 'N', "ID_MENUITEM_NEW_PROJECT"},       {ctrl, 'O', "ID_MENUITEM_OPEN_PROJECT"},
+        {ctrl, 'S', "ID_MENUITEM_SAVE_PROJECT"},      {ctrlShift, 'S', "ID_MENUITEM_SAVEAS_PROJECT"},
+        {ctrl, 'W', "ID_CLOSE_PROJECT"},              {ctrl, 'F', "ID_MENUITEM_IMPORT_SMART"},
+        {ctrl, 'D', "ID_MENUITEM_IMPORT_FOLDER"},     {ctrl, 'Q', "ID_MENUITEM_EXIT"},
+        {ctrl, 'Z', "ID_MENUITEM_UNDO"},              {ctrl, 'Y', "ID_MENUITEM_REDO"},
+        {ctrlShift, 'Z', "ID_MENUITEM_REDO"},         {ctrl, 'T', "ID_MENUITEM_ENCODE_AND_TRANSFER"},
+        {ctrl, 'G', "ID_MENUITEM_ENCODE_ONLY"},       {ctrl, 44, "ID_MENUITEM_SETTINGS"},
+        {ctrl, 'A', "ID_SELECT_ALL"},                 {ctrl, 'I', "ID_MENUITEM_IMPORT_SMART"},
+        {ctrl, 'R', "ID_MENUITEM_RECORD"},            {ctrl, 43, "ID_MENUITEM_ZOOM_IN"},
+        {ctrl, 45, "ID_MENUITEM_ZOOM_OUT"},           {ctrl, WXK_NUMPAD_ADD, "ID_MENUITEM_ZOOM_IN"},
+        {ctrl, WXK_NUMPAD_SUBTRACT, "ID_MENUITEM_ZOOM_OUT"},
+    };
+    const struct {
+        int flags;
+        int key;
+        int id;
+    } arrows[] = {
+        {wxACCEL_NORMAL, WXK_UP, 54300},   {wxACCEL_NORMAL, WXK_DOWN, 54301}, {wxACCEL_NORMAL, WXK_LEFT, 54302},
+        {wxACCEL_NORMAL, WXK_RIGHT, 54303}, {ctrl, WXK_UP, 54305},            {ctrl, WXK_DOWN, 54306},
+        {ctrl, WXK_LEFT, 54307},            {ctrl, WXK_RIGHT, 54308},         {wxACCEL_SHIFT, WXK_UP, 54309},
+        {wxACCEL_SHIFT, WXK_DOWN, 54310},   {wxACCEL_SHIFT, WXK_LEFT, 54311}, {wxACCEL_SHIFT, WXK_RIGHT, 54312},
+    };
+    const std::vector<wxAcceleratorEntry> frameTable = MainFrameKeys::FrameAccelerators();
+    ASSERT_EQ(std::size(frameKeys), frameTable.size());
+    for (size_t i = 0; i < frameTable.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frameKeys[i].flags, frameTable[i].GetFlags());
+        EXPECT_EQ(frameKeys[i].key, frameTable[i].GetKeyCode());
+        EXPECT_EQ(wxXmlResource::GetXRCID(frameKeys[i].command), frameTable[i].GetCommand());
+    }
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    const std::vector<wxAcceleratorEntry>& child = frame->GetChildAccelerators();
+    ASSERT_EQ(std::size(arrows) + frameTable.size(), child.size());
+    for (size_t i = 0; i < child.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool arrow = i < std::size(arrows);
+        const wxAcceleratorEntry& want = arrow ? wxAcceleratorEntry(arrows[i].flags, arrows[i].key, arrows[i].id)
+                                               : frameTable[i - std::size(arrows)];
+        EXPECT_EQ(want.GetFlags(), child[i].GetFlags());
+        EXPECT_EQ(want.GetKeyCode(), child[i].GetKeyCode());
+        EXPECT_EQ(want.GetCommand(), child[i].GetCommand());
+    }
     CloseAndExit(frame);
 }
 
