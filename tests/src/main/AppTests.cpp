@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/cshelp.h>
+#include <wx/fs_mem.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -54,7 +55,9 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimRig.h"
+#include "tests/support/StrictPlaceholders.h"
 #include "widgets/PopupMenu.h"
+#include "widgets/logic/Layouts.h"
 #include "widgets/Tooltip.h"
 #include "widgets/logic/ModifierKeys.h"
 
@@ -94,12 +97,16 @@ protected:
     static std::string StatusText()
     {
         CProgressPnl* panel = Panel();
-        return panel ? panel->GetStatusText()->GetLabel().utf8_string() : std::string("(no panel)");
+        if (!panel || !panel->GetStatusText())
+            return "(no panel)";
+        return panel->GetStatusText()->GetLabel().utf8_string();
     }
     static std::string ConnectedText()
     {
         CProgressPnl* panel = Panel();
-        return panel ? panel->GetConnectedText()->GetLabel().utf8_string() : std::string("(no panel)");
+        if (!panel || !panel->GetConnectedText())
+            return "(no panel)";
+        return panel->GetConnectedText()->GetLabel().utf8_string();
     }
 
     // What a finished run must leave behind: no window, no slot the program filled, no
@@ -451,6 +458,12 @@ TEST_F(AppRun, MenuCatalogue)
     EXPECT_FALSE(frame->EnableMenuItem("Edit", "&Undo", true));
     EXPECT_TRUE(App().CheckMenuItem("Manager", "Organize", true));
     EXPECT_TRUE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_SHOWFREE"))->IsChecked());
+    // The undo and clipboard notices reach the Edit items.
+    frame->OnUndoStateChanged();
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_UNDO"))->IsEnabled()) << "nothing to undo";
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_REDO"))->IsEnabled());
+    frame->OnClipboardChanged();
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_PASTE_ZONE"))->IsEnabled()) << "no zone copied";
     frame->UpdateManagerMenu(true);
     EXPECT_TRUE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_REFRESH"))->IsEnabled());
     frame->UpdateManagerMenu(false);
@@ -553,6 +566,62 @@ TEST_F(AppRun, ExitCommandClosesTheWindow)
     // Without an instrument the link closes at once.
     EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
     App().CApp::OnExit();
+    ExpectNothingLeft();
+}
+
+// A main-frame document without the view, or none at all: the frame still starts with
+// hidden placeholders, runs and closes.
+TEST_F(AppRun, MissingLayoutGivesPlaceholders)
+{
+    // The documents are registered by the first start.
+    CloseAndExit(Start());
+    const wxString original = wxString(Widgets::CLayoutNames::kMemoryPrefix) + Widgets::CLayoutNames::kFolder +
+                              wxString::FromUTF8(Widgets::CLayoutNames::StoredDocument("resMainFrame"));
+    const wxString alteredName = wxString(Widgets::CLayoutNames::kFolder) + "main_without_view.xrc";
+    const char* const withoutView = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxFrame" name="ID_FRAME">
+    <title>Vask Sample Editor</title>
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <flag>wxGROW</flag>
+        <object class="CPnlCustomBase" name="ID_PROGRESS_BASE" subclass="CProgressPnl"/>
+      </object>
+    </object>
+  </object>
+</resource>
+)";
+    wxMemoryFSHandler::AddFile(alteredName, wxString(withoutView));
+    for (const bool withDocument : {true, false}) {
+        SCOPED_TRACE(withDocument ? "without the view" : "without the document");
+        ASSERT_TRUE(wxXmlResource::Get()->Unload(original));
+        if (withDocument) {
+            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(Widgets::CLayoutNames::kMemoryPrefix) + alteredName));
+        }
+        {
+            VaskTest::CAllowPlaceholders quiet;
+            wxLogNull noLayoutMessage;
+            CMainFrame* frame = Start();
+            ASSERT_TRUE(frame);
+            CView* view = App().GetView();
+            ASSERT_TRUE(view);
+            EXPECT_FALSE(view->IsShown()) << "a hidden placeholder";
+            EXPECT_TRUE(frame->IsShown());
+            EXPECT_EQ(nullptr, frame->GetMenuCatalogue());
+            EXPECT_FALSE(frame->EnableMenuItem("Edit", "&Undo\tCTRL+Z", true));
+            EXPECT_NE(nullptr, Panel());
+            if (withDocument) {
+                EXPECT_EQ("Vask Sample Editor, at your service.", StatusText());
+            }
+            CloseAndExit(frame);
+        }
+        if (withDocument) {
+            wxXmlResource::Get()->Unload(wxString(Widgets::CLayoutNames::kMemoryPrefix) + alteredName);
+        }
+        ASSERT_TRUE(wxXmlResource::Get()->Load(original));
+    }
+    wxMemoryFSHandler::RemoveFile(alteredName);
     ExpectNothingLeft();
 }
 
