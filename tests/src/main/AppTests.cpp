@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,8 @@
 #include "kivo/protocolmanager/TextMeasurer.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/soundlibrary/Endpoint.h"
+#include "kivo/thread/ThreadBase.h"
+#include "kivo/thread/ThreadHandler.h"
 #include "project/ManagerServices.h"
 #include "src/framework/Limits.h"
 #include "src/framework/globalprogress/Progress.h"
@@ -622,6 +626,56 @@ TEST_F(AppRun, MissingLayoutGivesPlaceholders)
         ASSERT_TRUE(wxXmlResource::Get()->Load(original));
     }
     wxMemoryFSHandler::RemoveFile(alteredName);
+    ExpectNothingLeft();
+}
+
+// A worker job still running when the window closes: exit waits until its thread has left.
+TEST_F(AppRun, ExitWaitsForARunningWorker)
+{
+    class CLatchedJob : public Kivo::Thread::CThreadBase {
+    public:
+        CLatchedJob(std::atomic<bool>& release, std::atomic<bool>& done) : m_release(release), m_done(done) {}
+        int32_t Run() override
+        {
+            while (!m_release)
+                std::this_thread::yield();
+            m_done = true;
+            return 0;
+        }
+
+    private:
+        std::atomic<bool>& m_release;
+        std::atomic<bool>& m_done;
+    };
+    class CNoListener : public Kivo::Thread::IThreadHandler {
+    public:
+        void OnJobFinished(int32_t, Kivo::Thread::CThreadBase*) override {}
+        void OnAllStopped() override {}
+    } listener;
+
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    std::atomic<bool> release{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> exiting{false};
+    auto handler = std::make_unique<Kivo::Thread::CThreadHandler>(1, &listener);
+    ASSERT_EQ(0, handler->Start(new CLatchedJob(release, done)));
+    // The job is let go only once exit has begun.
+    std::thread releaser([&] {
+        while (!exiting)
+            std::this_thread::yield();
+        release = true;
+    });
+    frame->Close();
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    handler.reset();  // the job runs on without a handler
+    EXPECT_EQ(1, Kivo::Thread::CThreadBase::GetLiveCount());
+    exiting = true;
+    App().CApp::OnExit();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(0, Kivo::Thread::CThreadBase::GetLiveCount());
+    releaser.join();
     ExpectNothingLeft();
 }
 
