@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <atomic>
 #include <thread>
 #include <string>
@@ -42,6 +43,7 @@
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "kivo/thread/ThreadBase.h"
+#include "kivo/usb/Factory.h"
 #include "kivo/thread/ThreadHandler.h"
 #include "project/ManagerServices.h"
 #include "src/framework/Limits.h"
@@ -627,6 +629,29 @@ TEST_F(AppRun, MissingLayoutGivesPlaceholders)
     }
     wxMemoryFSHandler::RemoveFile(alteredName);
     ExpectNothingLeft();
+}
+
+// A protocol manager that cannot be made: the program starts without one, and a window
+// close destroys the frame at once.
+TEST_F(AppRun, StartsAndClosesWithoutAProtocolManager)
+{
+    class CThrowingProvider : public Kivo::USB::IBackendProvider {
+    public:
+        std::unique_ptr<Kivo::USB::IUsbBackend> CreateBackend() override
+        {
+            throw std::runtime_error("no USB here");
+        }
+    } provider;
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> usb(provider);
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(nullptr, frame->GetProtocolManager());
+    EXPECT_EQ("Vask Sample Editor, at your service.", StatusText());
+    EXPECT_TRUE(frame->Close());
+    EXPECT_FALSE(frame->IsShutdownRequested());
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    App().CApp::OnExit();
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
 // A worker job still running when the window closes: exit waits until its thread has left.
