@@ -631,6 +631,37 @@ TEST_F(AppRun, MissingLayoutGivesPlaceholders)
     ExpectNothingLeft();
 }
 
+// Closes while the instrument is busy: two are refused with the manager's box, the third
+// destroys the frame at once.
+TEST_F(AppRun, ClosesWhileBusyAreRefusedTwice)
+{
+    CCloseSequence::ResetQuitRefusals();
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();
+    ASSERT_TRUE(manager);
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    ASSERT_TRUE(VaskTest::YieldUntil(
+        [manager] { return manager->GetState() == Kivo::ProtocolManager::CManager::kSynchronising; }));
+    for (int refusal = 1; refusal <= 2; ++refusal) {
+        SCOPED_TRACE(refusal);
+        EXPECT_FALSE(frame->Close());
+        EXPECT_EQ("Quit cancelled.", StatusText());
+        EXPECT_EQ(refusal, CCloseSequence::GetQuitRefusals());
+        ASSERT_EQ(static_cast<size_t>(refusal), m_prompt.m_boxes.size());
+        EXPECT_EQ("Operation In Progress", m_prompt.m_boxes.back().m_title.utf8_string());
+        EXPECT_EQ(App().GetMainFrame(), frame);
+    }
+    frame->Close();
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    EXPECT_EQ(2u, m_prompt.m_boxes.size()) << "the third close asks nothing";
+    SimTest::Settle(m_rig.GetBus());
+    App().CApp::OnExit();
+    CCloseSequence::ResetQuitRefusals();
+    ExpectNothingLeft();
+}
+
 // A protocol manager that cannot be made: the program starts without one, and a window
 // close destroys the frame at once.
 TEST_F(AppRun, StartsAndClosesWithoutAProtocolManager)
