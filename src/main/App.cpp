@@ -55,6 +55,7 @@ CApp* CApp::Get() { return g_app; }
 bool CApp::OnInit()
 {
     m_exiting = false;
+    m_lastRelayoutSize = wxSize(0, 0);
     Kivo::CApplication::OnInit();
     // The prompt (and the rest of the services) must exist before the first box.
     InstallServices(*this, ReadEnvironment());

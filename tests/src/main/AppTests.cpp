@@ -631,6 +631,32 @@ TEST_F(AppRun, MissingLayoutGivesPlaceholders)
     ExpectNothingLeft();
 }
 
+// The instrument stops answering during the farewell: the link's time-outs end it, and
+// the frame goes.
+TEST_F(AppRun, SilentInstrumentDuringFarewell)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    ASSERT_TRUE(frame->IsConnected());
+    m_rig.GetInstrument().Arm({SimInstrument::EFault::kDrop, -1, -1, 1000000, 0});
+    frame->Close();
+    EXPECT_TRUE(frame->IsShutdownRequested());
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_EQ(frame, App().GetMainFrame()) << "the farewell waits for answers";
+    for (int second = 0; second < 120 && App().GetMainFrame(); ++second) {
+        m_clock.Advance(1000);
+        SimTest::Settle(m_rig.GetBus());
+        wxTheApp->ProcessIdle();
+    }
+    EXPECT_EQ(nullptr, App().GetMainFrame());
+    m_rig.GetInstrument().ClearFaults();
+    App().CApp::OnExit();
+    ExpectNothingLeft();
+}
+
 // Closes while the instrument is busy: two are refused with the manager's box, the third
 // destroys the frame at once.
 TEST_F(AppRun, ClosesWhileBusyAreRefusedTwice)
@@ -640,22 +666,27 @@ TEST_F(AppRun, ClosesWhileBusyAreRefusedTwice)
     ASSERT_TRUE(frame);
     Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();
     ASSERT_TRUE(manager);
+    // The instrument's first file-transfer answer comes late: the synchronisation stays under way.
+    m_rig.GetInstrument().Arm({SimInstrument::EFault::kDelay, 12, -1, 1, 600000});
     m_rig.GetInstrument().Plug();
     m_clock.Advance(250);
-    ASSERT_TRUE(VaskTest::YieldUntil(
+    EXPECT_TRUE(VaskTest::YieldUntil(
         [manager] { return manager->GetState() == Kivo::ProtocolManager::CManager::kSynchronising; }));
     for (int refusal = 1; refusal <= 2; ++refusal) {
         SCOPED_TRACE(refusal);
         EXPECT_FALSE(frame->Close());
         EXPECT_EQ("Quit cancelled.", StatusText());
         EXPECT_EQ(refusal, CCloseSequence::GetQuitRefusals());
-        ASSERT_EQ(static_cast<size_t>(refusal), m_prompt.m_boxes.size());
-        EXPECT_EQ("Operation In Progress", m_prompt.m_boxes.back().m_title.utf8_string());
+        EXPECT_EQ(static_cast<size_t>(refusal), m_prompt.m_boxes.size());
+        if (!m_prompt.m_boxes.empty()) {
+            EXPECT_EQ("Operation In Progress", m_prompt.m_boxes.back().m_title.utf8_string());
+        }
         EXPECT_EQ(App().GetMainFrame(), frame);
     }
     frame->Close();
     EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
     EXPECT_EQ(2u, m_prompt.m_boxes.size()) << "the third close asks nothing";
+    m_rig.GetInstrument().ClearFaults();
     SimTest::Settle(m_rig.GetBus());
     App().CApp::OnExit();
     CCloseSequence::ResetQuitRefusals();
