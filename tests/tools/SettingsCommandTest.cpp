@@ -21,7 +21,6 @@ public:
         if (const char* old = std::getenv("HOME"))
             m_old = old;
         setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
     }
     ~CScopedHome() { setenv("HOME", m_old.c_str(), 1); }
 

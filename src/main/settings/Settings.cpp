@@ -91,7 +91,7 @@ void CSettings::SetFolderQueries(FolderQuery documents, FolderQuery current)
 void CSettings::LoadSettings()
 {
     if (wxConfigBase* config = GetConfig()) {
-        config->SetPath(kGlobalGroup);
+        const CStorePath path(*config, kGlobalGroup);
         ReadText(*config, "WorkingDir", m_workingDir);
         ReadText(*config, "MediaFilesDir", m_mediaFilesDir);
         ReadText(*config, "ProjectFileDir", m_projectFileDir);
@@ -135,7 +135,7 @@ void CSettings::SaveSettings()
     wxConfigBase* config = GetConfig();
     if (!config)
         return;
-    config->SetPath(kGlobalGroup);
+    const CStorePath path(*config, kGlobalGroup);
     config->Write("WorkingDir", m_workingDir);
     config->Write("MediaFilesDir", m_mediaFilesDir);
     config->Write("ProjectFileDir", m_projectFileDir);

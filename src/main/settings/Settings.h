@@ -92,6 +92,23 @@ private:
     bool m_createProjectFolder = false;
 };
 
+// Sets the store's path for its lifetime, then puts the previous one back, so that other
+// users of the store keep their relative keys.
+class CStorePath {
+public:
+    CStorePath(wxConfigBase& config, const wxString& path) : m_config(config), m_previous(config.GetPath())
+    {
+        m_config.SetPath(path);
+    }
+    ~CStorePath() { m_config.SetPath(m_previous); }
+    CStorePath(const CStorePath&) = delete;
+    CStorePath& operator=(const CStorePath&) = delete;
+
+private:
+    wxConfigBase& m_config;
+    wxString m_previous;
+};
+
 // The recent-project list under "/FileHistory" of the settings' store. THistory is the
 // toolkit's file history (wxFileHistory) or anything with its Load/Save(wxConfigBase&); a
 // template, so that this target needs no wxCore. Nothing happens without a store.
@@ -99,7 +116,7 @@ template <class THistory>
 void LoadFileHistory(CSettings& settings, THistory& history)
 {
     if (wxConfigBase* config = settings.GetConfig()) {
-        config->SetPath(CSettings::kFileHistoryGroup);
+        const CStorePath path(*config, CSettings::kFileHistoryGroup);
         history.Load(*config);
     }
 }
@@ -108,7 +125,7 @@ template <class THistory>
 void SaveFileHistory(CSettings& settings, THistory& history)
 {
     if (wxConfigBase* config = settings.GetConfig()) {
-        config->SetPath(CSettings::kFileHistoryGroup);
+        const CStorePath path(*config, CSettings::kFileHistoryGroup);
         history.Save(*config);
     }
 }

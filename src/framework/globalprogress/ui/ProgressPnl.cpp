@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include "src/framework/globalprogress/Progress.h"
@@ -35,7 +36,7 @@ wxEND_EVENT_TABLE()
 
 CProgressPnl::~CProgressPnl()
 {
-    if (m_captureMode && HasCapture())
+    if (HasCapture())
         ReleaseMouse();
     Progress::CProgress::DetachPanel(this);
 }
@@ -102,9 +103,12 @@ void CProgressPnl::SetGauge(int percent)
 bool CProgressPnl::SetProgress(int percent)
 {
     SetGauge(percent);
-    if (m_yield && wxTheApp)
-        wxTheApp->Yield(true);
-    return m_cancelled;
+    if (!m_yield || !wxTheApp)
+        return m_cancelled;
+    // The yield may destroy the frame and with it this panel.
+    const wxWeakRef<CProgressPnl> self(this);
+    wxTheApp->Yield(true);
+    return self && self->m_cancelled;
 }
 
 void CProgressPnl::RequestCancel()
@@ -118,7 +122,10 @@ void CProgressPnl::SetMouseCapture(bool capture)
 {
     m_captureMode = capture;
     if (capture) {
-        if (!HasCapture())
+        // A hidden panel (a placeholder, or the panel while an editor page shows the state)
+        // has no native window to grab with: the toolkit would assert and keep the window
+        // in its capture stack.
+        if (!HasCapture() && IsShownOnScreen())
             CaptureMouse();
     } else if (HasCapture()) {
         ReleaseMouse();

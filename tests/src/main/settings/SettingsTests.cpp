@@ -262,7 +262,9 @@ TEST_F(SettingsTest, FileHistoryUsesItsOwnGroup)
     EXPECT_EQ(store->Read("/FileHistory/file1", ""), "/p/a.vsmpproj");
     LoadFileHistory(settings, history);
     EXPECT_EQ(history.m_loadPath, "/FileHistory");
+    store->SetPath("/Window");
     settings.SaveSettings();
+    EXPECT_EQ(store->GetPath(), "/Window");  // the caller's path is put back
     store->SetPath("/FileHistory");
     EXPECT_EQ(store->GetNumberOfEntries(), 1u);
     EXPECT_TRUE(store->HasEntry("/Global/WorkingDir"));

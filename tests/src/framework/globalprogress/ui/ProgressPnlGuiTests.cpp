@@ -3,6 +3,7 @@
 // gauge. Under Xvfb.
 #include <gtest/gtest.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/fs_mem.h>
@@ -83,6 +84,13 @@ TEST_F(ProgressPnlTest, BuiltFromItsLayout)
         ASSERT_NE(button, nullptr) << hidden;
         EXPECT_FALSE(button->IsShown()) << hidden;
     }
+    // The three images registered with the document reach the bitmap buttons.
+    for (const char* name : {"ID_BUTTON_PLAY_AUDIO", "ID_BUTTON_PLAY_AUDIO_NO_LOOP", "ID_BUTTON_STOP_AUDIO"}) {
+        auto* button = dynamic_cast<wxBitmapButton*>(m_panel->FindWindow(wxXmlResource::GetXRCID(name)));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->GetBitmapLabel().IsOk()) << name;
+        EXPECT_EQ(button->GetBitmapLabel().GetWidth(), 16) << name;
+    }
 
     m_progress.SetText("Loading");
     m_progress.SetConnectedText("Connected to Piano");
@@ -129,6 +137,16 @@ TEST_F(ProgressPnlTest, CancelButtonAndVisibility)
     m_progress.SetCancelEnabled(false);
     EXPECT_FALSE(m_progress.SetProgress(10));
     EXPECT_FALSE(cancel->IsEnabled());
+
+    // The panel's own SetProgress answers the same flag, with or without the yield.
+    m_panel->RequestCancel();
+    EXPECT_TRUE(m_panel->SetProgress(20));
+    m_panel->SetYield(true);
+    EXPECT_TRUE(m_panel->SetProgress(30));
+    EXPECT_EQ(m_panel->GetGauge()->GetValue(), 30);
+    m_panel->EnableCancel(false);
+    EXPECT_FALSE(m_panel->SetProgress(40));
+    m_panel->SetYield(false);
 
     m_progress.Show(false);
     EXPECT_FALSE(m_panel->IsShown());
@@ -188,6 +206,7 @@ TEST_F(ProgressPnlTest, CaptureModeClicks)
         m_progress.SetCancelEnabled(row.enabled);
         m_progress.SetMouseCapture(row.capture);
         EXPECT_EQ(m_panel->IsCaptureMode(), row.capture);
+        EXPECT_EQ(m_panel->HasCapture(), row.capture);
         VaskTest::SendMouse(m_panel, wxEVT_LEFT_DOWN, row.point);
         EXPECT_EQ(m_progress.IsCancelled(), row.cancels);
         if (row.cancels) {
@@ -244,12 +263,56 @@ TEST(ProgressAttach, FindsThePanelOrMakesAPlaceholder)
     progress->RequestCancel();
     EXPECT_TRUE(progress->SetProgress(150));
     progress->SetAppState(kIdle, "x", 5);
+    // Capture mode on a hidden panel grabs nothing (the toolkit cannot grab with it).
+    progress->SetMouseCapture(true);
+    EXPECT_TRUE(placeholder->IsCaptureMode());
+    EXPECT_FALSE(placeholder->HasCapture());
+    progress->SetMouseCapture(false);
     // The panel lets go of the progress object when it is destroyed.
     bare->Destroy();
     frame->Destroy();
     VaskTest::YieldUntil([] { return false; }, 5);
     EXPECT_EQ(progress->GetPanel(), nullptr);
     EXPECT_FALSE(progress->SetProgress(1));
+}
+
+// A layout that holds the panel as the main frame's does (a CPnlCustomBase child named
+// "ID_PROGRESS_BASE" of subclass CProgressPnl): the layout handler makes and builds the
+// panel, and AttachPanel finds it.
+TEST(ProgressAttach, PanelMadeByAHostLayout)
+{
+    WidgetsTest::RegisterLayoutsOnce();
+    const std::string host = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxPanel" name="ID_TEST_PROGRESS_HOST">
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <flag>wxEXPAND</flag>
+        <object class="CPnlCustomBase" name="ID_PROGRESS_BASE" subclass="CProgressPnl"/>
+      </object>
+    </object>
+  </object>
+</resource>)";
+    wxMemoryFSHandler::AddFile("progress-host.xrc", host.data(), host.size());
+    ASSERT_TRUE(wxXmlResource::Get()->Load("memory:progress-host.xrc"));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
+    wxPanel* hostPanel = wxXmlResource::Get()->LoadPanel(frame, "ID_TEST_PROGRESS_HOST");
+    ASSERT_NE(hostPanel, nullptr);
+    CProgress* progress = CProgress::Create();
+    CProgress::AttachPanel(frame);
+    auto* panel = dynamic_cast<CProgressPnl*>(progress->GetPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetId(), wxXmlResource::GetXRCID("ID_PROGRESS_BASE"));
+    ASSERT_NE(panel->GetGauge(), nullptr);
+    EXPECT_TRUE(panel->GetGauge()->GetHandle() != nullptr);
+    progress->SetProgress(30);
+    EXPECT_EQ(panel->GetGauge()->GetValue(), 30);
+    frame->Destroy();
+    VaskTest::YieldUntil([] { return false; }, 5);
+    EXPECT_EQ(progress->GetPanel(), nullptr);
+    wxXmlResource::Get()->Unload("memory:progress-host.xrc");
+    wxMemoryFSHandler::RemoveFile("progress-host.xrc");
 }
 
 // The panel's document is replaced for one test (its real one is loaded again afterwards).
