@@ -104,6 +104,12 @@ bool CApp::OnInit()
     m_mainFrame->FinishStartup();
     m_mainFrame->Show();
     RaiseWindow(m_mainFrame);
+    // A configuration file that cannot be written is told once, over the shown window.
+    if (const wxString problem = GetConfigProblem(); !problem.empty()) {
+        m_mainFrame->CallAfter([problem] {
+            Kivo::GetUserPrompt().MessageBox(problem, "Vask Sample Editor", wxOK | wxICON_WARNING);
+        });
+    }
     return true;
 }
 
