@@ -353,6 +353,37 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     CloseAndExit(frame);
 }
 
+// The application's forwarders reach the frame and the view; the shell's busy cursor is
+// the frame's.
+TEST_F(AppRun, ForwardersReachTheFrame)
+{
+    EXPECT_TRUE(App().IsCursorIdle()) << "no frame";
+    EXPECT_FALSE(App().IsRecordingLocked());
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view);
+    view->ClearCalls();
+    Project::GetAppShell().SetCursorIdle(false);
+    EXPECT_FALSE(frame->IsCursorIdle());
+    EXPECT_FALSE(App().IsCursorIdle());
+    EXPECT_FALSE(Project::GetAppShell().IsCursorIdle());
+    EXPECT_EQ(std::vector<std::string>{"FocusCurrentTab"}, view->GetCalls());
+    App().SetCursorIdle(true);
+    EXPECT_TRUE(Project::GetAppShell().IsCursorIdle());
+    App().SetRecordingLock(true);
+    EXPECT_TRUE(frame->IsRecordingLocked());
+    App().SetRecordingLock(false);
+    EXPECT_FALSE(App().IsRecordingLocked());
+    view->ClearCalls();
+    wxActivateEvent activate(wxEVT_ACTIVATE_APP, true);
+    App().ProcessEvent(activate);
+    wxActivateEvent deactivate(wxEVT_ACTIVATE_APP, false);
+    App().ProcessEvent(deactivate);
+    EXPECT_EQ(std::vector<std::string>{"FocusCurrentTab"}, view->GetCalls()) << "only when the program becomes active";
+    CloseAndExit(frame);
+}
+
 // The temporary folder: its own paths are temporary; a "tmp" folder elsewhere is not. The
 // folder is removed at exit.
 TEST_F(AppRun, TemporaryFolder)

@@ -10,7 +10,12 @@ namespace {
 
 class CRecordingHost : public ICloseHost {
 public:
-    void ShowStatus(const wxString& text) override { m_log.push_back("status " + text.utf8_string()); }
+    void ShowStatus(const wxString& text) override
+    {
+        std::string line = "status ";
+        line += text.utf8_string();
+        m_log.push_back(line);
+    }
     int CloseCurrentProject() override
     {
         m_log.emplace_back("close project");
