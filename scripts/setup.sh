@@ -14,6 +14,7 @@ PACKAGES=(
   libsndfile1-dev libsamplerate0-dev libsoxr-dev libaubio-dev
   fonts-dejavu-core adwaita-icon-theme libpng-dev
   xdotool imagemagick x11-apps
+  zip unzip libxml2-utils
 )
 
 missing=()

@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes, from memory, to the program-file reader under every known layout,
-// then reads and writes every field of what was read and runs the upgrades.
+// then reads and writes every field of what was read and runs the upgrades; then, from a
+// scratch file, through every conversion route.
 // Run: fuzz_programs -max_total_time=60 CORPUS tests/programs/data
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <streambuf>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
 #include "programs/Ulvar2.h"
+#include "programs/convert/ProgramConversion.h"
+#include "FuzzScratch.h"
 
 using namespace Programs;
 
@@ -138,6 +143,28 @@ void Exercise(CArchive& archive, const std::vector<SBufferIndex>& index, size_t 
     archive.WriteLengthBytes();
 }
 
+// The input as a program file of each source type, converted along each route: only the
+// documented answers, and a target file exactly when the conversion succeeded.
+void ConvertAlongRoutes(const uint8_t* data, size_t size)
+{
+    for (const SConversionRoute& route : GetConversionRoutes()) {
+        const std::string source = FuzzScratch::Path(std::string("in.") + route.m_sourceExt);
+        const std::string target = FuzzScratch::Path(std::string("out.") + route.m_targetExt);
+        {
+            std::ofstream out(source, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        }
+        std::error_code ec;
+        std::filesystem::remove(target, ec);
+        programConverter::SProgramReport report("in");
+        const int code = ConvertProgramFile(target, source, report, static_cast<int>(size % 2));
+        if (code != 0 && code != 1 && code != 3 && code != 4 && code != 5)
+            std::abort();
+        if ((code <= 1) != std::filesystem::exists(target))
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -172,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::istream in(&buffer);
     SProgramVersion version;
     ReadProgramFileVersion(in, version);
+    ConvertAlongRoutes(data, size);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clock.h"
+#include "kivo/app/DocumentOpener.h"
 #include "kivo/app/GuiHost.h"
 #include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Services.h"
@@ -17,7 +18,7 @@
 #include "kivo/app/ui/WxUserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
-#include "kivo/filemanager/LocalFileServices.h"
+#include "kivo/filemanager/feature/FeatureLocalFileServices.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
@@ -99,7 +100,9 @@ struct SProgramServices {
     NAudio::CProjectAudioCaches m_audioCaches;
     NAudio::CMediaBufferCache m_mediaBuffers;
     Kivo::Product::CProductFactory m_products;
-    Kivo::FileManager::CLocalFileServices m_localFiles;
+    // The file manager's local-file services with backup meta documents read.
+    Kivo::FileManager::Feature::CFeatureLocalFileServices m_localFiles;
+    Kivo::CXdgDocumentOpener m_documents;
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
@@ -151,6 +154,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Kivo::USB::IBackendProvider>(&s.m_usb);
     ProvideService<Kivo::IClock>(&s.m_clock);
     ProvideService<Kivo::IUserPrompt>(&s.m_prompt);
+    ProvideService<Kivo::IDocumentOpener>(&s.m_documents);
     SetAppIdentity(&identity);
     s.m_shell = std::make_unique<CProgramShell>(app);
     ProvideService<Project::IAppShell>(s.m_shell.get());
@@ -226,6 +230,7 @@ void RemoveServices()
     WithdrawService<Kivo::IGuiHost>(g_services->m_guiHost.get());
     WithdrawService<Project::IAppShell>(g_services->m_shell.get());
     SetAppIdentity(nullptr);
+    WithdrawService<Kivo::IDocumentOpener>(&g_services->m_documents);
     WithdrawService<Kivo::IUserPrompt>(&g_services->m_prompt);
     WithdrawService<Kivo::IClock>(&g_services->m_clock);
     WithdrawService<Kivo::USB::IBackendProvider>(&g_services->m_usb);

@@ -158,8 +158,19 @@ TEST(HostileInput, InstrumentFilesAndPrograms)
         {"program set %s MultiCom Edt_Com_kAudioRoutingBusOrg 1 %o", "Not a regular file", "File too large"},
         {"program version %s", "Not a regular file", "File too large"},
         {"program upgrade %s %o", "Not a regular file", "File too large"},
+        {"program convert %s %o.vm6p", "Not a regular file", "File too large"},
         // A damaged index is read as one that lists nothing: the name is not found.
         {"library resolve %s 35 piano", "Not a regular file", "File too large", true},
+    });
+}
+
+TEST(HostileInput, ArchivesAndMetaDocuments)
+{
+    ExpectRefused({
+        {"zip list %s", "Not a regular file", "File too large|not a readable zip archive"},
+        {"zip extract %s %o", "Not a regular file", "failed"},
+        {"meta backup read %s", "Not a regular file", "loaded: no"},
+        {"meta bundle read %s", "Not a regular file", "loaded: no"},
     });
 }
 

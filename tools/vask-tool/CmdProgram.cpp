@@ -1,6 +1,7 @@
-// program new / dump / set / version / upgrade: stored-program files from outside.
+// program new / dump / set / version / upgrade / convert: stored-program files from outside.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
 #include "programs/Ulvar2.h"
+#include "programs/convert/ProgramConversion.h"
+#include "programs/convert/ResultCodes.h"
 #include "tools/vask-tool/Command.h"
 
 using namespace Programs;
@@ -257,11 +260,38 @@ int Upgrade(const VaskTool::Args& args)
     return 0;
 }
 
+// One program file into another model's (or upgraded in place), chosen by the two
+// extensions: the code and its text, the report's result and every section with
+// its messages, one message a line.
+int Convert(const VaskTool::Args& args)
+{
+    const bool fromBundle = args.size() == 3 && args[2] == "--from-bundle";
+    if (args.size() != 2 && !fromBundle) {
+        std::fprintf(stderr, "usage: vask-tool program convert SRC TARGET [--from-bundle]\n");
+        return 2;
+    }
+    if (!CheckProgramFile(args[0]))
+        return 1;
+    programConverter::SProgramReport report(std::filesystem::path(args[0]).stem().string());
+    const int code = ConvertProgramFile(args[1], args[0], report, fromBundle ? 1 : 0);
+    std::printf("code=%d\ntext=%s\nreport=%d\n", code, ConversionResultText(code).c_str(), report.m_result);
+    for (const programConverter::SReportSection& section : report.m_sections) {
+        std::printf("[%s]\n", section.m_name.c_str());
+        for (std::string message : section.m_messages) {
+            while (!message.empty() && message.back() == '\n')
+                message.pop_back();
+            std::printf("%s\n", message.c_str());
+        }
+    }
+    return IsConversionSuccess(code) ? 0 : 1;
+}
+
 const VaskTool::CRegister g_new("program new", "tovin4|merko5|tovin3|tovin3v2|merko6|ulvar2 OUT [--version M.mm]",
                                 New);
 const VaskTool::CRegister g_dump("program dump", "FILE", Dump);
 const VaskTool::CRegister g_set("program set", "FILE SECTION PARAM VALUE OUT", Set);
 const VaskTool::CRegister g_version("program version", "FILE", Version);
 const VaskTool::CRegister g_upgrade("program upgrade", "FILE OUT", Upgrade);
+const VaskTool::CRegister g_convert("program convert", "SRC TARGET [--from-bundle]", Convert);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clipboard.h"
 #include "kivo/app/DisplayScale.h"
+#include "kivo/app/DocumentOpener.h"
 #include "kivo/app/GuiHost.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Progress.h"
@@ -37,7 +38,9 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/feature/FeatureLocalFileServices.h"
 #include "kivo/product/ProductFactory.h"
+#include "kivo/product/Services.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/protocolmanager/TextMeasurer.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
@@ -127,6 +130,8 @@ protected:
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<NAudio::CStrokeCache>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<IPitchEstimator>::Get());
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::IDocumentOpener>::Get());
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::Product::ILocalFileServices>::Get());
         EXPECT_EQ(&m_clock, Kivo::TService<Kivo::IClock>::Get());
         EXPECT_EQ(&m_prompt, Kivo::TService<Kivo::IUserPrompt>::Get());
         EXPECT_EQ(&m_rig.GetBus(), Kivo::TService<Kivo::USB::IBackendProvider>::Get());
@@ -177,6 +182,13 @@ TEST_F(AppRun, StartsConnectsAndExits)
     EXPECT_EQ(&m_prompt, Kivo::TService<Kivo::IUserPrompt>::Get());
     EXPECT_EQ(&m_rig.GetBus(), Kivo::TService<Kivo::USB::IBackendProvider>::Get());
     EXPECT_EQ(&m_audio, &Kivo::Audio::CAudioSystem::Get().GetBackend());
+    // ... and the program fills the rest.
+    EXPECT_NE(nullptr, Kivo::TService<Kivo::Product::CProductFactory>::Get());
+    EXPECT_NE(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
+    EXPECT_NE(nullptr, dynamic_cast<Kivo::CXdgDocumentOpener*>(Kivo::TService<Kivo::IDocumentOpener>::Get()));
+    // The local-file services that read backup meta documents.
+    EXPECT_NE(nullptr, dynamic_cast<Kivo::FileManager::Feature::CFeatureLocalFileServices*>(
+                           Kivo::TService<Kivo::Product::ILocalFileServices>::Get()));
     ASSERT_NE(nullptr, frame->GetProtocolManager());
     CView* view = App().GetView();
     ASSERT_TRUE(view);

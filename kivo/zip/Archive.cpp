@@ -1,0 +1,275 @@
+#include "kivo/zip/Archive.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "kivo/filesystem/File.h"
+#include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/SafeWrite.h"
+#include "kivo/zip/Windows1252Conv.h"
+
+namespace Kivo::Zip {
+
+namespace {
+
+// Progress of done out of total bytes; a total of 0 reports 100.
+double Percent(uint64_t done, uint64_t total)
+{
+    return total == 0 ? 100.0 : double(done) / double(total) * 100.0;
+}
+
+bool EntryNameFor(const wxString& file, const wxString& base, wxString& name)
+{
+    wxFileName relative(file);
+    if (!relative.MakeRelativeTo(base))
+        return false;
+    name = relative.GetFullPath(wxPATH_UNIX);
+    return IsSafeEntryName(name);
+}
+
+// A file's size, or false when it is not a regular file.
+bool RegularFileSize(const wxString& path, uint64_t& size)
+{
+    struct stat st {};
+    if (::stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+// The write bits are looked at directly: running as root, the open would succeed anyway.
+bool IsWritableOrAbsent(const wxString& path)
+{
+    struct stat st {};
+    if (::lstat(path.fn_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// No folder on the way from destination to the entry is a link (which could lead out).
+bool HasNoLinkOnTheWay(const wxString& destination, const wxString& name)
+{
+    wxString path = destination;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        path += wxS("/") + name.substr(start, slash == wxString::npos ? wxString::npos : slash - start);
+        struct stat st {};
+        if (::lstat(path.fn_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return false;
+        if (slash == wxString::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+class CEntryCopy {
+public:
+    CEntryCopy(wxInputStream& in, wxOutputStream& out, std::vector<char>& buffer)
+        : m_in(in), m_out(out), m_buffer(buffer)
+    {
+    }
+    // 0 copied, 1 read or write failure, 2 cancelled.
+    // checkEnd: read once past the data, where a zip entry checks its length and CRC.
+    int Run(uint64_t size, uint64_t before, uint64_t total, IZip& listener, bool checkEnd)
+    {
+        uint64_t copied = 0;
+        while (copied < size) {
+            const size_t n = size_t(std::min<uint64_t>(size - copied, m_buffer.size()));
+            m_in.Read(m_buffer.data(), n);
+            if (m_in.LastRead() != n)
+                return kZipFailed;
+            m_out.Write(m_buffer.data(), n);
+            if (m_out.LastWrite() != n || !m_out.IsOk())
+                return kZipFailed;
+            copied += n;
+            if (listener.OnZipProgress(Percent(before + copied, total)) != 0)
+                return kZipCancelled;
+        }
+        if (!checkEnd)
+            return kZipOk;
+        char probe;
+        m_in.Read(&probe, 1);
+        if (m_in.LastRead() != 0)
+            return kZipFailed;
+        const wxStreamError error = m_in.GetLastError();
+        return (error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF) ? kZipOk : kZipFailed;
+    }
+
+private:
+    wxInputStream& m_in;
+    wxOutputStream& m_out;
+    std::vector<char>& m_buffer;
+};
+
+}  // namespace
+
+bool ReadTimeFlag(const char* extra, size_t length, bool& odd)
+{
+    if (extra == nullptr || length != 1)
+        return false;
+    odd = extra[0] == '1';
+    return true;
+}
+
+bool CArchive::SetTimeFlag(wxZipEntry& entry, const wxDateTime& modification)
+{
+    // Only an odd whole second is lost by the DOS time; a fraction is dropped either way.
+    const bool odd = modification.IsValid() && modification.GetSecond() % 2 == 1;
+    const char flag = odd ? '1' : '0';
+    entry.SetExtra(&flag, 1);
+    entry.SetLocalExtra(&flag, 1);
+    return true;
+}
+
+wxDateTime CArchive::GetEntryTime(const wxZipEntry& entry)
+{
+    wxDateTime time = entry.GetDateTime();
+    bool odd = false;
+    if (entry.GetExtraLen() > 0) {
+        if (!ReadTimeFlag(entry.GetExtra(), entry.GetExtraLen(), odd))
+            odd = false;
+    } else if (!ReadTimeFlag(entry.GetLocalExtra(), entry.GetLocalExtraLen(), odd)) {
+        odd = false;
+    }
+    if (odd && time.IsValid())
+        time += wxTimeSpan::Seconds(1);
+    return time;
+}
+
+std::unique_ptr<wxOutputStream> CArchive::OpenArchiveOutput(const wxString& tempPath)
+{
+    return std::make_unique<wxFileOutputStream>(tempPath);
+}
+
+std::unique_ptr<wxOutputStream> CArchive::OpenEntryOutput(const wxString& path)
+{
+    if (!IsWritableOrAbsent(path))
+        return nullptr;
+    return std::make_unique<wxFileOutputStream>(path);
+}
+
+int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
+{
+    wxLogNull quiet;  // failures are reported by the result only
+    uint64_t total = 0;
+    std::vector<wxString> names(files.size());
+    std::vector<uint64_t> sizes(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!RegularFileSize(files[i], sizes[i]) || !EntryNameFor(files[i], base, names[i]))
+            return kZipFailed;
+        total += sizes[i];
+    }
+    Kivo::FileSystem::CSafeWrite target(m_path);
+    if (!target.IsOk())
+        return kZipFailed;
+    std::unique_ptr<wxOutputStream> file = OpenArchiveOutput(target.GetTempPath());
+    if (!file || !file->IsOk())
+        return kZipFailed;
+    int result = kZipOk;
+    {
+        wxZipOutputStream zip(*file, 0, wxConvUTF8);
+        std::vector<char> buffer(kBufferSize);
+        uint64_t before = 0;
+        for (size_t i = 0; i < files.size() && result == kZipOk; ++i) {
+            wxFileInputStream in(files[i]);
+            if (!in.IsOk()) {
+                result = kZipFailed;
+                break;
+            }
+            const wxDateTime time = Kivo::FileSystem::GetModificationTime(files[i]);
+            auto entry = new wxZipEntry(names[i], time.IsValid() ? time : wxDateTime::Now());
+            entry->SetSize(wxFileOffset(sizes[i]));
+            entry->SetMethod(wxZIP_METHOD_STORE);
+            SetTimeFlag(*entry, time);
+            if (!zip.PutNextEntry(entry)) {
+                result = kZipFailed;
+                break;
+            }
+            result = CEntryCopy(in, zip, buffer).Run(sizes[i], before, total, *m_listener, false);
+            before += sizes[i];
+        }
+        if (!zip.Close() && result == kZipOk)
+            result = kZipFailed;
+    }
+    if (!file->Close() && result == kZipOk)
+        result = kZipFailed;
+    file.reset();
+    if (result != kZipOk)
+        return result;  // the temporary file goes with the guard; the old archive stays
+    return target.Commit() ? kZipOk : kZipFailed;
+}
+
+int CArchive::Extract(const wxString& destination)
+{
+    wxLogNull quiet;
+    std::vector<SDirectoryEntry> entries;
+    if (!ReadDirectory(m_path, entries))
+        return kZipFailed;
+    uint64_t total = 0;
+    for (const SDirectoryEntry& entry : entries) {
+        if (entry.IsSymbolicLink() || !IsSafeEntryName(entry.m_name) || entry.m_size >= kMaxEntrySize)
+            return kZipFailed;
+        total += entry.m_size;
+        if (!HasNoLinkOnTheWay(destination, entry.m_name))
+            return kZipFailed;
+    }
+    return ExtractChecked(destination, entries, total);
+}
+
+int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
+                             uint64_t total)
+{
+    wxFFileInputStream file(m_path, wxS("rb"));
+    if (!file.IsOk())
+        return kZipFailed;
+    CWindows1252Conv names;
+    wxZipInputStream zip(file, names);
+    if (!zip.IsOk() || !Kivo::FileSystem::CreateFolder(destination))
+        return kZipFailed;
+    std::vector<char> buffer(kBufferSize);
+    uint64_t before = 0;
+    for (const SDirectoryEntry& listed : entries) {
+        std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
+        if (!entry || entry->GetSize() < 0 || uint64_t(entry->GetSize()) != listed.m_size)
+            return kZipFailed;
+        if (listed.IsFolder())
+            continue;
+        const wxString path = destination + wxS("/") + listed.m_name;
+        if (!Kivo::FileSystem::CreateFolder(wxFileName(path).GetPath()))
+            return kZipFailed;
+        std::unique_ptr<wxOutputStream> out = OpenEntryOutput(path);
+        if (!out || !out->IsOk())
+            return kZipFailed;
+        int result = CEntryCopy(zip, *out, buffer).Run(listed.m_size, before, total, *m_listener, true);
+        if (!out->Close() && result == kZipOk)
+            result = kZipFailed;
+        out.reset();
+        if (result != kZipOk) {
+            ::unlink(path.fn_str());
+            return result;
+        }
+        wxDateTime time = entry->GetDateTime();
+        bool odd = false;
+        const std::string& extra = listed.m_centralExtra.empty() ? listed.m_localExtra : listed.m_centralExtra;
+        if (ReadTimeFlag(extra.data(), extra.size(), odd) && odd && time.IsValid())
+            time += wxTimeSpan::Seconds(1);
+        // Linux has no settable creation time: access and modification are the whole job.
+        if (time.IsValid() && !Kivo::FileSystem::SetFileTimes(path, &time, &time, nullptr))
+            return kZipFailed;
+        before += listed.m_size;
+    }
+    return kZipOk;
+}
+
+}  // namespace Kivo::Zip

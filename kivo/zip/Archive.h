@@ -1,0 +1,83 @@
+#pragma once
+// Packs local files into a zip archive (entries stored, names relative to a base folder)
+// and unpacks one into a folder, reporting progress to a listener that may cancel.
+//
+// Each entry carries a one-byte extra field, in its local header and in the central
+// directory: "1" when its modification time is an odd whole second, which the 2-second
+// DOS time cannot hold; unpacking adds that second back.
+//
+// Create writes a temporary file beside the archive and renames it over the path only when
+// complete, so a failed or cancelled run leaves any earlier archive as it was. Extract
+// judges every entry before it writes anything. Runs on the calling thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "kivo/zip/Directory.h"
+
+class wxOutputStream;
+class wxZipEntry;
+
+namespace Kivo::Zip {
+
+class IZip {
+public:
+    // percent from 0 to 100; non-zero asks the running operation to stop.
+    virtual int OnZipProgress(double percent) = 0;
+
+protected:
+    ~IZip() = default;
+};
+
+enum EZipResult : int { kZipOk = 0, kZipFailed = 1, kZipCancelled = 2 };
+
+class CArchive {
+public:
+    // Entries of this size or more are refused when unpacking.
+    static constexpr uint64_t kMaxEntrySize = uint64_t(1) << 31;
+    static constexpr size_t kBufferSize = 65536;
+
+    CArchive(const wxString& path, IZip& listener) : m_path(path), m_listener(&listener) {}
+    virtual ~CArchive() = default;
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    // One entry per file in list order; an empty list gives an empty archive. A file
+    // outside the base folder, or whose name Extract would refuse, fails the whole run.
+    // 0, 1 failure, 2 cancelled.
+    int Create(const std::vector<wxString>& files, const wxString& base);
+    // Unpacks every file entry below destination (created with its parents). 1 without
+    // writing anything when an entry name could leave the destination, an entry is a
+    // symbolic link or 2 GiB or more, or a name's folder is a link. A file whose write
+    // fails or is cancelled is removed. 0, 1 failure, 2 cancelled.
+    int Extract(const wxString& destination);
+
+    // Stores the one-byte field for the time in both the local and the central extra.
+    static bool SetTimeFlag(wxZipEntry& entry, const wxDateTime& modification);
+    // The entry's DOS time plus one second when its extra field (central first, then
+    // local) is one byte reading 1.
+    static wxDateTime GetEntryTime(const wxZipEntry& entry);
+
+    const wxString& GetPath() const { return m_path; }
+
+protected:
+    // Seams for tests: where the archive and each unpacked file are written.
+    virtual std::unique_ptr<wxOutputStream> OpenArchiveOutput(const wxString& tempPath);
+    virtual std::unique_ptr<wxOutputStream> OpenEntryOutput(const wxString& path);
+
+private:
+    int ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
+                       uint64_t total);
+
+    wxString m_path;
+    IZip* m_listener;  // not owned
+};
+
+// Whether the one-byte field says the time lost an odd second: exactly one byte "1".
+bool ReadTimeFlag(const char* extra, size_t length, bool& odd);
+
+}  // namespace Kivo::Zip

@@ -1,0 +1,191 @@
+// The HTML and CSV table writers: the page from its line table, escaping, encodings and
+// the short-write failure.
+
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/mstream.h>
+
+#include "kivo/filemanager/format/FormatStream.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Kivo::FileManager::Format::CFormatStreamCSV;
+using Kivo::FileManager::Format::CFormatStreamHTML;
+using Kivo::FileManager::Format::EResult;
+
+std::string Bytes(const wxMemoryOutputStream& out)
+{
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// The logo's artwork is ours to draw: its lines become one marker, after checking its frame.
+std::string WithoutLogo(const std::string& page)
+{
+    std::string out = page;
+    const std::string open = "        <span class=\"icon\"> \n";
+    size_t at = 0;
+    while ((at = out.find(open, at)) != std::string::npos) {
+        const size_t begin = at + open.size();
+        const size_t end = out.find("        </span>\n", begin);
+        if (end == std::string::npos)
+            break;
+        const std::string logo = out.substr(begin, end - begin);
+        EXPECT_NE(std::string::npos, logo.find("<svg")) << logo;
+        EXPECT_NE(std::string::npos, logo.find("width=\"120\" height=\"120\" viewBox=\"0 0 240 240\"")) << logo;
+        out.replace(begin, end - begin, "LOGO\n");
+        at = begin;
+    }
+    return out;
+}
+
+TEST(FormatStreamHTML, TitledPageMatchesTheLineTable)
+{
+    wxMemoryOutputStream out;
+    CFormatStreamHTML html(out, wxS("Bundle Contents"));
+    html.BeginDocument();
+    html.BeginRow();
+    html.AddCell(wxS("Partition"));
+    html.AddCell(wxS("Bank"));
+    html.EndRow();
+    html.BeginRow();
+    html.AddCell(wxS("Samp Lib"));
+    html.AddCell(wxS("A"));
+    html.EndRow();
+    html.BeginRow();
+    html.WriteCell(wxS("Grand"), wxS("downloaded"));
+    html.AddCell(wxS("two\nlines"));
+    html.EndRow();
+    html.EndDocument();
+    EXPECT_EQ(0, html.GetStatus());
+    EXPECT_EQ("", VaskTest::CompareGolden("titled.html", WithoutLogo(Bytes(out))));
+}
+
+TEST(FormatStreamHTML, UntitledPageHasNoTitleLinesAndEachDocumentStartsWithHeaderCells)
+{
+    wxMemoryOutputStream out;
+    CFormatStreamHTML html(out, wxString());
+    html.BeginDocument();
+    html.BeginRowWithClass(wxS("head"));
+    html.WriteCell(wxS("Partition"), wxS("wide"));
+    html.AddCell(wxS("Bank"));
+    html.EndRow();
+    html.BeginRowWithClass(wxS("odd"));
+    html.AddCell(wxS("Samp Lib"));
+    html.EndRow();
+    html.EndDocument();
+    html.BeginDocument();
+    html.BeginRowWithClass(wxString());
+    html.AddCell(wxS("Again"));
+    html.EndRow();
+    html.EndDocument();
+    const std::string page = Bytes(out);
+    EXPECT_EQ(std::string::npos, page.find("<title>"));
+    EXPECT_EQ(std::string::npos, page.find("<h1>"));
+    EXPECT_EQ("", VaskTest::CompareGolden("untitled.html", WithoutLogo(page)));
+}
+
+TEST(FormatStreamHTML, MarkupIsEscapedInCellsClassesAndTheTitle)
+{
+    const wxString text = wxS("a<b & \"c\"");
+    const std::string escaped = "a&lt;b &amp; &quot;c&quot;";
+    wxMemoryOutputStream out;
+    CFormatStreamHTML html(out, text);
+    html.BeginDocument();
+    html.BeginRowWithClass(text);
+    html.WriteCell(text, text);
+    html.EndRow();
+    html.BeginRow();
+    html.WriteCell(wxString::FromUTF8("Café\n♪"), wxString());
+    html.EndRow();
+    const std::string page = Bytes(out);
+    EXPECT_NE(std::string::npos, page.find("  <title>" + escaped + "</title>\n"));
+    EXPECT_NE(std::string::npos, page.find("        <h1>" + escaped + "</h1>\n"));
+    EXPECT_NE(std::string::npos, page.find("    <tr class=\"" + escaped + "\">\n"));
+    EXPECT_NE(std::string::npos, page.find("      <th class=\"" + escaped + "\">" + escaped + "</th>\n"));
+    EXPECT_NE(std::string::npos, page.find("      <td>Caf\xC3\xA9<br>\xE2\x99\xAA</td>\n"));
+    EXPECT_EQ(std::string::npos, page.find("a<b"));
+}
+
+TEST(FormatStreamCSV, RowsAreQuotedSemicolonSeparatedWindows1252)
+{
+    struct SCase {
+        std::vector<wxString> cells;
+        std::string expected;
+    };
+    const SCase cases[] = {
+        {{wxS("Partition"), wxS("Bank")}, "\"Partition\";\"Bank\";\n"},
+        {{wxS("say \"hi\"")}, "\"say \"\"hi\"\"\";\n"},
+        {{wxString::FromUTF8("Café"), wxString::FromUTF8("x♪y")}, "\"Caf\xE9\";\"x?y\";\n"},
+        {{wxS("two\nlines"), wxS("")}, "\"two\nlines\";\"\";\n"},
+    };
+    for (const SCase& c : cases) {
+        wxMemoryOutputStream out;
+        CFormatStreamCSV csv(out);
+        csv.BeginDocument();
+        csv.BeginRow();
+        for (const wxString& cell : c.cells)
+            csv.AddCell(cell);
+        csv.EndRow();
+        csv.EndDocument();
+        EXPECT_EQ(c.expected, Bytes(out));
+    }
+}
+
+// Accepts the given number of bytes, then nothing.
+class CShortStream : public wxMemoryOutputStream {
+public:
+    explicit CShortStream(size_t allowed) : m_left(allowed) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, m_left);
+        m_left -= n;
+        return n ? wxMemoryOutputStream::OnSysWrite(buffer, n) : 0;
+    }
+
+private:
+    size_t m_left;
+};
+
+TEST(FormatStream, ShortWriteSetsStatusTwoAndThrowsFromTheWritingOperation)
+{
+    using TStep = std::function<void(Kivo::FileManager::Format::CFormatStreamBase&)>;
+    struct SCase {
+        const char* name;
+        bool html;
+        size_t allowed;  // bytes accepted before the failing step
+        TStep step;
+    };
+    const SCase cases[] = {
+        {"html begin", true, 10, [](auto& w) { w.BeginDocument(); }},
+        {"html row", true, 3, [](auto& w) { w.BeginRow(); }},
+        {"html cell", true, 5, [](auto& w) { w.AddCell(wxS("long cell text")); }},
+        {"html end row", true, 0, [](auto& w) { w.EndRow(); }},
+        {"html end", true, 4, [](auto& w) { w.EndDocument(); }},
+        {"csv cell", false, 2, [](auto& w) { w.AddCell(wxS("Partition")); }},
+        {"csv end row", false, 0, [](auto& w) { w.EndRow(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CShortStream out(c.allowed);
+        CFormatStreamHTML html(out, wxS("T"));
+        CFormatStreamCSV csv(out);
+        Kivo::FileManager::Format::CFormatStreamBase& writer = c.html ? static_cast<decltype(writer)>(html) : csv;
+        int thrown = -1;
+        try {
+            c.step(writer);
+        } catch (EResult result) {
+            thrown = result;
+        }
+        EXPECT_EQ(2, thrown);
+        EXPECT_EQ(2, writer.GetStatus());
+        EXPECT_EQ(c.allowed, size_t(out.GetLength()));
+    }
+}
+
+}  // namespace

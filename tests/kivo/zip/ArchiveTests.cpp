@@ -1,0 +1,439 @@
+// Packing and unpacking zip archives: entry layout, the odd-second field, progress and
+// cancel, the all-or-nothing archive file, and archives that must not be unpacked.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "kivo/zip/Archive.h"
+#include "kivo/zip/Directory.h"
+#include "tests/kivo/zip/RawZip.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kivo::Zip::CArchive;
+using Kivo::Zip::SDirectoryEntry;
+
+wxString Wx(const fs::path& p) { return wxString::FromUTF8(p.string()); }
+
+struct SRecorder : Kivo::Zip::IZip {
+    std::vector<double> calls;
+    int cancelAt = -1;  // call index answering non-zero
+    int OnZipProgress(double percent) override
+    {
+        calls.push_back(percent);
+        return int(calls.size()) - 1 == cancelAt ? 1 : 0;
+    }
+};
+
+// Seconds since the epoch of 2020-06-15 hh:mm:ss UTC.
+time_t UtcTime(int h, int m, int s)
+{
+    std::tm tm{};
+    tm.tm_year = 120;
+    tm.tm_mon = 5;
+    tm.tm_mday = 15;
+    tm.tm_hour = h;
+    tm.tm_min = m;
+    tm.tm_sec = s;
+    return timegm(&tm);
+}
+
+void SetMtime(const fs::path& path, time_t seconds, long nanoseconds)
+{
+    timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+time_t Mtime(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &st));
+    return st.st_mtime;
+}
+
+std::vector<std::string> Listing(const fs::path& root)
+{
+    std::vector<std::string> out;
+    if (!fs::exists(root))
+        return out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out.push_back(e.path().lexically_relative(root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Writes fail once the given number of bytes has gone through.
+class CFailingOutput : public wxFileOutputStream {
+public:
+    CFailingOutput(const wxString& path, size_t allowed) : wxFileOutputStream(path), m_left(allowed) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, m_left);
+        m_left -= n;
+        const size_t written = n ? wxFileOutputStream::OnSysWrite(buffer, n) : 0;
+        if (n < size)
+            m_lasterror = wxSTREAM_WRITE_ERROR;
+        return written;
+    }
+
+private:
+    size_t m_left;
+};
+
+class CFaultyArchive : public CArchive {
+public:
+    using CArchive::CArchive;
+    size_t archiveBytes = size_t(-1);
+    size_t entryBytes = size_t(-1);
+
+protected:
+    std::unique_ptr<wxOutputStream> OpenArchiveOutput(const wxString& path) override
+    {
+        return std::make_unique<CFailingOutput>(path, archiveBytes);
+    }
+    std::unique_ptr<wxOutputStream> OpenEntryOutput(const wxString& path) override
+    {
+        return std::make_unique<CFailingOutput>(path, entryBytes);
+    }
+};
+
+class ZipArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_oldTz = tz ? tz : "";
+        m_hadTz = tz != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_hadTz)
+            setenv("TZ", m_oldTz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    fs::path AddFile(const std::string& name, const std::string& content)
+    {
+        const fs::path path = m_dir / "src" / name;
+        fs::create_directories(path.parent_path());
+        VaskTest::WriteText(path, content);
+        m_files.push_back(Wx(path));
+        return path;
+    }
+    int Create(SRecorder& listener)
+    {
+        CArchive archive(Wx(m_zip), listener);
+        return archive.Create(m_files, Wx(m_dir / "src"));
+    }
+    int Extract(const fs::path& archive, SRecorder& listener)
+    {
+        return CArchive(Wx(archive), listener).Extract(Wx(m_out));
+    }
+    std::vector<std::string> FolderNames() { return Listing(m_dir.Path()); }
+
+    VaskTest::CScratchDir m_dir;
+    fs::path m_zip = m_dir / "a.zip";
+    fs::path m_out = m_dir / "out";
+    std::vector<wxString> m_files;
+    std::string m_oldTz;
+    bool m_hadTz = false;
+};
+
+TEST_F(ZipArchive, StoresEntriesInListOrderWithTheTimeFieldAndRestoresTimes)
+{
+    struct SCase {
+        const char* name;
+        int second;
+        long nanoseconds;
+        char flag;
+        int restored;
+    };
+    const SCase cases[] = {
+        {"Samp Lib/even.bin", 30, 0, '0', 30},
+        {"Samp Lib/odd.bin", 31, 0, '1', 31},
+        {"Prog/half.bin", 30, 500000000, '0', 30},
+    };
+    for (const SCase& c : cases)
+        SetMtime(AddFile(c.name, std::string(70000, c.name[0])), UtcTime(10, 20, c.second), c.nanoseconds);
+    SRecorder listener;
+    ASSERT_EQ(0, Create(listener));
+
+    std::vector<SDirectoryEntry> entries;
+    ASSERT_TRUE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries));
+    ASSERT_EQ(3u, entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(cases[i].name, entries[i].m_rawName);
+        EXPECT_EQ(std::string(1, cases[i].flag), entries[i].m_centralExtra);
+        EXPECT_EQ(std::string(1, cases[i].flag), entries[i].m_localExtra);
+        EXPECT_EQ(70000u, entries[i].m_size);
+    }
+    // Two chunks per file, the last call at 100.
+    ASSERT_EQ(6u, listener.calls.size());
+    EXPECT_DOUBLE_EQ(100.0, listener.calls.back());
+    EXPECT_TRUE(std::is_sorted(listener.calls.begin(), listener.calls.end()));
+
+    SRecorder unpack;
+    ASSERT_EQ(0, Extract(m_zip, unpack));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::string(70000, c.name[0]), VaskTest::ReadText(m_out / c.name));
+        EXPECT_EQ(UtcTime(10, 20, c.restored), Mtime(m_out / c.name));
+    }
+    EXPECT_EQ(6u, unpack.calls.size());
+}
+
+TEST_F(ZipArchive, NonAsciiNamesAreUtf8WithTheLanguageFlag)
+{
+    AddFile("Samp Lib/Café ♪.bin", "x");
+    AddFile("plain.bin", "y");
+    SRecorder listener;
+    ASSERT_EQ(0, Create(listener));
+    std::vector<SDirectoryEntry> entries;
+    ASSERT_TRUE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries));
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("Samp Lib/Caf\xC3\xA9 \xE2\x99\xAA.bin", entries[0].m_rawName);
+    EXPECT_TRUE(entries[0].m_flags & 0x0800);
+    ASSERT_EQ(0, Extract(m_zip, listener));
+    EXPECT_EQ("x", VaskTest::ReadText(m_out / "Samp Lib/Café ♪.bin"));
+}
+
+TEST_F(ZipArchive, ZeroLengthFilesAndEmptyLists)
+{
+    AddFile("empty.bin", "");
+    SRecorder listener;
+    ASSERT_EQ(0, Create(listener));
+    EXPECT_TRUE(listener.calls.empty());
+    std::vector<SDirectoryEntry> entries;
+    ASSERT_TRUE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(0u, entries[0].m_size);
+    ASSERT_EQ(0, Extract(m_zip, listener));
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_EQ(0u, fs::file_size(m_out / "empty.bin"));
+
+    m_files.clear();
+    ASSERT_EQ(0, Create(listener));
+    ASSERT_TRUE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries));
+    EXPECT_TRUE(entries.empty());
+    fs::remove_all(m_out);
+    EXPECT_EQ(0, Extract(m_zip, listener));
+    EXPECT_TRUE(fs::is_directory(m_out));
+    EXPECT_TRUE(Listing(m_out).empty());
+}
+
+TEST_F(ZipArchive, FolderEntriesOnlyGiveJustTheDestination)
+{
+    using ZipTest::SRawEntry;
+    SRawEntry a{"a/", "", ""};
+    SRawEntry b{"a/b/", "", ""};
+    a.attributes = b.attributes = 040755u << 16;
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip({a, b}));
+    SRecorder listener;
+    EXPECT_EQ(0, Extract(m_zip, listener));
+    EXPECT_TRUE(fs::is_directory(m_out));
+    EXPECT_TRUE(Listing(m_out).empty());
+}
+
+TEST_F(ZipArchive, ExtraFieldsOtherThanOneByteKeepTheStoredTime)
+{
+    using ZipTest::SRawEntry;
+    struct SCase {
+        const char* name;
+        std::string extra;
+        int second;
+    };
+    // The stored DOS time is 10:20:30.
+    const SCase cases[] = {{"none", "", 30}, {"two", "11", 30}, {"one", "1", 31}, {"zero", "0", 30}};
+    std::vector<SRawEntry> raw;
+    for (const SCase& c : cases)
+        raw.push_back(SRawEntry{c.name, "data", c.extra});
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip(raw));
+    SRecorder listener;
+    ASSERT_EQ(0, Extract(m_zip, listener));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UtcTime(10, 20, c.second), Mtime(m_out / c.name));
+    }
+}
+
+TEST_F(ZipArchive, NamesWithoutTheFlagAreWindows1252)
+{
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"Caf\xE9 \x80.bin", "z", "0"}}));
+    SRecorder listener;
+    ASSERT_EQ(0, Extract(m_zip, listener));
+    EXPECT_EQ("z", VaskTest::ReadText(m_out / "Café €.bin"));
+}
+
+TEST_F(ZipArchive, CancelOrWriteFailureKeepsTheOldArchiveAndLeavesNoTemporaryFile)
+{
+    AddFile("one.bin", std::string(200000, 'a'));
+    AddFile("two.bin", std::string(10, 'b'));
+    const std::string old = "the previous archive";
+    VaskTest::WriteText(m_zip, old);
+    const auto before = FolderNames();
+
+    SRecorder cancel;
+    cancel.cancelAt = 0;
+    EXPECT_EQ(2, Create(cancel));
+    EXPECT_EQ(1u, cancel.calls.size());
+    EXPECT_EQ(old, VaskTest::ReadText(m_zip));
+    EXPECT_EQ(before, FolderNames());
+
+    for (size_t allowed : {size_t(0), size_t(100), size_t(70000), size_t(200100)}) {
+        SCOPED_TRACE(allowed);
+        SRecorder listener;
+        CFaultyArchive archive(Wx(m_zip), listener);
+        archive.archiveBytes = allowed;
+        EXPECT_EQ(1, archive.Create(m_files, Wx(m_dir / "src")));
+        EXPECT_EQ(old, VaskTest::ReadText(m_zip));
+        EXPECT_EQ(before, FolderNames());
+    }
+
+    m_files.push_back(Wx(m_dir / "src" / "missing.bin"));
+    SRecorder listener;
+    EXPECT_EQ(1, Create(listener));
+    EXPECT_EQ(old, VaskTest::ReadText(m_zip));
+    m_files.pop_back();
+    m_files.push_back(Wx(m_dir / "outside.bin"));
+    VaskTest::WriteText(m_dir / "outside.bin", "o");
+    EXPECT_EQ(1, Create(listener));
+    EXPECT_EQ(old, VaskTest::ReadText(m_zip));
+}
+
+TEST_F(ZipArchive, FailedOrCancelledExtractRemovesThePartialFile)
+{
+    AddFile("big.bin", std::string(200000, 'a'));
+    SRecorder listener;
+    ASSERT_EQ(0, Create(listener));
+    const auto archiveBytes = VaskTest::ReadBytes(m_zip);
+
+    SRecorder cancel;
+    cancel.cancelAt = 0;
+    EXPECT_EQ(2, Extract(m_zip, cancel));
+    EXPECT_FALSE(fs::exists(m_out / "big.bin"));
+
+    CFaultyArchive faulty(Wx(m_zip), listener);
+    faulty.entryBytes = 1000;
+    EXPECT_EQ(1, faulty.Extract(Wx(m_out)));
+    EXPECT_FALSE(fs::exists(m_out / "big.bin"));
+    EXPECT_EQ(archiveBytes, VaskTest::ReadBytes(m_zip));
+
+    // Over a file without write bits (looked at directly: as root the open would succeed).
+    VaskTest::WriteText(m_out / "big.bin", "keep");
+    fs::permissions(m_out / "big.bin", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(1, Extract(m_zip, listener));
+    fs::permissions(m_out / "big.bin", fs::perms::owner_all);
+    EXPECT_EQ("keep", VaskTest::ReadText(m_out / "big.bin"));
+}
+
+TEST_F(ZipArchive, RefusesEntriesThatCouldLeaveTheDestinationBeforeWritingAnything)
+{
+    using ZipTest::SRawEntry;
+    SRawEntry link{"link", "/etc/passwd", "0"};
+    link.attributes = 0120777u << 16;
+    SRawEntry huge{"huge.bin", "", "0"};
+    const std::vector<SRawEntry> bad = {
+        {"../x", "x", "0"},      {"/etc/x", "x", "0"},     {"a/../../x", "x", "0"}, {"a\\..\\x", "x", "0"},
+        {"C:x", "x", "0"},       {".", "x", "0"},          {"a//b", "x", "0"},      {"a/\x01name", "x", "0"},
+        {"a/./b", "x", "0"},     {std::string("a\0b", 3), "x", "0"}, link,
+    };
+    VaskTest::WriteText(m_dir / "canary", "canary");
+    for (const SRawEntry& entry : bad) {
+        SCOPED_TRACE(entry.name);
+        // A harmless entry first: nothing at all may be written.
+        VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"first.bin", "f", "0"}, entry}));
+        SRecorder listener;
+        EXPECT_EQ(1, Extract(m_zip, listener));
+        EXPECT_FALSE(fs::exists(m_out));
+        EXPECT_EQ("canary", VaskTest::ReadText(m_dir / "canary"));
+        EXPECT_FALSE(fs::exists(m_dir / "x"));
+    }
+    // A folder in the destination that is a link out of it.
+    fs::create_directories(m_out);
+    fs::create_directory_symlink(m_dir.Path(), m_out / "sub");
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"sub/canary", "overwritten", "0"}}));
+    SRecorder listener;
+    EXPECT_EQ(1, Extract(m_zip, listener));
+    EXPECT_EQ("canary", VaskTest::ReadText(m_dir / "canary"));
+}
+
+TEST_F(ZipArchive, RefusesEntriesOfTwoGigabytesOrMore)
+{
+    // A central directory declaring 2 GiB for an entry whose data is absent.
+    std::string bytes = ZipTest::BuildZip({{"a.bin", "abcd", "0"}});
+    const size_t cd = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(std::string::npos, cd);
+    bytes[cd + 24] = 0, bytes[cd + 25] = 0, bytes[cd + 26] = 0, bytes[cd + 27] = char(0x80);
+    VaskTest::WriteText(m_zip, bytes);
+    SRecorder listener;
+    EXPECT_EQ(1, Extract(m_zip, listener));
+    EXPECT_FALSE(fs::exists(m_out));
+}
+
+TEST_F(ZipArchive, TruncatedAndCorruptArchivesFailCleanly)
+{
+    AddFile("a/one.bin", std::string(3000, '1'));
+    AddFile("b/two.bin", "2");
+    SRecorder listener;
+    ASSERT_EQ(0, Create(listener));
+    const std::string good = VaskTest::ReadText(m_zip);
+    const fs::path broken = m_dir / "broken.zip";
+    VaskTest::WriteText(m_dir / "canary", "canary");
+    auto check = [&](const std::string& bytes) {
+        VaskTest::WriteText(broken, bytes);
+        SRecorder quiet;
+        const int result = Extract(broken, quiet);
+        EXPECT_TRUE(result == 0 || result == 1) << result;
+        for (const std::string& name : Listing(m_out))
+            EXPECT_TRUE(name == "a" || name == "b" || name == "a/one.bin" || name == "b/two.bin") << name;
+        fs::remove_all(m_out);
+    };
+    for (size_t length = 0; length < good.size(); ++length)
+        check(good.substr(0, length));
+    std::mt19937 random(1234);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        for (int flips = 0; flips < 3; ++flips)
+            bytes[random() % bytes.size()] ^= char(1u << (random() % 8));
+        check(bytes);
+    }
+    EXPECT_EQ("canary", VaskTest::ReadText(m_dir / "canary"));
+}
+
+TEST_F(ZipArchive, EntryTimeAddsTheOddSecond)
+{
+    // As read back from an archive: the DOS time has lost the odd second.
+    wxDateTime time(15, wxDateTime::Jun, 2020, 10, 20, 31);
+    wxZipEntry entry(wxS("x"), wxDateTime(15, wxDateTime::Jun, 2020, 10, 20, 30));
+    ASSERT_TRUE(CArchive::SetTimeFlag(entry, time));
+    ASSERT_EQ(1u, entry.GetExtraLen());
+    EXPECT_EQ('1', entry.GetExtra()[0]);
+    ASSERT_EQ(1u, entry.GetLocalExtraLen());
+    EXPECT_EQ('1', entry.GetLocalExtra()[0]);
+    EXPECT_EQ(time, CArchive::GetEntryTime(entry));
+    wxDateTime half(15, wxDateTime::Jun, 2020, 10, 20, 30, 500);
+    CArchive::SetTimeFlag(entry, half);
+    EXPECT_EQ('0', entry.GetExtra()[0]);
+    EXPECT_EQ('0', entry.GetLocalExtra()[0]);
+    EXPECT_EQ(wxDateTime(15, wxDateTime::Jun, 2020, 10, 20, 30), CArchive::GetEntryTime(entry));
+}
+
+}  // namespace
