@@ -15,6 +15,8 @@
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/cshelp.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/fs_mem.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -608,8 +610,22 @@ TEST_F(AppRun, ExitCommandClosesTheWindow)
 {
     CMainFrame* frame = Start();
     ASSERT_TRUE(frame);
-    const wxBitmap shot = VaskTest::RenderWindow(frame);
+    // The window as it shows on the screen, once mapped and painted: the view stand-in above
+    // the progress panel.
+    ASSERT_TRUE(WaitUntil([frame] { return frame->IsShownOnScreen(); }));
+    frame->Refresh();
+    frame->Update();
+    WaitUntil([] { return !wxTheApp->HasPendingEvents(); });
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC target(shot);
+        target.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
     VaskTest::WriteScreenshot(shot, "main-frame");
+    EXPECT_FALSE(VaskTest::ColourNear(*wxBLACK, VaskTest::PixelAt(shot, rect.width / 2, rect.height / 2)))
+        << "the window was not painted";
     wxCommandEvent exit(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_EXIT"));
     frame->GetEventHandler()->ProcessEvent(exit);
     // Without an instrument the link closes at once.
