@@ -67,5 +67,6 @@ for _ in range(RUNS):  # side by side, so both see the same machine load
     bare_times.append(to_window([bare], "Bare Frame"))
     program_times.append(to_window([program], "Vask Sample Editor"))
 report("start-up to the mapped window", min(program_times), min(bare_times), "bare wx frame")
+print("%-44s aim: ratio <= 3 and under 2 s" % "")
 shot = min(to_shot() for _ in range(RUNS))
 print("%-44s ours %8.3f s  (aim under 3 s)" % ("vask-harness app --sim to its screenshot", shot))

@@ -1,91 +1,243 @@
 #include "src/main/App.h"
 
-#include <wx/display.h>
-#include <wx/msgdlg.h>
+#include <wx/control.h>
+#include <wx/stattext.h>
 
 #include "VaskVersion.h"
+#include "kivo/app/Clock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/app/ui/ContentScale.h"
+#include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/TempFolder.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/thread/ThreadBase.h"
 #include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/View.h"
+#include "widgets/LayoutRegistration.h"
+#include "widgets/Theme.h"
 
 namespace {
+
 // How long exit waits for worker jobs that are still ending.
 constexpr int kWorkerExitWaitMs = 10000;
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 720;
+
+CApp* g_app = nullptr;
+
+bool g_layoutsRegistered = false;
+
 }  // namespace
 
-CApp::CApp() : Kivo::CApplication(VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild, VaskApp::kTagNumber) {}
+wxBEGIN_EVENT_TABLE(CApp, Kivo::CApplication)
+    EVT_LEFT_DOWN(CApp::OnLeftDown)
+    EVT_ACTIVATE_APP(CApp::OnActivateApp)
+wxEND_EVENT_TABLE()
 
-CApp& CApp::Get()
+CApp::CApp() : Kivo::CApplication(VaskApp::kAppName, VaskApp::kVersion, VaskApp::kBuild, VaskApp::kTagNumber)
 {
-    // The program, vask-harness and the GUI tests each make a CApp (or a class derived
-    // from it) the toolkit's application.
-    return *static_cast<CApp*>(wxApp::GetInstance());
+    g_app = this;
 }
 
-void CApp::SetFrameSizes()
+CApp::~CApp()
 {
-    // 1024 x 720 at 96 dpi, scaled to the display.
-    double scale = 1.0;
-    if (wxDisplay::GetCount() > 0)
-        scale = wxDisplay(0u).GetScaleFactor();
-    const wxSize size(static_cast<int>(1024 * scale), static_cast<int>(720 * scale));
-    SetDefaultFrameSize(size);
-    SetMinFrameSize(size);
+    m_timer.reset();
+    if (g_app == this)
+        g_app = nullptr;
 }
+
+CApp* CApp::Get() { return g_app; }
 
 bool CApp::OnInit()
 {
+    m_exiting = false;
+    m_lastRelayoutSize = wxSize(0, 0);
     Kivo::CApplication::OnInit();
+    // The prompt (and the rest of the services) must exist before the first box.
+    InstallServices(*this, ReadEnvironment());
+    m_servicesInstalled = true;
     if (IsAnotherInstanceRunning()) {
-        wxMessageBox("Vask Sample Editor is already running.", "Vask Sample Editor", wxOK | wxICON_INFORMATION);
+        Kivo::GetUserPrompt().MessageBox("Vask Sample Editor is already running.", "Vask Sample Editor",
+                                         wxOK | wxICON_INFORMATION);
         OnExit();
         return false;
     }
-    InstallServices(*this, ReadEnvironment());
-    SetFrameSizes();
+    // The layout documents and their handlers are registered once per process.
+    if (!g_layoutsRegistered) {
+        Widgets::RegisterLayouts();
+        g_layoutsRegistered = true;
+    }
 
-    m_startFile = argc > 1 ? argv[1] : wxString();
-    m_frame = new CMainFrame();
-    wxPoint pos;
-    wxSize size;
-    bool maximized = false;
-    RestoreWindowGeometry(pos, size, &maximized);
-    m_frame->SetMinSize(GetMinFrameSize());
-    m_frame->SetSize(wxRect(pos, size));
-    if (maximized)
-        m_frame->Maximize();
-    SetTopWindow(m_frame);
-    RaiseWindow(m_frame);
-    // The post-start step runs once the event loop has started.
-    CMainFrame* frame = m_frame;
-    const wxString configProblem = GetConfigProblem();
-    frame->CallAfter([frame, configProblem] {
-        frame->FinishStartup();
-        if (!configProblem.empty())
-            wxMessageBox(configProblem, "Vask Sample Editor", wxOK | wxICON_WARNING, frame);
-    });
+    m_settings = std::make_unique<CSettings>(GetConfig());
+    m_settings->LoadSettings();
+    InstallSettings(m_settings.get());
+
+    m_tempFolder = std::make_unique<Kivo::FileSystem::CTempFolder>(0);
+
+    {
+        // A window that is never shown answers the display's content scale.
+        wxWindow probe;
+        m_scaleFactor = Kivo::GetContentScale(&probe);
+    }
+    // A theme installed before start-up (a test's) is kept.
+    if (!Widgets::CTheme::Get())
+        m_theme = std::make_unique<Widgets::CTheme>();
+
+    m_mainFrame = new CMainFrame(nullptr);
+    m_mainFrame->Hide();
+    SetTopWindow(m_mainFrame);
+
+    const wxSize size(static_cast<int>(kDesignWidth * m_scaleFactor), static_cast<int>(kDesignHeight * m_scaleFactor));
+    SetMinFrameSize(size);
+    SetDefaultFrameSize(size);
+    m_mainFrame->SetMinSize(GetMinFrameSize());
+    m_mainFrame->SetMaxSize(GetMaxFrameSize());
+
+    // One argument would be opened as a dropped file; the frame cannot open files yet.
+    if (argc == 2)
+        OpenFile(argv[1]);
+
+    m_mainFrame->FinishStartup();
+    m_mainFrame->Show();
+    RaiseWindow(m_mainFrame);
+    // A configuration file that cannot be written is told once, over the shown window.
+    if (const wxString problem = GetConfigProblem(); !problem.empty()) {
+        m_mainFrame->CallAfter([problem] {
+            Kivo::GetUserPrompt().MessageBox(problem, "Vask Sample Editor", wxOK | wxICON_WARNING);
+        });
+    }
     return true;
 }
 
 int CApp::OnExit()
 {
+    m_timer.reset();
     // A frame still open at exit (the loop ended without closing it) goes before the services.
-    if (m_frame) {
-        delete m_frame;
-        m_frame = nullptr;
+    if (m_mainFrame) {
+        delete m_mainFrame;
+        m_mainFrame = nullptr;
     }
+    if (m_settings) {
+        m_settings->SaveSettings();
+        InstallSettings(nullptr);
+        m_settings.reset();
+    }
+    m_tempFolder.reset();
+    // A theme that was replaced meanwhile was deleted by its replacement.
+    if (m_theme && Widgets::CTheme::Get() != m_theme.get())
+        static_cast<void>(m_theme.release());
+    m_theme.reset();
+    m_exiting = true;
     // The library's worker goes before the services it uses, then every worker job has left.
     Kivo::SoundLibrary::CSoundLibrary::FreeInstance();
     Kivo::Thread::CThreadBase::WaitUntilAllLeft(kWorkerExitWaitMs);
-    // Removes nothing when start-up stopped before installing.
-    RemoveServices();
-    m_startFile.clear();
+    if (m_servicesInstalled) {
+        RemoveServices();
+        m_servicesInstalled = false;
+    }
     return Kivo::CApplication::OnExit();
 }
 
-void CApp::OnMainFrameClosing(CMainFrame& frame)
+CView* CApp::GetView() const { return m_mainFrame ? m_mainFrame->GetView() : nullptr; }
+
+wxString CApp::GetTempFolder() const
 {
-    SaveWindowGeometry(frame.GetPosition(), frame.GetSize(), frame.IsMaximized());
+    if (m_tempFolder)
+        return m_tempFolder->GetPath();
+    return m_settings ? m_settings->GetWorkingDir() : wxString();
+}
+
+bool CApp::IsInTempFolder(const wxString& path) const
+{
+    if (!m_tempFolder)
+        return false;
+    return Kivo::FileSystem::IsInTempFolder(path);
+}
+
+void CApp::FocusCurrentTab()
+{
+    if (m_mainFrame)
+        m_mainFrame->FocusCurrentTab();
+}
+
+void CApp::SetCursorIdle(bool idle)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetCursorIdle(idle);
+}
+
+bool CApp::IsCursorIdle() const { return m_mainFrame ? m_mainFrame->IsCursorIdle() : true; }
+
+void CApp::SetRecordingLock(bool lock)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetRecordingLock(lock);
+}
+
+bool CApp::IsRecordingLocked() const { return m_mainFrame && m_mainFrame->IsRecordingLocked(); }
+
+bool CApp::CheckMenuItem(const wxString& menu, const wxString& label, bool check)
+{
+    return m_mainFrame && m_mainFrame->CheckMenuItem(menu, label, check);
+}
+
+bool CApp::EnableMenuItem(const wxString& menu, const wxString& label, bool enable)
+{
+    return m_mainFrame && m_mainFrame->EnableMenuItem(menu, label, enable);
+}
+
+void CApp::RaiseMainFrame()
+{
+    if (m_mainFrame)
+        RaiseWindow(m_mainFrame);
+}
+
+bool CApp::OpenFile(const wxString&) { return false; }
+
+void CApp::StartRelayoutTimer()
+{
+    if (!m_timer)
+        m_timer = Kivo::GetClock().CreateTimer([this] { RelayoutFrame(); });
+    m_timer->StartOnce(kRelayoutDelayMs);
+}
+
+void CApp::RelayoutFrame()
+{
+    if (!m_mainFrame)
+        return;
+    const wxSize size = m_mainFrame->GetSize();
+    if (size == m_lastRelayoutSize)
+        return;
+    m_lastRelayoutSize = size;
+    // A size change forces the frame's sizers to run; the size is then put back.
+    const wxSize max = m_mainFrame->GetMaxSize();
+    const int w = size.x == max.x ? size.x - 2 : size.x + 2;
+    const int h = size.y == max.y ? size.y - 2 : size.y + 2;
+    m_mainFrame->Freeze();
+    m_mainFrame->SetSize(w, h);
+    m_mainFrame->SetSize(size);
+    m_mainFrame->Thaw();
+    m_mainFrame->Refresh(true);
+    m_mainFrame->Update();
+}
+
+void CApp::OnLeftDown(wxMouseEvent& event)
+{
+    wxObject* object = event.GetEventObject();
+    if (!dynamic_cast<wxControl*>(object) || dynamic_cast<wxStaticText*>(object)) {
+        FocusCurrentTab();
+        return;
+    }
+    event.Skip();
+}
+
+void CApp::OnActivateApp(wxActivateEvent& event)
+{
+    if (!m_exiting && event.GetActive() && m_mainFrame)
+        FocusCurrentTab();
+    event.Skip();
 }

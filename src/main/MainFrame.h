@@ -1,33 +1,90 @@
 #pragma once
-// The main window.
+// The program's only top-level window: the main view above the global progress panel, the
+// process-wide objects of the shell, the accelerators, the protocol manager's notices and
+// the close and shutdown sequence. GUI thread only.
 
 #include <memory>
+#include <vector>
 
+#include <wx/accel.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 
 #include "kivo/protocolmanager/Callback.h"
+#include "project/Project.h"  // the undo stack holds projects
+#include "project/UndoManager.h"
+#include "project/ZoneClipboard.h"
+#include "src/main/logic/CloseSequence.h"
+
+class CView;
+class wxButton;
+class wxMenuBar;
 
 namespace Kivo::ProtocolManager {
 class CManager;
-class IProgress;
-}  // namespace Kivo::ProtocolManager
+}
+namespace NAudio {
+class CStrokeCache;
+class CThumbFileCache;
+}  // namespace NAudio
+namespace Progress {
+class CProgress;
+}
+namespace Project {
+class CProjectManager;
+}
 
 // Sent through the frame (and on to the application object) when a synchronisation with
 // the instrument ends: the int is the run result, the string the connected model's name.
 wxDECLARE_EVENT(EVT_MAINFRAME_SYNCHRONISED, wxCommandEvent);
 
-class CMainFrame : public wxFrame, public Kivo::ProtocolManager::ICallback {
+class CMainFrame : public wxFrame,
+                   public Kivo::ProtocolManager::ICallback,
+                   public Project::IUndoUI,
+                   public Project::IClipboardHandlerUI,
+                   private ICloseHost {
 public:
-    CMainFrame();
+    explicit CMainFrame(wxWindow* parent = nullptr);
     ~CMainFrame() override;
 
-    // The post-start step, once the event loop runs: the protocol manager with the frame
-    // as its callback, the progress object and the working folder. A manager that cannot
-    // be made leaves it null.
+    // The post-start step, called once by the application: geometry, the view's start,
+    // the protocol manager (null when it cannot be made) and the greeting.
     void FinishStartup();
-    // Null before the post-start step, after a failed one and once the frame closes.
-    Kivo::ProtocolManager::CManager* GetProtocolManager() const { return m_manager.get(); }
+
+    CView* GetView() const { return m_view; }
+    Progress::CProgress* GetProgress() const { return m_progress; }
+    Kivo::ProtocolManager::CManager* GetProtocolManager() const { return m_protocolManager.get(); }
+    Project::CProjectManager* GetProjectManager() const { return m_projectManager.get(); }
+    // The layout's menu bar, detached from the window: the catalogue of command ids.
+    wxMenuBar* GetMenuCatalogue() const { return m_menuBar; }
+    bool IsConnected() const { return m_connected; }
+    bool IsShutdownRequested() const { return m_close.IsShutdownRequested(); }
+    bool IsCloseDeferred() const { return m_close.IsCloseDeferred(); }
+    // The child controls' table, built by SetupAccelerators.
+    const std::vector<wxAcceleratorEntry>& GetChildAccelerators() const { return m_childAccelerators; }
+
+    // false shows the hourglass as the global cursor, true the standard one; then the
+    // current editor page takes the focus.
+    void SetCursorIdle(bool idle);
+    bool IsCursorIdle() const { return m_cursorIdle; }
+    void SetRecordingLock(bool lock) { m_recordingLock = lock; }
+    bool IsRecordingLocked() const { return m_recordingLock; }
+    void FocusCurrentTab();
+
+    // On the menu bar attached to the frame: the first item of the menu whose full label
+    // (mnemonic and accelerator text included) equals label. False when none was found.
+    bool CheckMenuItem(const wxString& menu, const wxString& label, bool check);
+    bool EnableMenuItem(const wxString& menu, const wxString& label, bool enable);
+    void EnableMenu(const wxString& menu, bool enable);
+    void RemoveMenuItem(const wxString& menu, const wxString& label);
+    void UpdateManagerMenu(bool connected);
+
+    // Closes the current project; 0 when closed, 5 when deferred, else refused.
+    int CloseProject(int mode, int commandId);
+
+    // Project::IUndoUI, Project::IClipboardHandlerUI
+    void OnUndoStateChanged() override;
+    void OnClipboardChanged() override;
 
     // Kivo::ProtocolManager::ICallback
     void OnContentChanged() override;
@@ -43,9 +100,35 @@ public:
     void OnPartitionCheck(int32_t partition, int32_t verdict, const wxString& text) override;
 
 private:
-    void OnClose(wxCloseEvent& event);
-    void DropManager();
+    void CreateControls();
+    void SetupAccelerators();
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnExitCommand(wxCommandEvent& event);
+    void SetConnected(bool connected);
+    wxMenuItem* FindMenuItem(const wxString& menu, const wxString& label) const;
+    void DeleteProtocolManager();
 
-    std::unique_ptr<Kivo::ProtocolManager::IProgress> m_progress;
-    std::unique_ptr<Kivo::ProtocolManager::CManager> m_manager;
+    // ICloseHost
+    void ShowStatus(const wxString& text) override;
+    int CloseCurrentProject() override;
+    void SaveGeometry() override;
+    bool HasProtocolManager() const override { return m_protocolManager != nullptr; }
+    int32_t CloseLink() override;
+    void DestroyFrame() override;
+    void SaveRecentList() override {}
+
+    CView* m_view = nullptr;
+    bool m_cursorIdle = true;
+    bool m_recordingLock = false;
+    bool m_connected = false;
+    wxString m_pendingDropPath;
+    Progress::CProgress* m_progress = nullptr;
+    std::unique_ptr<NAudio::CStrokeCache> m_strokeCache;
+    std::unique_ptr<NAudio::CThumbFileCache> m_thumbFileCache;
+    std::unique_ptr<Project::CProjectManager> m_projectManager;
+    std::unique_ptr<Kivo::ProtocolManager::CManager> m_protocolManager;
+    wxButton* m_encodeButton = nullptr;
+    wxMenuBar* m_menuBar = nullptr;
+    std::vector<wxAcceleratorEntry> m_childAccelerators;
+    CCloseSequence m_close;
 };

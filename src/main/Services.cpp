@@ -5,12 +5,16 @@
 #include "audio/MediaBufferCache.h"
 #include "audio/Pitch.h"
 #include "audio/ProjectAudio.h"
-#include "audio/StrokeCache.h"
-#include "audio/ThumbFileCache.h"
 #include "import/AudioFileProbe.h"
+#include <wx/cshelp.h>
+
+#include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clock.h"
 #include "kivo/app/DocumentOpener.h"
+#include "kivo/app/GuiHost.h"
+#include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Services.h"
+#include "kivo/app/ui/WxClipboard.h"
 #include "kivo/app/ui/WxUserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
@@ -19,6 +23,7 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
+#include "kivo/protocolmanager/ui/WxTextMeasurer.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "kivo/transcode/SampleFilePeek.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
@@ -29,11 +34,65 @@
 #include "project/System.h"
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
+#include "project/ui/WxAppShell.h"
 #include "src/framework/AppIdentity.h"
-#include "src/framework/Limits.h"
+#include "src/main/App.h"
 #include "src/main/Environment.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/View.h"
+#include "src/panel/graph/TextMeasureDc.h"
+#include "widgets/KeyState.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/Tooltip.h"
 
 namespace {
+
+// The project manager's shell services as the application answers them: its temporary
+// folder test and its busy cursor.
+class CProgramShell : public Project::CWxAppShell {
+public:
+    explicit CProgramShell(CApp& app) : Project::CWxAppShell(wxString()), m_app(app) {}
+    wxString GetTempFolder() const override { return m_app.HasTempFolder() ? m_app.GetTempFolder() : wxString(); }
+    bool IsInTempFolder(const wxString& path) const override { return m_app.IsInTempFolder(path); }
+    void SetCursorIdle(bool idle) override { m_app.SetCursorIdle(idle); }
+    bool IsCursorIdle() const override { return m_app.IsCursorIdle(); }
+
+private:
+    CApp& m_app;
+};
+
+// What the widgets ask of the application.
+class CProgramGuiHost : public Kivo::IGuiHost {
+public:
+    explicit CProgramGuiHost(CApp& app) : m_app(app) {}
+    double GetScaleFactor() const override { return m_app.GetScaleFactor(); }
+    void FocusCurrentTab() override { m_app.FocusCurrentTab(); }
+    int GetRecordTrig() const override
+    {
+        const CSettings* settings = m_app.GetSettings();
+        return settings ? settings->GetRecordTrig() : Kivo::CDefaultGuiHost::kDefaultRecordTrig;
+    }
+    float GetRecordThreshold() const override
+    {
+        const CSettings* settings = m_app.GetSettings();
+        return settings ? settings->GetRecordThreshold()
+                        : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
+    }
+    wxWindow* GetMainView() const override;
+    void SkipNextUndo() override
+    {
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->SkipNext();
+    }
+    void ResetUndo() override
+    {
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->Reset();
+    }
+
+private:
+    CApp& m_app;
+};
 
 // The program's own implementations of the registry's services; made by InstallServices.
 struct SProgramServices {
@@ -41,7 +100,6 @@ struct SProgramServices {
     Kivo::CWxUserPrompt m_prompt;
     NAudio::CProjectAudioCaches m_audioCaches;
     NAudio::CMediaBufferCache m_mediaBuffers;
-    NAudio::CThumbFileCache m_thumbFiles;
     Kivo::Product::CProductFactory m_products;
     // The file manager's local-file services with backup meta documents read.
     Kivo::FileManager::Feature::CFeatureLocalFileServices m_localFiles;
@@ -50,6 +108,15 @@ struct SProgramServices {
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
+    Widgets::CWxKeyState m_keyState;
+    Widgets::CWxPopupMenu m_popupMenu;
+    Tooltip::CWxPointer m_pointer;
+    Kivo::CWxClipboard m_clipboard;
+    Kivo::ProtocolManager::CWxTextMeasurer m_textMeasurer;
+    Plot::CDcTextMeasure m_plotTextMeasure;
+    wxSimpleHelpProvider* m_helpProvider = nullptr;  // owned by the toolkit while installed
+    std::unique_ptr<CProgramShell> m_shell;
+    std::unique_ptr<CProgramGuiHost> m_guiHost;
     // Only when the environment asks for it; otherwise the audio system uses the sound card.
     std::unique_ptr<Kivo::Audio::IAudioBackend> m_nullAudio;
     Project::CSystem m_system;
@@ -57,27 +124,10 @@ struct SProgramServices {
     Project::CUndoManager m_undo;
     Project::CStrokeWarnings m_strokeWarnings;
     Project::CZoneClipboard m_zoneClipboard;
-    // Made once the clock is installed: its renderer takes a timer from it.
-    std::unique_ptr<NAudio::CStrokeCache> m_strokes;
+    CSettings* m_settings = nullptr;  // the application's
 };
 
 std::unique_ptr<SProgramServices> g_services;
-
-// Fills the slot unless something is installed there already (see Services.h).
-template <class T>
-void Provide(T* service)
-{
-    if (!Kivo::TService<T>::Get())
-        Kivo::TService<T>::Install(service);
-}
-
-// Empties the slot if it still holds service.
-template <class T>
-void Withdraw(T* service)
-{
-    if (service && Kivo::TService<T>::Get() == service)
-        Kivo::TService<T>::Install(nullptr);
-}
 
 // The endpoint's text lives as long as the process may ask for it.
 void SetLibraryEndpoint(const std::string& url)
@@ -91,73 +141,105 @@ void SetLibraryEndpoint(const std::string& url)
 
 }  // namespace
 
-void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSettings& environment)
+wxWindow* CProgramGuiHost::GetMainView() const { return m_app.GetView(); }
+
+void InstallServices(CApp& app, const SEnvironmentSettings& environment)
 {
+    const Kivo::CAppIdentity& identity = app;
     g_services = std::make_unique<SProgramServices>();
     SProgramServices& s = *g_services;
     SetLibraryEndpoint(environment.libraryUrl);
     if (environment.nullAudio)
         s.m_nullAudio = std::make_unique<Kivo::Audio::CNullBackend>();
-    Provide<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
-    Provide<Kivo::USB::IBackendProvider>(&s.m_usb);
-    Provide<Kivo::IClock>(&s.m_clock);
-    Provide<Kivo::IUserPrompt>(&s.m_prompt);
-    Provide<Kivo::IDocumentOpener>(&s.m_documents);
+    ProvideService<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
+    ProvideService<Kivo::USB::IBackendProvider>(&s.m_usb);
+    ProvideService<Kivo::IClock>(&s.m_clock);
+    ProvideService<Kivo::IUserPrompt>(&s.m_prompt);
+    ProvideService<Kivo::IDocumentOpener>(&s.m_documents);
     SetAppIdentity(&identity);
-    CreateLimits();
+    s.m_shell = std::make_unique<CProgramShell>(app);
+    ProvideService<Project::IAppShell>(s.m_shell.get());
+    s.m_guiHost = std::make_unique<CProgramGuiHost>(app);
+    ProvideService<Kivo::IGuiHost>(s.m_guiHost.get());
+    ProvideService<Widgets::IKeyState>(&s.m_keyState);
+    ProvideService<Widgets::IPopupMenu>(&s.m_popupMenu);
+    ProvideService<Tooltip::IPointer>(&s.m_pointer);
+    ProvideService<Kivo::IClipboard>(&s.m_clipboard);
+    ProvideService<Kivo::ProtocolManager::ITextMeasurer>(&s.m_textMeasurer);
+    ProvideService<Plot::ITextMeasure>(&s.m_plotTextMeasure);
+    // Keeps the help texts the buttons set.
+    s.m_helpProvider = new wxSimpleHelpProvider;
+    delete wxHelpProvider::Set(s.m_helpProvider);
     InstallAudioFileProbe();
-    Provide<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
-    Provide<NAudio::CThumbFileCache>(&s.m_thumbFiles);
-    s.m_strokes = std::make_unique<NAudio::CStrokeCache>();
-    Provide<NAudio::CStrokeCache>(s.m_strokes.get());
+    ProvideService<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
     Project::SetAudioCaches(&s.m_audioCaches);
-    Provide<Project::CSystem>(&s.m_system);
-    Provide<Project::CFocusState>(&s.m_focusState);
-    Provide<Project::CUndoManager>(&s.m_undo);
-    Provide<Project::CStrokeWarnings>(&s.m_strokeWarnings);
-    Provide<Project::CZoneClipboard>(&s.m_zoneClipboard);
-    Provide<Kivo::Product::CProductFactory>(&s.m_products);
+    ProvideService<Project::CSystem>(&s.m_system);
+    ProvideService<Project::CFocusState>(&s.m_focusState);
+    ProvideService<Project::CUndoManager>(&s.m_undo);
+    ProvideService<Project::CStrokeWarnings>(&s.m_strokeWarnings);
+    ProvideService<Project::CZoneClipboard>(&s.m_zoneClipboard);
+    ProvideService<Kivo::Product::CProductFactory>(&s.m_products);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
-    Provide<IPitchEstimator>(&s.m_pitch);
+    ProvideService<IPitchEstimator>(&s.m_pitch);
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
-    Provide<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
+    ProvideService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     // The download chooser also offers the older programs the converter takes.
-    Provide<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
+    ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
+}
+
+void InstallSettings(CSettings* settings)
+{
+    if (!g_services)
+        return;
+    WithdrawService<Kivo::IProjectSettings>(g_services->m_settings);
+    WithdrawService<Kivo::IAudioSettings>(g_services->m_settings);
+    g_services->m_settings = settings;
+    ProvideService<Kivo::IProjectSettings>(settings);
+    ProvideService<Kivo::IAudioSettings>(settings);
 }
 
 void RemoveServices()
 {
     if (!g_services)
         return;
-    Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
-    Withdraw<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
+    InstallSettings(nullptr);
+    WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
+    WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
-    Withdraw<IPitchEstimator>(&g_services->m_pitch);
+    WithdrawService<IPitchEstimator>(&g_services->m_pitch);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
-    Withdraw<Kivo::Product::CProductFactory>(&g_services->m_products);
-    Withdraw<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
-    Withdraw<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
-    Withdraw<Project::CUndoManager>(&g_services->m_undo);
-    Withdraw<Project::CFocusState>(&g_services->m_focusState);
-    Withdraw<Project::CSystem>(&g_services->m_system);
+    WithdrawService<Kivo::Product::CProductFactory>(&g_services->m_products);
+    WithdrawService<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
+    WithdrawService<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
+    WithdrawService<Project::CUndoManager>(&g_services->m_undo);
+    WithdrawService<Project::CFocusState>(&g_services->m_focusState);
+    WithdrawService<Project::CSystem>(&g_services->m_system);
     Project::SetAudioCaches(nullptr);
-    Withdraw<NAudio::CStrokeCache>(g_services->m_strokes.get());
-    Withdraw<NAudio::CThumbFileCache>(&g_services->m_thumbFiles);
-    Withdraw<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
+    WithdrawService<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
     Project::SetAudioFileProbe(nullptr);
-    DeleteLimits();
+    if (wxHelpProvider::Get() == g_services->m_helpProvider)
+        delete wxHelpProvider::Set(nullptr);
+    g_services->m_helpProvider = nullptr;
+    WithdrawService<Plot::ITextMeasure>(&g_services->m_plotTextMeasure);
+    WithdrawService<Kivo::ProtocolManager::ITextMeasurer>(&g_services->m_textMeasurer);
+    WithdrawService<Kivo::IClipboard>(&g_services->m_clipboard);
+    WithdrawService<Tooltip::IPointer>(&g_services->m_pointer);
+    WithdrawService<Widgets::IPopupMenu>(&g_services->m_popupMenu);
+    WithdrawService<Widgets::IKeyState>(&g_services->m_keyState);
+    WithdrawService<Kivo::IGuiHost>(g_services->m_guiHost.get());
+    WithdrawService<Project::IAppShell>(g_services->m_shell.get());
     SetAppIdentity(nullptr);
-    Withdraw<Kivo::IDocumentOpener>(&g_services->m_documents);
-    Withdraw<Kivo::IUserPrompt>(&g_services->m_prompt);
-    Withdraw<Kivo::IClock>(&g_services->m_clock);
-    Withdraw<Kivo::USB::IBackendProvider>(&g_services->m_usb);
+    WithdrawService<Kivo::IDocumentOpener>(&g_services->m_documents);
+    WithdrawService<Kivo::IUserPrompt>(&g_services->m_prompt);
+    WithdrawService<Kivo::IClock>(&g_services->m_clock);
+    WithdrawService<Kivo::USB::IBackendProvider>(&g_services->m_usb);
     // The audio system goes while its backend still lives.
     Kivo::Audio::CAudioSystem::Drop();
-    Withdraw<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());
+    WithdrawService<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());
     g_services.reset();
 }

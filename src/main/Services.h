@@ -11,14 +11,33 @@
 // harness's simulated USB bus or null audio backend) wins over the program's own for the
 // whole run, and is left in place at exit for its guard to put back.
 
+#include "kivo/app/Services.h"
+
 struct SEnvironmentSettings;
+class CApp;
+class CSettings;
 
-namespace Kivo {
-class CAppIdentity;
-}
-
-// Call once at start-up, on the GUI thread, before a project is made; identity (the
-// application object) must outlive RemoveServices.
-void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSettings& environment);
+// Call once at start-up, on the GUI thread, before a project is made; the application
+// object (identity, settings, temporary folder, frame) must outlive RemoveServices.
+void InstallServices(CApp& app, const SEnvironmentSettings& environment);
+// The settings object in the project-settings and audio-settings slots; null empties them.
+// Only between InstallServices and RemoveServices.
+void InstallSettings(CSettings* settings);
 // Call once at exit, after the last project is gone.
 void RemoveServices();
+
+// Fills the slot unless something is installed there already (an override wins).
+template <class T>
+void ProvideService(T* service)
+{
+    if (!Kivo::TService<T>::Get())
+        Kivo::TService<T>::Install(service);
+}
+
+// Empties the slot if it still holds service.
+template <class T>
+void WithdrawService(T* service)
+{
+    if (service && Kivo::TService<T>::Get() == service)
+        Kivo::TService<T>::Install(nullptr);
+}

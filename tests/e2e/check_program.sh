@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The built program from outside, as a user starts it: under the test command's X server,
 # with a private HOME and XDG folders, the null audio backend and a closed library address.
-# Its window appears, a screenshot is taken, the window is closed, and the program exits 0
-# with no sanitizer report. Then vask-harness runs the same program with the simulated
+# Its window appears with its title and sizes, a screenshot is taken, Ctrl+Q ends it with
+# status 0 and no sanitizer report, and the configuration file holds the settings and the
+# geometry, which come back at the next start; a second start only shows its box; edited
+# settings are loaded. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR
 set -uo pipefail
@@ -40,9 +42,46 @@ finish() {
   wait "$1"
 }
 
+vask_tool=$3/tools/vask-tool/vask-tool
+conf="$XDG_CONFIG_HOME/Ostrel/Vask Sample Editor.conf"
+# The program's temporary folder lives here; it must be gone after each exit.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+# Geometry of window $1 as "X Y W H".
+geometry_of() {
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2}/^Y=/{y=$2}/^WIDTH=/{w=$2}/^HEIGHT=/{h=$2}END{print x, y, w, h}'
+}
+# Waits (at most 20 s) until window $1's geometry is "$2".
+wait_geometry() {
+  local i
+  for i in $(seq 200); do
+    [ "$(geometry_of "$1")" = "$2" ] && return 0
+    timeout 0.1 tail -f /dev/null
+  done
+  return 1
+}
+# The value of key $2 in group $1 of the configuration file.
+conf_value() {
+  awk -v g="[$1]" -v k="$2" '$0 == g {on=1; next} /^\[/ {on=0} on && index($0, k "=") == 1 {print substr($0, length(k) + 2)}' "$conf"
+}
+# Ends the program with Ctrl+Q, as a user does.
+quit_with_keys() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  xdotool key ctrl+q
+}
+# The checks after every exit: status 0, no sanitizer report, no temporary folder left.
+check_exit() {
+  [ "$1" -eq 0 ] || fail "$2: the program exited with $1"
+  check_log "$work/program.log" "$2"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "$2: the temporary folder was left: $(ls -A "$TMPDIR")"
+}
+
 rm -f "$shots/program-start.png"
-# 1. The program. Windows close as a user closes them (close_window.py): xdotool's
-# windowclose destroys the window under the toolkit instead, and the program never ends.
+# 1. The program's first start: its window, titled after the new project, 1024 x 720 and
+# centred; it cannot be made smaller. Ctrl+Q ends it with status 0, and the configuration
+# file then holds the defaults and the window's geometry.
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 id=$(window_of "$pid")
@@ -50,14 +89,100 @@ if [ -z "$id" ]; then
   fail "the program's window did not appear"
   kill "$pid" 2>/dev/null
 else
+  name=$(xdotool getwindowname "$id")
+  [ "$name" = "Instrument - Vask Sample Editor" ] || fail "window title '$name'"
+  want="$(( (screen_w - 1024) / 2 )) $(( (screen_h - 720) / 2 )) 1024 720"
+  wait_geometry "$id" "$want" || fail "first start: geometry $(geometry_of "$id"), wanted $want"
   import -window "$id" "$shots/program-start.png" || fail "no screenshot of the program"
+  # No window manager runs to enforce it: the size hints the window gives one are checked.
+  xprop -id "$id" WM_NORMAL_HINTS | grep -q "minimum size: 1024 by 720" ||
+    fail "minimum size hint: $(xprop -id "$id" WM_NORMAL_HINTS | tr '\n' ' ')"
+  quit_with_keys "$id"
+fi
+finish "$pid"
+check_exit $? "first start"
+[ -s "$shots/program-start.png" ] || fail "program-start.png missing"
+docs=$(conf_value Global WorkingDir)
+[ -n "$docs" ] && [ -d "$docs" ] || fail "WorkingDir '$docs' is not a folder"
+for kv in "DefaultProjectDir=$docs/VaskSampleEditor3Projects" AudioLevel=0.8 ToolTipEnable=1 PlayKbdEnable=1 \
+  OutputCodec=0 ConsolidateAtSave=1 RecordTrig=0 RecordCountIn=4 RecordThreshold=-40 InputMono=0 \
+  CreateProjectFolder=0 MediaFilesDir= ProjectFileDir=; do
+  value=$(conf_value Global "${kv%%=*}")
+  [ "$value" = "${kv#*=}" ] || fail "first exit: ${kv%%=*}='$value', wanted '${kv#*=}'"
+done
+[ "$(awk '/^\[Global\]/{on=1;next} /^\[/{on=0} on && /=/' "$conf" | wc -l)" -eq 14 ] || fail "the file does not hold 14 /Global keys"
+[ -d "$docs/VaskSampleEditor3Projects" ] || fail "the default project folder was not made"
+for key in PosX PosY SizeX SizeY IsMaximized; do
+  [ -n "$(conf_value Window "$key")" ] || fail "/Window/$key missing"
+done
+
+# 2. A moved and resized window comes back where it was left. A second start meanwhile
+# shows the "already running" box and ends without a window; the first stays.
+"$program" >"$work/program.log" 2>&1 &
+pid=$!
+id=$(window_of "$pid")
+if [ -z "$id" ]; then
+  fail "second start: no window"
+  kill "$pid" 2>/dev/null
+else
+  xdotool windowmove "$id" 40 30 windowsize "$id" 1100 760
+  wait_geometry "$id" "40 30 1100 760" || fail "the window did not move: $(geometry_of "$id")"
+  "$program" >"$work/second.log" 2>&1 &
+  second=$!
+  box=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$second" --name "^Vask Sample Editor$" | head -n 1)
+  if [ -z "$box" ]; then
+    fail "the second instance showed no box"
+    kill "$second" 2>/dev/null
+  else
+    import -window "$box" "$shots/program-already-running.png" || true
+    xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+    xdotool key Return
+  fi
+  # Start-up refused: the toolkit ends the process with its failed-start status.
+  finish "$second"
+  status=$?
+  [ "$status" -eq 255 ] || fail "the second instance ended with $status"
+  check_log "$work/second.log" "second instance"
+  [ -z "$(xdotool search --all --onlyvisible --pid "$second" 2>/dev/null)" ] || fail "the second instance left a window"
+  [ "$(geometry_of "$id")" = "40 30 1100 760" ] || fail "the first instance changed: $(geometry_of "$id")"
+  # Closed as a window manager closes it this time.
   python3 "$here/close_window.py" "$id"
 fi
 finish "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the program exited with $status"
-check_log "$work/program.log" program
-[ -s "$shots/program-start.png" ] || fail "program-start.png missing"
+check_exit $? "moved window"
+"$program" >"$work/program.log" 2>&1 &
+pid=$!
+id=$(window_of "$pid")
+if [ -n "$id" ]; then
+  wait_geometry "$id" "40 30 1100 760" || fail "geometry not restored: $(geometry_of "$id")"
+  quit_with_keys "$id"
+else
+  fail "third start: no window"
+  kill "$pid" 2>/dev/null
+fi
+finish "$pid"
+check_exit $? "restored window"
+
+# 3. Persistence of edited values: the file edited by hand is what the next start loads,
+# with a vanished working folder replaced by the documents folder.
+mkdir -p "$work/gone" && rm -rf "$work/gone"
+sed -i -e 's/^OutputCodec=.*/OutputCodec=2/' -e 's/^RecordThreshold=.*/RecordThreshold=-37.5/' \
+  -e "s|^WorkingDir=.*|WorkingDir=$work/gone|" "$conf"
+shown=$("$vask_tool" settings show)
+for kv in OutputCodec=2 RecordThreshold=-37.5 "WorkingDir=$docs" "DefaultProjectDir=$docs/VaskSampleEditor3Projects"; do
+  grep -qxF "$kv" <<<"$shown" || fail "settings show lacks $kv"
+done
+"$program" >"$work/program.log" 2>&1 &
+pid=$!
+id=$(window_of "$pid")
+if [ -n "$id" ]; then quit_with_keys "$id"; else fail "fourth start: no window"; kill "$pid" 2>/dev/null; fi
+finish "$pid"
+check_exit $? "edited settings"
+for kv in OutputCodec=2 RecordThreshold=-37.5 "WorkingDir=$docs"; do
+  [ "$(conf_value Global "${kv%%=*}")" = "${kv#*=}" ] || fail "after the edit: ${kv%%=*}='$(conf_value Global "${kv%%=*}")'"
+done
+sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
+"$vask_tool" settings show | grep -qxF OutputCodec=0 || fail "an unreadable OutputCodec does not give the default"
 
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"

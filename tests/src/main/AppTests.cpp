@@ -1,22 +1,42 @@
 // The program's start-up and exit, run in process through the real CApp with the null
 // audio backend, the simulated instrument on the simulated USB bus, a manual clock and a
-// prompt that fails the test on any message box.
+// scripted prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <atomic>
+#include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/config.h>
+#include <wx/cshelp.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/fs_mem.h>
 #include <wx/frame.h>
-#include <wx/statusbr.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
 
 #include "audio/Pitch.h"
 #include "audio/StrokeCache.h"
+#include "audio/ThumbFileCache.h"
+#include "kivo/app/AudioSettings.h"
+#include "kivo/app/Clipboard.h"
+#include "kivo/app/DisplayScale.h"
 #include "kivo/app/DocumentOpener.h"
 #include "kivo/filemanager/util/SourceExtensions.h"
+#include "kivo/app/GuiHost.h"
 #include "kivo/app/ManualClock.h"
+#include "kivo/app/Progress.h"
+#include "kivo/app/ProjectSettings.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
@@ -25,28 +45,35 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "kivo/protocolmanager/TextMeasurer.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/soundlibrary/Endpoint.h"
+#include "kivo/thread/ThreadBase.h"
+#include "kivo/usb/Factory.h"
+#include "kivo/thread/ThreadHandler.h"
+#include "project/ManagerServices.h"
+#include "src/framework/Limits.h"
+#include "src/framework/globalprogress/Progress.h"
+#include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/Accelerators.h"
 #include "src/main/App.h"
 #include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/View.h"
+#include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimRig.h"
+#include "tests/support/StrictPlaceholders.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/logic/Layouts.h"
+#include "widgets/Tooltip.h"
+#include "widgets/logic/ModifierKeys.h"
 
 namespace {
-
-class CNoPrompt : public Kivo::IUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long) override
-    {
-        ADD_FAILURE() << "message box " << title.utf8_string() << ": " << text.utf8_string();
-        return wxOK;
-    }
-    bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
-    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
-};
 
 SimInstrument::SIdentity Model38()
 {
@@ -56,9 +83,14 @@ SimInstrument::SIdentity Model38()
     return identity;
 }
 
+bool Contains(const std::vector<std::string>& calls, const std::string& name)
+{
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+
 class AppRun : public testing::Test {
 protected:
-    static CApp& App() { return CApp::Get(); }
+    static CApp& App() { return *CApp::Get(); }
 
     // Idle time for the toolkit, so destroyed windows really go.
     static bool WaitUntil(const std::function<bool()>& done)
@@ -69,11 +101,32 @@ protected:
         });
     }
 
+    static CProgressPnl* Panel()
+    {
+        Progress::CProgress* progress = Progress::CProgress::Get();
+        return progress ? dynamic_cast<CProgressPnl*>(progress->GetPanel()) : nullptr;
+    }
+    static std::string StatusText()
+    {
+        CProgressPnl* panel = Panel();
+        if (!panel || !panel->GetStatusText())
+            return "(no panel)";
+        return panel->GetStatusText()->GetLabel().utf8_string();
+    }
+    static std::string ConnectedText()
+    {
+        CProgressPnl* panel = Panel();
+        if (!panel || !panel->GetConnectedText())
+            return "(no panel)";
+        return panel->GetConnectedText()->GetLabel().utf8_string();
+    }
+
     // What a finished run must leave behind: no window, no slot the program filled, no
     // configuration store; the test's own services still in place.
     void ExpectNothingLeft()
     {
         EXPECT_EQ(nullptr, App().GetMainFrame());
+        EXPECT_EQ(nullptr, App().GetSettings());
         EXPECT_TRUE(wxTopLevelWindows.empty()) << wxTopLevelWindows.size() << " top-level windows left";
         EXPECT_EQ(nullptr, wxConfigBase::Get(false));
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::Product::CProductFactory>::Get());
@@ -89,55 +142,21 @@ protected:
         EXPECT_EQ(&m_audio, Kivo::TService<Kivo::Audio::IAudioBackend>::Get());
     }
 
-    // Starts the program, connects the simulated instrument, closes the window and exits.
-    void RunOnce()
+    // Starts the program; the frame is shown, the greeting on the status line.
+    CMainFrame* Start()
     {
-        ASSERT_TRUE(App().CApp::OnInit());  // the program's own, not the test application's
+        EXPECT_TRUE(App().CApp::OnInit());  // the program's own, not the test application's
         CMainFrame* frame = App().GetMainFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_TRUE(frame->IsShown());
-        EXPECT_EQ("Vask Sample Editor", frame->GetTitle());
-        EXPECT_EQ(frame, App().GetTopWindow());
-        // The services installed before start-up win over the program's own.
-        EXPECT_EQ(&m_clock, Kivo::TService<Kivo::IClock>::Get());
-        EXPECT_EQ(&m_prompt, Kivo::TService<Kivo::IUserPrompt>::Get());
-        EXPECT_EQ(&m_rig.GetBus(), Kivo::TService<Kivo::USB::IBackendProvider>::Get());
-        EXPECT_EQ(&m_audio, &Kivo::Audio::CAudioSystem::Get().GetBackend());
-        // ... and the program fills the rest.
-        EXPECT_NE(nullptr, Kivo::TService<Kivo::Product::CProductFactory>::Get());
-        EXPECT_NE(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
-        EXPECT_NE(nullptr, dynamic_cast<Kivo::CXdgDocumentOpener*>(Kivo::TService<Kivo::IDocumentOpener>::Get()));
-        // The local-file services that read backup meta documents.
-        EXPECT_NE(nullptr, dynamic_cast<Kivo::FileManager::Feature::CFeatureLocalFileServices*>(
-                               Kivo::TService<Kivo::Product::ILocalFileServices>::Get()));
-        // The download chooser offers what the program converter takes.
-        wxArrayString sources;
-        Kivo::FileManager::Util::GetSourceExtensions().GetSourceExtensions("vm6p", 57, sources);
-        EXPECT_EQ((std::vector<wxString>{"vu2p", "vm5p"}), std::vector<wxString>(sources.begin(), sources.end()));
+        EXPECT_TRUE(frame);
+        return frame;
+    }
 
-        // The post-start step makes the protocol manager once the events run; the instrument
-        // connects at the next device rescan and synchronises.
-        EXPECT_TRUE(WaitUntil([frame] { return frame->GetProtocolManager() != nullptr; }));
-        std::vector<std::pair<int, wxString>> synchronised;
-        auto onSynchronised = [&synchronised](wxCommandEvent& event) {
-            synchronised.emplace_back(event.GetInt(), event.GetString());
-            event.Skip();
-        };
-        App().Bind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
-        m_rig.GetInstrument().Plug();
-        m_clock.Advance(250);
+    // Closes the window as a user does, lets the farewell run and exits.
+    void CloseAndExit(CMainFrame* frame)
+    {
+        if (frame)
+            frame->Close();
         SimTest::Settle(m_rig.GetBus());
-        App().Unbind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
-        EXPECT_EQ(1u, synchronised.size());
-        if (!synchronised.empty()) {
-            EXPECT_EQ(0, synchronised[0].first);
-            EXPECT_EQ("Vask Tovin 3", synchronised[0].second.utf8_string());
-        }
-        EXPECT_EQ("Vask Tovin 3", frame->GetStatusBar()->GetStatusText(4).utf8_string());
-
-        // Whatever failed above, the run ends, so the next test starts clean.
-        frame->Close();
-        EXPECT_EQ(nullptr, frame->GetProtocolManager()) << "the manager goes with the window";
         EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
         App().CApp::OnExit();
     }
@@ -146,24 +165,669 @@ protected:
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
-    CNoPrompt m_prompt;
+    VaskTest::CScriptedPrompt m_prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
     SimInstrument::CSimRig m_rig{Model38()};
     Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
 };
 
+// Start-up, connection to the simulated instrument, the farewell on a window close, exit.
 TEST_F(AppRun, StartsConnectsAndExits)
 {
-    RunOnce();
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ("Instrument - Vask Sample Editor", frame->GetTitle().utf8_string());
+    EXPECT_EQ(frame, App().GetTopWindow());
+    EXPECT_EQ(nullptr, frame->GetMenuBar()) << "the menu bar is detached";
+    EXPECT_EQ("Vask Sample Editor, at your service.", StatusText());
+    // The services installed before start-up win over the program's own.
+    EXPECT_EQ(&m_clock, Kivo::TService<Kivo::IClock>::Get());
+    EXPECT_EQ(&m_prompt, Kivo::TService<Kivo::IUserPrompt>::Get());
+    EXPECT_EQ(&m_rig.GetBus(), Kivo::TService<Kivo::USB::IBackendProvider>::Get());
+    EXPECT_EQ(&m_audio, &Kivo::Audio::CAudioSystem::Get().GetBackend());
+    // ... and the program fills the rest.
+    EXPECT_NE(nullptr, Kivo::TService<Kivo::Product::CProductFactory>::Get());
+    EXPECT_NE(nullptr, Kivo::TService<Kivo::ProtocolManager::IFileManagerFactory>::Get());
+    EXPECT_NE(nullptr, dynamic_cast<Kivo::CXdgDocumentOpener*>(Kivo::TService<Kivo::IDocumentOpener>::Get()));
+    // The local-file services that read backup meta documents.
+    EXPECT_NE(nullptr, dynamic_cast<Kivo::FileManager::Feature::CFeatureLocalFileServices*>(
+                           Kivo::TService<Kivo::Product::ILocalFileServices>::Get()));
+    // The download chooser offers what the program converter takes.
+    wxArrayString sources;
+    Kivo::FileManager::Util::GetSourceExtensions().GetSourceExtensions("vm6p", 57, sources);
+    EXPECT_EQ((std::vector<wxString>{"vu2p", "vm5p"}), std::vector<wxString>(sources.begin(), sources.end()));
+    ASSERT_NE(nullptr, frame->GetProtocolManager());
+    CView* view = App().GetView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(Contains(view->GetCalls(), "SetAdvancedMode"));
+    EXPECT_TRUE(Contains(view->GetCalls(), "FinishStartup"));
+
+    // The instrument connects at the next device rescan and synchronises.
+    std::vector<std::pair<int, wxString>> synchronised;
+    auto onSynchronised = [&synchronised](wxCommandEvent& event) {
+        synchronised.emplace_back(event.GetInt(), event.GetString());
+        event.Skip();
+    };
+    App().Bind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    App().Unbind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
+    ASSERT_EQ(1u, synchronised.size());
+    EXPECT_EQ(0, synchronised[0].first);
+    EXPECT_EQ("Vask Tovin 3", synchronised[0].second.utf8_string());
+    EXPECT_EQ("Vask Tovin 3 connected.", StatusText());
+    EXPECT_EQ(0u, ConnectedText().rfind("Connected to", 0)) << ConnectedText();
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_TRUE(Contains(view->GetCalls(), "OnManagerCreated"));
+    EXPECT_TRUE(Contains(view->GetCalls(), "OnConnected"));
+    EXPECT_TRUE(Contains(view->GetCalls(), "RefreshConnection"));
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+
+    // A window close runs the farewell; the frame goes when the link has closed.
+    frame->Close();
+    EXPECT_TRUE(frame->IsShutdownRequested());
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    App().CApp::OnExit();
     ExpectNothingLeft();
 }
 
-// Runs after the test above in the same process: nothing of the first run remains, and the
-// program starts and ends as cleanly again.
+// Runs after the test above in the same process: nothing of the first run remains, and
+// the program starts and ends as cleanly again.
 TEST_F(AppRun, StartsAgainWithNothingLeftOver)
 {
     ExpectNothingLeft();
-    RunOnce();
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    // Unplugged while the farewell waits: the frame goes all the same.
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    ASSERT_TRUE(frame->IsConnected());
+    frame->Close();
+    ASSERT_TRUE(frame->IsShutdownRequested());
+    m_rig.GetInstrument().Unplug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    App().CApp::OnExit();
+    ExpectNothingLeft();
+}
+
+// After start-up every slot is filled by the program's implementation (or the test's
+// override); after exit each is empty again.
+TEST_F(AppRun, ServicesFilledAfterStartAndEmptyAfterExit)
+{
+    struct SSlot {
+        const char* name;
+        std::function<const void*()> get;
+    };
+    const SSlot slots[] = {
+        {"project settings", [] { return static_cast<const void*>(Kivo::TService<Kivo::IProjectSettings>::Get()); }},
+        {"audio settings", [] { return static_cast<const void*>(Kivo::TService<Kivo::IAudioSettings>::Get()); }},
+        {"progress", [] { return static_cast<const void*>(Kivo::TService<Kivo::IProgress>::Get()); }},
+        {"shell", [] { return static_cast<const void*>(Kivo::TService<Project::IAppShell>::Get()); }},
+        {"gui host", [] { return static_cast<const void*>(Kivo::TService<Kivo::IGuiHost>::Get()); }},
+        {"key state", [] { return static_cast<const void*>(Kivo::TService<Widgets::IKeyState>::Get()); }},
+        {"popup menu", [] { return static_cast<const void*>(Kivo::TService<Widgets::IPopupMenu>::Get()); }},
+        {"pointer", [] { return static_cast<const void*>(Kivo::TService<Tooltip::IPointer>::Get()); }},
+        {"clipboard", [] { return static_cast<const void*>(Kivo::TService<Kivo::IClipboard>::Get()); }},
+        {"text measurer",
+         [] { return static_cast<const void*>(Kivo::TService<Kivo::ProtocolManager::ITextMeasurer>::Get()); }},
+        {"plot text measure", [] { return static_cast<const void*>(Kivo::TService<Plot::ITextMeasure>::Get()); }},
+        {"limits", [] { return static_cast<const void*>(Kivo::TService<CLimits>::Get()); }},
+        {"stroke cache", [] { return static_cast<const void*>(Kivo::TService<NAudio::CStrokeCache>::Get()); }},
+        {"thumb files", [] { return static_cast<const void*>(Kivo::TService<NAudio::CThumbFileCache>::Get()); }},
+        {"help provider", [] { return static_cast<const void*>(wxHelpProvider::Get()); }},
+    };
+    for (const SSlot& slot : slots)
+        EXPECT_EQ(nullptr, slot.get()) << slot.name << " before start-up";
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    for (const SSlot& slot : slots)
+        EXPECT_NE(nullptr, slot.get()) << slot.name;
+    // The settings object is the application's, in both slots; the host answers from it.
+    EXPECT_EQ(static_cast<Kivo::IProjectSettings*>(App().GetSettings()), Kivo::TService<Kivo::IProjectSettings>::Get());
+    EXPECT_EQ(static_cast<Kivo::IAudioSettings*>(App().GetSettings()), Kivo::TService<Kivo::IAudioSettings>::Get());
+    EXPECT_EQ(Progress::CProgress::Get(), Kivo::TService<Kivo::IProgress>::Get());
+    App().GetSettings()->SetRecordThreshold(-37.5f);
+    EXPECT_EQ(-37.5f, Kivo::GetGuiHost().GetRecordThreshold());
+    EXPECT_EQ(static_cast<wxWindow*>(App().GetView()), Kivo::GetGuiHost().GetMainView());
+    // The shell's temporary-folder test is the application's.
+    EXPECT_TRUE(Project::GetAppShell().IsInTempFolder(App().GetTempFolder() + "/rec.wav"));
+    CloseAndExit(frame);
+    for (const SSlot& slot : slots)
+        EXPECT_EQ(nullptr, slot.get()) << slot.name << " after exit";
+}
+
+// The minimum and default frame sizes follow the display scale, truncated.
+TEST_F(AppRun, FrameSizesFollowTheScale)
+{
+    const struct {
+        double scale;
+        wxSize size;
+    } cases[] = {{1.0, {1024, 720}}, {1.25, {1280, 900}}, {1.1, {1126, 792}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Kivo::CFixedDisplayScale scale(c.scale);
+        Kivo::TScopedService<Kivo::IDisplayScale> scaleGuard(scale);
+        CMainFrame* frame = Start();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(c.scale, App().GetScaleFactor());
+        EXPECT_EQ(c.scale, Kivo::GetGuiScale());
+        EXPECT_EQ(c.size, App().GetMinFrameSize());
+        EXPECT_EQ(c.size, frame->GetMinSize());
+        CloseAndExit(frame);
+    }
+}
+
+// Relayout: two starts within 100 ms give one run (a size change and back); a run with the
+// size unchanged since the last one changes nothing.
+TEST_F(AppRun, RelayoutTimerRunsOncePerSize)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    std::vector<wxSize> sizes;
+    auto onSize = [&sizes](wxSizeEvent& event) {
+        sizes.push_back(event.GetSize());
+        event.Skip();
+    };
+    frame->Bind(wxEVT_SIZE, onSize);
+    const wxSize size = frame->GetSize();
+    App().StartRelayoutTimer();
+    m_clock.Advance(60);
+    App().StartRelayoutTimer();
+    m_clock.Advance(60);
+    EXPECT_TRUE(sizes.empty()) << "the second start moved the deadline";
+    m_clock.Advance(40);
+    WaitUntil([] { return true; });
+    EXPECT_FALSE(sizes.empty());
+    EXPECT_EQ(size, frame->GetSize());
+    sizes.clear();
+    App().StartRelayoutTimer();
+    m_clock.Advance(100);
+    WaitUntil([] { return true; });
+    EXPECT_TRUE(sizes.empty());
+    frame->Unbind(wxEVT_SIZE, onSize);
+    CloseAndExit(frame);
+}
+
+// A click on an empty panel gives the keyboard focus to the current page; one on a button
+// goes to the button.
+TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view);
+    auto* button = new wxButton(view, wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
+    frame->Raise();
+    wxTheApp->ProcessIdle();
+    view->ClearCalls();
+    ASSERT_TRUE(VaskTest::SimulateClick(button));
+    EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
+    ASSERT_TRUE(VaskTest::SimulateClick(view, wxPoint(200, 100)));
+    EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
+    CloseAndExit(frame);
+}
+
+// The application's forwarders reach the frame and the view; the shell's busy cursor is
+// the frame's.
+TEST_F(AppRun, ForwardersReachTheFrame)
+{
+    EXPECT_TRUE(App().IsCursorIdle()) << "no frame";
+    EXPECT_FALSE(App().IsRecordingLocked());
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view);
+    view->ClearCalls();
+    Project::GetAppShell().SetCursorIdle(false);
+    EXPECT_FALSE(frame->IsCursorIdle());
+    EXPECT_FALSE(App().IsCursorIdle());
+    EXPECT_FALSE(Project::GetAppShell().IsCursorIdle());
+    EXPECT_EQ(std::vector<std::string>{"FocusCurrentTab"}, view->GetCalls());
+    App().SetCursorIdle(true);
+    EXPECT_TRUE(Project::GetAppShell().IsCursorIdle());
+    App().SetRecordingLock(true);
+    EXPECT_TRUE(frame->IsRecordingLocked());
+    App().SetRecordingLock(false);
+    EXPECT_FALSE(App().IsRecordingLocked());
+    view->ClearCalls();
+    wxActivateEvent activate(wxEVT_ACTIVATE_APP, true);
+    App().ProcessEvent(activate);
+    wxActivateEvent deactivate(wxEVT_ACTIVATE_APP, false);
+    App().ProcessEvent(deactivate);
+    EXPECT_EQ(std::vector<std::string>{"FocusCurrentTab"}, view->GetCalls()) << "only when the program becomes active";
+    CloseAndExit(frame);
+}
+
+// The temporary folder: its own paths are temporary; a "tmp" folder elsewhere is not. The
+// folder is removed at exit.
+TEST_F(AppRun, TemporaryFolder)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    const wxString temp = App().GetTempFolder();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_TRUE(wxDirExists(temp));
+    EXPECT_TRUE(App().IsInTempFolder(temp + "/rec_1.wav"));
+    EXPECT_FALSE(App().IsInTempFolder("/home/u/tmp/Piano/p.vsmpproj"));
+    CloseAndExit(frame);
+    EXPECT_FALSE(wxDirExists(temp));
+    EXPECT_FALSE(App().IsInTempFolder(temp + "/rec_1.wav")) << "no temporary folder after exit";
+}
+
+// The detached menu bar is the catalogue of commands, as the layout writes it.
+TEST_F(AppRun, MenuCatalogue)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    wxMenuBar* bar = frame->GetMenuCatalogue();
+    ASSERT_TRUE(bar);
+    struct SItem {
+        const char* menu;
+        const char* name;
+        const char* label;
+        bool enabled;
+        bool checkable;
+        const char* help;
+    };
+    const SItem items[] = {
+        {"File", "ID_MENUITEM_NEW_PROJECT", "&New\tCTRL+N", true, false, ""},
+        {"File", "ID_MENUITEM_OPEN_PROJECT", "&Open...\tCTRL+O", true, false, ""},
+        {"File", "ID_MENUITEM_SAVE_PROJECT", "&Save\tCTRL+S", true, false, ""},
+        {"File", "ID_MENUITEM_SAVEAS_PROJECT", "Save As...\tSHIFT+CTRL+S", true, false, ""},
+        {"File", "ID_CLOSE_PROJECT", "&Close\tCTRL+W", true, false, ""},
+        {"File", "ID_MENUITEM_CONSOLIDATE_PROJECT", "Consolidate Project", true, false, ""},
+        {"File", "ID_MENUITEM_IMPORT_SMART", "Import Auto...\tCTRL+I", true, false, ""},
+        {"File", "ID_MENUITEM_IMPORT_MULTI", "Import Manual...", true, false, ""},
+        {"File", "ID_MENUITEM_EXIT", "Exit\tCTRL+Q", true, false, ""},
+        {"File", "ID_MENUITEM_DND_OPEN", "DND OPEN", false, false, ""},
+        {"Edit", "ID_MENUITEM_UNDO", "&Undo\tCTRL+Z", true, false, ""},
+        {"Edit", "ID_MENUITEM_REDO", "&Redo\tCTRL+Y", true, false, ""},
+        {"Edit", "ID_MENUITEM_COPY_ZONE", "&Copy Zone/Sample Properties\tCTRL+C", true, false, ""},
+        {"Edit", "ID_MENUITEM_PASTE_ZONE", "&Paste Zone/Sample Properties\tCTRL+V", true, false, ""},
+        {"Edit", "ID_MENUITEM_REMOVE", "Remove Sample\tDelete", true, false, ""},
+        {"Edit", "ID_SELECT_ALL", "&Select All\tCTRL+A", true, false, ""},
+        {"Instrument", "ID_MENUITEM_ENCODE_AND_TRANSFER", "Save And Transfer\tCTRL+T", true, false, ""},
+        {"Tools", "ID_MENUITEM_STROKE_GAIN_NORMALIZE", "Normalize", true, false, ""},
+        {"Tools", "ID_MENUITEM_STROKE_GAIN_RESET", "Reset", true, false, ""},
+        {"Tools", "ID_MENUITEM_ZOOM_IN", "&Zoom In\tCTRL++", true, false, ""},
+        {"Tools", "ID_MENUITEM_ZOOM_OUT", "&Zoom Out\tCTRL+-", true, false, ""},
+        {"Tools", "ID_MENUITEM_RECORD", "&Record\tCTRL+R", true, false, ""},
+        {"Settings", "ID_MENUITEM_AUDIO_SETTINGS", "Audio...", true, false, ""},
+        {"Settings", "ID_MENUITEM_SETTINGS", "Configuration...\tCTRL+,", true, false, ""},
+        {"Settings", "ID_MENUITEM_ADVANCED", "Advanced Mode", true, true, "Toggle Advanced Mode"},
+        {"Manager", "ID_MENUITEM_DO_UPLOAD", "Sound Upload...", false, false, "Upload sound(s) from instrument"},
+        {"Manager", "ID_MENUITEM_DO_DOWNLOAD", "Sound Download...", false, false, "Download sound(s) to instrument"},
+        {"Manager", "ID_MENUITEM_DO_DELETE", "Delete", false, false, "Delete selected sound(s) from instrument"},
+        {"Manager", "ID_MENUITEM_DO_SHOWFREE", "Organize", false, true, "Toggle organize mode to move / swap sounds"},
+        {"Manager", "ID_MENUITEM_DO_REFRESH", "Refresh\tF5", false, false, "Refresh file list"},
+        {"Manager", "ID_MENUITEM_DO_CLEAN", "Clean Deleted Space", false, false, "Clean previously deleted space"},
+        {"Manager", "ID_MENUITEM_DO_FORMAT", "Format", false, false, "Format partition"},
+        {"Manager", "ID_OPEN_MANAGER", "Format", false, false, "Open Manager"},
+        {"&Help", "wxID_ABOUT", "About...", true, false, nullptr},  // the toolkit adds its stock help
+    };
+    const char* menus[] = {"File", "Edit", "Instrument", "Tools", "Settings", "Manager", "&Help"};
+    ASSERT_EQ(std::size(menus), bar->GetMenuCount());
+    for (size_t i = 0; i < std::size(menus); ++i)
+        EXPECT_EQ(menus[i], bar->GetMenuLabel(i).utf8_string());
+    for (const SItem& it : items) {
+        SCOPED_TRACE(it.name);
+        const int id = std::string(it.name) == "wxID_ABOUT" ? wxID_ABOUT : wxXmlResource::GetXRCID(it.name);
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(id, &menu);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(it.label, item->GetItemLabel().utf8_string());
+        EXPECT_EQ(it.enabled, item->IsEnabled());
+        EXPECT_EQ(it.checkable, item->IsCheckable());
+        if (it.help) {
+            EXPECT_EQ(it.help, item->GetHelp().utf8_string());
+        }
+        EXPECT_EQ(bar->GetMenu(static_cast<size_t>(bar->FindMenu(it.menu))), menu->GetParent() ? menu->GetParent() : menu);
+    }
+    EXPECT_TRUE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_ADVANCED"))->IsChecked());
+    // Separators: 2 in File, 2 in Edit, 2 in Tools, 3 in Manager.
+    const struct {
+        const char* menu;
+        size_t count;
+    } separators[] = {{"File", 2}, {"Edit", 2}, {"Tools", 2}, {"Manager", 3}, {"Settings", 0}};
+    for (const auto& s : separators) {
+        wxMenu* menu = bar->GetMenu(static_cast<size_t>(bar->FindMenu(s.menu)));
+        const wxMenuItemList& list = menu->GetMenuItems();
+        EXPECT_EQ(s.count, static_cast<size_t>(std::count_if(list.begin(), list.end(),
+                                                             [](wxMenuItem* i) { return i->IsSeparator(); })))
+            << s.menu;
+    }
+
+    // Detached, the menu operations find nothing.
+    EXPECT_FALSE(frame->CheckMenuItem("Settings", "Advanced Mode", false));
+    EXPECT_FALSE(frame->EnableMenuItem("Edit", "&Undo\tCTRL+Z", false));
+    EXPECT_FALSE(App().EnableMenuItem("Edit", "&Undo\tCTRL+Z", false));
+    // Attached, they compare the full label.
+    frame->SetMenuBar(bar);
+    EXPECT_TRUE(frame->EnableMenuItem("Edit", "&Undo\tCTRL+Z", false));
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_UNDO"))->IsEnabled());
+    EXPECT_FALSE(frame->EnableMenuItem("Edit", "Undo", true));
+    EXPECT_FALSE(frame->EnableMenuItem("Edit", "&Undo", true));
+    EXPECT_TRUE(App().CheckMenuItem("Manager", "Organize", true));
+    EXPECT_TRUE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_SHOWFREE"))->IsChecked());
+    // The undo and clipboard notices reach the Edit items.
+    frame->OnUndoStateChanged();
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_UNDO"))->IsEnabled()) << "nothing to undo";
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_REDO"))->IsEnabled());
+    frame->OnClipboardChanged();
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_PASTE_ZONE"))->IsEnabled()) << "no zone copied";
+    frame->UpdateManagerMenu(true);
+    EXPECT_TRUE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_REFRESH"))->IsEnabled());
+    frame->UpdateManagerMenu(false);
+    EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_REFRESH"))->IsEnabled());
+    frame->SetMenuBar(nullptr);
+    CloseAndExit(frame);
+}
+
+// The frame's 21 accelerators and the child controls' 33, in order and no others.
+TEST_F(AppRun, AcceleratorTables)
+{
+    struct SKey {
+        int flags;
+        int key;
+        const char* command;
+    };
+    const int ctrl = wxACCEL_CTRL;
+    const int ctrlShift = wxACCEL_CTRL | wxACCEL_SHIFT;
+    const SKey frameKeys[] = {
+        {ctrl, 'N', "ID_MENUITEM_NEW_PROJECT"},       {ctrl, 'O', "ID_MENUITEM_OPEN_PROJECT"},
+        {ctrl, 'S', "ID_MENUITEM_SAVE_PROJECT"},      {ctrlShift, 'S', "ID_MENUITEM_SAVEAS_PROJECT"},
+        {ctrl, 'W', "ID_CLOSE_PROJECT"},              {ctrl, 'F', "ID_MENUITEM_IMPORT_SMART"},
+        {ctrl, 'D', "ID_MENUITEM_IMPORT_FOLDER"},     {ctrl, 'Q', "ID_MENUITEM_EXIT"},
+        {ctrl, 'Z', "ID_MENUITEM_UNDO"},              {ctrl, 'Y', "ID_MENUITEM_REDO"},
+        {ctrlShift, 'Z', "ID_MENUITEM_REDO"},         {ctrl, 'T', "ID_MENUITEM_ENCODE_AND_TRANSFER"},
+        {ctrl, 'G', "ID_MENUITEM_ENCODE_ONLY"},       {ctrl, 44, "ID_MENUITEM_SETTINGS"},
+        {ctrl, 'A', "ID_SELECT_ALL"},                 {ctrl, 'I', "ID_MENUITEM_IMPORT_SMART"},
+        {ctrl, 'R', "ID_MENUITEM_RECORD"},            {ctrl, 43, "ID_MENUITEM_ZOOM_IN"},
+        {ctrl, 45, "ID_MENUITEM_ZOOM_OUT"},           {ctrl, WXK_NUMPAD_ADD, "ID_MENUITEM_ZOOM_IN"},
+        {ctrl, WXK_NUMPAD_SUBTRACT, "ID_MENUITEM_ZOOM_OUT"},
+    };
+    const struct {
+        int flags;
+        int key;
+        int id;
+    } arrows[] = {
+        {wxACCEL_NORMAL, WXK_UP, 54300},   {wxACCEL_NORMAL, WXK_DOWN, 54301}, {wxACCEL_NORMAL, WXK_LEFT, 54302},
+        {wxACCEL_NORMAL, WXK_RIGHT, 54303}, {ctrl, WXK_UP, 54305},            {ctrl, WXK_DOWN, 54306},
+        {ctrl, WXK_LEFT, 54307},            {ctrl, WXK_RIGHT, 54308},         {wxACCEL_SHIFT, WXK_UP, 54309},
+        {wxACCEL_SHIFT, WXK_DOWN, 54310},   {wxACCEL_SHIFT, WXK_LEFT, 54311}, {wxACCEL_SHIFT, WXK_RIGHT, 54312},
+    };
+    const std::vector<wxAcceleratorEntry> frameTable = MainFrameKeys::FrameAccelerators();
+    ASSERT_EQ(std::size(frameKeys), frameTable.size());
+    for (size_t i = 0; i < frameTable.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frameKeys[i].flags, frameTable[i].GetFlags());
+        EXPECT_EQ(frameKeys[i].key, frameTable[i].GetKeyCode());
+        EXPECT_EQ(wxXmlResource::GetXRCID(frameKeys[i].command), frameTable[i].GetCommand());
+    }
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    const std::vector<wxAcceleratorEntry>& child = frame->GetChildAccelerators();
+    ASSERT_EQ(std::size(arrows) + frameTable.size(), child.size());
+    for (size_t i = 0; i < child.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool arrow = i < std::size(arrows);
+        const wxAcceleratorEntry& want = arrow ? wxAcceleratorEntry(arrows[i].flags, arrows[i].key, arrows[i].id)
+                                               : frameTable[i - std::size(arrows)];
+        EXPECT_EQ(want.GetFlags(), child[i].GetFlags());
+        EXPECT_EQ(want.GetKeyCode(), child[i].GetKeyCode());
+        EXPECT_EQ(want.GetCommand(), child[i].GetCommand());
+    }
+    CloseAndExit(frame);
+}
+
+// Ctrl+numeric-pad plus, sent through the display, arrives as the zoom-in command.
+TEST_F(AppRun, NumpadPlusAcceleratorSendsZoomIn)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    std::vector<int> commands;
+    auto onMenu = [&commands](wxCommandEvent& event) { commands.push_back(event.GetId()); };
+    frame->Bind(wxEVT_MENU, onMenu);
+    frame->Raise();
+    CView* view = App().GetView();
+    view->SetFocus();
+    if (!VaskTest::YieldUntil([frame] { return frame->IsActive() || wxWindow::FindFocus() != nullptr; }, 200)) {
+        frame->Unbind(wxEVT_MENU, onMenu);
+        CloseAndExit(frame);
+        GTEST_SKIP() << "no keyboard focus under this display";
+    }
+    wxUIActionSimulator sim;
+    sim.Char(WXK_NUMPAD_ADD, wxMOD_CONTROL);
+    EXPECT_TRUE(VaskTest::YieldUntil([&commands] { return !commands.empty(); }));
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(wxXmlResource::GetXRCID("ID_MENUITEM_ZOOM_IN"), commands.front());
+    frame->Unbind(wxEVT_MENU, onMenu);
+    CloseAndExit(frame);
+}
+
+// Ctrl+Q (the Exit command) closes the window like a user's close.
+TEST_F(AppRun, ExitCommandClosesTheWindow)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    // The window as it shows on the screen, once mapped and painted: the view stand-in above
+    // the progress panel.
+    ASSERT_TRUE(WaitUntil([frame] { return frame->IsShownOnScreen(); }));
+    frame->Refresh();
+    frame->Update();
+    WaitUntil([] { return !wxTheApp->HasPendingEvents(); });
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC target(shot);
+        target.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    VaskTest::WriteScreenshot(shot, "main-frame");
+    EXPECT_FALSE(VaskTest::ColourNear(*wxBLACK, VaskTest::PixelAt(shot, rect.width / 2, rect.height / 2)))
+        << "the window was not painted";
+    wxCommandEvent exit(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_EXIT"));
+    frame->GetEventHandler()->ProcessEvent(exit);
+    // Without an instrument the link closes at once.
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    App().CApp::OnExit();
+    ExpectNothingLeft();
+}
+
+// A main-frame document without the view, or none at all: the frame still starts with
+// hidden placeholders, runs and closes.
+TEST_F(AppRun, MissingLayoutGivesPlaceholders)
+{
+    // The documents are registered by the first start.
+    CloseAndExit(Start());
+    const wxString original = wxString(Widgets::CLayoutNames::kMemoryPrefix) + Widgets::CLayoutNames::kFolder +
+                              wxString::FromUTF8(Widgets::CLayoutNames::StoredDocument("resMainFrame"));
+    const wxString alteredName = wxString(Widgets::CLayoutNames::kFolder) + "main_without_view.xrc";
+    const char* const withoutView = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxFrame" name="ID_FRAME">
+    <title>Vask Sample Editor</title>
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <flag>wxGROW</flag>
+        <object class="CPnlCustomBase" name="ID_PROGRESS_BASE" subclass="CProgressPnl"/>
+      </object>
+    </object>
+  </object>
+</resource>
+)";
+    wxMemoryFSHandler::AddFile(alteredName, wxString(withoutView));
+    for (const bool withDocument : {true, false}) {
+        SCOPED_TRACE(withDocument ? "without the view" : "without the document");
+        ASSERT_TRUE(wxXmlResource::Get()->Unload(original));
+        if (withDocument) {
+            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(Widgets::CLayoutNames::kMemoryPrefix) + alteredName));
+        }
+        {
+            VaskTest::CAllowPlaceholders quiet;
+            wxLogNull noLayoutMessage;
+            CMainFrame* frame = Start();
+            ASSERT_TRUE(frame);
+            CView* view = App().GetView();
+            ASSERT_TRUE(view);
+            EXPECT_FALSE(view->IsShown()) << "a hidden placeholder";
+            EXPECT_TRUE(frame->IsShown());
+            EXPECT_EQ(nullptr, frame->GetMenuCatalogue());
+            EXPECT_FALSE(frame->EnableMenuItem("Edit", "&Undo\tCTRL+Z", true));
+            EXPECT_NE(nullptr, Panel());
+            if (withDocument) {
+                EXPECT_EQ("Vask Sample Editor, at your service.", StatusText());
+            }
+            CloseAndExit(frame);
+        }
+        if (withDocument) {
+            wxXmlResource::Get()->Unload(wxString(Widgets::CLayoutNames::kMemoryPrefix) + alteredName);
+        }
+        ASSERT_TRUE(wxXmlResource::Get()->Load(original));
+    }
+    wxMemoryFSHandler::RemoveFile(alteredName);
+    ExpectNothingLeft();
+}
+
+// The instrument stops answering during the farewell: the link's time-outs end it, and
+// the frame goes.
+TEST_F(AppRun, SilentInstrumentDuringFarewell)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    ASSERT_TRUE(frame->IsConnected());
+    m_rig.GetInstrument().Arm({SimInstrument::EFault::kDrop, -1, -1, 1000000, 0});
+    frame->Close();
+    EXPECT_TRUE(frame->IsShutdownRequested());
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_EQ(frame, App().GetMainFrame()) << "the farewell waits for answers";
+    for (int second = 0; second < 120 && App().GetMainFrame(); ++second) {
+        m_clock.Advance(1000);
+        SimTest::Settle(m_rig.GetBus());
+        wxTheApp->ProcessIdle();
+    }
+    EXPECT_EQ(nullptr, App().GetMainFrame());
+    m_rig.GetInstrument().ClearFaults();
+    App().CApp::OnExit();
+    ExpectNothingLeft();
+}
+
+// Closes while the instrument is busy: two are refused with the manager's box, the third
+// destroys the frame at once.
+TEST_F(AppRun, ClosesWhileBusyAreRefusedTwice)
+{
+    CCloseSequence::ResetQuitRefusals();
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();
+    ASSERT_TRUE(manager);
+    // The instrument's first file-transfer answer comes late: the synchronisation stays under way.
+    m_rig.GetInstrument().Arm({SimInstrument::EFault::kDelay, 12, -1, 1, 600000});
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    EXPECT_TRUE(VaskTest::YieldUntil(
+        [manager] { return manager->GetState() == Kivo::ProtocolManager::CManager::kSynchronising; }));
+    for (int refusal = 1; refusal <= 2; ++refusal) {
+        SCOPED_TRACE(refusal);
+        EXPECT_FALSE(frame->Close());
+        EXPECT_EQ("Quit cancelled.", StatusText());
+        EXPECT_EQ(refusal, CCloseSequence::GetQuitRefusals());
+        EXPECT_EQ(static_cast<size_t>(refusal), m_prompt.m_boxes.size());
+        if (!m_prompt.m_boxes.empty()) {
+            EXPECT_EQ("Operation In Progress", m_prompt.m_boxes.back().m_title.utf8_string());
+        }
+        EXPECT_EQ(App().GetMainFrame(), frame);
+    }
+    frame->Close();
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    EXPECT_EQ(2u, m_prompt.m_boxes.size()) << "the third close asks nothing";
+    m_rig.GetInstrument().ClearFaults();
+    SimTest::Settle(m_rig.GetBus());
+    App().CApp::OnExit();
+    CCloseSequence::ResetQuitRefusals();
+    ExpectNothingLeft();
+}
+
+// A protocol manager that cannot be made: the program starts without one, and a window
+// close destroys the frame at once.
+TEST_F(AppRun, StartsAndClosesWithoutAProtocolManager)
+{
+    class CThrowingProvider : public Kivo::USB::IBackendProvider {
+    public:
+        std::unique_ptr<Kivo::USB::IUsbBackend> CreateBackend() override
+        {
+            throw std::runtime_error("no USB here");
+        }
+    } provider;
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> usb(provider);
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(nullptr, frame->GetProtocolManager());
+    EXPECT_EQ("Vask Sample Editor, at your service.", StatusText());
+    EXPECT_TRUE(frame->Close());
+    EXPECT_FALSE(frame->IsShutdownRequested());
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    App().CApp::OnExit();
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+}
+
+// A worker job still running when the window closes: exit waits until its thread has left.
+TEST_F(AppRun, ExitWaitsForARunningWorker)
+{
+    class CLatchedJob : public Kivo::Thread::CThreadBase {
+    public:
+        CLatchedJob(std::atomic<bool>& release, std::atomic<bool>& done) : m_release(release), m_done(done) {}
+        int32_t Run() override
+        {
+            while (!m_release)
+                std::this_thread::yield();
+            m_done = true;
+            return 0;
+        }
+
+    private:
+        std::atomic<bool>& m_release;
+        std::atomic<bool>& m_done;
+    };
+    class CNoListener : public Kivo::Thread::IThreadHandler {
+    public:
+        void OnJobFinished(int32_t, Kivo::Thread::CThreadBase*) override {}
+        void OnAllStopped() override {}
+    } listener;
+
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    std::atomic<bool> release{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> exiting{false};
+    auto handler = std::make_unique<Kivo::Thread::CThreadHandler>(1, &listener);
+    ASSERT_EQ(0, handler->Start(new CLatchedJob(release, done)));
+    // The job is let go only once exit has begun.
+    std::thread releaser([&] {
+        while (!exiting)
+            std::this_thread::yield();
+        release = true;
+    });
+    frame->Close();
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_TRUE(WaitUntil([] { return App().GetMainFrame() == nullptr; }));
+    handler.reset();  // the job runs on without a handler
+    EXPECT_EQ(1, Kivo::Thread::CThreadBase::GetLiveCount());
+    exiting = true;
+    App().CApp::OnExit();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(0, Kivo::Thread::CThreadBase::GetLiveCount());
+    releaser.join();
     ExpectNothingLeft();
 }
 
@@ -187,7 +851,7 @@ TEST(AppEnvironment, SettingsReachTheServices)
         SCOPED_TRACE(c.audio ? c.audio : "(unset)");
         c.audio ? setenv("VASK_AUDIO_BACKEND", c.audio, 1) : unsetenv("VASK_AUDIO_BACKEND");
         c.url ? setenv("VASK_SOUND_LIBRARY_URL", c.url, 1) : unsetenv("VASK_SOUND_LIBRARY_URL");
-        InstallServices(CApp::Get(), ReadEnvironment());
+        InstallServices(*CApp::Get(), ReadEnvironment());
         Kivo::Audio::IAudioBackend* audio = Kivo::TService<Kivo::Audio::IAudioBackend>::Get();
         EXPECT_EQ(c.nullAudio, audio != nullptr);
         if (audio) {
