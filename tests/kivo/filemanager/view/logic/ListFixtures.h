@@ -34,7 +34,9 @@ public:
     wxString FormatSize(uint64_t bytes) const override { return wxString::Format("%llu B", (unsigned long long)bytes); }
 };
 
-class CFakeOwner : public IFileListOwner {
+// TBase: the owner interface (the windows' tests add drag and drop to it).
+template <class TBase = IFileListOwner>
+class TFakeOwner : public TBase {
 public:
     int32_t GetPartitionIndex() override { return kPartition; }
     void GetPartitionName(wxString& out) override { out = "Samp Lib"; }
@@ -75,6 +77,8 @@ public:
     std::map<wxString, int32_t> users;
     std::map<wxString, wxString> marks;
 };
+
+using CFakeOwner = TFakeOwner<>;
 
 inline std::vector<wxString> Names(CFileListModel& list)
 {
