@@ -106,11 +106,7 @@ void CUsageCircle::OnPaint(wxPaintEvent&)
 
 void CUsageCircle::Draw(wxDC& dc, const wxSize& size)
 {
-    std::unique_ptr<wxGraphicsContext> gc;
-    if (auto* memory = wxDynamicCast(&dc, wxMemoryDC))
-        gc.reset(wxGraphicsContext::Create(*memory));
-    else if (auto* paint = wxDynamicCast(&dc, wxPaintDC))
-        gc.reset(wxGraphicsContext::Create(*paint));
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (!gc)
         return;
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
