@@ -100,21 +100,16 @@ public:
 
         auto* top = new wxBoxSizer(wxHORIZONTAL);
         m_plain = new CFileListSimple(this, wxID_ANY, wxSize(640, 300), options, GetFont());
-        m_plain->FillFromPartition(command, partition);
         top->Add(m_plain, 1, wxEXPAND | wxALL, 8);
 
         auto* gauges = new wxBoxSizer(wxVERTICAL);
-        const auto& usage = part.GetUsage();
-        const double total = double(usage.m_freeBlocks) + usage.m_usedBlocks + usage.m_deletedBlocks;
-        const auto share = [&](int32_t blocks) { return total > 0 ? blocks * 100.0 / total : 0.0; };
-        auto* bar = new CUsageBar(this, 20263, wxDefaultPosition, wxSize(240, 20));
-        bar->SetValues(share(usage.m_freeBlocks), share(usage.m_deletedBlocks), share(usage.m_usedBlocks));
-        auto* circle = new CUsageCircle(this, wxID_ANY, wxDefaultPosition, wxSize(29, 29));
-        circle->SetValues(share(usage.m_freeBlocks), share(usage.m_deletedBlocks), share(usage.m_usedBlocks));
+        m_bar = new CUsageBar(this, 20263, wxDefaultPosition, wxSize(240, 20));
+        m_circle = new CUsageCircle(this, wxID_ANY, wxDefaultPosition, wxSize(29, 29));
+        m_usage = new wxStaticText(this, wxID_ANY, wxString());
         gauges->Add(new wxStaticText(this, wxID_ANY, part.GetName()), 0, wxBOTTOM, 6);
-        gauges->Add(bar, 0, wxBOTTOM, 8);
-        gauges->Add(circle, 0);
-        gauges->Add(new wxStaticText(this, wxID_ANY, wxString::Format("%d files", usage.m_fileCount)), 0, wxTOP, 6);
+        gauges->Add(m_bar, 0, wxBOTTOM, 8);
+        gauges->Add(m_circle, 0);
+        gauges->Add(m_usage, 0, wxTOP | wxEXPAND, 6);
         top->Add(gauges, 0, wxALL, 8);
 
         m_list = new CFileListCtrl(&m_owner, this);
@@ -130,10 +125,9 @@ public:
         listOptions.canDelete = true;
         listOptions.canRename = true;
         m_list->SetOptions(listOptions);
-        wxArrayString titles;
         for (const char* t : {"Bank", "Location", "Name", "Info", "Version", "Category", "Size", "Date", "", ""})
-            titles.Add(t);
-        m_list->SetFiles(titles, part.GetFileMap(), true, false);
+            m_titles.Add(t);
+        Refill();
 
         auto* all = new wxBoxSizer(wxVERTICAL);
         all->Add(top, 0, wxEXPAND);
@@ -143,6 +137,23 @@ public:
         if (wxWindow* rows = m_list->GetRowWindow())
             rows->Bind(wxEVT_KEY_UP, &CListsFrame::OnKeyUp, this);
         Bind(wxEVT_CLOSE_WINDOW, &CListsFrame::OnClose, this);
+    }
+
+    // The partition's files and usage as the file manager holds them now.
+    void Refill()
+    {
+        ICommandEx& command = *m_owner.GetCommandEx();
+        const int32_t partition = m_owner.GetPartitionIndex();
+        const CPartition& part = m_owner.Partition();
+        m_plain->FillFromPartition(command, partition);
+        m_list->SetFiles(m_titles, part.GetFileMap(), true, false);
+        const auto& usage = part.GetUsage();
+        const double total = double(usage.m_freeBlocks) + usage.m_usedBlocks + usage.m_deletedBlocks;
+        const auto share = [&](int32_t blocks) { return total > 0 ? blocks * 100.0 / total : 0.0; };
+        for (CUsageBase* gauge : {static_cast<CUsageBase*>(m_bar), static_cast<CUsageBase*>(m_circle)})
+            gauge->SetValues(share(usage.m_freeBlocks), share(usage.m_deletedBlocks), share(usage.m_usedBlocks));
+        m_usage->SetLabel(wxString::Format("%d files, %.0f%% used", usage.m_fileCount, share(usage.m_usedBlocks)));
+        Layout();
     }
 
 private:
@@ -190,10 +201,43 @@ private:
     }
 
     CListOwner m_owner;
+    wxArrayString m_titles;
+    CUsageBar* m_bar = nullptr;
+    CUsageCircle* m_circle = nullptr;
+    wxStaticText* m_usage = nullptr;
     CFileListSimple* m_plain = nullptr;
     CFileListCtrl* m_list = nullptr;
     bool m_shotDue = false;
 };
+
+// The file manager's listener of the partition, for the whole process (the manager may
+// outlive the frame); it refills the frame while there is one.
+class CListsListener : public Kivo::FileManager::ICallback {
+public:
+    void OnStateText(int32_t, int32_t, const wxString&) override {}
+    void OnStarted(int32_t, int32_t, const wxString&) override {}
+    int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
+    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnPartitionState(int32_t partition, int32_t, const Kivo::FileManager::SPartitionInfo&,
+                          const Kivo::Protocol::FileTransfer::CFileMap&, const wxString&, int32_t) override
+    {
+        if (!frame || partition != this->partition)
+            return;
+        frame->Refill();
+        if (!ready) {
+            ready = true;
+            std::printf("lists: ready\n");
+            std::fflush(stdout);
+        }
+    }
+    void OnFileUpdated(int32_t, const Kivo::Protocol::FileTransfer::CFile&) override {}
+
+    CListsFrame* frame = nullptr;
+    int32_t partition = -1;
+    bool ready = false;
+};
+
+CListsListener g_listener;
 
 void ShowLists()
 {
@@ -218,8 +262,15 @@ void ShowLists()
     auto* frame = new CListsFrame(command, partition);
     frame->Show();
     frame->Raise();
-    std::printf("lists: ready\n");
-    std::fflush(stdout);
+    g_listener.frame = frame;
+    g_listener.partition = partition;
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == frame)
+            g_listener.frame = nullptr;
+    });
+    command.AddCallback(partition, &g_listener);
+    command.GetPartitionState(partition);
 }
 
 int RunLists(const VaskHarness::Args& args)
