@@ -767,7 +767,9 @@ void CFileListCtrl::ClearHighlight()
 
 wxDragResult CFileListCtrl::OnDragOver(wxCoord x, wxCoord y, wxDragResult proposed)
 {
-    const int scroll = ComputeDragScroll(y, GetClientSize().y);
+    // Drag positions are those of the rows' window, below the header.
+    const wxWindow* rows = GetRowWindow();
+    const int scroll = ComputeDragScroll(y, rows ? rows->GetClientSize().y : GetClientSize().y);
     if (scroll != 0 && GetItemCount() > 0) {
         const long top = GetTopItem();
         const long target = scroll < 0 ? std::max<long>(top - 1, 0)

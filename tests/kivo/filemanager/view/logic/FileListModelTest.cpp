@@ -346,3 +346,35 @@ TEST(FileListLoadKeys, NextRow)
 }
 
 }  // namespace
+
+namespace {
+
+// The Date column in the C locale and UTC; empty without the flag, the option or a time.
+TEST_F(FileListModelTest, DateColumn)
+{
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Put(files, MakeFile("dated", 0, 0, 100, 0, 1, 1000000));
+    Put(files, MakeFile("undated", 0, 1, 100, 0, 1, 0));
+    struct SCase {
+        bool flag, option;
+        const char* dated;
+    } const cases[] = {{true, true, "Thu Jan  1 00:16:40 1970"}, {false, true, ""}, {true, false, ""}};
+    for (const SCase& c : cases) {
+        view.SetFlag(SViewSettings::kDateColumn, c.flag);
+        options.showDate = c.option;
+        Apply();
+        list.SetFiles(files, false, false);
+        EXPECT_EQ(list.GetCellText(0, 7), c.dated);
+        EXPECT_EQ(list.GetCellText(1, 7), "");
+    }
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace

@@ -565,3 +565,38 @@ TEST_F(FileListWindow, ScreenshotOfRowColours)
 }
 
 }  // namespace
+
+namespace {
+
+// Within 35 pixels of the bottom edge a drag scrolls down a row at a time, of the top edge up.
+TEST_F(FileListWindow, DragScrollsNearTheEdges)
+{
+    m_options.banks = {{0, 200}};
+    Apply();
+    Fill();
+    int paints = 0;
+    m_list->GetRowWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    m_list->Refresh();
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return paints > 0 && m_frame->IsShownOnScreen(); }));
+    EXPECT_EQ(m_list->GetTopItem(), 0);
+    const int height = m_list->GetRowWindow()->GetClientSize().y;
+    m_list->OnDragOver(50, height / 2, wxDragMove);
+    EXPECT_EQ(m_list->GetTopItem(), 0) << "no scrolling in the middle";
+    // The list scrolls when it next idles.
+    m_list->OnDragOver(50, height - 10, wxDragMove);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] {
+        wxTheApp->ProcessIdle();
+        return m_list->GetTopItem() > 0;
+    }, 500)) << m_list->GetCountPerPage() << " rows a page, top " << m_list->GetTopItem();
+    const long down = m_list->GetTopItem();
+    m_list->OnDragOver(50, 10, wxDragMove);
+    EXPECT_TRUE(VaskTest::YieldUntil([&] {
+        wxTheApp->ProcessIdle();
+        return m_list->GetTopItem() == down - 1;
+    }, 500)) << m_list->GetTopItem();
+}
+
+}  // namespace
