@@ -136,11 +136,9 @@ void CFileListCtrl::ApplyColours()
 
 void CFileListCtrl::OnSysColourChanged(wxSysColourChangedEvent& event)
 {
+    // The palette follows the system colours (its window colour among them).
     SListColours& palette = GetListColours();
-    if (palette.dark) {
-        palette.dark = false;
-        palette.Update();
-    }
+    palette.dark = false;
     palette.Update();
     ApplyColours();
     m_model.ClearCellCache();
@@ -231,7 +229,7 @@ void CFileListCtrl::SetFiles(const wxArrayString& titles, const CFileMap& files,
     if (style != GetWindowStyleFlag())
         SetWindowStyleFlag(style);
     SetColumns(titles);
-    const CFileListModel::SFillResult result = m_model.SetFiles(files, organize, filtered);
+    m_model.SetFiles(files, organize, filtered);
     SetItemCount(long(m_model.GetRowCount()));
     UpdateSortMarks();
     Refresh(false);
@@ -247,7 +245,6 @@ void CFileListCtrl::SetFiles(const wxArrayString& titles, const CFileMap& files,
         if (GetColumnWidth(0) < Scaled(105))
             SetColumnWidth(0, Scaled(105));
     }
-    (void)result;
     Thaw();
 }
 
