@@ -148,11 +148,18 @@ SSimpleFill BuildPartitionRows(const SSimpleFillContext& context, int32_t partit
     const bool checkUsers = options.showInfo && partition.GetName() == wxS("Samp Lib");
     const auto& banks = partition.GetBanks();
     const auto& descriptor = Kivo::FileManager::Util::ModelPartition(partitionIndex);
+    // One pass over every dependency list for the whole fill, unless a look-up was given.
+    std::optional<Kivo::FileManager::Util::CUsedNames> used;
+    if (checkUsers && !context.users)
+        used.emplace(Kivo::FileManager::Util::CCommandRef(context.command), partitionIndex);
     for (const auto& [location, file] : partition.GetFileMap()) {
         if (file == nullptr)
             continue;
         SSimpleRow row;
-        if (checkUsers) {
+        if (used) {
+            if (!used->IsUsed(file->GetName()))
+                row.info = wxS("Not used by any program");
+        } else if (checkUsers) {
             TLocations users;
             if (LookUpUsers(context, file->GetFileLocation(), users) != 0)
                 fill.lookupError = true;

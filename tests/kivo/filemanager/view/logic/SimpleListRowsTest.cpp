@@ -208,3 +208,40 @@ TEST_F(SimpleListRows, IconCacheAsksOncePerPartition)
 }
 
 }  // namespace
+
+namespace {
+
+// The fill's one-pass answer agrees with the file manager's users look-up, file by file,
+// for records by name, by hash alone and by location.
+TEST_F(SimpleListRows, OnePassUsersAgreeWithTheLookUp)
+{
+    Sample(1, 4, "Hashed", 10);
+    Sample(1, 5, "Placed", 10);
+    Sample(1, 6, "Alone", 10);
+    SDepSpec hashed = NamedDep(kSampLib, "");
+    hashed.m_state = Util::kDepHashOnly;
+    hashed.m_reserved = int32_t(Tumo::MurmurHash2("Hashed"));
+    SDepSpec placed(kSampLib, 1, 5);
+    placed.m_state = Util::kDepNamed;
+    CFile program = CFakeCommand::MakeFile({kProgram, 1, 0}, "Mixed");
+    program.SetDependencies({hashed, placed});
+    program.SetValidity(Kivo::Protocol::FileTransfer::kDepsRead);
+    Partition(kProgram).AddFile(program);
+
+    const Util::CUsedNames used(Util::CCommandRef(&m_model.m_command), kSampLib);
+    SSimpleListOptions options(0);
+    options.showInfo = true;
+    const SSimpleFill fill = BuildPartitionRows(Context(), kSampLib, options);
+    size_t row = 0;
+    for (const auto& [location, file] : Partition(kSampLib).GetFileMap()) {
+        TLocations users;
+        ASSERT_EQ(Util::GetUsers(Util::CCommandRef(&m_model.m_command), location, users), 0);
+        EXPECT_EQ(used.IsUsed(file->GetName()), !users.empty()) << file->GetName();
+        EXPECT_EQ(fill.rows[row++].info, users.empty() ? "Not used by any program" : "") << file->GetName();
+    }
+    EXPECT_TRUE(used.IsUsed("Placed"));
+    EXPECT_FALSE(used.IsUsed("Alone"));
+    EXPECT_FALSE(used.IsUsed("Unused"));
+}
+
+}  // namespace
