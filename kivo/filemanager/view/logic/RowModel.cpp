@@ -163,19 +163,44 @@ bool CRowModel::Less(CItem& a, CItem& b) const
     }
 }
 
+bool CRowModel::LessByKey(const CItem& a, const CItem& b) const
+{
+    if (m_column == kStatus) {
+        if (a.GetStatus() != b.GetStatus())
+            return a.GetStatus() < b.GetStatus();
+        if (const int c = a.m_sortKey.compare(b.m_sortKey); c != 0)
+            return c < 0;
+        if (a.GetTransferFlag() != b.GetTransferFlag())
+            return a.GetTransferFlag() < b.GetTransferFlag();
+        return CompareLocation(a, b, true);
+    }
+    if (const int c = a.m_sortKey.compare(b.m_sortKey); c != 0)
+        return c < 0;
+    return CompareLocation(a, b, true);
+}
+
 void CRowModel::Sort()
 {
     if (m_column < 0 || m_column >= kColumnCount)
         return;
-    // Status texts are computed before sorting so that a comparison never changes a row.
-    if (m_column == kStatus && !m_statusByTransfer)
-        for (CItem* row : m_rows)
-            StatusText(*row);
-    const auto less = [this](CItem* a, CItem* b) { return Less(*a, *b); };
+    // Text columns compare lower-case keys made once per row (the same order as a
+    // comparison that ignores case); the status texts are made before any comparison.
+    const bool byKey = m_column == kName || m_column == kInfo || (m_column == kStatus && !m_statusByTransfer);
+    if (byKey)
+        for (CItem* row : m_rows) {
+            const wxString text = m_column == kName   ? row->GetName()
+                                  : m_column == kInfo ? InfoPart(row->GetName())
+                                                      : StatusText(*row);
+            row->m_sortKey = text.Lower().ToStdWstring();
+        }
+    const auto less = [this, byKey](CItem* a, CItem* b) { return byKey ? LessByKey(*a, *b) : Less(*a, *b); };
     if (m_descending)
         std::sort(m_rows.rbegin(), m_rows.rend(), less);
     else
         std::sort(m_rows.begin(), m_rows.end(), less);
+    if (byKey)
+        for (CItem* row : m_rows)
+            row->m_sortKey.clear();
 }
 
 }  // namespace Kivo::FileManager::View

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -39,6 +40,8 @@ public:
     CRowModel* m_rowModel = nullptr;
     wxString m_statusText;
     bool m_statusCached = false;
+    // Scratch of a sort by a text column: the row's text in lower case.
+    std::wstring m_sortKey;
 };
 
 class CRowModel {
@@ -89,6 +92,8 @@ public:
 
 private:
     int32_t MapBank(int32_t bank) const;
+    // Less for the text columns over the rows' prepared keys.
+    bool LessByKey(const CItem& a, const CItem& b) const;
     wxString StatusText(CItem& item) const;
 
     int32_t m_column = kLocation;
