@@ -39,10 +39,11 @@ public:
     IPostInfoHook* m_target = nullptr;
 };
 
+// Never destroyed: a product destroyed during the program's exit still detaches from it.
 CPostInfoRelay& GetPostInfoRelay()
 {
-    static CPostInfoRelay relay;
-    return relay;
+    static CPostInfoRelay* const relay = new CPostInfoRelay();
+    return *relay;
 }
 
 }  // namespace

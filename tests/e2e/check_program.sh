@@ -5,12 +5,14 @@
 # status 0 and no sanitizer report, and the configuration file holds the settings and the
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded. Then vask-harness runs the same program with the simulated
-# instrument, connects and writes its screenshot.
-#   check_program.sh PROGRAM HARNESS BUILD_DIR
+# instrument, connects and writes its screenshot; and it shows the file lists of a store that
+# vask-tool filled, where a row is clicked and the selection moved with the arrow key.
+#   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
 harness=$2
 shots=$3/screenshots
+tool=${4:-}
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run under xvfb-run" >&2; exit 1; }
 mkdir -p "$shots"
 work=$(mktemp -d /tmp/vask-e2e-XXXXXX)
@@ -42,7 +44,7 @@ finish() {
   wait "$1"
 }
 
-vask_tool=$3/tools/vask-tool/vask-tool
+vask_tool=${tool:-$3/tools/vask-tool/vask-tool}
 conf="$XDG_CONFIG_HOME/Ostrel/Vask Sample Editor.conf"
 # The program's temporary folder lives here; it must be gone after each exit.
 export TMPDIR=$work/tmp
@@ -211,4 +213,46 @@ cat <&"$out" >>"$work/harness.log"
 check_log "$work/harness.err" harness
 [ -e "$work/sim/storage.txt" ] || fail "the harness did not save the simulated store"
 [ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
+
+# 3. The file lists: a dozen samples sent to the simulated store by vask-tool, then
+# "vask-harness lists" on that store. A row of the instrument file list is clicked and the
+# selection moved down; the harness then writes its screenshot and ends by itself.
+if [ -n "$tool" ]; then
+  lists=$work/lists
+  mkdir -p "$lists"
+  : >"$lists/script.txt"
+  for i in $(seq 1 12); do
+    printf 'sample %02d payload bytes' "$i" >"$lists/s$i.raw"
+    "$tool" file wrap --tag vsmp --version 300 --name "Sample $i" "$lists/s$i.raw" "$lists/Sample$i.vsmp3" >/dev/null ||
+      fail "vask-tool file wrap"
+    echo "download 4:0:$((i - 1)) $lists/Sample$i.vsmp3" >>"$lists/script.txt"
+  done
+  # The harness's model: its "Samp Lib" is partition 4.
+  timeout 120 "$tool" fm run --sim="$lists/store" --sim-model 38 "$lists/script.txt" >"$lists/fm.log" 2>&1 || fail "vask-tool fm run"
+  [ "$(grep -c 'Download completed successfully' "$lists/fm.log")" -eq 12 ] || { fail "the store did not take the samples"; cat "$lists/fm.log" >&2; }
+  rm -f "$shots/harness-lists.png"
+  "$harness" lists --sim="$lists/store" --shot harness-lists >"$lists/out.log" 2>"$lists/err.log" &
+  pid=$!
+  id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask File Lists" | head -n 1)
+  if [ -n "$id" ]; then
+    # The instrument file list fills the lower half; its third row sits near y 400.
+    timeout 10 xdotool mousemove --window "$id" 240 400 click 1 || fail "xdotool click"
+    timeout 10 xdotool key Down || fail "xdotool key"
+  else
+    fail "the lists frame did not appear"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "vask-harness lists exited with $status"
+  grep -q "^lists: ready" "$lists/out.log" || fail "the lists were not filled"
+  grep -q "^shot: " "$lists/out.log" || fail "no lists screenshot"
+  [ -s "$shots/harness-lists.png" ] || fail "harness-lists.png missing"
+  check_log "$lists/err.log" "vask-harness lists"
+  # Nothing on standard error but the sanitizer's summary of its suppressions.
+  if grep -v -E '^(-+|Suppressions used:|  count +bytes template| +[0-9]+ +[0-9]+ .*|)$' "$lists/err.log" | grep -q .; then
+    fail "vask-harness lists wrote to standard error"; cat "$lists/err.log" >&2
+  fi
+  [ "$failed" -eq 0 ] || { cat "$lists/out.log" >&2; exit 1; }
+fi
 echo "program and harness: window, screenshot, clean exit"

@@ -52,6 +52,12 @@ int& CHarnessApp::Result()
     return result;
 }
 
+std::function<void()>& CHarnessApp::AfterConnect()
+{
+    static std::function<void()> run;
+    return run;
+}
+
 bool CHarnessApp::OnInit()
 {
     const SAppOptions& o = Options();
@@ -95,7 +101,7 @@ void CHarnessApp::OnSynchronised(wxCommandEvent& event)
         std::printf("synchronisation failed: %d\n", event.GetInt());
     } else {
         std::printf("connected: %s\n", event.GetString().utf8_str().data());
-        if (!Options().shot.empty() && !m_shotDue) {
+        if ((!Options().shot.empty() || AfterConnect()) && !m_shotDue) {
             m_shotDue = true;
             Bind(wxEVT_IDLE, &CHarnessApp::OnIdleAfterConnect, this);
         }
@@ -112,7 +118,10 @@ void CHarnessApp::OnIdleAfterConnect(wxIdleEvent& event)
         return;
     }
     Unbind(wxEVT_IDLE, &CHarnessApp::OnIdleAfterConnect, this);
-    WriteShot();
+    if (AfterConnect())
+        AfterConnect()();
+    else
+        WriteShot();
 }
 
 void CHarnessApp::WriteShot()

@@ -3,6 +3,7 @@
 // with the simulated instrument on the simulated USB bus as the USB backend, the null audio
 // backend and, when given, another sound-library endpoint.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     static SAppOptions& Options();
     // Set by the run: non-zero when the simulated store could not be read or written.
     static int& Result();
+    // Run once the instrument is synchronised and the program idle, in place of the shot.
+    static std::function<void()>& AfterConnect();
 
 private:
     struct SOverrides;

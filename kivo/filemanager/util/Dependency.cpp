@@ -188,6 +188,48 @@ int32_t GetUsers(const CCommandRef& command, const Kivo::Protocol::FileTransfer:
     return 0;
 }
 
+CUsedNames::CUsedNames(const CCommandRef& command, int32_t partition)
+{
+    if (!command.IsValidPartition(partition))
+        return;
+    const wxString home = command.GetPartition(partition).GetName();
+    for (int32_t i = 0; i < command.GetPartitionCount(); ++i) {
+        const CPartition& users = command.GetPartition(i);
+        if (!users.GetDescriptor().GetReplyFlag(kReplyFlagDependencies))
+            continue;
+        for (auto it = users.FilesBegin(); it != users.FilesEnd(); ++it) {
+            const CFile& user = *it->second;
+            if (user.GetValidity() != Kivo::Protocol::FileTransfer::kDepsRead)
+                continue;
+            for (const SDepSpec& record : user.GetDependencies()) {
+                if (record.m_state == kDepNone || record.m_partition != partition)
+                    continue;
+                const wxString text = CDependency(command.Get(), &record, home, wxString()).GetText();
+                if (record.m_mode == kDepByName && record.m_state == kDepNamed) {
+                    m_namedBytes.emplace(record.m_name, record.GetNameLength());
+                    m_namedTexts.insert(text);
+                } else if (record.m_mode == kDepByName && record.m_state == kDepHashOnly) {
+                    m_hashTexts.emplace(static_cast<uint32_t>(record.m_reserved), text);
+                    m_hashOnlyTexts.insert(text);
+                } else {
+                    m_texts.insert(text);
+                }
+            }
+        }
+    }
+}
+
+// The same decisions as CTargetMatch, looked up instead of tried record by record.
+bool CUsedNames::IsUsed(const wxString& name) const
+{
+    if (m_texts.contains(name))
+        return true;
+    std::string bytes;
+    if (Tumo::WideToWindows1252(name.ToStdWstring(), bytes))
+        return m_namedBytes.contains(bytes) || m_hashTexts.contains({Tumo::MurmurHash2(bytes), name});
+    return m_namedTexts.contains(name) || m_hashOnlyTexts.contains(name);
+}
+
 bool UsesFileTimes(int32_t partition) { return ModelPartition(partition).m_compareTimes; }
 
 }  // namespace Kivo::FileManager::Util

@@ -5,6 +5,9 @@
 // A record whose partition index the instrument does not have is never looked up.
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -58,6 +61,21 @@ int32_t SplitDependencies(const CCommandRef& command, const CFile& file, TDepLis
 // no file is there.
 int32_t GetUsers(const CCommandRef& command, const Kivo::Protocol::FileTransfer::SFileLocation& location,
                  TLocations& users);
+// Which names of a partition's files some file uses, from one pass over every dependency
+// list: for many files at once, a file is used exactly when GetUsers lists a user for it.
+class CUsedNames {
+public:
+    CUsedNames(const CCommandRef& command, int32_t partition);
+    bool IsUsed(const wxString& name) const;
+
+private:
+    std::set<std::string> m_namedBytes;  // named records, by their name bytes
+    std::set<wxString> m_namedTexts;     // the same records, by their texts
+    std::set<std::pair<uint32_t, wxString>> m_hashTexts;  // hash-only records: hash, text
+    std::set<wxString> m_hashOnlyTexts;
+    std::set<wxString> m_texts;  // every other record, by its text
+};
+
 // Whether the model compares modification times in that partition.
 bool UsesFileTimes(int32_t partition);
 
