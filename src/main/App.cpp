@@ -1,5 +1,6 @@
 #include "src/main/App.h"
 
+#include <wx/bookctrl.h>
 #include <wx/control.h>
 #include <wx/stattext.h>
 
@@ -225,10 +226,25 @@ void CApp::RelayoutFrame()
     m_mainFrame->Update();
 }
 
+namespace {
+// A click that belongs to a control: on the control itself, or on a window of its own
+// inside it (the rows of a list or a grid), but not on the page of a notebook.
+bool IsControlClick(wxObject* object)
+{
+    auto* window = dynamic_cast<wxWindow*>(object);
+    if (!window)
+        return false;
+    if (dynamic_cast<wxControl*>(window))
+        return !dynamic_cast<wxStaticText*>(window);
+    wxWindow* parent = window->IsTopLevel() ? nullptr : window->GetParent();
+    return dynamic_cast<wxControl*>(parent) && !dynamic_cast<wxStaticText*>(parent) &&
+           !dynamic_cast<wxBookCtrlBase*>(parent);
+}
+}  // namespace
+
 void CApp::OnLeftDown(wxMouseEvent& event)
 {
-    wxObject* object = event.GetEventObject();
-    if (!dynamic_cast<wxControl*>(object) || dynamic_cast<wxStaticText*>(object)) {
+    if (!IsControlClick(event.GetEventObject())) {
         FocusCurrentTab();
         return;
     }

@@ -235,7 +235,9 @@ if [ -n "$tool" ]; then
   pid=$!
   id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask File Lists" | head -n 1)
   if [ -n "$id" ]; then
-    # The instrument file list fills the lower half; its third row sits near y 400.
+    # The main frame is shown too: the lists frame goes on top and takes the keys. The
+    # instrument file list fills the lower half; its third row sits near y 400.
+    timeout 10 xdotool windowraise "$id" windowfocus --sync "$id" || fail "xdotool raise"
     timeout 10 xdotool mousemove --window "$id" 240 400 click 1 || fail "xdotool click"
     timeout 10 xdotool key Down || fail "xdotool key"
   else

@@ -17,6 +17,7 @@
 #include <wx/cshelp.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/listctrl.h>
 #include <wx/fs_mem.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -370,6 +371,19 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
     ASSERT_TRUE(VaskTest::SimulateClick(view, wxPoint(200, 100)));
     EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
+    // The rows of a list are a window of their own inside the list: still the list's click.
+    auto* list = new wxListView(view, wxID_ANY, wxPoint(300, 10), wxSize(200, 120));
+    list->AppendColumn("Name");
+    list->InsertItem(0, "Sample 1");
+    wxTheApp->ProcessIdle();
+    view->ClearCalls();
+    wxWindow* rows = nullptr;  // the tallest child: the rows below the header
+    for (wxWindow* child : list->GetChildren())
+        if (!rows || child->GetSize().y > rows->GetSize().y)
+            rows = child;
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(VaskTest::SimulateClick(rows, wxPoint(40, 10)));
+    EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
     CloseAndExit(frame);
 }
 
