@@ -48,6 +48,8 @@ int32_t FindPartitionIndexById(ICommandEx* command, uint32_t id)
 
 CSuggestedFileList::CSuggestedFileList(Kivo::SoundLibrary::CSoundLibrary* library) : m_library(library) {}
 
+CSuggestedFileList::CSuggestedFileList(TLibraryLookup lookup) : m_lookup(std::move(lookup)) {}
+
 uint64_t CSuggestedFileList::ComposeKey(uint64_t nearestUser, uint64_t sizeClass, bool largerThanRemaining,
                                         uint64_t liveUsers, bool notInLibrary, bool lastOfBank)
 {
@@ -115,7 +117,8 @@ void CSuggestedFileList::AnalyzePartition(ICommandEx* command, const CPartition&
     m_command = command;
     const uint32_t p = PartitionId(partition);
     ResetPartition(p);
-    Kivo::SoundLibrary::CSoundLibrary* library = m_library ? m_library : Kivo::SoundLibrary::CSoundLibrary::GetInstance();
+    Kivo::SoundLibrary::CSoundLibrary* library =
+        m_lookup ? nullptr : (m_library ? m_library : Kivo::SoundLibrary::CSoundLibrary::GetInstance());
     const CCommandRef ref(command);
     auto& references = m_references[p];
     for (auto it = partition.FilesBegin(); it != partition.FilesEnd(); ++it) {
@@ -150,7 +153,10 @@ void CSuggestedFileList::AnalyzePartition(ICommandEx* command, const CPartition&
         }
         record->m_allocated = Allocated(partition, file->GetSize());
         record->m_sizeClass = SizeClass(record->m_allocated);
-        record->m_notInLibrary = !library || library->GetFileUrl(file->GetName()).empty();
+        if (m_lookup)
+            record->m_notInLibrary = !m_lookup(file->GetName());
+        else
+            record->m_notInLibrary = !library || library->GetFileUrl(file->GetName()).empty();
     }
 }
 

@@ -6,6 +6,7 @@
 // GUI thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,8 +57,12 @@ public:
     };
     using TCandidates = std::vector<std::shared_ptr<SCandidate>>;
 
+    // Whether the sound library can deliver a file of that name again.
+    using TLibraryLookup = std::function<bool(const wxString& name)>;
+
     // library null: the process-wide sound library.
     explicit CSuggestedFileList(Kivo::SoundLibrary::CSoundLibrary* library = nullptr);
+    explicit CSuggestedFileList(TLibraryLookup lookup);
 
     // What the restore asks (partitions by index of the command interface).
     void Clear() override;
@@ -88,6 +93,8 @@ public:
     const TCandidates& GetCandidates(uint32_t partition) { return m_candidates[partition]; }
     // Records the last Build picked, in pick order.
     const TCandidates& GetPicked(uint32_t partition) { return m_picked[partition]; }
+    // Computes and stores the record's deletion key with that much still missing.
+    uint64_t ComputeKey(SCandidate& record, uint32_t p, int64_t remaining);
     // The command interface of the last analysis (null before).
     ICommandEx* GetCommand() const { return m_command; }
 
@@ -108,12 +115,12 @@ public:
 private:
     void ResetPartition(uint32_t p);
     void UndoPicks(uint32_t p);
-    uint64_t ComputeKey(SCandidate& record, uint32_t p, int64_t remaining);
     void SortCandidates(uint32_t p, int64_t remaining);
     void Trim(const CPartition& partition);
     int32_t IndexOfPartition(uint32_t id) const;
 
-    Kivo::SoundLibrary::CSoundLibrary* m_library;
+    Kivo::SoundLibrary::CSoundLibrary* m_library = nullptr;
+    TLibraryLookup m_lookup;
     ICommandEx* m_command = nullptr;  // not owned
     TFiles m_files;
     std::map<uint32_t, int64_t> m_shortfall;
