@@ -7,8 +7,11 @@ namespace Kivo::FileManager::Util {
 
 namespace {
 
+// Only a text that holds the separator is cut.
 wxString CapitalizeEach(const wxString& text, const wxString& separator)
 {
+    if (text.find(separator) == wxString::npos)
+        return text;
     wxString joined;
     size_t start = 0;
     while (true) {

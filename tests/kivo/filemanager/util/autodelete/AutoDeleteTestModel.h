@@ -14,6 +14,8 @@
 
 namespace AutoDeleteTest {
 
+inline constexpr int64_t kKiB = 1024;
+
 using Kivo::FileManager::CPartition;
 using Kivo::FileManager::Util::CSuggestedFileList;
 using Kivo::Protocol::FileTransfer::CFile;

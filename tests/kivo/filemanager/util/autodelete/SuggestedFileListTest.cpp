@@ -12,7 +12,6 @@ using namespace FmUtilTest;
 
 namespace {
 
-constexpr int64_t kKiB = 1024;
 constexpr int64_t kMiB = 1024 * 1024;
 constexpr uint64_t kBit32 = uint64_t(1) << 32;
 constexpr uint64_t kLive = uint64_t(1) << 33;
