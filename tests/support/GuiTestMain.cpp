@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -43,6 +44,9 @@ std::filesystem::path IsolateEnvironment()
     }
     std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
+    // No state transitions: a picture taken after a state change shows the new state.
+    std::filesystem::create_directories(root / "config" / "gtk-3.0");
+    std::ofstream(root / "config" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     return root;
