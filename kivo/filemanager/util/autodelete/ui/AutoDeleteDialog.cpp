@@ -93,10 +93,15 @@ void CAutoDeleteDialog::Reevaluate()
         GetSizer()->Fit(this);
 }
 
-void CAutoDeleteDialog::OnOk(wxCommandEvent&)
+int CAutoDeleteDialog::GetOkResult() const
 {
     const bool manual = m_page->GetMode() == kAutoDeleteRestore && m_page->IsOption1Selected();
-    EndModal(manual ? wxID_CANCEL : wxID_OK);
+    return manual ? wxID_CANCEL : wxID_OK;
+}
+
+void CAutoDeleteDialog::OnOk(wxCommandEvent&)
+{
+    EndModal(GetOkResult());
 }
 
 void CAutoDeleteDialog::OnCancel(wxCommandEvent&)
@@ -106,7 +111,10 @@ void CAutoDeleteDialog::OnCancel(wxCommandEvent&)
 
 void CAutoDeleteDialog::OnClose(wxCloseEvent&)
 {
-    EndModal(wxID_CANCEL);
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
 }
 
 void CAutoDeleteDialog::OnShowList(wxCommandEvent&)

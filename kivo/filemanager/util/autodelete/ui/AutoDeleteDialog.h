@@ -24,6 +24,8 @@ public:
     void SetCanProceed(bool canProceed) override;
     void OnOptionChanged() override;
 
+    // What "Ok" ends the dialog with: the cancel result for the manual removal in restore mode.
+    int GetOkResult() const;
     CAutoDeletePage* GetPage() const { return m_page; }
     wxButton* GetButton(int id) const;
     // The path of the last report written; empty before.
