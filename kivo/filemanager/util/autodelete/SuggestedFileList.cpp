@@ -16,6 +16,7 @@
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "tumo/NameHash.h"
 
 namespace Kivo::FileManager::Util {
 
@@ -31,6 +32,58 @@ uint32_t PartitionId(const CPartition& partition)
 {
     return uint32_t(partition.GetDescriptor().m_index);
 }
+
+constexpr int kReplyFlagDependencies = 10;
+
+// The users of every file of one partition, found in one pass over the dependency lists
+// instead of one pass per file. Records named by name are looked up by their name bytes;
+// any other kind of record (by hash or location) makes every look-up go through GetUsers,
+// which resolves them.
+class CUserIndex {
+public:
+    CUserIndex(const CCommandRef& command, int32_t partition) : m_command(command)
+    {
+        const int32_t count = command.GetPartitionCount();
+        for (int32_t i = 0; i < count && !m_slow; ++i) {
+            const CPartition& holder = command.GetPartition(i);
+            if (!holder.GetDescriptor().GetReplyFlag(kReplyFlagDependencies))
+                continue;
+            for (auto it = holder.FilesBegin(); it != holder.FilesEnd() && !m_slow; ++it) {
+                const CFile& user = *it->second;
+                if (user.GetValidity() != Kivo::Protocol::FileTransfer::kDepsRead)
+                    continue;
+                for (const auto& record : user.GetDependencies()) {
+                    if (record.m_state == kDepNone || record.m_partition != partition)
+                        continue;
+                    if (record.m_mode != kDepByName || record.m_state != kDepNamed) {
+                        m_slow = true;
+                        break;
+                    }
+                    auto& users = m_byName[std::string(record.m_name, record.GetNameLength())];
+                    if (users.empty() || !(users.back() == user.GetFileLocation()))
+                        users.push_back(user.GetFileLocation());
+                }
+            }
+        }
+    }
+
+    // 0 with the users of the file at location, as GetUsers gives them.
+    int32_t Find(const CFile& file, const SFileLocation& location, TLocations& users) const
+    {
+        std::string bytes;
+        if (m_slow || !Tumo::WideToWindows1252(file.GetName().ToStdWstring(), bytes))
+            return GetUsers(m_command, location, users);
+        const auto found = m_byName.find(bytes);
+        if (found != m_byName.end())
+            users = found->second;
+        return 0;
+    }
+
+private:
+    const CCommandRef& m_command;
+    bool m_slow = false;
+    std::unordered_map<std::string, TLocations> m_byName;
+};
 
 }  // namespace
 
@@ -120,6 +173,8 @@ void CSuggestedFileList::AnalyzePartition(ICommandEx* command, const CPartition&
     Kivo::SoundLibrary::CSoundLibrary* library =
         m_lookup ? nullptr : (m_library ? m_library : Kivo::SoundLibrary::CSoundLibrary::GetInstance());
     const CCommandRef ref(command);
+    std::unique_ptr<CUserIndex> index;  // for the partition index the files' locations name
+    int32_t indexed = -1;
     auto& references = m_references[p];
     for (auto it = partition.FilesBegin(); it != partition.FilesEnd(); ++it) {
         const CFile* file = it->second;
@@ -132,7 +187,12 @@ void CSuggestedFileList::AnalyzePartition(ICommandEx* command, const CPartition&
         m_bankCandidates[p][where.m_bank] += 1;
 
         TLocations users;
-        if (command && GetUsers(ref, where, users) == 0) {
+        if (command && ref.IsValidPartition(where.m_partition) && (!index || indexed != where.m_partition)) {
+            index = std::make_unique<CUserIndex>(ref, where.m_partition);
+            indexed = where.m_partition;
+        }
+        const bool indexFits = index && indexed == where.m_partition;
+        if (command && (indexFits ? index->Find(*file, where, users) : GetUsers(ref, where, users)) == 0) {
             for (const SFileLocation& at : users) {
                 if (!ref.IsValidPartition(at.m_partition))
                     continue;

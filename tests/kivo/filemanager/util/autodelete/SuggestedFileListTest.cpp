@@ -387,3 +387,40 @@ TEST_F(SuggestedFileList, ScenarioMatchesTheReference)
 }
 
 }  // namespace
+
+namespace {
+
+// Users found through the one-pass index (records by name) and through the per-file look-up
+// (a record by location anywhere makes the list ask for each file): the same users either way.
+TEST_F(SuggestedFileList, UsersByNameAndByLocation)
+{
+    m_model.Sound({kSampLib, 0, 0}, "Pad", 1024);
+    m_model.Sound({kSampLib, 0, 1}, "Bass", 1024);
+    m_model.User({kProgram, 0, 0}, "Song", {{kSampLib, "Pad"}, {kSampLib, "Pad"}});
+    m_model.User({kProgram, 0, 1}, "Tune", {{kSampLib, "Pad"}, {kSampLib, "Bass"}});
+    const auto usersOf = [this](const char* name) {
+        std::vector<wxString> users;
+        for (const auto& record : m_list->GetCandidates(uint32_t(kSampLib)))
+            if (record->m_file->GetName() == name)
+                for (const auto& user : record->m_users)
+                    users.push_back(user.m_name);
+        return users;
+    };
+    Analyze();
+    EXPECT_EQ((std::vector<wxString>{"Song", "Tune"}), usersOf("Pad"));
+    EXPECT_EQ((std::vector<wxString>{"Tune"}), usersOf("Bass"));
+    EXPECT_EQ(2u, m_list->GetCandidates(uint32_t(kSampLib)).front()->m_references.size());
+
+    CFile chord = CFakeCommand::MakeFile({kProgram, 0, 2}, "Chord");
+    Kivo::Protocol::FileTransfer::SDepSpec byLocation(kSampLib, 0, 1);
+    byLocation.m_state = Kivo::FileManager::Util::kDepNamed;
+    byLocation.m_mode = Kivo::FileManager::Util::kDepByLocation;
+    chord.SetDependencies({byLocation});
+    chord.SetValidity(Kivo::Protocol::FileTransfer::kDepsRead);
+    m_model.Partition(kProgram).AddFile(chord);
+    Analyze();
+    EXPECT_EQ((std::vector<wxString>{"Song", "Tune"}), usersOf("Pad"));
+    EXPECT_EQ((std::vector<wxString>{"Tune", "Chord"}), usersOf("Bass"));
+}
+
+}  // namespace
