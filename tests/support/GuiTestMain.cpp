@@ -44,7 +44,8 @@ std::filesystem::path IsolateEnvironment()
     }
     std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    // No state transitions: a picture taken after a state change shows the new state.
+    // No animated state changes (a button's hover or focus fading in): a screenshot taken
+    // while one runs would depend on the machine's speed.
     std::filesystem::create_directories(root / "config" / "gtk-3.0");
     std::ofstream(root / "config" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
     setenv("GDK_BACKEND", "x11", 1);
