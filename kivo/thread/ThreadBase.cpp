@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <wx/module.h>
 
 #include "kivo/thread/ThreadEvent.h"
 #include "kivo/thread/ThreadHandler.h"
@@ -51,6 +52,21 @@ struct SLeaveMark {
 thread_local SLeaveMark t_leaveMark;
 
 }  // namespace
+
+// Every process that ran a job (test binaries and tools as well as the program) waits for
+// the jobs' threads when the toolkit shuts down, before its thread clean-up: a thread still
+// leaving through the toolkit's code then would find its logging and thread state gone.
+class CJobExitModule : public wxModule {
+public:
+    CJobExitModule() { AddDependency("wxThreadModule"); }
+    bool OnInit() override { return true; }
+    void OnExit() override { CThreadBase::WaitUntilAllLeft(CThreadBase::kExitWaitMs); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CJobExitModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(CJobExitModule, wxModule);
 
 // Shared between the job's thread and the handler, so that neither side touches the
 // other's memory after it may have gone.
