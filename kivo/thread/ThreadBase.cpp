@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 
 #include <wx/module.h>
 
@@ -36,20 +37,34 @@ void LowerLiveCount()
     LeftSignal().notify_all();
 }
 
-// Lowers the count as the worker thread itself ends: thread-local destructors run after
-// the toolkit has deleted the job object and left its thread entry, so a count of 0 means
-// no job object and no toolkit thread object is still in use (only the system's own
-// per-thread clean-up may still be running).
-struct SLeaveMark {
-    bool m_armed = false;
-    ~SLeaveMark()
-    {
-        if (m_armed)
-            LowerLiveCount();
-    }
-};
+// Lowers the count as the worker thread itself ends, from a thread-specific value's
+// destructor. Those run after the toolkit has deleted the job object and left its thread
+// entry; the value re-arms itself once, so the count drops only in the last round, after
+// the toolkit's own thread-specific clean-up (its thread state, freed the same way). A
+// count of 0 thus means no job thread runs any code of the program or the toolkit.
+const char kFirstRound = 1;
+const char kLastRound = 2;
 
-thread_local SLeaveMark t_leaveMark;
+void OnThreadLeaving(void* value);
+
+pthread_key_t LeaveKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        pthread_key_create(&made, &OnThreadLeaving);
+        return made;
+    }();
+    return key;
+}
+
+void OnThreadLeaving(void* value)
+{
+    if (value == &kFirstRound) {
+        pthread_setspecific(LeaveKey(), &kLastRound);
+        return;
+    }
+    LowerLiveCount();
+}
 
 }  // namespace
 
@@ -85,7 +100,7 @@ CThreadBase::CThreadBase() : wxThread(wxTHREAD_DETACHED), m_link(std::make_share
 CThreadBase::~CThreadBase()
 {
     // A job whose thread never ran its entry is counted out here; one that ran is counted
-    // out by its thread's leave mark.
+    // out as its thread ends.
     if (!m_countedByThread)
         LowerLiveCount();
 }
@@ -149,7 +164,7 @@ void CThreadBase::PostFinished(int32_t result)
 
 wxThread::ExitCode CThreadBase::Entry()
 {
-    t_leaveMark.m_armed = true;
+    pthread_setspecific(LeaveKey(), &kFirstRound);
     m_countedByThread = true;
     const std::shared_ptr<SLink> link = m_link;
     PostStarted();
