@@ -47,21 +47,33 @@ const char kLastRound = 2;
 
 void OnThreadLeaving(void* value);
 
-pthread_key_t LeaveKey()
+struct SLeaveKey {
+    pthread_key_t key{};
+    bool made = false;
+};
+
+const SLeaveKey& LeaveKey()
 {
-    static const pthread_key_t key = [] {
-        pthread_key_t made{};
-        pthread_key_create(&made, &OnThreadLeaving);
+    static const SLeaveKey leave = [] {
+        SLeaveKey made;
+        made.made = pthread_key_create(&made.key, &OnThreadLeaving) == 0;
         return made;
     }();
-    return key;
+    return leave;
+}
+
+// On the job's thread: true when the thread lowers the count as it ends.
+bool ArmLeaveMark()
+{
+    const SLeaveKey& leave = LeaveKey();
+    return leave.made && pthread_setspecific(leave.key, &kFirstRound) == 0;
 }
 
 void OnThreadLeaving(void* value)
 {
     if (value == &kFirstRound) {
-        pthread_setspecific(LeaveKey(), &kLastRound);
-        return;
+        if (pthread_setspecific(LeaveKey().key, &kLastRound) == 0)
+            return;
     }
     LowerLiveCount();
 }
@@ -164,8 +176,8 @@ void CThreadBase::PostFinished(int32_t result)
 
 wxThread::ExitCode CThreadBase::Entry()
 {
-    pthread_setspecific(LeaveKey(), &kFirstRound);
-    m_countedByThread = true;
+    // Without the mark (no thread-specific key left), the object's destructor counts it out.
+    m_countedByThread = ArmLeaveMark();
     const std::shared_ptr<SLink> link = m_link;
     PostStarted();
     const int32_t result = Run();
