@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
-# (the worker pool, the stroke renderer, the real-time hand-off primitives, the codec's
+# (the worker pool and its shut-down at exit, the transcode's jobs, the stroke renderer, the real-time hand-off primitives, the codec's
 # concurrent encodes, the audio streams, the stroke fader, the USB layer's completions and
 # the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose folder has no tests yet are skipped.
 #
@@ -14,6 +14,8 @@ jobs=${VASK_JOBS:-3}
 binaries=(
   "tumo_tests|*"
   "kivo_thread_tests|*"
+  "kivo_thread_exit_check|*"
+  "kivo_transcode_tests|*"
   "audio_tests|*"
   "kivo_audio_tests|Stream.*:RingBuffer.*"
   "kivo_codec_tests|*Thread*"

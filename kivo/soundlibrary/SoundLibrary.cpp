@@ -7,6 +7,7 @@
 #include <wx/defs.h>
 #include <wx/event.h>
 #include <wx/filename.h>
+#include <wx/module.h>
 
 #include "kivo/app/Services.h"
 #include "kivo/filesystem/Folder.h"
@@ -31,6 +32,21 @@ const char* const kStatusTexts[] = {
 };
 
 }  // namespace
+
+// The engine GetInstance made ends with the toolkit, before the toolkit's logging and thread
+// clean-up: its worker uses both, and the holder itself would only go with the process's
+// static objects. The program frees it earlier; test binaries and tools rely on this.
+class CSoundLibraryExitModule : public wxModule {
+public:
+    CSoundLibraryExitModule() { AddDependency("wxThreadModule"); }
+    bool OnInit() override { return true; }
+    void OnExit() override { CSoundLibrary::FreeInstance(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CSoundLibraryExitModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(CSoundLibraryExitModule, wxModule);
 
 bool IsSafeFileName(const wxString& name)
 {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 
+#include <wx/module.h>
 
 #include "kivo/thread/ThreadEvent.h"
 #include "kivo/thread/ThreadHandler.h"
@@ -35,22 +37,63 @@ void LowerLiveCount()
     LeftSignal().notify_all();
 }
 
-// Lowers the count as the worker thread itself ends: thread-local destructors run after
-// the toolkit has deleted the job object and left its thread entry, so a count of 0 means
-// no job object and no toolkit thread object is still in use (only the system's own
-// per-thread clean-up may still be running).
-struct SLeaveMark {
-    bool m_armed = false;
-    ~SLeaveMark()
-    {
-        if (m_armed)
-            LowerLiveCount();
-    }
+// Lowers the count as the worker thread itself ends, from a thread-specific value's
+// destructor. Those run after the toolkit has deleted the job object and left its thread
+// entry; the value re-arms itself once, so the count drops only in the last round, after
+// the toolkit's own thread-specific clean-up (its thread state, freed the same way). A
+// count of 0 thus means no job thread runs any code of the program or the toolkit.
+const char kFirstRound = 1;
+const char kLastRound = 2;
+
+void OnThreadLeaving(void* value);
+
+struct SLeaveKey {
+    pthread_key_t key{};
+    bool made = false;
 };
 
-thread_local SLeaveMark t_leaveMark;
+const SLeaveKey& LeaveKey()
+{
+    static const SLeaveKey leave = [] {
+        SLeaveKey made;
+        made.made = pthread_key_create(&made.key, &OnThreadLeaving) == 0;
+        return made;
+    }();
+    return leave;
+}
+
+// On the job's thread: true when the thread lowers the count as it ends.
+bool ArmLeaveMark()
+{
+    const SLeaveKey& leave = LeaveKey();
+    return leave.made && pthread_setspecific(leave.key, &kFirstRound) == 0;
+}
+
+void OnThreadLeaving(void* value)
+{
+    if (value == &kFirstRound) {
+        if (pthread_setspecific(LeaveKey().key, &kLastRound) == 0)
+            return;
+    }
+    LowerLiveCount();
+}
 
 }  // namespace
+
+// Every process that ran a job (test binaries and tools as well as the program) waits for
+// the jobs' threads when the toolkit shuts down, before its thread clean-up: a thread still
+// leaving through the toolkit's code then would find its logging and thread state gone.
+class CJobExitModule : public wxModule {
+public:
+    CJobExitModule() { AddDependency("wxThreadModule"); }
+    bool OnInit() override { return true; }
+    void OnExit() override { CThreadBase::WaitUntilAllLeft(CThreadBase::kExitWaitMs); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CJobExitModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(CJobExitModule, wxModule);
 
 // Shared between the job's thread and the handler, so that neither side touches the
 // other's memory after it may have gone.
@@ -69,7 +112,7 @@ CThreadBase::CThreadBase() : wxThread(wxTHREAD_DETACHED), m_link(std::make_share
 CThreadBase::~CThreadBase()
 {
     // A job whose thread never ran its entry is counted out here; one that ran is counted
-    // out by its thread's leave mark.
+    // out as its thread ends.
     if (!m_countedByThread)
         LowerLiveCount();
 }
@@ -133,8 +176,8 @@ void CThreadBase::PostFinished(int32_t result)
 
 wxThread::ExitCode CThreadBase::Entry()
 {
-    t_leaveMark.m_armed = true;
-    m_countedByThread = true;
+    // Without the mark (no thread-specific key left), the object's destructor counts it out.
+    m_countedByThread = ArmLeaveMark();
     const std::shared_ptr<SLink> link = m_link;
     PostStarted();
     const int32_t result = Run();

@@ -42,6 +42,9 @@ public:
     // The application's exit calls it, since a thread still inside the toolkit when
     // the toolkit's thread clean-up runs can crash the process.
     static bool WaitUntilAllLeft(int timeoutMs);
+    // How long the toolkit's shut-down waits for jobs still running (it calls WaitUntilAllLeft
+    // itself, before its own thread clean-up, in every process that links the jobs).
+    static constexpr int kExitWaitMs = 30000;
 
 protected:
     ExitCode Entry() override;
