@@ -68,12 +68,14 @@ int32_t DUZOFileOutputStream::WriteHeader()
     m_header.m_binVersion = meta.GetVersion();
     bool crcFailed = false;
     if (m_header.m_formatVersion == 1) {
-        // Always the CRC of the payload actually written: a CRC taken from the
-        // metadata could describe other bytes and make the file fail its own check.
+        // Always the CRC of the payload actually written (folded by the writer or read
+        // back): a CRC taken from the metadata could describe other bytes and make the
+        // file fail its own check.
         uint32_t crc32 = 0;
         m_header.m_binCRC = 0;
-        if (!m_io->IsOk() ||
-            ComputeStreamChecksums(*m_io, kBinHeaderSizeV1, 0, nullptr, &crc32) != kResultOk)
+        if (m_payloadCRCKnown && m_io->IsOk())
+            m_header.m_binCRC = m_payloadCRC;
+        else if (!m_io->IsOk() || ComputeStreamChecksums(*m_io, kBinHeaderSizeV1, 0, nullptr, &crc32) != kResultOk)
             crcFailed = true;
         else
             m_header.m_binCRC = crc32;

@@ -36,6 +36,14 @@ public:
     // The system's errno when closing failed, else 0.
     int GetSystemError() const { return m_io->GetSystemError(); }
 
+    // The CRC-32 of the whole payload as the writer folded it (as the metadata reports a
+    // computed CRC): the version-1 header takes it instead of reading the payload back.
+    void SetPayloadCRC(uint32_t crc)
+    {
+        m_payloadCRC = crc;
+        m_payloadCRCKnown = true;
+    }
+
     int32_t WriteHeader();
     int32_t AppendCRC16();
 
@@ -45,6 +53,8 @@ private:
     int32_t m_headerSize;
     CMetaData* m_meta;
     uint64_t m_lastWrite = 0;
+    uint32_t m_payloadCRC = 0;
+    bool m_payloadCRCKnown = false;
 };
 
 }  // namespace Kivo::FileStream
