@@ -73,6 +73,8 @@ public:
     // while a whole stroke is rendered piece by piece).
     void Reserve(SFrameRange range) { m_fade->Reserve(range); }
     void ClearChain();
+    // ClearChain, and the memory the chain's rendering took is given back.
+    void ReleaseChainMemory();
 
     int32_t GetStart2Frame() const { return m_fade->Markers().start2; }
     int32_t GetStopFrame() const { return m_fade->Markers().stop; }

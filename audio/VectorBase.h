@@ -42,6 +42,13 @@ public:
         m_main.Empty();
         m_second.Empty();
     }
+    // Clear, and the memory of the rendered frames is given back.
+    void ClearAndShrink()
+    {
+        Clear();
+        m_main.EmptyAndShrink();
+        m_second.EmptyAndShrink();
+    }
     // The time axis: output frames of the chain against the media file's source frames.
     virtual Tumo::SourcePos FrameToSource(Tumo::OutputFrame frame) const = 0;
     virtual Tumo::OutputFrame SourceToFrame(Tumo::SourcePos pos) const = 0;
