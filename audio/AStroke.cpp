@@ -376,6 +376,13 @@ void CAStroke::ClearChain()
     m_media->Clear();
 }
 
+void CAStroke::UseRenderWindows()
+{
+    m_media->SetType(0);
+    m_resample->SetType(0);
+    m_equalizer->UseMainWindow();
+}
+
 void CAStroke::ReleaseChainMemory()
 {
     m_fade->ClearAndShrink();
