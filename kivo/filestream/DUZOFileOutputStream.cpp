@@ -1,6 +1,9 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <wx/filename.h>
 
@@ -124,12 +127,29 @@ int32_t DUZOFileOutputStream::AppendCRC16()
     return result;
 }
 
+void DUZOFileOutputStream::StartWriteBack()
+{
+    if (!m_io->IsOk())
+        return;
+    std::FILE* file = m_io->File().fp();
+    if (std::fflush(file) != 0) {
+        // The bytes in the buffer are lost: the file must not pass for complete.
+        m_writeBackFailed = true;
+        return;
+    }
+#ifdef __linux__
+    ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool DUZOFileOutputStream::Close()
 {
     if (WriteHeader() != kResultOk)
         return false;
     if (!m_io->Close())
         m_result = kResultStreamCloseError;
+    if (m_writeBackFailed && m_result == kResultOk)
+        m_result = kResultStreamWriteError;
     if (m_result == kResultOk && m_header.m_formatVersion == 0)
         AppendCRC16();
     if (m_meta && m_meta->GetTime() != kTimeUnset && wxFileName(m_fileName).IsOk())

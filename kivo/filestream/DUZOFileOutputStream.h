@@ -44,6 +44,10 @@ public:
         m_payloadCRCKnown = true;
     }
 
+    // Flushes what was written and lets the system start writing it to the disk (a hint;
+    // a flush that fails makes Close fail).
+    void StartWriteBack();
+
     int32_t WriteHeader();
     int32_t AppendCRC16();
 
@@ -55,6 +59,7 @@ private:
     uint64_t m_lastWrite = 0;
     uint32_t m_payloadCRC = 0;
     bool m_payloadCRCKnown = false;
+    bool m_writeBackFailed = false;
 };
 
 }  // namespace Kivo::FileStream

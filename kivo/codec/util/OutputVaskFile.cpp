@@ -20,6 +20,7 @@ public:
         return m_stream.LastWrite() == count;
     }
     void SetPayloadCRC(uint32_t crc) override { m_stream.SetPayloadCRC(crc); }
+    void StartWriteBack() override { m_stream.StartWriteBack(); }
     bool Close() override { return m_stream.Close(); }
 
 private:
@@ -27,6 +28,8 @@ private:
 };
 
 constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
+// The system is asked to start writing back after every this many bytes.
+constexpr int64_t kWriteBackStep = 1 << 20;
 
 // a x b modulo the CRC-32 polynomial, both in the reflected bit order.
 uint32_t MultiplyModP(uint32_t a, uint32_t b)
@@ -99,7 +102,8 @@ DUzoOutputVaskFile::DUzoOutputVaskFile(const wxString& path, const char* typeTag
     : m_contentVersion(contentVersion),
       m_categoryCode(categoryCode),
       m_meta(std::make_unique<Kivo::FileStream::CMetaData>()),
-      m_crc(std::make_unique<Tumo::CRC::CCRC32>())
+      m_crc(std::make_unique<Tumo::CRC::CCRC32>()),
+      m_nextWriteBack(kWriteBackStep)
 {
     m_meta->SetType(Kivo::FileStream::CTag(typeTag));
     m_meta->SetBank(-1);
@@ -132,6 +136,10 @@ void DUzoOutputVaskFile::WriteBlock(const uint8_t* bytes, int32_t length, int32_
         return;
     }
     m_length = std::max<int64_t>(m_length, int64_t(position) + length);
+    if (m_length >= m_nextWriteBack) {
+        m_output->StartWriteBack();
+        m_nextWriteBack = m_length + kWriteBackStep;
+    }
     if (m_crcInOrder && position == m_crcEnd) {
         m_crc->Update(bytes, static_cast<size_t>(length));
         m_crcEnd += length;

@@ -31,6 +31,9 @@ public:
     // The CRC-32 of every payload byte, known to the writer: the header takes it instead
     // of reading the payload back.
     virtual void SetPayloadCRC(uint32_t crc) { (void)crc; }
+    // Lets the system start putting what was written so far on the disk, so that less is
+    // left to wait for when the file is closed and flushed.
+    virtual void StartWriteBack() {}
     // Writes the header from the metadata and closes; true when all of it worked.
     virtual bool Close() = 0;
 };
@@ -95,6 +98,7 @@ private:
     int64_t m_crcEnd = 0;
     bool m_crcInOrder = true;
     std::vector<SRewrite> m_rewrites;
+    int64_t m_nextWriteBack;
     bool m_failed = false;
     bool m_closed = false;
 };
