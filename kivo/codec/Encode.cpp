@@ -37,6 +37,7 @@ int32_t MeasurePeak(const CSmpStream& stream, int32_t end)
     }
     return -int64_t(lowest) > highest ? lowest : highest;
 }
+
 // Part of a file in memory, from a given position on: sections written to it see the
 // positions they will have in the file.
 class DUzoStreamFrom : public DUzoStream {

@@ -137,7 +137,8 @@ TEST(CodecCommand, LongStrokesAndChannelChoicesComeBackWhole)
         VaskTest::WriteBytes(dir / "in.wav", Wav16(values, c.inChannels));
         const std::string in = Quote((dir / "in.wav").string()), smp = Quote((dir / "s.smp").string()),
                           out = Quote((dir / "out.wav").string());
-        const SRun encode = Tool(std::string("codec encode --format 4 ") + (c.stereo ? "--stereo " : "") + in + " " + smp);
+        const std::string options = c.stereo ? "--format 4 --stereo " : "--format 4 ";
+        const SRun encode = Tool("codec encode " + options + in + " " + smp);
         ASSERT_EQ(encode.exitCode, 0) << encode.output;
         const SRun decode = Tool("codec decode " + smp + " " + out);
         ASSERT_EQ(decode.exitCode, 0) << decode.output;
