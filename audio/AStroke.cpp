@@ -378,8 +378,8 @@ void CAStroke::ClearChain()
 
 void CAStroke::UseRenderWindows()
 {
-    m_media->SetType(0);
-    m_resample->SetType(0);
+    m_media->SetWindowOnly();
+    m_resample->SetWindowOnly();
     m_equalizer->UseMainWindow();
 }
 

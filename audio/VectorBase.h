@@ -56,6 +56,12 @@ public:
     virtual int32_t LengthToFrames(Tumo::SourcePos length) const = 0;
 
     void SetType(int type) { m_type = type; }
+    // A window (type 0) for a single pass: it reserves nothing ahead.
+    void SetWindowOnly()
+    {
+        m_type = 0;
+        m_windowOnly = true;
+    }
     int GetType() const { return m_type; }
     const char* GetName() const { return m_name; }
     CBlockBuffer& Main() { return m_main; }
@@ -65,6 +71,7 @@ public:
 
 protected:
     int m_type;
+    bool m_windowOnly = false;
     const char* m_name;
     CBlockBuffer m_main;
     CBlockBuffer m_second;

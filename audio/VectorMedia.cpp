@@ -23,8 +23,8 @@ int CVectorMedia::UpdateFromProject(const SUpdate& update)
 
 bool CVectorMedia::Reserve(SFrameRange range)
 {
-    // A window holds only what was asked last: nothing to reserve.
-    if (m_type == 0)
+    // A single pass's window holds only what was asked last: nothing to reserve.
+    if (m_windowOnly)
         return false;
     return m_main.Reserve({range.first, range.end + 128});
 }

@@ -86,8 +86,8 @@ SFrameRange CVectorResample::SourceRangeFor(SFrameRange r) const
 bool CVectorResample::Reserve(SFrameRange range)
 {
     m_prev->Reserve(SourceRangeFor(range));
-    // A window holds only what was asked last: nothing to reserve.
-    if (m_type == 0)
+    // A single pass's window holds only what was asked last: nothing to reserve.
+    if (m_windowOnly)
         return false;
     return m_main.Reserve(range);
 }

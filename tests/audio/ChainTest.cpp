@@ -320,6 +320,25 @@ TEST(Chain, RenderWindowsGiveTheWholeRenderAndHoldLess)
     }
 }
 
+// A player's streaming copy reserves its windows ahead (so that the audio thread does not
+// grow them); only a single pass's windows reserve nothing.
+TEST(Chain, StreamingWindowsReserveAheadAndSinglePassWindowsDoNot)
+{
+    SChain c(44100.0, 200000);
+    const SFrameRange range{0, 150000};
+    const uint64_t stage = uint64_t(range.GetLength()) * 8;
+    CAStroke streaming(c.project, 1);
+    streaming.SetStreaming();
+    streaming.Reserve(range);
+    // Media, resample, equaliser (main and second) and fade.
+    EXPECT_GE(streaming.GetMemorySize(), 5 * stage);
+    CAStroke pass(c.project, 1);
+    pass.UseRenderWindows();
+    pass.Reserve(range);
+    // The equaliser's second buffer and the fade only.
+    EXPECT_LT(pass.GetMemorySize(), 3 * stage);
+}
+
 TEST(Chain, HighCutAboveTheRateStaysFinite)
 {
     SChain c(44100.0, 50000);
