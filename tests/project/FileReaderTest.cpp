@@ -12,6 +12,7 @@
 #include "project/FileWriter.h"
 #include "project/ParamSet.h"
 #include "project/ParamTables.h"
+#include "project/TextDecode.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Project;
@@ -232,6 +233,58 @@ TEST(FileReader, ByteOrderMarksAndLatin1)
     wxString value;
     ASSERT_EQ(latin1.ReadString("m_fullName", value), kFileOk);
     EXPECT_EQ(value, wxString(L"Caf\u00e9.wav"));
+}
+
+// The header check and the full read share one load: a rewind goes back past the mark, and
+// text kept as UTF-8 or decoded from another encoding reads the same the second time.
+TEST(FileReader, RewindStartsAfterTheByteOrderMark)
+{
+    const std::string body = "a {\r\nm_name = Caf\xC3\xA9\r\n}\n";
+    for (const std::string& bytes : {std::string("\xEF\xBB\xBF") + body, Utf16Le(L"a {\r\nm_name = Caf\u00e9\r\n}\n", true),
+                                     std::string("a {\r\nm_name = Caf\xE9\r\n}\n")}) {
+        CFileReader reader = FromText(bytes);
+        for (int pass = 0; pass < 2; ++pass) {
+            wxString name;
+            EXPECT_EQ(reader.ExpectLine("a {"), kFileOk) << pass;
+            EXPECT_EQ(reader.ReadString("m_name", name), kFileOk) << pass;
+            EXPECT_EQ(name, wxString(L"Caf\u00e9")) << pass;
+            EXPECT_EQ(reader.ExpectLine("}"), kFileOk) << pass;
+            reader.Rewind();
+        }
+    }
+}
+
+// The check that keeps the bytes as they are agrees with the decoder on every kind of fault,
+// wherever it falls against the eight-byte runs of ASCII.
+TEST(FileReader, Utf8CheckAgreesWithTheDecoder)
+{
+    const std::string tails[] = {
+        "",
+        "\xC3\xA9",              // two bytes
+        "\xE4\xB8\xAD",          // three bytes
+        "\xF0\x9F\x8E\xB9",      // four bytes
+        "\xC0\xAF",              // overlong
+        "\xE0\x80\xAF",          // overlong
+        "\xED\xA0\x80",          // a surrogate
+        "\xF4\x90\x80\x80",      // above U+10FFFF
+        "\xF8\x88\x80\x80\x80",  // five bytes
+        "\x80",                  // a lone continuation
+        "\xC3",                  // cut off at the end
+        "\xE4\xB8",              // cut off at the end
+        "\xC3(",                 // a continuation that is not one
+        "\xFF\xFE",
+    };
+    for (size_t lead = 0; lead < 18; ++lead) {
+        for (const std::string& tail : tails) {
+            for (const std::string& after : {std::string(), std::string("0123456789abcdef")}) {
+                const std::string text = std::string(lead, 'x') + tail + after;
+                const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+                std::wstring decoded;
+                EXPECT_EQ(IsUtf8Strict(p, text.size()), DecodeUtf8Strict(p, text.size(), decoded))
+                    << lead << " " << testing::PrintToString(tail) << " " << after.size();
+            }
+        }
+    }
 }
 
 TEST(FileReader, NulEndsALine)
