@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <wx/filefn.h>
+
 #include "kivo/filesystem/InputFile.h"
 
 #include "project/Modifiable.h"
@@ -41,8 +43,47 @@ std::string_view Trimmed(std::string_view s)
 
 bool EqualsAscii(std::string_view s, const char* text)
 {
-    const size_t n = std::strlen(text);
-    return s.size() == n && std::memcmp(s.data(), text, n) == 0;
+    size_t i = 0;
+    for (; text[i]; ++i) {
+        if (i >= s.size() || s[i] != text[i]) {
+            return false;
+        }
+    }
+    return i == s.size();
+}
+
+// Digits with an optional "-" and fraction that fit a double's significand exactly, as the
+// writer gives them: the quotient of two exact doubles rounds as strtod does.
+bool ParseShortReal(std::string_view text, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    i += negative;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    const size_t intBegin = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count) {
+        digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (i == intBegin) {
+        return false;
+    }
+    if (i < text.size() && text[i] == '.') {
+        const size_t fracBegin = ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count, ++fraction) {
+            digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+        }
+        if (i == fracBegin) {
+            return false;
+        }
+    }
+    if (i != text.size() || count > 15) {
+        return false;
+    }
+    const double v = static_cast<double>(digits) / kPowers[fraction];
+    value = negative ? -v : v;
+    return true;
 }
 
 // Leading white space, an optional sign and at least one digit; the rest is ignored.
@@ -210,11 +251,30 @@ void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
         m_start = 0;
     }
     m_cursor = m_start;
+    m_plainLines = m_content.empty() || (!std::memchr(m_content.data(), '\r', m_content.size()) &&
+                                         !std::memchr(m_content.data(), 0, m_content.size()));
+}
+
+const wxString& CFileReader::GetWorkingFolder()
+{
+    if (!m_haveCwd) {
+        m_cwd = wxGetCwd();
+        m_haveCwd = true;
+    }
+    return m_cwd;
 }
 
 std::string_view CFileReader::NextLine()
 {
     const size_t size = m_content.size();
+    if (m_plainLines) {
+        const char* data = reinterpret_cast<const char*>(m_content.data());
+        const size_t begin = m_cursor;
+        const void* nl = begin < size ? std::memchr(data + begin, '\n', size - begin) : nullptr;
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+        m_cursor = nl ? end + 1 : size;
+        return std::string_view(data + begin, end - begin);
+    }
     // The run up to the first '\n', NUL or '\r' is the line as it stands; a '\r' goes on
     // character by character below.
     const char* data = reinterpret_cast<const char*>(m_content.data());
@@ -368,7 +428,7 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
     }
     if (IsRealType(type)) {
         double v;
-        if (!ParseRealOf(m_value.data(), m_value.size(), m_number, v)) {
+        if (!ParseShortReal(m_value, v) && !ParseRealOf(m_value.data(), m_value.size(), m_number, v)) {
             return kFileParseError;
         }
         value = CParamValue(type, v);

@@ -64,6 +64,9 @@ public:
     // rc when it is not 0, otherwise the check of the block's closing "}".
     int EndBlock(int rc);
 
+    // wxGetCwd(), taken once per reader: stored paths resolve against it.
+    const wxString& GetWorkingFolder();
+
     // Conversions of one value text, shared with the tests.
     static bool ParseInt32(const std::wstring& text, int32_t& value);
     static bool ParseUInt32(const std::wstring& text, uint32_t& value);
@@ -87,6 +90,9 @@ private:
     std::string_view m_value;
     std::string m_number;  // a real's text, NUL-ended for strtod
     std::wstring m_wide;
+    wxString m_cwd;
+    bool m_haveCwd = false;
+    bool m_plainLines = false;  // no carriage return and no NUL anywhere in the content
 };
 
 }  // namespace Project

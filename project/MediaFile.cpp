@@ -90,7 +90,7 @@ namespace {
 // GetFullPath give it: named folders and ".." parts, each after one "/", ending in a file
 // name. False for anything else (".", "//", a trailing "/", a leading "~", a ".." above the
 // root, a working folder that is not plain), which takes the general way.
-bool JoinPlainPath(const wxString& path, wxString& out)
+bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
 {
     const std::wstring& text = path.ToStdWstring();
     if (text.empty() || text.back() == L'/' || text[0] == L'~' || text.find(L'\\') != std::wstring::npos) {
@@ -126,7 +126,7 @@ bool JoinPlainPath(const wxString& path, wxString& out)
         }
     };
     if (text[0] != L'/') {
-        const std::wstring cwd = wxGetCwd().ToStdWstring();
+        const std::wstring& cwd = cwdText.ToStdWstring();
         if (cwd.empty() || cwd[0] != L'/' || (cwd.size() > 1 && !append(cwd, 1, false))) {
             return false;
         }
@@ -142,6 +142,11 @@ bool JoinPlainPath(const wxString& path, wxString& out)
 
 wxString CMediaFile::FromStoredPath(const wxString& stored)
 {
+    return FromStoredPath(stored, wxGetCwd());
+}
+
+wxString CMediaFile::FromStoredPath(const wxString& stored, const wxString& cwd)
+{
     if (stored.empty()) {
         return stored;
     }
@@ -151,11 +156,11 @@ wxString CMediaFile::FromStoredPath(const wxString& stored)
         path.Replace("\\", "/");
     }
     wxString plain;
-    if (JoinPlainPath(path, plain)) {
+    if (JoinPlainPath(path, cwd, plain)) {
         return plain;
     }
     wxFileName fn(path);
-    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, cwd);
     return fn.GetFullPath();
 }
 
@@ -168,7 +173,7 @@ int CMediaFile::Read(CFileReader& reader)
     }
     wxString stored;
     if (rc == kFileOk && (rc = reader.ReadString("m_fullName", stored)) == kFileOk) {
-        SetParam(kMediaFullName, CParamValue::Text(FromStoredPath(stored)));
+        SetParam(kMediaFullName, CParamValue::Text(FromStoredPath(stored, reader.GetWorkingFolder())));
     }
     if (rc == kFileOk) {
         rc = reader.ReadRow(m_params, kMediaSampleRate);

@@ -3,8 +3,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +320,32 @@ TEST(FileFormat, ValueEncodings)
     double back = 0;
     ASSERT_TRUE(CFileReader::ParseReal(std::wstring(big.begin(), big.end()), back));
     EXPECT_EQ(back, maxDouble);
+}
+
+// Reals read from a line equal strtod's reading bit for bit, the writer's own form and others.
+TEST(FileFormat, RealsReadAsStrtodReadsThem)
+{
+    std::vector<std::string> texts = {"96000.500000", "-0.000000", "0.1", "0", "-0", "123456789012345",
+                                      "1234567890123456", "0.000000000000001", "0.0000000000000001", "1.", ".5",
+                                      "1.5x", "+1.5", "00012.50", "-2147483648.000000", "9007199254740993",
+                                      "0.30000000000000004", "1e5", "0x10", "12.5 junk", "4.35\xC3\xA9"};
+    uint64_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double x = static_cast<double>(static_cast<int64_t>(seed >> 11) % 2000000000000LL) / 997.0 - 1e9;
+        texts.push_back(CFileWriter::FormatValue(CParamValue::Real(x)));
+    }
+    for (const std::string& text : texts) {
+        CFileReader reader = FromText("k = " + text);
+        CParamValue value(EParamType::kReal, 0);
+        double expected = 0;
+        const bool ok = CFileReader::ParseReal(wxString::FromUTF8(text).ToStdWstring(), expected);
+        ASSERT_EQ(reader.ReadValue("k", value), ok ? kFileOk : kFileParseError) << text;
+        if (ok) {
+            const double got = value.GetNumber();
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << text << " " << got << " " << expected;
+        }
+    }
 }
 
 // Numbers never follow the process locale: a comma-decimal locale changes nothing.
