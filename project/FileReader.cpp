@@ -245,6 +245,24 @@ void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
     if (!wideMark && IsUtf8Strict(p + skip, size - skip)) {
         m_content = std::move(bytes);
         m_start = skip;
+    } else if (!wideMark) {
+        // Not UTF-8: ISO-8859-1, every byte (a mark's included) its own character.
+        size_t high = 0;
+        for (size_t i = 0; i < size; ++i) {
+            high += p[i] >> 7;
+        }
+        std::vector<uint8_t> text;
+        text.reserve(size + high);
+        for (size_t i = 0; i < size; ++i) {
+            if (p[i] < 0x80) {
+                text.push_back(p[i]);
+            } else {
+                text.push_back(static_cast<uint8_t>(0xC0 | p[i] >> 6));
+                text.push_back(static_cast<uint8_t>(0x80 | (p[i] & 0x3F)));
+            }
+        }
+        m_content = std::move(text);
+        m_start = 0;
     } else {
         m_content.clear();
         AppendUtf8(DecodeProjectText(p, size), m_content);

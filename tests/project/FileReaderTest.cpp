@@ -235,6 +235,13 @@ TEST(FileReader, ByteOrderMarksAndLatin1)
     wxString value;
     ASSERT_EQ(latin1.ReadString("m_fullName", value), kFileOk);
     EXPECT_EQ(value, wxString(L"Caf\u00e9.wav"));
+
+    // A UTF-8 mark before text that is not UTF-8 is read as ISO-8859-1 with the rest: three
+    // characters on the first line.
+    CFileReader marked = FromText("\xEF\xBB\xBF\nk = \xEF\xBB\xBF\xE9\n");
+    EXPECT_EQ(marked.ExpectLine(""), kFileParseError);
+    ASSERT_EQ(marked.ReadString("k", value), kFileOk);
+    EXPECT_EQ(value, wxString(L"\u00ef\u00bb\u00bf\u00e9"));
 }
 
 // The header check and the full read share one load: a rewind goes back past the mark, and
