@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <new>
+#include <type_traits>
 #include <vector>
+
+#include <wx/filefn.h>
 
 #include "kivo/filesystem/InputFile.h"
 
@@ -19,42 +23,80 @@ namespace Project {
 
 namespace {
 
-bool IsSpace(wchar_t c)
+template <typename Ch>
+bool IsSpace(Ch c)
 {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void Trim(const std::wstring& s, size_t& begin, size_t& end)
+std::string_view Trimmed(std::string_view s)
 {
+    size_t begin = 0, end = s.size();
     while (begin < end && IsSpace(s[begin])) {
         ++begin;
     }
     while (end > begin && IsSpace(s[end - 1])) {
         --end;
     }
+    return s.substr(begin, end - begin);
 }
 
-bool EqualsAscii(const std::wstring& s, size_t begin, size_t end, const char* text)
+bool EqualsAscii(std::string_view s, const char* text)
 {
-    size_t i = begin;
-    for (; *text; ++text, ++i) {
-        if (i >= end || s[i] != static_cast<wchar_t>(static_cast<unsigned char>(*text))) {
+    size_t i = 0;
+    for (; text[i]; ++i) {
+        if (i >= s.size() || s[i] != text[i]) {
             return false;
         }
     }
-    return i == end;
+    return i == s.size();
+}
+
+// Digits with an optional "-" and fraction that fit a double's significand exactly, as the
+// writer gives them: the quotient of two exact doubles rounds as strtod does.
+bool ParseShortReal(std::string_view text, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    i += negative;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    const size_t intBegin = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count) {
+        digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (i == intBegin) {
+        return false;
+    }
+    if (i < text.size() && text[i] == '.') {
+        const size_t fracBegin = ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count, ++fraction) {
+            digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+        }
+        if (i == fracBegin) {
+            return false;
+        }
+    }
+    if (i != text.size() || count > 15) {
+        return false;
+    }
+    const double v = static_cast<double>(digits) / kPowers[fraction];
+    value = negative ? -v : v;
+    return true;
 }
 
 // Leading white space, an optional sign and at least one digit; the rest is ignored.
-bool ParseDecimal(const std::wstring& text, bool allowMinus, int64_t limitPos, int64_t limitNeg, int64_t& out)
+template <typename Ch>
+bool ParseDecimal(const Ch* text, size_t size, bool allowMinus, int64_t limitPos, int64_t limitNeg, int64_t& out)
 {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) {
+    while (i < size && IsSpace(text[i])) {
         ++i;
     }
     bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
+    if (i < size && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
         ++i;
     }
     if (negative && !allowMinus) {
@@ -63,8 +105,8 @@ bool ParseDecimal(const std::wstring& text, bool allowMinus, int64_t limitPos, i
     size_t digits = 0;
     int64_t v = 0;
     int64_t limit = negative ? limitNeg : limitPos;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i, ++digits) {
-        int d = text[i] - L'0';
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+        int d = static_cast<int>(text[i] - '0');
         if (v > (limit - d) / 10) {
             return false;  // does not fit
         }
@@ -77,142 +119,51 @@ bool ParseDecimal(const std::wstring& text, bool allowMinus, int64_t limitPos, i
     return true;
 }
 
-locale_t CLocale()
-{
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-}  // namespace
-
-CFileReader::CFileReader(const wxString& path) : m_path(path) {}
-
-int CFileReader::OpenForRead()
-{
-    m_openError.clear();
-    std::vector<uint8_t> bytes;
-    if (!Kivo::FileSystem::ReadInputFile(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
-        const bool missing =
-            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
-        return missing ? kFileNotFound : kFileOpenError;
-    }
-    try {
-        OpenFromBytes(bytes.data(), bytes.size());
-    } catch (const std::bad_alloc&) {
-        m_content = std::wstring();
-        m_openError = "Out of memory";
-        return kFileOpenError;
-    }
-    return kFileOk;
-}
-
-void CFileReader::OpenFromBytes(const void* data, size_t size)
-{
-    m_content = DecodeProjectText(static_cast<const unsigned char*>(data), size);
-    m_cursor = 0;
-}
-
-const std::wstring& CFileReader::NextLine()
-{
-    m_line.clear();
-    const size_t size = m_content.size();
-    // The run up to the first '\n', NUL or '\r' is taken whole; a '\r' goes on character by
-    // character below.
-    const wchar_t* data = m_content.data();
-    size_t end = m_cursor;
-    while (end < size && data[end] != L'\n' && data[end] != 0 && data[end] != L'\r') {
-        ++end;
-    }
-    m_line.assign(data + m_cursor, end - m_cursor);
-    m_cursor = end;
-    if (end < size && data[end] != L'\r') {
-        ++m_cursor;
-        return m_line;
-    }
-    while (m_cursor < size) {
-        wchar_t c = m_content[m_cursor++];
-        if (c == L'\r') {
-            if (m_cursor >= size) {
-                break;
-            }
-            c = m_content[m_cursor++];
-        }
-        if (c == L'\n' || c == 0) {
-            break;
-        }
-        m_line.push_back(c);
-    }
-    return m_line;
-}
-
-int CFileReader::ExpectLine(const char* text)
-{
-    const std::wstring& line = NextLine();
-    size_t b = 0, e = line.size();
-    Trim(line, b, e);
-    return EqualsAscii(line, b, e, text) ? kFileOk : kFileParseError;
-}
-
-int CFileReader::TakeValue(const char* key)
-{
-    const std::wstring& line = NextLine();
-    size_t eq = line.find(L'=');
-    if (eq == std::wstring::npos || eq + 1 >= line.size()) {
-        return kFileParseError;
-    }
-    size_t kb = 0, ke = eq;
-    Trim(line, kb, ke);
-    if (!EqualsAscii(line, kb, ke, key)) {
-        return kFileParseError;
-    }
-    size_t vb = eq + 1, ve = line.size();
-    Trim(line, vb, ve);
-    m_value.assign(line, vb, ve - vb);
-    return kFileOk;
-}
-
-int CFileReader::ReadString(const char* key, wxString& value)
-{
-    int rc = TakeValue(key);
-    if (rc == kFileOk) {
-        value = wxString(m_value);
-    }
-    return rc;
-}
-
-bool CFileReader::ParseInt32(const std::wstring& text, int32_t& value)
+template <typename Ch>
+bool ParseInt32Of(const Ch* text, size_t size, int32_t& value)
 {
     int64_t v;
-    if (!ParseDecimal(text, true, 2147483647LL, 2147483648LL, v)) {
+    if (!ParseDecimal(text, size, true, 2147483647LL, 2147483648LL, v)) {
         return false;
     }
     value = static_cast<int32_t>(v);
     return true;
 }
 
-bool CFileReader::ParseUInt32(const std::wstring& text, uint32_t& value)
+template <typename Ch>
+bool ParseUInt32Of(const Ch* text, size_t size, uint32_t& value)
 {
     int64_t v;
-    if (!ParseDecimal(text, false, 4294967295LL, 0, v)) {
+    if (!ParseDecimal(text, size, false, 4294967295LL, 0, v)) {
         return false;
     }
     value = static_cast<uint32_t>(v);
     return true;
 }
 
-bool CFileReader::ParseInt64(const std::wstring& text, int64_t& value)
+template <typename Ch>
+bool ParseInt64Of(const Ch* text, size_t size, int64_t& value)
 {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) {
+    while (i < size && IsSpace(text[i])) {
         ++i;
     }
-    bool negative = i < text.size() && text[i] == L'-';
+    bool negative = i < size && text[i] == '-';
     // The magnitude of the most negative value does not fit a positive int64; read it apart.
     int64_t v;
-    if (!ParseDecimal(text, true, INT64_MAX, INT64_MAX, v)) {
-        static const std::wstring kMin = L"-9223372036854775808";
-        if (negative && text.compare(i, kMin.size(), kMin) == 0 &&
-            (i + kMin.size() == text.size() || text[i + kMin.size()] < L'0' || text[i + kMin.size()] > L'9')) {
+    if (!ParseDecimal(text, size, true, INT64_MAX, INT64_MAX, v)) {
+        static constexpr char kMin[] = "-9223372036854775808";
+        constexpr size_t kMinSize = sizeof(kMin) - 1;
+        if (!negative || size - i < kMinSize) {
+            return false;
+        }
+        for (size_t k = 0; k < kMinSize; ++k) {
+            if (text[i + k] != static_cast<Ch>(kMin[k])) {
+                return false;
+            }
+        }
+        const size_t after = i + kMinSize;
+        if (after == size || text[after] < '0' || text[after] > '9') {
             value = INT64_MIN;
             return true;
         }
@@ -222,12 +173,20 @@ bool CFileReader::ParseInt64(const std::wstring& text, int64_t& value)
     return true;
 }
 
-bool CFileReader::ParseReal(const std::wstring& text, double& value)
+locale_t CLocale()
 {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (wchar_t c : text) {
-        if (c <= 0 || c > 0x7F) {
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// The text up to the first character outside ASCII (or a NUL), read by strtod in the C locale.
+template <typename Ch>
+bool ParseRealOf(const Ch* text, size_t size, std::string& narrow, double& value)
+{
+    narrow.clear();
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Ch>>(text[i]);
+        if (c == 0 || c > 0x7F) {
             break;
         }
         narrow.push_back(static_cast<char>(c));
@@ -246,13 +205,185 @@ bool CFileReader::ParseReal(const std::wstring& text, double& value)
     return true;
 }
 
+}  // namespace
+
+CFileReader::CFileReader(const wxString& path) : m_path(path) {}
+
+int CFileReader::OpenForRead()
+{
+    m_openError.clear();
+    std::vector<uint8_t> bytes;
+    if (!Kivo::FileSystem::ReadInputFile(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
+        const bool missing =
+            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
+        return missing ? kFileNotFound : kFileOpenError;
+    }
+    try {
+        TakeBytes(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        m_content = std::vector<uint8_t>();
+        m_start = m_cursor = 0;
+        m_openError = "Out of memory";
+        return kFileOpenError;
+    }
+    return kFileOk;
+}
+
+void CFileReader::OpenFromBytes(const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    TakeBytes(std::vector<uint8_t>(p, p + size));
+}
+
+void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
+{
+    const uint8_t* p = bytes.data();
+    const size_t size = bytes.size();
+    const bool wideMark = (size >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) ||
+                          (size >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF);
+    const size_t skip = (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
+    if (!wideMark && IsUtf8Strict(p + skip, size - skip)) {
+        m_content = std::move(bytes);
+        m_start = skip;
+    } else if (!wideMark) {
+        // Not UTF-8: ISO-8859-1, every byte (a mark's included) its own character.
+        size_t high = 0;
+        for (size_t i = 0; i < size; ++i) {
+            high += p[i] >> 7;
+        }
+        std::vector<uint8_t> text;
+        text.reserve(size + high);
+        for (size_t i = 0; i < size; ++i) {
+            if (p[i] < 0x80) {
+                text.push_back(p[i]);
+            } else {
+                text.push_back(static_cast<uint8_t>(0xC0 | p[i] >> 6));
+                text.push_back(static_cast<uint8_t>(0x80 | (p[i] & 0x3F)));
+            }
+        }
+        m_content = std::move(text);
+        m_start = 0;
+    } else {
+        m_content.clear();
+        AppendUtf8(DecodeProjectText(p, size), m_content);
+        m_start = 0;
+    }
+    m_cursor = m_start;
+    m_plainLines = m_content.empty() || (!std::memchr(m_content.data(), '\r', m_content.size()) &&
+                                         !std::memchr(m_content.data(), 0, m_content.size()));
+}
+
+const wxString& CFileReader::GetWorkingFolder()
+{
+    if (!m_haveCwd) {
+        m_cwd = wxGetCwd();
+        m_haveCwd = true;
+    }
+    return m_cwd;
+}
+
+std::string_view CFileReader::NextLine()
+{
+    const size_t size = m_content.size();
+    if (m_plainLines) {
+        const char* data = reinterpret_cast<const char*>(m_content.data());
+        const size_t begin = m_cursor;
+        const void* nl = begin < size ? std::memchr(data + begin, '\n', size - begin) : nullptr;
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+        m_cursor = nl ? end + 1 : size;
+        return std::string_view(data + begin, end - begin);
+    }
+    // The run up to the first '\n', NUL or '\r' is the line as it stands; a '\r' goes on
+    // character by character below.
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    size_t end = m_cursor;
+    while (end < size && data[end] != '\n' && data[end] != 0 && data[end] != '\r') {
+        ++end;
+    }
+    const size_t begin = m_cursor;
+    m_cursor = end;
+    if (end < size && data[end] != '\r') {
+        ++m_cursor;
+        return std::string_view(data + begin, end - begin);
+    }
+    if (end == size) {
+        return std::string_view(data + begin, end - begin);
+    }
+    m_line.assign(data + begin, end - begin);
+    while (m_cursor < size) {
+        char c = data[m_cursor++];
+        if (c == '\r') {
+            if (m_cursor >= size) {
+                break;
+            }
+            c = data[m_cursor++];
+        }
+        if (c == '\n' || c == 0) {
+            break;
+        }
+        m_line.push_back(c);
+    }
+    return m_line;
+}
+
+int CFileReader::ExpectLine(const char* text)
+{
+    return EqualsAscii(Trimmed(NextLine()), text) ? kFileOk : kFileParseError;
+}
+
+int CFileReader::TakeValue(const char* key)
+{
+    const std::string_view line = NextLine();
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq + 1 >= line.size()) {
+        return kFileParseError;
+    }
+    if (!EqualsAscii(Trimmed(line.substr(0, eq)), key)) {
+        return kFileParseError;
+    }
+    m_value = Trimmed(line.substr(eq + 1));
+    return kFileOk;
+}
+
+int CFileReader::ReadString(const char* key, wxString& value)
+{
+    int rc = TakeValue(key);
+    if (rc == kFileOk) {
+        m_wide.clear();
+        DecodeUtf8Strict(reinterpret_cast<const unsigned char*>(m_value.data()), m_value.size(), m_wide);
+        value = wxString(m_wide);
+    }
+    return rc;
+}
+
+bool CFileReader::ParseInt32(const std::wstring& text, int32_t& value)
+{
+    return ParseInt32Of(text.data(), text.size(), value);
+}
+
+bool CFileReader::ParseUInt32(const std::wstring& text, uint32_t& value)
+{
+    return ParseUInt32Of(text.data(), text.size(), value);
+}
+
+bool CFileReader::ParseInt64(const std::wstring& text, int64_t& value)
+{
+    return ParseInt64Of(text.data(), text.size(), value);
+}
+
+bool CFileReader::ParseReal(const std::wstring& text, double& value)
+{
+    std::string narrow;
+    return ParseRealOf(text.data(), text.size(), narrow, value);
+}
+
 int CFileReader::ReadInt(const char* key, int32_t& value)
 {
     int rc = TakeValue(key);
     if (rc != kFileOk) {
         return rc;
     }
-    return ParseInt32(m_value, value) ? kFileOk : kFileParseError;
+    return ParseInt32Of(m_value.data(), m_value.size(), value) ? kFileOk : kFileParseError;
 }
 
 int CFileReader::ReadUInt(const char* key, uint32_t& value)
@@ -271,7 +402,7 @@ int CFileReader::ReadInt64(const char* key, int64_t& value)
     if (rc != kFileOk) {
         return rc;
     }
-    return ParseInt64(m_value, value) ? kFileOk : kFileParseError;
+    return ParseInt64Of(m_value.data(), m_value.size(), value) ? kFileOk : kFileParseError;
 }
 
 int CFileReader::ReadFlag(const char* key, bool& value)
@@ -292,12 +423,14 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
     }
     EParamType type = value.GetType();
     if (type == EParamType::kText) {
-        value = CParamValue(wxString(m_value));
+        m_wide.clear();
+        DecodeUtf8Strict(reinterpret_cast<const unsigned char*>(m_value.data()), m_value.size(), m_wide);
+        value = CParamValue(wxString(m_wide));
         return kFileOk;
     }
     if (type == EParamType::kFlag || IsIntegerType(type)) {
         int32_t v;
-        if (!ParseInt32(m_value, v)) {
+        if (!ParseInt32Of(m_value.data(), m_value.size(), v)) {
             return kFileParseError;
         }
         value = CParamValue(type, v);
@@ -305,7 +438,7 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
     }
     if (type == EParamType::kUInt) {
         uint32_t v;
-        if (!ParseUInt32(m_value, v)) {
+        if (!ParseUInt32Of(m_value.data(), m_value.size(), v)) {
             return kFileParseError;
         }
         value = CParamValue(type, v);
@@ -313,7 +446,7 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
     }
     if (IsRealType(type)) {
         double v;
-        if (!ParseReal(m_value, v)) {
+        if (!ParseShortReal(m_value, v) && !ParseRealOf(m_value.data(), m_value.size(), m_number, v)) {
             return kFileParseError;
         }
         value = CParamValue(type, v);

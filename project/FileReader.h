@@ -1,9 +1,12 @@
 #pragma once
-// A project text file opened for reading: the whole file is decoded into memory and read
-// strictly line by line, each caller naming the line it expects.
+// A project text file opened for reading: the whole file is held in memory as UTF-8 and read
+// strictly line by line, each caller naming the line it expects. Lines and numbers are read
+// from the bytes; only text values become wxStrings.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -31,7 +34,7 @@ public:
     void OpenFromBytes(const void* data, size_t size);
 
     // Back to the first line (the header check and the full read share one load).
-    void Rewind() { m_cursor = 0; }
+    void Rewind() { m_cursor = m_start; }
 
     const wxString& GetPath() const { return m_path; }
     int32_t GetFileVersion() const { return m_version; }
@@ -61,6 +64,9 @@ public:
     // rc when it is not 0, otherwise the check of the block's closing "}".
     int EndBlock(int rc);
 
+    // wxGetCwd(), taken once per reader: stored paths resolve against it.
+    const wxString& GetWorkingFolder();
+
     // Conversions of one value text, shared with the tests.
     static bool ParseInt32(const std::wstring& text, int32_t& value);
     static bool ParseUInt32(const std::wstring& text, uint32_t& value);
@@ -68,16 +74,25 @@ public:
     static bool ParseReal(const std::wstring& text, double& value);
 
 private:
-    const std::wstring& NextLine();
+    // Takes the bytes: valid UTF-8 (after a UTF-8 byte-order mark) is kept as it is, any
+    // other text is decoded and stored again as UTF-8.
+    void TakeBytes(std::vector<uint8_t>&& bytes);
+    std::string_view NextLine();
     int TakeValue(const char* key);
 
     wxString m_path;
     wxString m_openError;
-    std::wstring m_content;
+    std::vector<uint8_t> m_content;  // UTF-8
+    size_t m_start = 0;              // past a byte-order mark
     size_t m_cursor = 0;
     int32_t m_version = 0;
-    std::wstring m_line;
-    std::wstring m_value;
+    std::string m_line;   // a line that had carriage returns taken out
+    std::string_view m_value;
+    std::string m_number;  // a real's text, NUL-ended for strtod
+    std::wstring m_wide;
+    wxString m_cwd;
+    bool m_haveCwd = false;
+    bool m_plainLines = false;  // no carriage return and no NUL anywhere in the content
 };
 
 }  // namespace Project

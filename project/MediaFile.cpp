@@ -1,5 +1,8 @@
 #include "project/MediaFile.h"
 
+#include <string>
+#include <vector>
+
 #include <wx/filename.h>
 
 #include "project/AudioFileProbe.h"
@@ -81,7 +84,68 @@ wxString CMediaFile::ToStoredPath(const wxString& fullName)
     return fullName;
 }
 
+namespace {
+
+// The absolute path of a plain stored path, as wxFileName's Normalize(dots, absolute) and
+// GetFullPath give it: named folders and ".." parts, each after one "/", ending in a file
+// name. False for anything else (".", "//", a trailing "/", a leading "~", a ".." above the
+// root, a working folder that is not plain), which takes the general way.
+bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
+{
+    const std::wstring& text = path.ToStdWstring();
+    if (text.empty() || text.back() == L'/' || text[0] == L'~' || text.find(L'\\') != std::wstring::npos) {
+        return false;
+    }
+    std::vector<size_t> starts;  // where each part begins in full
+    std::wstring full;
+    // Appends the parts of from[begin..] as "/part"; ".." takes the last one off when allowed.
+    auto append = [&](const std::wstring& from, size_t begin, bool dotDot) {
+        while (true) {
+            const size_t slash = from.find(L'/', begin);
+            const size_t end = slash == std::wstring::npos ? from.size() : slash;
+            const size_t n = end - begin;
+            const bool last = slash == std::wstring::npos;
+            if (n == 0 || (n == 1 && from[begin] == L'.')) {
+                return false;
+            }
+            if (n == 2 && from[begin] == L'.' && from[begin + 1] == L'.') {
+                if (!dotDot || last || starts.empty()) {
+                    return false;
+                }
+                full.resize(starts.back());
+                starts.pop_back();
+            } else {
+                starts.push_back(full.size());
+                full.push_back(L'/');
+                full.append(from, begin, n);
+            }
+            if (last) {
+                return true;
+            }
+            begin = slash + 1;
+        }
+    };
+    if (text[0] != L'/') {
+        const std::wstring& cwd = cwdText.ToStdWstring();
+        if (cwd.empty() || cwd[0] != L'/' || (cwd.size() > 1 && !append(cwd, 1, false))) {
+            return false;
+        }
+    }
+    if (!append(text, text[0] == L'/' ? 1 : 0, true)) {
+        return false;
+    }
+    out = wxString(full);
+    return true;
+}
+
+}  // namespace
+
 wxString CMediaFile::FromStoredPath(const wxString& stored)
+{
+    return FromStoredPath(stored, wxGetCwd());
+}
+
+wxString CMediaFile::FromStoredPath(const wxString& stored, const wxString& cwd)
 {
     if (stored.empty()) {
         return stored;
@@ -91,8 +155,12 @@ wxString CMediaFile::FromStoredPath(const wxString& stored)
     if (path.Find('\\') != wxNOT_FOUND && !wxFileName::Exists(path)) {
         path.Replace("\\", "/");
     }
+    wxString plain;
+    if (JoinPlainPath(path, cwd, plain)) {
+        return plain;
+    }
     wxFileName fn(path);
-    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, cwd);
     return fn.GetFullPath();
 }
 
@@ -105,7 +173,7 @@ int CMediaFile::Read(CFileReader& reader)
     }
     wxString stored;
     if (rc == kFileOk && (rc = reader.ReadString("m_fullName", stored)) == kFileOk) {
-        SetParam(kMediaFullName, CParamValue::Text(FromStoredPath(stored)));
+        SetParam(kMediaFullName, CParamValue::Text(FromStoredPath(stored, reader.GetWorkingFolder())));
     }
     if (rc == kFileOk) {
         rc = reader.ReadRow(m_params, kMediaSampleRate);

@@ -55,6 +55,8 @@ public:
     // Path conversions of the file blocks, against the current working folder.
     static wxString ToStoredPath(const wxString& fullName);
     static wxString FromStoredPath(const wxString& stored);
+    // As above against cwd, the working folder as wxGetCwd gives it (read once per file).
+    static wxString FromStoredPath(const wxString& stored, const wxString& cwd);
 
 private:
     CParamSet m_params;

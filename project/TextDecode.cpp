@@ -1,6 +1,7 @@
 #include "project/TextDecode.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Project {
 
@@ -103,6 +104,80 @@ bool DecodeUtf8Strict(const unsigned char* p, size_t size, std::wstring& out)
     }
     out.resize(base + n);
     return true;
+}
+
+bool IsUtf8Strict(const unsigned char* p, size_t size)
+{
+    size_t i = 0;
+    while (i < size) {
+        // Runs of ASCII eight bytes at a time.
+        while (i + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, p + i, sizeof(word));
+            if (word & 0x8080808080808080ull) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= size) {
+            break;
+        }
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        uint32_t cp;
+        uint32_t min;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= size) {
+            return false;  // sequence cut off at the end
+        }
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = p[i + k];
+            if ((cc & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = cp << 6 | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+void AppendUtf8(const std::wstring& text, std::vector<uint8_t>& out)
+{
+    out.reserve(out.size() + text.size());
+    for (wchar_t wc : text) {
+        const auto cp = static_cast<uint32_t>(wc);
+        if (cp < 0x80) {
+            out.push_back(static_cast<uint8_t>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<uint8_t>(0xC0 | cp >> 6));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<uint8_t>(0xE0 | cp >> 12));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<uint8_t>(0xF0 | cp >> 18));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        }
+    }
 }
 
 std::wstring DecodeProjectText(const unsigned char* p, size_t size)

@@ -1,6 +1,8 @@
 // Timing program for generating an instrument, run by bench/codec_jobs/run.sh next to
 // flac and sox:
 //   codec_jobs_bench OUTDIR THREADS IN.wav...
+//   codec_jobs_bench --write-project PROJECT IN.wav...   (the same project, saved for
+//   timing `vask-tool codec generate` from outside)
 // builds a project with one stroke per WAV, renders it into encoder input (serial, as the
 // GUI thread does) and runs the encode jobs on THREADS workers (0: every core), then
 // again on one worker. Prints "render S", "jobs S", "jobs1 S" (start to report) and
@@ -27,6 +29,7 @@
 #include "kivo/codec/util/EncodeBundle.h"
 #include "project/MediaFile.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "project/Stroke.h"
 
 namespace {
@@ -90,6 +93,7 @@ int main(int argc, char** argv)
     }
     wxInitializer init(argc, argv);
     const wxString out = wxString::FromUTF8(argv[1]);
+    const bool writeProject = std::string(argv[1]) == "--write-project";
     const int threads = std::atoi(argv[2]);
     Project::CProject project;
     int key = 30;
@@ -102,6 +106,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (writeProject)
+        return Project::WriteProjectFile(wxString::FromUTF8(argv[2]), project) == 0 ? 0 : 1;
     const Codec::CodecVersion& version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), 4);
     const Codec::EncodeOutputNames names(version, out + "/Bench_Inst_Jobs");
     NAudio::CStrokeCache cache;

@@ -3,8 +3,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "project/FileWriter.h"
 #include "project/ParamSet.h"
 #include "project/ParamTables.h"
+#include "project/TextDecode.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Project;
@@ -232,6 +235,65 @@ TEST(FileReader, ByteOrderMarksAndLatin1)
     wxString value;
     ASSERT_EQ(latin1.ReadString("m_fullName", value), kFileOk);
     EXPECT_EQ(value, wxString(L"Caf\u00e9.wav"));
+
+    // A UTF-8 mark before text that is not UTF-8 is read as ISO-8859-1 with the rest: three
+    // characters on the first line.
+    CFileReader marked = FromText("\xEF\xBB\xBF\nk = \xEF\xBB\xBF\xE9\n");
+    EXPECT_EQ(marked.ExpectLine(""), kFileParseError);
+    ASSERT_EQ(marked.ReadString("k", value), kFileOk);
+    EXPECT_EQ(value, wxString(L"\u00ef\u00bb\u00bf\u00e9"));
+}
+
+// The header check and the full read share one load: a rewind goes back past the mark, and
+// text kept as UTF-8 or decoded from another encoding reads the same the second time.
+TEST(FileReader, RewindStartsAfterTheByteOrderMark)
+{
+    const std::string body = "a {\r\nm_name = Caf\xC3\xA9\r\n}\n";
+    for (const std::string& bytes : {std::string("\xEF\xBB\xBF") + body, Utf16Le(L"a {\r\nm_name = Caf\u00e9\r\n}\n", true),
+                                     std::string("a {\r\nm_name = Caf\xE9\r\n}\n")}) {
+        CFileReader reader = FromText(bytes);
+        for (int pass = 0; pass < 2; ++pass) {
+            wxString name;
+            EXPECT_EQ(reader.ExpectLine("a {"), kFileOk) << pass;
+            EXPECT_EQ(reader.ReadString("m_name", name), kFileOk) << pass;
+            EXPECT_EQ(name, wxString(L"Caf\u00e9")) << pass;
+            EXPECT_EQ(reader.ExpectLine("}"), kFileOk) << pass;
+            reader.Rewind();
+        }
+    }
+}
+
+// The check that keeps the bytes as they are agrees with the decoder on every kind of fault,
+// wherever it falls against the eight-byte runs of ASCII.
+TEST(FileReader, Utf8CheckAgreesWithTheDecoder)
+{
+    const std::string tails[] = {
+        "",
+        "\xC3\xA9",              // two bytes
+        "\xE4\xB8\xAD",          // three bytes
+        "\xF0\x9F\x8E\xB9",      // four bytes
+        "\xC0\xAF",              // overlong
+        "\xE0\x80\xAF",          // overlong
+        "\xED\xA0\x80",          // a surrogate
+        "\xF4\x90\x80\x80",      // above U+10FFFF
+        "\xF8\x88\x80\x80\x80",  // five bytes
+        "\x80",                  // a lone continuation
+        "\xC3",                  // cut off at the end
+        "\xE4\xB8",              // cut off at the end
+        "\xC3(",                 // a continuation that is not one
+        "\xFF\xFE",
+    };
+    for (size_t lead = 0; lead < 18; ++lead) {
+        for (const std::string& tail : tails) {
+            for (const std::string& after : {std::string(), std::string("0123456789abcdef")}) {
+                const std::string text = std::string(lead, 'x') + tail + after;
+                const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+                std::wstring decoded;
+                EXPECT_EQ(IsUtf8Strict(p, text.size()), DecodeUtf8Strict(p, text.size(), decoded))
+                    << lead << " " << testing::PrintToString(tail) << " " << after.size();
+            }
+        }
+    }
 }
 
 TEST(FileReader, NulEndsALine)
@@ -265,6 +327,32 @@ TEST(FileFormat, ValueEncodings)
     double back = 0;
     ASSERT_TRUE(CFileReader::ParseReal(std::wstring(big.begin(), big.end()), back));
     EXPECT_EQ(back, maxDouble);
+}
+
+// Reals read from a line equal strtod's reading bit for bit, the writer's own form and others.
+TEST(FileFormat, RealsReadAsStrtodReadsThem)
+{
+    std::vector<std::string> texts = {"96000.500000", "-0.000000", "0.1", "0", "-0", "123456789012345",
+                                      "1234567890123456", "0.000000000000001", "0.0000000000000001", "1.", ".5",
+                                      "1.5x", "+1.5", "00012.50", "-2147483648.000000", "9007199254740993",
+                                      "0.30000000000000004", "1e5", "0x10", "12.5 junk", "4.35\xC3\xA9"};
+    uint64_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double x = static_cast<double>(static_cast<int64_t>(seed >> 11) % 2000000000000LL) / 997.0 - 1e9;
+        texts.push_back(CFileWriter::FormatValue(CParamValue::Real(x)));
+    }
+    for (const std::string& text : texts) {
+        CFileReader reader = FromText("k = " + text);
+        CParamValue value(EParamType::kReal, 0);
+        double expected = 0;
+        const bool ok = CFileReader::ParseReal(wxString::FromUTF8(text).ToStdWstring(), expected);
+        ASSERT_EQ(reader.ReadValue("k", value), ok ? kFileOk : kFileParseError) << text;
+        if (ok) {
+            const double got = value.GetNumber();
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << text << " " << got << " " << expected;
+        }
+    }
 }
 
 // Numbers never follow the process locale: a comma-decimal locale changes nothing.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "ProjectTestSupport.h"
 #include "project/FileReader.h"
@@ -345,6 +346,35 @@ TEST_F(ProjectFileTest, MediaPathsAreStoredRelative)
     wxString far = CMediaFile::ToStoredPath("/elsewhere/c.wav");
     EXPECT_TRUE(far.EndsWith("elsewhere/c.wav"));
     EXPECT_EQ(CMediaFile::FromStoredPath(far), "/elsewhere/c.wav");
+}
+
+// Stored paths resolve exactly as wxFileName's normalisation resolves them, from any working
+// folder, the root included.
+TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
+{
+    fs::create_directories(m_dir / "a" / "b.c" / "d");
+    const char* stored[] = {
+        "x.wav", "Key017/Layer00.wav", "../x.wav", "../../s/x.wav", "a/../x.wav", "a/b/../../x.wav",
+        "./x.wav", "a/./x.wav", "a//x.wav", "a/", "..", ".", "a/..", "a/.", "~/x.wav", "~x/y.wav",
+        "x.", ".x", "..x", "x..", "a.b.c", "x y/z w.wav", "Caf\xC3\xA9/\xE4\xB8\xAD.wav",
+        "/abs/x.wav", "/abs/../x.wav", "/../x.wav", "/abs//x.wav", "/abs/./x.wav", "/", "//x.wav",
+        "/abs/x/", "../../../../../../../../../../../../../../../../x.wav", "a/../../x.wav",
+        "sub\\x.wav", "x/..y/z", "x/.../z",
+    };
+    const fs::path cwds[] = {m_dir.Path(), m_dir / "a" / "b.c" / "d", "/"};
+    for (const fs::path& cwd : cwds) {
+        ProjectTest::CCwdGuard guard(cwd);
+        for (const char* s : stored) {
+            const wxString path = wxString::FromUTF8(s);
+            wxString expected = path;
+            if (expected.Find('\\') != wxNOT_FOUND && !wxFileName::Exists(expected)) {
+                expected.Replace("\\", "/");
+            }
+            wxFileName fn(expected);
+            fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+            EXPECT_EQ(CMediaFile::FromStoredPath(path), fn.GetFullPath()) << s << " in " << cwd;
+        }
+    }
 }
 
 // Files saved on Windows carry "\" separators.
