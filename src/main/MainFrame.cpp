@@ -1,11 +1,16 @@
 #include "src/main/MainFrame.h"
 
 #include <exception>
+#include <string>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/cursor.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/xrc/xmlres.h>
 
 #include "audio/StrokeCache.h"
@@ -19,6 +24,7 @@
 #include "kivo/soundlibrary/LibraryTypes.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "project/ProjectManager.h"
+#include "resources/Resources.h"
 #include "src/framework/Limits.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/main/Accelerators.h"
@@ -40,6 +46,28 @@ Kivo::SoundLibrary::DummyStatusBarDispatcher& LibraryStatus()
 
 }  // namespace
 
+// The program's icon, in every size the resources hold.
+static wxIconBundle LoadAppIcons()
+{
+    wxIconBundle icons;
+    for (int size : {16, 32, 48, 64, 128}) {
+        std::string name = "images/APPICON-";
+        name += std::to_string(size);
+        name += ".png";
+        const Resources::SResource* resource = Resources::Find(name);
+        if (!resource)
+            continue;
+        wxMemoryInputStream stream(resource->m_data, resource->m_size);
+        wxImage image(stream, wxBITMAP_TYPE_PNG);
+        if (!image.IsOk())
+            continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        icons.AddIcon(icon);
+    }
+    return icons;
+}
+
 CMainFrame::CMainFrame(wxWindow* parent)
 {
     m_progress = Progress::CProgress::Create();
@@ -59,6 +87,7 @@ CMainFrame::CMainFrame(wxWindow* parent)
     if (Kivo::SoundLibrary::CSoundLibrary* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance())
         library->SetStatusBarDispatcher(&LibraryStatus());
 
+    SetIcons(LoadAppIcons());
     SetupAccelerators();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);

@@ -181,6 +181,10 @@ TEST_F(AppRun, StartsConnectsAndExits)
     EXPECT_EQ("Instrument - Vask Sample Editor", frame->GetTitle().utf8_string());
     EXPECT_EQ(frame, App().GetTopWindow());
     EXPECT_EQ(nullptr, frame->GetMenuBar()) << "the menu bar is detached";
+    // The program's icon, from 16 to 128 pixels.
+    const wxIconBundle& icons = frame->GetIcons();
+    EXPECT_EQ(5u, icons.GetIconCount());
+    EXPECT_EQ(wxSize(32, 32), icons.GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).GetSize());
     EXPECT_EQ("Vask Sample Editor, at your service.", StatusText());
     // The services installed before start-up win over the program's own.
     EXPECT_EQ(&m_clock, Kivo::TService<Kivo::IClock>::Get());
