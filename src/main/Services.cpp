@@ -22,6 +22,7 @@
 #include "kivo/soundlibrary/Endpoint.h"
 #include "kivo/transcode/SampleFilePeek.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
+#include "programs/convert/frontend/ProgramConverter.h"
 #include "project/AudioCaches.h"
 #include "project/FocusState.h"
 #include "project/StrokeWarnings.h"
@@ -122,6 +123,8 @@ void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSetti
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     Provide<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
+    // The download chooser also offers the older programs the converter takes.
+    Provide<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
@@ -131,6 +134,7 @@ void RemoveServices()
     if (!g_services)
         return;
     Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
+    Withdraw<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
     Withdraw<IPitchEstimator>(&g_services->m_pitch);

@@ -159,6 +159,8 @@ TEST(HostileInput, InstrumentFilesAndPrograms)
         {"program version %s", "Not a regular file", "File too large"},
         {"program upgrade %s %o", "Not a regular file", "File too large"},
         {"program convert %s %o.vm6p", "Not a regular file", "File too large"},
+        // Files of no convertible type are skipped: an empty or cut one is no error.
+        {"program convert-files --model 57 %s", "Not a regular file", "File too large", true, true},
         // A damaged index is read as one that lists nothing: the name is not found.
         {"library resolve %s 35 piano", "Not a regular file", "File too large", true},
     });

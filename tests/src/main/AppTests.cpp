@@ -15,6 +15,7 @@
 #include "audio/Pitch.h"
 #include "audio/StrokeCache.h"
 #include "kivo/app/DocumentOpener.h"
+#include "kivo/filemanager/util/SourceExtensions.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
@@ -81,6 +82,7 @@ protected:
         EXPECT_EQ(nullptr, Kivo::TService<IPitchEstimator>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::IDocumentOpener>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::Product::ILocalFileServices>::Get());
+        EXPECT_EQ(nullptr, Kivo::TService<Kivo::FileManager::Util::ISourceExtensions>::Get());
         EXPECT_EQ(&m_clock, Kivo::TService<Kivo::IClock>::Get());
         EXPECT_EQ(&m_prompt, Kivo::TService<Kivo::IUserPrompt>::Get());
         EXPECT_EQ(&m_rig.GetBus(), Kivo::TService<Kivo::USB::IBackendProvider>::Get());
@@ -108,6 +110,10 @@ protected:
         // The local-file services that read backup meta documents.
         EXPECT_NE(nullptr, dynamic_cast<Kivo::FileManager::Feature::CFeatureLocalFileServices*>(
                                Kivo::TService<Kivo::Product::ILocalFileServices>::Get()));
+        // The download chooser offers what the program converter takes.
+        wxArrayString sources;
+        Kivo::FileManager::Util::GetSourceExtensions().GetSourceExtensions("vm6p", 57, sources);
+        EXPECT_EQ((std::vector<wxString>{"vu2p", "vm5p"}), std::vector<wxString>(sources.begin(), sources.end()));
 
         // The post-start step makes the protocol manager once the events run; the instrument
         // connects at the next device rescan and synchronises.

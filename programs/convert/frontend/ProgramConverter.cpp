@@ -1,0 +1,250 @@
+#include "programs/convert/frontend/ProgramConverter.h"
+
+#include <algorithm>
+
+#include <wx/defs.h>
+#include <wx/evtloop.h>
+
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/TempFolder.h"
+#include "kivo/protocolmanager/Progress.h"
+#include "programs/convert/ProgramConversion.h"
+#include "programs/convert/ResultCodes.h"
+#include "programs/convert/frontend/ConversionSummary.h"
+
+namespace Programs::programConverter {
+
+namespace {
+
+struct SModelRule {
+    int m_modelId;
+    SConversionRule m_rule;
+};
+
+const SModelRule kRuleTable[] = {
+    {kModelTovin4, {"vt3f", "vt4p", 0, 1}},
+    {kModelTovin4, {"vt3fb", "vt4pbundle", 1, 1}},
+    {kModelMerko6, {"vu2p", "vm6p", 0, 1}},
+    {kModelMerko6, {"vu2pbundle", "vm6pbundle", 1, 0}},
+    {kModelMerko6, {"vm5p", "vm6p", 0, 1}},
+    {kModelMerko6, {"vm5pbundle", "vm6pbundle", 1, 0}},
+};
+
+void YieldToEvents()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->Yield(true);
+}
+
+CProgramConverter::YieldHook& Hook()
+{
+    static CProgramConverter::YieldHook hook;
+    return hook;
+}
+
+// Marks a run for its lifetime.
+class CRunGuard {
+public:
+    explicit CRunGuard(bool& running) : m_running(running) { m_running = true; }
+    ~CRunGuard() { m_running = false; }
+    CRunGuard(const CRunGuard&) = delete;
+    CRunGuard& operator=(const CRunGuard&) = delete;
+
+private:
+    bool& m_running;
+};
+
+wxString ErrorText(int code)
+{
+    switch (code) {
+    case kConversionFailed:
+    case kVersionNotSupported:
+    case kProgramCorrupted:
+    case kUnknownFileType:
+        return wxString::FromUTF8(ConversionResultText(code));
+    default:
+        return wxS("Unknown error");
+    }
+}
+
+}  // namespace
+
+CProgramConverter& CProgramConverter::GetInstance()
+{
+    static CProgramConverter* converter = new CProgramConverter();
+    return *converter;
+}
+
+CProgramConverter::CProgramConverter()
+{
+    for (const SModelRule& entry : kRuleTable)
+        m_rules[size_t(entry.m_modelId)].push_back(entry.m_rule);
+}
+
+void CProgramConverter::SetYieldHook(YieldHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+const std::vector<SConversionRule>* CProgramConverter::RulesOf(int modelId) const
+{
+    if (modelId < 0 || modelId >= kModelCount)
+        return nullptr;
+    return &m_rules[size_t(modelId)];
+}
+
+const std::vector<SConversionRule>& CProgramConverter::GetRules(int modelId) const
+{
+    static const std::vector<SConversionRule> none;
+    const std::vector<SConversionRule>* rules = RulesOf(modelId);
+    return rules ? *rules : none;
+}
+
+bool CProgramConverter::CanConvert(int modelId, const std::string& ext) const
+{
+    const auto& rules = GetRules(modelId);
+    return std::any_of(rules.begin(), rules.end(), [&](const SConversionRule& r) { return r.m_sourceExt == ext; });
+}
+
+std::string CProgramConverter::GetTargetExtension(int modelId, const std::string& ext) const
+{
+    for (const SConversionRule& r : GetRules(modelId)) {
+        if (r.m_sourceExt == ext)
+            return r.m_targetExt;
+    }
+    return std::string();
+}
+
+bool CProgramConverter::IsBundleExtension(int modelId, const std::string& ext) const
+{
+    const auto& rules = GetRules(modelId);
+    return std::any_of(rules.begin(), rules.end(),
+                       [&](const SConversionRule& r) { return r.m_isBundle == 1 && r.m_sourceExt == ext; });
+}
+
+bool CProgramConverter::KeepsBundleDependencies(int modelId, const std::string& ext) const
+{
+    for (const SConversionRule& r : GetRules(modelId)) {
+        if (r.m_isBundle == 1 && r.m_sourceExt == ext)
+            return r.m_relinkDependencies == 0;
+    }
+    return false;
+}
+
+std::vector<std::string> CProgramConverter::GetSourceExtensions(int modelId, const std::string& targetExt) const
+{
+    std::vector<std::string> sources;
+    for (const SConversionRule& r : GetRules(modelId)) {
+        if (r.m_targetExt == targetExt)
+            sources.push_back(r.m_sourceExt);
+    }
+    return sources;
+}
+
+int CProgramConverter::ConvertFiles(const wxString& noun, int modelId,
+                                    const Kivo::FileManager::CLocalFileCollection& inputs,
+                                    Kivo::FileManager::CLocalFileCollection& outputs)
+{
+    // Boxes and archive progress let other handlers run; one of them may send again.
+    if (m_running)
+        return kUnknownError;
+    if (inputs.Size() == 0)
+        return kConverted;
+    CRunGuard guard(m_running);
+    int result = kConverted;
+    size_t programCount = 0;
+    std::vector<SProgramReport> reports;
+    for (uint32_t i = 0; i < inputs.Size(); ++i) {
+        const Kivo::FileManager::CLocalFileRef file = inputs.At(i);
+        SProgramReport report(file->GetName().utf8_string());
+        const std::string ext = file->GetExt().utf8_string();
+        const std::string targetExt = GetTargetExtension(modelId, ext);
+        if (targetExt.empty())
+            continue;
+        if (IsBundleExtension(modelId, ext)) {
+            const int code = ConvertBundleInRun(modelId, file, outputs);
+            if (code > kConvertedWithIssues) {
+                result = code;
+                break;
+            }
+            result = std::max(result, code);
+            continue;
+        }
+        ++programCount;
+        Kivo::FileSystem::CTempFolder folder(1);
+        wxString targetPath = folder.GetPath();
+        targetPath += wxFILE_SEP_PATH;
+        targetPath += file->GetName();
+        targetPath += '.';
+        targetPath += wxString::FromUTF8(targetExt);
+        const int code = folder.GetPath().empty()
+                             ? int(kUnknownError)
+                             : ConvertProgramFile(targetPath.utf8_string(), file->GetFullPath().utf8_string(), report, 0);
+        if (code > kConvertedWithIssues) {
+            result = code;
+            break;
+        }
+        outputs.Add(targetPath);
+        reports.push_back(std::move(report));
+        result = std::max(result, code);
+    }
+    if (result == kConversionCancelled)
+        return result;
+    if (result > kConvertedWithIssues) {
+        Kivo::GetUserPrompt().MessageBox(ErrorText(result), wxS("Conversion Error"), wxOK | wxICON_ERROR);
+        return result;
+    }
+    if (programCount > 0 && ShowConversionResult(noun, reports, result) == 1)
+        return kConversionCancelled;
+    return result;
+}
+
+int CProgramConverter::ConvertBundle(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
+                                     Kivo::FileManager::CLocalFileCollection& outputs)
+{
+    if (m_running)
+        return kUnknownError;
+    CRunGuard guard(m_running);
+    return ConvertBundleInRun(modelId, bundleFile, outputs);
+}
+
+int CProgramConverter::ConvertBundleInRun(int, const Kivo::FileManager::CLocalFileRef&,
+                                          Kivo::FileManager::CLocalFileCollection&)
+{
+    m_handledFiles.clear();
+    return kUnknownError;
+}
+
+int CProgramConverter::OnZipProgress(double percent)
+{
+    if (Hook())
+        Hook()();
+    else
+        YieldToEvents();
+    if (!m_progress)
+        return 0;
+    double shown = percent;
+    if (m_twoPhaseProgress)
+        shown = m_unpacking ? percent / 2 : 50 + percent / 2;
+    else if (!m_unpacking)
+        shown = 100;
+    Kivo::ProtocolManager::SProgressRecord record;
+    record.m_percent = shown;
+    record.m_estimateValid = false;
+    record.m_command = kProgressCommand;
+    return m_progress->SetPercent(record) ? 1 : 0;
+}
+
+void CSourceExtensionsAdapter::GetSourceExtensions(const wxString& extension, int32_t modelId, wxArrayString& out)
+{
+    for (const std::string& source : m_converter->GetSourceExtensions(modelId, extension.utf8_string()))
+        out.Add(wxString::FromUTF8(source));
+}
+
+Kivo::FileManager::Util::ISourceExtensions& GetSourceExtensionsAdapter()
+{
+    static CSourceExtensionsAdapter adapter(CProgramConverter::GetInstance());
+    return adapter;
+}
+
+}  // namespace Programs::programConverter

@@ -1,0 +1,113 @@
+#pragma once
+// The program converter's front end: per target model, which local file types convert into
+// which of its types, and runs of conversions over lists of local files with their error
+// box and summary. One process-wide object; GUI thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/util/SourceExtensions.h"
+#include "kivo/zip/Archive.h"
+
+namespace Kivo::ProtocolManager {
+class IProgress;
+}
+
+namespace Programs::programConverter {
+
+struct SConversionRule {
+    std::string m_sourceExt;
+    std::string m_targetExt;
+    int32_t m_isBundle = 0;
+    // Bundles: 1 when the converted bundle refers to its samples through the sound
+    // library, 0 when it carries copies of its dependency files.
+    int32_t m_relinkDependencies = 1;
+};
+
+class CProgramConverter : public Kivo::Zip::IZip {
+public:
+    static constexpr int kModelCount = 127;
+    // The progress record's command number for archive work.
+    static constexpr int32_t kProgressCommand = 20;
+
+    // Made with the rule table on first use, kept until the process ends.
+    static CProgramConverter& GetInstance();
+
+    // A converter of its own (tests); the program uses GetInstance.
+    CProgramConverter();
+    virtual ~CProgramConverter() = default;
+    CProgramConverter(const CProgramConverter&) = delete;
+    CProgramConverter& operator=(const CProgramConverter&) = delete;
+
+    // Not owned; null for none.
+    void SetProgress(Kivo::ProtocolManager::IProgress* progress) { m_progress = progress; }
+
+    // Extensions compare byte for byte (case matters); model ids outside 0 to 126 have no rules.
+    bool CanConvert(int modelId, const std::string& ext) const;
+    std::string GetTargetExtension(int modelId, const std::string& ext) const;
+    bool IsBundleExtension(int modelId, const std::string& ext) const;
+    bool KeepsBundleDependencies(int modelId, const std::string& ext) const;
+    std::vector<std::string> GetSourceExtensions(int modelId, const std::string& targetExt) const;
+    const std::vector<SConversionRule>& GetRules(int modelId) const;
+
+    // Converts the inputs one by one; every produced file is appended to outputs. The first
+    // failing file ends the run with its code and an error box; programs converted show the
+    // summary (Cancel there answers 6). A call while a run is going on answers 5 and leaves
+    // that run alone.
+    int ConvertFiles(const wxString& noun, int modelId, const Kivo::FileManager::CLocalFileCollection& inputs,
+                     Kivo::FileManager::CLocalFileCollection& outputs);
+    // Bundles are not converted yet: answers 5.
+    int ConvertBundle(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
+                      Kivo::FileManager::CLocalFileCollection& outputs);
+
+    // Archive progress of a bundle's unpacking or packing: lets the GUI handle its events,
+    // then hands the shown percentage to the reporter; 1 when the user cancelled.
+    int OnZipProgress(double percent) override;
+    // Which phase of a bundle's archive work runs (set by the bundle conversion).
+    void SetArchivePhase(bool unpacking, bool twoPhase)
+    {
+        m_unpacking = unpacking;
+        m_twoPhaseProgress = twoPhase;
+    }
+    bool IsRunning() const { return m_running; }
+
+    // What OnZipProgress runs to let the GUI handle pending events; empty restores the
+    // event loop's yield. Tests install a hook that does nothing (or one that re-enters).
+    using YieldHook = std::function<void()>;
+    static void SetYieldHook(YieldHook hook);
+
+private:
+    int ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
+                           Kivo::FileManager::CLocalFileCollection& outputs);
+    const std::vector<SConversionRule>* RulesOf(int modelId) const;
+
+    Kivo::ProtocolManager::IProgress* m_progress = nullptr;
+    std::array<std::vector<SConversionRule>, kModelCount> m_rules;
+    bool m_unpacking = false;
+    bool m_twoPhaseProgress = false;
+    std::set<std::wstring> m_handledFiles;
+    bool m_running = false;
+};
+
+// Answers the file manager's download chooser from the converter's rule table.
+class CSourceExtensionsAdapter : public Kivo::FileManager::Util::ISourceExtensions {
+public:
+    explicit CSourceExtensionsAdapter(const CProgramConverter& converter) : m_converter(&converter) {}
+    void GetSourceExtensions(const wxString& extension, int32_t modelId, wxArrayString& out) override;
+
+private:
+    const CProgramConverter* m_converter;
+};
+
+// The adapter over the process-wide converter, for InstallServices.
+Kivo::FileManager::Util::ISourceExtensions& GetSourceExtensionsAdapter();
+
+}  // namespace Programs::programConverter

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""`vask-tool program convert-files` from outside: programs made by the tool, converted
+through the front end with the summary answered on the command line, the printed boxes,
+outputs and the written report checked."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def run(tool, *args):
+    return subprocess.run([tool, *args], capture_output=True, text=True)
+
+
+def fields(stdout, key):
+    return [line[len(key) + 1:] for line in stdout.splitlines() if line.startswith(key + "=")]
+
+
+def main():
+    tool = sys.argv[1]
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as d:
+        sources = [os.path.join(d, n) for n in ("One.vm5p", "Two.vm5p", "Three.vu2p")]
+        run(tool, "program", "new", "merko5", sources[0])
+        run(tool, "program", "new", "merko5", sources[1])
+        run(tool, "program", "new", "ulvar2", sources[2])
+        out = os.path.join(d, "out.html")
+
+        r = run(tool, "program", "convert-files", "--model", "57", "--summary", "view-log", "--report", out, *sources)
+        check(r.returncode == 0, "view-log run fails: " + r.stderr)
+        outputs = fields(r.stdout, "output")
+        check([os.path.basename(p) for p in outputs] == ["One.vm6p", "Two.vm6p", "Three.vm6p"],
+              "outputs: %r" % outputs)
+        check(len({os.path.dirname(p) for p in outputs}) == 3, "each output has its own folder")
+        check(fields(r.stdout, "caption") == ["Program Converter"], "caption: " + r.stdout)
+        check(fields(r.stdout, "text") == ["Done!\\n\\n3 programs converted with minor issues.\\n\\nView log for details"],
+              "text: " + r.stdout)
+        check(fields(r.stdout, "buttons") == ["View Log|Ok|Cancel"], "buttons: " + r.stdout)
+        opened = fields(r.stdout, "opened")
+        check(len(opened) == 1 and opened[0].endswith("/Conversion-Report.html"), "opened: %r" % opened)
+        # Temporary folders go when the run ends.
+        check(not any(os.path.exists(p) for p in outputs + opened), "temporary files left behind")
+        page = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
+        check("<title>Program Conversion Report</title>" in page, "report title")
+        rows = re.findall(r"    <tr( class=\"hide\")?>\n      <t[dh]>([^<]*)</t[dh]>", page)
+        check([name for _, name in rows] == ["Program", "One", "Two", "Three"], "report rows: %r" % rows)
+        check(all(cls == "" for cls, _ in rows), "programs with remarks are never hidden")
+
+        # "Ok": nothing opened, so no report to write; Cancel answers 6.
+        os.remove(out)
+        r = run(tool, "program", "convert-files", "--model", "57", "--summary", "ok", "--report", out, *sources)
+        check(r.returncode == 1 and not os.path.exists(out), "ok run wrote a report")
+        check(fields(r.stdout, "code") == ["1"], "ok code: " + r.stdout)
+        r = run(tool, "program", "convert-files", "--model", "57", "--summary", "cancel", *sources)
+        check(fields(r.stdout, "code") == ["6"] and r.returncode == 1, "cancel code: " + r.stdout)
+
+        # A refused version ends the run with its box; later files are left alone.
+        newer = os.path.join(d, "Newer.vm5p")
+        run(tool, "program", "new", "merko5", newer, "--version", "1.02")
+        r = run(tool, "program", "convert-files", "--model", "57", sources[0], newer, sources[2])
+        check(fields(r.stdout, "caption") == ["Conversion Error"], "error caption: " + r.stdout)
+        check(fields(r.stdout, "text") == ["The program version is not supported"], "error text: " + r.stdout)
+        check([os.path.basename(p) for p in fields(r.stdout, "output")] == ["One.vm6p"], "error outputs: " + r.stdout)
+        check(fields(r.stdout, "code") == ["3"] and r.returncode == 1, "error code: " + r.stdout)
+
+        for bad in (["--model", "57"], ["--model", "x", sources[0]], ["--summary", "maybe", "--model", "57", sources[0]]):
+            r = run(tool, "program", "convert-files", *bad)
+            check(r.returncode == 2 and "usage:" in r.stderr, "usage for %r" % bad)
+
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
