@@ -11,6 +11,7 @@
 #include "programs/convert/ProgramConversion.h"
 #include "programs/convert/ResultCodes.h"
 #include "programs/convert/frontend/ConversionSummary.h"
+#include "programs/convert/frontend/LibrarySoundIdentifier.h"
 
 namespace Programs::programConverter {
 
@@ -72,6 +73,8 @@ wxString ErrorText(int code)
 CProgramConverter& CProgramConverter::GetInstance()
 {
     static CProgramConverter* converter = new CProgramConverter();
+    // The program's conversions identify sounds through the sound library.
+    InstallLibrarySoundIdentifier();
     return *converter;
 }
 
