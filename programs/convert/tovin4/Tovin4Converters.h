@@ -74,6 +74,38 @@ private:
     bool m_routed = false;
 };
 
+// The synth's value maps; the first four fail (answer -1) outside their tables.
+int MapArpDirection(int v);
+int MapVoiceMode(int v);
+int MapVibratoMode(int v);
+int MapFilterType(int v);
+int MapResonance(int v);
+int MapFilterFrequency(int v, int tracking);
+int MapFilterEnvelopeAmount(int v);
+int MapOscEnvelopeAmount(int v);
+int MapLfoAmountConf1(int v);
+int MapLfoAmountConf2(int v);
+
+class CTovin4SynthConverter : public CTovin4BaseConverter {
+public:
+    using CTovin4BaseConverter::CTovin4BaseConverter;
+    void Convert() override;
+    void ConvertLayer(tovin4::EBuffer layer, tovin3::EBuffer common, tovin3::EBuffer externSection);
+    void ConvertVoice(tovin4::EBuffer layer, tovin4::EBuffer sound, tovin3::EBuffer synth);
+    void ConvertModulation(tovin4::EBuffer sound, tovin3::EBuffer synth);
+    void ConvertOscillator(tovin4::EBuffer layer, tovin4::EBuffer sound, tovin3::EBuffer common,
+                           tovin3::EBuffer synth);
+    void ConvertWavetable(tovin4::EBuffer layer, tovin4::EBuffer sound, tovin3::EBuffer synth);
+    void ConvertSupersaw(tovin4::EBuffer layer, tovin4::EBuffer sound, tovin3::EBuffer synth);
+
+private:
+    void Remark(const std::string& text);
+    // A listed value, or the conversion stops without a message.
+    int Listed(int mapped);
+    void LfoToFilter(tovin4::EBuffer sound, tovin3::EBuffer synth);
+    void SetOscillator(tovin4::EBuffer layer, tovin4::EBuffer sound, int bank, int category, int wave);
+};
+
 class CTovin4ExternConverter : public CTovin4BaseConverter {
 public:
     using CTovin4BaseConverter::CTovin4BaseConverter;

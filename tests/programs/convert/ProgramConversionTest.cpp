@@ -111,14 +111,14 @@ TEST(ProgramConversion, RoutesAndVersionChecks)
         {"a.vu2p", "b.vm6p", &u2::kProgramFormat, {2, 0}, 3, 0},
         {"a.vu2p", "b.vm6p", &u2::kProgramFormat, {1, 0}, 1, 1},
         {"a.vu2p", "b.vu2p", &u2::kProgramFormat, {1, 3}, 3, 0},
-        // Tovin 3: 2.01 to 2.99 and 3.00 to 3.04 pass the check; the conversion
-        // to Tovin 4 has no driver yet, the in-place upgrade has.
+        // Tovin 3: 2.01 to 2.99 and 3.00 to 3.04 pass the check; without a sound
+        // library the piano is not identified (1).
         {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 0}, 3, 0},
         {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {3, 5}, 3, 0},
         {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {4, 0}, 3, 0},
-        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 1}, 5, 0},
-        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 99}, 5, 0},
-        {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {3, 4}, 5, 0},
+        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 1}, 1, 1},
+        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 99}, 1, 1},
+        {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {3, 4}, 1, 1},
         {"a.vt3f", "b.vt3f", &tovin3::kProgramFormat, {3, 0}, 0, 0},
         {"a.vt3f", "b.vt3f", &tovin3v2::kProgramFormat, {2, 1}, 0, 0},
         {"a.vt3f", "b.vt3f", &tovin3::kProgramFormat, {3, 5}, 3, 0},
@@ -350,6 +350,7 @@ TEST(ProgramConversion, DispatchByModel)
         {kModelUlvar2, true, &u2::kProgramFormat, {1, 1}, 0},
         {kModelUlvar2, true, &u2::kProgramFormat, {1, 3}, 5},
         {kModelUlvar2, false, &u2::kProgramFormat, {1, 3}, 5},
+        // The Merko 6 target places no Tovin 4 parameter: the driver fails.
         {kModelTovin3, false, &tovin3::kProgramFormat, {3, 4}, 5},
         {kModelTovin3, true, &tovin3::kProgramFormat, {3, 4}, 0},
         {kModelTovin3, true, &tovin3::kProgramFormat, {4, 0}, 5},
