@@ -229,7 +229,9 @@ void CProgramConverter::OfferToLibrary(const wxString& dependencyPath)
     if (m_handledFiles.count(key))
         return;
     Kivo::SoundLibrary::CSoundLibrary* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
-    if (!library->FindItemByFileName(fileName, 0, 1) && !library->IsDownloaded(wxS("file://") + fileName))
+    // The index is matched by base name: a name given with its extension never matches there.
+    const wxString baseName = wxFileName(dependencyPath).GetName();
+    if (!library->FindItemByFileName(baseName, 0, 1) && !library->IsDownloaded(wxS("file://") + fileName))
         library->AddToLocalCache(dependencyPath);
     m_handledFiles.insert(key);
 }
