@@ -61,7 +61,9 @@
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
 #include "src/main/settings/Settings.h"
+#include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/tab/Tabs.h"
 #include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -362,13 +364,16 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     ASSERT_TRUE(frame);
     CView* view = App().GetView();
     ASSERT_TRUE(view);
-    auto* button = new wxButton(view, wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
+    // The one-page editor fills the view.
+    ASSERT_TRUE(view->GetNoteBook() && view->GetNoteBook()->GetSimpleTab());
+    wxWindow* page = view->GetNoteBook()->GetSimpleTab();
+    auto* button = new wxButton(page, wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
     frame->Raise();
     wxTheApp->ProcessIdle();
     view->ClearCalls();
     ASSERT_TRUE(VaskTest::SimulateClick(button));
     EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
-    ASSERT_TRUE(VaskTest::SimulateClick(view, wxPoint(200, 100)));
+    ASSERT_TRUE(VaskTest::SimulateClick(page, wxPoint(200, 100)));
     EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
     CloseAndExit(frame);
 }
