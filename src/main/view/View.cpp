@@ -83,8 +83,15 @@ bool CView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 void CView::CreateControls()
 {
     m_notebook = Widgets::FindControl<CNoteBook>(this, "ID_NOTEBOOK", "CNoteBook");
-    if (m_notebook)
-        m_notebook->Init(this);
+    if (!m_notebook)
+        return;
+    if (!m_notebook->GetHandle()) {
+        // A placeholder notebook gets a hidden native window, so that every call on it is safe.
+        RemoveChild(m_notebook);
+        m_notebook->Create(this, wxID_ANY);
+        m_notebook->Hide();
+    }
+    m_notebook->Init(this);
 }
 
 const std::vector<CTabBase*>& CView::GetTabs() const
