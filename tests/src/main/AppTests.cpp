@@ -1066,9 +1066,17 @@ TEST_F(AppRun, HarnessViewModes)
     expectOnlyActiveInSizer();
     notebook->SetSelection(0);
 
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    notebook->GetImportTab()->Bind(wxEVT_PAINT, onPaint);
     harness->Show();
     harness->Layout();
-    VaskTest::YieldUntil([notebook] { return notebook->IsShownOnScreen(); });
+    harness->Raise();
+    EXPECT_TRUE(VaskTest::YieldUntil([&painted] { return painted; }));
+    notebook->GetImportTab()->Unbind(wxEVT_PAINT, onPaint);
     harness->Update();
     VaskTest::WriteScreenshot(VaskTest::RenderWindow(harness), "view-advanced-mode");
 
