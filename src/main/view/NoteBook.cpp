@@ -181,10 +181,6 @@ void CNoteBook::ShowTabPage(CTabBase* page, bool show)
     if (!slot.m_panel)
         return;
     if (!show) {
-        // The toolkit drops the focus of a window taken out of the window tree without
-        // telling it; that window would then ignore being focused again.
-        if (wxWindow* focus = wxWindow::FindFocus(); focus && (focus == slot.m_panel || slot.m_panel->IsDescendant(focus)))
-            SetFocus();
         slot.m_panel->Hide();
         RemovePage(static_cast<size_t>(last));
         return;

@@ -309,13 +309,15 @@ void CView::FinishStartup()
     CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
     if (!simple)
         return;
-    m_notebook->SetTabVisible(simple, false);
-    m_notebook->ShowTab(kTabSimple, false);
-    // The hidden notebook must not keep the focus (see CNoteBook::ShowTabPage).
+    // The focus leaves the notebook while it is still whole: the toolkit drops the focus of a
+    // window taken out of the window tree without telling it, and that window would then
+    // ignore being focused again.
     wxWindow* focus = wxWindow::FindFocus();
     const bool focused = focus && (focus == m_notebook || m_notebook->IsDescendant(focus));
     if (focused)
         SetFocusIgnoringChildren();
+    m_notebook->SetTabVisible(simple, false);
+    m_notebook->ShowTab(kTabSimple, false);
     m_notebook->Hide();
     simple->Reparent(this);
     simple->SetActive(true);
