@@ -284,8 +284,7 @@ void CLibrarianCtrl::SendEvent(const wxEventType& type, bool queue, int value, c
 
 bool CLibrarianCtrl::IsShowingAll()
 {
-    return View::IsShowingAll(m_selectedBank, m_info.m_bankCount,
-                              m_libraryKeys.empty() ? 0 : m_libraryKeys.size() - 1 + 1);
+    return View::IsShowingAll(m_selectedBank, m_info.m_bankCount, m_libraryKeys.size());
 }
 
 void CLibrarianCtrl::GetBankLabel(wxString& out, int32_t bank)

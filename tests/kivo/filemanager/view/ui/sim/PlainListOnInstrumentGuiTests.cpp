@@ -46,7 +46,7 @@ SimInstrument::SIdentity Model38()
 
 class PlainListOnInstrument : public testing::Test {
 protected:
-    static CApp& App() { return CApp::Get(); }
+    static CApp& App() { return *CApp::Get(); }
     static bool WaitUntil(const std::function<bool()>& done)
     {
         return VaskTest::YieldUntil([&done] {
