@@ -311,8 +311,10 @@ wxString CLibrarianCtrl::FormatBankEntry(const wxString& label, int32_t count)
     const auto measure = m_measure ? m_measure : [this](const wxString& text) {
         return int32_t(m_bankChoice->GetTextExtent(text).GetWidth());
     };
+    // The selector's own frame and arrow take more than the usual margin on some toolkits.
+    const int margin = std::max(ScaledValue(24), m_bankChoice->GetSizeFromTextSize(0).GetWidth() + ScaledValue(8));
     return View::FormatBankEntry(label, count, m_viewSettings.m_itemNoun, measure, m_bankChoice->GetSize().GetWidth(),
-                                 ScaledValue(200), ScaledValue(24));
+                                 ScaledValue(200), margin);
 }
 
 // --- listener reactions -------------------------------------------------------------

@@ -121,6 +121,21 @@ protected:
         }
         return out;
     }
+    // Waits until the list of the first librarian has painted on screen.
+    void WaitForPaint()
+    {
+        int paints = 0;
+        auto* rows = Librarian()->GetFileList()->GetRowWindow();
+        auto count = [&paints](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        };
+        rows->Bind(wxEVT_PAINT, count);
+        m_frame->Layout();
+        m_frame->Refresh();
+        EXPECT_TRUE(VaskTest::YieldUntil([&] { return paints > 0 && m_frame->IsShownOnScreen(); }));
+        rows->Unbind(wxEVT_PAINT, count);
+    }
     void Select(CLibrarianCtrl* librarian, const std::vector<SFileLocation>& locations)
     {
         librarian->GetFileList()->SelectLocations(locations);
@@ -594,24 +609,27 @@ TEST_F(PartitionPanel, Screenshots)
     Put(m_files, MakeFile("Pad soft", 0, 0, 200000, 0, 1, 0, 3));
     Put(m_files, MakeFile("Pad hard", 0, 1, 150000));
     Put(m_files, MakeFile("Bass", 1, 0, 50000));
+    CTextFormatter formatter;
     SViewSettings view;
+    view.m_formatter = &formatter;
     view.SetFlag(SViewSettings::kSecondListAllowed, true);
+    view.SetFlag(SViewSettings::kCategoryColumn, true);
     view.m_itemNoun = "sample";
+    m_frame->SetSize(wxSize(1700, 700));
     m_panel->SetViewSettings(view);
     m_panel->SetDualView(true);
     Connect(SampleLibrary({4, 4}));
     m_panel->SetNotice({1, "2 samples are queued for download", "Details", "", true, false});
     Librarian()->GetSearch()->SetValue("pad");
     m_clock.Advance(250);
-    m_frame->Layout();
-    m_frame->Update();
+    WaitForPaint();
     VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "partition-panel-compact-dual");
 
     Build(false);
+    m_panel->SetViewSettings(view);
     m_panel->SetGaugeMode(true);
     Connect(SampleLibrary({4, 4}));
-    m_frame->Layout();
-    m_frame->Update();
+    WaitForPaint();
     EXPECT_EQ(m_panel->GetUsageText()->GetLabel(), "Samp Lib partition: 10.0 MB used, 2.0 MB deleted, 88.0 MB free.");
     VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "partition-panel-long");
 }
