@@ -131,6 +131,8 @@ protected:
             event.Skip();
         };
         rows->Bind(wxEVT_PAINT, count);
+        // No blinking caret in the pictures.
+        Librarian()->GetFileList()->SetFocus();
         m_frame->Layout();
         m_frame->Refresh();
         EXPECT_TRUE(VaskTest::YieldUntil([&] { return paints > 0 && m_frame->IsShownOnScreen(); }));
