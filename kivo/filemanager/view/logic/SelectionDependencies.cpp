@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Kivo::FileManager::View {
 
@@ -33,34 +36,47 @@ bool CSelectionDependencies::SameRecord(const SDepSpec& a, const SDepSpec& b)
            strncmp(a.m_name, b.m_name, kDepNameSize) == 0;
 }
 
+namespace {
+
+// The fields two records are compared by, as one hashable key.
+std::string KeyOf(const SDepSpec& record)
+{
+    std::string key(reinterpret_cast<const char*>(&record.m_partition), sizeof(int32_t));
+    key.append(reinterpret_cast<const char*>(&record.m_bank), sizeof(int32_t));
+    key.append(reinterpret_cast<const char*>(&record.m_location), sizeof(int32_t));
+    key.append(record.m_name, strnlen(record.m_name, kDepNameSize));
+    return key;
+}
+
+}  // namespace
+
 void CSelectionDependencies::Update(int32_t partition,
                                     const std::vector<const Kivo::Protocol::FileTransfer::CFile*>& selected)
 {
-    std::vector<const SDepSpec*> wanted;
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        index.emplace(KeyOf(m_entries[i].record), i);
+    std::unordered_set<std::string> wanted;
+    std::vector<bool> used(m_entries.size(), false);
     for (const auto* file : selected) {
         if (file == nullptr || file->GetValidity() != Kivo::Protocol::FileTransfer::kDepsRead)
             continue;
         for (const SDepSpec& record : file->GetDependencies()) {
             if (!Enters(record))
                 continue;
-            if (std::any_of(wanted.begin(), wanted.end(), [&](const SDepSpec* w) { return SameRecord(*w, record); }))
+            std::string key = KeyOf(record);
+            if (!wanted.insert(key).second)
                 continue;
-            wanted.push_back(&record);
-        }
-    }
-    std::vector<bool> used(m_entries.size(), false);
-    for (const SDepSpec* record : wanted) {
-        bool found = false;
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (SameRecord(m_entries[i].record, *record)) {
-                m_entries[i].partitions.insert(partition);
-                used[i] = true;
-                found = true;
-                break;
+            const auto it = index.find(key);
+            if (it != index.end()) {
+                if (it->second < used.size())
+                    used[it->second] = true;
+                m_entries[it->second].partitions.insert(partition);
+            } else {
+                index.emplace(std::move(key), m_entries.size());
+                m_entries.push_back({record, {partition}});
             }
         }
-        if (!found)
-            m_entries.push_back({*record, {partition}});
     }
     for (size_t i = 0; i < used.size(); ++i) {
         if (!used[i])
