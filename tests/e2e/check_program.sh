@@ -253,7 +253,7 @@ if [ -n "$tool" ]; then
   if grep -v -E '^(-+|Suppressions used:|  count +bytes template| +[0-9]+ +[0-9]+ .*|)$' "$lists/err.log" | grep -q .; then
     fail "vask-harness lists wrote to standard error"; cat "$lists/err.log" >&2
   fi
-  [ "$failed" -eq 0 ] || { cat "$lists/out.log" >&2; exit 1; }
+  [ "$failed" -eq 0 ] || cat "$lists/out.log" >&2
 
   # 4. The librarian: "vask-harness librarian" on the same store with the "Samp Lib" panel
   # in dual view. Three characters typed into its search box find one sample, whose row is

@@ -91,9 +91,11 @@ public:
     void OnStarted(int32_t, int32_t, const wxString&) override {}
     int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
     void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
-    void OnPartitionState(int32_t, int32_t state, const Kivo::FileManager::SPartitionInfo&,
-                          const Kivo::Protocol::FileTransfer::CFileMap&, const wxString&, int32_t) override
+    void OnPartitionState(int32_t partition, int32_t state, const Kivo::FileManager::SPartitionInfo&,
+                          const Kivo::Protocol::FileTransfer::CFileMap& files, const wxString&, int32_t) override
     {
+        std::printf("partition %d: state %d, %zu files\n", partition, state, files.GetCount());
+        std::fflush(stdout);
         if (state == 0)
             hasState = true;
     }
@@ -259,8 +261,11 @@ void ShowLibrarian()
                 watch->onReady = nullptr;
         }
     });
-    for (const int32_t index : partitions)
-        command.GetPartitionState(index);
+    // One request for a single partition; every partition at once otherwise.
+    if (partitions.size() == 1)
+        command.GetPartitionState(partitions.front());
+    else
+        command.RefreshPartitionStates();
 }
 
 int RunLibrarian(const VaskHarness::Args& args)
