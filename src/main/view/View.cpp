@@ -26,7 +26,7 @@
 #include "src/main/logic/PlayChoice.h"
 #include "src/main/settings/Settings.h"
 #include "src/main/view/NoteBook.h"
-#include "src/main/view/PartitionCtrlStandIn.h"
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "src/tab/Tabs.h"
 #include "widgets/Placeholder.h"
 
