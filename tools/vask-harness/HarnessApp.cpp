@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
@@ -78,6 +79,9 @@ bool CHarnessApp::OnInit()
         m_overrides.reset();
         return false;
     }
+    // The toolkit's debug notes on focus moving between the harness's extra frames and the
+    // program's are not the program's output; standard error stays for real reports.
+    wxLog::SetLogLevel(wxLOG_Info);
     if (o.sim)
         m_overrides->rig.GetInstrument().Plug();
     return true;
