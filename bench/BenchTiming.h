@@ -71,12 +71,17 @@ inline SStats Stats(std::vector<double> values)
 
 // Passes or fails a benchmark line: prints "check WHAT: ok", or says why on stderr and ends
 // the program with status 1, so no figure is printed for output that was not checked.
+[[noreturn]] inline void Fail(const std::string& what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "FAILED: check failed: %s\n", what.c_str());
+    std::exit(1);
+}
+
 inline void Check(bool ok, const std::string& what)
 {
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: check failed: %s\n", what.c_str());
-        std::exit(1);
-    }
+    if (!ok)
+        Fail(what);
     std::printf("  check %s: ok\n", what.c_str());
 }
 
