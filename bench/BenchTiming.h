@@ -124,6 +124,7 @@ inline void Line(const char* what, const SPaired& r, const char* peerName, doubl
         std::printf("aim <= %g: %s\n", aim, q.median <= aim ? "met" : "NOT met");
     else
         std::printf("no aim\n");
+    std::fflush(stdout);
 }
 
 }  // namespace Bench
