@@ -84,3 +84,13 @@ bench_rounds ours peer
 echo "  check every timed render equals the reference render of the stroke byte for byte: ok"
 bench_line "full stroke render 170 s (alias rejection $(printf %.1f "$rej_ours") dB)" \
   "sox rate -$best_q ($(printf %.1f "$best_rej") dB)" 1.5
+# Peak memory of the render against the size of the stroke it wrote (float stereo).
+/usr/bin/time -f 'peak_kb %M' -o "$dir/time" "$VASK_TOOL" render "$dir/p.vsmpproj" 60 "$dir/out.wav" >/dev/null ||
+  bench_fail "render for the memory figure"
+bench_same_bytes "$dir/ref.wav" "$dir/out.wav" || bench_fail "the measured render differs from the reference render"
+peak=$(awk '/^peak_kb/ {print $2}' "$dir/time")
+stroke=$(stat -c %s "$dir/ref.wav")
+printf '  peak memory of the render %.1f MB = %.2fx the rendered stroke (%.1f MB)  aim <= 2.5x: %s\n' \
+  "$(bench_calc 'k / 1024' "k=$peak")" "$(bench_calc 'k * 1024 / s' "k=$peak" "s=$stroke")" \
+  "$(bench_calc 's / 1048576' "s=$stroke")" \
+  "$(awk -v k="$peak" -v s="$stroke" 'BEGIN { print (k * 1024 <= 2.5 * s ? "met" : "NOT met") }')"
