@@ -1,6 +1,7 @@
 // Times two whole imports against a libsndfile sf_readf_int loop reading the same audio once:
 // a folder of 88 named notes (5 s, stereo, 24-bit, 48 kHz) in kAuto with the root key from the
-// name, and kSplit of a 10-minute 24-bit stereo take of 100 notes. Best of several rounds.
+// name, and kSplit of a 10-minute 24-bit stereo take of 100 notes. Alternating rounds (median and
+// spread); every note must become a stroke, and every split must give the same strokes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sndfile.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "import/ImportList.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
@@ -20,7 +22,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 double Ms(Clock::time_point a, Clock::time_point b)
 {
@@ -71,20 +73,27 @@ bool Run(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-void Compare(const char* title, const wxArrayString& files, EImportMode mode, const char* aim)
+// Both sides in alternating rounds; expected: the stroke count every import must give
+// (0: the same count every round).
+void Compare(const char* title, const wxArrayString& files, EImportMode mode, double aim, int expected)
 {
-    double ours = 1e30, sndfile = 1e30;
-    int strokes = 0;
+    std::vector<int> counts;
     int64_t check = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        ours = std::min(ours, TimeImport(files, mode, strokes));
-        sndfile = std::min(sndfile, TimeSndfile(files, check));
-    }
-    std::printf("%s (%d strokes)\n", title, strokes);
-    std::printf("  ours %.1f ms  libsndfile sf_readf_int loop %.1f ms  ratio %.2fx (aim <= %s)\n", ours, sndfile,
-                ours / sndfile, aim);
-    if (check < 0)
-        std::printf("\n");
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            int strokes = 0;
+            const double ms = TimeImport(files, mode, strokes);
+            counts.push_back(strokes);
+            return ms / 1000;
+        },
+        [&] { return TimeSndfile(files, check) / 1000; }, kRounds);
+    const int first = counts.front();
+    const bool same = std::all_of(counts.begin(), counts.end(), [&](int n) { return n == first && n > 0; });
+    Bench::Check(same && (expected == 0 || first == expected),
+                 std::string(title) + ": every import gave " + std::to_string(first) + " strokes" +
+                     (expected ? " of " + std::to_string(expected) + " notes" : ", the same each round"));
+    Bench::Check(check > 0, "the peer read the audio (peak above zero)");
+    Bench::Line(title, r, "libsndfile sf_readf_int loop", aim);
 }
 
 }  // namespace
@@ -115,9 +124,9 @@ int main(int argc, char** argv)
         return 1;
     }
     Compare("import of 88 named notes, 5 s stereo 24-bit 48 kHz, kAuto with the key from the name", notes,
-            EImportMode::kAuto, "2x");
+            EImportMode::kAuto, 2.0, 88);
     wxArrayString one;
     one.Add(wxString::FromUTF8(take));
-    Compare("kSplit of a 10-minute 24-bit stereo take of 100 notes", one, EImportMode::kSplit, "4x");
+    Compare("kSplit of a 10-minute 24-bit stereo take of 100 notes", one, EImportMode::kSplit, 4.0, 0);
     return 0;
 }
