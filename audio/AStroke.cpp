@@ -376,6 +376,21 @@ void CAStroke::ClearChain()
     m_media->Clear();
 }
 
+void CAStroke::UseRenderWindows()
+{
+    m_media->SetWindowOnly();
+    m_resample->SetWindowOnly();
+    m_equalizer->UseMainWindow();
+}
+
+void CAStroke::ReleaseChainMemory()
+{
+    m_fade->ClearAndShrink();
+    m_equalizer->ClearAndShrink();
+    m_resample->ClearAndShrink();
+    m_media->ClearAndShrink();
+}
+
 uint64_t CAStroke::GetMemorySize() const
 {
     return m_media->GetMemorySize() + m_resample->GetMemorySize() + m_equalizer->GetMemorySize() +

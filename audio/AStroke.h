@@ -73,6 +73,13 @@ public:
     // while a whole stroke is rendered piece by piece).
     void Reserve(SFrameRange range) { m_fade->Reserve(range); }
     void ClearChain();
+    // ClearChain, and the memory the chain's rendering took is given back.
+    void ReleaseChainMemory();
+    // For reading the whole stroke once from its start (an export, an encoder's input):
+    // the media and resample stages keep only the window last asked of them (each of their
+    // frames depends on nothing but the media) and the equaliser its window while its
+    // filter runs on from request to request, so the rendering is the same.
+    void UseRenderWindows();
 
     int32_t GetStart2Frame() const { return m_fade->Markers().start2; }
     int32_t GetStopFrame() const { return m_fade->Markers().stop; }

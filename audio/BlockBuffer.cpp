@@ -172,4 +172,11 @@ void CBlockBuffer::Empty()
         Reallocate(kInitialCapacity, m_validFirst, {0, 0});
 }
 
+void CBlockBuffer::EmptyAndShrink()
+{
+    m_validFirst = m_validEnd = m_resetPos;
+    if (*m_shares > 1 || m_capacity > kInitialCapacity)
+        Reallocate(kInitialCapacity, m_validFirst, {0, 0});
+}
+
 }  // namespace NAudio

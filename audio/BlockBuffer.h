@@ -39,6 +39,8 @@ public:
     bool Reserve(SFrameRange range);
     void Truncate(SFrameRange range);
     void Empty();
+    // Empty, and the memory of a grown array is given back.
+    void EmptyAndShrink();
     void SetResetPosition(int32_t frame) { m_resetPos = frame; }
 
     bool Contains(SFrameRange r) const

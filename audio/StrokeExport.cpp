@@ -24,6 +24,7 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
     }
     constexpr int32_t kPiece = 16384;
     std::vector<float> buf(size_t(kPiece) * info.channels);
+    stroke.UseRenderWindows();
     stroke.Reserve({0, info.frames});
     stroke.Seek(info.channels == 1 ? 0 : -1, 0);
     info.peak = 0.0f;

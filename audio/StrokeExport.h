@@ -20,7 +20,7 @@ struct SExportInfo {
 };
 
 // Renders frames [0, play end) of the stroke with its current settings; false when the
-// file cannot be written.
+// file cannot be written. The stroke's early stages are left rendering in windows.
 bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info);
 
 }  // namespace NAudio

@@ -42,6 +42,13 @@ public:
         m_main.Empty();
         m_second.Empty();
     }
+    // Clear, and the memory of the rendered frames is given back.
+    void ClearAndShrink()
+    {
+        Clear();
+        m_main.EmptyAndShrink();
+        m_second.EmptyAndShrink();
+    }
     // The time axis: output frames of the chain against the media file's source frames.
     virtual Tumo::SourcePos FrameToSource(Tumo::OutputFrame frame) const = 0;
     virtual Tumo::OutputFrame SourceToFrame(Tumo::SourcePos pos) const = 0;
@@ -49,6 +56,12 @@ public:
     virtual int32_t LengthToFrames(Tumo::SourcePos length) const = 0;
 
     void SetType(int type) { m_type = type; }
+    // A window (type 0) for a single pass: it reserves nothing ahead.
+    void SetWindowOnly()
+    {
+        m_type = 0;
+        m_windowOnly = true;
+    }
     int GetType() const { return m_type; }
     const char* GetName() const { return m_name; }
     CBlockBuffer& Main() { return m_main; }
@@ -58,6 +71,7 @@ public:
 
 protected:
     int m_type;
+    bool m_windowOnly = false;
     const char* m_name;
     CBlockBuffer m_main;
     CBlockBuffer m_second;

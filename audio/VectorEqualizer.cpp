@@ -75,7 +75,8 @@ CVectorEqualizer::CVectorEqualizer(const CVectorEqualizer& other, CVectorResampl
     : TVectorAfter(other, previous), m_settings(other.m_settings), m_params(other.m_params),
       m_elements(std::make_unique<CElementList>(*other.m_elements)),
       m_elementsSecond(std::make_unique<CElementList>(*other.m_elementsSecond)),
-      m_dcRemoval(other.m_dcRemoval), m_processing(other.m_processing), m_inUse(other.m_inUse)
+      m_dcRemoval(other.m_dcRemoval), m_processing(other.m_processing), m_inUse(other.m_inUse),
+      m_mainWindow(other.m_mainWindow)
 {
 }
 
@@ -157,21 +158,31 @@ void CVectorEqualizer::BuildElements(CElementList& list) const
 bool CVectorEqualizer::Reserve(SFrameRange range)
 {
     m_prev->Reserve(range);
-    const bool a = m_main.Reserve(range);
+    const bool a = !m_mainWindow && m_main.Reserve(range);
     const bool b = m_second.Reserve(range);
     return a || b;
 }
 
-void CVectorEqualizer::RenderInto(CBlockBuffer& buffer, CElementList& list, SFrameRange range)
+void CVectorEqualizer::RenderInto(CBlockBuffer& buffer, CElementList& list, SFrameRange range, bool window)
 {
     if (buffer.Contains(range))
         return;
     const bool filter = m_processing || m_dcRemoval;
-    SFrameRange r = buffer.Prepare(m_type, range);
+    int type = m_type;
+    if (window && m_type != 0) {
+        // The same frames as the whole buffer gives only where the filter runs on from the
+        // last request (or starts afresh at frame 0).
+        const bool continues = range.first == list.GetProcessedEnd() || (range.first <= 0 && range.end >= 1);
+        if (!filter || continues)
+            type = 0;
+        else
+            m_mainWindow = false;
+    }
+    SFrameRange r = buffer.Prepare(type, range);
     // An extending buffer whose filter state does not continue at r (a jump back, or frames
     // dropped after a change) is filtered again from frame 0, so its frames never depend on
     // the order of the requests. A window buffer (streaming copies) continues as it is.
-    if (filter && m_type != 0 && r.first > 0 && r.first != list.GetProcessedEnd()) {
+    if (filter && type != 0 && r.first > 0 && r.first != list.GetProcessedEnd()) {
         buffer.Empty();
         r = buffer.Prepare(m_type, {std::min(range.first, 0), range.end});
     }

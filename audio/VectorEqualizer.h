@@ -41,8 +41,12 @@ public:
     int SetRenderSettings(const SRenderSettings& settings) override;
     int UpdateFromProject(const SUpdate& update) override;
     bool Reserve(SFrameRange range) override;
-    void Render(SFrameRange range) override { RenderInto(m_main, *m_elements, range); }
-    void RenderSecond(SFrameRange range) override { RenderInto(m_second, *m_elementsSecond, range); }
+    void Render(SFrameRange range) override { RenderInto(m_main, *m_elements, range, m_mainWindow); }
+    void RenderSecond(SFrameRange range) override { RenderInto(m_second, *m_elementsSecond, range, false); }
+    // The main buffer keeps only the last request's frames while each request begins where
+    // the one before ended (the filter then runs on as in a whole buffer); any other request
+    // turns it back into a whole buffer.
+    void UseMainWindow() { m_mainWindow = true; }
 
     const CElementList& GetElements() const { return *m_elements; }
     bool IsInUse() const { return m_inUse; }
@@ -55,7 +59,7 @@ private:
     void AddBand(CElementList& list, const SEqualizerParams::SBand& band) const;
     // Each buffer has its own filter state, so the frames of either never depend on what
     // the other processed.
-    void RenderInto(CBlockBuffer& buffer, CElementList& list, SFrameRange range);
+    void RenderInto(CBlockBuffer& buffer, CElementList& list, SFrameRange range, bool window);
 
     SRenderSettings m_settings;
     SEqualizerParams m_params;
@@ -64,6 +68,7 @@ private:
     bool m_dcRemoval = false;
     bool m_processing = false;
     bool m_inUse = false;
+    bool m_mainWindow = false;
 };
 
 }  // namespace NAudio

@@ -23,6 +23,9 @@ int CVectorMedia::UpdateFromProject(const SUpdate& update)
 
 bool CVectorMedia::Reserve(SFrameRange range)
 {
+    // A single pass's window holds only what was asked last: nothing to reserve.
+    if (m_windowOnly)
+        return false;
     return m_main.Reserve({range.first, range.end + 128});
 }
 

@@ -86,6 +86,9 @@ SFrameRange CVectorResample::SourceRangeFor(SFrameRange r) const
 bool CVectorResample::Reserve(SFrameRange range)
 {
     m_prev->Reserve(SourceRangeFor(range));
+    // A single pass's window holds only what was asked last: nothing to reserve.
+    if (m_windowOnly)
+        return false;
     return m_main.Reserve(range);
 }
 

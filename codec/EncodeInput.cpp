@@ -4,16 +4,37 @@
 
 namespace Codec {
 
-CEncodeInput::CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke)
-    : m_stroke(std::move(stroke))
+CEncodeInput::CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke, bool deferred)
+    : m_stroke(std::move(stroke)), m_deferred(deferred)
 {
     // Without its media the stroke renders nothing: never encode it as silence.
     if (!m_stroke->HasMedia())
         throw CConvertError("The media of stroke " + std::to_string(m_stroke->GetStrokeId()) + " could not be read");
-    Load();
+    if (!m_deferred) {
+        Load();
+        m_loaded = true;
+    }
 }
 
 CEncodeInput::~CEncodeInput() = default;
+
+void CEncodeInput::Acquire()
+{
+    if (m_loaded)
+        return;
+    Load();
+    m_loaded = true;
+    // The samples are held here now: the stroke's own rendering is not needed again.
+    m_stroke->ReleaseChainMemory();
+}
+
+void CEncodeInput::Release()
+{
+    if (!m_deferred)
+        return;
+    FreeValues();
+    m_loaded = false;
+}
 
 Kivo::Codec::SSmpInfo CEncodeInput::GetInfo()
 {

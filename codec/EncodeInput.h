@@ -19,10 +19,15 @@ public:
 
 class CEncodeInput : public Kivo::Codec::CSmpStreamBridge {
 public:
-    // Renders and loads the whole stroke at once (caller's thread); throws CConvertError
-    // when the stroke has no readable media or its read fails.
-    explicit CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke);
+    // Renders and loads the whole stroke at once (caller's thread), or with `deferred`
+    // in Acquire (the coding thread; the stroke must then be private to this input);
+    // throws CConvertError when the stroke has no readable media or its read fails.
+    explicit CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke, bool deferred = false);
     ~CEncodeInput() override;
+
+    void Acquire() override;
+    // A deferred input gives back its samples and the stroke's rendering.
+    void Release() override;
 
     // Positions are samples (frame x channels): start at the second start, the loop start,
     // end at the play end.
@@ -31,6 +36,8 @@ public:
 
 private:
     std::shared_ptr<NAudio::CAStroke> m_stroke;
+    bool m_deferred;
+    bool m_loaded = false;
 };
 
 }  // namespace Codec

@@ -53,6 +53,23 @@ std::string ToWindows1252(const wxString& text)
     return out;
 }
 
+// Renders the cached stroke into encoder input now, with the encoder's settings.
+std::unique_ptr<CEncodeInput> LoadInput(const std::shared_ptr<NAudio::CAStroke>& audio)
+{
+    // The cached stroke serves players too: give their settings back afterwards.
+    const NAudio::SRenderSettings previous = audio->GetRenderSettings();
+    audio->SetRenderSettings(NAudio::SRenderSettings::Encoder());
+    std::unique_ptr<CEncodeInput> input;
+    try {
+        input = std::make_unique<CEncodeInput>(audio);
+    } catch (...) {
+        audio->SetRenderSettings(previous);
+        throw;
+    }
+    audio->SetRenderSettings(previous);
+    return input;
+}
+
 }  // namespace
 
 CProject2Struct::CProject2Struct(const Kivo::Codec::CodecVersion& version, const Project::CProject& project,
@@ -225,17 +242,15 @@ SEncodeItem* CProject2Struct::CreateItem(const Project::CZone& zone, const Proje
     std::shared_ptr<NAudio::CAStroke> audio = NAudio::LookupStroke(*cache, m_project, stroke);
     if (!audio)
         throw CConvertError(StrokeName(stroke) + " could not be rendered");
-    // The cached stroke serves players too: give their settings back afterwards.
-    const NAudio::SRenderSettings previous = audio->GetRenderSettings();
-    audio->SetRenderSettings(NAudio::SRenderSettings::Encoder());
     std::unique_ptr<CEncodeInput> input;
-    try {
-        input = std::make_unique<CEncodeInput>(audio);
-    } catch (...) {
-        audio->SetRenderSettings(previous);
-        throw;
+    if (m_deferred) {
+        // Rendered on the coding thread: from a copy nothing else reads.
+        std::shared_ptr<NAudio::CAStroke> copy = audio->Clone();
+        copy->SetRenderSettings(NAudio::SRenderSettings::Encoder());
+        input = std::make_unique<CEncodeInput>(copy, true);
+    } else {
+        input = LoadInput(audio);
     }
-    audio->SetRenderSettings(previous);
 
     auto settings = std::make_unique<SStrokeSettings>();
     settings->m_strokeId = stroke.GetId();

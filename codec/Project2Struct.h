@@ -40,6 +40,9 @@ public:
     int32_t Convert(const EncodeOutputNames& names);
     // Seen before the next stroke.
     void Cancel() { m_cancel = true; }
+    // Each stroke is rendered by the encode job that codes it, from a private copy of the
+    // cached stroke, and dropped when it is coded; otherwise Convert renders them all.
+    void SetDeferredRendering(bool deferred) { m_deferred = deferred; }
 
     Kivo::Codec::VR1::SSmpFile& GetSmpFile() { return *m_smpFile; }
     EncodeItemList& GetItems() { return m_items; }
@@ -55,6 +58,7 @@ private:
     Kivo::Codec::Util::IProgress* m_progress;
     NAudio::CStrokeCache* m_cache;
     bool m_cancel = false;
+    bool m_deferred = false;
     Kivo::Codec::CodecVersion m_version;
     std::unique_ptr<Kivo::Codec::VR1::SSmpFile> m_smpFile;
     EncodeItemList m_items;

@@ -1,6 +1,8 @@
 // Timing program for generating an instrument, run by bench/codec_jobs/run.sh next to
 // flac and sox:
 //   codec_jobs_bench OUTDIR WORKERS IN.wav...
+//   codec_jobs_bench --write-project PROJECT IN.wav...   (the same project, saved for
+//   timing `vask-tool codec generate` from outside)
 // builds a project with one stroke per WAV, renders it into encoder input (serial, as the
 // GUI thread does) and runs the encode jobs in rounds that alternate the worker counts of
 // WORKERS (a comma list, 0: every core). Checks that every run wrote the same bytes and
@@ -182,13 +184,15 @@ std::string DecodedMatchesInput(const wxString& path, Kivo::Codec::Util::EncodeI
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: codec_jobs_bench OUTDIR WORKERS[,WORKERS...] IN.wav...\n");
+        std::fprintf(stderr, "usage: codec_jobs_bench OUTDIR WORKERS[,WORKERS...] IN.wav...\n"
+                             "       codec_jobs_bench --write-project PROJECT IN.wav...\n");
         return 2;
     }
     wxInitializer init(argc, argv);
     const wxString out = wxString::FromUTF8(argv[1]);
+    const bool writeProject = std::string(argv[1]) == "--write-project";
     std::vector<int> workers;
-    {
+    if (!writeProject) {
         std::stringstream list(argv[2]);
         std::string item;
         while (std::getline(list, item, ','))
@@ -205,6 +209,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (writeProject)
+        return Project::WriteProjectFile(wxString::FromUTF8(argv[2]), project) == 0 ? 0 : 1;
     if (const char* file = std::getenv("VASK_BENCH_PROJECT"))
         return Project::WriteProjectFile(wxString::FromUTF8(file), project) == 0 ? 0 : 1;
     const Codec::CodecVersion& version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), 4);

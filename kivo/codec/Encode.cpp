@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "kivo/codec/Progress.h"
 #include "kivo/codec/SectionHeaders.h"
@@ -35,6 +37,63 @@ int32_t MeasurePeak(const CSmpStream& stream, int32_t end)
     }
     return -int64_t(lowest) > highest ? lowest : highest;
 }
+
+// Part of a file in memory, from a given position on: sections written to it see the
+// positions they will have in the file.
+class DUzoStreamFrom : public DUzoStream {
+public:
+    explicit DUzoStreamFrom(int32_t origin) : m_origin(origin) { Seek(origin); }
+    ~DUzoStreamFrom() override = default;
+
+    int32_t Flush() override
+    {
+        WriteBack();
+        return m_origin + static_cast<int32_t>(m_data.size());
+    }
+    void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override
+    {
+        if (position < m_origin || length <= 0)
+            return;
+        const size_t at = static_cast<size_t>(position - m_origin);
+        if (m_data.size() < at + static_cast<size_t>(length))
+            m_data.resize(at + static_cast<size_t>(length));
+        std::memcpy(m_data.data() + at, bytes, static_cast<size_t>(length));
+    }
+    int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override
+    {
+        if (position < m_origin || length <= 0)
+            return 0;
+        const size_t at = static_cast<size_t>(position - m_origin);
+        if (at >= m_data.size())
+            return 0;
+        const size_t n = std::min(m_data.size() - at, static_cast<size_t>(length));
+        std::memcpy(bytes, m_data.data() + at, n);
+        return static_cast<int32_t>(n);
+    }
+    void Reserve(size_t bytes) override { m_data.reserve(bytes); }
+    // The content from the origin on (after Flush).
+    const uint8_t* Data() const { return m_data.data(); }
+    size_t Size() const { return m_data.size(); }
+
+private:
+    int32_t m_origin;
+    std::vector<uint8_t> m_data;
+};
+
+// The gain word (24 bits) and exponent as the stroke section stores them.
+void GainFieldBytes(const SStrokeFields& f, uint8_t out[4])
+{
+    out[0] = static_cast<uint8_t>(f.gainWord >> 16);
+    out[1] = static_cast<uint8_t>(f.gainWord >> 8);
+    out[2] = static_cast<uint8_t>(f.gainWord);
+    out[3] = static_cast<uint8_t>(f.gainExponent);
+}
+
+int32_t LargerLevel(int32_t a, int32_t b)
+{
+    return std::abs(int64_t(b)) > std::abs(int64_t(a)) ? b : a;
+}
+
 }  // namespace
 
 CEncode::CEncode(const CodecVersion& version, const SEncodeSettings& settings, CProgress& progress)
@@ -121,6 +180,61 @@ void CEncode::EncodeStroke(const SStrokeSettings& settings, CSmpStream& stream)
     EncodeStrokeSegments(stroke, reader);
     stroke.code.m_shift = reader.GetShift();
     stroke.finalPrecision = reader.GetPrecision();
+
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    stroke.codedDone = true;
+    m_streamLevel = LargerLevel(m_streamLevel, stroke.code.m_level);
+    WriteReadyStrokes();
+}
+
+void CEncode::StreamTo(DUzoStream& output)
+{
+    if (!m_header || !m_tail)
+        return;
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_stream = &output;
+    m_fileOrder.clear();
+    for (auto it = m_strokes.rbegin(); it != m_strokes.rend(); ++it)
+        m_fileOrder.push_back(it->first);
+    m_streamed = 0;
+    m_streamLevel = 0;
+    output.AppendStream(*m_header);
+    WriteReadyStrokes();
+}
+
+void CEncode::StopStreaming()
+{
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_stream = nullptr;
+}
+
+void CEncode::WriteReadyStrokes()
+{
+    while (m_stream && m_streamed < m_fileOrder.size()) {
+        SStrokeEncode& s = *m_strokes[m_fileOrder[m_streamed]];
+        if (!s.codedDone)
+            return;
+        WriteStrokeSection(s, *m_stream, m_streamLevel == 0 ? 1 : m_streamLevel);
+        ++m_streamed;
+    }
+}
+
+void CEncode::WriteStrokeSection(SStrokeEncode& s, DUzoStream& output, int32_t globalLevel)
+{
+    // Built in memory first: the section's length is filled in after its body, and the
+    // output takes its bytes in order.
+    DUzoStreamFrom section(output.Tell());
+    section.Reserve(static_cast<size_t>(s.coded.Flush()) + 1024);
+    CSectionStroke writer(s.settings, s.info, s.code, s.coded, Normalises(), globalLevel);
+    writer.Write(m_version, m_profile, section);
+    section.Flush();
+    output.WriteBytes(section.Data(), section.Size());
+    m_progress.AddCodedBytes(static_cast<int32_t>(section.Size()));
+    s.gainFieldPosition = writer.GainFieldPosition();
+    GainFieldBytes(ComputeStrokeFields(s.settings, s.info, s.code, Normalises(), globalLevel), s.gainFields);
+    s.written = true;
+    // The coded words are in the output now.
+    s.coded.Adopt({});
 }
 
 void CEncode::EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader)
@@ -188,36 +302,57 @@ void CEncode::Finish(DUzoStream& output)
 {
     if (!m_header || !m_tail)
         return;
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     int32_t global = 0;
-    for (const auto& [id, stroke] : m_strokes) {
-        int32_t level = stroke->code.m_level;
-        if (std::abs(int64_t(level)) > std::abs(int64_t(global)))
-            global = level;
-    }
+    for (const auto& [id, stroke] : m_strokes)
+        global = LargerLevel(global, stroke->code.m_level);
     m_globalLevel = global == 0 ? 1 : global;
-    const bool normalise = !(m_input && m_input->m_noNormalize != 0);
+    const bool normalise = Normalises();
     // The gain word depends on the file's level: check every stroke before writing any.
     for (const auto& [id, s] : m_strokes) {
         if (!ComputeStrokeFields(s->settings, s->info, s->code, normalise, m_globalLevel).FitsFields())
             throw SettingOutOfRange;
     }
-    // Room for the whole file at once: the coded strokes plus their section fields.
-    size_t bytes = static_cast<size_t>(output.Tell()) + static_cast<size_t>(m_header->Flush()) +
-                   static_cast<size_t>(m_tail->Flush()) + 65536;
-    for (const auto& [id, s] : m_strokes)
-        bytes += static_cast<size_t>(s->coded.Flush()) + 1024;
-    output.Reserve(bytes);
-    output.AppendStream(*m_header);
-    for (auto it = m_strokes.rbegin(); it != m_strokes.rend(); ++it) {
-        SStrokeEncode& s = *it->second;
-        int32_t before = output.Tell();
-        CSectionStroke(s.settings, s.info, s.code, s.coded, normalise, m_globalLevel).Write(m_version, m_profile, output);
-        m_progress.AddCodedBytes(output.Tell() - before);
-    }
-    output.AppendStream(*m_tail);
-    if (m_version.format == 3 || m_version.format == 4) {
-        SSmpFile empty;
-        CSectionMeta(m_input ? *m_input : empty).Write(m_version, m_profile, output);
+    if (m_stream == &output) {
+        // The header and the strokes coded in file order are written: add the others and
+        // correct the gain fields written with a smaller level than the file's.
+        for (; m_streamed < m_fileOrder.size(); ++m_streamed)
+            WriteStrokeSection(*m_strokes[m_fileOrder[m_streamed]], output, m_globalLevel);
+        for (const auto& [id, s] : m_strokes) {
+            uint8_t fields[4];
+            GainFieldBytes(ComputeStrokeFields(s->settings, s->info, s->code, normalise, m_globalLevel), fields);
+            if (s->written && std::memcmp(fields, s->gainFields, 4) != 0)
+                output.Rewrite(s->gainFieldPosition, s->gainFields, fields, 4);
+        }
+        m_stream = nullptr;
+        DUzoStreamFrom rest(output.Tell());
+        rest.AppendStream(*m_tail);
+        if (m_version.format == 3 || m_version.format == 4) {
+            SSmpFile empty;
+            CSectionMeta(m_input ? *m_input : empty).Write(m_version, m_profile, rest);
+        }
+        rest.Flush();
+        output.WriteBytes(rest.Data(), rest.Size());
+    } else {
+        // Room for the whole file at once: the coded strokes plus their section fields.
+        size_t bytes = static_cast<size_t>(output.Tell()) + static_cast<size_t>(m_header->Flush()) +
+                       static_cast<size_t>(m_tail->Flush()) + 65536;
+        for (const auto& [id, s] : m_strokes)
+            bytes += static_cast<size_t>(s->coded.Flush()) + 1024;
+        output.Reserve(bytes);
+        output.AppendStream(*m_header);
+        for (auto it = m_strokes.rbegin(); it != m_strokes.rend(); ++it) {
+            SStrokeEncode& s = *it->second;
+            int32_t before = output.Tell();
+            CSectionStroke(s.settings, s.info, s.code, s.coded, normalise, m_globalLevel)
+                .Write(m_version, m_profile, output);
+            m_progress.AddCodedBytes(output.Tell() - before);
+        }
+        output.AppendStream(*m_tail);
+        if (m_version.format == 3 || m_version.format == 4) {
+            SSmpFile empty;
+            CSectionMeta(m_input ? *m_input : empty).Write(m_version, m_profile, output);
+        }
     }
     output.Flush();
     m_strokes.clear();

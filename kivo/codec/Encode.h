@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "kivo/codec/SmpCodec.h"
 #include "kivo/codec/SmpFile.h"
@@ -22,6 +24,11 @@ struct SStrokeEncode {
     DUzoStreamMemory coded;
     // The precision the stroke was finally coded at; decoding gives the input at it.
     int32_t finalPrecision = 0;
+    // Written ahead of Finish: where its gain fields are and what they hold.
+    bool codedDone = false;
+    bool written = false;
+    int32_t gainFieldPosition = -1;
+    uint8_t gainFields[4] = {};
 };
 
 class CEncode : public CSmpEncode {
@@ -34,6 +41,13 @@ public:
     void EncodeStroke(const SStrokeSettings& settings, CSmpStream& stream) override;
     void Finish(DUzoStream& output) override;
 
+    // Writes the header sections to output at once, and then each stroke section as soon
+    // as the strokes before it in the file are coded (on the coding thread that ends it);
+    // Finish writes the rest. The output stays until Finish or StopStreaming.
+    void StreamTo(DUzoStream& output);
+    // Nothing more is written to the streamed output (a write under way ends first).
+    void StopStreaming();
+
     // The coding result of a stroke after EncodeStroke (null for an unknown id).
     const SStrokeEncode* GetStroke(int32_t strokeId) const;
     const SCodingProfile& Profile() const { return m_profile; }
@@ -43,6 +57,10 @@ public:
 private:
     void PrepareStrokes();
     void EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader);
+    // With m_streamMutex held.
+    void WriteReadyStrokes();
+    void WriteStrokeSection(SStrokeEncode& stroke, DUzoStream& output, int32_t globalLevel);
+    bool Normalises() const { return !(m_input && m_input->m_noNormalize != 0); }
 
     CodecVersion m_version;
     const SCodingProfile& m_profile;
@@ -56,6 +74,15 @@ private:
     int32_t m_scalingMode;
     int32_t m_globalLevel = 1;
     CProgress& m_progress;
+
+    std::mutex m_streamMutex;
+    DUzoStream* m_stream = nullptr;
+    // Stroke ids in the order of their sections in the file, and how many are written.
+    std::vector<int32_t> m_fileOrder;
+    size_t m_streamed = 0;
+    // The file's level over the strokes coded so far: the streamed sections' gain fields
+    // are computed with it, and Finish rewrites those the final level changes.
+    int32_t m_streamLevel = 0;
 };
 
 }  // namespace Kivo::Codec::VR1

@@ -102,6 +102,7 @@ void CSectionStroke::Write(const CodecVersion& version, const SCodingProfile& pr
     stream.WriteU8(static_cast<uint8_t>(m_settings.m_rootKey));
     stream.WriteU16(f.rate);
     stream.WriteU8(static_cast<uint8_t>(m_info.channels));
+    m_gainFieldPosition = stream.Tell();
     stream.WriteU24(f.gainWord);
     stream.WriteU8(static_cast<uint8_t>(f.gainExponent));
     stream.WriteU24(static_cast<uint32_t>(format <= 2 ? std::abs(m_code.m_level) : m_code.m_level));

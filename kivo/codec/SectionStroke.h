@@ -44,6 +44,8 @@ public:
     int64_t SectionEnd() const { return m_sectionEnd; }
 
     static int32_t FixedPartBytes(int32_t format);
+    // After a write: the stream position of the gain word (3 bytes) and exponent (1 byte).
+    int32_t GainFieldPosition() const { return m_gainFieldPosition; }
 
 private:
     int32_t m_strokeId;
@@ -55,6 +57,7 @@ private:
     int32_t m_globalLevel = 1;
     SLegacyZones* m_zones = nullptr;
     int64_t m_sectionEnd = 0;
+    int32_t m_gainFieldPosition = -1;
 };
 
 }  // namespace Kivo::Codec::VR1

@@ -23,7 +23,8 @@ void CSmpStreamMemory::Grow(int64_t count)
     if (count <= m_capacity)
         return;
     TLargeArray<int32_t> values = MakeLargeArray<int32_t>(static_cast<size_t>(count));
-    std::memcpy(values.get(), m_values.get(), sizeof(int32_t) * static_cast<size_t>(m_size));
+    if (m_size > 0)
+        std::memcpy(values.get(), m_values.get(), sizeof(int32_t) * static_cast<size_t>(m_size));
     m_values = std::move(values);
     m_capacity = count;
 }

@@ -36,6 +36,10 @@ public:
     virtual const int32_t* Data(int32_t index) const = 0;
     // Room for count values up front, so that writing them allocates nothing more.
     virtual void Reserve(int32_t count) { (void)count; }
+    // A stream that makes its samples on demand makes them in Acquire (on the thread that
+    // codes it; may throw) and drops them in Release, when the coder is done with them.
+    virtual void Acquire() {}
+    virtual void Release() {}
 
     SSmpInfo& Info() { return m_info; }
     const SSmpInfo& Info() const { return m_info; }
@@ -64,6 +68,13 @@ public:
     {
         m_size = 0;
         m_position = 0;
+    }
+    // Empties the stream and gives its memory back.
+    void FreeValues()
+    {
+        Clear();
+        m_values.reset();
+        m_capacity = 0;
     }
 
 private:

@@ -199,6 +199,14 @@ void DUzoStream::AppendStream(DUzoStream& source)
     source.Seek(remembered);
 }
 
+void DUzoStream::Rewrite(int32_t position, const uint8_t*, const uint8_t* after, int32_t count)
+{
+    const int32_t end = Tell();
+    Seek(position);
+    WriteBytes(after, static_cast<size_t>(std::max(count, 0)));
+    Seek(end);
+}
+
 DUzoStreamMemory::DUzoStreamMemory() : m_capacity(65536), m_data(MakeLargeArray<uint8_t>(65536)) {}
 
 DUzoStreamMemory::~DUzoStreamMemory()

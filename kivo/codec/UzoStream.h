@@ -73,6 +73,10 @@ public:
     // Copies the whole content of source to this stream's position.
     void AppendStream(DUzoStream& source);
 
+    // Replaces count bytes written earlier at position (before: what is there now) and
+    // comes back to the current position.
+    virtual void Rewrite(int32_t position, const uint8_t* before, const uint8_t* after, int32_t count);
+
 protected:
     // Writes a dirty window back (the bytes written or read since the window began).
     void WriteBack();

@@ -1,6 +1,9 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <wx/filename.h>
 
@@ -68,12 +71,14 @@ int32_t DUZOFileOutputStream::WriteHeader()
     m_header.m_binVersion = meta.GetVersion();
     bool crcFailed = false;
     if (m_header.m_formatVersion == 1) {
-        // Always the CRC of the payload actually written: a CRC taken from the
-        // metadata could describe other bytes and make the file fail its own check.
+        // Always the CRC of the payload actually written (folded by the writer or read
+        // back): a CRC taken from the metadata could describe other bytes and make the
+        // file fail its own check.
         uint32_t crc32 = 0;
         m_header.m_binCRC = 0;
-        if (!m_io->IsOk() ||
-            ComputeStreamChecksums(*m_io, kBinHeaderSizeV1, 0, nullptr, &crc32) != kResultOk)
+        if (m_payloadCRCKnown && m_io->IsOk())
+            m_header.m_binCRC = m_payloadCRC;
+        else if (!m_io->IsOk() || ComputeStreamChecksums(*m_io, kBinHeaderSizeV1, 0, nullptr, &crc32) != kResultOk)
             crcFailed = true;
         else
             m_header.m_binCRC = crc32;
@@ -122,12 +127,29 @@ int32_t DUZOFileOutputStream::AppendCRC16()
     return result;
 }
 
+void DUZOFileOutputStream::StartWriteBack()
+{
+    if (!m_io->IsOk())
+        return;
+    std::FILE* file = m_io->File().fp();
+    if (std::fflush(file) != 0) {
+        // The bytes in the buffer are lost: the file must not pass for complete.
+        m_writeBackFailed = true;
+        return;
+    }
+#ifdef __linux__
+    ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool DUZOFileOutputStream::Close()
 {
     if (WriteHeader() != kResultOk)
         return false;
     if (!m_io->Close())
         m_result = kResultStreamCloseError;
+    if (m_writeBackFailed && m_result == kResultOk)
+        m_result = kResultStreamWriteError;
     if (m_result == kResultOk && m_header.m_formatVersion == 0)
         AppendCRC16();
     if (m_meta && m_meta->GetTime() != kTimeUnset && wxFileName(m_fileName).IsOk())

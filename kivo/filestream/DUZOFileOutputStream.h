@@ -36,6 +36,18 @@ public:
     // The system's errno when closing failed, else 0.
     int GetSystemError() const { return m_io->GetSystemError(); }
 
+    // The CRC-32 of the whole payload as the writer folded it (as the metadata reports a
+    // computed CRC): the version-1 header takes it instead of reading the payload back.
+    void SetPayloadCRC(uint32_t crc)
+    {
+        m_payloadCRC = crc;
+        m_payloadCRCKnown = true;
+    }
+
+    // Flushes what was written and lets the system start writing it to the disk (a hint;
+    // a flush that fails makes Close fail).
+    void StartWriteBack();
+
     int32_t WriteHeader();
     int32_t AppendCRC16();
 
@@ -45,6 +57,9 @@ private:
     int32_t m_headerSize;
     CMetaData* m_meta;
     uint64_t m_lastWrite = 0;
+    uint32_t m_payloadCRC = 0;
+    bool m_payloadCRCKnown = false;
+    bool m_writeBackFailed = false;
 };
 
 }  // namespace Kivo::FileStream

@@ -274,6 +274,71 @@ TEST(Chain, StreamingForwardReadMatchesWholeRender)
     EXPECT_EQ(Render(streaming, -500, 60000, 3000), Render(whole, -500, 60000));
 }
 
+// Render windows (one read from the start, as an export does) give the frames of a whole
+// render, past the loop and after a jump back too, and hold less than the whole chain.
+TEST(Chain, RenderWindowsGiveTheWholeRenderAndHoldLess)
+{
+    const struct {
+        const char* name;
+        void (*setup)(SChain&);
+    } cases[] = {
+        {"plain", [](SChain&) {}},
+        {"loop, cross-fade, equalisers", [](SChain& c) { LoopWithEqualiser(c); }},
+        {"equalisers, fade-out, no loop", [](SChain& c) {
+             LoopWithEqualiser(c);
+             c.P()[kStrokeLoopEnabled] = 0;
+             c.P()[kStrokeFadeOutEnable] = 1;
+             c.P()[kStrokeFadeOutLength] = 20000;
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SChain c(44100.0, 200000);
+        k.setup(c);
+        CAStroke whole(c.project, 1);
+        CAStroke windowed(c.project, 1);
+        windowed.UseRenderWindows();
+        const int32_t n = whole.GetPlayEndFrame() + 30000;
+        // Room reserved up front, as an export makes it.
+        whole.Reserve({0, n});
+        windowed.Reserve({0, n});
+        const auto expected = Render(whole, 0, n);
+        EXPECT_EQ(Render(windowed, 0, n, 16384), expected);
+        // At most two stroke-sized buffers (the output and, for a cross-fade, the loop's
+        // second) besides windows of a few pieces.
+        const uint64_t strokeBytes = uint64_t(n) * 8;
+        EXPECT_LE(windowed.GetMemorySize(), 2 * strokeBytes + 8 * 65536 * 8);
+        EXPECT_LT(windowed.GetMemorySize(), whole.GetMemorySize());
+        // Reads that do not follow on give the same frames (the equaliser takes its whole
+        // buffer back): a jump back, and a first read from the middle.
+        const auto again = Render(windowed, 5000, 40000, 7000);
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), expected.begin() + 2 * 5000));
+        CAStroke late(c.project, 1);
+        late.UseRenderWindows();
+        const auto middle = Render(late, 20000, 40000, 7000);
+        EXPECT_TRUE(std::equal(middle.begin(), middle.end(), expected.begin() + 2 * 20000));
+    }
+}
+
+// A player's streaming copy reserves its windows ahead (so that the audio thread does not
+// grow them); only a single pass's windows reserve nothing.
+TEST(Chain, StreamingWindowsReserveAheadAndSinglePassWindowsDoNot)
+{
+    SChain c(44100.0, 200000);
+    const SFrameRange range{0, 150000};
+    const uint64_t stage = uint64_t(range.GetLength()) * 8;
+    CAStroke streaming(c.project, 1);
+    streaming.SetStreaming();
+    streaming.Reserve(range);
+    // Media, resample, equaliser (main and second) and fade.
+    EXPECT_GE(streaming.GetMemorySize(), 5 * stage);
+    CAStroke pass(c.project, 1);
+    pass.UseRenderWindows();
+    pass.Reserve(range);
+    // The equaliser's second buffer and the fade only.
+    EXPECT_LT(pass.GetMemorySize(), 3 * stage);
+}
+
 TEST(Chain, HighCutAboveTheRateStaysFinite)
 {
     SChain c(44100.0, 50000);

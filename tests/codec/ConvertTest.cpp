@@ -222,3 +222,39 @@ TEST_F(Convert, FaultsFailAndLeaveNoItem)
     }
     EXPECT_TRUE(zeroInstrument->GetItems().empty());
 }
+
+TEST_F(Convert, DeferredInputsRenderInAcquireAsConvertWouldAndGiveTheirMemoryBack)
+{
+    const int a = AddStroke({60, 1, 20000, 16, 44100, false, 0.2});
+    const int b = AddStroke({64, 2, 20000, 24, 48000, true, 0.5});
+    // A player holds stroke a with its own settings: the deferred copy leaves them alone.
+    auto cached = NAudio::LookupStroke(m_cache, *m_project, *m_project->GetStroke(a));
+    cached->SetRenderSettings(NAudio::SRenderSettings::Player());
+    EncodeOutputNames names(Version(3), Base());
+    auto now = Make(Version(3));
+    ASSERT_EQ(now->Convert(names), 0);
+    auto deferred = Make(Version(3));
+    deferred->SetDeferredRendering(true);
+    ASSERT_EQ(deferred->Convert(names), 0);
+    ASSERT_EQ(deferred->GetItems().size(), 2u);
+    ASSERT_EQ(now->GetItems().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        Kivo::Codec::CSmpStream& later = *deferred->GetItems()[i]->m_input;
+        const Kivo::Codec::CSmpStream& expected = *now->GetItems()[i]->m_input;
+        EXPECT_EQ(deferred->GetItems()[i]->m_settings->m_strokeId, now->GetItems()[i]->m_settings->m_strokeId);
+        EXPECT_EQ(later.GetSize(), 0) << "nothing rendered before the job";
+        // Twice: a released input renders again.
+        for (int round = 0; round < 2; ++round) {
+            later.Acquire();
+            ASSERT_EQ(later.GetSize(), expected.GetSize()) << i;
+            EXPECT_EQ(later.Info().level, expected.Info().level);
+            EXPECT_EQ(later.Info().peak, expected.Info().peak);
+            EXPECT_EQ(later.Info().end, expected.Info().end);
+            EXPECT_TRUE(std::equal(later.Data(0), later.Data(0) + later.GetSize(), expected.Data(0))) << i;
+            later.Release();
+            EXPECT_EQ(later.GetSize(), 0);
+        }
+    }
+    EXPECT_EQ(cached->GetRenderSettings(), NAudio::SRenderSettings::Player());
+    (void)b;
+}

@@ -92,6 +92,73 @@ TEST(CodecCommand, EncodeDecodeKeepsTheSamplesAtFourteenBits)
     }
 }
 
+// A 16-bit PCM WAV of the interleaved values with the given channel count.
+Bytes Wav16(const std::vector<int32_t>& values, int channels)
+{
+    Bytes b = {'R', 'I', 'F', 'F'};
+    Put(b, uint32_t(36 + 2 * values.size()), 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put(b, 16, 4);
+    Put(b, 1, 2);
+    Put(b, uint32_t(channels), 2);
+    Put(b, 44100, 4);
+    Put(b, 44100u * 2u * uint32_t(channels), 4);
+    Put(b, uint32_t(2 * channels), 2);
+    Put(b, 16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    Put(b, uint32_t(2 * values.size()), 4);
+    for (int32_t v : values)
+        Put(b, uint32_t(v), 2);
+    return b;
+}
+
+uint32_t Le32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST(CodecCommand, LongStrokesAndChannelChoicesComeBackWhole)
+{
+    // Lengths around the blocks the WAV is read and written in; mono read as stereo repeats
+    // the channel, stereo read as mono keeps the first.
+    VaskTest::CScratchDir dir;
+    const struct {
+        int frames;
+        int inChannels;
+        bool stereo;
+    } cases[] = {{16383, 2, true}, {16385, 1, true}, {32769, 2, false}, {40000, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.inChannels) + " in, stereo " +
+                     std::to_string(c.stereo));
+        std::vector<int32_t> values;
+        for (int i = 0; i < c.frames; ++i)
+            for (int ch = 0; ch < c.inChannels; ++ch)
+                values.push_back(int32_t(std::lround((ch ? -9000.0 : 20000.0) * std::sin(i * (0.01 + 0.02 * ch)))));
+        VaskTest::WriteBytes(dir / "in.wav", Wav16(values, c.inChannels));
+        const std::string in = Quote((dir / "in.wav").string()), smp = Quote((dir / "s.smp").string()),
+                          out = Quote((dir / "out.wav").string());
+        const std::string options = c.stereo ? "--format 4 --stereo " : "--format 4 ";
+        const SRun encode = Tool("codec encode " + options + in + " " + smp);
+        ASSERT_EQ(encode.exitCode, 0) << encode.output;
+        const SRun decode = Tool("codec decode " + smp + " " + out);
+        ASSERT_EQ(decode.exitCode, 0) << decode.output;
+        const Bytes wav = VaskTest::ReadBytes(dir / "out.wav");
+        const int outChannels = c.stereo ? 2 : 1;
+        const size_t expectedCount = size_t(c.frames) * size_t(outChannels);
+        ASSERT_EQ(wav.size(), 44 + 2 * expectedCount);
+        EXPECT_EQ(Le32(wav, 4), 36 + 2 * expectedCount);
+        EXPECT_EQ(Le32(wav, 40), 2 * expectedCount);
+        EXPECT_EQ(wav[22], outChannels);
+        const std::vector<int32_t> back = Samples16(wav);
+        for (size_t f = 0; f < size_t(c.frames); ++f) {
+            for (int ch = 0; ch < outChannels; ++ch) {
+                const int32_t source = values[f * size_t(c.inChannels) + size_t(std::min(ch, c.inChannels - 1))];
+                ASSERT_LE(std::abs(back[f * size_t(outChannels) + size_t(ch)] - source), 8) << "frame " << f;
+            }
+        }
+    }
+}
+
 TEST(CodecCommand, ExtensibleWavIsRefused)
 {
     VaskTest::CScratchDir dir;

@@ -265,3 +265,54 @@ TEST(CodecGenerate, RefusalsAndFailures)
     EXPECT_FALSE(std::filesystem::exists(dir / "Gone.vsmp3"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Gone.vsmp3.tmp"));
 }
+
+TEST(CodecGenerate, TheFileIsTheSameForEveryJobCount)
+{
+    // Strokes of different levels and lengths, so that they end out of order and the file's
+    // level is known only at the end.
+    VaskTest::CScratchDir dir;
+    Project::CProject project;
+    const struct {
+        const char* synth;
+        double seconds;
+        const char* volume;
+    } strokes[] = {{"sine 220", 0.3, "0.1"}, {"sine 300 sine 450", 0.8, "0.9"}, {"pluck 330", 0.5, "0.4"},
+                   {"sine 500", 0.2, "0.05"}, {"sine 260 sine 390", 0.6, "0.7"}, {"pluck 196", 0.4, "0.2"}};
+    int key = 40;
+    for (const auto& s : strokes) {
+        const std::string wav = (dir / ("w" + std::to_string(key) + ".wav")).string();
+        const std::string cmd = "sox -n -b 16 -c 2 -r 44100 -t wavpcm " + Quote(wav) + " synth " +
+                                std::to_string(s.seconds) + " " + s.synth + " vol " + s.volume + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav)));
+        const double frames = 44100 * s.seconds;
+        ASSERT_GE(project.CreateStroke(media, 0.5, key, 0, 0.0, frames, -1.0, -1.0, key % 3 == 0, frames / 2,
+                                       frames / 4, true, Project::ESearch::kUp, true),
+                  0);
+        key += 4;
+    }
+    const std::string projectPath = (dir / "Jobs.vsmpproj").string();
+    ASSERT_EQ(WriteInItsFolder(projectPath, project), 0);
+    std::vector<unsigned char> first;
+    for (int jobs : {1, 2, 3, 6, 0}) {
+        const std::string out = (dir / ("jobs" + std::to_string(jobs))).string();
+        std::filesystem::create_directories(out);
+        const SRun run = Tool("codec generate " + Quote(projectPath) + " --version-index 4 --jobs " +
+                              std::to_string(jobs) + " --out " + Quote(out));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string file = Value(run.output, "output");
+        {
+            // The container checks its CRC as it opens.
+            Kivo::FileStream::CMetaData meta;
+            Kivo::FileStream::DUZOFileInputStream in(wxString::FromUTF8(file), &meta, false);
+            EXPECT_TRUE(in.IsOk()) << jobs;
+            EXPECT_EQ(in.GetStatus(), 0) << jobs;
+        }
+        const std::vector<unsigned char> bytes = VaskTest::ReadBytes(file);
+        if (first.empty())
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first) << "jobs " << jobs;
+    }
+    NAudio::ClearAudioCaches();
+}

@@ -1,6 +1,7 @@
 // vask-tool codec encode / decode: one stroke through the sample codec, for checks from
-// outside. Input WAV files (16- or 24-bit integer PCM) go through the WAV reader; the
-// decoded stroke is written by a minimal 16-bit writer local to this file.
+// outside. Input WAV files (16- or 24-bit integer PCM) go through the WAV reader straight
+// into the coder's stream; the sample file is read and written where it lies on disk, and
+// the decoded stroke goes out through the 16-bit WAV writer a block at a time.
 
 #include <algorithm>
 #include <cerrno>
@@ -21,23 +22,19 @@
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/riff/WaveFile.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/Wav16Writer.h"
 
 using namespace Kivo::Codec;
 
 namespace {
 
-struct SWav {
-    int32_t rate = 0;
-    int32_t channels = 0;
-    int32_t bits = 0;
-    std::vector<int32_t> samples;   // interleaved
-};
-
 // A stroke's samples sit at 32-bit positions of the sample file: a larger input
 // cannot be encoded, and a larger sample file cannot be decoded.
 constexpr uint64_t kMaxInputBytes = INT32_MAX;
 
-bool ReadWav(const std::string& path, SWav& wav, std::string& error)
+// Reads the WAV into the stream as the coder takes it: `channels` per frame (the first
+// channel repeated or kept alone), values at the file's own width; level and peak set.
+bool ReadWav(const std::string& path, int32_t channels, CSmpStreamMemory& stream, std::string& error)
 {
     const wxString name = wxString::FromUTF8(path);
     const auto check = Kivo::FileSystem::CheckInputFile(name, kMaxInputBytes);
@@ -51,52 +48,144 @@ bool ReadWav(const std::string& path, SWav& wav, std::string& error)
         return false;
     }
     Kivo::RIFF::CWave& w = *file.GetWave();
-    wav.channels = w.GetChannels();
-    wav.rate = static_cast<int32_t>(w.GetSampleRate());
-    wav.bits = w.GetBitsPerSample();
-    if (w.GetFormat() != Kivo::RIFF::FormatCode_kPCM || (wav.bits != 16 && wav.bits != 24) || wav.channels < 1 ||
-        wav.channels > 2) {
+    const int32_t fileChannels = w.GetChannels();
+    const int32_t bits = w.GetBitsPerSample();
+    if (w.GetFormat() != Kivo::RIFF::FormatCode_kPCM || (bits != 16 && bits != 24) || fileChannels < 1 ||
+        fileChannels > 2) {
         error = "only 16- or 24-bit integer PCM, mono or stereo";
         return false;
     }
     // Never more frames than the file's bytes can hold, whatever the size fields say.
     const int64_t frames = std::min<int64_t>(file.GetFrameCount(), int64_t(check.size) / w.GetBlockAlign());
-    wav.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(wav.channels));
-    // Values at the file's own width, sign-extended.
-    const int32_t got = w.ReadInt32(wav.samples.data(), static_cast<int32_t>(frames));
-    wav.samples.resize(static_cast<size_t>(got) * static_cast<size_t>(wav.channels));
+    stream.Reserve(static_cast<int32_t>(std::min<int64_t>(frames * channels, INT32_MAX)));
+    constexpr int32_t kBlock = 16384;
+    std::vector<int32_t> block(static_cast<size_t>(kBlock) * static_cast<size_t>(fileChannels));
+    std::vector<int32_t> values(static_cast<size_t>(kBlock) * static_cast<size_t>(channels));
+    int32_t peak = 0;
+    for (int64_t done = 0; done < frames;) {
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlock, frames - done));
+        const int32_t got = w.ReadInt32(block.data(), want);
+        if (got <= 0)
+            break;
+        size_t k = 0;
+        for (int32_t f = 0; f < got; ++f) {
+            for (int32_t c = 0; c < channels; ++c) {
+                const int32_t v = block[static_cast<size_t>(f) * static_cast<size_t>(fileChannels) +
+                                        static_cast<size_t>(std::min(c, fileChannels - 1))];
+                values[k++] = v;
+                if ((v < 0 ? -int64_t(v) : v) > (peak < 0 ? -int64_t(peak) : peak))
+                    peak = v;
+            }
+        }
+        stream.Write(values.data(), static_cast<int32_t>(k));
+        done += got;
+        if (got < want)
+            break;
+    }
+    SSmpInfo& info = stream.Info();
+    info.sampleRate = static_cast<int32_t>(w.GetSampleRate());
+    info.channels = channels;
+    info.bits = bits;
+    info.level = info.peak = peak;
     return true;
 }
 
-void PutLe(std::vector<uint8_t>& out, uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+// The sample file being written, straight to an open file (write-only).
+class DUzoFileOutput : public DUzoStream {
+public:
+    explicit DUzoFileOutput(std::FILE* file) : m_file(file) {}
+    ~DUzoFileOutput() override = default;
 
-bool WriteWav16(const std::string& path, int32_t rate, int32_t channels, const std::vector<int32_t>& samples)
+    // Writes the window back; the file's length.
+    int32_t Flush() override
+    {
+        WriteBack();
+        return static_cast<int32_t>(m_size);
+    }
+    void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override
+    {
+        if (m_failed || !m_file || length <= 0)
+            return;
+        if (position != m_at && ::fseeko(m_file, position, SEEK_SET) != 0) {
+            Fail();
+            return;
+        }
+        if (std::fwrite(bytes, 1, static_cast<size_t>(length), m_file) != static_cast<size_t>(length)) {
+            Fail();
+            return;
+        }
+        m_at = int64_t(position) + length;
+        m_size = std::max(m_size, m_at);
+    }
+    int32_t ReadBlock(int32_t, int32_t, uint8_t*) override { return 0; }
+    // The system's error of the first write that failed, or 0.
+    int GetError() const { return m_error; }
+
+private:
+    void Fail()
+    {
+        m_failed = true;
+        m_error = errno != 0 ? errno : EIO;
+    }
+
+    std::FILE* m_file;
+    int64_t m_at = 0;
+    int64_t m_size = 0;
+    bool m_failed = false;
+    int m_error = 0;
+};
+
+// The sample file being decoded, read from disk as the decoder moves through it; the
+// length checked before opening bounds it.
+class DUzoFileInput : public DUzoStream {
+public:
+    DUzoFileInput(std::FILE* file, int64_t size) : m_file(file), m_size(size) {}
+    ~DUzoFileInput() override = default;
+
+    int32_t Flush() override { return static_cast<int32_t>(m_size); }
+    void WriteBlock(const uint8_t*, int32_t, int32_t) override {}
+    int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override
+    {
+        if (!m_file || position < 0 || position >= m_size || length <= 0)
+            return 0;
+        const size_t n = static_cast<size_t>(std::min<int64_t>(length, m_size - position));
+        if (position != m_at && ::fseeko(m_file, position, SEEK_SET) != 0) {
+            m_at = -1;
+            return 0;
+        }
+        const size_t got = std::fread(bytes, 1, n, m_file);
+        m_at = got == n ? int64_t(position) + int64_t(got) : -1;
+        if (got != n)
+            std::clearerr(m_file);
+        return static_cast<int32_t>(got);
+    }
+
+private:
+    std::FILE* m_file;
+    int64_t m_size;
+    int64_t m_at = 0;
+};
+
+// Closes the file when it goes.
+struct SFileCloser {
+    void operator()(std::FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, SFileCloser>;
+
+// Closes the file; false with errno set when it or an earlier buffered write failed.
+bool CloseFile(FilePtr& file)
 {
-    std::vector<uint8_t> b;
-    uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    PutLe(b, 36 + data, 4);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(b, 16, 4);
-    PutLe(b, 1, 2);
-    PutLe(b, static_cast<uint32_t>(channels), 2);
-    PutLe(b, static_cast<uint32_t>(rate), 4);
-    PutLe(b, static_cast<uint32_t>(rate * channels * 2), 4);
-    PutLe(b, static_cast<uint32_t>(channels * 2), 2);
-    PutLe(b, 16, 2);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    PutLe(b, data, 4);
-    for (int32_t v : samples)
-        PutLe(b, static_cast<uint32_t>(v), 2);
-    wxString error;
-    if (Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(path), b.data(), b.size(), &error))
-        return true;
-    std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
-    return false;
+    std::FILE* f = file.release();
+    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+    const int error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!flushed)
+        errno = error;
+    return flushed && closed;
 }
 
 CodecVersion VersionOfFormat(int format)
@@ -142,43 +231,29 @@ int Encode(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool codec encode --format 1..4 [--stereo] [--loop A B] IN.wav OUT\n");
         return 2;
     }
-    SWav wav;
+    const int32_t ch = stereo ? 2 : 1;
+    CSmpStreamMemory stream;
     std::string error;
-    if (!ReadWav(files[0], wav, error)) {
+    if (!ReadWav(files[0], ch, stream, error)) {
         std::fprintf(stderr, "codec encode: %s: %s\n", files[0].c_str(), error.c_str());
         return 1;
     }
-    const int32_t ch = stereo ? 2 : 1;
-    const size_t frames = wav.samples.size() / static_cast<size_t>(wav.channels);
-    CSmpStreamMemory stream;
-    int32_t peak = 0;
-    for (size_t f = 0; f < frames; ++f) {
-        for (int32_t c = 0; c < ch; ++c) {
-            int32_t v = wav.samples[f * static_cast<size_t>(wav.channels) + static_cast<size_t>(std::min(c, wav.channels - 1))];
-            stream.Push(v);
-            if ((v < 0 ? -int64_t(v) : v) > (peak < 0 ? -int64_t(peak) : peak))
-                peak = v;
-        }
-    }
+    const int32_t frames = stream.GetSize() / ch;
     SSmpInfo& info = stream.Info();
-    info.sampleRate = wav.rate;
-    info.channels = ch;
-    info.bits = wav.bits;
     info.start = 0;
-    info.end = static_cast<int32_t>(frames) * ch;
+    info.end = frames * ch;
     info.loopStart = loopA >= 0 ? static_cast<int32_t>(loopA) * ch : 0;
     if (loopB >= 0)
         info.end = static_cast<int32_t>(loopB) * ch;
-    info.level = info.peak = peak;
 
-    VR1::SSmpFile file;
-    file.m_mainName = L"Tool";
+    VR1::SSmpFile instrument;
+    instrument.m_mainName = L"Tool";
     VR1::SMapZone zone(60);
     zone.m_topNote = 127;
-    file.m_map.AddZone(zone);
+    instrument.m_map.AddZone(zone);
     VR1::SMapStroke ms;
     ms.m_strokeId = 1;
-    file.m_map.AddStroke(ms);
+    instrument.m_map.AddStroke(ms);
     VR1::SStrokeSettings settings;
     settings.m_strokeId = 1;
     settings.m_rootKey = 60;
@@ -189,9 +264,19 @@ int Encode(const VaskTool::Args& args)
     es.scalingMode = 2;
     CProgress progress;
     VR1::CEncode encoder(VersionOfFormat(format), es, progress);
-    DUzoStreamMemory out;
+    // The file is written where it will lie, beside the target, and replaces it when complete.
+    const wxString targetName = wxString::FromUTF8(files[1]);
+    Kivo::FileSystem::CSafeWrite target(targetName);
+    FilePtr file(target.IsOk() ? std::fopen(target.GetTempPath().fn_str(), "wb") : nullptr);
+    if (!file) {
+        const wxString reason = target.IsOk() ? Kivo::FileSystem::SystemErrorText(errno) : target.GetErrorText();
+        std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(),
+                     static_cast<const char*>(reason.utf8_str()));
+        return 1;
+    }
+    DUzoFileOutput out(file.get());
     try {
-        encoder.BuildHeaderSections(file);
+        encoder.BuildHeaderSections(instrument);
         encoder.EncodeStroke(settings, stream);
         const VR1::SStrokeEncode* s = encoder.GetStroke(1);
         std::printf("stroke 1: precision %d, shift %d, words %d\n", s->finalPrecision, s->code.m_shift,
@@ -201,14 +286,18 @@ int Encode(const VaskTool::Args& args)
         std::fprintf(stderr, "codec encode: Encoding failed: %s\n", EncodeError(e));
         return 1;
     }
-    std::vector<uint8_t> bytes = out.ToVector();
-    wxString writeError;
-    if (!Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(files[1]), bytes.data(), bytes.size(), &writeError)) {
+    const int32_t bytes = out.Flush();
+    int writeError = out.GetError();
+    if (!CloseFile(file) && writeError == 0)
+        writeError = errno != 0 ? errno : EIO;
+    if (writeError != 0 || !target.Commit()) {
+        const wxString reason =
+            writeError != 0 ? Kivo::FileSystem::SystemErrorText(writeError) : target.GetErrorText();
         std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(),
-                     static_cast<const char*>(writeError.utf8_str()));
+                     static_cast<const char*>(reason.utf8_str()));
         return 1;
     }
-    std::printf("%zu bytes\n", bytes.size());
+    std::printf("%d bytes\n", bytes);
     return 0;
 }
 
@@ -218,48 +307,58 @@ int Decode(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool codec decode IN OUT.wav\n");
         return 2;
     }
-    std::vector<uint8_t> bytes;
-    wxString error;
-    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(args[0]), kMaxInputBytes, bytes, error)) {
+    const wxString name = wxString::FromUTF8(args[0]);
+    const auto check = Kivo::FileSystem::CheckInputFile(name, kMaxInputBytes);
+    FilePtr in(check.result == Kivo::FileSystem::EInputFile::kOk ? std::fopen(name.fn_str(), "rb") : nullptr);
+    if (!in) {
+        const wxString error = check.result != Kivo::FileSystem::EInputFile::kOk
+                                   ? Kivo::FileSystem::DescribeInputFile(check, kMaxInputBytes)
+                                   : wxString::Format("Could not open file: %s", std::strerror(errno));
         std::fprintf(stderr, "codec decode: %s: %s\n", args[0].c_str(), static_cast<const char*>(error.utf8_str()));
         return 1;
     }
-    DUzoStreamMemory input;
-    input.Adopt(std::move(bytes));
+    // The size checked above is what is read; a file that grows meanwhile is cut there.
+    DUzoFileInput input(in.get(), static_cast<int64_t>(check.size));
     VR1::SSmpFile file;
     VR1::CDecode decoder(args[0]);
-    std::vector<int32_t> all;
-    int32_t rate = 0, channels = 0;
+    // The first stroke with samples is the one written out.
+    std::unique_ptr<CSmpStreamMemory> first;
     try {
         decoder.ReadHeaderSections(input, file);
         for (const auto& ms : file.m_map.m_strokes) {
             VR1::SStrokeSettings settings;
-            CSmpStreamMemory stream;
-            decoder.DecodeStroke(ms.m_strokeId, input, settings, stream);
-            const SSmpInfo& info = stream.Info();
+            auto stream = std::make_unique<CSmpStreamMemory>();
+            decoder.DecodeStroke(ms.m_strokeId, input, settings, *stream);
+            const SSmpInfo& info = stream->Info();
             std::printf("stroke %d: %d Hz, %d ch, start %d, loop %d, end %d, size %d%s\n", ms.m_strokeId,
-                        info.sampleRate, info.channels, info.start, info.loopStart, info.end, stream.GetSize(),
+                        info.sampleRate, info.channels, info.start, info.loopStart, info.end, stream->GetSize(),
                         settings.m_loopEnabled ? ", looped" : "");
-            if (all.empty()) {
-                rate = info.sampleRate;
-                channels = info.channels;
-                // Values come at 14 bits; the WAV holds them at 16.
-                for (int32_t i = 0; i < info.end; ++i) {
-                    int64_t v = int64_t(*stream.Data(i)) * 4;
-                    all.push_back(static_cast<int32_t>(std::clamp<int64_t>(v, -32768, 32767)));
-                }
-            }
+            if (!first || first->Info().end <= 0)
+                first = std::move(stream);
         }
         decoder.Finish(input, file);
     } catch (CSmpDecode::EException) {
         std::fprintf(stderr, "codec decode: %s: the file or a stroke is unreadable\n", args[0].c_str());
         return 1;
     }
-    if (channels == 0) {
+    if (!first || first->Info().channels == 0) {
         std::fprintf(stderr, "codec decode: no stroke\n");
         return 1;
     }
-    if (!WriteWav16(args[1], rate, channels, all)) {
+    const SSmpInfo& info = first->Info();
+    // Values come at 14 bits; the WAV holds them at 16.
+    const size_t count = static_cast<size_t>(std::max(0, std::min(info.end, first->GetSize())));
+    Kivo::FileSystem::CSafeWrite target(wxString::FromUTF8(args[1]));
+    FilePtr out(target.IsOk() ? std::fopen(target.GetTempPath().fn_str(), "wb") : nullptr);
+    bool written = out && VaskTool::WriteWav16(out.get(), info.sampleRate, info.channels, first->Data(0), count, 4);
+    const int error = errno;
+    if (out && !CloseFile(out))
+        written = false;
+    if (!written || !target.Commit()) {
+        const wxString reason = !target.IsOk() ? target.GetErrorText()
+                                : !written     ? Kivo::FileSystem::SystemErrorText(error != 0 ? error : EIO)
+                                               : target.GetErrorText();
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(reason.utf8_str()));
         std::fprintf(stderr, "codec decode: cannot write %s\n", args[1].c_str());
         return 1;
     }

@@ -144,6 +144,8 @@ int Generate(const VaskTool::Args& args)
         NAudio::CStrokeCache cache;
         cache.SetBackgroundRendering(false);
         Codec::CProject2Struct input(version, project, nullptr, &cache);
+        // Each job renders its stroke and drops it once coded: never all at once.
+        input.SetDeferredRendering(true);
         try {
             if (input.Convert(names) == 0)
                 result = RunEncode(version, names.GetFileName(), input, o.jobs);

@@ -19,6 +19,7 @@
 #include "kivo/thread/ThreadBase.h"
 #include "kivo/transcode/TranscodeMulti.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/Wav16Writer.h"
 
 namespace {
 
@@ -41,36 +42,18 @@ std::string VersionText(const CodecVersion& v)
            std::to_string(v.revision);
 }
 
-void PutLe(std::vector<uint8_t>& b, uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // The decoded values are 14-bit; the WAV holds them at 16 (times 4).
 bool WriteStrokeWav(const std::string& path, const CSmpStream& stream)
 {
     const SSmpInfo& info = stream.Info();
-    const int32_t channels = std::max(info.channels, 1);
-    const uint32_t data = static_cast<uint32_t>(stream.GetSize()) * 2;
-    std::vector<uint8_t> b;
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    PutLe(b, 36 + data, 4);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(b, 16, 4);
-    PutLe(b, 1, 2);
-    PutLe(b, static_cast<uint32_t>(channels), 2);
-    PutLe(b, static_cast<uint32_t>(info.sampleRate), 4);
-    PutLe(b, static_cast<uint32_t>(info.sampleRate * channels * 2), 4);
-    PutLe(b, static_cast<uint32_t>(channels * 2), 2);
-    PutLe(b, 16, 2);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    PutLe(b, data, 4);
-    for (int32_t i = 0; i < stream.GetSize(); ++i)
-        PutLe(b, static_cast<uint32_t>(std::clamp<int64_t>(int64_t(*stream.Data(i)) * 4, -32768, 32767)), 2);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    return static_cast<bool>(out);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const size_t count = static_cast<size_t>(std::max(stream.GetSize(), 0));
+    bool ok = VaskTool::WriteWav16(file, info.sampleRate, std::max(info.channels, 1), stream.Data(0), count, 4);
+    if (std::fclose(file) != 0)
+        ok = false;
+    return ok;
 }
 
 std::string Narrow(const std::wstring& w)

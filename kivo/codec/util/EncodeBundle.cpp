@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kivo/codec/Encode.h"
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/util/EncodeResult.h"
 #include "kivo/filesystem/File.h"
@@ -33,6 +34,7 @@ CEncodeBundle::~CEncodeBundle()
 {
     // Strokes still being coded end before the file they belong to goes.
     DeleteThreadHandler();
+    StopStreaming();
     if (m_output) {
         m_output.reset();
         Kivo::FileSystem::RemoveFile(GetTempPath());
@@ -52,6 +54,9 @@ int32_t CEncodeBundle::Prepare(VR1::SSmpFile& input)
         return kEncodeOpenFailed;
     try {
         GetEncoder()->BuildHeaderSections(input);
+        // Strokes go to the file as they are coded, in the file's order.
+        if (auto* coder = dynamic_cast<VR1::CEncode*>(GetEncoder()))
+            coder->StreamTo(*m_output);
     } catch (CSmpEncode::EException e) {
         return EncodeExceptionResult(e);
     } catch (...) {
@@ -81,10 +86,17 @@ int32_t CEncodeBundle::Finish()
 
 int32_t CEncodeBundle::Cleanup(int32_t result)
 {
+    StopStreaming();
     m_output.reset();
     if (result != kEncodeSucceeded)
         Kivo::FileSystem::RemoveFile(GetTempPath());
     return result;
+}
+
+void CEncodeBundle::StopStreaming()
+{
+    if (auto* coder = dynamic_cast<VR1::CEncode*>(GetEncoder()))
+        coder->StopStreaming();
 }
 
 void CEncodeBundle::GetStats(SEncodeStats& stats) const

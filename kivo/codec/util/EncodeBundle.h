@@ -41,6 +41,9 @@ protected:
     int32_t Cleanup(int32_t result) override;
 
 private:
+    // No coding thread writes to the output afterwards.
+    void StopStreaming();
+
     std::unique_ptr<DUzoOutputVaskFile> m_output;
     uint32_t m_fileBytes = 0;
 };

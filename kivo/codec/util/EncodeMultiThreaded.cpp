@@ -36,6 +36,7 @@ int32_t CEncodeStrokeThread::Run()
         return kEncodeFailed;
     int32_t rc = 0;
     try {
+        m_job->m_input->Acquire();
         m_job->m_encoder->EncodeStroke(*m_job->m_settings, *m_job->m_input);
         m_job->m_result = kEncodeSucceeded;
     } catch (CSmpEncode::EException e) {
@@ -45,6 +46,7 @@ int32_t CEncodeStrokeThread::Run()
         m_job->m_result = kEncodeFailed;
         rc = 2;
     }
+    m_job->m_input->Release();
     m_state->Leave();
     return rc;
 }

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "kivo/codec/UzoStream.h"
 #include "kivo/filestream/MetaData.h"
+
+namespace Tumo::CRC {
+class CCRC32;
+}
 
 namespace Kivo::Codec::Util {
 
@@ -23,6 +28,12 @@ public:
     virtual bool Seek(int64_t position) = 0;
     // True when every byte was written.
     virtual bool Write(const uint8_t* bytes, size_t count) = 0;
+    // The CRC-32 of every payload byte, known to the writer: the header takes it instead
+    // of reading the payload back.
+    virtual void SetPayloadCRC(uint32_t crc) { (void)crc; }
+    // Lets the system start putting what was written so far on the disk, so that less is
+    // left to wait for when the file is closed and flushed.
+    virtual void StartWriteBack() {}
     // Writes the header from the metadata and closes; true when all of it worked.
     virtual bool Close() = 0;
 };
@@ -54,10 +65,12 @@ public:
     ~DUzoOutputVaskFile() override;
 
     bool IsOpen() const { return m_output && m_output->IsOpen(); }
-    // The payload length written so far; writes nothing.
+    // Writes the window back; the payload length written so far.
     int32_t Flush() override;
     void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override;
     int32_t ReadBlock(int32_t position, int32_t length, uint8_t* bytes) override;
+    // Kept until Close, which writes it after the last block and corrects the CRC.
+    void Rewrite(int32_t position, const uint8_t* before, const uint8_t* after, int32_t count) override;
 
     // Writes the last block and closes the container; true when every write, seek and
     // the close worked. Nothing more can be written afterwards.
@@ -71,7 +84,21 @@ private:
     int32_t m_categoryCode;
     std::unique_ptr<Kivo::FileStream::CMetaData> m_meta;
     std::unique_ptr<IContainerOutput> m_output;
+    struct SRewrite {
+        int32_t position;
+        std::vector<uint8_t> before;
+        std::vector<uint8_t> after;
+    };
+    void ApplyRewrites();
+
     int64_t m_length = 0;
+    // The payload's CRC, folded while the blocks come in order; a block out of order
+    // leaves it to the container to read the payload back.
+    std::unique_ptr<Tumo::CRC::CCRC32> m_crc;
+    int64_t m_crcEnd = 0;
+    bool m_crcInOrder = true;
+    std::vector<SRewrite> m_rewrites;
+    int64_t m_nextWriteBack;
     bool m_failed = false;
     bool m_closed = false;
 };

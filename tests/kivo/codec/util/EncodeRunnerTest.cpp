@@ -10,6 +10,7 @@
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "tests/support/TestSupport.h"
+#include "tumo/CRC.h"
 
 using namespace EncodeTest;
 using CodecTest::SStrokeInput;
@@ -382,4 +383,115 @@ TEST_F(EncodeRunner, FailedOrCancelledRegenerateKeepsTheOldFile)
     EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{7});
     EXPECT_EQ(VaskTest::ReadBytes(m_target), good);
     EXPECT_FALSE(TempLeft());
+}
+
+TEST_F(EncodeRunner, StrokesWrittenAheadTakeTheFileLevelAtTheEnd)
+{
+    // Coded in file order (highest id first) and loudest last: the sections written ahead
+    // carry gain fields of a smaller level until the end corrects them.
+    auto stroke = [](int32_t id, double amplitude) {
+        SStrokeInput s = Tone(id);
+        s.samples = CodecTest::Sine(3000, 1, 16, 40.0 + id, amplitude);
+        return s;
+    };
+    const std::vector<std::vector<SStrokeInput>> cases = {
+        {stroke(3, 0.05), stroke(2, 0.2), stroke(1, 0.9)},   // each later one louder
+        {stroke(3, 0.9), stroke(2, 0.2), stroke(1, 0.05)},   // the first is the loudest
+        {stroke(1, 0.9), stroke(3, 0.05), stroke(2, 0.3)},   // the first in the file comes second
+    };
+    for (const CodecVersion& version : {CodecTest::kF4, kV3}) {
+        for (size_t c = 0; c < cases.size(); ++c) {
+            for (int threads : {1, 3}) {
+                ASSERT_EQ(Run(cases[c], version, threads), 0) << c << " " << threads;
+                SInput direct;
+                MakeInput(cases[c], direct);
+                const CodecTest::SEncoded expected = CodecTest::EncodeStrokes(version, cases[c], &direct.file);
+                // Payload checks the container's CRC against the bytes.
+                EXPECT_EQ(Payload(m_target), expected.bytes) << c << " " << threads;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The container output as the file writer sees it, noting the CRC it is handed.
+class CCrcNotingOutput : public IContainerOutput {
+public:
+    CCrcNotingOutput(std::unique_ptr<IContainerOutput> inner, std::vector<uint32_t>& crcs)
+        : m_inner(std::move(inner)), m_crcs(crcs)
+    {
+    }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    bool Seek(int64_t position) override { return m_inner->Seek(position); }
+    bool Write(const uint8_t* bytes, size_t count) override { return m_inner->Write(bytes, count); }
+    void SetPayloadCRC(uint32_t crc) override
+    {
+        m_crcs.push_back(crc);
+        m_inner->SetPayloadCRC(crc);
+    }
+    bool Close() override { return m_inner->Close(); }
+
+private:
+    std::unique_ptr<IContainerOutput> m_inner;
+    std::vector<uint32_t>& m_crcs;
+};
+
+}  // namespace
+
+TEST(SampleFileOutput, FoldsTheCrcOfBlocksInOrderAndOfRewrites)
+{
+    VaskTest::CScratchDir dir;
+    std::vector<uint32_t> crcs;
+    CScopedContainerOutputFactory factory([&crcs](const wxString& path, Kivo::FileStream::CMetaData& meta) {
+        return std::unique_ptr<IContainerOutput>(
+            std::make_unique<CCrcNotingOutput>(CreateFileContainerOutput(path, meta), crcs));
+    });
+    std::vector<uint8_t> content(20000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    struct SCase {
+        const char* name;
+        std::vector<int32_t> rewrites;  // positions of 4-byte rewrites
+        bool backwards;                 // a block written again at an earlier position
+    };
+    const SCase cases[] = {
+        {"in order", {}, false},
+        {"rewrites", {0, 5, 4096, 12001, 19996}, false},
+        {"a block out of order", {}, true},
+        {"rewrites and a block out of order", {10, 15000}, true},
+    };
+    for (const SCase& c : cases) {
+        crcs.clear();
+        const fs::path path = dir / "out.vsmp4";
+        std::vector<uint8_t> expected = content;
+        {
+            DUzoOutputVaskFile out(wxString::FromUTF8(path.string()), "vsmp", 1, 0);
+            ASSERT_TRUE(out.IsOpen());
+            out.WriteBytes(content.data(), 9000);
+            if (c.backwards) {
+                // A length filled in after the body, as a section writer does.
+                out.Seek(100);
+                out.WriteU32(0x01020304);
+                out.Seek(9000);
+                expected[100] = 1, expected[101] = 2, expected[102] = 3, expected[103] = 4;
+            }
+            out.WriteBytes(content.data() + 9000, content.size() - 9000);
+            for (int32_t at : c.rewrites) {
+                const uint8_t after[4] = {0xA5, static_cast<uint8_t>(at), 0x00, 0xFF};
+                out.Rewrite(at, &expected[static_cast<size_t>(at)], after, 4);
+                std::copy(after, after + 4, expected.begin() + at);
+            }
+            ASSERT_TRUE(out.Close()) << c.name;
+        }
+        // The container checks its CRC when read back.
+        EXPECT_EQ(Payload(path), expected) << c.name;
+        if (c.backwards) {
+            EXPECT_TRUE(crcs.empty()) << c.name;
+        } else {
+            ASSERT_EQ(crcs.size(), 1u) << c.name;
+            Tumo::CRC::CCRC32X crc(expected.data(), expected.size());
+            EXPECT_EQ(crcs[0], crc.GetValue()) << c.name;
+        }
+    }
 }
