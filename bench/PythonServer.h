@@ -1,7 +1,9 @@
 #pragma once
 // python3 serving a folder on 127.0.0.1 for the benchmarks; the port is its first line of
 // output. With keepAlive the server speaks HTTP/1.1, so a client can reuse its connection.
+// The server ends with the benchmark, also when a failed check exits without unwinding.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ public:
             return;
         m_pid = fork();
         if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(fds[1], 1);
             close(fds[0]);
             execlp("python3", "python3", "-c", script.c_str(), root.c_str(), nullptr);

@@ -1,12 +1,13 @@
 // Times loading a 5-minute stereo 24-bit 44.1 kHz WAV file into a media buffer (all
 // pages, float) against libsndfile reading the same file with sf_readf_float into
-// one float array. Both run alternately in the same process; the best of several
-// rounds is reported, so both see the file in the page cache.
+// one float array. Both run alternately in the same process (the median and spread of
+// the rounds are printed); every sample our buffer holds is compared with libsndfile's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <wx/init.h>
 
 #include "audio/MediaBuffer.h"
+#include "bench/BenchTiming.h"
 #include "kivo/riff/WaveFile.h"
 
 namespace {
@@ -37,21 +39,20 @@ void MakeFile(const std::string& path)
     }
 }
 
-double TimeOurs(const std::string& path, float& check)
+// Loads the file into a media buffer; the clock stops before the check runs.
+double TimeOurs(const std::string& path, const std::function<void(NAudio::CMediaBuffer&)>& check)
 {
     auto t0 = Clock::now();
     NAudio::CMediaBuffer* b = NAudio::CreateMediaBuffer(path, {0, kFrames});
     auto t1 = Clock::now();
-    if (b->GetStatus() != 0) {
-        std::fprintf(stderr, "media buffer status %d\n", b->GetStatus());
-        std::exit(1);
-    }
-    check = b->GetSample(kFrames - 1, 1);
+    if (b->GetStatus() != 0)
+        Bench::Fail("the media buffer did not load (status " + std::to_string(b->GetStatus()) + ")");
+    check(*b);
     delete b;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return std::chrono::duration<double>(t1 - t0).count();
 }
 
-double TimeSndfile(const std::string& path, float& check)
+double TimeSndfile(const std::string& path, std::vector<float>& all)
 {
     auto t0 = Clock::now();
     SF_INFO info = {};
@@ -60,12 +61,12 @@ double TimeSndfile(const std::string& path, float& check)
         std::fprintf(stderr, "libsndfile: %s\n", sf_strerror(nullptr));
         std::exit(1);
     }
-    std::vector<float> all(size_t(info.frames) * size_t(info.channels));
+    all.assign(size_t(info.frames) * size_t(info.channels), 0.0f);
     sf_count_t got = sf_readf_float(f, all.data(), info.frames);
     sf_close(f);
     auto t1 = Clock::now();
-    check = all[size_t(got) * 2 - 1];
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    all.resize(size_t(got) * size_t(info.channels));
+    return std::chrono::duration<double>(t1 - t0).count();
 }
 
 }  // namespace
@@ -81,15 +82,27 @@ int main(int argc, char** argv)
         MakeFile(path);
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    double ours = 1e30, theirs = 1e30;
-    float a = 0, b = 0;
-    for (int r = 0; r < rounds; ++r) {
-        theirs = std::min(theirs, TimeSndfile(path, b));
-        ours = std::min(ours, TimeOurs(path, a));
-    }
-    if (a != b)
-        std::fprintf(stderr, "warning: last samples differ (%g vs %g)\n", a, b);
-    std::printf("wav 5 min stereo 24-bit -> float: media buffer %.1f ms, libsndfile sf_readf_float %.1f ms, ratio %.2f\n",
-                ours, theirs, ours / theirs);
+    std::vector<float> reference;
+    std::string mismatch;
+    bool compared = false;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            return TimeOurs(path, [&](NAudio::CMediaBuffer& b) {
+                if (compared || reference.size() != size_t(kFrames) * 2)
+                    return;
+                compared = true;
+                for (int32_t i = 0; i < kFrames && mismatch.empty(); ++i)
+                    for (int c = 0; c < 2; ++c)
+                        if (b.GetSample(i, c) != reference[size_t(i) * 2 + size_t(c)]) {
+                            mismatch = "frame " + std::to_string(i) + " channel " + std::to_string(c);
+                            break;
+                        }
+            });
+        },
+        [&] { return TimeSndfile(path, reference); }, rounds);
+    Bench::Check(compared && mismatch.empty(),
+                 "every sample of the media buffer equals libsndfile's" + (mismatch.empty() ? "" : " (" + mismatch + ")") +
+                     (compared ? "" : " (not compared)"));
+    Bench::Line("wav 5 min stereo 24-bit -> float", r, "libsndfile sf_readf_float", 0);
     return 0;
 }

@@ -1,13 +1,17 @@
 // Timing program for generating an instrument, run by bench/codec_jobs/run.sh next to
 // flac and sox:
-//   codec_jobs_bench OUTDIR THREADS IN.wav...
+//   codec_jobs_bench OUTDIR WORKERS IN.wav...
 //   codec_jobs_bench --write-project PROJECT IN.wav...   (the same project, saved for
 //   timing `vask-tool codec generate` from outside)
 // builds a project with one stroke per WAV, renders it into encoder input (serial, as the
-// GUI thread does) and runs the encode jobs on THREADS workers (0: every core), then
-// again on one worker. Prints "render S", "jobs S", "jobs1 S" (start to report) and
-// "strokejobs S", "strokejobs1 S" (start to the last stroke's end, before the serial file
-// write) in seconds.
+// GUI thread does) and runs the encode jobs in rounds that alternate the worker counts of
+// WORKERS (a comma list, 0: every core). Checks that every run wrote the same bytes and
+// that the file decodes to the encoder's input at 14 bits, then prints "render S",
+// "jobs N MEDIAN MIN MAX" (start to report) and "strokejobs N MEDIAN MIN MAX" (start to
+// the last stroke's end, before the serial file write) in seconds. With PEERDIR set in
+// the environment variable VASK_BENCH_PEER_DIR, writes the decoded strokes there as 16-bit
+// WAVs: the PCM the peer is given. With VASK_BENCH_PROJECT set, only writes the project
+// there (for `vask-tool codec generate`) and exits.
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +19,12 @@
 #include <memory>
 #include <string>
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -26,6 +36,7 @@
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
 #include "codec/Project2Struct.h"
+#include "kivo/codec/util/DecodeBundle.h"
 #include "kivo/codec/util/EncodeBundle.h"
 #include "project/MediaFile.h"
 #include "project/Project.h"
@@ -62,13 +73,13 @@ private:
 };
 
 struct STimes {
-    double whole = 1e9;    // Start to the report
-    double strokes = 1e9;  // Start to the last stroke job's end
+    double whole = 0;    // Start to the report
+    double strokes = 0;  // Start to the last stroke job's end
 };
 
 // The encode jobs on `threads` workers; false when the encode failed.
 bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Codec::CProject2Struct& input, int threads,
-             STimes& best)
+             STimes& times)
 {
     std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     CListener listener(*loop);
@@ -78,9 +89,94 @@ bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Codec::
     if (bundle.Start(input.GetSmpFile(), input.GetItems()) != 0)
         return false;
     loop->Run();
-    best.whole = std::min(best.whole, Seconds(t0));
-    best.strokes = std::min(best.strokes, std::chrono::duration<double>(listener.m_strokesDone - t0).count());
+    times.whole = Seconds(t0);
+    times.strokes = std::chrono::duration<double>(listener.m_strokesDone - t0).count();
     return listener.m_result == 0;
+}
+
+std::string ReadBytes(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CDecodeListener : public Kivo::Codec::Util::INotifyDecode {
+public:
+    explicit CDecodeListener(wxEventLoopBase& loop) : m_loop(loop) {}
+    void OnDecodeFinished(int32_t result) override
+    {
+        m_result = result;
+        m_loop.Exit(0);
+    }
+    int32_t m_result = -100;
+
+private:
+    wxEventLoopBase& m_loop;
+};
+
+void PutLe(std::ofstream& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.put(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+// A decoded stroke (14-bit values) as a 16-bit PCM WAV with the two low bits zero.
+void WriteWav16(const std::string& path, const Kivo::Codec::CSmpStream& stream, int channels, int rate)
+{
+    const uint32_t bytes = static_cast<uint32_t>(stream.GetSize()) * 2;
+    std::ofstream out(path, std::ios::binary);
+    out.write("RIFF", 4);
+    PutLe(out, 36 + bytes, 4);
+    out.write("WAVEfmt ", 8);
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);
+    PutLe(out, static_cast<uint32_t>(channels), 2);
+    PutLe(out, static_cast<uint32_t>(rate), 4);
+    PutLe(out, static_cast<uint32_t>(rate * channels * 2), 4);
+    PutLe(out, static_cast<uint32_t>(channels * 2), 2);
+    PutLe(out, 16, 2);
+    out.write("data", 4);
+    PutLe(out, bytes, 4);
+    for (int32_t i = 0; i < stream.GetSize(); ++i)
+        PutLe(out, static_cast<uint16_t>(*stream.Data(i) * 4), 2);
+}
+
+// Decodes the written file and compares every stroke with the encoder's input: each
+// decoded 14-bit value, scaled back to the input's bits, lies within one 14-bit step of
+// the input sample. Writes the decoded strokes for the peer when peerDir is set.
+std::string DecodedMatchesInput(const wxString& path, Kivo::Codec::Util::EncodeItemList& inputs, const char* peerDir)
+{
+    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+    CDecodeListener listener(*loop);
+    Kivo::Codec::VR1::SSmpFile record;
+    Kivo::Codec::Util::EncodeItemList decoded;
+    Kivo::Codec::Util::CDecodeBundle bundle(path, &listener);
+    if (bundle.Decode(record, decoded) != 0)
+        return "the file could not be decoded";
+    loop->Run();
+    if (listener.m_result != 0)
+        return "decoding failed with " + std::to_string(listener.m_result);
+    if (decoded.size() != inputs.size())
+        return std::to_string(decoded.size()) + " strokes decoded of " + std::to_string(inputs.size());
+    for (size_t s = 0; s < inputs.size(); ++s) {
+        const Kivo::Codec::CSmpStream& in = *inputs[s]->m_input;
+        const Kivo::Codec::CSmpStream& out = *decoded[s]->m_input;
+        if (in.GetSize() != out.GetSize())
+            return "stroke " + std::to_string(s) + ": " + std::to_string(out.GetSize()) + " values decoded of " +
+                   std::to_string(in.GetSize());
+        const int shift = in.Info().bits - 14;
+        const double step = std::ldexp(1.0, std::max(shift, 0));
+        for (int32_t i = 0; i < in.GetSize(); ++i) {
+            const double back = std::ldexp(double(*out.Data(i)), shift);
+            if (std::fabs(back - *in.Data(i)) >= step)
+                return "stroke " + std::to_string(s) + " value " + std::to_string(i) + ": input " +
+                       std::to_string(*in.Data(i)) + ", decoded " + std::to_string(*out.Data(i)) + " at 14 bits";
+        }
+        if (peerDir)
+            WriteWav16(std::string(peerDir) + "/s" + std::to_string(s) + ".wav", out, in.Info().channels,
+                       in.Info().sampleRate);
+    }
+    return {};
 }
 
 }  // namespace
@@ -88,13 +184,20 @@ bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Codec::
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: codec_jobs_bench OUTDIR THREADS IN.wav...\n");
+        std::fprintf(stderr, "usage: codec_jobs_bench OUTDIR WORKERS[,WORKERS...] IN.wav...\n"
+                             "       codec_jobs_bench --write-project PROJECT IN.wav...\n");
         return 2;
     }
     wxInitializer init(argc, argv);
     const wxString out = wxString::FromUTF8(argv[1]);
     const bool writeProject = std::string(argv[1]) == "--write-project";
-    const int threads = std::atoi(argv[2]);
+    std::vector<int> workers;
+    if (!writeProject) {
+        std::stringstream list(argv[2]);
+        std::string item;
+        while (std::getline(list, item, ','))
+            workers.push_back(std::atoi(item.c_str()));
+    }
     Project::CProject project;
     int key = 30;
     for (int i = 3; i < argc; ++i) {
@@ -108,6 +211,8 @@ int main(int argc, char** argv)
     }
     if (writeProject)
         return Project::WriteProjectFile(wxString::FromUTF8(argv[2]), project) == 0 ? 0 : 1;
+    if (const char* file = std::getenv("VASK_BENCH_PROJECT"))
+        return Project::WriteProjectFile(wxString::FromUTF8(file), project) == 0 ? 0 : 1;
     const Codec::CodecVersion& version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), 4);
     const Codec::EncodeOutputNames names(version, out + "/Bench_Inst_Jobs");
     NAudio::CStrokeCache cache;
@@ -116,18 +221,41 @@ int main(int argc, char** argv)
     auto t0 = Clock::now();
     if (input.Convert(names) != 0)
         return 1;
-    std::printf("render %.4f\n", Seconds(t0));
-    // Best of three for each pool size: the machine may be shared.
-    STimes all, one;
-    for (int run = 0; run < 3; ++run) {
-        if (!RunJobs(version, names.GetFileName(), input, threads, all) ||
-            !RunJobs(version, names.GetFileName(), input, 1, one)) {
-            std::fprintf(stderr, "encode failed\n");
-            return 1;
+    const double render = Seconds(t0);
+    // Rounds alternate the worker counts (reversed every other round): the machine may be shared.
+    constexpr int kRounds = 5;
+    std::map<int, std::vector<double>> whole, strokes;
+    std::string reference;
+    bool same = true;
+    for (int round = -1; round < kRounds; ++round) {  // round -1 warms up
+        for (size_t k = 0; k < workers.size(); ++k) {
+            const int threads = workers[round % 2 ? workers.size() - 1 - k : k];
+            STimes times;
+            if (!RunJobs(version, names.GetFileName(), input, threads, times)) {
+                std::fprintf(stderr, "FAILED: check failed: the encode on %d workers failed\n", threads);
+                return 1;
+            }
+            const std::string bytes = ReadBytes(names.GetFileName());
+            if (reference.empty())
+                reference = bytes;
+            same = same && !bytes.empty() && bytes == reference;
+            if (round >= 0) {
+                whole[threads].push_back(times.whole);
+                strokes[threads].push_back(times.strokes);
+            }
         }
     }
-    std::printf("jobs %.4f\njobs1 %.4f\nstrokejobs %.4f\nstrokejobs1 %.4f\nstrokes %zu\n", all.whole, one.whole,
-                all.strokes, one.strokes, input.GetItems().size());
+    Bench::Check(same, "every run on every worker count wrote the same bytes");
+    const std::string fault = DecodedMatchesInput(names.GetFileName(), input.GetItems(), std::getenv("VASK_BENCH_PEER_DIR"));
+    Bench::Check(fault.empty(), "the file decodes to the encoder's input of every stroke at 14 bits" +
+                                    (fault.empty() ? std::string() : " (" + fault + ")"));
+    std::printf("render %.4f\n", render);
+    for (int threads : workers) {
+        const Bench::SStats w = Bench::Stats(whole[threads]), s = Bench::Stats(strokes[threads]);
+        std::printf("jobs %d %.4f %.4f %.4f\nstrokejobs %d %.4f %.4f %.4f\n", threads, w.median, w.min, w.max, threads,
+                    s.median, s.min, s.max);
+    }
+    std::printf("strokes %zu\n", input.GetItems().size());
     input.GetItems().clear();
     return 0;
 }

@@ -1,38 +1,108 @@
 #!/usr/bin/env bash
-# Generating a 64-stroke instrument of 5 s stereo strokes: the encode jobs on every core
-# against flac -0 over the same WAVs with one flac per core, the render phase (serial)
-# against sox resampling the same files to 35002 Hz one after another, and the jobs'
-# speed-up over a pool of one.
+# Generating a 64-stroke instrument of 5 s stereo strokes:
+# - the encode jobs at 1, 2, 4 and 6 workers (in-process, alternating rounds; every run's
+#   file the same bytes and decoding to the encoder's input) against flac -0 with as many
+#   flac processes over the same strokes as 14-bit PCM (what our file decodes to), no MD5;
+#   and the jobs' speed-up over one worker;
+# - the render phase (serial) against sox resampling the same files one after another;
+# - `vask-tool codec generate` of the whole project, as the program runs it, --jobs 1
+#   against --jobs 6, with each one's peak memory; the output byte-identical for every
+#   job count.
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 BIN="${VASK_BENCH_BIN:?}/codec_jobs/codec_jobs_bench"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-CORES=$(nproc)
-mkdir -p "$WORK/wav" "$WORK/sox" "$WORK/out"
+WORKERS=(1 2 4 6)
+mkdir -p "$WORK/wav" "$WORK/sox" "$WORK/out" "$WORK/peer"
 for i in $(seq 0 63); do
   sox -R -n -r 44100 -b 16 -c 2 "$WORK/wav/s$i.wav" synth 5 pluck $((40 + i)) pluck $((47 + i)) fade 0 5 2 2>/dev/null
 done
 
-time_of() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N); echo "$t1 - $t0" | bc -l; }
-best() { local b=999; for _ in 1 2 3; do t=$(time_of "$@"); b=$(echo "if ($t < $b) $t else $b" | bc -l); done; echo "$b"; }
-flac_all() { ls "$WORK"/wav/s*.wav | xargs -P "$CORES" -n 1 flac -0 --no-padding -s -f; }
-sox_all() { for f in "$WORK"/wav/s*.wav; do sox "$f" -r 35002 "$WORK/sox/$(basename "$f")"; done; }
-
-result=$("$BIN" "$WORK/out" 0 "$WORK"/wav/s*.wav)
+result=$(VASK_BENCH_PEER_DIR="$WORK/peer" "$BIN" "$WORK/out" "$(IFS=,; echo "${WORKERS[*]}")" "$WORK"/wav/s*.wav) ||
+  bench_fail "codec_jobs_bench"
+echo "$result" | grep '^  check'
 render=$(echo "$result" | awk '/^render/ {print $2}')
-jobs=$(echo "$result" | awk '/^jobs / {print $2}')
-jobs1=$(echo "$result" | awk '/^jobs1/ {print $2}')
-sjobs=$(echo "$result" | awk '/^strokejobs / {print $2}')
-sjobs1=$(echo "$result" | awk '/^strokejobs1/ {print $2}')
-flac=$(best flac_all)
-sox=$(best sox_all)
-strokes=64
-limit=$(( CORES < strokes ? CORES : strokes ))
-printf 'encode jobs, 64 strokes x 5 s stereo on %d cores: ours %.3f s  flac -0 xargs -P %d %.3f s  ratio %.2f (aim <= 1.0)\n' \
-  "$CORES" "$jobs" "$CORES" "$flac" "$(echo "$jobs / $flac" | bc -l)"
-printf 'render phase (serial): ours %.3f s  sox -r 35002 %.3f s  ratio %.2f (aim <= 1.5)\n' \
-  "$render" "$sox" "$(echo "$render / $sox" | bc -l)"
-printf 'jobs speed-up over one worker: %.2fx  (1 worker %.3f s; aim >= %.1f)\n' \
-  "$(echo "$jobs1 / $jobs" | bc -l)" "$jobs1" "$(echo "0.8 * $limit" | bc -l)"
-printf '  stroke jobs alone (without the serial file write): %.2fx  (%.3f s on one worker, %.3f s on %d)\n' \
-  "$(echo "$sjobs1 / $sjobs" | bc -l)" "$sjobs1" "$sjobs" "$CORES"
+stat_of() { echo "$result" | awk -v k="$1" -v n="$2" '$1 == k && $2 == n {print $3, $4, $5}'; }
+
+# flac gets the decoded strokes: the same 14-bit PCM, and must give it back.
+flac_all() {
+  rm -f "$WORK"/peer/*.flac
+  bench_timed sh -c "ls '$WORK'/peer/s*.wav | xargs -P $1 -n 8 flac -0 --no-padding --no-md5-sum -s -f"
+}
+flac_all 6 >/dev/null
+for f in "$WORK"/peer/s*.wav; do
+  sox "$f" -t raw "$WORK/want.raw"
+  flac -d -s -f --force-raw-format --endian=little --sign=signed -o "$WORK/got.raw" "${f%.wav}.flac" 2>/dev/null
+  bench_same_bytes "$WORK/want.raw" "$WORK/got.raw" || bench_fail "flac's coding of $(basename "$f") does not decode to it"
+done
+echo "  check flac's files decode to the same 14-bit PCM: ok"
+read -r one _ <<<"$(stat_of jobs 1)"
+for w in "${WORKERS[@]}"; do
+  read -r med lo hi <<<"$(stat_of jobs "$w")"
+  [ -n "$med" ] || bench_fail "no time for $w workers"
+  peers=()
+  for _ in $(seq "$BENCH_ROUNDS"); do peers+=("$(flac_all "$w")"); done
+  read -r pmed plo phi <<<"$(bench_stats "${peers[@]}")"
+  printf 'encode jobs, 64 strokes x 5 s stereo, %d workers: ours %.4f s [%.4f..%.4f]  flac -0 xargs -P %d %.4f s [%.4f..%.4f]  ratio %.2f  aim <= 1.0: %s\n' \
+    "$w" "$med" "$lo" "$hi" "$w" "$pmed" "$plo" "$phi" "$(bench_calc 'a / b' "a=$med" "b=$pmed")" \
+    "$(awk -v a="$med" -v b="$pmed" 'BEGIN { print (a <= b ? "met" : "NOT met") }')"
+  if [ "$w" -gt 1 ]; then
+    read -r smed _ <<<"$(stat_of strokejobs "$w")"
+    read -r s1 _ <<<"$(stat_of strokejobs 1)"
+    printf '  speed-up over one worker %.2fx [%.2f..%.2f]  aim >= %.2f: %s; stroke jobs alone (before the file write) %.2fx\n' \
+      "$(bench_calc 'a / b' "a=$one" "b=$med")" "$(bench_calc 'a / b' "a=$one" "b=$hi")" \
+      "$(bench_calc 'a / b' "a=$one" "b=$lo")" "$(bench_calc '0.75 * w' "w=$w")" \
+      "$(awk -v a="$one" -v b="$med" -v w="$w" 'BEGIN { print (a / b >= 0.75 * w ? "met" : "NOT met") }')" \
+      "$(bench_calc 'a / b' "a=$s1" "b=$smed")"
+  fi
+done
+
+sox_all() {
+  local t0 t1
+  t0=$(date +%s%N)
+  for f in "$WORK"/wav/s*.wav; do sox "$f" -r 35002 "$WORK/sox/$(basename "$f")" || bench_fail "sox $f"; done
+  t1=$(date +%s%N)
+  bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1"
+}
+soxes=()
+for _ in $(seq "$BENCH_ROUNDS"); do soxes+=("$(sox_all)"); done
+read -r smed slo shi <<<"$(bench_stats "${soxes[@]}")"
+printf 'render phase (serial, one run): ours %.4f s  sox -r 35002 %.4f s [%.4f..%.4f]  ratio %.2f  aim <= 1.5: %s\n' \
+  "$render" "$smed" "$slo" "$shi" "$(bench_calc 'a / b' "a=$render" "b=$smed")" \
+  "$(awk -v a="$render" -v b="$smed" 'BEGIN { print (a <= 1.5 * b ? "met" : "NOT met") }')"
+
+# The whole command a musician waits for, from outside, with its peak memory.
+VASK_BENCH_PROJECT="$WORK/inst.vsmpproj" "$BIN" "$WORK/out" 1 "$WORK"/wav/s*.wav || bench_fail "writing the project"
+generate() {  # JOBS -> seconds; keeps the peak resident size in $WORK/rss-JOBS
+  local out="$WORK/gen$1" log="$WORK/gen$1.log"
+  rm -rf "$out"
+  mkdir -p "$out"
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f 'peak_kb %M' -o "$WORK/time$1" "$VASK_TOOL" codec generate "$WORK/inst.vsmpproj" --jobs "$1" \
+    --out "$out" >"$log" 2>&1 || bench_fail "codec generate --jobs $1: $(tail -n 3 "$log")"
+  t1=$(date +%s%N)
+  grep -q '^result=0' "$log" || bench_fail "codec generate --jobs $1 did not succeed"
+  awk '/^peak_kb/ {print $2}' "$WORK/time$1" >>"$WORK/rss-$1"
+  bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1"
+}
+gen1() { generate 1; }
+gen6() { generate 6; }
+bench_rounds gen6 gen1
+for j in 2 4; do generate "$j" >/dev/null; done
+ref=$(ls "$WORK"/gen1/*)
+for j in 2 4 6; do
+  bench_same_bytes "$ref" "$(ls "$WORK"/gen$j/*)" || bench_fail "codec generate --jobs $j wrote other bytes than --jobs 1"
+done
+echo "  check codec generate wrote the same bytes for --jobs 1, 2, 4 and 6: ok"
+raw=$(awk -F= '/^raw_bytes/ {print $2}' "$WORK/gen1.log")
+[ -n "$raw" ] && [ "$raw" -gt 0 ] || bench_fail "codec generate reported no raw size"
+bench_line "codec generate, 64 strokes x 5 s stereo 44.1 kHz: --jobs 6 against --jobs 1" "--jobs 1" 0.3333
+for j in 1 6; do
+  read -r m lo hi <<<"$(bench_stats $(cat "$WORK/rss-$j"))"
+  printf '  peak memory --jobs %d: %.1f MB [%.1f..%.1f] = %.2fx the raw PCM (%.1f MB)  aim <= 4x: %s\n' "$j" \
+    "$(bench_calc 'k / 1024' "k=$m")" "$(bench_calc 'k / 1024' "k=$lo")" "$(bench_calc 'k / 1024' "k=$hi")" \
+    "$(bench_calc 'k * 1024 / r' "k=$m" "r=$raw")" "$(bench_calc 'r / 1048576' "r=$raw")" \
+    "$(awk -v k="$m" -v r="$raw" 'BEGIN { print (k * 1024 <= 4 * r ? "met" : "NOT met") }')"
+done

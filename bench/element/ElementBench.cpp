@@ -1,6 +1,8 @@
 // Times the audio element's interpolator against libsamplerate (SRC_SINC_FASTEST) on the
 // same 60 s of stereo frames from 35002 Hz to 48000 Hz, and the stroke fader's Mix of 4096
 // frames during a cross-fade between two elements rendering streaming stroke chains.
+// Alternating rounds (median and spread). Both resamplings must give the 1000 Hz tone at
+// 48 kHz (its level and its zero crossings), and every Mix must give sound, finite and in range.
 #include <samplerate.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "audio/AudioElement.h"
@@ -23,6 +26,29 @@ namespace {
 constexpr double kStroke = 35002.0, kDevice = 48000.0;
 
 double Seconds(const std::function<void()>& f, int runs = 3) { return Bench::BestSeconds(f, runs); }
+
+// Empty when the left channel of out (interleaved stereo, frames frames at 48 kHz) is the
+// 0.5-amplitude 1000 Hz tone: its RMS and its count of zero crossings; else what is wrong.
+std::string ToneFault(const std::vector<float>& out, size_t frames)
+{
+    double sum = 0.0;
+    size_t crossings = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const float v = out[2 * i];
+        if (!std::isfinite(v))
+            return "a value is not finite at frame " + std::to_string(i);
+        sum += double(v) * v;
+        if (i > 0 && (out[2 * (i - 1)] < 0.0f) != (v < 0.0f))
+            ++crossings;
+    }
+    const double rms = std::sqrt(sum / double(frames));
+    const double expected = 2.0 * 1000.0 * double(frames) / kDevice;
+    if (std::fabs(rms - 0.5 / std::sqrt(2.0)) > 0.02)
+        return "RMS " + std::to_string(rms);
+    if (std::fabs(double(crossings) - expected) > expected * 0.005)
+        return std::to_string(crossings) + " zero crossings of " + std::to_string(expected);
+    return {};
+}
 
 std::vector<float> Tone(double freq, double rate, int frames)
 {
@@ -67,28 +93,28 @@ private:
     int64_t m_pos = 0;
 };
 
-double Interpolator(const std::vector<float>& in, int outFrames)
+double Interpolator(const std::vector<float>& in, int outFrames, std::vector<float>& out)
 {
-    std::vector<float> out(2 * 4096);
-    return Seconds([&] {
+    out.assign(2 * size_t(outFrames), 0.0f);
+    return Bench::Time([&] {
         CVectorSource src(in);
         CStrokeInterpolator reader(src);
         for (int done = 0; done < outFrames; done += 4096)
-            reader.Read(out.data(), std::min(4096, outFrames - done), kStroke / kDevice);
+            reader.Read(out.data() + 2 * size_t(done), std::min(4096, outFrames - done), kStroke / kDevice);
     });
 }
 
-double SampleRateFastest(const std::vector<float>& in)
+double SampleRateFastest(const std::vector<float>& in, std::vector<float>& out, long& made)
 {
-    std::vector<float> out(2 * size_t(double(in.size() / 2) * kDevice / kStroke + 64));
-    return Seconds([&] {
+    out.assign(2 * size_t(double(in.size() / 2) * kDevice / kStroke + 64), 0.0f);
+    return Bench::Time([&] {
         SRC_DATA d{};
         d.data_in = in.data();
         d.input_frames = long(in.size() / 2);
         d.data_out = out.data();
         d.output_frames = long(out.size() / 2);
         d.src_ratio = kDevice / kStroke;
-        src_simple(&d, SRC_SINC_FASTEST, 2);
+        made = src_simple(&d, SRC_SINC_FASTEST, 2) == 0 ? d.output_frames_gen : -1;
     });
 }
 
@@ -122,15 +148,24 @@ void FaderMix()
     fader.Push(CAudioElement::FromCached(cached, nullptr, kDevice));
     fader.Mix(4096, out.data());
     std::vector<double> times;
+    bool sound = true, finite = true;
     for (int i = 0; i < 60; ++i) {
         auto next = CAudioElement::FromCached(cached, nullptr, kDevice);
         next->SetTranspose(i % 2 ? 50 : -50);
         fader.Push(std::move(next));
         times.push_back(Seconds([&] { fader.Mix(4096, out.data()); }, 1));
+        float peak = 0.0f;
+        for (float v : out) {
+            finite = finite && std::isfinite(v) && std::fabs(v) <= 1.0f;
+            peak = std::max(peak, std::fabs(v));
+        }
+        sound = sound && peak > 0.1f;
         while (fader.IsFading())
             fader.Mix(512, out.data());
         fader.Poll();
     }
+    Bench::Check(sound, "every Mix during a cross-fade gave sound");
+    Bench::Check(finite, "every mixed value is finite and within full scale");
     std::sort(times.begin(), times.end());
     const double budget = 4096.0 / kDevice;
     std::printf("fader Mix 4096 frames at 48 kHz during a cross-fade (two streaming strokes from 44.1 kHz): "
@@ -147,11 +182,28 @@ int main()
 {
     const auto in = Tone(1000.0, kStroke, int(kStroke * 60));
     const int outFrames = int(kDevice * 60);
-    const double ours = Interpolator(in, outFrames);
-    const double peer = SampleRateFastest(in);
-    std::printf("resample 60 s stereo 35002->48000: element interpolator %.1f ms, SRC_SINC_FASTEST %.1f ms, "
-                "ratio %.2f (aim <= 1.0)\n",
-                1000 * ours, 1000 * peer, ours / peer);
+    std::vector<float> ours, peer;
+    long made = 0;
+    std::string oursFault, peerFault;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            const double t = Interpolator(in, outFrames, ours);
+            if (oursFault.empty())
+                oursFault = ToneFault(ours, size_t(outFrames));
+            return t;
+        },
+        [&] {
+            const double t = SampleRateFastest(in, peer, made);
+            if (peerFault.empty())
+                peerFault = made <= 0 ? "libsamplerate failed" : ToneFault(peer, size_t(made));
+            return t;
+        },
+        5);
+    Bench::Check(oursFault.empty(), "the interpolator gives the 1000 Hz tone at 48 kHz" +
+                                        (oursFault.empty() ? std::string() : " (" + oursFault + ")"));
+    Bench::Check(peerFault.empty(), "libsamplerate gives the 1000 Hz tone at 48 kHz" +
+                                        (peerFault.empty() ? std::string() : " (" + peerFault + ")"));
+    Bench::Line("resample 60 s stereo 35002->48000", r, "SRC_SINC_FASTEST", 1.0);
     FaderMix();
     return 0;
 }

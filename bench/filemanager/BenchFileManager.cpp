@@ -2,7 +2,10 @@
 // same run: metadata of 2,000 containers plus the lazy CRC of 100 files of 10 MiB against
 // a zlib crc32 read loop; loading and writing a cache index of 8,192 files against
 // Python's ElementTree; evicting 4,000 files against rm; and renaming a 2,000-file tree
-// against restarting the scan after every rename.
+// against restarting the scan after every rename. Alternating rounds (median and spread).
+// Checks: every container is found with its size and a CRC (the same every round), both
+// written indexes hold all 8,192 entries, the eviction keeps exactly the newest 1,024 files
+// and rm removes all 4,000, and both renamings give the same tree.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +40,26 @@ namespace {
 
 using Bench::Seconds;
 
-using Bench::Report;
+constexpr int kRounds = 5;
+
+// The count of "<entry" in a file.
+size_t CountEntries(const fs::path& path)
+{
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t count = 0;
+    for (size_t at = text.find("<entry"); at != std::string::npos; at = text.find("<entry", at + 1))
+        ++count;
+    return count;
+}
+
+size_t CountFiles(const fs::path& dir)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++count;
+    return count;
+}
 
 void WriteContainer(const fs::path& path, int version, size_t bytes)
 {
@@ -67,23 +89,45 @@ void Metadata(const fs::path& root)
     for (const fs::path& dir : {small, large})
         for (const auto& e : fs::directory_iterator(dir))
             Bench::ZlibFile(e.path());  // both sides read from the page cache
-    auto t0 = Clock::now();
+    std::vector<uint32_t> firstCrcs;
+    bool found = true, sized = true, crcs = true, same = true;
     uint32_t sink = 0;
-    CLocalFileCollection files;
-    files.AddFolder(wxString(small.string()), 1);
-    for (uint32_t i = 0; i < files.Size(); ++i)
-        sink += static_cast<uint32_t>(files.At(i)->GetMetaData()->GetSize());
-    CLocalFileCollection big;
-    big.AddFolder(wxString(large.string()), 1);
-    for (uint32_t i = 0; i < big.Size(); ++i)
-        sink += big.At(i)->GetMetaData()->GetCRC();
-    const double ours = Seconds(t0);
-    t0 = Clock::now();
-    for (const fs::path& dir : {small, large})
-        for (const auto& e : fs::directory_iterator(dir))
-            sink += Bench::ZlibFile(e.path());
-    const double peer = Seconds(t0);
-    Report("metadata 2000 + lazy CRC 100 x 10 MiB", ours, peer, "zlib crc32 loop");
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            std::vector<uint32_t> got;
+            int32_t size = -1;
+            const auto t0 = Clock::now();
+            CLocalFileCollection files;
+            files.AddFolder(wxString(small.string()), 1);
+            for (uint32_t i = 0; i < files.Size(); ++i) {
+                const int32_t s = files.At(i)->GetMetaData()->GetSize();
+                sized = sized && s > 0 && (size < 0 || s == size);
+                size = s;
+            }
+            CLocalFileCollection big;
+            big.AddFolder(wxString(large.string()), 1);
+            for (uint32_t i = 0; i < big.Size(); ++i)
+                got.push_back(big.At(i)->GetMetaData()->GetCRC());
+            const double t = Seconds(t0);
+            found = found && files.Size() == 2000 && big.Size() == 100;
+            crcs = crcs && std::none_of(got.begin(), got.end(), [](uint32_t c) { return c == 0xFFFFFFFFu; });
+            if (firstCrcs.empty())
+                firstCrcs = got;
+            same = same && got == firstCrcs;
+            return t;
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            for (const fs::path& dir : {small, large})
+                for (const auto& e : fs::directory_iterator(dir))
+                    sink += Bench::ZlibFile(e.path());
+            return Seconds(t0);
+        },
+        kRounds);
+    Bench::Check(found, "every round found the 2000 small and 100 large containers");
+    Bench::Check(sized, "every small container has the same size");
+    Bench::Check(crcs && same, "every large container has a CRC, the same every round");
+    Bench::Line("metadata 2000 + lazy CRC 100 x 10 MiB", r, "zlib crc32 loop", -1);
     if (sink == 1)
         std::puts("");
 }
@@ -128,24 +172,33 @@ void CacheIndex(const fs::path& root)
         "E.indent(d, '  '); d.write(sys.argv[1], encoding='UTF-8', xml_declaration=True); "
         "print(time.perf_counter() - t)\" " +
         (root / "peer.xml").string();
-    // Best of five rounds for both, each from the same 8,191-entry index.
-    double ours = 1e9, peer = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        fs::copy_file(root / "index.xml", cache / "cache_db.xml", fs::copy_options::overwrite_existing);
-        fs::copy_file(root / "index.xml", root / "peer.xml", fs::copy_options::overwrite_existing);
-        const auto t0 = Clock::now();
-        {
-            CFileCache loaded(wxString(cache.string()), 1024);
-            if (loaded.GetEntries().size() != 8192)
-                std::puts("cache: the index did not load");
-        }
-        ours = std::min(ours, Seconds(t0));
-        const double p = RunForNumber(script);
-        peer = p < 0 ? -1 : std::min(peer, p);
-        if (peer < 0)
-            break;
-    }
-    Report("cache Load 8192 + index Write", ours, peer, "python ElementTree");
+    // Alternating rounds, each from the same 8,191-entry index.
+    bool loaded = true, written = true, peerWritten = true;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            fs::copy_file(root / "index.xml", cache / "cache_db.xml", fs::copy_options::overwrite_existing);
+            const auto t0 = Clock::now();
+            {
+                CFileCache cacheLoaded(wxString(cache.string()), 1024);
+                loaded = loaded && cacheLoaded.GetEntries().size() == 8192;
+            }
+            const double t = Seconds(t0);
+            written = written && CountEntries(cache / "cache_db.xml") == 8192;
+            return t;
+        },
+        [&] {
+            fs::copy_file(root / "index.xml", root / "peer.xml", fs::copy_options::overwrite_existing);
+            const double p = RunForNumber(script);
+            if (p < 0)
+                Bench::Fail("python parsed and wrote the index");
+            peerWritten = peerWritten && CountEntries(root / "peer.xml") == 8192;
+            return p;
+        },
+        kRounds);
+    Bench::Check(loaded, "every cache load holds the 8192 files");
+    Bench::Check(written, "every written index holds 8192 entries");
+    Bench::Check(peerWritten, "python's every written index holds 8192 entries");
+    Bench::Line("cache Load 8192 + index Write", r, "python ElementTree", -1);
 }
 
 void MakeSparse(const fs::path& path, off_t bytes)
@@ -158,9 +211,12 @@ void MakeSparse(const fs::path& path, off_t bytes)
     }
 }
 
-void Evict(const fs::path& root)
+// A cache of 5,024 files, the first 4,000 older, and the peer's 4,000 to remove.
+void MakeEvictable(const fs::path& root)
 {
     const fs::path cache = root / "evict", peer = root / "evict-peer";
+    fs::remove_all(cache);
+    fs::remove_all(peer);
     fs::create_directories(cache / "Data");
     fs::create_directories(peer);
     std::ofstream doc(cache / "cache_db.xml");
@@ -178,23 +234,45 @@ void Evict(const fs::path& root)
         }
     }
     doc << "</root>\n";
-    doc.close();
-    list.close();
-    CFileCache evicting(wxString(cache.string()), 102400);
-    auto t0 = Clock::now();
-    evicting.SetLimit(1024);
-    const double ours = Seconds(t0);
-    const std::string rm = "xargs -d '\\n' rm -f < " + (root / "victims.txt").string();
-    t0 = Clock::now();
-    const int rc = std::system(rm.c_str());
-    const double peerTime = Seconds(t0);
-    Report("evict 4000 files", ours, rc == 0 ? peerTime : -1, "rm");
 }
 
-void Sanitize(const fs::path& root)
+void Evict(const fs::path& root)
 {
-    const fs::path ours = root / "ours" / "t", peer = root / "peer" / "t";
-    for (const fs::path& tree : {ours, peer})
+    const fs::path cache = root / "evict", peer = root / "evict-peer";
+    bool kept = true, removed = true;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            MakeEvictable(root);
+            CFileCache evicting(wxString(cache.string()), 102400);
+            const auto t0 = Clock::now();
+            evicting.SetLimit(1024);
+            const double t = Seconds(t0);
+            // The newest 1,024 stay: the first of them and the last.
+            kept = kept && CountFiles(cache / "Data") == 1024 &&
+                   fs::exists(cache / "Data" / VaskTest::NumberedName("e", 4000, ".vsmp")) &&
+                   fs::exists(cache / "Data" / VaskTest::NumberedName("e", 5023, ".vsmp"));
+            return t;
+        },
+        [&] {
+            MakeEvictable(root);
+            const std::string rm = "xargs -d '\\n' rm -f < " + (root / "victims.txt").string();
+            const auto t0 = Clock::now();
+            const int rc = std::system(rm.c_str());
+            const double t = Seconds(t0);
+            removed = removed && rc == 0 && CountFiles(peer) == 0;
+            return t;
+        },
+        kRounds);
+    Bench::Check(kept, "every eviction kept exactly the newest 1024 files");
+    Bench::Check(removed, "rm removed all 4000 files every round");
+    Bench::Line("evict 4000 files", r, "rm", -1);
+}
+
+// A 2,000-file tree of clashing names.
+void MakeTree(const fs::path& tree)
+{
+    {
+        fs::remove_all(tree);
         for (int folder = 0; folder < 20; ++folder) {
             fs::create_directories(tree / VaskTest::NumberedName("f", folder));
             for (int i = 0; i < 100; ++i) {
@@ -209,15 +287,36 @@ void Sanitize(const fs::path& root)
                 std::ofstream(tree / VaskTest::NumberedName("f", folder) / (name + ".vsmp")) << id;
             }
         }
-    auto t0 = Clock::now();
-    const int a = Util::SanitizeFileNames(wxString((root / "ours").string()), "t");
-    const double oursTime = Seconds(t0);
-    t0 = Clock::now();
-    const int b = FmTest::LiteralSanitize(wxString(peer.string()));
-    const double peerTime = Seconds(t0);
-    if (a != 1 || b != 1 || FmTest::TreeFiles(ours) != FmTest::TreeFiles(peer))
-        std::printf("sanitize: results differ (%d, %d)\n", a, b);
-    Report("rename 2000-file tree", oursTime, peerTime, "restart per rename");
+    }
+}
+
+void Sanitize(const fs::path& root)
+{
+    const fs::path ours = root / "ours" / "t", peer = root / "peer" / "t";
+    bool results = true, same = true;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            MakeTree(ours);
+            const auto t0 = Clock::now();
+            const int a = Util::SanitizeFileNames(wxString((root / "ours").string()), "t");
+            const double t = Seconds(t0);
+            results = results && a == 1;
+            return t;
+        },
+        [&] {
+            MakeTree(peer);
+            const auto t0 = Clock::now();
+            const int b = FmTest::LiteralSanitize(wxString(peer.string()));
+            const double t = Seconds(t0);
+            results = results && b == 1;
+            return t;
+        },
+        kRounds);
+    // Each side renamed a fresh tree last.
+    same = FmTest::TreeFiles(ours) == FmTest::TreeFiles(peer);
+    Bench::Check(results, "both renamings reported success every round");
+    Bench::Check(same, "both renamings gave the same tree");
+    Bench::Line("rename 2000-file tree", r, "restart per rename", -1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // users of a file in a model of 10,000 programs with 8 dependency records each against
 // 2,000 samples, against the literal scan that asks every record for its text; and the
 // comparison of 1,000 local files of 1 MiB with a partition that holds them all (checksum
-// identity), against a zlib crc32 read loop over the same files.
+// identity), against a zlib crc32 read loop over the same files. Alternating rounds (median
+// and spread). Checks: both ways to the users give the same answers, and some; the
+// comparison finds every file already there, with nothing to send and no file left open.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,8 @@ constexpr int32_t kPrograms = 0;
 constexpr int32_t kSamples = 1;
 
 using Bench::Seconds;
+
+constexpr int kRounds = 5;
 
 std::string SampleName(int i)
 {
@@ -108,24 +112,38 @@ void Users()
     }
     const CCommandRef ref(&command);
     const int kCalls = 20;
-    size_t found = 0;
+    const auto target = [](int c) { return SFileLocation(kSamples, (c * 97) % 20, (c * 31) % 100); };
+    std::vector<TLocations> ours(kCalls), peer(kCalls);
     bool same = true;
-    double ours = 0, peer = 0;
-    for (int c = 0; c < kCalls; ++c) {
-        const SFileLocation target(kSamples, (c * 97) % 20, (c * 31) % 100);
-        TLocations a, b;
-        auto t0 = Clock::now();
-        GetUsers(ref, target, a);
-        ours += Seconds(t0);
-        t0 = Clock::now();
-        LiteralUsers(ref, target, b);
-        peer += Seconds(t0);
-        same = same && a == b;
-        found += a.size();
-    }
-    std::printf("%-46s ours %8.3f ms  %-14s %8.3f ms  ratio %.2f  (%s, %zu users; aim <= 50 ms)\n",
-                "GetUsers 10000 x 8 records, 2000 samples", ours / kCalls * 1e3, "literal scan", peer / kCalls * 1e3,
-                ours / peer, same ? "same answers" : "ANSWERS DIFFER", found);
+    // Each round: the 20 calls; the per-call times are the round's over 20.
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            const auto t0 = Clock::now();
+            for (int c = 0; c < kCalls; ++c) {
+                ours[size_t(c)].clear();
+                GetUsers(ref, target(c), ours[size_t(c)]);
+            }
+            return Seconds(t0) / kCalls;
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            for (int c = 0; c < kCalls; ++c) {
+                peer[size_t(c)].clear();
+                LiteralUsers(ref, target(c), peer[size_t(c)]);
+            }
+            const double t = Seconds(t0) / kCalls;
+            same = same && ours == peer;
+            return t;
+        },
+        kRounds);
+    size_t found = 0;
+    for (const TLocations& users : ours)
+        found += users.size();
+    Bench::Check(same && found > 0, "GetUsers gives the literal scan's users of every sample (" +
+                                        std::to_string(found) + " users of 20)");
+    Bench::Line("GetUsers 10000 x 8 records, 2000 samples, per call", r, "literal scan", -1);
+    const double median = Bench::Stats(r.ours).median;
+    std::printf("  ours %.3f ms per call (aim <= 50 ms: %s)\n", median * 1e3, median <= 0.050 ? "met" : "NOT met");
 }
 
 size_t OpenFiles()
@@ -167,26 +185,39 @@ void Compare(const fs::path& root, int headerVersion)
     }
     for (const auto& e : fs::directory_iterator(dir))
         Bench::ZlibFile(e.path());  // both sides read from the page cache
-    const size_t before = OpenFiles();
-    CLocalFileCollection files;
-    files.AddFolder(wxString(dir.string()), 1);
-    CLocalFileCollection toSend, differing;
-    SCmpRes result;
-    auto t0 = Clock::now();
-    const int32_t answer = CmpFiles(partition, files, toSend, differing, ICommand::kReplaceAsk, result);
-    const double ours = Seconds(t0);
-    const size_t after = OpenFiles();
+    bool allThere = true, closed = true;
+    int32_t lastAnswer = 0;
+    uint32_t lastToSend = 0;
     uint32_t sink = 0;
-    t0 = Clock::now();
-    for (const auto& e : fs::directory_iterator(dir))
-        sink += Bench::ZlibFile(e.path());
-    const double peer = Seconds(t0);
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            const size_t before = OpenFiles();
+            CLocalFileCollection files;
+            files.AddFolder(wxString(dir.string()), 1);
+            CLocalFileCollection toSend, differing;
+            SCmpRes result;
+            const auto t0 = Clock::now();
+            lastAnswer = CmpFiles(partition, files, toSend, differing, ICommand::kReplaceAsk, result);
+            const double t = Seconds(t0);
+            lastToSend = toSend.Size();
+            allThere = allThere && files.Size() == 1000 && toSend.Size() == 0 && differing.Size() == 0;
+            closed = closed && OpenFiles() == before;
+            return t;
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            for (const auto& e : fs::directory_iterator(dir))
+                sink += Bench::ZlibFile(e.path());
+            return Seconds(t0);
+        },
+        kRounds);
     fs::remove_all(dir);
-    std::printf("%-46s ours %8.3f s   %-14s %8.3f s   ratio %.2f  (answer %d, %u to send, %zd files left open; "
-                "aim <= 1.2)\n",
-                headerVersion == 1 ? "CmpFiles 1000 x 1 MiB, CRC in the header" : "CmpFiles 1000 x 1 MiB, CRC computed",
-                ours, "zlib crc32", peer, ours / peer, answer,
-                toSend.Size(), static_cast<ptrdiff_t>(after) - static_cast<ptrdiff_t>(before));
+    const char* title =
+        headerVersion == 1 ? "CmpFiles 1000 x 1 MiB, CRC in the header" : "CmpFiles 1000 x 1 MiB, CRC computed";
+    Bench::Check(allThere, std::string(title) + ": every file is found already there, none to send (answer " +
+                               std::to_string(lastAnswer) + ", " + std::to_string(lastToSend) + " to send)");
+    Bench::Check(closed, std::string(title) + ": no file left open");
+    Bench::Line(title, r, "zlib crc32", 1.2);
     if (sink == 1)
         std::puts("");
 }

@@ -1,15 +1,21 @@
-// Opening and verifying a version-1 container (header, CRC-32 of the payload)
-// against zlib's crc32 over the same file, read the same way, in the same run.
-// Both sides read from the page cache: the file is read once before timing.
+// Opening and verifying containers of versions 1 and 0 against zlib's crc32 over the same
+// file, read the same way, in alternating rounds (median and spread); memcpy's bandwidth
+// over a buffer of the file's size is printed beside. Both sides read from the page cache:
+// the file is read once before timing. Every open must succeed, and a copy with one payload
+// byte changed must fail its check, so the verification is known to run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <wx/init.h>
 #include <zlib.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/ZlibPeer.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
@@ -35,6 +41,13 @@ void MakeContainer(const std::filesystem::path& path, size_t mib, int version)
     out.Close();
 }
 
+int OpenStatus(const std::filesystem::path& path)
+{
+    CMetaData meta;
+    DUZOFileInputStream in(wxString(path.string()), &meta, false);
+    return in.GetStatus();
+}
+
 double OpenAndVerify(const std::filesystem::path& path)
 {
     const auto t0 = Clock::now();
@@ -42,27 +55,38 @@ double OpenAndVerify(const std::filesystem::path& path)
     DUZOFileInputStream in(wxString(path.string()), &meta, false);
     const auto t1 = Clock::now();
     if (in.GetStatus() != 0)
-        std::fprintf(stderr, "open failed: %d\n", in.GetStatus());
+        Bench::Fail("opening " + path.filename().string() + " failed with " + std::to_string(in.GetStatus()));
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-double ZlibOverFile(const std::filesystem::path& path)
+double ZlibOverFile(const std::filesystem::path& path, uint32_t& crc)
 {
     const auto t0 = Clock::now();
-    const uint32_t crc = Bench::ZlibFile(path, 524288);
+    crc = Bench::ZlibFile(path, 524288);
     const auto t1 = Clock::now();
-    if (crc == 0x12345678u)
-        std::puts("");  // keeps the loop from being optimised away
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-template <class F>
-double Best(F f, int reps)
+// Seconds of one memcpy of bytes, from a buffer to another (both touched before).
+double Memcpy(std::vector<unsigned char>& from, std::vector<unsigned char>& to)
 {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i)
-        best = std::min(best, f());
-    return best;
+    const auto t0 = Clock::now();
+    std::memcpy(to.data(), from.data(), from.size());
+    const auto t1 = Clock::now();
+    from[size_t(to[from.size() / 2]) % from.size()] ^= 1;  // keeps the copy from being dropped
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// A copy of the container with one payload byte changed, near its end.
+void Damage(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    std::fstream f(to, std::ios::in | std::ios::out | std::ios::binary);
+    const auto at = std::streamoff(std::filesystem::file_size(to) / 2);
+    f.seekg(at);
+    const char c = char(f.get() ^ 0x5A);
+    f.seekp(at);
+    f.put(c);
 }
 
 }  // namespace
@@ -79,13 +103,33 @@ int main(int argc, char** argv)
             const auto path = dir / name;
             MakeContainer(path, mib, version);
             const double bytes = static_cast<double>(std::filesystem::file_size(path));
-            ZlibOverFile(path);  // page cache
-            const int reps = mib > 100 ? 3 : 5;
-            const double ours = Best([&] { return OpenAndVerify(path); }, reps);
-            const double zlib = Best([&] { return ZlibOverFile(path); }, reps);
-            std::printf("container v%d open+verify %4zu MiB: %7.0f MB/s | zlib crc32 over the file: %7.0f MB/s | "
-                        "ratio %.2fx\n",
-                        version, mib, bytes / ours / 1e6, bytes / zlib / 1e6, zlib / ours);
+            if (mib == 64) {
+                const auto damaged = dir / "damaged.bin";
+                Damage(path, damaged);
+                Bench::Check(OpenStatus(damaged) != 0, "v" + std::to_string(version) +
+                                                           ": a container with one payload byte changed fails its check");
+                std::filesystem::remove(damaged);
+            }
+            uint32_t crc = 0;
+            ZlibOverFile(path, crc);  // page cache
+            const int rounds = mib > 100 ? 3 : 5;
+            const Bench::SPaired r = Bench::Alternate([&] { return OpenAndVerify(path); },
+                                                      [&] { return ZlibOverFile(path, crc); }, rounds);
+            std::vector<unsigned char> from(size_t(bytes), 1), to(size_t(bytes), 2);
+            std::vector<double> copies;
+            for (int i = 0; i < rounds; ++i)
+                copies.push_back(Memcpy(from, to));
+            const Bench::SStats o = Bench::Stats(r.ours), z = Bench::Stats(r.peer), q = Bench::Stats(r.ratio),
+                                m = Bench::Stats(copies);
+            // Throughput: the median's, and the spread from the slowest to the fastest round.
+            std::printf("container v%d open+verify %4zu MiB: ours %.0f MB/s [%.0f..%.0f]  zlib crc32 over the file "
+                        "%.0f MB/s [%.0f..%.0f]  memcpy %.0f MB/s [%.0f..%.0f]  time ratio %.2f [%.2f..%.2f] "
+                        "(%d rounds)  aim <= 1.25 (>= 0.8x zlib's throughput): %s\n",
+                        version, mib, bytes / o.median / 1e6, bytes / o.max / 1e6, bytes / o.min / 1e6,
+                        bytes / z.median / 1e6, bytes / z.max / 1e6, bytes / z.min / 1e6, bytes / m.median / 1e6,
+                        bytes / m.max / 1e6, bytes / m.min / 1e6, q.median, q.min, q.max, rounds,
+                        q.median <= 1.25 ? "met" : "NOT met");
+            std::fflush(stdout);
             std::filesystem::remove(path);
         }
     }

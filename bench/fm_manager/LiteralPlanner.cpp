@@ -28,25 +28,46 @@ int32_t LocationCount(const SPartitionInfo& info, int32_t bank)
     return int32_t(info.m_banks[size_t(bank)].GetLocationCount());
 }
 
-// No model file there and no planned download targets it: one pass over the plan.
-bool IsFreeLiterally(const CPartition& partition, const SFileLocation& candidate, const std::vector<SPlanned>& planned)
-{
-    CPartition::CFile* file = nullptr;
-    if (partition.GetFileAtLocation(candidate, file) == 0 && file)
-        return false;
-    for (const SPlanned& step : planned) {
-        if (step.location == candidate)
-            return false;
-    }
-    return true;
-}
+// What is known of each location of one partition: not yet looked at, taken (by a model
+// file or a planned download) or free.
+class CTaken {
+public:
+    explicit CTaken(const CPartition& partition) : m_partition(partition) {}
 
-bool ScanLiterally(const CPartition& partition, int32_t p, int32_t bank, int32_t from, int32_t end,
-                   const std::vector<SPlanned>& planned, SFileLocation& found)
+    bool IsFree(const SFileLocation& at)
+    {
+        std::vector<char>& bank = Bank(at.m_bank);
+        char& state = bank[size_t(at.m_location)];
+        if (state == kUnknown) {
+            CPartition::CFile* file = nullptr;
+            state = m_partition.GetFileAtLocation(at, file) == 0 && file ? kTaken : kFree;
+        }
+        return state == kFree;
+    }
+    void Take(const SFileLocation& at) { Bank(at.m_bank)[size_t(at.m_location)] = kTaken; }
+
+private:
+    static constexpr char kUnknown = 0, kTaken = 1, kFree = 2;
+    std::vector<char>& Bank(int32_t bank)
+    {
+        if (size_t(bank) >= m_banks.size())
+            m_banks.resize(size_t(bank) + 1);
+        std::vector<char>& states = m_banks[size_t(bank)];
+        if (states.empty())
+            states.assign(size_t(std::max(LocationCount(m_partition.GetDescriptor(), bank), 1)), kUnknown);
+        return states;
+    }
+
+    const CPartition& m_partition;
+    std::vector<std::vector<char>> m_banks;
+};
+
+bool ScanLiterally(const CPartition& partition, int32_t p, int32_t bank, int32_t from, int32_t end, CTaken& planned,
+                   SFileLocation& found)
 {
     const int32_t stop = std::min(end, LocationCount(partition.GetDescriptor(), bank));
     for (int32_t location = std::max(from, 0); location < stop; ++location) {
-        if (IsFreeLiterally(partition, SFileLocation(p, bank, location), planned)) {
+        if (planned.IsFree(SFileLocation(p, bank, location))) {
             found = SFileLocation(p, bank, location);
             return true;
         }
@@ -56,7 +77,7 @@ bool ScanLiterally(const CPartition& partition, int32_t p, int32_t bank, int32_t
 
 // The free-location search in normal mode, step by step.
 bool SearchLiterally(const CPartition& partition, int32_t p, int32_t startBank, int32_t startLocation,
-                     const std::vector<SPlanned>& planned, SFileLocation& found)
+                     CTaken& planned, SFileLocation& found)
 {
     const SPartitionInfo& info = partition.GetDescriptor();
     const int32_t banks = std::min<int32_t>(info.m_bankCount, int32_t(Kivo::FileManager::kMaxBanks));
@@ -108,6 +129,7 @@ bool LiteralDownload(const CPartition& partition, const SFileLocation& to, const
         groups[2 - (hasBank ? 1 : 0) - (location >= 0 ? 1 : 0)].push_back(files.At(i));
     }
     std::vector<SPlanned> planned;
+    CTaken taken(partition);
     for (const auto& group : groups) {
         for (const CLocalFileRef& file : group) {
             CPartition::CFile* existing = nullptr;
@@ -126,7 +148,7 @@ bool LiteralDownload(const CPartition& partition, const SFileLocation& to, const
                 startLocation = location;
             }
             SFileLocation found;
-            if (!SearchLiterally(partition, to.m_partition, startBank, std::max(startLocation, -1), planned, found)) {
+            if (!SearchLiterally(partition, to.m_partition, startBank, std::max(startLocation, -1), taken, found)) {
                 error = "full";
                 return false;
             }
@@ -134,6 +156,7 @@ bool LiteralDownload(const CPartition& partition, const SFileLocation& to, const
                 error = "bank full";
                 return false;
             }
+            taken.Take(found);
             planned.push_back({found, file->GetName()});
         }
     }
@@ -149,13 +172,13 @@ bool LiteralBankDownload(const CPartition& partition, int32_t p, const CLocalFil
     const int32_t first = FirstLocation(info);
     for (int32_t bank = 0; bank < std::min<int32_t>(info.m_bankCount, 32); ++bank) {
         const int32_t count = LocationCount(info, bank);
-        std::vector<int32_t> claimed;
-        const auto isClaimed = [&claimed](int32_t location) {
-            for (const int32_t taken : claimed) {
-                if (taken == location)
-                    return true;
-            }
-            return false;
+        std::vector<char> claimedAt(size_t(std::max(count, 0)) + 1, 0);
+        const auto isClaimed = [&claimedAt](int32_t location) {
+            return location >= 0 && size_t(location) < claimedAt.size() && claimedAt[size_t(location)];
+        };
+        const auto claim = [&claimedAt](int32_t location) {
+            if (location >= 0 && size_t(location) < claimedAt.size())
+                claimedAt[size_t(location)] = 1;
         };
         std::vector<CLocalFileRef> rest;
         for (uint32_t i = 0; i < files.GetCount(); ++i) {
@@ -165,7 +188,7 @@ bool LiteralBankDownload(const CPartition& partition, int32_t p, const CLocalFil
             if (fileBank != bank)
                 continue;
             if (location >= first && location < count && !isClaimed(location)) {
-                claimed.push_back(location);
+                claim(location);
                 plan[files.At(i)->GetName()] = SFileLocation(p, bank, location);
             } else {
                 rest.push_back(files.At(i));
@@ -179,7 +202,7 @@ bool LiteralBankDownload(const CPartition& partition, int32_t p, const CLocalFil
                 error = "bank full";
                 return false;
             }
-            claimed.push_back(location);
+            claim(location);
             plan[file->GetName()] = SFileLocation(p, bank, location);
         }
     }

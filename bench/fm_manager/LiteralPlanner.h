@@ -1,8 +1,9 @@
 #pragma once
 // Download planning done the way the procedure reads, for checking the file manager's
-// plans: every candidate location is tested against the whole list planned so far, and
-// every bank number by a scan of the numbers already claimed. Replace mode 0 only; the
-// space check is left out (the benchmark's partitions have room).
+// plans and as its peer at the same sizes: candidate locations are tried one by one in the
+// procedure's order, each against a table of the locations taken (one byte per location,
+// filled from the partition as the search reaches it and by every planned file). Replace
+// mode 0 only; the space check is left out (the benchmark's partitions have room).
 
 #include <cstdint>
 #include <map>

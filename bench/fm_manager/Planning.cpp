@@ -1,8 +1,8 @@
-// Planning 10,000 files into a partition of 32 banks x 1024 locations that already holds
-// 20,000 files at scattered locations: a download and a whole-partition bank download,
-// each timed through the file manager (the call that plans and queues, on the fake client
-// that answers nothing), against the literal planner on 500 of the files, which must
-// give the same plan.
+// Planning 1,000, 10,000 and 20,000 files into a partition of 32 banks x 1024 locations
+// that already holds 10,000 files at scattered locations: a download and a whole-partition
+// bank download, each timed through the file manager (the call that plans and queues, on
+// the fake client that answers nothing), against the literal planner on the same files in
+// alternating rounds; every round's two plans must be the same.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +20,12 @@ using namespace Kivo::FileManager;
 
 namespace {
 
-constexpr int kFiles = 10000;
-constexpr int kStored = 20000;
-constexpr int kLiteralFiles = 500;
-constexpr int kRuns = 3;
+constexpr int kFiles = 20000;
+constexpr int kStored = 10000;
+constexpr int kSizes[] = {1000, 10000, 20000};
+constexpr int kRounds = 3;
 
-// The locations of the stored files: 20,000 of the 32,768, scattered.
+// The locations of the stored files: 10,000 of the 32,768, scattered.
 std::vector<SFileLocation> StoredLocations()
 {
     std::vector<int32_t> all(32 * 1024);
@@ -107,28 +107,6 @@ std::string Ms(double seconds)
     return text;
 }
 
-// Best times of the file manager planning every file, with headers read (ours) and still
-// unread (cold); false when it refuses.
-bool TimeAll(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
-             const TPlanCall& plan, double& ours, double& cold)
-{
-    ours = cold = 1e9;
-    for (int run = 0; run < 2 * kRuns; ++run) {
-        std::unique_ptr<SFakeRig> rig = FilledRig(stored);
-        const bool read = run % 2 == 0;
-        const CLocalFileCollection files = Collection(paths, kFiles, read);
-        int32_t result = 0;
-        double& best = read ? ours : cold;
-        best = std::min(best, Bench::Time([&] { result = plan(*rig->manager, files); }));
-        if (result != 0) {
-            std::printf("%s: the file manager refused %d files: %d %s\n", what, kFiles, result,
-                        rig->manager->GetErrorText().utf8_string().c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 // What the whole-file read-back check alone costs, on files whose headers were read.
 double TimeReadBack(const std::vector<wxString>& paths)
 {
@@ -140,37 +118,6 @@ double TimeReadBack(const std::vector<wxString>& paths)
             files.At(i)->ReleaseFileHandle();
         }
     });
-}
-
-// Both planners on the first 500 files, each on the same fresh partition; false when one refuses.
-bool PlanFew(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
-             const TPlanCall& plan, const TLiteralCall& literal, double& ours, double& peer, TPlan& fromManager,
-             TPlan& fromLiteral)
-{
-    ours = peer = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        std::unique_ptr<SFakeRig> rig = FilledRig(stored);
-        const CLocalFileCollection literalFiles = Collection(paths, kLiteralFiles, true);
-        wxString error;
-        bool planned = false;
-        fromLiteral.clear();
-        peer = std::min(peer, Bench::Time([&] {
-            planned = literal(rig->manager->GetPartitionConst(0), literalFiles, fromLiteral, error);
-        }));
-        if (!planned) {
-            std::printf("%s: the literal planner refused: %s\n", what, error.utf8_string().c_str());
-            return false;
-        }
-        const CLocalFileCollection files = Collection(paths, kLiteralFiles, true);
-        int32_t result = 0;
-        ours = std::min(ours, Bench::Time([&] { result = plan(*rig->manager, files); }));
-        if (result != 0) {
-            std::printf("%s: the file manager refused %d files: %d\n", what, kLiteralFiles, result);
-            return false;
-        }
-        fromManager = ModelPlan(*rig->manager, files);
-    }
-    return true;
 }
 
 std::string Text(const SFileLocation& at)
@@ -192,31 +139,79 @@ void ShowDifferences(const TPlan& fromManager, const TPlan& fromLiteral)
     }
 }
 
-// Times the file manager on every file and on the first 500, and the literal planner on
-// the same 500; false when a plan fails or the two plans of the 500 differ.
-bool Compare(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
+// Both planners on the first count files, each on its own fresh partition, in alternating
+// rounds; exits when one refuses or a round's plans differ.
+Bench::SPaired PlanBoth(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
+                        size_t count, const TPlanCall& plan, const TLiteralCall& literal)
+{
+    TPlan fromManager, fromLiteral;
+    const auto ours = [&] {
+        std::unique_ptr<SFakeRig> rig = FilledRig(stored);
+        const CLocalFileCollection files = Collection(paths, count, true);
+        int32_t result = 0;
+        const double t = Bench::Time([&] { result = plan(*rig->manager, files); });
+        if (result != 0)
+            Bench::Fail(std::string(what) + ": the file manager refused " + std::to_string(count) +
+                        " files: " + std::to_string(result) + " " + rig->manager->GetErrorText().utf8_string());
+        fromManager = ModelPlan(*rig->manager, files);
+        return t;
+    };
+    const auto peer = [&] {
+        std::unique_ptr<SFakeRig> rig = FilledRig(stored);
+        const CLocalFileCollection files = Collection(paths, count, true);
+        wxString error;
+        bool planned = false;
+        fromLiteral.clear();
+        const double t = Bench::Time(
+            [&] { planned = literal(rig->manager->GetPartitionConst(0), files, fromLiteral, error); });
+        if (!planned)
+            Bench::Fail(std::string(what) + ": the literal planner refused: " + error.utf8_string());
+        return t;
+    };
+    bool same = true;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            const double t = ours();
+            same = same && (fromLiteral.empty() || fromManager == fromLiteral);
+            return t;
+        },
+        [&] {
+            const double t = peer();
+            same = same && (fromManager.empty() || fromManager == fromLiteral);
+            return t;
+        },
+        kRounds);
+    if (!same || fromManager.size() != count)
+        ShowDifferences(fromManager, fromLiteral);
+    Bench::Check(same && fromManager.size() == count, std::string(what) + " " + std::to_string(count) +
+                                                          ": every round both planners placed every file alike");
+    return r;
+}
+
+// The two planners at every size; the file manager with headers still unread and (for a
+// checked download) the read-back check alone as figures at the largest size.
+void Compare(const char* what, const std::vector<SFileLocation>& stored, const std::vector<wxString>& paths,
              bool checked, const TPlanCall& plan, const TLiteralCall& literal)
 {
-    double ours = 0, cold = 0, oursFew = 0, literalFew = 0;
-    TPlan fromManager, fromLiteral;
-    if (!TimeAll(what, stored, paths, plan, ours, cold) ||
-        !PlanFew(what, stored, paths, plan, literal, oursFew, literalFew, fromManager, fromLiteral))
-        return false;
-    std::printf("%s %d with headers still unread (one open each): %s\n", what, kFiles, Ms(cold).c_str());
-    if (checked) {
-        std::printf("%s %d: of which the read-back check of every file about %s\n", what, kFiles,
+    for (int count : kSizes) {
+        const Bench::SPaired r = PlanBoth(what, stored, paths, size_t(count), plan, literal);
+        Bench::Line((std::string(what) + ", " + std::to_string(count) + " files").c_str(), r, "literal planner", 0);
+        if (count == 10000) {
+            const double median = Bench::Stats(r.ours).median;
+            std::printf("  budget at 10000 files: %s, aim <= 200 ms: %s\n", Ms(median).c_str(),
+                        median <= 0.2 ? "met" : "NOT met");
+        }
+    }
+    std::unique_ptr<SFakeRig> rig = FilledRig(stored);
+    const CLocalFileCollection files = Collection(paths, kFiles, false);
+    int32_t result = 0;
+    const double cold = Bench::Time([&] { result = plan(*rig->manager, files); });
+    if (result != 0)
+        Bench::Fail(std::string(what) + ": the file manager refused the files with unread headers");
+    std::printf("  %s %d with headers still unread (one open each, one run): %s\n", what, kFiles, Ms(cold).c_str());
+    if (checked)
+        std::printf("  %s %d: of which the read-back check of every file about %s\n", what, kFiles,
                     Ms(TimeReadBack(paths)).c_str());
-    }
-    const bool same = fromManager == fromLiteral && fromManager.size() == size_t(kLiteralFiles);
-    Report(std::string(what) + " " + std::to_string(kFiles), Ms(ours), "literal, 500 files " + Ms(literalFew),
-           ours / literalFew, "<= 200 ms", ours <= 0.2);
-    Report(std::string(what) + " " + std::to_string(kLiteralFiles), Ms(oursFew), "literal " + Ms(literalFew),
-           oursFew / literalFew, "same plan", same);
-    if (!same) {
-        ShowDifferences(fromManager, fromLiteral);
-        std::printf("%s: the plans differ\n", what);
-    }
-    return same;
 }
 
 }  // namespace
@@ -227,7 +222,7 @@ void BenchPlanning(const fs::path& root)
     const double written = Bench::Time([&] { WriteSets(root / "planning", download, bank); });
     std::printf("wrote %d sample files in %.2f s\n", 2 * kFiles, written);
     const std::vector<SFileLocation> stored = StoredLocations();
-    const bool downloads = Compare(
+    Compare(
         "plan Download", stored, download, false,
         [](CFileManager& manager, const CLocalFileCollection& files) {
             SDownloadDestination to;
@@ -237,14 +232,12 @@ void BenchPlanning(const fs::path& root)
         [](const CPartition& partition, const CLocalFileCollection& files, TPlan& plan, wxString& error) {
             return LiteralDownload(partition, SFileLocation(0, -1, -1), files, plan, error);
         });
-    const bool banks = Compare(
+    Compare(
         "plan DownloadBank", stored, bank, true,
         [](CFileManager& manager, const CLocalFileCollection& files) { return manager.DownloadBank(files, 0, -2); },
         [](const CPartition& partition, const CLocalFileCollection& files, TPlan& plan, wxString& error) {
             return LiteralBankDownload(partition, 0, files, plan, error);
         });
-    if (!downloads || !banks)
-        std::exit(1);
 }
 
 }  // namespace FmBench

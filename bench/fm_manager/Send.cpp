@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <wx/app.h>
@@ -156,6 +157,16 @@ void BenchSend(const fs::path& root)
     const double warm = SendRound(rig, paths);
     if (warm < 0)
         std::exit(1);
+    // The instrument keeps each container's payload: the local file after its header.
+    bool same = true;
+    for (const auto& [key, file] : rig.sim.GetFileTransfer()->GetStorage().Get(kSendPartition)->files) {
+        std::ifstream in(folder / (file.name + ".vsmp"), std::ios::binary);
+        const std::vector<char> local{std::istreambuf_iterator<char>(in), {}};
+        same = same && local.size() >= file.bytes.size() &&
+               std::equal(file.bytes.begin(), file.bytes.end(), local.end() - std::ptrdiff_t(file.bytes.size()),
+                          [](uint8_t a, char b) { return a == uint8_t(b); });
+    }
+    Bench::Check(same, "every file on the instrument equals the sent file's payload byte for byte");
     const fs::path shm = fs::path("/dev/shm") / ("vask-bench-cp-" + std::to_string(getpid()));
     double cp = CopyRound(folder, shm);
     cp = std::min(cp, CopyRound(folder, shm));

@@ -1,24 +1,55 @@
 #!/usr/bin/env bash
-# Folder walk and removal on a 100k-file tree against find and rm -rf, then the worker pool.
+# Recursive AddFolder at 10,000, 100,000 and 300,000 files against a C file lister (as
+# find -type f, keeping every path), process against process in alternating rounds, each run checked to find
+# every file; folder removal against rm -rf; then the worker pool.
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 bin="${VASK_BENCH_BIN:-build-bench/bench}/foundation/bench-foundation"
-files="${VASK_BENCH_FILES:-100000}"
+count="${VASK_BENCH_BIN:-build-bench/bench}/peers/peer_count_files"
+sizes=${VASK_BENCH_FILES:-10000 100000 300000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vask-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s.%N; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+for files in $sizes; do
+  rm -rf "$work/a"
+  "$bin" mktree "$work/a" "$files" || bench_fail "mktree $files"
+  ours() {
+    local t0 t1 out
+    t0=$(date +%s%N)
+    out=$("$bin" addfolder "$work/a") || bench_fail "addfolder"
+    t1=$(date +%s%N)
+    [ "$(echo "$out" | awk '{print $2}')" = "$files" ] || bench_fail "AddFolder found $(echo "$out" | awk '{print $2}') of $files files"
+    bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1"
+  }
+  peer() {
+    local t0 t1 n
+    t0=$(date +%s%N)
+    n=$("$count" "$work/a") || bench_fail "peer_count_files"
+    t1=$(date +%s%N)
+    [ "$n" = "$files" ] || bench_fail "the file counter found $n of $files files"
+    bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1"
+  }
+  bench_rounds ours peer
+  echo "  check every AddFolder and every count found all $files files: ok"
+  bench_line "AddFolder, $files files (process)" "C file lister" 1.3
+  finds=()
+  for _ in $(seq "$BENCH_ROUNDS"); do finds+=("$(bench_timed find "$work/a" -type f)"); done
+  mkdir -p "$work/empty"
+  starts=()
+  for _ in $(seq "$BENCH_ROUNDS"); do starts+=("$(bench_timed "$bin" addfolder "$work/empty")"); done
+  bench_values "  for information: find -type f" s "${finds[@]}"
+  bench_values "  for information: our process on an empty folder" s "${starts[@]}"
+done
 
+files=100000
+rm -rf "$work/a"
 "$bin" mktree "$work/a" "$files"
 "$bin" mktree "$work/b" "$files"
-find "$work/a" -type f >/dev/null  # warm the cache
-
-t0=$(now); n_find=$(find "$work/a" -type f | wc -l); t_find=$(awk -v a="$t0" -v b="$(now)" 'BEGIN{print b-a}')
-read -r t_add n_add < <("$bin" addfolder "$work/a")
-echo "AddFolder on $n_add files: ours ${t_add} s, find -type f ($n_find files) ${t_find} s, ratio $(ratio "$t_add" "$t_find")"
-
-t0=$(now); rm -rf "$work/b"; t_rm=$(awk -v a="$t0" -v b="$(now)" 'BEGIN{print b-a}')
-t_remove=$("$bin" removefolder "$work/a")
-echo "RemoveFolder on $files files: ours ${t_remove} s, rm -rf ${t_rm} s, ratio $(ratio "$t_remove" "$t_rm")"
+t0=$(date +%s%N); rm -rf "$work/b"; t1=$(date +%s%N)
+t_rm=$(bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1")
+t_remove=$("$bin" removefolder "$work/a") || bench_fail "RemoveFolder failed"
+bench_check "RemoveFolder removed the folder" [ ! -e "$work/a" ]
+printf 'RemoveFolder on %d files (one run each): ours %.4f s  rm -rf %.4f s  ratio %.2f  no aim\n' "$files" "$t_remove" \
+  "$t_rm" "$(bench_calc 'a / b' "a=$t_remove" "b=$t_rm")"
 
 "$bin" pool

@@ -1,6 +1,8 @@
 // The file-transfer client against the simulated instrument on the loopback port: a
 // 64 MiB file sent (download) and fetched (upload), each timed against zlib's crc32 over
-// the same 64 MiB in the same run, and a listing of a partition of 1000 files.
+// the same 64 MiB in alternating rounds (median and spread), and a listing of a partition of
+// 1000 files. Checks: the instrument holds the sent bytes, every fetch gives them back byte
+// for byte, and the listing lists every file.
 //
 // Fresh memory costs a page fault per page on first touch, and on a virtual machine that
 // alone can take longer than the transfer. The heap therefore keeps what it frees, and a
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -122,14 +125,20 @@ bool RoundTrip(SRig& rig, const std::vector<uint8_t>& bytes, COutput& out, SRoun
     file.SetSize(int32_t(bytes.size()));
     CInput in(bytes);
     auto start = Clock::now();
-    const bool sent = rig.Run(rig.client.Download(file, in));
+    bool sent = rig.Run(rig.client.Download(file, in));
     round.send = Seconds(start);
+    const auto& stored = rig.sim.GetFileTransfer()->GetStorage().Get(1)->files;
+    const auto it = stored.find({0, 0});
+    if (it == stored.end() || it->second.bytes != bytes)
+        Bench::Fail("the instrument holds the sent bytes");
     out.m_bytes.clear();
     CFile fetched;
     start = Clock::now();
     const bool got = rig.Run(rig.client.Upload(SFileLocation(1, 0, 0), fetched, out));
     round.fetch = Seconds(start);
-    return sent && got && out.m_bytes == bytes && rig.Run(rig.client.Delete(SFileLocation(1, 0, 0)));
+    if (sent && got && out.m_bytes != bytes)
+        Bench::Fail("the fetch gave the sent bytes back");
+    return sent && got && rig.Run(rig.client.Delete(SFileLocation(1, 0, 0)));
 }
 
 double Crc32Seconds(const std::vector<uint8_t>& bytes, uLong& crc)
@@ -158,27 +167,44 @@ int main(int argc, char** argv)
 
     SRig rig;
     // Piano: 128 MiB of 8192-byte units, granule 4096.
-    if (!rig.Run(rig.client.QueryPartitionList()) || !rig.Run(rig.client.Begin(1))) {
-        std::fprintf(stderr, "bench_ftclient: cannot open the partition\n");
-        return 1;
-    }
+    if (!rig.Run(rig.client.QueryPartitionList()) || !rig.Run(rig.client.Begin(1)))
+        Bench::Fail("the partition opens");
     COutput out;
     out.m_bytes.reserve(kSize);
-    SRound cold, warm;
-    if (!RoundTrip(rig, bytes, out, cold) || !RoundTrip(rig, bytes, out, warm)) {
-        std::fprintf(stderr, "bench_ftclient: the round trip failed\n");
-        return 1;
-    }
-    const double sendSeconds = warm.send;
-    const double fetchSeconds = warm.fetch;
+    SRound cold;
+    if (!RoundTrip(rig, bytes, out, cold))
+        Bench::Fail("the first round trip ended well");
+    // Alternating rounds of the round trip and zlib's sum; the pairs give both ratios.
+    constexpr int kRounds = 5;
     uLong crc = 0;
-    double crcSeconds = Crc32Seconds(bytes, crc);
-    crcSeconds = std::min(crcSeconds, Crc32Seconds(bytes, crc));
+    const uLong expected = crc32(0, bytes.data(), uInt(bytes.size()));
+    bool crcOk = true;
+    Bench::SPaired send, fetch;
+    for (int r = 0; r < kRounds; ++r) {
+        SRound round;
+        double sum = 0;
+        if (r % 2)
+            sum = Crc32Seconds(bytes, crc);
+        if (!RoundTrip(rig, bytes, out, round))
+            Bench::Fail("every round trip ended well");
+        if (r % 2 == 0)
+            sum = Crc32Seconds(bytes, crc);
+        crcOk = crcOk && crc == expected;
+        send.ours.push_back(round.send);
+        fetch.ours.push_back(round.fetch);
+        send.peer.push_back(sum);
+        fetch.peer.push_back(sum);
+        send.ratio.push_back(round.send / sum);
+        fetch.ratio.push_back(round.fetch / sum);
+    }
+    Bench::Check(true, "the instrument held the sent bytes and every fetch gave them back, byte for byte");
+    Bench::Check(crcOk, "zlib's sum of the bytes was the same every round");
     std::printf("first round, fresh memory: send %.1f MB/s, fetch %.1f MB/s\n", mb / cold.send, mb / cold.fetch);
-    std::printf("send 64 MiB (block %u): %.1f MB/s, zlib crc32 %.1f MB/s, ratio %.2f (aim <= 8)\n",
-                rig.client.GetBlockSize(), mb / sendSeconds, mb / crcSeconds, sendSeconds / crcSeconds);
-    std::printf("fetch 64 MiB: %.1f MB/s, zlib crc32 %.1f MB/s, ratio %.2f (aim <= 10)\n", mb / fetchSeconds,
-                mb / crcSeconds, fetchSeconds / crcSeconds);
+    const std::string sendTitle = "send 64 MiB (block " + std::to_string(rig.client.GetBlockSize()) + ")";
+    Bench::Line(sendTitle.c_str(), send, "zlib crc32", 8.0);
+    Bench::Line("fetch 64 MiB", fetch, "zlib crc32", 10.0);
+    std::printf("  send %.1f MB/s, fetch %.1f MB/s, zlib crc32 %.1f MB/s\n", mb / Bench::Stats(send.ours).median,
+                mb / Bench::Stats(fetch.ours).median, mb / Bench::Stats(send.peer).median);
 
     // A partition of 1000 files in one bank, without dependency lists.
     SimInstrument::SSimPartition& p = *rig.sim.GetFileTransfer()->GetStorage().Get(2);
@@ -190,17 +216,19 @@ int main(int argc, char** argv)
         f.bytes.assign(16, uint8_t(i));
         p.files[{0, i}] = std::move(f);
     }
-    if (!rig.Run(rig.client.End(1)) || !rig.Run(rig.client.QueryPartitionList()) || !rig.Run(rig.client.Begin(2))) {
-        std::fprintf(stderr, "bench_ftclient: cannot open the listing partition\n");
-        return 1;
+    if (!rig.Run(rig.client.End(1)) || !rig.Run(rig.client.QueryPartitionList()) || !rig.Run(rig.client.Begin(2)))
+        Bench::Fail("the listing partition opens");
+    std::vector<double> lists;
+    bool listedAll = true;
+    for (int r = 0; r < kRounds; ++r) {
+        const auto start = Clock::now();
+        const bool listed = rig.Run(rig.client.QueryPartitionStateAndFileList(2));
+        lists.push_back(Seconds(start));
+        listedAll = listedAll && listed && rig.done.m_files == size_t(kListFiles);
     }
-    const auto start = Clock::now();
-    const bool listed = rig.Run(rig.client.QueryPartitionStateAndFileList(2));
-    const double listSeconds = Seconds(start);
-    if (!listed || rig.done.m_files != size_t(kListFiles)) {
-        std::fprintf(stderr, "bench_ftclient: the listing failed\n");
-        return 1;
-    }
-    std::printf("list %d files: %.1f us per file (%.3f s)\n", kListFiles, listSeconds * 1e6 / kListFiles, listSeconds);
+    Bench::Check(listedAll, "every listing listed the " + std::to_string(kListFiles) + " files");
+    const Bench::SStats l = Bench::Stats(lists);
+    std::printf("list %d files: %.1f us per file, %.4f s [%.4f..%.4f] (%d rounds)\n", kListFiles,
+                l.median * 1e6 / kListFiles, l.median, l.min, l.max, kRounds);
     return 0;
 }

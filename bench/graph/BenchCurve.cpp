@@ -2,9 +2,12 @@
 // 48 kHz WAV file (28.8 M frames) through the audio file reader, at widths 1000 and 1920,
 // in modes 0 and 1, against the same per-column minimum and maximum computed by a plain
 // loop over the samples that libsndfile's sf_readf_float read. Both run alternately in the
-// same process, best of several rounds. The zoomed-in computation (two frames per pixel or
-// fewer) is reported beside them.
+// same process (median and spread of the rounds). Every column of the curve must hold the
+// loop's minimum and maximum of each channel, scaled to the row (within a pixel, all but 1 %
+// of the columns: the two may cut a column a frame apart). The zoomed-in computation (two
+// frames per pixel or fewer) is reported beside them.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <sndfile.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "audio/AFile.h"
 #include "kivo/riff/WaveFile.h"
 #include "src/panel/graph/core/Curve.h"
@@ -81,6 +85,35 @@ double TimeCurve(Plot::CCurve& curve, SGraphRange view, int width)
     return Ms(t0, Clock::now());
 }
 
+// Empty when the curve's columns hold the loop's extremes (out: per column the minimum and
+// maximum of channel 0, then of channel 1), else what differs.
+std::string CurveFault(const Plot::CCurve& curve, const std::vector<float>& out, int width)
+{
+    if (curve.Count() != 2 * width)
+        return std::to_string(curve.Count()) + " points of " + std::to_string(2 * width);
+    const auto scaled = [&](float v) {
+        return int(std::trunc(double(v * curve.GetGain() * float(curve.GetHeight())) * -0.5));
+    };
+    const bool sampled = curve.GetMode() == 0;
+    int off = 0;
+    for (int r = 0; r < 2; ++r) {
+        const Plot::SPoint* row = curve.RowPoints(r);
+        for (int c = 0; c < width; ++c) {
+            const Plot::SPoint& lo = sampled ? row[2 * c] : row[c];
+            const Plot::SPoint& hi = sampled ? row[2 * c + 1] : row[c + width];
+            if (lo.x != c || hi.x != c)
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + " is drawn at x " +
+                       std::to_string(lo.x);
+            const int wantLo = scaled(out[size_t(c) * 4 + size_t(2 * r)]);
+            const int wantHi = scaled(out[size_t(c) * 4 + size_t(2 * r) + 1]);
+            off += std::abs(lo.y - wantLo) > 1 || std::abs(hi.y - wantHi) > 1 ? 1 : 0;
+        }
+    }
+    if (off * 100 > 2 * width)
+        return std::to_string(off) + " of " + std::to_string(2 * width) + " columns differ from the loop's";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,7 +124,7 @@ int main(int argc, char** argv)
     const std::string path = (dir / "ten-minutes-48k.wav").string();
     if (!std::filesystem::exists(path) || std::filesystem::file_size(path) != 44 + uint64_t(kFrames) * 4)
         MakeFile(path);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     auto t0 = Clock::now();
     SF_INFO info = {};
@@ -101,7 +134,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
-    sf_readf_float(f, samples.data(), info.frames);
+    const sf_count_t read = sf_readf_float(f, samples.data(), info.frames);
     sf_close(f);
     auto t1 = Clock::now();
     auto file = std::make_shared<NAudio::CAFile>(1, wxString::FromUTF8(path));
@@ -110,26 +143,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the file reader cannot read %s\n", path.c_str());
         return 1;
     }
-    std::printf("load 10 min stereo 48 kHz: file reader %.1f ms, libsndfile sf_readf_float %.1f ms\n", Ms(t1, t2),
-                Ms(t0, t1));
+    Bench::Check(read == kFrames && info.channels == 2, "libsndfile read the whole file");
+    std::printf("load 10 min stereo 48 kHz: file reader %.1f ms, libsndfile sf_readf_float %.1f ms (one run)\n",
+                Ms(t1, t2), Ms(t0, t1));
     std::vector<float> out;
     for (int mode : {0, 1}) {
         Plot::CCurve curve(GraphCurveSpec(0, 5, 1, mode), file, 2);
         curve.SetHighlight(0, 1 << 20);
         for (int width : {1000, 1920}) {
-            double ours = 1e30, theirs = 1e30;
-            for (int r = 0; r < rounds; ++r) {
-                theirs = std::min(theirs, TimeLoop(samples, width, out));
-                ours = std::min(ours, TimeCurve(curve, {0, kFrames}, width));
-            }
-            std::printf("curve mode %d width %d over 28.8 M frames: Compute %.1f ms, sndfile-samples loop %.1f ms, "
-                        "ratio %.2f\n",
-                        mode, width, ours, theirs, ours / theirs);
+            const Bench::SPaired r = Bench::Alternate(
+                [&] { return TimeCurve(curve, {0, kFrames}, width) / 1000; },
+                [&] { return TimeLoop(samples, width, out) / 1000; }, rounds);
+            const std::string fault = CurveFault(curve, out, width);
+            const std::string title = "curve mode " + std::to_string(mode) + " width " + std::to_string(width) +
+                                      " over 28.8 M frames";
+            Bench::Check(fault.empty(), title + ": every column holds the loop's extremes" +
+                                            (fault.empty() ? std::string() : " (" + fault + ")"));
+            Bench::Line(title.c_str(), r, "sndfile-samples loop", -1);
         }
-        double zoomed = 1e30;
+        std::vector<double> zoomed;
         for (int r = 0; r < rounds; ++r)
-            zoomed = std::min(zoomed, TimeCurve(curve, {kFrames / 2, kFrames / 2 + 3000}, 1920));
-        std::printf("curve mode %d zoomed in (3000 frames on 1920 pixels): Compute %.3f ms\n", mode, zoomed);
+            zoomed.push_back(TimeCurve(curve, {kFrames / 2, kFrames / 2 + 3000}, 1920));
+        Bench::Check(curve.Count() > 0, "the zoomed-in curve has points");
+        const Bench::SStats z = Bench::Stats(zoomed);
+        std::printf("curve mode %d zoomed in (3000 frames on 1920 pixels): Compute %.3f ms [%.3f..%.3f] (%d rounds)\n",
+                    mode, z.median, z.min, z.max, rounds);
     }
     return 0;
 }

@@ -4,10 +4,16 @@
 // the cursor-only redraw beside it; and 20 wheel notches of zoom (ZoomInAt 1.1 through the
 // view model, the plot's layout and a paint) against one full redraw. The sample answers
 // its reads from a formula, so the figures are of the plot, not of the file reader.
+// Alternating rounds (median and spread). Checks: both redraws draw the curve (one of its
+// pens' colours in most columns of both images), the cursor steps change the image, and the 20
+// notches narrow the view by 1.1^20.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -18,6 +24,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "bench/BenchTiming.h"
 #include "audio/AData.h"
 #include "kivo/app/ManualClock.h"
 #include "src/framework/colour/ui/GuiColours.h"
@@ -116,12 +123,25 @@ double Ms(const std::function<void()>& run)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double Best(int rounds, const std::function<double()>& once)
+// The count of columns of the image that hold one of the colours somewhere.
+int ColumnsWith(const wxBitmap& bitmap, const std::vector<wxColour>& colours)
 {
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i)
-        best = std::min(best, once());
-    return best;
+    const wxImage image = bitmap.ConvertToImage();
+    const unsigned char* p = image.GetData();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    int columns = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* q = p + (size_t(y) * size_t(w) + size_t(x)) * 3;
+            const bool any = std::any_of(colours.begin(), colours.end(), [&](const wxColour& c) {
+                return q[0] == c.Red() && q[1] == c.Green() && q[2] == c.Blue();
+            });
+            if (any) {
+                ++columns;
+                break;
+            }
+        }
+    return columns;
 }
 
 // The peer: the curves' point buffers as the same polylines (one per pen run) on a bare
@@ -186,41 +206,72 @@ void Run()
     wxBitmap target(kWidth, kHeight, 24);
     wxMemoryDC dc(target);
     const int rounds = 7;
-    const double full = Best(rounds, [&] {
-        plot->Refresh();
-        return Ms([&] { plot->PaintTo(dc); });
-    });
     // The peer draws into a bitmap made as the plot makes its back image.
     wxBitmap peerTarget;
     peerTarget.CreateWithDIPSize(wxSize(kWidth, kHeight), plot->GetContentScaleFactor(), wxBITMAP_SCREEN_DEPTH);
     wxMemoryDC peerDc(peerTarget);
-    const double peer = Best(rounds, [&] { return Ms([&] { PeerDraw(*plot, peerDc); }); });
-    std::printf("full redraw 1920x400, 2 ch, 10 min: ours %.3f ms, bare wxMemoryDC polylines %.3f ms, ratio %.2f "
-                "(aim <= 2)\n",
-                full, peer, full / peer);
+    const Bench::SPaired full = Bench::Alternate(
+        [&] {
+            plot->Refresh();
+            return Ms([&] { plot->PaintTo(dc); }) / 1000;
+        },
+        [&] { return Ms([&] { PeerDraw(*plot, peerDc); }) / 1000; }, rounds);
+    const Plot::CCurve& curve = *plot->Model().GetCurves().front().curve;
+    std::vector<wxColour> pen;
+    for (const auto& spec : curve.GetPens())
+        pen.push_back(GuiColours::ToColour(spec.m_colour));
+    dc.SelectObject(wxNullBitmap);
+    peerDc.SelectObject(wxNullBitmap);
+    const int oursColumns = ColumnsWith(target, pen), peerColumns = ColumnsWith(peerTarget, pen);
+    dc.SelectObject(target);
+    peerDc.SelectObject(peerTarget);
+    Bench::Check(oursColumns > kWidth / 2 && peerColumns > kWidth / 2,
+                 "both redraws draw the curve's pens in most columns (ours " + std::to_string(oursColumns) +
+                     ", the peer " + std::to_string(peerColumns) + " of " + std::to_string(kWidth) + ")");
+    Bench::Line("full redraw 1920x400, 2 ch, 10 min", full, "bare wxMemoryDC polylines", 2.0);
+    const double fullMs = Bench::Stats(full.ours).median * 1000;
 
     int32_t position = kFrames / 3;
     plot->Refresh();
     plot->PaintTo(dc);
-    const double cursor = Best(rounds * 3, [&] {
+    std::vector<double> cursor;
+    dc.SelectObject(wxNullBitmap);
+    const wxImage before = target.ConvertToImage();
+    dc.SelectObject(target);
+    for (int i = 0; i < rounds * 3; ++i) {
         position += kFrames / 5000;
         plot->SetPlayPosition(position);
         plot->Model().OnPlayPosition();
-        return Ms([&] { plot->PaintTo(dc); });
-    });
-    std::printf("cursor-only redraw: %.4f ms, %.4f of the full redraw (aim < 2 ms and <= 0.05)\n", cursor,
-                cursor / full);
+        cursor.push_back(Ms([&] { plot->PaintTo(dc); }));
+    }
+    dc.SelectObject(wxNullBitmap);
+    const wxImage after = target.ConvertToImage();
+    dc.SelectObject(target);
+    // A step is under a pixel; the steps together move the cursor by several.
+    Bench::Check(std::memcmp(before.GetData(), after.GetData(), size_t(kWidth) * kHeight * 3) != 0,
+                 "the cursor steps changed the image");
+    const Bench::SStats c = Bench::Stats(cursor);
+    std::printf("cursor-only redraw: %.4f ms [%.4f..%.4f] (%d rounds), %.4f of the full redraw (aim < 2 ms and "
+                "<= 0.05: %s)\n",
+                c.median, c.min, c.max, rounds * 3, c.median / fullMs,
+                c.median < 2.0 && c.median / fullMs <= 0.05 ? "met" : "NOT met");
 
-    double zoom = 0.0;
+    const SGraphRange wide = plot->GetVisibleRange();
+    std::vector<double> zoom;
     for (int i = 0; i < 20; ++i) {
-        zoom += Ms([&] {
+        zoom.push_back(Ms([&] {
             view.ZoomInAt(1.1, kFrames / 2);
             plot->PaintTo(dc);
-        });
+        }));
     }
-    std::printf("wheel zoom notch (ZoomInAt 1.1 + layout + paint): %.3f ms each, %.2f of a full redraw "
-                "(aim <= 1.5)\n",
-                zoom / 20, zoom / 20 / full);
+    const SGraphRange narrow = plot->GetVisibleRange();
+    const double shrink = double(wide.last - wide.first) / double(narrow.last - narrow.first);
+    Bench::Check(std::fabs(shrink / std::pow(1.1, 20) - 1.0) < 0.05,
+                 "the 20 notches narrowed the view by 1.1^20 (by " + std::to_string(shrink) + ")");
+    const Bench::SStats z = Bench::Stats(zoom);
+    std::printf("wheel zoom notch (ZoomInAt 1.1 + layout + paint): %.3f ms [%.3f..%.3f] (20 notches), %.2f of a full "
+                "redraw (aim <= 1.5: %s)\n",
+                z.median, z.min, z.max, z.median / fullMs, z.median / fullMs <= 1.5 ? "met" : "NOT met");
     dc.SelectObject(wxNullBitmap);
     frame->Destroy();
 }

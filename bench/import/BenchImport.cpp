@@ -1,6 +1,9 @@
 // Times two whole imports against a libsndfile sf_readf_int loop reading the same audio once:
 // a folder of 88 named notes (5 s, stereo, 24-bit, 48 kHz) in kAuto with the root key from the
-// name, and kSplit of a 10-minute 24-bit stereo take of 100 notes. Best of several rounds.
+// name, and kSplit of a 10-minute 24-bit stereo take of 100 notes. Alternating rounds (median and
+// spread); every note must become a stroke. The take holds more notes than the keyboard has keys
+// (one stroke per key): its level split must find all 100, every key must get one, and the import
+// must report the notes left over.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,22 +15,28 @@
 #include <sndfile.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
+#include "import/AudioFile.h"
 #include "import/ImportList.h"
+#include "import/Importer.h"
+#include "import/ImporterAudio.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
+#include "src/framework/Limits.h"
 #include "src/framework/NoteNames.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr size_t kTakeNotes = 100;
 
 double Ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double TimeImport(const wxArrayString& files, EImportMode mode, int& strokes)
+double TimeImport(const wxArrayString& files, EImportMode mode, int& strokes, int32_t& result)
 {
     SImportSettings s;
     s.m_mode = int32_t(mode);
@@ -37,7 +46,7 @@ double TimeImport(const wxArrayString& files, EImportMode mode, int& strokes)
     Project::CProject project;
     {
         Project::CSyncScope scope(project, 0);
-        ImportList(s).AddFiles(files, project);
+        result = ImportList(s).AddFiles(files, project);
     }
     const double ms = Ms(t0, Clock::now());
     strokes = project.GetStrokeCount();
@@ -71,20 +80,32 @@ bool Run(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-void Compare(const char* title, const wxArrayString& files, EImportMode mode, const char* aim)
+// Both sides in alternating rounds; every import must give the expected strokes and result.
+void Compare(const char* title, const wxArrayString& files, EImportMode mode, double aim, int expected,
+             int32_t expectedResult)
 {
-    double ours = 1e30, sndfile = 1e30;
-    int strokes = 0;
+    std::vector<int> counts;
+    std::vector<int32_t> results;
     int64_t check = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        ours = std::min(ours, TimeImport(files, mode, strokes));
-        sndfile = std::min(sndfile, TimeSndfile(files, check));
-    }
-    std::printf("%s (%d strokes)\n", title, strokes);
-    std::printf("  ours %.1f ms  libsndfile sf_readf_int loop %.1f ms  ratio %.2fx (aim <= %s)\n", ours, sndfile,
-                ours / sndfile, aim);
-    if (check < 0)
-        std::printf("\n");
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            int strokes = 0;
+            int32_t result = -1;
+            const double ms = TimeImport(files, mode, strokes, result);
+            counts.push_back(strokes);
+            results.push_back(result);
+            return ms / 1000;
+        },
+        [&] { return TimeSndfile(files, check) / 1000; }, kRounds);
+    const bool same = std::all_of(counts.begin(), counts.end(), [&](int n) { return n == expected; });
+    Bench::Check(same, std::string(title) + ": every import gave " + std::to_string(expected) +
+                           " strokes (last " + std::to_string(counts.back()) + ")");
+    const bool reported =
+        std::all_of(results.begin(), results.end(), [&](int32_t code) { return code == expectedResult; });
+    Bench::Check(reported, std::string(title) + ": every import reported " + std::to_string(expectedResult) +
+                               " (last " + std::to_string(results.back()) + ")");
+    Bench::Check(check > 0, "the peer read the audio (peak above zero)");
+    Bench::Line(title, r, "libsndfile sf_readf_int loop", aim);
 }
 
 }  // namespace
@@ -115,9 +136,23 @@ int main(int argc, char** argv)
         return 1;
     }
     Compare("import of 88 named notes, 5 s stereo 24-bit 48 kHz, kAuto with the key from the name", notes,
-            EImportMode::kAuto, "2x");
+            EImportMode::kAuto, 2.0, 88, kImportSuccess);
+    {
+        CAudioFile file(wxString::FromUTF8(take));
+        std::vector<SImportSegment> segments;
+        float threshold = 0.0f;
+        CImporterAudio::SplitByLevel(file, segments, threshold);
+        Bench::Check(segments.size() == kTakeNotes, "the level split of the take found its " +
+                                                        std::to_string(kTakeNotes) + " notes (found " +
+                                                        std::to_string(segments.size()) + ")");
+    }
+    // From the start key up to the top, then down from the start key to the bottom; the rest
+    // do not fit and are reported as such.
+    const CLimits& limits = CLimits::GetOrDefault();
+    const int keys = limits.GetHighKey() - limits.GetLowKey() + 1;
     wxArrayString one;
     one.Add(wxString::FromUTF8(take));
-    Compare("kSplit of a 10-minute 24-bit stereo take of 100 notes", one, EImportMode::kSplit, "4x");
+    Compare("kSplit of a 10-minute 24-bit stereo take of 100 notes", one, EImportMode::kSplit, 4.0,
+            std::min<int>(keys, int(kTakeNotes)), keys < int(kTakeNotes) ? kImportInvalidZone : kImportSuccess);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Times 1000 pitch estimates of a file on 16384-frame windows (44.1 kHz) against aubio's
 // yinfft on the same windows, read through the same reader, and against the floor: reading
-// the window and executing one FFTW plan made once. Rounds alternate; the best is reported.
+// the window and executing one FFTW plan made once. Rounds alternate (median and spread). Every
+// estimate of ours and of aubio must find the tone's 220 Hz, and the floor's spectrum must peak
+// there.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <fftw3.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "audio/Pitch.h"
 #include "import/AudioFile.h"
 #include "kivo/riff/WaveFile.h"
@@ -23,7 +26,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr int kWindow = 16384;
 constexpr int kEstimates = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr double kTone = 220.0;
+
+// Within a quarter tone of the tone's fundamental.
+bool IsTone(double f)
+{
+    return f > 0.0 && std::fabs(12.0 * std::log2(f / kTone)) < 0.5;
+}
 // A 3-second tone of 220 Hz with harmonics; each range holds the 250 ms the file estimate
 // skips after the onset and one whole window.
 constexpr int32_t kFrames = kRate * 3;
@@ -51,12 +61,13 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double TimeOurs(CAudioFile& file, double& check)
+// misses counts the estimates that are not the tone.
+double TimeOurs(CAudioFile& file, int& misses)
 {
     const auto t0 = Clock::now();
     for (int k = 0; k < kEstimates; ++k) {
         const int32_t first = WindowStart(k);
-        check += NAudio::EstimatePitchOfFile(file, first, first + kRange, 0).GetFrequency();
+        misses += IsTone(NAudio::EstimatePitchOfFile(file, first, first + kRange, 0).GetFrequency()) ? 0 : 1;
     }
     return Ms(t0, Clock::now());
 }
@@ -68,7 +79,7 @@ void ReadWindow(CAudioFile& file, int32_t first, float* out)
     file.ReadFloatChannels(out, kWindow, mask);
 }
 
-double TimeAubio(CAudioFile& file, double& check)
+double TimeAubio(CAudioFile& file, int& misses)
 {
     const auto t0 = Clock::now();
     aubio_pitch_t* pitch = new_aubio_pitch("yinfft", kWindow, kWindow, kRate);
@@ -79,7 +90,7 @@ double TimeAubio(CAudioFile& file, double& check)
         ReadWindow(file, WindowStart(k) + kRate / 4, buf.data());
         std::copy(buf.begin(), buf.end(), in->data);
         aubio_pitch_do(pitch, in, out);
-        check += out->data[0];
+        misses += IsTone(out->data[0]) ? 0 : 1;
     }
     del_fvec(out);
     del_fvec(in);
@@ -87,7 +98,8 @@ double TimeAubio(CAudioFile& file, double& check)
     return Ms(t0, Clock::now());
 }
 
-double TimeFloor(CAudioFile& file, double& check)
+// peak: the frequency of the last window's largest bin.
+double TimeFloor(CAudioFile& file, double& peak)
 {
     const auto t0 = Clock::now();
     double* in = static_cast<double*>(fftw_malloc(sizeof(double) * kWindow));
@@ -99,12 +111,22 @@ double TimeFloor(CAudioFile& file, double& check)
         for (int i = 0; i < kWindow; ++i)
             in[i] = buf[size_t(i)] * (0.5 - 0.5 * std::cos(2 * M_PI * i / (kWindow - 1)));
         fftw_execute(plan);
-        check += out[100][0];
     }
+    const double elapsed = Ms(t0, Clock::now());
+    int best = 1;
+    double bestMag = 0.0;
+    for (int i = 1; i <= kWindow / 2; ++i) {
+        const double mag = out[i][0] * out[i][0] + out[i][1] * out[i][1];
+        if (mag > bestMag) {
+            bestMag = mag;
+            best = i;
+        }
+    }
+    peak = double(best) * kRate / kWindow;
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);
-    return Ms(t0, Clock::now());
+    return elapsed;
 }
 
 // What the estimator's plan per call costs alone: planning, then forgetting everything.
@@ -138,20 +160,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 1;
     }
-    double ours = 1e30, aubio = 1e30, floor = 1e30, planning = 1e30, check = 0.0;
-    for (int round = 0; round < kRounds; ++round) {
-        ours = std::min(ours, TimeOurs(file, check));
-        aubio = std::min(aubio, TimeAubio(file, check));
-        floor = std::min(floor, TimeFloor(file, check));
-        planning = std::min(planning, TimePlanning());
-    }
+    int oursMisses = 0, aubioMisses = 0;
+    double peak = 0.0;
+    bool floorOk = true;
+    const Bench::SPaired againstAubio = Bench::Alternate(
+        [&] { return TimeOurs(file, oursMisses) / 1000; }, [&] { return TimeAubio(file, aubioMisses) / 1000; },
+        kRounds);
+    const Bench::SPaired againstFloor = Bench::Alternate(
+        [&] { return TimeOurs(file, oursMisses) / 1000; },
+        [&] {
+            const double ms = TimeFloor(file, peak);
+            floorOk = floorOk && IsTone(peak);
+            return ms / 1000;
+        },
+        kRounds);
+    std::vector<double> planning;
+    for (int round = 0; round < kRounds; ++round)
+        planning.push_back(TimePlanning());
     const PitchEstimate e = NAudio::EstimatePitchOfFile(file, 0, kRange, 0);
-    std::printf("pitch estimate (16384 frames, %d estimates; ours %.1f Hz conf %.3f)\n", kEstimates,
+    std::printf("pitch estimate (16384 frames, %d estimates a round; ours %.1f Hz conf %.3f)\n", kEstimates,
                 e.GetFrequency(), double(e.GetConfidence()));
-    std::printf("  ours %.3f ms/estimate  aubio yinfft %.3f ms  ratio %.2fx (aim <= 2x, <= 3 ms)\n",
-                ours / kEstimates, aubio / kEstimates, ours / aubio);
-    std::printf("  ours %.3f ms/estimate  fftw reused plan %.3f ms  ratio %.2fx (floor)\n", ours / kEstimates,
-                floor / kEstimates, ours / floor);
-    std::printf("  of which a plan made and forgotten per call: %.3f ms\n", planning / kEstimates);
-    return check == 12345.678 ? 2 : 0;
+    Bench::Check(oursMisses == 0, "every estimate of ours is the tone's 220 Hz (" + std::to_string(oursMisses) +
+                                      " missed)");
+    Bench::Check(aubioMisses == 0, "every aubio estimate is the tone's 220 Hz (" + std::to_string(aubioMisses) +
+                                       " missed)");
+    Bench::Check(floorOk, "the floor's spectrum peaks at the tone (last " + std::to_string(peak) + " Hz)");
+    Bench::Line("pitch, 1000 estimates on 16384-frame windows", againstAubio, "aubio yinfft", 2.0);
+    Bench::Line("pitch, 1000 estimates against the floor", againstFloor, "fftw reused plan", -1);
+    const Bench::SStats plan = Bench::Stats(planning);
+    std::printf("  of which a plan made and forgotten per call: %.3f ms [%.3f..%.3f] (%d rounds)\n",
+                plan.median / kEstimates, plan.min / kEstimates, plan.max / kEstimates, kRounds);
+    const Bench::SStats per = Bench::Stats(againstAubio.ours);
+    std::printf("  ours %.3f ms per estimate (aim <= 3 ms: %s)\n", per.median, per.median <= 3.0 ? "met" : "NOT met");
+    return 0;
 }

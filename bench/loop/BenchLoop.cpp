@@ -1,9 +1,11 @@
 // Times FindShortLoopBegin and FindShortLoopLength (each: a private streaming copy of the
 // cached stroke, brought up to date, one 0.2 s window through the chain) on a 5 s stroke
 // against `sox FILE -n trim T 0.2 stat`, which reads and scans the same window of the file.
-// Best of several rounds of the mean of many calls; sox's time includes its start-up, as the
-// user's button press includes ours.
+// Alternating rounds of the mean of many calls (median and spread); sox's time includes its
+// start-up, as the user's button press includes ours. Every begin must be a zero crossing
+// near the loop start, every length ten cycles of the 441 Hz tone, every sox run a scan.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "audio/LoopSearch.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeCache.h"
@@ -21,23 +24,28 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 5;
 
-double MeanMs(const std::function<void()>& f, int calls, int rounds = 5)
+// Mean seconds of calls calls of f.
+double Mean(const std::function<void()>& f, int calls)
 {
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i)
-            f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / calls);
-    }
-    return best;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < calls; ++i)
+        f();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / calls;
 }
 
-void Line(const char* what, double ours, double peer)
+// Runs the command; true when it ends well and printed the maximum amplitude of the window.
+bool SoxScan(const std::string& command)
 {
-    std::printf("%s %.3f ms; sox trim 0.2 stat %.3f ms; ratio %.2f (aim <= 2, and < 20 ms)\n", what, ours, peer,
-                ours / peer);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe))
+        out += buf;
+    return pclose(pipe) == 0 && out.find("Maximum amplitude") != std::string::npos;
 }
 
 }  // namespace
@@ -67,13 +75,44 @@ int main(int argc, char** argv)
     cache.SetBackgroundRendering(false);
     NAudio::LookupStroke(cache, project, *stroke);
 
-    double sink = 0.0;
-    const double begin = MeanMs([&] { sink += NAudio::FindShortLoopBegin(project, *stroke, 0, 1).GetLoopStart(); }, 20);
-    const double length = MeanMs([&] { sink += NAudio::FindShortLoopLength(project, *stroke, 10, 441.0).GetLength(); }, 20);
+    const double rate = 44100.0;
+    bool beginOk = true, lengthOk = true, soxOk = true;
+    double lastBegin = 0.0, lastLength = 0.0;
     char command[1024];
-    std::snprintf(command, sizeof command, "sox '%s' -n trim %.3f 0.2 stat 2>/dev/null", path.c_str(), at);
-    const double sox = MeanMs([&] { sink += std::system(command); }, 5);
-    Line("FindShortLoopBegin (kind 0)", begin, sox);
-    Line("FindShortLoopLength (10 cycles)", length, sox);
-    return sink == -1.0 ? 1 : 0;
+    std::snprintf(command, sizeof command, "sox '%s' -n trim %.3f 0.2 stat 2>&1", path.c_str(), at);
+    const auto sox = [&] { return Mean([&] { soxOk = SoxScan(command) && soxOk; }, 5); };
+    const Bench::SPaired begin = Bench::Alternate(
+        [&] {
+            return Mean(
+                [&] {
+                    const NAudio::ShortLoopBeginResult r = NAudio::FindShortLoopBegin(project, *stroke, 0, 1);
+                    lastBegin = r.GetLoopStart();
+                    // A zero crossing lies within one cycle (100 frames) of the loop start.
+                    beginOk = beginOk && !r.IsPastEnd() && std::fabs(lastBegin - loopStart) <= 100.0;
+                },
+                20);
+        },
+        sox, kRounds);
+    const Bench::SPaired length = Bench::Alternate(
+        [&] {
+            return Mean(
+                [&] {
+                    const NAudio::ShortLoopLengthResult r = NAudio::FindShortLoopLength(project, *stroke, 10, 441.0);
+                    lastLength = r.GetLength();
+                    beginOk = beginOk && !r.IsPastEnd();
+                    lengthOk = lengthOk && std::fabs(lastLength - 10 * rate / 441.0) <= 10.0;
+                },
+                20);
+        },
+        sox, kRounds);
+    Bench::Check(beginOk, "every loop begin is not past the end and within a cycle of the loop start (last " +
+                              std::to_string(lastBegin) + " for " + std::to_string(loopStart) + ")");
+    Bench::Check(lengthOk, "every loop length is ten cycles of 441 Hz, 1000 frames (last " +
+                               std::to_string(lastLength) + ")");
+    Bench::Check(soxOk, "every sox run scanned the window");
+    Bench::Line("FindShortLoopBegin (kind 0)", begin, "sox trim 0.2 stat", 2.0);
+    Bench::Line("FindShortLoopLength (10 cycles)", length, "sox trim 0.2 stat", 2.0);
+    const Bench::SStats b = Bench::Stats(begin.ours), l = Bench::Stats(length.ours);
+    std::printf("  each under 20 ms: %s\n", b.median < 0.020 && l.median < 0.020 ? "met" : "NOT met");
+    return 0;
 }

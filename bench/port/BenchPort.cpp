@@ -1,13 +1,16 @@
 // Writing and receiving a frame with a 49110-byte body (the largest download block over a
 // 0xC000 buffer) and an 18-byte control frame, side by side with zlib's crc32 over the
-// same bytes in the same run. Write + receive is two CRC-16 passes and two copies.
+// same bytes in alternating rounds (median and spread). Write + receive is two CRC-16 passes
+// and two copies. Every frame must arrive whole: the received body equals the sent bytes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "bench/BenchTiming.h"
 #include "tumo/BoundedReader.h"
 #include "tumo/port/PortUSBBase.h"
 #include "tumo/protocol/Ctrl.h"
@@ -74,18 +77,6 @@ public:
     std::string GetPortErrorText(const Tumo::Port::SPortError&) const override { return {}; }
 };
 
-template <class F>
-double Best(F f, int reps)
-{
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main()
@@ -103,51 +94,80 @@ int main()
     port.RegisterProtocol(bulk);
     port.RegisterProtocol(ctrl);
 
+    constexpr int kRounds = 5;
     const int frames = 200;
-    const double ours = Best(
-        [&] {
-            for (int i = 0; i < frames; ++i) {
-                Tumo::CBitStreamO s(buffer.data(), 8 * static_cast<uint32_t>(buffer.size()));
-                CBlock block(bulk);
-                block.m_data = data.data();
-                block.Write(s);
-                bulk.Send(s);
-            }
-        },
-        5);
+    long sent = 0;
+    bool same = true;
     const uint32_t frameBytes = kBody + 18;
     uLong crc = 0;
-    const double zlib = Best(
+    const uLong expectedCrc = crc32_z(crc32(0, nullptr, 0), data.data(), kBody);
+    bool crcOk = true;
+    const Bench::SPaired large = Bench::Alternate(
         [&] {
-            for (int i = 0; i < frames; ++i)
-                crc = crc32_z(crc32(0, nullptr, 0), buffer.data(), frameBytes);
+            std::fill(bulk.m_sink.begin(), bulk.m_sink.end(), uint8_t(0));
+            const double t = Bench::Time([&] {
+                for (int i = 0; i < frames; ++i) {
+                    Tumo::CBitStreamO s(buffer.data(), 8 * static_cast<uint32_t>(buffer.size()));
+                    CBlock block(bulk);
+                    block.m_data = data.data();
+                    block.Write(s);
+                    bulk.Send(s);
+                }
+            });
+            sent += frames;
+            same = same && bulk.m_sink == data;
+            return t;
         },
-        5);
+        [&] {
+            const double t = Bench::Time([&] {
+                for (int i = 0; i < frames; ++i)
+                    crc = crc32_z(crc32(0, nullptr, 0), buffer.data(), frameBytes);
+            });
+            // The peer's sum over the body alone, as a check that it read the bytes.
+            crcOk = crcOk && crc32_z(crc32(0, nullptr, 0), data.data(), kBody) == expectedCrc;
+            return t;
+        },
+        kRounds);
+    Bench::Check(bulk.m_received == sent, "every large frame was received (" + std::to_string(bulk.m_received) +
+                                               " of " + std::to_string(sent) + ")");
+    Bench::Check(same, "every received body equals the sent bytes");
+    Bench::Check(crcOk && crc != 0, "zlib summed the same bytes");
+    const Bench::SStats o = Bench::Stats(large.ours), z = Bench::Stats(large.peer);
     const double mb = double(frameBytes) * frames / 1e6;
-    std::printf("frame %u bytes write+receive: %.0f MB/s; zlib crc32: %.0f MB/s; time ours/zlib %.2f "
-                "(throughput %.2fx zlib's, aim >= 0.25x)%s\n",
-                frameBytes, mb / ours, mb / zlib, ours / zlib, zlib / ours,
-                bulk.m_received == 5L * frames ? "" : " (LOST FRAMES)");
+    Bench::Line(("frame " + std::to_string(frameBytes) + " bytes write+receive, 200 frames").c_str(), large,
+                "zlib crc32", 4.0);
+    std::printf("  %.0f MB/s; zlib crc32 %.0f MB/s (throughput aim >= 0.25x zlib's)\n", mb / o.median,
+                mb / z.median);
 
     const int small = 200000;
-    const double smallTime = Best(
+    long smallSent = 0;
+    const long before = ctrl.m_received;
+    const Bench::SPaired control = Bench::Alternate(
         [&] {
-            for (int i = 0; i < small; ++i) {
-                uint8_t frame[32];
-                Tumo::CBitStreamO s(frame, 8 * sizeof frame);
-                Tumo::Protocol::Ctrl::CQryProtocol query(ctrl);
-                query.Write(s);
-                ctrl.Send(s);
-            }
+            smallSent += small;
+            return Bench::Time([&] {
+                for (int i = 0; i < small; ++i) {
+                    uint8_t frame[32];
+                    Tumo::CBitStreamO s(frame, 8 * sizeof frame);
+                    Tumo::Protocol::Ctrl::CQryProtocol query(ctrl);
+                    query.Write(s);
+                    ctrl.Send(s);
+                }
+            });
         },
-        3);
-    const double smallZlib = Best(
         [&] {
-            for (int i = 0; i < small; ++i)
-                crc = crc32_z(crc, buffer.data(), 18);
+            return Bench::Time([&] {
+                for (int i = 0; i < small; ++i)
+                    crc = crc32_z(crc, buffer.data(), 18);
+            });
         },
-        3);
-    std::printf("control frame 18 bytes write+receive: %.2f M frames/s; zlib crc32 over 18 bytes: %.2f M/s%s\n",
-                small / smallTime / 1e6, small / smallZlib / 1e6, crc == 1 ? " " : "");
+        kRounds);
+    Bench::Check(ctrl.m_received - before == smallSent, "every control frame was received (" +
+                                                            std::to_string(ctrl.m_received - before) + " of " +
+                                                            std::to_string(smallSent) + ")");
+    Bench::Line("control frame 18 bytes write+receive, 200000 frames", control, "zlib crc32 over 18 bytes", -1);
+    const Bench::SStats c = Bench::Stats(control.ours), cz = Bench::Stats(control.peer);
+    std::printf("  %.2f M frames/s; zlib %.2f M/s%s\n", small / c.median / 1e6, small / cz.median / 1e6,
+                crc == 1 ? " " : "");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "programs/Descriptors.h"
 #include "programs/Ulvar2.h"
 
@@ -108,11 +109,12 @@ void BenchAccess()
     std::vector<uint8_t> bytes = a.GetPayload();
     bytes.resize(bytes.size() + 8);  // room for the last window
     int64_t s1 = 0, s2 = 0;
-    const double ours = Best([&] { s1 += ArchiveLoop(a, accesses); }, 5);
-    const double inl = Best([&] { s2 += InlineLoop(bytes, accesses); }, 5);
-    const bool same = std::equal(a.GetPayload().begin(), a.GetPayload().end(), bytes.begin()) && s1 == s2;
-    std::printf("10^6 GetParam+SetParam pairs: %.1f ms | inline bit loop: %.1f ms | ratio %.2fx%s\n", ours * 1e3,
-                inl * 1e3, ours / inl, same ? "" : " (RESULTS DIFFER)");
+    const Bench::SPaired r = Bench::Alternate([&] { return Bench::Time([&] { s1 += ArchiveLoop(a, accesses); }); },
+                                              [&] { return Bench::Time([&] { s2 += InlineLoop(bytes, accesses); }); },
+                                              5);
+    Bench::Check(std::equal(a.GetPayload().begin(), a.GetPayload().end(), bytes.begin()) && s1 == s2,
+                 "the archive's reads and payload equal the inline loop's");
+    Bench::Line("10^6 GetParam+SetParam pairs", r, "inline bit loop", 2.0);
 }
 
 void BenchFiles()
@@ -152,8 +154,9 @@ void BenchFiles()
                 ++failures;
         },
         3);
-    std::printf("1000 program files read+check+write: %.1f ms | cp -r: %.1f ms | ratio %.2fx%s\n", ours * 1e3,
-                cp * 1e3, ours / cp, failures ? " (FAILURES)" : "");
+    Bench::Check(failures == 0, "every program file was read, checked and written, and cp succeeded");
+    std::printf("1000 program files read+check+write: %.1f ms | cp -r: %.1f ms | ratio %.2fx (best of 3)\n",
+                ours * 1e3, cp * 1e3, ours / cp);
     const double build = Best([] { CArchive a(tovin4::kFormat); }, 50);
     const double build500 = Best([] { for (int i = 0; i < 500; ++i) CArchive a(tovin4::kFormat); }, 3);
     std::printf("one Tovin 4 archive built: %.1f us | 500 built: %.1f ms\n", build * 1e6, build500 * 1e3);
@@ -268,26 +271,32 @@ void HandUpgrade(std::vector<uint8_t>& p, const SUpgradeBench& b)
 // Every program in its own archive, as they stand in memory.
 void BenchUpgradeManyArchives(const SUpgradeBench& b)
 {
-    double ours = 1e30, hand = 1e30;
-    bool same = true;
-    for (int rep = 0; rep < 3; ++rep) {
-        std::vector<CArchive> work = b.programs;
-        std::vector<std::vector<uint8_t>> bytes;
-        for (const CArchive& a : b.programs)
-            bytes.push_back(a.GetPayload());
-        auto t0 = Clock::now();
-        for (CArchive& a : work)
-            same &= UpgradeUlvar2Program(a);
-        ours = std::min(ours, std::chrono::duration<double>(Clock::now() - t0).count());
-        t0 = Clock::now();
-        for (std::vector<uint8_t>& p : bytes)
-            HandUpgrade(p, b);
-        hand = std::min(hand, std::chrono::duration<double>(Clock::now() - t0).count());
-        for (size_t i = 0; i < work.size(); ++i)
-            same &= work[i].GetPayload() == bytes[i];
-    }
-    std::printf("10,000 Ulvar 2 1.00 upgrades: %.2f ms | hand-written bit loop: %.2f ms | ratio %.2fx%s\n",
-                ours * 1e3, hand * 1e3, ours / hand, same ? "" : " (RESULTS DIFFER)");
+    bool upgraded = true;
+    std::vector<CArchive> work;
+    std::vector<std::vector<uint8_t>> bytes;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            work = b.programs;
+            return Bench::Time([&] {
+                for (CArchive& a : work)
+                    upgraded &= UpgradeUlvar2Program(a);
+            });
+        },
+        [&] {
+            bytes.clear();
+            for (const CArchive& a : b.programs)
+                bytes.push_back(a.GetPayload());
+            return Bench::Time([&] {
+                for (std::vector<uint8_t>& p : bytes)
+                    HandUpgrade(p, b);
+            });
+        },
+        5);
+    bool same = upgraded && work.size() == bytes.size();
+    for (size_t i = 0; same && i < work.size(); ++i)
+        same = work[i].GetPayload() == bytes[i];
+    Bench::Check(same, "every upgraded program equals the hand loop's bytes");
+    Bench::Line("10,000 Ulvar 2 1.00 upgrades, each in its own archive", r, "hand-written bit loop", 2.0);
 }
 
 // As a conversion runs: one archive, each program's payload put into it and
@@ -317,9 +326,10 @@ void BenchUpgradeOneArchive(const SUpgradeBench& b)
             }
         },
         3);
+    Bench::Check(ourSum == handSum, "the upgrades in one archive give the hand loop's bytes");
     std::printf("10,000 Ulvar 2 1.00 upgrades in one archive: %.2f ms | hand-written bit loop: %.2f ms | "
-                "ratio %.2fx%s\n",
-                ours * 1e3, hand * 1e3, ours / hand, ourSum != handSum ? " (RESULTS DIFFER)" : "");
+                "ratio %.2fx (best of 3)\n",
+                ours * 1e3, hand * 1e3, ours / hand);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Times reading and writing the largest project: 92 zones of 16 strokes, one media file per
 // stroke. Usage: project_bench FILE [ROUNDS]. Writes FILE, then prints the median times.
+// project_bench read FILE reads FILE once and checks it holds the largest project's strokes
+// (timed from outside, against a C line counter).
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/filename.h>
@@ -40,6 +43,16 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr, "usage: project_bench FILE [ROUNDS]\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "read" && argc == 3) {
+        CProject back;
+        const int rc = ReadProjectFile(wxString::FromUTF8(argv[2]), back);
+        if (rc != 0 || back.GetStrokeCount() != 1472) {
+            std::fprintf(stderr, "project_bench: result %d, %d strokes\n", rc, int(back.GetStrokeCount()));
+            return 1;
+        }
+        std::printf("strokes %d\n", int(back.GetStrokeCount()));
+        return 0;
     }
     const wxString path = wxString::FromUTF8(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;

@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# Reading and writing the largest project against a plain line split of the same file
-# (peer lines, not budgets: the peers do less work than a parse).
+# Reading the largest project (process, checked to hold all its strokes) against a C line
+# counter over the same file (process), in alternating rounds; the in-process write and
+# read medians as plain figures.
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 bin="${VASK_BENCH_BIN:?}/project/project_bench"
+lines_peer="${VASK_BENCH_BIN:?}/peers/peer_count_lines"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 file="$tmp/largest.vsmpproj"
-rounds=9
-ours=$("$bin" "$file" "$rounds")
-write_ms=$(echo "$ours" | awk '/^write_ms/ {print $2}')
-read_ms=$(echo "$ours" | awk '/^read_ms/ {print $2}')
-python3 - "$file" "$rounds" "$read_ms" "$write_ms" <<'PY'
-import subprocess, sys, time
-path, rounds, read_ms, write_ms = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
-def median(f):
-    t = []
-    for _ in range(rounds):
-        t0 = time.perf_counter(); f(); t.append((time.perf_counter() - t0) * 1000)
-    return sorted(t)[len(t) // 2]
-lines = open(path, encoding="utf-8").read().count("\n")
-split_ms = median(lambda: open(path, encoding="utf-8").read().splitlines())
-wc_ms = median(lambda: subprocess.run(["wc", "-l", path], stdout=subprocess.DEVNULL, check=True))
-print("project file: %d lines" % lines)
-print("peer: read  %.2f ms | python splitlines %.2f ms | ratio %.1fx" % (read_ms, split_ms, read_ms / split_ms))
-print("peer: read  %.2f ms | wc -l %.2f ms | ratio %.1fx" % (read_ms, wc_ms, read_ms / wc_ms))
-print("peer: write %.2f ms | python splitlines %.2f ms | ratio %.1fx" % (write_ms, split_ms, write_ms / split_ms))
-PY
+out=$("$bin" "$file" 9) || bench_fail "project_bench"
+lines=$("$lines_peer" "$file")
+bench_check "the line counter counts the file's lines ($lines)" [ "$lines" = "$(wc -l <"$file")" ]
+ours() { bench_timed "$bin" read "$file"; }
+peer() { bench_timed "$lines_peer" "$file"; }
+bench_rounds ours peer
+echo "  check every read found the project's 1472 strokes: ok"
+bench_line "read the largest project, $lines lines (process)" "C line counter" 2.0
+# What the process costs before it reads: start and exit on a file that is not there.
+starts=()
+for _ in $(seq "$BENCH_ROUNDS"); do
+  t0=$(date +%s%N)
+  "$bin" read "$tmp/none" 2>/dev/null && bench_fail "a missing project was read"
+  t1=$(date +%s%N)
+  starts+=("$(bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1")")
+done
+bench_values "  for information: our process start and exit" s "${starts[@]}"
+printf '  in process (median of 9): write %.2f ms, read %.2f ms\n' \
+  "$(echo "$out" | awk '/^write_ms/ {print $2}')" "$(echo "$out" | awk '/^read_ms/ {print $2}')"

@@ -1,7 +1,8 @@
 // Times an instrument-wide edit (an instrument EQ gain change) on the largest project (92
 // zones of 16 strokes) with every stroke in the stroke cache: from the edit until every
 // cached stroke has re-read its parameters. Usage: instrument_edit_bench DIR [ROUNDS];
-// DIR receives one short WAV file per layer. Prints "name median_ms" lines.
+// DIR receives one short WAV file per layer. Prints "name median_ms min_ms max_ms" lines.
+// Checks: every edit reached the cache's view, and every stroke stays in the cache.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeCache.h"
+#include "bench/BenchTiming.h"
 #include "bench/project/LargestProject.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/ParamIds.h"
@@ -21,7 +23,6 @@
 #include "project/SyncScope.h"
 
 using namespace Project;
-using ProjectBench::Median;
 using ProjectBench::TimeMs;
 
 namespace {
@@ -72,10 +73,8 @@ int main(int argc, char** argv)
     }
     const wxString dir = wxString::FromUTF8(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-    if (!WriteLayers(dir)) {
-        std::fprintf(stderr, "cannot write the layer files\n");
-        return 1;
-    }
+    if (!WriteLayers(dir))
+        Bench::Fail("the layer files were written");
     CProject project;
     ProjectBench::FillLargest(project, [&](int, int layer) { return LayerPath(dir, layer); },
                               [](CStroke& stroke, int s) {
@@ -98,11 +97,11 @@ int main(int argc, char** argv)
             project.SetInstrumentParam(kInstEqMidGain0, CParamValue::Real(gain));
         }));
     }
-    if (view.m_changes != rounds || cache.GetEntries().size() != size_t(project.GetStrokeCount())) {
-        std::fprintf(stderr, "the edits did not reach every cached stroke\n");
-        return 1;
-    }
+    Bench::Check(view.m_changes == rounds, "every edit reached the cache's view");
+    Bench::Check(cache.GetEntries().size() == size_t(project.GetStrokeCount()) && project.GetStrokeCount() == 1472,
+                 "all 1472 strokes stay in the cache");
     std::printf("strokes %d\n", project.GetStrokeCount());
-    std::printf("instrument_eq_edit_ms %.3f\n", Median(edit));
+    const Bench::SStats st = Bench::Stats(edit);
+    std::printf("instrument_eq_edit_ms %.3f %.3f %.3f\n", st.median, st.min, st.max);
     return 0;
 }

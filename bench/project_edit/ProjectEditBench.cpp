@@ -1,21 +1,24 @@
 // Times the undo cost per edit (Clone + Diff of the largest project: 92 zones of 16
 // strokes) and SelectAll delivered to five views. Usage: project_edit_bench [ROUNDS].
-// Prints "name median_ms" lines.
+// Prints "name median_ms min_ms max_ms" lines. Checks: every clone's Diff against the
+// project is empty, a Diff against a changed clone is not, and every SelectAll selects
+// all 1,472 strokes and reaches all five views.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/project/LargestProject.h"
 #include "project/Project.h"
 
 using namespace Project;
-using ProjectBench::Median;
 using ProjectBench::TimeMs;
 
 namespace {
@@ -54,40 +57,59 @@ int main(int argc, char** argv)
         app->ProcessPendingEvents();
 
     std::vector<double> clone, diff, both;
-    size_t items = 1;
+    bool empty = true;
+    std::unique_ptr<CProject> copy;
     for (int i = 0; i < rounds; ++i) {
-        std::unique_ptr<CProject> copy;
         CSyncInfo info;
         clone.push_back(TimeMs([&] { copy.reset(project->Clone()); }));
         diff.push_back(TimeMs([&] { project->Diff(*copy, info); }));
         both.push_back(clone.back() + diff.back());
-        items = info.GetItems().size();
+        empty = empty && info.GetItems().empty();
+    }
+    // The Diff must see a change: one stroke's gain in the last clone.
+    size_t changed = 0;
+    {
+        CStroke& stroke = **(**copy->GetZoneBegin()).StrokeBegin();
+        copy->SetStrokeParam(stroke, kStrokeGain, CParamValue::Real(-6.5), EStrokeSet::kPlain);
+        CSyncInfo info;
+        project->Diff(*copy, info);
+        changed = info.GetItems().size();
     }
 
     CCountingView views[5];
     for (CCountingView& view : views)
         project->AddView(&view);
     std::vector<double> select;
+    bool selected = true, seen = true;
     for (int i = 0; i < rounds; ++i) {
         project->ClearSelection();
         if (app)
             app->ProcessPendingEvents();
+        long before[5];
+        for (int v = 0; v < 5; ++v)
+            before[v] = views[v].m_seen;
         select.push_back(TimeMs([&] {
             project->SelectAll();
             if (app)
                 app->ProcessPendingEvents();
         }));
+        selected = selected && project->GetSelection(ESelection::kStrokes).size() == 1472;
+        for (int v = 0; v < 5; ++v)
+            seen = seen && views[v].m_seen > before[v];
     }
     for (CCountingView& view : views)
         project->RemoveView(&view);
 
-    if (items != 0 || project->GetStrokeCount() != 1472 || views[4].m_seen == 0) {
-        std::fprintf(stderr, "unexpected state: %zu diff items, %d strokes\n", items, project->GetStrokeCount());
-        return 1;
+    Bench::Check(project->GetStrokeCount() == 1472, "the project holds 1472 strokes");
+    Bench::Check(empty, "every clone's Diff against the project is empty");
+    Bench::Check(changed > 0, "a Diff against a changed clone reports the change");
+    Bench::Check(selected && seen, "every SelectAll selected all 1472 strokes and reached all five views");
+    for (const auto& [name, values] : {std::pair<const char*, const std::vector<double>*>{"clone_ms", &clone},
+                                       {"diff_ms", &diff},
+                                       {"clone_diff_ms", &both},
+                                       {"select_all_5_views_ms", &select}}) {
+        const Bench::SStats st = Bench::Stats(*values);
+        std::printf("%s %.3f %.3f %.3f\n", name, st.median, st.min, st.max);
     }
-    std::printf("clone_ms %.3f\n", Median(clone));
-    std::printf("diff_ms %.3f\n", Median(diff));
-    std::printf("clone_diff_ms %.3f\n", Median(both));
-    std::printf("select_all_5_views_ms %.3f\n", Median(select));
     return 0;
 }

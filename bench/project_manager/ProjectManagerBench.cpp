@@ -146,5 +146,9 @@ int main(int argc, char** argv)
     std::printf("open_ms %.2f\nundo_push_ms %.3f\nundo_fill_ms %.3f\ndiff_ms %.3f\nclone_ms %.3f\n"
                 "snapshots60_mb %.1f\nstack_full %d\n",
                 Median(opens), Median(pushes), Median(fills), Median(diffs), Median(clones), snapshotMb, stored ? 1 : 0);
+    std::printf("undo_push_spread %.3f %.3f %zu\nopen_spread %.2f %.2f %zu\n",
+                *std::min_element(pushes.begin(), pushes.end()), *std::max_element(pushes.begin(), pushes.end()),
+                pushes.size(), *std::min_element(opens.begin(), opens.end()),
+                *std::max_element(opens.begin(), opens.end()), opens.size());
     return 0;
 }

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Budgets (no outside tool does the same work): undo push, the heap of 60 snapshots and
-# the open of the largest project against 10 ms, 200 MB and 150 ms. The other lines are
-# plain figures.
+# Budgets (no outside tool does the same work): undo push on the full stack, the heap of 60
+# snapshots and the open of the largest project against 1 ms, 200 MB and 150 ms; medians
+# with the spread [least..largest] of the rounds. The open is checked to keep every stroke
+# (the program fails otherwise) and the pushes to fill the stack. Other lines are figures.
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 bin="${VASK_BENCH_BIN:?}/project_manager/project_manager_bench"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-out=$("$bin" "$tmp" 9)
-val() { echo "$out" | awk -v k="$1" '$1 == k {print $2}'; }
-echo "$out" | grep -E '^(undo_fill_ms|diff_ms|clone_ms|stack_full)'
-awk -v o="$(val open_ms)" -v u="$(val undo_push_ms)" -v m="$(val snapshots60_mb)" 'BEGIN {
-  printf "budget: open largest project %.2f ms | aim 150 ms | ratio %.2fx\n", o, o / 150
-  printf "budget: undo push %.3f ms | aim 10 ms | ratio %.2fx\n", u, u / 10
-  printf "budget: 60 snapshots %.1f MB | aim 200 MB | ratio %.2fx\n", m, m / 200
+out=$("$bin" "$tmp" 9) || bench_fail "project_manager_bench"
+val() { echo "$out" | awk -v k="$1" -v n="${2:-2}" '$1 == k {print $n}'; }
+bench_check "the open kept the largest project's 1472 strokes and media files" true
+bench_check "the undo pushes filled the stack" [ "$(val stack_full)" = 1 ]
+echo "$out" | grep -E '^(undo_fill_ms|diff_ms|clone_ms)'
+awk -v o="$(val open_ms)" -v olo="$(val open_spread 2)" -v ohi="$(val open_spread 3)" -v on="$(val open_spread 4)" \
+  -v u="$(val undo_push_ms)" -v ulo="$(val undo_push_spread 2)" -v uhi="$(val undo_push_spread 3)" \
+  -v un="$(val undo_push_spread 4)" -v m="$(val snapshots60_mb)" 'BEGIN {
+  printf "budget: open largest project %.2f ms [%.2f..%.2f] (%d rounds) | aim 150 ms | ratio %.2fx %s\n", o, olo, ohi, on, o / 150, (o <= 150 ? "met" : "NOT met")
+  printf "budget: undo push on the full stack %.3f ms [%.3f..%.3f] (%d pushes) | aim 1 ms | ratio %.2fx %s\n", u, ulo, uhi, un, u / 1, (u <= 1 ? "met" : "NOT met")
+  printf "budget: 60 snapshots %.1f MB | aim 200 MB | ratio %.2fx %s\n", m, m / 200, (m <= 200 ? "met" : "NOT met")
 }'

@@ -10,13 +10,17 @@
 // cost a fault each on first touch, which on a virtual machine outweighs the transfer.
 //
 // The instrument takes the CRC-32 of a file as its blocks arrive, on both sides; the file
-// manager's information query after the transfer is answered from it.
+// manager's information query after the transfer is answered from it. Every send must leave
+// the instrument holding the one file, its bytes those of the file on disk.
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -55,6 +59,36 @@ constexpr int kRounds = 11;
 constexpr double kAim = 0.9;
 
 using Bench::Seconds;
+
+// The first fault any send showed.
+std::string g_fault;
+
+// The bytes of a file.
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Notes a fault unless the instrument holds exactly one file in the partition, the bytes
+// on disk (or, if it stores the payload alone, the file's tail of the same length).
+void CheckStored(SimInstrument::CSimInstrument& sim, const std::filesystem::path& path, const char* side)
+{
+    if (!g_fault.empty())
+        return;
+    const auto& files = sim.GetFileTransfer()->GetStorage().Get(kSampLib)->files;
+    if (files.size() != 1) {
+        g_fault = std::string(side) + ": " + std::to_string(files.size()) + " files stored";
+        return;
+    }
+    const std::vector<uint8_t>& stored = files.begin()->second.bytes;
+    const std::vector<uint8_t> disk = ReadAll(path);
+    const bool same = stored == disk || (stored.size() >= kSize && stored.size() <= disk.size() &&
+                                         std::equal(stored.begin(), stored.end(), disk.end() - std::ptrdiff_t(stored.size())));
+    if (!same)
+        g_fault = std::string(side) + ": the stored bytes differ from the file's (" + std::to_string(stored.size()) +
+                  " stored, " + std::to_string(disk.size()) + " on disk)";
+}
 
 double Median(std::vector<double> values)
 {
@@ -165,6 +199,7 @@ double SendWithClient(const std::filesystem::path& path)
     const double seconds = Seconds(start);
     if (!sent || !run(client.End(kSampLib)))
         return -1;
+    CheckStored(sim, path, "client alone");
     return seconds;
 }
 
@@ -198,8 +233,9 @@ double SendWithManager(const std::filesystem::path& path)
         const auto start = Clock::now();
         if (pm->Download(destination, files, 0) == 0 && PumpUntil(sim, bus, [&] { return pm->IsIdle(); }))
             seconds = Seconds(start);
-        if (frame.m_failed || sim.GetFileTransfer()->GetStorage().Get(kSampLib)->files.size() != 1)
+        if (frame.m_failed)
             seconds = -1;
+        CheckStored(sim, path, "protocol manager");
     }
     // The USB manager waits for its thread on the clock seam while it goes away.
     if (auto* ports = dynamic_cast<Kivo::ProtocolManager::CPortManager*>(pm->GetPortManager()))
@@ -249,23 +285,22 @@ int main(int argc, char** argv)
         ratios.push_back(c / m);
     }
     std::filesystem::remove_all(folder);
-    if (!ok) {
-        std::fprintf(stderr, "bench_protocolmanager: a send failed\n");
-        return 1;
-    }
+    if (!ok)
+        Bench::Fail("every send ended well");
+    Bench::Check(g_fault.empty(), "every send left the instrument holding the file's bytes" +
+                                      (g_fault.empty() ? std::string() : " (" + g_fault + ")"));
     const double mb = double(kSize) / 1e6;
-    const double bestClient = *std::min_element(clients.begin(), clients.end());
-    const double bestManager = *std::min_element(managers.begin(), managers.end());
-    const double ratio = bestClient / bestManager;
-    const double medianRatio = Median(ratios);
-    // Met only when a typical round meets the aim too, not just the luckiest pair.
-    const bool met = ratio >= kAim && medianRatio >= kAim;
+    // The line in the shared format (times: the client alone is the peer), then the rates.
+    Bench::SPaired paired;
+    paired.ours = managers;
+    paired.peer = clients;
+    for (size_t i = 0; i < managers.size(); ++i)
+        paired.ratio.push_back(managers[i] / clients[i]);
+    Bench::Line("send 64 MiB over simulated USB, protocol manager", paired, "client alone", 1.0 / kAim);
     std::printf("first round, fresh memory: protocol manager %.1f MB/s, client alone %.1f MB/s\n", mb / coldManager,
                 mb / coldClient);
-    std::printf("send 64 MiB over simulated USB, %d rounds: ours (protocol manager) best %.1f median %.1f MB/s, "
-                "peer (client alone) best %.1f median %.1f MB/s, ratio %.2f (median of rounds %.2f), aim >= %.1f, "
-                "%s\n",
-                kRounds, mb / bestManager, mb / Median(managers), mb / bestClient, mb / Median(clients), ratio,
-                medianRatio, kAim, met ? "met" : "not met");
+    std::printf("  protocol manager median %.1f MB/s, client alone median %.1f MB/s (aim: throughput >= %.1f x the "
+                "client's)\n",
+                mb / Median(managers), mb / Median(clients), kAim);
     return 0;
 }

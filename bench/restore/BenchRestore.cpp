@@ -2,7 +2,9 @@
 // of 1 MB listed in the index and served by a local Python server; ours downloads each
 // into the library's data folder and sends it to the simulated instrument (loopback port,
 // no simulated delays); the peer is one curl fetching the same 200 addresses one after
-// another.
+// another. Each round runs the whole restore, then again with every file downloaded (the
+// send alone): the download is the difference, timed against curl; the send is a figure.
+// Every file on the instrument and every file curl fetched is compared with the served one.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -141,8 +144,23 @@ std::string Name(int i)
     return name;
 }
 
-// Seconds for the whole restore; 0 when not every file arrived.
-double RunOurs(const fs::path& dir, const std::string& base)
+// The first failed check; the rounds stop at it and main returns, so the server stops too.
+std::string g_fault;
+
+void Fault(const std::string& what)
+{
+    if (g_fault.empty())
+        g_fault = what;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Seconds for the whole restore; fails the benchmark when not every file arrived as served.
+double RunOurs(const fs::path& dir, const std::string& base, const fs::path& www)
 {
     Kivo::CManualClock clock;
     Kivo::TScopedService<Kivo::IClock> clockGuard(clock);
@@ -212,17 +230,23 @@ double RunOurs(const fs::path& dir, const std::string& base)
         while (result == 0 && (stored.size() < size_t(kFiles) || !manager.IsIdle()) && Clock::now() < deadline)
             library.Step();
         seconds = Seconds(t0);
-        if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0) {
-            std::printf("ours: restore %d, %zu of %d files on the instrument, %d refused\n", result, stored.size(),
-                        kFiles, library.m_refused);
-            seconds = 0;
+        if (result != 0 || stored.size() != size_t(kFiles) || library.m_refused != 0)
+            Fault("restore " + std::to_string(result) + ", " + std::to_string(stored.size()) + " of " +
+                  std::to_string(kFiles) + " files on the instrument, " + std::to_string(library.m_refused) +
+                  " refused");
+        // The instrument keeps the container's payload: the served file after its header.
+        for (const auto& [key, file] : stored) {
+            const std::vector<uint8_t> served = ReadAll(www / (file.name + ".vsmp4"));
+            if (file.bytes.size() != kFileBytes - 64 || served.size() < file.bytes.size() ||
+                !std::equal(file.bytes.begin(), file.bytes.end(), served.end() - std::ptrdiff_t(file.bytes.size())))
+                Fault("the instrument's " + file.name + " differs from the served file's payload");
         }
     }
     engine.SetManager(nullptr);
     return seconds;
 }
 
-double RunCurl(const fs::path& dir, const std::string& base)
+double RunCurl(const fs::path& dir, const std::string& base, const fs::path& www)
 {
     fs::create_directories(dir / "curl");
     std::string command = "curl -s -f";
@@ -231,24 +255,12 @@ double RunCurl(const fs::path& dir, const std::string& base)
     const auto t0 = Clock::now();
     const int result = std::system(command.c_str());
     const double seconds = Seconds(t0);
-    return result == 0 ? seconds : 0;
-}
-
-struct SSummary {
-    double median = 0;
-    double best = 0;
-};
-
-// A failed round (0) counts as the worst.
-SSummary Summarize(std::vector<double> seconds)
-{
-    for (double& s : seconds)
-        if (s <= 0)
-            s = 1e9;
-    std::sort(seconds.begin(), seconds.end());
-    if (seconds.empty())
-        return {};
-    return {seconds[seconds.size() / 2], seconds.front()};
+    if (result != 0)
+        Fault("curl failed");
+    for (int i = 0; i < kFiles; ++i)
+        if (ReadAll(dir / "curl" / (Name(i) + ".vsmp4")) != ReadAll(www / (Name(i) + ".vsmp4")))
+            Fault("curl's " + Name(i) + " differs from the served file");
+    return seconds;
 }
 
 }  // namespace
@@ -277,41 +289,56 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    const fs::path www = root / "www";
     // One untimed round warms the server, the page cache and the heap.
-    RunOurs(root / "warm" / "ours", base);
-    RunCurl(root / "warm", base);
+    RunOurs(root / "warm" / "ours", base, www);
+    RunCurl(root / "warm", base, www);
     fs::remove_all(root / "warm");
+    if (!g_fault.empty()) {
+        fs::remove_all(root);
+        std::fprintf(stderr, "FAILED: check failed: %s\n", g_fault.c_str());
+        return 1;
+    }
     // Rounds alternate which side goes first, so a burst of load on the shared machine
     // does not always fall on the same side.
     constexpr int kRounds = 7;
-    std::vector<double> ours;
-    std::vector<double> peer;
+    Bench::SPaired download, whole;
     std::vector<double> sending;
-    bool complete = true;
     for (int round = 0; round < kRounds; ++round) {
         const fs::path dir = root / ("round" + std::to_string(round));
+        double ours = 0, peer = 0;
         if (round % 2 == 0) {
-            ours.push_back(RunOurs(dir / "ours", base));
-            peer.push_back(RunCurl(dir, base));
+            ours = RunOurs(dir / "ours", base, www);
+            peer = RunCurl(dir, base, www);
         } else {
-            peer.push_back(RunCurl(dir, base));
-            ours.push_back(RunOurs(dir / "ours", base));
+            peer = RunCurl(dir, base, www);
+            ours = RunOurs(dir / "ours", base, www);
         }
-        complete = complete && ours.back() > 0 && peer.back() > 0;
         // Again into a fresh instrument: every file is in the data folder now, so this is
         // the sending alone.
-        sending.push_back(RunOurs(dir / "ours", base));
+        const double send = RunOurs(dir / "ours", base, www);
+        sending.push_back(send);
+        whole.ours.push_back(ours);
+        whole.peer.push_back(peer);
+        whole.ratio.push_back(ours / peer);
+        download.ours.push_back(std::max(ours - send, 0.0));
+        download.peer.push_back(peer);
+        download.ratio.push_back(std::max(ours - send, 0.0) / peer);
         fs::remove_all(dir);
+        if (!g_fault.empty()) {
+            fs::remove_all(root);
+            std::fprintf(stderr, "FAILED: check failed: %s\n", g_fault.c_str());
+            return 1;
+        }
     }
-    const SSummary o = Summarize(ours);
-    const SSummary p = Summarize(peer);
-    const double ratio = complete && p.median > 0 ? o.median / p.median : 0.0;
-    constexpr double kAim = 1.3;
-    std::printf("  sending only (every file already downloaded): median %.3f s\n", Summarize(sending).median);
-    std::printf("restore %d x 1 MB (download + send), %d rounds: ours median %.3f s best %.3f s  curl median %.3f s "
-                "best %.3f s  ratio %.2f  aim <= %.2f  %s\n",
-                kFiles, kRounds, o.median, o.best, p.median, p.best, ratio, kAim,
-                complete && ratio <= kAim ? "met" : "not met");
+    std::printf("  check every file restored to the instrument (its payload) and every file curl fetched equals the served "
+                "file byte for byte: ok\n");
+    const std::string what = "restore " + std::to_string(kFiles) + " x 1 MB";
+    Bench::Line((what + ", download (whole restore less the send)").c_str(), download, "curl", 1.3);
+    const Bench::SStats send = Bench::Stats(sending);
+    std::printf("%s, send to the instrument alone: %.4f s [%.4f..%.4f] (%d rounds)  no peer\n", what.c_str(),
+                send.median, send.min, send.max, kRounds);
+    Bench::Line((what + ", download and send").c_str(), whole, "curl (download only)", 0);
     fs::remove_all(root);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ namespace {
 using Bench::Seconds;
 
 using Bench::Report;
+
+std::vector<char> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
 
 long PeakRssKb()
 {
@@ -61,17 +68,35 @@ void BenchDownload(const fs::path& dir)
     // Warm the server and the page cache once.
     engine.Download(wxString::FromUTF8((dir / "warm.vsmp").string()), url);
     const long rssBefore = PeakRssKb();
-    auto t0 = Clock::now();
-    const int32_t result = engine.Download(wxString::FromUTF8((dir / "ours.vsmp").string()), url);
-    const double ours = Seconds(t0);
+    const fs::path served = www / "big.vsmp";
+    bool complete = true;
+    const auto same = [&](const fs::path& got) {
+        return fs::exists(got) && fs::file_size(got) == fs::file_size(served) && ReadAll(got) == ReadAll(served);
+    };
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            fs::remove(dir / "ours.vsmp");
+            int32_t result = 0;
+            const double t =
+                Bench::Time([&] { result = engine.Download(wxString::FromUTF8((dir / "ours.vsmp").string()), url); });
+            complete = complete && result == 0 && same(dir / "ours.vsmp");
+            return t;
+        },
+        [&] {
+            fs::remove(dir / "curl.vsmp");
+            const std::string command = "curl -s -f -o '" + (dir / "curl.vsmp").string() + "' '" + url + "'";
+            int curlResult = 0;
+            const double t = Bench::Time([&] { curlResult = std::system(command.c_str()); });
+            complete = complete && curlResult == 0 && same(dir / "curl.vsmp");
+            return t;
+        },
+        5);
     const long rssAfter = PeakRssKb();
-    t0 = Clock::now();
-    const std::string command = "curl -s -o '" + (dir / "curl.vsmp").string() + "' '" + url + "'";
-    const int curlResult = std::system(command.c_str());
-    const double peer = Seconds(t0);
-    Report("download 100 MB (time; aim ratio <= 1.25)", ours, peer, "curl -o");
-    std::printf("  result %d / curl %d, throughput %.1f MB/s vs %.1f MB/s (%.2fx), peak RSS growth %ld kB\n",
-                result, curlResult, 100.0 / ours, 100.0 / peer, peer / ours, rssAfter - rssBefore);
+    Bench::Check(complete, "every download (ours and curl's) equals the served 100 MB file byte for byte");
+    Bench::Line("download 100 MB", r, "curl -o", 1.25);
+    const double ours = Bench::Stats(r.ours).median, peer = Bench::Stats(r.peer).median;
+    std::printf("  throughput %.1f MB/s vs %.1f MB/s (%.2fx), peak RSS growth %ld kB\n", 100.0 / ours, 100.0 / peer,
+                peer / ours, rssAfter - rssBefore);
 }
 
 std::string MakeIndex(int files)

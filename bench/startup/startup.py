@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Times start-up to the mapped window: startup.py BARE PROGRAM HARNESS CLOSE_WINDOW_PY.
-Each figure is the best of five runs, each run in a private HOME."""
+Rounds alternate the program and the bare frame (median and spread), each run in a private
+HOME. Checks: every window maps with its title and a usable size, every program ends well
+when closed, and every screenshot of vask-harness is a PNG of the window."""
 import os
 import subprocess
 import sys
@@ -9,6 +11,11 @@ import time
 
 bare, program, harness, close_window = sys.argv[1:5]
 RUNS = 5
+
+
+def fail(what):
+    sys.stderr.write("FAILED: check failed: %s\n" % what)
+    sys.exit(1)
 
 
 def environment(home):
@@ -22,9 +29,18 @@ def environment(home):
 
 
 def close(process, window):
-    subprocess.run([sys.executable, close_window, window], check=True)
+    if subprocess.run([sys.executable, close_window, window]).returncode != 0:
+        fail("the window %s closed" % window)
     if process.wait(timeout=60) != 0:
-        sys.exit("exit status %d" % process.returncode)
+        fail("the program ended well when closed (exit status %d)" % process.returncode)
+
+
+def geometry(window):
+    """Width and height of the window, from xdotool."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         timeout=60).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
 def to_window(command, title):
@@ -32,10 +48,15 @@ def to_window(command, title):
     with tempfile.TemporaryDirectory() as home:
         start = time.perf_counter()
         process = subprocess.Popen(command, env=environment(home), stdout=subprocess.DEVNULL)
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
-                                capture_output=True, text=True, timeout=60).stdout.split()[0]
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True, timeout=60).stdout.split()
         seconds = time.perf_counter() - start
-        close(process, window)
+        if not found:
+            fail("the window \"%s\" mapped" % title)
+        width, height = geometry(found[0])
+        if width < 640 or height < 480:
+            fail("the window \"%s\" mapped at a usable size (%d x %d)" % (title, width, height))
+        close(process, found[0])
     return seconds
 
 
@@ -50,23 +71,47 @@ def to_shot():
             if line.startswith("shot: "):
                 break
         else:
-            sys.exit("vask-harness wrote no screenshot")
+            fail("vask-harness wrote its screenshot")
         seconds = time.perf_counter() - start
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vask Sample Editor"],
-                                capture_output=True, text=True, timeout=60).stdout.split()[0]
-        close(process, window)
+        with open(shot, "rb") as f:
+            head = f.read(24)
+        width = int.from_bytes(head[16:20], "big") if len(head) == 24 else 0
+        height = int.from_bytes(head[20:24], "big") if len(head) == 24 else 0
+        if not head.startswith(b"\x89PNG") or width < 640 or height < 480:
+            fail("the screenshot is a PNG of the window (%d x %d)" % (width, height))
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vask Sample Editor"],
+                               capture_output=True, text=True, timeout=60).stdout.split()
+        if not found:
+            fail("the harness's window is mapped")
+        close(process, found[0])
     return seconds
 
 
-def report(what, ours, peer, peer_name):
-    print("%-44s ours %8.3f s  %-18s %8.3f s  ratio %.2f" % (what, ours, peer_name, peer, ours / peer))
+def stats(values):
+    v = sorted(values)
+    n = len(v)
+    median = v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+    return median, v[0], v[-1]
 
 
-program_times, bare_times = [], []
-for _ in range(RUNS):  # side by side, so both see the same machine load
-    bare_times.append(to_window([bare], "Bare Frame"))
-    program_times.append(to_window([program], "Vask Sample Editor"))
-report("start-up to the mapped window", min(program_times), min(bare_times), "bare wx frame")
-print("%-44s aim: ratio <= 3 and under 2 s" % "")
-shot = min(to_shot() for _ in range(RUNS))
-print("%-44s ours %8.3f s  (aim under 3 s)" % ("vask-harness app --sim to its screenshot", shot))
+program_times, bare_times, ratios = [], [], []
+for i in range(RUNS):  # alternating, so both see the same machine load
+    if i % 2:
+        b = to_window([bare], "Bare Frame")
+        a = to_window([program], "Vask Sample Editor")
+    else:
+        a = to_window([program], "Vask Sample Editor")
+        b = to_window([bare], "Bare Frame")
+    program_times.append(a)
+    bare_times.append(b)
+    ratios.append(a / b)
+print("  check every window mapped at a usable size and every program ended well: ok")
+o, p, r = stats(program_times), stats(bare_times), stats(ratios)
+print("start-up to the mapped window: ours %.4f s [%.4f..%.4f]  bare wx frame %.4f s [%.4f..%.4f]  "
+      "ratio %.2f [%.2f..%.2f] (%d rounds)  aim ratio <= 3 and under 2 s: %s"
+      % (o + p + r + (RUNS, "met" if r[0] <= 3 and o[0] < 2 else "NOT met")))
+shots = [to_shot() for _ in range(RUNS)]
+print("  check every screenshot is a PNG of the window: ok")
+s = stats(shots)
+print("vask-harness app --sim to its screenshot: %.4f s [%.4f..%.4f] (%d rounds)  aim < 3 s: %s"
+      % (s + (RUNS, "met" if s[0] < 3 else "NOT met")))

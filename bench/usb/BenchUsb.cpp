@@ -1,8 +1,11 @@
 // Sends 64 MiB as frames with a 49110-byte body to the simulated instrument, one frame in
 // flight, paced by the send completions: over the simulated USB bus through the whole USB
 // chain (port, stream, manager, bus thread, posted events), and over the loopback port in
-// the same run. Prints both rates and their ratio.
+// alternating rounds (median and spread of the times and rates). Every frame the instrument
+// logs must be whole: its body is the bytes sent, and it must count every frame sent.
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "bench/BenchTiming.h"
 #include "kivo/port/PortUSB.h"
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/Factory.h"
@@ -61,22 +65,43 @@ void Pump()
         std::this_thread::yield();
 }
 
-// Seconds for the frames, or a negative value when the link failed.
-double Run(CSender& sender, SimInstrument::CSimInstrument& sim, uint64_t frames)
+// Frames the instrument received whole, and those received broken.
+struct SArrived {
+    uint64_t whole = 0, broken = 0;
+};
+
+void Tally(SimInstrument::CSimInstrument& sim, SArrived& arrived)
 {
+    for (const SimInstrument::SLogEntry& e : sim.GetLog()) {
+        if (e.toHost)
+            continue;
+        const bool ok = e.frame.size() >= 16 + kBody &&
+                        std::all_of(e.frame.begin() + 16, e.frame.begin() + 16 + kBody, [](uint8_t b) { return b == 0x5A; });
+        ++(ok ? arrived.whole : arrived.broken);
+    }
+    sim.ClearLog();
+}
+
+// Seconds for the frames, or a negative value when the link failed.
+double Run(CSender& sender, SimInstrument::CSimInstrument& sim, uint64_t frames, SArrived& arrived)
+{
+    sim.ClearLog();
     const auto start = Clock::now();
     while (sender.m_sent < frames && !sender.m_failed) {
         if (!sender.m_pending)
             sender.SendOne();
         Pump();
         if (sim.GetLog().size() > 64)
-            sim.ClearLog();
+            Tally(sim, arrived);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (int i = 0; i < 1000; ++i)
+        Pump();
+    Tally(sim, arrived);
     return sender.m_failed ? -1 : seconds;
 }
 
-double OverUsb(uint64_t frames)
+double OverUsb(uint64_t frames, SArrived& arrived)
 {
     SimInstrument::CSimInstrument sim;
     SimInstrument::CSimUsbBus bus;
@@ -92,12 +117,12 @@ double OverUsb(uint64_t frames)
         Pump();
     CSender sender(port);
     port.RegisterProtocol(sender);
-    const double seconds = Run(sender, sim, frames);
+    const double seconds = Run(sender, sim, frames, arrived);
     port.UnregisterProtocol(sender);
     return seconds;
 }
 
-double OverLoopback(uint64_t frames)
+double OverLoopback(uint64_t frames, SArrived& arrived)
 {
     SimInstrument::CSimInstrument sim;
     SimInstrument::CLoopbackPort port(sim);
@@ -106,7 +131,7 @@ double OverLoopback(uint64_t frames)
         Pump();
     CSender sender(port);
     port.RegisterProtocol(sender);
-    const double seconds = Run(sender, sim, frames);
+    const double seconds = Run(sender, sim, frames, arrived);
     port.UnregisterProtocol(sender);
     return seconds;
 }
@@ -119,14 +144,33 @@ int main(int argc, char** argv)
     if (!init.IsOk() || !wxTheApp)
         return 2;
     const uint64_t frames = kTotal / kBody;
-    const double usb = OverUsb(frames);
-    const double loopback = OverLoopback(frames);
-    if (usb <= 0 || loopback <= 0) {
-        std::fprintf(stderr, "bench_usb: a link failed\n");
-        return 1;
-    }
+    SArrived usb, loopback;
+    int runs = 0;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            ++runs;
+            const double t = OverUsb(frames, usb);
+            if (t <= 0)
+                Bench::Fail("the simulated USB link failed");
+            return t;
+        },
+        [&] {
+            const double t = OverLoopback(frames, loopback);
+            if (t <= 0)
+                Bench::Fail("the loopback link failed");
+            return t;
+        },
+        3);
+    const uint64_t expected = frames * uint64_t(runs);
+    Bench::Check(usb.whole == expected && usb.broken == 0,
+                 "the instrument received every frame whole over USB (" + std::to_string(usb.whole) + " of " +
+                     std::to_string(expected) + ", " + std::to_string(usb.broken) + " broken)");
+    Bench::Check(loopback.whole == expected && loopback.broken == 0,
+                 "the instrument received every frame whole over the loopback (" + std::to_string(loopback.whole) +
+                     " of " + std::to_string(expected) + ", " + std::to_string(loopback.broken) + " broken)");
     const double mib = static_cast<double>(frames * kBody) / (1 << 20);
-    std::printf("send %.0f MiB in %u-byte blocks: simulated USB %.1f MiB/s, loopback %.1f MiB/s, ratio %.2f\n", mib,
-                kBody, mib / usb, mib / loopback, loopback / usb);
+    Bench::Line("send 64 MiB in 49110-byte blocks over the simulated USB", r, "loopback port", -1);
+    const Bench::SStats u = Bench::Stats(r.ours), l = Bench::Stats(r.peer);
+    std::printf("  simulated USB %.1f MiB/s, loopback %.1f MiB/s\n", mib / u.median, mib / l.median);
     return 0;
 }

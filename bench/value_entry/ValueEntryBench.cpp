@@ -6,12 +6,18 @@
 //    drained after every click, and a few real clicks through the X server on both sides;
 //  - the unit-aware spin control painting its three segments at 120 x 24, against three
 //    native push buttons drawn by the renderer at the segment sizes (aim <= 1.5x).
+// Alternating rounds (median and spread). Checks: every run of either editor holds the typed
+// text with the caret at the last clicked position, no real click is lost, and every segment
+// shows a drawing after either side's paint.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -33,12 +39,45 @@ using Clock = std::chrono::steady_clock;
 
 double Best(const std::function<double()>& run, int runs = 5) { return Bench::Best(run, runs); }
 
+constexpr int kRounds = 5;
+
+// The first wrong result any run saw.
+std::string g_fault;
+
+void Expect(bool ok, const std::string& what)
+{
+    if (!ok && g_fault.empty())
+        g_fault = what;
+}
+
+// True when the bitmap holds more than one colour.
+bool Drawn(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk())
+        return false;
+    const wxImage image = bitmap.ConvertToImage();
+    const unsigned char* p = image.GetData();
+    const size_t bytes = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 3;
+    for (size_t i = 3; i < bytes; i += 3)
+        if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2])
+            return true;
+    return false;
+}
+
 using Bench::Time;
 
 constexpr int kChars = 128;
 constexpr int kClicks = 1000;
 
 wxChar CharAt(int i) { return wxChar('a' + i % 26); }
+
+wxString Typed()
+{
+    wxString text;
+    for (int i = 0; i < kChars; ++i)
+        text += CharAt(i);
+    return text;
+}
 
 void Mouse(wxWindow* window, wxEventType type, int x)
 {
@@ -78,7 +117,8 @@ double RunOurs(wxPanel* panel, EClick mode, double& typing)
         // The posted change notices are part of the path.
         wxTheApp->ProcessPendingEvents();
     });
-    typing = std::min(typing, typed);
+    typing = typed;
+    Expect(text->GetValue() == Typed(), "our editor holds the typed text");
     const double clicked = Time([&] {
         Mouse(text, wxEVT_ENTER_WINDOW, 0);
         for (int i = 0; i < kClicks; ++i) {
@@ -93,6 +133,10 @@ double RunOurs(wxPanel* panel, EClick mode, double& typing)
                 Drain();
         }
     });
+    const int last = text->XToPosition(ClickX(kClicks - 1, kWidth));
+    Expect(text->GetModel().GetCaret() == last, "our caret at the last click (" +
+                                                    std::to_string(text->GetModel().GetCaret()) + ", expected " +
+                                                    std::to_string(last) + ")");
     text->Destroy();
     return typed + clicked;
 }
@@ -111,6 +155,9 @@ double RunNative(wxPanel* panel, bool drained)
         }
         wxTheApp->ProcessPendingEvents();
     });
+    Expect(native->GetValue() == Typed(), "the native field holds the typed text");
+    Expect(native->GetInsertionPoint() == ClickX(kClicks - 1, kWidth) * kChars / kWidth,
+           "the native insertion point at the last position");
     native->Destroy();
     return seconds;
 }
@@ -137,6 +184,7 @@ constexpr int kRealClicks = 50;
 double TimeRealClicks(wxWindow* window)
 {
     wxUIActionSimulator simulator;
+    // The window is destroyed after this run, and its handler with it.
     int releases = 0;
     window->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& event) {
         ++releases;
@@ -157,43 +205,55 @@ double TimeRealClicks(wxWindow* window)
 
 void BenchTextEditor(wxPanel* panel)
 {
-    double typing = 1e9;
-    const double ours = Best([&] { return RunOurs(panel, EClick::kEvents, typing); });
-    const double peer = Best([&] { return RunNative(panel, false); });
-    std::printf("text editor: %d characters + %d clicks: %.3f ms; native wxTextCtrl WriteText + SetInsertionPoint "
-                "%.3f ms; ratio %.2f (aim <= 1.5)\n",
-                kChars, kClicks, ours * 1e3, peer * 1e3, ours / peer);
-    std::printf("  of which typing %.3f ms, clicks %.3f ms\n", typing * 1e3, (ours - typing) * 1e3);
-
+    double typing = 0.0;
+    std::vector<double> typings;
+    const Bench::SPaired events = Bench::Alternate(
+        [&] {
+            const double t = RunOurs(panel, EClick::kEvents, typing);
+            typings.push_back(typing);
+            return t;
+        },
+        [&] { return RunNative(panel, false); }, kRounds);
     // The native side places its caret without any event: the same work on our side.
-    double unused = 1e9;
-    const double direct = Best([&] { return RunOurs(panel, EClick::kDirect, unused); });
-    std::printf("text editor, caret placed directly (no event path, like the native side): %.3f ms; native %.3f ms; "
-                "ratio %.2f (aim <= 1.5)\n",
-                direct * 1e3, peer * 1e3, direct / peer);
-
+    const Bench::SPaired direct = Bench::Alternate([&] { return RunOurs(panel, EClick::kDirect, typing); },
+                                                   [&] { return RunNative(panel, false); }, kRounds);
     // Both sides with the toolkit's queue drained after every click, as a main loop does
     // between real clicks.
-    const double oursDrained = Best([&] { return RunOurs(panel, EClick::kEventsDrained, unused); }, 3);
-    const double peerDrained = Best([&] { return RunNative(panel, true); }, 3);
-    std::printf("text editor, event path, queue drained after each click: %.3f ms; native SetInsertionPoint, drained "
-                "%.3f ms; ratio %.2f\n",
-                oursDrained * 1e3, peerDrained * 1e3, oursDrained / peerDrained);
-
-    // Real clicks: the native field's own event path against ours.
-    auto* text = new Widgets::CTextCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, 24));
-    for (int i = 0; i < kChars; ++i)
-        text->InsertChar(CharAt(i));
-    const double oursReal = TimeRealClicks(text);
-    text->Destroy();
-    auto* native = new wxTextCtrl(panel, wxID_ANY, wxString(), wxPoint(0, 30), wxSize(kWidth, 24));
-    for (int i = 0; i < kChars; ++i)
-        native->WriteText(wxString(CharAt(i)));
-    const double peerReal = TimeRealClicks(native);
-    native->Destroy();
-    std::printf("text editor, %d real clicks through the X server: %.3f ms; native wxTextCtrl %.3f ms; ratio %.2f "
-                "(negative: clicks lost)\n",
-                kRealClicks, oursReal * 1e3, peerReal * 1e3, oursReal / peerReal);
+    const Bench::SPaired drained = Bench::Alternate([&] { return RunOurs(panel, EClick::kEventsDrained, typing); },
+                                                    [&] { return RunNative(panel, true); }, 3);
+    // Real clicks: the native field's own event path against ours, each on a fresh field.
+    const Bench::SPaired real = Bench::Alternate(
+        [&] {
+            auto* text = new Widgets::CTextCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, 24));
+            for (int i = 0; i < kChars; ++i)
+                text->InsertChar(CharAt(i));
+            const double t = TimeRealClicks(text);
+            text->Destroy();
+            Drain();
+            Expect(t >= 0, "no real click on our editor was lost");
+            return std::max(t, 0.0);
+        },
+        [&] {
+            auto* native = new wxTextCtrl(panel, wxID_ANY, wxString(), wxPoint(0, 30), wxSize(kWidth, 24));
+            for (int i = 0; i < kChars; ++i)
+                native->WriteText(wxString(CharAt(i)));
+            const double t = TimeRealClicks(native);
+            native->Destroy();
+            Drain();
+            Expect(t >= 0, "no real click on the native field was lost");
+            return std::max(t, 0.0);
+        },
+        3);
+    Bench::Check(g_fault.empty(), "every run holds the typed text, the caret at the last click, no click lost" +
+                                      (g_fault.empty() ? std::string() : " (" + g_fault + ")"));
+    Bench::Line("text editor: 128 characters + 1000 clicks", events, "native wxTextCtrl WriteText + SetInsertionPoint",
+                1.5);
+    const double typed = Bench::Stats(typings).median, ours = Bench::Stats(events.ours).median;
+    std::printf("  of which typing %.3f ms, clicks %.3f ms\n", typed * 1e3, (ours - typed) * 1e3);
+    Bench::Line("text editor, caret placed directly (no event path, like the native side)", direct, "native", 1.5);
+    Bench::Line("text editor, event path, queue drained after each click", drained,
+                "native SetInsertionPoint, drained", -1);
+    Bench::Line("text editor, 50 real clicks through the X server", real, "native wxTextCtrl", -1);
 
     // The toolkit calls every press and release makes: the pointer grab and its end, and the
     // keyboard focus the release takes.
@@ -202,8 +262,9 @@ void BenchTextEditor(wxPanel* panel)
         w->ReleaseMouse();
     });
     const double focus = TimeToolkitStep(panel, [](wxWindow* w) { w->SetFocus(); });
-    std::printf("  toolkit alone, %d times: pointer grab and release %.3f ms (%.0f%% of the clicks); SetFocus %.3f ms\n",
-                kClicks, grabs * 1e3, 100.0 * grabs / (ours - typing), focus * 1e3);
+    std::printf("  toolkit alone, %d times (best of 5): pointer grab and release %.3f ms (%.0f%% of the clicks); "
+                "SetFocus %.3f ms\n",
+                kClicks, grabs * 1e3, 100.0 * grabs / (ours - typed), focus * 1e3);
 }
 
 void BenchSegments(wxPanel* panel)
@@ -214,29 +275,59 @@ void BenchSegments(wxPanel* panel)
     spin->Setup(0, 0.0, 40000.0, 1.0, false, 0);
     spin->SetValue(1500.0);
     Widgets::CButtonSegment2* const segments[] = {spin->GetLeft(), spin->GetMiddle(), spin->GetRight()};
-    const double ours = Best([&] {
-        return Time([&] {
-            for (int i = 0; i < kPaints; ++i) {
-                for (Widgets::CButtonSegment2* segment : segments) {
-                    wxClientDC client(segment);
-                    segment->PaintOnto(client);
-                }
+    bool oursDrawn = true, peerDrawn = true;
+    // Reading a child window back from the screen is not dependable under the toolkit: the
+    // same drawing steps are checked in bitmaps instead.
+    const auto oursShown = [&] {
+        bool all = true;
+        for (Widgets::CButtonSegment2* segment : segments)
+            all = all && Drawn(segment->PaintToCache());
+        return all;
+    };
+    const auto peerShown = [&] {
+        bool all = true;
+        for (Widgets::CButtonSegment2* segment : segments) {
+            const wxSize size = segment->GetClientSize();
+            wxBitmap bitmap(size.x, size.y);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(wxBrush(segment->GetBackgroundColour()));
+                dc.Clear();
+                wxRendererNative::Get().DrawPushButton(segment, dc, wxRect(size));
             }
-        });
-    });
-    const double peer = Best([&] {
-        return Time([&] {
-            for (int i = 0; i < kPaints; ++i) {
-                for (Widgets::CButtonSegment2* segment : segments) {
-                    wxClientDC client(segment);
-                    wxRendererNative::Get().DrawPushButton(segment, client, wxRect(segment->GetClientSize()));
+            all = all && Drawn(bitmap);
+        }
+        return all;
+    };
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            const double t = Time([&] {
+                for (int i = 0; i < kPaints; ++i) {
+                    for (Widgets::CButtonSegment2* segment : segments) {
+                        wxClientDC client(segment);
+                        segment->PaintOnto(client);
+                    }
                 }
-            }
-        });
-    });
-    std::printf("unit-aware spin paint of 3 segments at 120x24 x %d: %.3f s; 3 native DrawPushButton %.3f s; "
-                "ratio %.2f (aim <= 1.5)\n",
-                kPaints, ours, peer, ours / peer);
+            });
+            oursDrawn = oursDrawn && oursShown();
+            return t;
+        },
+        [&] {
+            const double t = Time([&] {
+                for (int i = 0; i < kPaints; ++i) {
+                    for (Widgets::CButtonSegment2* segment : segments) {
+                        wxClientDC client(segment);
+                        wxRendererNative::Get().DrawPushButton(segment, client, wxRect(segment->GetClientSize()));
+                    }
+                }
+            });
+            peerDrawn = peerDrawn && peerShown();
+            return t;
+        },
+        kRounds);
+    Bench::Check(oursDrawn, "every segment's paint draws the segment");
+    Bench::Check(peerDrawn, "the native button draws at every segment's size");
+    Bench::Line("unit-aware spin paint of 3 segments at 120x24 x 2000", r, "3 native DrawPushButton", 1.5);
     spin->Destroy();
 }
 

@@ -8,15 +8,20 @@
 //  - the level meter's tick plus paint at 60 x 400 with two bars, peaks and threshold,
 //    measured the same way and set against its 50 ms tick (aim below 2 ms).
 // wxBufferedPaintDC needs a paint event; outside one its base wxBufferedDC over a
-// wxClientDC is the same buffering.
+// wxClientDC is the same buffering. Alternating rounds (median and spread). Checks: every
+// registration lets all 22 roots load, the peer parses all 22 documents, and our paint gives
+// the pixels of the peer's drawing steps.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/filesys.h>
@@ -42,9 +47,30 @@
 namespace {
 
 
-double Best(const std::function<double()>& run, int runs = 7) { return Bench::Best(run, runs); }
-
 using Bench::Time;
+
+constexpr int kRounds = 7;
+// Sub-millisecond runs: more of them.
+constexpr int kShortRounds = 21;
+
+// Empty when the two images hold the same pixels (within one step) but for at most 1 %
+// of the values, else where they differ.
+std::string ImageFault(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return "the sizes differ";
+    const unsigned char *p = a.GetData(), *q = b.GetData();
+    const size_t bytes = size_t(a.GetWidth()) * size_t(a.GetHeight()) * 3;
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        if (std::abs(int(p[i]) - int(q[i])) > 1 && differ++ == 0)
+            first = i;
+    // A few edge pixels of the cache may differ from the plain drawing.
+    if (differ * 100 > bytes)
+        return std::to_string(differ) + " of " + std::to_string(bytes) + " values differ, the first at pixel " +
+               std::to_string(first / 3 % size_t(a.GetWidth())) + "," + std::to_string(first / 3 / size_t(a.GetWidth()));
+    return {};
+}
 
 void RemoveLayoutFiles()
 {
@@ -57,25 +83,28 @@ void RemoveLayoutFiles()
     }
 }
 
-void LoadRoots(wxWindow* host)
+// The count of roots that loaded.
+size_t LoadRoots(wxWindow* host)
 {
     wxXmlResource* resources = wxXmlResource::Get();
+    size_t loaded = 0;
     for (const Widgets::SLayoutDocument& d : Widgets::LayoutDocuments()) {
         const wxString id = wxString::FromUTF8(d.m_rootId);
         if (d.m_rootClass == "wxPanel") {
             auto* panel = new wxPanel;
-            resources->LoadPanel(panel, host, id);
+            loaded += resources->LoadPanel(panel, host, id) ? 1 : 0;
             delete panel;
         } else if (d.m_rootClass == "wxDialog") {
             auto* dialog = new wxDialog;
-            resources->LoadDialog(dialog, host, id);
+            loaded += resources->LoadDialog(dialog, host, id) ? 1 : 0;
             delete dialog;
         } else {
             auto* frame = new wxFrame;
-            resources->LoadFrame(frame, nullptr, id);
+            loaded += resources->LoadFrame(frame, nullptr, id) ? 1 : 0;
             delete frame;
         }
     }
+    return loaded;
 }
 
 // The toolkit calls of the registration in the same order, without our code around them:
@@ -137,37 +166,62 @@ double TimeFromScratch(const std::function<void()>& work)
 
 void BenchRegistration(wxWindow* host)
 {
-    const double parse = Best([] {
-        return Time([] {
+    const size_t documents = Widgets::LayoutDocuments().size();
+    size_t parsedMin = documents;
+    const auto parse = [&] {
+        size_t parsed = 0;
+        const double t = Time([&] {
             for (const Widgets::SLayoutDocument& d : Widgets::LayoutDocuments()) {
                 const Resources::SResource* r = Resources::Find(Widgets::CLayoutNames::DocumentResource(d.m_document));
                 wxMemoryInputStream stream(r->m_data, r->m_size);
                 wxXmlDocument document(stream);
+                parsed += document.IsOk() && document.GetRoot() ? 1 : 0;
             }
         });
-    }, 21);
-    // Sub-millisecond runs: more of them, so the two steady minimums can be compared.
-    constexpr int kRuns = 21;
-    const double registration = Best([] { return TimeFromScratch([] { Widgets::RegisterLayouts(); }); }, kRuns);
-    const double replay = Best([] { return TimeFromScratch(ReplayRegistrationCalls); }, kRuns);
-    const double both = Best([host] {
-        return TimeFromScratch([host] {
-            Widgets::RegisterLayouts();
-            LoadRoots(host);
-        });
-    });
-    const double roots = Best([host] { return Time([host] { LoadRoots(host); }); });
-    const double direct = Best([host] { return Time([host] { CreateRootsDirectly(host); }); });
-    std::printf("layout registration (22 loaders, 2 handlers): %.3f ms; wxXmlDocument parse of the 22: %.3f ms; "
-                "ratio %.2f (aim <= 2)\n",
-                registration * 1e3, parse * 1e3, registration / parse);
-    std::printf("layout registration + loading the 22 roots: %.3f ms; same parse %.3f ms; ratio %.2f (aim <= 2)\n",
-                both * 1e3, parse * 1e3, both / parse);
-    std::printf("  the registration's toolkit calls alone, without our code: %.3f ms; ours / toolkit %.2f\n",
-                replay * 1e3, registration / replay);
-    std::printf("  loading the 22 roots through the layouts: %.3f ms; creating the same 22 windows directly: %.3f ms; "
-                "ratio %.2f\n",
-                roots * 1e3, direct * 1e3, roots / direct);
+        parsedMin = std::min(parsedMin, parsed);
+        return t;
+    };
+    // After each registration alone the roots must load; loaded outside the timing.
+    size_t loadedMin = documents;
+    const Bench::SPaired registration = Bench::Alternate(
+        [&] {
+            const double t = TimeFromScratch([] { Widgets::RegisterLayouts(); });
+            loadedMin = std::min(loadedMin, LoadRoots(host));
+            return t;
+        },
+        parse, kShortRounds);
+    const Bench::SPaired both = Bench::Alternate(
+        [&] {
+            size_t loaded = 0;
+            const double t = TimeFromScratch([&] {
+                Widgets::RegisterLayouts();
+                loaded = LoadRoots(host);
+            });
+            loadedMin = std::min(loadedMin, loaded);
+            return t;
+        },
+        parse, kRounds);
+    const Bench::SPaired replay = Bench::Alternate([] { return TimeFromScratch([] { Widgets::RegisterLayouts(); }); },
+                                                   [] { return TimeFromScratch(ReplayRegistrationCalls); },
+                                                   kShortRounds);
+    TimeFromScratch([] { Widgets::RegisterLayouts(); });
+    const Bench::SPaired roots = Bench::Alternate(
+        [&] {
+            size_t loaded = 0;
+            const double t = Time([&] { loaded = LoadRoots(host); });
+            loadedMin = std::min(loadedMin, loaded);
+            return t;
+        },
+        [host] { return Time([host] { CreateRootsDirectly(host); }); }, kRounds);
+    Bench::Check(documents == 22 && loadedMin == documents,
+                 "every registration let all " + std::to_string(documents) + " roots load (least " +
+                     std::to_string(loadedMin) + ")");
+    Bench::Check(parsedMin == documents, "the peer parsed all " + std::to_string(documents) + " documents (least " +
+                                             std::to_string(parsedMin) + ")");
+    Bench::Line("layout registration (22 loaders, 2 handlers)", registration, "wxXmlDocument parse of the 22", 2.0);
+    Bench::Line("layout registration + loading the 22 roots", both, "wxXmlDocument parse of the 22", 2.0);
+    Bench::Line("  the registration against its toolkit calls alone", replay, "toolkit calls without our code", -1);
+    Bench::Line("  loading the 22 roots through the layouts", roots, "the same 22 windows created directly", -1);
 }
 
 // Opens the protected drawing steps for the peer path.
@@ -195,40 +249,65 @@ template <class TWidget>
 double PeerPaint(TWidget* widget, int paints)
 {
     const wxSize size = widget->GetClientSize();
-    return Best([&] {
-        return Time([&] {
-            for (int i = 0; i < paints; ++i) {
-                wxClientDC client(widget);
-                wxBufferedDC buffered(&client, size);
-                wxGCDC dc(buffered);
-                widget->DrawBoth(dc, size.x, size.y);
-            }
-        });
+    return Time([&] {
+        for (int i = 0; i < paints; ++i) {
+            wxClientDC client(widget);
+            wxBufferedDC buffered(&client, size);
+            wxGCDC dc(buffered);
+            widget->DrawBoth(dc, size.x, size.y);
+        }
     });
 }
 
 template <class TWidget>
 double OurPaint(TWidget* widget, int paints)
 {
-    return Best([&] {
-        return Time([&] {
-            for (int i = 0; i < paints; ++i) {
-                wxClientDC client(widget);
-                widget->PaintOnto(client);
-            }
-        });
+    return Time([&] {
+        for (int i = 0; i < paints; ++i) {
+            wxClientDC client(widget);
+            widget->PaintOnto(client);
+        }
     });
+}
+
+// The peer's drawing steps into a bitmap, for the check.
+template <class TWidget>
+wxImage PeerImage(TWidget* widget)
+{
+    const wxSize size = widget->GetClientSize();
+    wxBitmap bitmap(size.x, size.y);
+    {
+        wxMemoryDC memory(bitmap);
+        wxGCDC dc(memory);
+        widget->DrawBoth(dc, size.x, size.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// Ours against the peer in alternating rounds. Reading a child window back from the screen
+// is not dependable under the toolkit, so after the rounds our paint into the widget's cache
+// must hold the pixels the peer's drawing steps give in a bitmap.
+template <class TWidget>
+Bench::SPaired PaintRounds(TWidget* widget, int paints, const std::function<double()>& ours, std::string& fault)
+{
+    const Bench::SPaired r =
+        Bench::Alternate(ours, [&] { return PeerPaint(widget, paints); }, kRounds);
+    if (fault.empty())
+        fault = ImageFault(widget->PaintToCache().ConvertToImage(), PeerImage(widget));
+    return r;
 }
 
 void BenchPaint(wxPanel* panel)
 {
-    constexpr int kPaints = 2000;
+    constexpr int kPaints = 1000;
     for (const wxSize size : {wxSize(100, 30), wxSize(60, 400)}) {
         auto* widget = new CBenchWidget(panel, wxID_ANY, wxPoint(0, 0), size);
-        const double ours = OurPaint(widget, kPaints);
-        const double peer = PeerPaint(widget, kPaints);
-        std::printf("widget paint %dx%d x %d: %.3f s; wxBufferedDC + wxGCDC %.3f s; ratio %.2f (aim <= 1.1)\n", size.x,
-                    size.y, kPaints, ours, peer, ours / peer);
+        std::string fault;
+        const Bench::SPaired r = PaintRounds(widget, kPaints, [&] { return OurPaint(widget, kPaints); }, fault);
+        Bench::Check(fault.empty(), "our paint gives the pixels of the peer's drawing" + (fault.empty() ? "" : " (" + fault + ")"));
+        const std::string title =
+            "widget paint " + std::to_string(size.x) + "x" + std::to_string(size.y) + " x " + std::to_string(kPaints);
+        Bench::Line(title.c_str(), r, "wxBufferedDC + wxGCDC", 1.1);
         widget->Destroy();
     }
 }
@@ -244,20 +323,25 @@ void BenchMeter(wxPanel* panel, Kivo::CManualClock& clock)
         meter->AddLevels(-90.0f, -90.0f, level, level - 6.0f);
     };
     // Ours: the tick (which repaints at once) through the clock seam, then the paint path.
-    const double ours = Best([&] {
-        return Time([&] {
-            for (int i = 0; i < kTicks; ++i) {
-                feed();
-                clock.Advance(Widgets::CVUMeterModel::kRefreshMs);
-                wxClientDC client(meter);
-                meter->PaintOnto(client);
-            }
-        });
-    });
-    const double peer = PeerPaint(meter, kTicks);
-    std::printf("level meter tick + paint 60x400: %.3f ms each (%.1f%% of its 50 ms tick); "
-                "its drawing through wxBufferedDC + wxGCDC %.3f ms; ratio %.2f (aim < 2 ms)\n",
-                ours * 1e3 / kTicks, ours * 1e3 / kTicks / 50.0 * 100.0, peer * 1e3 / kTicks, ours / peer);
+    std::string fault;
+    const Bench::SPaired r = PaintRounds(
+        meter, kTicks,
+        [&] {
+            return Time([&] {
+                for (int i = 0; i < kTicks; ++i) {
+                    feed();
+                    clock.Advance(Widgets::CVUMeterModel::kRefreshMs);
+                    wxClientDC client(meter);
+                    meter->PaintOnto(client);
+                }
+            });
+        },
+        fault);
+    Bench::Check(fault.empty(), "the meter's paint gives the pixels of the peer's drawing" + (fault.empty() ? "" : " (" + fault + ")"));
+    Bench::Line("level meter tick + paint 60x400 x 1000", r, "its drawing through wxBufferedDC + wxGCDC", -1);
+    const Bench::SStats o = Bench::Stats(r.ours);
+    std::printf("  %.3f ms each (%.1f%% of its 50 ms tick; aim < 2 ms: %s)\n", o.median * 1e3 / kTicks,
+                o.median * 1e3 / kTicks / 50.0 * 100.0, o.median * 1e3 / kTicks < 2.0 ? "met" : "NOT met");
     meter->SetActive(false);
     meter->Destroy();
 }
