@@ -1,4 +1,4 @@
-// ConvertFiles over 500 Merko 5 and 500 Ulvar 2 programs in a tmpfs folder (/dev/shm where
+// ConvertFiles over 500 Merko 5, 500 Ulvar 2 and 500 Tovin 3 programs in a tmpfs folder (/dev/shm where
 // there is one; the temporary folders of the run go there too), the summary answered "Ok",
 // against `cp` of the same files in the same run. Aim: under 2 s per 500 programs.
 // Then the HTML report of 500 reports of 6 sections of 5 messages against one buffered
@@ -22,6 +22,7 @@
 #include "programs/Merko5.h"
 #include "programs/Ulvar2.h"
 #include "programs/convert/ProgramConversion.h"
+#include "programs/convert/SoundIdentification.h"
 #include "programs/convert/frontend/HtmlReport.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 
@@ -46,7 +47,19 @@ fs::path ScratchRoot()
     return fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
 }
 
-void CompareConversion(const fs::path& dir, const char* what, const ProgramFormatDescriptor& format, const char* ext)
+// Every sound counts as known without an item for the model: no library is reached.
+class CKnownSounds : public ISoundIdentifier {
+public:
+    int Identify(int32_t& hashOut, int32_t hash, int32_t, std::string& name) override
+    {
+        hashOut = hash;
+        name = "known";
+        return 3;
+    }
+};
+
+void CompareConversion(const fs::path& dir, const char* what, const ProgramFormatDescriptor& format, const char* ext,
+                       int model = kModelMerko6)
 {
     const fs::path src = dir / ext, copy = dir / (std::string(ext) + "-cp");
     fs::create_directories(src);
@@ -66,7 +79,7 @@ void CompareConversion(const fs::path& dir, const char* what, const ProgramForma
     const double ours = Bench::BestSeconds(
         [&] {
             Kivo::FileManager::CLocalFileCollection outputs;
-            failures += converter.ConvertFiles(wxS("program"), kModelMerko6, inputs, outputs) > 1;
+            failures += converter.ConvertFiles(wxS("program"), model, inputs, outputs) > 1;
             failures += outputs.Size() != 500;
             // Each run's temporary folders go, as they would at the program's exit.
             Kivo::CAppExit::RunAll();
@@ -194,6 +207,10 @@ int main(int argc, char** argv)
     programConverter::CProgramConverter::SetYieldHook([] {});
     CompareConversion(dir, "Merko 5", merko5::kProgramFormat, "vm5p");
     CompareConversion(dir, "Ulvar 2", ulvar2::kProgramFormat, "vu2p");
+    CKnownSounds sounds;
+    SetSoundIdentifier(&sounds);
+    CompareConversion(dir, "Tovin 3 (3.04)", tovin3::kProgramFormat, "vt3f", kModelTovin4);
+    SetSoundIdentifier(nullptr);
     CompareReport(dir / "report");
     fs::remove_all(dir);
     return 0;

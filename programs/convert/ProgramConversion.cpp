@@ -9,6 +9,8 @@
 #include "programs/convert/ResultCodes.h"
 #include "programs/convert/merko6/Merko5ToMerko6.h"
 #include "programs/convert/merko6/Ulvar2ToMerko6.h"
+#include "programs/convert/tovin3/Tovin3Upgrade.h"
+#include "programs/convert/tovin4/Tovin3ToTovin4.h"
 
 namespace Programs {
 
@@ -82,9 +84,19 @@ int UpgradeUlvar2InPlace(CArchive& target, CArchive& source, programConverter::S
     return kConverted;
 }
 
+int UpgradeTovin3InPlace(CArchive& target, CArchive& source, programConverter::SProgramReport& report,
+                         uint16_t flags)
+{
+    if (!UpgradeTovin3Program(source, report, flags))
+        return kConversionFailed;
+    target = source;
+    return report.m_result > kConvertedWithIssues ? kConversionFailed : report.m_result;
+}
+
 const SConversionRoute kRoutes[] = {
-    {"vt3f", "vt3f", kModelTovin3, true, CheckTovin3Version, Tovin3Format, nullptr, nullptr},
-    {"vt3f", "vt4p", kModelTovin3, false, CheckTovin3Version, Tovin3Format, &tovin4::kFormat, nullptr},
+    {"vt3f", "vt3f", kModelTovin3, true, CheckTovin3Version, Tovin3Format, nullptr, UpgradeTovin3InPlace},
+    {"vt3f", "vt4p", kModelTovin3, false, CheckTovin3Version, Tovin3Format, &tovin4::kFormat,
+     ConvertTovin3ToTovin4},
     {"vu2p", "vu2p", kModelUlvar2, true, CheckUlvar2Version, Ulvar2Format, nullptr, UpgradeUlvar2InPlace},
     {"vu2p", "vm6p", kModelUlvar2, false, CheckUlvar2Version, Ulvar2Format, &merko6::kFormat,
      ConvertUlvar2ToMerko6},

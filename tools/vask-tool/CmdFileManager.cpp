@@ -16,6 +16,7 @@
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/StandardFolders.h"
 #include "tools/vask-tool/Command.h"
+#include "tumo/NameHash.h"
 
 namespace {
 
@@ -213,6 +214,21 @@ int NamesLookup(const VaskTool::Args& args)
     return 0;
 }
 
+// The name hash over TEXT's Windows-1252 bytes; a text without that form
+// hashes as the empty text.
+int NamesHash(const VaskTool::Args& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: names hash TEXT\n");
+        return 2;
+    }
+    std::string bytes;
+    if (!Tumo::Utf8ToWindows1252(args[0], bytes))
+        bytes.clear();
+    std::printf("0x%08X\n", Tumo::MurmurHash2(bytes));
+    return 0;
+}
+
 VaskTool::CRegister folder("fm folder", "[--flat] PATH...", Folder);
 VaskTool::CRegister name("fm name", "valid|file|strip|versioned TEXT", Name);
 VaskTool::CRegister setLocation("fm set-location", "FILE BANK LOCATION", SetLocation);
@@ -220,5 +236,6 @@ VaskTool::CRegister cache("fm cache", "--folder DIR [--limit MIB] add FILE... | 
                           Cache);
 VaskTool::CRegister parse("names parse", "[--ext] NAME", NamesParse);
 VaskTool::CRegister lookup("names lookup", "TABLE HASH", NamesLookup);
+VaskTool::CRegister hash("names hash", "TEXT", NamesHash);
 
 }  // namespace

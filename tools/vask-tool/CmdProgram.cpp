@@ -13,6 +13,7 @@
 #include "programs/Ulvar2.h"
 #include "programs/convert/ProgramConversion.h"
 #include "programs/convert/ResultCodes.h"
+#include "programs/convert/tovin3/Tovin3Upgrade.h"
 #include "tools/vask-tool/Command.h"
 
 using namespace Programs;
@@ -227,7 +228,41 @@ int Version(const VaskTool::Args& args)
     return 0;
 }
 
-// Merko 5 and Ulvar 2 programs are upgraded in place, chosen by file type.
+// A Tovin 3 program of either layout becomes a current 3.04 program; a
+// version-0 container's trailer is dropped.
+int UpgradeTovin3File(const std::string& path, const std::string& out)
+{
+    CArchive probe;
+    if (probe.ReadFile(path) != 0) {
+        std::fprintf(stderr, "vask-tool: %s is not a valid Tovin 3 program\n", path.c_str());
+        return 1;
+    }
+    const bool earlier = probe.GetVersion().m_major == 2;
+    CArchive archive(earlier ? tovin3v2::kProgramFormat : tovin3::kProgramFormat);
+    const size_t payloadSize = archive.GetPayload().size();
+    if (archive.ReadFile(path) != 0 || archive.GetPayload().size() < payloadSize) {
+        std::fprintf(stderr, "vask-tool: %s is not a valid Tovin 3 program\n", path.c_str());
+        return 1;
+    }
+    archive.GetPayload().resize(payloadSize);
+    programConverter::SProgramReport report(std::filesystem::path(path).stem().string());
+    if (!UpgradeTovin3Program(archive, report, 0)) {
+        std::fprintf(stderr, "vask-tool: version %s is not upgraded\n",
+                     FormatRevisionText(probe.GetVersion()).c_str());
+        for (const programConverter::SReportSection& section : report.m_sections)
+            for (const std::string& message : section.m_messages)
+                std::fprintf(stderr, "%s: %s\n", section.m_name.c_str(), message.c_str());
+        return 1;
+    }
+    if (!archive.WriteFile(out)) {
+        std::fprintf(stderr, "vask-tool: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%s\n", FormatRevisionText(archive.GetVersion()).c_str());
+    return 0;
+}
+
+// Merko 5, Ulvar 2 and Tovin 3 programs are upgraded in place, chosen by file type.
 int Upgrade(const VaskTool::Args& args)
 {
     if (args.size() != 2) {
@@ -240,8 +275,10 @@ int Upgrade(const VaskTool::Args& args)
     int result = probe.ReadFile(args[0]);
     const std::string tag(probe.GetHeader().m_binTag, 4);
     const bool ulvar = tag == "vu2p";
+    if (result == 0 && tag == "vt3f")
+        return UpgradeTovin3File(args[0], args[1]);
     if (result != 0 || (!ulvar && tag != "vm5p")) {
-        std::fprintf(stderr, "vask-tool: %s is not a valid Merko 5 or Ulvar 2 program (result %d)\n",
+        std::fprintf(stderr, "vask-tool: %s is not a valid Merko 5, Ulvar 2 or Tovin 3 program (result %d)\n",
                      args[0].c_str(), result);
         return 1;
     }

@@ -5,12 +5,19 @@
 #include <wx/defs.h>
 #include <wx/evtloop.h>
 
+#include <wx/filename.h>
+
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/FileOps.h"
+#include "kivo/filemanager/feature/BundleMeta.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "programs/convert/ProgramConversion.h"
 #include "programs/convert/ResultCodes.h"
 #include "programs/convert/frontend/ConversionSummary.h"
+#include "programs/convert/frontend/HtmlReport.h"
+#include "programs/convert/frontend/LibrarySoundIdentifier.h"
 
 namespace Programs::programConverter {
 
@@ -72,6 +79,8 @@ wxString ErrorText(int code)
 CProgramConverter& CProgramConverter::GetInstance()
 {
     static CProgramConverter* converter = new CProgramConverter();
+    // The program's conversions identify sounds through the sound library.
+    InstallLibrarySoundIdentifier();
     return *converter;
 }
 
@@ -208,11 +217,175 @@ int CProgramConverter::ConvertBundle(int modelId, const Kivo::FileManager::CLoca
     return ConvertBundleInRun(modelId, bundleFile, outputs);
 }
 
-int CProgramConverter::ConvertBundleInRun(int, const Kivo::FileManager::CLocalFileRef&,
-                                          Kivo::FileManager::CLocalFileCollection&)
+bool CProgramConverter::SaveBundleMeta(const Kivo::FileManager::Feature::CBundleMeta& meta)
 {
+    return meta.Save();
+}
+
+void CProgramConverter::OfferToLibrary(const wxString& dependencyPath)
+{
+    const wxString fileName = wxFileName(dependencyPath).GetFullName();
+    const std::wstring key = fileName.ToStdWstring();
+    if (m_handledFiles.count(key))
+        return;
+    Kivo::SoundLibrary::CSoundLibrary* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
+    // The index is matched by base name: a name given with its extension never matches there.
+    const wxString baseName = wxFileName(dependencyPath).GetName();
+    if (!library->FindItemByFileName(baseName, 0, 1) && !library->IsDownloaded(wxS("file://") + fileName))
+        library->AddToLocalCache(dependencyPath);
+    m_handledFiles.insert(key);
+}
+
+int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
+                                          Kivo::FileManager::CLocalFileCollection& outputs)
+{
+    namespace Feature = Kivo::FileManager::Feature;
     m_handledFiles.clear();
-    return kUnknownError;
+    // The unpack and staging folders go with the run, whatever its outcome.
+    Kivo::FileSystem::CTempFolder unpack(0);
+    Kivo::FileSystem::CTempFolder staging(0);
+    if (unpack.GetPath().empty() || staging.GetPath().empty())
+        return kUnknownError;
+    const wxString sep = wxFileName::GetPathSeparator();
+    const wxString unpackDir = unpack.GetPath();
+    const wxString stagingDir = staging.GetPath();
+
+    const std::string bundleExt = bundleFile->GetExt().utf8_string();
+    const std::string bundleTargetExt = GetTargetExtension(modelId, bundleExt);
+    if (bundleTargetExt.empty())
+        return kUnknownError;
+    if (m_progress)
+        m_progress->SetStatusText(wxS("Converting bundle..."));
+    bool copyDependencies = false;
+    for (const SConversionRule& r : GetRules(modelId)) {
+        if (r.m_isBundle == 1 && r.m_sourceExt == bundleExt) {
+            copyDependencies = r.m_relinkDependencies == 0;
+            break;
+        }
+    }
+    SetArchivePhase(true, copyDependencies);
+
+    {
+        Kivo::Zip::CArchive source(bundleFile->GetFullPath(), *this);
+        const int unpacked = source.Extract(unpackDir);
+        if (unpacked == Kivo::Zip::kZipCancelled)
+            return kConversionCancelled;
+        if (unpacked != Kivo::Zip::kZipOk)
+            return kUnknownError;
+    }
+
+    // Names that could leave the unpack folder fail the load.
+    Feature::CBundleMeta sourceMeta(unpackDir + sep + wxS("meta.xml"));
+    if (!sourceMeta.Load())
+        return kUnknownError;
+    Feature::CBundleMeta newMeta = Feature::CBundleMeta::Create(stagingDir + sep + wxS("meta.xml"));
+
+    std::vector<SProgramReport> reports;
+    std::vector<wxString> toPack;
+    std::set<wxString> packed;
+    auto pack = [&](const wxString& path) {
+        if (packed.insert(path).second)
+            toPack.push_back(path);
+    };
+    int worst = kConverted;
+    int withIssues = 0;
+    Kivo::SoundLibrary::CSoundLibrary* library = nullptr;
+    for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles()) {
+        const wxString& name = entry.m_name;
+        const wxFileName nameParts(name);
+        const std::string targetExt = GetTargetExtension(modelId, nameParts.GetExt().utf8_string());
+        if (targetExt.empty() || !nameParts.HasExt())
+            return kUnknownError;
+        const wxString newName = name.BeforeLast('.') + wxS(".") + wxString::FromUTF8(targetExt);
+        const wxString sourceProgram = unpackDir + sep + name;
+        const wxString targetProgram = stagingDir + sep + newName;
+        const wxString targetFolder = wxFileName(targetProgram).GetPath();
+        if (!wxFileName::DirExists(targetFolder) && !wxFileName::Mkdir(targetFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+            return kUnknownError;
+
+        wxArrayString newDeps;
+        for (const wxString& dep : entry.m_dependencies) {
+            if (copyDependencies) {
+                newDeps.Add(dep);
+                const wxString copy = stagingDir + sep + dep;
+                // A dependency shared by several programs is copied and packed once.
+                if (packed.count(copy))
+                    continue;
+                const wxString folder = wxFileName(copy).GetPath();
+                if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+                    return kUnknownError;
+                if (!Kivo::FileManager::GetFileOps().CopyFile(unpackDir + sep + dep, copy))
+                    return kUnknownError;
+                pack(copy);
+                continue;
+            }
+            OfferToLibrary(unpackDir + sep + dep);
+            if (!library)
+                library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
+            wxString folderPart, baseName;
+            wxFileName::SplitPath(dep, &folderPart, &baseName, nullptr);
+            wxString libraryName;
+            if (library->IdentifySoundByName(libraryName, baseName, modelId) != 0) {
+                newDeps.Add(dep);
+                continue;
+            }
+            wxString url = library->GetFileUrl(libraryName);
+            if (url.empty())
+                continue;
+            if (url.EndsWith(wxS("/")))
+                url.RemoveLast();
+            const wxString lastComponent = url.AfterLast('/');
+            const wxString ext = lastComponent.Contains(wxS(".")) ? lastComponent.AfterLast('.') : wxString();
+            // A dependency without a folder stays relative: no leading separator.
+            wxString relinked = folderPart.empty() ? wxString() : folderPart + sep;
+            relinked += libraryName + wxS(".") + ext;
+            newDeps.Add(relinked);
+        }
+
+        SProgramReport report(nameParts.GetName().utf8_string());
+        const int code = ConvertProgramFile(targetProgram.utf8_string(), sourceProgram.utf8_string(), report, 1);
+        if (code > kConvertedWithIssues)
+            return code;
+        if (code == kConvertedWithIssues)
+            ++withIssues;
+        newMeta.AddFile(newName, newDeps);
+        pack(targetProgram);
+        reports.push_back(std::move(report));
+        worst = std::max(worst, code);
+    }
+
+    NormalizeReports(reports);
+    const wxString reportPath = stagingDir + sep + wxS("conversion-report.html");
+    if (!WriteReport(reports, reportPath))
+        return kUnknownError;
+    pack(reportPath);
+
+    newMeta.SetVersion(1);
+    newMeta.SetContentVersion(0);
+    newMeta.SetProduct(modelId);
+    newMeta.SetProductVersion(145);
+    newMeta.SetSource(0);
+    newMeta.SetConverted();
+    newMeta.SetConversionCount(static_cast<int32_t>(reports.size()));
+    newMeta.SetIssueCount(withIssues);
+    if (!SaveBundleMeta(newMeta))
+        return kUnknownError;
+    pack(stagingDir + sep + wxS("meta.xml"));
+
+    Kivo::FileSystem::CTempFolder output(1);
+    if (output.GetPath().empty())
+        return kUnknownError;
+    const wxString bundlePath =
+        output.GetPath() + sep + bundleFile->GetName() + wxS(".") + wxString::FromUTF8(bundleTargetExt);
+    SetArchivePhase(false, copyDependencies);
+    Kivo::Zip::CArchive target(bundlePath, *this);
+    const int created = target.Create(toPack, stagingDir);
+    if (created == Kivo::Zip::kZipCancelled)
+        return kConversionCancelled;
+    if (created != Kivo::Zip::kZipOk)
+        return kUnknownError;
+    outputs.Add(bundlePath);
+    return worst;
 }
 
 int CProgramConverter::OnZipProgress(double percent)

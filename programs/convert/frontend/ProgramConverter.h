@@ -21,6 +21,10 @@ namespace Kivo::ProtocolManager {
 class IProgress;
 }
 
+namespace Kivo::FileManager::Feature {
+class CBundleMeta;
+}
+
 namespace Programs::programConverter {
 
 struct SConversionRule {
@@ -64,7 +68,12 @@ public:
     // that run alone.
     int ConvertFiles(const wxString& noun, int modelId, const Kivo::FileManager::CLocalFileCollection& inputs,
                      Kivo::FileManager::CLocalFileCollection& outputs);
-    // Bundles are not converted yet: answers 5.
+    // Unpacks the bundle, converts every program its "meta.xml" lists, copies or relinks
+    // their dependencies, and packs a new bundle with its own "meta.xml" and
+    // "conversion-report.html" into a folder kept until the program exits; its path is
+    // appended to outputs. The input is only read; nothing is written outside the
+    // run's folders, and the new bundle exists only when complete. 0 or 1, else the
+    // failing code (5, 6 cancelled, or a program's 3, 4, 5).
     int ConvertBundle(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
                       Kivo::FileManager::CLocalFileCollection& outputs);
 
@@ -79,10 +88,18 @@ public:
     }
     bool IsRunning() const { return m_running; }
 
+    // Hands one unpacked dependency file of a relinking bundle to the sound library's
+    // local cache, once per run and only when the library neither lists nor holds it.
+    void OfferToLibrary(const wxString& dependencyPath);
+
     // What OnZipProgress runs to let the GUI handle pending events; empty restores the
     // event loop's yield. Tests install a hook that does nothing (or one that re-enters).
     using YieldHook = std::function<void()>;
     static void SetYieldHook(YieldHook hook);
+
+protected:
+    // Seam for tests: writes the new bundle's meta document.
+    virtual bool SaveBundleMeta(const Kivo::FileManager::Feature::CBundleMeta& meta);
 
 private:
     int ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,

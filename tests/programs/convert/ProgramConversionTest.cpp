@@ -15,6 +15,7 @@
 #include "ConvertTestSupport.h"
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
+#include "programs/Tovin3V2.h"
 #include "programs/Ulvar2.h"
 #include "programs/convert/ProgramConversion.h"
 #include "programs/convert/merko6/Merko5ToMerko6.h"
@@ -110,14 +111,17 @@ TEST(ProgramConversion, RoutesAndVersionChecks)
         {"a.vu2p", "b.vm6p", &u2::kProgramFormat, {2, 0}, 3, 0},
         {"a.vu2p", "b.vm6p", &u2::kProgramFormat, {1, 0}, 1, 1},
         {"a.vu2p", "b.vu2p", &u2::kProgramFormat, {1, 3}, 3, 0},
-        // Tovin 3: 2.01 to 2.99 and 3.00 to 3.04 pass the check; no driver yet.
+        // Tovin 3: 2.01 to 2.99 and 3.00 to 3.04 pass the check; without a sound
+        // library the piano is not identified (1).
         {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 0}, 3, 0},
         {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {3, 5}, 3, 0},
         {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {4, 0}, 3, 0},
-        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 1}, 5, 0},
-        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 99}, 5, 0},
-        {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {3, 4}, 5, 0},
-        {"a.vt3f", "b.vt3f", &tovin3::kProgramFormat, {3, 0}, 5, 0},
+        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 1}, 1, 1},
+        {"a.vt3f", "b.vt4p", &tovin3v2::kProgramFormat, {2, 99}, 1, 1},
+        {"a.vt3f", "b.vt4p", &tovin3::kProgramFormat, {3, 4}, 1, 1},
+        {"a.vt3f", "b.vt3f", &tovin3::kProgramFormat, {3, 0}, 0, 0},
+        {"a.vt3f", "b.vt3f", &tovin3v2::kProgramFormat, {2, 1}, 0, 0},
+        {"a.vt3f", "b.vt3f", &tovin3::kProgramFormat, {3, 5}, 3, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.target + " " + FormatRevisionText(c.version));
@@ -346,8 +350,10 @@ TEST(ProgramConversion, DispatchByModel)
         {kModelUlvar2, true, &u2::kProgramFormat, {1, 1}, 0},
         {kModelUlvar2, true, &u2::kProgramFormat, {1, 3}, 5},
         {kModelUlvar2, false, &u2::kProgramFormat, {1, 3}, 5},
+        // The Merko 6 target places no Tovin 4 parameter: the driver fails.
         {kModelTovin3, false, &tovin3::kProgramFormat, {3, 4}, 5},
-        {kModelTovin3, true, &tovin3::kProgramFormat, {3, 4}, 5},
+        {kModelTovin3, true, &tovin3::kProgramFormat, {3, 4}, 0},
+        {kModelTovin3, true, &tovin3::kProgramFormat, {4, 0}, 5},
         {kModelTovin4, false, &tovin4::kProgramFormat, {3, 13}, 5},
         {99, false, &m5::kProgramFormat, {1, 1}, 5},
     };
@@ -361,8 +367,49 @@ TEST(ProgramConversion, DispatchByModel)
             // The upgraded source became the target, layout and header too.
             EXPECT_EQ(source.GetPayload(), target.GetPayload());
             EXPECT_EQ(source.GetHeader(), target.GetHeader());
-            EXPECT_EQ(SProgramVersion(1, 2), target.GetVersion());
-            EXPECT_EQ(0, std::memcmp(target.GetHeader().m_binTag, "vu2p", 4));
+            const bool tovin3 = c.model == kModelTovin3;
+            EXPECT_EQ(tovin3 ? SProgramVersion(3, 4) : SProgramVersion(1, 2), target.GetVersion());
+            EXPECT_EQ(0, std::memcmp(target.GetHeader().m_binTag, tovin3 ? "vt3f" : "vu2p", 4));
         }
+    }
+}
+
+// The in-place Tovin 3 route writes a clean 3.04 file in the current layout,
+// also from an earlier-layout program and from a version-0 container.
+TEST(ProgramConversion, Tovin3InPlaceWritesACurrentProgram)
+{
+    CScratchDir dir;
+    const std::vector<SStored> stored = {{tovin3v2::PianoA, tovin3v2::Param_Pno_kLevel_EOL, 12},
+                                         {tovin3v2::ExternB, tovin3v2::Param_Ext_kMIDICh, 9}};
+    WriteProgram(dir.File("v2.vt3f"), tovin3v2::kProgramFormat, {2, 2}, stored);
+    CArchive v0 = MakeProgram(tovin3::kProgramFormat, {3, 1}, {{tovin3::OrganA, tovin3::Param_Org_kLevel, 99}});
+    v0.GetHeader().m_formatVersion = 0;
+    v0.GetHeader().m_bank = 3;
+    v0.GetPayload().resize(v0.GetPayload().size() + 2);
+    ASSERT_TRUE(v0.WriteFile(dir.File("v0.vt3f")));
+
+    struct SCase {
+        const char* source;
+        int param;
+        int buffer;
+        int value;
+        uint16_t bank;
+    };
+    for (const SCase& c : {SCase{"v2.vt3f", tovin3::Param_Pno_kLevel, tovin3::PianoA, 66, 0},
+                           SCase{"v0.vt3f", tovin3::Param_Org_kLevel, tovin3::OrganA, 99, 3}}) {
+        SCOPED_TRACE(c.source);
+        SProgramReport report("p");
+        const std::string target = dir.File(std::string("up-") + c.source);
+        ASSERT_EQ(0, ConvertProgramFile(target, dir.File(c.source), report, 0));
+        CArchive upgraded(tovin3::kProgramFormat);
+        ASSERT_EQ(0, upgraded.ReadFile(target));
+        EXPECT_TRUE(upgraded.IsCrcValid());
+        EXPECT_EQ(CArchive(tovin3::kProgramFormat).GetPayload().size(), upgraded.GetPayload().size());
+        EXPECT_EQ(size_t(kHeaderSizeV1) + upgraded.GetPayload().size(), fs::file_size(target));
+        EXPECT_EQ(SProgramVersion(3, 4), upgraded.GetVersion());
+        EXPECT_EQ(1, upgraded.GetHeader().m_formatVersion);
+        EXPECT_EQ(c.bank, upgraded.GetHeader().m_bank);
+        EXPECT_EQ(c.value, upgraded.GetParam(c.buffer, c.param));
+        EXPECT_EQ(1, upgraded.GetParam(tovin3::ExternB, tovin3::Param_Ext_kVolPedalEnable));
     }
 }

@@ -376,8 +376,8 @@ with tempfile.TemporaryDirectory() as tmp:
     routes = [("merko5", "1.00", "vm5p", "vm6p", 3), ("merko5", "1.02", "vm5p", "vm6p", 3),
               ("ulvar2", "1.03", "vu2p", "vm6p", 3), ("ulvar2", "2.00", "vu2p", "vm6p", 3),
               ("ulvar2", "1.00", "vu2p", "vu2p", 0), ("tovin3", "2.00", "vt3f", "vt4p", 3),
-              ("tovin3", "3.05", "vt3f", "vt4p", 3), ("tovin3v2", "2.01", "vt3f", "vt4p", 5),
-              ("tovin3", "3.04", "vt3f", "vt4p", 5), ("tovin3", "3.04", "vt3f", "vm6p", 5),
+              ("tovin3", "3.05", "vt3f", "vt4p", 3), ("tovin3v2", "2.01", "vt3f", "vt4p", 1),
+              ("tovin3", "3.04", "vt3f", "vt4p", 1), ("tovin3", "3.01", "vt3f", "vt3f", 0), ("tovin3", "3.04", "vt3f", "vm6p", 5),
               ("tovin3", "3.04", "VT3F", "vt4p", 5), ("merko5", "1.01", "vm5p", "vm5p", 5)]
     for i, (fmt, version, sext, text, expected) in enumerate(routes):
         src = os.path.join(tmp, "r%d.%s" % (i, sext))
@@ -387,6 +387,20 @@ with tempfile.TemporaryDirectory() as tmp:
         check(out.startswith("code=%d\n" % expected) and (code == 0) == (expected <= 1),
               "route %s %s -> %s: %r" % (fmt, version, text, out))
         check(os.path.exists(dst) == (expected <= 1), "target of route %s %s -> %s" % (fmt, version, text))
+    # Tovin 3 from outside: without a sound library the pianos stay unidentified (1);
+    # the Tovin 4 file and the in-place upgrade read back.
+    t3 = os.path.join(tmp, "a.vt3f")
+    run("program", "new", "tovin3v2", t3, "--version", "2.02")
+    run("program", "set", t3, "PianoA", "Param_Pno_kLevel_EOL", "12", t3)
+    code, out, _ = run("program", "convert", t3, os.path.join(tmp, "b.vt4p"))
+    check(code == 0 and out.startswith("code=1\n") and "Unable to identify piano" in out, "vt3f -> vt4p: %r" % out)
+    code, out, _ = run("program", "dump", os.path.join(tmp, "b.vt4p"))
+    check(code == 0 and "m_binTag: vt4p, m_bank: 6" in out and "format: 3, rev: 13" in out, "dump vt4p: %r" % out[:300])
+    check("PnoCom.Edt_PnoCom_kLayerLevelPnoA=66\n" in out, "level carried through the upgrade")
+    code, out, _ = run("program", "upgrade", t3, os.path.join(tmp, "c.vt3f"))
+    check(code == 0 and out == "format: 3, rev: 4\n", "upgrade vt3f: %r" % out)
+    code, out, _ = run("program", "dump", os.path.join(tmp, "c.vt3f"))
+    check(code == 0 and "PianoA.Param_Pno_kLevel=66\n" in out, "upgraded level")
     code, _, _ = run("program", "convert", "only-one")
     check(code == 2, "usage")
     passed, failed = (passed + 1, failed) if len(failures) == before else (passed, failed + 1)

@@ -167,7 +167,7 @@ TEST_F(ConvertFilesRun, ErrorTextsByCode)
         const char* name;
         const char* text;
     };
-    // A file cut inside its header cannot be read (5); a bundle is not converted yet (5).
+    // A file cut inside its header cannot be read (5), nor a bundle that is no archive (5).
     WriteMerko5(File("Cut.vm5p"));
     fs::resize_file(File("Cut.vm5p"), 20);
     fs::create_directories(File("b"));

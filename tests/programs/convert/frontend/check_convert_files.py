@@ -7,6 +7,8 @@ import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
+import zipfile
 
 
 def run(tool, *args):
@@ -72,6 +74,42 @@ def main():
         for bad in (["--model", "57"], ["--model", "x", sources[0]], ["--summary", "maybe", "--model", "57", sources[0]]):
             r = run(tool, "program", "convert-files", *bad)
             check(r.returncode == 2 and "usage:" in r.stderr, "usage for %r" % bad)
+
+        # A copying bundle from outside: the new bundle's entries and its meta document.
+        src = os.path.join(d, "bundle-src")
+        os.makedirs(os.path.join(src, "Program"))
+        os.makedirs(os.path.join(src, "Samp Lib"))
+        for name in ("A", "B"):
+            run(tool, "program", "new", "merko5", os.path.join(src, "Program", name + ".vm5p"), "--version", "1.01")
+        with open(os.path.join(src, "Samp Lib", "S.vsmp"), "wb") as f:
+            f.write(b"sample")
+        with open(os.path.join(src, "meta.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<bundle version="1" product="45" source="0">'
+                    '<file name="Program/A.vm5p" depCnt="1" dep0="Samp Lib/S.vsmp"/>'
+                    '<file name="Program/B.vm5p" depCnt="1" dep0="Samp Lib/S.vsmp"/></bundle>\n')
+        bundle = os.path.join(d, "x.vm5pbundle")
+        with zipfile.ZipFile(bundle, "w", zipfile.ZIP_STORED) as z:
+            for root, _, files in os.walk(src):
+                for n in files:
+                    z.write(os.path.join(root, n), os.path.relpath(os.path.join(root, n), src))
+        kept = os.path.join(d, "kept")
+        os.makedirs(kept)
+        r = run(tool, "bundle", "convert", "--model", "57", "--out", kept, bundle)
+        check(r.returncode == 0 and fields(r.stdout, "code") == ["1"], "bundle convert: " + r.stdout + r.stderr)
+        out = os.path.join(kept, "x.vm6pbundle")
+        check(fields(r.stdout, "bundle") == [out], "bundle path: " + r.stdout)
+        if os.path.exists(out):
+            with zipfile.ZipFile(out) as z:
+                names = sorted(z.namelist())
+                meta = ET.fromstring(z.read("meta.xml"))
+            check(names == sorted(["Program/A.vm6p", "Program/B.vm6p", "Samp Lib/S.vsmp", "conversion-report.html",
+                                   "meta.xml"]), "bundle entries: %r" % names)
+            check(meta.get("isConverted") == "1" and meta.get("conversionCount") == "2" and meta.get("product") == "57",
+                  "bundle meta: %r" % meta.attrib)
+            check([e.get("name") for e in meta.findall("file")] == ["Program/A.vm6p", "Program/B.vm6p"], "meta files")
+        r = run(tool, "bundle", "convert", "--model", "46", bundle)
+        check(r.returncode == 1 and fields(r.stdout, "code") == ["5"] and not fields(r.stdout, "bundle"),
+              "no rule: " + r.stdout)
 
     for f in failures:
         print("FAIL:", f)
