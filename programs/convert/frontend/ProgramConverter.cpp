@@ -10,11 +10,11 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
-#include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "programs/convert/ProgramConversion.h"
 #include "programs/convert/ResultCodes.h"
+#include "programs/convert/frontend/BundleLibrary.h"
 #include "programs/convert/frontend/ConversionSummary.h"
 #include "programs/convert/frontend/HtmlReport.h"
 #include "programs/convert/frontend/LibrarySoundIdentifier.h"
@@ -228,12 +228,17 @@ void CProgramConverter::OfferToLibrary(const wxString& dependencyPath)
     const std::wstring key = fileName.ToStdWstring();
     if (m_handledFiles.count(key))
         return;
-    Kivo::SoundLibrary::CSoundLibrary* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
+    IBundleLibrary& library = Library();
     // The index is matched by base name: a name given with its extension never matches there.
     const wxString baseName = wxFileName(dependencyPath).GetName();
-    if (!library->FindItemByFileName(baseName, 0, 1) && !library->IsDownloaded(wxS("file://") + fileName))
-        library->AddToLocalCache(dependencyPath);
+    if (!library.FindItemByFileName(baseName, 0, 1) && !library.IsDownloaded(wxS("file://") + fileName))
+        library.AddToLocalCache(dependencyPath);
     m_handledFiles.insert(key);
+}
+
+IBundleLibrary& CProgramConverter::Library()
+{
+    return m_library ? *m_library : GetProcessBundleLibrary();
 }
 
 int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
@@ -289,7 +294,6 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     };
     int worst = kConverted;
     int withIssues = 0;
-    Kivo::SoundLibrary::CSoundLibrary* library = nullptr;
     for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles()) {
         const wxString& name = entry.m_name;
         const wxFileName nameParts(name);
@@ -320,16 +324,16 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
                 continue;
             }
             OfferToLibrary(unpackDir + sep + dep);
-            if (!library)
-                library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
+            IBundleLibrary& library = Library();
             wxString folderPart, baseName;
             wxFileName::SplitPath(dep, &folderPart, &baseName, nullptr);
             wxString libraryName;
-            if (library->IdentifySoundByName(libraryName, baseName, modelId) != 0) {
+            if (library.IdentifySoundByName(libraryName, baseName, modelId) != 0) {
                 newDeps.Add(dep);
                 continue;
             }
-            wxString url = library->GetFileUrl(libraryName);
+            wxString url = library.GetFileUrl(libraryName);
+            // Identified but without a file in the library: the dependency is left out.
             if (url.empty())
                 continue;
             if (url.EndsWith(wxS("/")))
