@@ -1,6 +1,8 @@
 #include "programs/convert/frontend/ProgramConverter.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <wx/defs.h>
 #include <wx/evtloop.h>
@@ -294,6 +296,9 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     };
     int worst = kConverted;
     int withIssues = 0;
+    std::set<wxString> programNames;
+    for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles())
+        programNames.insert(entry.m_name);
     for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles()) {
         const wxString& name = entry.m_name;
         const wxFileName nameParts(name);
@@ -318,7 +323,15 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
                 const wxString folder = wxFileName(copy).GetPath();
                 if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
                     return kUnknownError;
-                if (!Kivo::FileManager::GetFileOps().CopyFile(unpackDir + sep + dep, copy))
+                // The unpacked file is the run's own: it moves into the staging folder, which
+                // keeps the run's disk use near twice the bundle. A program file named as a
+                // dependency is still to be converted, and a failed move falls back to a copy.
+                const wxString from = unpackDir + sep + dep;
+                std::error_code moveError;
+                if (programNames.count(dep) == 0)
+                    std::filesystem::rename(std::filesystem::path(from.utf8_string()),
+                                            std::filesystem::path(copy.utf8_string()), moveError);
+                if ((programNames.count(dep) || moveError) && !Kivo::FileManager::GetFileOps().CopyFile(from, copy))
                     return kUnknownError;
                 pack(copy);
                 continue;
