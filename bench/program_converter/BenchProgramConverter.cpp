@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/statvfs.h>
+
 #include <wx/defs.h>
 #include <wx/init.h>
 #include <wx/mstream.h>
@@ -220,25 +222,12 @@ wxString Wx(const fs::path& p)
     return wxString::FromUTF8(p.string());
 }
 
-uint64_t TreeBytes(const fs::path& dir)
-{
-    uint64_t total = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code sizeError;
-        if (it->is_regular_file(sizeError)) {
-            const auto size = it->file_size(sizeError);
-            if (!sizeError)
-                total += size;
-        }
-    }
-    return total;
-}
-
-// The largest size the tree reaches while it runs, sampled every millisecond.
+// The most the file system under the folder grows while it runs, sampled every
+// millisecond from its block counts (a walk of the tree would count a file that moves
+// between two folders twice).
 class CPeakWatcher {
 public:
-    explicit CPeakWatcher(fs::path dir) : m_dir(std::move(dir)), m_thread([this] { Watch(); }) {}
+    explicit CPeakWatcher(fs::path dir) : m_dir(std::move(dir)), m_base(Used()), m_thread([this] { Watch(); }) {}
     ~CPeakWatcher() { Stop(); }
     uint64_t Stop()
     {
@@ -249,14 +238,24 @@ public:
     }
 
 private:
+    uint64_t Used() const
+    {
+        struct statvfs info {};
+        if (statvfs(m_dir.c_str(), &info) != 0)
+            return 0;
+        return uint64_t(info.f_blocks - info.f_bfree) * info.f_frsize;
+    }
     void Watch()
     {
         while (!m_stop) {
-            m_peak = std::max<uint64_t>(m_peak, TreeBytes(m_dir));
+            const uint64_t used = Used();
+            if (used > m_base)
+                m_peak = std::max<uint64_t>(m_peak, used - m_base);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     fs::path m_dir;
+    uint64_t m_base;
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_peak{0};
     std::thread m_thread;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <system_error>
 
 #include <wx/defs.h>
@@ -243,6 +245,28 @@ IBundleLibrary& CProgramConverter::Library()
     return m_library ? *m_library : GetProcessBundleLibrary();
 }
 
+std::optional<wxString> CProgramConverter::RelinkedName(const wxString& dep, int modelId)
+{
+    IBundleLibrary& library = Library();
+    wxString folderPart, baseName;
+    wxFileName::SplitPath(dep, &folderPart, &baseName, nullptr);
+    wxString libraryName;
+    if (library.IdentifySoundByName(libraryName, baseName, modelId) != 0)
+        return dep;
+    wxString url = library.GetFileUrl(libraryName);
+    // Identified but without a file in the library: the dependency is left out.
+    if (url.empty())
+        return std::nullopt;
+    if (url.EndsWith(wxS("/")))
+        url.RemoveLast();
+    const wxString lastComponent = url.AfterLast('/');
+    const wxString ext = lastComponent.Contains(wxS(".")) ? lastComponent.AfterLast('.') : wxString();
+    // A dependency without a folder stays relative: no leading separator.
+    wxString relinked = folderPart.empty() ? wxString() : folderPart + wxFileName::GetPathSeparator();
+    relinked += libraryName + wxS(".") + ext;
+    return relinked;
+}
+
 int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
                                           Kivo::FileManager::CLocalFileCollection& outputs)
 {
@@ -297,6 +321,7 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     int worst = kConverted;
     int withIssues = 0;
     std::set<wxString> programNames;
+    std::map<wxString, std::optional<wxString>> relinkedDeps;
     for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles())
         programNames.insert(entry.m_name);
     for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles()) {
@@ -337,26 +362,12 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
                 continue;
             }
             OfferToLibrary(unpackDir + sep + dep);
-            IBundleLibrary& library = Library();
-            wxString folderPart, baseName;
-            wxFileName::SplitPath(dep, &folderPart, &baseName, nullptr);
-            wxString libraryName;
-            if (library.IdentifySoundByName(libraryName, baseName, modelId) != 0) {
-                newDeps.Add(dep);
-                continue;
-            }
-            wxString url = library.GetFileUrl(libraryName);
-            // Identified but without a file in the library: the dependency is left out.
-            if (url.empty())
-                continue;
-            if (url.EndsWith(wxS("/")))
-                url.RemoveLast();
-            const wxString lastComponent = url.AfterLast('/');
-            const wxString ext = lastComponent.Contains(wxS(".")) ? lastComponent.AfterLast('.') : wxString();
-            // A dependency without a folder stays relative: no leading separator.
-            wxString relinked = folderPart.empty() ? wxString() : folderPart + sep;
-            relinked += libraryName + wxS(".") + ext;
-            newDeps.Add(relinked);
+            // A dependency shared by several programs is looked up once per run.
+            auto known = relinkedDeps.find(dep);
+            if (known == relinkedDeps.end())
+                known = relinkedDeps.emplace(dep, RelinkedName(dep, modelId)).first;
+            if (known->second)
+                newDeps.Add(*known->second);
         }
 
         SProgramReport report(nameParts.GetName().utf8_string());

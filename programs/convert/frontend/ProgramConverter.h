@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ private:
                            Kivo::FileManager::CLocalFileCollection& outputs);
     const std::vector<SConversionRule>* RulesOf(int modelId) const;
     IBundleLibrary& Library();
+    // A relinking bundle's new name for a dependency: the library's file in the old folder,
+    // the old name when the library does not know it, none when it knows it without a file.
+    std::optional<wxString> RelinkedName(const wxString& dep, int modelId);
 
     Kivo::ProtocolManager::IProgress* m_progress = nullptr;
     std::array<std::vector<SConversionRule>, kModelCount> m_rules;

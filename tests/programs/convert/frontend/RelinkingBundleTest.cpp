@@ -183,10 +183,11 @@ class CRecordingLibrary : public Programs::programConverter::IBundleLibrary {
 public:
     std::map<wxString, std::pair<wxString, wxString>> sounds;  // sound name -> (library name, URL)
     std::set<wxString> listed, held;  // listed besides the identified sounds
-    std::vector<wxString> cached, lookups;
+    std::vector<wxString> cached, lookups, identified;
 
     int32_t IdentifySoundByName(wxString& name, const wxString& soundName, int32_t) override
     {
+        identified.push_back(soundName);
         const auto found = sounds.find(soundName);
         if (found == sounds.end())
             return 1;
@@ -269,6 +270,7 @@ TEST_F(RelinkingBundle, IdentifiedWithoutUrlIsLeftOutAndSharedFilesAreOfferedOnc
     // Every dependency file is asked about once, whichever programs share it; only the
     // one the library neither lists nor holds reaches the cache.
     EXPECT_EQ((std::vector<wxString>{"Known", "NoFile", "Shared Pad", "Held", "Listed"}), library.lookups);
+    EXPECT_EQ(library.lookups, library.identified);
     EXPECT_EQ(std::vector<wxString>{"Shared Pad.vsmp"}, library.cached);
 
     VaskTest::CScratchDir check;
