@@ -437,9 +437,15 @@ def tovin3_to_tovin4(src):
 
 # --- one program through the tool ---------------------------------------------
 
-def convert_case(tmp, index, edits):
+# The upgrade's repairs of earlier 3.0x programs, made before the conversion.
+REPAIRS = [("3.03", [("ExternA", "Param_Ext_kVolPedalEnable", 1), ("ExternB", "Param_Ext_kVolPedalEnable", 1)]),
+           ("3.02", [("MultiCommon", "Param_Syn_kPitchStickRange", 1)])]
+
+
+def convert_case(tmp, index, case):
+    version, edits = case if isinstance(case, tuple) else ("3.04", case)
     src_path = os.path.join(tmp, "p%d.vt3f" % index)
-    code, _, err = run("program", "new", "tovin3", src_path, "--version", "3.04")
+    code, _, err = run("program", "new", "tovin3", src_path, "--version", version)
     check(code == 0, "new tovin3: %s" % err)
     src = {key: f["default"] for key, f in T3.items()}
     for sec, param, value in edits:
@@ -453,6 +459,10 @@ def convert_case(tmp, index, edits):
     struct.pack_into("<I", data, 24, zlib.crc32(bytes(data[44:])))
     open(src_path, "wb").write(data)
 
+    for upto, repairs in REPAIRS:
+        if version <= upto:
+            for sec, param, value in repairs:
+                src[(sec, param)] = value
     expected, msgs = tovin3_to_tovin4(src)
     result = 1 if msgs else 0
     out_path = os.path.join(tmp, "p%d.vt4p" % index)
@@ -587,13 +597,18 @@ CASES = [
      (E, "Param_Effects_kAmpDrive_Whl", -70), ("EffectsB", "Param_Effects_kAmpSrc", 1),
      (E, "Param_Effects_kCmpEnable", 1), (E, "Param_Effects_kCmpAmt", 100), ("EffectsB", "Param_Effects_kCmpResponse", 1),
      (E, "Param_Effects_kRvbType", 5), (E, "Param_Effects_kRvbAmt_Pdl", -1)],
+    # Earlier 3.0x programs: the upgrade's repairs reach the Tovin 4 program.
+    ("3.03", [("ExternA", "Param_Ext_kVolPedalEnable", 0), ("ExternB", "Param_Ext_kVolPedalEnable", 0),
+              ("MultiCommon", "Param_Syn_kPitchStickRange", 5)]),
+    ("3.02", [("ExternB", "Param_Ext_kVolPedalEnable", 0), ("MultiCommon", "Param_Syn_kPitchStickRange", 7),
+              ("PianoA", "Param_Pno_kKbdTouch", 1)]),
 ]
 
 passed = failed = 0
 with tempfile.TemporaryDirectory() as tmp:
-    for i, edits in enumerate(CASES):
+    for i, case in enumerate(CASES):
         before = len(failures)
-        convert_case(tmp, i, edits)
+        convert_case(tmp, i, case)
         passed, failed = (passed + 1, failed) if len(failures) == before else (passed, failed + 1)
 
 print("%d passed, %d failed" % (passed, failed))
