@@ -1,6 +1,10 @@
 #include "programs/convert/frontend/ProgramConverter.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <system_error>
 
 #include <wx/defs.h>
 #include <wx/evtloop.h>
@@ -10,11 +14,11 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
-#include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "programs/convert/ProgramConversion.h"
 #include "programs/convert/ResultCodes.h"
+#include "programs/convert/frontend/BundleLibrary.h"
 #include "programs/convert/frontend/ConversionSummary.h"
 #include "programs/convert/frontend/HtmlReport.h"
 #include "programs/convert/frontend/LibrarySoundIdentifier.h"
@@ -228,12 +232,39 @@ void CProgramConverter::OfferToLibrary(const wxString& dependencyPath)
     const std::wstring key = fileName.ToStdWstring();
     if (m_handledFiles.count(key))
         return;
-    Kivo::SoundLibrary::CSoundLibrary* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
+    IBundleLibrary& library = Library();
     // The index is matched by base name: a name given with its extension never matches there.
     const wxString baseName = wxFileName(dependencyPath).GetName();
-    if (!library->FindItemByFileName(baseName, 0, 1) && !library->IsDownloaded(wxS("file://") + fileName))
-        library->AddToLocalCache(dependencyPath);
+    if (!library.FindItemByFileName(baseName, 0, 1) && !library.IsDownloaded(wxS("file://") + fileName))
+        library.AddToLocalCache(dependencyPath);
     m_handledFiles.insert(key);
+}
+
+IBundleLibrary& CProgramConverter::Library()
+{
+    return m_library ? *m_library : GetProcessBundleLibrary();
+}
+
+std::optional<wxString> CProgramConverter::RelinkedName(const wxString& dep, int modelId)
+{
+    IBundleLibrary& library = Library();
+    wxString folderPart, baseName;
+    wxFileName::SplitPath(dep, &folderPart, &baseName, nullptr);
+    wxString libraryName;
+    if (library.IdentifySoundByName(libraryName, baseName, modelId) != 0)
+        return dep;
+    wxString url = library.GetFileUrl(libraryName);
+    // Identified but without a file in the library: the dependency is left out.
+    if (url.empty())
+        return std::nullopt;
+    if (url.EndsWith(wxS("/")))
+        url.RemoveLast();
+    const wxString lastComponent = url.AfterLast('/');
+    const wxString ext = lastComponent.Contains(wxS(".")) ? lastComponent.AfterLast('.') : wxString();
+    // A dependency without a folder stays relative: no leading separator.
+    wxString relinked = folderPart.empty() ? wxString() : folderPart + wxFileName::GetPathSeparator();
+    relinked += libraryName + wxS(".") + ext;
+    return relinked;
 }
 
 int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
@@ -289,7 +320,10 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     };
     int worst = kConverted;
     int withIssues = 0;
-    Kivo::SoundLibrary::CSoundLibrary* library = nullptr;
+    std::set<wxString> programNames;
+    std::map<wxString, std::optional<wxString>> relinkedDeps;
+    for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles())
+        programNames.insert(entry.m_name);
     for (const Feature::CBundleMeta::SFile& entry : sourceMeta.GetFiles()) {
         const wxString& name = entry.m_name;
         const wxFileName nameParts(name);
@@ -314,32 +348,26 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
                 const wxString folder = wxFileName(copy).GetPath();
                 if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
                     return kUnknownError;
-                if (!Kivo::FileManager::GetFileOps().CopyFile(unpackDir + sep + dep, copy))
+                // The unpacked file is the run's own: it moves into the staging folder, which
+                // keeps the run's disk use near twice the bundle. A program file named as a
+                // dependency is still to be converted, and a failed move falls back to a copy.
+                const wxString from = unpackDir + sep + dep;
+                std::error_code moveError;
+                if (programNames.count(dep) == 0)
+                    std::filesystem::rename(std::filesystem::path(from.utf8_string()),
+                                            std::filesystem::path(copy.utf8_string()), moveError);
+                if ((programNames.count(dep) || moveError) && !Kivo::FileManager::GetFileOps().CopyFile(from, copy))
                     return kUnknownError;
                 pack(copy);
                 continue;
             }
             OfferToLibrary(unpackDir + sep + dep);
-            if (!library)
-                library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
-            wxString folderPart, baseName;
-            wxFileName::SplitPath(dep, &folderPart, &baseName, nullptr);
-            wxString libraryName;
-            if (library->IdentifySoundByName(libraryName, baseName, modelId) != 0) {
-                newDeps.Add(dep);
-                continue;
-            }
-            wxString url = library->GetFileUrl(libraryName);
-            if (url.empty())
-                continue;
-            if (url.EndsWith(wxS("/")))
-                url.RemoveLast();
-            const wxString lastComponent = url.AfterLast('/');
-            const wxString ext = lastComponent.Contains(wxS(".")) ? lastComponent.AfterLast('.') : wxString();
-            // A dependency without a folder stays relative: no leading separator.
-            wxString relinked = folderPart.empty() ? wxString() : folderPart + sep;
-            relinked += libraryName + wxS(".") + ext;
-            newDeps.Add(relinked);
+            // A dependency shared by several programs is looked up once per run.
+            auto known = relinkedDeps.find(dep);
+            if (known == relinkedDeps.end())
+                known = relinkedDeps.emplace(dep, RelinkedName(dep, modelId)).first;
+            if (known->second)
+                newDeps.Add(*known->second);
         }
 
         SProgramReport report(nameParts.GetName().utf8_string());

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class CBundleMeta;
 }
 
 namespace Programs::programConverter {
+
+class IBundleLibrary;
 
 struct SConversionRule {
     std::string m_sourceExt;
@@ -91,6 +94,8 @@ public:
     // Hands one unpacked dependency file of a relinking bundle to the sound library's
     // local cache, once per run and only when the library neither lists nor holds it.
     void OfferToLibrary(const wxString& dependencyPath);
+    // The library a relinking bundle asks; not owned, null for the process-wide one.
+    void SetBundleLibrary(IBundleLibrary* library) { m_library = library; }
 
     // What OnZipProgress runs to let the GUI handle pending events; empty restores the
     // event loop's yield. Tests install a hook that does nothing (or one that re-enters).
@@ -105,6 +110,10 @@ private:
     int ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
                            Kivo::FileManager::CLocalFileCollection& outputs);
     const std::vector<SConversionRule>* RulesOf(int modelId) const;
+    IBundleLibrary& Library();
+    // A relinking bundle's new name for a dependency: the library's file in the old folder,
+    // the old name when the library does not know it, none when it knows it without a file.
+    std::optional<wxString> RelinkedName(const wxString& dep, int modelId);
 
     Kivo::ProtocolManager::IProgress* m_progress = nullptr;
     std::array<std::vector<SConversionRule>, kModelCount> m_rules;
@@ -112,6 +121,7 @@ private:
     bool m_twoPhaseProgress = false;
     std::set<std::wstring> m_handledFiles;
     bool m_running = false;
+    IBundleLibrary* m_library = nullptr;
 };
 
 // Answers the file manager's download chooser from the converter's rule table.

@@ -226,6 +226,24 @@ TEST_F(BundleConversion, CopyingBundleCarriesProgramsDependenciesReportAndMeta)
     EXPECT_NE(std::string::npos, report.find("Loud"));
 }
 
+// Dependency files move out of the unpack folder; one that is also a listed program is
+// still there for its own conversion.
+TEST_F(BundleConversion, ProgramNamedAsDependencyIsConvertedAndCarried)
+{
+    WriteMerko5(Src("A.vm5p"));
+    WriteMerko5(Src("B.vm5p"));
+    WriteMeta(m_dir / "src", {{"A.vm5p", {"B.vm5p"}}, {"B.vm5p", {}}});
+    const fs::path bundle = m_dir / "in" / "Pair.vm5pbundle";
+    fs::create_directories(bundle.parent_path());
+    Pack(bundle, m_dir / "src");
+    ASSERT_LE(Convert(m_converter, 57, bundle), 1);
+    ASSERT_EQ(1u, m_outputs.Size());
+    VaskTest::CScratchDir check;
+    EXPECT_EQ((std::set<std::string>{"A.vm6p", "B.vm6p", "B.vm5p", "conversion-report.html", "meta.xml"}),
+              Unpacked(m_outputs.At(0)->GetFullPath().utf8_string(), check.Path()));
+    EXPECT_EQ(VaskTest::ReadText(Src("B.vm5p")), VaskTest::ReadText(check / "B.vm5p"));
+}
+
 TEST_F(BundleConversion, FailuresAnswerTheirCodeAndWriteNoBundle)
 {
     // A preset without a rule fails the whole bundle.

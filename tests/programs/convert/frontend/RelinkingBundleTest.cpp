@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <vector>
+
+#include <wx/filename.h>
 
 #include "FrontendTestSupport.h"
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
 #include "kivo/zip/Archive.h"
 #include "programs/convert/SoundIdentification.h"
+#include "programs/convert/frontend/BundleLibrary.h"
 #include "programs/convert/frontend/LibrarySoundIdentifier.h"
 #include "tests/support/FakeLibraryManager.h"
 #include "tests/support/LibraryFixture.h"
@@ -169,4 +174,122 @@ TEST_F(RelinkingBundle, DependenciesPointAtTheLibraryAndUnknownFilesAreCached)
     EXPECT_TRUE(cached.count("Unknown Pad.vsmp")) << cached.size();
     EXPECT_FALSE(cached.count("Strings_A.vsmp"));
     EXPECT_FALSE(cached.count("Horn.vsmp"));
+}
+
+namespace RelinkTest {
+
+// Answers from a table of library names and URLs and records what reaches the cache.
+class CRecordingLibrary : public Programs::programConverter::IBundleLibrary {
+public:
+    std::map<wxString, std::pair<wxString, wxString>> sounds;  // sound name -> (library name, URL)
+    std::set<wxString> listed, held;  // listed besides the identified sounds
+    std::vector<wxString> cached, lookups, identified;
+
+    int32_t IdentifySoundByName(wxString& name, const wxString& soundName, int32_t) override
+    {
+        identified.push_back(soundName);
+        const auto found = sounds.find(soundName);
+        if (found == sounds.end())
+            return 1;
+        name = found->second.first;
+        return 0;
+    }
+    wxString GetFileUrl(const wxString& name) override
+    {
+        for (const auto& [sound, entry] : sounds)
+            if (entry.first == name)
+                return entry.second;
+        return {};
+    }
+    bool FindItemByFileName(const wxString& name, int32_t, int32_t) override
+    {
+        lookups.push_back(name);
+        return listed.count(name) > 0 || sounds.count(name) > 0;
+    }
+    bool IsDownloaded(const wxString& urlOrName) override { return held.count(urlOrName) > 0; }
+    int32_t AddToLocalCache(const wxString& path) override
+    {
+        cached.push_back(wxFileName(path).GetFullName());
+        return 0;
+    }
+};
+
+}  // namespace RelinkTest
+
+TEST_F(RelinkingBundle, IdentifiedWithoutUrlIsLeftOutAndSharedFilesAreOfferedOnce)
+{
+    VaskTest::CScratchDir work;
+    const fs::path src = work / "src";
+    WriteProgram(src / "One.vt3f", Programs::tovin3::kProgramFormat, {3, 4});
+    WriteProgram(src / "Two.vt3f", Programs::tovin3::kProgramFormat, {3, 4});
+    // Dependency, who names it, and what the library says of it.
+    const std::vector<std::pair<std::string, std::vector<int>>> deps = {
+        {"Lib/Known.vsmp", {1}},          // identified, with a URL: relinked
+        {"Lib/NoFile.vsmp", {1, 2}},      // identified, no URL: left out
+        {"Lib/Shared Pad.vsmp", {1, 2}},  // unknown, named twice: kept, cached once
+        {"Listed.vsmp", {2}},             // unknown but listed by the index: kept, not cached
+        {"Held.vsmp", {1}},               // unknown but already held: kept, not cached
+    };
+    wxArrayString one, two;
+    std::vector<wxString> files = {RelinkWx(src / "One.vt3f"), RelinkWx(src / "Two.vt3f")};
+    for (const auto& [name, users] : deps) {
+        RelinkPut(src / name, name);
+        files.push_back(RelinkWx(src / name));
+        for (int user : users)
+            (user == 1 ? one : two).Add(wxString::FromUTF8(name));
+    }
+    {
+        CBundleMeta meta = CBundleMeta::Create(RelinkWx(src / "meta.xml"));
+        meta.SetVersion(1);
+        meta.SetProduct(38);
+        meta.SetSource(0);
+        meta.AddFile("One.vt3f", one);
+        meta.AddFile("Two.vt3f", two);
+        ASSERT_TRUE(meta.Save());
+    }
+    files.push_back(RelinkWx(src / "meta.xml"));
+    SRelinkQuiet quiet;
+    const fs::path bundle = work / "Set.vt3fb";
+    {
+        Kivo::Zip::CArchive zip(RelinkWx(bundle), quiet);
+        ASSERT_EQ(0, zip.Create(files, RelinkWx(src)));
+    }
+
+    CRecordingLibrary library;
+    library.sounds["Known"] = {"Known Strings", "https://lib.test/s/Known%20Strings.vsmp4"};
+    library.sounds["NoFile"] = {"No File", ""};
+    library.listed.insert("Listed");
+    library.held.insert("file://Held.vsmp");
+    m_converter.SetBundleLibrary(&library);
+    Kivo::FileManager::CLocalFileCollection outputs;
+    const int code = m_converter.ConvertBundle(46, Kivo::FileManager::CLocalFile::Create(RelinkWx(bundle)), outputs);
+    m_converter.SetBundleLibrary(nullptr);
+    EXPECT_LE(code, 1);
+    ASSERT_EQ(1u, outputs.Size());
+
+    // Every dependency file is asked about once, whichever programs share it; only the
+    // one the library neither lists nor holds reaches the cache.
+    EXPECT_EQ((std::vector<wxString>{"Known", "NoFile", "Shared Pad", "Held", "Listed"}), library.lookups);
+    EXPECT_EQ(library.lookups, library.identified);
+    EXPECT_EQ(std::vector<wxString>{"Shared Pad.vsmp"}, library.cached);
+
+    VaskTest::CScratchDir check;
+    {
+        Kivo::Zip::CArchive zip(outputs.At(0)->GetFullPath(), quiet);
+        ASSERT_EQ(0, zip.Extract(RelinkWx(check.Path())));
+    }
+    CBundleMeta meta(RelinkWx(check / "meta.xml"));
+    ASSERT_TRUE(meta.Load());
+    ASSERT_EQ(2u, meta.GetFiles().size());
+    auto native = [](const char* name) { return CBundleMeta::ToNativeSeparators(name); };
+    EXPECT_EQ((std::vector<wxString>{native("Lib/Known Strings.vsmp4"), native("Lib/Shared Pad.vsmp"), "Held.vsmp"}),
+              std::vector<wxString>(meta.GetFiles()[0].m_dependencies.begin(), meta.GetFiles()[0].m_dependencies.end()));
+    EXPECT_EQ((std::vector<wxString>{native("Lib/Shared Pad.vsmp"), "Listed.vsmp"}),
+              std::vector<wxString>(meta.GetFiles()[1].m_dependencies.begin(), meta.GetFiles()[1].m_dependencies.end()));
+    // No dependency file travels in a relinking bundle.
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(check.Path()))
+        if (e.is_regular_file())
+            names.insert(fs::relative(e.path(), check.Path()).generic_string());
+    EXPECT_EQ((std::set<std::string>{"One.vt4p", "Two.vt4p", "conversion-report.html", "meta.xml"}), names);
 }
