@@ -1,7 +1,6 @@
 // One change notification of a select-all on the largest project (92 zones of 16 strokes)
 // through the view, side by side with the same notification handed straight to the undo
 // history and the stroke cache; then the mode switch with the stand-in pages.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -21,7 +20,9 @@
 #include "project/ProjectManager.h"
 #include "project/SyncScope.h"
 #include "project/UndoManager.h"
+#include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/tab/Tabs.h"
 #include "widgets/LayoutRegistration.h"
 
 namespace {
@@ -41,7 +42,8 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    int toolkitArgc = 1;  // the round count is ours, not the toolkit's
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
@@ -88,10 +90,17 @@ int main(int argc, char** argv)
                 }));
                 routed.push_back(ProjectBench::TimeMs([&] { view->OnSync(project, info); }));
             }
+            // The active page must have had every routed notification.
+            CTabBase* page = view->GetNoteBook() ? view->GetNoteBook()->GetSimpleTab() : nullptr;
+            if (!page || page->GetSyncCount() < rounds) {
+                std::fprintf(stderr, "FAILED: check failed: the simple page did not get every notification\n");
+                return 1;
+            }
+            std::printf("  check the simple page got all %d notifications: ok\n", rounds);
             const double d = ProjectBench::Median(direct);
             const double v = ProjectBench::Median(routed);
-            std::printf("select-all, %d zones: view %.3f ms | undo + stroke cache %.3f ms | ratio %.2fx (aim <= 1.2x)\n",
-                        project.GetZoneCount(), v, d, d > 0 ? v / d : 0.0);
+            std::printf("select-all, %d zones: view %.2f us | undo + stroke cache %.2f us | ratio %.2fx (aim <= 1.2x)\n",
+                        project.GetZoneCount(), v * 1000, d * 1000, d > 0 ? v / d : 0.0);
 
             std::vector<double> modes;
             for (int r = 0; r < rounds; ++r) {
