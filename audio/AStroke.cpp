@@ -389,6 +389,7 @@ void CAStroke::ReleaseChainMemory()
     m_equalizer->ClearAndShrink();
     m_resample->ClearAndShrink();
     m_media->ClearAndShrink();
+    m_media->DropReopenedMedia();
 }
 
 uint64_t CAStroke::GetMemorySize() const

@@ -10,11 +10,17 @@ namespace NAudio {
 namespace {
 
 // A media buffer of the process's cache, released when the last chain copy lets go
-// (on the GUI thread: copies are dropped there).
+// (on the GUI thread: copies are dropped there), or a private buffer nobody else lists.
 class CBufferMediaSamples : public IMediaSamples {
 public:
-    explicit CBufferMediaSamples(CMediaBuffer* buffer) : m_buffer(buffer) {}
-    ~CBufferMediaSamples() override { ReleaseMediaBuffer(m_buffer); }
+    explicit CBufferMediaSamples(CMediaBuffer* buffer, bool own = false) : m_buffer(buffer), m_own(own) {}
+    ~CBufferMediaSamples() override
+    {
+        if (!m_own)
+            ReleaseMediaBuffer(m_buffer);
+        else if (m_buffer->DropRef() == 0)
+            delete m_buffer;
+    }
     int GetStatus() const override { return m_buffer->GetStatus(); }
     int GetChannelCount() const override { return m_buffer->GetChannels(); }
     double GetSampleRate() const override { return m_buffer->GetSampleRate(); }
@@ -88,6 +94,7 @@ public:
 
 private:
     CMediaBuffer* m_buffer;
+    bool m_own;
 };
 
 std::shared_ptr<IMediaSamples> DefaultOpener(const wxString& path, SFrameRange range)
@@ -116,6 +123,14 @@ std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRang
         if (auto m = Opener()(path, range))
             return m;
     return DefaultOpener(path, range);
+}
+
+std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFrameRange range)
+{
+    if (Opener())
+        if (auto m = Opener()(path, range))
+            return m;
+    return std::make_shared<CBufferMediaSamples>(CreateMediaBuffer(path, range), true);
 }
 
 CMemoryMediaSamples::CMemoryMediaSamples(std::vector<float> samples, int channels, double rate,

@@ -34,6 +34,9 @@ using TMediaOpener =
 // Installs the opener (an empty function restores the default); returns the previous one.
 TMediaOpener SetMediaOpener(TMediaOpener opener);
 std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRange range);
+// As OpenMediaSamples, but the default opener loads a buffer of this reader's own, outside
+// the process's cache: may be opened and dropped on any thread.
+std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFrameRange range);
 
 // Samples held in memory (interleaved), loaded over the whole file.
 class CMemoryMediaSamples : public IMediaSamples {
