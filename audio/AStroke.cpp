@@ -379,6 +379,7 @@ void CAStroke::ClearChain()
 void CAStroke::UseRenderWindows()
 {
     m_media->SetWindowOnly();
+    m_media->StreamMedia();
     m_resample->SetWindowOnly();
     m_equalizer->UseMainWindow();
 }

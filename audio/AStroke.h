@@ -85,7 +85,8 @@ public:
     // For reading the whole stroke once from its start (an export, an encoder's input):
     // the media and resample stages keep only the window last asked of them (each of their
     // frames depends on nothing but the media) and the equaliser its window while its
-    // filter runs on from request to request, so the rendering is the same.
+    // filter runs on from request to request, so the rendering is the same. The media is
+    // read from its file piece by piece from then on.
     void UseRenderWindows();
 
     int32_t GetStart2Frame() const { return m_fade->Markers().start2; }

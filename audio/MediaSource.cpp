@@ -4,10 +4,104 @@
 #include <cmath>
 
 #include "audio/MediaBufferCache.h"
+#include "import/AudioFile.h"
 
 namespace NAudio {
 
 namespace {
+
+// The loaded frames of a media buffer read straight from its file, a piece at a time, as
+// the buffer would give them: the same conversion, zeros outside the loaded frames and
+// past the file's end.
+class CStreamMediaSamples : public IMediaSamples {
+public:
+    CStreamMediaSamples(const CMediaBuffer& buffer)
+        : m_file(buffer.GetFullPath()), m_loaded(buffer.GetLoadedRange()), m_channels(buffer.GetChannels()),
+          m_rate(buffer.GetSampleRate()), m_bits(buffer.GetBitsPerSample())
+    {
+        m_ok = m_file.IsOk() && std::min(m_file.GetChannels(), CMediaBuffer::kMaxChannels) == m_channels;
+        if (m_ok && m_file.GetChannels() > CMediaBuffer::kMaxChannels) {
+            m_mask.assign(size_t(m_file.GetChannels()), 0);
+            m_mask[0] = m_mask[1] = 1;
+        }
+    }
+    bool IsOk() const { return m_ok; }
+    int GetStatus() const override { return m_ok ? 0 : kMediaUnreadable; }
+    int GetChannelCount() const override { return m_channels; }
+    double GetSampleRate() const override { return m_rate; }
+    int GetBitsPerSample() const override { return m_bits; }
+
+    void ReadStereo(int32_t first, int32_t count, float* out) const override
+    {
+        if (count <= 0)
+            return;
+        const int64_t end = int64_t(first) + count;
+        const int64_t a = std::clamp<int64_t>(m_loaded.first, first, end);
+        const int64_t b = std::clamp<int64_t>(m_loaded.end, a, end);
+        std::fill(out, out + 2 * size_t(a - first), 0.0f);
+        out += 2 * size_t(a - first);
+        for (int64_t f = a; f < b;) {
+            const int32_t n = int32_t(std::min<int64_t>(b - f, kPiece));
+            const float* in = Fetch(int32_t(f), n);
+            if (m_channels > 1) {
+                std::copy(in, in + 2 * size_t(n), out);
+            } else {
+                for (int32_t k = 0; k < n; ++k) {
+                    out[2 * k] = in[k];
+                    out[2 * k + 1] = 0.0f;
+                }
+            }
+            out += 2 * size_t(n);
+            f += n;
+        }
+        std::fill(out, out + 2 * size_t(end - b), 0.0f);
+    }
+
+    float GetSamplePeak(int64_t first, int64_t end) const override
+    {
+        if (end <= first)
+            return 2.0f;
+        const int c = std::max(1, m_channels);
+        first = std::max<int64_t>(first, int64_t(m_loaded.first) * c);
+        end = std::min<int64_t>(end, int64_t(m_loaded.end) * c);
+        float peak = 0.0f;
+        for (int64_t s = first; s < end;) {
+            const int32_t f = int32_t(s / c);
+            const int32_t n = int32_t(std::min<int64_t>((end - 1) / c - f + 1, kPiece));
+            const float* in = Fetch(f, n);
+            const int64_t stop = std::min<int64_t>(end, (int64_t(f) + n) * c);
+            for (int64_t k = s; k < stop; ++k)
+                peak = std::max(peak, std::fabs(in[k - int64_t(f) * c]));
+            s = stop;
+        }
+        return peak;
+    }
+
+private:
+    static constexpr int32_t kPiece = 8192;
+
+    // Frames [first, first + n) (n at most kPiece) interleaved in the piece buffer.
+    const float* Fetch(int32_t first, int32_t n) const
+    {
+        m_piece.resize(size_t(kPiece) * size_t(std::max(1, m_channels)));
+        int32_t got = 0;
+        if (m_ok && (m_file.TellFrame() == first || m_file.SeekFrame(first)))
+            got = m_mask.empty() ? m_file.ReadFloat(m_piece.data(), n)
+                                 : m_file.ReadFloatChannels(m_piece.data(), n, m_mask.data());
+        std::fill(m_piece.begin() + std::max(got, 0) * m_channels, m_piece.begin() + size_t(n) * size_t(m_channels),
+                  0.0f);
+        return m_piece.data();
+    }
+
+    mutable CAudioFile m_file;
+    SFrameRange m_loaded;
+    int m_channels;
+    double m_rate;
+    int m_bits;
+    bool m_ok = false;
+    std::vector<uint8_t> m_mask;
+    mutable std::vector<float> m_piece;
+};
 
 // A media buffer of the process's cache, released when the last chain copy lets go
 // (on the GUI thread: copies are dropped there), or a private buffer nobody else lists.
@@ -90,6 +184,14 @@ public:
             }
         }
         return peak;
+    }
+
+    std::shared_ptr<IMediaSamples> OpenStream() const override
+    {
+        if (m_buffer->GetStatus() != 0 || m_buffer->GetChannels() < 1)
+            return nullptr;
+        auto stream = std::make_shared<CStreamMediaSamples>(*m_buffer);
+        return stream->IsOk() ? stream : nullptr;
     }
 
 private:

@@ -26,6 +26,9 @@ public:
     virtual void ReadStereo(int32_t first, int32_t count, float* out) const = 0;
     // Largest absolute sample among interleaved sample indices [first, end); 2.0 when empty.
     virtual float GetSamplePeak(int64_t first, int64_t end) const = 0;
+    // The same samples read from the file as they are asked for, holding none of them; null
+    // when these samples do not come from a file. The reader is for one thread.
+    virtual std::shared_ptr<IMediaSamples> OpenStream() const { return nullptr; }
 };
 
 using TMediaOpener =

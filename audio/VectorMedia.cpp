@@ -73,6 +73,18 @@ void CVectorMedia::CloseMedia()
     m_media.reset();
 }
 
+bool CVectorMedia::StreamMedia()
+{
+    const IMediaSamples* media = Media();
+    if (!media || media->GetStatus() != 0)
+        return false;
+    std::shared_ptr<IMediaSamples> stream = media->OpenStream();
+    if (!stream)
+        return false;
+    m_media = std::move(stream);
+    return true;
+}
+
 void CVectorMedia::DropReopenedMedia()
 {
     if (m_reopen)

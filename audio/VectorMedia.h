@@ -49,6 +49,9 @@ public:
     SFrameRange GetAskedRange() const { return m_range; }
     void SetReopenRange(SFrameRange range) { m_reopenRange = range; }
     bool IsMediaOpen() const { return m_media != nullptr; }
+    // From now on the media is read from its file as it is asked for, not held (the same
+    // samples); for one pass through the stroke. False when it cannot be.
+    bool StreamMedia();
     // Not on the audio thread.
     const wxString& GetPath() const { return GetMediaPathText(m_path); }
     TMediaPathId GetPathId() const { return m_path; }
