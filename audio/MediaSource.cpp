@@ -40,6 +40,15 @@ public:
         const int64_t b = std::clamp<int64_t>(m_loaded.end, a, end);
         std::fill(out, out + 2 * size_t(a - first), 0.0f);
         out += 2 * size_t(a - first);
+        if (m_channels == 2 && m_mask.empty() && b > a) {
+            // The file's own frames are the stereo pairs: straight into the output.
+            const int32_t n = int32_t(b - a);
+            const int32_t got = Read(int32_t(a), n, out);
+            std::fill(out + 2 * size_t(got), out + 2 * size_t(n), 0.0f);
+            out += 2 * size_t(n);
+            std::fill(out, out + 2 * size_t(end - b), 0.0f);
+            return;
+        }
         for (int64_t f = a; f < b;) {
             const int32_t n = int32_t(std::min<int64_t>(b - f, kPiece));
             const float* in = Fetch(int32_t(f), n);
@@ -84,13 +93,19 @@ private:
     const float* Fetch(int32_t first, int32_t n) const
     {
         m_piece.resize(size_t(kPiece) * size_t(std::max(1, m_channels)));
-        int32_t got = 0;
-        if (m_ok && (m_file.TellFrame() == first || m_file.SeekFrame(first)))
-            got = m_mask.empty() ? m_file.ReadFloat(m_piece.data(), n)
-                                 : m_file.ReadFloatChannels(m_piece.data(), n, m_mask.data());
-        std::fill(m_piece.begin() + std::max(got, 0) * m_channels, m_piece.begin() + size_t(n) * size_t(m_channels),
+        const int32_t got = Read(first, n, m_piece.data());
+        std::fill(m_piece.begin() + got * m_channels, m_piece.begin() + size_t(n) * size_t(m_channels),
                   0.0f);
         return m_piece.data();
+    }
+
+    // Frames [first, first + n) into out; answers the frames the file gave.
+    int32_t Read(int32_t first, int32_t n, float* out) const
+    {
+        if (!m_ok || (m_file.TellFrame() != first && !m_file.SeekFrame(first)))
+            return 0;
+        const int32_t got = m_mask.empty() ? m_file.ReadFloat(out, n) : m_file.ReadFloatChannels(out, n, m_mask.data());
+        return std::clamp(got, 0, n);
     }
 
     mutable CAudioFile m_file;
