@@ -63,7 +63,7 @@ private:
     mutable std::shared_ptr<IMediaSamples> m_media;
     int m_channels = 0;
     float m_peak = 1.0f;
-    // Set by CloseMedia: the media is opened again on demand over m_range.
+    // Set by CloseMedia: the media is opened again on demand over m_reopenRange.
     bool m_reopen = false;
     mutable bool m_reopenOk = false;
     SFrameRange m_range;
