@@ -379,6 +379,7 @@ void CAStroke::ClearChain()
 void CAStroke::UseRenderWindows()
 {
     m_media->SetWindowOnly();
+    m_media->StreamMedia();
     m_resample->SetWindowOnly();
     m_equalizer->UseMainWindow();
 }
@@ -389,6 +390,7 @@ void CAStroke::ReleaseChainMemory()
     m_equalizer->ClearAndShrink();
     m_resample->ClearAndShrink();
     m_media->ClearAndShrink();
+    m_media->DropReopenedMedia();
 }
 
 uint64_t CAStroke::GetMemorySize() const

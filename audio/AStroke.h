@@ -73,12 +73,20 @@ public:
     // while a whole stroke is rendered piece by piece).
     void Reserve(SFrameRange range) { m_fade->Reserve(range); }
     void ClearChain();
-    // ClearChain, and the memory the chain's rendering took is given back.
+    // ClearChain, and the memory the chain's rendering took is given back, with the media
+    // opened again after CloseMedia.
     void ReleaseChainMemory();
+    // Lets go of the media file's samples until the next render, which opens them again
+    // for this stroke alone (see CVectorMedia::CloseMedia). GUI thread.
+    void CloseMedia() { m_media->CloseMedia(); }
+    bool IsMediaOpen() const { return m_media->IsMediaOpen(); }
+    CVectorMedia& GetMediaVector() { return *m_media; }
+    const CVectorMedia& GetMediaVector() const { return *m_media; }
     // For reading the whole stroke once from its start (an export, an encoder's input):
     // the media and resample stages keep only the window last asked of them (each of their
     // frames depends on nothing but the media) and the equaliser its window while its
-    // filter runs on from request to request, so the rendering is the same.
+    // filter runs on from request to request, so the rendering is the same. The media is
+    // read from its file piece by piece from then on.
     void UseRenderWindows();
 
     int32_t GetStart2Frame() const { return m_fade->Markers().start2; }

@@ -4,17 +4,132 @@
 #include <cmath>
 
 #include "audio/MediaBufferCache.h"
+#include "import/AudioFile.h"
 
 namespace NAudio {
 
 namespace {
 
+// The loaded frames of a media buffer read straight from its file, a piece at a time, as
+// the buffer would give them: the same conversion, zeros outside the loaded frames and
+// past the file's end.
+class CStreamMediaSamples : public IMediaSamples {
+public:
+    CStreamMediaSamples(const CMediaBuffer& buffer)
+        : m_file(buffer.GetFullPath()), m_loaded(buffer.GetLoadedRange()), m_channels(buffer.GetChannels()),
+          m_rate(buffer.GetSampleRate()), m_bits(buffer.GetBitsPerSample())
+    {
+        m_ok = m_file.IsOk() && std::min(m_file.GetChannels(), CMediaBuffer::kMaxChannels) == m_channels;
+        if (m_ok && m_file.GetChannels() > CMediaBuffer::kMaxChannels) {
+            m_mask.assign(size_t(m_file.GetChannels()), 0);
+            m_mask[0] = m_mask[1] = 1;
+        }
+    }
+    bool IsOk() const { return m_ok; }
+    int GetStatus() const override { return m_ok ? 0 : kMediaUnreadable; }
+    int GetChannelCount() const override { return m_channels; }
+    double GetSampleRate() const override { return m_rate; }
+    int GetBitsPerSample() const override { return m_bits; }
+
+    void ReadStereo(int32_t first, int32_t count, float* out) const override
+    {
+        if (count <= 0)
+            return;
+        const int64_t end = int64_t(first) + count;
+        const int64_t a = std::clamp<int64_t>(m_loaded.first, first, end);
+        const int64_t b = std::clamp<int64_t>(m_loaded.end, a, end);
+        std::fill(out, out + 2 * size_t(a - first), 0.0f);
+        out += 2 * size_t(a - first);
+        if (m_channels == 2 && m_mask.empty() && b > a) {
+            // The file's own frames are the stereo pairs: straight into the output.
+            const int32_t n = int32_t(b - a);
+            const int32_t got = Read(int32_t(a), n, out);
+            std::fill(out + 2 * size_t(got), out + 2 * size_t(n), 0.0f);
+            out += 2 * size_t(n);
+            std::fill(out, out + 2 * size_t(end - b), 0.0f);
+            return;
+        }
+        for (int64_t f = a; f < b;) {
+            const int32_t n = int32_t(std::min<int64_t>(b - f, kPiece));
+            const float* in = Fetch(int32_t(f), n);
+            if (m_channels > 1) {
+                std::copy(in, in + 2 * size_t(n), out);
+            } else {
+                for (int32_t k = 0; k < n; ++k) {
+                    out[2 * k] = in[k];
+                    out[2 * k + 1] = 0.0f;
+                }
+            }
+            out += 2 * size_t(n);
+            f += n;
+        }
+        std::fill(out, out + 2 * size_t(end - b), 0.0f);
+    }
+
+    float GetSamplePeak(int64_t first, int64_t end) const override
+    {
+        if (end <= first)
+            return 2.0f;
+        const int c = std::max(1, m_channels);
+        first = std::max<int64_t>(first, int64_t(m_loaded.first) * c);
+        end = std::min<int64_t>(end, int64_t(m_loaded.end) * c);
+        float peak = 0.0f;
+        for (int64_t s = first; s < end;) {
+            const int32_t f = int32_t(s / c);
+            const int32_t n = int32_t(std::min<int64_t>((end - 1) / c - f + 1, kPiece));
+            const float* in = Fetch(f, n);
+            const int64_t stop = std::min<int64_t>(end, (int64_t(f) + n) * c);
+            for (int64_t k = s; k < stop; ++k)
+                peak = std::max(peak, std::fabs(in[k - int64_t(f) * c]));
+            s = stop;
+        }
+        return peak;
+    }
+
+private:
+    static constexpr int32_t kPiece = 8192;
+
+    // Frames [first, first + n) (n at most kPiece) interleaved in the piece buffer.
+    const float* Fetch(int32_t first, int32_t n) const
+    {
+        m_piece.resize(size_t(kPiece) * size_t(std::max(1, m_channels)));
+        const int32_t got = Read(first, n, m_piece.data());
+        std::fill(m_piece.begin() + got * m_channels, m_piece.begin() + size_t(n) * size_t(m_channels),
+                  0.0f);
+        return m_piece.data();
+    }
+
+    // Frames [first, first + n) into out; answers the frames the file gave.
+    int32_t Read(int32_t first, int32_t n, float* out) const
+    {
+        if (!m_ok || (m_file.TellFrame() != first && !m_file.SeekFrame(first)))
+            return 0;
+        const int32_t got = m_mask.empty() ? m_file.ReadFloat(out, n) : m_file.ReadFloatChannels(out, n, m_mask.data());
+        return std::clamp(got, 0, n);
+    }
+
+    mutable CAudioFile m_file;
+    SFrameRange m_loaded;
+    int m_channels;
+    double m_rate;
+    int m_bits;
+    bool m_ok = false;
+    std::vector<uint8_t> m_mask;
+    mutable std::vector<float> m_piece;
+};
+
 // A media buffer of the process's cache, released when the last chain copy lets go
-// (on the GUI thread: copies are dropped there).
+// (on the GUI thread: copies are dropped there), or a private buffer nobody else lists.
 class CBufferMediaSamples : public IMediaSamples {
 public:
-    explicit CBufferMediaSamples(CMediaBuffer* buffer) : m_buffer(buffer) {}
-    ~CBufferMediaSamples() override { ReleaseMediaBuffer(m_buffer); }
+    explicit CBufferMediaSamples(CMediaBuffer* buffer, bool own = false) : m_buffer(buffer), m_own(own) {}
+    ~CBufferMediaSamples() override
+    {
+        if (!m_own)
+            ReleaseMediaBuffer(m_buffer);
+        else if (m_buffer->DropRef() == 0)
+            delete m_buffer;
+    }
     int GetStatus() const override { return m_buffer->GetStatus(); }
     int GetChannelCount() const override { return m_buffer->GetChannels(); }
     double GetSampleRate() const override { return m_buffer->GetSampleRate(); }
@@ -86,8 +201,17 @@ public:
         return peak;
     }
 
+    std::shared_ptr<IMediaSamples> OpenStream() const override
+    {
+        if (m_buffer->GetStatus() != 0 || m_buffer->GetChannels() < 1)
+            return nullptr;
+        auto stream = std::make_shared<CStreamMediaSamples>(*m_buffer);
+        return stream->IsOk() ? stream : nullptr;
+    }
+
 private:
     CMediaBuffer* m_buffer;
+    bool m_own;
 };
 
 std::shared_ptr<IMediaSamples> DefaultOpener(const wxString& path, SFrameRange range)
@@ -116,6 +240,14 @@ std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRang
         if (auto m = Opener()(path, range))
             return m;
     return DefaultOpener(path, range);
+}
+
+std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFrameRange range)
+{
+    if (Opener())
+        if (auto m = Opener()(path, range))
+            return m;
+    return std::make_shared<CBufferMediaSamples>(CreateMediaBuffer(path, range), true);
 }
 
 CMemoryMediaSamples::CMemoryMediaSamples(std::vector<float> samples, int channels, double rate,

@@ -26,6 +26,9 @@ public:
     virtual void ReadStereo(int32_t first, int32_t count, float* out) const = 0;
     // Largest absolute sample among interleaved sample indices [first, end); 2.0 when empty.
     virtual float GetSamplePeak(int64_t first, int64_t end) const = 0;
+    // The same samples read from the file as they are asked for, holding none of them; null
+    // when these samples do not come from a file. The reader is for one thread.
+    virtual std::shared_ptr<IMediaSamples> OpenStream() const { return nullptr; }
 };
 
 using TMediaOpener =
@@ -34,6 +37,9 @@ using TMediaOpener =
 // Installs the opener (an empty function restores the default); returns the previous one.
 TMediaOpener SetMediaOpener(TMediaOpener opener);
 std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRange range);
+// As OpenMediaSamples, but the default opener loads a buffer of this reader's own, outside
+// the process's cache: may be opened and dropped on any thread.
+std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFrameRange range);
 
 // Samples held in memory (interleaved), loaded over the whole file.
 class CMemoryMediaSamples : public IMediaSamples {

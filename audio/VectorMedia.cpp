@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/MediaBuffer.h"
+
 namespace NAudio {
 
 CVectorMedia::CVectorMedia(const wxString& path) : CVectorBase(2, "CMediaVector"), m_path(InternMediaPath(path)) {}
 
 int CVectorMedia::UpdateFromProject(const SUpdate& update)
 {
-    if (m_media)
+    if (m_media || m_reopen)
         return 0;
     const SFrameRange range{FrameNumber(update.Stroke(kStrokeBegin)), FrameNumber(update.Stroke(kStrokeEnd))};
+    m_range = {std::max(range.first, 0), std::max(range.end, std::max(range.first, 0))};
+    m_reopenRange = m_range;
     m_media = OpenMediaSamples(GetMediaPathText(m_path), range);
     if (m_media->GetStatus() != 0)
         return 1;
@@ -37,8 +41,8 @@ void CVectorMedia::Render(SFrameRange range)
     if (r.IsEmpty())
         return;
     float* out = m_main.Frame(r.first);
-    if (m_media)
-        m_media->ReadStereo(r.first, r.GetLength(), out);
+    if (const IMediaSamples* media = Media())
+        media->ReadStereo(r.first, r.GetLength(), out);
     else
         std::fill(out, out + 2 * size_t(r.GetLength()), 0.0f);
 }
@@ -48,7 +52,54 @@ float CVectorMedia::GetSourcePeak(double a, double b) const
     if (!HasMedia())
         return 2.0f;
     const double c = m_channels;
-    return m_media->GetSamplePeak(int64_t(std::floor(c * a + 0.5)), int64_t(std::floor(c * b + 0.5)));
+    const IMediaSamples* media = Media();
+    if (!media)
+        return 2.0f;
+    return media->GetSamplePeak(int64_t(std::floor(c * a + 0.5)), int64_t(std::floor(c * b + 0.5)));
+}
+
+void CVectorMedia::CloseMedia()
+{
+    if (!m_media)
+        return;
+    if (!m_reopen) {
+        m_reopen = true;
+        m_reopenOk = m_media->GetStatus() == 0;
+        m_rate = m_media->GetSampleRate();
+        m_channels = m_media->GetChannelCount();
+        m_bits = m_media->GetBitsPerSample();
+        m_file = InternMediaPath(AbsoluteMediaPath(GetMediaPathText(m_path)));
+    }
+    m_media.reset();
+}
+
+bool CVectorMedia::StreamMedia()
+{
+    const IMediaSamples* media = Media();
+    if (!media || media->GetStatus() != 0)
+        return false;
+    std::shared_ptr<IMediaSamples> stream = media->OpenStream();
+    if (!stream)
+        return false;
+    m_media = std::move(stream);
+    return true;
+}
+
+void CVectorMedia::DropReopenedMedia()
+{
+    if (m_reopen)
+        m_media.reset();
+}
+
+const IMediaSamples* CVectorMedia::Media() const
+{
+    if (!m_media && m_reopen) {
+        m_media = OpenPrivateMediaSamples(GetMediaPathText(m_path), m_reopenRange);
+        // The file may have gone or changed since: the vector has no media then.
+        if (m_media->GetStatus() != 0 || m_media->GetChannelCount() != m_channels)
+            m_reopenOk = false;
+    }
+    return m_media.get();
 }
 
 }  // namespace NAudio

@@ -54,7 +54,8 @@ void CEncodeInput::ReadFloat(float* buffer, int32_t frames)
     m_stroke->Seek(m_stroke->GetChannelCount() > 1 ? -1 : 0, 0);
     const int rc = m_stroke->Read(frames, buffer);
     m_stroke->EndRead();
-    if (rc != NAudio::kReadOk)
+    // A deferred stroke reads its media again: it may have gone since.
+    if (rc != NAudio::kReadOk || !m_stroke->HasMedia())
         throw CConvertError("Stroke " + std::to_string(m_stroke->GetStrokeId()) + " could not be rendered");
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "audio/ProjectAudio.h"
 #include "audio/RenderSettings.h"
+#include "audio/VectorMedia.h"
 #include "codec/EncodeOutputNames.h"
 #include "project/Note.h"
 #include "project/ParamIds.h"
@@ -217,11 +219,14 @@ int32_t CProject2Struct::CreateStrokeInputs(size_t total)
 {
     m_items.clear();
     m_items.reserve(total);
+    m_closed.clear();
     size_t counter = 0;
     for (auto z = m_project.GetZoneBegin(); z != m_project.GetZoneEnd(); ++z) {
         for (auto s = (*z)->StrokeBegin(); s != (*z)->StrokeEnd(); ++s) {
-            if (m_cancel)
+            if (m_cancel) {
+                ShareMediaRanges();
                 return 1;
+            }
             if (!m_project.IsStrokePlayable((*s)->GetId()))
                 continue;
             std::unique_ptr<SEncodeItem> item(CreateItem(**z, **s));
@@ -231,7 +236,33 @@ int32_t CProject2Struct::CreateStrokeInputs(size_t total)
                 m_progress->OnPercent(static_cast<uint32_t>(counter * 100 / total));
         }
     }
+    ShareMediaRanges();
     return 0;
+}
+
+void CProject2Struct::ShareMediaRanges()
+{
+    // Read through the cache, every stroke of one file would see all the frames any of
+    // them asked for (the buffer grows to cover them): each copy loads that span again.
+    std::map<NAudio::TMediaPathId, SFrameRange> spans;
+    for (const auto& stroke : m_closed) {
+        const NAudio::CVectorMedia& media = stroke->GetMediaVector();
+        const SFrameRange asked = media.GetAskedRange();
+        if (asked.IsEmpty())
+            continue;
+        auto [it, added] = spans.try_emplace(media.GetMediaFileId(), asked);
+        if (!added) {
+            it->second.first = std::min(it->second.first, asked.first);
+            it->second.end = std::max(it->second.end, asked.end);
+        }
+    }
+    for (const auto& stroke : m_closed) {
+        NAudio::CVectorMedia& media = stroke->GetMediaVector();
+        auto it = spans.find(media.GetMediaFileId());
+        if (it != spans.end())
+            media.SetReopenRange(it->second);
+    }
+    m_closed.clear();
 }
 
 SEncodeItem* CProject2Struct::CreateItem(const Project::CZone& zone, const Project::CStroke& stroke)
@@ -248,6 +279,13 @@ SEncodeItem* CProject2Struct::CreateItem(const Project::CZone& zone, const Proje
         std::shared_ptr<NAudio::CAStroke> copy = audio->Clone();
         copy->SetRenderSettings(NAudio::SRenderSettings::Encoder());
         input = std::make_unique<CEncodeInput>(copy, true);
+        // Its media is read again when the job renders it: nothing holds the samples of
+        // every stroke while the jobs wait.
+        copy->CloseMedia();
+        m_closed.push_back(copy);
+        if (m_cache)
+            m_cache->Remove(audio);
+        audio.reset();
     } else {
         input = LoadInput(audio);
     }

@@ -3,6 +3,8 @@
 // its stroke settings and its rendering in memory. GUI thread.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "codec/EncodeInput.h"
 #include "kivo/codec/CodecTypes.h"
@@ -42,6 +44,8 @@ public:
     void Cancel() { m_cancel = true; }
     // Each stroke is rendered by the encode job that codes it, from a private copy of the
     // cached stroke, and dropped when it is coded; otherwise Convert renders them all.
+    // The copies let go of their media until their job reads it, and strokes of a cache
+    // given to the constructor are taken out of it.
     void SetDeferredRendering(bool deferred) { m_deferred = deferred; }
 
     Kivo::Codec::VR1::SSmpFile& GetSmpFile() { return *m_smpFile; }
@@ -53,6 +57,7 @@ private:
     void FillCategory();
     int32_t CreateStrokeInputs(size_t total);
     SEncodeItem* CreateItem(const Project::CZone& zone, const Project::CStroke& stroke);
+    void ShareMediaRanges();
 
     const Project::CProject& m_project;
     Kivo::Codec::Util::IProgress* m_progress;
@@ -62,6 +67,8 @@ private:
     Kivo::Codec::CodecVersion m_version;
     std::unique_ptr<Kivo::Codec::VR1::SSmpFile> m_smpFile;
     EncodeItemList m_items;
+    // Deferred copies made by CreateStrokeInputs, until their media ranges are settled.
+    std::vector<std::shared_ptr<NAudio::CAStroke>> m_closed;
 };
 
 }  // namespace Codec

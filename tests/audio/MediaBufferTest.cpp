@@ -11,6 +11,7 @@
 #include "audio/AFile.h"
 #include "audio/MediaBufferCache.h"
 #include "audio/MediaPath.h"
+#include "audio/MediaSource.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/MediaFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
@@ -362,3 +363,56 @@ TEST_F(MediaBufferTest, AiffAndSilentBuffers)
 }
 
 }  // namespace
+
+// A media read piece by piece from its file gives what its buffer gives: the same samples,
+// zeros outside the loaded frames and past the file's end, the same peaks.
+TEST_F(MediaBufferTest, StreamedMediaReadsAsItsBuffer)
+{
+    struct SCase {
+        int channels;
+        int32_t frames;
+        SFrameRange range;
+    } cases[] = {
+        {2, 70000, {0, 70000}},      // several pieces and pages
+        {1, 30000, {1000, 25000}},   // mono, inside the file
+        {3, 40000, {5000, 40000}},   // first two channels kept
+        {2, 20000, {15000, 26000}},  // asked past the file's end
+    };
+    int seed = 1;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.channels);
+        const auto path = MakeWav(m_dir / ("s" + std::to_string(seed) + ".wav"), c.channels, c.frames, seed);
+        ++seed;
+        std::shared_ptr<IMediaSamples> media = OpenMediaSamples(wxString::FromUTF8(path), c.range);
+        ASSERT_EQ(media->GetStatus(), 0);
+        std::shared_ptr<IMediaSamples> stream = media->OpenStream();
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->GetChannelCount(), media->GetChannelCount());
+        EXPECT_EQ(stream->GetSampleRate(), media->GetSampleRate());
+        EXPECT_EQ(stream->GetBitsPerSample(), media->GetBitsPerSample());
+        // Windows that overlap, go back and reach beyond both ends of the loaded frames.
+        const SFrameRange windows[] = {{c.range.first - 700, c.range.first + 9000},
+                                       {c.range.first + 8000, c.range.first + 8100},
+                                       {c.range.first + 20, c.range.end + 300},
+                                       {c.range.end - 3, c.range.end + 2}};
+        for (const SFrameRange& w : windows) {
+            std::vector<float> want(2 * size_t(w.GetLength()), -9.0f), got(want.size(), -7.0f);
+            media->ReadStereo(w.first, w.GetLength(), want.data());
+            stream->ReadStereo(w.first, w.GetLength(), got.data());
+            EXPECT_EQ(got, want) << w.first << ".." << w.end;
+        }
+        const int n = media->GetChannelCount();
+        const int64_t first = int64_t(c.range.first) * n, end = int64_t(c.range.end) * n;
+        const std::pair<int64_t, int64_t> spans[] = {
+            {first, end}, {first + 1, first + 20001}, {end - 5, end + 400}, {0, 3}, {first + 9, first + 9}};
+        for (auto [a, b] : spans)
+            EXPECT_EQ(stream->GetSamplePeak(a, b), media->GetSamplePeak(a, b)) << a << ".." << b;
+        // The stream holds none of the buffer's samples: it reads on without it.
+        std::vector<float> before(200), after(200);
+        stream->ReadStereo(c.range.first, 100, before.data());
+        media.reset();
+        EXPECT_EQ(GetMediaBufferCache().GetCount(), 0u);
+        stream->ReadStereo(c.range.first, 100, after.data());
+        EXPECT_EQ(after, before);
+    }
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ConvertTestUtil.h"
+#include "audio/MediaBufferCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
 #include "codec/Project2Struct.h"
@@ -257,4 +258,67 @@ TEST_F(Convert, DeferredInputsRenderInAcquireAsConvertWouldAndGiveTheirMemoryBac
     }
     EXPECT_EQ(cached->GetRenderSettings(), NAudio::SRenderSettings::Player());
     (void)b;
+}
+
+TEST_F(Convert, DeferredInputsLetGoOfTheirMediaUntilTheirJobReadsIt)
+{
+    // Two strokes cut from one file, overlapping, and one on a file of its own; all resampled,
+    // so each reads a little of the file around its own frames.
+    const int own = AddStroke({64, 2, 20000, 24, 48000, true, 0.5});
+    const std::string shared = MediaPath(m_media++);
+    WriteWav(shared, 2, 30000, 16, 48000, 7);
+    const int media = m_project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(shared)));
+    const int early = m_project->CreateStroke(media, 0.3, 48, 0, 0.0, 12000.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                                              Project::ESearch::kUp, true);
+    const int late = m_project->CreateStroke(media, 0.7, 72, 0, 9000.0, 26000.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                                             Project::ESearch::kUp, true);
+    ASSERT_TRUE(m_project->IsStrokePlayable(early) && m_project->IsStrokePlayable(late));
+    NAudio::CMediaBufferCache& buffers = NAudio::GetMediaBufferCache();
+    const size_t before = buffers.GetCount();
+
+    EncodeOutputNames names(Version(3), Base());
+    auto deferred = Make(Version(3));
+    deferred->SetDeferredRendering(true);
+    ASSERT_EQ(deferred->Convert(names), 0);
+    ASSERT_EQ(deferred->GetItems().size(), 3u);
+    // Neither the copies nor the cache hold any file's samples while the jobs wait.
+    EXPECT_EQ(buffers.GetCount(), before);
+    EXPECT_TRUE(m_cache.GetEntries().empty());
+
+    // As rendered before: every stroke looked up first, so the buffer of the shared file
+    // covers both strokes when either is read.
+    std::vector<std::shared_ptr<NAudio::CAStroke>> held;
+    for (int id : {own, early, late})
+        held.push_back(NAudio::LookupStroke(m_cache, *m_project, *m_project->GetStroke(id)));
+    auto now = Make(Version(3));
+    ASSERT_EQ(now->Convert(names), 0);
+    ASSERT_EQ(now->GetItems().size(), 3u);
+    const size_t listed = buffers.GetCount();
+    for (size_t i = 0; i < 3; ++i) {
+        Kivo::Codec::CSmpStream& later = *deferred->GetItems()[i]->m_input;
+        const Kivo::Codec::CSmpStream& expected = *now->GetItems()[i]->m_input;
+        ASSERT_EQ(deferred->GetItems()[i]->m_settings->m_strokeId, now->GetItems()[i]->m_settings->m_strokeId);
+        for (int round = 0; round < 2; ++round) {
+            later.Acquire();
+            ASSERT_EQ(later.GetSize(), expected.GetSize()) << i;
+            EXPECT_EQ(later.Info().peak, expected.Info().peak) << i;
+            EXPECT_TRUE(std::equal(later.Data(0), later.Data(0) + later.GetSize(), expected.Data(0))) << i;
+            // Read again for the job alone: the process's cache is left as it was.
+            EXPECT_EQ(buffers.GetCount(), listed);
+            later.Release();
+        }
+    }
+
+    // The file is opened again by each render: one gone since fails the job.
+    std::filesystem::remove(shared);
+    for (size_t i = 0; i < 3; ++i) {
+        Kivo::Codec::CSmpStream& later = *deferred->GetItems()[i]->m_input;
+        const bool fromShared = deferred->GetItems()[i]->m_settings->m_strokeId != own;
+        if (fromShared) {
+            EXPECT_THROW(later.Acquire(), CConvertError) << i;
+        } else {
+            EXPECT_NO_THROW(later.Acquire());
+            later.Release();
+        }
+    }
 }
