@@ -82,7 +82,7 @@ check_exit() {
 
 rm -f "$shots/program-start.png"
 # 1. The program's first start: its window, titled after the new project, 1024 x 720 and
-# centred; it cannot be made smaller. Ctrl+Q ends it with status 0, and the configuration
+# centred, showing the one-page editor with no audio device error; it cannot be made smaller. Ctrl+Q ends it with status 0, and the configuration
 # file then holds the defaults and the window's geometry.
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
@@ -96,6 +96,9 @@ else
   want="$(( (screen_w - 1024) / 2 )) $(( (screen_h - 720) / 2 )) 1024 720"
   wait_geometry "$id" "$want" || fail "first start: geometry $(geometry_of "$id"), wanted $want"
   import -window "$id" "$shots/program-start.png" || fail "no screenshot of the program"
+  # The null audio backend opened without complaint: no device error box came up.
+  [ -z "$(xdotool search --all --onlyvisible --name "Audio Device Error" 2>/dev/null)" ] ||
+    fail "an \"Audio Device Error\" box appeared at start-up"
   # No window manager runs to enforce it: the size hints the window gives one are checked.
   xprop -id "$id" WM_NORMAL_HINTS | grep -q "minimum size: 1024 by 720" ||
     fail "minimum size hint: $(xprop -id "$id" WM_NORMAL_HINTS | tr '\n' ' ')"
@@ -106,7 +109,9 @@ check_exit $? "first start"
 [ -s "$shots/program-start.png" ] || fail "program-start.png missing"
 docs=$(conf_value Global WorkingDir)
 [ -n "$docs" ] && [ -d "$docs" ] || fail "WorkingDir '$docs' is not a folder"
-for kv in "DefaultProjectDir=$docs/VaskSampleEditor3Projects" AudioLevel=0.8 ToolTipEnable=1 PlayKbdEnable=1 \
+# The audio level is the default level (0.8 as a float) that opening the devices at start-up
+# sets again.
+for kv in "DefaultProjectDir=$docs/VaskSampleEditor3Projects" AudioLevel=0.800000011920929 ToolTipEnable=1 PlayKbdEnable=1 \
   OutputCodec=0 ConsolidateAtSave=1 RecordTrig=0 RecordCountIn=4 RecordThreshold=-40 InputMono=0 \
   CreateProjectFolder=0 MediaFilesDir= ProjectFileDir=; do
   value=$(conf_value Global "${kv%%=*}")

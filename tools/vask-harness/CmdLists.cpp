@@ -196,7 +196,7 @@ private:
     {
         event.Skip();
         // The program ends with its lists.
-        if (CMainFrame* main = CApp::Get()->GetMainFrame())
+        if (CMainFrame* main = (CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr))
             main->Close(true);
     }
 
@@ -241,7 +241,7 @@ CListsListener g_listener;
 
 void ShowLists()
 {
-    CMainFrame* main = CApp::Get()->GetMainFrame();
+    CMainFrame* main = (CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr);
     Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
     if (!manager) {
         std::fprintf(stderr, "vask-harness lists: no instrument connection\n");
@@ -260,9 +260,6 @@ void ShowLists()
         return;
     }
     auto* frame = new CListsFrame(command, partition);
-    // The program's frame steps aside: whenever the program becomes active it gives the
-    // keyboard to its current page, which would take the keys meant for the lists.
-    main->Hide();
     frame->Show();
     frame->Raise();
     g_listener.frame = frame;

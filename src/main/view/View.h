@@ -1,17 +1,32 @@
 #pragma once
-// The main view as far as the frame needs it today: the frame's layout creates it by class
-// name and the frame calls its operations, each of which does nothing yet and answers
-// "nothing happened". Every call is recorded for tests. GUI thread only.
+// The central panel of the main window: the project's observer for the whole editor, the
+// client of the audio handler for playback and recording, and the point through which the
+// frame's commands reach the editor pages. It owns the notebook of pages and the audio
+// handler, and makes the keyboard engine. At run time only the one-page editor is shown;
+// the other pages live on hidden. GUI thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include "audio/Player.h"
+#include "kivo/audio/Recorder.h"
 #include "project/SyncHandler.h"
+#include "src/main/logic/PlayChoice.h"
 #include "widgets/PnlCustomBase.h"
 
+class wxConfigBase;
 class wxEvent;
+class CNoteBook;
+class CTabBase;
 
+namespace NAudio {
+class CAudioHandler;
+}
 namespace Kivo::FileManager::View {
 class CPartitionCtrl;
 }
@@ -19,26 +34,105 @@ namespace Kivo::ProtocolManager {
 class CManager;
 class IProgress;
 }  // namespace Kivo::ProtocolManager
+namespace Progress {
+class CProgress;
+}
+namespace Project {
+class CZone;
+}
 
-class CView : public Widgets::CPnlCustomBase, public Project::IView {
+class CView : public Widgets::CPnlCustomBase,
+              public Project::IView,
+              public NAudio::IPlayClient,
+              public Kivo::Audio::IRecordClient {
 public:
-    CView() = default;
+    CView();
+    ~CView() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override;
 
+    CNoteBook* GetNoteBook() const { return m_notebook; }
+    NAudio::CAudioHandler* GetAudioHandler() const { return m_audio.get(); }
+    // The pages that receive notifications: the notebook's page objects.
+    const std::vector<CTabBase*>& GetTabs() const;
+
+    // Playback.
+    void Play(bool noLoop, int transpose);
+    // What Play would hand to the audio handler now.
+    ViewLogic::SPlayRequest GetPlayRequest(bool noLoop, int transpose) const;
+    void StopPlay();
+    void PlayToggle();
+
+    // Recording (built with the recording operations; nothing yet).
+    void StartRecording(int key);
+    void RecordNow();
+    void StopRecording(bool keep);
+    void ToggleRecord();
+    void SetMonitoring(bool on);
+    void UpdateRecordThreshold();
+
     void SetAdvancedMode(bool advanced);
-    bool IsAdvancedMode() const;
+    bool IsAdvancedMode() const { return m_advanced; }
+    void SetPendingClose(int id) { m_pendingClose = id; }
+    bool HasPendingClose() const { return m_pendingClose != -1; }
+    int GetPendingClose() const { return m_pendingClose; }
     void FinishStartup();
+    void ShowSettings();
+
+    // Forwarding to the pages.
+    void ImportAuto();
+    void ImportFolder();
+    void AddAudioFiles();
+    void ImportManual();
+    void ImportSingle();
+    void ImportSelection();
+    void SelectAll();
+    void RemoveSample();
+    void CopyZone();
+    void PasteZone();
+    void NormalizeGain();
+    void ResetGain();
+    void Transpose(int step);
+    void ZoomIn();
+    void ZoomOut();
+    void CopyLoopToAll();
+    void DisableAllLoops();
+    void EnableAllLoops();
+    void FocusDown(bool control, bool shift);
+    void FocusUp(bool control, bool shift);
+    void FocusLeft(bool control, bool shift);
+    void FocusRight(bool control, bool shift);
+    void Escape();
+    int OnEditorKey(int keyCode, bool down);
+    void ModifierKeysChanged(bool shift, bool control, bool alt);
     // Gives the keyboard focus to the current editor page.
     void FocusCurrentTab();
+    void OpenManager();
+    void ManagerClean();
+    void ManagerDelete();
+    void ManagerDownload();
+    void ManagerFormat();
+    void ManagerLoadOnArrowKeys(bool on);
+    void ManagerOrganize(bool on);
+    void ManagerRefresh();
+    void ManagerUpload();
+    // The manager page's partition list; null while there is none.
+    Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
+
+    // The view's commands (built with them; nothing yet).
+    void RemoveSelection();
+    void PasteZoneProperties(Project::CZone* target);
+    // Encoding and transfer (built with them; nothing yet).
+    void EncodeAndTransfer();
+    void EncodeOnly();
+    void TransferInstrument(bool transfer);
+
+    // Connection callbacks of the main frame.
     void OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
     void OnConnected(int32_t status);
     void OnOnline(int32_t state);
     void OnOffline();
     void OnDisconnected();
-    // Refreshes the connection indicator.
-    void RefreshConnection();
-    // The manager page's partition list; null while there is none.
-    Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
+    void RefreshConnection(bool connected = true);
     // An instrument event from the protocol manager.
     void OnInstrumentEvent(const wxEvent& event);
 
@@ -47,13 +141,40 @@ public:
     void OnProjectOpen(Project::CProject& project) override;
     void OnProjectClose(Project::CProject& project) override;
 
-    // The operations called so far, by name, oldest first (tests).
+    // NAudio::IPlayClient
+    void OnPlayStarting() override;
+    void OnPlayStarted() override;
+    void OnPlayStopped() override;
+    void OnPlayLevels(const float* levels) override;
+    // Kivo::Audio::IRecordClient
+    void OnRecordStopped() override;
+    void OnRecordArmed() override;
+    void OnRecordStarted() override;
+    void OnRecordAborted() override;
+    void OnRecordLevels(const Kivo::Audio::CRecorder::SLevels* levels) override;
+
+    // The frame-facing operations called so far, by name, oldest first (tests).
     const std::vector<std::string>& GetCalls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
 
 private:
+    void CreateControls();
+    CTabBase* GetTab(int tabId) const;
+    int GetCurrentTabId() const;
     void Record(const char* name) const { m_calls.emplace_back(name); }
 
+    CNoteBook* m_notebook = nullptr;
+    int m_contextKey = -1;
+    Progress::CProgress* m_progress = nullptr;
+    // The store the audio handler keeps its stream spec in when the program has none.
+    std::unique_ptr<wxConfigBase> m_ownConfig;
+    std::unique_ptr<NAudio::CAudioHandler> m_audio;
+    bool m_advanced = false;
+    int m_pendingClose = -1;
+    wxTimer m_recordTimer;
+    wxStopWatch m_recordClock;
+    int m_recordKey = -1;
+    bool m_recordDiscarded = false;
     mutable std::vector<std::string> m_calls;
 
     wxDECLARE_DYNAMIC_CLASS(CView);

@@ -21,11 +21,14 @@
 #include <wx/fs_mem.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include "audio/AudioHandler.h"
 #include "audio/Pitch.h"
 #include "audio/StrokeCache.h"
 #include "audio/ThumbFileCache.h"
@@ -53,6 +56,13 @@
 #include "kivo/usb/Factory.h"
 #include "kivo/thread/ThreadHandler.h"
 #include "project/ManagerServices.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/CurrentProject.h"
+#include "project/SyncScope.h"
+#include "project/UndoManager.h"
+#include "src/framework/globalprogress/AppState.h"
+#include "kivo/product/ProductBase.h"
 #include "src/framework/Limits.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
@@ -62,7 +72,9 @@
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
 #include "src/main/settings/Settings.h"
+#include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/tab/Tabs.h"
 #include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -363,13 +375,16 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     ASSERT_TRUE(frame);
     CView* view = App().GetView();
     ASSERT_TRUE(view);
-    auto* button = new wxButton(view, wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
+    // The one-page editor fills the view.
+    ASSERT_TRUE(view->GetNoteBook() && view->GetNoteBook()->GetSimpleTab());
+    wxWindow* page = view->GetNoteBook()->GetSimpleTab();
+    auto* button = new wxButton(page, wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
     frame->Raise();
     wxTheApp->ProcessIdle();
     view->ClearCalls();
     ASSERT_TRUE(VaskTest::SimulateClick(button));
     EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
-    ASSERT_TRUE(VaskTest::SimulateClick(view, wxPoint(200, 100)));
+    ASSERT_TRUE(VaskTest::SimulateClick(page, wxPoint(200, 100)));
     EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
     // The rows of a list are a window of their own inside the list: still the list's click.
     auto* list = new wxListView(view, wxID_ANY, wxPoint(300, 10), wxSize(200, 120));
@@ -844,6 +859,371 @@ TEST_F(AppRun, ExitWaitsForARunningWorker)
     releaser.join();
     ExpectNothingLeft();
 }
+
+// ---- The view and its notebook of pages ----
+
+std::vector<std::string> PageTexts(const wxNotebook& notebook)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < notebook.GetPageCount(); ++i)
+        texts.push_back(notebook.GetPageText(i).utf8_string());
+    return texts;
+}
+
+// Sets "tabFocus" and delivers the change at once.
+void SetTabFocus(Project::CProject& project, int tab)
+{
+    Project::CSyncScope scope(project, 1);
+    project.SetSystemParam(Project::kSystemTabFocus, Project::CParamValue::Int(tab));
+}
+
+// After start-up only the one-page editor is shown and active; the notebook is hidden and
+// empty; the page receives the application states.
+TEST_F(AppRun, ViewAfterStartUpShowsTheOnePageEditor)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetNoteBook());
+    CNoteBook* notebook = view->GetNoteBook();
+    CTabSimple* simple = notebook->GetSimpleTab();
+    ASSERT_TRUE(simple);
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(7, project->GetSystemParam(Project::kSystemTabFocus).AsInt());
+    EXPECT_EQ(9u, view->GetTabs().size());
+    for (CTabBase* page : view->GetTabs())
+        EXPECT_EQ(page == simple, page->IsActive()) << page->GetTitle();
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : view->GetChildren())
+        if (child->IsShown())
+            shown.push_back(child);
+    EXPECT_EQ(std::vector<wxWindow*>{simple}, shown);
+    EXPECT_FALSE(notebook->IsShown());
+    EXPECT_EQ(0u, notebook->GetPageCount());
+    EXPECT_FALSE(view->IsAdvancedMode());
+    EXPECT_EQ(simple, Progress::CProgress::Get()->GetListener());
+    for (CTabBase* page : view->GetTabs())
+        EXPECT_TRUE(Contains(page->GetCalls(), "OnViewReady")) << page->GetTitle();
+
+    // A change reaches the active page only, with every kind let through on a page switch.
+    std::vector<int> before;
+    for (CTabBase* page : view->GetTabs())
+        before.push_back(page->GetSyncCount());
+    SetTabFocus(*project, 7);
+    SetTabFocus(*project, 0);
+    for (size_t i = 0; i < view->GetTabs().size(); ++i) {
+        CTabBase* page = view->GetTabs()[i];
+        EXPECT_EQ(before[i] + (page == simple ? 1 : 0), page->GetSyncCount()) << page->GetTitle();
+    }
+    ASSERT_TRUE(simple->GetLastSync().has_value());
+    for (int kind = 0; kind < Project::kSyncKindCount; ++kind)
+        EXPECT_EQ(Project::kSyncIdAll, simple->GetLastSync()->GetFilter(kind)) << kind;
+    SetTabFocus(*project, 7);
+    CloseAndExit(frame);
+}
+
+// On the menu bar: "Select All" follows the page, enabled on the import and manager pages.
+TEST_F(AppRun, SelectAllFollowsThePage)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_TRUE(project && frame->GetMenuCatalogue());
+    frame->SetMenuBar(frame->GetMenuCatalogue());
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* edit = bar->GetMenu(static_cast<size_t>(bar->FindMenu("Edit")));
+    wxMenuItem* selectAll = nullptr;
+    for (wxMenuItem* item : edit->GetMenuItems())
+        if (item->GetItemLabel() == "&Select All\tCTRL+A")
+            selectAll = item;
+    ASSERT_TRUE(selectAll);
+    for (const int tab : {0, 1, 8, 7, 3, 0, 9}) {
+        SCOPED_TRACE(tab);
+        SetTabFocus(*project, tab);
+        EXPECT_EQ(tab == 0 || tab == 8, selectAll->IsEnabled());
+    }
+    SetTabFocus(*project, 7);
+    frame->SetMenuBar(nullptr);
+    CloseAndExit(frame);
+}
+
+// Open and close: the pages hear of both, the application states 1 and 6 carry no text, the
+// undo history starts afresh and the sample-file size is forgotten.
+TEST_F(AppRun, ViewOpenAndClose)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetNoteBook());
+    CTabSimple* simple = view->GetNoteBook()->GetSimpleTab();
+    Project::CProject* project = Project::GetCurrentProject();
+    Project::CUndoManager* undo = Project::CUndoManager::Get();
+    ASSERT_TRUE(project && simple && undo);
+    std::vector<std::pair<int, std::string>> states;
+    auto onState = [&states](CEventAppState& event) { states.emplace_back(event.GetState(), event.GetText().utf8_string()); };
+    simple->Bind(EVT_APP_STATE, onState);
+    project->SetSystemParam(Project::kSystemVsmpSize, Project::CParamValue::UInt(4096));
+    for (CTabBase* page : view->GetTabs())
+        page->ClearCalls();
+    view->OnProjectClose(*project);
+    EXPECT_EQ(0u, project->GetSystemParam(Project::kSystemVsmpSize).AsUInt());
+    view->OnProjectOpen(*project);
+    for (CTabBase* page : view->GetTabs())
+        EXPECT_EQ((std::vector<std::string>{"OnProjectClose", "OnProjectOpen"}), page->GetCalls()) << page->GetTitle();
+    simple->Unbind(EVT_APP_STATE, onState);
+    ASSERT_EQ(2u, states.size());
+    EXPECT_EQ(6, states[0].first);
+    EXPECT_EQ(1, states[1].first);
+    for (const auto& state : states)
+        EXPECT_EQ("____undefined____", state.second) << "no text";
+    EXPECT_FALSE(undo->CanUndo());
+    EXPECT_FALSE(undo->CanRedo());
+    CloseAndExit(frame);
+}
+
+// The connection: the instrument's key range reaches the project; the pages hear of it.
+TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetNoteBook());
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    ASSERT_TRUE(frame->IsConnected());
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_TRUE(project);
+    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    EXPECT_EQ(product->GetLowestKey(), project->GetSystemParam(Project::kSystemInstLoNote).AsInt());
+    EXPECT_EQ(product->GetHighestKey(), project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
+    EXPECT_NE(project->GetSystemParam(Project::kSystemInstLoNote).AsInt(),
+              project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
+    EXPECT_TRUE(Contains(view->GetNoteBook()->GetEncodeTab()->GetCalls(), "OnTransferConnected"));
+    EXPECT_TRUE(Contains(view->GetNoteBook()->GetSynthTab()->GetCalls(), "OnConnectionEvent"));
+    EXPECT_TRUE(Contains(view->GetNoteBook()->GetSimpleTab()->GetCalls(), "CheckInstrumentCompatibility"));
+    CloseAndExit(frame);
+}
+
+// Until the configuration dialog exists, the audio settings close the devices, rescan them
+// and reopen from the configuration: a new device list is seen and opened.
+TEST_F(AppRun, ViewSettingsReopenTheDevices)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetAudioHandler());
+    std::vector<Kivo::Audio::SNullDevice> devices = Kivo::Audio::CNullBackend::DefaultScript();
+    for (Kivo::Audio::SNullDevice& device : devices)
+        device.info.name = "Scripted " + device.info.name;
+    m_audio.SetScript({"Null"}, devices);
+    view->ShowSettings();
+    ASSERT_FALSE(view->GetAudioHandler()->GetDevices().empty());
+    for (const auto& device : view->GetAudioHandler()->GetDevices()) {
+        for (const wxString& name : {device.m_input.m_name, device.m_output.m_name})
+            EXPECT_TRUE(name == "<no device>" || name.StartsWith("Scripted ")) << name;
+    }
+    EXPECT_TRUE(view->GetAudioHandler()->HasStream()) << "reopened from the configuration";
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    CloseAndExit(frame);
+}
+
+// A view of its own in a test frame: the two modes, which pages the notebook holds, the
+// progress panel and its listener, and a screenshot of the advanced mode.
+TEST_F(AppRun, HarnessViewModes)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    auto* harness = new wxFrame(nullptr, wxID_ANY, "View", wxPoint(0, 0), wxSize(1024, 720));
+    auto* view = new CView;
+    view->Create(harness, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
+    auto* panel = new CProgressPnl;
+    panel->Create(harness);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view, 1, wxEXPAND);
+    sizer->Add(panel, 0, wxEXPAND);
+    harness->SetSizer(sizer);
+    CNoteBook* notebook = view->GetNoteBook();
+    ASSERT_TRUE(notebook);
+    EXPECT_EQ(9u, notebook->GetPageCount()) << "the equaliser page is removed";
+    EXPECT_FALSE(notebook->HasTab("Equalizer"));
+    EXPECT_EQ(0, notebook->GetCurrentTabId());
+
+    // Only the active page object sits in its panel's sizer.
+    auto expectOnlyActiveInSizer = [notebook] {
+        for (CTabBase* page : notebook->GetTabs()) {
+            wxWindow* pagePanel = notebook->GetPagePanel(page->GetTabId());
+            ASSERT_TRUE(pagePanel && pagePanel->GetSizer()) << page->GetTitle();
+            EXPECT_EQ(page->IsActive(), pagePanel->GetSizer()->GetItem(page) != nullptr) << page->GetTitle();
+        }
+    };
+    expectOnlyActiveInSizer();
+
+    view->SetAdvancedMode(true);
+    EXPECT_TRUE(view->IsAdvancedMode());
+    EXPECT_EQ((std::vector<std::string>{"Audio File/Assign", "Sample Loop/Stop", "Sample Start", "Sample Second Start",
+                                        "Instrument", "Samp Preset", "Manager", "Encode"}),
+              PageTexts(*notebook));
+    EXPECT_EQ(0, notebook->GetSelection());
+    EXPECT_EQ(0, notebook->GetCurrentTabId());
+    ASSERT_TRUE(Panel());
+    EXPECT_TRUE(Panel()->IsShown());
+    EXPECT_EQ(nullptr, Progress::CProgress::Get()->GetListener());
+    expectOnlyActiveInSizer();
+
+    // A page change through the tabs activates that page and publishes it.
+    notebook->SetSelection(6);
+    EXPECT_EQ(8, notebook->GetCurrentTabId());
+    EXPECT_TRUE(notebook->GetSynthTab()->IsActive());
+    EXPECT_EQ(8, Project::GetCurrentProject()->GetSystemParam(Project::kSystemTabFocus).AsInt());
+    expectOnlyActiveInSizer();
+    notebook->SetSelection(0);
+
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    notebook->GetImportTab()->Bind(wxEVT_PAINT, onPaint);
+    harness->Show();
+    harness->Layout();
+    harness->Raise();
+    EXPECT_TRUE(VaskTest::YieldUntil([&painted] { return painted; }));
+    notebook->GetImportTab()->Unbind(wxEVT_PAINT, onPaint);
+    harness->Update();
+    VaskTest::WriteScreenshot(VaskTest::RenderWindow(harness), "view-advanced-mode");
+
+    view->SetAdvancedMode(false);
+    EXPECT_EQ(std::vector<std::string>{"Simple"}, PageTexts(*notebook));
+    EXPECT_EQ(7, notebook->GetCurrentTabId());
+    EXPECT_EQ(notebook->GetSimpleTab(), Progress::CProgress::Get()->GetListener());
+    EXPECT_FALSE(Panel()->IsShown());
+    expectOnlyActiveInSizer();
+
+    // Showing and hiding a page are idempotent; a page returns at its place or at the end.
+    notebook->ShowTab(7, true);
+    EXPECT_EQ(std::vector<std::string>{"Simple"}, PageTexts(*notebook));
+    notebook->ShowTab(9, false);
+    EXPECT_EQ(std::vector<std::string>{"Simple"}, PageTexts(*notebook));
+    notebook->ShowTab(0, true);
+    notebook->ShowTab(2, true);
+    EXPECT_EQ((std::vector<std::string>{"Audio File/Assign", "Simple", "Sample Start"}), PageTexts(*notebook));
+    notebook->ShowTab(1, true);
+    EXPECT_EQ((std::vector<std::string>{"Audio File/Assign", "Sample Loop/Stop", "Simple", "Sample Start"}),
+              PageTexts(*notebook));
+    notebook->ShowTab(5, true);
+    EXPECT_EQ(4u, notebook->GetPageCount()) << "the equaliser has no page object";
+    notebook->ShowTab(1, false);
+    notebook->ShowTab(1, false);
+    EXPECT_EQ((std::vector<std::string>{"Audio File/Assign", "Simple", "Sample Start"}), PageTexts(*notebook));
+
+    // Play: page 0 plays once with its selection; page 3 from the second start.
+    view->SetAdvancedMode(true);
+    notebook->GetImportTab()->SetTestSelection(100, 400, true);
+    notebook->GetStart2ndTab()->SetTestPlayStroke(700);
+    const ViewLogic::SPlayRequest onImport = view->GetPlayRequest(false, 0);
+    EXPECT_TRUE(onImport.m_noLoop);
+    notebook->SelectTab(3);
+    EXPECT_EQ(3, notebook->GetCurrentTabId());
+    EXPECT_FALSE(view->GetPlayRequest(false, 0).m_noLoop);
+    view->SetAdvancedMode(false);
+
+    harness->Destroy();
+    WaitUntil([] { return false; });
+    Progress::CProgress::Get()->SetListener(true, App().GetView()->GetNoteBook()->GetSimpleTab());
+    CloseAndExit(frame);
+}
+
+// A view layout without the notebook, and a notebook without a page object: hidden
+// placeholders stand in and every call stays safe.
+TEST_F(AppRun, ViewWithMissingParts)
+{
+    CloseAndExit(Start());
+    const wxString original = wxString(Widgets::CLayoutNames::kMemoryPrefix) + Widgets::CLayoutNames::kFolder +
+                              wxString::FromUTF8(Widgets::CLayoutNames::StoredDocument("resVRView"));
+    struct SCase {
+        const char* name;
+        const char* document;
+    };
+    const SCase cases[] = {
+        {"view_without_notebook.xrc", R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxPanel" name="ID_VIEW"/>
+</resource>
+)"},
+        {"view_without_simple.xrc", R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxPanel" name="ID_VIEW">
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <option>1</option>
+        <flag>wxGROW</flag>
+        <object class="wxNotebook" name="ID_NOTEBOOK" subclass="CNoteBook">
+          <object class="notebookpage">
+            <label>Audio File/Assign</label>
+            <object class="wxPanel" name="ID_TAB_PANEL_IMPORT">
+              <object class="wxBoxSizer">
+                <orient>wxHORIZONTAL</orient>
+                <object class="sizeritem">
+                  <option>1</option>
+                  <flag>wxGROW|wxALL</flag>
+                  <object class="CPnlCustomBase" name="ID_TAB_STROKE_IMPORT" subclass="CTabImport"/>
+                </object>
+              </object>
+            </object>
+          </object>
+          <object class="notebookpage">
+            <label>Simple</label>
+            <object class="wxPanel" name="ID_PANEL_SIMPLE">
+              <object class="wxBoxSizer">
+                <orient>wxHORIZONTAL</orient>
+              </object>
+            </object>
+          </object>
+        </object>
+      </object>
+    </object>
+  </object>
+</resource>
+)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString altered = wxString(Widgets::CLayoutNames::kFolder) + c.name;
+        wxMemoryFSHandler::AddFile(altered, wxString(c.document));
+        ASSERT_TRUE(wxXmlResource::Get()->Unload(original));
+        ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(Widgets::CLayoutNames::kMemoryPrefix) + altered));
+        {
+            VaskTest::CAllowPlaceholders quiet;
+            CMainFrame* frame = Start();
+            ASSERT_TRUE(frame);
+            CView* view = App().GetView();
+            ASSERT_TRUE(view && view->GetNoteBook());
+            EXPECT_FALSE(view->GetNoteBook()->IsShown());
+            ASSERT_TRUE(view->GetNoteBook()->GetSimpleTab());
+            EXPECT_EQ(9u, view->GetTabs().size()) << "every page object, found or stood in";
+            view->SetAdvancedMode(true);
+            view->SetAdvancedMode(false);
+            view->PlayToggle();
+            view->StopPlay();
+            view->SelectAll();
+            view->ZoomIn();
+            EXPECT_EQ(nullptr, view->GetPartitionCtrl());
+            CloseAndExit(frame);
+        }
+        ASSERT_TRUE(wxXmlResource::Get()->Unload(wxString(Widgets::CLayoutNames::kMemoryPrefix) + altered));
+        ASSERT_TRUE(wxXmlResource::Get()->Load(original));
+        wxMemoryFSHandler::RemoveFile(altered);
+    }
+    // The real document is back.
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(App().GetView()->GetNoteBook()->GetSimpleTab()->IsShown());
+    CloseAndExit(frame);
+}
+
 
 // The two environment settings, through the services the program installs: set, the null
 // audio backend fills its slot and the library endpoint moves; unset, neither happens.

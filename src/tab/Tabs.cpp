@@ -1,0 +1,137 @@
+#include "src/tab/Tabs.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTabImport, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabLoop, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabInstrument, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabEqualizer, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabSimple, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
+wxIMPLEMENT_DYNAMIC_CLASS(CTabEncode, Widgets::CPnlCustomBase);
+
+CTabImport::CTabImport() : CTabBase(kTabImport, "Audio File/Assign") {}
+void CTabImport::ImportAuto(bool) { Record("ImportAuto"); }
+void CTabImport::ImportFolder(bool) { Record("ImportFolder"); }
+void CTabImport::AddAudioFiles(bool) { Record("AddAudioFiles"); }
+void CTabImport::ImportManual(bool) { Record("ImportManual"); }
+void CTabImport::ImportSingle(bool) { Record("ImportSingle"); }
+void CTabImport::ImportSelection(int, int) { Record("ImportSelection"); }
+void CTabImport::SelectAllFiles() { Record("SelectAllFiles"); }
+bool CTabImport::AddFiles(const wxArrayString&, bool)
+{
+    Record("AddFiles");
+    return false;
+}
+void CTabImport::AssignFilesToKey(int, const wxArrayString&, bool) { Record("AssignFilesToKey"); }
+void CTabImport::ImportFilesToKey(const wxArrayString&, int, bool) { Record("ImportFilesToKey"); }
+void CTabImport::ImportFileHere(int, bool) { Record("ImportFileHere"); }
+int CTabImport::GetSelectionStart() const { return m_selStart; }
+int CTabImport::GetSelectionEnd() const { return m_selEnd; }
+bool CTabImport::HasPlayableSelection() const { return m_hasAudio && m_selStart >= 0 && m_selEnd > m_selStart; }
+bool CTabImport::HasAudio() const { return m_hasAudio; }
+void CTabImport::SetTestSelection(int start, int end, bool hasAudio)
+{
+    m_selStart = start;
+    m_selEnd = end;
+    m_hasAudio = hasAudio;
+}
+
+CTabLoop::CTabLoop() : CTabBase(kTabLoop, "Sample Loop/Stop") {}
+
+CTabStart::CTabStart() : CTabBase(kTabStart, "Sample Start") {}
+
+CTabStart2nd::CTabStart2nd() : CTabBase(kTabStart2nd, "Sample Second Start") {}
+int CTabStart2nd::GetPlayStroke() const { return m_playStroke; }
+
+CTabInstrument::CTabInstrument() : CTabBase(kTabInstrument, "Instrument") {}
+void CTabInstrument::NormalizeStrokeGain() { Record("NormalizeStrokeGain"); }
+void CTabInstrument::ResetStrokeGain() { Record("ResetStrokeGain"); }
+void CTabInstrument::StepFocusNote(int) { Record("StepFocusNote"); }
+void CTabInstrument::Transpose(int) { Record("Transpose"); }
+void CTabInstrument::OnConnectionRefresh(bool) { Record("OnConnectionRefresh"); }
+
+CTabEqualizer::CTabEqualizer() : CTabBase(kTabEqualizer, "Equalizer") {}
+
+CTabSampPreset::CTabSampPreset() : CTabBase(kTabSampPreset, "Samp Preset") {}
+
+CTabSimple::CTabSimple() : CTabBase(kTabSimple, "Simple") {}
+void CTabSimple::StartRecording() { Record("StartRecording"); }
+void CTabSimple::StopRecording() { Record("StopRecording"); }
+void CTabSimple::ToggleRecord() { Record("ToggleRecord"); }
+void CTabSimple::ZoomIn() { Record("ZoomIn"); }
+void CTabSimple::ZoomOut() { Record("ZoomOut"); }
+void CTabSimple::GetSelectionRange(int& start, int& end) const
+{
+    Record("GetSelectionRange");
+    start = -1;
+    end = -1;
+}
+int CTabSimple::OnKey(int, bool)
+{
+    Record("OnKey");
+    return 0;
+}
+void CTabSimple::LockKeyboard(bool) { Record("LockKeyboard"); }
+void CTabSimple::SetPlayState(int state)
+{
+    Record("SetPlayState");
+    m_playState = state;
+}
+void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
+void CTabSimple::ApplyCategoryPreset() { Record("ApplyCategoryPreset"); }
+void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
+void CTabSimple::FocusSampleAt(int, bool) { Record("FocusSampleAt"); }
+void CTabSimple::ShowSampleMenu(int) { Record("ShowSampleMenu"); }
+void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }
+void CTabSimple::OnInstrumentOffline() { Record("OnInstrumentOffline"); }
+void CTabSimple::OnInstrumentChanged()
+{
+    Record("OnInstrumentChanged");
+    m_connected = true;
+}
+void CTabSimple::OnInstrumentDisconnected()
+{
+    Record("OnInstrumentDisconnected");
+    m_connected = false;
+}
+void CTabSimple::CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager*)
+{
+    Record("CheckInstrumentCompatibility");
+}
+
+CTabSynth::CTabSynth() : CTabBase(kTabSynth, "Manager") {}
+void CTabSynth::CleanDeleted() { Record("CleanDeleted"); }
+void CTabSynth::DeleteSelected() { Record("DeleteSelected"); }
+void CTabSynth::Download() { Record("Download"); }
+void CTabSynth::Format() { Record("Format"); }
+void CTabSynth::Load(bool) { Record("Load"); }
+void CTabSynth::Organize(bool) { Record("Organize"); }
+void CTabSynth::Refresh() { Record("Refresh"); }
+void CTabSynth::Upload() { Record("Upload"); }
+void CTabSynth::SelectAll() { Record("SelectAll"); }
+Kivo::FileManager::View::CPartitionCtrl* CTabSynth::GetPartitionCtrl() const { return GetFirstPanel(); }
+Kivo::FileManager::View::CPartitionCtrl* CTabSynth::GetFirstPanel() const
+{
+    Record("GetFirstPanel");
+    return nullptr;
+}
+void CTabSynth::OnConnectionEvent(Kivo::ProtocolManager::CManager*, Kivo::ProtocolManager::IProgress*)
+{
+    Record("OnConnectionEvent");
+}
+void CTabSynth::OnInstrumentOffline() { Record("OnInstrumentOffline"); }
+void CTabSynth::OnInstrumentDisconnected() { Record("OnInstrumentDisconnected"); }
+void CTabSynth::OnInstrumentChanged() { Record("OnInstrumentChanged"); }
+
+CTabEncode::CTabEncode() : CTabBase(kTabEncode, "Encode") {}
+void CTabEncode::OnConnectionEvent(Kivo::ProtocolManager::CManager*, Kivo::ProtocolManager::IProgress*)
+{
+    Record("OnConnectionEvent");
+}
+void CTabEncode::BrowseInstrument() { Record("BrowseInstrument"); }
+void CTabEncode::OnTransferConnected(int) { Record("OnTransferConnected"); }
+void CTabEncode::OnTransferOnline(int) { Record("OnTransferOnline"); }
+void CTabEncode::OnTransferOffline() { Record("OnTransferOffline"); }
+void CTabEncode::OnTransferDisconnected() { Record("OnTransferDisconnected"); }
