@@ -663,7 +663,7 @@ void CView::RemoveSelection() {}
 void CView::PasteZoneProperties(Project::CZone*) {}
 void CView::EncodeAndTransfer() {}
 void CView::EncodeOnly() {}
-void CView::TransferInstrument(bool) {}
+bool CView::TransferInstrument(bool) { return false; }
 
 // ---- Connection callbacks ----
 
