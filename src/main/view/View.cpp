@@ -3,6 +3,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -593,7 +594,11 @@ void CView::ModifierKeysChanged(bool shift, bool control, bool alt)
 void CView::FocusCurrentTab()
 {
     Record("FocusCurrentTab");
-    if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
+    // Only while the view's own window is active: a hidden frame at start-up or a click in
+    // another top-level window must not pull the focus over.
+    CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    if (simple && simple->IsShownOnScreen() && top && top->IsActive())
         simple->SetFocus();
 }
 
