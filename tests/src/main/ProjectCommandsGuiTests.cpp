@@ -29,6 +29,8 @@
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
 #include "src/main/RecentFiles.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/FileDropTarget.h"
 #include "src/main/view/View.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -390,6 +392,90 @@ TEST_F(FrameCommands, FileMenuConsolidateRule)
     ASSERT_TRUE(m_frame->OpenProjectFile(wxString(target.string())));
     EXPECT_EQ(!m_frame->GetProjectManager()->IsConsolidated(), open());
     m_frame->SetMenuBar(nullptr);
+}
+
+
+TEST_F(FrameCommands, DroppedFiles)
+{
+    auto* target = dynamic_cast<CFileDropTarget*>(m_frame->GetView()->GetDropTarget());
+    ASSERT_NE(nullptr, target) << "made by the view's start";
+    std::vector<wxArrayString> imported;
+    bool accept = false;
+    target->SetImporter([&](const wxArrayString& paths) {
+        imported.push_back(paths);
+        return accept;
+    });
+    auto names = [](std::initializer_list<std::string> list) {
+        wxArrayString out;
+        for (const std::string& name : list)
+            out.Add(wxString::FromUTF8(name));
+        return out;
+    };
+    const auto project = m_dir / "drop" / "q.vsmpproj";
+    WriteProject(project);
+    m_prompt.m_answers = {wxNO};
+    ASSERT_EQ(0, m_frame->CloseProject(1, 0));
+    m_prompt.m_boxes.clear();
+
+    // One project file opens through the frame.
+    EXPECT_TRUE(target->OnDropFiles(0, 0, names({project.string()})));
+    EXPECT_EQ("q - Vask Sample Editor", m_frame->GetTitle().utf8_string());
+    // One sample file goes to the frame, which asks about its project.
+    const auto sample = m_dir / "drop" / "q.vsmp3";
+    VaskTest::WriteText(sample, "x");
+    m_prompt.m_answers = {wxNO};
+    EXPECT_TRUE(target->OnDropFiles(0, 0, names({sample.string()})));
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Open Matching Project File", m_prompt.m_boxes[0].m_title.utf8_string());
+    EXPECT_TRUE(imported.empty());
+
+    CSettings* settings = App().GetSettings();
+    ASSERT_NE(nullptr, settings);
+    settings->SetMediaFilesDir("/before");
+    struct SCase {
+        const char* name;
+        std::vector<std::string> dropped;
+        bool accept;
+        std::vector<std::string> toImport;
+        const char* mediaDir;
+    };
+    const std::string d = (m_dir / "drop").string();
+    const SCase cases[] = {
+        {"capitals", {d + "/Q.VSMP3"}, false, {d + "/Q.VSMP3"}, "/before"},
+        {"capital project extension", {d + "/P.VSMPPROJ"}, false, {d + "/P.VSMPPROJ"}, "/before"},
+        {"two sample files", {d + "/a.vsmp3", d + "/b.vsmp3"}, false, {d + "/a.vsmp3", d + "/b.vsmp3"}, "/before"},
+        {"junk goes first", {d + "/._a.wav", d + "/Thumbs.db", d + "/a.wav"}, false, {d + "/a.wav"}, "/before"},
+        {"accepted audio", {"/music/x/a.wav", "/other/b.wav"}, true, {"/music/x/a.wav", "/other/b.wav"}, "/music/x"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        imported.clear();
+        accept = c.accept;
+        wxArrayString dropped;
+        for (const std::string& name : c.dropped)
+            dropped.Add(wxString::FromUTF8(name));
+        EXPECT_EQ(c.accept, target->OnDropFiles(0, 0, dropped));
+        ASSERT_EQ(1u, imported.size());
+        std::vector<std::string> got;
+        for (const wxString& path : imported[0])
+            got.push_back(path.utf8_string());
+        EXPECT_EQ(c.toImport, got);
+        EXPECT_EQ(c.mediaDir, settings->GetMediaFilesDir().utf8_string());
+    }
+
+    // While recording a drop does nothing and says so.
+    imported.clear();
+    m_prompt.m_boxes.clear();
+    m_frame->SetRecordingLock(true);
+    EXPECT_FALSE(target->OnDropFiles(0, 0, names({project.string()})));
+    EXPECT_FALSE(target->OnDropFiles(0, 0, names({"/music/a.wav"})));
+    EXPECT_TRUE(imported.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    m_frame->SetRecordingLock(false);
+
+    // A drop copies; it never moves the user's files.
+    for (wxDragResult offered : {wxDragMove, wxDragCopy, wxDragLink})
+        EXPECT_EQ(wxDragCopy, target->OnDragOver(0, 0, offered));
 }
 
 }  // namespace FrameCommandsTests
