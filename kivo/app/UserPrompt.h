@@ -25,7 +25,7 @@ struct SFileRequest {
     wxString m_wildcard;
     long m_style = kFdOpen;
     wxString m_windowName = "filedlg";
-    // Show the save panel ("Consolidate Project", "Create Project Folder").
+    // Show the save panel ("Create Project Folder"); its flag is read after OK only.
     bool m_saveExtra = false;
 };
 

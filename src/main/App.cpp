@@ -98,7 +98,7 @@ bool CApp::OnInit()
     m_mainFrame->SetMinSize(GetMinFrameSize());
     m_mainFrame->SetMaxSize(GetMaxFrameSize());
 
-    // One argument would be opened as a dropped file; the frame cannot open files yet.
+    // One argument is opened as a dropped file.
     if (argc == 2)
         OpenFile(argv[1]);
 
@@ -197,7 +197,7 @@ void CApp::RaiseMainFrame()
         RaiseWindow(m_mainFrame);
 }
 
-bool CApp::OpenFile(const wxString&) { return false; }
+bool CApp::OpenFile(const wxString& path) { return m_mainFrame && m_mainFrame->OpenDroppedFile(path); }
 
 void CApp::StartRelayoutTimer()
 {

@@ -5,12 +5,17 @@
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/cursor.h>
+#include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/mstream.h>
+#include <wx/radiobut.h>
+#include <wx/tglbtn.h>
 #include <wx/xrc/xmlres.h>
 
 #include "audio/StrokeCache.h"
@@ -27,7 +32,14 @@
 #include "resources/Resources.h"
 #include "src/framework/Limits.h"
 #include "src/framework/globalprogress/Progress.h"
+#include "src/framework/AppIdentity.h"
 #include "src/main/Accelerators.h"
+#include "src/main/RecentFiles.h"
+#include "src/tab/SimpleCommands.h"
+#include "widgets/TextCtrl.h"
+#include "kivo/app/UserPrompt.h"
+#include "project/CurrentProject.h"
+#include "src/main/view/PartitionCtrlStandIn.h"
 #include "src/main/App.h"
 #include "src/main/Services.h"
 #include "src/main/settings/Settings.h"
@@ -83,6 +95,10 @@ CMainFrame::CMainFrame(wxWindow* parent)
 
     m_projectManager = std::make_unique<Project::CProjectManager>(m_view);
     m_connected = false;
+    {
+        CApp* app = CApp::Get();
+        CreateFileHistory(app ? app->GetSettings() : nullptr);
+    }
 
     if (Kivo::SoundLibrary::CSoundLibrary* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance())
         library->SetStatusBarDispatcher(&LibraryStatus());
@@ -90,8 +106,7 @@ CMainFrame::CMainFrame(wxWindow* parent)
     SetIcons(LoadAppIcons());
     SetupAccelerators();
 
-    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
-    Bind(wxEVT_MENU, &CMainFrame::OnExitCommand, this, wxXmlResource::GetXRCID("ID_MENUITEM_EXIT"));
+    BindCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -120,6 +135,7 @@ CMainFrame::~CMainFrame()
     m_menuBar = nullptr;
     m_childAccelerators.clear();
     m_pendingDropPath.clear();
+    DestroyFileHistory();
     // The progress object lives on; its panel goes with this window.
     if (m_progress) {
         m_progress->SetPanel(nullptr);
@@ -154,8 +170,28 @@ void CMainFrame::SetupAccelerators()
 {
     const std::vector<wxAcceleratorEntry> frame = MainFrameKeys::FrameAccelerators();
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(frame.size()), frame.data()));
-    // Applied to the child windows with the editor keys.
+    // Applied to the child windows with the editor keys, once: windows made later get
+    // neither the table nor the key handlers.
     m_childAccelerators = MainFrameKeys::ChildAccelerators();
+    const wxAcceleratorTable child(static_cast<int>(m_childAccelerators.size()), m_childAccelerators.data());
+    SetChildAccelerators(this, child);
+}
+
+void CMainFrame::SetChildAccelerators(wxWindow* window, const wxAcceleratorTable& table)
+{
+    if (!window)
+        return;
+    if (dynamic_cast<Widgets::CTextCtrl*>(window)) {
+        m_textCtrls.push_back(window);
+        return;
+    }
+    if (dynamic_cast<wxButton*>(window) || dynamic_cast<wxToggleButton*>(window) ||
+        dynamic_cast<wxCheckBox*>(window) || dynamic_cast<wxRadioButton*>(window))
+        window->SetAcceleratorTable(table);
+    window->Bind(wxEVT_KEY_DOWN, &CMainFrame::OnKeyDown, this);
+    window->Bind(wxEVT_KEY_UP, &CMainFrame::OnKeyUp, this);
+    for (wxWindow* child : window->GetChildren())
+        SetChildAccelerators(child, table);
 }
 
 void CMainFrame::FinishStartup()
@@ -284,10 +320,492 @@ void CMainFrame::UpdateManagerMenu(bool connected)
     m_view->GetPartitionCtrl();
 }
 
-int CMainFrame::CloseProject(int, int)
+int CMainFrame::CloseProject(int mode, int commandId) { return ShellLogic::CloseProject(*this, mode, commandId); }
+
+wxString CMainFrame::ProjectFileDir() const
 {
-    // Nothing can change or open a project in this build yet, so nothing can be lost.
-    return 0;
+    const CApp* app = CApp::Get();
+    const CSettings* settings = app ? app->GetSettings() : nullptr;
+    return settings ? settings->GetProjectFileDir() : wxString();
+}
+
+bool CMainFrame::IsProjectCommandRefused() const
+{
+    return m_generationRunning || (m_progress && m_progress->IsYieldScopeActive());
+}
+
+int CMainFrame::GetPendingClose() const { return m_view ? m_view->GetPendingClose() : -1; }
+
+void CMainFrame::SetPendingClose(int commandId)
+{
+    if (m_view)
+        m_view->SetPendingClose(commandId);
+}
+
+int CMainFrame::NewProject(int mode) { return m_projectManager ? m_projectManager->NewProject(mode) : 0; }
+
+int CMainFrame::SaveIfChanged()
+{
+    return m_projectManager ? m_projectManager->SaveIfChanged(ProjectFileDir()) : Project::CProjectManager::kNothingSaved;
+}
+
+bool CMainFrame::IsAdvancedMode() const { return !m_view || m_view->IsAdvancedMode(); }
+
+void CMainFrame::NameInstrumentAfterFile()
+{
+    if (!m_projectManager)
+        return;
+    const wxString name = wxFileName(m_projectManager->GetProjectName()).GetName();
+    if (Project::CProject* project = Project::GetCurrentProject())
+        project->SetInstrumentParamValue(0, Project::CParamValue::Text(name));
+}
+
+bool CMainFrame::TransferInstrument(bool transfer) { return m_view && m_view->TransferInstrument(transfer); }
+
+void CMainFrame::ResumeDeferredWindowClose()
+{
+    if (m_close.TakeCloseDeferred())
+        Close(false);
+}
+
+void CMainFrame::BeginOpen()
+{
+    m_progress->SetText("Opening project...");
+    m_progress->SetProgress(0);
+}
+
+void CMainFrame::ReportOpenResult(int code)
+{
+    if (code == 0 && m_projectManager) {
+        if (CRecentFiles* recent = GetRecentFiles())
+            recent->AddFile(m_projectManager->GetProjectName());
+    }
+    m_progress->SetText(ShellLogic::OpenResultText(code));
+    m_progress->SetProgress(100);
+}
+
+bool CMainFrame::OpenProjectFile(const wxString& path)
+{
+    BeginOpen();
+    const int result = m_projectManager ? m_projectManager->OpenProject(path) : Project::CProjectManager::kFailed;
+    ReportOpenResult(result);
+    return result == 0;
+}
+
+bool CMainFrame::OpenDroppedFile(const wxString& path)
+{
+    Update();
+    wxString open = path;
+    if (ShellLogic::IsSampleFileExtension(wxFileName(path).GetExt())) {
+        wxArrayString filters;
+        Project::CProjectManager::AddOpenFilters(filters);
+        const wxString first = filters.size() > 0 ? filters[0] : wxString("vsmpproj");
+        const wxString second = filters.size() > 1 ? filters[1] : wxString("vriproj");
+        const auto candidate = ShellLogic::FindMatchingProject(
+            path, first, second, [](const wxString& p) { return wxFileName::FileExists(p); });
+        Kivo::IUserPrompt& prompt = Kivo::GetUserPrompt();
+        if (!candidate) {
+            prompt.MessageBox(ShellLogic::CannotOpenSampleText(first, second), "Cannot Open File", wxOK);
+            return false;
+        }
+        if (prompt.MessageBox(ShellLogic::MatchingProjectQuestion(*candidate), "Open Matching Project File",
+                              wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) != wxYES)
+            return false;
+        open = *candidate;
+    }
+    const int closed = CloseProject(0, wxXmlResource::GetXRCID("ID_MENUITEM_DND_OPEN"));
+    if (closed != 0) {
+        if (closed == ShellLogic::CloseCode::kDeferred)
+            m_pendingDropPath = open;
+        return false;
+    }
+    m_pendingDropPath.clear();
+    return OpenProjectFile(open);
+}
+
+void CMainFrame::OnRecentFile(int id)
+{
+    if (m_recordingLock || CloseProject(0, id) != 0)
+        return;
+    CRecentFiles* recent = GetRecentFiles();
+    if (!recent || id < recent->GetBaseId())
+        return;
+    const size_t index = static_cast<size_t>(id - recent->GetBaseId());
+    if (index >= recent->GetCount())
+        return;
+    const wxString path = recent->GetFile(index);
+    BeginOpen();
+    const int result = m_projectManager ? m_projectManager->OpenProject(path) : Project::CProjectManager::kFailed;
+    ReportOpenResult(result);
+    if (result == 1 || result == 3 || result == 4) {
+        // Found by path: the failed open may have moved entries.
+        for (size_t i = 0; i < recent->GetCount(); ++i) {
+            if (recent->GetFile(i) == path) {
+                recent->RemoveFile(i);
+                break;
+            }
+        }
+    }
+}
+
+void CMainFrame::RunSaveSequence(const wxString& text, int startProgress, const std::function<int()>& save)
+{
+    m_progress->SetText(text);
+    m_progress->SetProgress(startProgress);
+    const int result = save();
+    m_progress->SetProgress(100);
+    m_progress->SetText(ShellLogic::SaveResultText(result));
+    TransferAfterSave(result);
+}
+
+void CMainFrame::TransferAfterSave(int result)
+{
+    if (IsAdvancedMode() || result != 0)
+        return;
+    NameInstrumentAfterFile();
+    TransferInstrument(false);
+}
+
+wxString CMainFrame::MakeAboutText() const
+{
+    const Kivo::CAppIdentity& identity = GetAppIdentity();
+    ShellLogic::SAboutInput input;
+    input.m_appName = identity.GetAppName();
+    input.m_version = static_cast<int>(identity.GetVersion());
+    input.m_build = identity.GetBuild();
+    input.m_tag = identity.GetTagNumber();
+    input.m_buildDate = __DATE__;
+    if (m_protocolManager) {
+        std::vector<wxString> lists;
+        for (const wxString& type : ShellLogic::AboutFileTypes()) {
+            wxString text;
+            m_protocolManager->GetSupportedProductsText(text, 0, {}, type);
+            lists.push_back(text);
+        }
+        input.m_products = lists;
+    }
+    return ShellLogic::MakeAboutText(input);
+}
+
+void CMainFrame::ShowAbout()
+{
+    wxString caption = "About ";
+    caption += GetAppIdentity().GetAppName();
+    Kivo::GetUserPrompt().MessageBox(MakeAboutText(), caption, wxOK | wxICON_INFORMATION);
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (!menu)
+        return;
+    bool isFile = menu->GetTitle() == "File";
+    if (!isFile) {
+        if (wxMenuBar* bar = GetMenuBar()) {
+            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                if (bar->GetMenu(i) == menu)
+                    isFile = bar->GetMenuLabelText(i) == "File";
+        }
+    }
+    if (!isFile)
+        return;
+    const int id = wxXmlResource::GetXRCID("ID_MENUITEM_CONSOLIDATE_PROJECT");
+    if (wxMenuItem* item = menu->FindItem(id)) {
+        item->Enable(m_projectManager && m_projectManager->HasUserFileName() &&
+                     !m_projectManager->IsConsolidated());
+    }
+}
+
+bool CMainFrame::IsFocusFree() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    return std::find(m_textCtrls.begin(), m_textCtrls.end(), focus) == m_textCtrls.end();
+}
+
+void CMainFrame::RunKeyRoute(const ShellLogic::SKeyRoute& route, wxKeyEvent* event)
+{
+    using ShellLogic::EKeyAction;
+    if (route.m_reportModifiers && m_view && event)
+        m_view->ModifierKeysChanged(event->ShiftDown(), event->ControlDown(), event->AltDown());
+    if (m_view) {
+        switch (route.m_action) {
+        case EKeyAction::kNone:
+            break;
+        case EKeyAction::kEscape:
+            m_view->Escape();
+            break;
+        case EKeyAction::kPlayToggle:
+            m_view->PlayToggle();
+            break;
+        case EKeyAction::kRemove:
+            m_view->RemoveSample();
+            break;
+        case EKeyAction::kCopyZone:
+            m_view->CopyZone();
+            break;
+        case EKeyAction::kPasteZone:
+            m_view->PasteZone();
+            break;
+        case EKeyAction::kFocusLeft:
+            m_view->FocusLeft(route.m_focusCtrl, route.m_focusShift);
+            break;
+        case EKeyAction::kFocusUp:
+            m_view->FocusUp(route.m_focusCtrl, route.m_focusShift);
+            break;
+        case EKeyAction::kFocusRight:
+            m_view->FocusRight(route.m_focusCtrl, route.m_focusShift);
+            break;
+        case EKeyAction::kFocusDown:
+            m_view->FocusDown(route.m_focusCtrl, route.m_focusShift);
+            break;
+        }
+    }
+    if (route.m_refocus)
+        FocusCurrentTab();
+    if (event && route.m_skip)
+        event->Skip();
+}
+
+void CMainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    ShellLogic::SKeyState key;
+    key.m_code = event.GetKeyCode();
+    key.m_ctrl = event.ControlDown();
+    key.m_shift = event.ShiftDown();
+    key.m_alt = event.AltDown();
+    key.m_cursorIdle = m_cursorIdle;
+    key.m_recordingLock = m_recordingLock;
+    key.m_hasView = m_view != nullptr;
+    key.m_focusFree = IsFocusFree();
+    key.m_targetIsTextCtrl = dynamic_cast<Widgets::CTextCtrl*>(event.GetEventObject()) != nullptr;
+    const auto route = ShellLogic::RouteKeyDown(key, [&] { return m_view && m_view->OnEditorKey(key.m_code, true) == 1; });
+    RunKeyRoute(route, &event);
+}
+
+void CMainFrame::OnKeyUp(wxKeyEvent& event)
+{
+    ShellLogic::SKeyState key;
+    key.m_code = event.GetKeyCode();
+    key.m_cursorIdle = m_cursorIdle;
+    key.m_hasView = m_view != nullptr;
+    const auto route = ShellLogic::RouteKeyUp(key, [&] {
+        if (m_view)
+            m_view->OnEditorKey(key.m_code, false);
+    });
+    RunKeyRoute(route, &event);
+}
+
+void CMainFrame::OnArrowCommand(wxCommandEvent& event)
+{
+    const auto route = ShellLogic::RouteArrowCommand(event.GetId(), m_cursorIdle, IsFocusFree());
+    RunKeyRoute(route, nullptr);
+    if (route.m_skip)
+        event.Skip();
+}
+
+void CMainFrame::BindCommand(const char* name, std::function<void(wxCommandEvent&)> handler,
+                             const wxEventTypeTag<wxCommandEvent>& type)
+{
+    const ShellLogic::SCommandFlags* flags = ShellLogic::FindCommand(name);
+    const bool locked = flags && flags->m_locked;
+    const bool focus = flags && flags->m_focus;
+    const int id = std::string(name) == "wxID_ABOUT" ? static_cast<int>(wxID_ABOUT) : wxXmlResource::GetXRCID(name);
+    Bind(
+        type,
+        [this, locked, focus, handler = std::move(handler)](wxCommandEvent& event) {
+            if (locked && m_recordingLock)
+                return;
+            handler(event);
+            if (focus)
+                FocusCurrentTab();
+        },
+        id);
+}
+
+void CMainFrame::BindCommands()
+{
+    auto view = [this](void (CView::*method)()) {
+        std::function<void(CView&)> call = std::mem_fn(method);
+        return [this, call](wxCommandEvent&) {
+            if (m_view)
+                call(*m_view);
+        };
+    };
+    auto checked = [this](void (CView::*method)(bool)) {
+        std::function<void(CView&, bool)> call = std::mem_fn(method);
+        return [this, call](wxCommandEvent& event) {
+            if (m_view)
+                call(*m_view, event.IsChecked());
+        };
+    };
+    auto transpose = [this](int step) {
+        return [this, step](wxCommandEvent&) {
+            if (m_view)
+                m_view->Transpose(step);
+        };
+    };
+    BindCommand("ID_MENUITEM_NEW_PROJECT", [this](wxCommandEvent& event) {
+        if (CloseProject(1, event.GetId()) == 0)
+            m_progress->SetText("New project created successfully.");
+    });
+    BindCommand("ID_MENUITEM_OPEN_PROJECT", [this](wxCommandEvent& event) {
+        if (CloseProject(0, event.GetId()) != 0)
+            return;
+        BeginOpen();
+        ReportOpenResult(m_projectManager ? m_projectManager->OpenProjectDialog(ProjectFileDir())
+                                          : Project::CProjectManager::kFailed);
+    });
+    BindCommand("ID_MENUITEM_DND_OPEN", [this](wxCommandEvent& event) {
+        if (CloseProject(0, event.GetId()) != 0) {
+            m_pendingDropPath.clear();
+            return;
+        }
+        const wxString path = m_pendingDropPath;
+        m_pendingDropPath.clear();
+        if (!path.empty())
+            OpenProjectFile(path);
+    });
+    BindCommand("ID_MENUITEM_SAVE_PROJECT", [this](wxCommandEvent&) {
+        RunSaveSequence("Saving project...", 50, [this] {
+            if (!m_projectManager)
+                return int(Project::CProjectManager::kFailed);
+            return m_projectManager->HasUserFileName()
+                       ? m_projectManager->SaveProject(ProjectFileDir(), Project::CProjectManager::kModeSave)
+                       : m_projectManager->SaveProjectAs(ProjectFileDir(), Project::CProjectManager::kModeSave);
+        });
+    });
+    BindCommand("ID_MENUITEM_SAVEAS_PROJECT", [this](wxCommandEvent&) {
+        RunSaveSequence("Saving project as...", 0, [this] {
+            return m_projectManager
+                       ? m_projectManager->SaveProjectAs(ProjectFileDir(), Project::CProjectManager::kModeSave)
+                       : int(Project::CProjectManager::kFailed);
+        });
+    });
+    BindCommand("ID_CLOSE_PROJECT", [this](wxCommandEvent& event) {
+        m_progress->SetText("Closing project...");
+        if (CloseProject(m_close.IsCloseDeferred() ? 0 : 1, event.GetId()) == 0)
+            m_progress->SetText("Project closed.");
+    });
+    BindCommand("ID_MENUITEM_CONSOLIDATE_PROJECT", [this](wxCommandEvent&) {
+        TransferAfterSave(m_projectManager ? m_projectManager->Consolidate() : int(Project::CProjectManager::kFailed));
+    });
+    BindCommand("ID_MENUITEM_IMPORT_SMART", view(&CView::ImportAuto));
+    BindCommand("ID_MENUITEM_IMPORT_MULTI", view(&CView::ImportManual));
+    BindCommand("ID_MENUITEM_IMPORT_SINGLE", view(&CView::ImportSingle));
+    BindCommand("ID_MENUITEM_IMPORT_FOLDER", view(&CView::ImportFolder));
+    BindCommand("ID_MENUITEM_IMPORT_SELECTION", view(&CView::ImportSelection));
+    BindCommand("ID_MENUITEM_EXIT", [this](wxCommandEvent& event) { OnExitCommand(event); });
+    BindCommand("ID_OPEN_MANAGER", view(&CView::OpenManager));
+    BindCommand("ID_PROJECT_ENCODE_AND_TRANSFER", view(&CView::EncodeAndTransfer));
+    BindCommand("ID_MENUITEM_ENCODE_AND_TRANSFER", view(&CView::EncodeAndTransfer));
+    BindCommand("ID_MENUITEM_AUDIO_SETTINGS", [](wxCommandEvent&) {});
+    BindCommand("ID_MENUITEM_SETTINGS", view(&CView::ShowSettings));
+    BindCommand("wxID_ABOUT", [this](wxCommandEvent&) { ShowAbout(); });
+    BindCommand("ID_MENUITEM_ENCODE_ONLY", view(&CView::EncodeOnly));
+    BindCommand("ID_SELECT_ALL", [this](wxCommandEvent&) {
+        if (m_cursorIdle && m_view)
+            m_view->SelectAll();
+    });
+    BindCommand("ID_MENUITEM_REMOVE", view(&CView::RemoveSample));
+    BindCommand("ID_MENUITEM_UNDO", [](wxCommandEvent&) {
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->Undo();
+    });
+    BindCommand("ID_MENUITEM_REDO", [](wxCommandEvent&) {
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->Redo();
+    });
+    BindCommand("ID_MENUITEM_TRANS_SEM_UP", transpose(1));
+    BindCommand("ID_MENUITEM_TRANS_SEM_DOWN", transpose(-1));
+    BindCommand("ID_MENUITEM_TRANS_OCT_UP", transpose(12));
+    BindCommand("ID_MENUITEM_TRANS_OCT_DOWN", transpose(-12));
+    BindCommand("ID_MENUITEM_STROKE_GAIN_NORMALIZE", view(&CView::NormalizeGain));
+    BindCommand("ID_MENUITEM_STROKE_GAIN_RESET", view(&CView::ResetGain));
+    BindCommand("ID_MENUITEM_LOOP_ENABLE_ALL", view(&CView::EnableAllLoops));
+    BindCommand("ID_MENUITEM_LOOP_DISABLE_ALL", view(&CView::DisableAllLoops));
+    BindCommand("ID_MENUITEM_LOOP_COPY_ALL", view(&CView::CopyLoopToAll));
+    BindCommand("ID_MENUITEM_COPY_ZONE", view(&CView::CopyZone));
+    BindCommand("ID_MENUITEM_PASTE_ZONE", view(&CView::PasteZone));
+    BindCommand("ID_MENUITEM_ZOOM_IN", view(&CView::ZoomIn));
+    BindCommand("ID_MENUITEM_ZOOM_OUT", view(&CView::ZoomOut));
+    BindCommand("ID_MENUITEM_DO_CLEAN", view(&CView::ManagerClean));
+    BindCommand("ID_MENUITEM_DO_FORMAT", view(&CView::ManagerFormat));
+    BindCommand("ID_MENUITEM_DO_UPLOAD", view(&CView::ManagerUpload));
+    BindCommand("ID_MENUITEM_DO_DOWNLOAD", view(&CView::ManagerDownload));
+    BindCommand("ID_MENUITEM_DO_SHOWFREE", checked(&CView::ManagerOrganize));
+    BindCommand("ID_MENUITEM_DO_LOAD", checked(&CView::ManagerLoadOnArrowKeys));
+    BindCommand("ID_MENUITEM_DO_DELETE", view(&CView::ManagerDelete));
+    BindCommand("ID_MENUITEM_DO_REFRESH", view(&CView::ManagerRefresh));
+    BindCommand("ID_MENUITEM_ADVANCED", checked(&CView::SetAdvancedMode));
+    BindCommand("ID_MENUITEM_RECORD", view(&CView::ToggleRecord));
+    BindCommand(
+        "ID_BUTTON_PLAY_AUDIO",
+        [this](wxCommandEvent&) {
+            if (m_view)
+                m_view->Play(false, 0);
+        },
+        wxEVT_BUTTON);
+    BindCommand(
+        "ID_BUTTON_PLAY_AUDIO_NO_LOOP",
+        [this](wxCommandEvent&) {
+            if (m_view)
+                m_view->Play(true, 0);
+        },
+        wxEVT_BUTTON);
+    BindCommand("ID_BUTTON_STOP_AUDIO", view(&CView::StopPlay), wxEVT_BUTTON);
+    BindCommand("ID_BUTTON_GLOBALPROGRESS_ENCODE", view(&CView::EncodeAndTransfer), wxEVT_BUTTON);
+    BindCommand(
+        "ID_BUTTON_SAMPLE_TRANSFER",
+        [this](wxCommandEvent&) {
+            if (m_view)
+                m_view->TransferInstrument(true);
+        },
+        wxEVT_BUTTON);
+    Bind(Kivo::FileManager::View::EVT_PARTITION_CHANGED, [this](wxCommandEvent&) { UpdateManagerMenu(true); });
+    Bind(wxEVT_MENU, &CMainFrame::OnArrowCommand, this, ShellLogic::kArrowCommandFirst,
+         ShellLogic::kArrowCommandLast);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { OnRecentFile(event.GetId()); }, wxID_FILE1,
+        wxID_FILE1 + CRecentFiles::kMaxFiles - 1);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    Bind(wxEVT_SIZE, [](wxSizeEvent& event) { event.Skip(); });
+    Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+    Bind(wxEVT_MONITOR_COMMAND, [this](wxCommandEvent& event) {
+        if (!m_view)
+            return;
+        switch (event.GetId()) {
+        case 0:
+            m_view->SetMonitoring(true);
+            break;
+        case 1:
+            m_view->SetMonitoring(false);
+            break;
+        case 2:
+            m_view->UpdateRecordThreshold();
+            break;
+        default:
+            break;
+        }
+    });
+    Bind(wxEVT_RECORD_COMMAND, [this](wxCommandEvent& event) {
+        if (!m_view)
+            return;
+        switch (event.GetId()) {
+        case 0:
+            m_view->StartRecording(-1);
+            break;
+        case 1:
+            m_view->RecordNow();
+            break;
+        case 2:
+            // The user's stop keeps a running recording; an armed one is dropped.
+            m_view->StopRecording(true);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void CMainFrame::OnUndoStateChanged()
@@ -307,6 +825,14 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
     if (m_close.OnClose(*this, event.CanVeto()) == CCloseSequence::kVetoed)
         event.Veto();
+}
+
+void CMainFrame::SaveRecentList()
+{
+    CApp* app = CApp::Get();
+    CRecentFiles* recent = GetRecentFiles();
+    if (app && app->GetSettings() && recent)
+        recent->Save(*app->GetSettings());
 }
 
 void CMainFrame::OnExitCommand(wxCommandEvent&)

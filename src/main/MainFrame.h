@@ -3,6 +3,7 @@
 // process-wide objects of the shell, the accelerators, the protocol manager's notices and
 // the close and shutdown sequence. GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,12 @@
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "src/main/logic/CloseSequence.h"
+#include "src/main/logic/ProjectCommands.h"
 
 class CView;
 class wxButton;
+class wxKeyEvent;
+class wxMenuEvent;
 class wxMenuBar;
 
 namespace Kivo::ProtocolManager {
@@ -42,7 +46,8 @@ class CMainFrame : public wxFrame,
                    public Kivo::ProtocolManager::ICallback,
                    public Project::IUndoUI,
                    public Project::IClipboardHandlerUI,
-                   private ICloseHost {
+                   private ICloseHost,
+                   private ShellLogic::ICloseProjectHost {
 public:
     explicit CMainFrame(wxWindow* parent = nullptr);
     ~CMainFrame() override;
@@ -79,8 +84,26 @@ public:
     void RemoveMenuItem(const wxString& menu, const wxString& label);
     void UpdateManagerMenu(bool connected);
 
-    // Closes the current project; 0 when closed, 5 when deferred, else refused.
+    // Closes the current project before New, Open, a recent item, a drop, Close and Exit:
+    // 0 closed and a new project exists, 2 cancelled or refused, 3 failed, 5 deferred behind
+    // a generation; other codes of the project manager's NewProject pass through.
     int CloseProject(int mode, int commandId);
+    // A dropped or command-line file; true when a project was opened.
+    bool OpenDroppedFile(const wxString& path);
+    void BeginOpen();
+    void ReportOpenResult(int code);
+    bool OpenProjectFile(const wxString& path);
+    // The recent-list command with that id (5051 onwards).
+    void OnRecentFile(int id);
+    // The About box's text.
+    wxString MakeAboutText() const;
+    // A generation runs from its start until its checksum is recorded: the project
+    // commands are refused meanwhile.
+    void SetGenerationRunning(bool running) { m_generationRunning = running; }
+    bool IsGenerationRunning() const { return m_generationRunning; }
+    const wxString& GetPendingDropPath() const { return m_pendingDropPath; }
+    // The text fields found by the key walk.
+    const std::vector<wxWindow*>& GetTextCtrls() const { return m_textCtrls; }
 
     // Project::IUndoUI, Project::IClipboardHandlerUI
     void OnUndoStateChanged() override;
@@ -104,6 +127,20 @@ private:
     void SetupAccelerators();
     void OnCloseWindow(wxCloseEvent& event);
     void OnExitCommand(wxCommandEvent& event);
+    void BindCommands();
+    void BindCommand(const char* name, std::function<void(wxCommandEvent&)> handler,
+                     const wxEventTypeTag<wxCommandEvent>& type = wxEVT_MENU);
+    void RunSaveSequence(const wxString& text, int startProgress, const std::function<int()>& save);
+    void TransferAfterSave(int result);
+    void ShowAbout();
+    void OnMenuOpen(wxMenuEvent& event);
+    void SetChildAccelerators(wxWindow* window, const wxAcceleratorTable& table);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnArrowCommand(wxCommandEvent& event);
+    bool IsFocusFree() const;
+    void RunKeyRoute(const ShellLogic::SKeyRoute& route, wxKeyEvent* event);
+    wxString ProjectFileDir() const;
     void SetConnected(bool connected);
     wxMenuItem* FindMenuItem(const wxString& menu, const wxString& label) const;
     void DeleteProtocolManager();
@@ -115,7 +152,18 @@ private:
     bool HasProtocolManager() const override { return m_protocolManager != nullptr; }
     int32_t CloseLink() override;
     void DestroyFrame() override;
-    void SaveRecentList() override {}
+    void SaveRecentList() override;
+
+    // ShellLogic::ICloseProjectHost
+    bool IsProjectCommandRefused() const override;
+    int GetPendingClose() const override;
+    void SetPendingClose(int commandId) override;
+    int NewProject(int mode) override;
+    int SaveIfChanged() override;
+    bool IsAdvancedMode() const override;
+    void NameInstrumentAfterFile() override;
+    bool TransferInstrument(bool transfer) override;
+    void ResumeDeferredWindowClose() override;
 
     CView* m_view = nullptr;
     bool m_cursorIdle = true;
@@ -131,4 +179,6 @@ private:
     wxMenuBar* m_menuBar = nullptr;
     std::vector<wxAcceleratorEntry> m_childAccelerators;
     CCloseSequence m_close;
+    std::vector<wxWindow*> m_textCtrls;
+    bool m_generationRunning = false;
 };

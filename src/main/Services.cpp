@@ -35,6 +35,7 @@
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "project/ui/WxAppShell.h"
+#include "src/main/RecentFiles.h"
 #include "src/framework/AppIdentity.h"
 #include "src/main/App.h"
 #include "src/main/Environment.h"
@@ -51,7 +52,15 @@ namespace {
 // folder test and its busy cursor.
 class CProgramShell : public Project::CWxAppShell {
 public:
-    explicit CProgramShell(CApp& app) : Project::CWxAppShell(wxString()), m_app(app) {}
+    explicit CProgramShell(CApp& app)
+        : Project::CWxAppShell(wxString(),
+                               [](const wxString& path) {
+                                   if (CRecentFiles* recent = GetRecentFiles())
+                                       recent->AddFile(path);
+                               }),
+          m_app(app)
+    {
+    }
     wxString GetTempFolder() const override { return m_app.HasTempFolder() ? m_app.GetTempFolder() : wxString(); }
     bool IsInTempFolder(const wxString& path) const override { return m_app.IsInTempFolder(path); }
     void SetCursorIdle(bool idle) override { m_app.SetCursorIdle(idle); }

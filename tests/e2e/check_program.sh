@@ -191,6 +191,98 @@ done
 sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 "$vask_tool" settings show | grep -qxF OutputCodec=0 || fail "an unreadable OutputCodec does not give the default"
 
+# 4. Opening from the command line, as a file manager does: a fixture project with two zones
+# of sox-made WAV files opens by its path; Ctrl+Q then leaves it first in the recent list and
+# its folder as the project folder. Two arguments open nothing; a missing project shows the
+# project manager's "Open failed" box; an audio file opens nothing and asks nothing; a
+# sample file offers the project beside it (answered No), or says that none was found.
+# The box titled $1 of process $2, once it shows (empty when none came within $3 s).
+box_of() {
+  timeout "${3:-30}" xdotool search --sync --all --onlyvisible --pid "$2" --name "^$1\$" 2>/dev/null | head -n 1
+}
+# Starts the program with the arguments given; $pid is the process.
+start_with() {
+  "$program" "$@" >"$work/program.log" 2>&1 &
+  pid=$!
+}
+# Quits the program once its window shows and checks the window's title is "$1".
+title_then_quit() {
+  local id name
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then fail "$2: no window"; kill "$pid" 2>/dev/null; return; fi
+  name=$(xdotool getwindowname "$id")
+  [ "$name" = "$1" ] || fail "$2: window title '$name', wanted '$1'"
+  [ -z "${3:-}" ] || import -window "$id" "$shots/$3" || fail "$2: no screenshot"
+  quit_with_keys "$id"
+}
+if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
+  dir=$work/projects
+  mkdir -p "$dir/samples"
+  sox -n -r 44100 -b 16 -c 1 "$dir/a.wav" synth 0.4 sine 440 &&
+    sox -n -r 44100 -b 16 -c 1 "$dir/b.wav" synth 0.4 sine 660 || fail "sox made no WAV files"
+  "$vask_tool" import "$dir/p.vsmpproj" --mode add "$dir/a.wav" "$dir/b.wav" >/dev/null 2>&1 ||
+    fail "vask-tool import made no project"
+  rm -f "$shots/program-project.png"
+  start_with "$dir/p.vsmpproj"
+  title_then_quit "p - Vask Sample Editor" "open by argument" program-project.png
+  finish "$pid"
+  check_exit $? "open by argument"
+  [ -s "$shots/program-project.png" ] || fail "program-project.png missing"
+  [ "$(conf_value FileHistory file1)" = "$dir/p.vsmpproj" ] ||
+    fail "/FileHistory/file1 is '$(conf_value FileHistory file1)'"
+  [ "$(conf_value Global ProjectFileDir)" = "$dir" ] || fail "ProjectFileDir is '$(conf_value Global ProjectFileDir)'"
+
+  start_with "$dir/p.vsmpproj" "$dir/p.vsmpproj"
+  title_then_quit "Instrument - Vask Sample Editor" "two arguments"
+  finish "$pid"
+  check_exit $? "two arguments"
+
+  start_with "$dir/missing.vsmpproj"
+  box=$(box_of "Open failed" "$pid")
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+  else
+    fail "a missing project showed no \"Open failed\" box"
+  fi
+  title_then_quit "Instrument - Vask Sample Editor" "missing project"
+  finish "$pid"
+  check_exit $? "missing project"
+
+  start_with "$dir/a.wav"
+  title_then_quit "Instrument - Vask Sample Editor" "audio file"
+  finish "$pid"
+  check_exit $? "audio file"
+  grep -q . <(xdotool search --all --onlyvisible --pid "$pid" --name "." 2>/dev/null) && fail "audio file: a box stayed"
+
+  # The matching project: "a.vriproj" beside "a.vsmp3", answered No (the default button).
+  cp "$dir/p.vsmpproj" "$dir/samples/a.vriproj"
+  : >"$dir/samples/a.vsmp3"
+  start_with "$dir/samples/a.vsmp3"
+  box=$(box_of "Open Matching Project File" "$pid")
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+  else
+    fail "no \"Open Matching Project File\" question"
+  fi
+  title_then_quit "Instrument - Vask Sample Editor" "matching project, No"
+  finish "$pid"
+  check_exit $? "matching project, No"
+
+  : >"$dir/lone.vsmp4"
+  start_with "$dir/lone.vsmp4"
+  box=$(box_of "Cannot Open File" "$pid")
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+  else
+    fail "a sample file alone showed no \"Cannot Open File\" box"
+  fi
+  title_then_quit "Instrument - Vask Sample Editor" "sample file alone"
+  finish "$pid"
+  check_exit $? "sample file alone"
+else
+  echo "opening by argument: skipped (no sox or vask-tool)"
+fi
+
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"

@@ -1,5 +1,6 @@
 #pragma once
-// The extra panel of the save dialogs: "Consolidate Project" and "Create Project Folder".
+// The extra panel of the save dialogs: one "Create Project Folder" box. The dialog builds it
+// each time it is shown, unchecked; the save reads the flag only after OK.
 
 #include <wx/checkbox.h>
 #include <wx/panel.h>
@@ -8,16 +9,17 @@ namespace Kivo {
 
 class CPnlSaveExtra : public wxPanel {
 public:
-    CPnlSaveExtra(wxWindow* parent, wxWindowID id);
+    CPnlSaveExtra(wxWindow* parent, bool createProjectFolder);
 
-    bool GetConsolidate() const { return m_consolidate->GetValue(); }
-    bool GetCreateProjectFolder() const { return m_createFolder->GetValue(); }
-    // The file dialog's extra-control creator.
-    static wxWindow* Create(wxWindow* parent) { return new CPnlSaveExtra(parent, 0); }
+    bool GetCreateProjectFolder() const { return m_createFolder; }
+    // The file dialog's extra-control creator: a new panel, unchecked.
+    static wxWindow* Create(wxWindow* parent) { return new CPnlSaveExtra(parent, false); }
 
 private:
-    wxCheckBox* m_consolidate;
-    wxCheckBox* m_createFolder;
+    void OnCheck(wxCommandEvent& event);
+
+    bool m_createFolder = false;
+    wxCheckBox* m_check = nullptr;
 };
 
 }  // namespace Kivo

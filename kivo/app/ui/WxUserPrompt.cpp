@@ -10,6 +10,7 @@
 #include "kivo/app/DlgMsgStyle.h"
 #include "kivo/app/ui/DlgMsg.h"
 #include "kivo/app/ui/PnlSaveExtra.h"
+#include "kivo/app/ui/ShowModalFrozen.h"
 
 namespace Kivo {
 
@@ -64,7 +65,7 @@ bool CWxUserPrompt::ChooseFile(const SFileRequest& request, SFileAnswer& answer)
     if (request.m_saveExtra) {
         dialog.SetExtraControlCreator(&CPnlSaveExtra::Create);
     }
-    if (dialog.ShowModal() != wxID_OK) {
+    if (ShowModalFrozen(dialog) != wxID_OK) {
         return false;
     }
     wxArrayString paths;
@@ -75,6 +76,7 @@ bool CWxUserPrompt::ChooseFile(const SFileRequest& request, SFileAnswer& answer)
     }
     answer.m_paths.assign(paths.begin(), paths.end());
     answer.m_path = answer.m_paths.empty() ? wxString() : answer.m_paths.front();
+    // The panel's flag counts only after OK.
     answer.m_createProjectFolder = false;
     if (const auto* extra = dynamic_cast<const CPnlSaveExtra*>(dialog.GetExtraControl())) {
         answer.m_createProjectFolder = extra->GetCreateProjectFolder();
@@ -88,7 +90,7 @@ bool CWxUserPrompt::ChooseFolder(const SFolderRequest& request, wxString& folder
     wxDirDialog dialog(TopWindow(), request.m_message, request.m_folder, style, wxDefaultPosition, wxDefaultSize,
                        request.m_windowName);
     dialog.SetName(request.m_windowName);
-    if (dialog.ShowModal() != wxID_OK) {
+    if (ShowModalFrozen(dialog) != wxID_OK) {
         return false;
     }
     folder = dialog.GetPath();

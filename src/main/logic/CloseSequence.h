@@ -44,6 +44,13 @@ public:
 
     bool IsShutdownRequested() const { return m_shutdownRequested; }
     bool IsCloseDeferred() const { return m_closeDeferred; }
+    // Forgets a deferred close; answers whether one was waiting.
+    bool TakeCloseDeferred()
+    {
+        const bool deferred = m_closeDeferred;
+        m_closeDeferred = false;
+        return deferred;
+    }
     // Closes refused because an instrument operation was running, for the whole process.
     static int GetQuitRefusals() { return s_quitRefusals; }
     static void ResetQuitRefusals() { s_quitRefusals = 0; }

@@ -1,4 +1,5 @@
 #include "src/main/view/View.h"
+#include "src/main/view/FileDropTarget.h"
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -306,7 +307,7 @@ void CView::FinishStartup()
     }
     for (CTabBase* page : GetTabs())
         page->OnViewReady();
-    // The drop target comes with the file drop.
+    SetDropTarget(new CFileDropTarget(dynamic_cast<CTabImport*>(GetTab(kTabImport))));
     CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
     if (!simple)
         return;
@@ -668,7 +669,7 @@ void CView::RemoveSelection() {}
 void CView::PasteZoneProperties(Project::CZone*) {}
 void CView::EncodeAndTransfer() {}
 void CView::EncodeOnly() {}
-void CView::TransferInstrument(bool) {}
+bool CView::TransferInstrument(bool) { return false; }
 
 // ---- Connection callbacks ----
 

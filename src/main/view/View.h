@@ -124,7 +124,8 @@ public:
     // Encoding and transfer (built with them; nothing yet).
     void EncodeAndTransfer();
     void EncodeOnly();
-    void TransferInstrument(bool transfer);
+    // Answers whether a generation was started.
+    bool TransferInstrument(bool transfer);
 
     // Connection callbacks of the main frame.
     void OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
 
@@ -54,12 +57,41 @@ TEST(WxAppShellTest, BusyCursorIsBalanced)
     EXPECT_FALSE(wxIsBusy());  // released with the shell
 }
 
-TEST(PnlSaveExtraTest, BoxesStartClear)
+TEST(PnlSaveExtraTest, OneBoxThatStartsClearAndFollowsItsClicks)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
-    auto* panel = static_cast<CPnlSaveExtra*>(CPnlSaveExtra::Create(frame));
-    EXPECT_FALSE(panel->GetConsolidate());
-    EXPECT_FALSE(panel->GetCreateProjectFolder());
+    auto click = [](CPnlSaveExtra* panel, bool on) {
+        auto* box = wxDynamicCast(panel->FindWindow("check"), wxCheckBox);
+        ASSERT_NE(nullptr, box);
+        box->SetValue(on);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(on ? 1 : 0);
+        box->GetEventHandler()->ProcessEvent(event);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto* panel = static_cast<CPnlSaveExtra*>(CPnlSaveExtra::Create(frame));
+        EXPECT_EQ("panel", panel->GetName());
+        std::vector<wxCheckBox*> boxes;
+        for (wxWindow* child : panel->GetChildren())
+            if (auto* box = wxDynamicCast(child, wxCheckBox))
+                boxes.push_back(box);
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ("check", boxes[0]->GetName());
+        EXPECT_EQ("Create Project Folder", boxes[0]->GetLabel());
+        // A new panel starts unchecked, whatever the last one held.
+        EXPECT_FALSE(boxes[0]->GetValue());
+        EXPECT_FALSE(panel->GetCreateProjectFolder());
+        click(panel, true);
+        EXPECT_TRUE(panel->GetCreateProjectFolder());
+        if (round == 1) {
+            click(panel, false);
+            EXPECT_FALSE(panel->GetCreateProjectFolder());
+        }
+    }
+    auto* preset = new CPnlSaveExtra(frame, true);
+    EXPECT_TRUE(preset->GetCreateProjectFolder());
     frame->Destroy();
 }
 

@@ -1,0 +1,517 @@
+// The main frame's project commands, dropped files, recent list, editor keys and About box,
+// run in process through the real CApp with the null audio backend, the simulated
+// instrument, a manual clock and a scripted prompt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/usb/Factory.h"
+#include "project/CurrentProject.h"
+#include "project/ParamValue.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "src/framework/globalprogress/Progress.h"
+#include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/RecentFiles.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/FileDropTarget.h"
+#include "src/main/view/View.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include "tools/siminstrument/SimRig.h"
+
+namespace FrameCommandsTests {
+
+SimInstrument::SIdentity SimModel()
+{
+    SimInstrument::SIdentity identity;
+    identity.modelId = 38;
+    identity.modelStore = true;
+    return identity;
+}
+
+class FrameCommands : public testing::Test {
+protected:
+    static CApp& App() { return *CApp::Get(); }
+
+    static std::string StatusText()
+    {
+        Progress::CProgress* progress = Progress::CProgress::Get();
+        auto* panel = progress ? dynamic_cast<CProgressPnl*>(progress->GetPanel()) : nullptr;
+        if (!panel || !panel->GetStatusText())
+            return "(no panel)";
+        return panel->GetStatusText()->GetLabel().utf8_string();
+    }
+
+    void SetUp() override
+    {
+        m_frame = App().CApp::OnInit() ? App().GetMainFrame() : nullptr;
+        ASSERT_NE(nullptr, m_frame);
+        m_prompt.m_boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = App().GetMainFrame()) {
+            // Whatever a test left changed is thrown away.
+            m_prompt.m_answers = {wxNO, wxNO, wxNO};
+            frame->SetRecordingLock(false);
+            frame->SetGenerationRunning(false);
+            Project::GetCurrentProject()->SetModified(false);
+            frame->Close();
+        }
+        SimTest::Settle(m_rig.GetBus());
+        EXPECT_TRUE(VaskTest::YieldUntil([] {
+            wxTheApp->ProcessIdle();
+            return App().GetMainFrame() == nullptr;
+        }));
+        App().CApp::OnExit();
+    }
+
+    // A project written by the project manager at path.
+    void WriteProject(const std::filesystem::path& path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_EQ(0, m_frame->GetProjectManager()->SaveToPath(wxString(path.string()), false,
+                                                                Project::CProjectManager::kModeSave));
+    }
+
+    void Send(const char* command)
+    {
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(command));
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& box : m_prompt.m_boxes)
+            titles.push_back(box.m_title.utf8_string());
+        return titles;
+    }
+
+    Kivo::Audio::CNullBackend m_audio;
+    Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
+    SimInstrument::CSimRig m_rig{SimModel()};
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
+    VaskTest::CScratchDir m_dir;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(FrameCommands, OpenDroppedFileVectors)
+{
+    const auto project = m_dir / "d" / "p.vsmpproj";
+    WriteProject(project);
+    // A fresh project to open from; the written one is not kept.
+    m_prompt.m_answers = {wxNO};
+    ASSERT_EQ(0, m_frame->CloseProject(1, wxXmlResource::GetXRCID("ID_MENUITEM_NEW_PROJECT")));
+    m_prompt.m_boxes.clear();
+
+    EXPECT_TRUE(m_frame->OpenDroppedFile(wxString(project.string())));
+    EXPECT_EQ("Project opened successfully.", StatusText());
+    EXPECT_EQ("p - Vask Sample Editor", m_frame->GetTitle().utf8_string());
+    ASSERT_NE(nullptr, GetRecentFiles());
+    ASSERT_GE(GetRecentFiles()->GetCount(), 1u);
+    EXPECT_EQ(project.string(), GetRecentFiles()->GetFile(0).utf8_string());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+
+    // Only the file's own extension is replaced; the folder's stays.
+    const auto nested = m_dir / "x.vsmp3.d" / "a.vsmp3";
+    WriteProject(m_dir / "x.vsmp3.d" / "a.vsmpproj");
+    VaskTest::WriteText(nested, "sample");
+    const wxString before = m_frame->GetProjectManager()->GetProjectName();
+    m_prompt.m_boxes.clear();
+    m_prompt.m_answers = {wxNO};
+    EXPECT_FALSE(m_frame->OpenDroppedFile(wxString(nested.string())));
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Open Matching Project File", m_prompt.m_boxes[0].m_title.utf8_string());
+    EXPECT_EQ("The sample you dropped has a matching project file\n \"a.vsmpproj\".\n\nWould you like to open it?",
+              m_prompt.m_boxes[0].m_text.utf8_string());
+    EXPECT_EQ(wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, m_prompt.m_boxes[0].m_style);
+    EXPECT_EQ(before, m_frame->GetProjectManager()->GetProjectName()) << "No changes nothing";
+
+    m_prompt.m_boxes.clear();
+    m_prompt.m_answers = {wxYES};
+    EXPECT_TRUE(m_frame->OpenDroppedFile(wxString(nested.string())));
+    EXPECT_EQ("a - Vask Sample Editor", m_frame->GetTitle().utf8_string());
+
+    // Both project files beside the sample: the first extension wins; the second alone is found.
+    const auto both = m_dir / "both" / "a.vsmp4";
+    WriteProject(m_dir / "both" / "a.vsmpproj");
+    VaskTest::WriteText(m_dir / "both" / "a.vriproj", "x");
+    for (const char* folder : {"only", "lone", "caps"})
+        std::filesystem::create_directories(m_dir / folder);
+    VaskTest::WriteText(m_dir / "only" / "a.vriproj", "x");
+    VaskTest::WriteText(m_dir / "only" / "a.vsmp3", "x");
+    m_prompt.m_boxes.clear();
+    m_prompt.m_answers = {wxNO, wxNO};
+    EXPECT_FALSE(m_frame->OpenDroppedFile(wxString(both.string())));
+    EXPECT_FALSE(m_frame->OpenDroppedFile(wxString((m_dir / "only" / "a.vsmp3").string())));
+    ASSERT_EQ(2u, m_prompt.m_boxes.size());
+    EXPECT_NE(wxNOT_FOUND, m_prompt.m_boxes[0].m_text.Find("\"a.vsmpproj\"")) << m_prompt.m_boxes[0].m_text;
+    EXPECT_NE(wxNOT_FOUND, m_prompt.m_boxes[1].m_text.Find("\"a.vriproj\"")) << m_prompt.m_boxes[1].m_text;
+
+    // A sample file with no project beside it.
+    m_prompt.m_boxes.clear();
+    VaskTest::WriteText(m_dir / "lone" / "s.vsmp3", "x");
+    EXPECT_FALSE(m_frame->OpenDroppedFile(wxString((m_dir / "lone" / "s.vsmp3").string())));
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Cannot Open File", m_prompt.m_boxes[0].m_title.utf8_string());
+    EXPECT_EQ("Vask Sample Editor does not support opening sample files, and could not find a matching project "
+              "file.\n\nPlease find a project file with extension \"vsmpproj\" or \"vriproj\" and try again.",
+              m_prompt.m_boxes[0].m_text.utf8_string());
+    EXPECT_EQ("a - Vask Sample Editor", m_frame->GetTitle().utf8_string());
+
+    // Capitals are not a sample extension: the path goes to the project manager as it is.
+    m_prompt.m_boxes.clear();
+    VaskTest::WriteText(m_dir / "caps" / "A.VSMP3", "x");
+    EXPECT_FALSE(m_frame->OpenDroppedFile(wxString((m_dir / "caps" / "A.VSMP3").string())));
+    EXPECT_EQ("Project open failed: Invalid file type.", StatusText());
+    EXPECT_EQ(Titles(), std::vector<std::string>{}) << "no question for a capitalised extension";
+}
+
+TEST_F(FrameCommands, CloseProjectInEachMode)
+{
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_NE(nullptr, project);
+    const auto target = m_dir / "s" / "Brass.vsmpproj";
+    WriteProject(target);
+    struct SCase {
+        const char* name;
+        bool advanced;
+        int answer;  // the save question's answer
+        const char* status;
+        bool newProject;
+    };
+    const SCase cases[] = {
+        {"advanced, No", true, wxNO, "New project created successfully.", true},
+        {"advanced, Cancel", true, wxCANCEL, "Project close cancelled.", false},
+        {"simple, No", false, wxNO, "New project created successfully.", true},
+        {"simple, Cancel", false, wxCANCEL, "Project close cancelled.", false},
+        // Saved in simple mode: the stand-in encode page starts no generation, so the
+        // command completes at once.
+        {"simple, Yes", false, wxYES, "New project created successfully.", true},
+        {"advanced, Yes", true, wxYES, "New project created successfully.", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame->GetView()->SetAdvancedMode(c.advanced);
+        ASSERT_TRUE(m_frame->OpenProjectFile(wxString(target.string())));
+        project = Project::GetCurrentProject();
+        project->SetModified(true);
+        m_prompt.m_boxes.clear();
+        // A save may also ask to overwrite the instrument's file.
+        m_prompt.m_answers = {c.answer, wxYES};
+        Send("ID_MENUITEM_NEW_PROJECT");
+        EXPECT_EQ(c.status, StatusText());
+        ASSERT_FALSE(m_prompt.m_boxes.empty());
+        EXPECT_EQ("Save Changes", m_prompt.m_boxes[0].m_title.utf8_string());
+        EXPECT_EQ(c.newProject, Project::GetCurrentProject()->GetName() != wxString(target.string()));
+        EXPECT_EQ(-1, m_frame->GetView()->GetPendingClose()) << "nothing outlives the command";
+        EXPECT_FALSE(m_frame->IsCloseDeferred());
+        if (!c.newProject) {
+            EXPECT_TRUE(Project::GetCurrentProject()->IsModified()) << "the changes stay";
+        }
+    }
+}
+
+TEST_F(FrameCommands, RefusedWhileAGenerationRunsOrAYieldIsActive)
+{
+    const auto target = m_dir / "g" / "g.vsmpproj";
+    WriteProject(target);
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString(target.string())));
+    Project::CProject* project = Project::GetCurrentProject();
+    project->SetModified(true);
+    m_prompt.m_boxes.clear();
+
+    auto expectRefused = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (const char* command : {"ID_MENUITEM_NEW_PROJECT", "ID_MENUITEM_OPEN_PROJECT", "ID_CLOSE_PROJECT"}) {
+            Send(command);
+            EXPECT_EQ("Project close cancelled.", StatusText()) << command;
+        }
+        m_frame->OnRecentFile(wxID_FILE1);
+        EXPECT_EQ("Project close cancelled.", StatusText());
+        EXPECT_FALSE(m_frame->OpenDroppedFile(wxString(target.string())));
+        // Exit and a window close that can be refused.
+        Send("ID_MENUITEM_EXIT");
+        EXPECT_EQ(m_frame, App().GetMainFrame());
+        EXPECT_FALSE(m_frame->IsBeingDeleted());
+        EXPECT_EQ(project, Project::GetCurrentProject());
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_TRUE(m_prompt.m_boxes.empty()) << "no save question while refused";
+        EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+    };
+    m_frame->SetGenerationRunning(true);
+    expectRefused("generation");
+    m_frame->SetGenerationRunning(false);
+    {
+        Progress::CYieldScope yield(Progress::CProgress::Get());
+        expectRefused("yield scope");
+    }
+    // Afterwards the commands ask as usual.
+    m_prompt.m_answers = {wxCANCEL};
+    Send("ID_MENUITEM_NEW_PROJECT");
+    EXPECT_EQ(1u, m_prompt.m_boxes.size());
+}
+
+TEST_F(FrameCommands, FailedSaveAtCloseKeepsTheProject)
+{
+    const auto folder = m_dir / "ro";
+    const auto target = folder / "r.vsmpproj";
+    WriteProject(target);
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString(target.string())));
+    Project::CProject* project = Project::GetCurrentProject();
+    project->SetModified(true);
+    // Nothing can be written there any more: a plain file took the folder's name.
+    std::filesystem::remove_all(folder);
+    VaskTest::WriteText(folder, "not a folder");
+    m_prompt.m_boxes.clear();
+    m_prompt.m_answers = {wxYES, wxYES, wxOK, wxOK, wxOK};
+    m_frame->Close(false);
+    std::filesystem::remove(folder);
+    EXPECT_EQ(m_frame, App().GetMainFrame());
+    EXPECT_FALSE(m_frame->IsBeingDeleted());
+    EXPECT_EQ(project, Project::GetCurrentProject());
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_EQ("Project close failed.", StatusText());
+}
+
+TEST_F(FrameCommands, RecentListOpensAndForgets)
+{
+    CRecentFiles* recent = GetRecentFiles();
+    ASSERT_NE(nullptr, recent);
+    while (recent->GetCount() > 0)
+        recent->RemoveFile(0);
+    const auto good = m_dir / "r" / "good.vsmpproj";
+    WriteProject(good);
+    const auto gone = m_dir / "r" / "gone.vsmpproj";
+    recent->AddFile(wxString(gone.string()));
+    recent->AddFile(wxString(good.string()));
+    ASSERT_EQ(2u, recent->GetCount());
+    m_frame->GetProjectManager()->GetProject().SetModified(false);
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString(good.string())));
+    ASSERT_EQ(2u, recent->GetCount());
+
+    // An index at or above the count is ignored.
+    m_frame->OnRecentFile(recent->GetBaseId() + 5);
+    EXPECT_EQ(2u, recent->GetCount());
+    // A file that no longer opens is dropped; the good one opens and stays on top.
+    m_prompt.m_answers = {wxOK, wxOK};
+    m_frame->OnRecentFile(recent->GetBaseId() + 1);
+    EXPECT_EQ("Project open failed.", StatusText());
+    ASSERT_EQ(1u, recent->GetCount());
+    EXPECT_EQ(good.string(), recent->GetFile(0).utf8_string());
+    m_frame->OnRecentFile(recent->GetBaseId());
+    EXPECT_EQ("Project opened successfully.", StatusText());
+    EXPECT_EQ(1u, recent->GetCount());
+    // Under the recording lock the items do nothing.
+    m_frame->SetRecordingLock(true);
+    m_frame->GetProjectManager()->NewProject(1);
+    m_frame->OnRecentFile(recent->GetBaseId());
+    EXPECT_NE(wxString(good.string()), Project::GetCurrentProject()->GetName());
+}
+
+TEST_F(FrameCommands, LockedRowsDoNothing)
+{
+    m_frame->SetRecordingLock(true);
+    const std::string before = StatusText();
+    for (const char* command : {"ID_MENUITEM_NEW_PROJECT", "ID_MENUITEM_OPEN_PROJECT", "ID_MENUITEM_SAVE_PROJECT",
+                                "ID_MENUITEM_SAVEAS_PROJECT", "ID_CLOSE_PROJECT", "ID_MENUITEM_CONSOLIDATE_PROJECT"}) {
+        Send(command);
+        EXPECT_EQ(before, StatusText()) << command;
+    }
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+    m_frame->SetRecordingLock(false);
+    Send("ID_MENUITEM_SAVEAS_PROJECT");  // the chooser is cancelled
+    EXPECT_EQ("Project save cancelled.", StatusText());
+}
+
+TEST_F(FrameCommands, AboutText)
+{
+    const wxString text = m_frame->MakeAboutText();
+    const wxString year = wxString(__DATE__).Right(4);
+    EXPECT_TRUE(text.StartsWith("Vask Sample Editor v4.36 build ")) << text;
+    EXPECT_NE(wxNOT_FOUND, text.Find(" [Linux].\n")) << text;
+    EXPECT_NE(wxNOT_FOUND, text.Find("2008-" + year)) << text;
+    for (const char* heading : {"\n\nSupported Products:\n\n- VSMP 4 Products -\t\tMin OS\n",
+                                "- VSMP 3 Products -\t\tMin OS\n", "- VSMP 2 Products -\t\tMin OS\n"})
+        EXPECT_NE(wxNOT_FOUND, text.Find(heading)) << heading;
+    m_prompt.m_boxes.clear();
+    wxCommandEvent event(wxEVT_MENU, wxID_ABOUT);
+    m_frame->ProcessWindowEvent(event);
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("About Vask Sample Editor", m_prompt.m_boxes[0].m_title.utf8_string());
+    EXPECT_EQ(text, m_prompt.m_boxes[0].m_text);
+    EXPECT_EQ(wxOK | wxICON_INFORMATION, m_prompt.m_boxes[0].m_style);
+}
+
+TEST_F(FrameCommands, FileMenuConsolidateRule)
+{
+    wxMenuBar* bar = m_frame->GetMenuCatalogue();
+    ASSERT_NE(nullptr, bar);
+    const int index = bar->FindMenu("File");
+    ASSERT_NE(wxNOT_FOUND, index);
+    wxMenu* file = bar->GetMenu(static_cast<size_t>(index));
+    const int id = wxXmlResource::GetXRCID("ID_MENUITEM_CONSOLIDATE_PROJECT");
+    ASSERT_NE(nullptr, file->FindItem(id));
+    m_frame->SetMenuBar(bar);
+    auto open = [&] {
+        wxMenuEvent event(wxEVT_MENU_OPEN, 0, file);
+        m_frame->ProcessWindowEvent(event);
+        return file->IsEnabled(id);
+    };
+    // A new project has no user file name.
+    EXPECT_FALSE(open());
+    const auto target = m_dir / "c" / "c.vsmpproj";
+    WriteProject(target);
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString(target.string())));
+    EXPECT_EQ(!m_frame->GetProjectManager()->IsConsolidated(), open());
+    m_frame->SetMenuBar(nullptr);
+}
+
+
+TEST_F(FrameCommands, DroppedFiles)
+{
+    auto* target = dynamic_cast<CFileDropTarget*>(m_frame->GetView()->GetDropTarget());
+    ASSERT_NE(nullptr, target) << "made by the view's start";
+    std::vector<wxArrayString> imported;
+    bool accept = false;
+    target->SetImporter([&](const wxArrayString& paths) {
+        imported.push_back(paths);
+        return accept;
+    });
+    auto names = [](std::initializer_list<std::string> list) {
+        wxArrayString out;
+        for (const std::string& name : list)
+            out.Add(wxString::FromUTF8(name));
+        return out;
+    };
+    const auto project = m_dir / "drop" / "q.vsmpproj";
+    WriteProject(project);
+    m_prompt.m_answers = {wxNO};
+    ASSERT_EQ(0, m_frame->CloseProject(1, 0));
+    m_prompt.m_boxes.clear();
+
+    // One project file opens through the frame.
+    EXPECT_TRUE(target->OnDropFiles(0, 0, names({project.string()})));
+    EXPECT_EQ("q - Vask Sample Editor", m_frame->GetTitle().utf8_string());
+    // One sample file goes to the frame, which asks about its project.
+    const auto sample = m_dir / "drop" / "q.vsmp3";
+    VaskTest::WriteText(sample, "x");
+    m_prompt.m_answers = {wxNO};
+    EXPECT_TRUE(target->OnDropFiles(0, 0, names({sample.string()})));
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Open Matching Project File", m_prompt.m_boxes[0].m_title.utf8_string());
+    EXPECT_TRUE(imported.empty());
+
+    CSettings* settings = App().GetSettings();
+    ASSERT_NE(nullptr, settings);
+    settings->SetMediaFilesDir("/before");
+    struct SCase {
+        const char* name;
+        std::vector<std::string> dropped;
+        bool accept;
+        std::vector<std::string> toImport;
+        const char* mediaDir;
+    };
+    const std::string d = (m_dir / "drop").string();
+    const SCase cases[] = {
+        {"capitals", {d + "/Q.VSMP3"}, false, {d + "/Q.VSMP3"}, "/before"},
+        {"capital project extension", {d + "/P.VSMPPROJ"}, false, {d + "/P.VSMPPROJ"}, "/before"},
+        {"two sample files", {d + "/a.vsmp3", d + "/b.vsmp3"}, false, {d + "/a.vsmp3", d + "/b.vsmp3"}, "/before"},
+        {"junk goes first", {d + "/._a.wav", d + "/Thumbs.db", d + "/a.wav"}, false, {d + "/a.wav"}, "/before"},
+        {"accepted audio", {"/music/x/a.wav", "/other/b.wav"}, true, {"/music/x/a.wav", "/other/b.wav"}, "/music/x"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        imported.clear();
+        accept = c.accept;
+        wxArrayString dropped;
+        for (const std::string& name : c.dropped)
+            dropped.Add(wxString::FromUTF8(name));
+        EXPECT_EQ(c.accept, target->OnDropFiles(0, 0, dropped));
+        ASSERT_EQ(1u, imported.size());
+        std::vector<std::string> got;
+        for (const wxString& path : imported[0])
+            got.push_back(path.utf8_string());
+        EXPECT_EQ(c.toImport, got);
+        EXPECT_EQ(c.mediaDir, settings->GetMediaFilesDir().utf8_string());
+    }
+
+    // While recording a drop does nothing and says so.
+    imported.clear();
+    m_prompt.m_boxes.clear();
+    m_frame->SetRecordingLock(true);
+    EXPECT_FALSE(target->OnDropFiles(0, 0, names({project.string()})));
+    EXPECT_FALSE(target->OnDropFiles(0, 0, names({"/music/a.wav"})));
+    EXPECT_TRUE(imported.empty());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    m_frame->SetRecordingLock(false);
+
+    // A drop copies; it never moves the user's files.
+    for (wxDragResult offered : {wxDragMove, wxDragCopy, wxDragLink})
+        EXPECT_EQ(wxDragCopy, target->OnDragOver(0, 0, offered));
+}
+
+}  // namespace FrameCommandsTests
+
+TEST(RecentFiles, ListBehaviour)
+{
+    CRecentFiles list;
+    EXPECT_EQ(0u, list.GetCount());
+    EXPECT_EQ(wxID_FILE1, list.GetBaseId());
+    EXPECT_EQ(5051, list.GetBaseId());
+    for (int i = 0; i < 11; ++i)
+        list.AddFile(wxString::Format("/p/%d.vsmpproj", i));
+    ASSERT_EQ(10u, list.GetCount());
+    EXPECT_EQ("/p/10.vsmpproj", list.GetFile(0));
+    EXPECT_EQ("/p/1.vsmpproj", list.GetFile(9)) << "the oldest went";
+    list.AddFile("/p/5.vsmpproj");
+    EXPECT_EQ(10u, list.GetCount());
+    EXPECT_EQ("/p/5.vsmpproj", list.GetFile(0));
+    int copies = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        copies += list.GetFile(i) == "/p/5.vsmpproj";
+    EXPECT_EQ(1, copies);
+    // The standalone menu lists the entries under 5051 onwards.
+    ASSERT_NE(nullptr, list.GetMenu());
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        EXPECT_NE(nullptr, list.GetMenu()->FindItem(static_cast<int>(5051 + i))) << i;
+    list.RemoveFile(10);
+    EXPECT_EQ(10u, list.GetCount());
+    list.RemoveFile(3);
+    EXPECT_EQ(9u, list.GetCount());
+    EXPECT_EQ("/p/5.vsmpproj", list.GetFile(0));
+    EXPECT_EQ(nullptr, list.GetMenu()->FindItem(5051 + 9));
+
+    CRecentFiles single;
+    single.AddFile("/p/only.vsmpproj");
+    single.RemoveFile(0);
+    EXPECT_EQ(0u, single.GetCount());
+    EXPECT_EQ(wxString(), single.GetFile(0));
+}
