@@ -58,6 +58,16 @@ bool SimulateClick(wxWindow* window, const wxPoint& offset)
     return ok;
 }
 
+bool ParkPointer()
+{
+    const wxPoint corner = wxPoint(wxGetDisplaySize().x - 1, wxGetDisplaySize().y - 1);
+    wxUIActionSimulator().MouseMove(corner);
+    const bool there = YieldUntil([corner] { return wxGetMousePosition() == corner; });
+    // The leave notices of the windows the pointer left.
+    YieldUntil([] { return false; }, 50);
+    return there;
+}
+
 wxBitmap RenderWindow(wxWindow* window)
 {
     window->Update();

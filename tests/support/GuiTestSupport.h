@@ -22,6 +22,9 @@ bool YieldUntil(const std::function<bool()>& done, int maxRounds = 20000);
 // Moves the pointer to the window's centre (plus offset) with wxUIActionSimulator and
 // clicks the left button; waits until the window has seen the button go up.
 bool SimulateClick(wxWindow* window, const wxPoint& offset = wxPoint());
+// Moves the pointer to the display's bottom-right corner and waits until it is there, so
+// that no control under it is drawn in its hover state in a screenshot.
+bool ParkPointer();
 
 // The window's visible content, copied from the screen (the window must be shown).
 wxBitmap RenderWindow(wxWindow* window);

@@ -608,6 +608,8 @@ TEST_F(PartitionPanel, BankListRowsAndSelection)
 
 TEST_F(PartitionPanel, Screenshots)
 {
+    // No control may be drawn hovered: earlier tests leave the pointer where they clicked.
+    ASSERT_TRUE(VaskTest::ParkPointer());
     Put(m_files, MakeFile("Pad soft", 0, 0, 200000, 0, 1, 0, 3));
     Put(m_files, MakeFile("Pad hard", 0, 1, 150000));
     Put(m_files, MakeFile("Bass", 1, 0, 50000));
