@@ -27,7 +27,7 @@ double CStepProgress::GetPercent(double stepPercent)
         double sum = 0.0;
         for (uint32_t i = 0; i < m_count; ++i)
             sum += double(m_weights[i]);
-        m_weightless = sum == 0.0;
+        m_weightless = m_count > 0 && sum == 0.0;
         if (!m_weightless) {
             const double k = 100.0 / sum;
             for (uint32_t i = 0; i < m_count; ++i) {

@@ -19,7 +19,8 @@ public:
     void AddStep(uint32_t weight);
     void NextStep() { ++m_current; }
     // The overall percentage for a percentage done within the current step. Without any
-    // weight the step percentage itself; a step past the table answers 100.
+    // step 0; with steps of no weight the step percentage itself; a step past the table
+    // answers 100.
     double GetPercent(double stepPercent);
 
     uint32_t GetCount() const { return m_count; }
