@@ -15,6 +15,7 @@
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/feature/FeatureLocalFileServices.h"
+#include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
@@ -46,6 +47,8 @@ struct SProgramServices {
     Kivo::FileManager::Feature::CFeatureLocalFileServices m_localFiles;
     Kivo::CXdgDocumentOpener m_documents;
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
+    // Makes nothing while the protocol manager's feature mask is 0.
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
@@ -122,6 +125,7 @@ void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSetti
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     Provide<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
+    Provide<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
@@ -130,6 +134,7 @@ void RemoveServices()
 {
     if (!g_services)
         return;
+    Withdraw<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);

@@ -51,6 +51,7 @@ public:
     int OnZipProgress(double percent) override;
 
     int32_t GetState() const { return m_state; }
+    const Kivo::ProtocolManager::SFeatureConfig& GetConfig() const { return m_config; }
     wxString GetArchivePath() const { return m_archivePath; }
     wxString GetBackupFolder() const { return m_backupFolder.GetPath(); }
     wxString GetErrorText() const { return m_errorText; }

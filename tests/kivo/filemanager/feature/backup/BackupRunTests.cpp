@@ -1,0 +1,257 @@
+// The backup feature made by the protocol manager with feature mask 2, over the real file
+// manager and the simulated instrument: a backup, its archive, a restore and the refusals.
+#include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
+
+#include <algorithm>
+#include <map>
+
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "kivo/filestream/MetaData.h"
+#include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/support/FileCallbackRecorder.h"
+#include "tests/support/ScriptedPrompt.h"
+
+namespace {
+
+using Kivo::Protocol::FileTransfer::SFileLocation;
+using Kivo::ProtocolManager::kFeatureBackup;
+
+constexpr int32_t kSampLib = 2;  // of the simulated instrument's default layout
+
+// A one-tone sample file the "Samp Lib" partition takes.
+std::filesystem::path WriteSample(const std::filesystem::path& folder, const std::string& name, int tones)
+{
+    CodecTest::SStrokeInput tone;
+    tone.samples = CodecTest::Sine(1000 * tones, 1, 16, 37.0, 0.4);
+    const std::vector<uint8_t> payload = CodecTest::EncodeStrokes(CodecTest::kF1, {tone}).bytes;
+    const std::filesystem::path path = folder / (name + ".vsmp");
+    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 8,
+                                     0);
+    Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
+    out.Write(payload.data(), payload.size());
+    out.Close();
+    return path;
+}
+
+// The contents dialog's answer, counted.
+class CContentsAnswer : public Kivo::FileManager::Feature::IFeatureDialogs {
+public:
+    int ShowBackupContents(const wxString& archive, const wxString& folder) override
+    {
+        ++shown;
+        return answer;
+    }
+    int answer = wxID_OK;
+    int shown = 0;
+};
+
+// Entry names of a zip archive in order.
+std::vector<std::string> Entries(const std::filesystem::path& archive)
+{
+    std::vector<std::string> names;
+    wxFFileInputStream file(wxString(archive.string()));
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+        names.push_back(entry->GetName(wxPATH_UNIX).utf8_string());
+    return names;
+}
+
+class BackupRun : public PMTest::CRealFileManagerFixture {
+protected:
+    BackupRun()
+    {
+        m_sim.GetFileTransfer()->SetContentVersion(0);
+        // The views follow every partition as soon as the list is in.
+        m_frame.onContentChanged = [this] {
+            for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+                m_pm->AddCallback(p, &m_listener);
+        };
+    }
+
+    SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
+    Kivo::ProtocolManager::CFeatureHandler& Features() { return m_pm->GetFeatureHandler(); }
+
+    void Connect(uint32_t featureMask = kFeatureBackup)
+    {
+        Make(14, featureMask);
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_frame.Take();
+    }
+
+    void Send(const std::string& name, int tones)
+    {
+        Kivo::FileManager::CLocalFileCollection files;
+        files.Add(wxString(WriteSample(m_dir.Path(), name, tones).string()));
+        Kivo::FileManager::SDownloadDestination destination;
+        destination.m_location = SFileLocation(kSampLib, -1, -1);
+        ASSERT_EQ(m_pm->Download(destination, files, 0), 0) << m_pm->GetErrorText();
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+
+    // The statuses the feature reported since the last call.
+    std::vector<std::string> Statuses()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : m_frame.Take())
+            if (line.rfind("status 0 ", 0) == 0)
+                out.push_back(line.substr(9));
+        return out;
+    }
+
+    // The sample partition as name → (bank, location, bytes).
+    std::map<std::string, std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> Samples()
+    {
+        std::map<std::string, std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> out;
+        for (const auto& [key, file] : Part(kSampLib).files)
+            out[file.name] = {key.first, key.second, file.bytes};
+        return out;
+    }
+
+    static std::string Extension() { return Kivo::Product::GetCurrentProduct()->GetBackupExtension().utf8_string(); }
+    std::filesystem::path Archive() const { return m_dir.Path() / ("Mine." + Extension()); }
+
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_scriptGuard{m_prompt};
+    CContentsAnswer m_contents;
+    PMTest::CRecorder m_listener;
+    Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_contentsGuard{m_contents};
+};
+
+TEST_F(BackupRun, BackupThenRestoreBringsThePartitionBack)
+{
+    Connect();
+    ASSERT_NE(Features().GetFeature(kFeatureBackup), nullptr);
+    Send("Tone", 2);
+    Send("Bell", 3);
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), 2u);
+    Statuses();
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    const Kivo::SFileRequest& asked = m_prompt.m_fileRequests[0];
+    EXPECT_EQ(asked.m_message, "Backup");
+    EXPECT_TRUE(asked.m_file.StartsWith("Backup ") && asked.m_file.EndsWith("." + Extension())) << asked.m_file;
+    EXPECT_EQ(asked.m_style & Kivo::kFdSave, Kivo::kFdSave);
+    EXPECT_EQ(Features().StartBackup(), 3);  // busy, no dialog
+    EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    const std::vector<std::string> wanted = {"Synchronizing...",  "Building file list...",
+                                             "Backing up...",     "Backing up Samp Lib partition...",
+                                             "Finishing backup...", "Backup completed successfully."};
+    auto at = statuses.begin();
+    for (const std::string& w : wanted) {
+        at = std::find(at, statuses.end(), w);
+        ASSERT_NE(at, statuses.end()) << "missing or out of order: " << w;
+    }
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Verifying backup archive..."), 0);
+    ASSERT_TRUE(std::filesystem::exists(Archive()));
+    std::vector<std::string> entries = Entries(Archive());
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2], "meta.xml");
+    EXPECT_EQ(entries[0].rfind("Samp Lib/", 0), 0u) << entries[0];
+    EXPECT_NE(entries[0].find("/Bell.vsmp"), std::string::npos) << entries[0];
+    EXPECT_NE(entries[1].find("/Tone.vsmp"), std::string::npos) << entries[1];
+    const std::vector<uint8_t> archived = VaskTest::ReadBytes(Archive());
+
+    // The instrument loses one file and another moves away; the restore puts both back.
+    const auto [bank, location, bytes] = before.at("Tone");
+    ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(Samples().size(), 1u);
+    Statuses();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(m_contents.shown, 1);
+    const std::vector<std::string> restored = Statuses();
+    for (const char* w : {"Synchronizing...", "Verifying backup archive...", "Preparing restore...",
+                          "Restore completed successfully."})
+        EXPECT_NE(std::find(restored.begin(), restored.end(), w), restored.end()) << w;
+    EXPECT_EQ(Samples(), before);
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
+
+    // Once more: a partition matched by name is up to date; a whole one is written again.
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const auto& partitions = backup->GetConfig().m_partitions;
+    const auto samp = std::find_if(partitions.begin(), partitions.end(),
+                                   [](const auto& p) { return p.first == kSampLib; });
+    ASSERT_NE(samp, partitions.end());
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> again = Statuses();
+    const char* ending =
+        samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
+    EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ending;
+    EXPECT_EQ(Samples(), before);
+}
+
+TEST_F(BackupRun, RefusalsLeaveArchiveAndInstrumentAlone)
+{
+    Connect();
+    Send("Tone", 2);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<uint8_t> archived = VaskTest::ReadBytes(Archive());
+    const auto before = Samples();
+    Statuses();
+
+    // A cancelled chooser; an existing archive and Cancel on the update question.
+    m_prompt.CancelFile();
+    EXPECT_EQ(Features().StartBackup(), 5);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxCANCEL);
+    EXPECT_EQ(Features().StartBackup(), 5);
+    ASSERT_FALSE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(m_prompt.m_boxes.back().m_text,
+              "A backup archive with this name already exists.\n\nDo you wish to update this backup archive?");
+    EXPECT_EQ(m_prompt.m_boxes.back().m_title, "Backup");
+
+    // Another extension; a difference of letter case is accepted.
+    const std::filesystem::path other = m_dir.Path() / "Mine.zip";
+    std::filesystem::copy_file(Archive(), other);
+    EXPECT_EQ(Features().StartRestore(wxString(other.string())), 5);
+    EXPECT_EQ(m_prompt.m_boxes.back().m_title, "Restore");
+    EXPECT_EQ(m_prompt.m_boxes.back().m_text, "The extension of the backup archive Mine.zip is unknown.\nPlease "
+                                              "select an archive with the extension \"." + Extension() + "\".");
+
+    // Cancel in the contents dialog.
+    wxString upperName = "Upper." + wxString::FromUTF8(Extension()).Upper();
+    const std::filesystem::path upper = m_dir.Path() / upperName.utf8_string();
+    std::filesystem::copy_file(Archive(), upper);
+    m_contents.answer = wxID_CANCEL;
+    ASSERT_EQ(Features().StartRestore(wxString(upper.string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> cancelled = Statuses();
+    EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "Restore not completed: Cancelled"), cancelled.end());
+    EXPECT_EQ(VaskTest::ReadBytes(upper), archived);
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
+    EXPECT_EQ(Samples(), before);
+}
+
+// Without the bit the entry points answer 18 and no feature is made.
+TEST_F(BackupRun, MaskWithoutTheBitMakesNothing)
+{
+    Connect(0);
+    EXPECT_EQ(Features().GetFeature(kFeatureBackup), nullptr);
+    EXPECT_EQ(Features().StartBackup(), 18);
+    EXPECT_EQ(Features().Restore(), 18);
+    EXPECT_EQ(Features().StartRestore("x.vbackup"), 18);
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+}
+
+}  // namespace
