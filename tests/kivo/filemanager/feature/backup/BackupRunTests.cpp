@@ -3,6 +3,7 @@
 #include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include <wx/wfstream.h>
@@ -60,6 +61,33 @@ std::vector<std::string> Entries(const std::filesystem::path& archive)
     while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
         names.push_back(entry->GetName(wxPATH_UNIX).utf8_string());
     return names;
+}
+
+// Rewrites a zip archive with stored entries, each entry's bytes passed through change.
+void RewriteArchive(const std::filesystem::path& from, const std::filesystem::path& to,
+                    const std::function<void(const std::string&, std::vector<uint8_t>&)>& change)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+    {
+        wxFFileInputStream file(wxString(from.string()));
+        wxZipInputStream zip(file);
+        while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+            std::vector<uint8_t> bytes(size_t(entry->GetSize()));
+            if (!bytes.empty())
+                zip.Read(bytes.data(), bytes.size());
+            entries.emplace_back(entry->GetName(wxPATH_UNIX).utf8_string(), std::move(bytes));
+        }
+    }
+    wxFFileOutputStream file(wxString(to.string()));
+    wxZipOutputStream zip(file, 0);
+    for (auto& [name, bytes] : entries) {
+        change(name, bytes);
+        auto* entry = new wxZipEntry(wxString::FromUTF8(name));
+        entry->SetMethod(wxZIP_METHOD_STORE);
+        zip.PutNextEntry(entry);
+        zip.Write(bytes.data(), bytes.size());
+    }
+    zip.Close();
 }
 
 class BackupRun : public PMTest::CRealFileManagerFixture {
@@ -241,6 +269,90 @@ TEST_F(BackupRun, RefusalsLeaveArchiveAndInstrumentAlone)
     EXPECT_EQ(VaskTest::ReadBytes(upper), archived);
     EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
     EXPECT_EQ(Samples(), before);
+}
+
+// Archives that must not be restored: nothing is queued, the instrument and the archive
+// stay as they were, and nothing is written outside the feature's folder.
+TEST_F(BackupRun, BrokenArchivesTouchNothing)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const auto before = Samples();
+    const std::filesystem::path outside =
+        std::filesystem::path(backup->GetBackupFolder().utf8_string()).parent_path();
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string&, std::vector<uint8_t>&)> change;
+        const char* status;  // the start of the status that ends the run
+        const char* box;     // the title of the error box, or ""
+        bool dialog;         // the contents dialog was shown
+    } cases[] = {
+        {"a corrupt file",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name.find("Tone.") != std::string::npos)
+                 bytes[bytes.size() - 1] ^= 0x5A;
+         },
+         "Restore failed: ", "Restore Failed", true},
+        {"a name leaving the folder",
+         [](const std::string& name, std::vector<uint8_t>&) { (void)name; }, "Restore failed: Archive extraction error",
+         "", false},
+        {"format version 2",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name != "meta.xml")
+                 return;
+             std::string text(bytes.begin(), bytes.end());
+             const size_t at = text.find("backup_format_version=\"1\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 25, "backup_format_version=\"2\"");
+             bytes.assign(text.begin(), text.end());
+         },
+         "Restore failed: Archive extraction error", "", false},
+    };
+    int shown = m_contents.shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path broken = m_dir.Path() / ("Broken." + Extension());
+        std::filesystem::remove(broken);
+        RewriteArchive(Archive(), broken, c.change);
+        if (std::string(c.what) == "a name leaving the folder") {
+            // An archive whose only entry climbs out of the folder.
+            wxFFileOutputStream file(wxString(broken.string()));
+            wxZipOutputStream zip(file, 0);
+            auto* entry = new wxZipEntry("../canary-ffeat");
+            entry->SetMethod(wxZIP_METHOD_STORE);
+            zip.PutNextEntry(entry);
+            zip.Write("x", 1);
+            zip.Close();
+        }
+        const std::vector<uint8_t> bytes = VaskTest::ReadBytes(broken);
+        Statuses();
+        ASSERT_EQ(Features().StartRestore(wxString(broken.string())), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> log = m_frame.log;
+        const std::vector<std::string> statuses = Statuses();
+        const bool ended = std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
+            return line.rfind(c.status, 0) == 0;
+        });
+        EXPECT_TRUE(ended) << c.status;
+        if (*c.box) {
+            const std::string prefix = std::string("error ") + c.box + ": ";
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }))
+                << prefix;
+        }
+        EXPECT_EQ(m_contents.shown, shown + (c.dialog ? 1 : 0));
+        shown = m_contents.shown;
+        EXPECT_EQ(Samples(), before);
+        EXPECT_EQ(VaskTest::ReadBytes(broken), bytes);
+        EXPECT_FALSE(std::filesystem::exists(outside / "canary-ffeat"));
+    }
 }
 
 // Without the bit the entry points answer 18 and no feature is made.
