@@ -15,6 +15,7 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -353,6 +354,80 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
         EXPECT_EQ(VaskTest::ReadBytes(broken), bytes);
         EXPECT_FALSE(std::filesystem::exists(outside / "canary-ffeat"));
     }
+}
+
+// A request refused inside the restore's own batch drops the whole batch: what was queued
+// before the refusal never reaches the instrument. The same restore then succeeds.
+TEST_F(BackupRun, ARefusedRequestRollsTheBatchBack)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto* made = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(made, nullptr);
+    const Kivo::ProtocolManager::SFeatureConfig config = made->GetConfig();
+    FeatureTest::CRefusingCommand command(*m_pm);
+    Features().SetFeature(kFeatureBackup,
+                          std::make_unique<Kivo::FileManager::Feature::CBackup>(&command, &Features(), config));
+    // The instrument changes after the backup, so the restore has work to do.
+    const auto [bank, location, bytes] = Samples().at("Bell");
+    ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto changed = Samples();
+    const std::vector<uint8_t> archived = VaskTest::ReadBytes(Archive());
+
+    const struct {
+        const char* refuse;
+        std::vector<std::string> boxes;  // "title: text" starts, in order
+        const char* status;
+        bool rolledBack;
+    } cases[] = {
+        {"BeginUpdate",
+         {"error Restore Failed: The system seems busy. Please re-connect USB and try again."},
+         "Unable to restore: FileManager seems busy. Please re-connect USB cable and try again.", false},
+        {"Delete", {"error Restore Error: Unable to restore: ", "error Restore Failed: "}, "Unable to restore: ", true},
+        {"Download", {"error Restore Failed: "}, "Unable to restore: ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refuse);
+        command.m_refuse = {c.refuse};
+        command.m_calls.clear();
+        m_frame.Take();
+        ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> log = m_frame.Take();
+        auto at = log.begin();
+        for (const std::string& box : c.boxes) {
+            at = std::find_if(at, log.end(), [&](const std::string& line) { return line.rfind(box, 0) == 0; });
+            ASSERT_NE(at, log.end()) << box;
+        }
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(std::string("status 0 ") + c.status, 0) == 0;
+        })) << c.status;
+        if (std::string(c.refuse) == "Delete") {
+            const auto box = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+                return line.rfind("error Restore Error: ", 0) == 0;
+            });
+            ASSERT_NE(box, log.end());
+            EXPECT_NE(box->find("\n\nrefused here (Delete)"), std::string::npos) << *box;
+        }
+        const bool rolledBack =
+            std::find(command.m_calls.begin(), command.m_calls.end(), "EndUpdate") != command.m_calls.end();
+        EXPECT_EQ(rolledBack, c.rolledBack);
+        EXPECT_EQ(std::count(command.m_calls.begin(), command.m_calls.end(), "CancelUpdate"), 0);
+        EXPECT_FALSE(m_pm->IsUpdating());
+        EXPECT_EQ(Samples(), changed);
+        EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
+    }
+
+    command.m_refuse.clear();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples().size(), 2u);
+    EXPECT_EQ(std::get<2>(Samples().at("Bell")), bytes);
 }
 
 // Without the bit the entry points answer 18 and no feature is made.
