@@ -411,7 +411,9 @@ int32_t CBackup::PerformBackup()
     Status("Backing up...");
     const int32_t code = m_command->Upload(list, 1, m_backupFolder.GetPath());
     if (code != 0) {
-        Status("Unable to start backup: " + ResultText(code));
+        // The refusal's own words ("Internal Error: Nothing to upload."), else the code's.
+        const wxString why = m_command->GetErrorText();
+        Status("Unable to start backup: " + (why.empty() ? ResultText(code) : why));
         return kBackupUnknownError;
     }
     m_state = kBackingUp;

@@ -272,6 +272,44 @@ TEST_F(BackupRun, RefusalsLeaveArchiveAndInstrumentAlone)
     EXPECT_EQ(Samples(), before);
 }
 
+TEST_F(BackupRun, UpdatesAndEmptyInstruments)
+{
+    Connect();
+    // Nothing to upload: no archive.
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Unable to start backup: Internal Error: Nothing to upload."),
+              statuses.end());
+    EXPECT_FALSE(std::filesystem::exists(Archive()));
+
+    Send("Tone", 2);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(Entries(Archive()).size(), 2u);
+
+    // An update of the same archive with one more file on the instrument.
+    Send("Bell", 3);
+    Statuses();
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxOK);
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    statuses = Statuses();
+    for (const char* w : {"Verifying backup archive...", "Backup completed successfully."})
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), w), statuses.end()) << w;
+    std::vector<std::string> entries = Entries(Archive());
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "meta.xml"), 1);
+    // No temporary file is left beside the archive.
+    size_t beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        beside += entry.path().extension() == Archive().extension() ? 1 : 0;
+    EXPECT_EQ(beside, 1u);
+}
+
 // Archives that must not be restored: nothing is queued, the instrument and the archive
 // stay as they were, and nothing is written outside the feature's folder.
 TEST_F(BackupRun, BrokenArchivesTouchNothing)
