@@ -16,6 +16,7 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/feature/FeatureLocalFileServices.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/ui/DlgBackupContents.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
@@ -49,6 +50,7 @@ struct SProgramServices {
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     // Makes nothing while the protocol manager's feature mask is 0.
     Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::FileManager::Feature::CWxFeatureDialogs m_featureDialogs;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
@@ -126,6 +128,7 @@ void InstallServices(const Kivo::CAppIdentity& identity, const SEnvironmentSetti
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     Provide<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     Provide<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
+    Provide<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
 }
@@ -134,6 +137,7 @@ void RemoveServices()
 {
     if (!g_services)
         return;
+    Withdraw<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
     Withdraw<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     Withdraw<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     Kivo::Product::SetSampleFilePeek(nullptr);
