@@ -175,6 +175,10 @@ TEST_F(BackupRun, BackupThenRestoreBringsThePartitionBack)
     EXPECT_EQ(asked.m_style & Kivo::kFdSave, Kivo::kFdSave);
     EXPECT_EQ(Features().StartBackup(), 3);  // busy, no dialog
     EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    // A dropped archive while the backup runs: busy, and the upload folder stays.
+    const wxString folder = m_pm->GetUploadFolder();
+    EXPECT_EQ(Features().StartRestore(wxString((m_dir.Path() / "elsewhere" / Archive().filename()).string())), 3);
+    EXPECT_EQ(m_pm->GetUploadFolder(), folder);
     ASSERT_TRUE(SettleUntilIdle());
     const std::vector<std::string> statuses = Statuses();
     const std::vector<std::string> wanted = {"Synchronizing...",  "Building file list...",
