@@ -196,7 +196,7 @@ private:
     {
         event.Skip();
         // The program ends with its lists.
-        if (CMainFrame* main = CApp::Get().GetMainFrame())
+        if (CMainFrame* main = CApp::Get()->GetMainFrame())
             main->Close(true);
     }
 
@@ -241,7 +241,7 @@ CListsListener g_listener;
 
 void ShowLists()
 {
-    CMainFrame* main = CApp::Get().GetMainFrame();
+    CMainFrame* main = CApp::Get()->GetMainFrame();
     Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
     if (!manager) {
         std::fprintf(stderr, "vask-harness lists: no instrument connection\n");
