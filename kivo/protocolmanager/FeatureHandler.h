@@ -102,6 +102,8 @@ public:
     void CreateFeatures(IFeatureHost& host);
     void DeleteFeatures();
     bool IsEnabled(uint32_t bit) const { return (m_mask & bit) != 0; }
+    // For tools that run the program with features: the mask the next CreateFeatures uses.
+    void SetMask(uint32_t mask) { m_mask = mask; }
     Kivo::FileManager::Feature::CFeatureBase* GetFeature(uint32_t bit) const;
     bool IsAnyActive() const;
     Kivo::FileManager::Feature::CFeatureBase* GetActiveFeature() const;

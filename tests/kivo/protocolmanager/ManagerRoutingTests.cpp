@@ -186,6 +186,28 @@ TEST_F(ManagerRouting, DownloadQuestionInModeThree)
     }
 }
 
+// A compared download sends only what the comparison chose, each file once.
+TEST_F(ManagerRouting, ComparedDownloadSendsOnlyTheChosenFiles)
+{
+    Connected();
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add("/nowhere/a.wav");
+    files.Add("/nowhere/b.wav");
+    files.Add("/nowhere/c.wav");
+    Kivo::FileManager::SDownloadDestination to{SFileLocation(1, -1, -1), 0};
+    for (int keep : {1, 3}) {
+        SCOPED_TRACE(keep);
+        Fm().m_cmpKeep = keep;
+        Fm().m_calls.clear();
+        EXPECT_EQ(0, m_pm->Download(to, files, 2));
+        Settle();
+        const auto sent = std::find_if(Fm().m_calls.begin(), Fm().m_calls.end(),
+                                       [](const std::string& call) { return call.rfind("Download ", 0) == 0; });
+        ASSERT_NE(Fm().m_calls.end(), sent);
+        EXPECT_EQ("Download 1.-1.-1 0 1 files=" + std::to_string(keep), *sent);
+    }
+}
+
 TEST_F(ManagerRouting, PartitionStateReachesTheListenersAsTheWorkingCopy)
 {
     Connected();
