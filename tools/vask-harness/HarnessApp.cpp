@@ -58,6 +58,12 @@ std::function<void()>& CHarnessApp::AfterConnect()
     return run;
 }
 
+std::function<void()>& CHarnessApp::AfterStart()
+{
+    static std::function<void()> run;
+    return run;
+}
+
 bool CHarnessApp::OnInit()
 {
     const SAppOptions& o = Options();
@@ -78,6 +84,8 @@ bool CHarnessApp::OnInit()
         m_overrides.reset();
         return false;
     }
+    if (AfterStart())
+        AfterStart()();
     if (o.sim)
         m_overrides->rig.GetInstrument().Plug();
     return true;
