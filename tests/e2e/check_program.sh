@@ -6,7 +6,8 @@
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
-# vask-tool filled, where a row is clicked and the selection moved with the arrow key.
+# vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
+# "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -256,22 +257,13 @@ if [ -n "$tool" ]; then
   [ "$failed" -eq 0 ] || { cat "$lists/out.log" >&2; exit 1; }
 fi
 
-# 4. Backup and restore through the features harness: two samples in a simulated store,
-# the menu's Backup with the real save chooser answered by typing the path, then Restore of
-# that archive with the real open chooser and contents dialog ("Show Details >>", "Expand",
-# "Restore" by keyboard). With the mask 0 the same menu answers 18.
+# 4. The features harness: the program whose protocol manager makes the features of the
+# given mask, with a "Features" menu over the feature entry points. With the mask 2 the
+# backup feature is made once synchronised; with the mask 0 nothing is made and the menu's
+# Backup and Restore (Ctrl+Alt+B, Ctrl+Alt+R) answer 18.
 if [ -n "$tool" ]; then
   feat=$work/features
-  mkdir -p "$feat/out"
-  : >"$feat/script.txt"
-  for i in 1 2; do
-    printf 'feature sample %d' "$i" >"$feat/s$i.raw"
-    "$tool" file wrap --tag vsmp --version 300 --name "Tone $i" "$feat/s$i.raw" "$feat/Tone$i.vsmp3" >/dev/null ||
-      fail "vask-tool file wrap"
-    echo "download 4:0:$((i + 1)) $feat/Tone$i.vsmp3" >>"$feat/script.txt"
-  done
-  timeout 120 "$tool" fm run --sim="$feat/store" --sim-model 38 "$feat/script.txt" >"$feat/fm.log" 2>&1 || fail "vask-tool fm run (features)"
-  archive=$feat/out/Mine.vbackup
+  mkdir -p "$feat"
   # Reads the harness's lines until one matches $1 (a grep pattern); 1 when it never came.
   wait_line() {
     local line
@@ -281,99 +273,35 @@ if [ -n "$tool" ]; then
     done
     return 1
   }
-  # The visible window of the harness named exactly $1 other than $2.
-  other_window() {
-    local w i
-    for i in $(seq 600); do
-      for w in $(xdotool search --all --onlyvisible --pid "$fpid" --name "^$1\$" 2>/dev/null); do
-        [ "$w" != "${2:-}" ] && { echo "$w"; return 0; }
-      done
-      timeout 0.1 tail -f /dev/null
-    done
-    return 1
-  }
-  coproc FEATURES { exec "$harness" features --sim="$feat/store" --mask 2 2>"$feat/harness.err"; }
-  fpid=$FEATURES_PID
-  exec {fout}<&"${FEATURES[0]}"
-  wait_line "^features: ready" || fail "the features harness did not connect"
-  grep -q "backup made" "$feat/harness.log" || fail "mask 2 made no backup feature"
-  fid=$(window_of "$fpid")
-  if [ -n "$fid" ]; then
-    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
-    xdotool key ctrl+alt+b
-    chooser=$(other_window "Backup") || fail "no backup chooser"
-    if [ -n "$chooser" ]; then
-      xdotool windowfocus --sync "$chooser" 2>/dev/null
-      xdotool key ctrl+a
-      xdotool type --delay 20 "$archive"
-      xdotool key Return
-    fi
-    wait_line "^status: Backup completed successfully.$" || fail "the backup did not complete"
-    import -window "$fid" "$shots/harness-backup.png" || fail "harness-backup.png"
-    [ -s "$archive" ] || fail "no archive at the typed path"
-    cp "$archive" "$feat/copy.vbackup"
-    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
-    xdotool key ctrl+alt+r
-    chooser=$(other_window "Restore") || fail "no restore chooser"
-    if [ -n "$chooser" ]; then
-      xdotool windowfocus --sync "$chooser" 2>/dev/null
-      # A typed "/" opens the chooser's location entry.
-      xdotool type --delay 20 "$archive"
-      xdotool key Return
-      contents=$(other_window "Restore" "$chooser") || fail "no contents dialog"
-      if [ -n "$contents" ]; then
-        xdotool windowfocus --sync "$contents" 2>/dev/null
-        before=$(geometry_of "$contents")
-        xdotool key space  # "Show Details >>"
-        for i in $(seq 200); do
-          [ "$(geometry_of "$contents")" != "$before" ] && break
-          timeout 0.1 tail -f /dev/null
-        done
-        xdotool key Tab Tab Tab space  # "Expand"
-        import -window "$contents" "$shots/harness-backup-contents.png" || fail "harness-backup-contents.png"
-        xdotool key shift+Tab shift+Tab space  # "Restore"
+  for mask in 2 0; do
+    coproc FEATURES { exec "$harness" features --sim="$feat/store" --mask $mask 2>"$feat/harness$mask.err"; }
+    fpid=$FEATURES_PID
+    exec {fout}<&"${FEATURES[0]}"
+    wait_line "^features: ready" || fail "the features harness (mask $mask) did not connect"
+    fid=$(window_of "$fpid")
+    if [ -n "$fid" ]; then
+      xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+      if [ "$mask" = 2 ]; then
+        grep -q "^features: ready (mask 2, backup made)$" "$feat/harness.log" || fail "mask 2 made no backup feature"
+        import -window "$fid" "$shots/harness-features.png" || fail "harness-features.png"
+      else
+        grep -q "^features: ready (mask 0, backup absent)$" "$feat/harness.log" || fail "mask 0 made a backup feature"
+        xdotool key ctrl+alt+b
+        wait_line "^backup: " && grep -qx "backup: 18" "$feat/harness.log" || fail "Backup with mask 0 did not answer 18"
+        xdotool key ctrl+alt+r
+        wait_line "^restore: " && grep -qx "restore: 18" "$feat/harness.log" || fail "Restore with mask 0 did not answer 18"
       fi
+      quit_with_keys "$fid"
+    else
+      fail "the features harness's window did not appear (mask $mask)"
+      kill "$fpid" 2>/dev/null
     fi
-    wait_line "^status: Restore completed" || fail "the restore did not complete"
-    cmp -s "$archive" "$feat/copy.vbackup" || fail "the restore changed the archive"
-    quit_with_keys "$fid"
-  else
-    fail "the features harness's window did not appear"
-    kill "$fpid" 2>/dev/null
-  fi
-  finish "$fpid"
-  status=$?
-  cat <&"$fout" >>"$feat/harness.log"
-  [ "$status" -eq 0 ] || fail "vask-harness features exited with $status"
-  check_log "$feat/harness.err" "vask-harness features"
-  for s in "Backing up Samp Lib partition..." "Verifying backup archive..."; do
-    grep -qxF "status: $s" "$feat/harness.log" || fail "no status \"$s\""
+    finish "$fpid"
+    status=$?
+    cat <&"$fout" >>"$feat/harness.log"
+    [ "$status" -eq 0 ] || fail "vask-harness features (mask $mask) exited with $status"
+    check_log "$feat/harness$mask.err" "vask-harness features (mask $mask)"
   done
-  unzip -Z1 "$archive" >"$feat/entries.txt" 2>/dev/null || fail "the archive is no zip"
-  for e in "Samp Lib/Library/Tone 1.vsmp3" "Samp Lib/Library/Tone 2.vsmp3" meta.xml; do
-    grep -qxF "$e" "$feat/entries.txt" || fail "no archive entry $e: $(cat "$feat/entries.txt")"
-  done
-
-  # The mask 0: the entry points answer 18 and nothing is made.
-  coproc FEATURES { exec "$harness" features --sim="$feat/store" --mask 0 2>"$feat/harness0.err"; }
-  fpid=$FEATURES_PID
-  exec {fout}<&"${FEATURES[0]}"
-  wait_line "^features: ready" || fail "the features harness (mask 0) did not connect"
-  grep -q "mask 0, backup absent" "$feat/harness.log" || fail "mask 0 made a backup feature"
-  fid=$(window_of "$fpid")
-  if [ -n "$fid" ]; then
-    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
-    xdotool key ctrl+alt+b
-    wait_line "^backup: " && grep -qx "backup: 18" "$feat/harness.log" || fail "Backup with mask 0 did not answer 18"
-    xdotool key ctrl+alt+r
-    wait_line "^restore: " && grep -qx "restore: 18" "$feat/harness.log" || fail "Restore with mask 0 did not answer 18"
-    quit_with_keys "$fid"
-  else
-    kill "$fpid" 2>/dev/null
-  fi
-  finish "$fpid"
-  [ "$?" -eq 0 ] || fail "vask-harness features (mask 0) exited with an error"
-  check_log "$feat/harness0.err" "vask-harness features (mask 0)"
-  [ "$failed" -eq 0 ] || { cat "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
+  [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

@@ -91,6 +91,19 @@ void AddMenu()
             Answer("restore", handler ? handler->Restore() : -1);
         },
         kIdRestore);
+    // The shortcuts also from the key hook: the frame's own table may hide the menu's.
+    main->Bind(wxEVT_CHAR_HOOK, [main](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT) && (key == 'B' || key == 'R')) {
+            const int id = key == 'B' ? kIdBackup : kIdRestore;
+            main->CallAfter([main, id] {
+                wxCommandEvent command(wxEVT_MENU, id);
+                main->ProcessWindowEvent(command);
+            });
+            return;
+        }
+        event.Skip();
+    });
     // The timer goes with the frame.
     g_echo = new CStatusEcho;
     main->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
