@@ -52,7 +52,9 @@ struct SFeatureConfig {
     wxString m_backupExtension;
     wxString m_backupTitle;
     wxString m_defaultArchiveName;
-    std::vector<std::pair<int32_t, uint32_t>> m_partitions;  // (partition, selected 0 or 1)
+    // (partition, whole): 1 when the partition is replaced as a whole (its tenth descriptor
+    // flag byte clear or its eighth set), 0 when its files are matched by name.
+    std::vector<std::pair<int32_t, uint32_t>> m_partitions;
 };
 
 // What making the features needs of the protocol manager.
@@ -100,6 +102,8 @@ public:
     void CreateFeatures(IFeatureHost& host);
     void DeleteFeatures();
     bool IsEnabled(uint32_t bit) const { return (m_mask & bit) != 0; }
+    // For tools that run the program with features: the mask the next CreateFeatures uses.
+    void SetMask(uint32_t mask) { m_mask = mask; }
     Kivo::FileManager::Feature::CFeatureBase* GetFeature(uint32_t bit) const;
     bool IsAnyActive() const;
     Kivo::FileManager::Feature::CFeatureBase* GetActiveFeature() const;

@@ -319,6 +319,8 @@ int32_t CManager::Download(const Kivo::FileManager::SDownloadDestination& destin
         return code;
     CLocalFileCollection toSend = files;
     if (mode == 2 || mode == 3) {
+        // The comparison adds the files to send: start from none.
+        toSend.Clear();
         CLocalFileCollection differing;
         Kivo::FileManager::Util::SCmpRes result;
         const int32_t code = m_fileManager->CmpFiles(destination.m_location.m_partition, files, toSend, differing,

@@ -6,7 +6,8 @@
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
-# vask-tool filled, where a row is clicked and the selection moved with the arrow key.
+# vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
+# "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -393,5 +394,53 @@ if [ -n "$tool" ]; then
   [ -s "$shots/harness-librarian-search.png" ] || fail "harness-librarian-search.png missing"
   check_log "$lib/err.log" "vask-harness librarian"
   [ "$failed" -eq 0 ] || { cat "$lib/out.log" "$lib/err.log" >&2; exit 1; }
+fi
+
+# 4. The features harness: the program whose protocol manager makes the features of the
+# given mask, with a "Features" menu over the feature entry points. With the mask 2 the
+# backup feature is made once synchronised; with the mask 0 nothing is made and the menu's
+# Backup and Restore (Ctrl+Alt+B, Ctrl+Alt+R) answer 18.
+if [ -n "$tool" ]; then
+  feat=$work/features
+  mkdir -p "$feat"
+  # Reads the harness's lines until one matches $1 (a grep pattern); 1 when it never came.
+  wait_line() {
+    local line
+    while IFS= read -r -t 120 line <&"$fout"; do
+      echo "$line" >>"$feat/harness.log"
+      grep -q -e "$1" <<<"$line" && return 0
+    done
+    return 1
+  }
+  for mask in 2 0; do
+    coproc FEATURES { exec "$harness" features --sim="$feat/store" --mask $mask 2>"$feat/harness$mask.err"; }
+    fpid=$FEATURES_PID
+    exec {fout}<&"${FEATURES[0]}"
+    wait_line "^features: ready" || fail "the features harness (mask $mask) did not connect"
+    fid=$(window_of "$fpid")
+    if [ -n "$fid" ]; then
+      xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+      if [ "$mask" = 2 ]; then
+        grep -q "^features: ready (mask 2, backup made)$" "$feat/harness.log" || fail "mask 2 made no backup feature"
+        import -window "$fid" "$shots/harness-features.png" || fail "harness-features.png"
+      else
+        grep -q "^features: ready (mask 0, backup absent)$" "$feat/harness.log" || fail "mask 0 made a backup feature"
+        xdotool key ctrl+alt+b
+        wait_line "^backup: " && grep -qx "backup: 18" "$feat/harness.log" || fail "Backup with mask 0 did not answer 18"
+        xdotool key ctrl+alt+r
+        wait_line "^restore: " && grep -qx "restore: 18" "$feat/harness.log" || fail "Restore with mask 0 did not answer 18"
+      fi
+      quit_with_keys "$fid"
+    else
+      fail "the features harness's window did not appear (mask $mask)"
+      kill "$fpid" 2>/dev/null
+    fi
+    finish "$fpid"
+    status=$?
+    cat <&"$fout" >>"$feat/harness.log"
+    [ "$status" -eq 0 ] || fail "vask-harness features (mask $mask) exited with $status"
+    check_log "$feat/harness$mask.err" "vask-harness features (mask $mask)"
+  done
+  [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

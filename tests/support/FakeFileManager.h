@@ -193,9 +193,10 @@ public:
     int32_t CmpFiles(int32_t p, const CLocalFileCollection& f, CLocalFileCollection& toSend, CLocalFileCollection&,
                      int32_t mode, Kivo::FileManager::Util::SCmpRes& result) override
     {
-        toSend = f;
-        while (m_cmpKeep >= 0 && toSend.Size() > uint32_t(m_cmpKeep))
-            toSend.Erase(toSend.Begin());
+        // As the real comparison: the files to send are added to toSend.
+        const uint32_t first = m_cmpKeep >= 0 && f.Size() > uint32_t(m_cmpKeep) ? f.Size() - uint32_t(m_cmpKeep) : 0;
+        for (uint32_t i = first; i < f.Size(); ++i)
+            toSend.AddRef(f.At(i));
         result.m_text = m_checkText;
         return Note("CmpFiles", N(p) + " " + N(mode) + Files(f));
     }

@@ -59,6 +59,12 @@ std::function<void()>& CHarnessApp::AfterConnect()
     return run;
 }
 
+std::function<void()>& CHarnessApp::AfterStart()
+{
+    static std::function<void()> run;
+    return run;
+}
+
 bool CHarnessApp::OnInit()
 {
     const SAppOptions& o = Options();
@@ -82,6 +88,8 @@ bool CHarnessApp::OnInit()
     // The toolkit's debug notes on focus moving between the harness's extra frames and the
     // program's are not the program's output; standard error stays for real reports.
     wxLog::SetLogLevel(wxLOG_Info);
+    if (AfterStart())
+        AfterStart()();
     if (o.sim)
         m_overrides->rig.GetInstrument().Plug();
     return true;

@@ -34,6 +34,8 @@ public:
     static int& Result();
     // Run once the instrument is synchronised and the program idle, in place of the shot.
     static std::function<void()>& AfterConnect();
+    // Run once after the program's start-up, before the simulated instrument is plugged in.
+    static std::function<void()>& AfterStart();
 
 private:
     struct SOverrides;

@@ -17,6 +17,7 @@
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/QuietFeature.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void WriteSampleFile(const std::filesystem::path& path)
 }
 
 // A replace feature that notes what it is handed.
-class CNotingReplace : public Kivo::FileManager::Feature::IReplaceFeature {
+class CNotingReplace : public VaskTest::TQuietFeature<Kivo::FileManager::Feature::IReplaceFeature> {
 public:
     void OnCancel() override {}
     void OnError(const Kivo::ProtocolManager::SQueueError&) override {}

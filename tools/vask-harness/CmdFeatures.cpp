@@ -1,0 +1,177 @@
+// "vask-harness features --sim[=DIR] [--sim-model ID] --mask M": the program connected to
+// the simulated instrument, its protocol manager making the features of mask M, and a menu
+// "Features" on the main frame (with its global progress panel) that calls the protocol
+// manager's feature entry points: "Backup..." (Ctrl+Alt+B) and "Restore..." (Ctrl+Alt+R),
+// with the program's own choosers, boxes and contents dialog. Prints "features: ready"
+// with the features made once synchronised, "backup: N" / "restore: N" with each entry
+// point's answer, and "status: TEXT" for each new text of the progress panel.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include "kivo/protocolmanager/FeatureHandler.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "src/framework/globalprogress/Progress.h"
+#include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/MainFrame.h"
+#include "tools/vask-harness/Command.h"
+#include "tools/vask-harness/HarnessApp.h"
+
+namespace {
+
+uint32_t g_mask = 0;
+constexpr int kIdBackup = wxID_HIGHEST + 2101;
+constexpr int kIdRestore = wxID_HIGHEST + 2102;
+
+Kivo::ProtocolManager::CFeatureHandler* Handler()
+{
+    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
+    return manager ? &manager->GetFeatureHandler() : nullptr;
+}
+
+// Prints each new status text of the main frame's progress panel.
+class CStatusEcho : public wxTimer {
+public:
+    void Notify() override
+    {
+        CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+        Progress::CProgress* progress = main ? main->GetProgress() : nullptr;
+        auto* panel = progress ? dynamic_cast<CProgressPnl*>(progress->GetPanel()) : nullptr;
+        if (!panel || !panel->GetStatusText())
+            return;
+        const wxString text = panel->GetStatusText()->GetLabel();
+        if (text == m_last)
+            return;
+        m_last = text;
+        std::printf("status: %s\n", text.utf8_str().data());
+        std::fflush(stdout);
+    }
+
+private:
+    wxString m_last;
+};
+
+CStatusEcho* g_echo = nullptr;
+
+void Answer(const char* verb, int32_t answer)
+{
+    std::printf("%s: %d\n", verb, answer);
+    std::fflush(stdout);
+}
+
+void AddMenu()
+{
+    CMainFrame* main = CApp::Get()->GetMainFrame();
+    if (!main)
+        return;
+    if (Kivo::ProtocolManager::CFeatureHandler* handler = Handler())
+        handler->SetMask(g_mask);
+    auto* menu = new wxMenu;
+    menu->Append(kIdBackup, "&Backup...\tCtrl+Alt+B");
+    menu->Append(kIdRestore, "&Restore...\tCtrl+Alt+R");
+    if (wxMenuBar* bar = main->GetMenuBar())
+        bar->Append(menu, "F&eatures");
+    main->Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            Kivo::ProtocolManager::CFeatureHandler* handler = Handler();
+            Answer("backup", handler ? handler->StartBackup() : -1);
+        },
+        kIdBackup);
+    main->Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            Kivo::ProtocolManager::CFeatureHandler* handler = Handler();
+            Answer("restore", handler ? handler->Restore() : -1);
+        },
+        kIdRestore);
+    // The shortcuts also from the key hook: the frame's own table may hide the menu's.
+    main->Bind(wxEVT_CHAR_HOOK, [main](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT) && (key == 'B' || key == 'R')) {
+            const int id = key == 'B' ? kIdBackup : kIdRestore;
+            main->CallAfter([main, id] {
+                wxCommandEvent command(wxEVT_MENU, id);
+                main->ProcessWindowEvent(command);
+            });
+            return;
+        }
+        event.Skip();
+    });
+    // The timer goes with the frame.
+    g_echo = new CStatusEcho;
+    main->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == CApp::Get()->GetMainFrame() && g_echo) {
+            g_echo->Stop();
+            delete g_echo;
+            g_echo = nullptr;
+        }
+    });
+    g_echo->Start(50);
+}
+
+void Ready()
+{
+    using Kivo::ProtocolManager::kFeatureBackup;
+    Kivo::ProtocolManager::CFeatureHandler* handler = Handler();
+    const bool backup = handler && handler->GetFeature(kFeatureBackup) != nullptr;
+    std::printf("features: ready (mask %u, backup %s)\n", unsigned(g_mask), backup ? "made" : "absent");
+    std::fflush(stdout);
+}
+
+int RunFeatures(const VaskHarness::Args& args)
+{
+    VaskHarness::SAppOptions& o = VaskHarness::CHarnessApp::Options();
+    bool maskGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        char* end = nullptr;
+        if (a == "--sim") {
+            o.sim = true;
+        } else if (a.rfind("--sim=", 0) == 0) {
+            o.sim = true;
+            o.simDir = a.substr(6);
+        } else if (a == "--sim-model" && hasValue) {
+            const long id = std::strtol(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || id < 0 || id > INT32_MAX) {
+                std::fprintf(stderr, "vask-harness features: bad model id '%s'\n", args[i].c_str());
+                return 2;
+            }
+            o.simModel = int32_t(id);
+        } else if (a == "--mask" && hasValue) {
+            const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul) {
+                std::fprintf(stderr, "vask-harness features: bad mask '%s'\n", args[i].c_str());
+                return 2;
+            }
+            g_mask = uint32_t(mask);
+            maskGiven = true;
+        } else {
+            std::fprintf(stderr, "vask-harness features: unknown or incomplete argument '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!o.sim || !maskGiven) {
+        std::fprintf(stderr, "vask-harness features: needs --sim and --mask\n");
+        return 2;
+    }
+    VaskHarness::CHarnessApp::AfterStart() = &AddMenu;
+    VaskHarness::CHarnessApp::AfterConnect() = &Ready;
+    std::string program = "vask-harness";
+    std::vector<char*> argv{program.data(), nullptr};
+    int argc = 1;
+    const int status = wxEntry(argc, argv.data());
+    return status != 0 ? status : VaskHarness::CHarnessApp::Result();
+}
+
+VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] --mask M", RunFeatures);
+
+}  // namespace
