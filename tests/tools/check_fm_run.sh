@@ -5,6 +5,7 @@
 # bad line stops the run with its number.
 set -eu
 tool=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd -P)
 if ! command -v sox >/dev/null 2>&1; then
     echo "sox missing: skipped"
     exit 77
@@ -200,7 +201,7 @@ done
 out=bad.out
 has 'partitions 7'
 # Missing sounds restored from a library served over HTTP: an unknown name gets the box, a
-# served one arrives; on a full partition the auto-delete step offers the largest sample,
+# served one arrives; on a full partition the auto-delete step offers the suggested sample,
 # --no keeps it, --yes deletes it and the new sound arrives.
 if command -v python3 >/dev/null 2>&1; then
     mkdir www
@@ -250,5 +251,49 @@ EOF
     has 'files 2 "Samp Lib" 1'
     [ "$(sed -n '/^> final$/,$ s/^file 2:[0-9]*:[0-9]* "\([^"]*\)" .*/\1/p' "$out" | tr '\n' ' ')" = "Choir " ] ||
         fail "Choir replaces Strings"
+fi
+# The suggested file list over a filled "Samp Lib" (two banks, room for two more units)
+# picks what the reference of its rules picks for the same files; the report is written.
+if command -v python3 >/dev/null 2>&1; then
+    printf 'info\n' >sinfo.txt
+    "$tool" fm run --sim="$dir/sstore" sinfo.txt >/dev/null 2>&1 || fail "sinfo exited $?"
+    awk '$1 == "partition" && / Samp Lib$/ { $6 = 5; print; print "bank 128 Library"; print "bank 128 Extra"; skip = 1; next }
+         skip && $1 == "bank" { skip = 0; next } { skip = 0; print }' sstore/storage.txt >storage.new
+    mv storage.new sstore/storage.txt
+    sox -n -r 44100 -c 1 -b 16 long.wav synth 0.3 sine 440
+    "$tool" codec encode --format 4 long.wav long.raw >/dev/null
+    "$tool" file wrap --tag vsmp --version 100 --name Pad tone.raw Pad.vsmp >/dev/null
+    "$tool" file wrap --tag vsmp --version 100 --name Strings long.raw Strings.vsmp >/dev/null
+    "$tool" file wrap --tag vsmp --version 100 --name Choir tone.raw Choir.vsmp >/dev/null
+    for bytes in 30000 40000 100000; do
+        printf 'download 2:0:0 Pad.vsmp\ndownload 2:0:1 Strings.vsmp\ndownload 2:1:0 Choir.vsmp\nlist 2\nsuggest 2 %s\nautodelete 2 %s report.html\n' \
+            "$bytes" "$bytes" >suggest.txt
+        rm -rf sstore2 && cp -r sstore sstore2
+        out=suggest.out
+        "$tool" fm run --sim="$dir/sstore2" suggest.txt >suggest.out 2>suggest.err || fail "suggest exited $?"
+        python3 - "$bytes" suggest.out >scenario.json <<'PY'
+import json, re, sys
+required, lines = int(sys.argv[1]), open(sys.argv[2]).read().splitlines()
+head = next(l for l in lines if l.startswith("suggest partition "))
+_, _, p, _, unit, _, overhead, _, available = head.split()
+cands = []
+for l in lines:
+    m = re.match(r'candidate (\d+):(\d+):(\d+) "(.*)" size (\d+) allocated \d+ key \S+ users (\d+)$', l)
+    if m:
+        assert m.group(6) == "0"
+        cands.append({"name": m.group(4), "bank": int(m.group(2)), "location": int(m.group(3)),
+                      "size": int(m.group(5)), "library": False, "users": []})
+json.dump({"partition": int(p), "unit": int(unit), "overhead": int(overhead), "available": int(available),
+           "required": required, "candidates": cands}, sys.stdout)
+PY
+        want=$(python3 "$here/../data/autodelete/suggest_reference.py" scenario.json |
+            python3 -c 'import json,sys; r=json.load(sys.stdin); print("suggest answer %d shortfall %d freed %d:%s" % (r["answer"], r["shortfall"], r["freed"], "".join(" \"%s\"" % n for n in r["picks"])))')
+        has "$want"
+        has "autodelete report $dir/report.html"
+        grep -q '<th>Sound Type</th>' report.html || fail "no report header"
+    done
+    has 'suggest answer 1 shortfall 91808 freed 32768: "Strings" "Choir" "Pad"'
+    has 'autodelete uncovered 1'
+    has 'Samp lib: 0.1 MB'
 fi
 echo "fm run: all checks passed"

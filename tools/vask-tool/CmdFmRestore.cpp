@@ -1,8 +1,8 @@
 // The "restore" line of "vask-tool fm run": missing sounds restored from a library index
 // served at a URL into the simulated instrument, through the restore of the file manager
 // utilities and a library engine over this run's file manager. Questions are printed and
-// answered by --yes or --no; the auto-delete step offers the partition's largest files
-// whose names no selected file uses, and is accepted.
+// answered by --yes or --no; the auto-delete step offers the suggested file list's picks
+// and is accepted.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "kivo/filemanager/FileCache.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/Restore.h"
+#include "kivo/filemanager/util/autodelete/SuggestedFileList.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tools/vask-tool/CmdFmRun.h"
@@ -95,63 +96,6 @@ private:
     CContext& m_run;
     Kivo::FileManager::CFileCache& m_cache;
     std::deque<std::pair<SFileLocation, CLocalFileCollection>> m_waiting;
-};
-
-// Offers the partition's largest files, names not excluded, until the shortfall is covered.
-class CLargestFirst : public Kivo::FileManager::Util::ISuggestedFileList {
-public:
-    explicit CLargestFirst(CContext& run) : m_run(run) {}
-
-    void Clear() override
-    {
-        m_files.clear();
-        m_requested.clear();
-        m_excluded.clear();
-    }
-    void Exclude(Kivo::FileManager::ICommandEx*, const Kivo::FileManager::CPartition&,
-                 std::set<wxString> names) override
-    {
-        m_excluded.insert(names.begin(), names.end());
-    }
-    int32_t Build(int32_t partition, std::set<SFileLocation>, int64_t amount) override
-    {
-        if (amount <= 0 || partition < 0 || partition >= m_run.Manager().GetPartitionCount())
-            return 0;
-        m_requested.insert(partition);
-        const Kivo::FileManager::CPartition& model = m_run.Manager().GetPartitionConst(partition);
-        const Kivo::FileManager::SPartitionInfo& info = model.GetDescriptor();
-        int64_t shortfall = amount - info.BlocksToBytes(model.GetUsage().m_freeBlocks) -
-                            int64_t(info.BlocksToBytes(model.GetUsage().m_deletedBlocks));
-        std::vector<const CFile*> candidates;
-        for (auto it = model.FilesBegin(); it != model.FilesEnd(); ++it)
-            if (!m_excluded.count(it->second->GetName()))
-                candidates.push_back(it->second);
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const CFile* a, const CFile* b) { return a->GetSize() > b->GetSize(); });
-        const size_t before = m_files.size();
-        for (const CFile* file : candidates) {
-            if (shortfall <= 0)
-                break;
-            m_files.push_back(*file);
-            shortfall -= file->GetSize();
-        }
-        return m_files.size() > before ? 1 : 0;
-    }
-    std::vector<const CFile*> GetFiles() const override
-    {
-        std::vector<const CFile*> files;
-        for (const CFile& file : m_files)
-            files.push_back(&file);
-        return files;
-    }
-    std::set<int32_t> GetRequestedPartitions() const override { return m_requested; }
-    std::unique_ptr<ISuggestedFileList> Clone() const override { return std::make_unique<CLargestFirst>(*this); }
-
-private:
-    CContext& m_run;
-    std::vector<CFile> m_files;
-    std::set<int32_t> m_requested;
-    std::set<wxString> m_excluded;
 };
 
 class CPrintingDialog : public Kivo::FileManager::Util::IAutoDeleteDialog {
@@ -235,7 +179,7 @@ void Restore(CContext& run, const VaskTool::Args& args)
     CPrintingOwner owner;
     CPrintingDialog dialog;
     {
-        Kivo::FileManager::Util::CRestore restore(&owner, std::make_unique<CLargestFirst>(run), &dialog, &engine);
+        Kivo::FileManager::Util::CRestore restore(&owner, std::make_unique<Kivo::FileManager::Util::CSuggestedFileList>(&engine), &dialog, &engine);
         restore.SetCommand(&run.Manager());
         std::printf("restore answer %d\n", restore.Restore(missing, {}, missing.begin()->second));
 
