@@ -5,14 +5,17 @@
 // live in the features library, which installs their factory (FeatureHandler.h).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "kivo/filemanager/Callback.h"
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "kivo/protocolmanager/Queue.h"
+#include "kivo/protocolmanager/StepProgress.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -35,15 +38,35 @@ protected:
     ~IFeature() = default;
 };
 
-class CFeatureBase {
+// Every feature: a file-manager listener (the protocol manager hands the active feature the
+// file manager's notifications) with the command interface, its handler and its step
+// progress. Each handler checks the feature's own state first: a feature may also hear its
+// partitions while idle.
+class CFeatureBase : public Kivo::FileManager::ICallback {
 public:
-    virtual ~CFeatureBase() = default;
-    virtual void OnCancel() = 0;
-    virtual void OnError(const Kivo::ProtocolManager::SQueueError& error) = 0;
+    explicit CFeatureBase(Kivo::FileManager::ICommandEx* command = nullptr, IFeature* handler = nullptr)
+        : m_command(command), m_handler(handler), m_stepProgress(std::make_unique<CStepProgress>())
+    {
+    }
+    ~CFeatureBase() override = default;
+    CFeatureBase(const CFeatureBase&) = delete;
+    CFeatureBase& operator=(const CFeatureBase&) = delete;
+
     // The protocol manager is idle again.
     virtual void OnProtocolManagerReady() = 0;
     // A queue was started while this feature is active.
     virtual void OnResume() = 0;
+    virtual void OnCancel() = 0;
+    virtual void OnError(const Kivo::ProtocolManager::SQueueError& error) = 0;
+
+    Kivo::FileManager::ICommandEx* GetCommand() const { return m_command; }
+    IFeature* GetHandler() const { return m_handler; }
+    CStepProgress& GetStepProgress() { return *m_stepProgress; }
+
+protected:
+    Kivo::FileManager::ICommandEx* m_command;  // not owned
+    IFeature* m_handler;                       // not owned
+    std::unique_ptr<CStepProgress> m_stepProgress;
 };
 
 // Start operations of the features that the protocol manager passes on.

@@ -47,9 +47,9 @@ SFeatureConfig MakeBackupConfig(IFeatureHost& host)
         const Kivo::Product::SPartition* partition = product->GetPartitionAt(static_cast<uint32_t>(i));
         if (!partition || !partition->m_backup)
             continue;
-        const bool unselected =
+        const bool byName =
             host.GetPartitionFlagByte(i, kTenthFlag) != 0 && host.GetPartitionFlagByte(i, kEighthFlag) == 0;
-        config.m_partitions.emplace_back(i, unselected ? 0u : 1u);
+        config.m_partitions.emplace_back(i, byName ? 0u : 1u);
     }
     return config;
 }

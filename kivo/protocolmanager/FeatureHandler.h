@@ -52,7 +52,9 @@ struct SFeatureConfig {
     wxString m_backupExtension;
     wxString m_backupTitle;
     wxString m_defaultArchiveName;
-    std::vector<std::pair<int32_t, uint32_t>> m_partitions;  // (partition, selected 0 or 1)
+    // (partition, whole): 1 when the partition is replaced as a whole (its tenth descriptor
+    // flag byte clear or its eighth set), 0 when its files are matched by name.
+    std::vector<std::pair<int32_t, uint32_t>> m_partitions;
 };
 
 // What making the features needs of the protocol manager.

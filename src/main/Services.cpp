@@ -19,6 +19,8 @@
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/feature/FeatureLocalFileServices.h"
+#include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/ui/DlgBackupContents.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
@@ -105,6 +107,9 @@ struct SProgramServices {
     Kivo::FileManager::Feature::CFeatureLocalFileServices m_localFiles;
     Kivo::CXdgDocumentOpener m_documents;
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
+    // Makes nothing while the protocol manager's feature mask is 0.
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::FileManager::Feature::CWxFeatureDialogs m_featureDialogs;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
@@ -185,6 +190,8 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     ProvideService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
+    ProvideService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
+    ProvideService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
@@ -207,6 +214,8 @@ void RemoveServices()
     if (!g_services)
         return;
     InstallSettings(nullptr);
+    WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
+    WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     Kivo::Product::SetSampleFilePeek(nullptr);

@@ -8,6 +8,7 @@
 #include "kivo/app/Services.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/FeatureHandler.h"
+#include "tests/support/QuietFeature.h"
 
 using namespace Kivo::ProtocolManager;
 using namespace Kivo::FileManager::Feature;
@@ -17,7 +18,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 template <class Base>
-class TFakeFeature : public Base {
+class TFakeFeature : public VaskTest::TQuietFeature<Base> {
 public:
     TFakeFeature(std::string name, Log& log) : m_name(std::move(name)), m_log(log) {}
     ~TFakeFeature() override { m_log.push_back("~" + m_name); }

@@ -13,6 +13,7 @@
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/Feature.h"
+#include "tests/support/QuietFeature.h"
 
 using namespace PMTest;
 using Kivo::Protocol::FileTransfer::SFileLocation;
@@ -192,7 +193,7 @@ namespace {
 
 // Bundle and backup features that write what they are asked to the frame's log.
 template <class T>
-class TLoggingFeature : public T {
+class TLoggingFeature : public VaskTest::TQuietFeature<T> {
 public:
     explicit TLoggingFeature(Log& log) : m_log(log) {}
     void OnCancel() override {}

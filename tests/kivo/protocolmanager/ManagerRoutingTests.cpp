@@ -28,9 +28,23 @@ protected:
     CRecorder m_listener;
 };
 
-// A backup feature that also listens to the file manager.
-class CListeningBackup : public Kivo::FileManager::Feature::IBackupFeature, public CRecorder {
+// A backup feature whose file-manager notifications are recorded.
+class CListeningBackup : public Kivo::FileManager::Feature::IBackupFeature {
 public:
+    void OnState(int32_t p, int32_t s, int32_t d, const wxString& t) override { m_rec.OnState(p, s, d, t); }
+    void OnStateText(int32_t p, int32_t s, const wxString& t) override { m_rec.OnStateText(p, s, t); }
+    void OnStarted(int32_t p, int32_t c, const wxString& t) override { m_rec.OnStarted(p, c, t); }
+    int32_t OnProgress(int32_t p, int32_t c, const Kivo::FileManager::SQueueProgress& q) override
+    {
+        return m_rec.OnProgress(p, c, q);
+    }
+    void OnCompleted(const Kivo::FileManager::SCommandResult& r) override { m_rec.OnCompleted(r); }
+    void OnPartitionState(int32_t p, int32_t k, const Kivo::FileManager::SPartitionInfo& i,
+                          const Kivo::Protocol::FileTransfer::CFileMap& f, const wxString& t, int32_t c) override
+    {
+        m_rec.OnPartitionState(p, k, i, f, t, c);
+    }
+    void OnFileUpdated(int32_t p, const Kivo::Protocol::FileTransfer::CFile& f) override { m_rec.OnFileUpdated(p, f); }
     void OnCancel() override {}
     void OnError(const Kivo::ProtocolManager::SQueueError&) override {}
     void OnProtocolManagerReady() override {}
@@ -38,6 +52,9 @@ public:
     int32_t StartBackup() override { return 0; }
     int32_t Restore() override { return 0; }
     int32_t StartRestore(const wxString&) override { return 0; }
+
+    CRecorder m_rec;
+    std::vector<std::string>& m_calls = m_rec.m_calls;
 };
 
 // A content check that passes or fails as told, with the kind given.

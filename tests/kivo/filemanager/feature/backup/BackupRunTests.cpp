@@ -1,0 +1,486 @@
+// The backup feature made by the protocol manager with feature mask 2, over the real file
+// manager and the simulated instrument: a backup, its archive, a restore and the refusals.
+#include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filestream/DUZOFileOutputStream.h"
+#include "kivo/filestream/MetaData.h"
+#include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
+#include "tests/support/FileCallbackRecorder.h"
+#include "tests/support/ScriptedPrompt.h"
+
+namespace {
+
+using Kivo::Protocol::FileTransfer::SFileLocation;
+using Kivo::ProtocolManager::kFeatureBackup;
+
+constexpr int32_t kSampLib = 2;  // of the simulated instrument's default layout
+
+// A one-tone sample file the "Samp Lib" partition takes.
+std::filesystem::path WriteSample(const std::filesystem::path& folder, const std::string& name, int tones)
+{
+    CodecTest::SStrokeInput tone;
+    tone.samples = CodecTest::Sine(1000 * tones, 1, 16, 37.0, 0.4);
+    const std::vector<uint8_t> payload = CodecTest::EncodeStrokes(CodecTest::kF1, {tone}).bytes;
+    const std::filesystem::path path = folder / (name + ".vsmp");
+    Kivo::FileStream::CMetaData meta(0, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag("vsmp"), 0, 8,
+                                     0);
+    Kivo::FileStream::DUZOFileOutputStream out(wxString(path.string()), &meta, 1);
+    out.Write(payload.data(), payload.size());
+    out.Close();
+    return path;
+}
+
+// The contents dialog's answer, counted.
+class CContentsAnswer : public Kivo::FileManager::Feature::IFeatureDialogs {
+public:
+    int ShowBackupContents(const wxString& archive, const wxString& folder) override
+    {
+        ++shown;
+        return answer;
+    }
+    int answer = wxID_OK;
+    int shown = 0;
+};
+
+// Entry names of a zip archive in order.
+std::vector<std::string> Entries(const std::filesystem::path& archive)
+{
+    std::vector<std::string> names;
+    wxFFileInputStream file(wxString(archive.string()));
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+        names.push_back(entry->GetName(wxPATH_UNIX).utf8_string());
+    return names;
+}
+
+// Rewrites a zip archive with stored entries, each entry's bytes passed through change.
+void RewriteArchive(const std::filesystem::path& from, const std::filesystem::path& to,
+                    const std::function<void(const std::string&, std::vector<uint8_t>&)>& change)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+    {
+        wxFFileInputStream file(wxString(from.string()));
+        wxZipInputStream zip(file);
+        while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+            std::vector<uint8_t> bytes(size_t(entry->GetSize()));
+            if (!bytes.empty())
+                zip.Read(bytes.data(), bytes.size());
+            entries.emplace_back(entry->GetName(wxPATH_UNIX).utf8_string(), std::move(bytes));
+        }
+    }
+    wxFFileOutputStream file(wxString(to.string()));
+    wxZipOutputStream zip(file, 0);
+    for (auto& [name, bytes] : entries) {
+        change(name, bytes);
+        auto* entry = new wxZipEntry(wxString::FromUTF8(name));
+        entry->SetMethod(wxZIP_METHOD_STORE);
+        zip.PutNextEntry(entry);
+        zip.Write(bytes.data(), bytes.size());
+    }
+    zip.Close();
+}
+
+class BackupRun : public PMTest::CRealFileManagerFixture {
+protected:
+    BackupRun()
+    {
+        m_sim.GetFileTransfer()->SetContentVersion(0);
+        // The views follow every partition as soon as the list is in.
+        m_frame.onContentChanged = [this] {
+            for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+                m_pm->AddCallback(p, &m_listener);
+        };
+    }
+
+    SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
+    Kivo::ProtocolManager::CFeatureHandler& Features() { return m_pm->GetFeatureHandler(); }
+
+    void Connect(uint32_t featureMask = kFeatureBackup)
+    {
+        Make(14, featureMask);
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_frame.Take();
+    }
+
+    void Send(const std::string& name, int tones)
+    {
+        Kivo::FileManager::CLocalFileCollection files;
+        files.Add(wxString(WriteSample(m_dir.Path(), name, tones).string()));
+        Kivo::FileManager::SDownloadDestination destination;
+        destination.m_location = SFileLocation(kSampLib, -1, -1);
+        ASSERT_EQ(m_pm->Download(destination, files, 0), 0) << m_pm->GetErrorText();
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+
+    // The statuses the feature reported since the last call.
+    std::vector<std::string> Statuses()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : m_frame.Take())
+            if (line.rfind("status 0 ", 0) == 0)
+                out.push_back(line.substr(9));
+        return out;
+    }
+
+    // The sample partition as name → (bank, location, bytes).
+    std::map<std::string, std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> Samples()
+    {
+        std::map<std::string, std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> out;
+        for (const auto& [key, file] : Part(kSampLib).files)
+            out[file.name] = {key.first, key.second, file.bytes};
+        return out;
+    }
+
+    static std::string Extension() { return Kivo::Product::GetCurrentProduct()->GetBackupExtension().utf8_string(); }
+    std::filesystem::path Archive() const { return m_dir.Path() / ("Mine." + Extension()); }
+
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_scriptGuard{m_prompt};
+    CContentsAnswer m_contents;
+    PMTest::CRecorder m_listener;
+    Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_contentsGuard{m_contents};
+};
+
+TEST_F(BackupRun, BackupThenRestoreBringsThePartitionBack)
+{
+    Connect();
+    ASSERT_NE(Features().GetFeature(kFeatureBackup), nullptr);
+    Send("Tone", 2);
+    Send("Bell", 3);
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), 2u);
+    Statuses();
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    const Kivo::SFileRequest& asked = m_prompt.m_fileRequests[0];
+    EXPECT_EQ(asked.m_message, "Backup");
+    EXPECT_TRUE(asked.m_file.StartsWith("Backup ") && asked.m_file.EndsWith("." + Extension())) << asked.m_file;
+    EXPECT_EQ(asked.m_style & Kivo::kFdSave, Kivo::kFdSave);
+    EXPECT_EQ(Features().StartBackup(), 3);  // busy, no dialog
+    EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);
+    // A dropped archive while the backup runs: busy, and the upload folder stays.
+    const wxString folder = m_pm->GetUploadFolder();
+    EXPECT_EQ(Features().StartRestore(wxString((m_dir.Path() / "elsewhere" / Archive().filename()).string())), 3);
+    EXPECT_EQ(m_pm->GetUploadFolder(), folder);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    const std::vector<std::string> wanted = {"Synchronizing...",  "Building file list...",
+                                             "Backing up...",     "Backing up Samp Lib partition...",
+                                             "Finishing backup...", "Backup completed successfully."};
+    auto at = statuses.begin();
+    for (const std::string& w : wanted) {
+        at = std::find(at, statuses.end(), w);
+        ASSERT_NE(at, statuses.end()) << "missing or out of order: " << w;
+    }
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Verifying backup archive..."), 0);
+    ASSERT_TRUE(std::filesystem::exists(Archive()));
+    std::vector<std::string> entries = Entries(Archive());
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2], "meta.xml");
+    EXPECT_EQ(entries[0].rfind("Samp Lib/", 0), 0u) << entries[0];
+    EXPECT_NE(entries[0].find("/Bell.vsmp"), std::string::npos) << entries[0];
+    EXPECT_NE(entries[1].find("/Tone.vsmp"), std::string::npos) << entries[1];
+    const std::vector<uint8_t> archived = VaskTest::ReadBytes(Archive());
+
+    // The instrument loses one file and another moves away; the restore puts both back.
+    const auto [bank, location, bytes] = before.at("Tone");
+    ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(Samples().size(), 1u);
+    Statuses();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(m_contents.shown, 1);
+    const std::vector<std::string> restored = Statuses();
+    for (const char* w : {"Synchronizing...", "Verifying backup archive...", "Preparing restore...",
+                          "Restore completed successfully."})
+        EXPECT_NE(std::find(restored.begin(), restored.end(), w), restored.end()) << w;
+    EXPECT_EQ(Samples(), before);
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
+
+    // Once more: a partition matched by name is up to date; a whole one is written again.
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const auto& partitions = backup->GetConfig().m_partitions;
+    const auto samp = std::find_if(partitions.begin(), partitions.end(),
+                                   [](const auto& p) { return p.first == kSampLib; });
+    ASSERT_NE(samp, partitions.end());
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> again = Statuses();
+    const char* ending =
+        samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
+    EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ending;
+    EXPECT_EQ(Samples(), before);
+}
+
+TEST_F(BackupRun, RefusalsLeaveArchiveAndInstrumentAlone)
+{
+    Connect();
+    Send("Tone", 2);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<uint8_t> archived = VaskTest::ReadBytes(Archive());
+    const auto before = Samples();
+    Statuses();
+
+    // A cancelled chooser; an existing archive and Cancel on the update question.
+    m_prompt.CancelFile();
+    EXPECT_EQ(Features().StartBackup(), 5);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxCANCEL);
+    EXPECT_EQ(Features().StartBackup(), 5);
+    ASSERT_FALSE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(m_prompt.m_boxes.back().m_text,
+              "A backup archive with this name already exists.\n\nDo you wish to update this backup archive?");
+    EXPECT_EQ(m_prompt.m_boxes.back().m_title, "Backup");
+
+    // Another extension; a difference of letter case is accepted.
+    const std::filesystem::path other = m_dir.Path() / "Mine.zip";
+    std::filesystem::copy_file(Archive(), other);
+    EXPECT_EQ(Features().StartRestore(wxString(other.string())), 5);
+    EXPECT_EQ(m_prompt.m_boxes.back().m_title, "Restore");
+    EXPECT_EQ(m_prompt.m_boxes.back().m_text, "The extension of the backup archive Mine.zip is unknown.\nPlease "
+                                              "select an archive with the extension \"." + Extension() + "\".");
+
+    // Cancel in the contents dialog.
+    wxString upperName = "Upper." + wxString::FromUTF8(Extension()).Upper();
+    const std::filesystem::path upper = m_dir.Path() / upperName.utf8_string();
+    std::filesystem::copy_file(Archive(), upper);
+    m_contents.answer = wxID_CANCEL;
+    ASSERT_EQ(Features().StartRestore(wxString(upper.string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> cancelled = Statuses();
+    EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "Restore not completed: Cancelled"), cancelled.end());
+    EXPECT_EQ(VaskTest::ReadBytes(upper), archived);
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
+    EXPECT_EQ(Samples(), before);
+}
+
+TEST_F(BackupRun, UpdatesAndEmptyInstruments)
+{
+    Connect();
+    // Nothing to upload: no archive.
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Unable to start backup: Internal Error: Nothing to upload."),
+              statuses.end());
+    EXPECT_FALSE(std::filesystem::exists(Archive()));
+
+    Send("Tone", 2);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(Entries(Archive()).size(), 2u);
+
+    // An update of the same archive with one more file on the instrument.
+    Send("Bell", 3);
+    Statuses();
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxOK);
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    statuses = Statuses();
+    for (const char* w : {"Verifying backup archive...", "Backup completed successfully."})
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), w), statuses.end()) << w;
+    std::vector<std::string> entries = Entries(Archive());
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "meta.xml"), 1);
+    // No temporary file is left beside the archive.
+    size_t beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        beside += entry.path().extension() == Archive().extension() ? 1 : 0;
+    EXPECT_EQ(beside, 1u);
+}
+
+// Archives that must not be restored: nothing is queued, the instrument and the archive
+// stay as they were, and nothing is written outside the feature's folder.
+TEST_F(BackupRun, BrokenArchivesTouchNothing)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const auto before = Samples();
+    const std::filesystem::path outside =
+        std::filesystem::path(backup->GetBackupFolder().utf8_string()).parent_path();
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string&, std::vector<uint8_t>&)> change;
+        const char* status;  // the start of the status that ends the run
+        const char* box;     // the title of the error box, or ""
+        bool dialog;         // the contents dialog was shown
+    } cases[] = {
+        {"a corrupt file",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name.find("Tone.") != std::string::npos)
+                 bytes[bytes.size() - 1] ^= 0x5A;
+         },
+         "Restore failed: ", "Restore Failed", true},
+        {"a name leaving the folder",
+         [](const std::string& name, std::vector<uint8_t>&) { (void)name; }, "Restore failed: Archive extraction error",
+         "", false},
+        {"format version 2",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name != "meta.xml")
+                 return;
+             std::string text(bytes.begin(), bytes.end());
+             const size_t at = text.find("backup_format_version=\"1\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 25, "backup_format_version=\"2\"");
+             bytes.assign(text.begin(), text.end());
+         },
+         "Restore failed: Archive extraction error", "", false},
+    };
+    int shown = m_contents.shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path broken = m_dir.Path() / ("Broken." + Extension());
+        std::filesystem::remove(broken);
+        RewriteArchive(Archive(), broken, c.change);
+        if (std::string(c.what) == "a name leaving the folder") {
+            // An archive whose only entry climbs out of the folder.
+            wxFFileOutputStream file(wxString(broken.string()));
+            wxZipOutputStream zip(file, 0);
+            auto* entry = new wxZipEntry("../canary-ffeat");
+            entry->SetMethod(wxZIP_METHOD_STORE);
+            zip.PutNextEntry(entry);
+            zip.Write("x", 1);
+            zip.Close();
+        }
+        const std::vector<uint8_t> bytes = VaskTest::ReadBytes(broken);
+        Statuses();
+        ASSERT_EQ(Features().StartRestore(wxString(broken.string())), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> log = m_frame.log;
+        const std::vector<std::string> statuses = Statuses();
+        const bool ended = std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
+            return line.rfind(c.status, 0) == 0;
+        });
+        EXPECT_TRUE(ended) << c.status;
+        if (*c.box) {
+            const std::string prefix = std::string("error ") + c.box + ": ";
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }))
+                << prefix;
+        }
+        EXPECT_EQ(m_contents.shown, shown + (c.dialog ? 1 : 0));
+        shown = m_contents.shown;
+        EXPECT_EQ(Samples(), before);
+        EXPECT_EQ(VaskTest::ReadBytes(broken), bytes);
+        EXPECT_FALSE(std::filesystem::exists(outside / "canary-ffeat"));
+    }
+}
+
+// A request refused inside the restore's own batch drops the whole batch: what was queued
+// before the refusal never reaches the instrument. The same restore then succeeds.
+TEST_F(BackupRun, ARefusedRequestRollsTheBatchBack)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto* made = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(made, nullptr);
+    const Kivo::ProtocolManager::SFeatureConfig config = made->GetConfig();
+    FeatureTest::CRefusingCommand command(*m_pm);
+    Features().SetFeature(kFeatureBackup,
+                          std::make_unique<Kivo::FileManager::Feature::CBackup>(&command, &Features(), config));
+    // The instrument changes after the backup, so the restore has work to do.
+    const auto [bank, location, bytes] = Samples().at("Bell");
+    ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto changed = Samples();
+    const std::vector<uint8_t> archived = VaskTest::ReadBytes(Archive());
+
+    const struct {
+        const char* refuse;
+        std::vector<std::string> boxes;  // "title: text" starts, in order
+        const char* status;
+        bool rolledBack;
+    } cases[] = {
+        {"BeginUpdate",
+         {"error Restore Failed: The system seems busy. Please re-connect USB and try again."},
+         "Unable to restore: FileManager seems busy. Please re-connect USB cable and try again.", false},
+        {"Delete", {"error Restore Error: Unable to restore: ", "error Restore Failed: "}, "Unable to restore: ", true},
+        {"Download", {"error Restore Failed: "}, "Unable to restore: ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refuse);
+        command.m_refuse = {c.refuse};
+        command.m_calls.clear();
+        m_frame.Take();
+        ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> log = m_frame.Take();
+        auto at = log.begin();
+        for (const std::string& box : c.boxes) {
+            at = std::find_if(at, log.end(), [&](const std::string& line) { return line.rfind(box, 0) == 0; });
+            ASSERT_NE(at, log.end()) << box;
+        }
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(std::string("status 0 ") + c.status, 0) == 0;
+        })) << c.status;
+        if (std::string(c.refuse) == "Delete") {
+            const auto box = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+                return line.rfind("error Restore Error: ", 0) == 0;
+            });
+            ASSERT_NE(box, log.end());
+            EXPECT_NE(box->find("\n\nrefused here (Delete)"), std::string::npos) << *box;
+        }
+        const bool rolledBack =
+            std::find(command.m_calls.begin(), command.m_calls.end(), "EndUpdate") != command.m_calls.end();
+        EXPECT_EQ(rolledBack, c.rolledBack);
+        EXPECT_EQ(std::count(command.m_calls.begin(), command.m_calls.end(), "CancelUpdate"), 0);
+        EXPECT_FALSE(m_pm->IsUpdating());
+        EXPECT_EQ(Samples(), changed);
+        EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
+    }
+
+    command.m_refuse.clear();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples().size(), 2u);
+    EXPECT_EQ(std::get<2>(Samples().at("Bell")), bytes);
+}
+
+// Without the bit the entry points answer 18 and no feature is made.
+TEST_F(BackupRun, MaskWithoutTheBitMakesNothing)
+{
+    Connect(0);
+    EXPECT_EQ(Features().GetFeature(kFeatureBackup), nullptr);
+    EXPECT_EQ(Features().StartBackup(), 18);
+    EXPECT_EQ(Features().Restore(), 18);
+    EXPECT_EQ(Features().StartRestore("x.vbackup"), 18);
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+}
+
+}  // namespace
