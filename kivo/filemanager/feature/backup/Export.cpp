@@ -352,7 +352,7 @@ int32_t CExport::WriteList(uint32_t partition, const Kivo::Product::SPartition* 
         Kivo::FileManager::Format::CFormatStreamHTML writer(out, wxString());
         Export::CExportCSV table(partition, m_command, description);
         result = table.Write(writer);
-        if (result == 0 && (!out.Close() || !out.IsOk()))
+        if (result == 0 && (!out.IsOk() || !out.Close()))
             result = 2;
     }
     if (result == 0 && !Kivo::FileManager::GetFileOps().Rename(temp, path))
