@@ -272,7 +272,11 @@ int32_t CExport::OnProgress(int32_t, int32_t, const SQueueProgress& progress)
     record.m_rate = progress.m_rate;
     record.m_estimateValid = progress.m_estimateValid;
     record.m_remaining = progress.m_remaining;
-    return m_handler->SetPercent(this, record) ? 1 : 0;
+    // A cancel asked here ends the queue with a failed step; remember it was the user's.
+    if (!m_handler->SetPercent(this, record))
+        return 0;
+    m_syncCancelled = true;
+    return 1;
 }
 
 // The synchronisation's outcome is followed so that a cancelled or failed one writes nothing.

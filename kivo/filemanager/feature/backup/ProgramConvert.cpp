@@ -47,6 +47,7 @@ void CProgramConvert::Clear()
 {
     m_state = kIdle;
     m_pending = 0;
+    m_cancelAsked = false;
     m_converted.clear();
     m_partitions.clear();
     GetStepProgress().Reset();
@@ -148,7 +149,11 @@ void CProgramConvert::Convert()
 
 void CProgramConvert::OnStateText(int32_t, int32_t state, const wxString& text)
 {
-    if ((state == 4 || state == 5) && m_state != kIdle)
+    if ((state != 4 && state != 5) || m_state == kIdle)
+        return;
+    if (m_cancelAsked)
+        m_state = kCancelled;
+    else
         Fail(text);
 }
 
@@ -166,7 +171,11 @@ int32_t CProgramConvert::OnProgress(int32_t, int32_t, const SQueueProgress& prog
         return 0;
     Kivo::ProtocolManager::SProgressRecord record;
     record.m_percent = GetStepProgress().GetPercent(progress.m_stepPercent);
-    return m_handler->SetPercent(this, record) ? 1 : 0;
+    if (!m_handler->SetPercent(this, record))
+        return 0;
+    // The queue ends with a failed step "Cancelled"; it is the user's cancel, not a failure.
+    m_cancelAsked = true;
+    return 1;
 }
 
 void CProgramConvert::OnCompleted(const SCommandResult& result)
@@ -186,7 +195,11 @@ void CProgramConvert::OnCompleted(const SCommandResult& result)
 
 void CProgramConvert::OnError(const Kivo::ProtocolManager::SQueueError& error)
 {
-    if (m_state != kIdle)
+    if (m_state == kIdle)
+        return;
+    if (m_cancelAsked)
+        m_state = kCancelled;
+    else
         Fail(error.m_text);
 }
 

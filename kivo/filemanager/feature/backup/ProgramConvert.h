@@ -51,6 +51,7 @@ private:
 
     int32_t m_state = kIdle;
     int32_t m_pending = 0;
+    bool m_cancelAsked = false;  // the progress panel asked the queue to cancel
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_converted;
     std::vector<uint32_t> m_partitions;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;

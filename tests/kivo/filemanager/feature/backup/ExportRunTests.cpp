@@ -14,6 +14,7 @@
 #include "kivo/filemanager/feature/backup/ProgramConvert.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
+#include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -248,6 +249,47 @@ TEST_F(ExportRun, FailuresAreListedTogetherAndKeepEarlierLists)
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
     ASSERT_EQ(Lines("error ").size(), 1u);
     EXPECT_NE(Lines("error ")[0].find(samples.string() + ": Unable to write to stream"), std::string::npos);
+}
+
+// A synchronisation that does not complete writes no list.
+TEST_F(ExportRun, AnUnfinishedSynchronisationWritesNothing)
+{
+    Put(kSampLib, 0, 0, "Bell", 57, 100);
+    Connect();
+    const fs::path samples = ListOf(m_dir.Path(), "Samp Lib");
+
+    // Cancelled from the progress panel.
+    m_prompt.m_folders.push_back(wxString(m_dir.Path().string()));
+    ASSERT_EQ(Features().ExportStart(), 0);
+    m_frame.cancelProgress = true;
+    ASSERT_TRUE(SettleUntilIdle());
+    m_frame.cancelProgress = false;
+    EXPECT_EQ(Feature()->GetState(), CExport::kIdle);
+    EXPECT_FALSE(fs::exists(samples));
+    EXPECT_EQ(Lines("status 0 ").back(), "Sound list export cancelled.");
+
+    // Failed on the instrument.
+    m_frame.Take();
+    m_sim.Arm({SimInstrument::EFault::kWrongStatus, int32_t(Tumo::Protocol::FileTransfer::kProtocolId), -1, 100, 0});
+    RunExport(m_dir.Path());
+    EXPECT_FALSE(fs::exists(samples));
+    ASSERT_FALSE(Lines("status 0 ").empty());
+    EXPECT_EQ(Lines("status 0 ").back().rfind("Unable to sync: ", 0), 0u) << Lines("status 0 ").back();
+    m_sim.ClearFaults();
+
+    // Refused before it began: the feature stays idle and can start again.
+    FeatureTest::CRefusingCommand refusing(*Feature()->GetCommand());
+    refusing.m_refuse = {"RefreshPartitionStates"};
+    Features().SetFeature(kFeatureExport, std::make_unique<CExport>(&refusing, &Features()));
+    m_frame.Take();
+    m_prompt.m_folders.push_back(wxString(m_dir.Path().string()));
+    ASSERT_EQ(Features().ExportStart(), 0);
+    EXPECT_EQ(Feature()->GetState(), CExport::kRefreshRefused);
+    EXPECT_FALSE(Features().IsAnyActive());
+    EXPECT_EQ(Lines("status 0 ").back(), "Unable to sync: " + m_pm->GetResultText(refusing.m_code).utf8_string());
+    refusing.m_refuse.clear();
+    RunExport(m_dir.Path());
+    EXPECT_TRUE(fs::exists(samples));
 }
 
 TEST(ExportCells, VersionsSizesAndNameParts)

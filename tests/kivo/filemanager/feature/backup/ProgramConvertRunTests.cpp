@@ -195,6 +195,24 @@ TEST_F(ConvertRun, MissingSoundsAsksFirst)
     EXPECT_EQ(Lines("status 0 ").back(), "Conversion completed sucessfully.");
 }
 
+TEST_F(ConvertRun, CancelFromTheProgressPanel)
+{
+    PutPrograms(3, 5);
+    Connect();
+    // The queue's first progress report is answered with a cancel.
+    m_frame.cancelProgress = true;
+    ASSERT_EQ(Features().ProgramConvertSynchronize({uint32_t(m_program)}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    m_frame.cancelProgress = false;
+    EXPECT_EQ(Lines("status 0 ").back(), "Conversion cancelled.");
+    // The manager reports the cancelled queue itself; the feature adds no failure box.
+    for (const std::string& error : Lines("error "))
+        EXPECT_EQ(error.rfind("Conversion Failed", 0), std::string::npos) << error;
+    EXPECT_EQ(Feature()->GetState(), CProgramConvert::kIdle);
+    EXPECT_FALSE(Features().IsAnyActive());
+    EXPECT_EQ(VersionAt(0), 5);
+}
+
 TEST_F(ConvertRun, NothingToConvertEndsIdle)
 {
     PutPrograms(1, 6);
