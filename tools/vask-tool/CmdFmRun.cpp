@@ -145,7 +145,10 @@ bool ParseRunOptions(const VaskTool::Args& args, SRunOptions& o)
     return true;
 }
 
-// Words of a script line; double quotes keep blanks inside one word.
+}  // namespace
+
+namespace VaskTool::FmRun {
+
 std::vector<std::string> SplitWords(const std::string& line)
 {
     std::vector<std::string> words;
@@ -171,6 +174,10 @@ std::vector<std::string> SplitWords(const std::string& line)
         words.push_back(word);
     return words;
 }
+
+}  // namespace VaskTool::FmRun
+
+namespace {
 
 std::optional<int32_t> FileTransferVersion(const SimInstrument::SIdentity& identity)
 {

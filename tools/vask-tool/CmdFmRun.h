@@ -66,5 +66,7 @@ int32_t ParseNumber(const std::string& text, const char* what);
 std::string Utf8(const wxString& text);
 // UTF-8 on one line: each line break written as the two characters \n.
 std::string OneLine(const wxString& text);
+// Words of a script line; double quotes keep blanks inside one word.
+std::vector<std::string> SplitWords(const std::string& line);
 
 }  // namespace VaskTool::FmRun

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <set>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -12,10 +11,21 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 
 namespace {
 
-std::wstring Key(const wxString& name)
+const wxString& Key(const wxString& name)
 {
-    return name.ToStdWstring();
+    return name;
 }
+
+// A location as one number for hashing; parts compared unsigned like SFileLocation's order.
+struct SLocationHash {
+    size_t operator()(const SFileLocation& l) const
+    {
+        const uint64_t packed = (uint64_t(uint32_t(l.m_partition)) << 42) ^ (uint64_t(uint32_t(l.m_bank)) << 21) ^
+                                uint64_t(uint32_t(l.m_location));
+        return std::hash<uint64_t>()(packed);
+    }
+};
+using TLocationSet = std::unordered_set<SFileLocation, SLocationHash>;
 
 template <class T>
 void AppendTo(std::vector<T>& to, const std::vector<T>& from)
@@ -37,7 +47,7 @@ void SRestorePlan::Append(const SRestorePlan& other)
 void PlanDeletes(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive, bool whole,
                  SRestorePlan& plan)
 {
-    std::unordered_set<std::wstring> names;
+    std::unordered_set<wxString> names;
     if (!whole)
         for (const SPlacedFile& f : archive)
             names.insert(Key(f.m_name));
@@ -51,13 +61,13 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
 {
     if (whole)
         return;
-    const std::set<SFileLocation> deletes(plan.m_deletes.begin(), plan.m_deletes.end());
+    const TLocationSet deletes(plan.m_deletes.begin(), plan.m_deletes.end());
     // Where each instrument file is once the deletes and the swaps planned so far have run.
     // Moves run after every swap, so they leave this picture alone: a place a move empties
     // is only ever filled by another move.
-    std::unordered_map<std::wstring, size_t> byName;
+    std::unordered_map<wxString, size_t> byName(instrument.size() * 2);
     std::vector<SFileLocation> at(instrument.size());
-    std::map<SFileLocation, size_t> occupant;
+    std::unordered_map<SFileLocation, size_t, SLocationHash> occupant;
     for (size_t i = 0; i < instrument.size(); ++i) {
         const SPlacedFile& f = instrument[i];
         if (deletes.count(f.m_location) != 0)
@@ -66,7 +76,7 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
         at[i] = f.m_location;
         occupant[f.m_location] = i;
     }
-    std::set<SFileLocation> moveSources;
+    TLocationSet moveSources;
 
     for (const SPlacedFile& wanted : archive) {
         const SFileLocation& target = wanted.m_location;
@@ -97,7 +107,7 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
 
 wxString FindDuplicateName(const std::vector<SPlacedFile>& archive)
 {
-    std::unordered_set<std::wstring> seen;
+    std::unordered_set<wxString> seen;
     for (const SPlacedFile& f : archive)
         if (!seen.insert(Key(f.m_name)).second)
             return f.m_name;

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Backup and restore from outside: two sample files sent to a stored simulated instrument
+# are backed up into an archive of stored entries with its meta document; a restore
+# declined in the contents dialog leaves the instrument and the archive as they were; with
+# feature mask 0 the entry points answer 18 and nothing is written.
+set -eu
+tool=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+for need in sox unzip; do
+    if ! command -v $need >/dev/null 2>&1; then
+        echo "$need missing: skipped"
+        exit 77
+    fi
+done
+dir=$(cd "$(mktemp -d)" && pwd -P)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- $out:"
+    cat "$out"
+    exit 1
+}
+has() { grep -qxF -- "$1" "$out" || fail "no line: $1"; }
+
+sox -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
+"$tool" codec encode --format 4 tone.wav tone.raw >/dev/null
+"$tool" file wrap --tag vsmp --version 8 --name Bells tone.raw Bells.vsmp >/dev/null
+"$tool" file wrap --tag vsmp --version 8 --name Chimes tone.raw Chimes.vsmp >/dev/null
+
+# The model's backup extension, from the chooser's default name.
+printf 'backup %s/none\n' "$dir" >probe.txt
+out=probe.out
+"$tool" feature run --sim --mask 2 probe.txt >"$out" 2>probe.err || fail "probe exited $?"
+ext=$(sed -n 's/^chooser: Backup \[Backup [0-9-]*\.\(.*\)\]$/\1/p' "$out")
+[ -n "$ext" ] || fail "no default archive name"
+has "status: Unable to start backup: Internal Error: Nothing to upload."
+
+cat >one.txt <<S
+download 2:0:3 Bells.vsmp
+download 2:0:5 Chimes.vsmp
+backup $dir/Mine.$ext
+restore $dir/Mine.$ext --confirm no
+S
+out=one.out
+"$tool" feature run --sim="$dir/store" --mask 2 one.txt >"$out" 2>one.err || fail "one.txt exited $?: $(cat one.err)"
+has "status: Backing up Samp Lib partition..."
+has "status: Backup completed successfully."
+has "progress 100"
+has "contents: $dir/Mine.$ext -> Cancel"
+has "status: Restore not completed: Cancelled"
+grep -q '^  2:0:3 "Bells" [0-9]* bytes$' "$out" || fail "Bells is not at 2:0:3"
+grep -q '^  2:0:5 "Chimes" [0-9]* bytes$' "$out" || fail "Chimes is not at 2:0:5"
+unzip -Z -v "Mine.$ext" >zip.out
+out=zip.out
+grep -q "Samp Lib/Library/Bells.vsmp" zip.out || fail "no Bells entry"
+grep -q "Samp Lib/Library/Chimes.vsmp" zip.out || fail "no Chimes entry"
+[ "$(grep -c 'compression method:.*none (stored)' zip.out)" = 3 ] || fail "entries not stored"
+unzip -p "Mine.$ext" meta.xml >meta.xml
+grep -q '<backup file_version="1" backup_format_version="1" product_id="[0-9]*" product_version="[0-9]*" product_build="[0-9]*" product_content_version="0" manager_version="[0-9]*" manager_build="[0-9]*"' meta.xml ||
+    { out=meta.xml; fail "meta document"; }
+
+# Feature mask 0: nothing is made.
+printf 'backup %s/Other.%s\nrestore %s/Mine.%s\n' "$dir" "$ext" "$dir" "$ext" >zero.txt
+out=zero.out
+"$tool" feature run --sim="$dir/store" --mask 0 zero.txt >"$out" 2>zero.err || fail "zero.txt exited $?"
+[ "$(grep -c '^answer 18$' "$out")" = 2 ] || fail "entry points without the feature"
+[ ! -e "Other.$ext" ] || fail "an archive was written"
+echo "feature run: ok"

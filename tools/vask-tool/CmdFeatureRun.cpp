@@ -1,0 +1,373 @@
+// "vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT": a whole protocol
+// manager made with feature mask M and the real file manager, over the simulated
+// instrument on the simulated USB bus, on a manual clock. Lines: "backup PATH [--update
+// yes|no]" and "restore PATH [--confirm yes|no]" through the feature handler's entry
+// points, the chooser answered with PATH; and the lines of "vask-tool fm run" for setting
+// up the instrument. Every status text, box and change of the overall progress is printed,
+// and the partitions' file lists close the run. With --sim=DIR the store is loaded from DIR
+// (when it holds one) and saved back afterwards.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filesystem/InputFile.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
+#include "kivo/usb/DeviceFilter.h"
+#include "tools/siminstrument/SimRig.h"
+#include "tools/vask-tool/CmdFmRun.h"
+
+namespace {
+
+using namespace VaskTool::FmRun;
+
+constexpr uint64_t kMaxScriptBytes = 1 << 20;
+constexpr int kMaxClockSteps = 6000;  // ten simulated minutes in steps of 100 ms
+
+struct SFeatureOptions {
+    bool sim = false;
+    std::string simDir;
+    SimInstrument::SIdentity identity;
+    uint32_t mask = 0;
+    bool maskGiven = false;
+    std::string script;
+};
+
+bool ParseOptions(const VaskTool::Args& args, SFeatureOptions& o)
+{
+    o.identity.modelStore = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        char* end = nullptr;
+        if (a == "--sim") {
+            o.sim = true;
+        } else if (a.rfind("--sim=", 0) == 0) {
+            o.sim = true;
+            o.simDir = a.substr(6);
+        } else if (a == "--sim-model" && hasValue) {
+            const long id = std::strtol(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || id < 0 || id > INT32_MAX)
+                return std::fprintf(stderr, "feature run: bad model id '%s'\n", args[i].c_str()), false;
+            o.identity.modelId = int32_t(id);
+        } else if (a == "--mask" && hasValue) {
+            const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul)
+                return std::fprintf(stderr, "feature run: bad mask '%s'\n", args[i].c_str()), false;
+            o.mask = uint32_t(mask);
+            o.maskGiven = true;
+        } else if (!a.empty() && a[0] != '-' && o.script.empty()) {
+            o.script = a;
+        } else {
+            std::fprintf(stderr, "feature run: unknown or incomplete argument '%s'\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The run: the main frame, progress object, prompt and feature dialogs, all printing.
+class CFeatureRun final : public CContext,
+                          public Kivo::ProtocolManager::ICallback,
+                          public Kivo::ProtocolManager::IProgress,
+                          public Kivo::IUserPrompt,
+                          public Kivo::FileManager::Feature::IFeatureDialogs {
+public:
+    explicit CFeatureRun(const SFeatureOptions& o) : m_options(o), m_rig(o.identity, o.simDir) {}
+
+    bool Start();
+    bool Save() { return m_rig.Save(); }
+    void PrintFinalLists();
+    Kivo::ProtocolManager::CFeatureHandler& Features() { return m_pm->GetFeatureHandler(); }
+
+    // The answers of the next chooser and boxes.
+    std::deque<wxString> m_files;
+    int m_boxAnswer = wxOK;
+    int m_contentsAnswer = wxID_OK;
+
+    // CContext
+    Kivo::FileManager::CFileManager& Manager() override
+    {
+        auto* adapter = dynamic_cast<Kivo::ProtocolManager::CFileManagerAdapter*>(m_pm->GetFileManager());
+        if (!adapter)
+            throw CLineError("no file manager: the instrument is not connected");
+        return adapter->GetFileManager();
+    }
+    SimInstrument::CSimInstrument& Instrument() override { return m_rig.GetInstrument(); }
+    void Settle() override;
+    int32_t Report(const char* verb, int32_t answer) override
+    {
+        if (answer != 0)
+            std::printf("%s: %d %s (%s)\n", verb, answer, Utf8(m_pm->GetResultText(answer)).c_str(),
+                        OneLine(m_pm->GetErrorText()).c_str());
+        return answer;
+    }
+    void PrintFiles(int32_t partition) override;
+
+    // Kivo::ProtocolManager::ICallback
+    void OnContentChanged() override {}
+    void OnSynchronised(int32_t result) override { std::printf("synchronised %d\n", result); }
+    void OnDisconnected() override { std::printf("disconnected\n"); }
+    void OnProtocolsNotSupported(const wxString& text) override { std::printf("protocols %s\n", Utf8(text).c_str()); }
+    void OnIdle(int32_t) override {}
+    void OnBusy() override {}
+    void OnClosed() override {}
+    void OnStatusText(const wxString& text, int32_t field, int32_t) override
+    {
+        if (field == 0)
+            std::printf("status: %s\n", OneLine(text).c_str());
+    }
+    void OnInstrumentEvent(const wxEvent&) override {}
+    void ShowError(const wxString& message, const wxString& caption) override
+    {
+        std::printf("box: %s: %s\n", OneLine(caption).c_str(), OneLine(message).c_str());
+    }
+    void OnPartitionCheck(int32_t, int32_t, const wxString&) override {}
+
+    // IProgress
+    void SetStatusText(const wxString& text) override { std::printf("status: %s\n", OneLine(text).c_str()); }
+    void EnableCancel(bool) override {}
+    void Reserved4(int32_t) override {}
+    void OnTargetPartition(int32_t, int32_t) override {}
+    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord& record) override
+    {
+        const long percent = std::lround(record.m_percent);
+        if (percent != m_lastPercent)
+            std::printf("progress %ld\n", percent);
+        m_lastPercent = percent;
+        return false;
+    }
+
+    // IUserPrompt
+    int MessageBox(const wxString& text, const wxString& title, long) override
+    {
+        std::printf("box: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());
+        return m_boxAnswer;
+    }
+    bool ChooseFile(const Kivo::SFileRequest& request, Kivo::SFileAnswer& answer) override
+    {
+        std::printf("chooser: %s [%s]\n", OneLine(request.m_message).c_str(), Utf8(request.m_file).c_str());
+        if (m_files.empty())
+            return false;
+        answer.m_path = m_files.front();
+        answer.m_paths = {answer.m_path};
+        m_files.pop_front();
+        return true;
+    }
+    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
+
+    // IFeatureDialogs
+    int ShowBackupContents(const wxString& archive, const wxString&) override
+    {
+        std::printf("contents: %s -> %s\n", Utf8(archive).c_str(), m_contentsAnswer == wxID_OK ? "Restore" : "Cancel");
+        return m_contentsAnswer;
+    }
+
+private:
+    void SettleBus();
+
+    SFeatureOptions m_options;
+    long m_lastPercent = -1;
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    Kivo::Product::CProductFactory m_products;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> m_productsGuard{m_products};
+    Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFileManagerFactory> m_fileManagersGuard{m_fileManagers};
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
+    Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{*this};
+    Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_dialogsGuard{*this};
+    SimInstrument::CSimRig m_rig;
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_busGuard{m_rig.GetBus()};
+    std::unique_ptr<Kivo::ProtocolManager::CManager> m_pm;
+};
+
+void CFeatureRun::SettleBus()
+{
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    int quiet = 0;
+    for (long spins = 0; app && spins < 50000000 && quiet < 2; ++spins) {
+        if (app->HasPendingEvents()) {
+            app->ProcessPendingEvents();
+            quiet = 0;
+        } else if (m_rig.GetBus().IsIdle()) {
+            ++quiet;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+void CFeatureRun::Settle()
+{
+    for (int step = 0; step < kMaxClockSteps; ++step) {
+        SettleBus();
+        if (m_pm->IsIdle())
+            return;
+        m_clock.Advance(100);
+    }
+    std::printf("waiting: the protocol manager is still busy\n");
+}
+
+bool CFeatureRun::Start()
+{
+    if (!m_rig.Load()) {
+        std::fprintf(stderr, "feature run: cannot read the store in %s\n", m_options.simDir.c_str());
+        return false;
+    }
+    using namespace Kivo::ProtocolManager;
+    SFileManagerConfig settings;
+    settings.m_cacheLimit = 1024;
+    m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0),
+                                      kProtocolFileTransfer | kProtocolUI | kProtocolMIDIX, m_options.mask, this, this,
+                                      settings, kSingleDevice);
+    // A content layout every model of the catalogue reads.
+    m_rig.GetInstrument().GetFileTransfer()->SetContentVersion(0);
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    Settle();
+    if (!m_pm->IsAvailable()) {
+        std::fprintf(stderr, "feature run: the simulated instrument did not connect\n");
+        return false;
+    }
+    // No view listens: read every partition once, so the set-up lines see the instrument.
+    for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+        if (Report("sync", m_pm->GetPartitionState(p)) == 0)
+            Settle();
+    return true;
+}
+
+void CFeatureRun::PrintFiles(int32_t partition)
+{
+    const Kivo::FileManager::CPartition& p = m_pm->GetPartitionConst(partition);
+    std::printf("partition %d \"%s\": %zu files\n", partition, Utf8(p.GetName()).c_str(), p.GetFileCount());
+    for (const auto& entry : p.GetFileMap())
+        if (entry.second)
+            std::printf("  %s \"%s\" %d bytes\n", LocationText(entry.second->GetFileLocation()).c_str(),
+                        Utf8(entry.second->GetName()).c_str(), entry.second->GetSize());
+}
+
+void CFeatureRun::PrintFinalLists()
+{
+    std::printf("> final\n");
+    if (m_pm->IsIdle() && m_pm->RefreshPartitionStates() == 0)
+        Settle();
+    for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+        PrintFiles(p);
+}
+
+// "yes" or "no" after the option, else the default.
+bool YesNo(const VaskTool::Args& args, const char* option, bool otherwise)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option) {
+            if (args[i + 1] != "yes" && args[i + 1] != "no")
+                throw CLineError(std::string(option) + " takes yes or no");
+            return args[i + 1] == "yes";
+        }
+    return otherwise;
+}
+
+int RunScript(CFeatureRun& run, const std::string& text)
+{
+    std::istringstream script(text);
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        try {
+            const std::vector<std::string> words = SplitWords(line);
+            const VaskTool::Args args(words.begin() + 1, words.end());
+            std::printf("> %s\n", line.substr(first).c_str());
+            if (words[0] == "backup" || words[0] == "restore") {
+                if (args.empty())
+                    throw CLineError(words[0] + " needs a PATH");
+                run.m_files.push_back(wxString::FromUTF8(args[0]));
+                int32_t answer = 0;
+                if (words[0] == "backup") {
+                    run.m_boxAnswer = YesNo(args, "--update", false) ? wxOK : wxCANCEL;
+                    answer = run.Features().StartBackup();
+                } else {
+                    run.m_contentsAnswer = YesNo(args, "--confirm", true) ? wxID_OK : wxID_CANCEL;
+                    run.m_boxAnswer = wxOK;
+                    answer = run.Features().Restore();
+                }
+                run.m_files.clear();
+                std::printf("answer %d\n", answer);
+                run.Settle();
+            } else {
+                const SVerb* verb = nullptr;
+                for (const SVerb& v : Verbs())
+                    if (v.name == words[0])
+                        verb = &v;
+                if (!verb)
+                    throw CLineError("unknown verb '" + words[0] + "'");
+                verb->handler(run, args);
+            }
+        } catch (const CLineError& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "line %d: %s\n", number, e.what());
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+const char* const kUsage =
+    "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT\n"
+    "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
+    "and the lines of 'vask-tool fm run' (see 'vask-tool fm run --help').\n";
+
+int FeatureRunCommand(const VaskTool::Args& args)
+{
+    SFeatureOptions o;
+    if (args.empty() || args[0] == "--help") {
+        std::printf("%s", kUsage);
+        return args.empty() ? 2 : 0;
+    }
+    if (!ParseOptions(args, o))
+        return 2;
+    if (!o.sim || !o.maskGiven || o.script.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    wxString error;
+    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(o.script), kMaxScriptBytes, bytes, error)) {
+        std::fprintf(stderr, "feature run: %s: %s\n", o.script.c_str(), error.utf8_str().data());
+        return 1;
+    }
+    CFeatureRun run(o);
+    if (!run.Start())
+        return 1;
+    const int result = RunScript(run, std::string(bytes.begin(), bytes.end()));
+    if (result == 0)
+        run.PrintFinalLists();
+    std::fflush(stdout);
+    return run.Save() ? result : 1;
+}
+
+VaskTool::CRegister featureRun("feature run",
+                               "--sim[=DIR] [--sim-model ID] --mask M SCRIPT  (backup and restore through a protocol "
+                               "manager with feature mask M against the simulated instrument)",
+                               FeatureRunCommand);
+
+}  // namespace
