@@ -1,5 +1,8 @@
 #include "kivo/filemanager/feature/backup/Export.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/wfstream.h>
@@ -183,6 +186,43 @@ wxString CExportCSV::GetDependencyText(const SDepSpec& entry, const wxString& pa
     return text;
 }
 
+int32_t CExportCSV::CountUsers(const wxString& name) const
+{
+    if (!m_users) {
+        m_users.emplace();
+        const Kivo::FileManager::Util::CCommandRef ref(m_command);
+        const int32_t home = int32_t(m_partition);
+        if (ref.IsValidPartition(home)) {
+            const wxString homeName = m_command->GetPartitionConst(home).GetName();
+            std::vector<std::string> named;
+            for (int32_t i = 0; i < ref.GetPartitionCount(); ++i) {
+                const CPartition& users = m_command->GetPartitionConst(i);
+                if (!users.GetBanks().HasDependencyLists())
+                    continue;
+                for (const auto& entry : users.GetFileMap()) {
+                    const CFile* user = entry.second;
+                    if (!user || user->GetValidity() != Kivo::Protocol::FileTransfer::kDepsRead)
+                        continue;
+                    // Each user counts once for every name it refers to.
+                    named.clear();
+                    for (const SDepSpec& record : user->GetDependencies()) {
+                        if (record.m_state == Kivo::FileManager::Util::kDepNone || record.m_partition != home)
+                            continue;
+                        const Kivo::FileManager::Util::CDependency dependency(m_command, &record, homeName, wxString());
+                        named.push_back(dependency.GetText().utf8_string());
+                    }
+                    std::sort(named.begin(), named.end());
+                    named.erase(std::unique(named.begin(), named.end()), named.end());
+                    for (const std::string& key : named)
+                        ++(*m_users)[key];
+                }
+            }
+        }
+    }
+    const auto found = m_users->find(name.utf8_string());
+    return found == m_users->end() ? 0 : found->second;
+}
+
 wxString CExportCSV::GetInfoText(const CFile& file) const
 {
     const Kivo::FileManager::Util::CCommandRef ref(m_command);
@@ -194,12 +234,17 @@ wxString CExportCSV::GetInfoText(const CFile& file) const
     if (file.GetStatus() != 0 || !description)
         return ExportStatusText(file.GetStatus());
     if (!partition.GetBanks().HasDependencyFlag()) {
-        Kivo::FileManager::TLocations users;
-        Kivo::FileManager::Util::GetUsers(ref, file.GetFileLocation(), users);
-        if (users.empty())
+        int32_t count = 0;
+        if (index == int32_t(m_partition)) {
+            count = CountUsers(file.GetName());
+        } else {
+            Kivo::FileManager::TLocations users;
+            Kivo::FileManager::Util::GetUsers(ref, file.GetFileLocation(), users);
+            count = int32_t(users.size());
+        }
+        if (count == 0)
             return "Unused";
-        return wxString::Format("Used by %d %s%s", int(users.size()), description->GetContentNoun(),
-                                users.size() == 1 ? "" : "s");
+        return wxString::Format("Used by %d %s%s", int(count), description->GetContentNoun(), count == 1 ? "" : "s");
     }
     if (file.GetValidity() != 0)
         return "WARNING: Sound dependencies not initialized!";

@@ -5,6 +5,9 @@
 // failed export leaves an earlier list as it was. GUI thread only.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include <wx/string.h>
 
@@ -38,10 +41,14 @@ public:
 
 private:
     void WriteRows(Kivo::FileManager::Format::CFormatStreamBase& writer);
+    // How many files use each name of this partition's files, from one pass over every
+    // dependency list: the same count GetUsers gives, without a scan per row.
+    int32_t CountUsers(const wxString& name) const;
 
     uint32_t m_partition;
     Kivo::FileManager::ICommandEx* m_command;  // not owned
     const Kivo::Product::SPartition* m_description;  // not owned
+    mutable std::optional<std::unordered_map<std::string, int32_t>> m_users;  // by UTF-8 name
 };
 
 // A model or partition name as one file-name part: path separators and control
