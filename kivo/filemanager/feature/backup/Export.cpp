@@ -230,7 +230,8 @@ wxString CExportCSV::GetInfoText(const CFile& file) const
     if (!ref.IsValidPartition(index))
         return ExportStatusText(file.GetStatus());
     const CPartition& partition = m_command->GetPartitionConst(index);
-    const Kivo::Product::SPartition* description = ExportDescription(index);
+    const Kivo::Product::SPartition* description =
+        index == int32_t(m_partition) && m_description ? m_description : ExportDescription(index);
     if (file.GetStatus() != 0 || !description)
         return ExportStatusText(file.GetStatus());
     if (!partition.GetBanks().HasDependencyFlag()) {
