@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <wx/mstream.h>
+
 #include "kivo/app/Clock.h"
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
@@ -177,6 +179,19 @@ TEST_F(ExportRun, ListsCarryThePartitionsFiles)
                              "<td>WARNING: program is missing 1 pianos/samples</td>",
                              "<td>Bell</td>\n      <td>Tone</td>\n      <td></td>"})
         EXPECT_NE(programs.find(cell), std::string::npos) << cell << "\n" << programs;
+    // The same table through the CSV writer.
+    wxMemoryOutputStream csv;
+    {
+        CExportCSV::CFormatStreamCSV writer(csv);
+        CExportCSV table(kSampLib, Feature()->GetCommand(), Kivo::Product::GetCurrentProduct()->GetPartitionAt(kSampLib));
+        EXPECT_EQ(table.Write(writer), 0);
+    }
+    std::string text(csv.GetLength(), '\0');
+    csv.CopyTo(text.data(), text.size());
+    EXPECT_EQ(text.rfind("\"Partition\";\"Bank\";\"Location\";\"Name\";", 0), 0u) << text;
+    EXPECT_NE(text.find(";\"a<b & c\";"), std::string::npos) << text;
+    EXPECT_NE(text.find(";\"Used by 2 programs\""), std::string::npos) << text;
+
     // A partition without files: the header row only.
     const std::string pianos = ReadAll(ListOf(m_dir.Path(), "Piano"));
     EXPECT_NE(pianos.find("<th>Partition</th>"), std::string::npos) << pianos;
