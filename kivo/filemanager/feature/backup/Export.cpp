@@ -5,6 +5,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/wfstream.h>
 
 #include "kivo/app/Clock.h"
@@ -396,6 +397,8 @@ int32_t CExport::WriteList(uint32_t partition, const Kivo::Product::SPartition* 
     const wxString temp = Kivo::FileManager::MakeTempPath(path);
     int32_t result = 0;
     {
+        // The failure is reported in the export's own box, not in a log window.
+        wxLogNull quiet;
         wxFFileOutputStream out(temp, "wb");
         if (!out.IsOk())
             return 1;
