@@ -73,11 +73,13 @@ public:
     void SetStatusText(const wxString& text) override { log.push_back("progress " + S(text)); }
     void EnableCancel(bool) override {}
     void Reserved4(int32_t) override {}
+    bool cancelProgress = false;
     void OnTargetPartition(int32_t p, int32_t bank) override
     {
         log.push_back("target " + std::to_string(p) + " " + std::to_string(bank));
     }
-    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
+    // True asks the running queue to cancel, as the progress panel's button does.
+    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return cancelProgress; }
 
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {

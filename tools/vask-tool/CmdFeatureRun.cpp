@@ -2,7 +2,8 @@
 // manager made with feature mask M and the real file manager, over the simulated
 // instrument on the simulated USB bus, on a manual clock. Lines: "backup PATH [--update
 // yes|no]" and "restore PATH [--confirm yes|no]" through the feature handler's entry
-// points, the chooser answered with PATH; and the lines of "vask-tool fm run" for setting
+// points, the chooser answered with PATH; "export DIR [--overwrite yes|no|cancel]" (the
+// folder chooser answered with DIR) and "pconvert P... [--proceed yes|no]"; and the lines of "vask-tool fm run" for setting
 // up the instrument. Every status text, box and change of the overall progress is printed,
 // and the partitions' file lists close the run. With --sim=DIR the store is loaded from DIR
 // (when it holds one) and saved back afterwards.
@@ -97,6 +98,7 @@ public:
 
     // The answers of the next chooser and boxes.
     std::deque<wxString> m_files;
+    wxString m_folder;
     int m_boxAnswer = wxOK;
     int m_contentsAnswer = wxID_OK;
 
@@ -142,7 +144,7 @@ public:
     // IProgress
     void SetStatusText(const wxString& text) override { std::printf("status: %s\n", OneLine(text).c_str()); }
     void EnableCancel(bool) override {}
-    void Reserved4(int32_t) override {}
+    void Reserved4(int32_t value) override { std::printf("reported %d\n", value); }
     void OnTargetPartition(int32_t, int32_t) override {}
     bool SetPercent(const Kivo::ProtocolManager::SProgressRecord& record) override
     {
@@ -169,7 +171,15 @@ public:
         m_files.pop_front();
         return true;
     }
-    bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
+    bool ChooseFolder(const Kivo::SFolderRequest& request, wxString& folder) override
+    {
+        std::printf("folder chooser %s: %s [%s]\n", Utf8(request.m_windowName).c_str(),
+                    OneLine(request.m_message).c_str(), Utf8(request.m_folder).c_str());
+        if (m_folder.empty())
+            return false;
+        folder = m_folder;
+        return true;
+    }
 
     // IFeatureDialogs
     int ShowBackupContents(const wxString& archive, const wxString&) override
@@ -272,6 +282,22 @@ void CFeatureRun::PrintFinalLists()
         PrintFiles(p);
 }
 
+// "yes", "no" or "cancel" after the option as a box's answer, else the default.
+int YesNoCancel(const VaskTool::Args& args, const char* option, int otherwise)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option) {
+            if (args[i + 1] == "yes")
+                return wxYES;
+            if (args[i + 1] == "no")
+                return wxNO;
+            if (args[i + 1] == "cancel")
+                return wxCANCEL;
+            throw CLineError(std::string(option) + " takes yes, no or cancel");
+        }
+    return otherwise;
+}
+
 // "yes" or "no" after the option, else the default.
 bool YesNo(const VaskTool::Args& args, const char* option, bool otherwise)
 {
@@ -312,6 +338,30 @@ int RunScript(CFeatureRun& run, const std::string& text)
                 run.m_files.clear();
                 std::printf("answer %d\n", answer);
                 run.Settle();
+            } else if (words[0] == "export") {
+                if (args.empty())
+                    throw CLineError("export needs a DIR");
+                run.m_folder = wxString::FromUTF8(args[0]);
+                run.m_boxAnswer = YesNoCancel(args, "--overwrite", wxYES);
+                std::printf("answer %d\n", run.Features().ExportStart());
+                run.m_folder.clear();
+                run.Settle();
+            } else if (words[0] == "pconvert") {
+                std::vector<uint32_t> partitions;
+                for (size_t i = 0; i < args.size(); ++i) {
+                    if (args[i] == "--proceed") {
+                        ++i;
+                        continue;
+                    }
+                    char* end = nullptr;
+                    const unsigned long p = std::strtoul(args[i].c_str(), &end, 10);
+                    if (args[i].empty() || *end != 0 || p > 31)
+                        throw CLineError("pconvert takes partition numbers 0 to 31, not '" + args[i] + "'");
+                    partitions.push_back(uint32_t(p));
+                }
+                run.m_boxAnswer = YesNo(args, "--proceed", true) ? wxYES : wxNO;
+                std::printf("answer %d\n", run.Features().ProgramConvertSynchronize(partitions));
+                run.Settle();
             } else {
                 const SVerb* verb = nullptr;
                 for (const SVerb& v : Verbs())
@@ -334,6 +384,7 @@ int RunScript(CFeatureRun& run, const std::string& text)
 const char* const kUsage =
     "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT\n"
     "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
+    "export DIR [--overwrite yes|no|cancel]; pconvert P... [--proceed yes|no];\n"
     "and the lines of 'vask-tool fm run' (see 'vask-tool fm run --help').\n";
 
 int FeatureRunCommand(const VaskTool::Args& args)
@@ -366,8 +417,9 @@ int FeatureRunCommand(const VaskTool::Args& args)
 }
 
 VaskTool::CRegister featureRun("feature run",
-                               "--sim[=DIR] [--sim-model ID] --mask M SCRIPT  (backup and restore through a protocol "
-                               "manager with feature mask M against the simulated instrument)",
+                               "--sim[=DIR] [--sim-model ID] --mask M SCRIPT  (backup, restore, sound-list export and "
+                               "program conversion through a protocol manager with feature mask M against the "
+                               "simulated instrument)",
                                FeatureRunCommand);
 
 }  // namespace

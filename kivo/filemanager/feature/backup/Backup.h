@@ -91,7 +91,8 @@ private:
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };
 
-// The features library's factory: makes the backup for bit 2, nothing for other bits.
+// The features library's factory: the backup for bit 2, the sound-list export for 16 and the
+// program conversion for 32; nothing for other bits.
 class CFeatureFactory : public Kivo::ProtocolManager::IFeatureFactory {
 public:
     std::unique_ptr<CFeatureBase> Create(uint32_t bit, const Kivo::ProtocolManager::SFeatureArgs& args) override;

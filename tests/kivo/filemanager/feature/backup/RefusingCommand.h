@@ -47,7 +47,7 @@ public:
     {
         return m_to.SetFileProps(f, l, n, c);
     }
-    int32_t Convert(const TLocations& l) override { return m_to.Convert(l); }
+    int32_t Convert(const TLocations& l) override { return Refuses("Convert") ? m_code : m_to.Convert(l); }
     int32_t Erase(int32_t p) override { return m_to.Erase(p); }
     int32_t Format(int32_t p) override { return m_to.Format(p); }
     int32_t GetDependency(const TLocations& l) override { return m_to.GetDependency(l); }
@@ -67,7 +67,10 @@ public:
     void SetUploadFolder(const wxString& f) override { m_to.SetUploadFolder(f); }
     Kivo::FileManager::CPartition& GetPartition(int32_t p) override { return m_to.GetPartition(p); }
     const Kivo::FileManager::CPartition& GetPartitionConst(int32_t p) override { return m_to.GetPartitionConst(p); }
-    int32_t RefreshPartitionStates() override { return m_to.RefreshPartitionStates(); }
+    int32_t RefreshPartitionStates() override
+    {
+        return Refuses("RefreshPartitionStates") ? m_code : m_to.RefreshPartitionStates();
+    }
     bool HasProgress(int32_t c) override { return m_to.HasProgress(c); }
     bool IsUpdating() override { return m_to.IsUpdating(); }
     bool BeginUpdate() override { return Refuses("BeginUpdate") ? false : m_to.BeginUpdate(); }
