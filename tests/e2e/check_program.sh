@@ -255,6 +255,46 @@ if [ -n "$tool" ]; then
   if grep -v -E '^(-+|Suppressions used:|  count +bytes template| +[0-9]+ +[0-9]+ .*|)$' "$lists/err.log" | grep -q .; then
     fail "vask-harness lists wrote to standard error"; cat "$lists/err.log" >&2
   fi
-  [ "$failed" -eq 0 ] || { cat "$lists/out.log" >&2; exit 1; }
+  [ "$failed" -eq 0 ] || cat "$lists/out.log" >&2
+
+  # 4. The librarian: "vask-harness librarian" on the same store with the "Samp Lib" panel
+  # in dual view. Three characters typed into its search box find one sample, whose row is
+  # clicked; the status line shows the count, and the window is closed.
+  lib=$work/librarian
+  mkdir -p "$lib"
+  rm -f "$shots/harness-librarian.png" "$shots/harness-librarian-search.png"
+  "$harness" librarian --sim="$lists/store" --dual --only "Samp Lib" --shot harness-librarian \
+    >"$lib/out.log" 2>"$lib/err.log" &
+  pid=$!
+  id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+  if [ -n "$id" ]; then
+    for _ in $(seq 1 300); do grep -q "^shot: " "$lib/out.log" && break; sleep 0.2; done
+    read -r sx sy < <(sed -n 's/^search-box: //p' "$lib/out.log")
+    read -r rx ry < <(sed -n 's/^first-row: //p' "$lib/out.log")
+    if [ -n "${sx:-}" ] && [ -n "${rx:-}" ]; then
+      timeout 10 xdotool mousemove "$sx" "$sy" click 1 || fail "xdotool click into the search box"
+      timeout 10 xdotool type --delay 40 "le5" || fail "xdotool type"
+      for _ in $(seq 1 100); do grep -q "^status: Found 1 matches" "$lib/out.log" && break; sleep 0.1; done
+      timeout 10 xdotool mousemove "$rx" "$ry" click 1 || fail "xdotool click on the row"
+      for _ in $(seq 1 100); do grep -q "^selection: 1$" "$lib/out.log" && break; sleep 0.1; done
+      import -window "$id" "$shots/harness-librarian-search.png" || fail "import of the librarian window"
+    else
+      fail "the librarian did not tell where its search box is"
+    fi
+    python3 "$here/close_window.py" "$id"
+  else
+    fail "the librarian frame did not appear"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "vask-harness librarian exited with $status"
+  grep -q "^librarian: ready" "$lib/out.log" || fail "the librarian did not reach the ready state"
+  grep -q "^status: Found 1 matches$" "$lib/out.log" || fail "the search did not report one match"
+  grep -q "^selection: 1$" "$lib/out.log" || fail "the clicked row was not selected"
+  [ -s "$shots/harness-librarian.png" ] || fail "harness-librarian.png missing"
+  [ -s "$shots/harness-librarian-search.png" ] || fail "harness-librarian-search.png missing"
+  check_log "$lib/err.log" "vask-harness librarian"
+  [ "$failed" -eq 0 ] || { cat "$lib/out.log" "$lib/err.log" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

@@ -317,7 +317,8 @@ void CFileListCtrl::SelectLocations(const std::vector<SFileLocation>& locations)
     std::vector<long> rows;
     for (const SFileLocation& l : locations) {
         const int32_t row = m_model.FindRow(l.m_bank, l.m_location);
-        if (row >= 0)
+        // The model may hold rows the window has not been told of yet.
+        if (row >= 0 && row < GetItemCount())
             rows.push_back(row);
     }
     for (long r : rows) {
@@ -436,7 +437,8 @@ void CFileListCtrl::Send(const wxEventType& type, int value)
 void CFileListCtrl::OnItemSelected(wxListEvent& event)
 {
     const int row = int(event.GetIndex());
-    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && !IsSelected(row))
+    // Shrinking the rows can report the focus of a row that is gone.
+    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && (row < 0 || row >= GetItemCount() || !IsSelected(row)))
         return;
     if (m_model.SpansLocations()) {
         if (!m_selectPending) {

@@ -24,6 +24,11 @@ inline CFile MakeFile(const wxString& name, int32_t bank, int32_t location, int3
 
 inline void Put(CFileMap& map, const CFile& file) { (void)map.Insert(std::make_unique<CFile>(file)); }
 
+// A file map that deletes its descriptors.
+struct CFileMapOwner : CFileMap {
+    ~CFileMapOwner() { DeleteAll(); }
+};
+
 class CTextFormatter final : public IFormatter {
 public:
     wxString FormatLocation(uint32_t index) const override { return wxString::Format("L%u", index); }

@@ -230,6 +230,24 @@ TEST_F(FileListWindow, SelectionSurvivesClicksRefillsAndTheDelayedStatusSort)
     EXPECT_EQ(m_list->GetModel().GetRow(0)->GetStatus(), 2);
 }
 
+// A refill with fewer rows while the last row has the focus: the stale focus report of the
+// shrinking list is dropped, and no row beyond the new count is asked about.
+TEST_F(FileListWindow, RefillWithFewerRowsKeepsToTheRows)
+{
+    for (int32_t location = 0; location < 6; ++location)
+        Put(m_files, MakeFile(wxString::Format("S%d", location), 0, location));
+    Fill(false);
+    m_list->SelectLocations({{kPartition, 0, 5}});
+    wxTheApp->ProcessPendingEvents();
+    m_files.DeleteAll();
+    Put(m_files, MakeFile("S0", 0, 0));
+    Fill(false);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_list->GetItemCount(), 1);
+    m_list->SelectLocations({{kPartition, 0, 0}, {kPartition, 0, 5}});
+    EXPECT_EQ(Selected(), (std::vector<size_t>{0}));
+}
+
 TEST_F(FileListWindow, DeselectAllNotifiesOnce)
 {
     m_options.banks = {{0, 50}};

@@ -1,0 +1,312 @@
+// "vask-harness librarian --sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]":
+// the program connected to the simulated instrument, and a frame "Vask Librarian" with one
+// partition panel per partition of the instrument (or only the named one, as the sound
+// manager page builds them for "Samp Lib"). The panels are the partitions' listeners; what
+// they send to their progress object shows in the frame's status line and is printed as
+// "status: TEXT". Prints "librarian: ready" once every panel has seen its partition and the
+// ready state; with --shot the frame's PNG then goes to <build>/screenshots/NAME.png ("shot:
+// FILE"). The program ends when the frame is closed.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/util/ModelAccess.h"
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "src/main/MainFrame.h"
+#include "tools/vask-harness/Command.h"
+#include "tools/vask-harness/HarnessApp.h"
+
+namespace {
+
+using namespace Kivo::FileManager::View;
+using Kivo::FileManager::ICommandEx;
+
+struct SLibrarianOptions {
+    bool compact = false;
+    bool dual = false;
+    std::string only;
+    std::string shot;
+};
+
+SLibrarianOptions g_options;
+
+void Print(const char* prefix, const wxString& text)
+{
+    std::printf("%s%s\n", prefix, text.utf8_str().data());
+    std::fflush(stdout);
+}
+
+// The status line of the frame as the panels' progress object.
+class CStatusProgress : public Kivo::ProtocolManager::IProgress {
+public:
+    explicit CStatusProgress(wxFrame& frame) : m_frame(frame) {}
+    void SetStatusText(const wxString& text) override
+    {
+        m_frame.SetStatusText(text);
+        Print("status: ", text);
+    }
+    void ShowError(const wxString& message, const wxString& caption) override
+    {
+        Print("error: ", caption + ": " + message);
+    }
+    void EnableCancel(bool enable) override
+    {
+        if (enable != m_cancelShown)
+            Print("cancel: ", enable ? "shown" : "hidden");
+        m_cancelShown = enable;
+    }
+    void Reserved4(int32_t) override {}
+    void OnTargetPartition(int32_t, int32_t) override {}
+    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
+
+private:
+    wxFrame& m_frame;
+    bool m_cancelShown = false;
+};
+
+class CLibrarianFrame;
+
+// Watches a partition beside its panel to tell when the panel has seen a ready partition.
+class CReadyWatch : public Kivo::FileManager::ICallback {
+public:
+    void OnStateText(int32_t, int32_t state, const wxString&) override
+    {
+        if (state == 0 && hasState && !ready) {
+            ready = true;
+            if (onReady)
+                onReady();
+        }
+    }
+    void OnStarted(int32_t, int32_t, const wxString&) override {}
+    int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
+    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnPartitionState(int32_t partition, int32_t state, const Kivo::FileManager::SPartitionInfo&,
+                          const Kivo::Protocol::FileTransfer::CFileMap& files, const wxString&, int32_t) override
+    {
+        std::printf("partition %d: state %d, %zu files\n", partition, state, files.GetCount());
+        std::fflush(stdout);
+        if (state == 0)
+            hasState = true;
+    }
+    void OnFileUpdated(int32_t, const Kivo::Protocol::FileTransfer::CFile&) override {}
+
+    bool hasState = false;
+    bool ready = false;
+    std::function<void()> onReady;
+};
+
+// Listeners live for the process: the manager may outlive the frame.
+std::vector<std::unique_ptr<CReadyWatch>> g_watches;
+
+class CLibrarianFrame : public wxFrame {
+public:
+    CLibrarianFrame(ICommandEx& command, int32_t version, const std::vector<int32_t>& partitions)
+        : wxFrame(nullptr, wxID_ANY, "Vask Librarian", wxPoint(20, 20), wxSize(g_options.dual ? 1860 : 1280, 760)), m_progress(*this)
+    {
+        CreateStatusBar();
+        auto* book = new wxNotebook(this, wxID_ANY);
+        for (const int32_t index : partitions) {
+            auto* panel = new CPartitionCtrl(book, wxID_ANY, g_options.compact);
+            panel->SetPartitionIndex(index);
+            panel->SetProgress(&m_progress);
+            // The view as the sound manager page fills it from the model's descriptor.
+            const auto& partition = command.GetPartitionConst(index);
+            Kivo::Product::SDescriptorFlags flags;
+            partition.GetDescriptor().FillDescriptorFlags(flags);
+            Kivo::Product::SPartitionViewInfo info;
+            Kivo::FileManager::Util::ModelPartition(index).GetViewInfo(flags, version, info);
+            SViewSettings view;
+            CompleteViewSettings(view, info);
+            view.SetFlag(SViewSettings::kSecondListAllowed, view.Flag(SViewSettings::kSecondListAllowed) || g_options.dual);
+            panel->SetViewSettings(view);
+            panel->SetDualView(g_options.dual);
+            book->AddPage(panel, partition.GetName());
+            m_panels.push_back(panel);
+        }
+        // The selection the page would read, whenever a panel reports a change.
+        Bind(EVT_PARTITION_CHANGED, [](wxCommandEvent& event) {
+            event.Skip();
+            auto* panel = wxDynamicCast(event.GetEventObject(), CPartitionCtrl);
+            if (panel == nullptr)
+                return;
+            std::vector<SFileLocation> selection;
+            panel->GetSelection(selection);
+            std::printf("selection: %zu\n", selection.size());
+            std::fflush(stdout);
+        });
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(book, 1, wxEXPAND);
+        SetSizer(sizer);
+        Bind(wxEVT_CLOSE_WINDOW, &CLibrarianFrame::OnClose, this);
+    }
+    const std::vector<CPartitionCtrl*>& Panels() const { return m_panels; }
+
+    void OnAllReady()
+    {
+        Print("librarian: ready", "");
+        // Where a user would click: the first panel's search box and its first row.
+        if (!m_panels.empty()) {
+            CLibrarianCtrl* list = m_panels.front()->GetList(0);
+            const wxPoint search = list->GetSearch()->GetScreenRect().GetPosition();
+            const wxSize searchSize = list->GetSearch()->GetSize();
+            const wxPoint rows = list->GetFileList()->GetRowWindow()->GetScreenPosition();
+            std::printf("search-box: %d %d\n", search.x + searchSize.x / 2, search.y + searchSize.y / 2);
+            std::printf("first-row: %d %d\n", rows.x + 200, rows.y + 10);
+            std::fflush(stdout);
+        }
+        if (!g_options.shot.empty())
+            Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
+    }
+
+private:
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (wxTheApp->HasPendingEvents()) {
+            event.RequestMore();
+            return;
+        }
+        Unbind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
+        Update();
+        const wxRect rect = GetScreenRect();
+        wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
+        {
+            wxScreenDC source;
+            wxMemoryDC target(bitmap);
+            target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
+        }
+        if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_options.shot), wxBITMAP_TYPE_PNG)) {
+            std::printf("shot: %s\n", g_options.shot.c_str());
+        } else {
+            std::fprintf(stderr, "vask-harness: cannot write %s\n", g_options.shot.c_str());
+            VaskHarness::CHarnessApp::Result() = 1;
+        }
+        std::fflush(stdout);
+    }
+
+    // The manager keeps the panels as listeners until it goes: the frame only hides, and
+    // goes itself once the main frame (which owns the manager) is gone.
+    void OnClose(wxCloseEvent& event)
+    {
+        Hide();
+        CMainFrame* main = CApp::Get()->GetMainFrame();
+        if (main == nullptr) {
+            Destroy();
+            return;
+        }
+        main->Bind(wxEVT_DESTROY, [this, main](wxWindowDestroyEvent& destroyed) {
+            destroyed.Skip();
+            if (destroyed.GetEventObject() == main)
+                Destroy();
+        });
+        main->Close(true);
+    }
+
+    CStatusProgress m_progress;
+    std::vector<CPartitionCtrl*> m_panels;
+};
+
+void ShowLibrarian()
+{
+    CMainFrame* main = CApp::Get()->GetMainFrame();
+    Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
+    if (!manager) {
+        std::fprintf(stderr, "vask-harness librarian: no instrument connection\n");
+        VaskHarness::CHarnessApp::Result() = 1;
+        return;
+    }
+    ICommandEx& command = *manager;
+    std::vector<int32_t> partitions;
+    for (int32_t i = 0; i < command.GetPartitionCount(); ++i) {
+        if (g_options.only.empty() || command.GetPartitionConst(i).GetName() == wxString::FromUTF8(g_options.only))
+            partitions.push_back(i);
+    }
+    if (partitions.empty()) {
+        std::fprintf(stderr, "vask-harness librarian: no partition to show\n");
+        VaskHarness::CHarnessApp::Result() = 1;
+        main->Close(true);
+        return;
+    }
+    auto* frame = new CLibrarianFrame(command, manager->GetFileTransferVersion(), partitions);
+    auto remaining = std::make_shared<size_t>(partitions.size());
+    for (size_t i = 0; i < partitions.size(); ++i) {
+        CPartitionCtrl* panel = frame->Panels()[i];
+        // Registers the panel (and, through it, its lists) before the states arrive.
+        panel->SetCommand(&command);
+        auto watch = std::make_unique<CReadyWatch>();
+        watch->onReady = [frame, remaining] {
+            if (--*remaining == 0)
+                frame->OnAllReady();
+        };
+        command.AddCallback(partitions[i], watch.get());
+        g_watches.push_back(std::move(watch));
+    }
+    frame->Show();
+    frame->Raise();
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == frame) {
+            for (auto& watch : g_watches)
+                watch->onReady = nullptr;
+        }
+    });
+    // One request for a single partition; every partition at once otherwise.
+    if (partitions.size() == 1)
+        command.GetPartitionState(partitions.front());
+    else
+        command.RefreshPartitionStates();
+}
+
+int RunLibrarian(const VaskHarness::Args& args)
+{
+    VaskHarness::SAppOptions& o = VaskHarness::CHarnessApp::Options();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--sim") {
+            o.sim = true;
+        } else if (a.rfind("--sim=", 0) == 0) {
+            o.sim = true;
+            o.simDir = a.substr(6);
+        } else if (a == "--compact") {
+            g_options.compact = true;
+        } else if (a == "--dual") {
+            g_options.dual = true;
+        } else if (a == "--only" && hasValue) {
+            g_options.only = args[++i];
+        } else if (a == "--shot" && hasValue) {
+            const std::string name = args[++i];
+            g_options.shot = name.find('/') != std::string::npos ? name
+                                                                 : std::string(VASK_BUILD_DIR) + "/screenshots/" + name + ".png";
+        } else {
+            std::fprintf(stderr, "vask-harness librarian: unknown or incomplete argument '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!o.sim) {
+        std::fprintf(stderr, "vask-harness librarian: needs --sim\n");
+        return 2;
+    }
+    VaskHarness::CHarnessApp::AfterConnect() = &ShowLibrarian;
+    std::string program = "vask-harness";
+    std::vector<char*> argv{program.data(), nullptr};
+    int argc = 1;
+    const int status = wxEntry(argc, argv.data());
+    g_watches.clear();
+    return status != 0 ? status : VaskHarness::CHarnessApp::Result();
+}
+
+VaskHarness::CRegister r("librarian", "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]", RunLibrarian);
+
+}  // namespace
