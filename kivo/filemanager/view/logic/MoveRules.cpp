@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <queue>
 
 namespace Kivo::FileManager::View {
@@ -71,6 +71,14 @@ bool ThreeFreeAfter(const SMoveContext& context, const SFileLocation& location)
     return true;
 }
 
+struct SLocationHash {
+    size_t operator()(const SFileLocation& l) const
+    {
+        const uint64_t v = (uint64_t(uint32_t(l.m_bank)) << 32) | uint32_t(l.m_location);
+        return std::hash<uint64_t>()(v) ^ (std::hash<int32_t>()(l.m_partition) << 1);
+    }
+};
+
 }  // namespace
 
 bool CanSwap(const SMoveContext& context, const std::vector<SFileLocation>& sources,
@@ -119,8 +127,11 @@ SMovePlan PlanMoves(const std::vector<SFileLocation>& sources, const std::vector
     const size_t n = std::min(sources.size(), targets.size());
     std::vector<char> ready(n, 0);
     std::vector<char> done(n, 0);
-    // Pairs by destination, in pair order, for "the pair that moves into this source".
-    std::map<SFileLocation, std::vector<size_t>> byTarget;
+    // Pairs by destination, in pair order, for "the pair that moves into this source":
+    // the first pair of each destination, then a chain to the next one.
+    std::unordered_map<SFileLocation, size_t, SLocationHash> byTarget;
+    byTarget.reserve(n);
+    std::vector<size_t> nextSameTarget(n, n);
     using TMinHeap = std::priority_queue<size_t, std::vector<size_t>, std::greater<>>;
     TMinHeap pass;
     std::vector<size_t> nextPass;
@@ -129,7 +140,13 @@ SMovePlan PlanMoves(const std::vector<SFileLocation>& sources, const std::vector
             plan.stayed.push_back(sources[i]);
             continue;
         }
-        byTarget[targets[i]].push_back(i);
+        const auto [first, inserted] = byTarget.emplace(targets[i], i);
+        if (!inserted) {
+            size_t last = first->second;
+            while (nextSameTarget[last] != n)
+                last = nextSameTarget[last];
+            nextSameTarget[last] = i;
+        }
         if (!(occupied && occupied(targets[i]))) {
             ready[i] = 1;
             pass.push(i);
@@ -149,7 +166,7 @@ SMovePlan PlanMoves(const std::vector<SFileLocation>& sources, const std::vector
             const auto found = byTarget.find(sources[i]);
             if (found == byTarget.end())
                 continue;
-            for (const size_t j : found->second) {
+            for (size_t j = found->second; j != n; j = nextSameTarget[j]) {
                 if (done[j])
                     continue;
                 if (!ready[j]) {
