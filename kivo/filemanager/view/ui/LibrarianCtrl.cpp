@@ -958,7 +958,95 @@ wxDragResult CLibrarianCtrl::DropFiles(const SFileLocation& location, wxFileData
     return wxDragNone;
 }
 
-wxDragResult CLibrarianCtrl::DropLocations(const SFileLocation&, IDListDataObject&, wxDragResult) { return wxDragNone; }
+SMoveContext CLibrarianCtrl::MoveContext() const
+{
+    SMoveContext context;
+    context.partition = m_partition;
+    const int32_t bankCount = std::clamp<int32_t>(m_info.m_bankCount, 0, int32_t(Kivo::FileManager::kMaxBanks));
+    for (int32_t bank = 0; bank < bankCount; ++bank)
+        context.bankCounts.push_back(int32_t(std::min<uint32_t>(m_info.m_banks[size_t(bank)].GetLocationCount(),
+                                                                 uint32_t(INT32_MAX))));
+    context.occupied = [this](const SFileLocation& location) {
+        return m_files.Find(SFileLocation(m_partition, location.m_bank, location.m_location)) != nullptr;
+    };
+    context.spans = m_fileList->SpansLocations();
+    context.isSpanHead = [this](const SFileLocation& location) { return m_fileList->IsSpanHead(location); };
+    context.isSpanContinuation = [this](const SFileLocation& location) {
+        return m_fileList->IsSpanContinuation(location);
+    };
+    return context;
+}
+
+wxDragResult CLibrarianCtrl::DropLocations(const SFileLocation& target, IDListDataObject& data, wxDragResult proposed)
+{
+    if (!m_organize)
+        return wxDragNone;
+    // Only rows dragged from a list of this partition panel are moved.
+    IParentDragDrop* parent = m_fileList->GetParentDragDrop();
+    if (parent == nullptr || !parent->IsDragging())
+        return wxDragNone;
+    SMovePermissions permissions;
+    permissions.duplicate = m_info.m_flags[kFlagDuplicate];
+    permissions.move = m_info.m_flags[kFlagMove];
+    permissions.swap = m_info.m_flags[kFlagSwap];
+    const SMoveContext context = MoveContext();
+    const SLocationDrop drop = DecideLocationDrop(context, data.GetPartition(), data.GetLocations(), target,
+                                                  proposed == wxDragCopy, IsShowingAll(), permissions);
+    if (drop.operation == EMoveOperation::kNone || m_command == nullptr) {
+        if (!drop.errorText.empty())
+            ShowError(drop.errorText, drop.errorTitle);
+        if (!drop.status.empty())
+            SetStatusText(drop.status);
+        return wxDragNone;
+    }
+    std::vector<SFileLocation> selection;
+    bool sent = false;
+    switch (drop.operation) {
+    case EMoveOperation::kSwap: {
+        const int32_t result = m_command->Swap(drop.sources, drop.destinations);
+        if (result != 0) {
+            SetStatusText(wxString::Format("Swap failed: %s", m_command->GetResultText(result)));
+            ShowError(m_command->GetErrorText(), "Swap Failed");
+            return wxDragNone;
+        }
+        selection = drop.destinations;
+        sent = true;
+        break;
+    }
+    case EMoveOperation::kMove: {
+        const SMovePlan plan = PlanMoves(drop.sources, drop.destinations, context.occupied);
+        if (plan.sources.empty())
+            return wxDragNone;
+        const int32_t result = m_command->Move(plan.sources, plan.targets);
+        if (result != 0) {
+            SetStatusText(wxString::Format("Move failed: %s", m_command->GetResultText(result)));
+            ShowError(m_command->GetErrorText(), "Move Failed");
+            break;
+        }
+        if (m_fileList->GetKeepSelection())
+            selection = plan.targets;
+        for (const auto& location : plan.stayed)
+            AddPendingSelection(location);
+        sent = true;
+        break;
+    }
+    case EMoveOperation::kDuplicate: {
+        const int32_t result = m_command->Copy(drop.sources, drop.destinations);
+        if (result != 0) {
+            SetStatusText(wxString::Format("Duplicate failed: %s", m_command->GetResultText(result)));
+            ShowError(m_command->GetErrorText(), "Duplicate Failed");
+            break;
+        }
+        sent = true;
+        break;
+    }
+    case EMoveOperation::kNone:
+        break;
+    }
+    if (sent && m_fileList->GetKeepSelection())
+        SelectLocations(selection);
+    return proposed;
+}
 
 bool CLibrarianCtrl::Percent(double percent)
 {

@@ -20,6 +20,7 @@
 #include "kivo/filemanager/util/Restore.h"
 #include "kivo/filemanager/util/TranscodeHelper.h"
 #include "kivo/filemanager/view/logic/LibrarianRules.h"
+#include "kivo/filemanager/view/logic/MoveRules.h"
 #include "kivo/filemanager/view/ui/BankListCtrl.h"
 #include "kivo/filemanager/view/ui/FileListCtrl.h"
 #include "kivo/protocolmanager/Progress.h"
@@ -46,6 +47,10 @@ public:
     static constexpr int kBankChoiceId = 30004;
     static constexpr int kSearchId = 30005;
     static constexpr int kSearchDelayMs = 250;
+    // Partition feature flags: duplicating, moving and swapping by dragging allowed.
+    static constexpr size_t kFlagDuplicate = 2;
+    static constexpr size_t kFlagMove = 3;
+    static constexpr size_t kFlagSwap = 4;
 
     CLibrarianCtrl();
     CLibrarianCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
@@ -178,6 +183,7 @@ public:
 
 private:
     void Construct();
+    SMoveContext MoveContext() const;
     bool Percent(double percent);
     void AddPendingSelection(const SFileLocation& location);
     void SelectLocations(const std::vector<SFileLocation>& locations);

@@ -636,4 +636,115 @@ TEST_F(PartitionPanel, Screenshots)
     VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "partition-panel-long");
 }
 
+// A drag of rows that the panel's lists report as their own, or not.
+class CFakeParentDrag : public IParentDragDrop {
+public:
+    bool IsDragging() override { return dragging; }
+    int32_t GetDragCount() override { return 1; }
+    bool dragging = true;
+};
+
+TEST_F(PartitionPanel, LocationDropsMoveSwapAndDuplicate)
+{
+    Put(m_files, MakeFile("A", 0, 0));
+    Put(m_files, MakeFile("B", 0, 1));
+    Put(m_files, MakeFile("C", 0, 3));
+    SPartitionInfo info = SampleLibrary({4, 4});
+    info.m_flags[CLibrarianCtrl::kFlagDuplicate] = true;
+    info.m_flags[CLibrarianCtrl::kFlagMove] = true;
+    info.m_flags[CLibrarianCtrl::kFlagSwap] = true;
+    Connect(info);
+    CFakeParentDrag drag;
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->GetFileList()->SetParentDragDrop(&drag);
+    librarian->SelectBank(0);
+    const auto drop = [&](std::vector<SFileLocation> rows, SFileLocation target, wxDragResult proposed,
+                          int32_t partition = kPartition) {
+        IDListDataObject data(partition);
+        for (const auto& row : rows)
+            data.AddLocation(row.m_bank, row.m_location);
+        return librarian->DropLocations(target, data, proposed);
+    };
+
+    // Outside organise mode nothing happens.
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
+    librarian->SetOrganizeMode(true);
+    // Not dragged from this panel's lists (another copy of the program, for one).
+    drag.dragging = false;
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
+    drag.dragging = true;
+    // Another partition's rows are refused without a word.
+    m_progress.texts.clear();
+    m_fm.m_calls.clear();
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove, kPartition + 1), wxDragNone);
+    EXPECT_TRUE(m_progress.texts.empty());
+    for (const auto& call : m_fm.m_calls)
+        ADD_FAILURE() << call;
+
+    // A block one slot down: last file first; the moved rows become the selection.
+    EXPECT_EQ(drop({{kPartition, 0, 0}, {kPartition, 0, 1}}, {kPartition, 0, 1}, wxDragMove), wxDragMove);
+    EXPECT_EQ(Calls("Move"), (std::vector<std::string>{"Move [2.0.1 2.0.0] [2.0.2 2.0.1]"}));
+
+    // Onto an occupied slot: one pair swaps.
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 3}, wxDragMove), wxDragMove);
+    EXPECT_EQ(Calls("Swap"), (std::vector<std::string>{"Swap [2.0.0] [2.0.3]"}));
+    std::vector<SFileLocation> selected;
+    const auto selection = [&] {
+        selected.clear();
+        librarian->GetSelectedLocations(selected);
+    };
+    selection();
+    EXPECT_EQ(selected, (std::vector<SFileLocation>{{kPartition, 0, 3}}));
+
+    // A copy onto an occupied slot: the box and the status, nothing sent.
+    m_fm.m_calls.clear();
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 1}, wxDragCopy), wxDragNone);
+    EXPECT_EQ(m_progress.Last(), "Duplicate failed: The destination is occupied.");
+    ASSERT_FALSE(m_progress.errors.empty());
+    EXPECT_EQ(m_progress.errors.back().second, "Duplicate Failed");
+    EXPECT_TRUE(Calls("Copy").empty());
+
+    // A copy to a free slot: sent, and no row stays selected.
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(Calls("Copy"), (std::vector<std::string>{"Copy [2.0.0] [2.0.2]"}));
+    selection();
+    EXPECT_TRUE(selected.empty());
+
+    // Refusals of the file system: status, box with the last error, and the results.
+    const struct {
+        const char* op;
+        SFileLocation target;
+        wxDragResult proposed;
+        wxDragResult answer;
+        const char* status;
+        const char* title;
+    } refusals[] = {
+        {"Swap", {kPartition, 0, 3}, wxDragMove, wxDragNone, "Swap failed: Generic error", "Swap Failed"},
+        {"Move", {kPartition, 1, 0}, wxDragMove, wxDragMove, "Move failed: Generic error", "Move Failed"},
+        {"Copy", {kPartition, 1, 0}, wxDragCopy, wxDragCopy, "Duplicate failed: Generic error", "Duplicate Failed"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.op);
+        m_fm.m_answers[r.op] = 4;
+        librarian->DeselectAll();
+        Select(librarian, {{kPartition, 0, 1}});
+        EXPECT_EQ(drop({{kPartition, 0, 0}}, r.target, r.proposed), r.answer);
+        EXPECT_EQ(m_progress.Last(), r.status);
+        EXPECT_EQ(m_progress.errors.back(), std::make_pair(wxString("fake last error"), wxString(r.title)));
+        // A failed command leaves the selection alone.
+        selection();
+        EXPECT_EQ(selected, (std::vector<SFileLocation>{{kPartition, 0, 1}}));
+        m_fm.m_answers[r.op] = 0;
+    }
+
+    // Partitions that allow none of it.
+    info.m_flags[CLibrarianCtrl::kFlagDuplicate] = false;
+    info.m_flags[CLibrarianCtrl::kFlagMove] = false;
+    info.m_flags[CLibrarianCtrl::kFlagSwap] = false;
+    librarian->OnPartitionState(kPartition, 0, info, m_files, wxString(), 0);
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
+    EXPECT_EQ(m_progress.Last(), "Move is not supported on this file system.");
+    librarian->GetFileList()->SetParentDragDrop(m_panel);
+}
+
 }  // namespace
