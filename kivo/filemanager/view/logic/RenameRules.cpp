@@ -46,7 +46,7 @@ bool IsRenameCharacter(wxUniChar c)
 
 wxString InitialRenameText(const wxString& name, int32_t maxLength)
 {
-    wxString text = name.Left(size_t(std::max<int32_t>(maxLength, 0)));
+    wxString text = maxLength > 0 ? name.Left(size_t(maxLength)) : name;
     const int open = text.Find('(');
     if (open == wxNOT_FOUND)
         return text;

@@ -53,7 +53,7 @@ inline constexpr const char kRenameCharacters[] =
     " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
 bool IsRenameCharacter(wxUniChar c);
 
-// The first `maxLength` characters; when they hold "(", the text before it without its
+// The first `maxLength` characters (all for 0); when they hold "(", the text before it without its
 // trailing blanks.
 wxString InitialRenameText(const wxString& name, int32_t maxLength);
 

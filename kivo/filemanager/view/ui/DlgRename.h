@@ -46,6 +46,7 @@ public:
     wxChoice* GetCategoryChoice() const { return m_category; }
     wxStaticText* GetWarningText() const { return m_warning; }
     wxStaticBitmap* GetWarningIcon() const { return m_warningIcon; }
+    int32_t GetMaxLength() const { return m_options->maxLength; }
 
     void CheckName();
 

@@ -1,5 +1,7 @@
 #include "kivo/filemanager/view/ui/LibrarianCtrl.h"
 
+#include "kivo/filemanager/view/ui/DlgRename.h"
+
 #include <algorithm>
 
 #include <wx/bmpbndl.h>
@@ -78,7 +80,7 @@ wxBEGIN_EVENT_TABLE(CLibrarianCtrl, wxPanel)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RELINK_ENTRY, CLibrarianCtrl::OnRelinkEntry)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD_TO_BUNDLE, CLibrarianCtrl::OnPassOn)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_REFRESH, CLibrarianCtrl::OnRelabel)
-    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RENAME, CLibrarianCtrl::OnIgnored)
+    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RENAME, CLibrarianCtrl::OnRename)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD, CLibrarianCtrl::OnIgnored)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RESTORE, CLibrarianCtrl::OnIgnored)
     EVT_COMMAND(wxID_ANY, EVT_LIBRARIAN_DEFERRED_DROP, CLibrarianCtrl::OnIgnored)
@@ -914,6 +916,76 @@ void CLibrarianCtrl::SelectInInstrument()
     const int32_t result = m_command->SetFocus(locations.front());
     if (result != 0)
         SetStatusText(wxString::Format("Focus failed: %s", m_command->GetResultText(result)));
+}
+
+SCategoryChoices CLibrarianCtrl::CollectCategories() const
+{
+    const Kivo::Product::SPartition* descriptor = ModelPartition(m_partition);
+    // The descriptor's map: by code, the first name of a code wins.
+    std::map<uint32_t, wxString> byCode;
+    if (descriptor) {
+        for (const auto& [code, name] : descriptor->GetCategoryList())
+            byCode.emplace(code, name);
+    }
+    const std::vector<std::pair<uint32_t, wxString>> map(byCode.begin(), byCode.end());
+    return Kivo::FileManager::View::CollectCategories(map, m_files, [descriptor](uint32_t code) {
+        return descriptor ? descriptor->LookupCategoryName(code) : wxString();
+    });
+}
+
+void CLibrarianCtrl::RenameSelection()
+{
+    if (m_commandEx == nullptr || m_command == nullptr)
+        return;
+    const Kivo::FileManager::Util::CCommandRef ref(m_commandEx);
+    if (!ref.IsValidPartition(m_partition))
+        return;
+    CLookup lookup(m_commandEx->GetPartitionConst(m_partition));
+    std::vector<SFileLocation> selection;
+    m_fileList->GetSelectedLocations(selection);
+    const bool categories = m_viewSettings.Flag(SViewSettings::kEditCategories);
+    int32_t flags = 1;
+    SCategoryChoices choices;
+    if (categories) {
+        choices = CollectCategories();
+        flags |= CDlgRename::kOfferCategories;
+    }
+    if (!m_viewSettings.Extra(SViewSettings::kExtraSix))
+        flags |= CDlgRename::kRefuseNamesInUse;
+    CDlgRename::SOptions options(&lookup, flags, m_info.m_value4);
+    options.categoryCodes = &choices.codes;
+    options.categoryNames = &choices.names;
+    const TRenameAsk ask = m_renameAsk ? m_renameAsk
+                                       : TRenameAsk([&options](const SFileLocation& location, const wxString& name,
+                                                               int32_t category, wxString& newName,
+                                                               int32_t& newCategory) {
+                                             CDlgRename dialog(options, location, name, category);
+                                             if (dialog.ShowModal() != wxID_OK)
+                                                 return false;
+                                             newName = dialog.GetName();
+                                             newCategory = dialog.GetCategory();
+                                             return true;
+                                         });
+    const SRenamePlan plan = CollectRenames(
+        selection, [this](const SFileLocation& location) -> const CFile* { return m_files.Find(location); },
+        categories, lookup, ask);
+    if (plan.cancelled) {
+        SetStatusText("Rename cancelled.");
+        return;
+    }
+    if (plan.records.empty())
+        return;
+    std::vector<SFileLocation> locations;
+    wxArrayString names;
+    std::vector<int32_t> codes;
+    for (const auto& record : plan.records) {
+        locations.push_back(record.location);
+        names.Add(record.name);
+        codes.push_back(record.category);
+    }
+    const int32_t result = m_command->SetFileProps(plan.flags, locations, names, codes);
+    if (result != 0)
+        SetStatusText(wxString::Format("SetCategory failed: %s", m_command->GetResultText(result)));
 }
 
 // --- selection dependencies -----------------------------------------------------------

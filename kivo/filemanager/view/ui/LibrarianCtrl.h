@@ -21,6 +21,7 @@
 #include "kivo/filemanager/util/TranscodeHelper.h"
 #include "kivo/filemanager/view/logic/LibrarianRules.h"
 #include "kivo/filemanager/view/logic/MoveRules.h"
+#include "kivo/filemanager/view/logic/RenameRules.h"
 #include "kivo/filemanager/view/ui/BankListCtrl.h"
 #include "kivo/filemanager/view/ui/FileListCtrl.h"
 #include "kivo/protocolmanager/Progress.h"
@@ -97,6 +98,11 @@ public:
     int32_t Download(const SFileLocation& target, const Kivo::FileManager::CLocalFileCollection& files,
                      int32_t flags);
     void SelectInInstrument();
+    void RenameSelection();
+    // The category choices of the rename dialog.
+    SCategoryChoices CollectCategories() const;
+    // Replaces the rename dialog (tests script the answers).
+    void SetRenameAsk(TRenameAsk ask) { m_renameAsk = std::move(ask); }
     void RunSearch();
     bool IsSearchActive() const;
 
@@ -201,6 +207,7 @@ private:
     void OnDelete(wxCommandEvent&) { DeleteSelection(); }
     void OnDuplicate(wxCommandEvent&) { DuplicateSelection(); }
     void OnDownload(wxCommandEvent&) { DownloadWithDialog(); }
+    void OnRename(wxCommandEvent&) { RenameSelection(); }
     void OnSubstitute(wxCommandEvent&) { SendEvent(EVT_LIBRARIAN_SUBSTITUTE, false); }
     void OnRelink(wxCommandEvent&) { SendEvent(EVT_LIBRARIAN_RELINK, false); }
     void OnRelinkEntry(wxCommandEvent& event) { SendEvent(EVT_LIBRARIAN_RELINK_WITH, false, event.GetInt()); }
@@ -237,6 +244,7 @@ private:
     CBankOrder m_bankOrder;
     wxArrayString m_headers;
     std::function<int32_t(const wxString&)> m_measure;
+    TRenameAsk m_renameAsk;
 
     wxDECLARE_DYNAMIC_CLASS(CLibrarianCtrl);
     wxDECLARE_EVENT_TABLE();

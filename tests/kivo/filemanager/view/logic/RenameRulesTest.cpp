@@ -36,6 +36,7 @@ TEST(RenameRulesTest, InitialText)
         {"Long Name (x)", 8, "Long Nam"},      // the "(" lies beyond the limit
         {"Pad (a) (b)", 24, "Pad"},            // cut at the first "("
         {"(Intro)", 24, ""},
+        {"Pad 3 (x)", 0, "Pad 3"},             // no limit known
     };
     for (const auto& c : cases)
         EXPECT_EQ(InitialRenameText(c.name, c.maxLength), c.text) << c.name;

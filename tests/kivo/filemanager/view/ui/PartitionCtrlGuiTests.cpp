@@ -10,6 +10,7 @@
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/view/logic/SelectionDependencies.h"
+#include "kivo/filemanager/view/ui/DlgRename.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "tests/kivo/filemanager/view/logic/ListFixtures.h"
 #include "tests/support/FakeFileManager.h"
@@ -745,6 +746,110 @@ TEST_F(PartitionPanel, LocationDropsMoveSwapAndDuplicate)
     EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
     EXPECT_EQ(m_progress.Last(), "Move is not supported on this file system.");
     librarian->GetFileList()->SetParentDragDrop(m_panel);
+}
+
+// The open rename dialog (under wxTEST_DIALOG it is not on screen).
+CDlgRename* OpenRenameDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<CDlgRename*>(window))
+            return dialog;
+    }
+    return nullptr;
+}
+
+TEST_F(PartitionPanel, RenameSelectionThroughTheDialog)
+{
+    Put(m_files, MakeFile("Pad", 0, 0, 100, 0, 1, 0, 5));
+    Put(m_files, MakeFile("Bass", 0, 1));
+    Put(m_files, MakeFile("Lead", 0, 2));
+    for (const auto& [location, file] : m_files)
+        m_fm.m_partition.AddFile(*file);
+    m_fm.m_partitionCount = kPartition + 1;
+    SPartitionInfo info = SampleLibrary({4});
+    info.m_value4 = 24;
+    Connect(info);
+    CLibrarianCtrl* librarian = Librarian();
+    Select(librarian, {{kPartition, 0, 0}, {kPartition, 0, 1}, {kPartition, 0, 2}});
+
+    // The second dialog cancelled: nothing is sent for any file.
+    m_fm.m_calls.clear();
+    std::vector<wxString> asked;
+    int answered = 0;
+    librarian->SetRenameAsk([&](const SFileLocation&, const wxString& name, int32_t category, wxString& newName,
+                                int32_t& newCategory) {
+        asked.push_back(name);
+        newName = name + "X";
+        newCategory = category;
+        return ++answered != 2;
+    });
+    librarian->RenameSelection();
+    EXPECT_EQ(asked, (std::vector<wxString>{"Pad", "Bass"}));
+    EXPECT_EQ(m_progress.Last(), "Rename cancelled.");
+    EXPECT_TRUE(Calls("SetFileProps").empty());
+
+    // All confirmed, names only: flags 1 and category 0.
+    answered = 10;
+    librarian->RenameSelection();
+    EXPECT_EQ(Calls("SetFileProps"),
+              (std::vector<std::string>{"SetFileProps 1 [2.0.0 2.0.1 2.0.2] PadX BassX LeadX #0 #0 #0"}));
+
+    // A refusal names the code's text.
+    m_fm.m_answers["SetFileProps"] = 4;
+    librarian->RenameSelection();
+    EXPECT_EQ(m_progress.Last(), "SetCategory failed: Generic error");
+    m_fm.m_answers["SetFileProps"] = 0;
+
+    // The real dialog: the second file may not take the name just given to the first
+    // (names in use are refused while the sixth layout flag is clear).
+    SViewSettings refusing = librarian->GetViewSettings();
+    refusing.SetExtra(SViewSettings::kExtraSix, false);
+    librarian->SetViewSettings(refusing);
+    librarian->SetRenameAsk({});
+    librarian->DeselectAll();
+    Select(librarian, {{kPartition, 0, 0}, {kPartition, 0, 1}});
+    bool secondOk = true;
+    bool secondWarning = false;
+    int32_t maxLength = 0;
+    wxTEST_DIALOG(librarian->RenameSelection(), VaskTest::TRunInside<CDlgRename>(
+                                                     [&] {
+                                                         CDlgRename* dialog = OpenRenameDialog();
+                                                         ASSERT_NE(dialog, nullptr);
+                                                         maxLength = dialog->GetMaxLength();
+                                                         dialog->GetNameField()->SetValue("Same");
+                                                     },
+                                                     wxID_OK),
+                  VaskTest::TRunInside<CDlgRename>(
+                      [&] {
+                          CDlgRename* dialog = OpenRenameDialog();
+                          ASSERT_NE(dialog, nullptr);
+                          dialog->GetNameField()->SetValue("sAME");
+                          secondOk = dialog->FindWindow(wxID_OK)->IsEnabled();
+                          secondWarning = dialog->GetWarningText()->IsShown();
+                      },
+                      wxID_CANCEL));
+    EXPECT_FALSE(secondOk);
+    EXPECT_TRUE(secondWarning);
+    EXPECT_EQ(maxLength, 24);
+    EXPECT_EQ(m_progress.Last(), "Rename cancelled.");
+
+    // With category editing the flags are 3 and the dialog's category travels.
+    SViewSettings view = librarian->GetViewSettings();
+    view.SetFlag(SViewSettings::kEditCategories, true);
+    librarian->SetViewSettings(view);
+    librarian->DeselectAll();
+    Select(librarian, {{kPartition, 0, 0}});
+    m_fm.m_calls.clear();
+    bool choiceShown = false;
+    wxTEST_DIALOG(librarian->RenameSelection(), VaskTest::TRunInside<CDlgRename>(
+                                                     [&] {
+                                                         CDlgRename* dialog = OpenRenameDialog();
+                                                         ASSERT_NE(dialog, nullptr);
+                                                         choiceShown = dialog->GetCategoryChoice()->IsShown();
+                                                     },
+                                                     wxID_OK));
+    EXPECT_TRUE(choiceShown);
+    EXPECT_EQ(Calls("SetFileProps"), (std::vector<std::string>{"SetFileProps 3 [2.0.0] Pad #5"}));
 }
 
 }  // namespace
