@@ -155,22 +155,28 @@ TEST_F(DlgRenameTest, TypingIsFilteredAndLimited)
     EXPECT_TRUE(validator->IsValid("Ab 9-").empty());
 }
 
+// Draws the dialog once what is queued has been drawn, the focus on Cancel so that no
+// caret blinks in the picture.
+void Shoot(CDlgRename& dialog, const char* name)
+{
+    dialog.FindWindow(wxID_CANCEL)->SetFocus();
+    VaskTest::YieldUntil([] { return false; }, 50);
+    VaskTest::WriteScreenshot(VaskTest::RenderWindow(&dialog), name);
+}
+
 TEST_F(DlgRenameTest, Screenshots)
 {
     auto withCategories = Options(CDlgRename::kOfferCategories | CDlgRename::kRefuseNamesInUse);
     CDlgRename dialog(withCategories, {kPartition, 0, 0}, "Pad", 5);
     RunModal(dialog, [&] {
-        VaskTest::YieldUntil([] { return false; }, 50);
-        VaskTest::WriteScreenshot(VaskTest::RenderWindow(&dialog), "rename-dialog-categories");
+        Shoot(dialog, "rename-dialog-categories");
         dialog.GetNameField()->SetValue("bass");
-        VaskTest::YieldUntil([] { return false; }, 50);
-        VaskTest::WriteScreenshot(VaskTest::RenderWindow(&dialog), "rename-dialog-warning");
+        Shoot(dialog, "rename-dialog-warning");
     });
     auto plain = Options(0);
     CDlgRename narrow(plain, {kPartition, 0, 0}, "Pad", 5);
     RunModal(narrow, [&] {
-        VaskTest::YieldUntil([] { return false; }, 50);
-        VaskTest::WriteScreenshot(VaskTest::RenderWindow(&narrow), "rename-dialog-plain");
+        Shoot(narrow, "rename-dialog-plain");
     });
 }
 
