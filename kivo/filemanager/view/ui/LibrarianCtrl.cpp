@@ -1,5 +1,6 @@
 #include "kivo/filemanager/view/ui/LibrarianCtrl.h"
 
+#include "kivo/app/ui/DlgMsg.h"
 #include "kivo/filemanager/view/ui/DlgRename.h"
 
 #include <algorithm>
@@ -1024,10 +1025,102 @@ void CLibrarianCtrl::OnRelabel(wxCommandEvent& event)
 
 // --- drops, archive and helper progress ----------------------------------------------
 
-wxDragResult CLibrarianCtrl::DropFiles(const SFileLocation& location, wxFileDataObject&, wxDragResult)
+wxDragResult CLibrarianCtrl::DropFiles(const SFileLocation& location, wxFileDataObject& data, wxDragResult proposed)
 {
+    // A second drop would overwrite the files and location of the one still handled.
+    if (m_dropBusy)
+        return wxDragNone;
+    Kivo::FileManager::CLocalFileCollection files;
+    Kivo::FileManager::CLocalFileCollection::AddPaths(data.GetFilenames(), files);
+    if (files.GetCount() == 0)
+        return wxDragNone;
+    m_droppedFiles = files;
     m_dropLocation = location;
-    return wxDragNone;
+    m_dropBusy = true;
+    // Handled a moment later from a timer the panel owns, so the drag ends before any
+    // dialog and nothing arrives once the panel is gone.
+    if (!m_dropTimer)
+        m_dropTimer = Kivo::GetClock().CreateTimer([this] { OnDeferredDrop(); });
+    m_dropTimer->StartOnce(kDeferredDropMs);
+    return proposed;
+}
+
+void CLibrarianCtrl::OnDeferredDrop()
+{
+    Kivo::FileManager::CLocalFileCollection files = m_droppedFiles;
+    m_droppedFiles.Clear();
+    (void)HandleDroppedFiles(m_dropLocation, files, wxDragCopy);
+    m_dropBusy = false;
+}
+
+void CLibrarianCtrl::NotifyActivated() { SendEvent(EVT_LIBRARIAN_ACTIVATE, false); }
+
+wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
+                                                Kivo::FileManager::CLocalFileCollection& files, wxDragResult result)
+{
+    NotifyActivated();
+    return DownloadDropped(location, files, result);
+}
+
+int32_t CLibrarianCtrl::AskSubstitute(const SFileLocation& location,
+                                      const Kivo::FileManager::CLocalFileCollection& files, wxDragResult)
+{
+    SSubstituteCheck check;
+    check.usedByOthers = m_viewSettings.Flag(SViewSettings::kUsedByOthers);
+    check.organize = m_organize;
+    check.slot = location.m_location;
+    check.fileCount = files.GetCount();
+    const bool bankKnown = location.m_bank >= 0 && location.m_bank < int32_t(Kivo::FileManager::kMaxBanks);
+    const bool beyond = bankKnown && location.m_location >= 0 &&
+                        uint32_t(location.m_location) >= m_info.m_banks[size_t(location.m_bank)].GetLocationCount();
+    const CFile* old = m_files.Find(SFileLocation(m_partition, location.m_bank, location.m_location));
+    check.slotFree = !beyond && old == nullptr;
+    if (!SubstituteApplies(check))
+        return 2;
+    const Kivo::Product::SPartition* descriptor = ModelPartition(m_partition);
+    const Kivo::FileManager::CLocalFileRef dropped = files.At(0);
+    const Kivo::FileStream::CMetaData* meta = dropped->GetMetaData();
+    if (descriptor == nullptr || meta == nullptr || descriptor->CheckFileType(meta->GetType()) != 0)
+        return 2;
+    const wxString oldName = old ? old->GetName() : wxString("(Unknown)");
+    const wxString newName = dropped->GetName();
+    Kivo::FileManager::TLocations users;
+    if (m_commandEx == nullptr ||
+        Kivo::FileManager::Util::GetUsers(Kivo::FileManager::Util::CCommandRef(m_commandEx), location, users) != 0)
+        return 2;
+    const wxString text = BuildSubstituteQuestion(descriptor->GetItemNoun(), descriptor->GetContentNounPlural(),
+                                                  oldName, newName, users.size());
+    Kivo::CDlgMsg dialog(this, text, "Substitute", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    dialog.SetButtonLabel(Kivo::kDlgMsgYes, "Substitute");
+    dialog.SetButtonLabel(Kivo::kDlgMsgNo, "Just Download");
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        StartSubstitute(location, dropped->GetFullPath());
+        return 0;
+    case wxID_CANCEL:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+void CLibrarianCtrl::StartSubstitute(const SFileLocation& location, const wxString& path)
+{
+    SelectLocations({location});
+    SendEvent(EVT_LIBRARIAN_SUBSTITUTE_FILE, false, 0, path);
+}
+
+wxDragResult CLibrarianCtrl::DownloadDropped(const SFileLocation& location,
+                                             const Kivo::FileManager::CLocalFileCollection& files, wxDragResult result)
+{
+    const int32_t answer = AskSubstitute(location, files, result);
+    if (answer == 0)
+        return result;
+    if (answer == 1)
+        return wxDragNone;
+    const SFileLocation target = DropDownloadTarget(location, m_organize, IsShowingAll(),
+                                                    m_viewSettings.Flag(SViewSettings::kIgnoreDropBank));
+    return Download(target, files, 3) == 0 ? result : wxDragNone;
 }
 
 SMoveContext CLibrarianCtrl::MoveContext() const

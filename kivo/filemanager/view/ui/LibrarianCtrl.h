@@ -14,7 +14,9 @@
 #include <wx/panel.h>
 #include <wx/srchctrl.h>
 
+#include "kivo/app/Clock.h"
 #include "kivo/delegate/Delayed.h"
+#include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/Callback.h"
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/util/Restore.h"
@@ -99,6 +101,19 @@ public:
                      int32_t flags);
     void SelectInInstrument();
     void RenameSelection();
+    // Drops of local files: the substitute question (0 substituted, 1 cancelled, 2 not
+    // asked or "Just Download"), the download of dropped files, and their handling.
+    int32_t AskSubstitute(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files,
+                          wxDragResult result);
+    wxDragResult DownloadDropped(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files,
+                                 wxDragResult result);
+    void StartSubstitute(const SFileLocation& location, const wxString& path);
+    wxDragResult HandleDroppedFiles(const SFileLocation& location, Kivo::FileManager::CLocalFileCollection& files,
+                                    wxDragResult result);
+    void NotifyActivated();
+    // A drop waits for its deferred handling; another one is refused meanwhile.
+    bool IsHandlingDrop() const { return m_dropBusy; }
+    static constexpr int kDeferredDropMs = 100;
     // The category choices of the rename dialog.
     SCategoryChoices CollectCategories() const;
     // Replaces the rename dialog (tests script the answers).
@@ -189,6 +204,7 @@ public:
 
 private:
     void Construct();
+    void OnDeferredDrop();
     SMoveContext MoveContext() const;
     bool Percent(double percent);
     void AddPendingSelection(const SFileLocation& location);
@@ -245,6 +261,10 @@ private:
     wxArrayString m_headers;
     std::function<int32_t(const wxString&)> m_measure;
     TRenameAsk m_renameAsk;
+    // The deferred drop: files, a one-shot timer that dies with the panel, and the busy mark.
+    Kivo::FileManager::CLocalFileCollection m_droppedFiles;
+    std::unique_ptr<Kivo::ITimer> m_dropTimer;
+    bool m_dropBusy = false;
 
     wxDECLARE_DYNAMIC_CLASS(CLibrarianCtrl);
     wxDECLARE_EVENT_TABLE();

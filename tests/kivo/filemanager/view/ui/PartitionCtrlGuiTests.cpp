@@ -3,6 +3,9 @@
 // forwarding, cancel button, questions, search, delete, duplicate, download, events.
 #include <gtest/gtest.h>
 
+#include <wx/dataobj.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -850,6 +853,78 @@ TEST_F(PartitionPanel, RenameSelectionThroughTheDialog)
                                                      wxID_OK));
     EXPECT_TRUE(choiceShown);
     EXPECT_EQ(Calls("SetFileProps"), (std::vector<std::string>{"SetFileProps 3 [2.0.0] Pad #5"}));
+}
+
+// A local file that exists for the length of a test.
+class CTempDropFile {
+public:
+    explicit CTempDropFile(const char* name)
+    {
+        m_path = wxFileName::CreateTempFileName("vask-drop");
+        wxRemoveFile(m_path);
+        wxFileName::Mkdir(m_path);
+        m_file = m_path + wxFileName::GetPathSeparator() + name;
+        wxFile(m_file, wxFile::write).Write("not a sample");
+    }
+    ~CTempDropFile() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
+    const wxString& Path() const { return m_file; }
+
+private:
+    wxString m_path;
+    wxString m_file;
+};
+
+TEST_F(PartitionPanel, DroppedFilesAreHandledLaterAndOneAtATime)
+{
+    Put(m_files, MakeFile("Pad", 0, 0));
+    Connect(SampleLibrary({4, 4}));
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->SelectBank(1);
+    CTempDropFile file("Strings.vsmp");
+    wxFileDataObject data;
+    data.AddFile(file.Path());
+    m_fm.m_calls.clear();
+
+    // The drag ends at once; the download waits for the timer.
+    EXPECT_EQ(librarian->DropFiles({kPartition, 1, 2}, data, wxDragCopy), wxDragCopy);
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    EXPECT_TRUE(librarian->IsHandlingDrop());
+    // A second drop meanwhile is refused and leaves the first one's files and place.
+    CTempDropFile other("Other.vsmp");
+    wxFileDataObject second;
+    second.AddFile(other.Path());
+    EXPECT_EQ(librarian->DropFiles({kPartition, 0, 3}, second, wxDragCopy), wxDragNone);
+    m_clock.Advance(Librarian()->kDeferredDropMs - 1);
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    m_clock.Advance(1);
+    // Outside organise mode: the first free slot of the dropped bank.
+    EXPECT_EQ(Calls("DownloadFiles"), (std::vector<std::string>{"DownloadFiles 2.1.-1 3"}));
+    EXPECT_FALSE(librarian->IsHandlingDrop());
+
+    // Organise mode on a free slot: exactly there, without a question.
+    librarian->SetOrganizeMode(true);
+    m_fm.m_calls.clear();
+    EXPECT_EQ(librarian->DropFiles({kPartition, 1, 2}, data, wxDragCopy), wxDragCopy);
+    m_clock.Advance(Librarian()->kDeferredDropMs);
+    EXPECT_EQ(Calls("DownloadFiles"), (std::vector<std::string>{"DownloadFiles 2.1.2 3"}));
+
+    // Nothing that exists: refused.
+    wxFileDataObject missing;
+    missing.AddFile(file.Path() + "-gone");
+    EXPECT_EQ(librarian->DropFiles({kPartition, 1, 2}, missing, wxDragCopy), wxDragNone);
+}
+
+TEST_F(PartitionPanel, DropOnAPanelThatGoesBeforeTheTimer)
+{
+    Connect(SampleLibrary({4}));
+    CTempDropFile file("Strings.vsmp");
+    wxFileDataObject data;
+    data.AddFile(file.Path());
+    m_fm.m_calls.clear();
+    EXPECT_EQ(Librarian()->DropFiles({kPartition, 0, 1}, data, wxDragCopy), wxDragCopy);
+    Build(true);
+    m_clock.Advance(1000);
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
 }
 
 }  // namespace
