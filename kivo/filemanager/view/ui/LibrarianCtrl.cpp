@@ -82,7 +82,7 @@ wxBEGIN_EVENT_TABLE(CLibrarianCtrl, wxPanel)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD_TO_BUNDLE, CLibrarianCtrl::OnPassOn)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_REFRESH, CLibrarianCtrl::OnRelabel)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RENAME, CLibrarianCtrl::OnRename)
-    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD, CLibrarianCtrl::OnIgnored)
+    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD, CLibrarianCtrl::OnUpload)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RESTORE, CLibrarianCtrl::OnIgnored)
     EVT_COMMAND(wxID_ANY, EVT_LIBRARIAN_DEFERRED_DROP, CLibrarianCtrl::OnIgnored)
 wxEND_EVENT_TABLE()
@@ -932,6 +932,18 @@ SCategoryChoices CLibrarianCtrl::CollectCategories() const
     return Kivo::FileManager::View::CollectCategories(map, m_files, [descriptor](uint32_t code) {
         return descriptor ? descriptor->LookupCategoryName(code) : wxString();
     });
+}
+
+void CLibrarianCtrl::UploadSelection()
+{
+    std::vector<SFileLocation> locations;
+    m_fileList->GetSelectedLocations(locations);
+    if (m_command == nullptr)
+        return;
+    const int32_t result = m_command->Upload(locations, 0, wxString());
+    // 3: the user cancelled.
+    if (result != 0 && result != 3)
+        SetStatusText(wxString::Format("Upload failed: %s", m_command->GetResultText(result)));
 }
 
 void CLibrarianCtrl::RenameSelection()

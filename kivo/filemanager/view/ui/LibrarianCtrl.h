@@ -101,6 +101,7 @@ public:
                      int32_t flags);
     void SelectInInstrument();
     void RenameSelection();
+    void UploadSelection();
     // Drops of local files: the substitute question (0 substituted, 1 cancelled, 2 not
     // asked or "Just Download"), the download of dropped files, and their handling.
     int32_t AskSubstitute(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files,
@@ -224,6 +225,7 @@ private:
     void OnDuplicate(wxCommandEvent&) { DuplicateSelection(); }
     void OnDownload(wxCommandEvent&) { DownloadWithDialog(); }
     void OnRename(wxCommandEvent&) { RenameSelection(); }
+    void OnUpload(wxCommandEvent&) { UploadSelection(); }
     void OnSubstitute(wxCommandEvent&) { SendEvent(EVT_LIBRARIAN_SUBSTITUTE, false); }
     void OnRelink(wxCommandEvent&) { SendEvent(EVT_LIBRARIAN_RELINK, false); }
     void OnRelinkEntry(wxCommandEvent& event) { SendEvent(EVT_LIBRARIAN_RELINK_WITH, false, event.GetInt()); }

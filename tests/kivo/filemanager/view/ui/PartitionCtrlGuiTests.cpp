@@ -927,4 +927,25 @@ TEST_F(PartitionPanel, DropOnAPanelThatGoesBeforeTheTimer)
     EXPECT_TRUE(Calls("DownloadFiles").empty());
 }
 
+TEST_F(PartitionPanel, UploadSelectionResults)
+{
+    Put(m_files, MakeFile("Pad", 0, 0));
+    Put(m_files, MakeFile("Bass", 0, 1));
+    Connect(SampleLibrary({4}));
+    Select(Librarian(), {{kPartition, 0, 0}, {kPartition, 0, 1}});
+    const struct {
+        int32_t answer;
+        const char* status;
+    } cases[] = {{0, ""}, {3, ""}, {4, "Upload failed: Generic error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_fm.m_calls.clear();
+        m_progress.texts.clear();
+        m_fm.m_answers["Upload"] = c.answer;
+        m_panel->UploadSelection();
+        EXPECT_EQ(Calls("Upload"), (std::vector<std::string>{"Upload [2.0.0 2.0.1] 0 "}));
+        EXPECT_EQ(m_progress.Last(), c.status);
+    }
+}
+
 }  // namespace
