@@ -127,8 +127,8 @@ void CDlgRename::CheckName()
     m_warning->Show(inUse);
     if (wxWindow* button = FindWindow(wxID_OK))
         button->Enable(ok);
-    Layout();
     Fit();
+    Layout();
 }
 
 }  // namespace Kivo::FileManager::View

@@ -170,8 +170,13 @@ TEST_F(DlgRenameTest, Screenshots)
     CDlgRename dialog(withCategories, {kPartition, 0, 0}, "Pad", 5);
     RunModal(dialog, [&] {
         Shoot(dialog, "rename-dialog-categories");
-        dialog.GetNameField()->SetValue("bass");
-        Shoot(dialog, "rename-dialog-warning");
+    });
+    // Opened with a name in use, so the warning row is laid out before it is shown (a
+    // resize of a shown window lands later and differs from run to run).
+    CDlgRename warning(withCategories, {kPartition, 0, 0}, "Bass", 5);
+    RunModal(warning, [&] {
+        EXPECT_TRUE(warning.GetWarningText()->IsShownOnScreen());
+        Shoot(warning, "rename-dialog-warning");
     });
     auto plain = Options(0);
     CDlgRename narrow(plain, {kPartition, 0, 0}, "Pad", 5);
