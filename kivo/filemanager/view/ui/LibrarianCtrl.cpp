@@ -1071,7 +1071,35 @@ wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
                                                 Kivo::FileManager::CLocalFileCollection& files, wxDragResult result)
 {
     NotifyActivated();
+    if (files.GetCount() == 1 && files.At(0)->GetExt().CmpNoCase("zip") == 0) {
+        // A failed or cancelled unzip ends the drop; the archive itself is not downloaded.
+        const int unzipped = Unzip(files);
+        if (unzipped == Kivo::Zip::kZipCancelled)
+            return wxDragCancel;
+        if (unzipped != Kivo::Zip::kZipOk)
+            return wxDragError;
+    }
     return DownloadDropped(location, files, result);
+}
+
+int CLibrarianCtrl::Unzip(Kivo::FileManager::CLocalFileCollection& files)
+{
+    SetStatusText("Unzipping...");
+    auto folder = std::make_unique<Kivo::FileSystem::CTempFolder>(0);
+    int result = Kivo::Zip::kZipFailed;
+    if (files.GetCount() > 0 && folder->Create() == 0) {
+        Kivo::Zip::CArchive archive(files.At(0)->GetFullPath(), *this);
+        result = archive.Extract(folder->GetPath());
+    }
+    if (result != Kivo::Zip::kZipOk) {
+        SetStatusText("Unzip failed: Archive extraction error");
+        return result == Kivo::Zip::kZipCancelled ? Kivo::Zip::kZipCancelled : Kivo::Zip::kZipFailed;
+    }
+    SetStatusText(wxString());
+    files.Clear();
+    files.AddFolder(folder->GetPath(), 0);
+    m_unzipFolders.push_back(std::move(folder));
+    return Kivo::Zip::kZipOk;
 }
 
 int32_t CLibrarianCtrl::AskSubstitute(const SFileLocation& location,

@@ -17,6 +17,7 @@
 #include "kivo/app/Clock.h"
 #include "kivo/delegate/Delayed.h"
 #include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filesystem/TempFolder.h"
 #include "kivo/filemanager/Callback.h"
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/util/Restore.h"
@@ -112,6 +113,8 @@ public:
     wxDragResult HandleDroppedFiles(const SFileLocation& location, Kivo::FileManager::CLocalFileCollection& files,
                                     wxDragResult result);
     void NotifyActivated();
+    // Replaces the one archive in files by its content: 0, 1 failed, 2 cancelled.
+    int Unzip(Kivo::FileManager::CLocalFileCollection& files);
     // A drop waits for its deferred handling; another one is refused meanwhile.
     bool IsHandlingDrop() const { return m_dropBusy; }
     static constexpr int kDeferredDropMs = 100;
@@ -267,6 +270,9 @@ private:
     Kivo::FileManager::CLocalFileCollection m_droppedFiles;
     std::unique_ptr<Kivo::ITimer> m_dropTimer;
     bool m_dropBusy = false;
+    // Every unzip gets its own folder, kept while the panel lives, so that a drop's queued
+    // downloads still find their files after the next unzip.
+    std::vector<std::unique_ptr<Kivo::FileSystem::CTempFolder>> m_unzipFolders;
 
     wxDECLARE_DYNAMIC_CLASS(CLibrarianCtrl);
     wxDECLARE_EVENT_TABLE();

@@ -14,6 +14,7 @@
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/view/logic/SelectionDependencies.h"
 #include "kivo/filemanager/view/ui/DlgRename.h"
+#include "kivo/zip/Archive.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "tests/kivo/filemanager/view/logic/ListFixtures.h"
 #include "tests/support/FakeFileManager.h"
@@ -946,6 +947,62 @@ TEST_F(PartitionPanel, UploadSelectionResults)
         EXPECT_EQ(Calls("Upload"), (std::vector<std::string>{"Upload [2.0.0 2.0.1] 0 "}));
         EXPECT_EQ(m_progress.Last(), c.status);
     }
+}
+
+TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
+{
+    Connect(SampleLibrary({4}));
+    CLibrarianCtrl* librarian = Librarian();
+    CTempDropFile first("Strings.vsmp");
+    CTempDropFile second("Pad.vsmp");
+    const wxString folder = wxFileName(first.Path()).GetPath();
+    const wxString archivePath = folder + wxFileName::GetPathSeparator() + "Two.ZIP";
+    wxCopyFile(second.Path(), folder + wxFileName::GetPathSeparator() + "Pad.vsmp");
+    {
+        Kivo::Zip::CArchive archive(archivePath, *librarian);
+        ASSERT_EQ(archive.Create({first.Path(), folder + wxFileName::GetPathSeparator() + "Pad.vsmp"}, folder), 0);
+    }
+
+    // "ZIP" in capitals is unpacked; the archive's files replace it.
+    m_fm.m_calls.clear();
+    m_progress.texts.clear();
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(archivePath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, files, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(m_progress.texts, (std::vector<wxString>{"Unzipping...", ""}));
+    wxArrayString paths;
+    files.GetPaths(paths);
+    ASSERT_EQ(paths.size(), 2u);
+    for (const auto& path : paths) {
+        EXPECT_TRUE(wxFileExists(path)) << path;
+        EXPECT_FALSE(path.StartsWith(folder)) << path;
+    }
+    EXPECT_EQ(Calls("DownloadFiles").size(), 1u);
+
+    // The next unzip keeps the first one's files for its queued downloads.
+    Kivo::FileManager::CLocalFileCollection again;
+    again.Add(archivePath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, again, wxDragCopy), wxDragCopy);
+    for (const auto& path : paths)
+        EXPECT_TRUE(wxFileExists(path)) << path;
+
+    // An archive that cannot be unpacked ends the drop: nothing is downloaded.
+    m_fm.m_calls.clear();
+    Kivo::FileManager::CLocalFileCollection broken;
+    const wxString brokenPath = folder + wxFileName::GetPathSeparator() + "Broken.zip";
+    wxFile(brokenPath, wxFile::write).Write("not an archive");
+    broken.Add(brokenPath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, broken, wxDragCopy), wxDragError);
+    EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+
+    // Two archives are downloaded as files.
+    Kivo::FileManager::CLocalFileCollection two;
+    two.Add(archivePath);
+    two.Add(brokenPath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, two, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(two.GetCount(), 2u);
+    EXPECT_EQ(Calls("DownloadFiles").size(), 1u);
 }
 
 }  // namespace
