@@ -3,8 +3,12 @@
 //   against copying the same files into a vector and sorting it by location (aim: at most
 //   5x, and under 200 ms);
 // - the selection-dependency update for 1,000 selected programs of 8 dependencies against
-//   inserting the same records into a std::unordered_set (aim: at most 3x).
+//   inserting the same records into a std::unordered_set (aim: at most 3x);
+// - the move order for 1,000 pairs (a block shifted by one slot) against the pass-by-pass
+//   walk on the same input, which must give the same moves (aim: at least 10x faster, and
+//   under 50 ms).
 #include <algorithm>
+#include <set>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +20,7 @@
 
 #include "bench/BenchTiming.h"
 #include "kivo/filemanager/view/logic/LibrarianRules.h"
+#include "kivo/filemanager/view/logic/MoveRules.h"
 #include "kivo/filemanager/view/logic/SelectionDependencies.h"
 
 using namespace Kivo::FileManager::View;
@@ -118,6 +123,28 @@ void SelectionBench()
                 selected.size(), update, peer, peer > 0 ? update / peer : 0.0);
 }
 
+void MovePlanBench()
+{
+    std::vector<SFileLocation> sources;
+    std::vector<SFileLocation> targets;
+    std::set<SFileLocation> files;
+    for (int32_t i = 0; i < 1000; ++i) {
+        sources.emplace_back(4, i / 500, i % 500);
+        files.insert(sources.back());
+    }
+    for (int32_t i = 1; i <= 1000; ++i)
+        targets.emplace_back(4, i / 500, i % 500);
+    const auto occupied = [&files](const SFileLocation& l) { return files.count(l) != 0; };
+    SMovePlan plan;
+    SMovePlan reference;
+    const double ours = Bench::BestSeconds([&] { plan = PlanMoves(sources, targets, occupied); }, 5);
+    const double peer = Bench::BestSeconds([&] { reference = PlanMovesByPasses(sources, targets, occupied); }, 3);
+    const bool same = plan.sources == reference.sources && plan.targets == reference.targets &&
+                      plan.stayed == reference.stayed && plan.sources.size() == sources.size();
+    std::printf("move plan of %zu pairs: %.4f s; pass by pass: %.4f s (%.1fx faster, aim >= 10x and < 0.05 s)%s\n",
+                sources.size(), ours, peer, ours > 0 ? peer / ours : 0.0, same ? "" : " DIFFERENT MOVES");
+}
+
 }  // namespace
 
 int main()
@@ -125,5 +152,6 @@ int main()
     wxInitializer init;
     RebuildBench();
     SelectionBench();
+    MovePlanBench();
     return 0;
 }

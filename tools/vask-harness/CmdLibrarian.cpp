@@ -1,17 +1,20 @@
-// "vask-harness librarian --sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]":
+// "vask-harness librarian --sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]
+// [--drop PATH...]":
 // the program connected to the simulated instrument, and a frame "Vask Librarian" with one
 // partition panel per partition of the instrument (or only the named one, as the sound
 // manager page builds them for "Samp Lib"). The panels are the partitions' listeners; what
 // they send to their progress object shows in the frame's status line and is printed as
 // "status: TEXT". Prints "librarian: ready" once every panel has seen its partition and the
 // ready state; with --shot the frame's PNG then goes to <build>/screenshots/NAME.png ("shot:
-// FILE"). The program ends when the frame is closed.
+// FILE"). With --drop the paths are dropped on the first list once it is ready, as a desktop
+// drop would ("drop: RESULT"). The program ends when the frame is closed.
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
@@ -37,6 +40,7 @@ struct SLibrarianOptions {
     bool dual = false;
     std::string only;
     std::string shot;
+    std::vector<std::string> drops;
 };
 
 SLibrarianOptions g_options;
@@ -165,6 +169,16 @@ public:
             std::printf("first-row: %d %d\n", rows.x + 200, rows.y + 10);
             std::fflush(stdout);
         }
+        if (!g_options.drops.empty() && !m_panels.empty()) {
+            CLibrarianCtrl* list = m_panels.front()->GetList(0);
+            wxFileDataObject data;
+            for (const auto& path : g_options.drops)
+                data.AddFile(wxString::FromUTF8(path));
+            const wxDragResult result =
+                list->DropFiles(SFileLocation(list->GetPartitionIndex(), -1, -1), data, wxDragCopy);
+            std::printf("drop: %d\n", int(result));
+            std::fflush(stdout);
+        }
         if (!g_options.shot.empty())
             Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
     }
@@ -285,6 +299,10 @@ int RunLibrarian(const VaskHarness::Args& args)
             g_options.dual = true;
         } else if (a == "--only" && hasValue) {
             g_options.only = args[++i];
+        } else if (a == "--drop" && hasValue) {
+            // Every following argument up to the next option.
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+                g_options.drops.push_back(args[++i]);
         } else if (a == "--shot" && hasValue) {
             const std::string name = args[++i];
             g_options.shot = name.find('/') != std::string::npos ? name
@@ -307,6 +325,7 @@ int RunLibrarian(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("librarian", "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]", RunLibrarian);
+VaskHarness::CRegister r("librarian", "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME] [--drop PATH...]",
+                         RunLibrarian);
 
 }  // namespace

@@ -59,9 +59,11 @@ public:
     void SetOptions(const SListOptions& options) { m_model.SetOptions(options); }
     void SetView(const SViewSettings& settings) { m_model.SetView(settings); }
     void SetParentDragDrop(IParentDragDrop* parent) { m_parentDragDrop = parent; }
+    IParentDragDrop* GetParentDragDrop() const { return m_parentDragDrop; }
     void SetLoadMode(bool on) { m_loadMode = on; }
     bool GetLoadMode() const { return m_loadMode; }
     void SetKeepSelection(bool on) { m_keepSelection = on; }
+    bool GetKeepSelection() const { return m_keepSelection; }
     void SetFiles(const wxArrayString& titles, const CFileMap& files, bool organize, bool filtered);
     void UpdateFile(const CFile& file);
     void SetDownloadQueueMode(bool on);

@@ -1,5 +1,8 @@
 #include "kivo/filemanager/view/ui/LibrarianCtrl.h"
 
+#include "kivo/app/ui/DlgMsg.h"
+#include "kivo/filemanager/view/ui/DlgRename.h"
+
 #include <algorithm>
 
 #include <wx/bmpbndl.h>
@@ -78,8 +81,8 @@ wxBEGIN_EVENT_TABLE(CLibrarianCtrl, wxPanel)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RELINK_ENTRY, CLibrarianCtrl::OnRelinkEntry)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD_TO_BUNDLE, CLibrarianCtrl::OnPassOn)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_REFRESH, CLibrarianCtrl::OnRelabel)
-    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RENAME, CLibrarianCtrl::OnIgnored)
-    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD, CLibrarianCtrl::OnIgnored)
+    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RENAME, CLibrarianCtrl::OnRename)
+    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD, CLibrarianCtrl::OnUpload)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RESTORE, CLibrarianCtrl::OnIgnored)
     EVT_COMMAND(wxID_ANY, EVT_LIBRARIAN_DEFERRED_DROP, CLibrarianCtrl::OnIgnored)
 wxEND_EVENT_TABLE()
@@ -916,6 +919,88 @@ void CLibrarianCtrl::SelectInInstrument()
         SetStatusText(wxString::Format("Focus failed: %s", m_command->GetResultText(result)));
 }
 
+SCategoryChoices CLibrarianCtrl::CollectCategories() const
+{
+    const Kivo::Product::SPartition* descriptor = ModelPartition(m_partition);
+    // The descriptor's map: by code, the first name of a code wins.
+    std::map<uint32_t, wxString> byCode;
+    if (descriptor) {
+        for (const auto& [code, name] : descriptor->GetCategoryList())
+            byCode.emplace(code, name);
+    }
+    const std::vector<std::pair<uint32_t, wxString>> map(byCode.begin(), byCode.end());
+    return Kivo::FileManager::View::CollectCategories(map, m_files, [descriptor](uint32_t code) {
+        return descriptor ? descriptor->LookupCategoryName(code) : wxString();
+    });
+}
+
+void CLibrarianCtrl::UploadSelection()
+{
+    std::vector<SFileLocation> locations;
+    m_fileList->GetSelectedLocations(locations);
+    if (m_command == nullptr)
+        return;
+    const int32_t result = m_command->Upload(locations, 0, wxString());
+    // 3: the user cancelled.
+    if (result != 0 && result != 3)
+        SetStatusText(wxString::Format("Upload failed: %s", m_command->GetResultText(result)));
+}
+
+void CLibrarianCtrl::RenameSelection()
+{
+    if (m_commandEx == nullptr || m_command == nullptr)
+        return;
+    const Kivo::FileManager::Util::CCommandRef ref(m_commandEx);
+    if (!ref.IsValidPartition(m_partition))
+        return;
+    CLookup lookup(m_commandEx->GetPartitionConst(m_partition));
+    std::vector<SFileLocation> selection;
+    m_fileList->GetSelectedLocations(selection);
+    const bool categories = m_viewSettings.Flag(SViewSettings::kEditCategories);
+    int32_t flags = 1;
+    SCategoryChoices choices;
+    if (categories) {
+        choices = CollectCategories();
+        flags |= CDlgRename::kOfferCategories;
+    }
+    if (!m_viewSettings.Extra(SViewSettings::kExtraSix))
+        flags |= CDlgRename::kRefuseNamesInUse;
+    CDlgRename::SOptions options(&lookup, flags, m_info.m_value4);
+    options.categoryCodes = &choices.codes;
+    options.categoryNames = &choices.names;
+    const TRenameAsk ask = m_renameAsk ? m_renameAsk
+                                       : TRenameAsk([&options](const SFileLocation& location, const wxString& name,
+                                                               int32_t category, wxString& newName,
+                                                               int32_t& newCategory) {
+                                             CDlgRename dialog(options, location, name, category);
+                                             if (dialog.ShowModal() != wxID_OK)
+                                                 return false;
+                                             newName = dialog.GetName();
+                                             newCategory = dialog.GetCategory();
+                                             return true;
+                                         });
+    const SRenamePlan plan = CollectRenames(
+        selection, [this](const SFileLocation& location) -> const CFile* { return m_files.Find(location); },
+        categories, lookup, ask);
+    if (plan.cancelled) {
+        SetStatusText("Rename cancelled.");
+        return;
+    }
+    if (plan.records.empty())
+        return;
+    std::vector<SFileLocation> locations;
+    wxArrayString names;
+    std::vector<int32_t> codes;
+    for (const auto& record : plan.records) {
+        locations.push_back(record.location);
+        names.Add(record.name);
+        codes.push_back(record.category);
+    }
+    const int32_t result = m_command->SetFileProps(plan.flags, locations, names, codes);
+    if (result != 0)
+        SetStatusText(wxString::Format("SetCategory failed: %s", m_command->GetResultText(result)));
+}
+
 // --- selection dependencies -----------------------------------------------------------
 
 void CLibrarianCtrl::UpdateSelectionDependencies()
@@ -952,13 +1037,221 @@ void CLibrarianCtrl::OnRelabel(wxCommandEvent& event)
 
 // --- drops, archive and helper progress ----------------------------------------------
 
-wxDragResult CLibrarianCtrl::DropFiles(const SFileLocation& location, wxFileDataObject&, wxDragResult)
+wxDragResult CLibrarianCtrl::DropFiles(const SFileLocation& location, wxFileDataObject& data, wxDragResult proposed)
 {
+    // A second drop would overwrite the files and location of the one still handled.
+    if (m_dropBusy)
+        return wxDragNone;
+    Kivo::FileManager::CLocalFileCollection files;
+    Kivo::FileManager::CLocalFileCollection::AddPaths(data.GetFilenames(), files);
+    if (files.GetCount() == 0)
+        return wxDragNone;
+    m_droppedFiles = files;
     m_dropLocation = location;
-    return wxDragNone;
+    m_dropBusy = true;
+    // Handled a moment later from a timer the panel owns, so the drag ends before any
+    // dialog and nothing arrives once the panel is gone.
+    if (!m_dropTimer)
+        m_dropTimer = Kivo::GetClock().CreateTimer([this] { OnDeferredDrop(); });
+    m_dropTimer->StartOnce(kDeferredDropMs);
+    return proposed;
 }
 
-wxDragResult CLibrarianCtrl::DropLocations(const SFileLocation&, IDListDataObject&, wxDragResult) { return wxDragNone; }
+void CLibrarianCtrl::OnDeferredDrop()
+{
+    Kivo::FileManager::CLocalFileCollection files = m_droppedFiles;
+    m_droppedFiles.Clear();
+    (void)HandleDroppedFiles(m_dropLocation, files, wxDragCopy);
+    m_dropBusy = false;
+}
+
+void CLibrarianCtrl::NotifyActivated() { SendEvent(EVT_LIBRARIAN_ACTIVATE, false); }
+
+wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
+                                                Kivo::FileManager::CLocalFileCollection& files, wxDragResult result)
+{
+    NotifyActivated();
+    if (files.GetCount() == 1 && files.At(0)->GetExt().CmpNoCase("zip") == 0) {
+        // A failed or cancelled unzip ends the drop; the archive itself is not downloaded.
+        const int unzipped = Unzip(files);
+        if (unzipped == Kivo::Zip::kZipCancelled)
+            return wxDragCancel;
+        if (unzipped != Kivo::Zip::kZipOk)
+            return wxDragError;
+    }
+    return DownloadDropped(location, files, result);
+}
+
+int CLibrarianCtrl::Unzip(Kivo::FileManager::CLocalFileCollection& files)
+{
+    SetStatusText("Unzipping...");
+    auto folder = std::make_unique<Kivo::FileSystem::CTempFolder>(0);
+    int result = Kivo::Zip::kZipFailed;
+    if (files.GetCount() > 0 && folder->Create() == 0) {
+        Kivo::Zip::CArchive archive(files.At(0)->GetFullPath(), *this);
+        result = archive.Extract(folder->GetPath());
+    }
+    if (result != Kivo::Zip::kZipOk) {
+        SetStatusText("Unzip failed: Archive extraction error");
+        return result == Kivo::Zip::kZipCancelled ? Kivo::Zip::kZipCancelled : Kivo::Zip::kZipFailed;
+    }
+    SetStatusText(wxString());
+    files.Clear();
+    files.AddFolder(folder->GetPath(), 0);
+    m_unzipFolders.push_back(std::move(folder));
+    return Kivo::Zip::kZipOk;
+}
+
+int32_t CLibrarianCtrl::AskSubstitute(const SFileLocation& location,
+                                      const Kivo::FileManager::CLocalFileCollection& files, wxDragResult)
+{
+    SSubstituteCheck check;
+    check.usedByOthers = m_viewSettings.Flag(SViewSettings::kUsedByOthers);
+    check.organize = m_organize;
+    check.slot = location.m_location;
+    check.fileCount = files.GetCount();
+    const bool bankKnown = location.m_bank >= 0 && location.m_bank < int32_t(Kivo::FileManager::kMaxBanks);
+    const bool beyond = bankKnown && location.m_location >= 0 &&
+                        uint32_t(location.m_location) >= m_info.m_banks[size_t(location.m_bank)].GetLocationCount();
+    const CFile* old = m_files.Find(SFileLocation(m_partition, location.m_bank, location.m_location));
+    check.slotFree = !beyond && old == nullptr;
+    if (!SubstituteApplies(check))
+        return 2;
+    const Kivo::Product::SPartition* descriptor = ModelPartition(m_partition);
+    const Kivo::FileManager::CLocalFileRef dropped = files.At(0);
+    const Kivo::FileStream::CMetaData* meta = dropped->GetMetaData();
+    if (descriptor == nullptr || meta == nullptr || descriptor->CheckFileType(meta->GetType()) != 0)
+        return 2;
+    const wxString oldName = old ? old->GetName() : wxString("(Unknown)");
+    const wxString newName = dropped->GetName();
+    Kivo::FileManager::TLocations users;
+    if (m_commandEx == nullptr ||
+        Kivo::FileManager::Util::GetUsers(Kivo::FileManager::Util::CCommandRef(m_commandEx), location, users) != 0)
+        return 2;
+    const wxString text = BuildSubstituteQuestion(descriptor->GetItemNoun(), descriptor->GetContentNounPlural(),
+                                                  oldName, newName, users.size());
+    Kivo::CDlgMsg dialog(this, text, "Substitute", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    dialog.SetButtonLabel(Kivo::kDlgMsgYes, "Substitute");
+    dialog.SetButtonLabel(Kivo::kDlgMsgNo, "Just Download");
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        StartSubstitute(location, dropped->GetFullPath());
+        return 0;
+    case wxID_CANCEL:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+void CLibrarianCtrl::StartSubstitute(const SFileLocation& location, const wxString& path)
+{
+    SelectLocations({location});
+    SendEvent(EVT_LIBRARIAN_SUBSTITUTE_FILE, false, 0, path);
+}
+
+wxDragResult CLibrarianCtrl::DownloadDropped(const SFileLocation& location,
+                                             const Kivo::FileManager::CLocalFileCollection& files, wxDragResult result)
+{
+    const int32_t answer = AskSubstitute(location, files, result);
+    if (answer == 0)
+        return result;
+    if (answer == 1)
+        return wxDragNone;
+    const SFileLocation target = DropDownloadTarget(location, m_organize, IsShowingAll(),
+                                                    m_viewSettings.Flag(SViewSettings::kIgnoreDropBank));
+    return Download(target, files, 3) == 0 ? result : wxDragNone;
+}
+
+SMoveContext CLibrarianCtrl::MoveContext() const
+{
+    SMoveContext context;
+    context.partition = m_partition;
+    const int32_t bankCount = std::clamp<int32_t>(m_info.m_bankCount, 0, int32_t(Kivo::FileManager::kMaxBanks));
+    for (int32_t bank = 0; bank < bankCount; ++bank)
+        context.bankCounts.push_back(int32_t(std::min<uint32_t>(m_info.m_banks[size_t(bank)].GetLocationCount(),
+                                                                 uint32_t(INT32_MAX))));
+    context.occupied = [this](const SFileLocation& location) {
+        return m_files.Find(SFileLocation(m_partition, location.m_bank, location.m_location)) != nullptr;
+    };
+    context.spans = m_fileList->SpansLocations();
+    context.isSpanHead = [this](const SFileLocation& location) { return m_fileList->IsSpanHead(location); };
+    context.isSpanContinuation = [this](const SFileLocation& location) {
+        return m_fileList->IsSpanContinuation(location);
+    };
+    return context;
+}
+
+wxDragResult CLibrarianCtrl::DropLocations(const SFileLocation& target, IDListDataObject& data, wxDragResult proposed)
+{
+    if (!m_organize)
+        return wxDragNone;
+    // Only rows dragged from a list of this partition panel are moved.
+    IParentDragDrop* parent = m_fileList->GetParentDragDrop();
+    if (parent == nullptr || !parent->IsDragging())
+        return wxDragNone;
+    SMovePermissions permissions;
+    permissions.duplicate = m_info.m_flags[kFlagDuplicate];
+    permissions.move = m_info.m_flags[kFlagMove];
+    permissions.swap = m_info.m_flags[kFlagSwap];
+    const SMoveContext context = MoveContext();
+    const SLocationDrop drop = DecideLocationDrop(context, data.GetPartition(), data.GetLocations(), target,
+                                                  proposed == wxDragCopy, IsShowingAll(), permissions);
+    if (drop.operation == EMoveOperation::kNone || m_command == nullptr) {
+        if (!drop.errorText.empty())
+            ShowError(drop.errorText, drop.errorTitle);
+        if (!drop.status.empty())
+            SetStatusText(drop.status);
+        return wxDragNone;
+    }
+    std::vector<SFileLocation> selection;
+    bool sent = false;
+    switch (drop.operation) {
+    case EMoveOperation::kSwap: {
+        const int32_t result = m_command->Swap(drop.sources, drop.destinations);
+        if (result != 0) {
+            SetStatusText(wxString::Format("Swap failed: %s", m_command->GetResultText(result)));
+            ShowError(m_command->GetErrorText(), "Swap Failed");
+            return wxDragNone;
+        }
+        selection = drop.destinations;
+        sent = true;
+        break;
+    }
+    case EMoveOperation::kMove: {
+        const SMovePlan plan = PlanMoves(drop.sources, drop.destinations, context.occupied);
+        if (plan.sources.empty())
+            return wxDragNone;
+        const int32_t result = m_command->Move(plan.sources, plan.targets);
+        if (result != 0) {
+            SetStatusText(wxString::Format("Move failed: %s", m_command->GetResultText(result)));
+            ShowError(m_command->GetErrorText(), "Move Failed");
+            break;
+        }
+        if (m_fileList->GetKeepSelection())
+            selection = plan.targets;
+        for (const auto& location : plan.stayed)
+            AddPendingSelection(location);
+        sent = true;
+        break;
+    }
+    case EMoveOperation::kDuplicate: {
+        const int32_t result = m_command->Copy(drop.sources, drop.destinations);
+        if (result != 0) {
+            SetStatusText(wxString::Format("Duplicate failed: %s", m_command->GetResultText(result)));
+            ShowError(m_command->GetErrorText(), "Duplicate Failed");
+            break;
+        }
+        sent = true;
+        break;
+    }
+    case EMoveOperation::kNone:
+        break;
+    }
+    if (sent && m_fileList->GetKeepSelection())
+        SelectLocations(selection);
+    return proposed;
+}
 
 bool CLibrarianCtrl::Percent(double percent)
 {

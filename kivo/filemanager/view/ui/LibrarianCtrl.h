@@ -14,12 +14,17 @@
 #include <wx/panel.h>
 #include <wx/srchctrl.h>
 
+#include "kivo/app/Clock.h"
 #include "kivo/delegate/Delayed.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filesystem/TempFolder.h"
 #include "kivo/filemanager/Callback.h"
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/util/Restore.h"
 #include "kivo/filemanager/util/TranscodeHelper.h"
 #include "kivo/filemanager/view/logic/LibrarianRules.h"
+#include "kivo/filemanager/view/logic/MoveRules.h"
+#include "kivo/filemanager/view/logic/RenameRules.h"
 #include "kivo/filemanager/view/ui/BankListCtrl.h"
 #include "kivo/filemanager/view/ui/FileListCtrl.h"
 #include "kivo/protocolmanager/Progress.h"
@@ -46,6 +51,10 @@ public:
     static constexpr int kBankChoiceId = 30004;
     static constexpr int kSearchId = 30005;
     static constexpr int kSearchDelayMs = 250;
+    // Partition feature flags: duplicating, moving and swapping by dragging allowed.
+    static constexpr size_t kFlagDuplicate = 2;
+    static constexpr size_t kFlagMove = 3;
+    static constexpr size_t kFlagSwap = 4;
 
     CLibrarianCtrl();
     CLibrarianCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
@@ -92,6 +101,27 @@ public:
     int32_t Download(const SFileLocation& target, const Kivo::FileManager::CLocalFileCollection& files,
                      int32_t flags);
     void SelectInInstrument();
+    void RenameSelection();
+    void UploadSelection();
+    // Drops of local files: the substitute question (0 substituted, 1 cancelled, 2 not
+    // asked or "Just Download"), the download of dropped files, and their handling.
+    int32_t AskSubstitute(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files,
+                          wxDragResult result);
+    wxDragResult DownloadDropped(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files,
+                                 wxDragResult result);
+    void StartSubstitute(const SFileLocation& location, const wxString& path);
+    wxDragResult HandleDroppedFiles(const SFileLocation& location, Kivo::FileManager::CLocalFileCollection& files,
+                                    wxDragResult result);
+    void NotifyActivated();
+    // Replaces the one archive in files by its content: 0, 1 failed, 2 cancelled.
+    int Unzip(Kivo::FileManager::CLocalFileCollection& files);
+    // A drop waits for its deferred handling; another one is refused meanwhile.
+    bool IsHandlingDrop() const { return m_dropBusy; }
+    static constexpr int kDeferredDropMs = 100;
+    // The category choices of the rename dialog.
+    SCategoryChoices CollectCategories() const;
+    // Replaces the rename dialog (tests script the answers).
+    void SetRenameAsk(TRenameAsk ask) { m_renameAsk = std::move(ask); }
     void RunSearch();
     bool IsSearchActive() const;
 
@@ -178,6 +208,8 @@ public:
 
 private:
     void Construct();
+    void OnDeferredDrop();
+    SMoveContext MoveContext() const;
     bool Percent(double percent);
     void AddPendingSelection(const SFileLocation& location);
     void SelectLocations(const std::vector<SFileLocation>& locations);
@@ -195,6 +227,8 @@ private:
     void OnDelete(wxCommandEvent&) { DeleteSelection(); }
     void OnDuplicate(wxCommandEvent&) { DuplicateSelection(); }
     void OnDownload(wxCommandEvent&) { DownloadWithDialog(); }
+    void OnRename(wxCommandEvent&) { RenameSelection(); }
+    void OnUpload(wxCommandEvent&) { UploadSelection(); }
     void OnSubstitute(wxCommandEvent&) { SendEvent(EVT_LIBRARIAN_SUBSTITUTE, false); }
     void OnRelink(wxCommandEvent&) { SendEvent(EVT_LIBRARIAN_RELINK, false); }
     void OnRelinkEntry(wxCommandEvent& event) { SendEvent(EVT_LIBRARIAN_RELINK_WITH, false, event.GetInt()); }
@@ -231,6 +265,14 @@ private:
     CBankOrder m_bankOrder;
     wxArrayString m_headers;
     std::function<int32_t(const wxString&)> m_measure;
+    TRenameAsk m_renameAsk;
+    // The deferred drop: files, a one-shot timer that dies with the panel, and the busy mark.
+    Kivo::FileManager::CLocalFileCollection m_droppedFiles;
+    std::unique_ptr<Kivo::ITimer> m_dropTimer;
+    bool m_dropBusy = false;
+    // Every unzip gets its own folder, kept while the panel lives, so that a drop's queued
+    // downloads still find their files after the next unzip.
+    std::vector<std::unique_ptr<Kivo::FileSystem::CTempFolder>> m_unzipFolders;
 
     wxDECLARE_DYNAMIC_CLASS(CLibrarianCtrl);
     wxDECLARE_EVENT_TABLE();

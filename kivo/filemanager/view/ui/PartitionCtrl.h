@@ -76,7 +76,7 @@ public:
     void GetSelectedSlots(std::vector<SFileLocation>& out) const;
     uint64_t GetAvailableBytes() const { return View::GetAvailableBytes(m_partition); }
     void SelectAll(bool select);
-    void UploadSelection() {}
+    void UploadSelection() { GetActiveLibrarian()->UploadSelection(); }
     int FormatPartition();
     bool CleanPartition();
     void RefreshPartition();

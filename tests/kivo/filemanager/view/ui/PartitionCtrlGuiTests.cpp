@@ -3,6 +3,9 @@
 // forwarding, cancel button, questions, search, delete, duplicate, download, events.
 #include <gtest/gtest.h>
 
+#include <wx/dataobj.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -10,6 +13,8 @@
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/view/logic/SelectionDependencies.h"
+#include "kivo/filemanager/view/ui/DlgRename.h"
+#include "kivo/zip/Archive.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "tests/kivo/filemanager/view/logic/ListFixtures.h"
 #include "tests/support/FakeFileManager.h"
@@ -636,6 +641,370 @@ TEST_F(PartitionPanel, Screenshots)
     WaitForPaint();
     EXPECT_EQ(m_panel->GetUsageText()->GetLabel(), "Samp Lib partition: 10.0 MB used, 2.0 MB deleted, 88.0 MB free.");
     VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "partition-panel-long");
+}
+
+// A drag of rows that the panel's lists report as their own, or not.
+class CFakeParentDrag : public IParentDragDrop {
+public:
+    bool IsDragging() override { return dragging; }
+    int32_t GetDragCount() override { return 1; }
+    bool dragging = true;
+};
+
+TEST_F(PartitionPanel, LocationDropsMoveSwapAndDuplicate)
+{
+    Put(m_files, MakeFile("A", 0, 0));
+    Put(m_files, MakeFile("B", 0, 1));
+    Put(m_files, MakeFile("C", 0, 3));
+    SPartitionInfo info = SampleLibrary({4, 4});
+    info.m_flags[CLibrarianCtrl::kFlagDuplicate] = true;
+    info.m_flags[CLibrarianCtrl::kFlagMove] = true;
+    info.m_flags[CLibrarianCtrl::kFlagSwap] = true;
+    Connect(info);
+    CFakeParentDrag drag;
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->GetFileList()->SetParentDragDrop(&drag);
+    librarian->SelectBank(0);
+    const auto drop = [&](std::vector<SFileLocation> rows, SFileLocation target, wxDragResult proposed,
+                          int32_t partition = kPartition) {
+        IDListDataObject data(partition);
+        for (const auto& row : rows)
+            data.AddLocation(row.m_bank, row.m_location);
+        return librarian->DropLocations(target, data, proposed);
+    };
+
+    // Outside organise mode nothing happens.
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
+    librarian->SetOrganizeMode(true);
+    // Not dragged from this panel's lists (another copy of the program, for one).
+    drag.dragging = false;
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
+    drag.dragging = true;
+    // Another partition's rows are refused without a word.
+    m_progress.texts.clear();
+    m_fm.m_calls.clear();
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove, kPartition + 1), wxDragNone);
+    EXPECT_TRUE(m_progress.texts.empty());
+    for (const auto& call : m_fm.m_calls)
+        ADD_FAILURE() << call;
+
+    // A block one slot down: last file first; the moved rows become the selection.
+    EXPECT_EQ(drop({{kPartition, 0, 0}, {kPartition, 0, 1}}, {kPartition, 0, 1}, wxDragMove), wxDragMove);
+    EXPECT_EQ(Calls("Move"), (std::vector<std::string>{"Move [2.0.1 2.0.0] [2.0.2 2.0.1]"}));
+
+    // Onto an occupied slot: one pair swaps.
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 3}, wxDragMove), wxDragMove);
+    EXPECT_EQ(Calls("Swap"), (std::vector<std::string>{"Swap [2.0.0] [2.0.3]"}));
+    std::vector<SFileLocation> selected;
+    const auto selection = [&] {
+        selected.clear();
+        librarian->GetSelectedLocations(selected);
+    };
+    selection();
+    EXPECT_EQ(selected, (std::vector<SFileLocation>{{kPartition, 0, 3}}));
+
+    // A copy onto an occupied slot: the box and the status, nothing sent.
+    m_fm.m_calls.clear();
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 1}, wxDragCopy), wxDragNone);
+    EXPECT_EQ(m_progress.Last(), "Duplicate failed: The destination is occupied.");
+    ASSERT_FALSE(m_progress.errors.empty());
+    EXPECT_EQ(m_progress.errors.back().second, "Duplicate Failed");
+    EXPECT_TRUE(Calls("Copy").empty());
+
+    // A copy to a free slot: sent, and no row stays selected.
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(Calls("Copy"), (std::vector<std::string>{"Copy [2.0.0] [2.0.2]"}));
+    selection();
+    EXPECT_TRUE(selected.empty());
+
+    // Refusals of the file system: status, box with the last error, and the results.
+    const struct {
+        const char* op;
+        SFileLocation target;
+        wxDragResult proposed;
+        wxDragResult answer;
+        const char* status;
+        const char* title;
+    } refusals[] = {
+        {"Swap", {kPartition, 0, 3}, wxDragMove, wxDragNone, "Swap failed: Generic error", "Swap Failed"},
+        {"Move", {kPartition, 1, 0}, wxDragMove, wxDragMove, "Move failed: Generic error", "Move Failed"},
+        {"Copy", {kPartition, 1, 0}, wxDragCopy, wxDragCopy, "Duplicate failed: Generic error", "Duplicate Failed"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.op);
+        m_fm.m_answers[r.op] = 4;
+        librarian->DeselectAll();
+        Select(librarian, {{kPartition, 0, 1}});
+        EXPECT_EQ(drop({{kPartition, 0, 0}}, r.target, r.proposed), r.answer);
+        EXPECT_EQ(m_progress.Last(), r.status);
+        EXPECT_EQ(m_progress.errors.back(), std::make_pair(wxString("fake last error"), wxString(r.title)));
+        // A failed command leaves the selection alone.
+        selection();
+        EXPECT_EQ(selected, (std::vector<SFileLocation>{{kPartition, 0, 1}}));
+        m_fm.m_answers[r.op] = 0;
+    }
+
+    // Partitions that allow none of it.
+    info.m_flags[CLibrarianCtrl::kFlagDuplicate] = false;
+    info.m_flags[CLibrarianCtrl::kFlagMove] = false;
+    info.m_flags[CLibrarianCtrl::kFlagSwap] = false;
+    librarian->OnPartitionState(kPartition, 0, info, m_files, wxString(), 0);
+    EXPECT_EQ(drop({{kPartition, 0, 0}}, {kPartition, 0, 2}, wxDragMove), wxDragNone);
+    EXPECT_EQ(m_progress.Last(), "Move is not supported on this file system.");
+    librarian->GetFileList()->SetParentDragDrop(m_panel);
+}
+
+// The open rename dialog (under wxTEST_DIALOG it is not on screen).
+CDlgRename* OpenRenameDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<CDlgRename*>(window))
+            return dialog;
+    }
+    return nullptr;
+}
+
+TEST_F(PartitionPanel, RenameSelectionThroughTheDialog)
+{
+    Put(m_files, MakeFile("Pad", 0, 0, 100, 0, 1, 0, 5));
+    Put(m_files, MakeFile("Bass", 0, 1));
+    Put(m_files, MakeFile("Lead", 0, 2));
+    for (const auto& [location, file] : m_files)
+        m_fm.m_partition.AddFile(*file);
+    m_fm.m_partitionCount = kPartition + 1;
+    SPartitionInfo info = SampleLibrary({4});
+    info.m_value4 = 24;
+    Connect(info);
+    CLibrarianCtrl* librarian = Librarian();
+    Select(librarian, {{kPartition, 0, 0}, {kPartition, 0, 1}, {kPartition, 0, 2}});
+
+    // The second dialog cancelled: nothing is sent for any file.
+    m_fm.m_calls.clear();
+    std::vector<wxString> asked;
+    int answered = 0;
+    librarian->SetRenameAsk([&](const SFileLocation&, const wxString& name, int32_t category, wxString& newName,
+                                int32_t& newCategory) {
+        asked.push_back(name);
+        newName = name + "X";
+        newCategory = category;
+        return ++answered != 2;
+    });
+    librarian->RenameSelection();
+    EXPECT_EQ(asked, (std::vector<wxString>{"Pad", "Bass"}));
+    EXPECT_EQ(m_progress.Last(), "Rename cancelled.");
+    EXPECT_TRUE(Calls("SetFileProps").empty());
+
+    // All confirmed, names only: flags 1 and category 0.
+    answered = 10;
+    librarian->RenameSelection();
+    EXPECT_EQ(Calls("SetFileProps"),
+              (std::vector<std::string>{"SetFileProps 1 [2.0.0 2.0.1 2.0.2] PadX BassX LeadX #0 #0 #0"}));
+
+    // A refusal names the code's text.
+    m_fm.m_answers["SetFileProps"] = 4;
+    librarian->RenameSelection();
+    EXPECT_EQ(m_progress.Last(), "SetCategory failed: Generic error");
+    m_fm.m_answers["SetFileProps"] = 0;
+
+    // The real dialog: the second file may not take the name just given to the first
+    // (names in use are refused while the sixth layout flag is clear).
+    SViewSettings refusing = librarian->GetViewSettings();
+    refusing.SetExtra(SViewSettings::kExtraSix, false);
+    librarian->SetViewSettings(refusing);
+    librarian->SetRenameAsk({});
+    librarian->DeselectAll();
+    Select(librarian, {{kPartition, 0, 0}, {kPartition, 0, 1}});
+    bool secondOk = true;
+    bool secondWarning = false;
+    int32_t maxLength = 0;
+    wxTEST_DIALOG(librarian->RenameSelection(), VaskTest::TRunInside<CDlgRename>(
+                                                     [&] {
+                                                         CDlgRename* dialog = OpenRenameDialog();
+                                                         ASSERT_NE(dialog, nullptr);
+                                                         maxLength = dialog->GetMaxLength();
+                                                         dialog->GetNameField()->SetValue("Same");
+                                                     },
+                                                     wxID_OK),
+                  VaskTest::TRunInside<CDlgRename>(
+                      [&] {
+                          CDlgRename* dialog = OpenRenameDialog();
+                          ASSERT_NE(dialog, nullptr);
+                          dialog->GetNameField()->SetValue("sAME");
+                          secondOk = dialog->FindWindow(wxID_OK)->IsEnabled();
+                          secondWarning = dialog->GetWarningText()->IsShown();
+                      },
+                      wxID_CANCEL));
+    EXPECT_FALSE(secondOk);
+    EXPECT_TRUE(secondWarning);
+    EXPECT_EQ(maxLength, 24);
+    EXPECT_EQ(m_progress.Last(), "Rename cancelled.");
+
+    // With category editing the flags are 3 and the dialog's category travels.
+    SViewSettings view = librarian->GetViewSettings();
+    view.SetFlag(SViewSettings::kEditCategories, true);
+    librarian->SetViewSettings(view);
+    librarian->DeselectAll();
+    Select(librarian, {{kPartition, 0, 0}});
+    m_fm.m_calls.clear();
+    bool choiceShown = false;
+    wxTEST_DIALOG(librarian->RenameSelection(), VaskTest::TRunInside<CDlgRename>(
+                                                     [&] {
+                                                         CDlgRename* dialog = OpenRenameDialog();
+                                                         ASSERT_NE(dialog, nullptr);
+                                                         choiceShown = dialog->GetCategoryChoice()->IsShown();
+                                                     },
+                                                     wxID_OK));
+    EXPECT_TRUE(choiceShown);
+    EXPECT_EQ(Calls("SetFileProps"), (std::vector<std::string>{"SetFileProps 3 [2.0.0] Pad #5"}));
+}
+
+// A local file that exists for the length of a test.
+class CTempDropFile {
+public:
+    explicit CTempDropFile(const char* name)
+    {
+        m_path = wxFileName::CreateTempFileName("vask-drop");
+        wxRemoveFile(m_path);
+        wxFileName::Mkdir(m_path);
+        m_file = m_path + wxFileName::GetPathSeparator() + name;
+        wxFile(m_file, wxFile::write).Write("not a sample");
+    }
+    ~CTempDropFile() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
+    const wxString& Path() const { return m_file; }
+
+private:
+    wxString m_path;
+    wxString m_file;
+};
+
+TEST_F(PartitionPanel, DroppedFilesAreHandledLaterAndOneAtATime)
+{
+    Put(m_files, MakeFile("Pad", 0, 0));
+    Connect(SampleLibrary({4, 4}));
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->SelectBank(1);
+    CTempDropFile file("Strings.vsmp");
+    wxFileDataObject data;
+    data.AddFile(file.Path());
+    m_fm.m_calls.clear();
+
+    // The drag ends at once; the download waits for the timer.
+    EXPECT_EQ(librarian->DropFiles({kPartition, 1, 2}, data, wxDragCopy), wxDragCopy);
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    EXPECT_TRUE(librarian->IsHandlingDrop());
+    // A second drop meanwhile is refused and leaves the first one's files and place.
+    CTempDropFile other("Other.vsmp");
+    wxFileDataObject second;
+    second.AddFile(other.Path());
+    EXPECT_EQ(librarian->DropFiles({kPartition, 0, 3}, second, wxDragCopy), wxDragNone);
+    m_clock.Advance(Librarian()->kDeferredDropMs - 1);
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    m_clock.Advance(1);
+    // Outside organise mode: the first free slot of the dropped bank.
+    EXPECT_EQ(Calls("DownloadFiles"), (std::vector<std::string>{"DownloadFiles 2.1.-1 3"}));
+    EXPECT_FALSE(librarian->IsHandlingDrop());
+
+    // Organise mode on a free slot: exactly there, without a question.
+    librarian->SetOrganizeMode(true);
+    m_fm.m_calls.clear();
+    EXPECT_EQ(librarian->DropFiles({kPartition, 1, 2}, data, wxDragCopy), wxDragCopy);
+    m_clock.Advance(Librarian()->kDeferredDropMs);
+    EXPECT_EQ(Calls("DownloadFiles"), (std::vector<std::string>{"DownloadFiles 2.1.2 3"}));
+
+    // Nothing that exists: refused.
+    wxFileDataObject missing;
+    missing.AddFile(file.Path() + "-gone");
+    EXPECT_EQ(librarian->DropFiles({kPartition, 1, 2}, missing, wxDragCopy), wxDragNone);
+}
+
+TEST_F(PartitionPanel, DropOnAPanelThatGoesBeforeTheTimer)
+{
+    Connect(SampleLibrary({4}));
+    CTempDropFile file("Strings.vsmp");
+    wxFileDataObject data;
+    data.AddFile(file.Path());
+    m_fm.m_calls.clear();
+    EXPECT_EQ(Librarian()->DropFiles({kPartition, 0, 1}, data, wxDragCopy), wxDragCopy);
+    Build(true);
+    m_clock.Advance(1000);
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+}
+
+TEST_F(PartitionPanel, UploadSelectionResults)
+{
+    Put(m_files, MakeFile("Pad", 0, 0));
+    Put(m_files, MakeFile("Bass", 0, 1));
+    Connect(SampleLibrary({4}));
+    Select(Librarian(), {{kPartition, 0, 0}, {kPartition, 0, 1}});
+    const struct {
+        int32_t answer;
+        const char* status;
+    } cases[] = {{0, ""}, {3, ""}, {4, "Upload failed: Generic error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_fm.m_calls.clear();
+        m_progress.texts.clear();
+        m_fm.m_answers["Upload"] = c.answer;
+        m_panel->UploadSelection();
+        EXPECT_EQ(Calls("Upload"), (std::vector<std::string>{"Upload [2.0.0 2.0.1] 0 "}));
+        EXPECT_EQ(m_progress.Last(), c.status);
+    }
+}
+
+TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
+{
+    Connect(SampleLibrary({4}));
+    CLibrarianCtrl* librarian = Librarian();
+    CTempDropFile first("Strings.vsmp");
+    CTempDropFile second("Pad.vsmp");
+    const wxString folder = wxFileName(first.Path()).GetPath();
+    const wxString archivePath = folder + wxFileName::GetPathSeparator() + "Two.ZIP";
+    wxCopyFile(second.Path(), folder + wxFileName::GetPathSeparator() + "Pad.vsmp");
+    {
+        Kivo::Zip::CArchive archive(archivePath, *librarian);
+        ASSERT_EQ(archive.Create({first.Path(), folder + wxFileName::GetPathSeparator() + "Pad.vsmp"}, folder), 0);
+    }
+
+    // "ZIP" in capitals is unpacked; the archive's files replace it.
+    m_fm.m_calls.clear();
+    m_progress.texts.clear();
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(archivePath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, files, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(m_progress.texts, (std::vector<wxString>{"Unzipping...", ""}));
+    wxArrayString paths;
+    files.GetPaths(paths);
+    ASSERT_EQ(paths.size(), 2u);
+    for (const auto& path : paths) {
+        EXPECT_TRUE(wxFileExists(path)) << path;
+        EXPECT_FALSE(path.StartsWith(folder)) << path;
+    }
+    EXPECT_EQ(Calls("DownloadFiles").size(), 1u);
+
+    // The next unzip keeps the first one's files for its queued downloads.
+    Kivo::FileManager::CLocalFileCollection again;
+    again.Add(archivePath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, again, wxDragCopy), wxDragCopy);
+    for (const auto& path : paths)
+        EXPECT_TRUE(wxFileExists(path)) << path;
+
+    // An archive that cannot be unpacked ends the drop: nothing is downloaded.
+    m_fm.m_calls.clear();
+    Kivo::FileManager::CLocalFileCollection broken;
+    const wxString brokenPath = folder + wxFileName::GetPathSeparator() + "Broken.zip";
+    wxFile(brokenPath, wxFile::write).Write("not an archive");
+    broken.Add(brokenPath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, broken, wxDragCopy), wxDragError);
+    EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+
+    // Two archives are downloaded as files.
+    Kivo::FileManager::CLocalFileCollection two;
+    two.Add(archivePath);
+    two.Add(brokenPath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, two, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(two.GetCount(), 2u);
+    EXPECT_EQ(Calls("DownloadFiles").size(), 1u);
 }
 
 }  // namespace
