@@ -260,9 +260,6 @@ void ShowLists()
         return;
     }
     auto* frame = new CListsFrame(command, partition);
-    // The program's frame steps aside: whenever the program becomes active it gives the
-    // keyboard to its current page, which would take the keys meant for the lists.
-    main->Hide();
     frame->Show();
     frame->Raise();
     g_listener.frame = frame;
