@@ -13,6 +13,7 @@
 #include "kivo/filestream/MetaData.h"
 #include "project/ManagerServices.h"
 #include "src/framework/instrument/DeleteDialogSeam.h"
+#include "src/framework/instrument/DeleteDialogState.h"
 #include "src/framework/instrument/InstrumentTransfer.h"
 #include "src/framework/instrument/TransferLink.h"
 #include "tests/support/FakeFileManager.h"
@@ -379,6 +380,64 @@ TEST(SoundCategoryList, NamesAndIndexes)
     EXPECT_EQ("Undefined", names[25]);
     EXPECT_EQ(-1, CInstrumentTransfer::GetSoundCategoryListIndex(77, 0));
     EXPECT_EQ(-1, CInstrumentTransfer::GetSoundCategoryListIndex(0, 200));
+}
+
+}  // namespace
+
+// The dialog's arithmetic: blocks by ceiling, sizes in 64 bits, the Delete rules.
+
+namespace {
+
+// Shows sizes as plain byte counts so that large values can be read back exactly.
+class CBytes : public Kivo::FileManager::View::IFormatter {
+public:
+    wxString FormatLocation(uint32_t) const override { return {}; }
+    wxString FormatCategory(uint32_t) const override { return {}; }
+    wxString FormatName(const wxString&) const override { return {}; }
+    wxString FormatInfo(const wxString&) const override { return {}; }
+    wxString FormatVersion(uint32_t) const override { return {}; }
+    wxString FormatSize(uint64_t bytes) const override { return wxString::Format("%llu", (unsigned long long)bytes); }
+};
+
+TEST(DeleteDialogState, Blocks)
+{
+    EXPECT_EQ(3u, DeleteDialog::FileBlocks(2000, 64, 1024));
+    EXPECT_EQ(1u, DeleteDialog::FileBlocks(960, 64, 1024));
+    EXPECT_EQ(2u, DeleteDialog::FileBlocks(961, 64, 1024));
+    EXPECT_EQ(0u, DeleteDialog::FileBlocks(961, 64, 0));
+}
+
+TEST(DeleteDialogState, TextsAndButton)
+{
+    const CBytes bytes;
+    const struct {
+        bool browse;
+        uint64_t required, selected;
+        size_t rows;
+        const char* requiredText;
+        const char* selectedText;
+        const char* button;
+        bool enabled;
+    } cases[] = {
+        {false, 4, 0, 0, "4096", "Please select the sample(s) you wish to delete.", "Delete", false},
+        {false, 4, 3, 1, "4096", "3072 (1024 left to select)", "Delete 1 Sample", false},
+        {false, 4, 4, 3, "4096", "4096 (press delete to continue)", "Delete 3 Samples", true},
+        {false, 0, 0, 0, "0", "Please select the sample(s) you wish to delete.", "Delete", false},
+        {false, 0, 1, 1, "0", "1024 (press delete to continue)", "Delete 1 Sample", true},
+        {true, 0, 0, 0, "", "Please select the sample(s) you wish to delete.", "Delete", false},
+        {true, 0, 2, 1, "", "2048 (press delete to continue)", "Delete 1 Sample", true},
+        // 5 Mi blocks of 1 KiB: 5 GiB, past what 32 bits hold.
+        {false, 5u << 20, 1u << 20, 1, "5368709120", "1073741824 (4294967296 left to select)", "Delete 1 Sample",
+         false},
+    };
+    for (const auto& c : cases) {
+        const DeleteDialog::SState s = DeleteDialog::Compute(c.browse, c.required, c.selected, c.rows, 1024, bytes);
+        SCOPED_TRACE(c.selectedText);
+        EXPECT_EQ(c.requiredText, s.m_required.ToStdString());
+        EXPECT_EQ(c.selectedText, s.m_selected.ToStdString());
+        EXPECT_EQ(c.button, s.m_button.ToStdString());
+        EXPECT_EQ(c.enabled, s.m_enabled);
+    }
 }
 
 }  // namespace
