@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/defs.h>
-
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
@@ -201,10 +199,10 @@ std::vector<SZoneMenuItem> BuildZoneMenu(const CProject& project, int area, int 
     return items;
 }
 
-void KeyClick(CProject& project, int key, int area, int modifiers)
+void KeyClick(CProject& project, int key, int area, const Widgets::CModifierKeys& modifiers)
 {
-    const bool control = modifiers == wxMOD_CONTROL;
-    const bool shift = modifiers == wxMOD_SHIFT;
+    const bool control = modifiers.IsControl(true);
+    const bool shift = modifiers.IsShift(true);
     CZone* covering = nullptr;
     CZone* rooted = nullptr;
     if (key != -1) {

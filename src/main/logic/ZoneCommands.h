@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include "widgets/logic/ModifierKeys.h"
+
 namespace Project {
 class CProject;
 class CZone;
@@ -73,9 +75,9 @@ void PrepareZoneMenu(Project::CProject& project, int key);
 // clipboardHasZone: the zone clipboard holds a zone.
 std::vector<SZoneMenuItem> BuildZoneMenu(const Project::CProject& project, int area, int key, bool clipboardHasZone);
 
-// A left click on key in area with the modifier keys (wxMOD_* bits). Only control alone
-// and shift alone count; any other combination counts as none.
-void KeyClick(Project::CProject& project, int key, int area, int modifiers);
+// A left click on key in area with the modifier keys. Only Ctrl alone and Shift alone
+// count; any other combination counts as none.
+void KeyClick(Project::CProject& project, int key, int area, const Widgets::CModifierKeys& modifiers);
 
 // Sets the playable state of zone, or of every selected zone when several are selected.
 void SetZonesEnabled(Project::CProject& project, Project::CZone* zone, bool enabled);

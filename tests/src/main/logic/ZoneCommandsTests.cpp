@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include <wx/defs.h>
-
 #include "project/ParamIds.h"
 #include "project/SyncScope.h"
 #include "src/main/logic/RecordFile.h"
@@ -17,6 +15,9 @@ namespace {
 
 using namespace Project;
 using namespace ViewLogic;
+
+constexpr int kCtrl = Widgets::CModifierKeys::kModControl;
+constexpr int kShift = Widgets::CModifierKeys::kModShift;
 
 // Zones at 72 (66..77), 60 (55..65) and 48 (40..54), one media file.
 class ZoneCommands : public ProjectTest::CProjectFixture {
@@ -86,16 +87,16 @@ TEST_F(ZoneCommands, KeyClickByModifierAndTarget)
         int focusAfter;  // root of the focused zone
     };
     const SCase cases[] = {
-        {"no modifier on a covered key", {72}, 58, kAreaKey, wxMOD_NONE, {60}, 60},
-        {"ctrl+shift counts as no modifier", {72}, 58, kAreaKey, wxMOD_CONTROL | wxMOD_SHIFT, {60}, 60},
+        {"no modifier on a covered key", {72}, 58, kAreaKey, 0, {60}, 60},
+        {"ctrl+shift counts as no modifier", {72}, 58, kAreaKey, kCtrl | kShift, {60}, 60},
         {"root key of a selected zone keeps the selection", {60, 72}, 60, kAreaRootKey, 0, {72, 60}, 60},
         {"zone header of a selected zone keeps the selection", {60, 72}, 62, kAreaZoneHeader, 0,
          {72, 60}, 60},
         {"plain key of a selected zone drops the others", {60, 72}, 62, kAreaKey, 0, {60}, 60},
-        {"ctrl on the only selected zone: nothing", {60}, 60, kAreaKey, wxMOD_CONTROL, {60}, 60},
-        {"ctrl on the focused one of two: deselected, focus back", {72, 60}, 60, kAreaKey, wxMOD_CONTROL, {72}, 72},
-        {"ctrl on an unselected zone selects and focuses it", {72}, 48, kAreaKey, wxMOD_CONTROL, {72, 48}, 48},
-        {"shift selects the range from the focus", {72}, 48, kAreaKey, wxMOD_SHIFT, {72, 60, 48}, 72},
+        {"ctrl on the only selected zone: nothing", {60}, 60, kAreaKey, kCtrl, {60}, 60},
+        {"ctrl on the focused one of two: deselected, focus back", {72, 60}, 60, kAreaKey, kCtrl, {72}, 72},
+        {"ctrl on an unselected zone selects and focuses it", {72}, 48, kAreaKey, kCtrl, {72, 48}, 48},
+        {"shift selects the range from the focus", {72}, 48, kAreaKey, kShift, {72, 60, 48}, 72},
         {"a key with no target clears the selection (the focus stays)", {72, 60}, 100, kAreaKey, 0, {72}, 72},
     };
     for (const SCase& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(ZoneCommands, KeyClickByModifierAndTarget)
             for (int root : before)
                 m_project->Select(ESelection::kZones, Id(root));
         }
-        KeyClick(*m_project, c.key, c.area, c.modifiers);
+        KeyClick(*m_project, c.key, c.area, Widgets::CModifierKeys(c.modifiers));
         std::vector<int> expected = c.selectedAfter;
         std::sort(expected.begin(), expected.end(), std::greater<>());
         EXPECT_EQ(expected, SelectedRoots());
@@ -121,20 +122,20 @@ TEST_F(ZoneCommands, KeyClickOnDisabledZone)
 {
     SetRangeRaw(60, 55, 65, false);
     SelectRoots({72}, 72);
-    KeyClick(*m_project, 60, kAreaKey, 0);
+    KeyClick(*m_project, 60, kAreaKey, Widgets::CModifierKeys(0));
     EXPECT_EQ(60, FocusRoot());
     EXPECT_EQ(std::vector<int>{60}, SelectedRoots());
 
     // Selected and clicked on its root: kept with the others.
     SelectRoots({60, 72}, 72);
-    KeyClick(*m_project, 60, kAreaRootKey, 0);
+    KeyClick(*m_project, 60, kAreaRootKey, Widgets::CModifierKeys(0));
     EXPECT_EQ(60, FocusRoot());
     EXPECT_EQ((std::vector<int>{72, 60}), SelectedRoots());
 
     // Off the root, inside the disabled range: no target.
     SelectRoots({72}, 72);
     SelectRoots({72, 48}, 72);
-    KeyClick(*m_project, 62, kAreaKey, 0);
+    KeyClick(*m_project, 62, kAreaKey, Widgets::CModifierKeys(0));
     EXPECT_EQ(std::vector<int>{72}, SelectedRoots()) << "cleared down to the focus";
 }
 
