@@ -1,0 +1,292 @@
+// The view's commands in the running program (the real CApp, null audio, a manual clock, a
+// scripted prompt and popup menu): keyboard-panel events, the zone menu and its commands,
+// removals, the instrument's notes and recording.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+
+#include "audio/AudioHandler.h"
+#include "keyboard/Engine.h"
+#include "keyboard/KbdEvent.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/protocol/midix/MIDIX.h"
+#include "kivo/usb/Factory.h"
+#include "project/CurrentProject.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+#include "project/UndoManager.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/Tabs.h"
+#include "tests/support/FakePopupMenu.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include "tools/siminstrument/SimRig.h"
+
+namespace ViewCommandsTests {
+
+using Project::ESelection;
+
+class ViewCommands : public testing::Test {
+protected:
+    static CApp& App() { return *CApp::Get(); }
+
+    void SetUp() override
+    {
+        m_frame = App().CApp::OnInit() ? App().GetMainFrame() : nullptr;
+        ASSERT_NE(nullptr, m_frame);
+        m_view = App().GetView();
+        ASSERT_NE(nullptr, m_view);
+        m_project = Project::GetCurrentProject();
+        ASSERT_NE(nullptr, m_project);
+        // Zones at 72 (66..77), 60 (55..65) and 48 (40..54).
+        m_media = m_project->AddMediaFile(Project::CMediaFile("/nonexistent/a.wav", 48000));
+        for (int root : {72, 60, 48}) {
+            Project::CStroke stroke;
+            stroke.SetParam(Project::kStrokeFileID, Project::CParamValue::Int(m_media));
+            stroke.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
+            m_project->AddStrokeAndUpdate(root, stroke, true);
+        }
+        SetRange(72, 66, 77);
+        SetRange(60, 55, 65);
+        SetRange(48, 40, 54);
+        m_prompt.m_boxes.clear();
+        Engine().ClearCalls();
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = App().GetMainFrame()) {
+            m_prompt.m_answers = {wxNO, wxNO, wxNO};
+            frame->SetRecordingLock(false);
+            Project::GetCurrentProject()->SetModified(false);
+            frame->Close();
+        }
+        SimTest::Settle(m_rig.GetBus());
+        EXPECT_TRUE(VaskTest::YieldUntil([] {
+            wxTheApp->ProcessIdle();
+            return App().GetMainFrame() == nullptr;
+        }));
+        App().CApp::OnExit();
+    }
+
+    static Kbd::CEngine& Engine() { return *Kbd::CEngine::Get(); }
+    Project::CZone& Zone(int root) { return *m_project->GetZoneByRootKey(root); }
+    void SetRange(int root, int bottom, int top)
+    {
+        Zone(root).SetParam(Project::kZoneBtmNote, Project::CParamValue::Int(bottom));
+        Zone(root).SetParam(Project::kZoneTopNote, Project::CParamValue::Int(top));
+    }
+    void Select(std::initializer_list<int> roots, int focus)
+    {
+        Project::CSyncScope scope(*m_project);
+        m_project->ClearSelection();
+        m_project->FocusZone(Zone(focus).GetId());
+        for (int root : roots)
+            m_project->Select(ESelection::kZones, Zone(root).GetId());
+    }
+    void Send(int kind, int area, int key, int modifiers = 0, int stroke = CPnlKbdEvent::kNoStroke)
+    {
+        CPnlKbdEvent event(kind, area, key, modifiers);
+        event.m_stroke = stroke;
+        m_view->ProcessWindowEvent(event);
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_view->ProcessWindowEvent(command);
+    }
+    int FocusRoot()
+    {
+        const Project::CZone* zone = m_project->GetFocusZone();
+        return zone ? zone->GetInt(Project::kZoneRootKey) : -1;
+    }
+    static bool Contains(const std::vector<std::string>& calls, const std::string& name)
+    {
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+    }
+    CTabSimple& Simple() { return *m_view->GetNoteBook()->GetSimpleTab(); }
+    CTabImport& Import() { return *m_view->GetNoteBook()->GetImportTab(); }
+
+    Kivo::Audio::CNullBackend m_audio;
+    Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
+    WidgetsTest::CFakePopupMenu m_menu;
+    SimInstrument::CSimRig m_rig{SimInstrument::SIdentity{}};
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
+    VaskTest::CScratchDir m_dir;
+    CMainFrame* m_frame = nullptr;
+    CView* m_view = nullptr;
+    Project::CProject* m_project = nullptr;
+    int m_media = -1;
+};
+
+// A right click shows the zone menu through the popup seam, with the key marked while it is
+// open; the chosen id comes back as a menu command of the view.
+TEST_F(ViewCommands, ZoneMenuThroughTheSeam)
+{
+    Select({72, 60, 48}, 60);
+    m_menu.m_answer = 1;  // "Zone Enabled"
+    Send(CPnlKbdEvent::kContext, 2, 60);
+    ASSERT_EQ(1, m_menu.m_shows);
+    EXPECT_EQ(m_view, m_menu.m_window);
+    std::vector<std::string> labels;
+    for (const auto& entry : m_menu.m_entries)
+        labels.push_back(entry.m_separator ? "-" : entry.m_text.ToStdString());
+    EXPECT_EQ((std::vector<std::string>{"Zone Enabled", "-", "Copy Zone/Sample Properties",
+                                        "Paste Properties to Selected Zones", "Remove Selected Samples", "-",
+                                        "Record To Key"}),
+              labels);
+    EXPECT_TRUE(m_menu.m_entries[0].m_checkable);
+    EXPECT_TRUE(m_menu.m_entries[0].m_checked);
+    EXPECT_EQ(60, m_view->GetContextKey());
+    EXPECT_EQ((std::vector<std::string>{"SetKeyMarked", "SetKeyMarked"}), Engine().GetCalls());
+    // All three switched off, as the clicked zone was playable.
+    for (int root : {72, 60, 48})
+        EXPECT_FALSE(m_project->IsZonePlayable(Zone(root))) << root;
+
+    // A sample strip offers the one-page editor's sample menu instead.
+    Send(CPnlKbdEvent::kContext, 6, 60, 0, 1);
+    EXPECT_EQ(1, m_menu.m_shows);
+    EXPECT_TRUE(Contains(Simple().GetCalls(), "ShowSampleMenu"));
+}
+
+// Ids without menu items act when their command arrives; a key without a zone does nothing.
+TEST_F(ViewCommands, CommandsWithoutMenuItems)
+{
+    m_menu.m_answer = Widgets::IPopupMenu::kNoChoice;
+    Send(CPnlKbdEvent::kContext, 0, 60);  // context key 60
+    Select({60}, 60);
+    Menu(2);
+    EXPECT_FALSE(Zone(60).GetParam(Project::kZoneIsEnabled).AsBool()) << "2 disables the zone at the key";
+    EXPECT_TRUE(Zone(72).GetParam(Project::kZoneIsEnabled).AsBool());
+    m_project->SetZoneEnabled(Zone(60), true, true);
+    SetRange(60, 60, 60);
+    Select({60}, 60);
+    Menu(5);
+    EXPECT_LT(Zone(60).GetInt(Project::kZoneBtmNote), 60) << "5 fits the zone to its gap";
+    EXPECT_GT(Zone(60).GetInt(Project::kZoneTopNote), 60);
+    Menu(6);
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneBtmNote)) << "6 shrinks it to its root";
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneTopNote));
+    Menu(7);  // clears warnings; nothing to see but no harm
+
+    // On a key without a zone nothing happens.
+    Send(CPnlKbdEvent::kContext, 0, 100);
+    const Project::CProject before(*m_project);
+    for (int id : {1, 3, 12, 14})
+        Menu(id);
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(before.GetZoneCount(), m_project->GetZoneCount());
+}
+
+// A double click on a zone header alternates between fitting and shrinking.
+TEST_F(ViewCommands, HeaderDoubleClickAlternates)
+{
+    SetRange(60, 60, 60);
+    Select({60}, 60);
+    Send(CPnlKbdEvent::kActivate, 5, 60);
+    EXPECT_EQ(55, Zone(60).GetInt(Project::kZoneBtmNote));
+    EXPECT_EQ(65, Zone(60).GetInt(Project::kZoneTopNote));
+    Send(CPnlKbdEvent::kActivate, 5, 60);
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneBtmNote));
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneTopNote));
+    Send(CPnlKbdEvent::kActivate, 5, 60);
+    EXPECT_EQ(55, Zone(60).GetInt(Project::kZoneBtmNote));
+}
+
+// Keyboard events are dropped while the recording lock is set.
+TEST_F(ViewCommands, RecordingLockDropsKeyboardEvents)
+{
+    Select({72}, 72);
+    m_frame->SetRecordingLock(true);
+    Send(CPnlKbdEvent::kPress, 0, 58);
+    EXPECT_EQ(72, FocusRoot());
+    m_frame->SetRecordingLock(false);
+    Send(CPnlKbdEvent::kPress, 0, 58);
+    EXPECT_EQ(60, FocusRoot());
+    // Ctrl+Shift counts as no modifier.
+    Send(CPnlKbdEvent::kPress, 0, 45, Widgets::CModifierKeys::kModControl | Widgets::CModifierKeys::kModShift);
+    EXPECT_EQ(48, FocusRoot());
+    EXPECT_FALSE(m_project->IsSelected(ESelection::kZones, Zone(60).GetId()));
+}
+
+// "Remove Sample" asks "Remove Zones" and removes whole zones; No changes nothing.
+TEST_F(ViewCommands, RemovalQuestions)
+{
+    Select({72, 48}, 72);
+    m_menu.m_answer = 3;
+    m_prompt.m_answers = {wxNO};
+    Send(CPnlKbdEvent::kContext, 2, 72);
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Remove Zones", m_prompt.m_boxes[0].m_title);
+    EXPECT_EQ(wxYES_NO | wxICON_QUESTION, m_prompt.m_boxes[0].m_style);
+    EXPECT_EQ(3, m_project->GetZoneCount());
+
+    m_prompt.m_answers = {wxYES};
+    Select({72, 48}, 72);
+    Send(CPnlKbdEvent::kContext, 2, 72);
+    ASSERT_EQ(2u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Are you sure you want to remove 2 selected Zones from the Project?", m_prompt.m_boxes[1].m_text);
+    EXPECT_EQ(1, m_project->GetZoneCount());
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(60));
+
+    // The frame's Remove on the one-page editor removes samples after "Remove Samples".
+    m_prompt.m_answers = {wxNO};
+    Select({60}, 60);
+    m_view->RemoveSelection();
+    ASSERT_EQ(3u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Remove Samples", m_prompt.m_boxes[2].m_title);
+    EXPECT_EQ("Are you sure you want to remove Zone C4 from the Project?", m_prompt.m_boxes[2].m_text);
+    EXPECT_EQ(1, m_project->GetZoneCount());
+}
+
+// The instrument's notes press keys; "autoFocus" moves the focus without an undo step.
+TEST_F(ViewCommands, InstrumentNotes)
+{
+    Select({72}, 72);
+    m_project->SetSystemParam(Project::kSystemAutoFocus, Project::CParamValue::Int(1));
+    Engine().ClearCalls();
+    const struct {
+        int kind;
+        int note;
+        std::vector<std::string> calls;
+        int focus;
+    } cases[] = {
+        {0, 60, {"SetKeyPressed"}, 60},
+        {1, 60, {"SetKeyPressed"}, 60},
+        {0, 16, {}, 60},
+        {0, 109, {}, 60},
+        {2, 0, {"SetAllKeysPressed"}, 60},
+        {5, 72, {}, 60},
+    };
+    for (const auto& c : cases) {
+        Kivo::Protocol::MIDIX::CMIDIXEvent event(c.kind, c.note, 100);
+        m_view->OnInstrumentEvent(event);
+        EXPECT_EQ(c.calls, Engine().GetCalls()) << c.kind << " " << c.note;
+        EXPECT_EQ(c.focus, FocusRoot()) << c.kind << " " << c.note;
+        Engine().ClearCalls();
+    }
+}
+
+}  // namespace ViewCommandsTests
