@@ -290,3 +290,156 @@ TEST_F(ViewCommands, InstrumentNotes)
 }
 
 }  // namespace ViewCommandsTests
+
+namespace ViewCommandsTests {
+
+// Recording with the null backend's scripted input and the manual clock.
+class ViewRecording : public ViewCommands {
+protected:
+    void SetUp() override
+    {
+        ViewCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        App().GetSettings()->SetRecordTrig(0);
+        m_view->GetAudioHandler()->ReopenFromConfig();
+        ASSERT_TRUE(m_view->GetAudioHandler()->HasStream());
+        std::vector<float> tone(48000 * 2);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.25f * float((i / 2) % 100) / 100.0f;
+        m_audio.SetInputSamples(tone, 2);
+        Simple().Bind(wxEVT_RECORD_STATUS, [this](wxCommandEvent& event) {
+            m_states.push_back(std::to_string(event.GetId()) + ":" + std::to_string(event.GetInt()));
+        });
+        // 31 January 2024, 13:05:09 local time, whatever the time zone.
+        m_clock.SetWallMillis(wxDateTime(31, wxDateTime::Jan, 2024, 13, 5, 9).GetValue().GetValue());
+    }
+    // Feeds input and lets the clock run; the recorder and the view tick on it.
+    void Run(int64_t milliseconds)
+    {
+        m_audio.Pump(4800);
+        wxTheApp->ProcessPendingEvents();
+        m_clock.Advance(milliseconds);
+        wxTheApp->ProcessPendingEvents();
+    }
+    int MediaFilesNamed(const wxString& name)
+    {
+        int count = 0;
+        for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it)
+            count += (*it)->GetFullName() == name ? 1 : 0;
+        return count;
+    }
+    wxString Expected(const char* suffix = "") const
+    {
+        wxString name = App().GetTempFolder();
+        name << "//rec_2024-01-31_13-05-09" << suffix << ".wav";
+        return name;
+    }
+
+    std::vector<std::string> m_states;
+};
+
+TEST_F(ViewRecording, RunsTicksAndKeeps)
+{
+    m_view->StartRecording(-1);
+    auto* audio = m_view->GetAudioHandler();
+    EXPECT_EQ(Expected(), audio->GetRecordFileName());
+    EXPECT_TRUE(audio->IsRecordRunning()) << "trigger 0 starts at once";
+    EXPECT_TRUE(App().IsRecordingLocked());
+    EXPECT_TRUE(Contains(Simple().GetCalls(), "LockKeyboard"));
+    EXPECT_EQ((std::vector<std::string>{"0:-1", "2:0"}), m_states);
+
+    Run(499);
+    EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the first tick comes at 500 ms";
+    for (int tick = 0; tick < 3; ++tick) {
+        Run(tick == 0 ? 1 : 100);
+        EXPECT_EQ(1, MediaFilesNamed(Expected())) << tick;
+        const Project::CZone* recording = m_project->GetZoneByRootKey(126);
+        ASSERT_NE(nullptr, recording) << tick;
+        EXPECT_EQ(126, recording->GetInt(Project::kZoneBtmNote));
+        EXPECT_EQ(126, recording->GetInt(Project::kZoneTopNote));
+        ASSERT_NE(nullptr, m_project->GetFocusMediaFile());
+        EXPECT_EQ(Expected(), m_project->GetFocusMediaFile()->GetFullName());
+    }
+
+    m_view->StopRecording(true);
+    EXPECT_FALSE(App().IsRecordingLocked());
+    EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the growing entry is gone";
+    EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles")) << "kept as a new sample";
+    EXPECT_EQ("4:0", m_states.back());
+    EXPECT_TRUE(Contains(Simple().GetCalls(), "OnRecordStopped"));
+    EXPECT_TRUE(wxFileExists(Expected()));
+}
+
+// Stopping while armed drops the take; a stop without keeping too; so do closing devices.
+TEST_F(ViewRecording, NotKept)
+{
+    App().GetSettings()->SetRecordTrig(1);
+    m_view->StartRecording(60);
+    EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordArmed()) << "trigger 1 waits for the threshold";
+    EXPECT_TRUE(App().IsRecordingLocked());
+    m_view->StopRecording(true);
+    EXPECT_EQ("4:1", m_states.back()) << "armed, then stopped: discarded";
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_FALSE(App().IsRecordingLocked());
+
+    App().GetSettings()->SetRecordTrig(0);
+    m_view->StartRecording(60);
+    Run(500);
+    m_view->OnRecordAborted();
+    EXPECT_EQ("4:1", m_states.back());
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_FALSE(App().IsRecordingLocked());
+
+    m_view->StartRecording(60);
+    Run(500);
+    m_view->StopRecording(false);
+    EXPECT_EQ("4:1", m_states.back());
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+
+    // With no open stream nothing starts.
+    m_view->GetAudioHandler()->CloseDevices();
+    m_states.clear();
+    m_view->StartRecording(60);
+    EXPECT_TRUE(m_states.empty());
+    EXPECT_FALSE(App().IsRecordingLocked());
+}
+
+// "Record To Key" during a recording keeps it and starts the next in the same second under
+// a numbered name; both files stay whole.
+TEST_F(ViewRecording, RecordToKeyTwiceInOneSecond)
+{
+    m_menu.m_answer = Widgets::IPopupMenu::kNoChoice;
+    Send(CPnlKbdEvent::kContext, 0, 100);
+    Menu(15);
+    EXPECT_EQ(Expected(), m_view->GetAudioHandler()->GetRecordFileName());
+    Run(600);
+    Menu(15);
+    EXPECT_TRUE(Contains(Import().GetCalls(), "AssignFilesToKey")) << "the first is kept for the key";
+    EXPECT_EQ(Expected("_1"), m_view->GetAudioHandler()->GetRecordFileName());
+    Run(600);
+    m_view->StopRecording(true);
+    for (const wxString& file : {Expected(), Expected("_1")}) {
+        ASSERT_TRUE(wxFileExists(file)) << file;
+        const std::string command = "sox --i -s '" + file.ToStdString() + "' > /dev/null 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << file;
+    }
+}
+
+// Past 15 minutes the recording is stopped and kept.
+TEST_F(ViewRecording, StopsAfterFifteenMinutes)
+{
+    m_view->StartRecording(-1);
+    Run(500);
+    EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    // Ticks every 100 ms up to the one at 900000 ms, which is not past the limit.
+    m_clock.Advance(900000 - 500);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    // The next tick is.
+    Run(100);
+    EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
+    EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles"));
+}
+
+}  // namespace ViewCommandsTests
