@@ -289,6 +289,49 @@ TEST_F(ViewCommands, InstrumentNotes)
     }
 }
 
+// Files dropped on a key go to the import page at that key; zones copied to a key are
+// copied there; both remember the key. Both are dropped while the recording lock is set.
+TEST_F(ViewCommands, DroppedFilesAndCopiedZones)
+{
+    wxArrayString files;
+    files.Add("/nonexistent/x.wav");
+    m_frame->SetRecordingLock(true);
+    CPnlKbdEvent locked(4, 1, 84, files);
+    m_view->ProcessWindowEvent(locked);
+    EXPECT_FALSE(Contains(Import().GetCalls(), "ImportFilesToKey"));
+    m_frame->SetRecordingLock(false);
+    CPnlKbdEvent drop(4, 1, 84, files);
+    m_view->ProcessWindowEvent(drop);
+    EXPECT_TRUE(Contains(Import().GetCalls(), "ImportFilesToKey"));
+    EXPECT_EQ(84, m_view->GetContextKey());
+
+    Select({60}, 60);
+    Send(CPnlKbdEvent::kCopyZones, 2, 90);
+    EXPECT_EQ(90, m_view->GetContextKey());
+    EXPECT_EQ(4, m_project->GetZoneCount());
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(90));
+}
+
+// The focus an instrument note moves is no step of the undo history; a click's is.
+TEST_F(ViewCommands, NoteFocusSkipsTheUndoStep)
+{
+    Project::CUndoManager* undo = Project::CUndoManager::Get();
+    ASSERT_NE(nullptr, undo);
+    m_project->SetSystemParam(Project::kSystemAutoFocus, Project::CParamValue::Int(1));
+    Select({72}, 72);
+    wxTheApp->ProcessPendingEvents();
+    const int before = undo->GetUndoCount();
+    Kivo::Protocol::MIDIX::CMIDIXEvent note(0, 60, 100);
+    m_view->OnInstrumentEvent(note);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(60, FocusRoot());
+    EXPECT_EQ(before, undo->GetUndoCount());
+    Send(CPnlKbdEvent::kPress, 0, 48);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(48, FocusRoot());
+    EXPECT_EQ(before + 1, undo->GetUndoCount()) << "a click's focus change is a step";
+}
+
 }  // namespace ViewCommandsTests
 
 namespace ViewCommandsTests {
