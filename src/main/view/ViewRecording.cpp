@@ -6,6 +6,7 @@
 #include <wx/filefn.h>
 
 #include "audio/AudioHandler.h"
+#include "audio/MonitorEvents.h"
 #include "import/AudioFile.h"
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clock.h"
@@ -177,5 +178,17 @@ void CView::OnRecordStopped()
 // The audio devices are closing: the recording stops without being kept.
 void CView::OnRecordAborted() { StopRecording(false); }
 
-// The one-page editor's level meters come with that page.
-void CView::OnRecordLevels(const Kivo::Audio::CRecorder::SLevels*) {}
+// The input levels go to the one-page editor's meters.
+void CView::OnRecordLevels(const Kivo::Audio::CRecorder::SLevels* levels)
+{
+    CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
+    if (!simple || !levels)
+        return;
+    NAudio::CRecordMonitorDataEvent event(NAudio::EVT_RECORD_MONITOR_DATA, wxID_ANY);
+    event.SetChannels(levels->m_channels);
+    event.SetRms0(levels->m_rms0);
+    event.SetRms1(levels->m_rms1);
+    event.SetPeak0(levels->m_peak0);
+    event.SetPeak1(levels->m_peak1);
+    simple->GetEventHandler()->ProcessEvent(event);
+}

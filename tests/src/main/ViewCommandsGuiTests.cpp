@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 
 #include "audio/AudioHandler.h"
+#include "audio/MonitorEvents.h"
 #include "keyboard/Engine.h"
 #include "keyboard/KbdEvent.h"
 #include "kivo/app/ManualClock.h"
@@ -384,6 +385,9 @@ protected:
 
 TEST_F(ViewRecording, RunsTicksAndKeeps)
 {
+    int meterEvents = 0;
+    Simple().Bind(NAudio::EVT_RECORD_MONITOR_DATA, [&meterEvents](NAudio::CRecordMonitorDataEvent&) { ++meterEvents; });
+    m_view->SetMonitoring(true);  // the recorder reports its levels while metering
     m_view->StartRecording(-1);
     auto* audio = m_view->GetAudioHandler();
     EXPECT_EQ(Expected(), audio->GetRecordFileName());
@@ -405,6 +409,7 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
         EXPECT_EQ(Expected(), m_project->GetFocusMediaFile()->GetFullName());
     }
 
+    EXPECT_GT(meterEvents, 0) << "the input levels reach the one-page editor";
     m_view->StopRecording(true);
     EXPECT_FALSE(App().IsRecordingLocked());
     EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the growing entry is gone";
