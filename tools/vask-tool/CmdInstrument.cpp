@@ -7,6 +7,7 @@
 // file of that name there. With --sim=DIR the store is loaded from DIR and saved back.
 // "vask-tool instrument categories" prints the sound-category list.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -247,7 +248,9 @@ void CSendRun::Prepare()
         const uint32_t chunk = std::max<uint32_t>(1, partition->capacity / 16) * partition->unit;
         for (int n = 1; partition->GetUsed() < target; ++n) {
             const uint64_t missing = (target - partition->GetUsed()) * uint64_t(partition->unit);
-            if (!add("Filler " + std::to_string(n), uint32_t(std::min<uint64_t>(chunk, missing))))
+            std::string name = "Filler ";
+            name += std::to_string(n);
+            if (!add(name, uint32_t(std::min<uint64_t>(chunk, missing))))
                 break;
         }
     }
