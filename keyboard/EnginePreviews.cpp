@@ -17,6 +17,13 @@ namespace {
 using Project::CProject;
 using Project::ESelection;
 
+// Several selected zones move as a block, whichever part was grabbed: the preview, the trial
+// and the drop all treat them so, so that the drop does what the preview showed.
+EPreviewSubject MoveSubject(const CProject& project, EPreviewSubject subject)
+{
+    return project.HasMultipleSelected(ESelection::kZones) ? EPreviewSubject::kZoneHeader : subject;
+}
+
 Project::EZoneMove MoveMode(EPreviewSubject subject)
 {
     return subject == EPreviewSubject::kZoneRoot ? Project::EZoneMove::kReroot : Project::EZoneMove::kTranspose;
@@ -77,9 +84,7 @@ void CEngine::PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key)
         RemoveSelectedZones(*clone);
         break;
     case EPreviewOp::kMove: {
-        // Several selected zones move as a block, whichever part was grabbed.
-        const EPreviewSubject s =
-            clone->HasMultipleSelected(ESelection::kZones) ? EPreviewSubject::kZoneHeader : subject;
+        const EPreviewSubject s = MoveSubject(*clone, subject);
         if (!clone->MoveSelectedZones(key, MoveMode(s), true, s != EPreviewSubject::kZoneRoot)) {
             clone.reset();
             PreviewEdit(EPreviewOp::kRemove, s, key);
@@ -196,8 +201,9 @@ bool CEngine::CanApplyDrop(EPreviewOp op, EPreviewSubject subject, int key) cons
     std::unique_ptr<CProject> clone(project->Clone());
     const bool several = clone->HasMultipleSelected(ESelection::kZones);
     const bool contiguousBefore = clone->IsSelectionContiguous(ESelection::kZones);
-    const bool byRoot = subject == EPreviewSubject::kZoneRoot;
-    const bool done = op == EPreviewOp::kMove ? clone->MoveSelectedZones(key, MoveMode(subject), !byRoot, !byRoot)
+    const EPreviewSubject s = MoveSubject(*clone, subject);
+    const bool byRoot = s == EPreviewSubject::kZoneRoot;
+    const bool done = op == EPreviewOp::kMove ? clone->MoveSelectedZones(key, MoveMode(s), !byRoot, !byRoot)
                                               : clone->CopySelectedZonesToKey(key);
     if (several && contiguousBefore && !clone->IsSelectionContiguous(ESelection::kZones))
         return false;
@@ -208,8 +214,10 @@ void CEngine::ApplyDrop(EPreviewOp op, EPreviewSubject subject, int key)
 {
     const bool byRoot = subject == EPreviewSubject::kZoneRoot;
     if (op == EPreviewOp::kMove) {
-        if (CProject* project = Project::GetCurrentProject())
-            project->MoveSelectedZones(key, MoveMode(subject), false, !byRoot);
+        if (CProject* project = Project::GetCurrentProject()) {
+            const EPreviewSubject s = MoveSubject(*project, subject);
+            project->MoveSelectedZones(key, MoveMode(s), false, s != EPreviewSubject::kZoneRoot);
+        }
     } else if (op == EPreviewOp::kCopy) {
         Post(m_view, CPnlKbdEvent(CPnlKbdEvent::kCopyZones, byRoot ? 2 : 5, key));
     }
