@@ -1,5 +1,6 @@
 #include "keyboard/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "keyboard/PnlKbdEvent.h"
@@ -167,7 +168,8 @@ void CEngine::BuildLayout(const Project::CProject& project)
             const bool selectedShown = project.HasFocus() && selected;
             const int bottom = zone.GetInt(Project::kZoneBtmNote);
             const int top = zone.GetInt(Project::kZoneTopNote);
-            for (int key = bottom; key <= top; ++key)
+            // Keys past the table (a range read from a hostile file) have no record.
+            for (int key = std::max(bottom, 0); key <= std::min(top, kKeyCount - 1); ++key)
                 layout.MarkZoneKey(key, root, index, key == bottom, key == top, focused, selectedShown,
                                    zone.GetStrokeCount());
             ++index;

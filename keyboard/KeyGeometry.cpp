@@ -243,6 +243,8 @@ bool CKeyGeometry::IsOnKeyMarker(SPoint p) const
 
 SRect CKeyGeometry::GetZoneBar(int a, int b) const
 {
+    a = std::clamp(a, 0, kKeyCount - 1);
+    b = std::clamp(b, 0, kKeyCount - 1);
     int x0 = m_shapes.at(static_cast<size_t>(a)).pt[0].x;
     int x1 = m_shapes.at(static_cast<size_t>(b)).pt[7].x;
     if (!IsBlack(a) && a > m_keys.lowest && HasBlackBelow(a))

@@ -4,6 +4,7 @@
 // sample-button row, and the view state the drawing shows. The drawing itself lives in
 // keyboard_ui (keyboard/ui/KeyDrawing.cpp). GUI thread only.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "keyboard/KeyTypes.h"
@@ -14,6 +15,7 @@ namespace Kbd {
 
 class CZoneLayout;
 struct SZoneSample;
+struct SDrawFonts;
 
 // Sixteen button rectangles, how many are in use, and the rectangle of the whole group.
 struct SSampleButtonRow {
@@ -128,6 +130,8 @@ public:
 
 private:
     void DrawKeyLeftEdge(wxDC& dc, int key) const;
+    // The label and marker fonts at the label height, made once per height (keyboard_ui).
+    const SDrawFonts& Fonts() const;
 
     std::array<SKeyShape, kKeyCount> m_shapes{};
     int m_markerRadius = 0;
@@ -147,6 +151,7 @@ private:
     SSize m_panelSize;
     int m_zoneBarHeight = 20;
     int m_margin = 1;
+    mutable std::shared_ptr<SDrawFonts> m_fonts;
 };
 
 }  // namespace Kbd

@@ -3,8 +3,9 @@
 //    into a 1400 x 200 back buffer, and the blit of that buffer to a window (the floor of
 //    every paint); aim <= 5 ms per DrawAll;
 //  - one preview step (a move of three selected zones, on a project of 1472 strokes)
-//    against CProject::Clone of the same project (aim <= 1.5x: the step is one clone and
-//    one layout rebuild).
+//    against CProject::Clone of the same project (aim <= 1.5x), both where the full
+//    keyboard refuses the move (the step previews the removal) and onto free keys; and
+//    the keyboard's own share of a step (clone and layout rebuild, no edit).
 // Checks: the picture is not empty and the preview shows the moved zones.
 #include <cstdio>
 #include <memory>
@@ -106,19 +107,53 @@ void BenchDraw(wxWindow* window, Kbd::CEngine& engine, Project::CProject& projec
                 Bench::Stats(r.peer).median * 1e3 / kDraws);
 }
 
+// One preview step against a clone of the same project, paired round by round.
+void PreviewLine(const char* what, Kbd::CEngine& engine, Project::CProject& project, int target, double aim)
+{
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] { engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, target); });
+        },
+        [&] { return Bench::Time([&] { std::unique_ptr<Project::CProject> clone(project.Clone()); }); }, kRounds);
+    Bench::Line(what, r, "CProject::Clone", aim);
+    engine.ClearPreview();
+}
+
 void BenchPreview(Kbd::CEngine& engine, Project::CProject& project)
 {
     for (int root : {60, 61, 62})
         project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
     Bench::Check(project.GetStrokeCount() == 1472, "the project holds 1472 strokes");
+    // Every key holds a full zone: the move is refused and the step previews the removal
+    // of the three zones (a second clone and three zone removals).
     engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, 45);
-    Bench::Check(engine.GetActiveLayoutIndex() == 1 && engine.GetActiveLayout().GetHighlightKey() == 45,
-                 "the preview shows the move");
-    const Bench::SPaired r = Bench::Alternate(
-        [&] { return Bench::Time([&] { engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, 45); }); },
+    Bench::Check(engine.GetActiveLayoutIndex() == 1 && !engine.GetActiveLayout().GetKeyZone(60).inZone,
+                 "the refused move previews the zones removed");
+    PreviewLine("preview step, 1472 strokes, 3 zones, refused move", engine, project, 45, 1.5);
+
+    // With the three top keys free the move goes through: one clone, the move, one rebuild.
+    for (int root : {106, 107, 108})
+        project.RemoveZoneAtKey(root, Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true);
+    Bench::Check(!project.GetZoneByRootKey(106) && !project.GetZoneByRootKey(108), "the three top keys are free");
+    project.FocusNote(60, false);
+    for (int root : {60, 61, 62})
+        project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
+    engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, 106);
+    Bench::Check(engine.GetActiveLayout().GetKeyZone(106).inZone && engine.GetActiveLayout().GetKeyZone(106).isRoot,
+                 "the move onto free keys is previewed");
+    PreviewLine("preview step, 3 zones onto free keys", engine, project, 106, 1.5);
+
+    // The keyboard's own share of a step, without the project's edit: the clone and the
+    // layout rebuild.
+    const Bench::SPaired own = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                std::unique_ptr<Project::CProject> clone(project.Clone());
+                engine.BuildLayout(*clone);
+            });
+        },
         [&] { return Bench::Time([&] { std::unique_ptr<Project::CProject> clone(project.Clone()); }); }, kRounds);
-    Bench::Line("preview step, 1472 strokes, 3 selected zones", r, "CProject::Clone", 1.5);
-    engine.ClearPreview();
+    Bench::Line("clone + layout rebuild (no edit)", own, "CProject::Clone", -1);
 }
 
 }  // namespace
@@ -128,6 +163,7 @@ public:
     bool OnInit() override
     {
         delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxImage::AddHandler(new wxPNGHandler);
         auto* theme = new Widgets::CTheme;
         auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxDefaultPosition, wxSize(kWidth + 40, kHeight + 60));
         auto* panel = new wxPanel(frame);

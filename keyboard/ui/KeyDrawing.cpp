@@ -86,6 +86,35 @@ void DrawPlus(wxDC& dc, const SPlus& p, double f)
 
 }  // namespace
 
+// Making a font is costly; a picture needs only these few.
+struct SDrawFonts {
+    int labelHeight = -1;
+    const Widgets::CTheme* theme = nullptr;
+    wxFont small;   // theme font 1
+    wxFont large;   // theme font 2
+    wxFont label;   // font 1 at the label height
+    wxFont marker;  // font 1, capped at the label height
+};
+
+const SDrawFonts& CKeyGeometry::Fonts() const
+{
+    const Widgets::CTheme* theme = Widgets::CTheme::Get();
+    if (!m_fonts || m_fonts->labelHeight != m_metrics.labelHeight || m_fonts->theme != theme) {
+        auto fonts = std::make_shared<SDrawFonts>();
+        fonts->labelHeight = m_metrics.labelHeight;
+        fonts->theme = theme;
+        fonts->small = ThemeFont(1);
+        fonts->large = ThemeFont(2);
+        fonts->label = fonts->small;
+        fonts->label.SetPixelSize(wxSize(0, m_metrics.labelHeight));
+        fonts->marker = fonts->small;
+        if (fonts->marker.GetPixelSize().GetHeight() >= m_metrics.labelHeight)
+            fonts->marker.SetPixelSize(wxSize(0, m_metrics.labelHeight));
+        m_fonts = fonts;
+    }
+    return *m_fonts;
+}
+
 void CKeyGeometry::DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int height)
 {
     m_panelSize = SSize{width, height};
@@ -120,9 +149,7 @@ void CKeyGeometry::DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int h
 void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
 {
     const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
-    wxFont font = ThemeFont(1);
-    font.SetPixelSize(wxSize(0, m_metrics.labelHeight));
-    dc.SetFont(font);
+    dc.SetFont(Fonts().label);
     dc.SetTextForeground(Theme(33));
     const wxString text = wxString::Format("C%d", key / 12 - 1);
     wxCoord tw = 0;
@@ -168,10 +195,7 @@ void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
     dc.DrawRoundedRectangle(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1, 3);
     const int count = info.disabledRoot ? info.disabledSampleCount : info.sampleCount;
     dc.SetTextForeground(Theme(info.selectedZone ? 33 : 28));
-    wxFont font = ThemeFont(1);
-    if (font.GetPixelSize().GetHeight() >= m_metrics.labelHeight)
-        font.SetPixelSize(wxSize(0, m_metrics.labelHeight));
-    dc.SetFont(font);
+    dc.SetFont(Fonts().marker);
     const wxString text = wxString::Format("%d", count);
     wxCoord tw = 0;
     wxCoord th = 0;
@@ -245,7 +269,7 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
     dc.DrawRectangle(whole.x, whole.y, whole.width, whole.height);
     const std::vector<SZoneBox>& boxes = layout.GetZoneBoxes();
     if (boxes.empty()) {
-        dc.SetFont(ThemeFont(1));
+        dc.SetFont(Fonts().small);
         dc.SetTextForeground(Widgets::CTheme::Darken(Theme(24), 0.9));
         wxCoord tw = 0;
         wxCoord th = 0;
@@ -261,8 +285,9 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
     for (size_t i = 0; i < boxes.size(); ++i) {
         const SZoneBox& box = boxes[i];
         const SRect bar = GetZoneBar(box.lowKey, box.highKey);
-        dc.SetFont(ThemeFont(bar.height < 20 ? 1 : 2));
-        wxColour colour = ToColour(layout.GetPaint(box.rootKey).header);
+        dc.SetFont(bar.height < 20 ? Fonts().small : Fonts().large);
+        wxColour colour = CZoneLayout::InRange(box.rootKey) ? ToColour(layout.GetPaint(box.rootKey).header)
+                                                             : Theme(23);
         if (m_hoverKey >= box.lowKey && m_hoverKey <= box.highKey)
             colour = Widgets::CTheme::Lighten(colour, 1.2);
         if (BoxIsFocused(layout, box))
@@ -370,7 +395,7 @@ void CKeyGeometry::DrawSampleButton(wxDC& dc, const SRect& button, int index, co
     dc.SetPen(wxPen(outline));
     const SRect r{button.x + 1, button.y + 1, button.width - 2, button.height - 2};
     dc.DrawRoundedRectangle(r.x, r.y, r.width, r.height, 2);
-    dc.SetFont(ThemeFont(button.height < 20 ? 1 : 2));
+    dc.SetFont(button.height < 20 ? Fonts().small : Fonts().large);
     dc.SetTextForeground(text);
     const wxString label = wxString::Format("Sample %d", index + 1);
     wxCoord tw = 0;

@@ -44,14 +44,15 @@ int CWxTopWindowHeight::GetTopWindowHeight() const
 
 // ---- The panel base's toolkit side ----
 
+// A key outside the table answers the paint of a key outside every zone.
 wxBrush CKeyboardPanelBase::GetKey(int key) const
 {
-    return ToBrush(m_engine.GetActiveLayout().GetPaint(key).fill);
+    return ToBrush(CZoneLayout::InRange(key) ? m_engine.GetActiveLayout().GetPaint(key).fill : SKeyPaint().fill);
 }
 
 wxPen CKeyboardPanelBase::GetKeyPen(int key) const
 {
-    return ToPen(m_engine.GetActiveLayout().GetPaint(key).outline);
+    return ToPen(CZoneLayout::InRange(key) ? m_engine.GetActiveLayout().GetPaint(key).outline : SKeyPaint().outline);
 }
 
 wxBrush CKeyboardPanelBase::GetHighlightKeyBrush() const { return GetKey(GetHighlightKey()); }

@@ -86,7 +86,8 @@ int Keyboard(const VaskTool::Args& args)
         const Kbd::CZoneLayout& layout = engine->GetActiveLayout();
         for (const Kbd::SZoneBox& box : layout.GetZoneBoxes()) {
             std::printf("zone %s root %d keys %d-%d samples %d ", box.name.c_str(), box.rootKey, box.lowKey,
-                        box.highKey, layout.GetKeyZone(box.rootKey).sampleCount);
+                        box.highKey,
+                        Kbd::CZoneLayout::InRange(box.rootKey) ? layout.GetKeyZone(box.rootKey).sampleCount : 0);
             PrintRect("bar", geometry.GetZoneBar(box.lowKey, box.highKey));
             std::printf("%s\n", layout.GetKeyZone(box.lowKey).focusedZone ? " focused" : "");
         }
