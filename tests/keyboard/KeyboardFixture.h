@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the keyboard tests: a panel that counts invalidations, a view that
+// Shared helpers of the keyboard tests: a panel that counts invalidations, a view that
 // records the posted keyboard events, and a fixture with a current project and the engine.
 #include <gtest/gtest.h>
 
