@@ -176,6 +176,10 @@ TEST_F(KeyDrawingGuiTest, NameThatDoesNotFitBesideAFocusedNeighbourIsNotDrawn)
     EXPECT_GT(CountNear(Draw(), inside, text, 60), 0) << "drawn while it fits";
     Focus(62);
     EXPECT_EQ(0, CountNear(Draw(), inside, text, 60)) << "no room beside the handle";
+    P().Select(Project::ESelection::kZones, ZoneAt(59).GetId());
+    Flush();
+    m_engine->BuildLayout(P());
+    EXPECT_GT(CountNear(Draw(), inside, text, 60), 0) << "two selected zones: no handles, no room kept";
 }
 
 TEST_F(KeyDrawingGuiTest, DisabledRootShowsItsOwnSampleCount)
