@@ -2,6 +2,8 @@
 // labels, zone borders, headers with their handles, sample buttons, modifier marks and the
 // rubber band. Every coordinate comes from the geometry's outlines and zone geometry.
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include <wx/dc.h>
 
@@ -84,6 +86,28 @@ void DrawPlus(wxDC& dc, const SPlus& p, double f)
     Bar(dc, p.cx - p.a2, p.cy - p.b2, p.cx + p.a2, p.cy + p.b2, f);
 }
 
+// Axis-aligned lines of a solid one-pixel pen as filled rectangles: the pixels DrawLine
+// gives (the end point left out), without its stroking, which costs five times as much.
+void Line(wxDC& dc, int x1, int y1, int x2, int y2)
+{
+    const wxPen pen = dc.GetPen();
+    if ((x1 != x2 && y1 != y2) || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
+        dc.DrawLine(x1, y1, x2, y2);
+        return;
+    }
+    if (x1 == x2 && y1 == y2)
+        return;
+    const wxBrush brush = dc.GetBrush();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(pen.GetColour()));
+    if (y1 == y2)
+        dc.DrawRectangle(x1 < x2 ? x1 : x2 + 1, y1, std::abs(x2 - x1), 1);
+    else
+        dc.DrawRectangle(x1, y1 < y2 ? y1 : y2 + 1, 1, std::abs(y2 - y1));
+    dc.SetPen(pen);
+    dc.SetBrush(brush);
+}
+
 }  // namespace
 
 // Making a font is costly; a picture needs only these few.
@@ -94,6 +118,7 @@ struct SDrawFonts {
     wxFont large;   // theme font 2
     wxFont label;   // font 1 at the label height
     wxFont marker;  // font 1, capped at the label height
+    mutable std::map<int, wxSize> countExtents;  // of the marker counts
 };
 
 const SDrawFonts& CKeyGeometry::Fonts() const
@@ -183,7 +208,7 @@ void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
     dc.DrawRoundedRectangle(box.x, box.y, box.width, box.height, w + 1);
     const int x1 = box.x + (key == m_keys.lowest ? w : 0);
     const int length = box.width - (key == m_keys.highest ? w : 0);
-    dc.DrawLine(x1, s.pt[0].y, x1 + length, s.pt[0].y);
+    Line(dc, x1, s.pt[0].y, x1 + length, s.pt[0].y);
     if (!paint.hasMarker)
         return;
 
@@ -197,9 +222,11 @@ void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
     dc.SetTextForeground(Theme(info.selectedZone ? 33 : 28));
     dc.SetFont(Fonts().marker);
     const wxString text = wxString::Format("%d", count);
-    wxCoord tw = 0;
-    wxCoord th = 0;
-    dc.GetTextExtent(text, &tw, &th);
+    auto [extent, added] = Fonts().countExtents.try_emplace(count);
+    if (added)
+        extent->second = dc.GetTextExtent(text);
+    const int tw = extent->second.GetWidth();
+    const int th = extent->second.GetHeight();
     // Small markers sit the digits lower; the font's side bearings want a nudge there.
     int b = c.y + r;
     if (r >= 9)
@@ -225,16 +252,16 @@ void CKeyGeometry::DrawKeyLeftEdge(wxDC& dc, int key) const
     const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
     if (IsBlack(key)) {
         const SKeyShape& n = m_shapes.at(static_cast<size_t>(key + 1));
-        dc.DrawLine(s.pt[0].x, s.pt[0].y, s.pt[3].x, s.pt[3].y - 1);
-        dc.DrawLine(s.pt[3].x, s.pt[3].y - 1, n.pt[2].x, s.pt[3].y - 1);
-        dc.DrawLine(n.pt[2].x, s.pt[3].y - 1, n.pt[3].x, n.pt[3].y - 1);
+        Line(dc, s.pt[0].x, s.pt[0].y, s.pt[3].x, s.pt[3].y - 1);
+        Line(dc, s.pt[3].x, s.pt[3].y - 1, n.pt[2].x, s.pt[3].y - 1);
+        Line(dc, n.pt[2].x, s.pt[3].y - 1, n.pt[3].x, n.pt[3].y - 1);
     } else if (key > m_keys.lowest && HasBlackBelow(key)) {
         const SKeyShape& l = m_shapes[static_cast<size_t>(key - 1)];
-        dc.DrawLine(l.pt[7].x - 1, l.pt[7].y - 1, l.pt[4].x - 1, l.pt[4].y - 1);
-        dc.DrawLine(l.pt[4].x - 1, l.pt[4].y - 1, s.pt[3].x, l.pt[4].y - 1);
-        dc.DrawLine(s.pt[3].x, l.pt[4].y - 1, s.pt[3].x, s.pt[3].y - 1);
+        Line(dc, l.pt[7].x - 1, l.pt[7].y - 1, l.pt[4].x - 1, l.pt[4].y - 1);
+        Line(dc, l.pt[4].x - 1, l.pt[4].y - 1, s.pt[3].x, l.pt[4].y - 1);
+        Line(dc, s.pt[3].x, l.pt[4].y - 1, s.pt[3].x, s.pt[3].y - 1);
     } else {
-        dc.DrawLine(s.pt[0].x, s.pt[0].y, s.pt[3].x, s.pt[3].y - 1);
+        Line(dc, s.pt[0].x, s.pt[0].y, s.pt[3].x, s.pt[3].y - 1);
     }
 }
 
@@ -248,12 +275,12 @@ void CKeyGeometry::DrawZoneBorders(const CZoneLayout& layout, wxDC& dc) const
             if (k == box.lowKey)
                 DrawKeyLeftEdge(dc, k);
             if (!IsBlack(k))
-                dc.DrawLine(s.pt[3].x, s.pt[3].y - g, s.pt[4].x - g, s.pt[4].y - g);
+                Line(dc, s.pt[3].x, s.pt[3].y - g, s.pt[4].x - g, s.pt[4].y - g);
             if (k == box.highKey) {
                 if (k < m_keys.highest)
                     DrawKeyLeftEdge(dc, k + 1);
                 else
-                    dc.DrawLine(s.pt[7].x - g, s.pt[7].y - g, s.pt[4].x - g, s.pt[4].y - g);
+                    Line(dc, s.pt[7].x - g, s.pt[7].y - g, s.pt[4].x - g, s.pt[4].y - g);
             }
         }
     }
