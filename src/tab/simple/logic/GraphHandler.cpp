@@ -98,8 +98,16 @@ void CGraphHandler::Update(CStroke* focused, const CSyncInfo& info)
     if (IsGraphChange(info)) {
         Hold();
         held = true;
-        if (focused)
+        if (focused) {
             DrawMarkers(*focused, m_markerDrag);
+        } else if (m_graph) {
+            // No stroke in focus (a media file alone): no markers, and the ranges of its
+            // strokes, if any.
+            for (int type = kElementXFadeIn; type <= kElementFadeOut; ++type)
+                m_graph->RemoveElements(type);
+            if (const CProject* project = GetCurrentProject())
+                DrawRanges(*project, -1);
+        }
         if (focusMoved) {
             m_levelEnvelope = false;
             m_closeZoom = false;
@@ -178,10 +186,10 @@ void CGraphHandler::DrawMarkers(const CStroke& s, bool dragging)
         }
     }
     if (const CProject* project = GetCurrentProject())
-        DrawRanges(*project, s);
+        DrawRanges(*project, s.GetId());
 }
 
-void CGraphHandler::DrawRanges(const CProject& project, const CStroke& focused)
+void CGraphHandler::DrawRanges(const CProject& project, int32_t focusedId)
 {
     m_graph->RemoveElements(kElementRange);
     m_strokeList.clear();
@@ -200,7 +208,7 @@ void CGraphHandler::DrawRanges(const CProject& project, const CStroke& focused)
             const double start = s.GetNumber(kStrokeStart);
             const double end = LoopOn(s) ? s.GetNumber(kStrokeLoopStart) + LoopLength(s) : s.GetNumber(kStrokeStop);
             const bool selected = project.IsSelected(ESelection::kStrokes, s.GetId());
-            const bool isFocused = s.GetId() == focused.GetId();
+            const bool isFocused = s.GetId() == focusedId;
             const bool enabled = zone.GetInt(kZoneIsEnabled) != 0 && s.GetInt(kStrokeIsEnabled) != 0;
             Plot::SRangeInfo info;
             info.m_firstText = NoteNameFromNumber(zone.GetInt(kZoneRootKey));

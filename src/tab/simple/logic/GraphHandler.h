@@ -124,7 +124,7 @@ public:
 private:
     void Hold();
     void Release();
-    void DrawRanges(const Project::CProject& project, const Project::CStroke& focused);
+    void DrawRanges(const Project::CProject& project, int32_t focusedId);
     void ApplyVerticalLevel();
     void MarkerMove(const Plot::SMarkerEventData& event);
     std::shared_ptr<NAudio::CAData> Shown() const;
