@@ -4,7 +4,6 @@
 
 #include <wx/utils.h>
 
-#include "audio/AStroke.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/panel/graph/PnlWavePlot.h"
 
@@ -37,14 +36,7 @@ void CWaveGraphAdapter::ClearSelection() { m_graph.ClearSelection(); }
 
 void CWaveGraphAdapter::SetStrokeCurve(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec)
 {
-    if (auto stroke = std::dynamic_pointer_cast<NAudio::CAStroke>(data)) {
-        m_graph.SetStroke(stroke, spec);
-        return;
-    }
-    // A media file's rendering is not a stroke: it is drawn as the curve of the spec's layer.
-    m_graph.RemoveCurves(spec.m_layer);
-    if (data)
-        m_graph.AddCurve(data, spec);
+    m_graph.SetStrokeData(data, spec);
 }
 
 void CWaveGraphAdapter::AddCurve(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec)

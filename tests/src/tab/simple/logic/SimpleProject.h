@@ -14,18 +14,27 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/Stroke.h"
+#include "project/UndoManager.h"
 #include "src/tab/simple/logic/Markers.h"
 #include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 
 namespace SimpleTest {
 
+// Counts the change notifications and hands them to an undo manager when one is set, as
+// the main view does.
 class CNullView : public Project::IView {
 public:
-    void OnSync(Project::CProject&, const Project::CSyncInfo&) override { ++m_syncs; }
+    void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override
+    {
+        ++m_syncs;
+        if (m_undo)
+            m_undo->OnProjectSync(project, info);
+    }
     void OnProjectOpen(Project::CProject&) override {}
     void OnProjectClose(Project::CProject&) override {}
     int m_syncs = 0;
+    Project::CUndoManager* m_undo = nullptr;
 };
 
 struct SSimpleProject {
