@@ -142,6 +142,7 @@ private:
     uint32_t m_dirty = 0;
     bool m_markerDrag = false;
     bool m_markerDragEnded = false;
+    bool m_dragWrote = false;  // a move of the running drag wrote the stroke
     bool m_curveDrag = false;
     std::shared_ptr<NAudio::CAData> m_envelope;
     SGraphRange m_magnifierRange;

@@ -107,6 +107,7 @@ void CGraphHandler::MarkerMove(const Plot::SMarkerEventData& e)
         }
         break;
     case kElementStartStop: {
+        m_dragWrote = m_dragWrote || !drop;
         CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0);
         edit.SetStart(p1);
         edit.SetEnd(p2);
@@ -115,6 +116,7 @@ void CGraphHandler::MarkerMove(const Plot::SMarkerEventData& e)
         break;
     }
     case kElementLoopRegion: {
+        m_dragWrote = m_dragWrote || !drop;
         CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0);
         edit.SetLoopStart(p1);
         edit.SetEnd(p2);
@@ -132,15 +134,18 @@ void CGraphHandler::OnMarkerEvent(const Plot::SMarkerEventData& e)
     switch (e.action) {
     case kPhaseBegin:
         m_markerDrag = true;
+        m_dragWrote = false;
         if (m_graph)
             m_graph->RemoveElements(e.elementType);
         return;
     case kPhaseAbort:
         // The moves wrote the stroke with the undo skip set: record them as one step, as a
-        // drop does, or the next real change would be swallowed.
-        if (m_markerDrag)
+        // drop does, or the next real change would be swallowed. The graph also ends every
+        // drop with this phase; by then the drag is over.
+        if (m_markerDrag && m_dragWrote)
             Kivo::GetGuiHost().ResetUndo();
         m_markerDrag = false;
+        m_dragWrote = false;
         if (CProject* project = ValidFocusProject()) {
             if (m_graph)
                 m_graph->BeginUpdate();

@@ -434,6 +434,21 @@ TEST_F(GraphHandler, AbortedDragRecordsTheStepWithoutReverting)
     // The markers are placed again.
     EXPECT_TRUE(page.m_graph.Element(10));
     EXPECT_FALSE(handler->IsMarkerDrag());
+
+    // A drag that wrote nothing (the start with the loop on writes at the drop only) and the
+    // end-of-drag phase after a drop record nothing more.
+    for (int type : {8, 10}) {
+        e.elementType = type;
+        e.action = 0;
+        handler->OnMarkerEvent(e);
+        e.action = type == 8 ? 1 : 2;
+        e.range = {12000, type == 8 ? 12000 : 63000};
+        handler->OnMarkerEvent(e);
+        const int resets = host->m_resetCalls;
+        e.action = 3;
+        handler->OnMarkerEvent(e);
+        EXPECT_EQ(host->m_resetCalls, resets) << type;
+    }
 }
 
 TEST_F(GraphHandler, Magnifier)
