@@ -123,11 +123,26 @@ int main(int argc, char** argv)
                 10);
         },
         kRounds);
+    // The same search right after a write of the stroke, as in a drag: the cached rendering
+    // is brought up to date first.
+    const Bench::SPaired afterWrite = Bench::Alternate(
+        [&] { return Mean([&] { commit(false); }, 10); },
+        [&] {
+            return Mean(
+                [&] {
+                    floor();
+                    const NAudio::ShortLoopLengthResult r = NAudio::FindShortLoopLength(project, *stroke, cycles, f);
+                    found = found && !r.IsPastEnd() && r.GetLength() > 0.0;
+                },
+                10);
+        },
+        kRounds);
     Bench::Check(found, "every short-loop search finds a length");
     Bench::Line("marker commit, no snapping", plain, "one stroke edit", 1.2);
     FrameLine("marker commit, no snapping", plain);
     Bench::Line("marker commit, snapping", snapped, "FindShortLoopLength", 1.1);
     FrameLine("marker commit, snapping", snapped);
+    Bench::Line("marker commit, snapping", afterWrite, "stroke edit + FindShortLoopLength", 1.1);
     TabSimple::CurrentLoopXFadePercent::Delete();
     NAudio::GetThumbFileCache().Clear();
     NAudio::ClearAudioCaches();
