@@ -24,7 +24,8 @@ public:
     virtual wxWindow* GetMainView() const = 0;
     // The next change is not recorded as an undo step.
     virtual void SkipNextUndo() = 0;
-    // Forgets the undo history.
+    // Records the current project as the newest undo state at once (ends a drag whose
+    // edits skipped their undo steps).
     virtual void ResetUndo() = 0;
 };
 
