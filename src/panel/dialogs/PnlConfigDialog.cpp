@@ -74,6 +74,7 @@ wxBEGIN_EVENT_TABLE(CPnlConfigDialog, wxDialog)
     EVT_BUTTON(XRCID("ID_BUTTON_DEFAULT_PATH"), CPnlConfigDialog::OnFolder)
     EVT_BUTTON(XRCID("ID_TOGGLEBUTTON_INPUT_MONO"), CPnlConfigDialog::OnMono)
     EVT_PAINT(CPnlConfigDialog::OnPaint)
+    EVT_CHAR_HOOK(CPnlConfigDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -233,6 +234,19 @@ void CPnlConfigDialog::OnFolder(wxCommandEvent&)
 }
 
 void CPnlConfigDialog::OnMono(wxCommandEvent&) { m_settings.SetInputMono(m_monoBox->GetValue()); }
+
+void CPnlConfigDialog::OnCharHook(wxKeyEvent& event)
+{
+    // The toolkit's Escape handling looks for a native Cancel button, and the owner-drawn
+    // one is none: Escape cancels here.
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        cancel.SetEventObject(this);
+        ProcessWindowEvent(cancel);
+        return;
+    }
+    event.Skip();
+}
 
 void CPnlConfigDialog::OnPaint(wxPaintEvent&)
 {

@@ -13,6 +13,7 @@
 #include "audio/AudioDevice.h"
 
 class CSettings;
+class wxKeyEvent;
 class wxPaintEvent;
 
 namespace Kivo::Widget {
@@ -88,6 +89,7 @@ private:
     void OnFolder(wxCommandEvent& event);
     void OnMono(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     Widgets::CCombo* m_outputCombo = nullptr;
     Widgets::CCombo* m_inputCombo = nullptr;

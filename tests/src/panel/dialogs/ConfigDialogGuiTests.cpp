@@ -239,3 +239,20 @@ TEST_F(ConfigDialog, ShownModallyBackgroundAndOk)
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1, dialog->GetSelectedDevices().m_output.m_device);
 }
+
+// Escape ends the run with Cancel, never with OK (the owner-drawn buttons are no toolkit
+// buttons the dialog could find).
+TEST_F(ConfigDialog, EscapeCancels)
+{
+    auto dialog = Make(Pair(Half(0, 0, 2, "hw0 in"), Half(0, 1, 8, "hdmi")));
+    wxTheApp->CallAfter([&] {
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return dialog->IsShown(); }));
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(dialog.get());
+        dialog->GetEventHandler()->ProcessEvent(key);
+        if (dialog->IsModal())
+            dialog->EndModal(0);
+    });
+    EXPECT_EQ(wxID_CANCEL, dialog->ShowModal());
+}
