@@ -1,6 +1,5 @@
 #include "src/panel/dialogs/PnlConfigDialog.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -9,6 +8,7 @@
 #include "kivo/audio/AudioBackend.h"
 #include "kivo/widget/ui/StaticText.h"
 #include "src/main/settings/Settings.h"
+#include "src/panel/dialogs/DialogStyle.h"
 #include "src/panel/logic/DeviceChoice.h"
 #include "widgets/Button.h"
 #include "widgets/CheckBox.h"
@@ -46,22 +46,8 @@ const wxColour& BackgroundColour()
     return colour;
 }
 
-// A placeholder of a toolkit class has no native window: calls on it would assert, so the
-// dialog leaves it alone.
-bool IsLive(const wxWindow* window)
-{
-    return window && window->GetHandle();
-}
-
-void StyleText(Kivo::Widget::CStaticText* text, int colour)
-{
-    if (!IsLive(text))
-        return;
-    if (const Widgets::CTheme* theme = Widgets::CTheme::Get())
-        text->SetFont(*theme->GetFont(2));
-    text->SetForegroundColour(Widgets::CTheme::GetColour(colour));
-    text->SetBackgroundColour(Widgets::CTheme::GetColour(4));
-}
+using DialogStyle::IsLive;
+using DialogStyle::StyleText;
 
 }  // namespace
 
@@ -250,10 +236,5 @@ void CPnlConfigDialog::OnCharHook(wxKeyEvent& event)
 
 void CPnlConfigDialog::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
-    const wxColour& colour = BackgroundColour();
-    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    const wxSize size = GetClientSize();
-    dc.DrawRectangle(0, 0, size.x + 1, size.y);
+    DialogStyle::PaintBackground(this, BackgroundColour());
 }

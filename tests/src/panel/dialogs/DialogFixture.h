@@ -2,6 +2,8 @@
 // The dialogs of these tests in a harness: the layouts registered, the theme, settings held
 // in memory and a scripted prompt for the choosers.
 #include <memory>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -45,6 +47,33 @@ protected:
     {
         const wxArrayString& items = combo->GetStrings();
         return std::vector<wxString>(items.begin(), items.end());
+    }
+
+    // Shows window (not modal) and copies it from the screen once it and every shown
+    // descendant have painted.
+    static wxBitmap ShowAndRender(wxWindow* window)
+    {
+        std::vector<wxWindow*> windows;
+        CollectShown(window, windows);
+        auto painted = std::make_shared<std::set<wxWindow*>>();
+        for (wxWindow* w : windows) {
+            w->Bind(wxEVT_PAINT, [painted, w](wxPaintEvent& event) {
+                painted->insert(w);
+                event.Skip();
+            });
+        }
+        window->Show();
+        ParkPointer();
+        EXPECT_TRUE(YieldUntil([&] { return window->IsShownOnScreen() && painted->size() >= windows.size(); }));
+        return RenderWindow(window);
+    }
+    static void CollectShown(wxWindow* window, std::vector<wxWindow*>& windows)
+    {
+        if (!window->IsShown() || !window->GetHandle())
+            return;
+        windows.push_back(window);
+        for (wxWindow* child : window->GetChildren())
+            CollectShown(child, windows);
     }
 
     Widgets::CTheme m_theme;
