@@ -26,6 +26,8 @@ public:
     virtual void SkipNextUndo() = 0;
     // Forgets the undo history.
     virtual void ResetUndo() = 0;
+    // (Re)starts the application's one-shot relayout of the main frame; nothing without one.
+    virtual void StartRelayoutTimer() {}
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

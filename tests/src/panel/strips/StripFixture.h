@@ -24,7 +24,12 @@ namespace VaskTest {
 class CStripFixture : public ProjectTest::CProjectFixture {
 protected:
     CStripFixture() { m_frame->Show(); }
-    ~CStripFixture() override { m_frame->Destroy(); }
+    ~CStripFixture() override
+    {
+        // The windows go now, before the key layout they read.
+        m_frame->DestroyChildren();
+        m_frame->Destroy();
+    }
 
     // A bitmap of w × h cleared to colour, drawn by draw.
     static wxBitmap Draw(int w, int h, const std::function<void(wxDC&)>& draw, const wxColour& colour = *wxRED)
