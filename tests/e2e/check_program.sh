@@ -4,7 +4,7 @@
 # Its window appears with its title and sizes, a screenshot is taken, Ctrl+Q ends it with
 # status 0 and no sanitizer report, and the configuration file holds the settings and the
 # geometry, which come back at the next start; a second start only shows its box; edited
-# settings are loaded. Then vask-harness runs the same program with the simulated
+# settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0.
