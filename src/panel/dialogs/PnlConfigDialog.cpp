@@ -27,11 +27,11 @@ struct SCodecItem {
 constexpr SCodecItem kCodecs[] = {{"VSMP 4", 2}, {"VSMP 3", 0}, {"VSMP 2", 1}};
 
 // Static texts: layout name and text colour; all take font 2 and background colour 4.
-struct STextSpec {
+struct STextStyle {
     const char* m_name;
     int m_colour;
 };
-constexpr STextSpec kTexts[] = {
+constexpr STextStyle kTexts[] = {
     {"ID_TEXT_LABEL_CONFIG_AUDIO", 52},        {"ID_TEXT_LABEL_CONFIG_AUDIO_API", 52},
     {"ID_TEXT_LABEL_CONFIG_OUTPUT_AUDIO", 52}, {"ID_TEXT_LABEL_CONFIG_INPUT_AUDIO", 52},
     {"ID_TEXT_LABEL_DEFAULT_FOLDER", 52},      {"ID_TEXT_LABEL_CONFIG_OUTPUT", 52},
@@ -92,8 +92,8 @@ void CPnlConfigDialog::CreateControls(wxWindow* parent)
     m_codecCombo = FindControl<Widgets::CCombo>(this, "ID_COMBOBOX_CONFIG_CODEC", "CCombo");
     for (const char* name : kLines)
         m_lines.push_back(FindControl<Widgets::CLine>(this, name, "CLine"));
-    for (const STextSpec& spec : kTexts)
-        m_texts.push_back(FindControl<Kivo::Widget::CStaticText>(this, spec.m_name, "CStaticText"));
+    for (const STextStyle& style : kTexts)
+        m_texts.push_back(FindControl<Kivo::Widget::CStaticText>(this, style.m_name, "CStaticText"));
     m_pathText = FindControl<Kivo::Widget::CStaticText>(this, "ID_TEXT_DEFAULT_PATH", "CStaticText");
     m_folderButton = FindControl<Widgets::CButton>(this, "ID_BUTTON_DEFAULT_PATH", "CButton");
     m_okButton = FindControl<Widgets::CButton>(this, "wxID_OK", "CButton");
