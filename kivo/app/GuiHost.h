@@ -27,6 +27,8 @@ public:
     // Records the current project as the newest undo state at once (ends a drag whose
     // edits skipped their undo steps).
     virtual void ResetUndo() = 0;
+    // (Re)starts the application's one-shot relayout of the main frame; nothing without one.
+    virtual void StartRelayoutTimer() {}
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

@@ -91,6 +91,7 @@ public:
                         : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
     }
     wxWindow* GetMainView() const override;
+    void StartRelayoutTimer() override { m_app.StartRelayoutTimer(); }
     void SkipNextUndo() override
     {
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())
