@@ -37,6 +37,7 @@
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "project/ui/WxAppShell.h"
+#include "keyboard/ui/ToolkitPaint.h"
 #include "src/main/RecentFiles.h"
 #include "src/framework/AppIdentity.h"
 #include "src/main/App.h"
@@ -91,6 +92,7 @@ public:
                         : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
     }
     wxWindow* GetMainView() const override;
+    void StartRelayoutTimer() override { m_app.StartRelayoutTimer(); }
     void SkipNextUndo() override
     {
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())
@@ -125,6 +127,7 @@ struct SProgramServices {
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
     Widgets::CWxKeyState m_keyState;
+    Kbd::CWxTopWindowHeight m_topWindow;
     Widgets::CWxPopupMenu m_popupMenu;
     Tooltip::CWxPointer m_pointer;
     Kivo::CWxClipboard m_clipboard;
@@ -178,6 +181,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     s.m_guiHost = std::make_unique<CProgramGuiHost>(app);
     ProvideService<Kivo::IGuiHost>(s.m_guiHost.get());
     ProvideService<Widgets::IKeyState>(&s.m_keyState);
+    ProvideService<Kbd::ITopWindowHeight>(&s.m_topWindow);
     ProvideService<Widgets::IPopupMenu>(&s.m_popupMenu);
     ProvideService<Tooltip::IPointer>(&s.m_pointer);
     ProvideService<Kivo::IClipboard>(&s.m_clipboard);
@@ -253,6 +257,7 @@ void RemoveServices()
     WithdrawService<Tooltip::IPointer>(&g_services->m_pointer);
     WithdrawService<Widgets::IPopupMenu>(&g_services->m_popupMenu);
     WithdrawService<Widgets::IKeyState>(&g_services->m_keyState);
+    WithdrawService<Kbd::ITopWindowHeight>(&g_services->m_topWindow);
     WithdrawService<Kivo::IGuiHost>(g_services->m_guiHost.get());
     WithdrawService<Project::IAppShell>(g_services->m_shell.get());
     SetAppIdentity(nullptr);

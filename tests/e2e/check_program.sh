@@ -4,7 +4,7 @@
 # Its window appears with its title and sizes, a screenshot is taken, Ctrl+Q ends it with
 # status 0 and no sanitizer report, and the configuration file holds the settings and the
 # geometry, which come back at the next start; a second start only shows its box; edited
-# settings are loaded. Then vask-harness runs the same program with the simulated
+# settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
@@ -284,6 +284,55 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
 else
   echo "opening by argument: skipped (no sox or vask-tool)"
 fi
+
+# 5. The audio settings: Ctrl+, closes the devices and shows "Configuration" over the main
+# window with the null backend's lists (screenshot). A format picked there with the pointer
+# and the keys is written at once; Escape cancels, the devices reopen without an error box,
+# and after Ctrl+Q the file holds the picked format.
+rm -f "$shots/program-configuration.png"
+start_with
+id=$(window_of "$pid")
+if [ -z "$id" ]; then
+  fail "configuration: no window"; kill "$pid" 2>/dev/null
+else
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool key ctrl+comma
+  dlg=$(box_of "Configuration" "$pid")
+  if [ -z "$dlg" ]; then
+    fail "Ctrl+, showed no \"Configuration\" dialog"
+  else
+    read -r fx fy fw fh < <(geometry_of "$id")
+    read -r dx dy dw dh < <(geometry_of "$dlg")
+    # Centred over the main window.
+    [ $(( (dx + dw / 2) - (fx + fw / 2) )) -le 2 ] && [ $(( (fx + fw / 2) - (dx + dw / 2) )) -le 2 ] ||
+      fail "the dialog is not centred over the main window: $dx $dy $dw $dh over $fx $fy $fw $fh"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$dlg" "$shots/program-configuration.png" || fail "no screenshot of the configuration dialog"
+    # The format list: a click opens its menu (one more shown window of the program); the
+    # third entry is "VSMP 2" (code 1); the menu goes once it is chosen.
+    shown_count() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+    before=$(shown_count)
+    xdotool mousemove --window "$dlg" 100 56 click 1
+    for i in $(seq 100); do [ "$(shown_count)" -gt "$before" ] && break; timeout 0.1 tail -f /dev/null; done
+    [ "$(shown_count)" -gt "$before" ] || fail "a click on the format list opened no menu"
+    xdotool key Down Down Down Return
+    for i in $(seq 100); do [ "$(shown_count)" -le "$before" ] && break; timeout 0.1 tail -f /dev/null; done
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || xdotool windowfocus "$dlg"
+    xdotool key Escape
+    for i in $(seq 100); do
+      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Configuration\$" 2>/dev/null)" ] && break
+      timeout 0.1 tail -f /dev/null
+    done
+    [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Configuration\$" 2>/dev/null)" ] ||
+      fail "Escape did not close the configuration dialog"
+    [ -z "$(box_of "Audio Device Error" "$pid" 2)" ] || fail "reopening the devices showed an \"Audio Device Error\" box"
+  fi
+  quit_with_keys "$id"
+fi
+finish "$pid"
+check_exit $? "configuration dialog"
+[ -s "$shots/program-configuration.png" ] || fail "program-configuration.png missing"
+[ "$(conf_value Global OutputCodec)" = 1 ] || fail "the format picked in the dialog: OutputCodec='$(conf_value Global OutputCodec)', wanted 1"
 
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"

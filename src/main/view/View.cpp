@@ -29,6 +29,8 @@
 #include "src/main/settings/Settings.h"
 #include "src/main/view/NoteBook.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/app/ui/ShowModalFrozen.h"
+#include "src/panel/dialogs/PnlConfigDialog.h"
 #include "src/tab/Tabs.h"
 #include "widgets/Placeholder.h"
 
@@ -327,9 +329,18 @@ void CView::FinishStartup()
 
 void CView::ShowSettings()
 {
-    // The configuration dialog comes later; until then the devices reopen as configured.
     m_audio->CloseDevices();
-    m_audio->ReopenFromConfig();
+    CSettings* settings = CApp::Get() ? CApp::Get()->GetSettings() : nullptr;
+    if (!settings) {
+        m_audio->ReopenFromConfig();
+        return;
+    }
+    CPnlConfigDialog dialog(this, m_audio->GetHostApis(), m_audio->GetDevices(), m_audio->GetSelectedDevices(),
+                            *settings);
+    if (Kivo::ShowModalFrozen(dialog) == wxID_OK)
+        m_audio->OpenDevice(dialog.GetSelectedDevices());
+    else
+        m_audio->ReopenFromConfig();
 }
 
 // ---- Forwarding ----

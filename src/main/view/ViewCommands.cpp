@@ -8,7 +8,7 @@
 
 #include "audio/AudioHandler.h"
 #include "keyboard/Engine.h"
-#include "keyboard/KbdEvent.h"
+#include "keyboard/PnlKbdEvent.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/protocol/midix/MIDIX.h"
 #include "project/CurrentProject.h"
@@ -29,6 +29,9 @@ using ViewLogic::EKbdArea;
 using ViewLogic::EZoneMenuId;
 
 namespace {
+
+// The sample index of a keyboard event that is not on a sample button.
+constexpr int32_t kNoStroke = 17;
 
 Project::CZone* ZoneAt(const Project::CProject& project, int key) { return ViewLogic::ZoneAtKey(project, key); }
 
@@ -98,7 +101,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
     case CPnlKbdEvent::kPress:
         if (!onSample) {
             KeyClick(event);
-        } else if (event.m_stroke == CPnlKbdEvent::kNoStroke) {
+        } else if (event.m_stroke == kNoStroke) {
             if (project)
                 project->ClearSelection();
         } else if (simple) {
@@ -116,7 +119,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
             else
                 ShrinkZoneToRoot(*zone);
         } else if (onSample) {
-            if (event.m_stroke == CPnlKbdEvent::kNoStroke) {
+            if (event.m_stroke == kNoStroke) {
                 if (project)
                     project->ClearSelection();
             } else if (simple) {
