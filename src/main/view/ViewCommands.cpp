@@ -79,8 +79,19 @@ std::vector<Widgets::SMenuEntry> ToMenuEntries(const std::vector<ViewLogic::SZon
 void CView::BindViewCommands()
 {
     Bind(EVT_PNL_KBD, &CView::OnKbdEvent, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnZoneCommand(event.GetId()); }, ViewLogic::kZoneCmdFirst,
-         ViewLogic::kZoneCmdLast);
+    // Only commands sent to the view itself: a child's own menu command with a small id that
+    // travels up the window chain is not a zone command.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            wxObject* origin = event.GetEventObject();
+            if (origin && origin != this) {
+                event.Skip();
+                return;
+            }
+            OnZoneCommand(event.GetId());
+        },
+        ViewLogic::kZoneCmdFirst, ViewLogic::kZoneCmdLast);
     Bind(wxEVT_MOUSEWHEEL, &CView::OnMouseWheel, this);
     Bind(wxEVT_MENU_OPEN, &CView::OnMenuOpen, this);
     Bind(wxEVT_MENU_CLOSE, &CView::OnMenuClose, this);

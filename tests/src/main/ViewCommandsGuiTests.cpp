@@ -204,6 +204,15 @@ TEST_F(ViewCommands, CommandsWithoutMenuItems)
     EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneTopNote));
     Menu(7);  // clears warnings; nothing to see but no harm
 
+    // A child's own menu command with a small id, travelling up, is no zone command.
+    Select({60}, 60);
+    auto* child = new wxWindow(m_view, wxID_ANY);
+    wxCommandEvent fromChild(wxEVT_MENU, 2);
+    fromChild.SetEventObject(child);
+    child->ProcessWindowEvent(fromChild);
+    EXPECT_TRUE(Zone(60).GetParam(Project::kZoneIsEnabled).AsBool());
+    child->Destroy();
+
     // On a key without a zone nothing happens.
     Send(CPnlKbdEvent::kContext, 0, 100);
     const Project::CProject before(*m_project);
