@@ -65,7 +65,22 @@ constexpr int32_t kCmdSwap = 6;
 constexpr int32_t kCmdMove = 7;
 constexpr int32_t kCmdRename = 8;
 constexpr int32_t kCmdCopy = 18;
-constexpr int kRestoreDroppedOnly = 1;
+
+// The names of the dropped files waiting in the restore queue: the header's name, else
+// the file's own.
+std::set<wxString> QueuedNames()
+{
+    std::set<wxString> names;
+    const auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
+    for (auto it = queue.Begin(); !(it == queue.End()); ++it) {
+        auto file = *it;
+        if (!file)
+            continue;
+        const auto* meta = file->GetMetaData();
+        names.insert(meta ? meta->GetName() : file->GetName());
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -399,14 +414,7 @@ void CLibrarianCtrl::UpdateList(bool headersOnly)
     m_missingAll.clear();
     m_missingByFile.clear();
     auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
-    std::vector<wxString> queueNames;
-    for (auto it = queue.Begin(); !(it == queue.End()); ++it) {
-        auto file = *it;
-        if (file) {
-            if (const auto* meta = file->GetMetaData())
-                queueNames.push_back(meta->GetName());
-        }
-    }
+    const std::set<wxString> queueNames = QueuedNames();
 
     if (auto* product = Kivo::Product::GetCurrentProduct())
         m_statusLabel->SetLabel(product->GetName());
@@ -462,7 +470,7 @@ void CLibrarianCtrl::UpdateList(bool headersOnly)
                 (void)rows.Insert(std::make_unique<CFile>(*file));
                 if (m_commandEx == nullptr)
                     continue;
-                const bool inQueue = std::find(queueNames.begin(), queueNames.end(), file->GetName()) != queueNames.end();
+                const bool inQueue = queueNames.count(file->GetName()) != 0;
                 Kivo::Protocol::FileTransfer::TDepList found;
                 Kivo::Protocol::FileTransfer::TDepList missing;
                 const int32_t split = Kivo::FileManager::Util::SplitDependencies(ref, *file, found, missing);
@@ -1204,14 +1212,7 @@ void CLibrarianCtrl::RestoreMissing()
 bool CLibrarianCtrl::RestoreDroppedFiles()
 {
     auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
-    std::set<wxString> names;
-    for (auto it = queue.Begin(); !(it == queue.End()); ++it) {
-        auto file = *it;
-        if (!file)
-            continue;
-        const auto* meta = file->GetMetaData();
-        names.insert(meta ? meta->GetName() : file->GetName());
-    }
+    const std::set<wxString> names = QueuedNames();
     TSelected files;
     TMissing missing;
     const Kivo::FileManager::Util::CCommandRef ref(m_commandEx);

@@ -129,6 +129,8 @@ public:
     using TSelected = Kivo::FileManager::Util::CRestore::TSelected;
     using TRestoreRun = std::function<int32_t(const TMissing&, const TSelected&, int32_t)>;
     void RestoreMissing();
+    // The int of the restore event that the list update queues: the dropped files only.
+    static constexpr int kRestoreDroppedOnly = 1;
     bool RestoreDroppedFiles();
     void RestoreSelection();
     void RestoreAll();
