@@ -1148,7 +1148,7 @@ wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
     case Kivo::FileManager::Util::kConversionDeclined:
         return wxDragCancel;
     default:
-        SetStatusText(m_transcoder->GetLastText());
+        // The transcoder has shown its error text through OnTranscodeText.
         return wxDragError;
     }
 }
