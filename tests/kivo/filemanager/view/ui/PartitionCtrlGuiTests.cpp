@@ -36,12 +36,14 @@ public:
     void EnableCancel(bool enable) override { cancel.push_back(enable); }
     void Reserved4(int32_t) override {}
     void OnTargetPartition(int32_t, int32_t) override {}
-    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
+    // True: the user has pressed Cancel.
+    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return cancelled; }
     wxString Last() const { return texts.empty() ? wxString() : texts.back(); }
 
     std::vector<wxString> texts;
     std::vector<std::pair<wxString, wxString>> errors;
     std::vector<bool> cancel;
+    bool cancelled = false;
 };
 
 // Records the panel's and the librarian's outgoing events.
@@ -999,6 +1001,16 @@ TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
     EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, broken, wxDragCopy), wxDragError);
     EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
     EXPECT_TRUE(Calls("DownloadFiles").empty());
+
+    // A user's cancel during the unzip ends the drop too.
+    m_fm.m_calls.clear();
+    m_progress.cancelled = true;
+    Kivo::FileManager::CLocalFileCollection cancelled;
+    cancelled.Add(archivePath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, cancelled, wxDragCopy), wxDragCancel);
+    EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    m_progress.cancelled = false;
 
     // Two archives are downloaded as files.
     Kivo::FileManager::CLocalFileCollection two;
