@@ -7,7 +7,9 @@
 // "status: TEXT". Prints "librarian: ready" once every panel has seen its partition and the
 // ready state; with --shot the frame's PNG then goes to <build>/screenshots/NAME.png ("shot:
 // FILE"). With --drop the paths are dropped on the first list once it is ready, as a desktop
-// drop would ("drop: RESULT"). The program ends when the frame is closed.
+// drop would ("drop: RESULT"); each completed command prints "completed: COMMAND KIND TEXT",
+// and the first ready state after a completed download prints "drop: done" (the --shot
+// screenshot then waits for it). The program ends when the frame is closed.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -90,11 +92,20 @@ public:
             ready = true;
             if (onReady)
                 onReady();
+        } else if (state == 0 && ready && downloads > 0 && onDownloaded) {
+            downloads = 0;
+            onDownloaded();
         }
     }
     void OnStarted(int32_t, int32_t, const wxString&) override {}
     int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
-    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnCompleted(const Kivo::FileManager::SCommandResult& result) override
+    {
+        std::printf("completed: %d %d %s\n", result.m_command, result.m_kind, result.m_text.utf8_str().data());
+        std::fflush(stdout);
+        if (result.m_command == 2)
+            ++downloads;
+    }
     void OnPartitionState(int32_t partition, int32_t state, const Kivo::FileManager::SPartitionInfo&,
                           const Kivo::Protocol::FileTransfer::CFileMap& files, const wxString&, int32_t) override
     {
@@ -107,7 +118,9 @@ public:
 
     bool hasState = false;
     bool ready = false;
+    int downloads = 0;
     std::function<void()> onReady;
+    std::function<void()> onDownloaded;
 };
 
 // Listeners live for the process: the manager may outlive the frame.
@@ -178,7 +191,22 @@ public:
                 list->DropFiles(SFileLocation(list->GetPartitionIndex(), -1, -1), data, wxDragCopy);
             std::printf("drop: %d\n", int(result));
             std::fflush(stdout);
+            // The picture shows the dropped files once they are on the instrument.
+            if (result != wxDragNone && result != wxDragError && result != wxDragCancel) {
+                m_awaitingDrop = true;
+                return;
+            }
         }
+        if (!g_options.shot.empty())
+            Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
+    }
+
+    void OnDropDownloaded()
+    {
+        if (!m_awaitingDrop)
+            return;
+        m_awaitingDrop = false;
+        Print("drop: done", "");
         if (!g_options.shot.empty())
             Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
     }
@@ -229,6 +257,7 @@ private:
 
     CStatusProgress m_progress;
     std::vector<CPartitionCtrl*> m_panels;
+    bool m_awaitingDrop = false;
 };
 
 void ShowLibrarian()
@@ -263,6 +292,7 @@ void ShowLibrarian()
             if (--*remaining == 0)
                 frame->OnAllReady();
         };
+        watch->onDownloaded = [frame] { frame->OnDropDownloaded(); };
         command.AddCallback(partitions[i], watch.get());
         g_watches.push_back(std::move(watch));
     }
@@ -271,8 +301,10 @@ void ShowLibrarian()
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() == frame) {
-            for (auto& watch : g_watches)
+            for (auto& watch : g_watches) {
                 watch->onReady = nullptr;
+                watch->onDownloaded = nullptr;
+            }
         }
     });
     // One request for a single partition; every partition at once otherwise.
