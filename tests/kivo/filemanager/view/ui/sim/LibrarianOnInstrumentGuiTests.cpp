@@ -219,4 +219,92 @@ TEST_F(LibrarianOnInstrument, HiddenPanelDownloadsAndDeletes)
     App().CApp::OnExit();
 }
 
+// Two samples renamed through the librarian (the dialog's answers scripted) arrive renamed
+// on the instrument, whose "Samp Lib" takes names of up to 24 characters; with category
+// editing the new category shows in the list after the next partition state.
+TEST_F(LibrarianOnInstrument, RenamedFilesArriveOnTheInstrument)
+{
+    const int32_t index = SampLibIndex();
+    ASSERT_GE(index, 0);
+    auto& stored = m_rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions()[size_t(index)];
+    stored.flags[1] = true;
+    EXPECT_EQ(stored.fourth, 24u);
+    ASSERT_TRUE(App().CApp::OnInit());
+    CMainFrame* main = App().GetMainFrame();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(VaskTest::YieldUntil([main] {
+        wxTheApp->ProcessIdle();
+        return main->GetProtocolManager() != nullptr;
+    }));
+    Kivo::ProtocolManager::CManager& manager = *main->GetProtocolManager();
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    ASSERT_TRUE(Run([&] { return manager.GetPartitionCount() > index; }));
+    auto* holder = new wxFrame(main, wxID_ANY, "hidden panels");
+    auto* panel = new CPartitionCtrl(holder, wxID_ANY, true);
+    panel->SetPartitionIndex(index);
+    panel->SetCommand(&manager);
+    panel->SetProgress(&m_progress);
+    SViewSettings view;
+    view.m_itemNoun = "sample";
+    view.SetFlag(SViewSettings::kEditCategories, true);
+    panel->SetViewSettings(view);
+    manager.GetPartitionState(index);
+    ASSERT_TRUE(Run([&] { return panel->GetState() == 0 && panel->GetPartition().m_name == "Samp Lib"; }));
+    CLibrarianCtrl* librarian = panel->GetList(0);
+    EXPECT_EQ(librarian->GetInfo().m_value4, 24u);
+
+    wxString folder = wxFileName::CreateTempFileName("vask-librarian");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(WriteSample(folder, "First"));
+    files.Add(WriteSample(folder, "Second"));
+    EXPECT_EQ(librarian->Download({index, 0, -1}, files, 0), 0);
+    ASSERT_TRUE(Run([&] { return librarian->GetFiles().GetCount() >= 2 && panel->GetState() == 0; }));
+
+    std::vector<SFileLocation> sent;
+    for (const auto& [location, file] : librarian->GetFiles()) {
+        if (file->GetName() == "First" || file->GetName() == "Second")
+            sent.push_back(location);
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    librarian->GetFileList()->SelectLocations(sent);
+    std::vector<wxString> asked;
+    librarian->SetRenameAsk([&](const SFileLocation&, const wxString& name, int32_t, wxString& newName,
+                                int32_t& newCategory) {
+        asked.push_back(name);
+        newName = "Renamed " + name;
+        newCategory = 3;
+        return true;
+    });
+    librarian->RenameSelection();
+    EXPECT_EQ(asked.size(), 2u);
+    auto renamed = [&] {
+        int found = 0;
+        for (const auto& [key, file] : stored.files)
+            found += file.name == "Renamed First" || file.name == "Renamed Second";
+        return found == 2;
+    };
+    ASSERT_TRUE(Run([&] { return renamed() && panel->GetState() == 0; })) << m_progress.texts.back();
+    manager.GetPartitionState(index);
+    ASSERT_TRUE(Run([&] {
+        int found = 0;
+        for (const auto& [location, file] : librarian->GetFiles())
+            found += file->GetName().StartsWith("Renamed ") && file->GetCategory() == 3;
+        return found == 2 && panel->GetState() == 0;
+    }));
+    EXPECT_TRUE(m_prompt.texts.empty());
+    EXPECT_TRUE(m_progress.errors.empty());
+
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    main->Close();
+    EXPECT_TRUE(VaskTest::YieldUntil([] {
+        wxTheApp->ProcessIdle();
+        return App().GetMainFrame() == nullptr;
+    }));
+    App().CApp::OnExit();
+}
+
 }  // namespace
