@@ -1,8 +1,9 @@
 // "vask-harness librarian --sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]
-// [--drop PATH...]":
+// [--drop PATH...] [--library URL]":
 // the program connected to the simulated instrument, and a frame "Vask Librarian" with one
 // partition panel per partition of the instrument (or only the named one, as the sound
-// manager page builds them for "Samp Lib"). The panels are the partitions' listeners; what
+// manager page builds them for "Samp Lib"); with --library the sound library is made on
+// that index (the restores and the hand-over of dropped files reach it). The panels are the partitions' listeners; what
 // they send to their progress object shows in the frame's status line and is printed as
 // "status: TEXT". Prints "librarian: ready" once every panel has seen its partition and the
 // ready state; with --shot the frame's PNG then goes to <build>/screenshots/NAME.png ("shot:
@@ -329,6 +330,8 @@ int RunLibrarian(const VaskHarness::Args& args)
             g_options.compact = true;
         } else if (a == "--dual") {
             g_options.dual = true;
+        } else if (a == "--library" && hasValue) {
+            o.libraryUrl = args[++i];
         } else if (a == "--only" && hasValue) {
             g_options.only = args[++i];
         } else if (a == "--drop" && hasValue) {
@@ -357,7 +360,8 @@ int RunLibrarian(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("librarian", "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME] [--drop PATH...]",
+VaskHarness::CRegister r("librarian",
+                         "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME] [--drop PATH...] [--library URL]",
                          RunLibrarian);
 
 }  // namespace
