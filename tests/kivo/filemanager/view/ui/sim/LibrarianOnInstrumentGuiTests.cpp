@@ -127,6 +127,36 @@ protected:
         return -1;
     }
 
+    // The program connected, and a hidden panel over its "Samp Lib" at the ready state.
+    CPartitionCtrl* OpenPanel(const SViewSettings& view)
+    {
+        const int32_t index = SampLibIndex();
+        if (index < 0 || !App().CApp::OnInit())
+            return nullptr;
+        CMainFrame* main = App().GetMainFrame();
+        if (!main || !VaskTest::YieldUntil([main] {
+                wxTheApp->ProcessIdle();
+                return main->GetProtocolManager() != nullptr;
+            }))
+            return nullptr;
+        Kivo::ProtocolManager::CManager& manager = *main->GetProtocolManager();
+        m_rig.GetInstrument().Plug();
+        m_clock.Advance(250);
+        SimTest::Settle(m_rig.GetBus());
+        if (!Run([&] { return manager.GetPartitionCount() > index; }))
+            return nullptr;
+        auto* holder = new wxFrame(main, wxID_ANY, "hidden panels");
+        auto* panel = new CPartitionCtrl(holder, wxID_ANY, true);
+        panel->SetPartitionIndex(index);
+        panel->SetCommand(&manager);
+        panel->SetProgress(&m_progress);
+        panel->SetViewSettings(view);
+        manager.GetPartitionState(index);
+        if (!Run([&] { return panel->GetState() == 0 && panel->GetPartition().m_name == "Samp Lib"; }))
+            return nullptr;
+        return panel;
+    }
+
     Kivo::Audio::CNullBackend m_audio;
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
     Kivo::CManualClock m_clock;
@@ -305,6 +335,74 @@ TEST_F(LibrarianOnInstrument, RenamedFilesArriveOnTheInstrument)
         return App().GetMainFrame() == nullptr;
     }));
     App().CApp::OnExit();
+}
+
+// Rows dragged from the panel's own list (the drag itself is the toolkit's).
+class COwnDrag : public IParentDragDrop {
+public:
+    bool IsDragging() override { return true; }
+    int32_t GetDragCount() override { return 1; }
+};
+
+// In organise mode on the instrument: a block moved one slot down arrives there (the last
+// file sent first), and a copy drag onto an occupied slot is refused with its box.
+TEST_F(LibrarianOnInstrument, MovesByDraggingInOrganiseMode)
+{
+    const int32_t index = SampLibIndex();
+    ASSERT_GE(index, 0);
+    auto& stored = m_rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions()[size_t(index)];
+    stored.flags[1] = true;
+    stored.flags[CLibrarianCtrl::kFlagDuplicate] = true;
+    stored.flags[CLibrarianCtrl::kFlagMove] = true;
+    SViewSettings view;
+    view.m_itemNoun = "sample";
+    CPartitionCtrl* panel = OpenPanel(view);
+    ASSERT_NE(panel, nullptr);
+    CLibrarianCtrl* librarian = panel->GetList(0);
+
+    wxString folder = wxFileName::CreateTempFileName("vask-librarian");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    Kivo::FileManager::CLocalFileCollection first;
+    first.Add(WriteSample(folder, "Alpha"));
+    EXPECT_EQ(librarian->Download({index, 0, 0}, first, 0), 0);
+    ASSERT_TRUE(Run([&] { return librarian->GetFiles().GetCount() == 1 && panel->GetState() == 0; }));
+    Kivo::FileManager::CLocalFileCollection second;
+    second.Add(WriteSample(folder, "Beta"));
+    EXPECT_EQ(librarian->Download({index, 0, 1}, second, 0), 0);
+    ASSERT_TRUE(Run([&] { return librarian->GetFiles().GetCount() == 2 && panel->GetState() == 0; }));
+    auto nameAt = [&](int32_t location) {
+        const auto* file = stored.Find(0, location);
+        return file ? file->name : std::string();
+    };
+    ASSERT_EQ(nameAt(0), "Alpha");
+    ASSERT_EQ(nameAt(1), "Beta");
+
+    COwnDrag drag;
+    librarian->GetFileList()->SetParentDragDrop(&drag);
+    librarian->SetOrganizeMode(true);
+    IDListDataObject block(index);
+    block.AddLocation(0, 0);
+    block.AddLocation(0, 1);
+    EXPECT_EQ(librarian->DropLocations({index, 0, 1}, block, wxDragMove), wxDragMove);
+    ASSERT_TRUE(Run([&] { return nameAt(2) == "Beta" && nameAt(1) == "Alpha" && panel->GetState() == 0; }))
+        << nameAt(0) << "|" << nameAt(1) << "|" << nameAt(2);
+    EXPECT_EQ(nameAt(0), "");
+
+    // A copy onto an occupied slot: refused before anything is sent.
+    IDListDataObject copy(index);
+    copy.AddLocation(0, 1);
+    EXPECT_EQ(librarian->DropLocations({index, 0, 2}, copy, wxDragCopy), wxDragNone);
+    EXPECT_EQ(m_progress.texts.back(), "Duplicate failed: The destination is occupied.");
+    ASSERT_EQ(m_progress.errors.size(), 1u);
+    EXPECT_EQ(m_progress.errors[0], "Duplicate Failed: The duplicate operation could not be completed since the "
+                                    "destination is occupied.\n\nPlease try again with an empty destination.");
+    // Onto a free slot the copy arrives.
+    EXPECT_EQ(librarian->DropLocations({index, 0, 5}, copy, wxDragCopy), wxDragCopy);
+    ASSERT_TRUE(Run([&] { return nameAt(5) == "Alpha" && panel->GetState() == 0; }));
+    EXPECT_TRUE(m_prompt.texts.empty());
+    librarian->GetFileList()->SetParentDragDrop(panel);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 }  // namespace
