@@ -357,6 +357,7 @@ void CLibrarianCtrl::OnStateText(int32_t partition, int32_t state, const wxStrin
         }
         m_fileList->InvalidateStatusTexts();
         Refresh(false);
+        ReleaseUnzipFolders();
         break;
     case 3:
         ClearPendingSelection();
@@ -370,6 +371,18 @@ void CLibrarianCtrl::OnStateText(int32_t partition, int32_t state, const wxStrin
     default:
         break;
     }
+}
+
+void CLibrarianCtrl::ReleaseUnzipFolders()
+{
+    // The unzipped files are read until their downloads are over, or the transcoder's.
+    if (m_unzipFolders.empty() || m_dropBusy || m_transcoding)
+        return;
+    for (const auto& [location, file] : m_files) {
+        if (file->GetTransferFlag() == Kivo::Protocol::FileTransfer::kTransferQueued)
+            return;
+    }
+    m_unzipFolders.clear();
 }
 
 void CLibrarianCtrl::OnCompleted(const SCommandResult& result)

@@ -234,6 +234,8 @@ public:
 private:
     void Construct();
     void OnDeferredDrop();
+    // At a ready state: the unzip folders go once no download of theirs is queued.
+    void ReleaseUnzipFolders();
     SMoveContext MoveContext() const;
     bool Percent(double percent);
     void AddPendingSelection(const SFileLocation& location);
@@ -299,8 +301,9 @@ private:
     Kivo::FileManager::CLocalFileCollection m_droppedFiles;
     std::unique_ptr<Kivo::ITimer> m_dropTimer;
     bool m_dropBusy = false;
-    // Every unzip gets its own folder, kept while the panel lives, so that a drop's queued
-    // downloads still find their files after the next unzip.
+    // Every unzip gets its own folder, kept until a ready state finds no download queued (or
+    // the panel goes), so that a drop's queued downloads still find their files after the
+    // next unzip.
     std::vector<std::unique_ptr<Kivo::FileSystem::CTempFolder>> m_unzipFolders;
     // Sample files the instrument cannot take are transcoded in the background; the drop
     // waits for OnTranscodeDone.

@@ -992,6 +992,20 @@ TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
     for (const auto& path : paths)
         EXPECT_TRUE(wxFileExists(path)) << path;
 
+    // A ready state while a download is still queued keeps them; the next one without goes.
+    CFile queued = MakeFile("Strings", 0, 0);
+    queued.SetTransferFlag(Kivo::Protocol::FileTransfer::kTransferQueued);
+    Put(m_files, queued);
+    m_panel->OnPartitionState(kPartition, 0, m_info, m_files, wxString(), 0);
+    librarian->OnStateText(kPartition, 0, "Ready");
+    for (const auto& path : paths)
+        EXPECT_TRUE(wxFileExists(path)) << path;
+    m_files.DeleteAll();
+    m_panel->OnPartitionState(kPartition, 0, m_info, m_files, wxString(), 0);
+    librarian->OnStateText(kPartition, 0, "Ready");
+    for (const auto& path : paths)
+        EXPECT_FALSE(wxFileExists(path)) << path;
+
     // An archive that cannot be unpacked ends the drop: nothing is downloaded.
     m_fm.m_calls.clear();
     Kivo::FileManager::CLocalFileCollection broken;
