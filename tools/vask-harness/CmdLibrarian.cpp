@@ -1,5 +1,5 @@
-// "vask-harness librarian --sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]
-// [--drop PATH...] [--library URL]":
+// "vask-harness librarian --sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME]
+// [--shot NAME] [--drop PATH...] [--library URL]":
 // the program connected to the simulated instrument, and a frame "Vask Librarian" with one
 // partition panel per partition of the instrument (or only the named one, as the sound
 // manager page builds them for "Samp Lib"); with --library the sound library is made on
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,16 @@ int RunLibrarian(const VaskHarness::Args& args)
             g_options.compact = true;
         } else if (a == "--dual") {
             g_options.dual = true;
+        } else if (a == "--sim-model" && hasValue) {
+            try {
+                size_t used = 0;
+                o.simModel = std::stoi(args[++i], &used, 0);
+                if (used != args[i].size())
+                    throw std::invalid_argument("trailing");
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "vask-harness librarian: bad model id '%s'\n", args[i].c_str());
+                return 2;
+            }
         } else if (a == "--library" && hasValue) {
             o.libraryUrl = args[++i];
         } else if (a == "--only" && hasValue) {
@@ -361,7 +372,8 @@ int RunLibrarian(const VaskHarness::Args& args)
 }
 
 VaskHarness::CRegister r("librarian",
-                         "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME] [--drop PATH...] [--library URL]",
+                         "--sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME] [--shot NAME] "
+                         "[--drop PATH...] [--library URL]",
                          RunLibrarian);
 
 }  // namespace
