@@ -209,11 +209,23 @@ public:
             return;
         m_awaitingDrop = false;
         Print("drop: done", "");
-        if (!g_options.shot.empty())
-            Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
+        if (g_options.shot.empty() || m_panels.empty())
+            return;
+        // The picture waits until the rows have been drawn again with the new files.
+        wxWindow* rows = m_panels.front()->GetList(0)->GetFileList()->GetRowWindow();
+        rows->Bind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
+        rows->Refresh();
     }
 
 private:
+    void OnRowsPainted(wxPaintEvent& event)
+    {
+        event.Skip();
+        if (auto* rows = wxDynamicCast(event.GetEventObject(), wxWindow))
+            rows->Unbind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
+        CallAfter([this] { Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this); });
+    }
+
     void OnIdle(wxIdleEvent& event)
     {
         event.Skip();
