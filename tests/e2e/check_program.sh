@@ -444,6 +444,64 @@ if [ -n "$tool" ]; then
   [ -s "$shots/harness-librarian-search.png" ] || fail "harness-librarian-search.png missing"
   check_log "$lib/err.log" "vask-harness librarian"
   [ "$failed" -eq 0 ] || { cat "$lib/out.log" "$lib/err.log" >&2; exit 1; }
+
+  # 5. Desktop drops on the librarian: a store of the same model whose "Samp Lib" takes
+  # downloads and has two banks with free slots. "vask-harness librarian --drop" drops one
+  # generated sample file on the list, then a zip of two; each run's screenshot waits for
+  # the downloads, and the files are in the saved store afterwards.
+  if command -v sox >/dev/null && command -v zip >/dev/null; then
+    drops=$work/drops
+    mkdir -p "$drops"
+    cp -r "$lists/store" "$drops/store"
+    sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) Samp Lib$/\11\2 Samp Lib/' \
+      -e 's/^bank 128 Library$/bank 128 Library\nbank 16 Extra/' "$drops/store/storage.txt"
+    grep -q "^partition .* [01]1[01]\{11\} Samp Lib$" "$drops/store/storage.txt" || fail "the drop store was not written"
+    # Each sample is generated from a small project over a sox tone, in the version the
+    # model's "Samp Lib" takes (index 3: ".vsmp3").
+    freq=300
+    for name in Dropped Zipped1 Zipped2; do
+      freq=$((freq + 110))
+      mkdir -p "$drops/$name"
+      sox -n -r 44100 -b 16 -c 1 "$drops/$name/tone.wav" synth 0.3 sine "$freq" || fail "sox"
+      "$tool" import "$drops/$name/$name.vsmpproj" --mode add "$drops/$name/tone.wav" >/dev/null 2>&1 ||
+        fail "vask-tool import for $name"
+      "$tool" codec generate "$drops/$name/$name.vsmpproj" --version-index 3 --out "$drops/$name" >/dev/null 2>&1 ||
+        fail "vask-tool codec generate for $name"
+      cp "$drops/$name/$name.vsmp3" "$drops/$name.vsmp3" || fail "no generated sample $name.vsmp3"
+    done
+    (cd "$drops" && zip -q two.zip Zipped1.vsmp3 Zipped2.vsmp3) || fail "zip"
+    run=0
+    for dropped in "$drops/Dropped.vsmp3" "$drops/two.zip"; do
+      run=$((run + 1))
+      rm -f "$shots/harness-librarian-drop$run.png"
+      "$harness" librarian --sim="$drops/store" --only "Samp Lib" --shot "harness-librarian-drop$run" \
+        --drop "$dropped" >"$drops/out$run.log" 2>"$drops/err$run.log" &
+      pid=$!
+      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do grep -q "^shot: " "$drops/out$run.log" && break; sleep 0.2; done
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of drop run $run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      [ "$status" -eq 0 ] || fail "vask-harness librarian --drop exited with $status"
+      grep -q "^drop: 2$" "$drops/out$run.log" || fail "drop run $run: the drop was not taken"
+      grep -q "^drop: done$" "$drops/out$run.log" || fail "drop run $run: the downloads did not end"
+      [ -s "$shots/harness-librarian-drop$run.png" ] || fail "harness-librarian-drop$run.png missing"
+      check_log "$drops/err$run.log" "vask-harness librarian --drop"
+    done
+    grep -q "^status: Unzipping...$" "$drops/out2.log" || fail "the zip was not unpacked"
+    "$tool" device ls --partition 4 --sim="$drops/store" >"$drops/ls.txt" || fail "vask-tool device ls"
+    for name in Dropped Zipped1 Zipped2; do
+      grep -q "	$name	" "$drops/ls.txt" || fail "$name is not in the saved store"
+    done
+    [ "$failed" -eq 0 ] || { cat "$drops/ls.txt" "$drops"/out*.log "$drops"/err*.log >&2; exit 1; }
+  else
+    echo "sox or zip missing: the librarian drops are skipped"
+  fi
 fi
 
 # 4. The features harness: the program whose protocol manager makes the features of the
