@@ -572,7 +572,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; t
         xdotool key space  # "Expand": the shot once the tree has opened
         for i in $(seq 100); do
           import -window "$contents" "$shots/harness-backup-contents.png" || fail "harness-backup-contents.png"
-          cmp -s "$bk/before.png" "$shots/harness-backup-contents.png" || break
+          [ "$(compare -metric AE "$bk/before.png" "$shots/harness-backup-contents.png" null: 2>&1)" != 0 ] && break
           timeout 0.1 tail -f /dev/null
         done
         xdotool key shift+Tab shift+Tab space  # "Restore"
