@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <fstream>
 #include <map>
 
 #include <wx/wfstream.h>
@@ -299,8 +300,11 @@ TEST_F(BackupRun, UpdatesAndEmptyInstruments)
     Statuses();
     m_prompt.AnswerFile(wxString(Archive().string()));
     m_prompt.m_answers.push_back(wxOK);
+    const int32_t opensBefore = m_sim.GetFileTransfer()->GetOpenCount();
     ASSERT_EQ(Features().StartBackup(), 0);
     ASSERT_TRUE(SettleUntilIdle());
+    // The layout's sample partition is backed up whole: every file is read again.
+    EXPECT_EQ(m_sim.GetFileTransfer()->GetOpenCount() - opensBefore, 2);
     statuses = Statuses();
     for (const char* w : {"Verifying backup archive...", "Backup completed successfully."})
         EXPECT_NE(std::find(statuses.begin(), statuses.end(), w), statuses.end()) << w;
@@ -312,6 +316,98 @@ TEST_F(BackupRun, UpdatesAndEmptyInstruments)
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
         beside += entry.path().extension() == Archive().extension() ? 1 : 0;
     EXPECT_EQ(beside, 1u);
+}
+
+// A partition whose files are matched by name (its tenth flag byte set, its eighth clear): an
+// update reads only new and changed files from the instrument and keeps the archive's copies
+// of the others, their headers following a file that moved.
+TEST_F(BackupRun, UpdatesReadOnlyWhatChangedInAPartitionMatchedByName)
+{
+    Part(kSampLib).flags[8] = true;  // wire flag 9: the tenth flag byte
+    Part(kSampLib).flags[7] = false;  // wire flag 8: the eighth
+    Connect();
+    const auto* feature = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(feature, nullptr);
+    const auto& configured = feature->GetConfig().m_partitions;
+    const auto samples = std::find_if(configured.begin(), configured.end(),
+                                      [](const auto& entry) { return entry.first == kSampLib; });
+    ASSERT_NE(samples, configured.end());
+    ASSERT_EQ(samples->second, 0u) << "the sample partition is not matched by name";
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(Entries(Archive()).size(), 3u);
+
+    // On the instrument, behind the program's back: Bell moves five places on and Tone goes;
+    // after a new connection Tone comes back with other bytes, and Gong is new.
+    auto& files = Part(kSampLib).files;
+    const auto named = [&files](const std::string& name) {
+        return std::find_if(files.begin(), files.end(), [&name](const auto& e) { return e.second.name == name; });
+    };
+    auto bell = named("Bell");
+    ASSERT_NE(bell, files.end());
+    const auto bellKey = SimInstrument::TFileKey{bell->first.first, bell->first.second + 5};
+    ASSERT_EQ(files.count(bellKey), 0u);
+    files[bellKey] = bell->second;
+    files.erase(bell);
+    ASSERT_NE(named("Tone"), files.end());
+    const std::vector<uint8_t> oldTone = named("Tone")->second.bytes;
+    files.erase(named("Tone"));
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    Send("Tone", 5);
+    Send("Gong", 4);
+    ASSERT_NE(named("Tone")->second.bytes, oldTone);
+    Statuses();
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxOK);
+    const int32_t opensBefore = m_sim.GetFileTransfer()->GetOpenCount();
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end());
+    EXPECT_EQ(m_sim.GetFileTransfer()->GetOpenCount() - opensBefore, 2);  // Tone and Gong
+
+    // Each entry is the instrument's file now; Bell's header names its new place.
+    std::map<std::string, std::vector<uint8_t>> entries;
+    RewriteArchive(Archive(), m_dir.Path() / "copy.zip",
+                   [&entries](const std::string& name, std::vector<uint8_t>& bytes) { entries[name] = bytes; });
+    ASSERT_EQ(entries.size(), 4u);
+    std::string bellEntry;
+    for (const auto& [name, bytes] : entries)
+        if (name.find("/Bell.") != std::string::npos)
+            bellEntry = name;
+    ASSERT_FALSE(bellEntry.empty());
+    const std::filesystem::path bellCopy = m_dir.Path() / "Bell.copy";
+    {
+        std::ofstream out(bellCopy, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(entries[bellEntry].data()), std::streamsize(entries[bellEntry].size()));
+    }
+    Kivo::FileManager::CLocalFileRef local = Kivo::FileManager::CLocalFile::Create(wxString(bellCopy.string()));
+    ASSERT_NE(local->GetMetaData(), nullptr);
+    EXPECT_EQ(local->GetMetaData()->GetLocation(), bellKey.second);
+    local->Close();
+    for (const auto& [name, bytes] : entries) {
+        if (name == "meta.xml")
+            continue;
+        const auto on = std::find_if(files.begin(), files.end(), [&name](const auto& e) {
+            return name.find("/" + e.second.name + ".") != std::string::npos;
+        });
+        ASSERT_NE(on, files.end()) << name;
+        // The sample data ends both; the entry's header carries its place besides.
+        const size_t tail = std::min<size_t>(64, on->second.bytes.size());
+        ASSERT_GE(bytes.size(), tail) << name;
+        EXPECT_TRUE(std::equal(on->second.bytes.end() - std::ptrdiff_t(tail), on->second.bytes.end(),
+                               bytes.end() - std::ptrdiff_t(tail)))
+            << name;
+    }
 }
 
 // Archives that must not be restored: nothing is queued, the instrument and the archive
