@@ -318,6 +318,79 @@ TEST_F(BackupRun, UpdatesAndEmptyInstruments)
     EXPECT_EQ(beside, 1u);
 }
 
+// A backup that ends early leaves the earlier archive byte for byte and nothing beside it.
+TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<uint8_t> earlier = VaskTest::ReadBytes(Archive());
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const std::filesystem::path folder(backup->GetBackupFolder().utf8_string());
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> onStatus;  // what happens at each status
+        bool disconnect;                                    // the instrument drops out at the first read
+        const char* status;                                 // the status that ends the run
+        const char* box;                                    // "title: text" of the error box, or ""
+    } cases[] = {
+        {"cancelled while the archive is written",
+         [this](const std::string& text) { m_frame.cancelProgress = text == "Finishing backup..."; }, false,
+         "Backup not completed: Unable to create backup archive.", ""},
+        {"the meta document cannot be saved",
+         [&folder](const std::string& text) {
+             if (text == "Backing up Samp Lib partition...")
+                 std::filesystem::create_directories(folder / "meta.xml" / "in the way");
+         },
+         false, "Backup not completed: Unable to create backup archive meta data.", ""},
+        {"a disconnect while uploading", nullptr, true, "Backup/restore not completed: ",
+         "error Backup / Restore Failed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!Features().GetFeature(kFeatureBackup)) {
+            m_sim.Plug();
+            Rescan();
+            ASSERT_TRUE(SettleUntilIdle());
+        }
+        m_frame.Take();
+        m_frame.onStatus = c.onStatus;
+        if (c.disconnect)
+            m_sim.Arm({SimInstrument::EFault::kDisconnect, 12, 12, 1});
+        m_prompt.AnswerFile(wxString(Archive().string()));
+        m_prompt.m_answers.push_back(wxOK);  // update the archive
+        ASSERT_EQ(Features().StartBackup(), 0);
+        SettleUntilIdle();
+        if (c.disconnect) {  // the bus notices the instrument gone
+            Rescan();
+            SettleUntilIdle();
+        }
+        m_frame.onStatus = nullptr;
+        m_frame.cancelProgress = false;
+        m_sim.ClearFaults();
+        const std::vector<std::string> log = m_frame.Take();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(std::string("status 0 ") + c.status, 0) == 0;
+        })) << c.status;
+        if (*c.box) {
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                    [&](const std::string& line) { return line.rfind(c.box, 0) == 0; }))
+                << c.box;
+        }
+        EXPECT_EQ(VaskTest::ReadBytes(Archive()), earlier);
+        size_t beside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            beside += entry.path().filename().string().find("Mine") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(beside, 1u);
+        std::filesystem::remove_all(folder / "meta.xml");
+    }
+}
+
 // A partition whose files are matched by name (its tenth flag byte set, its eighth clear): an
 // update reads only new and changed files from the instrument and keeps the archive's copies
 // of the others, their headers following a file that moved.
