@@ -526,6 +526,17 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
              bytes.assign(text.begin(), text.end());
          },
          "Restore failed: Archive extraction error", "", false},
+        {"a content version the model refuses",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name != "meta.xml")
+                 return;
+             std::string text(bytes.begin(), bytes.end());
+             const size_t at = text.find("product_content_version=\"0\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 27, "product_content_version=\"99\"");
+             bytes.assign(text.begin(), text.end());
+         },
+         "Restore failed: Archive extraction error", "", false},
     };
     int shown = m_contents.shown;
     for (const auto& c : cases) {
@@ -558,6 +569,13 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
             EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                                     [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }))
                 << prefix;
+        }
+        if (std::string(c.what) == "a content version the model refuses") {
+            // The model's own words, in a box of their own.
+            ASSERT_FALSE(m_prompt.m_boxes.empty());
+            EXPECT_EQ(m_prompt.m_boxes.back().m_title, "Archive Error");
+            EXPECT_EQ(m_prompt.m_boxes.back().m_text, Kivo::Product::GetCurrentProduct()->GetLastError());
+            EXPECT_NE(m_prompt.m_boxes.back().m_text.Find("99"), wxNOT_FOUND) << m_prompt.m_boxes.back().m_text;
         }
         EXPECT_EQ(m_contents.shown, shown + (c.dialog ? 1 : 0));
         shown = m_contents.shown;
