@@ -659,6 +659,68 @@ TEST_F(BackupRun, ARefusedRequestRollsTheBatchBack)
     EXPECT_EQ(std::get<2>(Samples().at("Bell")), bytes);
 }
 
+// In a partition matched by name a restore moves a file back to its recorded place after
+// deleting what the archive lacks; a refused move rolls the deletes back.
+TEST_F(BackupRun, ARefusedMoveAfterADeleteChangesNothing)
+{
+    Part(kSampLib).flags[8] = true;   // wire flag 9: the tenth flag byte
+    Part(kSampLib).flags[7] = false;  // wire flag 8: the eighth
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto archived = Samples();
+    const auto [bank, location, bytes] = archived.at("Bell");
+
+    // Bell moves two places on; Gong takes its old place.
+    ASSERT_EQ(m_pm->Move({SFileLocation(kSampLib, int32_t(bank), int32_t(location))},
+                         {SFileLocation(kSampLib, int32_t(bank), int32_t(location) + 2)}),
+              0)
+        << m_pm->GetErrorText();
+    ASSERT_TRUE(SettleUntilIdle());
+    Kivo::FileManager::CLocalFileCollection gong;
+    gong.Add(wxString(WriteSample(m_dir.Path(), "Gong", 4).string()));
+    Kivo::FileManager::SDownloadDestination at;
+    at.m_location = SFileLocation(kSampLib, int32_t(bank), int32_t(location));
+    ASSERT_EQ(m_pm->Download(at, gong, 0), 0) << m_pm->GetErrorText();
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto changed = Samples();
+    ASSERT_EQ(std::get<1>(changed.at("Gong")), location);
+    ASSERT_EQ(std::get<1>(changed.at("Bell")), location + 2);
+
+    const auto* made = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(made, nullptr);
+    const Kivo::ProtocolManager::SFeatureConfig config = made->GetConfig();
+    FeatureTest::CRefusingCommand command(*m_pm);
+    command.m_refuse = {"Move"};
+    Features().SetFeature(kFeatureBackup,
+                          std::make_unique<Kivo::FileManager::Feature::CBackup>(&command, &Features(), config));
+    m_frame.Take();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> log = m_frame.Take();
+    const auto box = std::find_if(log.begin(), log.end(),
+                                  [](const std::string& line) { return line.rfind("error Restore Error: ", 0) == 0; });
+    ASSERT_NE(box, log.end());
+    EXPECT_NE(box->find("\n\nrefused here (Move)"), std::string::npos) << *box;
+    EXPECT_TRUE(std::any_of(box, log.end(),
+                            [](const std::string& line) { return line.rfind("error Restore Failed: ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("status 0 Unable to restore: ", 0) == 0;
+    }));
+    EXPECT_NE(std::find(command.m_calls.begin(), command.m_calls.end(), "EndUpdate"), command.m_calls.end());
+    EXPECT_FALSE(m_pm->IsUpdating());
+    EXPECT_EQ(Samples(), changed);  // Gong not deleted
+
+    // Allowed, the same restore brings the archive's layout back.
+    command.m_refuse.clear();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples(), archived);
+}
+
 // Without the bit the entry points answer 18 and no feature is made.
 TEST_F(BackupRun, MaskWithoutTheBitMakesNothing)
 {
