@@ -721,6 +721,60 @@ TEST_F(BackupRun, ARefusedMoveAfterADeleteChangesNothing)
     EXPECT_EQ(Samples(), archived);
 }
 
+// A disconnect halfway through a whole partition's downloads: the archive is only read, the
+// upload folder holds nothing new, and the same restore run again brings the files back.
+TEST_F(BackupRun, ARestoreCutOffByADisconnectCanRunAgain)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    Send("Gong", 4);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto archived = Samples();
+    const std::vector<uint8_t> archiveBytes = VaskTest::ReadBytes(Archive());
+    const auto [bank, location, bytes] = archived.at("Bell");
+    ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::filesystem::path upload(m_pm->GetUploadFolder().utf8_string());
+    const auto listing = [&upload] {
+        std::vector<std::string> names;
+        if (std::filesystem::is_directory(upload))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(upload))
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> uploadBefore = listing();
+    const size_t present = Samples().size();
+
+    constexpr int32_t kCreate = 10;  // the request that starts each download
+    m_sim.Arm({SimInstrument::EFault::kDisconnect, 12, kCreate, 2});
+    m_frame.Take();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    SettleUntilIdle();
+    Rescan();
+    SettleUntilIdle();
+    m_sim.ClearFaults();
+    const std::vector<std::string> log = m_frame.Take();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("status 0 Backup/restore not completed: ", 0) == 0;
+    }));
+    EXPECT_LT(Samples().size(), present);  // emptied first, cut off before all came back
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archiveBytes);
+    EXPECT_EQ(listing(), uploadBefore);
+
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_NE(Features().GetFeature(kFeatureBackup), nullptr);
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples(), archived);
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archiveBytes);
+}
+
 // Without the bit the entry points answer 18 and no feature is made.
 TEST_F(BackupRun, MaskWithoutTheBitMakesNothing)
 {
