@@ -3,7 +3,8 @@
 # (no simulated delays): the archive write (the backup's folder packed by our archive class)
 # beside "zip -0 -r -q" of the same folder in alternating rounds, then the time of a whole
 # backup against an update in which 1 % of the files changed.
-# Defaults: 5,000 files of 400 KiB (2 GB); VASK_BACKUP_FILES and VASK_BACKUP_KIB change them.
+# Defaults: 5,000 files of 400 KiB (2 GB; about four times that on disk at the peak);
+# VASK_BACKUP_FILES and VASK_BACKUP_KIB change them.
 # Checks: the archive holds every file of the instrument with its sample data, and both
 # archives list the same entries; the update takes the changed files and keeps the others.
 set -euo pipefail
@@ -62,11 +63,12 @@ holds() { cmp -s <(tail -c "$2" "$1") <(head -c "$2" payload.raw); }
 bench_check "the archive's files hold the instrument's sample data" \
   holds "folder/Samp Lib/Library/Take $((FILES - 1)).vsmp" $((KIB * 1024))
 
-ours() { rm -f ours.zip; "$BIN" folder "$WORK/ours.zip" | tail -n 1; }
-peer() { rm -f peer.zip; (cd folder && bench_timed zip -0 -r -q ../peer.zip .); }
+# Each archive goes once its entries are listed: the disk holds one at a time.
+listed() { unzip -Z1 "$1" | grep -v '/$' | sort >"$1.list"; rm -f "$1"; }
+ours() { local t; t=$("$BIN" folder "$WORK/ours.zip" | tail -n 1); listed ours.zip; echo "$t"; }
+peer() { local t; t=$(cd folder && bench_timed zip -0 -r -q ../peer.zip .); listed peer.zip; echo "$t"; }
 bench_rounds ours peer
-bench_check "both archives list the same entries" \
-  diff <(unzip -Z1 ours.zip | grep -v '/$' | sort) <(unzip -Z1 peer.zip | grep -v '/$' | sort)
+bench_check "both archives list the same entries" diff ours.zip.list peer.zip.list
 bench_line "archive write of $FILES files of $KIB KiB" "zip -0 -r -q" 1.5
 
 # CHANGED files replaced on the instrument (new bytes, a later time), the rest as they were.
