@@ -52,10 +52,10 @@ void CCursor::SetKind(int kind, SPoint point)
 void CCursor::Apply(int kind)
 {
     m_panel.SetModifierMark(kind == kCursorShift ? 1 : kind == kCursorCtrl ? 2 : 0, m_point);
-    m_panel.DoInvalidate();
+    m_panel.PnlInvalidate();
     if (kind != m_kind) {
         m_kind = kind;
-        m_panel.DoSetCursor(kind);
+        m_panel.PnlSetCursor(kind);
     }
 }
 
@@ -72,7 +72,7 @@ void CPanelController::Send(int kind, int area, int key, int stroke, bool post)
 {
     CPnlKbdEvent event(kind, area, key, CModifierKeys().GetFlags());
     event.m_stroke = stroke;
-    DoSendEvent(event, post);
+    PnlSendEvent(event, post);
 }
 
 int CPanelController::GetAreaAt(SPoint point)
@@ -98,10 +98,10 @@ void CPanelController::ResetHover()
     SetFeedback(SDragFeedback{});
 }
 
-void CPanelController::DoUpdateHover()
+void CPanelController::HoverAtMouse()
 {
     SPoint p;
-    if (!m_dragging && DoGetMousePosition(p))
+    if (!m_dragging && PnlGetMousePosition(p))
         Hover(p);
 }
 
@@ -109,8 +109,8 @@ void CPanelController::OnLeftDown(SPoint point)
 {
     const CModifierKeys modifiers;
     m_dragging = true;
-    if (!DoHasCapture())
-        DoCaptureMouse();
+    if (!PnlHasCapture())
+        PnlCaptureMouse();
     if (m_state->OnBeginDrag(point, modifiers) == 0) {
         int key = -1;
         if (GetKeyAt(point, key)) {
@@ -151,8 +151,8 @@ void CPanelController::OnMotion(SPoint point)
 
 void CPanelController::EndDrag(SPoint point, bool cancel)
 {
-    if (DoHasCapture())
-        DoReleaseMouse();
+    if (PnlHasCapture())
+        PnlReleaseMouse();
     if (m_dragging) {
         m_dragging = false;
         if (!cancel)
@@ -176,7 +176,7 @@ void CPanelController::OnLeftDClick(SPoint point)
     }
     SPoint mouse;
     int key = -1;
-    if (DoGetMousePosition(mouse) && GetKeyAt(mouse, key))
+    if (PnlGetMousePosition(mouse) && GetKeyAt(mouse, key))
         Send(CPnlKbdEvent::kPress, GetAreaAt(point), key, kNoButton, false);
 }
 
@@ -220,8 +220,8 @@ void CPanelController::OnEnterWindow(SPoint point, bool leftDown)
     const CModifierKeys modifiers;
     m_state->OnHover(point, modifiers);
     m_dragging = true;
-    if (!DoHasCapture())
-        DoCaptureMouse();
+    if (!PnlHasCapture())
+        PnlCaptureMouse();
     m_state->OnBeginDrag(point, modifiers);
     if (CtrlOrShiftOnly(modifiers)) {
         m_state->OnDrop(point, modifiers);
@@ -240,7 +240,7 @@ void CPanelController::OnLeaveWindow()
     ResetHover();
     SPoint p;
     const SSize size = GetPanelSize();
-    if (DoGetMousePosition(p) && p.x >= 0 && p.y >= 0 && p.x < size.width && p.y < size.height)
+    if (PnlGetMousePosition(p) && p.x >= 0 && p.y >= 0 && p.x < size.width && p.y < size.height)
         Hover(p);
 }
 
@@ -295,7 +295,7 @@ void CPanelController::SetFeedback(const SDragFeedback& f)
         }
     }
     m_feedback = f;
-    DoInvalidate();
+    PnlInvalidate();
 }
 
 bool CPanelController::CanApplyDrop(bool copy, int object, int key)

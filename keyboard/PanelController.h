@@ -64,7 +64,7 @@ public:
     // Makes the idle state current and applies the idle feedback.
     void ResetHover();
     // Hovers at the mouse when the panel is on screen.
-    void DoUpdateHover();
+    void HoverAtMouse();
     int GetAreaAt(SPoint point);
     // The help id of the area at a panel point; y receives where the tooltip goes.
     int GetHelpTextId(SPoint point, int& y);
@@ -91,21 +91,21 @@ public:
     bool CanApplyDrop(bool copy, int object, int key) override;
     void ApplyDrop(bool copy, int object, int key) override;
     void SelectInRect(const SRect& rect, bool extend) override;
-    SSize GetPanelSize() const override { return DoGetPanelSize(); }
+    SSize GetPanelSize() const override { return PnlGetSize(); }
 
     // ---- Window hooks ----
-    virtual SSize DoGetPanelSize() const = 0;
+    virtual SSize PnlGetSize() const = 0;
     // The mouse position in panel coordinates; false when the panel is not on screen.
-    virtual bool DoGetMousePosition(SPoint& point) const = 0;
-    virtual void DoCaptureMouse() = 0;
-    virtual void DoReleaseMouse() = 0;
-    virtual bool DoHasCapture() const = 0;
+    virtual bool PnlGetMousePosition(SPoint& point) const = 0;
+    virtual void PnlCaptureMouse() = 0;
+    virtual void PnlReleaseMouse() = 0;
+    virtual bool PnlHasCapture() const = 0;
     // Sets the pointer to the theme cursor of that index.
-    virtual void DoSetCursor(int kind) = 0;
+    virtual void PnlSetCursor(int kind) = 0;
     // Redraw needed; refresh when on screen.
-    virtual void DoInvalidate() = 0;
+    virtual void PnlInvalidate() = 0;
     // Processes the event at once (press, activate) or queues it (release, context).
-    virtual void DoSendEvent(CPnlKbdEvent& event, bool post) = 0;
+    virtual void PnlSendEvent(CPnlKbdEvent& event, bool post) = 0;
 
 private:
     void BeginDragAt(SPoint point, bool sendPress);

@@ -90,13 +90,13 @@ void CPnlKeyboard::Thaw()
 
 // ---- Hooks ----
 
-Kbd::SSize CPnlKeyboard::DoGetPanelSize() const
+Kbd::SSize CPnlKeyboard::PnlGetSize() const
 {
     const wxSize size = GetClientSize();
     return Kbd::SSize{size.x, size.y};
 }
 
-bool CPnlKeyboard::DoGetMousePosition(Kbd::SPoint& point) const
+bool CPnlKeyboard::PnlGetMousePosition(Kbd::SPoint& point) const
 {
     if (!IsShownOnScreen())
         return false;
@@ -104,14 +104,14 @@ bool CPnlKeyboard::DoGetMousePosition(Kbd::SPoint& point) const
     return true;
 }
 
-void CPnlKeyboard::DoSetCursor(int kind)
+void CPnlKeyboard::PnlSetCursor(int kind)
 {
     if (const Widgets::CTheme* theme = Widgets::CTheme::Get())
         if (const wxCursor* cursor = theme->GetCursor(kind))
             SetCursor(*cursor);
 }
 
-void CPnlKeyboard::DoSendEvent(CPnlKbdEvent& event, bool post)
+void CPnlKeyboard::PnlSendEvent(CPnlKbdEvent& event, bool post)
 {
     event.SetEventObject(this);
     if (post)

@@ -36,7 +36,7 @@ public:
     void Invalidate() override;
     void Freeze() override;
     void Thaw() override;
-    void UpdateHover() override { DoUpdateHover(); }
+    void UpdateHover() override { HoverAtMouse(); }
 
     // ---- Help ----
     int32_t GetHelpId(const wxPoint& screenPoint, wxPoint& areaOrigin) override;
@@ -55,14 +55,14 @@ public:
     using Kbd::CPanelController::OnRightDown;
 
     // ---- Window hooks ----
-    Kbd::SSize DoGetPanelSize() const override;
-    bool DoGetMousePosition(Kbd::SPoint& point) const override;
-    void DoCaptureMouse() override { CaptureMouse(); }
-    void DoReleaseMouse() override { ReleaseMouse(); }
-    bool DoHasCapture() const override { return HasCapture(); }
-    void DoSetCursor(int kind) override;
-    void DoInvalidate() override { Invalidate(); }
-    void DoSendEvent(CPnlKbdEvent& event, bool post) override;
+    Kbd::SSize PnlGetSize() const override;
+    bool PnlGetMousePosition(Kbd::SPoint& point) const override;
+    void PnlCaptureMouse() override { CaptureMouse(); }
+    void PnlReleaseMouse() override { ReleaseMouse(); }
+    bool PnlHasCapture() const override { return HasCapture(); }
+    void PnlSetCursor(int kind) override;
+    void PnlInvalidate() override { Invalidate(); }
+    void PnlSendEvent(CPnlKbdEvent& event, bool post) override;
 
 private:
     void OnPaint(wxPaintEvent& event);

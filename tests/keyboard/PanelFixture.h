@@ -58,18 +58,18 @@ public:
         m_size = SSize{GetKeyRight(GetHighNote()) + 40, 120};
         GetGeometry().SetPanelSize(m_size);
     }
-    SSize DoGetPanelSize() const override { return m_size; }
-    bool DoGetMousePosition(SPoint& point) const override
+    SSize PnlGetSize() const override { return m_size; }
+    bool PnlGetMousePosition(SPoint& point) const override
     {
         point = m_mouse;
         return m_shown;
     }
-    void DoCaptureMouse() override { m_capture = true; }
-    void DoReleaseMouse() override { m_capture = false; }
-    bool DoHasCapture() const override { return m_capture; }
-    void DoSetCursor(int kind) override { m_cursors.push_back(kind); }
-    void DoInvalidate() override { ++m_invalidations; }
-    void DoSendEvent(CPnlKbdEvent& e, bool post) override
+    void PnlCaptureMouse() override { m_capture = true; }
+    void PnlReleaseMouse() override { m_capture = false; }
+    bool PnlHasCapture() const override { return m_capture; }
+    void PnlSetCursor(int kind) override { m_cursors.push_back(kind); }
+    void PnlInvalidate() override { ++m_invalidations; }
+    void PnlSendEvent(CPnlKbdEvent& e, bool post) override
     {
         m_sent.push_back({e.m_kind, e.m_area, e.m_note, e.m_stroke, e.m_modifiers, post});
     }
