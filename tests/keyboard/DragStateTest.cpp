@@ -106,6 +106,44 @@ TEST_F(DragStateTest, ARepeatedStepOnTheSameKeyMakesNoSecondTrial)
     Release(Over(from, 71));
 }
 
+TEST_F(DragStateTest, AHeaderGrabbedOffCentreLandsOnItsNeighboursRootThenFollowsThePointer)
+{
+    Setup({{48, 46, 50}, {60, 58, 62}, {72, 70, 74}});
+    // Grabbed over key 62, two keys right of the root.
+    const SPoint grab = Over(HeaderPt(60), 62);
+    Keys(0);
+    Pnl().OnMotion(grab);
+    ASSERT_EQ(Kbd::kHitHeader, Pnl().GetLastHit().kind);
+    const int offset = grab.x - Pnl().GetKeyCenterX(60);
+    ASSERT_EQ(offset, Pnl().GetLastHit().offset);
+    Pnl().OnLeftDown(grab);
+    auto* header = dynamic_cast<Kbd::CDragDropZoneHeader*>(Pnl().GetState());
+    ASSERT_NE(nullptr, header);
+    // Inside the span the zone keeps the grab: its key is the one under the offset point.
+    int shifted = -1;
+    ASSERT_TRUE(Pnl().GetKeyAt(SPoint{Over(grab, 65).x - offset, grab.y}, shifted));
+    const struct {
+        const char* what;
+        int pointerKey;
+        int grabOffset;
+        int previewKey;
+    } steps[] = {
+        {"inside the span: the grab offset holds", 65, offset, shifted},
+        {"the offset point would pass the lower neighbour: it lands on its root",
+         49, Pnl().GetKeyCenterX(49) - Pnl().GetKeyCenterX(48), 48},
+        {"outside the span: the zone follows the pointer", 44, 0, 44},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        Pnl().OnMotion(Over(grab, st.pointerKey));
+        EXPECT_EQ(st.grabOffset, header->GetGrabOffset());
+        EXPECT_EQ(st.previewKey, Pnl().GetFeedback().previewKey);
+    }
+    Pnl().OnCaptureLost();
+    Flush();
+    EXPECT_EQ(std::vector<int>({48, 60, 72}), Roots());
+}
+
 TEST_F(DragStateTest, RubberBandSelectsTheZonesItMeetsBeyondFivePixels)
 {
     Setup({{60, 58, 62}, {72, 70, 74}, {84, 82, 86}});
