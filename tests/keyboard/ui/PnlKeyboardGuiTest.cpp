@@ -25,7 +25,10 @@ protected:
         if (!Widgets::CTheme::Get())
             m_theme = std::make_unique<Widgets::CTheme>();
         m_frame = new wxFrame(nullptr, wxID_ANY, "keyboard", wxPoint(0, 0), wxSize(1100, 200));
-        m_frame->Bind(EVT_PNL_KBD, [this](CPnlKbdEvent& e) { m_events.push_back(e.m_kind); });
+        m_frame->Bind(EVT_PNL_KBD, [this](CPnlKbdEvent& e) {
+            m_events.push_back(e.m_kind);
+            m_modifiers.push_back(e.m_modifiers);
+        });
         // A plain panel between, so that the frame does not fit the keyboard to itself.
         auto* host = new wxPanel(m_frame);
         m_panel = new CPnlKeyboard(host, wxID_ANY);
@@ -59,6 +62,7 @@ protected:
     wxFrame* m_frame = nullptr;
     CPnlKeyboard* m_panel = nullptr;
     std::vector<int> m_events;
+    std::vector<int> m_modifiers;
 };
 
 TEST_F(PnlKeyboardGuiTest, TheBackBufferGrowsAndNeverShrinks)
@@ -88,6 +92,51 @@ TEST_F(PnlKeyboardGuiTest, PressArrivesAtOnceReleaseAndContextAfterTheLoop)
     EXPECT_EQ(1u, m_events.size()) << "release and context are queued";
     Flush();
     EXPECT_EQ(std::vector<int>({CPnlKbdEvent::kPress, CPnlKbdEvent::kRelease, CPnlKbdEvent::kContext}), m_events);
+}
+
+TEST_F(PnlKeyboardGuiTest, WindowEventsCtrlClickLostCaptureAndHelp)
+{
+    Setup({{60, 58, 62}, {84, 82, 86}});
+    Paint();
+    // A Ctrl-click on a key: the press with Ctrl, and no drag.
+    const wxPoint key = Wx(m_panel->GetGeometry().GetShape(50).pt[8]);
+    Keys(kCtrl);
+    VaskTest::SendMouse(m_panel, wxEVT_LEFT_DOWN, key);
+    EXPECT_FALSE(m_panel->IsDragging());
+    ASSERT_EQ(1u, m_events.size());
+    EXPECT_EQ(CPnlKbdEvent::kPress, m_events[0]);
+    EXPECT_EQ(kCtrl, m_modifiers[0]);
+    VaskTest::SendMouse(m_panel, wxEVT_LEFT_UP, key);
+    Keys(0);
+    Flush();
+
+    // Help ids through the tooltip's interface, at screen points.
+    const wxPoint header = Wx(Header(84));
+    VaskTest::SendMouse(m_panel, wxEVT_MOTION, header);
+    Tooltip::IHelpText& help = *m_panel;
+    wxPoint origin;
+    EXPECT_EQ(16015, help.GetHelpId(m_panel->ClientToScreen(header), origin));
+    Keys(kShift);
+    EXPECT_EQ(16016, help.GetHelpId(m_panel->ClientToScreen(header), origin));
+    Keys(0);
+
+    // A header drag whose capture is lost: nothing moves, the preview goes, a release is queued.
+    const wxPoint from = Wx(Header(60));
+    VaskTest::SendMouse(m_panel, wxEVT_MOTION, from);
+    VaskTest::SendMouse(m_panel, wxEVT_LEFT_DOWN, from, true);
+    VaskTest::SendMouse(m_panel, wxEVT_MOTION, wxPoint(m_panel->GetKeyCenterX(69), from.y), true);
+    ASSERT_TRUE(m_panel->IsDragging());
+    ASSERT_EQ(1, m_engine->GetActiveLayoutIndex());
+    m_events.clear();
+    wxMouseCaptureLostEvent lost(m_panel->GetId());
+    lost.SetEventObject(m_panel);
+    m_panel->ProcessWindowEvent(lost);
+    EXPECT_FALSE(m_panel->IsDragging());
+    EXPECT_EQ(0, m_engine->GetActiveLayoutIndex());
+    EXPECT_TRUE(m_events.empty());
+    Flush();
+    EXPECT_EQ(std::vector<int>({CPnlKbdEvent::kRelease}), m_events);
+    EXPECT_EQ(std::vector<int>({60, 84}), Roots());
 }
 
 TEST_F(PnlKeyboardGuiTest, TheStrokeFormatIsRefusedAndFilesArePosted)
