@@ -216,6 +216,39 @@ TEST_F(PanelControllerTest, LostCaptureCancelsZoneDragsAndKeepsABorderDragAsOneS
     EXPECT_EQ(undoBefore + 2, m_undo.GetUndoCount());
 }
 
+TEST_F(PanelControllerTest, EnteringWithTheButtonHeldStartsABandAndLeavingIdleResets)
+{
+    TwoZones();
+    // A drag that began outside the panel: a key state without a key, dragging at once.
+    const SPoint in = KeyPt(90);
+    Pnl().OnEnterWindow(in, true);
+    EXPECT_TRUE(Pnl().IsDragging());
+    EXPECT_TRUE(Pnl().m_capture);
+    EXPECT_EQ(Kbd::kHitKey, Pnl().GetLastHit().kind);
+    EXPECT_EQ(-1, Pnl().GetLastHit().key);
+    EXPECT_TRUE(Pnl().m_sent.empty()) << "no press for a drag from outside";
+    Pnl().OnMotion(SPoint{Pnl().GetKeyCenterX(71), HeaderPt(72).y});
+    EXPECT_TRUE(Pnl().GetFeedback().rubberBand);
+    Pnl().OnLeaveWindow();
+    EXPECT_TRUE(Pnl().IsDragging()) << "leaving is ignored while dragging";
+    Pnl().OnLeftUp(SPoint{Pnl().GetKeyCenterX(71), HeaderPt(72).y});
+    Flush();
+    EXPECT_TRUE(P().IsSelected(Project::ESelection::kZones, ZoneAt(72).GetId()));
+
+    // Without the button, entering does nothing; leaving idle resets the hover, and hovers
+    // again where the mouse still is inside the panel.
+    Pnl().OnEnterWindow(in, false);
+    EXPECT_FALSE(Pnl().IsDragging());
+    Pnl().OnMotion(HeaderPt(72));
+    ASSERT_EQ(72, Pnl().GetFeedback().hoverKey);
+    Pnl().m_mouse = SPoint{-5, -5};
+    Pnl().OnLeaveWindow();
+    EXPECT_EQ(Kbd::SDragFeedback{}, Pnl().GetFeedback());
+    Pnl().m_mouse = KeyPt(40);
+    Pnl().OnLeaveWindow();
+    EXPECT_EQ(40, Pnl().GetFeedback().markKey);
+}
+
 TEST_F(PanelControllerTest, HelpIds)
 {
     TwoZones();
