@@ -19,7 +19,7 @@ protected:
     DropFilesTest() : m_base(*m_engine), m_drop(*m_engine, m_base)
     {
         m_base.GetGeometry().ComputeShapes();
-        m_dir = fs::temp_directory_path() / ("vask-kbd-drop-" + std::to_string(::getpid()));
+        m_dir = fs::temp_directory_path() / (std::string("vask-kbd-drop-").append(std::to_string(::getpid())));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

@@ -38,8 +38,11 @@ std::string Roots(const Project::CProject& project)
         roots.push_back(Kbd::ZoneRootKey(**it));
     std::sort(roots.begin(), roots.end());
     std::string text;
-    for (int r : roots)
-        text += (text.empty() ? "" : " ") + std::to_string(r);
+    for (int r : roots) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(r);
+    }
     return text;
 }
 
