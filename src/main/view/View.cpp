@@ -667,9 +667,6 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
 // Built with the view's commands and with encoding and transfer.
 void CView::RemoveSelection() {}
 void CView::PasteZoneProperties(Project::CZone*) {}
-void CView::EncodeAndTransfer() {}
-void CView::EncodeOnly() {}
-bool CView::TransferInstrument(bool) { return false; }
 
 // ---- Connection callbacks ----
 

@@ -17,10 +17,18 @@
 #include "kivo/audio/Recorder.h"
 #include "project/SyncHandler.h"
 #include "src/main/logic/PlayChoice.h"
+#include "src/tab/EncodeListener.h"
 #include "widgets/PnlCustomBase.h"
 
 class wxConfigBase;
 class wxEvent;
+
+namespace Codec {
+class EncodeOutputNames;
+}
+namespace Kivo::Codec {
+struct CodecVersion;
+}
 class CNoteBook;
 class CTabBase;
 
@@ -44,7 +52,8 @@ class CZone;
 class CView : public Widgets::CPnlCustomBase,
               public Project::IView,
               public NAudio::IPlayClient,
-              public Kivo::Audio::IRecordClient {
+              public Kivo::Audio::IRecordClient,
+              public IEncode {
 public:
     CView();
     ~CView() override;
@@ -121,11 +130,14 @@ public:
     // The view's commands (built with them; nothing yet).
     void RemoveSelection();
     void PasteZoneProperties(Project::CZone* target);
-    // Encoding and transfer (built with them; nothing yet).
+    // Encoding and transfer.
     void EncodeAndTransfer();
     void EncodeOnly();
-    // Answers whether a generation was started.
+    // Saves under the instrument's name and generates beside the project file; answers
+    // whether a generation was started (one that will report its end).
     bool TransferInstrument(bool transfer);
+    // The sample-format version index for the current instrument; see ShellLogic.
+    int ChooseCodecVersion() const;
 
     // Connection callbacks of the main frame.
     void OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
@@ -153,6 +165,9 @@ public:
     void OnRecordStarted() override;
     void OnRecordAborted() override;
     void OnRecordLevels(const Kivo::Audio::CRecorder::SLevels* levels) override;
+    // IEncode
+    void OnEncodeStarted() override;
+    void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override;
 
     // The frame-facing operations called so far, by name, oldest first (tests).
     const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -163,6 +178,10 @@ private:
     CTabBase* GetTab(int tabId) const;
     int GetCurrentTabId() const;
     void Record(const char* name) const { m_calls.emplace_back(name); }
+    // The encode page's Generate; true while the started generation still runs.
+    bool RunGenerate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer);
+    void GenerateWithMediaNames(bool transfer);
+    void SetGenerationRunning(bool running);
 
     CNoteBook* m_notebook = nullptr;
     int m_contextKey = -1;
@@ -177,6 +196,11 @@ private:
     int m_recordKey = -1;
     bool m_recordDiscarded = false;
     mutable std::vector<std::string> m_calls;
+    // Inside the encode page's Generate: a finish reported there is settled by the caller.
+    bool m_inGenerate = false;
+    bool m_finishedInGenerate = false;
+    // From OnEncodeStarted to OnEncodeFinished.
+    bool m_encodeRunning = false;
 
     wxDECLARE_DYNAMIC_CLASS(CView);
 };
