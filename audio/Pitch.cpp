@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "audio/AStroke.h"
@@ -25,7 +27,31 @@ struct SInterval {
     int votes = 0;
 };
 
-// The FFT's buffers and plan for one call; FFTW keeps no plan or wisdom afterwards.
+// One FFTW plan per transform length, made on first use and kept for the process. The planner
+// is not thread-safe, so plans are made under a lock, each from no wisdom (as the first plan of a
+// fresh process), so a length always gets the same plan whatever was planned before it.
+// Executing a plan on other arrays of the same alignment (fftw_malloc's) is thread-safe.
+fftw_plan PlanForLength(int n)
+{
+    static std::mutex lock;
+    // Never destroyed: a worker may still estimate while the process ends.
+    static auto* plans = new std::map<int, fftw_plan>;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = plans->find(n);
+    if (found != plans->end())
+        return found->second;
+    double* in = static_cast<double*>(fftw_malloc(sizeof(double) * size_t(n)));
+    fftw_complex* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(n / 2 + 1)));
+    fftw_forget_wisdom();
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    fftw_forget_wisdom();
+    fftw_free(in);
+    fftw_free(out);
+    plans->emplace(n, plan);
+    return plan;
+}
+
+// The FFT's buffers for one call; the plan is the length's shared one.
 class CSpectrum {
 public:
     explicit CSpectrum(int n)
@@ -35,12 +61,8 @@ public:
     }
     ~CSpectrum()
     {
-        if (m_plan)
-            fftw_destroy_plan(m_plan);
         fftw_free(m_in);
         fftw_free(m_out);
-        fftw_forget_wisdom();
-        fftw_cleanup();
     }
     CSpectrum(const CSpectrum&) = delete;
     CSpectrum& operator=(const CSpectrum&) = delete;
@@ -55,8 +77,7 @@ public:
             m_in[i] = double(samples[i]) * w;
             m_in[m_n - 1 - i] = double(samples[m_n - 1 - i]) * w;
         }
-        m_plan = fftw_plan_dft_r2c_1d(m_n, m_in, m_out, FFTW_ESTIMATE);
-        fftw_execute(m_plan);
+        fftw_execute_dft_r2c(PlanForLength(m_n), m_in, m_out);
     }
     double Magnitude(int k) const { return std::sqrt(m_out[k][0] * m_out[k][0] + m_out[k][1] * m_out[k][1]); }
 
@@ -64,7 +85,6 @@ private:
     int m_n;
     double* m_in;
     fftw_complex* m_out;
-    fftw_plan m_plan = nullptr;
 };
 
 struct SBins {

@@ -3,8 +3,9 @@
 // an autocorrelation that also gives the confidence. Every estimator answers {0, 0} when it
 // finds nothing to analyse; a returned frequency is always finite.
 //
-// GUI thread only: FFTW's planner is not thread-safe, and each call plans, executes and
-// then forgets every plan and all wisdom.
+// EstimatePitchSpectrum and EstimatePitchOfFile may run on any thread (each transform length
+// is planned once, under a lock, and the plan is shared); the stroke estimates use the pitch
+// cache and stay on the GUI thread.
 
 #include <cstdint>
 

@@ -114,12 +114,15 @@ inline SPaired Alternate(const std::function<double()>& ours, const std::functio
 }
 
 // The line format the area scripts print too (bench/lib.sh): medians, spreads [min..max]
-// and the median ratio against the aim (aim <= 0: a plain figure).
-inline void Line(const char* what, const SPaired& r, const char* peerName, double aim)
+// and the median ratio against the aim (aim <= 0: a plain figure). Times are printed in
+// unit, scale units to the second (short jobs: "us", 1e6).
+inline void Line(const char* what, const SPaired& r, const char* peerName, double aim, const char* unit = "s",
+                 double scale = 1.0)
 {
     const SStats o = Stats(r.ours), p = Stats(r.peer), q = Stats(r.ratio);
-    std::printf("%s: ours %.4f s [%.4f..%.4f]  %s %.4f s [%.4f..%.4f]  ratio %.2f [%.2f..%.2f] (%zu rounds)  ", what,
-                o.median, o.min, o.max, peerName, p.median, p.min, p.max, q.median, q.min, q.max, r.ratio.size());
+    std::printf("%s: ours %.4f %s [%.4f..%.4f]  %s %.4f %s [%.4f..%.4f]  ratio %.2f [%.2f..%.2f] (%zu rounds)  ",
+                what, o.median * scale, unit, o.min * scale, o.max * scale, peerName, p.median * scale, unit,
+                p.min * scale, p.max * scale, q.median, q.min, q.max, r.ratio.size());
     if (aim > 0)
         std::printf("aim <= %g: %s\n", aim, q.median <= aim ? "met" : "NOT met");
     else

@@ -364,7 +364,9 @@ function(vask_tests name)
     endif()
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
-    add_test(NAME ${exe} COMMAND ${exe})
+    # Each GUI binary runs on an X server of its own: binaries running side by side would
+    # otherwise take each other's focus, pointer and keys.
+    add_test(NAME ${exe} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh $<TARGET_FILE:${exe}>)
     # Every GUI binary writes screenshots; the contact sheet is made after the last of them.
     set_tests_properties(${exe} PROPERTIES LABELS gui FIXTURES_REQUIRED vask_screenshots
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
@@ -372,7 +374,8 @@ function(vask_tests name)
       set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
     endif()
     if(A_SCREENSHOTS)
-      add_test(NAME ${exe}_render_twice COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
+      add_test(NAME ${exe}_render_twice COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh
+        ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
         -DOUT=${PROJECT_BINARY_DIR}/render-twice/${exe} -P ${PROJECT_SOURCE_DIR}/tests/support/RenderTwice.cmake)
       set_tests_properties(${exe}_render_twice PROPERTIES LABELS gui RUN_SERIAL ${A_SERIAL}
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")

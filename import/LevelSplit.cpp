@@ -212,6 +212,9 @@ void CImporterAudio::TrimSegmentEnds(CAudioFile& file, std::vector<SImportSegmen
             if (from < 0 || from > INT32_MAX || !file.SeekFrame(int32_t(from)))
                 break;
             const int32_t n = std::max(0, file.ReadInt32(buffer.data(), lv.m_block));
+            // Most blocks before a note's end are quiet: their level says so without a frame scan.
+            if (BlockLevel(buffer.data(), n, lv.channels) <= level)
+                continue;
             for (int32_t f = n; f-- > 0 && !found;)
                 for (int c = 0; c < lv.channels; ++c)
                     if (std::llabs(int64_t(buffer[size_t(f) * lv.channels + c])) > level) {

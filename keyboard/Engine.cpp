@@ -1,14 +1,55 @@
 #include "keyboard/Engine.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "keyboard/PnlKbdEvent.h"
+#include "project/EditLimits.h"
+#include "project/Project.h"
+#include "project/SyncInfo.h"
+
 namespace Kbd {
 namespace {
+
 CEngine* g_engine = nullptr;
+
+// The white note of slot positions 0..13, and the black note where there is one (-1 none).
+constexpr int kWhiteNote[14] = {0, 0, 2, 2, 4, 4, 5, 5, 7, 7, 9, 9, 11, 11};
+constexpr int kBlackNote[14] = {-1, 1, 1, 3, 3, -1, -1, 6, 6, 8, 8, 10, 10, -1};
+constexpr int kSlotCount = 256;
+
+int WhiteNoteOfSlot(int slot) { return kWhiteNote[slot % 14] + 12 * (slot / 14); }
+
+int BlackNoteOfSlot(int slot)
+{
+    const int note = kBlackNote[slot % 14];
+    return note < 0 ? -1 : note + 12 * (slot / 14);
 }
 
-CEngine* CEngine::Create(wxWindow* view)
+// The project's zones from the last to the first: the order that numbers the layout's zones.
+template <class F>
+void ForZonesInLayoutOrder(const Project::CProject& project, F&& f)
+{
+    for (auto it = project.GetZoneEnd(); it != project.GetZoneBegin();) {
+        --it;
+        f(**it);
+    }
+}
+
+}  // namespace
+
+int ZoneRootKey(const Project::CZone& zone)
+{
+    return static_cast<int>(std::trunc(zone.GetParam(Project::kZoneRootKey).GetNumber()));
+}
+
+CEngine* CEngine::Create(wxEvtHandler* view)
 {
     delete g_engine;
-    g_engine = new CEngine(view);
+    g_engine = nullptr;
+    auto* engine = new CEngine(view);
+    engine->SetKeyRange(Project::LowKey(), Project::HighKey());
+    g_engine = engine;
     return g_engine;
 }
 
@@ -20,9 +61,184 @@ void CEngine::Destroy()
 
 CEngine* CEngine::Get() { return g_engine; }
 
-void CEngine::OnProjectChanged(Project::CProject&, const Project::CSyncInfo&) { ++m_projectChanges; }
-void CEngine::SetKeyPressed(int, bool) { m_calls.emplace_back("SetKeyPressed"); }
-void CEngine::SetAllKeysPressed(bool) { m_calls.emplace_back("SetAllKeysPressed"); }
-void CEngine::SetKeyMarked(int, bool) { m_calls.emplace_back("SetKeyMarked"); }
+CEngine::CEngine(wxEvtHandler* view) : m_view(view)
+{
+    m_layouts[0] = std::make_unique<CZoneLayout>(*this);
+    m_layouts[1] = std::make_unique<CZoneLayout>(*this);
+}
+
+CEngine::~CEngine() = default;
+
+// ---- Key table and key state ----
+
+SKeyInfo CEngine::GetKeyInfo(int key) const
+{
+    if (key < 0 || key >= kKeyCount)
+        return SKeyInfo();
+    return m_keys.info[static_cast<size_t>(key)];
+}
+
+void CEngine::SetKeyRange(int lowest, int highest)
+{
+    if (lowest < 0 || highest >= kKeyCount || lowest > highest)
+        return;
+    m_keys.lowest = lowest;
+    m_keys.highest = highest;
+    m_keys.info.fill(SKeyInfo());
+    int firstWhite = -1;
+    int lastWhite = -1;
+    int firstBlack = -1;
+    int lastBlack = -1;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int white = WhiteNoteOfSlot(slot);
+        if (firstWhite < 0 && white >= lowest)
+            firstWhite = slot;
+        if (white <= highest)
+            lastWhite = slot;
+        const int black = BlackNoteOfSlot(slot);
+        if (black < 0)
+            continue;
+        if (firstBlack < 0 && black >= lowest)
+            firstBlack = slot;
+        if (black <= highest)
+            lastBlack = slot;
+    }
+    for (int slot = firstWhite; slot >= 0 && slot <= lastWhite; slot += 2) {
+        const int note = WhiteNoteOfSlot(slot);
+        if (note >= 0 && note < kKeyCount)
+            m_keys.info[static_cast<size_t>(note)] = SKeyInfo{0, slot - firstWhite};
+    }
+    for (int slot = firstBlack; slot >= 0 && slot <= lastBlack; slot += 2) {
+        const int note = BlackNoteOfSlot(slot);
+        if (note >= 0 && note < kKeyCount)
+            m_keys.info[static_cast<size_t>(note)] = SKeyInfo{1, slot - firstBlack};
+    }
+    for (auto& layout : m_layouts)
+        for (int key = 0; key < kKeyCount; ++key)
+            layout->RecolourKey(key);
+    InvalidatePanels();
+}
+
+void CEngine::SetKeyPressed(int key, bool pressed)
+{
+    if (Active().SetPressed(key, pressed))
+        InvalidatePanels();
+}
+
+void CEngine::SetAllKeysPressed(bool pressed)
+{
+    if (Active().SetAllPressed(pressed))
+        InvalidatePanels();
+}
+
+void CEngine::SetKeyMarked(int key, bool marked)
+{
+    if (Active().SetMarked(key, marked))
+        InvalidatePanels();
+}
+
+// ---- Panels ----
+
+void CEngine::AddPanel(IKeyboardPnl* panel)
+{
+    if (panel)
+        m_panels.push_back(panel);
+}
+
+void CEngine::InvalidatePanels()
+{
+    for (IKeyboardPnl* panel : m_panels)
+        panel->Invalidate();
+}
+
+// ---- Layouts ----
+
+void CEngine::BuildLayout(const Project::CProject& project)
+{
+    CZoneLayout& layout = Active();
+    layout.Reset();
+    const Project::CZone* focusZone = project.HasFocus() ? project.GetFocusZone() : nullptr;
+    const int focusRoot = focusZone ? ZoneRootKey(*focusZone) : -1;
+    int index = 0;
+    ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
+        const int root = ZoneRootKey(zone);
+        const bool selected = project.IsSelected(Project::ESelection::kZones, zone.GetId());
+        if (project.IsZonePlayable(zone)) {
+            const bool focused = focusRoot == root;
+            const bool selectedShown = project.HasFocus() && selected;
+            const int bottom = zone.GetInt(Project::kZoneBtmNote);
+            const int top = zone.GetInt(Project::kZoneTopNote);
+            // Keys past the table (a range read from a hostile file) have no record.
+            for (int key = std::max(bottom, 0); key <= std::min(top, kKeyCount - 1); ++key)
+                layout.MarkZoneKey(key, root, index, key == bottom, key == top, focused, selectedShown,
+                                   zone.GetStrokeCount());
+            ++index;
+        } else if (root != Project::CProject::kRecordingRootKey) {
+            layout.AddDisabledZone(root, focusRoot == root, selected, zone.GetStrokeCount());
+        }
+    });
+    ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
+        if (project.IsZonePlayable(zone))
+            layout.AddZoneBox(zone.GetInt(Project::kZoneBtmNote), zone.GetInt(Project::kZoneTopNote), ZoneRootKey(zone));
+    });
+    UpdateSamples(project);
+    InvalidatePanels();
+}
+
+void CEngine::UpdateSamples(const Project::CProject& project)
+{
+    CZoneLayout& layout = Active();
+    const Project::CZone* focusZone = project.HasFocus() ? project.GetFocusZone() : nullptr;
+    ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
+        const int root = ZoneRootKey(zone);
+        layout.ClearSamples(root);
+        if (&zone != focusZone || root == Project::CProject::kRecordingRootKey)
+            return;
+        for (const auto& stroke : zone.GetStrokes()) {
+            int flags = 0;
+            if (stroke->GetParam(Project::kStrokeIsEnabled).GetNumber() != 0)
+                flags |= SZoneSample::kEnabled;
+            if (project.IsFocusedStroke(stroke->GetId()))
+                flags |= SZoneSample::kFocused;
+            if (project.IsSelected(Project::ESelection::kStrokes, stroke->GetId()))
+                flags |= SZoneSample::kSelected;
+            layout.AddSample(root, stroke->GetId(), flags);
+        }
+    });
+    InvalidatePanels();
+}
+
+void CEngine::OnProjectChanged(Project::CProject& project, const Project::CSyncInfo& received)
+{
+    using namespace Project;
+    const bool wasPreview = m_active != 0;
+    m_active = 0;
+    CSyncInfo info(received);
+    info.SetAnyId(kSyncZone);
+    info.SetAnyId(kSyncStroke);
+    info.SetAnyId(kSyncMediaFile);
+    const bool rebuild = info.IsFocusChanged(kFocusZoneID) || info.IsFocusChanged(kFocusSelection) ||
+                         info.IsZoneChanged(kZoneIsEnabled) || info.IsZoneChanged(kZoneZoneMode) ||
+                         info.IsZoneChanged(kZoneRootKey) || info.IsZoneChanged(kZoneBtmNote) ||
+                         info.IsZoneChanged(kZoneTopNote) || info.IsMediaFileChanged(kMediaIsEnabled) ||
+                         info.IsStrokeChanged(kStrokeIsEnabled) || info.IsStrokeChanged(kStrokeFileID) ||
+                         info.IsStrokeChanged(kStrokeStrokeWarnInfo) || info.HasAdded(kSyncZone) ||
+                         info.HasMoved(kSyncZone) || info.HasRemoved(kSyncZone);
+    if (rebuild) {
+        BuildLayout(project);
+    } else if (info.IsFocusChanged(kFocusStrokeID) || info.IsFocusChanged(kFocusSelection) ||
+               info.IsStrokeChanged(kStrokeIsEnabled) || info.IsStrokeChanged(kStrokeStrokeWarnInfo) ||
+               info.HasAdded(kSyncStroke) || info.HasRemoved(kSyncStroke)) {
+        UpdateSamples(project);
+    } else if (wasPreview) {
+        // The panels still show the preview layout.
+        InvalidatePanels();
+    }
+    if (project.IsFocusValid()) {
+        if (const CZone* zone = project.GetFocusZone(); zone && ZoneRootKey(*zone) != CProject::kRecordingRootKey)
+            if (m_layouts[0]->SetHighlightKey(ZoneRootKey(*zone)))
+                InvalidatePanels();
+    }
+}
 
 }  // namespace Kbd

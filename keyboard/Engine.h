@@ -1,41 +1,98 @@
 #pragma once
-// The keyboard engine: one per program, made by the view. It keeps the per-key flags; the
-// keyboard drawing comes later. Calls are recorded (tests). GUI thread only.
-
-#include <string>
+// The keyboard engine: one per program, made and destroyed by the main view. It keeps the
+// key table, the two zone layouts (0 the project's, 1 the preview of an edit on a clone),
+// the pressed and marked flags, and the registered panels; it builds the layouts from the
+// project, previews edits and applies drops. GUI thread only.
+#include <memory>
 #include <vector>
 
-class wxWindow;
+#include <wx/arrstr.h>
+
+#include "keyboard/KeyTypes.h"
+#include "keyboard/ZoneLayout.h"
+
+class wxEvtHandler;
 
 namespace Project {
 class CProject;
 class CSyncInfo;
+class CZone;
 }  // namespace Project
 
 namespace Kbd {
 
-class CEngine {
+// A zone's root key as a whole key number.
+int ZoneRootKey(const Project::CZone& zone);
+
+class CEngine : public IVisualState {
 public:
-    static CEngine* Create(wxWindow* view);
+    // Builds the engine on the limits' key range and installs it as the singleton (an earlier
+    // one is deleted). view receives the posted CPnlKbdEvent events; it may be null.
+    static CEngine* Create(wxEvtHandler* view);
     static void Destroy();
     static CEngine* Get();
 
-    void OnProjectChanged(Project::CProject& project, const Project::CSyncInfo& info);
+    ~CEngine() override;
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+    wxEvtHandler* GetView() const { return m_view; }
+
+    // ---- Key table and key state ----
+    SKeyInfo GetKeyInfo(int key) const override;
+    const SKeyRange& GetKeyRange() const { return m_keys; }
+    // Both within 0..126, lowest <= highest; otherwise nothing changes.
+    void SetKeyRange(int lowest, int highest);
     void SetKeyPressed(int key, bool pressed);
     void SetAllKeysPressed(bool pressed);
     void SetKeyMarked(int key, bool marked);
 
-    wxWindow* GetView() const { return m_view; }
-    int GetProjectChangeCount() const { return m_projectChanges; }
-    const std::vector<std::string>& GetCalls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
+    // ---- Panels ----
+    void AddPanel(IKeyboardPnl* panel);
+    void InvalidatePanels();
+    const std::vector<IKeyboardPnl*>& GetPanels() const { return m_panels; }
+
+    // ---- Layouts ----
+    int GetActiveLayoutIndex() const { return m_active; }
+    const CZoneLayout& GetActiveLayout() const { return *m_layouts[static_cast<size_t>(m_active)]; }
+    const CZoneLayout& GetLayout(int index) const { return *m_layouts.at(static_cast<size_t>(index)); }
+    void OnProjectChanged(Project::CProject& project, const Project::CSyncInfo& info);
+    void BuildLayout(const Project::CProject& project);
+    void UpdateSamples(const Project::CProject& project);
+
+    // ---- Previews and drops, on the current project ----
+    void PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key);
+    void PreviewFileDrop(int key);
+    void ClearPreview();
+    void PreviewZoneSelection(const std::vector<int>& rootKeys, bool focusFirst);
+    void PreviewStrokeSelection(const std::vector<int>& indices, bool focusFirst);
+    void SelectZones(const std::vector<int>& rootKeys, bool focusFirst);
+    void SelectStrokes(const std::vector<int>& indices, bool focusFirst);
+    static void SelectZones(Project::CProject& project, const std::vector<int>& rootKeys, bool focusFirst);
+    static void SelectStrokes(Project::CProject& project, const std::vector<int>& indices, bool focusFirst);
+    bool CanApplyDrop(EPreviewOp op, EPreviewSubject subject, int key) const;
+    void ApplyDrop(EPreviewOp op, EPreviewSubject subject, int key);
+    void PostFilesDropped(int area, int key, const wxArrayString& files);
+
+    // The anchors of the last selection previews: (-1, -1) and (17, 17) when none.
+    std::pair<int, int> GetZoneAnchor() const { return m_zoneAnchor; }
+    std::pair<int, int> GetSampleAnchor() const { return m_sampleAnchor; }
 
 private:
-    explicit CEngine(wxWindow* view) : m_view(view) {}
+    explicit CEngine(wxEvtHandler* view);
 
-    wxWindow* m_view;
-    std::vector<std::string> m_calls;
-    int m_projectChanges = 0;
+    CZoneLayout& Active() { return *m_layouts[static_cast<size_t>(m_active)]; }
+    // Builds layout 1 from the clone and highlights the key; the clone is the caller's.
+    void ShowPreview(const Project::CProject& clone, int key);
+    static void EditClone(Project::CProject& clone, EPreviewOp op, EPreviewSubject subject, int key, bool& moveFailed);
+
+    wxEvtHandler* m_view;
+    std::array<std::unique_ptr<CZoneLayout>, 2> m_layouts;
+    int m_active = 0;
+    SKeyRange m_keys;
+    std::vector<IKeyboardPnl*> m_panels;
+    std::pair<int, int> m_zoneAnchor{-1, -1};
+    std::pair<int, int> m_sampleAnchor{kNoButton, kNoButton};
 };
 
 }  // namespace Kbd

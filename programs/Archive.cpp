@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace Programs {
@@ -52,10 +53,12 @@ void CArchive::CLayoutRef::Cache()
 {
     m_slots = m_layout->m_slots.data();
     m_slotCount = m_layout->m_slots.size();
+    m_compact = m_layout->m_compact.data();
 }
 
 CArchive::CLayoutRef::CLayoutRef(CLayoutRef&& other) noexcept
-    : m_layout(std::move(other.m_layout)), m_slots(other.m_slots), m_slotCount(other.m_slotCount)
+    : m_layout(std::move(other.m_layout)), m_slots(other.m_slots), m_slotCount(other.m_slotCount),
+      m_compact(other.m_compact)
 {
     other.m_layout = Empty();
     other.Cache();
@@ -78,11 +81,14 @@ CArchive::SLayout& CArchive::CLayoutRef::GetUnique()
     if (m_layout.use_count() != 1) {
         auto copy = std::make_shared<SLayout>(*m_layout);
         copy->m_slots.clear();  // they point into the shared tables
+        copy->m_compactIndex.clear();
+        copy->m_compact.clear();
         m_layout = std::move(copy);
     }
     // The caller may change the tables.
     m_slots = nullptr;
     m_slotCount = 0;
+    m_compact = nullptr;
     return *m_layout;
 }
 
@@ -96,6 +102,20 @@ struct SPrototype {
 
 }  // namespace
 
+CArchive::SCompactEntry CArchive::Compact(const SParamDesc& entry, bool neverSigned)
+{
+    SCompactEntry c;
+    if (entry.m_bitPos >= 0 && entry.m_bitPos / 8 <= UINT16_MAX && entry.m_width >= 1 && entry.m_width <= 32) {
+        c.m_byte = static_cast<uint16_t>(entry.m_bitPos / 8);
+        c.m_bit = static_cast<uint8_t>(entry.m_bitPos % 8);
+        c.m_width = static_cast<uint8_t>(entry.m_width | (entry.m_signed != 0 && !neverSigned ? 0x80 : 0));
+    }
+    c.m_offset = static_cast<uint32_t>(entry.m_offset);
+    c.m_min = entry.m_min;
+    c.m_max = entry.m_max;
+    return c;
+}
+
 CArchive::CArchive() = default;
 
 CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_header(format.m_headerTemplate)
@@ -106,18 +126,29 @@ CArchive::CArchive(const ProgramFormatDescriptor& format) : m_format(format), m_
         BuildFromFormat();
         return;
     }
-    // Built once per builder and version, under the lock, by the first archive that needs it.
-    // Recursive: a builder may itself make archives.
+    // Built once per builder, version and signedness rule, under the lock, by the first
+    // archive that needs it. Recursive: a builder may itself make archives.
     static std::recursive_mutex mutex;
-    static std::map<std::pair<Builder, uint16_t>, SPrototype> prototypes;
+    static std::map<std::tuple<Builder, uint16_t, bool>, SPrototype> prototypes;
     const std::lock_guard<std::recursive_mutex> lock(mutex);
-    SPrototype& prototype = prototypes[{*builder, format.m_version.Encode()}];
+    SPrototype& prototype = prototypes[{*builder, format.m_version.Encode(), format.m_neverSigned == 1}];
     if (!prototype.layout) {
         BuildFromFormat();  // plans the length bytes: the shared layout is never planned again
         SLayout& layout = m_layout.GetUnique();
         layout.m_slots.clear();
-        for (const ParamTable& table : layout.m_tables)
-            layout.m_slots.push_back({table.data(), table.size()});
+        layout.m_compactIndex.clear();
+        layout.m_compact.assign(1, SCompactEntry());
+        for (const ParamTable& table : layout.m_tables) {
+            std::vector<uint16_t>& index = layout.m_compactIndex.emplace_back(table.size(), 0);
+            for (size_t i = 0; i < table.size(); ++i) {
+                const SCompactEntry c = Compact(table[i], m_format.m_neverSigned == 1);
+                if (c.m_width != 0 && layout.m_compact.size() <= UINT16_MAX) {
+                    index[i] = static_cast<uint16_t>(layout.m_compact.size());
+                    layout.m_compact.push_back(c);
+                }
+            }
+            layout.m_slots.push_back({table.data(), index.data(), table.size()});
+        }
         m_layout = CLayoutRef(m_layout.Pointer());
         prototype.layout = m_layout.Pointer();
         prototype.payload = m_payload;

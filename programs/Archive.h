@@ -133,6 +133,7 @@ private:
     enum class ESign { Entry, Signed, Unsigned };
 
     int ReadField(int buffer, int param, ESign sign) const;
+    int ReadFieldSlow(int buffer, int param, ESign sign) const;
     const SParamDesc& FindWritable(int buffer, int param);
     const SParamDesc& FindWritableSlow(int buffer, int param);
     static const ParamTable& EmptyTable();
@@ -157,9 +158,27 @@ private:
         uint8_t m_value = 0;
     };
 
-    // A buffer's entries as one span, for lookups without divisions.
+    // What a common field's access needs in 16 bytes (four to a cache line): the byte
+    // holding its first bit, the bit in that byte, the width (1 to 32; 0 marks an entry
+    // the full path handles: absent, wider than 32 bits or beyond byte 65535) and whether
+    // a plain read extends the sign (the entry's signedness unless the format never
+    // reads signed). The tables are sparse (most numbers absent), so the compact entries
+    // of the present fields lie side by side and each buffer maps its numbers to them.
+    struct SCompactEntry {
+        uint16_t m_byte = 0;
+        uint8_t m_bit = 0;
+        uint8_t m_width = 0;  // | 0x80 when a plain read extends the sign
+        uint32_t m_offset = 0;
+        int32_t m_min = 0;
+        int32_t m_max = 0;
+    };
+    static SCompactEntry Compact(const SParamDesc& entry, bool neverSigned);
+
+    // A buffer's entries as one span, for lookups without divisions, and the index of
+    // each one's compact entry (0: the full path's).
     struct SSlot {
         const SParamDesc* m_entries = nullptr;
+        const uint16_t* m_compact = nullptr;
         size_t m_count = 0;
     };
 
@@ -167,9 +186,12 @@ private:
         std::vector<ParamTable> m_tables;
         std::vector<SLengthByte> m_lengthBytes;
         bool m_lengthBytesStale = true;
-        // Spans over m_tables, one per buffer; filled only while the layout is shared
-        // (no table can change then), empty in a private copy.
+        // Spans over m_tables and m_compactIndex, one per buffer, and the compact entries
+        // (the first one for the full path); filled only while the layout is shared (no
+        // table can change then), empty in a private copy.
         std::vector<SSlot> m_slots;
+        std::vector<std::vector<uint16_t>> m_compactIndex;
+        std::vector<SCompactEntry> m_compact;
     };
 
     // Holds a layout that may be shared with other archives (and the format's
@@ -189,6 +211,7 @@ private:
         // a lookup reaches them without going through the layout.
         const SSlot* Slots() const { return m_slots; }
         size_t SlotCount() const { return m_slotCount; }
+        const SCompactEntry* Compact() const { return m_compact; }
         SLayout& GetUnique();
         const std::shared_ptr<SLayout>& Pointer() const { return m_layout; }
 
@@ -198,6 +221,7 @@ private:
         std::shared_ptr<SLayout> m_layout;
         const SSlot* m_slots = nullptr;
         size_t m_slotCount = 0;
+        const SCompactEntry* m_compact = nullptr;
     };
 
     CLayoutRef m_layout;
@@ -246,7 +270,30 @@ inline const SParamDesc& CArchive::Entry(int buffer, int param) const
     return GetParamEntry(GetBufferTable(buffer), param);
 }
 
+// The common case: a shared layout, a field of 1 to 32 bits with eight payload bytes
+// from its first byte on. Everything else takes the full path.
 inline int CArchive::ReadField(int buffer, int param, ESign sign) const
+{
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < m_layout.SlotCount()) {
+        const SSlot& slot = m_layout.Slots()[static_cast<size_t>(buffer)];
+        if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count) {
+            const SCompactEntry& e = m_layout.Compact()[slot.m_compact[static_cast<size_t>(param)]];
+            const uint32_t width = e.m_width & 63u;
+            if (width != 0 && size_t(e.m_byte) + 8 <= m_payload.size()) {
+                // The field moved to the top of the window, then shifted down logically
+                // or arithmetically.
+                const uint64_t top = FieldBits::LoadBE64(m_payload.data() + e.m_byte) << e.m_bit;
+                const bool extend = sign == ESign::Signed || (sign == ESign::Entry && (e.m_width & 0x80u) != 0);
+                const uint32_t shift = 64 - width;
+                const uint64_t field = extend ? uint64_t(int64_t(top) >> shift) : top >> shift;
+                return static_cast<int>(static_cast<uint32_t>(field) - e.m_offset);
+            }
+        }
+    }
+    return ReadFieldSlow(buffer, param, sign);
+}
+
+inline int CArchive::ReadFieldSlow(int buffer, int param, ESign sign) const
 {
     const SParamDesc& entry = Entry(buffer, param);
     const auto pos = static_cast<uint32_t>(entry.m_bitPos);
@@ -319,6 +366,23 @@ inline bool CArchive::WriteField(const SParamDesc& entry, int64_t value, uint32_
 
 inline bool CArchive::SetParam(int buffer, int param, int value)
 {
+    if (static_cast<size_t>(static_cast<unsigned>(buffer)) < m_layout.SlotCount()) {
+        const SSlot& slot = m_layout.Slots()[static_cast<size_t>(buffer)];
+        if (static_cast<size_t>(static_cast<unsigned>(param)) < slot.m_count) {
+            const SCompactEntry& e = m_layout.Compact()[slot.m_compact[static_cast<size_t>(param)]];
+            const uint32_t width = e.m_width & 63u;
+            if (width != 0 && size_t(e.m_byte) + 8 <= m_payload.size()) {
+                if (value < e.m_min || value > e.m_max)
+                    return false;
+                const uint32_t shift = 64 - e.m_bit - width;
+                const uint64_t mask = ((uint64_t(1) << width) - 1) << shift;
+                uint8_t* at = m_payload.data() + e.m_byte;
+                const uint64_t stored = uint64_t(static_cast<uint32_t>(value) + e.m_offset) << shift;
+                FieldBits::StoreBE64(at, (FieldBits::LoadBE64(at) & ~mask) | (stored & mask));
+                return true;
+            }
+        }
+    }
     const SParamDesc& entry = FindWritable(buffer, param);
     return WriteField(entry, value, static_cast<uint32_t>(value) + static_cast<uint32_t>(entry.m_offset));
 }

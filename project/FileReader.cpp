@@ -333,15 +333,26 @@ int CFileReader::ExpectLine(const char* text)
 
 int CFileReader::TakeValue(const char* key)
 {
+    // In one pass: white space, the key, white space, the first "=" (a key holds none),
+    // then the value trimmed; a line that ends right after the "=" fails.
     const std::string_view line = NextLine();
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq + 1 >= line.size()) {
+    const size_t size = line.size();
+    size_t i = 0;
+    while (i < size && IsSpace(line[i])) {
+        ++i;
+    }
+    for (const char* k = key; *k; ++k, ++i) {
+        if (i >= size || line[i] != *k) {
+            return kFileParseError;
+        }
+    }
+    while (i < size && IsSpace(line[i])) {
+        ++i;
+    }
+    if (i >= size || line[i] != '=' || i + 1 >= size) {
         return kFileParseError;
     }
-    if (!EqualsAscii(Trimmed(line.substr(0, eq)), key)) {
-        return kFileParseError;
-    }
-    m_value = Trimmed(line.substr(eq + 1));
+    m_value = Trimmed(line.substr(i + 1));
     return kFileOk;
 }
 

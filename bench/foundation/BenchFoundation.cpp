@@ -46,6 +46,9 @@ int MakeTree(const std::string& root, long files)
     return 0;
 }
 
+// Jobs run by either pool, counted as they finish.
+std::atomic<uint32_t> g_jobsRun{0};
+
 class CJob : public Kivo::Thread::CThreadBase {
 public:
     explicit CJob(int sleepMs) : m_sleepMs(sleepMs) {}
@@ -53,6 +56,7 @@ public:
     {
         if (m_sleepMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_sleepMs));
+        g_jobsRun.fetch_add(1);
         return 0;
     }
 
@@ -76,34 +80,42 @@ private:
     wxEventLoopBase& m_loop;
 };
 
-double RunOurPool(uint32_t jobs, int sleepMs)
+// ok: the pool reported every job done and every job ran.
+double RunOurPool(uint32_t jobs, int sleepMs, bool& ok)
 {
     std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     CRunner runner(sleepMs, *loop);
+    g_jobsRun = 0;
     const auto start = Clock::now();
     runner.CreateThreadHandler(jobs);
     runner.StartJobs();
-    loop->Run();
+    const int exit = loop->Run();
     const double s = Seconds(start);
     runner.DeleteThreadHandler();
     Kivo::Thread::CThreadBase::WaitUntilAllLeft(60000);
+    ok = ok && exit == 0 && g_jobsRun == jobs;
     return s;
 }
 
-double RunStdPool(uint32_t jobs, int sleepMs, unsigned threads)
+double RunStdPool(uint32_t jobs, int sleepMs, unsigned threads, bool& ok)
 {
+    g_jobsRun = 0;
     const auto start = Clock::now();
     std::atomic<uint32_t> next{0};
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
-            while (next.fetch_add(1) < jobs)
+            while (next.fetch_add(1) < jobs) {
                 if (sleepMs)
                     std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+                g_jobsRun.fetch_add(1);
+            }
         });
     for (auto& t : pool)
         t.join();
-    return Seconds(start);
+    const double s = Seconds(start);
+    ok = ok && g_jobsRun == jobs;
+    return s;
 }
 
 int Pool()
@@ -112,11 +124,14 @@ int Pool()
     const int cpus = wxThread::GetCPUCount();
     const unsigned threads = static_cast<unsigned>(std::min(std::max(cpus, 1), 128));
     for (int sleepMs : {0, 1}) {
-        RunOurPool(64, sleepMs);  // warm up
-        const double ours = RunOurPool(jobs, sleepMs);
-        const double peer = RunStdPool(jobs, sleepMs, threads);
-        std::printf("worker pool, %u jobs of %d ms on %u threads: ours %.3f s, std::thread pool %.3f s, ratio %.2f\n",
-                    jobs, sleepMs, threads, ours, peer, ours / peer);
+        bool oursOk = true, peerOk = true;
+        const Bench::SPaired r = Bench::Alternate([&] { return RunOurPool(jobs, sleepMs, oursOk); },
+                                                  [&] { return RunStdPool(jobs, sleepMs, threads, peerOk); }, 5);
+        Bench::Check(oursOk, "our pool reported every job done and ran all " + std::to_string(jobs));
+        Bench::Check(peerOk, "the std::thread pool ran all " + std::to_string(jobs) + " jobs");
+        const std::string what = "worker pool, " + std::to_string(jobs) + " jobs of " + std::to_string(sleepMs) +
+                                 " ms on " + std::to_string(threads) + " threads";
+        Bench::Line(what.c_str(), r, "std::thread pool", -1);
     }
     return 0;
 }

@@ -129,23 +129,6 @@ double TimeFloor(CAudioFile& file, double& peak)
     return elapsed;
 }
 
-// What the estimator's plan per call costs alone: planning, then forgetting everything.
-double TimePlanning()
-{
-    const auto t0 = Clock::now();
-    double* in = static_cast<double*>(fftw_malloc(sizeof(double) * kWindow));
-    fftw_complex* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (kWindow / 2 + 1)));
-    for (int k = 0; k < kEstimates / 10; ++k) {
-        const fftw_plan plan = fftw_plan_dft_r2c_1d(kWindow, in, out, FFTW_ESTIMATE);
-        fftw_destroy_plan(plan);
-        fftw_forget_wisdom();
-        fftw_cleanup();
-    }
-    fftw_free(in);
-    fftw_free(out);
-    return Ms(t0, Clock::now()) * 10;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,9 +157,6 @@ int main(int argc, char** argv)
             return ms / 1000;
         },
         kRounds);
-    std::vector<double> planning;
-    for (int round = 0; round < kRounds; ++round)
-        planning.push_back(TimePlanning());
     const PitchEstimate e = NAudio::EstimatePitchOfFile(file, 0, kRange, 0);
     std::printf("pitch estimate (16384 frames, %d estimates a round; ours %.1f Hz conf %.3f)\n", kEstimates,
                 e.GetFrequency(), double(e.GetConfidence()));
@@ -187,9 +167,6 @@ int main(int argc, char** argv)
     Bench::Check(floorOk, "the floor's spectrum peaks at the tone (last " + std::to_string(peak) + " Hz)");
     Bench::Line("pitch, 1000 estimates on 16384-frame windows", againstAubio, "aubio yinfft", 2.0);
     Bench::Line("pitch, 1000 estimates against the floor", againstFloor, "fftw reused plan", -1);
-    const Bench::SStats plan = Bench::Stats(planning);
-    std::printf("  of which a plan made and forgotten per call: %.3f ms [%.3f..%.3f] (%d rounds)\n",
-                plan.median / kEstimates, plan.min / kEstimates, plan.max / kEstimates, kRounds);
     const Bench::SStats per = Bench::Stats(againstAubio.ours);
     std::printf("  ours %.3f ms per estimate (aim <= 3 ms: %s)\n", per.median, per.median <= 3.0 ? "met" : "NOT met");
     return 0;

@@ -1,13 +1,15 @@
 // 1. 10^6 random GetParam/SetParam pairs on a Tovin 4 archive against a
 //    hand-written inline extract/insert loop over the same fields and values.
 // 2. Reading, checking and writing 1000 program files against `cp -r` of the
-//    same folder, in the same run; and the construction time of one archive.
+//    same folder, in the same run, each output compared with its source; and
+//    building one and 500 archives against copying a built one.
 // 3. Constructing 10,000 archives of each later format against copying a
 //    prebuilt default payload of the same size.
+// Every line runs alternating rounds (median and spread) and checks its output first.
 // 4. Upgrading 10,000 Ulvar 2 programs of version 1.00 against the same field
 //    edits done by a hand-written bit loop.
 #include <algorithm>
-#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +23,6 @@
 #include "programs/Ulvar2.h"
 
 using namespace Programs;
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,18 +34,6 @@ struct SAccess {
     int32_t offset;
     int value;  // written after the read
 };
-
-template <class F>
-double Best(F f, int reps)
-{
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 std::vector<SAccess> RandomAccesses(const CArchive& a, size_t count)
 {
@@ -114,7 +103,33 @@ void BenchAccess()
                                               5);
     Bench::Check(std::equal(a.GetPayload().begin(), a.GetPayload().end(), bytes.begin()) && s1 == s2,
                  "the archive's reads and payload equal the inline loop's");
-    Bench::Line("10^6 GetParam+SetParam pairs", r, "inline bit loop", 2.0);
+    Bench::Line("10^6 GetParam+SetParam pairs", r, "inline bit loop", 2.0, "ms", 1e3);
+}
+
+std::vector<char> FileBytes(const fs::path& path)
+{
+    std::vector<char> bytes(static_cast<size_t>(fs::file_size(path)));
+    FILE* f = std::fopen(path.string().c_str(), "rb");
+    const size_t got = f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
+    if (f)
+        std::fclose(f);
+    if (got != bytes.size())
+        Bench::Fail("cannot read " + path.string());
+    return bytes;
+}
+
+// Every file of the folder want has a byte-for-byte equal file of the same name in got,
+// and got holds no other.
+bool SameFolder(const fs::path& want, const fs::path& got)
+{
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(want)) {
+        const fs::path other = got / e.path().filename();
+        if (!fs::exists(other) || FileBytes(e.path()) != FileBytes(other))
+            return false;
+        ++files;
+    }
+    return files == static_cast<size_t>(std::distance(fs::directory_iterator(got), fs::directory_iterator()));
 }
 
 void BenchFiles()
@@ -135,31 +150,63 @@ void BenchFiles()
     for (const auto& e : fs::directory_iterator(src))
         names.push_back(e.path().filename().string());
     int failures = 0;
-    const double ours = Best(
+    const std::string cmd = "cp -r '" + src.string() + "' '" + copy.string() + "'";
+    const Bench::SPaired r = Bench::Alternate(
         [&] {
             fs::remove_all(out);
             fs::create_directories(out);
-            CArchive a;
-            for (const std::string& n : names) {
-                failures += a.ReadFile((src / n).string()) != 0;
-                failures += !a.WriteFile((out / n).string());
-            }
+            return Bench::Time([&] {
+                CArchive a;
+                for (const std::string& n : names) {
+                    failures += a.ReadFile((src / n).string()) != 0;
+                    failures += !a.WriteFile((out / n).string());
+                }
+            });
         },
-        3);
-    const std::string cmd = "cp -r '" + src.string() + "' '" + copy.string() + "'";
-    const double cp = Best(
         [&] {
             fs::remove_all(copy);
-            if (std::system(cmd.c_str()) != 0)
-                ++failures;
+            return Bench::Time([&] {
+                if (std::system(cmd.c_str()) != 0)
+                    ++failures;
+            });
         },
-        3);
-    Bench::Check(failures == 0, "every program file was read, checked and written, and cp succeeded");
-    std::printf("1000 program files read+check+write: %.1f ms | cp -r: %.1f ms | ratio %.2fx (best of 3)\n",
-                ours * 1e3, cp * 1e3, ours / cp);
-    const double build = Best([] { CArchive a(tovin4::kFormat); }, 50);
-    const double build500 = Best([] { for (int i = 0; i < 500; ++i) CArchive a(tovin4::kFormat); }, 3);
-    std::printf("one Tovin 4 archive built: %.1f us | 500 built: %.1f ms\n", build * 1e6, build500 * 1e3);
+        5);
+    Bench::Check(failures == 0, "every program file was read, checked and written, and every cp succeeded");
+    Bench::Check(names.size() == 1000 && SameFolder(src, out) && SameFolder(src, copy),
+                 "the 1000 written files and cp's copies equal their sources byte for byte");
+    Bench::Line("1000 program files read+check+write", r, "cp -r", -1);
+
+    // Building archives: one, and 500, each against as many copies of a built archive.
+    const CArchive proto(tovin4::kFormat);
+    bool same = true;
+    for (const int count : {1, 500}) {
+        const int repeat = count == 1 ? 2000 : 4;
+        std::vector<CArchive> built, copies;
+        const Bench::SPaired b = Bench::Alternate(
+            [&] {
+                built.clear();
+                built.reserve(size_t(count * repeat));
+                return Bench::Time([&] {
+                    for (int i = 0; i < count * repeat; ++i)
+                        built.emplace_back(tovin4::kFormat);
+                }) / repeat;
+            },
+            [&] {
+                copies.clear();
+                copies.reserve(size_t(count * repeat));
+                return Bench::Time([&] {
+                    for (int i = 0; i < count * repeat; ++i)
+                        copies.push_back(proto);
+                }) / repeat;
+            },
+            5);
+        for (size_t i = 0; i < built.size() && same; ++i)
+            same = built[i].GetPayload() == proto.GetPayload() && copies[i].GetPayload() == proto.GetPayload();
+        Bench::Check(same && built.size() == size_t(count * repeat),
+                     "every built Tovin 4 archive holds the default payload");
+        Bench::Line(count == 1 ? "one Tovin 4 archive built" : "500 Tovin 4 archives built", b,
+                    "copies of a built archive", -1, "us", 1e6);
+    }
     fs::remove_all(dir);
 }
 
@@ -173,24 +220,31 @@ void BenchConstruction()
     constexpr int kCount = 10000;
     for (const auto& [name, format] : formats) {
         const std::vector<uint8_t> proto = CArchive(*format).GetPayload();
-        unsigned sink = 0;
-        const double ours = Best(
+        std::vector<CArchive> built;
+        std::vector<std::vector<uint8_t>> copies;
+        const Bench::SPaired r = Bench::Alternate(
             [&] {
-                for (int i = 0; i < kCount; ++i)
-                    sink += CArchive(*format).GetPayload()[4];
+                built.clear();
+                built.reserve(kCount);
+                return Bench::Time([&] {
+                    for (int i = 0; i < kCount; ++i)
+                        built.emplace_back(*format);
+                });
             },
-            3);
-        const double copy = Best(
             [&] {
-                for (int i = 0; i < kCount; ++i) {
-                    std::vector<uint8_t> bytes = proto;
-                    sink += bytes[4];
-                }
+                copies.clear();
+                copies.reserve(kCount);
+                return Bench::Time([&] {
+                    for (int i = 0; i < kCount; ++i)
+                        copies.push_back(proto);
+                });
             },
-            3);
-        std::printf("10,000 %s archives built: %.1f ms (%.2f us each) | payload copies: %.2f ms | ratio %.0fx%s\n",
-                    name, ours * 1e3, ours / kCount * 1e6, copy * 1e3, ours / copy,
-                    sink == 0 ? " (NOTHING BUILT)" : "");
+            5);
+        bool same = built.size() == size_t(kCount) && copies.size() == size_t(kCount);
+        for (size_t i = 0; same && i < built.size(); ++i)
+            same = built[i].GetPayload() == proto && copies[i] == proto;
+        Bench::Check(same, std::string("every ") + name + " archive built holds the default payload");
+        Bench::Line((std::string("10,000 ") + name + " archives built").c_str(), r, "payload copies", -1, "ms", 1e3);
     }
 }
 
@@ -296,7 +350,7 @@ void BenchUpgradeManyArchives(const SUpgradeBench& b)
     for (size_t i = 0; same && i < work.size(); ++i)
         same = work[i].GetPayload() == bytes[i];
     Bench::Check(same, "every upgraded program equals the hand loop's bytes");
-    Bench::Line("10,000 Ulvar 2 1.00 upgrades, each in its own archive", r, "hand-written bit loop", 2.0);
+    Bench::Line("10,000 Ulvar 2 1.00 upgrades, each in its own archive", r, "hand-written bit loop", 2.0, "ms", 1e3);
 }
 
 // As a conversion runs: one archive, each program's payload put into it and
@@ -309,27 +363,30 @@ void BenchUpgradeOneArchive(const SUpgradeBench& b)
     CArchive one = b.proto;
     std::vector<uint8_t> scratch;
     uint64_t ourSum = 0, handSum = 0;
-    const double ours = Best(
+    const Bench::SPaired r = Bench::Alternate(
         [&] {
-            for (const std::vector<uint8_t>& src : sources) {
-                one.GetPayload() = src;
-                ourSum += UpgradeUlvar2Program(one) ? one.GetPayload()[100] + one.GetPayload()[150] : 0u;
-            }
+            ourSum = 0;
+            return Bench::Time([&] {
+                for (const std::vector<uint8_t>& src : sources) {
+                    one.GetPayload() = src;
+                    ourSum += UpgradeUlvar2Program(one) ? one.GetPayload()[100] + one.GetPayload()[150] : 0u;
+                }
+            });
         },
-        3);
-    const double hand = Best(
         [&] {
-            for (const std::vector<uint8_t>& src : sources) {
-                scratch = src;
-                HandUpgrade(scratch, b);
-                handSum += scratch[100] + scratch[150];
-            }
+            handSum = 0;
+            return Bench::Time([&] {
+                for (const std::vector<uint8_t>& src : sources) {
+                    scratch = src;
+                    HandUpgrade(scratch, b);
+                    handSum += scratch[100] + scratch[150];
+                }
+            });
         },
-        3);
-    Bench::Check(ourSum == handSum, "the upgrades in one archive give the hand loop's bytes");
-    std::printf("10,000 Ulvar 2 1.00 upgrades in one archive: %.2f ms | hand-written bit loop: %.2f ms | "
-                "ratio %.2fx (best of 3)\n",
-                ours * 1e3, hand * 1e3, ours / hand);
+        5);
+    Bench::Check(ourSum == handSum && one.GetPayload() == scratch,
+                 "the upgrades in one archive give the hand loop's bytes");
+    Bench::Line("10,000 Ulvar 2 1.00 upgrades in one archive", r, "hand-written bit loop", -1, "ms", 1e3);
 }
 
 }  // namespace

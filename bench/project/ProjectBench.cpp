@@ -1,7 +1,7 @@
 // Times reading and writing the largest project: 92 zones of 16 strokes, one media file per
 // stroke. Usage: project_bench FILE [ROUNDS]. Writes FILE, then prints the median times.
-// project_bench read FILE reads FILE once and checks it holds the largest project's strokes
-// (timed from outside, against a C line counter).
+// project_bench read FILE [TIMES] reads FILE once (or TIMES times) and checks it holds the
+// largest project's strokes (timed from outside, against a C line counter).
 
 #include <algorithm>
 #include <cstdio>
@@ -44,14 +44,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: project_bench FILE [ROUNDS]\n");
         return 2;
     }
-    if (std::string(argv[1]) == "read" && argc == 3) {
-        CProject back;
-        const int rc = ReadProjectFile(wxString::FromUTF8(argv[2]), back);
-        if (rc != 0 || back.GetStrokeCount() != 1472) {
-            std::fprintf(stderr, "project_bench: result %d, %d strokes\n", rc, int(back.GetStrokeCount()));
-            return 1;
+    if (std::string(argv[1]) == "read" && (argc == 3 || argc == 4)) {
+        // A count of reads after the file (for a profile); one by default.
+        const int times = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
+        for (int i = 0; i < times; ++i) {
+            CProject back;
+            const int rc = ReadProjectFile(wxString::FromUTF8(argv[2]), back);
+            if (rc != 0 || back.GetStrokeCount() != 1472) {
+                std::fprintf(stderr, "project_bench: result %d, %d strokes\n", rc, int(back.GetStrokeCount()));
+                return 1;
+            }
+            if (i + 1 == times)
+                std::printf("strokes %d\n", int(back.GetStrokeCount()));
         }
-        std::printf("strokes %d\n", int(back.GetStrokeCount()));
         return 0;
     }
     const wxString path = wxString::FromUTF8(argv[1]);

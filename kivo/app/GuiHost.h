@@ -24,8 +24,11 @@ public:
     virtual wxWindow* GetMainView() const = 0;
     // The next change is not recorded as an undo step.
     virtual void SkipNextUndo() = 0;
-    // Forgets the undo history.
+    // Records the current project as the newest undo state at once (ends a drag whose
+    // edits skipped their undo steps).
     virtual void ResetUndo() = 0;
+    // (Re)starts the application's one-shot relayout of the main frame; nothing without one.
+    virtual void StartRelayoutTimer() {}
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

@@ -1,5 +1,6 @@
 #include "kivo/riff/SampleCodec.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,6 +70,21 @@ inline double LoadFloat64(const SSampleFormat& f, const uint8_t* p)
     return v;
 }
 
+// Little-endian 24-bit sample i of n. On a little-endian host every sample but the last is
+// one 4-byte load whose top byte (the next sample's) the shifts drop.
+inline int32_t Load24LE(const uint8_t* src, size_t i, size_t n)
+{
+    const uint8_t* p = src + 3 * i;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (i + 1 < n) {
+            uint32_t w;
+            std::memcpy(&w, p, 4);
+            return int32_t(w << 8) >> 8;
+        }
+    }
+    return int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8;
+}
+
 }  // namespace
 
 void DecodeFloat(const SSampleFormat& f, const uint8_t* __restrict src, float* __restrict dst, size_t n)
@@ -87,11 +103,8 @@ void DecodeFloat(const SSampleFormat& f, const uint8_t* __restrict src, float* _
     const float scale = 1.0f / static_cast<float>(1u << (f.bits - 1));
     if (f.bits == 24 && !f.bigEndian) {
         // The common case of long reads, kept free of branches.
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = src + 3 * i;
-            uint32_t u = (uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8);
-            dst[i] = static_cast<float>(int32_t(u) >> 8) * scale;
-        }
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = static_cast<float>(Load24LE(src, i, n)) * scale;
         return;
     }
     for (size_t i = 0; i < n; ++i)
@@ -106,6 +119,17 @@ void DecodeInt32(const SSampleFormat& f, const uint8_t* __restrict src, int32_t*
             double v = f.bits == 64 ? LoadFloat64(f, src + i * step) : LoadFloat32(f, src + i * step);
             dst[i] = ClipFloatToInt32(v);
         }
+        return;
+    }
+    if (!f.bigEndian && f.bits == 24) {
+        // The common case of long reads, kept free of branches.
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = Load24LE(src, i, n);
+        return;
+    }
+    if (!f.bigEndian && f.bits == 16) {
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = int32_t(int16_t(uint16_t(src[2 * i] | (src[2 * i + 1] << 8))));
         return;
     }
     for (size_t i = 0; i < n; ++i)

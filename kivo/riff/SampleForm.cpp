@@ -112,6 +112,12 @@ int32_t CSampleForm::GetPeaks(float* out, int32_t frames)
     frames = FramesLeft(frames);
     if (frames == 0)
         return 0;
+    return m_format.isFloat ? FloatPeaks(out, frames) : IntegerPeaks(out, frames);
+}
+
+int32_t CSampleForm::FloatPeaks(float* out, int32_t frames)
+{
+    const int channels = m_format.channels;
     float* mins = out;
     float* maxs = out + channels;
     std::vector<float> block(size_t(std::min(frames, kPeakBlockFrames)) * size_t(channels));
@@ -132,6 +138,60 @@ int32_t CSampleForm::GetPeaks(float* out, int32_t frames)
         total += got;
         if (got < want)
             break;
+    }
+    return total;
+}
+
+namespace {
+
+// Least and largest value of each channel of frames interleaved frames.
+template <int C>
+void ChannelRange(const int32_t* s, int32_t frames, int32_t* lo, int32_t* hi)
+{
+    for (int32_t f = 0; f < frames; ++f, s += C)
+        for (int c = 0; c < C; ++c) {
+            lo[c] = std::min(lo[c], s[c]);
+            hi[c] = std::max(hi[c], s[c]);
+        }
+}
+
+void ChannelRange(const int32_t* s, int32_t frames, int channels, int32_t* lo, int32_t* hi)
+{
+    if (channels == 1)
+        return ChannelRange<1>(s, frames, lo, hi);
+    if (channels == 2)
+        return ChannelRange<2>(s, frames, lo, hi);
+    for (int32_t f = 0; f < frames; ++f, s += channels)
+        for (int c = 0; c < channels; ++c) {
+            lo[c] = std::min(lo[c], s[c]);
+            hi[c] = std::max(hi[c], s[c]);
+        }
+}
+
+}  // namespace
+
+// Integer samples: the range is found on the integers, then scaled as ReadFloat scales each
+// sample. The conversion to float is monotonic and the scale a power of two, so the peaks
+// are exactly those of the samples read as floats.
+int32_t CSampleForm::IntegerPeaks(float* out, int32_t frames)
+{
+    const int channels = m_format.channels;
+    std::vector<int32_t> lo(size_t(channels), 0), hi(size_t(channels), 0);
+    std::vector<int32_t> block(size_t(std::min(frames, kPeakBlockFrames)) * size_t(channels));
+    int32_t total = 0;
+    while (total < frames) {
+        const int32_t want = std::min(kPeakBlockFrames, frames - total);
+        const int32_t got = ReadInt32(block.data(), want);
+        // A short last block still counts: its samples enter the peaks.
+        ChannelRange(block.data(), got, channels, lo.data(), hi.data());
+        total += got;
+        if (got < want)
+            break;
+    }
+    const float scale = 1.0f / static_cast<float>(1u << (m_format.bits - 1));
+    for (int c = 0; c < channels; ++c) {
+        out[c] = static_cast<float>(lo[size_t(c)]) * scale;
+        out[channels + c] = static_cast<float>(hi[size_t(c)]) * scale;
     }
     return total;
 }

@@ -41,6 +41,8 @@ protected:
     int32_t FramesLeft(int32_t frames) const;
     template <class T>
     int32_t ReadConverted(T* out, int32_t frames);
+    int32_t FloatPeaks(float* out, int32_t frames);
+    int32_t IntegerPeaks(float* out, int32_t frames);
 
     SSampleFormat m_format;
 

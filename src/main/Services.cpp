@@ -37,6 +37,7 @@
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "project/ui/WxAppShell.h"
+#include "keyboard/ui/ToolkitPaint.h"
 #include "src/main/RecentFiles.h"
 #include "src/framework/AppIdentity.h"
 #include "src/main/App.h"
@@ -46,6 +47,7 @@
 #include "src/panel/graph/TextMeasureDc.h"
 #include "widgets/KeyState.h"
 #include "widgets/PopupMenu.h"
+#include "src/framework/instrument/ui/DlgDelete.h"
 #include "widgets/Tooltip.h"
 
 namespace {
@@ -90,6 +92,7 @@ public:
                         : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
     }
     wxWindow* GetMainView() const override;
+    void StartRelayoutTimer() override { m_app.StartRelayoutTimer(); }
     void SkipNextUndo() override
     {
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())
@@ -119,10 +122,12 @@ struct SProgramServices {
     // Makes nothing while the protocol manager's feature mask is 0.
     Kivo::FileManager::Feature::CFeatureFactory m_features;
     Kivo::FileManager::Feature::CWxFeatureDialogs m_featureDialogs;
+    CDlgDeleteFactory m_deleteDialogs;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
     Widgets::CWxKeyState m_keyState;
+    Kbd::CWxTopWindowHeight m_topWindow;
     Widgets::CWxPopupMenu m_popupMenu;
     Tooltip::CWxPointer m_pointer;
     Kivo::CWxClipboard m_clipboard;
@@ -176,6 +181,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     s.m_guiHost = std::make_unique<CProgramGuiHost>(app);
     ProvideService<Kivo::IGuiHost>(s.m_guiHost.get());
     ProvideService<Widgets::IKeyState>(&s.m_keyState);
+    ProvideService<Kbd::ITopWindowHeight>(&s.m_topWindow);
     ProvideService<Widgets::IPopupMenu>(&s.m_popupMenu);
     ProvideService<Tooltip::IPointer>(&s.m_pointer);
     ProvideService<Kivo::IClipboard>(&s.m_clipboard);
@@ -201,6 +207,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     ProvideService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
     ProvideService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
+    ProvideService<IDeleteDialogFactory>(&s.m_deleteDialogs);
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
@@ -224,6 +231,7 @@ void RemoveServices()
         return;
     InstallSettings(nullptr);
     WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
+    WithdrawService<IDeleteDialogFactory>(&g_services->m_deleteDialogs);
     WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
@@ -249,6 +257,7 @@ void RemoveServices()
     WithdrawService<Tooltip::IPointer>(&g_services->m_pointer);
     WithdrawService<Widgets::IPopupMenu>(&g_services->m_popupMenu);
     WithdrawService<Widgets::IKeyState>(&g_services->m_keyState);
+    WithdrawService<Kbd::ITopWindowHeight>(&g_services->m_topWindow);
     WithdrawService<Kivo::IGuiHost>(g_services->m_guiHost.get());
     WithdrawService<Project::IAppShell>(g_services->m_shell.get());
     SetAppIdentity(nullptr);

@@ -2,11 +2,13 @@
 // (data/pitch_golden.py), the file estimate's window rules, and the pitch cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "FakeProject.h"
 #include "audio/AStroke.h"
@@ -158,6 +160,43 @@ TEST(Pitch, NoEstimateIsZeroAndEverythingIsFinite)
         EXPECT_TRUE(std::isfinite(e.GetConfidence()));
         EXPECT_TRUE(e.GetFrequency() == 0.0 || e.GetConfidence() < 0.85f)
             << e.GetFrequency() << " " << e.GetConfidence();
+    }
+}
+
+// Lengths first planned by several threads at once (each planned once per process): every
+// thread's estimates equal the same estimates made one at a time afterwards, bit for bit.
+TEST(Pitch, EstimatesOnManyThreadsEqualSerialOnes)
+{
+    struct SCase {
+        int n;
+        std::vector<float> tone;
+    };
+    std::vector<SCase> cases;
+    for (int n = 3001; n <= 26001; n += 1000)
+        cases.push_back({n, MakeTone({{110.0 + n / 100, 0.4}, {330.0 + n / 50, 0.2}}, 44100, n)});
+    constexpr int kThreads = 8;
+    std::vector<std::vector<double>> found(kThreads, std::vector<double>(cases.size(), -1.0));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (size_t i = 0; i < cases.size(); ++i) {
+                const size_t c = (i + size_t(t) * 3) % cases.size();
+                double bw = 0.0;
+                found[size_t(t)][c] = EstimatePitchSpectrum(cases[c].tone.data(), cases[c].n, 44100, bw);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t c = 0; c < cases.size(); ++c) {
+        double bw = 0.0;
+        const double serial = EstimatePitchSpectrum(cases[c].tone.data(), cases[c].n, 44100, bw);
+        EXPECT_GT(serial, 0.0) << cases[c].n;
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(found[size_t(t)][c], serial) << "length " << cases[c].n << " thread " << t;
     }
 }
 

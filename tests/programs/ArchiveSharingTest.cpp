@@ -3,6 +3,10 @@
 // to one archive's layout must reach no other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,4 +129,86 @@ TEST(ArchiveSharing, ArchivesBuiltOnManyThreadsAgree)
         t.join();
     for (const std::vector<uint8_t>& payload : got)
         EXPECT_EQ(want, payload);
+}
+
+namespace {
+
+// A read's value, or nothing when it throws.
+template <class F>
+std::optional<int> ReadOrNothing(F read)
+{
+    try {
+        return read();
+    } catch (int) {
+        return std::nullopt;
+    }
+}
+
+// Every read kind of (buffer, param) on both archives, and whether they agree.
+template <class W>
+void ExpectSameReads(const CArchive& a, const CArchive& b, int buffer, int param, W where)
+{
+    EXPECT_EQ(ReadOrNothing([&] { return a.GetParam(buffer, param); }),
+              ReadOrNothing([&] { return b.GetParam(buffer, param); }))
+        << where();
+    EXPECT_EQ(ReadOrNothing([&] { return a.GetParamSigned(buffer, param); }),
+              ReadOrNothing([&] { return b.GetParamSigned(buffer, param); }))
+        << where();
+    EXPECT_EQ(ReadOrNothing([&] { return a.GetParamUnsigned(buffer, param); }),
+              ReadOrNothing([&] { return b.GetParamUnsigned(buffer, param); }))
+        << where();
+}
+
+}  // namespace
+
+// Parameter access through a shared layout (its compact entries) against a private
+// build of the same format (the full entries), for both signedness rules: writes of
+// values in and just out of range, reads of every kind, numbers outside the tables,
+// and a payload cut short so that the last fields leave it.
+TEST(ArchiveSharing, FieldAccessAgreesWithAPrivateLayout)
+{
+    for (const SSharingCase& c : kSharingFormats)
+        for (const int neverSigned : {0, 1}) {
+            ProgramFormatDescriptor format = *c.format;
+            format.m_neverSigned = neverSigned;
+            CArchive shared(format), own(PrivateLayout(format));
+            const CArchive& layout = own;  // the const lookups, which never grow a table
+            uint32_t seed = 99;
+            for (const bool cut : {false, true}) {
+                if (cut) {
+                    // The last fields leave the payload; those before them lose their 8-byte window.
+                    const size_t kept = shared.GetPayload().size() - 12;
+                    shared.GetPayload().resize(kept);
+                    own.GetPayload().resize(kept);
+                }
+                const int buffers = layout.GetBufferCount();
+                for (int buffer = -1; buffer <= buffers; ++buffer) {
+                    const int count = static_cast<int>(layout.GetBufferTable(buffer).size());
+                    for (int param = -1; param <= count; ++param) {
+                        const auto where = [&] {
+                            return std::string(c.name) + " neverSigned " + std::to_string(neverSigned) +
+                                   (cut ? " cut" : "") + " buffer " + std::to_string(buffer) + " param " +
+                                   std::to_string(param);
+                        };
+                        const SParamDesc e = CArchive::GetParamEntry(layout.GetBufferTable(buffer), param);
+                        // Most numbers are absent: a sample of them is enough (each read throws).
+                        if (!e.IsPresent() && param % 16 != 0 && param != count)
+                            continue;
+                        seed = seed * 1664525u + 1013904223u;
+                        const int64_t span = int64_t(e.m_max) - e.m_min + 5;
+                        const int value = static_cast<int>(
+                            std::clamp<int64_t>(int64_t(e.m_min) - 2 + int64_t(seed >> 8) % span, INT32_MIN, INT32_MAX));
+                        // A write outside the tables enters the number (a layout change): reads only.
+                        const bool inside = buffer >= 0 && buffer < buffers && param >= 0 && param < count;
+                        if (inside) {
+                            ASSERT_EQ(shared.SetParam(buffer, param, value), own.SetParam(buffer, param, value))
+                                << where();
+                        }
+                        ExpectSameReads(shared, own, buffer, param, where);
+                    }
+                }
+                ASSERT_EQ(shared.GetPayload(), own.GetPayload()) << c.name << " " << neverSigned;
+                ASSERT_EQ(buffers, layout.GetBufferCount()) << c.name;
+            }
+        }
 }

@@ -63,6 +63,32 @@ TEST(FileReader, ValueLinesWithAnySpacing)
     }
 }
 
+// The key, and nothing else, stands before the first "="; the value is all that follows it.
+TEST(FileReader, OnlyTheKeyBeforeTheFirstEqualsSign)
+{
+    struct {
+        const char* line;
+        int expected;
+        const char* value;
+    } cases[] = {
+        {"m_name = a=b", kFileOk, "a=b"},   {"m_name==", kFileOk, "="},
+        {"m_name = ", kFileOk, ""},         {"m_name =", kFileParseError, ""},
+        {"m_namex = a", kFileParseError, ""}, {"m_nam = a", kFileParseError, ""},
+        {"m_name x = a", kFileParseError, ""}, {"x m_name = a", kFileParseError, ""},
+        {"m_name a", kFileParseError, ""},  {"= m_name", kFileParseError, ""},
+        {"M_NAME = a", kFileParseError, ""}, {"m_name", kFileParseError, ""},
+        {"", kFileParseError, ""},          {"\tm_name\v=\fa b\t", kFileOk, "a b"},
+    };
+    for (const auto& c : cases) {
+        CFileReader reader = FromText(c.line);
+        wxString value;
+        EXPECT_EQ(reader.ReadString("m_name", value), c.expected) << c.line;
+        if (c.expected == kFileOk) {
+            EXPECT_EQ(value, c.value) << c.line;
+        }
+    }
+}
+
 TEST(FileReader, LineEndsAndBlankLines)
 {
     CFileReader reader = FromText("a {\r\n  b = x\r\n\r\n}\n");

@@ -13,6 +13,7 @@ public:
     wxWindow* GetMainView() const override { return m_view; }
     void SkipNextUndo() override { ++m_skipCalls; }
     void ResetUndo() override { ++m_resetCalls; }
+    void StartRelayoutTimer() override { ++m_relayoutStarts; }
 
     double m_scale = 1.0;
     wxWindow* m_view = nullptr;
@@ -21,6 +22,7 @@ public:
     float m_threshold = -40.0f;
     int m_skipCalls = 0;
     int m_resetCalls = 0;
+    int m_relayoutStarts = 0;
 };
 
 // Installs a fake host for the guard's lifetime.

@@ -61,23 +61,31 @@ bool ReadWav(const std::string& path, int32_t channels, CSmpStreamMemory& stream
     constexpr int32_t kBlock = 16384;
     std::vector<int32_t> block(static_cast<size_t>(kBlock) * static_cast<size_t>(fileChannels));
     std::vector<int32_t> values(static_cast<size_t>(kBlock) * static_cast<size_t>(channels));
+    // The peak is the first value of the largest magnitude.
     int32_t peak = 0;
+    const auto magnitude = [](int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); };
     for (int64_t done = 0; done < frames;) {
         const int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlock, frames - done));
         const int32_t got = w.ReadInt32(block.data(), want);
         if (got <= 0)
             break;
-        size_t k = 0;
-        for (int32_t f = 0; f < got; ++f) {
-            for (int32_t c = 0; c < channels; ++c) {
-                const int32_t v = block[static_cast<size_t>(f) * static_cast<size_t>(fileChannels) +
+        // The file's frames as they are, or each frame's first channel repeated or kept alone.
+        const int32_t* taken = block.data();
+        const size_t count = static_cast<size_t>(got) * static_cast<size_t>(channels);
+        if (channels != fileChannels) {
+            size_t k = 0;
+            for (int32_t f = 0; f < got; ++f)
+                for (int32_t c = 0; c < channels; ++c)
+                    values[k++] = block[static_cast<size_t>(f) * static_cast<size_t>(fileChannels) +
                                         static_cast<size_t>(std::min(c, fileChannels - 1))];
-                values[k++] = v;
-                if ((v < 0 ? -int64_t(v) : v) > (peak < 0 ? -int64_t(peak) : peak))
-                    peak = v;
-            }
+            taken = values.data();
         }
-        stream.Write(values.data(), static_cast<int32_t>(k));
+        int64_t most = 0;
+        for (size_t i = 0; i < count; ++i)
+            most = std::max(most, magnitude(taken[i]));
+        if (most > magnitude(peak))
+            peak = *std::find_if(taken, taken + count, [&](int32_t v) { return magnitude(v) == most; });
+        stream.Write(taken, static_cast<int32_t>(count));
         done += got;
         if (got < want)
             break;

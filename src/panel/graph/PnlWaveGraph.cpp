@@ -79,20 +79,34 @@ void CPnlWaveGraph::SetStroke(const std::shared_ptr<NAudio::CAStroke>& stroke, c
     ApplyStroke(stroke, spec);
 }
 
+void CPnlWaveGraph::SetStrokeData(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec)
+{
+    if (auto stroke = std::dynamic_pointer_cast<NAudio::CAStroke>(data))
+        ApplyData(stroke, stroke, spec);
+    else
+        ApplyData(data, nullptr, spec);
+}
+
 void CPnlWaveGraph::ApplyStroke(const std::shared_ptr<NAudio::CAStroke>& stroke, const GraphCurveSpec& spec)
 {
-    if (!stroke || !m_plot)
+    ApplyData(stroke, stroke, spec);
+}
+
+void CPnlWaveGraph::ApplyData(const std::shared_ptr<NAudio::CAData>& data, const std::shared_ptr<NAudio::CAStroke>& stroke,
+                              const GraphCurveSpec& spec)
+{
+    if (!data || !m_plot)
         return;
     m_plot->BeginUpdate();
     m_stroke = stroke;
     DrainPositions();
-    m_sampleRate = stroke->GetSampleRate();
-    m_length = stroke->GetEndFrame();
-    m_beginFrame = stroke->GetBeginFrame();
+    m_sampleRate = data->GetSampleRate();
+    m_length = data->GetEndFrame();
+    m_beginFrame = data->GetBeginFrame();
     m_endFrame = Plot::ClampToInt(int64_t(m_beginFrame) + m_length);
-    m_view.SetSample(m_sampleRate, m_length, stroke.get());
+    m_view.SetSample(m_sampleRate, m_length, data.get());
     m_plot->RemoveAllCurves();
-    m_plot->AddCurve(stroke, spec, true);
+    m_plot->AddCurve(data, spec, true);
     m_view.ApplyView();
     UpdateXControls();
     m_view.UpdateAmplitudeRange();

@@ -84,6 +84,9 @@ public:
     // The sample.
     void SetStroke(const std::shared_ptr<NAudio::CAStroke>& stroke);
     void SetStroke(const std::shared_ptr<NAudio::CAStroke>& stroke, const GraphCurveSpec& spec);
+    // A rendering that is not a stroke (a media file's overview) as the shown sample and main
+    // curve; it has no play position.
+    void SetStrokeData(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec);
     void AddCurve(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec);
     void RemoveCurves(int layer);
     // Drops every added curve and every labelled range; the shown sample's curve stays.
@@ -189,6 +192,8 @@ private:
     void UpdateYControls() override;
 
     void ApplyStroke(const std::shared_ptr<NAudio::CAStroke>& stroke, const GraphCurveSpec& spec);
+    void ApplyData(const std::shared_ptr<NAudio::CAData>& data, const std::shared_ptr<NAudio::CAStroke>& stroke,
+                   const GraphCurveSpec& spec);
     void DrainPositions();
     void Step(const char* name);
     void OnGraphMouse(CGraphMouseEvent& event);

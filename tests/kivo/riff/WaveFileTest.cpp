@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kivo/riff/WaveFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
@@ -294,6 +297,53 @@ TEST_F(WaveFileTest, PeaksIncludeAShortLastBlock)
     EXPECT_EQ(f.GetWave()->GetPeaks(peaks, f.GetFrameCount()), 32773);
     EXPECT_EQ(peaks[0], -0.5f);
     EXPECT_EQ(peaks[1], 0.5f);
+}
+
+// Random integer samples of every width and 1 to 3 channels, longer than one read block and
+// one peak block and not a whole number of either: the int32 reads equal the bytes decoded
+// here, the float reads equal them scaled, and the peaks are those of the float reads.
+TEST_F(WaveFileTest, LongReadsAndPeaksOfEveryIntegerWidth)
+{
+    constexpr int32_t kFrames = 40001;
+    uint32_t seed = 12345;
+    for (const uint32_t bits : {8u, 16u, 24u, 32u})
+        for (const uint32_t channels : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
+            const size_t width = bits / 8, count = size_t(kFrames) * channels;
+            Bytes data(count * width);
+            for (uint8_t& b : data) {
+                seed = seed * 1664525u + 1013904223u;
+                b = uint8_t(seed >> 24);
+            }
+            std::vector<int32_t> expected(count);
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t u = 0;
+                for (size_t k = 0; k < width; ++k)
+                    u |= uint32_t(data[i * width + k]) << (8 * k);
+                expected[i] = bits == 8 ? int32_t(u) - 128 : int32_t(u << (32 - bits)) >> (32 - bits);
+            }
+            CWaveFile f(Put(Wav(1, channels, bits, data)), "rb");
+            ASSERT_TRUE(f.IsOk()) << f.GetErrorText();
+            CWave& w = *f.GetWave();
+            std::vector<int32_t> ints(count);
+            EXPECT_EQ(w.ReadInt32(ints.data(), kFrames), kFrames);
+            EXPECT_EQ(ints, expected);
+            w.SeekFrame(0);
+            std::vector<float> floats(count);
+            EXPECT_EQ(w.ReadFloat(floats.data(), kFrames), kFrames);
+            const float scale = 1.0f / float(1u << (bits - 1));
+            std::vector<float> mins(channels, 0.0f), maxs(channels, 0.0f);
+            for (size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(floats[i], float(expected[i]) * scale) << i;
+                mins[i % channels] = std::min(mins[i % channels], floats[i]);
+                maxs[i % channels] = std::max(maxs[i % channels], floats[i]);
+            }
+            w.SeekFrame(0);
+            std::vector<float> peaks(2 * channels);
+            EXPECT_EQ(w.GetPeaks(peaks.data(), kFrames + 10), kFrames);
+            EXPECT_EQ(std::vector<float>(peaks.begin(), peaks.begin() + channels), mins);
+            EXPECT_EQ(std::vector<float>(peaks.begin() + channels, peaks.end()), maxs);
+        }
 }
 
 TEST_F(WaveFileTest, DataPastTheFileEndIsCut)

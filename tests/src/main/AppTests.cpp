@@ -64,6 +64,8 @@
 #include "src/framework/globalprogress/AppState.h"
 #include "kivo/product/ProductBase.h"
 #include "src/framework/Limits.h"
+#include "src/panel/dialogs/PnlConfigDialog.h"
+#include "widgets/Combo.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
 #include "src/main/Accelerators.h"
@@ -1010,8 +1012,8 @@ TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
     CloseAndExit(frame);
 }
 
-// Until the configuration dialog exists, the audio settings close the devices, rescan them
-// and reopen from the configuration: a new device list is seen and opened.
+// The audio settings close the devices, rescan them and show the configuration dialog over
+// the new lists; Cancel reopens from the configuration: a new device list is seen and opened.
 TEST_F(AppRun, ViewSettingsReopenTheDevices)
 {
     CMainFrame* frame = Start();
@@ -1022,7 +1024,12 @@ TEST_F(AppRun, ViewSettingsReopenTheDevices)
     for (Kivo::Audio::SNullDevice& device : devices)
         device.info.name = "Scripted " + device.info.name;
     m_audio.SetScript({"Null"}, devices);
-    view->ShowSettings();
+    bool streamWhileShown = true;
+    std::vector<wxString> apis;
+    wxTEST_DIALOG(view->ShowSettings(), VaskTest::TRunInside<CPnlConfigDialog>(
+                                            [&] { streamWhileShown = view->GetAudioHandler()->HasStream(); },
+                                            wxID_CANCEL));
+    EXPECT_FALSE(streamWhileShown) << "the devices are closed while the dialog is shown";
     ASSERT_FALSE(view->GetAudioHandler()->GetDevices().empty());
     for (const auto& device : view->GetAudioHandler()->GetDevices()) {
         for (const wxString& name : {device.m_input.m_name, device.m_output.m_name})
@@ -1030,6 +1037,47 @@ TEST_F(AppRun, ViewSettingsReopenTheDevices)
     }
     EXPECT_TRUE(view->GetAudioHandler()->HasStream()) << "reopened from the configuration";
     EXPECT_TRUE(m_prompt.m_boxes.empty());
+    CloseAndExit(frame);
+}
+
+// OK opens the dialog's selection (a device picked in it); a failed open shows the audio
+// device error with the backend's text.
+TEST_F(AppRun, ViewSettingsOkOpensTheSelection)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetAudioHandler());
+    NAudio::CAudioHandler& audio = *view->GetAudioHandler();
+    wxString picked;
+    wxTEST_DIALOG(view->ShowSettings(), VaskTest::TRunInside<CPnlConfigDialog>(
+                                            [&] {
+                                                for (wxWindow* window : wxTopLevelWindows) {
+                                                    auto* dialog = dynamic_cast<CPnlConfigDialog*>(window);
+                                                    if (!dialog)
+                                                        continue;
+                                                    Widgets::CCombo* out = dialog->GetOutputCombo();
+                                                    const int last = int(out->GetStrings().size()) - 1;
+                                                    out->SetSelection(last);
+                                                    wxCommandEvent event(wxEVT_CHOICE, out->GetId());
+                                                    event.SetInt(last);
+                                                    out->GetEventHandler()->ProcessEvent(event);
+                                                    picked = out->GetSelectedText();
+                                                }
+                                            },
+                                            wxID_OK));
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(picked, audio.GetSelectedDevices().m_output.m_name);
+    EXPECT_TRUE(audio.HasStream());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+
+    m_audio.SetFailure(Kivo::Audio::CNullBackend::EOp::kOpen, -9996);
+    wxTEST_DIALOG(view->ShowSettings(), VaskTest::TRunInside<CPnlConfigDialog>([] {}, wxID_OK));
+    m_audio.SetFailure(Kivo::Audio::CNullBackend::EOp::kOpen, 0);
+    ASSERT_FALSE(m_prompt.m_boxes.empty());
+    EXPECT_EQ("Audio Device Error", m_prompt.m_boxes.back().m_title);
+    EXPECT_TRUE(m_prompt.m_boxes.back().m_text.StartsWith("Unable to open audio device: ")) << m_prompt.m_boxes.back().m_text;
+    EXPECT_GT(m_prompt.m_boxes.back().m_text.size(), wxString("Unable to open audio device: ").size());
     CloseAndExit(frame);
 }
 

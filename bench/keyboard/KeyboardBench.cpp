@@ -1,0 +1,192 @@
+// Times, side by side in one run:
+//  - DrawAll of a 92-zone project with a focused zone of 16 samples, hover and marks set,
+//    into a 1400 x 200 back buffer, and the blit of that buffer to a window (the floor of
+//    every paint); aim <= 5 ms per DrawAll;
+//  - one preview step (a move of three selected zones, on a project of 1472 strokes)
+//    against CProject::Clone of the same project (aim <= 1.5x), both where the full
+//    keyboard refuses the move (the step previews the removal) and onto free keys; and
+//    the keyboard's own share of a step (clone and layout rebuild, no edit).
+// Checks: the picture is not empty and the preview shows the moved zones.
+#include <cstdio>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+
+#include "bench/BenchTiming.h"
+#include "keyboard/Engine.h"
+#include "keyboard/KeyboardPanelBase.h"
+#include "project/MediaFile.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "widgets/Theme.h"
+
+namespace {
+
+constexpr int kRounds = 9;
+constexpr int kDraws = 50;
+constexpr int kWidth = 1400;
+constexpr int kHeight = 200;
+
+// One zone per key from F0 to C8, 16 strokes each.
+void FillProject(Project::CProject& project)
+{
+    const int media = project.AddMediaFile(Project::CMediaFile("/nonexistent/bench.wav", 48000));
+    for (int key = 17; key <= 108; ++key) {
+        for (int i = 0; i < 16; ++i) {
+            Project::CStroke stroke;
+            stroke.SetParam(Project::kStrokeFileID, Project::CParamValue::Int(media));
+            stroke.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
+            stroke.SetParam(Project::kStrokeStrength, Project::CParamValue::Int(i));
+            project.AddStrokeAndUpdate(key, stroke, true);
+        }
+    }
+    for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it) {
+        const int root = Kbd::ZoneRootKey(**it);
+        (*it)->SetParam(Project::kZoneBtmNote, Project::CParamValue::Int(root));
+        (*it)->SetParam(Project::kZoneTopNote, Project::CParamValue::Int(root));
+    }
+    project.FocusNote(60, false);
+}
+
+void BenchDraw(wxWindow* window, Kbd::CEngine& engine, Project::CProject& project)
+{
+    Kbd::CKeyboardPanelBase panel(engine);
+    Kbd::SKeyMetrics m;
+    Kbd::SSize size;
+    for (int i = 0; i < 3 && panel.FitToWidth(Kbd::SSize{kWidth, kHeight}, m, size); ++i)
+        panel.ApplyMetrics(m);
+    engine.BuildLayout(project);
+    panel.SetHoverKey(64);
+    panel.SetMarkKey(62);
+    panel.SetHoverStroke(3, true);
+    panel.SetModifierMark(2, Kbd::SPoint{700, 60});
+    engine.SetKeyPressed(65, true);
+    engine.SetKeyMarked(67, true);
+    wxBitmap buffer(kWidth, kHeight, 24);
+    auto draw = [&] {
+        wxMemoryDC dc(buffer);
+        panel.Draw(dc, kWidth, kHeight);
+    };
+    auto blit = [&] {
+        wxMemoryDC source(buffer);
+        wxClientDC target(window);
+        target.Blit(0, 0, kWidth, kHeight, &source, 0, 0);
+    };
+    draw();
+    const wxImage image = buffer.ConvertToImage();
+    Bench::Check(image.GetRed(kWidth / 2, kHeight / 2) != image.GetRed(0, 0) ||
+                     image.GetGreen(kWidth / 2, kHeight / 2) != image.GetGreen(0, 0),
+                 "the picture holds keys");
+    Kbd::SSampleButtonRow row;
+    Bench::Check(panel.GetGeometry().GetSampleButtons(engine.GetActiveLayout(), row) && row.count == 16,
+                 "the focused zone shows 16 sample buttons");
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < kDraws; ++i)
+                    draw();
+            });
+        },
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < kDraws; ++i)
+                    blit();
+            });
+        },
+        kRounds);
+    Bench::Line("DrawAll 1400x200, 92 zones x 50", r, "blit of the buffer x 50", -1);
+    const double each = Bench::Stats(r.ours).median * 1e3 / kDraws;
+    std::printf("  DrawAll %.3f ms each (aim <= 5 ms: %s), blit %.3f ms each\n", each, each <= 5.0 ? "met" : "NOT met",
+                Bench::Stats(r.peer).median * 1e3 / kDraws);
+}
+
+// One preview step against a clone of the same project, paired round by round.
+void PreviewLine(const char* what, Kbd::CEngine& engine, Project::CProject& project, int target, double aim)
+{
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] { engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, target); });
+        },
+        [&] { return Bench::Time([&] { std::unique_ptr<Project::CProject> clone(project.Clone()); }); }, kRounds);
+    Bench::Line(what, r, "CProject::Clone", aim);
+    engine.ClearPreview();
+}
+
+void BenchPreview(Kbd::CEngine& engine, Project::CProject& project)
+{
+    for (int root : {60, 61, 62})
+        project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
+    Bench::Check(project.GetStrokeCount() == 1472, "the project holds 1472 strokes");
+    // Every key holds a full zone: the move is refused and the step previews the removal
+    // of the three zones (a second clone and three zone removals).
+    engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, 45);
+    Bench::Check(engine.GetActiveLayoutIndex() == 1 && !engine.GetActiveLayout().GetKeyZone(60).inZone,
+                 "the refused move previews the zones removed");
+    PreviewLine("preview step, 1472 strokes, 3 zones, refused move", engine, project, 45, 1.5);
+
+    // With the three top keys free the move goes through: one clone, the move, one rebuild.
+    for (int root : {106, 107, 108})
+        project.RemoveZoneAtKey(root, Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true);
+    Bench::Check(!project.GetZoneByRootKey(106) && !project.GetZoneByRootKey(108), "the three top keys are free");
+    project.FocusNote(60, false);
+    for (int root : {60, 61, 62})
+        project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
+    engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, 106);
+    Bench::Check(engine.GetActiveLayout().GetKeyZone(106).inZone && engine.GetActiveLayout().GetKeyZone(106).isRoot,
+                 "the move onto free keys is previewed");
+    PreviewLine("preview step, 3 zones onto free keys", engine, project, 106, 1.5);
+
+    // The keyboard's own share of a step, without the project's edit: the clone and the
+    // layout rebuild.
+    const Bench::SPaired own = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                std::unique_ptr<Project::CProject> clone(project.Clone());
+                engine.BuildLayout(*clone);
+            });
+        },
+        [&] { return Bench::Time([&] { std::unique_ptr<Project::CProject> clone(project.Clone()); }); }, kRounds);
+    Bench::Line("clone + layout rebuild (no edit)", own, "CProject::Clone", -1);
+}
+
+}  // namespace
+
+class CBenchApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxImage::AddHandler(new wxPNGHandler);
+        auto* theme = new Widgets::CTheme;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxDefaultPosition, wxSize(kWidth + 40, kHeight + 60));
+        auto* panel = new wxPanel(frame);
+        frame->Show();
+        {
+            Project::CProjectManager manager(nullptr);
+            Kbd::CEngine* engine = Kbd::CEngine::Create(nullptr);
+            FillProject(manager.GetProject());
+            BenchDraw(panel, *engine, manager.GetProject());
+            BenchPreview(*engine, manager.GetProject());
+            Kbd::CEngine::Destroy();
+        }
+        frame->Destroy();
+        delete theme;
+        return false;
+    }
+};
+
+wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
+
+int main(int argc, char** argv)
+{
+    // OnInit runs the benchmarks and answers false: there is no main loop to enter.
+    wxEntry(argc, argv);
+    return 0;
+}

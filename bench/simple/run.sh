@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# A marker commit on a 60 s stereo 96 kHz stroke made by sox.
+set -euo pipefail
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+sox -n -r 96000 -b 16 -c 2 "$dir/take.wav" synth 60 sine 441 sine 441 vol 0.5
+"$VASK_BENCH_BIN/simple/bench_simple" "$dir/take.wav"

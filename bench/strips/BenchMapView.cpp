@@ -1,0 +1,130 @@
+// Times the zone map's RefreshLevels and paint over 92 zones of 16 strokes each into a
+// 1400 x 100 bitmap against the same number of plain wxDC rectangles and lines into the same
+// bitmap, alternating rounds in one process. Peaks come from values cached per stroke, as
+// the audio engine keeps them: nothing is scanned. Aim: at most 2x the plain draws, and
+// under 20 ms each.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "bench/BenchTiming.h"
+#include "project/MediaFile.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/Stroke.h"
+#include "src/panel/strips/KeyLayout.h"
+#include "src/panel/strips/PnlMapView.h"
+
+namespace {
+
+constexpr int kZones = 92;
+constexpr int kStrokesPerZone = 16;
+constexpr int kWidth = 1400;
+constexpr int kHeight = 100;
+constexpr int kRounds = 9;
+
+// 92 zones from key 20 up, 16 strokes each (velocity layers).
+void Fill(Project::CProject& project, std::map<int, double>& peaks)
+{
+    using namespace Project;
+    const int media = project.AddMediaFile(CMediaFile("/nonexistent/bench.wav", 48000));
+    for (int z = 0; z < kZones; ++z) {
+        for (int s = 0; s < kStrokesPerZone; ++s) {
+            CStroke stroke;
+            stroke.SetParam(kStrokeFileID, CParamValue::Int(media));
+            stroke.SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+            stroke.SetParam(kStrokeStrength, CParamValue::Int(s * 8));
+            const int id = project.AddStrokeAndUpdate(20 + z, stroke, true);
+            peaks[id] = 0.05 + 0.9 * double((z * 7 + s * 3) % 17) / 16.0;
+        }
+    }
+}
+
+// The same number of rectangles and lines the map draws, straight into the DC.
+void PlainDraw(wxDC& dc, int strokes)
+{
+    dc.SetPen(*wxWHITE_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(0, 0, kWidth, kHeight);
+    dc.SetPen(*wxGREY_PEN);
+    for (int i = 0; i < 10; ++i)
+        dc.DrawLine(40, 1 + i * 9, kWidth - 1, 1 + i * 9);
+    for (int i = 0; i < strokes; ++i) {
+        const int x = 40 + (i / kStrokesPerZone) * 14;
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(*wxLIGHT_GREY_BRUSH);
+        dc.DrawRectangle(x, 1, 14, kHeight - 2);
+        dc.SetPen(*wxGREY_PEN);
+        for (int g = 0; g < 6; ++g)
+            dc.DrawLine(x, 10 + g * 14, x + 14, 10 + g * 14);
+        dc.SetPen(*wxBLACK_PEN);
+        dc.DrawLine(x, 30 + i % 40, x + 13, 30 + i % 40);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "bench_strips_map: no display\n");
+        return 1;
+    }
+    {
+        Project::CProject project;
+        std::map<int, double> peaks;
+        Fill(project, peaks);
+        int strokes = 0;
+        for (auto z = project.GetZoneBegin(); z != project.GetZoneEnd(); ++z)
+            strokes += (**z).GetStrokeCount();
+
+        Kbd::CKeyboardPanelBase keys;
+        keys.SetUniformLayout(20, 20 + kZones - 1, 40, (kWidth - 60) / kZones);
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+        CPnlMapView* view = new CPnlMapView;
+        view->Create(frame, wxID_ANY, wxDefaultPosition, wxSize(kWidth, kHeight), 0);
+        view->SetKeyboard(&keys);
+        view->SetProject(&project);
+        view->SetPeakSource([&peaks](const Project::CStroke& stroke) { return peaks[stroke.GetId()]; });
+
+        wxBitmap bitmap(kWidth, kHeight, 24);
+        std::vector<double> ours;
+        std::vector<double> plain;
+        for (int round = 0; round < kRounds; ++round) {
+            ours.push_back(Bench::BestSeconds(
+                [&] {
+                    wxMemoryDC dc(bitmap);
+                    view->RefreshLevels();
+                    view->Draw(dc, kWidth, kHeight);
+                },
+                3));
+            plain.push_back(Bench::BestSeconds(
+                [&] {
+                    wxMemoryDC dc(bitmap);
+                    PlainDraw(dc, strokes);
+                },
+                3));
+        }
+        const double a = Median(ours) * 1000.0;
+        const double b = Median(plain) * 1000.0;
+        std::printf("zone map (%d zones, %d strokes): refresh+paint %.2f ms, plain wxDC %.2f ms, ratio %.2f\n",
+                    project.GetZoneCount(), strokes, a, b, a / b);
+        frame->Destroy();
+    }
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,474 @@
+// The keyboard picture of one zone layout, painted on a device context: keys, octave
+// labels, zone borders, headers with their handles, sample buttons, modifier marks and the
+// rubber band. Every coordinate comes from the geometry's outlines and zone geometry.
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include <wx/dc.h>
+
+#include "keyboard/KeyGeometry.h"
+#include "keyboard/ZoneLayout.h"
+#include "keyboard/ui/ToolkitPaint.h"
+#include "kivo/app/GuiHost.h"
+#include "widgets/Theme.h"
+
+namespace Kbd {
+namespace {
+
+const char* const kDropHint = "Drag Audio Files to Keys for Direct Import";
+
+const wxColour& Theme(int index) { return Widgets::CTheme::GetColour(index); }
+
+// Theme font n, or the toolkit's normal font without a theme.
+wxFont ThemeFont(int index)
+{
+    if (const Widgets::CTheme* theme = Widgets::CTheme::Get())
+        if (const wxFont* font = theme->GetFont(index))
+            return *font;
+    return *wxNORMAL_FONT;
+}
+
+// A rounded bar from corner (x1, y1) to corner (x2, y2), both included.
+void Bar(wxDC& dc, int x1, int y1, int x2, int y2, double radius)
+{
+    dc.DrawRoundedRectangle(x1, y1, x2 - x1 + 1, y2 - y1 + 1, radius);
+}
+
+bool HasBlackBelow(int key)
+{
+    const int n = key % 12;
+    return n == 2 || n == 4 || n == 7 || n == 9 || n == 11;
+}
+
+bool BoxIsFocused(const CZoneLayout& layout, const SZoneBox& box)
+{
+    return CZoneLayout::InRange(box.lowKey) && layout.GetKeyZone(box.lowKey).focusedZone;
+}
+
+bool BoxIsSelected(const CZoneLayout& layout, const SZoneBox& box)
+{
+    return CZoneLayout::InRange(box.lowKey) && layout.GetKeyZone(box.lowKey).selectedZone;
+}
+
+// The plus sign of the modifier marks; answers the centre's y.
+struct SPlus {
+    int cx;
+    int cy;
+    int a;
+    int b;
+    int a2;
+    int b2;
+    int t;
+};
+
+SPlus PlusGeometry(SPoint mouse, double f)
+{
+    SPlus p{};
+    p.cx = static_cast<int>(12 * f) + mouse.x;
+    p.a = static_cast<int>(2 * f - 1);
+    p.b = static_cast<int>(4 * f);
+    p.a2 = static_cast<int>(f - 1);
+    p.b2 = static_cast<int>(3 * f);
+    p.t = static_cast<int>(2 * p.a + f + 1);
+    p.cy = mouse.y - static_cast<int>(2 * f);
+    return p;
+}
+
+void DrawPlus(wxDC& dc, const SPlus& p, double f)
+{
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(Theme(35)));
+    Bar(dc, p.cx - p.b, p.cy - p.a, p.cx + p.b, p.cy + p.a, f);
+    Bar(dc, p.cx - p.a, p.cy - p.b, p.cx + p.a, p.cy + p.b, f);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    Bar(dc, p.cx - p.b2, p.cy - p.a2, p.cx + p.b2, p.cy + p.a2, f);
+    Bar(dc, p.cx - p.a2, p.cy - p.b2, p.cx + p.a2, p.cy + p.b2, f);
+}
+
+// Axis-aligned lines of a solid one-pixel pen as filled rectangles: the pixels DrawLine
+// gives (the end point left out), without its stroking, which costs five times as much.
+void Line(wxDC& dc, int x1, int y1, int x2, int y2)
+{
+    const wxPen pen = dc.GetPen();
+    if ((x1 != x2 && y1 != y2) || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
+        dc.DrawLine(x1, y1, x2, y2);
+        return;
+    }
+    if (x1 == x2 && y1 == y2)
+        return;
+    const wxBrush brush = dc.GetBrush();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(pen.GetColour()));
+    if (y1 == y2)
+        dc.DrawRectangle(x1 < x2 ? x1 : x2 + 1, y1, std::abs(x2 - x1), 1);
+    else
+        dc.DrawRectangle(x1, y1 < y2 ? y1 : y2 + 1, 1, std::abs(y2 - y1));
+    dc.SetPen(pen);
+    dc.SetBrush(brush);
+}
+
+}  // namespace
+
+// Making a font is costly; a picture needs only these few.
+struct SDrawFonts {
+    int labelHeight = -1;
+    const Widgets::CTheme* theme = nullptr;
+    wxFont small;   // theme font 1
+    wxFont large;   // theme font 2
+    wxFont label;   // font 1 at the label height
+    wxFont marker;  // font 1, capped at the label height
+    mutable std::map<int, wxSize> countExtents;  // of the marker counts
+};
+
+const SDrawFonts& CKeyGeometry::Fonts() const
+{
+    const Widgets::CTheme* theme = Widgets::CTheme::Get();
+    if (!m_fonts || m_fonts->labelHeight != m_metrics.labelHeight || m_fonts->theme != theme) {
+        auto fonts = std::make_shared<SDrawFonts>();
+        fonts->labelHeight = m_metrics.labelHeight;
+        fonts->theme = theme;
+        fonts->small = ThemeFont(1);
+        fonts->large = ThemeFont(2);
+        fonts->label = fonts->small;
+        fonts->label.SetPixelSize(wxSize(0, m_metrics.labelHeight));
+        fonts->marker = fonts->small;
+        if (fonts->marker.GetPixelSize().GetHeight() >= m_metrics.labelHeight)
+            fonts->marker.SetPixelSize(wxSize(0, m_metrics.labelHeight));
+        m_fonts = fonts;
+    }
+    return *m_fonts;
+}
+
+void CKeyGeometry::DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int height)
+{
+    m_panelSize = SSize{width, height};
+    dc.SetPen(wxPen(Theme(7)));
+    dc.SetBrush(wxBrush(Theme(7)));
+    dc.DrawRectangle(0, 0, width, height);
+    for (int key = m_keys.lowest; key <= m_keys.highest; ++key) {
+        if (IsBlack(key))
+            continue;
+        DrawKey(layout, dc, key);
+        if (key % 12 == 0)
+            DrawOctaveLabel(dc, key);
+    }
+    for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
+        if (IsBlack(key))
+            DrawKey(layout, dc, key);
+    DrawZoneBorders(layout, dc);
+    DrawZoneHeaders(layout, dc);
+    DrawSampleButtons(layout, dc);
+    if (m_modifierMark == 1)
+        DrawShiftMark(dc, m_markPoint, width, height);
+    else if (m_modifierMark == 2)
+        DrawCtrlMark(dc, m_markPoint, width, height);
+    if (m_rubberBandShown) {
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(*wxWHITE, 1, wxPENSTYLE_SHORT_DASH));
+        dc.DrawRoundedRectangle(m_rubberBand.x, m_rubberBand.y, m_rubberBand.width, m_rubberBand.height,
+                                3 * Kivo::GetGuiScale());
+    }
+}
+
+void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
+{
+    const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
+    dc.SetFont(Fonts().label);
+    dc.SetTextForeground(Theme(33));
+    const wxString text = wxString::Format("C%d", key / 12 - 1);
+    wxCoord tw = 0;
+    wxCoord th = 0;
+    dc.GetTextExtent(text, &tw, &th);
+    dc.DrawText(text, s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - tw / 2, s.pt[3].y - 2 - th - 2);
+}
+
+void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
+{
+    const SKeyPaint& paint = layout.GetPaint(key);
+    const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
+    wxColour fill = ToColour(paint.fill.colour);
+    if (layout.IsPressed(key))
+        fill = Widgets::CTheme::Darken(fill, 0.8);
+    else if (key == m_markKey || layout.IsMarked(key))
+        fill = Widgets::CTheme::Lighten(fill, key == layout.GetHighlightKey() ? 1.3 : 1.2);
+    const int w = static_cast<int>(Kivo::GetGuiScale());
+    const wxPen pen(ToColour(paint.outline.colour), w, wxPENSTYLE_SOLID);
+    const SRect box{s.pt[3].x, s.pt[0].y, s.pt[4].x - s.pt[3].x, s.pt[4].y - s.pt[0].y};
+    dc.SetPen(pen);
+    wxBrush brush(fill, wxBRUSHSTYLE_SOLID);
+    if (paint.fill.style != EBrushStyle::kSolid) {
+        // Outside every zone: the key's colour under a hatch.
+        dc.SetBrush(brush);
+        dc.DrawRoundedRectangle(box.x, box.y, box.width, box.height, w + 1);
+        brush = paint.fill.style == EBrushStyle::kForwardHatch ? wxBrush(Theme(29), wxBRUSHSTYLE_FDIAGONAL_HATCH)
+                                                                : *wxTRANSPARENT_BRUSH;
+    }
+    dc.SetBrush(brush);
+    dc.DrawRoundedRectangle(box.x, box.y, box.width, box.height, w + 1);
+    const int x1 = box.x + (key == m_keys.lowest ? w : 0);
+    const int length = box.width - (key == m_keys.highest ? w : 0);
+    Line(dc, x1, s.pt[0].y, x1 + length, s.pt[0].y);
+    if (!paint.hasMarker)
+        return;
+
+    const SKeyZoneInfo& info = layout.GetKeyZone(key);
+    const int r = m_markerRadius;
+    const SPoint c = s.pt[8];
+    dc.SetPen(ToPen(paint.markerPen));
+    dc.SetBrush(ToBrush(paint.markerBrush));
+    dc.DrawRoundedRectangle(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1, 3);
+    const int count = info.disabledRoot ? info.disabledSampleCount : info.sampleCount;
+    dc.SetTextForeground(Theme(info.selectedZone ? 33 : 28));
+    dc.SetFont(Fonts().marker);
+    const wxString text = wxString::Format("%d", count);
+    auto [extent, added] = Fonts().countExtents.try_emplace(count);
+    if (added)
+        extent->second = dc.GetTextExtent(text);
+    const int tw = extent->second.GetWidth();
+    const int th = extent->second.GetHeight();
+    // Small markers sit the digits lower; the font's side bearings want a nudge there.
+    int b = c.y + r;
+    if (r >= 9)
+        b -= 1;
+    if (r >= 8)
+        b -= 1;
+    if (r <= 6)
+        b += 1;
+    if (r <= 5)
+        b += 1;
+    if (r <= 4)
+        b += 1;
+    int x = c.x - tw / 2;
+    if (r <= 6 && count == 2)
+        x += 1;
+    if (r <= 4 && count == 3)
+        x += 1;
+    dc.DrawText(text, x, b - th - 2);
+}
+
+void CKeyGeometry::DrawKeyLeftEdge(wxDC& dc, int key) const
+{
+    const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
+    if (IsBlack(key)) {
+        const SKeyShape& n = m_shapes.at(static_cast<size_t>(key + 1));
+        Line(dc, s.pt[0].x, s.pt[0].y, s.pt[3].x, s.pt[3].y - 1);
+        Line(dc, s.pt[3].x, s.pt[3].y - 1, n.pt[2].x, s.pt[3].y - 1);
+        Line(dc, n.pt[2].x, s.pt[3].y - 1, n.pt[3].x, n.pt[3].y - 1);
+    } else if (key > m_keys.lowest && HasBlackBelow(key)) {
+        const SKeyShape& l = m_shapes[static_cast<size_t>(key - 1)];
+        Line(dc, l.pt[7].x - 1, l.pt[7].y - 1, l.pt[4].x - 1, l.pt[4].y - 1);
+        Line(dc, l.pt[4].x - 1, l.pt[4].y - 1, s.pt[3].x, l.pt[4].y - 1);
+        Line(dc, s.pt[3].x, l.pt[4].y - 1, s.pt[3].x, s.pt[3].y - 1);
+    } else {
+        Line(dc, s.pt[0].x, s.pt[0].y, s.pt[3].x, s.pt[3].y - 1);
+    }
+}
+
+void CKeyGeometry::DrawZoneBorders(const CZoneLayout& layout, wxDC& dc) const
+{
+    const int g = m_margin;
+    dc.SetPen(wxPen(Theme(14)));
+    for (const SZoneBox& box : layout.GetZoneBoxes()) {
+        for (int k = std::max(box.lowKey, m_keys.lowest); k <= std::min(box.highKey, m_keys.highest); ++k) {
+            const SKeyShape& s = m_shapes[static_cast<size_t>(k)];
+            if (k == box.lowKey)
+                DrawKeyLeftEdge(dc, k);
+            if (!IsBlack(k))
+                Line(dc, s.pt[3].x, s.pt[3].y - g, s.pt[4].x - g, s.pt[4].y - g);
+            if (k == box.highKey) {
+                if (k < m_keys.highest)
+                    DrawKeyLeftEdge(dc, k + 1);
+                else
+                    Line(dc, s.pt[7].x - g, s.pt[7].y - g, s.pt[4].x - g, s.pt[4].y - g);
+            }
+        }
+    }
+}
+
+void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
+{
+    const int g = m_margin;
+    const int s = m_zoneBarHeight;
+    const SRect whole = GetZoneBar(m_keys.lowest, m_keys.highest);
+    dc.SetPen(wxPen(Theme(34)));
+    dc.SetBrush(wxBrush(Theme(23)));
+    dc.DrawRectangle(whole.x, whole.y, whole.width, whole.height);
+    const std::vector<SZoneBox>& boxes = layout.GetZoneBoxes();
+    if (boxes.empty()) {
+        dc.SetFont(Fonts().small);
+        dc.SetTextForeground(Widgets::CTheme::Darken(Theme(24), 0.9));
+        wxCoord tw = 0;
+        wxCoord th = 0;
+        dc.GetTextExtent(kDropHint, &tw, &th);
+        dc.DrawText(kDropHint, whole.x + (whole.width - tw) / 2, whole.y + (whole.height - th) / 2);
+    }
+    dc.SetTextForeground(Theme(33));
+    int selected = 0;
+    for (const SZoneBox& box : boxes)
+        if (BoxIsSelected(layout, box))
+            ++selected;
+    SRect focusBar;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const SZoneBox& box = boxes[i];
+        const SRect bar = GetZoneBar(box.lowKey, box.highKey);
+        dc.SetFont(bar.height < 20 ? Fonts().small : Fonts().large);
+        wxColour colour = CZoneLayout::InRange(box.rootKey) ? ToColour(layout.GetPaint(box.rootKey).header)
+                                                             : Theme(23);
+        if (m_hoverKey >= box.lowKey && m_hoverKey <= box.highKey)
+            colour = Widgets::CTheme::Lighten(colour, 1.2);
+        if (BoxIsFocused(layout, box))
+            focusBar = bar;
+        dc.SetBrush(wxBrush(colour));
+        dc.DrawRectangle(bar.x, bar.y, bar.width, bar.height);
+        // Room for the focused neighbour's handle, unless several zones are selected.
+        int left = i > 0 && BoxIsFocused(layout, boxes[i - 1]) ? s : 0;
+        int right = i + 1 < boxes.size() && BoxIsFocused(layout, boxes[i + 1]) ? s : 0;
+        if (selected > 1)
+            left = right = 0;
+        const wxString name = wxString::FromUTF8(box.name);
+        wxCoord tw = 0;
+        wxCoord th = 0;
+        dc.GetTextExtent(name, &tw, &th);
+        if (tw >= bar.width - 2 * g - left - right)
+            continue;
+        int x = bar.x + (bar.width - tw) / 2;
+        if (x <= bar.x + left || x >= bar.x + bar.width - right - tw)
+            x = bar.x + left + ((bar.width - left - right) - tw) / 2;
+        dc.DrawText(name, x, bar.y + (bar.height - th) / 2);
+    }
+    if (focusBar.width > 0 && selected == 1) {
+        DrawBorderHandle(dc, focusBar.x + g, focusBar.y, 0);
+        DrawBorderHandle(dc, focusBar.x + focusBar.width - g, focusBar.y, 1);
+    }
+}
+
+void CKeyGeometry::DrawBorderHandle(wxDC& dc, int x, int y, int side) const
+{
+    const int s = m_zoneBarHeight;
+    const int g = m_margin;
+    const int x0 = side == 0 ? x - s : x;
+    const int y0 = y;
+    wxColour fill = Theme(28);
+    if (m_hoverBorder == side)
+        fill = Widgets::CTheme::Lighten(fill, 1.2);
+    dc.SetPen(wxPen(Theme(29)));
+    dc.SetBrush(wxBrush(fill));
+    dc.DrawRoundedRectangle(x0, y0, s, s, 4);
+    // Square inner corners, towards the zone.
+    dc.SetPen(wxPen(fill));
+    const int shift = side == 0 ? -(4 + 2 * g) : 0;
+    dc.DrawRectangle(x + g + shift, y + g, 4, 4);
+    dc.DrawRectangle(x + g + shift, y + s - g - 4, 4, 4);
+    dc.SetPen(wxPen(Theme(30), 2));
+    const int a = s / 3;
+    const int b = (2 * s) / 3;
+    const int m = s / 2;
+    if (side == 1) {
+        dc.DrawLine(x0 + a, y0 + a, x0 + b, y0 + m);
+        dc.DrawLine(x0 + b, y0 + m, x0 + a, y0 + b);
+    } else {
+        dc.DrawLine(x0 + b, y0 + a, x0 + a, y0 + m);
+        dc.DrawLine(x0 + a, y0 + m, x0 + b, y0 + b);
+    }
+}
+
+void CKeyGeometry::DrawSampleButtons(const CZoneLayout& layout, wxDC& dc) const
+{
+    SSampleButtonRow row;
+    if (!GetSampleButtons(layout, row))
+        return;
+    // The row belongs to a disabled box when no playable box is focused.
+    const SZoneBox* box = nullptr;
+    bool disabled = false;
+    for (const SZoneBox& b : layout.GetZoneBoxes())
+        if (!box && BoxIsFocused(layout, b))
+            box = &b;
+    if (!box) {
+        for (const SZoneBox& b : layout.GetDisabledBoxes()) {
+            if (!box && layout.GetKeyZone(b.rootKey).disabledRootFocused) {
+                box = &b;
+                disabled = true;
+            }
+        }
+    }
+    if (!box)
+        return;
+    const int n = std::min(static_cast<int>(box->samples.size()), row.count);
+    for (int i = 0; i < n; ++i) {
+        const bool hovered = i == m_hoverButton;
+        DrawSampleButton(dc, row.buttons[static_cast<size_t>(i)], i, box->samples[static_cast<size_t>(i)], hovered,
+                         hovered && m_hoverIndicator, disabled);
+    }
+}
+
+void CKeyGeometry::DrawSampleButton(wxDC& dc, const SRect& button, int index, const SZoneSample& sample,
+                                    bool hovered, bool indicatorHovered, bool disabledZone) const
+{
+    wxColour fill;
+    wxColour outline;
+    wxColour text;
+    if (sample.flags & (SZoneSample::kFocused | SZoneSample::kSelected)) {
+        fill = Theme(sample.flags & SZoneSample::kFocused ? 10 : 11);
+        text = Theme(65);
+        if (hovered)
+            fill = Widgets::CTheme::Lighten(fill, 1.2);
+        outline = fill;
+    } else {
+        fill = outline = Theme(hovered ? 54 : 50);
+        text = Theme(hovered ? 57 : 53);
+    }
+    dc.SetBrush(wxBrush(fill));
+    dc.SetPen(wxPen(outline));
+    const SRect r{button.x + 1, button.y + 1, button.width - 2, button.height - 2};
+    dc.DrawRoundedRectangle(r.x, r.y, r.width, r.height, 2);
+    dc.SetFont(button.height < 20 ? Fonts().small : Fonts().large);
+    dc.SetTextForeground(text);
+    const wxString label = wxString::Format("Sample %d", index + 1);
+    wxCoord tw = 0;
+    wxCoord th = 0;
+    dc.GetTextExtent(label, &tw, &th);
+    dc.DrawText(label, r.x + 4, r.y + (r.height - th) / 2);
+
+    dc.SetPen(wxPen(Theme(7), 3));
+    wxColour dot;
+    if ((sample.flags & SZoneSample::kEnabled) && !disabledZone)
+        dot = indicatorHovered ? Widgets::CTheme::Lighten(Theme(28), 1.2) : Theme(28);
+    else
+        dot = Theme(indicatorHovered ? 51 : 7);
+    dc.SetBrush(wxBrush(dot));
+    const int e = (2 * r.height) / 6 - 1;
+    dc.DrawEllipse(r.x + r.width - 3 * e, r.y + r.height / 2 - e, 2 * e, 2 * e);
+}
+
+void CKeyGeometry::DrawShiftMark(wxDC& dc, SPoint mouse, int, int height) const
+{
+    const double f = Kivo::GetGuiScale();
+    SPlus p = PlusGeometry(mouse, f);
+    p.cy = p.cy < p.t ? p.t : std::min(p.cy, height - p.t - 1);
+    DrawPlus(dc, p, f);
+}
+
+void CKeyGeometry::DrawCtrlMark(wxDC& dc, SPoint mouse, int, int height) const
+{
+    const double f = Kivo::GetGuiScale();
+    SPlus p = PlusGeometry(mouse, f);
+    const int h = static_cast<int>(5 * f);
+    p.cy = p.cy < p.t ? p.t : std::min(p.cy, height - (p.t + 2 * h));
+    DrawPlus(dc, p, f);
+    const int bigX = p.cx + h;
+    const int bigY = p.cy + h;
+    const int x1 = static_cast<int>(bigX - 2 * f);
+    const int y1 = static_cast<int>(bigY + 4 * f);
+    dc.SetPen(*wxMEDIUM_GREY_PEN);
+    dc.DrawLine(x1, y1, static_cast<int>(x1 + 7 * f), static_cast<int>(y1 - 7 * f));
+    const int x2 = static_cast<int>(bigX + h + 2 * f);
+    const int y2 = static_cast<int>(bigY + h + 2 * f);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(Theme(35)));
+    Bar(dc, x2 - p.b, y2 - p.a, x2 + p.b, y2 + p.a, f);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    Bar(dc, x2 - p.b2, y2 - p.a2, x2 + p.b2, y2 + p.a2, f);
+}
+
+}  // namespace Kbd

@@ -1,0 +1,286 @@
+// The keyboard picture drawn into a bitmap, probed at key centres by theme colour.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+#include "keyboard/KeyboardPanelBase.h"
+#include "keyboard/ui/ToolkitPaint.h"
+#include "tests/keyboard/KeyboardFixture.h"
+#include "tests/support/FakeGuiHost.h"
+#include "tests/support/GuiTestSupport.h"
+#include "widgets/Theme.h"
+
+namespace KbdTest {
+namespace {
+
+using Kbd::SPoint;
+using VaskTest::ColourNear;
+using VaskTest::PixelAt;
+using Widgets::CTheme;
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 120;
+
+class KeyDrawingGuiTest : public CKeyboardFixture {
+protected:
+    KeyDrawingGuiTest() : m_base(*m_engine)
+    {
+        if (!CTheme::Get())
+            m_theme = std::make_unique<CTheme>();
+        G().ComputeShapes();
+    }
+    ~KeyDrawingGuiTest() override
+    {
+        if (m_theme && CTheme::Get() != m_theme.get())
+            static_cast<void>(m_theme.release());
+    }
+    Kbd::CKeyGeometry& G() { return m_base.GetGeometry(); }
+    const Kbd::SKeyShape& S(int key) { return G().GetShape(key); }
+    wxBitmap Draw(int width = kWidth, int height = kHeight)
+    {
+        wxBitmap bitmap(width, height, 24);
+        wxMemoryDC dc(bitmap);
+        m_base.Draw(dc, width, height);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap;
+    }
+    // A point in the lower part of a white key, away from its marker and label.
+    SPoint Lower(int key) { return SPoint{(S(key).pt[3].x + S(key).pt[4].x) / 2, S(key).pt[3].y - 18}; }
+    // A point in the upper part of a black key, away from its marker.
+    SPoint Upper(int key) { return SPoint{(S(key).pt[0].x + S(key).pt[7].x) / 2, S(key).pt[0].y + 4}; }
+    static wxColour At(const wxBitmap& b, SPoint p) { return PixelAt(b, p.x, p.y); }
+    // How many pixels of a rectangle are near a colour.
+    static int CountNear(const wxBitmap& b, const Kbd::SRect& r, const wxColour& colour, int tolerance = 8)
+    {
+        wxImage image = b.ConvertToImage();
+        int n = 0;
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, image.GetHeight()); ++y)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, image.GetWidth()); ++x)
+                if (ColourNear(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), colour,
+                               tolerance))
+                    ++n;
+        return n;
+    }
+    void Focus(int root)
+    {
+        P().FocusNote(root, false);
+        Flush();
+        m_engine->BuildLayout(P());
+    }
+
+    Kbd::CKeyboardPanelBase m_base;
+    std::unique_ptr<CTheme> m_theme;
+};
+
+TEST_F(KeyDrawingGuiTest, EmptyProjectShowsHatchedKeysAndTheHint)
+{
+    m_engine->BuildLayout(P());
+    const wxBitmap b = Draw();
+    for (int key : {17, 19, 60, 108}) {
+        const Kbd::SRect area{Lower(key).x - 4, Lower(key).y - 4, 9, 9};
+        EXPECT_GT(CountNear(b, area, CTheme::GetColour(24), 2), 0) << "key colour, key " << key;
+        // The hatch lines are smoothed: their darkest pixels come near colour 29.
+        EXPECT_GT(CountNear(b, area, CTheme::GetColour(29), 16), 0) << "hatching, key " << key;
+    }
+    const Kbd::SRect upper{Upper(61).x - 2, Upper(61).y, 5, 9};
+    EXPECT_GT(CountNear(b, upper, CTheme::GetColour(25), 2), 0) << "black key colour";
+    const Kbd::SRect bar = G().GetZoneBar(17, 108);
+    const wxColour hint = CTheme::Darken(CTheme::GetColour(24), 0.9);
+    const Kbd::SRect middle{bar.x + bar.width / 2 - 150, bar.y + 1, 300, bar.height - 2};
+    EXPECT_GT(CountNear(b, middle, hint, 40), 10) << "the hint in the middle of the bar";
+    EXPECT_EQ(0, CountNear(b, Kbd::SRect{bar.x + 2, bar.y + 1, 40, bar.height - 2}, hint, 10)) << "centred";
+}
+
+TEST_F(KeyDrawingGuiTest, BlackKeysArePaintedOverTheirWhiteNeighbours)
+{
+    MakeZones({{60, 58, 64}});
+    m_engine->BuildLayout(P());
+    const wxBitmap b = Draw();
+    // Index 0: the second colour set.
+    EXPECT_TRUE(ColourNear(CTheme::GetColour(21), At(b, Upper(61)), 2)) << "C#4 over the C's and D's boxes";
+    EXPECT_TRUE(ColourNear(CTheme::GetColour(20), At(b, Lower(62)), 2));
+}
+
+TEST_F(KeyDrawingGuiTest, PressedAndMarkedKeysChangeTheirFill)
+{
+    MakeZones({{60, 58, 64}});
+    Focus(60);
+    m_engine->OnProjectChanged(P(), Project::CSyncInfo());
+    ASSERT_EQ(60, Layout0().GetHighlightKey());
+    const wxColour fill = CTheme::GetColour(20);
+    const struct {
+        const char* what;
+        int key;
+        bool pressed;
+        bool marked;
+        int markKey;
+        wxColour expected;
+    } cases[] = {
+        {"plain", 62, false, false, -1, fill},
+        {"pressed", 62, true, false, -1, CTheme::Darken(fill, 0.8)},
+        {"pressed and the mark key", 62, true, false, 62, CTheme::Darken(fill, 0.8)},
+        {"the mark key", 62, false, false, 62, CTheme::Lighten(fill, 1.2)},
+        {"the mark key on the highlight key", 60, false, false, 60, CTheme::Lighten(fill, 1.3)},
+        {"marked", 64, false, true, -1, CTheme::Lighten(fill, 1.2)},
+        {"marked highlight key", 60, false, true, -1, CTheme::Lighten(fill, 1.3)},
+        {"pressed and marked", 64, true, true, -1, CTheme::Darken(fill, 0.8)},
+    };
+    for (const auto& c : cases) {
+        m_engine->SetAllKeysPressed(false);
+        for (int key = 0; key < Kbd::kKeyCount; ++key)
+            m_engine->SetKeyMarked(key, false);
+        m_engine->SetKeyPressed(c.key, c.pressed);
+        m_engine->SetKeyMarked(c.key, c.marked);
+        m_base.SetMarkKey(c.markKey);
+        const wxBitmap b = Draw();
+        const wxColour got = At(b, SPoint{Lower(c.key).x, S(c.key).pt[3].y - 4});
+        EXPECT_TRUE(ColourNear(c.expected, got, 2))
+            << c.what << ": " << got.GetAsString(wxC2S_HTML_SYNTAX) << " wanted "
+            << c.expected.GetAsString(wxC2S_HTML_SYNTAX);
+    }
+}
+
+TEST_F(KeyDrawingGuiTest, HandlesOnlyForOneSelectedZone)
+{
+    MakeZones({{60, 58, 62}, {66, 63, 68}});
+    Focus(60);
+    const wxColour handle = CTheme::GetColour(28);
+    const Kbd::SRect bar = G().GetZoneBar(58, 62);
+    const int s = G().GetZoneBarHeight();
+    const Kbd::SRect lowHandle{bar.x - s + 2, bar.y + 2, s - 4, s - 4};
+    ASSERT_EQ(1u, P().GetSelection(Project::ESelection::kZones).size()) << "focusing selects the zone";
+    wxBitmap b = Draw();
+    EXPECT_GT(CountNear(b, lowHandle, handle, 2), 10) << "the low handle of the one selected zone";
+
+    P().Select(Project::ESelection::kZones, ZoneAt(66).GetId());
+    Flush();
+    m_engine->BuildLayout(P());
+    b = Draw();
+    EXPECT_EQ(0, CountNear(b, lowHandle, handle, 2)) << "no handles with two selected zones";
+}
+
+TEST_F(KeyDrawingGuiTest, NameThatDoesNotFitBesideAFocusedNeighbourIsNotDrawn)
+{
+    // B3..C4 named "B3", beside a focused zone whose handle takes room in its bar.
+    MakeZones({{59, 59, 60}, {62, 61, 64}});
+    const Kbd::SRect bar = G().GetZoneBar(59, 60);
+    // Left of where the neighbour's handle reaches in.
+    const Kbd::SRect inside{bar.x + 1, bar.y + 1, bar.width - 2 - G().GetZoneBarHeight(), bar.height - 2};
+    const wxColour text = CTheme::GetColour(33);
+    P().ClearFocus();
+    Flush();
+    m_engine->BuildLayout(P());
+    EXPECT_GT(CountNear(Draw(), inside, text, 60), 0) << "drawn while it fits";
+    Focus(62);
+    EXPECT_EQ(0, CountNear(Draw(), inside, text, 60)) << "no room beside the handle";
+    P().Select(Project::ESelection::kZones, ZoneAt(59).GetId());
+    Flush();
+    m_engine->BuildLayout(P());
+    EXPECT_GT(CountNear(Draw(), inside, text, 60), 0) << "two selected zones: no handles, no room kept";
+}
+
+TEST_F(KeyDrawingGuiTest, DisabledRootShowsItsOwnSampleCount)
+{
+    const Kbd::SRect marker{S(40).pt[8].x - G().GetMarkerRadius(), S(40).pt[8].y - G().GetMarkerRadius(),
+                            2 * G().GetMarkerRadius() + 1, 2 * G().GetMarkerRadius() + 1};
+    auto drawWith = [&](int strokes) {
+        m_manager->ResetProject(0);
+        m_media = -1;
+        for (int i = 0; i < strokes; ++i)
+            AddStrokeAt(40);
+        SetRangeRaw(40, 40, 40, false);
+        Flush();
+        P().ClearFocus();
+        m_engine->BuildLayout(P());
+        EXPECT_TRUE(Layout0().GetKeyZone(40).disabledRoot);
+        return Draw().GetSubBitmap(wxRect(marker.x - 4, marker.y - 12, marker.width + 8, marker.height + 16))
+            .ConvertToImage();
+    };
+    const wxImage one = drawWith(1);
+    const wxImage three = drawWith(3);
+    EXPECT_NE(0, memcmp(one.GetData(), three.GetData(), static_cast<size_t>(one.GetWidth() * one.GetHeight() * 3)))
+        << "the count differs with the zone's own strokes";
+}
+
+TEST_F(KeyDrawingGuiTest, ModifierMarksAtScaleOne)
+{
+    WidgetsTest::CScopedHost host;
+    host->m_scale = 1.0;
+    m_engine->BuildLayout(P());
+    for (int kind : {1, 2}) {
+        m_base.SetModifierMark(kind, SPoint{300, 60});
+        const wxBitmap b = Draw();
+        m_base.SetModifierMark(0, SPoint{});
+        const wxBitmap plain = Draw();
+        const wxImage with = b.ConvertToImage();
+        const wxImage without = plain.ConvertToImage();
+        // The plus: cx = 312, cy = 58; its horizontal bar 9 wide, its arms 3 thick.
+        auto changed = [&](int x, int y) {
+            return with.GetRed(x, y) != without.GetRed(x, y) || with.GetGreen(x, y) != without.GetGreen(x, y) ||
+                   with.GetBlue(x, y) != without.GetBlue(x, y);
+        };
+        int width = 0;
+        for (int x = 300; x < 325; ++x)
+            width += changed(x, 58) ? 1 : 0;
+        int thickness = 0;
+        for (int y = 50; y < 66; ++y)
+            thickness += changed(309, y) ? 1 : 0;
+        EXPECT_EQ(9, width) << "kind " << kind;
+        EXPECT_EQ(3, thickness) << "kind " << kind << ": the horizontal arm seen from beside the vertical one";
+    }
+}
+
+TEST_F(KeyDrawingGuiTest, ToolkitBrushesMatchTheKeys)
+{
+    MakeZones({{60, 58, 62}});
+    Focus(60);
+    m_engine->OnProjectChanged(P(), Project::CSyncInfo());
+    EXPECT_EQ(CTheme::GetColour(20), m_base.GetKey(62).GetColour());
+    EXPECT_EQ(CTheme::GetColour(22), m_base.GetKeyPen(62).GetColour());
+    EXPECT_EQ(wxBRUSHSTYLE_FDIAGONAL_HATCH, m_base.GetKey(40).GetStyle());
+    ASSERT_EQ(60, m_base.GetHighlightKey());
+    EXPECT_EQ(CTheme::GetColour(20), m_base.GetHighlightKeyBrush().GetColour());
+}
+
+TEST_F(KeyDrawingGuiTest, ScreenshotsOfTwelveZonesWithAFocusedZoneOfEightSamples)
+{
+    const int roots[12] = {24, 31, 38, 45, 52, 59, 66, 73, 80, 87, 94, 101};
+    for (int root : roots)
+        AddStrokeAt(root);
+    for (int root : roots)
+        SetRangeRaw(root, root - 3, root + 3);
+    for (int i = 0; i < 7; ++i)
+        AddStrokeAt(59, i != 3);
+    Flush();
+    Focus(59);
+    const auto& strokes = ZoneAt(59).GetStrokes();
+    P().FocusStroke(strokes[2]->GetId(), true);
+    P().Select(Project::ESelection::kStrokes, strokes[5]->GetId());
+    Flush();
+    m_engine->OnProjectChanged(P(), Project::CSyncInfo());
+    m_base.SetHoverKey(80);
+    m_base.SetHoverStroke(1, false);
+    m_engine->SetKeyPressed(70, true);
+    const Kbd::SSize size{S(108).pt[7].x + 40, 100};
+    VaskTest::WriteScreenshot(Draw(size.width, size.height), "keyboard-default");
+
+    Kbd::SKeyMetrics m;
+    Kbd::SSize fitted;
+    for (int i = 0; i < 3 && m_base.FitToWidth(Kbd::SSize{1400, 200}, m, fitted); ++i)
+        m_base.ApplyMetrics(m);
+    const wxBitmap b = Draw(fitted.width, fitted.height);
+    VaskTest::WriteScreenshot(b, "keyboard-fitted");
+    Kbd::SSampleButtonRow row;
+    ASSERT_TRUE(G().GetSampleButtons(Layout0(), row));
+    EXPECT_EQ(8, row.count);
+    const Kbd::SRect& focused = row.buttons[2];
+    EXPECT_GT(CountNear(b, Kbd::SRect{focused.x + 2, focused.y + 2, 6, focused.height - 4}, CTheme::GetColour(10), 2),
+              0)
+        << "the focused sample's button";
+}
+
+}  // namespace
+}  // namespace KbdTest

@@ -1,0 +1,155 @@
+// The zone map drawn into a bitmap over zones on a uniform key layout: grid rows and labels,
+// level lines against the loudest sample, disabled zones and strokes, the focus colours, the
+// reference of zero, and clicks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/panel/strips/PnlMapView.h"
+#include "tests/src/panel/strips/StripFixture.h"
+
+namespace {
+
+using namespace Project;
+
+// Keys 36..95, 10 pixels each from x 60; zones at 48 (44..52), 60 (56..64) and 72 (68..76).
+class MapView : public VaskTest::CStripFixture {
+protected:
+    void SetUp() override
+    {
+        m_keys.SetUniformLayout(36, 95, 60, 10);
+        m_media = AddMedia();
+        for (int root : {48, 60, 72}) {
+            m_ids[root] = AddStrokeAt(root, m_media);
+            SetRangeRaw(root, root - 4, root + 4);
+        }
+        Flush();
+        m_view->Create(m_frame, wxID_ANY, wxDefaultPosition, wxSize(700, 50), 0);
+        m_view->SetKeyboard(&m_keys);
+        m_view->SetProject(m_project.get());
+        m_view->SetPeakSource([this](const CStroke& stroke) {
+            const auto it = m_peaks.find(stroke.GetId());
+            return it == m_peaks.end() ? 0.0 : it->second;
+        });
+    }
+    wxImage Paint(int h)
+    {
+        m_view->RefreshLevels();
+        return Draw(700, h, [&](wxDC& dc) { m_view->Draw(dc, 700, h); }).ConvertToImage();
+    }
+    CStroke& StrokeAt(int root) { return **ZoneAt(root).StrokeBegin(); }
+    // x inside the zone at root, clear of the box's edges.
+    int Inside(int root) const { return m_keys.GetKeyLeft(root - 4) + 15; }
+
+    // h - trunc((dB + 20) × h / 34 + 0.5), as the scale is defined.
+    static int Row(double db, int h) { return h - int((db + 20.0) * h / 34.0 + 0.5); }
+
+    CPnlMapView* m_view = new CPnlMapView;
+    int m_media = -1;
+    std::map<int, int> m_ids;
+    std::map<int, double> m_peaks;
+};
+
+const wxColour kGrey(125, 125, 125);
+
+}  // namespace
+
+TEST_F(MapView, GridAndLabels)
+{
+    m_peaks = {{m_ids[48], 0.5}, {m_ids[60], 0.5}, {m_ids[72], 0.5}};
+    const int x0 = m_keys.GetKeyLeft(36);
+    for (int h : {50, 100}) {
+        SCOPED_TRACE(h);
+        const wxImage image = Paint(h);
+        const double dbs[6] = {12, 6, 0, -6, -12, -18};
+        for (int i = 0; i < 6; ++i) {
+            const int y = Row(dbs[i], h);
+            EXPECT_EQ(y, m_view->GetGridY()[size_t(i)]);
+            // Left of every zone the grid line is the plain grey.
+            EXPECT_EQ(kGrey, At(image, x0 + 20, y)) << dbs[i];
+            // The label ends at most 2 pixels left of x0.
+            int rightmost = -1;
+            for (int x = 0; x < x0; ++x) {
+                for (int row = std::max(0, y - 4); row < std::min(h, y + 8); ++row) {
+                    if (At(image, x, row).Red() < 128)
+                        rightmost = std::max(rightmost, x);
+                }
+            }
+            EXPECT_GE(rightmost, x0 - 8) << dbs[i];
+            EXPECT_LE(rightmost, x0 - 2) << dbs[i];
+        }
+    }
+}
+
+TEST_F(MapView, LevelLines)
+{
+    // The loudest at 0 dB, one 20 dB below, one lifted by more than 14 dB.
+    m_peaks = {{m_ids[48], 0.5}, {m_ids[60], 0.05}, {m_ids[72], 0.5}};
+    StrokeAt(72).SetParam(kStrokeGain, CParamValue::Real(6.0));
+    const int h = 50;
+    const wxImage image = Paint(h);
+    EXPECT_DOUBLE_EQ(0.5, m_view->GetMaxPeak());
+    EXPECT_EQ(*wxBLACK, At(image, Inside(48), Row(0, h)));
+    EXPECT_EQ(*wxBLACK, At(image, Inside(72), 1));
+    // At y = h the line lies outside the bitmap: nothing black in the box but the lines drawn.
+    for (int y = 2; y < h - 2; ++y)
+        EXPECT_NE(*wxBLACK, At(image, Inside(60), y)) << y;
+}
+
+TEST_F(MapView, DisabledZoneAndStroke)
+{
+    m_peaks = {{m_ids[48], 0.9}, {m_ids[60], 0.4}, {m_ids[72], 0.4}};
+    ZoneAt(72).SetParam(kZoneIsEnabled, CParamValue::Flag(false));
+    StrokeAt(48).SetParam(kStrokeIsEnabled, CParamValue::Flag(false));
+    const int h = 50;
+    const wxImage image = Paint(h);
+    EXPECT_DOUBLE_EQ(0.4, m_view->GetMaxPeak()) << "the disabled stroke does not count";
+    const wxColour ground = Widgets::CTheme::GetColour(1);
+    EXPECT_EQ(ground, At(image, Inside(72), 5)) << "the disabled zone is not drawn";
+    EXPECT_EQ(Widgets::CTheme::GetColour(1), At(image, Inside(48), 5)) << "unplayable: brush B";
+    EXPECT_EQ(m_keys.GetKey(60).GetColour(), At(image, Inside(60), 5)) << "the key's own brush";
+}
+
+TEST_F(MapView, FocusColours)
+{
+    m_peaks = {{m_ids[48], 0.5}, {m_ids[60], 0.5}, {m_ids[72], 0.5}};
+    ASSERT_TRUE(m_project->FocusZone(ZoneAt(60).GetId()));
+    wxImage image = Paint(50);
+    EXPECT_EQ(Widgets::CTheme::GetColour(39), At(image, Inside(60), 5)) << "brush F";
+    VaskTest::WriteScreenshot(Draw(700, 50, [&](wxDC& dc) { m_view->Draw(dc, 700, 50); }), "zone-map");
+    StrokeAt(60).SetParam(kStrokeIsEnabled, CParamValue::Flag(false));
+    image = Paint(50);
+    EXPECT_EQ(Widgets::CTheme::GetColour(41), At(image, Inside(60), 5)) << "brush G";
+}
+
+// No enabled sample: the reference is 0; a silent stroke's level is NaN and draws no line.
+TEST_F(MapView, NoReference)
+{
+    for (int root : {48, 60, 72})
+        StrokeAt(root).SetParam(kStrokeIsEnabled, CParamValue::Flag(false));
+    m_peaks = {{m_ids[48], 0.0}, {m_ids[60], 0.3}};
+    const wxImage image = Paint(50);
+    EXPECT_EQ(0.0, m_view->GetMaxPeak());
+    for (int y = 2; y < 48; ++y)
+        EXPECT_NE(*wxBLACK, At(image, Inside(48), y)) << y;
+    EXPECT_EQ(*wxBLACK, At(image, Inside(60), 1)) << "an infinite level at the top row";
+}
+
+TEST_F(MapView, Clicks)
+{
+    const auto click = [this](int x) {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetPosition(wxPoint(x, 20));
+        m_view->GetEventHandler()->ProcessEvent(event);
+    };
+    ZoneAt(72).SetParam(kZoneIsEnabled, CParamValue::Flag(false));
+    const int before = m_project->GetFocusZoneId();
+    click(m_keys.GetKeyLeft(20) - 100);  // left of every key
+    EXPECT_EQ(before, m_project->GetFocusZoneId());
+    click(m_keys.GetKeyLeft(90) + 3);  // a key no zone covers
+    EXPECT_EQ(before, m_project->GetFocusZoneId());
+    click(m_keys.GetKeyLeft(72) + 3);  // the disabled zone
+    EXPECT_EQ(before, m_project->GetFocusZoneId());
+    click(m_keys.GetKeyLeft(58) + 3);
+    EXPECT_EQ(ZoneAt(60).GetId(), m_project->GetFocusZoneId());
+}
