@@ -128,6 +128,8 @@ bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
             begin = slash + 1;
         }
     };
+    starts.reserve(32);
+    full.reserve(text.size() + 1 + (text[0] != L'/' ? cwdText.length() : 0));
     if (text[0] != L'/') {
         const std::wstring& cwd = cwdText.ToStdWstring();
         if (cwd.empty() || cwd[0] != L'/' || (cwd.size() > 1 && !append(cwd, 1, false))) {
