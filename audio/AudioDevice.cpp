@@ -7,6 +7,8 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/audio/AudioSystem.h"
 
+#include "audio/ResampleBank.h"
+
 namespace NAudio {
 
 using namespace Kivo::Audio;
@@ -98,6 +100,8 @@ void CAudioDevice::Open(const SDeviceInfo& pair)
         spec->UseDeviceLatency(true);
     }
     m_spec = std::make_unique<CStreamDuplexSpec>(input, output, kSampleRate, 0);
+    // The resamplers' tables are built here, never first inside the stream's callback.
+    PrepareResampleBanks();
     SetStream(OpenStream());
 }
 

@@ -18,14 +18,13 @@ struct SBanks {
     }
 };
 
+// Built on first use (a resampler's construction or PrepareResampleBanks, never the audio
+// callback), once, under the guard of the local static; read-only afterwards.
 const SBanks& Banks()
 {
     static const SBanks banks;
     return banks;
 }
-
-// Built during static initialisation, read-only afterwards (safe from every thread).
-const bool g_banksBuilt = (Banks(), true);
 
 }  // namespace
 
@@ -72,6 +71,11 @@ void BuildResampleBank(SResampleBank& bank, const std::vector<float>& prototype,
     bank.stereo.assign(size_t(phases) * 64, 0.0f);
     for (size_t i = 0; i < bank.coefficients.size(); ++i)
         bank.stereo[2 * i] = bank.stereo[2 * i + 1] = bank.coefficients[i];
+}
+
+void PrepareResampleBanks()
+{
+    Banks();
 }
 
 const SResampleBank& GetResampleBank(int bank)

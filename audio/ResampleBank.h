@@ -36,7 +36,11 @@ void BuildResampleBank(SResampleBank& bank, const std::vector<float>& prototype,
                        uint32_t taps);
 
 // The process-wide bank: 0 for 44100 Hz and any other rate, 1 for 48000 Hz, 2 for 96000 Hz.
+// The first call builds all three (about a millisecond), so the first one must come before
+// any audio stream runs: every resampler makes it when constructed.
 const SResampleBank& GetResampleBank(int bank);
+// Builds the banks now if no call has yet; thread-safe.
+void PrepareResampleBanks();
 
 // The bank index for a source rate (the integer part of the rate is compared).
 int ResampleBankForRate(double sourceRate);

@@ -341,11 +341,11 @@ int CFileReader::TakeValue(const char* key)
     while (i < size && IsSpace(line[i])) {
         ++i;
     }
-    for (const char* k = key; *k; ++k, ++i) {
-        if (i >= size || line[i] != *k) {
-            return kFileParseError;
-        }
+    const size_t keySize = std::strlen(key);
+    if (size - i < keySize || std::memcmp(line.data() + i, key, keySize) != 0) {
+        return kFileParseError;
     }
+    i += keySize;
     while (i < size && IsSpace(line[i])) {
         ++i;
     }
@@ -429,10 +429,11 @@ int CFileReader::ReadFlag(const char* key, bool& value)
 int CFileReader::ReadValue(const char* key, CParamValue& value)
 {
     int rc = TakeValue(key);
-    if (rc != kFileOk) {
-        return rc;
-    }
-    EParamType type = value.GetType();
+    return rc == kFileOk ? ParseValue(value.GetType(), value) : rc;
+}
+
+int CFileReader::ParseValue(EParamType type, CParamValue& value)
+{
     if (type == EParamType::kText) {
         m_wide.clear();
         DecodeUtf8Strict(reinterpret_cast<const unsigned char*>(m_value.data()), m_value.size(), m_wide);
@@ -468,17 +469,21 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
 
 int CFileReader::ReadRow(CParamSet& set, int32_t id)
 {
-    if (!set.IsInVersion(id, m_version)) {
+    const int32_t pos = set.PositionInVersion(id, m_version);
+    if (pos < 0) {
         return kFileOk;
     }
-    const CParamDesc& row = set.GetDesc(id);
-    CParamValue value = row.m_default;
-    int rc = ReadValue(row.m_name, value);
+    const CParamDesc& row = set.GetRow(static_cast<uint32_t>(pos));
+    int rc = TakeValue(row.m_name);
+    CParamValue value;
+    if (rc == kFileOk) {
+        rc = ParseValue(row.GetType(), value);
+    }
     if (rc != kFileOk) {
         return rc;
     }
-    if (set.SetValue(id, value) == kSetRejected) {
-        set.SetValue(id, row.m_default);
+    if (set.SetValueAt(pos, std::move(value)) == kSetRejected) {
+        set.SetValueAt(pos, CParamValue(row.m_default));
         return kFileParamOutOfRange;
     }
     return kFileOk;

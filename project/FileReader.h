@@ -79,6 +79,8 @@ private:
     void TakeBytes(std::vector<uint8_t>&& bytes);
     std::string_view NextLine();
     int TakeValue(const char* key);
+    // 0 or 4: the value taken last, converted by type.
+    int ParseValue(EParamType type, CParamValue& value);
 
     wxString m_path;
     wxString m_openError;

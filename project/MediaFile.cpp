@@ -88,8 +88,8 @@ namespace {
 
 // The absolute path of a plain stored path, as wxFileName's Normalize(dots, absolute) and
 // GetFullPath give it: named folders and ".." parts, each after one "/", ending in a file
-// name. False for anything else (".", "//", a trailing "/", a leading "~", a ".." above the
-// root, a working folder that is not plain), which takes the general way.
+// name; a ".." at the root is dropped. False for anything else (".", "//", a trailing "/", a
+// leading "~", a working folder that is not plain), which takes the general way.
 bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
 {
     const std::wstring& text = path.ToStdWstring();
@@ -109,11 +109,14 @@ bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
                 return false;
             }
             if (n == 2 && from[begin] == L'.' && from[begin + 1] == L'.') {
-                if (!dotDot || last || starts.empty()) {
+                if (!dotDot || last) {
                     return false;
                 }
-                full.resize(starts.back());
-                starts.pop_back();
+                // A ".." at the root stays at the root.
+                if (!starts.empty()) {
+                    full.resize(starts.back());
+                    starts.pop_back();
+                }
             } else {
                 starts.push_back(full.size());
                 full.push_back(L'/');
@@ -125,6 +128,8 @@ bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
             begin = slash + 1;
         }
     };
+    starts.reserve(32);
+    full.reserve(text.size() + 1 + (text[0] != L'/' ? cwdText.length() : 0));
     if (text[0] != L'/') {
         const std::wstring& cwd = cwdText.ToStdWstring();
         if (cwd.empty() || cwd[0] != L'/' || (cwd.size() > 1 && !append(cwd, 1, false))) {

@@ -1,6 +1,7 @@
 #include "project/ParamSet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "project/Modifiable.h"
 
@@ -68,12 +69,8 @@ const CParamDesc& CParamSet::GetDesc(int32_t id) const
     return pos < 0 ? EmptyDesc() : m_rows[pos];
 }
 
-int CParamSet::SetValue(int32_t id, const CParamValue& value)
+int CParamSet::CheckValueAt(int32_t pos, const CParamValue& value) const
 {
-    int32_t pos = Position(id);
-    if (pos < 0) {
-        return kSetRejected;
-    }
     const CParamDesc& row = m_rows[pos];
     if (value.GetType() != row.GetType()) {
         return kSetRejected;
@@ -85,24 +82,53 @@ int CParamSet::SetValue(int32_t id, const CParamValue& value)
             return kSetRejected;
         }
     }
-    if ((*m_values)[pos].SameValue(value)) {
-        return kSetUnchanged;
-    }
+    return (*m_values)[pos].SameValue(value) ? kSetUnchanged : kSetChanged;
+}
+
+std::vector<CParamValue>& CParamSet::OwnValues()
+{
     if (m_values.use_count() != 1) {
-        // value may lie in the shared vector, which the other holders keep alive.
         m_values = std::make_shared<std::vector<CParamValue>>(*m_values);
     }
-    (*m_values)[pos] = value;
+    return *m_values;
+}
+
+int CParamSet::SetValue(int32_t id, const CParamValue& value)
+{
+    int32_t pos = Position(id);
+    if (pos < 0) {
+        return kSetRejected;
+    }
+    const int rc = CheckValueAt(pos, value);
+    if (rc != kSetChanged) {
+        return rc;
+    }
+    // value may lie in a shared vector, which its other holders keep alive.
+    OwnValues()[pos] = value;
     return kSetChanged;
+}
+
+int CParamSet::SetValueAt(int32_t pos, CParamValue&& value)
+{
+    const int rc = CheckValueAt(pos, value);
+    if (rc == kSetChanged) {
+        OwnValues()[pos] = std::move(value);
+    }
+    return rc;
 }
 
 bool CParamSet::IsInVersion(int32_t id, int32_t fileVersion) const
 {
-    int32_t pos = Position(id);
-    if (pos < 0) {
-        return false;
+    return PositionInVersion(id, fileVersion) >= 0;
+}
+
+int32_t CParamSet::PositionInVersion(int32_t id, int32_t fileVersion) const
+{
+    const int32_t pos = Position(id);
+    if (pos < 0 || m_rows[pos].m_firstVersion > fileVersion || fileVersion > m_rows[pos].m_lastVersion) {
+        return -1;
     }
-    return m_rows[pos].m_firstVersion <= fileVersion && fileVersion <= m_rows[pos].m_lastVersion;
+    return pos;
 }
 
 void CParamSet::Diff(const CParamSet& other, std::vector<int32_t>& ids) const

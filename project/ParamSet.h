@@ -33,6 +33,10 @@ public:
     // 0 changed, 1 unchanged, 2 rejected (unknown id, other tag, outside the bounds, NaN).
     int SetValue(int32_t id, const CParamValue& value);
     bool IsInVersion(int32_t id, int32_t fileVersion) const;
+    // The row position of id when its row is in fileVersion, otherwise -1.
+    int32_t PositionInVersion(int32_t id, int32_t fileVersion) const;
+    // SetValue on the row at pos (from PositionInVersion); a change takes value over.
+    int SetValueAt(int32_t pos, CParamValue&& value);
     // Appends every id 0 .. row count - 1 whose value differs from other's.
     void Diff(const CParamSet& other, std::vector<int32_t>& ids) const;
 
@@ -41,6 +45,11 @@ public:
 
 private:
     int32_t Position(int32_t id) const;
+    // The checks of SetValue on the row at pos: kSetRejected, kSetUnchanged or kSetChanged
+    // (nothing stored yet).
+    int CheckValueAt(int32_t pos, const CParamValue& value) const;
+    // The values, unshared from every other holder.
+    std::vector<CParamValue>& OwnValues();
 
     const char* m_name;
     const CParamDesc* m_rows;

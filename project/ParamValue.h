@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -31,6 +32,10 @@ public:
     CParamValue(EParamType type, double number) : m_type(type), m_number(number) {}
     explicit CParamValue(const wxString& text)
         : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(text))
+    {
+    }
+    explicit CParamValue(wxString&& text)
+        : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(std::move(text)))
     {
     }
 

@@ -97,5 +97,10 @@ peer() { bench_timed "${FLAC_DEC[@]}" -o "$WORK/long.flac.wav" "$WORK/long.flac"
 bench_rounds ours peer
 echo "  check every timed decoding through the tool equals the 14-bit input: ok"
 bench_line "vask-tool codec decode 60 s stereo" "flac -d" 1.0
+# For information: what each process costs before it codes (start, the help text, exit).
+ours() { bench_timed "$VASK_TOOL" --help; }
+peer() { bench_timed flac --version; }
+bench_rounds ours peer
+bench_line "  for information: vask-tool start and exit" "flac" -
 
 "$BIN" worst 5

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reading the largest project (process, checked to hold all its strokes) against a C line
-# counter over the same file (process), in alternating rounds; the in-process write and
-# read medians as plain figures.
+# counter over the same file (process), in alternating rounds; then the same in process
+# against the same line count in process; the in-process write and read medians as plain
+# figures.
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 bin="${VASK_BENCH_BIN:?}/project/project_bench"
@@ -17,6 +18,7 @@ peer() { bench_timed "$lines_peer" "$file"; }
 bench_rounds ours peer
 echo "  check every read found the project's 1472 strokes: ok"
 bench_line "read the largest project, $lines lines (process)" "C line counter" 2.0
+"$bin" inproc "$file" "$((BENCH_ROUNDS * 3))" || bench_fail "project_bench inproc"
 # What the process costs before it reads: start and exit on a file that is not there.
 starts=()
 for _ in $(seq "$BENCH_ROUNDS"); do

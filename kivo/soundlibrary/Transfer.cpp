@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 #include <curl/curl.h>
 
@@ -15,6 +18,88 @@ namespace {
 
 std::mutex g_curlMutex;
 int g_curlUsers = 0;
+
+// libcurl, loaded on first use rather than linked: its chain of libraries (TLS, Kerberos,
+// LDAP, ...) would otherwise be loaded at the start of every command, network or not.
+struct SCurl {
+    bool loaded = false;
+#define VASK_CURL_ENTRY(name) decltype(&::curl_##name) name = nullptr;
+    VASK_CURL_ENTRY(easy_cleanup)
+    VASK_CURL_ENTRY(easy_getinfo)
+    VASK_CURL_ENTRY(easy_init)
+    VASK_CURL_ENTRY(easy_setopt)
+    VASK_CURL_ENTRY(free)
+    VASK_CURL_ENTRY(global_cleanup)
+    VASK_CURL_ENTRY(global_init)
+    VASK_CURL_ENTRY(multi_add_handle)
+    VASK_CURL_ENTRY(multi_cleanup)
+    VASK_CURL_ENTRY(multi_info_read)
+    VASK_CURL_ENTRY(multi_init)
+    VASK_CURL_ENTRY(multi_perform)
+    VASK_CURL_ENTRY(multi_poll)
+    VASK_CURL_ENTRY(multi_remove_handle)
+    VASK_CURL_ENTRY(multi_wakeup)
+    VASK_CURL_ENTRY(share_cleanup)
+    VASK_CURL_ENTRY(share_init)
+    VASK_CURL_ENTRY(share_setopt)
+    VASK_CURL_ENTRY(url_cleanup)
+    VASK_CURL_ENTRY(url_get)
+    VASK_CURL_ENTRY(url_set)
+    VASK_CURL_ENTRY(url)
+#undef VASK_CURL_ENTRY
+
+    SCurl()
+    {
+        // Never closed: libcurl stays loaded for the life of the process.
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        bool all = true;
+        const auto take = [&](auto& entry, const char* symbol) {
+            void* address = dlsym(library, symbol);
+            all = all && address;
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(address);
+        };
+#define VASK_CURL_TAKE(name) take(name, "curl_" #name);
+        VASK_CURL_TAKE(easy_cleanup)
+        VASK_CURL_TAKE(easy_getinfo)
+        VASK_CURL_TAKE(easy_init)
+        VASK_CURL_TAKE(easy_setopt)
+        VASK_CURL_TAKE(free)
+        VASK_CURL_TAKE(global_cleanup)
+        VASK_CURL_TAKE(global_init)
+        VASK_CURL_TAKE(multi_add_handle)
+        VASK_CURL_TAKE(multi_cleanup)
+        VASK_CURL_TAKE(multi_info_read)
+        VASK_CURL_TAKE(multi_init)
+        VASK_CURL_TAKE(multi_perform)
+        VASK_CURL_TAKE(multi_poll)
+        VASK_CURL_TAKE(multi_remove_handle)
+        VASK_CURL_TAKE(multi_wakeup)
+        VASK_CURL_TAKE(share_cleanup)
+        VASK_CURL_TAKE(share_init)
+        VASK_CURL_TAKE(share_setopt)
+        VASK_CURL_TAKE(url_cleanup)
+        VASK_CURL_TAKE(url_get)
+        VASK_CURL_TAKE(url_set)
+        VASK_CURL_TAKE(url)
+#undef VASK_CURL_TAKE
+        loaded = all;
+    }
+};
+
+// Every caller checks CurlLoaded() first (a transfer, the connection cache, an address parse);
+// the entries are only called once it said yes.
+const SCurl& Curl()
+{
+    static const SCurl curl;
+    return curl;
+}
+
+bool CurlLoaded()
+{
+    return Curl().loaded;
+}
 
 struct SRunState {
     STransferContext context;
@@ -34,7 +119,7 @@ int64_t BodyBound(const SRunState& state)
     if (state.hooks->maxSize > 0)
         bound = state.hooks->maxSize;
     curl_off_t announced = -1;
-    curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced < 0) {
         const int64_t index = state.hooks->indexSize;
         bound = std::min(bound, index > 0 ? index + kSizeSlack : kMaxUnlistedBody);
@@ -50,7 +135,7 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
     if (state->hooks->cancelled && state->hooks->cancelled())
         return 0;
     long code = 0;
-    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+    Curl().easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
     // The body of a redirect is not the file.
     if (IsRedirectStatus(code))
         return n;
@@ -80,28 +165,28 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
 {
-    curl_easy_setopt(easy, CURLOPT_URL, o.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, o.caCacheTimeout);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followLocation);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, o.verifyPeer);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, o.verifyHost);
+    Curl().easy_setopt(easy, CURLOPT_URL, o.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, o.caCacheTimeout);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followLocation);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, o.verifyPeer);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, o.verifyHost);
     if (!o.caInfo.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, o.caInfo.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeout);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedLimit);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedTime);
+        Curl().easy_setopt(easy, CURLOPT_CAINFO, o.caInfo.c_str());
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeout);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedLimit);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedTime);
     if (o.maxRecvSpeed > 0)
-        curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(o.maxRecvSpeed));
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.protocols.c_str());
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.protocols.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, o.bufferSize);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+        Curl().easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(o.maxRecvSpeed));
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.protocols.c_str());
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.protocols.c_str());
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, o.bufferSize);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
 }
 
 bool IsCancelled(const STransferHooks& hooks)
@@ -122,22 +207,22 @@ void UnlockShare(CURL*, curl_lock_data data, void* user)
 // Drives the easy handle to its end through a multi handle the waker can interrupt.
 int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
 {
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = Curl().multi_init();
     if (!multi)
         return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi, easy);
+    Curl().multi_add_handle(multi, easy);
     if (waker)
         waker->Attach(multi);
     int32_t result = CURLE_OK;
     bool done = false;
     while (!done) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = Curl().multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 result = message->data.result;
                 done = true;
@@ -149,7 +234,7 @@ int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
             result = kResultAborted;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
         if (IsCancelled(hooks)) {
             result = kResultAborted;
             break;
@@ -157,8 +242,8 @@ int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
     }
     if (waker)
         waker->Detach();
-    curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
+    Curl().multi_remove_handle(multi, easy);
+    Curl().multi_cleanup(multi);
     return result;
 }
 
@@ -172,12 +257,12 @@ int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
     if (result != CURLE_OK)
         return result;
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     // No content, reset content and partial content carry no whole file either.
     if (code < 200 || code > 299 || code == 204 || code == 205 || code == 206)
         return code > 0 ? int32_t(code) : kResultRejected;
     curl_off_t announced = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced >= 0 && state.context.total < int64_t(announced))
         return kResultShortBody;
     return CURLE_OK;
@@ -193,9 +278,9 @@ int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRun
         if (result != CURLE_OK || state.context.tooLarge || state.context.writeFailed)
             return result;
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         char* location = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
         if (!IsRedirectStatus(code) || !location)
             return result;
         if (hops >= options.maxRedirects)
@@ -204,7 +289,7 @@ int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRun
         if (!IsRedirectAllowed(current, next))
             return kResultRedirectRefused;
         current = next;
-        curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
+        Curl().easy_setopt(easy, CURLOPT_URL, current.c_str());
     }
 }
 
@@ -215,22 +300,24 @@ struct SAddress {
 
 bool ParseAddress(const std::string& url, SAddress& address)
 {
-    CURLU* handle = curl_url();
+    if (!CurlLoaded())
+        return false;
+    CURLU* handle = Curl().url();
     if (!handle)
         return false;
-    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = Curl().url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     const auto part = [&](CURLUPart which, std::string& out) {
         char* text = nullptr;
-        if (curl_url_get(handle, which, &text, 0) != CURLUE_OK)
+        if (Curl().url_get(handle, which, &text, 0) != CURLUE_OK)
             return false;
         out = text;
-        curl_free(text);
+        Curl().free(text);
         for (char& c : out)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         return true;
     };
     ok = ok && part(CURLUPART_SCHEME, address.scheme) && part(CURLUPART_HOST, address.host);
-    curl_url_cleanup(handle);
+    Curl().url_cleanup(handle);
     return ok;
 }
 
@@ -239,27 +326,29 @@ bool ParseAddress(const std::string& url, SAddress& address)
 CCurlGlobal::CCurlGlobal()
 {
     std::lock_guard<std::mutex> lock(g_curlMutex);
-    if (g_curlUsers++ == 0)
-        curl_global_init(CURL_GLOBAL_ALL);
+    if (g_curlUsers++ == 0 && CurlLoaded())
+        Curl().global_init(CURL_GLOBAL_ALL);
 }
 
 CCurlGlobal::~CCurlGlobal()
 {
     std::lock_guard<std::mutex> lock(g_curlMutex);
-    if (--g_curlUsers == 0)
-        curl_global_cleanup();
+    if (--g_curlUsers == 0 && CurlLoaded())
+        Curl().global_cleanup();
 }
 
 CConnectionCache::CConnectionCache()
 {
-    CURLSH* share = curl_share_init();
+    if (!CurlLoaded())
+        return;
+    CURLSH* share = Curl().share_init();
     if (!share)
         return;
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &LockShare);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    if (curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
-        curl_share_cleanup(share);
+    Curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &LockShare);
+    Curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
+    Curl().share_setopt(share, CURLSHOPT_USERDATA, this);
+    if (Curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+        Curl().share_cleanup(share);
         return;
     }
     m_share = share;
@@ -268,14 +357,14 @@ CConnectionCache::CConnectionCache()
 CConnectionCache::~CConnectionCache()
 {
     if (m_share)
-        curl_share_cleanup(static_cast<CURLSH*>(m_share));
+        Curl().share_cleanup(static_cast<CURLSH*>(m_share));
 }
 
 void CTransferWaker::Wake()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_multi)
-        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+        Curl().multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 void CTransferWaker::Attach(void* multi)
@@ -342,13 +431,13 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
     }
 
     int32_t result = CURLE_FAILED_INIT;
-    if (CURL* easy = curl_easy_init()) {
+    if (CURL* easy = CurlLoaded() ? Curl().easy_init() : nullptr) {
         state.easy = easy;
         ApplyOptions(easy, options, state);
         if (connections && connections->GetShare())
-            curl_easy_setopt(easy, CURLOPT_SHARE, connections->GetShare());
+            Curl().easy_setopt(easy, CURLOPT_SHARE, connections->GetShare());
         result = CheckAnswer(easy, PerformFollowing(easy, options, state, waker), state);
-        curl_easy_cleanup(easy);
+        Curl().easy_cleanup(easy);
     }
     const bool flushed = std::fflush(state.context.file) == 0;
     const bool closed = std::fclose(state.context.file) == 0;

@@ -359,7 +359,8 @@ TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
         "x.", ".x", "..x", "x..", "a.b.c", "x y/z w.wav", "Caf\xC3\xA9/\xE4\xB8\xAD.wav",
         "/abs/x.wav", "/abs/../x.wav", "/../x.wav", "/abs//x.wav", "/abs/./x.wav", "/", "//x.wav",
         "/abs/x/", "../../../../../../../../../../../../../../../../x.wav", "a/../../x.wav",
-        "sub\\x.wav", "x/..y/z", "x/.../z",
+        "sub\\x.wav", "x/..y/z", "x/.../z", "../../../../../../../../../../a/../b/x.wav",
+        "/../../a/../b/x.wav", "../../../../../../../../../../a/..", "../../../../../../../../../..",
     };
     const fs::path cwds[] = {m_dir.Path(), m_dir / "a" / "b.c" / "d", "/"};
     for (const fs::path& cwd : cwds) {

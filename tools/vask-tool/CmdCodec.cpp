@@ -80,9 +80,13 @@ bool ReadWav(const std::string& path, int32_t channels, CSmpStreamMemory& stream
                                         static_cast<size_t>(std::min(c, fileChannels - 1))];
             taken = values.data();
         }
-        int64_t most = 0;
-        for (size_t i = 0; i < count; ++i)
-            most = std::max(most, magnitude(taken[i]));
+        // The block's range in 32 bits (a loop the compiler vectorises), then its largest magnitude.
+        int32_t highest = 0, lowest = 0;
+        for (size_t i = 0; i < count; ++i) {
+            highest = std::max(highest, taken[i]);
+            lowest = std::min(lowest, taken[i]);
+        }
+        const int64_t most = std::max(int64_t(highest), -int64_t(lowest));
         if (most > magnitude(peak))
             peak = *std::find_if(taken, taken + count, [&](int32_t v) { return magnitude(v) == most; });
         stream.Write(taken, static_cast<int32_t>(count));
