@@ -146,6 +146,70 @@ TEST_F(ExportRun, FeaturesFollowTheConnection)
         EXPECT_EQ(Features().GetFeature(bit), nullptr) << bit;
 }
 
+// The export as the features' factory makes it, recording what the handler calls.
+class CProbedExport : public CExport {
+public:
+    CProbedExport(Kivo::FileManager::ICommandEx* command, Kivo::FileManager::Feature::IFeature* handler, std::vector<std::string>& log)
+        : CExport(command, handler), m_log(log)
+    {
+    }
+    ~CProbedExport() override { m_log.push_back("deleted"); }
+    void OnCancel() override
+    {
+        m_log.push_back("cancel in state " + std::to_string(GetState()));
+        CExport::OnCancel();
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class CProbingFactory : public Kivo::FileManager::Feature::CFeatureFactory {
+public:
+    std::unique_ptr<Kivo::FileManager::Feature::CFeatureBase> Create(
+        uint32_t bit, const Kivo::ProtocolManager::SFeatureArgs& args) override
+    {
+        if (bit == kFeatureExport)
+            return std::make_unique<CProbedExport>(args.m_command, args.m_handler, log);
+        return CFeatureFactory::Create(bit, args);
+    }
+    std::vector<std::string> log;
+};
+
+// A disconnect while the export synchronises cancels it, then deletes every feature; a
+// disconnect with no feature running cancels nothing.
+TEST_F(ExportRun, ADisconnectCancelsTheActiveFeature)
+{
+    CProbingFactory probing;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> probingGuard{probing};
+    Put(kSampLib, 0, 0, "Bell", 57, 100);
+    Connect();
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "idle");
+        if (!running) {  // connected again
+            m_sim.Plug();
+            Rescan();
+            ASSERT_TRUE(SettleUntilIdle());
+        }
+        probing.log.clear();
+        ASSERT_NE(dynamic_cast<CProbedExport*>(Feature()), nullptr);
+        if (running) {
+            m_prompt.m_folders.push_back(wxString(m_dir.Path().string()));
+            ASSERT_EQ(Features().ExportStart(), 0);
+            ASSERT_EQ(Features().GetActiveFeature(), Feature());
+        }
+        m_sim.Unplug();
+        Rescan();
+        SettleUntilIdle();
+        const std::vector<std::string> expected =
+            running ? std::vector<std::string>{"cancel in state 1", "deleted"} : std::vector<std::string>{"deleted"};
+        EXPECT_EQ(probing.log, expected);
+        for (const uint32_t bit : {kFeatureBackup, kFeatureExport, kFeatureProgramConvert})
+            EXPECT_EQ(Features().GetFeature(bit), nullptr) << bit;
+        EXPECT_FALSE(fs::exists(ListOf(m_dir.Path(), "Samp Lib")));
+    }
+}
+
 TEST_F(ExportRun, ListsCarryThePartitionsFiles)
 {
     Put(kSampLib, 0, 0, "a<b & c", -1, 0);
