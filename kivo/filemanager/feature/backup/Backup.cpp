@@ -14,7 +14,9 @@
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Export.h"
 #include "kivo/filemanager/feature/backup/ProgramConvert.h"
+#include "kivo/filemanager/manager/SafeFileName.h"
 #include "kivo/filemanager/util/FileStatus.h"
+#include "kivo/filesystem/FileCollection.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
@@ -85,6 +87,19 @@ Kivo::Product::CProductBase* Product()
     return Kivo::Product::GetCurrentProduct();
 }
 
+// Every file below folder but junk, in name order. The folder is the feature's own and an
+// instrument name may start with ".", so hidden files are taken too.
+void AddFiles(const wxString& folder, CLocalFileCollection& files)
+{
+    wxArrayString found;
+    if (wxDir::Exists(folder))
+        wxDir::GetAllFiles(folder, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    found.Sort();
+    for (const wxString& path : found)
+        if (!Kivo::FileSystem::IsJunkFileName(wxFileName(path).GetFullName()))
+            files.Add(path);
+}
+
 }  // namespace
 
 CBackup::CBackup(Kivo::FileManager::ICommandEx* command, IFeature* handler,
@@ -132,6 +147,12 @@ wxString CBackup::ResultText(int32_t code)
     return m_command->GetResultText(code);
 }
 
+// The partition's folder below the backup folder, named as the upload names it.
+wxString CBackup::PartitionFolder(int32_t partition)
+{
+    return Join(m_backupFolder.GetPath(), MakeSafeFileName(PartitionName(partition)));
+}
+
 // ---- Entry points ----
 
 int32_t CBackup::StartBackup()
@@ -173,6 +194,7 @@ int32_t CBackup::PrepareBackup(const wxString& path, bool update)
     m_archiveName = wxFileName(path).GetFullName();
     m_archivePath = path;
     m_update = update;
+    m_result = kBackupSuccess;
     if (m_backupFolder.Recreate() != 0)
         return kBackupLocalFileError;
     // The old archive stays until the new one is complete; only make sure it can be replaced.
@@ -240,6 +262,7 @@ int32_t CBackup::StartRestore(const wxString& path)
     m_archiveName = name.GetFullName();
     m_archivePath = path;
     m_update = false;
+    m_result = kBackupSuccess;
     CStepProgress& steps = GetStepProgress();
     steps.Reset();
     steps.AddStep(2);
@@ -348,10 +371,12 @@ void CBackup::Continue()
             Status("Backup not completed: " + m_errorText);
             Finish();
         } else if (m_state == kSyncBackup) {
-            if (PerformBackup() != 0)
+            m_result = PerformBackup();
+            if (m_result != 0)
                 Finish();
         } else {
             const int32_t result = WriteArchive();
+            m_result = result;
             if (result == kBackupSuccess)
                 Status("Backup completed successfully.");
             else if (result == kBackupMetaError)
@@ -367,8 +392,10 @@ void CBackup::Continue()
         if (m_error) {
             Status("Restore not completed: " + m_errorText);
             Finish();
-        } else if (RunRestore() != 0) {
-            Finish();
+        } else {
+            m_result = RunRestore();
+            if (m_result != 0)
+                Finish();
         }
         break;
     case kRestoring:
@@ -437,10 +464,10 @@ void CBackup::PruneExtractedFiles(const wxString& folder)
     for (const auto& [partition, whole] : m_config.m_partitions) {
         const CPartition& p = m_command->GetPartitionConst(partition);
         SPartitionFolders entry;
-        entry.m_name = p.GetName();
+        entry.m_name = MakeSafeFileName(p.GetName());
         const SPartitionInfo& info = p.GetDescriptor();
         for (int32_t b = 0; b < info.m_bankCount && b < int32_t(info.m_banks.size()); ++b)
-            entry.m_banks.push_back(info.m_banks[size_t(b)].GetName());
+            entry.m_banks.push_back(MakeSafeFileName(info.m_banks[size_t(b)].GetName()));
         partitions.push_back(std::move(entry));
     }
     wxArrayString files;
@@ -460,11 +487,10 @@ void CBackup::PruneExtractedFiles(const wxString& folder)
 int32_t CBackup::CleanLocalPartition(int32_t partition, bool whole)
 {
     const CPartition& p = m_command->GetPartitionConst(partition);
-    const wxString folder = Join(m_backupFolder.GetPath(), p.GetName());
+    const wxString folder = PartitionFolder(partition);
     if (m_update && !whole) {
         CLocalFileCollection files;
-        files.AddFolder(folder, 0);
-        files.RemoveJunkFiles();
+        AddFiles(folder, files);
         const SPartitionInfo& info = p.GetDescriptor();
         for (uint32_t i = 0; i < files.Size(); ++i) {
             CLocalFileRef file = files.At(i);
@@ -479,7 +505,7 @@ int32_t CBackup::CleanLocalPartition(int32_t partition, bool whole)
                                             ? wxString()
                                             : wxFileName(file->GetFullPath()).GetDirs().Last();
                 keep = bank >= 0 && bank < info.m_bankCount && bank < int32_t(info.m_banks.size()) &&
-                       holder == info.m_banks[size_t(bank)].GetName();
+                       holder == MakeSafeFileName(info.m_banks[size_t(bank)].GetName());
             }
             if (!keep) {
                 file->Close();
@@ -508,8 +534,8 @@ int32_t CBackup::BuildUploadList(int32_t partition, bool whole, TLocations& list
             continue;
         const SFileLocation& at = file->GetFileLocation();
         if (m_update && !whole && model) {
-            wxString name = file->GetName();
-            name << "." << model->GetFileExtension(CInstrumentType(*file));
+            wxString name = MakeSafeFileName(file->GetName());
+            name << "." << MakeSafeFileName(model->GetFileExtension(CInstrumentType(*file)));
             const wxString copy =
                 Join(JoinSubFolder(m_backupFolder.GetPath(), m_command->GetSubFolderName(1, partition, at.m_bank)), name);
             if (wxFileName::FileExists(copy)) {
@@ -555,8 +581,7 @@ int32_t CBackup::WriteArchive()
     if (meta != 0)
         return meta;
     CLocalFileCollection files;
-    files.AddFolder(m_backupFolder.GetPath(), 0);
-    files.RemoveJunkFiles();
+    AddFiles(m_backupFolder.GetPath(), files);
     std::vector<wxString> paths;
     for (uint32_t i = 0; i < files.Size(); ++i)
         paths.push_back(files.At(i)->GetFullPath());
@@ -599,8 +624,9 @@ int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& fol
         const CPartition& p = m_command->GetPartitionConst(i);
         if (p.GetDescriptor().IsAddressedByLocation())
             continue;
-        if (wxDir::Exists(Join(folder, p.GetName())))
-            Util::SanitizeFileNames(folder, p.GetName());
+        const wxString safe = MakeSafeFileName(p.GetName());
+        if (wxDir::Exists(Join(folder, safe)))
+            Util::SanitizeFileNames(folder, safe);
     }
     Kivo::Product::CProductBase* product = Product();
     if (product && product->CheckBackupContentVersion(false, folder, m_contentVersion) != 0) {
@@ -714,11 +740,10 @@ int32_t CBackup::PlanPartitionRestore(int32_t partition, bool whole, SRestorePla
                                       CLocalFileCollection& files)
 {
     const CPartition& p = m_command->GetPartitionConst(partition);
-    const wxString folder = Join(m_backupFolder.GetPath(), p.GetName());
+    const wxString folder = PartitionFolder(partition);
     if (!wxDir::Exists(folder))
         return kBackupSuccess;
-    files.AddFolder(folder, 0);
-    files.RemoveJunkFiles();
+    AddFiles(folder, files);
     std::vector<SPlacedFile> archive;
     std::vector<uint64_t> sizes;
     for (uint32_t i = 0; i < files.Size(); ++i)

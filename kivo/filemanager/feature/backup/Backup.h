@@ -55,6 +55,9 @@ public:
     wxString GetArchivePath() const { return m_archivePath; }
     wxString GetBackupFolder() const { return m_backupFolder.GetPath(); }
     wxString GetErrorText() const { return m_errorText; }
+    // The code the last backup or restore ended with once it had started (the entry point
+    // answered 0 then): 7 for a refused archive, 6 for a refused request, 0 while running.
+    int32_t GetLastResult() const { return m_result; }
     // The locations the last restore planned to change (deletes, swap and move sources).
     const std::vector<Kivo::Protocol::FileTransfer::SFileLocation>& GetReportedFiles() const { return m_reported; }
     // Unpacks an archive into folder and checks its meta data and content version.
@@ -77,6 +80,7 @@ private:
     void Status(const wxString& text);
     void Progress(double percent);
     wxString PartitionName(int32_t partition);
+    wxString PartitionFolder(int32_t partition);
     wxString ResultText(int32_t code);
 
     int32_t m_state = kIdle;
@@ -88,6 +92,7 @@ private:
     Kivo::ProtocolManager::SFeatureConfig m_config;
     wxString m_errorText;
     int32_t m_contentVersion = 0;
+    int32_t m_result = kBackupSuccess;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -505,16 +506,17 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
         const char* status;  // the start of the status that ends the run
         const char* box;     // the title of the error box, or ""
         bool dialog;         // the contents dialog was shown
+        int32_t result;      // the code the restore ended with
     } cases[] = {
         {"a corrupt file",
          [](const std::string& name, std::vector<uint8_t>& bytes) {
              if (name.find("Tone.") != std::string::npos)
                  bytes[bytes.size() - 1] ^= 0x5A;
          },
-         "Restore failed: ", "Restore Failed", true},
+         "Restore failed: ", "Restore Failed", true, 6},
         {"a name leaving the folder",
          [](const std::string& name, std::vector<uint8_t>&) { (void)name; }, "Restore failed: Archive extraction error",
-         "", false},
+         "", false, 7},
         {"format version 2",
          [](const std::string& name, std::vector<uint8_t>& bytes) {
              if (name != "meta.xml")
@@ -525,7 +527,7 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
              text.replace(at, 25, "backup_format_version=\"2\"");
              bytes.assign(text.begin(), text.end());
          },
-         "Restore failed: Archive extraction error", "", false},
+         "Restore failed: Archive extraction error", "", false, 7},
         {"a content version the model refuses",
          [](const std::string& name, std::vector<uint8_t>& bytes) {
              if (name != "meta.xml")
@@ -536,7 +538,7 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
              text.replace(at, 27, "product_content_version=\"99\"");
              bytes.assign(text.begin(), text.end());
          },
-         "Restore failed: Archive extraction error", "", false},
+         "Restore failed: Archive extraction error", "", false, 7},
     };
     int shown = m_contents.shown;
     for (const auto& c : cases) {
@@ -564,6 +566,7 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
             return line.rfind(c.status, 0) == 0;
         });
         EXPECT_TRUE(ended) << c.status;
+        EXPECT_EQ(backup->GetLastResult(), c.result);
         if (*c.box) {
             const std::string prefix = std::string("error ") + c.box + ": ";
             EXPECT_TRUE(std::any_of(log.begin(), log.end(),
@@ -773,6 +776,128 @@ TEST_F(BackupRun, ARestoreCutOffByADisconnectCanRunAgain)
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(Samples(), archived);
     EXPECT_EQ(VaskTest::ReadBytes(Archive()), archiveBytes);
+}
+
+// An update writes only what belongs to the instrument's backup partitions now: junk files,
+// folders of partitions the backup does not cover and of banks that are gone are dropped.
+TEST_F(BackupRun, AnUpdateDropsWhatDoesNotBelong)
+{
+    Part(kSampLib).flags[8] = true;  // matched by name: the kept copies are pruned, not refetched
+    Part(kSampLib).flags[7] = false;
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    std::vector<std::string> fresh = Entries(Archive());
+    const auto tone = std::find_if(fresh.begin(), fresh.end(),
+                                   [](const std::string& e) { return e.find("/Tone.") != std::string::npos; });
+    ASSERT_NE(tone, fresh.end());
+    const std::string bankFolder = tone->substr(0, tone->rfind('/') + 1);  // "Samp Lib/<bank>/"
+
+    const std::vector<std::string> strays = {
+        bankFolder + "Thumbs.db", bankFolder + "._Tone.vsmp", bankFolder + ".DS_Store", "desktop.ini",
+        "No Such Partition/" + bankFolder.substr(bankFolder.find('/') + 1) + "Old.vsmp",
+        "Samp Lib/No Such Bank/Old.vsmp", "Samp Lib/Old.vsmp"};
+    {
+        std::map<std::string, std::vector<uint8_t>> kept;
+        RewriteArchive(Archive(), m_dir.Path() / "copy.zip",
+                       [&kept](const std::string& name, std::vector<uint8_t>& bytes) { kept[name] = bytes; });
+        wxFFileOutputStream file(wxString(Archive().string()));
+        wxZipOutputStream zip(file, 0);
+        for (const auto& [name, bytes] : kept) {
+            auto* entry = new wxZipEntry(wxString::FromUTF8(name));
+            entry->SetMethod(wxZIP_METHOD_STORE);
+            zip.PutNextEntry(entry);
+            zip.Write(bytes.data(), bytes.size());
+        }
+        for (const std::string& stray : strays) {
+            auto* entry = new wxZipEntry(wxString::FromUTF8(stray));
+            entry->SetMethod(wxZIP_METHOD_STORE);
+            zip.PutNextEntry(entry);
+            zip.Write(kept[*tone].data(), kept[*tone].size());  // a readable instrument file
+        }
+        zip.Close();
+    }
+    ASSERT_EQ(Entries(Archive()).size(), fresh.size() + strays.size());
+
+    Send("Gong", 4);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxOK);
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    std::vector<std::string> updated = Entries(Archive());
+    std::sort(updated.begin(), updated.end());
+    fresh.push_back(bankFolder + "Gong.vsmp");
+    std::sort(fresh.begin(), fresh.end());
+    EXPECT_EQ(updated, fresh);
+}
+
+// Names from the instrument that hold separators or ".." give entries one folder deep in
+// their bank, and nothing is written beside the backup folder.
+TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
+{
+    Connect();
+    const std::vector<std::string> names = {"..", "../Up", "a/b", "..\\Back", "/Root"};
+    for (size_t i = 0; i < names.size(); ++i)
+        Send("Tone" + std::to_string(i), int(i) + 1);
+    size_t renamed = 0;
+    for (auto& [key, file] : Part(kSampLib).files)
+        if (renamed < names.size())
+            file.name = names[renamed++];
+    ASSERT_EQ(renamed, names.size());
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const std::filesystem::path outside =
+        std::filesystem::path(backup->GetBackupFolder().utf8_string()).parent_path();
+    std::set<std::filesystem::path> besideBefore;
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+        besideBefore.insert(entry.path());
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> entries = Entries(Archive());
+    EXPECT_EQ(entries.size(), names.size() + 1) << ::testing::PrintToString(entries);
+    for (const std::string& entry : entries) {
+        if (entry == "meta.xml")
+            continue;
+        const std::filesystem::path path(entry);
+        EXPECT_EQ(std::distance(path.begin(), path.end()), 3) << entry;
+        EXPECT_EQ(*path.begin(), "Samp Lib") << entry;
+        for (const auto& part : path)
+            EXPECT_TRUE(part != ".." && part != "." && !part.empty()) << entry;
+    }
+    std::set<std::filesystem::path> besideAfter;
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+        besideAfter.insert(entry.path());
+    EXPECT_EQ(besideAfter, besideBefore);
+
+    // The archive brings every one of them back to its place (named as the file was).
+    const auto before = Samples();
+    const auto places = [this] {
+        std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> out;
+        for (const auto& [name, at] : Samples())
+            out[{std::get<0>(at), std::get<1>(at)}] = std::get<2>(at);
+        return out;
+    };
+    const auto placed = places();
+    for (const std::string& name : {std::string("../Up"), std::string("..")}) {
+        const auto [bank, location, bytes] = before.at(name);
+        ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+    ASSERT_EQ(Samples().size(), names.size() - 2);
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(places(), placed);
 }
 
 // Without the bit the entry points answer 18 and no feature is made.

@@ -19,6 +19,7 @@
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestSupport.h"
 
 namespace ExportTest {
 
@@ -145,6 +146,70 @@ TEST_F(ExportRun, FeaturesFollowTheConnection)
         EXPECT_EQ(Features().GetFeature(bit), nullptr) << bit;
 }
 
+// The export as the features' factory makes it, recording what the handler calls.
+class CProbedExport : public CExport {
+public:
+    CProbedExport(Kivo::FileManager::ICommandEx* command, Kivo::FileManager::Feature::IFeature* handler, std::vector<std::string>& log)
+        : CExport(command, handler), m_log(log)
+    {
+    }
+    ~CProbedExport() override { m_log.push_back("deleted"); }
+    void OnCancel() override
+    {
+        m_log.push_back("cancel in state " + std::to_string(GetState()));
+        CExport::OnCancel();
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class CProbingFactory : public Kivo::FileManager::Feature::CFeatureFactory {
+public:
+    std::unique_ptr<Kivo::FileManager::Feature::CFeatureBase> Create(
+        uint32_t bit, const Kivo::ProtocolManager::SFeatureArgs& args) override
+    {
+        if (bit == kFeatureExport)
+            return std::make_unique<CProbedExport>(args.m_command, args.m_handler, log);
+        return CFeatureFactory::Create(bit, args);
+    }
+    std::vector<std::string> log;
+};
+
+// A disconnect while the export synchronises cancels it, then deletes every feature; a
+// disconnect with no feature running cancels nothing.
+TEST_F(ExportRun, ADisconnectCancelsTheActiveFeature)
+{
+    CProbingFactory probing;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> probingGuard{probing};
+    Put(kSampLib, 0, 0, "Bell", 57, 100);
+    Connect();
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "idle");
+        if (!running) {  // connected again
+            m_sim.Plug();
+            Rescan();
+            ASSERT_TRUE(SettleUntilIdle());
+        }
+        probing.log.clear();
+        ASSERT_NE(dynamic_cast<CProbedExport*>(Feature()), nullptr);
+        if (running) {
+            m_prompt.m_folders.push_back(wxString(m_dir.Path().string()));
+            ASSERT_EQ(Features().ExportStart(), 0);
+            ASSERT_EQ(Features().GetActiveFeature(), Feature());
+        }
+        m_sim.Unplug();
+        Rescan();
+        SettleUntilIdle();
+        const std::vector<std::string> expected =
+            running ? std::vector<std::string>{"cancel in state 1", "deleted"} : std::vector<std::string>{"deleted"};
+        EXPECT_EQ(probing.log, expected);
+        for (const uint32_t bit : {kFeatureBackup, kFeatureExport, kFeatureProgramConvert})
+            EXPECT_EQ(Features().GetFeature(bit), nullptr) << bit;
+        EXPECT_FALSE(fs::exists(ListOf(m_dir.Path(), "Samp Lib")));
+    }
+}
+
 TEST_F(ExportRun, ListsCarryThePartitionsFiles)
 {
     Put(kSampLib, 0, 0, "a<b & c", -1, 0);
@@ -196,6 +261,97 @@ TEST_F(ExportRun, ListsCarryThePartitionsFiles)
     const std::string pianos = ReadAll(ListOf(m_dir.Path(), "Piano"));
     EXPECT_NE(pianos.find("<th>Partition</th>"), std::string::npos) << pianos;
     EXPECT_EQ(pianos.find("<td>"), std::string::npos) << pianos;
+}
+
+// A command interface that hands out one partition under another name.
+class CRenamingCommand : public FeatureTest::CRefusingCommand {
+public:
+    CRenamingCommand(Kivo::FileManager::ICommandEx& to, int32_t partition, const wxString& name)
+        : CRefusingCommand(to), m_partition(partition), m_name(name)
+    {
+    }
+    const Kivo::FileManager::CPartition& GetPartitionConst(int32_t p) override
+    {
+        const Kivo::FileManager::CPartition& real = CRefusingCommand::GetPartitionConst(p);
+        if (p != m_partition)
+            return real;
+        // Every copy handed out stays valid: callers keep the reference for a while.
+        auto& copy = m_copies.emplace_back(std::make_unique<Kivo::FileManager::CPartition>(real));
+        Kivo::FileManager::SPartitionInfo info = real.GetDescriptor();
+        info.m_name = m_name;
+        copy->SetDescriptor(info);
+        return *copy;
+    }
+
+private:
+    int32_t m_partition;
+    wxString m_name;
+    std::vector<std::unique_ptr<Kivo::FileManager::CPartition>> m_copies;
+};
+
+// Whole tables against files written by hand from the list rules (see data/export).
+TEST_F(ExportRun, ListsMatchTheirGoldens)
+{
+    Part(kSampLib).unit = 4096;
+    Part(kSampLib).overhead = 64;
+    Put(kSampLib, 0, 0, "a<b & c", -1, 0);
+    Put(kSampLib, 0, 1, "Bell", 57, 1000000);
+    Put(kSampLib, 0, 2, "Tone", 300, 3000000);
+    Put(kSampLib, 0, 3, "Lonely", 100, 4096);
+    Put(kProgram, 0, 0, "One", 1, 10, 0, {Named(kSampLib, "Bell"), SDepSpec(kPiano, 2, 4)});
+    Put(kProgram, 0, 1, "Two", 1, 10, 0, {Named(kSampLib, "Bell"), Named(kSampLib, "Tone")});
+    Put(kProgram, 0, 2, "Bad", 1, 10, 2);
+    Put(kProgram, 0, 3, "Lost", 1, 10, 0, {Named(kSampLib, "Nowhere")});
+    Connect();
+    RunExport(m_dir.Path());
+    EXPECT_EQ(Lines("status 0 ").back(), "Sound lists exported successfully");
+    const struct {
+        const char* partition;
+        const char* golden;
+    } lists[] = {{"Samp Lib", "export/samples.html"}, {"Program", "export/programs.html"},
+                 {"Piano", "export/pianos.html"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.partition);
+        const std::string page = ReadAll(ListOf(m_dir.Path(), list.partition));
+        EXPECT_EQ(page.rfind("<!DOCTYPE html> \n", 0), 0u);
+        const size_t table = page.find("    <table>\n");
+        ASSERT_NE(table, std::string::npos) << page;
+        EXPECT_EQ(VaskTest::CompareGolden(list.golden, page.substr(table)), "") << page.substr(table);
+    }
+}
+
+// A partition name from the instrument that holds separators and ".." names a list inside
+// the chosen folder.
+TEST_F(ExportRun, APartitionNameThatClimbsStaysInTheFolder)
+{
+    Put(kSampLib, 0, 0, "Bell", 57, 100);
+    Connect();
+    // The model knows its partitions by the names read at connection, so the odd name comes
+    // from a command interface that renames the sample partition as it hands it out.
+    CRenamingCommand renaming(*Feature()->GetCommand(), kSampLib, "a/../b");
+    Features().SetFeature(kFeatureExport, std::make_unique<CExport>(&renaming, &Features()));
+    const fs::path folder = m_dir.Path() / "lists";
+    // Unclean, the path would pass through this folder to "<folder>/b <date>.html".
+    fs::create_directories(folder / (Model() + " a"));
+    const auto listing = [this] {
+        std::vector<fs::path> out;
+        for (const auto& entry : fs::recursive_directory_iterator(m_dir.Path()))
+            out.push_back(entry.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<fs::path> expected = listing();
+    RunExport(folder);
+    EXPECT_EQ(Lines("status 0 ").back(), "Sound lists exported successfully");
+    EXPECT_TRUE(Lines("error ").empty());
+    const fs::path list = ListOf(folder, "a_.._b");
+    ASSERT_TRUE(fs::is_regular_file(list)) << list;
+    EXPECT_NE(ReadAll(list).find("<td>a/../b</td>"), std::string::npos);
+    for (const char* other : {"Program", "Piano"})
+        expected.push_back(ListOf(folder, other));
+    expected.push_back(list);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing(), expected);
 }
 
 TEST_F(ExportRun, ExistingListsAskBeforeOverwriting)
