@@ -504,6 +504,77 @@ if [ -n "$tool" ]; then
   else
     echo "sox or zip missing: the librarian drops are skipped"
   fi
+
+  # 6. Drops that need converting, on a simulated Vask Merko 6 (model 57) whose "Program"
+  # and "Samp Lib" take downloads: an older model's program (made with "vask-tool program
+  # new merko5") is converted on the way and arrives as the model's own program, after
+  # the converter's summary box; a sample in the older version that the model's "Samp Lib"
+  # cannot take gets the question "Sample Conversion Required", is converted after Yes
+  # and arrives in the newer version. Each box is answered with Return (its default) as a
+  # user would; the boxes and each run's frame go to the screenshots.
+  if command -v sox >/dev/null; then
+    conv=$work/convert
+    mkdir -p "$conv"
+    echo "# the model's empty store" >"$conv/empty.txt"
+    timeout 120 "$tool" fm run --sim="$conv/store" --sim-model 57 "$conv/empty.txt" >"$conv/fm.log" 2>&1 ||
+      fail "vask-tool fm run for the model 57 store"
+    sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) \(Program\|Samp Lib\)$/\11\2 \3/' "$conv/store/storage.txt"
+    [ "$(grep -c "^partition .* [01]1[01]\{11\} \(Program\|Samp Lib\)$" "$conv/store/storage.txt")" -eq 2 ] ||
+      fail "the model 57 store was not written"
+    "$tool" program new merko5 "$conv/Lead.vm5p" >/dev/null 2>&1 || fail "vask-tool program new merko5"
+    mkdir -p "$conv/Older"
+    sox -n -r 44100 -b 16 -c 1 "$conv/Older/tone.wav" synth 0.3 sine 550 || fail "sox"
+    "$tool" import "$conv/Older/Older.vsmpproj" --mode add "$conv/Older/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for Older"
+    "$tool" codec generate "$conv/Older/Older.vsmpproj" --version-index 3 --out "$conv/Older" >/dev/null 2>&1 ||
+      fail "vask-tool codec generate for Older"
+    cp "$conv/Older/Older.vsmp3" "$conv/Older.vsmp3" || fail "no generated sample Older.vsmp3"
+    # run: NAME PANEL BOX_TITLE FILE
+    convert_run() {
+      local name=$1 panel=$2 title=$3 file=$4 box="" b
+      rm -f "$shots/harness-librarian-$name.png" "$shots/harness-librarian-$name-box.png"
+      "$harness" librarian --sim="$conv/store" --sim-model 57 --only "$panel" --shot "harness-librarian-$name" \
+        --drop "$file" >"$conv/$name.out" 2>"$conv/$name.err" &
+      pid=$!
+      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do
+          grep -q "^shot: " "$conv/$name.out" && break
+          if [ -z "$box" ]; then
+            b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)
+            if [ -n "$b" ]; then
+              box=$b
+              import -window "$box" "$shots/harness-librarian-$name-box.png" || fail "import of the box \"$title\""
+              timeout 10 xdotool windowfocus --sync "$box" key Return || fail "xdotool Return on \"$title\""
+            fi
+          fi
+          sleep 0.2
+        done
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of the $name run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      [ "$status" -eq 0 ] || fail "vask-harness librarian ($name) exited with $status"
+      [ -n "$box" ] || fail "$name run: the box \"$title\" never showed"
+      grep -q "^drop: 2$" "$conv/$name.out" || fail "$name run: the drop was not taken"
+      grep -q "^drop: done$" "$conv/$name.out" || fail "$name run: the downloads did not end"
+      grep -q "^status: Download completed successfully.$" "$conv/$name.out" || fail "$name run: no completed download"
+      [ -s "$shots/harness-librarian-$name.png" ] || fail "harness-librarian-$name.png missing"
+      check_log "$conv/$name.err" "vask-harness librarian ($name)"
+    }
+    convert_run convert Program "Program Converter" "$conv/Lead.vm5p"
+    convert_run transcode "Samp Lib" "Sample Conversion Required" "$conv/Older.vsmp3"
+    grep -q "^status: Converting sample...$" "$conv/transcode.out" || fail "the sample was not converted"
+    # "Program" is partition 0 and "Samp Lib" partition 2 of the model.
+    "$tool" device ls --partition 0 --sim="$conv/store" >"$conv/programs.txt" || fail "vask-tool device ls"
+    "$tool" device ls --partition 2 --sim="$conv/store" >"$conv/samples.txt" || fail "vask-tool device ls"
+    grep -q "	Lead	[0-9]*	vm6p	" "$conv/programs.txt" || fail "the converted program is not in the saved store"
+    grep -q "	Older	[0-9]*	vsmp	[0-9-]*	400	" "$conv/samples.txt" || fail "the converted sample is not in the saved store"
+    [ "$failed" -eq 0 ] || { cat "$conv"/*.txt "$conv"/*.out "$conv"/*.err >&2; exit 1; }
+  fi
 fi
 
 # 4. The features harness: the program whose protocol manager makes the features of the

@@ -211,7 +211,11 @@ public:
         Print("drop: done", "");
         if (g_options.shot.empty() || m_panels.empty())
             return;
-        // The picture waits until the rows have been drawn again with the new files.
+        // A box of the drop (a conversion's question or summary) brings the main frame up when
+        // it closes: the frame goes on top again before the picture. The picture waits until
+        // the rows have been drawn again with the new files.
+        Raise();
+        Refresh();
         wxWindow* rows = m_panels.front()->GetList(0)->GetFileList()->GetRowWindow();
         rows->Bind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
         rows->Refresh();
