@@ -574,6 +574,119 @@ if [ -n "$tool" ]; then
     grep -q "	Lead	[0-9]*	vm6p	" "$conv/programs.txt" || fail "the converted program is not in the saved store"
     grep -q "	Older	[0-9]*	vsmp	[0-9-]*	400	" "$conv/samples.txt" || fail "the converted sample is not in the saved store"
     [ "$failed" -eq 0 ] || { cat "$conv"/*.txt "$conv"/*.out "$conv"/*.err >&2; exit 1; }
+
+    # 7. The restore's auto delete dialog as a user meets it. The converted program "Lead"
+    # depends on a sample "Choir" that the instrument lacks and a sound library served by a
+    # local web server offers; "Samp Lib" holds two unused samples in room for two. The
+    # harness starts with --library; the row is clicked and Ctrl+Alt+R asks for "Restore";
+    # in the dialog titled "Restore Programs" the automatic option and Ok are clicked, then
+    # Yes in the delete question. Exactly the files the suggested file list picks for the
+    # same store are gone afterwards, and Choir is there.
+    if command -v python3 >/dev/null; then
+      ad=$work/autodelete
+      mkdir -p "$ad/www"
+      cp -r "$conv/store" "$ad/store"
+      for name in Choir Filler; do
+        mkdir -p "$ad/$name"
+        sox -n -r 44100 -b 16 -c 1 "$ad/$name/tone.wav" synth 0.3 sine 660 || fail "sox"
+        "$tool" import "$ad/$name/$name.vsmpproj" --mode add "$ad/$name/tone.wav" >/dev/null 2>&1 ||
+          fail "vask-tool import for $name"
+        "$tool" codec generate "$ad/$name/$name.vsmpproj" --version-index 4 --out "$ad/$name" >/dev/null 2>&1 ||
+          fail "vask-tool codec generate for $name"
+      done
+      cp "$ad/Choir/Choir.vsmp4" "$ad/www/" || fail "no generated sample Choir.vsmp4"
+      printf 'download 2 %s\n' "$ad/Filler/Filler.vsmp4" >"$ad/fill.txt"
+      timeout 120 "$tool" fm run --sim="$ad/store" --sim-model 57 "$ad/fill.txt" >"$ad/fill.log" 2>&1 ||
+        fail "vask-tool fm run filling Samp Lib"
+      sed -i -e 's/^\(file [0-9]* [0-9]* .* Lead\)$/\1\ndep 0 0 2 0 0 -1 -1 Choir/' "$ad/store/storage.txt"
+      awk '$1 == "partition" && / Samp Lib$/ { $6 = 2 } { print }' "$ad/store/storage.txt" >"$ad/storage.new" &&
+        mv "$ad/storage.new" "$ad/store/storage.txt"
+      grep -q "^dep 0 0 2 0 0 -1 -1 Choir$" "$ad/store/storage.txt" || fail "the restore store was not written"
+      # What the suggested file list picks for Choir's size on this store (the run saves the
+      # store unchanged).
+      printf 'suggest 2 %s\n' "$(stat -c %s "$ad/www/Choir.vsmp4")" >"$ad/suggest.txt"
+      timeout 120 "$tool" fm run --sim="$ad/store" --sim-model 57 "$ad/suggest.txt" >"$ad/suggest.log" 2>&1 ||
+        fail "vask-tool fm run suggest"
+      mapfile -t picks < <(sed -n 's/^pick "\(.*\)" key .*/\1/p' "$ad/suggest.log")
+      [ "${#picks[@]}" -gt 0 ] || fail "the suggested file list picked nothing"
+      python3 -c '
+import functools, http.server, sys
+class Q(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, directory=sys.argv[1]))
+print(s.server_address[1], flush=True)
+s.serve_forever()' "$ad/www" >"$ad/port.txt" &
+      server=$!
+      for _ in $(seq 1 100); do [ -s "$ad/port.txt" ] && break; sleep 0.1; done
+      lib="http://127.0.0.1:$(cat "$ad/port.txt")/"
+      {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<ostrel datetime="2024-05-17 12:00"><sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">'
+        echo "<instrument name=\"Choir\"><item version=\"5.0\"><file url=\"${lib}Choir.vsmp4\" size_kb=\"2\"/></item></instrument>"
+        echo '</bank></lib></sound_libraries></ostrel>'
+      } >"$ad/www/ostrel_sound_libraries.xml"
+      rm -f "$shots/harness-restore-autodelete.png" "$shots/harness-restore-delete-question.png"
+      out=$ad/out.log
+      "$harness" librarian --sim="$ad/store" --sim-model 57 --library "$lib" --shot harness-librarian-restore \
+        >"$out" 2>"$ad/err.log" &
+      pid=$!
+      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
+        read -r rx ry < <(sed -n 's/^first-row: //p' "$out")
+        timeout 10 xdotool mousemove "${rx:-0}" "${ry:-0}" click 1 || fail "xdotool click on the program's row"
+        for _ in $(seq 1 100); do grep -q "^selection: 1$" "$out" && break; sleep 0.1; done
+        timeout 10 xdotool windowfocus --sync "$id" key ctrl+alt+r || fail "xdotool Ctrl+Alt+R"
+        for _ in $(seq 1 150); do grep -q "^dialog: Restore Programs$" "$out" && break; sleep 0.2; done
+        dialog=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Restore Programs$" | head -n 1)
+        read -r ax ay < <(sed -n 's/^dialog-control: Automatically remove the suggested .* \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
+        read -r ox oy < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
+        if [ -n "$dialog" ] && [ -n "${ax:-}" ] && [ -n "${ox:-}" ]; then
+          timeout 10 xdotool mousemove "$ax" "$ay" click 1 || fail "xdotool click on the automatic option"
+          sleep 0.3  # the radio button's redraw, for the picture only
+          import -window "$dialog" "$shots/harness-restore-autodelete.png" || fail "import of the auto delete dialog"
+          timeout 10 xdotool mousemove "$ox" "$oy" click 1 || fail "xdotool click on Ok"
+          question=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Delete$" | head -n 1)
+          if [ -n "$question" ]; then
+            import -window "$question" "$shots/harness-restore-delete-question.png" || fail "import of the question"
+            # Yes is the right half of the box's button row.
+            eval "$(xdotool getwindowgeometry --shell "$question")"
+            timeout 10 xdotool mousemove --window "$question" $((WIDTH * 3 / 4)) $((HEIGHT - 15)) click 1 ||
+              fail "xdotool click on Yes"
+            for _ in $(seq 1 300); do grep -q "^completed: 2 0 " "$out" && break; sleep 0.2; done
+          else
+            fail "the delete question did not show"
+          fi
+        else
+          fail "the auto delete dialog did not show with its controls"
+        fi
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of the restore run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      kill "$server" 2>/dev/null
+      [ "$status" -eq 0 ] || fail "vask-harness librarian (restore) exited with $status"
+      grep -q "^restore: asked$" "$out" || fail "Restore was not asked for"
+      grep -q "^status: Delete completed successfully.$" "$out" || fail "the suggested files were not deleted"
+      grep -q "^status: Downloading Choir...$" "$out" || fail "the missing sample was not downloaded"
+      [ -s "$shots/harness-restore-autodelete.png" ] || fail "harness-restore-autodelete.png missing"
+      check_log "$ad/err.log" "vask-harness librarian (restore)"
+      "$tool" device ls --partition 2 --sim="$ad/store" >"$ad/samples.txt" || fail "vask-tool device ls"
+      grep -q "	Choir	" "$ad/samples.txt" || fail "Choir is not in the saved store"
+      for name in Older Filler; do
+        picked=0
+        for p in "${picks[@]}"; do [ "$p" = "$name" ] && picked=1; done
+        if [ "$picked" -eq 1 ]; then
+          grep -q "	$name	" "$ad/samples.txt" && fail "$name was suggested but is still there"
+        else
+          grep -q "	$name	" "$ad/samples.txt" || fail "$name was not suggested but is gone"
+        fi
+      done
+      [ "$failed" -eq 0 ] || { cat "$ad/samples.txt" "$ad/suggest.log" "$out" "$ad/err.log" >&2; exit 1; }
+    fi
   fi
 fi
 
