@@ -449,8 +449,9 @@ if [ -n "$tool" ]; then
 
   # 5. Desktop drops on the librarian: a store of the same model whose "Samp Lib" takes
   # downloads and has two banks with free slots. "vask-harness librarian --drop" drops one
-  # generated sample file on the list, then a zip of two; each run's screenshot waits for
-  # the downloads, and the files are in the saved store afterwards.
+  # generated sample file on the list, then a zip of two named in capitals ("TWO.ZIP");
+  # each run's screenshot waits for the downloads, and the files are in the saved store
+  # afterwards.
   if command -v sox >/dev/null && command -v zip >/dev/null; then
     drops=$work/drops
     mkdir -p "$drops"
@@ -471,9 +472,9 @@ if [ -n "$tool" ]; then
         fail "vask-tool codec generate for $name"
       cp "$drops/$name/$name.vsmp3" "$drops/$name.vsmp3" || fail "no generated sample $name.vsmp3"
     done
-    (cd "$drops" && zip -q two.zip Zipped1.vsmp3 Zipped2.vsmp3) || fail "zip"
+    (cd "$drops" && zip -q TWO.ZIP Zipped1.vsmp3 Zipped2.vsmp3) || fail "zip"
     run=0
-    for dropped in "$drops/Dropped.vsmp3" "$drops/two.zip"; do
+    for dropped in "$drops/Dropped.vsmp3" "$drops/TWO.ZIP"; do
       run=$((run + 1))
       rm -f "$shots/harness-librarian-drop$run.png"
       "$harness" librarian --sim="$drops/store" --only "Samp Lib" --shot "harness-librarian-drop$run" \
