@@ -6,7 +6,9 @@
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
-# vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
+# vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
+# librarian searches, takes dropped files (converted or transcoded on a simulated model 57
+# where needed) and restores a missing sample through the auto delete dialog; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
@@ -462,8 +464,9 @@ if [ -n "$tool" ]; then
 
   # 5. Desktop drops on the librarian: a store of the same model whose "Samp Lib" takes
   # downloads and has two banks with free slots. "vask-harness librarian --drop" drops one
-  # generated sample file on the list, then a zip of two; each run's screenshot waits for
-  # the downloads, and the files are in the saved store afterwards.
+  # generated sample file on the list, then a zip of two named in capitals ("TWO.ZIP");
+  # each run's screenshot waits for the downloads, and the files are in the saved store
+  # afterwards.
   if command -v sox >/dev/null && command -v zip >/dev/null; then
     drops=$work/drops
     mkdir -p "$drops"
@@ -484,9 +487,9 @@ if [ -n "$tool" ]; then
         fail "vask-tool codec generate for $name"
       cp "$drops/$name/$name.vsmp3" "$drops/$name.vsmp3" || fail "no generated sample $name.vsmp3"
     done
-    (cd "$drops" && zip -q two.zip Zipped1.vsmp3 Zipped2.vsmp3) || fail "zip"
+    (cd "$drops" && zip -q TWO.ZIP Zipped1.vsmp3 Zipped2.vsmp3) || fail "zip"
     run=0
-    for dropped in "$drops/Dropped.vsmp3" "$drops/two.zip"; do
+    for dropped in "$drops/Dropped.vsmp3" "$drops/TWO.ZIP"; do
       run=$((run + 1))
       rm -f "$shots/harness-librarian-drop$run.png"
       "$harness" librarian --sim="$drops/store" --only "Samp Lib" --shot "harness-librarian-drop$run" \
@@ -516,6 +519,190 @@ if [ -n "$tool" ]; then
     [ "$failed" -eq 0 ] || { cat "$drops/ls.txt" "$drops"/out*.log "$drops"/err*.log >&2; exit 1; }
   else
     echo "sox or zip missing: the librarian drops are skipped"
+  fi
+
+  # 6. Drops that need converting, on a simulated Vask Merko 6 (model 57) whose "Program"
+  # and "Samp Lib" take downloads: an older model's program (made with "vask-tool program
+  # new merko5") is converted on the way and arrives as the model's own program, after
+  # the converter's summary box; a sample in the older version that the model's "Samp Lib"
+  # cannot take gets the question "Sample Conversion Required", is converted after Yes
+  # and arrives in the newer version. Each box is answered with Return (its default) as a
+  # user would; the boxes and each run's frame go to the screenshots.
+  if command -v sox >/dev/null; then
+    conv=$work/convert
+    mkdir -p "$conv"
+    echo "# the model's empty store" >"$conv/empty.txt"
+    timeout 120 "$tool" fm run --sim="$conv/store" --sim-model 57 "$conv/empty.txt" >"$conv/fm.log" 2>&1 ||
+      fail "vask-tool fm run for the model 57 store"
+    sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) \(Program\|Samp Lib\)$/\11\2 \3/' "$conv/store/storage.txt"
+    [ "$(grep -c "^partition .* [01]1[01]\{11\} \(Program\|Samp Lib\)$" "$conv/store/storage.txt")" -eq 2 ] ||
+      fail "the model 57 store was not written"
+    "$tool" program new merko5 "$conv/Lead.vm5p" >/dev/null 2>&1 || fail "vask-tool program new merko5"
+    mkdir -p "$conv/Older"
+    sox -n -r 44100 -b 16 -c 1 "$conv/Older/tone.wav" synth 0.3 sine 550 || fail "sox"
+    "$tool" import "$conv/Older/Older.vsmpproj" --mode add "$conv/Older/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for Older"
+    "$tool" codec generate "$conv/Older/Older.vsmpproj" --version-index 3 --out "$conv/Older" >/dev/null 2>&1 ||
+      fail "vask-tool codec generate for Older"
+    cp "$conv/Older/Older.vsmp3" "$conv/Older.vsmp3" || fail "no generated sample Older.vsmp3"
+    # run: NAME PANEL BOX_TITLE FILE
+    convert_run() {
+      local name=$1 panel=$2 title=$3 file=$4 box="" b
+      rm -f "$shots/harness-librarian-$name.png" "$shots/harness-librarian-$name-box.png"
+      "$harness" librarian --sim="$conv/store" --sim-model 57 --only "$panel" --shot "harness-librarian-$name" \
+        --drop "$file" >"$conv/$name.out" 2>"$conv/$name.err" &
+      pid=$!
+      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do
+          grep -q "^shot: " "$conv/$name.out" && break
+          if [ -z "$box" ]; then
+            b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)
+            if [ -n "$b" ]; then
+              box=$b
+              import -window "$box" "$shots/harness-librarian-$name-box.png" || fail "import of the box \"$title\""
+              timeout 10 xdotool windowfocus --sync "$box" key Return || fail "xdotool Return on \"$title\""
+            fi
+          fi
+          sleep 0.2
+        done
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of the $name run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      [ "$status" -eq 0 ] || fail "vask-harness librarian ($name) exited with $status"
+      [ -n "$box" ] || fail "$name run: the box \"$title\" never showed"
+      grep -q "^drop: 2$" "$conv/$name.out" || fail "$name run: the drop was not taken"
+      grep -q "^drop: done$" "$conv/$name.out" || fail "$name run: the downloads did not end"
+      grep -q "^status: Download completed successfully.$" "$conv/$name.out" || fail "$name run: no completed download"
+      [ -s "$shots/harness-librarian-$name.png" ] || fail "harness-librarian-$name.png missing"
+      check_log "$conv/$name.err" "vask-harness librarian ($name)"
+    }
+    convert_run convert Program "Program Converter" "$conv/Lead.vm5p"
+    convert_run transcode "Samp Lib" "Sample Conversion Required" "$conv/Older.vsmp3"
+    grep -q "^status: Converting sample...$" "$conv/transcode.out" || fail "the sample was not converted"
+    # "Program" is partition 0 and "Samp Lib" partition 2 of the model.
+    "$tool" device ls --partition 0 --sim="$conv/store" >"$conv/programs.txt" || fail "vask-tool device ls"
+    "$tool" device ls --partition 2 --sim="$conv/store" >"$conv/samples.txt" || fail "vask-tool device ls"
+    grep -q "	Lead	[0-9]*	vm6p	" "$conv/programs.txt" || fail "the converted program is not in the saved store"
+    grep -q "	Older	[0-9]*	vsmp	[0-9-]*	400	" "$conv/samples.txt" || fail "the converted sample is not in the saved store"
+    [ "$failed" -eq 0 ] || { cat "$conv"/*.txt "$conv"/*.out "$conv"/*.err >&2; exit 1; }
+
+    # 7. The restore's auto delete dialog as a user meets it. The converted program "Lead"
+    # depends on a sample "Choir" that the instrument lacks and a sound library served by a
+    # local web server offers; "Samp Lib" holds two unused samples in room for two. The
+    # harness starts with --library; the row is clicked and Ctrl+Alt+R asks for "Restore";
+    # in the dialog titled "Restore Programs" the automatic option and Ok are clicked, then
+    # Yes in the delete question. Exactly the files the suggested file list picks for the
+    # same store are gone afterwards, and Choir is there.
+    if command -v python3 >/dev/null; then
+      ad=$work/autodelete
+      mkdir -p "$ad/www"
+      cp -r "$conv/store" "$ad/store"
+      for name in Choir Filler; do
+        mkdir -p "$ad/$name"
+        sox -n -r 44100 -b 16 -c 1 "$ad/$name/tone.wav" synth 0.3 sine 660 || fail "sox"
+        "$tool" import "$ad/$name/$name.vsmpproj" --mode add "$ad/$name/tone.wav" >/dev/null 2>&1 ||
+          fail "vask-tool import for $name"
+        "$tool" codec generate "$ad/$name/$name.vsmpproj" --version-index 4 --out "$ad/$name" >/dev/null 2>&1 ||
+          fail "vask-tool codec generate for $name"
+      done
+      cp "$ad/Choir/Choir.vsmp4" "$ad/www/" || fail "no generated sample Choir.vsmp4"
+      printf 'download 2 %s\n' "$ad/Filler/Filler.vsmp4" >"$ad/fill.txt"
+      timeout 120 "$tool" fm run --sim="$ad/store" --sim-model 57 "$ad/fill.txt" >"$ad/fill.log" 2>&1 ||
+        fail "vask-tool fm run filling Samp Lib"
+      sed -i -e 's/^\(file [0-9]* [0-9]* .* Lead\)$/\1\ndep 0 0 2 0 0 -1 -1 Choir/' "$ad/store/storage.txt"
+      awk '$1 == "partition" && / Samp Lib$/ { $6 = 2 } { print }' "$ad/store/storage.txt" >"$ad/storage.new" &&
+        mv "$ad/storage.new" "$ad/store/storage.txt"
+      grep -q "^dep 0 0 2 0 0 -1 -1 Choir$" "$ad/store/storage.txt" || fail "the restore store was not written"
+      # What the suggested file list picks for Choir's size on this store (the run saves the
+      # store unchanged).
+      printf 'suggest 2 %s\n' "$(stat -c %s "$ad/www/Choir.vsmp4")" >"$ad/suggest.txt"
+      timeout 120 "$tool" fm run --sim="$ad/store" --sim-model 57 "$ad/suggest.txt" >"$ad/suggest.log" 2>&1 ||
+        fail "vask-tool fm run suggest"
+      mapfile -t picks < <(sed -n 's/^pick "\(.*\)" key .*/\1/p' "$ad/suggest.log")
+      [ "${#picks[@]}" -gt 0 ] || fail "the suggested file list picked nothing"
+      python3 -c '
+import functools, http.server, sys
+class Q(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, directory=sys.argv[1]))
+print(s.server_address[1], flush=True)
+s.serve_forever()' "$ad/www" >"$ad/port.txt" &
+      server=$!
+      for _ in $(seq 1 100); do [ -s "$ad/port.txt" ] && break; sleep 0.1; done
+      lib="http://127.0.0.1:$(cat "$ad/port.txt")/"
+      {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<ostrel datetime="2024-05-17 12:00"><sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">'
+        echo "<instrument name=\"Choir\"><item version=\"5.0\"><file url=\"${lib}Choir.vsmp4\" size_kb=\"2\"/></item></instrument>"
+        echo '</bank></lib></sound_libraries></ostrel>'
+      } >"$ad/www/ostrel_sound_libraries.xml"
+      rm -f "$shots/harness-restore-autodelete.png" "$shots/harness-restore-delete-question.png"
+      out=$ad/out.log
+      "$harness" librarian --sim="$ad/store" --sim-model 57 --library "$lib" --shot harness-librarian-restore \
+        >"$out" 2>"$ad/err.log" &
+      pid=$!
+      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
+        read -r rx ry < <(sed -n 's/^first-row: //p' "$out")
+        timeout 10 xdotool mousemove "${rx:-0}" "${ry:-0}" click 1 || fail "xdotool click on the program's row"
+        for _ in $(seq 1 100); do grep -q "^selection: 1$" "$out" && break; sleep 0.1; done
+        timeout 10 xdotool windowfocus --sync "$id" key ctrl+alt+r || fail "xdotool Ctrl+Alt+R"
+        for _ in $(seq 1 150); do grep -q "^dialog: Restore Programs$" "$out" && break; sleep 0.2; done
+        dialog=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Restore Programs$" | head -n 1)
+        read -r ax ay < <(sed -n 's/^dialog-control: Automatically remove the suggested .* \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
+        read -r ox oy < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
+        if [ -n "$dialog" ] && [ -n "${ax:-}" ] && [ -n "${ox:-}" ]; then
+          timeout 10 xdotool mousemove "$ax" "$ay" click 1 || fail "xdotool click on the automatic option"
+          sleep 0.3  # the radio button's redraw, for the picture only
+          import -window "$dialog" "$shots/harness-restore-autodelete.png" || fail "import of the auto delete dialog"
+          timeout 10 xdotool mousemove "$ox" "$oy" click 1 || fail "xdotool click on Ok"
+          question=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Delete$" | head -n 1)
+          if [ -n "$question" ]; then
+            import -window "$question" "$shots/harness-restore-delete-question.png" || fail "import of the question"
+            # Yes is the right half of the box's button row.
+            eval "$(xdotool getwindowgeometry --shell "$question")"
+            timeout 10 xdotool mousemove --window "$question" $((WIDTH * 3 / 4)) $((HEIGHT - 15)) click 1 ||
+              fail "xdotool click on Yes"
+            for _ in $(seq 1 300); do grep -q "^completed: 2 0 " "$out" && break; sleep 0.2; done
+          else
+            fail "the delete question did not show"
+          fi
+        else
+          fail "the auto delete dialog did not show with its controls"
+        fi
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of the restore run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      kill "$server" 2>/dev/null
+      [ "$status" -eq 0 ] || fail "vask-harness librarian (restore) exited with $status"
+      grep -q "^restore: asked$" "$out" || fail "Restore was not asked for"
+      grep -q "^status: Delete completed successfully.$" "$out" || fail "the suggested files were not deleted"
+      grep -q "^status: Downloading Choir...$" "$out" || fail "the missing sample was not downloaded"
+      [ -s "$shots/harness-restore-autodelete.png" ] || fail "harness-restore-autodelete.png missing"
+      check_log "$ad/err.log" "vask-harness librarian (restore)"
+      "$tool" device ls --partition 2 --sim="$ad/store" >"$ad/samples.txt" || fail "vask-tool device ls"
+      grep -q "	Choir	" "$ad/samples.txt" || fail "Choir is not in the saved store"
+      for name in Older Filler; do
+        picked=0
+        for p in "${picks[@]}"; do [ "$p" = "$name" ] && picked=1; done
+        if [ "$picked" -eq 1 ]; then
+          grep -q "	$name	" "$ad/samples.txt" && fail "$name was suggested but is still there"
+        else
+          grep -q "	$name	" "$ad/samples.txt" || fail "$name was not suggested but is gone"
+        fi
+      done
+      [ "$failed" -eq 0 ] || { cat "$ad/samples.txt" "$ad/suggest.log" "$out" "$ad/err.log" >&2; exit 1; }
+    fi
   fi
 fi
 

@@ -51,6 +51,7 @@ public:
 
     CStorage& GetStorage() { return m_storage; }
     void SetContentVersion(uint32_t version) { m_contentVersion = version; }
+    uint32_t GetContentVersion() const { return m_contentVersion; }
     // Files opened for reading since the start: each upload of a file opens it once.
     int32_t GetOpenCount() const { return m_opens; }
     void Arm(const SFtFault& fault) { m_faults.push_back(fault); }

@@ -89,4 +89,15 @@ CStorage BuildModelStorage(int32_t modelId)
     return storage;
 }
 
+uint32_t ModelContentVersion(int32_t modelId, uint32_t preferred)
+{
+    const std::unique_ptr<Kivo::Product::CProductBase> product(Kivo::Product::CreateProduct(modelId));
+    if (!product)
+        return preferred;
+    for (int64_t v = preferred; v >= 0; --v)
+        if (product->IsContentVersionSupported(int(v)))
+            return uint32_t(v);
+    return preferred;
+}
+
 }  // namespace SimInstrument

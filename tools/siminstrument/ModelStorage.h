@@ -18,4 +18,9 @@ inline constexpr uint32_t kOtherNameLength = 16;  // programs and everything els
 // the catalogue does not know.
 CStorage BuildModelStorage(int32_t modelId);
 
+// The content version the model's instrument reports: `preferred` when the catalogue's model
+// handles it, else the highest version below it that the model handles; `preferred` for a
+// model the catalogue does not know.
+uint32_t ModelContentVersion(int32_t modelId, uint32_t preferred);
+
 }  // namespace SimInstrument

@@ -53,8 +53,11 @@ CSimInstrument::CSimInstrument(SIdentity identity)
             m_fileTransfer = std::make_unique<CFileTransferResponder>(*m_port, p.version, m_identity.product,
                                                                       uint32_t(m_identity.bufferSize));
             m_port->RegisterProtocol(*m_fileTransfer);
-            if (m_identity.modelStore)
+            if (m_identity.modelStore) {
                 m_fileTransfer->GetStorage() = BuildModelStorage(m_identity.modelId);
+                m_fileTransfer->SetContentVersion(
+                    ModelContentVersion(m_identity.modelId, m_fileTransfer->GetContentVersion()));
+            }
         }
     }
 }

@@ -10,9 +10,13 @@
 // FILE"). With --drop the paths are dropped on the first list once it is ready, as a desktop
 // drop would ("drop: RESULT"); each completed command prints "completed: COMMAND KIND TEXT",
 // and the first ready state after a completed download prints "drop: done" (the --shot
-// screenshot then waits for it). The program ends when the frame is closed.
+// screenshot then waits for it). Ctrl+Alt+R asks the first panel's active list for "Restore", as
+// its context menu's entry does. Each dialog of the program that shows prints "dialog: TITLE"
+// and a "dialog-control: LABEL X Y" line per button, radio button and check box (the screen
+// point a user would click). The program ends when the frame is closed.
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,7 +25,11 @@
 #include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/radiobut.h>
 #include <wx/init.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -168,6 +176,11 @@ public:
         sizer->Add(book, 1, wxEXPAND);
         SetSizer(sizer);
         Bind(wxEVT_CLOSE_WINDOW, &CLibrarianFrame::OnClose, this);
+        // Idle events reach every top-level window, also while a dialog runs modally.
+        Bind(wxEVT_IDLE, &CLibrarianFrame::ReportDialogs, this);
+        wxAcceleratorEntry restore(wxACCEL_CTRL | wxACCEL_ALT, 'R', kIdRestore);
+        SetAcceleratorTable(wxAcceleratorTable(1, &restore));
+        Bind(wxEVT_MENU, &CLibrarianFrame::OnRestore, this, kIdRestore);
     }
     const std::vector<CPartitionCtrl*>& Panels() const { return m_panels; }
 
@@ -211,13 +224,64 @@ public:
         Print("drop: done", "");
         if (g_options.shot.empty() || m_panels.empty())
             return;
-        // The picture waits until the rows have been drawn again with the new files.
+        // A box of the drop (a conversion's question or summary) brings the main frame up when
+        // it closes: the frame goes on top again before the picture. The picture waits until
+        // the rows have been drawn again with the new files.
+        Raise();
+        Refresh();
         wxWindow* rows = m_panels.front()->GetList(0)->GetFileList()->GetRowWindow();
         rows->Bind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
         rows->Refresh();
     }
 
 private:
+    static constexpr int kIdRestore = wxID_HIGHEST + 2201;
+
+    void OnRestore(wxCommandEvent&)
+    {
+        if (m_panels.empty())
+            return;
+        CPartitionCtrl* panel = m_panels.front();
+        CLibrarianCtrl* list = panel->GetList(panel->GetActiveList());
+        auto* event = new wxCommandEvent(EVT_FILE_LIST_RESTORE, 0);
+        event->SetEventObject(list->GetFileList());
+        list->GetFileList()->GetEventHandler()->QueueEvent(event);
+        Print("restore: asked", "");
+    }
+
+    static void ReportControls(wxWindow* parent)
+    {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (!child->IsShownOnScreen())
+                continue;
+            if (dynamic_cast<wxButton*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+                dynamic_cast<wxCheckBox*>(child)) {
+                const wxRect r = child->GetScreenRect();
+                std::printf("dialog-control: %s %d %d\n", child->GetLabel().utf8_str().data(), r.x + r.width / 2,
+                            r.y + r.height / 2);
+            }
+            ReportControls(child);
+        }
+    }
+
+    void ReportDialogs(wxIdleEvent& event)
+    {
+        event.Skip();
+        std::set<wxWindow*> open;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog == nullptr || !dialog->IsShown())
+                continue;
+            open.insert(dialog);
+            if (m_reported.count(dialog) != 0)
+                continue;
+            Print("dialog: ", dialog->GetTitle());
+            ReportControls(dialog);
+            std::fflush(stdout);
+        }
+        m_reported = std::move(open);
+    }
+
     void OnRowsPainted(wxPaintEvent& event)
     {
         event.Skip();
@@ -272,6 +336,7 @@ private:
     CStatusProgress m_progress;
     std::vector<CPartitionCtrl*> m_panels;
     bool m_awaitingDrop = false;
+    std::set<wxWindow*> m_reported;
 };
 
 void ShowLibrarian()

@@ -9,6 +9,11 @@
 //   byte  wire flag          reply flag   accessor
 //   0-7   1-8 as sent        0-7          GetWireFlag(1..8) / GetReplyFlag(0..7)
 //   0     1                  0            IsExcludedFromDownloadChecks
+//   1     2                  1            downloads supported
+//   2     3                  2            AllowsDuplicate (copies by dragging)
+//   3     4                  3            AllowsMove (moves by dragging)
+//   4     5                  4            IsOffSoundManagerPage
+//   5     6                  5            AllowsSwap (swaps by dragging)
 //   6     7                  6            HasValidNameCharset
 //   7     8                  7            HasDuplicateNames / IsAddressedByLocation
 //   8     -                  -            (left false by the client)
@@ -53,6 +58,13 @@ struct SPartitionInfo {
     static constexpr int kByteDependency = 11;
     static constexpr int kByteCRC = 12;
     static constexpr int kByteCountedInFiles = 13;
+    // Byte positions of the partition's own permissions and marks (see the table above). A
+    // partition whose off-page byte is set gets no panel on the sound manager page, so no
+    // permission a librarian reads can share that byte.
+    static constexpr int kByteDuplicate = 2;
+    static constexpr int kByteMove = 3;
+    static constexpr int kByteOffPage = 4;
+    static constexpr int kByteSwap = 5;
 
     // Wire flags 1 to 10 as sent; 0 for any other number.
     bool GetWireFlag(int wireFlag) const;
@@ -61,6 +73,10 @@ struct SPartitionInfo {
     bool GetReplyFlag(int replyFlag) const;
 
     bool IsExcludedFromDownloadChecks() const { return m_flags[0]; }
+    bool AllowsDuplicate() const { return m_flags[kByteDuplicate]; }
+    bool AllowsMove() const { return m_flags[kByteMove]; }
+    bool IsOffSoundManagerPage() const { return m_flags[kByteOffPage]; }
+    bool AllowsSwap() const { return m_flags[kByteSwap]; }
     bool HasValidNameCharset() const { return m_flags[6]; }
     bool HasDuplicateNames() const { return m_flags[7]; }
     bool IsAddressedByLocation() const { return m_flags[7]; }

@@ -6,7 +6,9 @@
 
 #include "kivo/product/LibraryBanks.h"
 #include "kivo/product/ProductFactory.h"
+#include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/ModelStorage.h"
+#include "tools/siminstrument/SimInstrument.h"
 
 using namespace SimInstrument;
 
@@ -54,4 +56,40 @@ TEST(ModelStorage, ModelOutsideTheCatalogueGetsTheFixedLayout)
     ASSERT_NE(sampLib, ulvar2.Partitions().end());
     EXPECT_EQ(sampLib->banks.size(), Kivo::Product::GetLibraryCategoryTable().size());
     EXPECT_EQ(sampLib->fourth, kSoundNameLength);
+}
+
+// The instrument built with its model's store reports a content layout the program's catalogue
+// accepts for that model; otherwise the host refuses the connection as outdated.
+TEST(ModelStorage, ModelStoreReportsAContentVersionTheModelHandles)
+{
+    struct SCase {
+        int32_t model;
+        uint32_t expected;
+    };
+    const SCase cases[] = {
+        {38, 5},    // the newer layout family handles the default
+        {56, 0},    // sample models that handle only the first layout
+        {57, 0},
+        {5, 0},
+        {9999, 5},  // unknown to the catalogue: left as it is
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(ModelContentVersion(c.model, 5), c.expected);
+        SIdentity identity;
+        identity.modelId = c.model;
+        identity.modelStore = true;
+        CSimInstrument sim(identity);
+        ASSERT_NE(sim.GetFileTransfer(), nullptr);
+        EXPECT_EQ(sim.GetFileTransfer()->GetContentVersion(), c.expected);
+        const std::unique_ptr<Kivo::Product::CProductBase> product(Kivo::Product::CreateProduct(c.model));
+        if (product) {
+            EXPECT_TRUE(product->IsContentVersionSupported(int(c.expected)));
+        }
+    }
+    // Without the model's store the instrument keeps what a test sets.
+    SIdentity fixed;
+    fixed.modelId = 57;
+    CSimInstrument plain(fixed);
+    EXPECT_EQ(plain.GetFileTransfer()->GetContentVersion(), 5u);
 }

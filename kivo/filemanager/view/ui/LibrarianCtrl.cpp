@@ -1408,9 +1408,9 @@ wxDragResult CLibrarianCtrl::DropLocations(const SFileLocation& target, IDListDa
     if (parent == nullptr || !parent->IsDragging())
         return wxDragNone;
     SMovePermissions permissions;
-    permissions.duplicate = m_info.m_flags[kFlagDuplicate];
-    permissions.move = m_info.m_flags[kFlagMove];
-    permissions.swap = m_info.m_flags[kFlagSwap];
+    permissions.duplicate = m_info.AllowsDuplicate();
+    permissions.move = m_info.AllowsMove();
+    permissions.swap = m_info.AllowsSwap();
     const SMoveContext context = MoveContext();
     const SLocationDrop drop = DecideLocationDrop(context, data.GetPartition(), data.GetLocations(), target,
                                                   proposed == wxDragCopy, IsShowingAll(), permissions);

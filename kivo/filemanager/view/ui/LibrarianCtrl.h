@@ -57,9 +57,9 @@ public:
     static constexpr int kSearchId = 30005;
     static constexpr int kSearchDelayMs = 250;
     // Partition feature flags: duplicating, moving and swapping by dragging allowed.
-    static constexpr size_t kFlagDuplicate = 2;
-    static constexpr size_t kFlagMove = 3;
-    static constexpr size_t kFlagSwap = 4;
+    static constexpr size_t kFlagDuplicate = Kivo::FileManager::SPartitionInfo::kByteDuplicate;
+    static constexpr size_t kFlagMove = Kivo::FileManager::SPartitionInfo::kByteMove;
+    static constexpr size_t kFlagSwap = Kivo::FileManager::SPartitionInfo::kByteSwap;
 
     CLibrarianCtrl();
     CLibrarianCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

@@ -758,6 +758,60 @@ TEST_F(PartitionPanel, LocationDropsMoveSwapAndDuplicate)
     librarian->GetFileList()->SetParentDragDrop(m_panel);
 }
 
+// Each permission comes from its own flag byte of the partition record; the byte that keeps a
+// partition off the sound manager page allows nothing (a librarian on that page never has it set).
+TEST_F(PartitionPanel, LocationDropPermissionsFollowTheirFlagBytes)
+{
+    Put(m_files, MakeFile("A", 0, 0));
+    Put(m_files, MakeFile("C", 0, 3));
+    const struct {
+        int byte;
+        bool duplicate, move, swap;
+    } cases[] = {
+        {SPartitionInfo::kByteDuplicate, true, false, false},
+        {SPartitionInfo::kByteMove, false, true, false},
+        {SPartitionInfo::kByteSwap, false, false, true},
+        {SPartitionInfo::kByteOffPage, false, false, false},
+        {1, false, false, false},  // downloads
+    };
+    CFakeParentDrag drag;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byte);
+        SPartitionInfo info = SampleLibrary({4, 4});
+        info.m_flags[size_t(c.byte)] = true;
+        Connect(info);
+        CLibrarianCtrl* librarian = Librarian();
+        librarian->GetFileList()->SetParentDragDrop(&drag);
+        librarian->SelectBank(0);
+        librarian->SetOrganizeMode(true);
+        const auto drop = [&](SFileLocation target, wxDragResult proposed) {
+            IDListDataObject data(kPartition);
+            data.AddLocation(0, 0);
+            return librarian->DropLocations(target, data, proposed);
+        };
+        EXPECT_EQ(info.AllowsDuplicate(), c.duplicate);
+        EXPECT_EQ(info.AllowsMove(), c.move);
+        EXPECT_EQ(info.AllowsSwap(), c.swap);
+        m_fm.m_calls.clear();
+        EXPECT_EQ(drop({kPartition, 0, 2}, wxDragCopy), c.duplicate ? wxDragCopy : wxDragNone);
+        if (!c.duplicate) {
+            EXPECT_EQ(m_progress.Last(), "Duplicate is not supported on this file system.");
+        }
+        EXPECT_EQ(drop({kPartition, 0, 2}, wxDragMove), c.move ? wxDragMove : wxDragNone);
+        if (!c.move) {
+            EXPECT_EQ(m_progress.Last(), "Move is not supported on this file system.");
+        }
+        EXPECT_EQ(drop({kPartition, 0, 3}, wxDragMove), c.swap ? wxDragMove : wxDragNone);
+        if (!c.swap) {
+            EXPECT_EQ(m_progress.Last(), "Swap is not supported on this file system.");
+        }
+        EXPECT_EQ(Calls("Copy").size(), c.duplicate ? 1u : 0u);
+        EXPECT_EQ(Calls("Move").size(), c.move ? 1u : 0u);
+        EXPECT_EQ(Calls("Swap").size(), c.swap ? 1u : 0u);
+        librarian->GetFileList()->SetParentDragDrop(m_panel);
+    }
+}
+
 // The open rename dialog (under wxTEST_DIALOG it is not on screen).
 CDlgRename* OpenRenameDialog()
 {
