@@ -40,9 +40,23 @@ check_log() {
   fi
 }
 
-# The window of process $1, once it shows.
+# The first shown window of process $1 whose name matches $2, once it shows (empty when none
+# came within $3 s). xdotool's own --sync wait ends with an X error when a window closes while
+# it walks the tree, so the search is repeated instead.
+find_window() {
+  local end=$((SECONDS + ${3:-60})) found
+  while :; do
+    found=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+    if [ -n "$found" ] || [ "$SECONDS" -ge "$end" ] || ! kill -0 "$1" 2>/dev/null; then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+# The main window of process $1, once it shows.
 window_of() {
-  timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name "Vask Sample Editor" | head -n 1
+  find_window "$1" "Vask Sample Editor" 60
 }
 # Waits (at most 60 s, then kills) for process $1 to end; answers its exit status.
 finish() {
@@ -142,7 +156,7 @@ else
   wait_geometry "$id" "40 30 1100 760" || fail "the window did not move: $(geometry_of "$id")"
   "$program" >"$work/second.log" 2>&1 &
   second=$!
-  box=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$second" --name "^Vask Sample Editor$" | head -n 1)
+  box=$(find_window "$second" "^Vask Sample Editor$" 60)
   if [ -z "$box" ]; then
     fail "the second instance showed no box"
     kill "$second" 2>/dev/null
@@ -204,7 +218,7 @@ sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 # sample file offers the project beside it (answered No, then Yes), or says that none was found.
 # The box titled $1 of process $2, once it shows (empty when none came within $3 s).
 box_of() {
-  timeout "${3:-30}" xdotool search --sync --all --onlyvisible --pid "$2" --name "^$1\$" 2>/dev/null | head -n 1
+  find_window "$2" "^$1\$" "${3:-30}"
 }
 # Starts the program with the arguments given; $pid is the process.
 start_with() {
@@ -398,7 +412,7 @@ if [ -n "$tool" ]; then
   rm -f "$shots/harness-lists.png"
   "$harness" lists --sim="$lists/store" --shot harness-lists >"$lists/out.log" 2>"$lists/err.log" &
   pid=$!
-  id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask File Lists" | head -n 1)
+  id=$(find_window "$pid" "Vask File Lists" 60)
   if [ -n "$id" ]; then
     # The main frame is shown too: the lists frame goes on top and takes the keys. The
     # instrument file list fills the lower half; its third row sits near y 400.
@@ -431,7 +445,7 @@ if [ -n "$tool" ]; then
   "$harness" librarian --sim="$lists/store" --dual --only "Samp Lib" --shot harness-librarian \
     >"$lib/out.log" 2>"$lib/err.log" &
   pid=$!
-  id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+  id=$(find_window "$pid" "Vask Librarian" 60)
   if [ -n "$id" ]; then
     for _ in $(seq 1 300); do grep -q "^shot: " "$lib/out.log" && break; sleep 0.2; done
     read -r sx sy < <(sed -n 's/^search-box: //p' "$lib/out.log")
@@ -495,7 +509,7 @@ if [ -n "$tool" ]; then
       "$harness" librarian --sim="$drops/store" --only "Samp Lib" --shot "harness-librarian-drop$run" \
         --drop "$dropped" >"$drops/out$run.log" 2>"$drops/err$run.log" &
       pid=$!
-      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
         for _ in $(seq 1 300); do grep -q "^shot: " "$drops/out$run.log" && break; sleep 0.2; done
         python3 "$here/close_window.py" "$id"
@@ -552,7 +566,7 @@ if [ -n "$tool" ]; then
       "$harness" librarian --sim="$conv/store" --sim-model 57 --only "$panel" --shot "harness-librarian-$name" \
         --drop "$file" >"$conv/$name.out" 2>"$conv/$name.err" &
       pid=$!
-      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
         for _ in $(seq 1 300); do
           grep -q "^shot: " "$conv/$name.out" && break
@@ -646,7 +660,7 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
       "$harness" librarian --sim="$ad/store" --sim-model 57 --library "$lib" --shot harness-librarian-restore \
         >"$out" 2>"$ad/err.log" &
       pid=$!
-      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
         for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
         read -r rx ry < <(sed -n 's/^first-row: //p' "$out")
@@ -654,7 +668,7 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
         for _ in $(seq 1 100); do grep -q "^selection: 1$" "$out" && break; sleep 0.1; done
         timeout 10 xdotool windowfocus --sync "$id" key ctrl+alt+r || fail "xdotool Ctrl+Alt+R"
         for _ in $(seq 1 150); do grep -q "^dialog: Restore Programs$" "$out" && break; sleep 0.2; done
-        dialog=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Restore Programs$" | head -n 1)
+        dialog=$(find_window "$pid" "^Restore Programs$" 10)
         read -r ax ay < <(sed -n 's/^dialog-control: Automatically remove the suggested .* \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
         read -r ox oy < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
         if [ -n "$dialog" ] && [ -n "${ax:-}" ] && [ -n "${ox:-}" ]; then
@@ -662,7 +676,7 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
           sleep 0.3  # the radio button's redraw, for the picture only
           import -window "$dialog" "$shots/harness-restore-autodelete.png" || fail "import of the auto delete dialog"
           timeout 10 xdotool mousemove "$ox" "$oy" click 1 || fail "xdotool click on Ok"
-          question=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Delete$" | head -n 1)
+          question=$(find_window "$pid" "^Delete$" 30)
           if [ -n "$question" ]; then
             import -window "$question" "$shots/harness-restore-delete-question.png" || fail "import of the question"
             # Yes is the right half of the box's button row.
@@ -1063,7 +1077,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   root_of_lower() { "$tool" keyboard "$kb/saved.vsmpproj" | sed -n 's/^zone [^ ]* root \([0-9]*\) .*/\1/p' | head -n 1; }
   if kb_line "^keyboard: ready"; then
     read -r _ _ _ hx hy _ tx ty <<<"$kb_last"
-    kid=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$kpid" --name "Vask Keyboard" | head -n 1)
+    kid=$(find_window "$kpid" "Vask Keyboard" 60)
     timeout 10 xdotool mousemove "$hx" "$hy" mousedown 1 || fail "xdotool mousedown"
     for i in 1 2 3 4; do
       timeout 10 xdotool mousemove $((hx + (tx - hx) * i / 4)) "$ty" || fail "xdotool mousemove"
