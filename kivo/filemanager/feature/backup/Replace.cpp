@@ -79,16 +79,10 @@ void SetRecordName(SDepSpec& record, const std::string& bytes)
 
 CReplace::CReplace(Kivo::FileManager::ICommandEx* command, IFeature* handler)
 {
+    // No partition registrations: the command interface has no way to take them back, and
+    // the protocol manager hands the active feature the file manager's notifications.
     m_command = command;
     m_handler = handler;
-    if (!m_command)
-        return;
-    const int32_t count = m_command->GetPartitionCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const Kivo::Product::SPartition* description = Describe(i);
-        if (description && !description->m_hidden)
-            m_command->AddCallback(i, this);
-    }
 }
 
 CReplace::~CReplace() = default;
@@ -281,10 +275,12 @@ wxString CReplace::CheckReplacementFile(const SReplaceJob& job)
     const CLocalFileRef& file = job.m_replacementFile;
     if (!file || !file->Exists())
         return "Cannot find \"" + (file ? file->GetFileName().GetFullPath() : wxString()) + "\".";
+    // The whole file is read with its checksum checked; that reopens it, so the header is
+    // taken afterwards.
     int32_t error = 0;
-    Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
-    const bool readable = meta && file->GetStream(&error, false) && error == 0;
-    if (!readable) {
+    const bool checked = file->GetStream(&error, false) && error == 0;
+    Kivo::FileStream::CMetaData* meta = checked ? file->GetMetaData(&error) : nullptr;
+    if (!meta) {
         const wxString text = file->GetErrorText();
         file->Close();
         return text.empty() ? file->GetOpenErrorMessage() : text;
