@@ -15,6 +15,8 @@
 
 namespace Kivo::FileManager::Feature {
 
+class CBankDownloadPlan;
+
 // What the replacement dialog is asked: the partition whose files it offers, what it does
 // and the sound being replaced.
 struct SReplaceRequest {
@@ -47,6 +49,8 @@ public:
     {
         return wxID_CANCEL;
     }
+    // The bank download dialog over a plan whose sources are set: wxID_OK to download.
+    virtual int ShowBankDownload(CBankDownloadPlan&) { return wxID_CANCEL; }
     // Ends a shown replacement dialog as cancelled (the instrument went away).
     virtual void CancelReplace() {}
 
@@ -65,6 +69,12 @@ inline int ShowReplace(const SReplaceRequest& request, SReplaceResult& result)
 {
     IFeatureDialogs* dialogs = Kivo::TService<IFeatureDialogs>::Get();
     return dialogs ? dialogs->ShowReplace(request, result) : wxID_CANCEL;
+}
+
+inline int ShowBankDownload(CBankDownloadPlan& plan)
+{
+    IFeatureDialogs* dialogs = Kivo::TService<IFeatureDialogs>::Get();
+    return dialogs ? dialogs->ShowBankDownload(plan) : wxID_CANCEL;
 }
 
 inline int ShowDepSelect(Kivo::FileManager::ICommandEx* command,

@@ -1,4 +1,5 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/backup/Bank.h"
 #include "kivo/filemanager/feature/backup/Replace.h"
 
 #include <wx/dir.h>
@@ -774,6 +775,8 @@ std::unique_ptr<CFeatureBase> CFeatureFactory::Create(uint32_t bit, const Kivo::
         return std::make_unique<CProgramConvert>(args.m_command, args.m_handler);
     if (bit == Kivo::ProtocolManager::kFeatureReplace)
         return std::make_unique<CReplace>(args.m_command, args.m_handler);
+    if (bit == Kivo::ProtocolManager::kFeatureBank)
+        return std::make_unique<CBank>(args.m_command, args.m_handler);
     return nullptr;
 }
 
