@@ -19,6 +19,7 @@
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/feature/FeatureLocalFileServices.h"
+#include "kivo/filemanager/feature/dialogs/FeatureDialogs.h"
 #include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/ui/DlgBackupContents.h"
@@ -142,7 +143,7 @@ struct SProgramServices {
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     // Makes nothing while the protocol manager's feature mask is 0.
     Kivo::FileManager::Feature::CFeatureFactory m_features;
-    Kivo::FileManager::Feature::CWxFeatureDialogs m_featureDialogs;
+    Kivo::FileManager::Feature::CWxAllFeatureDialogs m_featureDialogs;
     CProgramConversion m_programConversion;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;

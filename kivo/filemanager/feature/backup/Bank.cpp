@@ -1,7 +1,7 @@
 #include "kivo/filemanager/feature/backup/Bank.h"
 
 #include "kivo/filemanager/feature/FeatureDialogs.h"
-#include "kivo/filemanager/feature/backup/BankPlan.h"
+#include "kivo/filemanager/feature/BankPlan.h"
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"

@@ -10,7 +10,7 @@
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/backup/Bank.h"
-#include "kivo/filemanager/feature/backup/BankPlan.h"
+#include "kivo/filemanager/feature/BankPlan.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "tests/kivo/codec/CodecTestUtil.h"

@@ -1,4 +1,4 @@
-#include "kivo/filemanager/feature/backup/BankPlan.h"
+#include "kivo/filemanager/feature/BankPlan.h"
 
 #include <wx/filename.h>
 
