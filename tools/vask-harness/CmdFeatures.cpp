@@ -2,9 +2,11 @@
 // the simulated instrument, its protocol manager making the features of mask M, and a menu
 // "Features" on the main frame (with its global progress panel) that calls the protocol
 // manager's feature entry points: "Backup..." (Ctrl+Alt+B) and "Restore..." (Ctrl+Alt+R),
-// with the program's own choosers, boxes and contents dialog. Prints "features: ready"
-// with the features made once synchronised, "backup: N" / "restore: N" with each entry
-// point's answer, and "status: TEXT" for each new text of the progress panel.
+// "Bank Download..." (Ctrl+Alt+D: a folder for the sample partition), "Substitute..."
+// (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L) on the first used sample, with the program's own
+// choosers, boxes and dialogs. Prints "features: ready" with the features made once
+// synchronised, "backup: N" / "restore: N" / "bankdl: N" / "substitute: N" / "relink: N"
+// with each entry point's answer, and "status: TEXT" for each new text of the progress panel.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +16,11 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/util/CommandRef.h"
+#include "kivo/filemanager/util/Dependency.h"
 #include "kivo/protocolmanager/FeatureHandler.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "src/framework/globalprogress/Progress.h"
@@ -27,12 +34,53 @@ namespace {
 uint32_t g_mask = 0;
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
 constexpr int kIdRestore = wxID_HIGHEST + 2102;
+constexpr int kIdBankDownload = wxID_HIGHEST + 2103;
+constexpr int kIdSubstitute = wxID_HIGHEST + 2104;
+constexpr int kIdRelink = wxID_HIGHEST + 2105;
 
 Kivo::ProtocolManager::CFeatureHandler* Handler()
 {
     CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
     Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
     return manager ? &manager->GetFeatureHandler() : nullptr;
+}
+
+Kivo::ProtocolManager::CManager* Manager()
+{
+    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    return main ? main->GetProtocolManager() : nullptr;
+}
+
+// The partition named "Samp Lib", -1 without one.
+int32_t SamplePartition(Kivo::ProtocolManager::CManager& manager)
+{
+    for (int32_t p = 0; p < manager.GetPartitionCount(); ++p)
+        if (manager.GetPartitionConst(p).GetName() == "Samp Lib")
+            return p;
+    return -1;
+}
+
+// The first sample some file uses, else the first sample.
+bool FirstUsedSample(Kivo::ProtocolManager::CManager& manager, Kivo::Protocol::FileTransfer::SFileLocation& out)
+{
+    const int32_t partition = SamplePartition(manager);
+    if (partition < 0)
+        return false;
+    bool found = false;
+    for (const auto& entry : manager.GetPartitionConst(partition).GetFileMap()) {
+        if (!entry.second)
+            continue;
+        Kivo::FileManager::TLocations users;
+        const bool used = Kivo::FileManager::Util::GetUsers(Kivo::FileManager::Util::CCommandRef(&manager),
+                                                            entry.first, users) == 0 &&
+                          !users.empty();
+        if (!found || used)
+            out = entry.first;
+        found = true;
+        if (used)
+            return true;
+    }
+    return found;
 }
 
 // Prints each new status text of the main frame's progress panel.
@@ -75,6 +123,9 @@ void AddMenu()
     auto* menu = new wxMenu;
     menu->Append(kIdBackup, "&Backup...\tCtrl+Alt+B");
     menu->Append(kIdRestore, "&Restore...\tCtrl+Alt+R");
+    menu->Append(kIdBankDownload, "Bank &Download...\tCtrl+Alt+D");
+    menu->Append(kIdSubstitute, "&Substitute...\tCtrl+Alt+S");
+    menu->Append(kIdRelink, "Re&link...\tCtrl+Alt+L");
     if (wxMenuBar* bar = main->GetMenuBar())
         bar->Append(menu, "F&eatures");
     main->Bind(
@@ -91,11 +142,52 @@ void AddMenu()
             Answer("restore", handler ? handler->Restore() : -1);
         },
         kIdRestore);
+    main->Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            Kivo::ProtocolManager::CManager* manager = Manager();
+            const int32_t partition = manager ? SamplePartition(*manager) : -1;
+            Kivo::SFolderRequest request;
+            request.m_message = "Please select the bank folder";
+            request.m_mustExist = true;
+            wxString folder;
+            if (partition < 0 || !Kivo::GetUserPrompt().ChooseFolder(request, folder)) {
+                Answer("bankdl", -1);
+                return;
+            }
+            Kivo::FileManager::CLocalFileCollection files;
+            files.AddFolder(folder, 0);
+            files.SetFromFolder();
+            Answer("bankdl", manager->DownloadFiles({partition, -1, -1}, files, 0));
+        },
+        kIdBankDownload);
+    for (const int id : {kIdSubstitute, kIdRelink}) {
+        main->Bind(
+            wxEVT_MENU,
+            [id](wxCommandEvent&) {
+                Kivo::ProtocolManager::CManager* manager = Manager();
+                Kivo::Protocol::FileTransfer::SFileLocation location;
+                const char* verb = id == kIdSubstitute ? "substitute" : "relink";
+                if (!manager || !FirstUsedSample(*manager, location)) {
+                    Answer(verb, -1);
+                    return;
+                }
+                Kivo::ProtocolManager::CFeatureHandler& handler = manager->GetFeatureHandler();
+                Answer(verb, id == kIdSubstitute ? handler.SubstituteFile(location)
+                                                 : handler.RelinkOrSubstitute(location));
+            },
+            id);
+    }
     // The shortcuts also from the key hook: the frame's own table may hide the menu's.
     main->Bind(wxEVT_CHAR_HOOK, [main](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT) && (key == 'B' || key == 'R')) {
-            const int id = key == 'B' ? kIdBackup : kIdRestore;
+        const bool ours = key == 'B' || key == 'R' || key == 'D' || key == 'S' || key == 'L';
+        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT) && ours) {
+            const int id = key == 'B'   ? kIdBackup
+                           : key == 'R' ? kIdRestore
+                           : key == 'D' ? kIdBankDownload
+                           : key == 'S' ? kIdSubstitute
+                                        : kIdRelink;
             main->CallAfter([main, id] {
                 wxCommandEvent command(wxEVT_MENU, id);
                 main->ProcessWindowEvent(command);
@@ -123,6 +215,11 @@ void Ready()
     Kivo::ProtocolManager::CFeatureHandler* handler = Handler();
     const bool backup = handler && handler->GetFeature(kFeatureBackup) != nullptr;
     std::printf("features: ready (mask %u, backup %s)\n", unsigned(g_mask), backup ? "made" : "absent");
+    if (handler) {
+        const bool replace = handler->GetFeature(Kivo::ProtocolManager::kFeatureReplace) != nullptr;
+        const bool bank = handler->GetFeature(Kivo::ProtocolManager::kFeatureBank) != nullptr;
+        std::printf("features: replace %s, bank %s\n", replace ? "made" : "absent", bank ? "made" : "absent");
+    }
     std::fflush(stdout);
 }
 
