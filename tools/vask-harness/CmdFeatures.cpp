@@ -7,6 +7,8 @@
 // choosers, boxes and dialogs. Prints "features: ready" with the features made once
 // synchronised, "backup: N" / "restore: N" / "bankdl: N" / "substitute: N" / "relink: N"
 // with each entry point's answer, and "status: TEXT" for each new text of the progress panel.
+// With --drop FOLDER the folder is handed to the sample partition once connected, as a
+// dropped folder.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,6 +34,7 @@
 namespace {
 
 uint32_t g_mask = 0;
+std::string g_drop;  // a folder handed to the sample partition once connected
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
 constexpr int kIdRestore = wxID_HIGHEST + 2102;
 constexpr int kIdBankDownload = wxID_HIGHEST + 2103;
@@ -209,6 +212,21 @@ void AddMenu()
     g_echo->Start(50);
 }
 
+// A folder dropped on the sample partition: a download of a folder collection.
+void DropFolder()
+{
+    Kivo::ProtocolManager::CManager* manager = Manager();
+    const int32_t partition = manager ? SamplePartition(*manager) : -1;
+    if (partition < 0) {
+        Answer("bankdl", -1);
+        return;
+    }
+    Kivo::FileManager::CLocalFileCollection files;
+    files.AddFolder(wxString::FromUTF8(g_drop), 0);
+    files.SetFromFolder();
+    Answer("bankdl", manager->DownloadFiles({partition, -1, -1}, files, 0));
+}
+
 void Ready()
 {
     using Kivo::ProtocolManager::kFeatureBackup;
@@ -220,6 +238,9 @@ void Ready()
         const bool bank = handler->GetFeature(Kivo::ProtocolManager::kFeatureBank) != nullptr;
         std::printf("features: replace %s, bank %s\n", replace ? "made" : "absent", bank ? "made" : "absent");
     }
+    std::fflush(stdout);
+    if (!g_drop.empty() && CApp::Get() && CApp::Get()->GetMainFrame())
+        CApp::Get()->GetMainFrame()->CallAfter(&DropFolder);
     std::fflush(stdout);
 }
 
@@ -243,6 +264,8 @@ int RunFeatures(const VaskHarness::Args& args)
                 return 2;
             }
             o.simModel = int32_t(id);
+        } else if (a == "--drop" && hasValue) {
+            g_drop = args[++i];
         } else if (a == "--mask" && hasValue) {
             const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
             if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul) {
@@ -269,6 +292,6 @@ int RunFeatures(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] --mask M", RunFeatures);
+VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] --mask M [--drop FOLDER]", RunFeatures);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/feature/ModelPartition.h"
 #include "kivo/filemanager/feature/RestorePlan.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
@@ -20,11 +21,6 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 
 namespace {
 
-const Kivo::Product::SPartition* ModelPartition(uint32_t partition)
-{
-    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
-    return product ? product->GetPartitionAt(partition) : nullptr;
-}
 
 wxString Plural(uint64_t count) { return count == 1 ? wxString() : wxString("s"); }
 
@@ -78,7 +74,7 @@ int32_t CFileList::CheckFileTypes()
     if (partition.GetDescriptor().IsExcludedFromDownloadChecks())
         return 0;
     const Util::CCommandRef ref(m_command);
-    const Kivo::Product::SPartition* description = ModelPartition(m_partition);
+    const Kivo::Product::SPartition* description = DescribePartition(m_command, int32_t(m_partition));
     const bool mixedAllowed = description && description->m_mixedTypes;
     if (!mixedAllowed && !Util::HaveSameExtension(ref, m_sources)) {
         Kivo::GetUserPrompt().MessageBox(
@@ -168,13 +164,13 @@ int32_t CBankDownloadPlan::EntryOfBank(int32_t bank) const
 {
     if (bank == kAllBanks)
         return int32_t(m_bankCount);
-    const Kivo::Product::SPartition* description = ModelPartition(m_partition);
+    const Kivo::Product::SPartition* description = DescribePartition(m_command, int32_t(m_partition));
     return description ? description->MapIndex(uint32_t(bank)) : bank;
 }
 
 wxString CBankDownloadPlan::EntryText(uint32_t entry) const
 {
-    const Kivo::Product::SPartition* description = ModelPartition(m_partition);
+    const Kivo::Product::SPartition* description = DescribePartition(m_command, int32_t(m_partition));
     const int32_t bank = description ? description->MapIndex(entry) : int32_t(entry);
     const SPartitionInfo& info = Partition().GetDescriptor();
     const wxString label =
@@ -198,7 +194,7 @@ int32_t CBankDownloadPlan::GetSelectedBank() const
 {
     if (m_selection == int32_t(m_bankCount))
         return kAllBanks;
-    const Kivo::Product::SPartition* description = ModelPartition(m_partition);
+    const Kivo::Product::SPartition* description = DescribePartition(m_command, int32_t(m_partition));
     return description ? description->UnmapIndex(m_selection) : m_selection;
 }
 

@@ -1,6 +1,7 @@
 #include "kivo/filemanager/feature/backup/Bank.h"
 
 #include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/ModelPartition.h"
 #include "kivo/filemanager/feature/BankPlan.h"
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
@@ -17,9 +18,7 @@ CBank::CBank(Kivo::FileManager::ICommandEx* command, IFeature* handler)
 
 int32_t CBank::Start(const CLocalFileCollection& files, const Kivo::Protocol::FileTransfer::SFileLocation& location)
 {
-    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
-    const Kivo::Product::SPartition* description =
-        product && location.m_partition >= 0 ? product->GetPartitionAt(uint32_t(location.m_partition)) : nullptr;
+    const Kivo::Product::SPartition* description = DescribePartition(m_command, location.m_partition);
     const wxString noun = description ? description->GetItemNoun() : wxString("file");
     CBankDownloadPlan plan(noun, m_command, uint32_t(location.m_partition), location.m_bank, false);
     plan.SetSources(files);

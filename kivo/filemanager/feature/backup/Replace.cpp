@@ -7,6 +7,7 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/feature/ModelPartition.h"
 #include "kivo/filemanager/feature/RestorePlan.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/Dependency.h"
@@ -36,21 +37,20 @@ const wxString kSubstituteTitle = wxS("Substitute");
 const wxString kRelinkTitle = wxS("Relink");
 const wxString kSharedSoundsModel = wxS("Vask Sarvel 4");
 
-const Kivo::Product::SPartition* Describe(int32_t partition)
+const Kivo::Product::SPartition* Describe(Kivo::FileManager::ICommandEx* command, int32_t partition)
 {
-    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
-    return product && partition >= 0 ? product->GetPartitionAt(uint32_t(partition)) : nullptr;
+    return DescribePartition(command, partition);
 }
 
-wxString ItemNoun(int32_t partition)
+wxString ItemNoun(Kivo::FileManager::ICommandEx* command, int32_t partition)
 {
-    const Kivo::Product::SPartition* description = Describe(partition);
+    const Kivo::Product::SPartition* description = Describe(command, partition);
     return description ? description->GetItemNoun() : wxString("sound");
 }
 
-bool IsSubstituteCapable(int32_t partition)
+bool IsSubstituteCapable(Kivo::FileManager::ICommandEx* command, int32_t partition)
 {
-    const Kivo::Product::SPartition* description = Describe(partition);
+    const Kivo::Product::SPartition* description = Describe(command, partition);
     return description && description->m_soundPartition;
 }
 
@@ -113,14 +113,14 @@ bool CReplace::GetFileNameAt(const SFileLocation& location, wxString& name)
 
 int32_t CReplace::RelinkFile(const SFileLocation& location)
 {
-    if (IsSubstituteCapable(location.m_partition))
+    if (IsSubstituteCapable(m_command, location.m_partition))
         return StartReplace(location, CLocalFile::GetEmpty(), kModeRelink);
     if (IsBusy()) {
         SetStatus("Unable to relink: Instrument seems busy.");
         return 2;
     }
     int32_t index = 0;
-    const Kivo::Product::SPartition* description = Describe(location.m_partition);
+    const Kivo::Product::SPartition* description = Describe(m_command, location.m_partition);
     if (description && description->GetDependencyInfo().m_count >= 2) {
         if (ShowDepSelect(m_command, location, index) != wxID_OK)
             return 0;
@@ -130,7 +130,7 @@ int32_t CReplace::RelinkFile(const SFileLocation& location)
 
 int32_t CReplace::SubstituteFile(const SFileLocation& location)
 {
-    if (!IsSubstituteCapable(location.m_partition))
+    if (!IsSubstituteCapable(m_command, location.m_partition))
         return 0;
     return StartReplace(location, CLocalFile::GetEmpty(), kModeSubstitute);
 }
@@ -158,7 +158,7 @@ void CReplace::AddSharedSoundPartitions(SReplaceRequest& request)
         return;
     const Util::CCommandRef ref(m_command);
     for (int32_t i = 0; i < ref.GetPartitionCount(); ++i) {
-        const Kivo::Product::SPartition* description = Describe(i);
+        const Kivo::Product::SPartition* description = Describe(m_command, i);
         if (!description || description->GetName() != "Program")
             continue;
         const Kivo::Product::SDependencyInfo& info = description->GetDependencyInfo();
@@ -376,7 +376,7 @@ int32_t CReplace::CheckExistingReplacement(const CLocalFileRef& file, uint32_t p
     const CPartition& target = m_command->GetPartitionConst(int32_t(partition));
     if (Util::GetFileStatus(target, file, status) != 0 || !(status.m_flags & Util::SFileStatus::kOnInstrument))
         return 0;
-    const wxString noun = ItemNoun(int32_t(partition));
+    const wxString noun = ItemNoun(m_command, int32_t(partition));
     const wxString name = NameWithoutExtension(file);
     constexpr uint32_t kDiffering = Util::SFileStatus::kDiffers | Util::SFileStatus::kOlder | Util::SFileStatus::kNewer;
     if (status.m_flags & kDiffering) {
@@ -399,7 +399,7 @@ int32_t CReplace::CheckExistingReplacement(const CLocalFileRef& file, uint32_t p
     }
     TLocations users;
     Util::GetUsers(Util::CCommandRef(m_command), status.m_location, users);
-    const Kivo::Product::SPartition* description = Describe(int32_t(partition));
+    const Kivo::Product::SPartition* description = Describe(m_command, int32_t(partition));
     const wxString contentNoun = description ? description->GetContentNoun() : wxString("program");
     const int answer = Kivo::GetUserPrompt().MessageBox(
         wxString::Format("The substitute %s \"%s\" does already exist in instrument and will not be downloaded. It is "
@@ -445,15 +445,15 @@ int32_t CReplace::Relink(const TLocations& users, int32_t dependencyIndex)
     m_command->GetPartitionConst(first.m_partition).GetFileAtLocation(first, firstFile);
     const SDepSpec record = firstFile->GetDependencies()[size_t(dependencyIndex)];
     const wxString firstName = m_command->GetPartitionConst(first.m_partition).GetName();
-    const Util::CDependency dependency(m_command, &record, firstName, ItemNoun(record.m_partition));
+    const Util::CDependency dependency(m_command, &record, firstName, ItemNoun(m_command, record.m_partition));
 
     SReplaceRequest request;
     request.m_command = m_command;
     request.m_partition = uint32_t(dependency.GetPartition());
     request.m_mode = SReplaceRequest::kRelinkDependency;
     request.m_sourceText = dependency.GetText();
-    request.m_noun = ItemNoun(first.m_partition);
-    if (const Kivo::Product::SPartition* description = Describe(first.m_partition)) {
+    request.m_noun = ItemNoun(m_command, first.m_partition);
+    if (const Kivo::Product::SPartition* description = Describe(m_command, first.m_partition)) {
         const Kivo::Product::SDependencyInfo& info = description->GetDependencyInfo();
         if (uint32_t(dependencyIndex) < info.m_count && uint32_t(dependencyIndex) < info.m_entries.size())
             request.m_partitions = PartitionIndices(info.m_entries[size_t(dependencyIndex)].m_partitions);

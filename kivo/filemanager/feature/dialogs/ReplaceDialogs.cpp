@@ -8,6 +8,7 @@
 #include <wx/statbox.h>
 
 #include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/feature/ModelPartition.h"
 #include "kivo/filemanager/view/DisplayScale.h"
 #include "kivo/filemanager/view/ui/FileListSimple.h"
 #include "kivo/product/Partition.h"
@@ -24,10 +25,9 @@ namespace {
 
 constexpr long kStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 
-const Kivo::Product::SPartition* Describe(int32_t partition)
+const Kivo::Product::SPartition* Describe(Kivo::FileManager::ICommandEx* command, int32_t partition)
 {
-    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
-    return product && partition >= 0 ? product->GetPartitionAt(uint32_t(partition)) : nullptr;
+    return DescribePartition(command, partition);
 }
 
 int BorderUnit()
@@ -47,7 +47,7 @@ CDlgDepSelect::CDlgDepSelect(ICommandEx* command, const SFileLocation& location)
       m_command(command), m_location(location)
 {
     const int border = BorderUnit();
-    const Kivo::Product::SPartition* description = Describe(location.m_partition);
+    const Kivo::Product::SPartition* description = Describe(m_command, location.m_partition);
     const wxString noun = description ? description->GetItemNoun() : wxString("file");
     auto* main = new wxBoxSizer(wxVERTICAL);
     m_text = new wxStaticText(this, wxID_ANY, "Select " + noun + " to relink:", wxDefaultPosition, wxDefaultSize, 0,
@@ -85,7 +85,7 @@ void CDlgDepSelect::Fill()
     if (m_command->GetPartitionConst(m_location.m_partition).GetFileAtLocation(m_location, file) != 0 || !file)
         return;
     m_list->FillFromFile(*file, *m_command, 0);
-    const Kivo::Product::SPartition* description = Describe(m_location.m_partition);
+    const Kivo::Product::SPartition* description = Describe(m_command, m_location.m_partition);
     const int rows = m_list->GetCount();
     const wxString noun = description ? description->GetItemNoun() : wxString("file");
     const wxString fileNoun = description ? (rows == 1 ? description->GetFileNoun() : description->GetFileNounPlural())
@@ -195,7 +195,7 @@ CDlgReplace::CDlgReplace(ICommandEx* command, uint32_t partition, EMode mode, co
 
 wxString CDlgReplace::ItemNoun(uint32_t partition) const
 {
-    const Kivo::Product::SPartition* description = Describe(int32_t(partition));
+    const Kivo::Product::SPartition* description = Describe(m_command, int32_t(partition));
     return description ? description->GetItemNoun() : wxString("sound");
 }
 
@@ -226,8 +226,8 @@ void CDlgReplace::SetPartitions(const std::vector<uint32_t>& partitions)
 void CDlgReplace::UpdateState()
 {
     const wxString noun = ItemNoun(m_partition);
-    const Kivo::Product::SPartition* source = Describe(int32_t(m_sourcePartition));
-    const Kivo::Product::SPartition* current = Describe(int32_t(m_partition));
+    const Kivo::Product::SPartition* source = Describe(m_command, int32_t(m_sourcePartition));
+    const Kivo::Product::SPartition* current = Describe(m_command, int32_t(m_partition));
     wxString description;
     if (m_mode == kRelinkAll) {
         description = wxString::Format("This will relink all %s using \"%s\" to use the new %s.",
