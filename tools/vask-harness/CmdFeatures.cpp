@@ -7,6 +7,7 @@
 // choosers, boxes and dialogs. Prints "features: ready" with the features made once
 // synchronised, "backup: N" / "restore: N" / "bankdl: N" / "substitute: N" / "relink: N"
 // with each entry point's answer, and "status: TEXT" for each new text of the progress panel.
+// --content-version N sets the simulated store's content layout (a model that needs 0).
 // With --drop FOLDER the folder is handed to the sample partition once connected, as a
 // dropped folder.
 #include <cstdio>
@@ -35,6 +36,7 @@ namespace {
 
 uint32_t g_mask = 0;
 std::string g_drop;  // a folder handed to the sample partition once connected
+wxTimer* g_dropper = nullptr;  // waits for the partition before the drop
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
 constexpr int kIdRestore = wxID_HIGHEST + 2102;
 constexpr int kIdBankDownload = wxID_HIGHEST + 2103;
@@ -208,23 +210,45 @@ void AddMenu()
             delete g_echo;
             g_echo = nullptr;
         }
+        if (event.GetEventObject() == CApp::Get()->GetMainFrame() && g_dropper) {
+            g_dropper->Stop();
+            delete g_dropper;
+            g_dropper = nullptr;
+        }
     });
     g_echo->Start(50);
 }
 
-// A folder dropped on the sample partition: a download of a folder collection.
+// A folder dropped on the sample partition: a download of a folder collection, once the
+// partition has been read (as the list a person drops on has been).
+class CDropWhenRead : public wxTimer {
+public:
+    void Notify() override
+    {
+        Kivo::ProtocolManager::CManager* manager = Manager();
+        if (manager && !manager->IsIdle())
+            return;
+        Stop();
+        const int32_t partition = manager ? SamplePartition(*manager) : -1;
+        if (partition < 0) {
+            Answer("bankdl", -1);
+            return;
+        }
+        Kivo::FileManager::CLocalFileCollection files;
+        files.AddFolder(wxString::FromUTF8(g_drop), 0);
+        files.SetFromFolder();
+        Answer("bankdl", manager->DownloadFiles({partition, -1, -1}, files, 0));
+    }
+};
+
 void DropFolder()
 {
     Kivo::ProtocolManager::CManager* manager = Manager();
     const int32_t partition = manager ? SamplePartition(*manager) : -1;
-    if (partition < 0) {
-        Answer("bankdl", -1);
-        return;
-    }
-    Kivo::FileManager::CLocalFileCollection files;
-    files.AddFolder(wxString::FromUTF8(g_drop), 0);
-    files.SetFromFolder();
-    Answer("bankdl", manager->DownloadFiles({partition, -1, -1}, files, 0));
+    if (partition >= 0)
+        manager->GetPartitionState(partition);
+    g_dropper = new CDropWhenRead;
+    g_dropper->Start(50);
 }
 
 void Ready()
@@ -264,6 +288,13 @@ int RunFeatures(const VaskHarness::Args& args)
                 return 2;
             }
             o.simModel = int32_t(id);
+        } else if (a == "--content-version" && hasValue) {
+            const long version = std::strtol(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || version < 0 || version > INT32_MAX) {
+                std::fprintf(stderr, "vask-harness features: bad content version '%s'\n", args[i].c_str());
+                return 2;
+            }
+            o.contentVersion = int32_t(version);
         } else if (a == "--drop" && hasValue) {
             g_drop = args[++i];
         } else if (a == "--mask" && hasValue) {
@@ -292,6 +323,6 @@ int RunFeatures(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] --mask M [--drop FOLDER]", RunFeatures);
+VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER]", RunFeatures);
 
 }  // namespace

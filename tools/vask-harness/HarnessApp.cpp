@@ -90,6 +90,8 @@ bool CHarnessApp::OnInit()
     wxLog::SetLogLevel(wxLOG_Info);
     if (AfterStart())
         AfterStart()();
+    if (o.contentVersion)
+        m_overrides->rig.GetInstrument().GetFileTransfer()->SetContentVersion(*o.contentVersion);
     if (o.sim)
         m_overrides->rig.GetInstrument().Plug();
     return true;
