@@ -89,7 +89,8 @@ public:
 
 class IReplaceFeature : public CFeatureBase {
 public:
-    // Substitutes when the model's partition says so, else relinks after asking for the row.
+    // A sound of a substitute-capable partition has its users relinked; a program has one of
+    // its dependencies relinked.
     virtual int32_t RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location) = 0;
     virtual int32_t Relink(const TLocations& locations, int32_t dependencyRow) = 0;
     virtual int32_t SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& location) = 0;

@@ -19,9 +19,12 @@
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/feature/FeatureLocalFileServices.h"
+#include "kivo/filemanager/feature/dialogs/FeatureDialogs.h"
+#include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/ui/DlgBackupContents.h"
 #include "kivo/filestream/Convert.h"
+#include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
@@ -108,6 +111,28 @@ private:
     CApp& m_app;
 };
 
+// Older programs offered for a bank download go through the program converter.
+class CProgramConversion final : public Kivo::FileManager::Feature::IProgramConversion {
+public:
+    bool CanConvert(const wxString& extension) override
+    {
+        return Programs::programConverter::CProgramConverter::GetInstance().CanConvert(ModelId(),
+                                                                                      extension.utf8_string());
+    }
+    void Convert(const wxString& noun, const Kivo::FileManager::CLocalFileCollection& inputs,
+                 Kivo::FileManager::CLocalFileCollection& outputs) override
+    {
+        Programs::programConverter::CProgramConverter::GetInstance().ConvertFiles(noun, ModelId(), inputs, outputs);
+    }
+
+private:
+    static int ModelId()
+    {
+        const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+        return product ? product->GetProductId().m_modelId : -1;
+    }
+};
+
 // The program's own implementations of the registry's services; made by InstallServices.
 struct SProgramServices {
     Kivo::CWxClock m_clock;
@@ -121,8 +146,9 @@ struct SProgramServices {
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
     // Makes nothing while the protocol manager's feature mask is 0.
     Kivo::FileManager::Feature::CFeatureFactory m_features;
-    Kivo::FileManager::Feature::CWxFeatureDialogs m_featureDialogs;
+    Kivo::FileManager::Feature::CWxAllFeatureDialogs m_featureDialogs;
     CDlgDeleteFactory m_deleteDialogs;
+    CProgramConversion m_programConversion;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
@@ -208,6 +234,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
     ProvideService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
     ProvideService<IDeleteDialogFactory>(&s.m_deleteDialogs);
+    ProvideService<Kivo::FileManager::Feature::IProgramConversion>(&s.m_programConversion);
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
@@ -232,6 +259,7 @@ void RemoveServices()
     InstallSettings(nullptr);
     WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
     WithdrawService<IDeleteDialogFactory>(&g_services->m_deleteDialogs);
+    WithdrawService<Kivo::FileManager::Feature::IProgramConversion>(&g_services->m_programConversion);
     WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());

@@ -6,7 +6,10 @@
 // partitions whose programs the model converts), with the program's own choosers, boxes and
 // contents dialog. Prints "features: ready" with the features made once synchronised,
 // "backup: N" / "restore: N" / "export: N" / "convert: N" with each entry point's answer, and
-// "status: TEXT" for each new text of the progress panel.
+// "status: TEXT" for each new text of the progress panel. "Bank Download..." (Ctrl+Alt+D, a
+// folder for the sample partition), "Substitute..." (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L,
+// both on the first used sample) print "bankdl: N" / "substitute: N" / "relink: N". With
+// --drop FOLDER the folder is handed to the sample partition once connected, as a dropped folder.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +19,11 @@
 
 #include <wx/menu.h>
 
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/util/CommandRef.h"
+#include "kivo/filemanager/util/Dependency.h"
 #include "kivo/protocolmanager/FeatureHandler.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/product/Partition.h"
@@ -30,10 +38,15 @@
 namespace {
 
 uint32_t g_mask = 0;
+std::string g_drop;  // a folder handed to the sample partition once connected
+wxTimer* g_dropper = nullptr;  // waits for the partition before the drop
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
 constexpr int kIdRestore = wxID_HIGHEST + 2102;
 constexpr int kIdExport = wxID_HIGHEST + 2103;
 constexpr int kIdConvert = wxID_HIGHEST + 2104;
+constexpr int kIdBankDownload = wxID_HIGHEST + 2105;
+constexpr int kIdSubstitute = wxID_HIGHEST + 2106;
+constexpr int kIdRelink = wxID_HIGHEST + 2107;
 
 // The menu's entries: id, label with shortcut, key with Ctrl+Alt.
 struct SEntry {
@@ -46,6 +59,9 @@ constexpr SEntry kEntries[] = {
     {kIdRestore, "&Restore...\tCtrl+Alt+R", 'R'},
     {kIdExport, "&Export Sound Lists...\tCtrl+Alt+E", 'E'},
     {kIdConvert, "&Convert Programs\tCtrl+Alt+C", 'C'},
+    {kIdBankDownload, "Bank &Download...\tCtrl+Alt+D", 'D'},
+    {kIdSubstitute, "&Substitute...\tCtrl+Alt+S", 'S'},
+    {kIdRelink, "Re&link...\tCtrl+Alt+L", 'L'},
 };
 
 Kivo::ProtocolManager::CManager* Manager()
@@ -58,6 +74,38 @@ Kivo::ProtocolManager::CFeatureHandler* Handler()
 {
     Kivo::ProtocolManager::CManager* manager = Manager();
     return manager ? &manager->GetFeatureHandler() : nullptr;
+}
+
+// The partition named "Samp Lib", -1 without one.
+int32_t SamplePartition(Kivo::ProtocolManager::CManager& manager)
+{
+    for (int32_t p = 0; p < manager.GetPartitionCount(); ++p)
+        if (manager.GetPartitionConst(p).GetName() == "Samp Lib")
+            return p;
+    return -1;
+}
+
+// The first sample some file uses, else the first sample.
+bool FirstUsedSample(Kivo::ProtocolManager::CManager& manager, Kivo::Protocol::FileTransfer::SFileLocation& out)
+{
+    const int32_t partition = SamplePartition(manager);
+    if (partition < 0)
+        return false;
+    bool found = false;
+    for (const auto& entry : manager.GetPartitionConst(partition).GetFileMap()) {
+        if (!entry.second)
+            continue;
+        Kivo::FileManager::TLocations users;
+        const bool used = Kivo::FileManager::Util::GetUsers(Kivo::FileManager::Util::CCommandRef(&manager),
+                                                            entry.first, users) == 0 &&
+                          !users.empty();
+        if (!found || used)
+            out = entry.first;
+        found = true;
+        if (used)
+            return true;
+    }
+    return found;
 }
 
 // The partitions whose programs the connected model converts below a version.
@@ -234,6 +282,82 @@ void AddMenu()
             g_echo->Detach();
         });
     }
+    main->Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            Kivo::ProtocolManager::CManager* manager = Manager();
+            const int32_t partition = manager ? SamplePartition(*manager) : -1;
+            Kivo::SFolderRequest request;
+            request.m_message = "Please select the bank folder";
+            request.m_mustExist = true;
+            wxString folder;
+            if (partition < 0 || !Kivo::GetUserPrompt().ChooseFolder(request, folder)) {
+                Answer("bankdl", -1);
+                return;
+            }
+            Kivo::FileManager::CLocalFileCollection files;
+            files.AddFolder(folder, 0);
+            files.SetFromFolder();
+            Answer("bankdl", manager->DownloadFiles({partition, -1, -1}, files, 0));
+        },
+        kIdBankDownload);
+    for (const int id : {kIdSubstitute, kIdRelink}) {
+        main->Bind(
+            wxEVT_MENU,
+            [id](wxCommandEvent&) {
+                Kivo::ProtocolManager::CManager* manager = Manager();
+                Kivo::Protocol::FileTransfer::SFileLocation location;
+                const char* verb = id == kIdSubstitute ? "substitute" : "relink";
+                if (!manager || !FirstUsedSample(*manager, location)) {
+                    Answer(verb, -1);
+                    return;
+                }
+                Kivo::ProtocolManager::CFeatureHandler& handler = manager->GetFeatureHandler();
+                Answer(verb, id == kIdSubstitute ? handler.SubstituteFile(location)
+                                                 : handler.RelinkOrSubstitute(location));
+            },
+            id);
+    }
+    main->Bind(wxEVT_DESTROY, [main](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == main && g_dropper) {
+            g_dropper->Stop();
+            delete g_dropper;
+            g_dropper = nullptr;
+        }
+    });
+}
+
+// A folder dropped on the sample partition: a download of a folder collection, once the
+// partition has been read (as the list a person drops on has been).
+class CDropWhenRead : public wxTimer {
+public:
+    void Notify() override
+    {
+        Kivo::ProtocolManager::CManager* manager = Manager();
+        if (manager && !manager->IsIdle())
+            return;
+        Stop();
+        const int32_t partition = manager ? SamplePartition(*manager) : -1;
+        if (partition < 0) {
+            Answer("bankdl", -1);
+            return;
+        }
+        Kivo::FileManager::CLocalFileCollection files;
+        files.AddFolder(wxString::FromUTF8(g_drop), 0);
+        files.SetFromFolder();
+        Answer("bankdl", manager->DownloadFiles({partition, -1, -1}, files, 0));
+    }
+};
+
+void DropFolder()
+{
+    Kivo::ProtocolManager::CManager* manager = Manager();
+    const int32_t partition = manager ? SamplePartition(*manager) : -1;
+    if (partition >= 0)
+        manager->GetPartitionState(partition);
+    g_dropper = new CDropWhenRead;
+    g_dropper->Start(50);
 }
 
 void Ready()
@@ -246,6 +370,14 @@ void Ready()
     const auto made = [handler](uint32_t bit) { return handler && handler->GetFeature(bit) ? "made" : "absent"; };
     std::printf("features: ready (mask %u, backup %s, export %s, convert %s)\n", unsigned(g_mask),
                 made(kFeatureBackup), made(kFeatureExport), made(kFeatureProgramConvert));
+    if (handler) {
+        const bool replace = handler->GetFeature(kFeatureReplace) != nullptr;
+        const bool bank = handler->GetFeature(kFeatureBank) != nullptr;
+        std::printf("features: replace %s, bank %s\n", replace ? "made" : "absent", bank ? "made" : "absent");
+    }
+    std::fflush(stdout);
+    if (!g_drop.empty() && CApp::Get() && CApp::Get()->GetMainFrame())
+        CApp::Get()->GetMainFrame()->CallAfter(&DropFolder);
     std::fflush(stdout);
 }
 
@@ -276,6 +408,8 @@ int RunFeatures(const VaskHarness::Args& args)
                 return 2;
             }
             o.contentVersion = uint32_t(version);
+        } else if (a == "--drop" && hasValue) {
+            g_drop = args[++i];
         } else if (a == "--mask" && hasValue) {
             const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
             if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul) {
@@ -302,6 +436,6 @@ int RunFeatures(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M", RunFeatures);
+VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER]", RunFeatures);
 
 }  // namespace

@@ -3,10 +3,14 @@
 // instrument on the simulated USB bus, on a manual clock. Lines: "backup PATH [--update
 // yes|no]" and "restore PATH [--confirm yes|no]" through the feature handler's entry
 // points, the chooser answered with PATH; "export DIR [--overwrite yes|no|cancel]" (the
-// folder chooser answered with DIR) and "pconvert P... [--proceed yes|no]"; and the lines of "vask-tool fm run" for setting
+// folder chooser answered with DIR), "pconvert P... [--proceed yes|no]", "bankdl P FOLDER
+// [--bank B|all] [--replace] [--confirm yes|no]" (a folder download through the bank
+// download dialog's plan), "relink P:B:L [--dep N] [--with P:B:L]" and "substitute P:B:L
+// FILE [--replace yes|no|cancel] [--continue yes|no]"; and the lines of "vask-tool fm run" for setting
 // up the instrument. Every status text, box and change of the overall progress is printed,
 // and the partitions' file lists close the run. With --sim=DIR the store is loaded from DIR
 // (when it holds one) and saved back afterwards.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,8 @@
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/LocalFile.h"
+#include "kivo/filemanager/feature/BankPlan.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filesystem/InputFile.h"
@@ -95,12 +101,24 @@ public:
     bool Save() { return m_rig.Save(); }
     void PrintFinalLists();
     Kivo::ProtocolManager::CFeatureHandler& Features() { return m_pm->GetFeatureHandler(); }
+    int32_t Download(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files)
+    {
+        return m_pm->DownloadFiles(location, files, 0);
+    }
 
     // The answers of the next chooser and boxes.
     std::deque<wxString> m_files;
     wxString m_folder;
     int m_boxAnswer = wxOK;
     int m_contentsAnswer = wxID_OK;
+    // The bank download dialog's choices: bank entry (-1 as planned, -2 all banks),
+    // replace radio, Download or Cancel.
+    int32_t m_bankEntry = -1;
+    bool m_bankReplace = false;
+    bool m_bankDownload = true;
+    // The relink dialogs' answers: the dependency row and the file chosen on the instrument.
+    int32_t m_dependency = -1;
+    SFileLocation m_with{-1, -1, -1};
 
     // CContext
     Kivo::FileManager::CFileManager& Manager() override
@@ -186,6 +204,42 @@ public:
     {
         std::printf("contents: %s -> %s\n", Utf8(archive).c_str(), m_contentsAnswer == wxID_OK ? "Restore" : "Cancel");
         return m_contentsAnswer;
+    }
+    int ShowBankDownload(Kivo::FileManager::Feature::CBankDownloadPlan& plan) override
+    {
+        if (m_bankEntry == Kivo::FileManager::Feature::CBankDownloadPlan::kAllBanks) {
+            if (!plan.IsAllBanks())
+                std::printf("bank download: all banks are not offered\n");
+        } else if (m_bankEntry >= 0) {
+            plan.SelectEntry(m_bankEntry);
+        }
+        plan.SetReplace(m_bankReplace);
+        std::printf("bank download: %s; bank %d; %s; %s\n", OneLine(plan.GetSourceSummary()).c_str(),
+                    plan.GetSelectedBank(), plan.IsReplaceMode() ? "replace" : "add",
+                    plan.GetWarningText().empty() ? "ok" : OneLine(plan.GetWarningText()).c_str());
+        if (!m_bankDownload || !plan.IsDownloadEnabled() || !plan.ConfirmDownload()) {
+            std::printf("bank download -> Cancel\n");
+            return wxID_CANCEL;
+        }
+        std::printf("bank download -> Download %u files\n", plan.GetFilesToDownload().Size());
+        return wxID_OK;
+    }
+    int ShowReplace(const Kivo::FileManager::Feature::SReplaceRequest& request,
+                    Kivo::FileManager::Feature::SReplaceResult& result) override
+    {
+        std::printf("replace dialog %d: \"%s\" -> %s\n", request.m_mode, Utf8(request.m_sourceText).c_str(),
+                    m_with.m_partition < 0 ? "Cancel" : LocationText(m_with).c_str());
+        if (m_with.m_partition < 0)
+            return wxID_CANCEL;
+        result.m_onInstrument = true;
+        result.m_location = m_with;
+        return wxID_OK;
+    }
+    int ShowDepSelect(Kivo::FileManager::ICommandEx*, const SFileLocation& location, int32_t& index) override
+    {
+        std::printf("dependency choice %s -> %d\n", LocationText(location).c_str(), m_dependency);
+        index = m_dependency;
+        return m_dependency >= 0 ? wxID_OK : wxID_CANCEL;
     }
 
 private:
@@ -362,6 +416,45 @@ int RunScript(CFeatureRun& run, const std::string& text)
                 run.m_boxAnswer = YesNo(args, "--proceed", true) ? wxYES : wxNO;
                 std::printf("answer %d\n", run.Features().ProgramConvertSynchronize(partitions));
                 run.Settle();
+            } else if (words[0] == "bankdl") {
+                if (args.size() < 2)
+                    throw CLineError("bankdl needs P and FOLDER");
+                const int32_t partition = ParseNumber(args[0], "partition");
+                run.m_bankEntry = -1;
+                for (size_t i = 2; i + 1 < args.size(); ++i)
+                    if (args[i] == "--bank")
+                        run.m_bankEntry = args[i + 1] == "all" ? Kivo::FileManager::Feature::CBankDownloadPlan::kAllBanks
+                                                               : ParseNumber(args[i + 1], "bank");
+                run.m_bankReplace = std::find(args.begin(), args.end(), "--replace") != args.end();
+                run.m_bankDownload = true;
+                run.m_boxAnswer = YesNo(args, "--confirm", true) ? wxYES : wxNO;
+                Kivo::FileManager::CLocalFileCollection files;
+                files.AddFolder(wxString::FromUTF8(args[1]), 0);
+                files.SetFromFolder();
+                const int32_t bank = run.m_bankEntry >= 0 ? run.m_bankEntry : -1;
+                std::printf("answer %d\n", run.Report("bankdl", run.Download(SFileLocation(partition, bank, -1), files)));
+                run.Settle();
+            } else if (words[0] == "relink") {
+                if (args.empty())
+                    throw CLineError("relink needs P:B:L");
+                run.m_dependency = -1;
+                run.m_with = SFileLocation(-1, -1, -1);
+                for (size_t i = 1; i + 1 < args.size(); ++i) {
+                    if (args[i] == "--dep")
+                        run.m_dependency = ParseNumber(args[i + 1], "dependency");
+                    if (args[i] == "--with")
+                        run.m_with = ParseLocation(args[i + 1]);
+                }
+                std::printf("answer %d\n", run.Features().RelinkOrSubstitute(ParseLocation(args[0])));
+                run.Settle();
+            } else if (words[0] == "substitute") {
+                if (args.size() < 2)
+                    throw CLineError("substitute needs P:B:L and FILE");
+                run.m_boxAnswer = YesNoCancel(args, "--replace", YesNo(args, "--continue", true) ? wxYES : wxNO);
+                const Kivo::FileManager::CLocalFileRef file =
+                    Kivo::FileManager::CLocalFile::Create(wxString::FromUTF8(args[1]));
+                std::printf("answer %d\n", run.Features().SubstituteWith(ParseLocation(args[0]), file));
+                run.Settle();
             } else {
                 const SVerb* verb = nullptr;
                 for (const SVerb& v : Verbs())
@@ -385,6 +478,8 @@ const char* const kUsage =
     "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT\n"
     "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
     "export DIR [--overwrite yes|no|cancel]; pconvert P... [--proceed yes|no];\n"
+    "bankdl P FOLDER [--bank B|all] [--replace] [--confirm yes|no]; relink P:B:L [--dep N] [--with P:B:L];\n"
+    "substitute P:B:L FILE [--replace yes|no|cancel] [--continue yes|no];\n"
     "and the lines of 'vask-tool fm run' (see 'vask-tool fm run --help').\n";
 
 int FeatureRunCommand(const VaskTool::Args& args)

@@ -1,4 +1,6 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/backup/Bank.h"
+#include "kivo/filemanager/feature/backup/Replace.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -805,6 +807,10 @@ std::unique_ptr<CFeatureBase> CFeatureFactory::Create(uint32_t bit, const Kivo::
         return std::make_unique<CExport>(args.m_command, args.m_handler);
     if (bit == Kivo::ProtocolManager::kFeatureProgramConvert)
         return std::make_unique<CProgramConvert>(args.m_command, args.m_handler);
+    if (bit == Kivo::ProtocolManager::kFeatureReplace)
+        return std::make_unique<CReplace>(args.m_command, args.m_handler);
+    if (bit == Kivo::ProtocolManager::kFeatureBank)
+        return std::make_unique<CBank>(args.m_command, args.m_handler);
     return nullptr;
 }
 

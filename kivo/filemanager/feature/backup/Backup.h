@@ -97,7 +97,8 @@ private:
 };
 
 // The features library's factory: the backup for bit 2, the sound-list export for 16 and the
-// program conversion for 32; nothing for other bits.
+// program conversion for 32, relink and substitute for 8 and the bank download for 64;
+// nothing for other bits.
 class CFeatureFactory : public Kivo::ProtocolManager::IFeatureFactory {
 public:
     std::unique_ptr<CFeatureBase> Create(uint32_t bit, const Kivo::ProtocolManager::SFeatureArgs& args) override;

@@ -53,7 +53,7 @@ public:
     int32_t GetDependency(const TLocations& l) override { return m_to.GetDependency(l); }
     int32_t SetDependency(const SFileLocation& l, const Kivo::FileManager::TDepSpecs& d) override
     {
-        return m_to.SetDependency(l, d);
+        return Refuses("SetDependency") ? m_code : m_to.SetDependency(l, d);
     }
     int32_t GetPartitionState(int32_t p) override { return m_to.GetPartitionState(p); }
     wxString GetResultText(int32_t c) override { return m_to.GetResultText(c); }
