@@ -14,6 +14,7 @@ CPartition::CPartition(const CPartition& other)
       m_watched(other.m_watched),
       m_fileListStale(other.m_fileListStale),
       m_bankMode(other.m_bankMode),
+      m_refresh(other.m_refresh),
       m_invalidateEnabled(other.m_invalidateEnabled),
       m_descriptor(other.m_descriptor),
       m_beginCount(other.m_beginCount),

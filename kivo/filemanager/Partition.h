@@ -91,6 +91,9 @@ public:
         m_synchronised = false;
     }
     void ClearFileListStale() { m_fileListStale = false; }
+    // Asks the views to read the partition again when they next show it.
+    bool GetRefreshFlag() const { return m_refresh; }
+    void SetRefreshFlag(bool value) { m_refresh = value; }
     bool IsBankMode() const { return m_bankMode; }
     void SetBankMode(bool value) { m_bankMode = value; }
     bool IsInvalidateEnabled() const { return m_invalidateEnabled; }
@@ -114,6 +117,7 @@ private:
     bool m_watched = false;
     bool m_fileListStale = false;
     bool m_bankMode = false;
+    bool m_refresh = false;
     bool m_invalidateEnabled = false;
     SPartitionInfo m_descriptor;
     CFileMap m_files;

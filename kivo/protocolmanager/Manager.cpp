@@ -114,9 +114,15 @@ void CManager::StartQueue(std::unique_ptr<CQueue> queue, bool quiet)
 
 void CManager::DeleteRunner()
 {
+    std::erase_if(m_retiredRunners, [](const auto& runner) { return !runner->IsBusy(); });
     if (m_runner) {
         m_runner->Abort();
-        m_runner.reset();
+        // Deleting a runner from inside its own entry's Execute would pull both out from
+        // under that call.
+        if (m_runner->IsBusy())
+            m_retiredRunners.push_back(std::move(m_runner));
+        else
+            m_runner.reset();
     }
     m_queueErrorRecorded = false;
 }

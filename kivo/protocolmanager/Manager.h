@@ -294,6 +294,9 @@ private:
     SFileManagerConfig m_settings;
     std::unique_ptr<IFileCache> m_fileCache;
     std::unique_ptr<CQueueProcessor> m_runner;
+    // Runners let go of while one of their entries was executing (a rejection from inside a
+    // query): they live until that call has returned, and go at the next DeleteRunner.
+    std::vector<std::unique_ptr<CQueueProcessor>> m_retiredRunners;
     wxString m_uploadFolder;
     std::unique_ptr<Kivo::UIManager::CUIManager> m_uiManager;
     std::unique_ptr<Kivo::Protocol::MIDIX::CMIDIX> m_midix;

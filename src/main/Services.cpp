@@ -47,6 +47,7 @@
 #include "src/panel/graph/TextMeasureDc.h"
 #include "widgets/KeyState.h"
 #include "widgets/PopupMenu.h"
+#include "src/framework/instrument/ui/DlgDelete.h"
 #include "widgets/Tooltip.h"
 
 namespace {
@@ -121,6 +122,7 @@ struct SProgramServices {
     // Makes nothing while the protocol manager's feature mask is 0.
     Kivo::FileManager::Feature::CFeatureFactory m_features;
     Kivo::FileManager::Feature::CWxFeatureDialogs m_featureDialogs;
+    CDlgDeleteFactory m_deleteDialogs;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
@@ -205,6 +207,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     ProvideService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
     ProvideService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
+    ProvideService<IDeleteDialogFactory>(&s.m_deleteDialogs);
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
@@ -228,6 +231,7 @@ void RemoveServices()
         return;
     InstallSettings(nullptr);
     WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
+    WithdrawService<IDeleteDialogFactory>(&g_services->m_deleteDialogs);
     WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());

@@ -2,3 +2,4 @@
 
 wxDEFINE_EVENT(wxEVT_MONITOR_COMMAND, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_RECORD_COMMAND, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_RECORD_STATUS, wxCommandEvent);

@@ -6,3 +6,6 @@
 
 wxDECLARE_EVENT(wxEVT_MONITOR_COMMAND, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_RECORD_COMMAND, wxCommandEvent);
+// The recorder's states to the one-page editor: id 0 armed (integer: the record key),
+// 2 started (0), 4 stopped (integer: 1 when the recording was discarded).
+wxDECLARE_EVENT(wxEVT_RECORD_STATUS, wxCommandEvent);

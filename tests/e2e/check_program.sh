@@ -7,7 +7,8 @@
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
-# "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0.
+# "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
+# "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -491,5 +492,58 @@ if [ -n "$tool" ]; then
     check_log "$feat/harness$mask.err" "vask-harness features (mask $mask)"
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
+fi
+# 5. Sending a generated sample file to a simulated instrument whose sample memory vask-tool
+# filled: "vask-harness transfer" (the program with the simulated instrument) runs the
+# instrument actions, and the program's sample-memory delete dialog appears; a click on the
+# first row selects a file that frees enough ("Delete 1 Sample"), and Escape cancels: the
+# transfer reports "Sample memory is full" and answers 3.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  xfer=$work/transfer
+  mkdir -p "$xfer/out" "$xfer/store"
+  sox -n -r 44100 -b 16 -c 1 "$xfer/a.wav" synth 0.4 sine 440 &&
+    "$tool" import "$xfer/p.vsmpproj" --mode add "$xfer/a.wav" >/dev/null 2>&1 &&
+    "$tool" codec generate "$xfer/p.vsmpproj" --version-index 3 --out "$xfer/out" >/dev/null 2>&1 ||
+    fail "no sample file to send"
+  "$tool" instrument send "$xfer/out/p.vsmp3" --sim="$xfer/store" --fill-percent 100 >"$xfer/fill.log" 2>&1
+  grep -qx "result 2 Sample memory is full" "$xfer/fill.log" || fail "vask-tool did not fill the sample memory"
+  "$harness" transfer --sim="$xfer/store" --sim-model 38 "$xfer/out/p.vsmp3" >"$xfer/out.log" 2>"$xfer/err.log" &
+  xpid=$!
+  # The dialog's own window: the search may also match the frame, so the name is checked.
+  dlg=
+  for _ in $(seq 1 600); do
+    for w in $(xdotool search --onlyvisible --pid "$xpid" --name "Sample Memory Full" 2>/dev/null); do
+      [ "$(xdotool getwindowname "$w")" = "Sample Memory Full" ] && dlg=$w
+    done
+    [ -n "$dlg" ] && break
+    sleep 0.1
+  done
+  if [ -z "$dlg" ]; then
+    fail "the delete dialog did not appear"
+    kill "$xpid" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || xdotool windowfocus "$dlg"
+    import -window "$dlg" "$xfer/before.png"
+    # The first row sits under the list's header, 20 px in from the dialog's edge.
+    xdotool mousemove --window "$dlg" 80 153 click 1
+    # Wait until the recomputed texts are drawn: two equal captures that differ from before.
+    prev=$xfer/before.png
+    for i in $(seq 1 50); do
+      sleep 0.2
+      import -window "$dlg" "$xfer/now$i.png"
+      if ! cmp -s "$xfer/now$i.png" "$xfer/before.png" && cmp -s "$xfer/now$i.png" "$prev"; then break; fi
+      prev=$xfer/now$i.png
+    done
+    cp "$prev" "$shots/harness-delete-dialog.png" || fail "harness-delete-dialog.png"
+    xdotool key Escape
+  fi
+  finish "$xpid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "vask-harness transfer exited with $status"
+  grep -qx "transfer: ready" "$xfer/out.log" || fail "the transfer harness did not connect"
+  grep -qx "result 2 Sample memory is full" "$xfer/out.log" || fail "the cancelled dialog did not report a full memory"
+  grep -qx "answer 3" "$xfer/out.log" || fail "the cancelled transfer did not answer 3"
+  check_log "$xfer/err.log" "vask-harness transfer"
+  [ "$failed" -eq 0 ] || { cat "$xfer/out.log" "$xfer/err.log" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

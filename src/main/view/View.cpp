@@ -13,6 +13,7 @@
 #include "audio/StrokeCache.h"
 #include "keyboard/Engine.h"
 #include "kivo/product/ProductBase.h"
+#include "kivo/protocol/midix/MIDIX.h"
 #include "kivo/product/ProductFactory.h"
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
@@ -54,7 +55,7 @@ void FocusCurrentTabOfApp()
 
 }  // namespace
 
-CView::CView() : m_progress(Progress::CProgress::Get()), m_recordTimer(this, wxID_ANY)
+CView::CView() : m_progress(Progress::CProgress::Get())
 {
     wxConfigBase* config = ProgramConfig();
     if (!config) {
@@ -64,7 +65,6 @@ CView::CView() : m_progress(Progress::CProgress::Get()), m_recordTimer(this, wxI
         config = m_ownConfig.get();
     }
     m_audio = std::make_unique<NAudio::CAudioHandler>(this, this, *config);
-    m_recordClock.Start(0);
     Kbd::CEngine::Create(this);
 }
 
@@ -73,7 +73,7 @@ CView::~CView()
     m_audio.reset();
     if (Kbd::CEngine* engine = Kbd::CEngine::Get(); engine && engine->GetView() == this)
         Kbd::CEngine::Destroy();
-    m_recordTimer.Stop();
+    m_recordTimer.reset();
 }
 
 bool CView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -81,6 +81,7 @@ bool CView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     if (!Widgets::LoadLayoutRoot(this, parent, "ID_VIEW"))
         wxPanel::Create(parent, id, pos, size, style, wxS("panel"));
     CreateControls();
+    BindViewCommands();
     return true;
 }
 
@@ -248,11 +249,8 @@ void CView::OnPlayStopped()
 // The one-page editor's level meters come with that page.
 void CView::OnPlayLevels(const float*) {}
 
-// ---- Recording: built with the recording operations ----
+// ---- Recording (starting, the ticks and stopping are in ViewRecording.cpp) ----
 
-void CView::StartRecording(int) {}
-void CView::RecordNow() {}
-void CView::StopRecording(bool) {}
 
 void CView::ToggleRecord()
 {
@@ -264,11 +262,6 @@ void CView::SetMonitoring(bool on) { m_audio->SetMonitoring(on); }
 
 void CView::UpdateRecordThreshold() { m_audio->UpdateRecordThreshold(); }
 
-void CView::OnRecordStopped() {}
-void CView::OnRecordArmed() {}
-void CView::OnRecordStarted() {}
-void CView::OnRecordAborted() {}
-void CView::OnRecordLevels(const Kivo::Audio::CRecorder::SLevels*) {}
 
 // ---- Modes and start-up ----
 
@@ -676,8 +669,6 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
 }
 
 // Built with the view's commands and with encoding and transfer.
-void CView::RemoveSelection() {}
-void CView::PasteZoneProperties(Project::CZone*) {}
 void CView::EncodeAndTransfer() {}
 void CView::EncodeOnly() {}
 bool CView::TransferInstrument(bool) { return false; }
@@ -757,4 +748,9 @@ void CView::RefreshConnection(bool connected)
 }
 
 // Instrument events reach the pages with the instrument actions.
-void CView::OnInstrumentEvent(const wxEvent&) { Record("OnInstrumentEvent"); }
+void CView::OnInstrumentEvent(const wxEvent& event)
+{
+    Record("OnInstrumentEvent");
+    if (const auto* note = dynamic_cast<const Kivo::Protocol::MIDIX::CMIDIXEvent*>(&event))
+        OnMidiNote(*note);
+}

@@ -21,6 +21,15 @@
 
 class wxConfigBase;
 class wxEvent;
+class wxMouseEvent;
+class wxMenuEvent;
+class CPnlKbdEvent;
+namespace Kivo {
+class ITimer;
+}
+namespace Kivo::Protocol::MIDIX {
+class CMIDIXEvent;
+}
 class CNoteBook;
 class CTabBase;
 
@@ -118,9 +127,29 @@ public:
     // The manager page's partition list; null while there is none.
     Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
 
-    // The view's commands (built with them; nothing yet).
+    // The view's commands: the keyboard panel's events, the zone menu and its commands.
     void RemoveSelection();
     void PasteZoneProperties(Project::CZone* target);
+    void OnKbdEvent(CPnlKbdEvent& event);
+    void KeyClick(const CPnlKbdEvent& event);
+    void ShowZoneMenu(const CPnlKbdEvent& event);
+    // Handles the zone menu's command id (1 to 15) on the context key.
+    void OnZoneCommand(int id);
+    void SetZonesEnabled(Project::CZone* zone, bool enabled);
+    void ShrinkZoneToRoot(Project::CZone& zone);
+    bool CanGrowZone(const Project::CZone& zone) const;
+    bool IsLowestZone(const Project::CZone& zone) const;
+    bool IsHighestZone(const Project::CZone& zone) const;
+    void RemoveSamples();
+    void RemoveZones();
+    void OnMidiNote(const Kivo::Protocol::MIDIX::CMIDIXEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnMenuClose(wxMenuEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    int GetContextKey() const { return m_contextKey; }
+    // One tick of the recording (the record timer's handler).
+    void OnRecordTimer();
+    bool IsRecordTimerRunning() const;
     // Encoding and transfer (built with them; nothing yet).
     void EncodeAndTransfer();
     void EncodeOnly();
@@ -160,6 +189,9 @@ public:
 
 private:
     void CreateControls();
+    void BindViewCommands();
+    // Sends a recorder state to the one-page editor.
+    void SendRecordStatus(int id, int value);
     CTabBase* GetTab(int tabId) const;
     int GetCurrentTabId() const;
     void Record(const char* name) const { m_calls.emplace_back(name); }
@@ -172,8 +204,9 @@ private:
     std::unique_ptr<NAudio::CAudioHandler> m_audio;
     bool m_advanced = false;
     int m_pendingClose = -1;
-    wxTimer m_recordTimer;
-    wxStopWatch m_recordClock;
+    std::unique_ptr<Kivo::ITimer> m_recordTimer;
+    // When the record clock last restarted (the clock seam's monotonic time).
+    int64_t m_recordStart = 0;
     int m_recordKey = -1;
     bool m_recordDiscarded = false;
     mutable std::vector<std::string> m_calls;

@@ -233,3 +233,38 @@ TEST_F(ManagerEndToEnd, SynchronisesWhileNoViewListens)
 }
 
 }  // namespace
+
+namespace {
+
+// A model that refuses the content layout an old file-transfer protocol reports.
+SimInstrument::SIdentity OldProtocolModel()
+{
+    SimInstrument::SIdentity identity;
+    identity.modelId = 38;
+    identity.modelStore = true;
+    for (SimInstrument::SProtocolEntry& entry : identity.protocols)
+        if (entry.id == 12)
+            entry.version = 4;
+    return identity;
+}
+
+class ManagerRefusedLayout : public PMTest::CRealFileManagerFixture {
+protected:
+    ManagerRefusedLayout() : CRealFileManagerFixture(OldProtocolModel()) {}
+};
+
+// The content layout is refused from inside the synchronisation's query, which the queue
+// is running: the connection goes down under that call, which must survive it.
+TEST_F(ManagerRefusedLayout, RefusedInsideTheQueue)
+{
+    Make();
+    m_sim.Plug();
+    Rescan();
+    SettleUntilIdle();
+    const PMTest::Log heard = m_frame.Take();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "disconnected"), heard.end());
+    EXPECT_EQ(nullptr, m_pm->GetRunner());
+    EXPECT_EQ(nullptr, m_pm->GetFileManager());
+}
+
+}  // namespace

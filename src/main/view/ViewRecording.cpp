@@ -1,0 +1,194 @@
+// Recordings: the view starts and stops the audio handler's recorder, names the file, shows
+// the growing recording in the project at key 126, limits its length and hands a finished
+// recording to the import page. Times and timers go through the clock seam. GUI thread.
+#include "src/main/view/View.h"
+
+#include <wx/filefn.h>
+
+#include "audio/AudioHandler.h"
+#include "audio/MonitorEvents.h"
+#include "import/AudioFile.h"
+#include "kivo/app/AudioSettings.h"
+#include "kivo/app/Clock.h"
+#include "project/CurrentProject.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+#include "project/UndoManager.h"
+#include "src/main/App.h"
+#include "src/main/logic/RecordFile.h"
+#include "src/main/view/NoteBook.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/Tabs.h"
+
+namespace {
+
+// The first tick comes after half a second, then one every 100 ms.
+constexpr int kFirstTickMs = 500;
+constexpr int kTickMs = 100;
+// A recording longer than 15 minutes is stopped and kept.
+constexpr int64_t kMaxRecordMs = 900000;
+
+void SetRecordingLock(bool lock)
+{
+    if (CApp* app = CApp::Get())
+        app->SetRecordingLock(lock);
+}
+
+wxString RecordFolder()
+{
+    CApp* app = CApp::Get();
+    return app ? app->GetTempFolder() : wxString();
+}
+
+void SkipNextUndo()
+{
+    if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+        undo->SkipNext();
+}
+
+}  // namespace
+
+bool CView::IsRecordTimerRunning() const { return m_recordTimer && m_recordTimer->IsRunning(); }
+
+void CView::StartRecording(int key)
+{
+    if (!m_audio->HasStream())
+        return;
+    m_recordKey = key;
+    Kivo::IClock& clock = Kivo::GetClock();
+    // Stamped to the second: a name taken by an earlier recording gets a number.
+    const wxString file =
+        ViewLogic::RecordFileName(RecordFolder(), clock.LocalTime(), [](const wxString& name) { return wxFileExists(name); });
+    if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
+        simple->LockKeyboard(true);
+    SetRecordingLock(true);
+    m_audio->ArmRecording(file);
+    if (Kivo::GetAudioSettings().GetRecordTrig() != 1)
+        RecordNow();
+}
+
+void CView::RecordNow()
+{
+    if (!m_recordTimer)
+        m_recordTimer = Kivo::GetClock().CreateTimer([this] { OnRecordTimer(); });
+    m_recordStart = Kivo::GetClock().MonotonicMillis();
+    m_audio->StartRecording();
+    m_recordTimer->StartOnce(kFirstTickMs);
+}
+
+void CView::OnRecordTimer()
+{
+    const wxString file = m_audio->GetRecordFileName();
+    if (Project::CProject* project = Project::GetCurrentProject()) {
+        Project::CSyncScope scope(*project);
+        if (Project::CMediaFile* old = project->FindMediaFile(file))
+            project->RemoveMediaFile(old->GetId());
+        const int media = project->AddMediaFile(Project::CMediaFile(file));
+        SkipNextUndo();
+        const double frames = double(CAudioFile(file).GetFrameCount());
+        project->CreateStroke(media, 0.0, Project::CProject::kRecordingRootKey, 0, 0.0, frames, 0.0, frames, false,
+                              -1.0, -1.0, true, Project::ESearch::kUp, true);
+        if (project->GetLastStatus() == 0) {
+            if (Project::CZone* zone = project->GetZoneByRootKey(Project::CProject::kRecordingRootKey))
+                ShrinkZoneToRoot(*zone);
+            project->FocusMediaFile(media);
+        }
+    }
+    const int64_t elapsed = Kivo::GetClock().MonotonicMillis() - m_recordStart;
+    if (elapsed <= kMaxRecordMs)
+        m_recordTimer->StartOnce(kTickMs);
+    else
+        StopRecording(true);
+}
+
+void CView::StopRecording(bool keep)
+{
+    if (m_recordTimer)
+        m_recordTimer->Stop();
+    const bool running = m_audio->IsRecordRunning();
+    const wxString file = m_audio->GetRecordFileName();
+    if (running) {
+        if (Project::CProject* project = Project::GetCurrentProject()) {
+            if (Project::CMediaFile* media = project->FindMediaFile(file)) {
+                Project::CSyncScope scope(*project);
+                project->RemoveMediaFile(media->GetId());
+            }
+        }
+        SkipNextUndo();
+    }
+    const bool armed = m_audio->IsRecordArmed();
+    const bool kept = keep && running && !armed;
+    m_audio->StopRecording(false);
+    if (kept) {
+        wxArrayString files;
+        files.Add(file);
+        if (CTabImport* import = m_notebook ? m_notebook->GetImportTab() : nullptr) {
+            if (m_recordKey == -1) {
+                import->AddFiles(files, true);
+            } else {
+                import->AssignFilesToKey(m_recordKey, files, false);
+                if (Project::CProject* project = Project::GetCurrentProject())
+                    project->FocusNote(m_recordKey, false);
+            }
+        }
+    }
+    m_recordKey = -1;
+    m_recordDiscarded = !kept && (running || armed);
+    OnRecordStopped();
+    if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
+        simple->LockKeyboard(false);
+    SetRecordingLock(false);
+}
+
+void CView::SendRecordStatus(int id, int value)
+{
+    CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
+    if (!simple)
+        return;
+    wxCommandEvent status(wxEVT_RECORD_STATUS, id);
+    status.SetInt(value);
+    status.SetEventObject(this);
+    simple->GetEventHandler()->ProcessEvent(status);
+}
+
+// ---- Kivo::Audio::IRecordClient ----
+
+void CView::OnRecordArmed() { SendRecordStatus(0, m_recordKey); }
+
+void CView::OnRecordStarted()
+{
+    m_recordStart = Kivo::GetClock().MonotonicMillis();
+    if (!IsRecordTimerRunning()) {
+        if (!m_recordTimer)
+            m_recordTimer = Kivo::GetClock().CreateTimer([this] { OnRecordTimer(); });
+        m_recordTimer->StartOnce(kFirstTickMs);
+    }
+    SendRecordStatus(2, 0);
+}
+
+void CView::OnRecordStopped()
+{
+    const bool discarded = m_recordDiscarded;
+    m_recordDiscarded = false;
+    SendRecordStatus(4, discarded ? 1 : 0);
+    if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
+        simple->OnRecordStopped();
+}
+
+// The audio devices are closing: the recording stops without being kept.
+void CView::OnRecordAborted() { StopRecording(false); }
+
+// The input levels go to the one-page editor's meters.
+void CView::OnRecordLevels(const Kivo::Audio::CRecorder::SLevels* levels)
+{
+    CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
+    if (!simple || !levels)
+        return;
+    NAudio::CRecordMonitorDataEvent event(NAudio::EVT_RECORD_MONITOR_DATA, wxID_ANY);
+    event.SetChannels(levels->m_channels);
+    event.SetRms0(levels->m_rms0);
+    event.SetRms1(levels->m_rms1);
+    event.SetPeak0(levels->m_peak0);
+    event.SetPeak1(levels->m_peak1);
+    simple->GetEventHandler()->ProcessEvent(event);
+}

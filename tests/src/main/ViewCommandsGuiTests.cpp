@@ -1,0 +1,493 @@
+// The view's commands in the running program (the real CApp, null audio, a manual clock, a
+// scripted prompt and popup menu): keyboard-panel events, the zone menu and its commands,
+// removals, the instrument's notes and recording.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+
+#include "audio/AudioHandler.h"
+#include "audio/MonitorEvents.h"
+#include "keyboard/Engine.h"
+#include "keyboard/KbdEvent.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/protocol/midix/MIDIX.h"
+#include "kivo/usb/Factory.h"
+#include "project/CurrentProject.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+#include "project/UndoManager.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/Tabs.h"
+#include "tests/support/FakePopupMenu.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include "tools/siminstrument/SimRig.h"
+
+namespace ViewCommandsTests {
+
+using Project::ESelection;
+
+class ViewCommands : public testing::Test {
+protected:
+    static CApp& App() { return *CApp::Get(); }
+
+    void SetUp() override
+    {
+        m_frame = App().CApp::OnInit() ? App().GetMainFrame() : nullptr;
+        ASSERT_NE(nullptr, m_frame);
+        m_view = App().GetView();
+        ASSERT_NE(nullptr, m_view);
+        m_project = Project::GetCurrentProject();
+        ASSERT_NE(nullptr, m_project);
+        // Zones at 72 (66..77), 60 (55..65) and 48 (40..54).
+        m_media = m_project->AddMediaFile(Project::CMediaFile("/nonexistent/a.wav", 48000));
+        for (int root : {72, 60, 48}) {
+            Project::CStroke stroke;
+            stroke.SetParam(Project::kStrokeFileID, Project::CParamValue::Int(m_media));
+            stroke.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
+            m_project->AddStrokeAndUpdate(root, stroke, true);
+        }
+        SetRange(72, 66, 77);
+        SetRange(60, 55, 65);
+        SetRange(48, 40, 54);
+        m_prompt.m_boxes.clear();
+        Engine().ClearCalls();
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = App().GetMainFrame()) {
+            m_prompt.m_answers = {wxNO, wxNO, wxNO};
+            frame->SetRecordingLock(false);
+            Project::GetCurrentProject()->SetModified(false);
+            frame->Close();
+        }
+        SimTest::Settle(m_rig.GetBus());
+        EXPECT_TRUE(VaskTest::YieldUntil([] {
+            wxTheApp->ProcessIdle();
+            return App().GetMainFrame() == nullptr;
+        }));
+        App().CApp::OnExit();
+    }
+
+    static Kbd::CEngine& Engine() { return *Kbd::CEngine::Get(); }
+    Project::CZone& Zone(int root) { return *m_project->GetZoneByRootKey(root); }
+    void SetRange(int root, int bottom, int top)
+    {
+        Zone(root).SetParam(Project::kZoneBtmNote, Project::CParamValue::Int(bottom));
+        Zone(root).SetParam(Project::kZoneTopNote, Project::CParamValue::Int(top));
+    }
+    void Select(std::initializer_list<int> roots, int focus)
+    {
+        Project::CSyncScope scope(*m_project);
+        m_project->ClearSelection();
+        m_project->FocusZone(Zone(focus).GetId());
+        for (int root : roots)
+            m_project->Select(ESelection::kZones, Zone(root).GetId());
+    }
+    void Send(int kind, int area, int key, int modifiers = 0, int stroke = CPnlKbdEvent::kNoStroke)
+    {
+        CPnlKbdEvent event(kind, area, key, modifiers);
+        event.m_stroke = stroke;
+        m_view->ProcessWindowEvent(event);
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_view->ProcessWindowEvent(command);
+    }
+    int FocusRoot()
+    {
+        const Project::CZone* zone = m_project->GetFocusZone();
+        return zone ? zone->GetInt(Project::kZoneRootKey) : -1;
+    }
+    static bool Contains(const std::vector<std::string>& calls, const std::string& name)
+    {
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+    }
+    CTabSimple& Simple() { return *m_view->GetNoteBook()->GetSimpleTab(); }
+    CTabImport& Import() { return *m_view->GetNoteBook()->GetImportTab(); }
+
+    Kivo::Audio::CNullBackend m_audio;
+    Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
+    WidgetsTest::CFakePopupMenu m_menu;
+    SimInstrument::CSimRig m_rig{SimInstrument::SIdentity{}};
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
+    VaskTest::CScratchDir m_dir;
+    CMainFrame* m_frame = nullptr;
+    CView* m_view = nullptr;
+    Project::CProject* m_project = nullptr;
+    int m_media = -1;
+};
+
+// A right click shows the zone menu through the popup seam, with the key marked while it is
+// open; the chosen id comes back as a menu command of the view.
+TEST_F(ViewCommands, ZoneMenuThroughTheSeam)
+{
+    Select({72, 60, 48}, 60);
+    m_menu.m_answer = 1;  // "Zone Enabled"
+    Send(CPnlKbdEvent::kContext, 2, 60);
+    ASSERT_EQ(1, m_menu.m_shows);
+    EXPECT_EQ(m_view, m_menu.m_window);
+    std::vector<std::string> labels;
+    for (const auto& entry : m_menu.m_entries)
+        labels.push_back(entry.m_separator ? "-" : entry.m_text.ToStdString());
+    EXPECT_EQ((std::vector<std::string>{"Zone Enabled", "-", "Copy Zone/Sample Properties",
+                                        "Paste Properties to Selected Zones", "Remove Selected Samples", "-",
+                                        "Record To Key"}),
+              labels);
+    EXPECT_TRUE(m_menu.m_entries[0].m_checkable);
+    EXPECT_TRUE(m_menu.m_entries[0].m_checked);
+    EXPECT_EQ(60, m_view->GetContextKey());
+    EXPECT_EQ((std::vector<std::string>{"SetKeyMarked", "SetKeyMarked"}), Engine().GetCalls());
+    // All three switched off, as the clicked zone was playable.
+    for (int root : {72, 60, 48})
+        EXPECT_FALSE(m_project->IsZonePlayable(Zone(root))) << root;
+
+    // A sample strip offers the one-page editor's sample menu instead.
+    Send(CPnlKbdEvent::kContext, 6, 60, 0, 1);
+    EXPECT_EQ(1, m_menu.m_shows);
+    EXPECT_TRUE(Contains(Simple().GetCalls(), "ShowSampleMenu"));
+}
+
+// Ids without menu items act when their command arrives; a key without a zone does nothing.
+TEST_F(ViewCommands, CommandsWithoutMenuItems)
+{
+    m_menu.m_answer = Widgets::IPopupMenu::kNoChoice;
+    Send(CPnlKbdEvent::kContext, 0, 60);  // context key 60
+    Select({60}, 60);
+    Menu(2);
+    EXPECT_FALSE(Zone(60).GetParam(Project::kZoneIsEnabled).AsBool()) << "2 disables the zone at the key";
+    EXPECT_TRUE(Zone(72).GetParam(Project::kZoneIsEnabled).AsBool());
+    m_project->SetZoneEnabled(Zone(60), true, true);
+    SetRange(60, 60, 60);
+    Select({60}, 60);
+    Menu(5);
+    EXPECT_LT(Zone(60).GetInt(Project::kZoneBtmNote), 60) << "5 fits the zone to its gap";
+    EXPECT_GT(Zone(60).GetInt(Project::kZoneTopNote), 60);
+    Menu(6);
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneBtmNote)) << "6 shrinks it to its root";
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneTopNote));
+    Menu(7);  // clears warnings; nothing to see but no harm
+
+    // On a key without a zone nothing happens.
+    Send(CPnlKbdEvent::kContext, 0, 100);
+    const Project::CProject before(*m_project);
+    for (int id : {1, 3, 12, 14})
+        Menu(id);
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(before.GetZoneCount(), m_project->GetZoneCount());
+}
+
+// A double click on a zone header alternates between fitting and shrinking.
+TEST_F(ViewCommands, HeaderDoubleClickAlternates)
+{
+    SetRange(60, 60, 60);
+    Select({60}, 60);
+    Send(CPnlKbdEvent::kActivate, 5, 60);
+    EXPECT_EQ(55, Zone(60).GetInt(Project::kZoneBtmNote));
+    EXPECT_EQ(65, Zone(60).GetInt(Project::kZoneTopNote));
+    Send(CPnlKbdEvent::kActivate, 5, 60);
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneBtmNote));
+    EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneTopNote));
+    Send(CPnlKbdEvent::kActivate, 5, 60);
+    EXPECT_EQ(55, Zone(60).GetInt(Project::kZoneBtmNote));
+}
+
+// Keyboard events are dropped while the recording lock is set.
+TEST_F(ViewCommands, RecordingLockDropsKeyboardEvents)
+{
+    Select({72}, 72);
+    m_frame->SetRecordingLock(true);
+    Send(CPnlKbdEvent::kPress, 0, 58);
+    EXPECT_EQ(72, FocusRoot());
+    m_frame->SetRecordingLock(false);
+    Send(CPnlKbdEvent::kPress, 0, 58);
+    EXPECT_EQ(60, FocusRoot());
+    // Ctrl+Shift counts as no modifier.
+    Send(CPnlKbdEvent::kPress, 0, 45, Widgets::CModifierKeys::kModControl | Widgets::CModifierKeys::kModShift);
+    EXPECT_EQ(48, FocusRoot());
+    EXPECT_FALSE(m_project->IsSelected(ESelection::kZones, Zone(60).GetId()));
+}
+
+// "Remove Sample" asks "Remove Zones" and removes whole zones; No changes nothing.
+TEST_F(ViewCommands, RemovalQuestions)
+{
+    Select({72, 48}, 72);
+    m_menu.m_answer = 3;
+    m_prompt.m_answers = {wxNO};
+    Send(CPnlKbdEvent::kContext, 2, 72);
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Remove Zones", m_prompt.m_boxes[0].m_title);
+    EXPECT_EQ(wxYES_NO | wxICON_QUESTION, m_prompt.m_boxes[0].m_style);
+    EXPECT_EQ(3, m_project->GetZoneCount());
+
+    m_prompt.m_answers = {wxYES};
+    Select({72, 48}, 72);
+    Send(CPnlKbdEvent::kContext, 2, 72);
+    ASSERT_EQ(2u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Are you sure you want to remove 2 selected Zones from the Project?", m_prompt.m_boxes[1].m_text);
+    EXPECT_EQ(1, m_project->GetZoneCount());
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(60));
+
+    // The frame's Remove on the one-page editor removes samples after "Remove Samples".
+    m_prompt.m_answers = {wxNO};
+    Select({60}, 60);
+    m_view->RemoveSelection();
+    ASSERT_EQ(3u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Remove Samples", m_prompt.m_boxes[2].m_title);
+    EXPECT_EQ("Are you sure you want to remove Zone C4 from the Project?", m_prompt.m_boxes[2].m_text);
+    EXPECT_EQ(1, m_project->GetZoneCount());
+}
+
+// The instrument's notes press keys; "autoFocus" moves the focus without an undo step.
+TEST_F(ViewCommands, InstrumentNotes)
+{
+    Select({72}, 72);
+    m_project->SetSystemParam(Project::kSystemAutoFocus, Project::CParamValue::Int(1));
+    Engine().ClearCalls();
+    const struct {
+        int kind;
+        int note;
+        std::vector<std::string> calls;
+        int focus;
+    } cases[] = {
+        {0, 60, {"SetKeyPressed"}, 60},
+        {1, 60, {"SetKeyPressed"}, 60},
+        {0, 16, {}, 60},
+        {0, 109, {}, 60},
+        {2, 0, {"SetAllKeysPressed"}, 60},
+        {5, 72, {}, 60},
+    };
+    for (const auto& c : cases) {
+        Kivo::Protocol::MIDIX::CMIDIXEvent event(c.kind, c.note, 100);
+        m_view->OnInstrumentEvent(event);
+        EXPECT_EQ(c.calls, Engine().GetCalls()) << c.kind << " " << c.note;
+        EXPECT_EQ(c.focus, FocusRoot()) << c.kind << " " << c.note;
+        Engine().ClearCalls();
+    }
+}
+
+// Files dropped on a key go to the import page at that key; zones copied to a key are
+// copied there; both remember the key. Both are dropped while the recording lock is set.
+TEST_F(ViewCommands, DroppedFilesAndCopiedZones)
+{
+    wxArrayString files;
+    files.Add("/nonexistent/x.wav");
+    m_frame->SetRecordingLock(true);
+    CPnlKbdEvent locked(4, 1, 84, files);
+    m_view->ProcessWindowEvent(locked);
+    EXPECT_FALSE(Contains(Import().GetCalls(), "ImportFilesToKey"));
+    m_frame->SetRecordingLock(false);
+    CPnlKbdEvent drop(4, 1, 84, files);
+    m_view->ProcessWindowEvent(drop);
+    EXPECT_TRUE(Contains(Import().GetCalls(), "ImportFilesToKey"));
+    EXPECT_EQ(84, m_view->GetContextKey());
+
+    Select({60}, 60);
+    Send(CPnlKbdEvent::kCopyZones, 2, 90);
+    EXPECT_EQ(90, m_view->GetContextKey());
+    EXPECT_EQ(4, m_project->GetZoneCount());
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(90));
+}
+
+// The focus an instrument note moves is no step of the undo history; a click's is.
+TEST_F(ViewCommands, NoteFocusSkipsTheUndoStep)
+{
+    Project::CUndoManager* undo = Project::CUndoManager::Get();
+    ASSERT_NE(nullptr, undo);
+    m_project->SetSystemParam(Project::kSystemAutoFocus, Project::CParamValue::Int(1));
+    Select({72}, 72);
+    wxTheApp->ProcessPendingEvents();
+    const int before = undo->GetUndoCount();
+    Kivo::Protocol::MIDIX::CMIDIXEvent note(0, 60, 100);
+    m_view->OnInstrumentEvent(note);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(60, FocusRoot());
+    EXPECT_EQ(before, undo->GetUndoCount());
+    Send(CPnlKbdEvent::kPress, 0, 48);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(48, FocusRoot());
+    EXPECT_EQ(before + 1, undo->GetUndoCount()) << "a click's focus change is a step";
+}
+
+}  // namespace ViewCommandsTests
+
+namespace ViewCommandsTests {
+
+// Recording with the null backend's scripted input and the manual clock.
+class ViewRecording : public ViewCommands {
+protected:
+    void SetUp() override
+    {
+        ViewCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        App().GetSettings()->SetRecordTrig(0);
+        m_view->GetAudioHandler()->ReopenFromConfig();
+        ASSERT_TRUE(m_view->GetAudioHandler()->HasStream());
+        std::vector<float> tone(48000 * 2);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.25f * float((i / 2) % 100) / 100.0f;
+        m_audio.SetInputSamples(tone, 2);
+        Simple().Bind(wxEVT_RECORD_STATUS, [this](wxCommandEvent& event) {
+            m_states.push_back(std::to_string(event.GetId()) + ":" + std::to_string(event.GetInt()));
+        });
+        // 31 January 2024, 13:05:09 local time, whatever the time zone.
+        m_clock.SetWallMillis(wxDateTime(31, wxDateTime::Jan, 2024, 13, 5, 9).GetValue().GetValue());
+    }
+    // Feeds input and lets the clock run; the recorder and the view tick on it.
+    void Run(int64_t milliseconds)
+    {
+        m_audio.Pump(4800);
+        wxTheApp->ProcessPendingEvents();
+        m_clock.Advance(milliseconds);
+        wxTheApp->ProcessPendingEvents();
+    }
+    int MediaFilesNamed(const wxString& name)
+    {
+        int count = 0;
+        for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it)
+            count += (*it)->GetFullName() == name ? 1 : 0;
+        return count;
+    }
+    wxString Expected(const char* suffix = "") const
+    {
+        wxString name = App().GetTempFolder();
+        name << "//rec_2024-01-31_13-05-09" << suffix << ".wav";
+        return name;
+    }
+
+    std::vector<std::string> m_states;
+};
+
+TEST_F(ViewRecording, RunsTicksAndKeeps)
+{
+    int meterEvents = 0;
+    Simple().Bind(NAudio::EVT_RECORD_MONITOR_DATA, [&meterEvents](NAudio::CRecordMonitorDataEvent&) { ++meterEvents; });
+    m_view->SetMonitoring(true);  // the recorder reports its levels while metering
+    m_view->StartRecording(-1);
+    auto* audio = m_view->GetAudioHandler();
+    EXPECT_EQ(Expected(), audio->GetRecordFileName());
+    EXPECT_TRUE(audio->IsRecordRunning()) << "trigger 0 starts at once";
+    EXPECT_TRUE(App().IsRecordingLocked());
+    EXPECT_TRUE(Contains(Simple().GetCalls(), "LockKeyboard"));
+    EXPECT_EQ((std::vector<std::string>{"0:-1", "2:0"}), m_states);
+
+    Run(499);
+    EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the first tick comes at 500 ms";
+    for (int tick = 0; tick < 3; ++tick) {
+        Run(tick == 0 ? 1 : 100);
+        EXPECT_EQ(1, MediaFilesNamed(Expected())) << tick;
+        const Project::CZone* recording = m_project->GetZoneByRootKey(126);
+        ASSERT_NE(nullptr, recording) << tick;
+        EXPECT_EQ(126, recording->GetInt(Project::kZoneBtmNote));
+        EXPECT_EQ(126, recording->GetInt(Project::kZoneTopNote));
+        ASSERT_NE(nullptr, m_project->GetFocusMediaFile());
+        EXPECT_EQ(Expected(), m_project->GetFocusMediaFile()->GetFullName());
+    }
+
+    EXPECT_GT(meterEvents, 0) << "the input levels reach the one-page editor";
+    m_view->StopRecording(true);
+    EXPECT_FALSE(App().IsRecordingLocked());
+    EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the growing entry is gone";
+    EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles")) << "kept as a new sample";
+    EXPECT_EQ("4:0", m_states.back());
+    EXPECT_TRUE(Contains(Simple().GetCalls(), "OnRecordStopped"));
+    EXPECT_TRUE(wxFileExists(Expected()));
+}
+
+// Stopping while armed drops the take; a stop without keeping too; so do closing devices.
+TEST_F(ViewRecording, NotKept)
+{
+    App().GetSettings()->SetRecordTrig(1);
+    m_view->StartRecording(60);
+    EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordArmed()) << "trigger 1 waits for the threshold";
+    EXPECT_TRUE(App().IsRecordingLocked());
+    m_view->StopRecording(true);
+    EXPECT_EQ("4:1", m_states.back()) << "armed, then stopped: discarded";
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_FALSE(App().IsRecordingLocked());
+
+    App().GetSettings()->SetRecordTrig(0);
+    m_view->StartRecording(60);
+    Run(500);
+    m_view->OnRecordAborted();
+    EXPECT_EQ("4:1", m_states.back());
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_FALSE(App().IsRecordingLocked());
+
+    m_view->StartRecording(60);
+    Run(500);
+    m_view->StopRecording(false);
+    EXPECT_EQ("4:1", m_states.back());
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+
+    // With no open stream nothing starts.
+    m_view->GetAudioHandler()->CloseDevices();
+    m_states.clear();
+    m_view->StartRecording(60);
+    EXPECT_TRUE(m_states.empty());
+    EXPECT_FALSE(App().IsRecordingLocked());
+}
+
+// "Record To Key" during a recording keeps it and starts the next in the same second under
+// a numbered name; both files stay whole.
+TEST_F(ViewRecording, RecordToKeyTwiceInOneSecond)
+{
+    m_menu.m_answer = Widgets::IPopupMenu::kNoChoice;
+    Send(CPnlKbdEvent::kContext, 0, 100);
+    Menu(15);
+    EXPECT_EQ(Expected(), m_view->GetAudioHandler()->GetRecordFileName());
+    Run(600);
+    Menu(15);
+    EXPECT_TRUE(Contains(Import().GetCalls(), "AssignFilesToKey")) << "the first is kept for the key";
+    EXPECT_EQ(Expected("_1"), m_view->GetAudioHandler()->GetRecordFileName());
+    Run(600);
+    m_view->StopRecording(true);
+    for (const wxString& file : {Expected(), Expected("_1")}) {
+        ASSERT_TRUE(wxFileExists(file)) << file;
+        const std::string command = "sox --i -s '" + file.ToStdString() + "' > /dev/null 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << file;
+    }
+}
+
+// Past 15 minutes the recording is stopped and kept.
+TEST_F(ViewRecording, StopsAfterFifteenMinutes)
+{
+    m_view->StartRecording(-1);
+    Run(500);
+    EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    // Ticks every 100 ms up to the one at 900000 ms, which is not past the limit.
+    m_clock.Advance(900000 - 500);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    // The next tick is.
+    Run(100);
+    EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
+    EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles"));
+}
+
+}  // namespace ViewCommandsTests
