@@ -1,5 +1,7 @@
 #include "src/tab/Tabs.h"
 
+#include "src/tab/SimpleCommands.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(CTabImport, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabLoop, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
@@ -57,9 +59,40 @@ CTabEqualizer::CTabEqualizer() : CTabBase(kTabEqualizer, "Equalizer") {}
 CTabSampPreset::CTabSampPreset() : CTabBase(kTabSampPreset, "Samp Preset") {}
 
 CTabSimple::CTabSimple() : CTabBase(kTabSimple, "Simple") {}
-void CTabSimple::StartRecording() { Record("StartRecording"); }
-void CTabSimple::StopRecording() { Record("StopRecording"); }
-void CTabSimple::ToggleRecord() { Record("ToggleRecord"); }
+namespace {
+
+// A request processed at once by the page, so that it travels up to the main frame.
+void SendCommand(wxWindow* page, const wxEventType& type, int id)
+{
+    wxCommandEvent event(type, id);
+    event.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+// The record requests: 0 arm, 1 record now, 2 stop.
+void CTabSimple::StartRecording()
+{
+    Record("StartRecording");
+    SendCommand(this, wxEVT_RECORD_COMMAND, 1);
+}
+void CTabSimple::StopRecording()
+{
+    Record("StopRecording");
+    SendCommand(this, wxEVT_RECORD_COMMAND, 2);
+}
+void CTabSimple::ToggleRecord()
+{
+    Record("ToggleRecord");
+    SendCommand(this, wxEVT_RECORD_COMMAND, 0);
+}
+void CTabSimple::OnMonitorSwitched(bool on)
+{
+    Record("OnMonitorSwitched");
+    SendCommand(this, wxEVT_MONITOR_COMMAND, on ? 0 : 1);
+}
+void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
 void CTabSimple::ZoomIn() { Record("ZoomIn"); }
 void CTabSimple::ZoomOut() { Record("ZoomOut"); }
 void CTabSimple::GetSelectionRange(int& start, int& end) const
@@ -135,3 +168,9 @@ void CTabEncode::OnTransferConnected(int) { Record("OnTransferConnected"); }
 void CTabEncode::OnTransferOnline(int) { Record("OnTransferOnline"); }
 void CTabEncode::OnTransferOffline() { Record("OnTransferOffline"); }
 void CTabEncode::OnTransferDisconnected() { Record("OnTransferDisconnected"); }
+bool CTabEncode::Generate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names,
+                          bool transfer, IEncode* listener)
+{
+    Record("Generate");
+    return m_testGenerate ? m_testGenerate(version, names, transfer, listener) : false;
+}

@@ -3,9 +3,20 @@
 // from the view's layout, paints its title and does nothing else yet: every operation is
 // recorded and answers "nothing happened". Tests script the few answers the view reads.
 
+#include <functional>
+
 #include <wx/arrstr.h>
 
 #include "src/tab/TabBase.h"
+
+class IEncode;
+
+namespace Codec {
+class EncodeOutputNames;
+}
+namespace Kivo::Codec {
+struct CodecVersion;
+}
 
 namespace Kivo::FileManager::View {
 class CPartitionCtrl;
@@ -143,6 +154,10 @@ public:
     void OnInstrumentChanged();
     void OnInstrumentDisconnected();
     void CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* manager);
+    // Before a generation: the project's embedded preset values into the page.
+    void PrepareGenerate();
+    // The monitor box was switched: asks for input metering on or off.
+    void OnMonitorSwitched(bool on);
 
 private:
     int m_playState = 0;
@@ -183,7 +198,17 @@ public:
     void OnTransferOnline(int state);
     void OnTransferOffline();
     void OnTransferDisconnected();
+    // Generates the instrument's sample file and, with transfer, sends it; reports to the
+    // listener. True when a generation was started.
+    bool Generate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer,
+                  IEncode* listener);
+
+    // Test hook: what Generate does; without one it starts nothing.
+    using GenerateFn = std::function<bool(const Kivo::Codec::CodecVersion& version,
+                                          const Codec::EncodeOutputNames& names, bool transfer, IEncode* listener)>;
+    void SetTestGenerate(GenerateFn generate) { m_testGenerate = std::move(generate); }
 
 private:
+    GenerateFn m_testGenerate;
     wxDECLARE_DYNAMIC_CLASS(CTabEncode);
 };

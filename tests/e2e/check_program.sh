@@ -197,7 +197,7 @@ sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 # of sox-made WAV files opens by its path; Ctrl+Q then leaves it first in the recent list and
 # its folder as the project folder. Two arguments open nothing; a missing project shows the
 # project manager's "Open failed" box; an audio file opens nothing and asks nothing; a
-# sample file offers the project beside it (answered No), or says that none was found.
+# sample file offers the project beside it (answered No, then Yes), or says that none was found.
 # The box titled $1 of process $2, once it shows (empty when none came within $3 s).
 box_of() {
   timeout "${3:-30}" xdotool search --sync --all --onlyvisible --pid "$2" --name "^$1\$" 2>/dev/null | head -n 1
@@ -258,6 +258,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
 
   # The matching project: "a.vriproj" beside "a.vsmp3", answered No (the default button).
   cp "$dir/p.vsmpproj" "$dir/samples/a.vriproj"
+  cp "$dir/a.wav" "$dir/b.wav" "$dir/samples/"  # its media, where the project looks for them
   : >"$dir/samples/a.vsmp3"
   start_with "$dir/samples/a.vsmp3"
   box=$(box_of "Open Matching Project File" "$pid")
@@ -269,6 +270,18 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   title_then_quit "Instrument - Vask Sample Editor" "matching project, No"
   finish "$pid"
   check_exit $? "matching project, No"
+
+  # The same question answered Yes (its mnemonic) opens the project beside the sample file.
+  start_with "$dir/samples/a.vsmp3"
+  box=$(box_of "Open Matching Project File" "$pid")
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+y
+  else
+    fail "no \"Open Matching Project File\" question to answer Yes"
+  fi
+  title_then_quit "a - Vask Sample Editor" "matching project, Yes"
+  finish "$pid"
+  check_exit $? "matching project, Yes"
 
   : >"$dir/lone.vsmp4"
   start_with "$dir/lone.vsmp4"

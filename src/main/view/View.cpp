@@ -206,6 +206,7 @@ void CView::StopPlay()
 
 void CView::PlayToggle()
 {
+    Record("PlayToggle");
     FocusCurrentTabOfApp();
     CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
     switch (ViewLogic::ChoosePlayToggle(m_audio->IsRecordArmed(), m_audio->IsRecordRunning(), m_audio->IsPlaying())) {
@@ -418,12 +419,14 @@ void CView::SelectAll()
 
 void CView::RemoveSample()
 {
+    Record("RemoveSample");
     if (GetCurrentTabId() == kTabSimple)
         RemoveSelection();
 }
 
 void CView::CopyZone()
 {
+    Record("CopyZone");
     Project::CProject* project = Project::GetCurrentProject();
     if (project && project->IsFocusValid()) {
         Project::CZoneClipboard* clipboard = Project::CZoneClipboard::Get();
@@ -435,6 +438,7 @@ void CView::CopyZone()
 
 void CView::PasteZone()
 {
+    Record("PasteZone");
     Project::CProject* project = Project::GetCurrentProject();
     PasteZoneProperties(project && project->IsFocusValid() ? project->GetFocusZone() : nullptr);
     FocusCurrentTabOfApp();
@@ -506,8 +510,9 @@ void CView::EnableAllLoops()
     FocusCurrentTabOfApp();
 }
 
-void CView::FocusDown(bool, bool)
+void CView::FocusDown(bool control, bool shift)
 {
+    RecordFocus("FocusDown", control, shift);
     if (GetCurrentTabId() == kTabInstrument) {
         if (CTabInstrument* page = m_notebook->GetInstrumentTab())
             page->StepFocusNote(-1);
@@ -518,8 +523,9 @@ void CView::FocusDown(bool, bool)
         project->FocusNextZone(false);
 }
 
-void CView::FocusUp(bool, bool)
+void CView::FocusUp(bool control, bool shift)
 {
+    RecordFocus("FocusUp", control, shift);
     if (GetCurrentTabId() == kTabInstrument) {
         if (CTabInstrument* page = m_notebook->GetInstrumentTab())
             page->StepFocusNote(1);
@@ -560,12 +566,21 @@ void MoveSideways(bool control, bool shift, int direction)
 
 }  // namespace
 
-void CView::FocusLeft(bool control, bool shift) { MoveSideways(control, shift, -1); }
+void CView::FocusLeft(bool control, bool shift)
+{
+    RecordFocus("FocusLeft", control, shift);
+    MoveSideways(control, shift, -1);
+}
 
-void CView::FocusRight(bool control, bool shift) { MoveSideways(control, shift, 1); }
+void CView::FocusRight(bool control, bool shift)
+{
+    RecordFocus("FocusRight", control, shift);
+    MoveSideways(control, shift, 1);
+}
 
 void CView::Escape()
 {
+    Record("Escape");
     if (Project::CProject* project = Project::GetCurrentProject()) {
         if (project->HasMultipleSelected(Project::ESelection::kZones) ||
             project->HasMultipleSelected(Project::ESelection::kStrokes))
@@ -583,6 +598,7 @@ int CView::OnEditorKey(int keyCode, bool down)
 
 void CView::ModifierKeysChanged(bool shift, bool control, bool alt)
 {
+    Record("ModifierKeysChanged");
     wxPoint position;
     wxWindow* window = wxFindWindowAtPointer(position);
     if (!window)
@@ -668,10 +684,6 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
     return page ? page->GetFirstPanel() : nullptr;
 }
 
-// Built with the view's commands and with encoding and transfer.
-void CView::EncodeAndTransfer() {}
-void CView::EncodeOnly() {}
-bool CView::TransferInstrument(bool) { return false; }
 
 // ---- Connection callbacks ----
 

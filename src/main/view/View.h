@@ -17,6 +17,7 @@
 #include "kivo/audio/Recorder.h"
 #include "project/SyncHandler.h"
 #include "src/main/logic/PlayChoice.h"
+#include "src/tab/EncodeListener.h"
 #include "widgets/PnlCustomBase.h"
 
 class wxConfigBase;
@@ -29,6 +30,13 @@ class ITimer;
 }
 namespace Kivo::Protocol::MIDIX {
 class CMIDIXEvent;
+}
+
+namespace Codec {
+class EncodeOutputNames;
+}
+namespace Kivo::Codec {
+struct CodecVersion;
 }
 class CNoteBook;
 class CTabBase;
@@ -53,7 +61,8 @@ class CZone;
 class CView : public Widgets::CPnlCustomBase,
               public Project::IView,
               public NAudio::IPlayClient,
-              public Kivo::Audio::IRecordClient {
+              public Kivo::Audio::IRecordClient,
+              public IEncode {
 public:
     CView();
     ~CView() override;
@@ -150,11 +159,14 @@ public:
     // One tick of the recording (the record timer's handler).
     void OnRecordTimer();
     bool IsRecordTimerRunning() const;
-    // Encoding and transfer (built with them; nothing yet).
+    // Encoding and transfer.
     void EncodeAndTransfer();
     void EncodeOnly();
-    // Answers whether a generation was started.
+    // Saves under the instrument's name and generates beside the project file; answers
+    // whether a generation was started (one that will report its end).
     bool TransferInstrument(bool transfer);
+    // The sample-format version index for the current instrument; see ShellLogic.
+    int ChooseCodecVersion() const;
 
     // Connection callbacks of the main frame.
     void OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
@@ -182,6 +194,9 @@ public:
     void OnRecordStarted() override;
     void OnRecordAborted() override;
     void OnRecordLevels(const Kivo::Audio::CRecorder::SLevels* levels) override;
+    // IEncode
+    void OnEncodeStarted() override;
+    void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override;
 
     // The frame-facing operations called so far, by name, oldest first (tests).
     const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -195,6 +210,15 @@ private:
     CTabBase* GetTab(int tabId) const;
     int GetCurrentTabId() const;
     void Record(const char* name) const { m_calls.emplace_back(name); }
+    // name(control,shift) with 0 and 1.
+    void RecordFocus(const char* name, bool control, bool shift) const
+    {
+        m_calls.push_back(std::string(name) + "(" + (control ? "1" : "0") + "," + (shift ? "1" : "0") + ")");
+    }
+    // The encode page's Generate; true while the started generation still runs.
+    bool RunGenerate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer);
+    void GenerateWithMediaNames(bool transfer);
+    void SetGenerationRunning(bool running);
 
     CNoteBook* m_notebook = nullptr;
     int m_contextKey = -1;
@@ -210,6 +234,11 @@ private:
     int m_recordKey = -1;
     bool m_recordDiscarded = false;
     mutable std::vector<std::string> m_calls;
+    // Inside the encode page's Generate: a finish reported there is settled by the caller.
+    bool m_inGenerate = false;
+    bool m_finishedInGenerate = false;
+    // From OnEncodeStarted to OnEncodeFinished.
+    bool m_encodeRunning = false;
 
     wxDECLARE_DYNAMIC_CLASS(CView);
 };

@@ -1,0 +1,342 @@
+// Input that reaches the main frame in the running program: editor keys pressed through
+// the display (wxUIActionSimulator), the one-page editor's monitor and record requests,
+// and Save As through the scripted chooser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include "audio/AudioHandler.h"
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/usb/Factory.h"
+#include "project/CurrentProject.h"
+#include "project/ParamValue.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "src/framework/globalprogress/Progress.h"
+#include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/RecentFiles.h"
+#include "src/main/settings/Settings.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/Tabs.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include "tools/siminstrument/SimRig.h"
+#include "widgets/TextCtrl.h"
+
+namespace ShellInputTests {
+
+SimInstrument::SIdentity SimModel()
+{
+    SimInstrument::SIdentity identity;
+    identity.modelId = 38;
+    identity.modelStore = true;
+    return identity;
+}
+
+bool Has(const std::vector<std::string>& calls, const std::string& name)
+{
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+
+class ShellInput : public testing::Test {
+protected:
+    static CApp& App() { return *CApp::Get(); }
+
+    static std::string StatusText()
+    {
+        Progress::CProgress* progress = Progress::CProgress::Get();
+        auto* panel = progress ? dynamic_cast<CProgressPnl*>(progress->GetPanel()) : nullptr;
+        if (!panel || !panel->GetStatusText())
+            return "(no panel)";
+        return panel->GetStatusText()->GetLabel().utf8_string();
+    }
+
+    void SetUp() override
+    {
+        m_frame = App().CApp::OnInit() ? App().GetMainFrame() : nullptr;
+        ASSERT_NE(nullptr, m_frame);
+        m_view = m_frame->GetView();
+    }
+
+    void TearDown() override
+    {
+        for (wxWindow* window : m_watched) {
+            window->Unbind(wxEVT_KEY_DOWN, &ShellInput::OnKey, this);
+            window->Unbind(wxEVT_KEY_UP, &ShellInput::OnKey, this);
+            window->Unbind(wxEVT_CHAR, &ShellInput::OnKey, this);
+        }
+        if (CMainFrame* frame = App().GetMainFrame()) {
+            m_prompt.m_answers = {wxNO, wxNO, wxNO};
+            frame->SetRecordingLock(false);
+            frame->SetCursorIdle(true);
+            Project::GetCurrentProject()->SetModified(false);
+            frame->Close();
+        }
+        SimTest::Settle(m_rig.GetBus());
+        EXPECT_TRUE(VaskTest::YieldUntil([] {
+            wxTheApp->ProcessIdle();
+            return App().GetMainFrame() == nullptr;
+        }));
+        App().CApp::OnExit();
+    }
+
+    // Counts the key events the window receives; bound after the frame's own handlers, so
+    // it sees each event first and passes it on.
+    void OnKey(wxKeyEvent& event)
+    {
+        ++m_keyEvents;
+        if (event.GetEventType() == wxEVT_CHAR)
+            ++m_chars;
+        event.Skip();
+    }
+
+    // The window holds the keyboard focus, and its key events are counted.
+    bool FocusAndWatch(wxWindow* window)
+    {
+        m_frame->Raise();
+        window->SetFocus();
+        if (!VaskTest::YieldUntil([window] { return wxWindow::FindFocus() == window; }, 2000))
+            return false;
+        window->Bind(wxEVT_KEY_DOWN, &ShellInput::OnKey, this);
+        window->Bind(wxEVT_KEY_UP, &ShellInput::OnKey, this);
+        window->Bind(wxEVT_CHAR, &ShellInput::OnKey, this);
+        m_watched.push_back(window);
+        return true;
+    }
+
+    // Presses and releases a key through the display; waits until its release arrived.
+    void Press(int key, int modifiers = wxMOD_NONE)
+    {
+        const int before = m_keyEvents;
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        const int expected = modifiers == wxMOD_NONE ? 2 : 2 + 2 * __builtin_popcount(unsigned(modifiers));
+        EXPECT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents - before >= expected; })) << key;
+        // Whatever the last release still queued.
+        VaskTest::YieldUntil([] { return !wxTheApp->HasPendingEvents(); });
+    }
+
+    const std::vector<std::string>& Calls() const { return m_view->GetCalls(); }
+
+    Kivo::Audio::CNullBackend m_audio;
+    Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
+    SimInstrument::CSimRig m_rig{SimModel()};
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
+    VaskTest::CScratchDir m_dir;
+    CMainFrame* m_frame = nullptr;
+    CView* m_view = nullptr;
+    std::vector<wxWindow*> m_watched;
+    int m_keyEvents = 0;
+    int m_chars = 0;
+};
+
+TEST_F(ShellInput, EditorKeysOnTheOnePageEditor)
+{
+    CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
+    ASSERT_NE(nullptr, page);
+    if (!FocusAndWatch(page))
+        GTEST_SKIP() << "no keyboard focus under this display";
+
+    struct SCase {
+        const char* name;
+        int key;
+        int modifiers;
+        bool hourglass;
+        bool recordingLock;
+        std::vector<std::string> calls;  // the view's key actions, in order
+        bool passedOn;                   // the toolkit made a character of it
+    };
+    const SCase cases[] = {
+        {"hourglass: Escape", WXK_ESCAPE, wxMOD_NONE, true, false, {}, false},
+        {"hourglass: Space", ' ', wxMOD_NONE, true, false, {}, false},
+        {"hourglass: Left", WXK_LEFT, wxMOD_NONE, true, false, {}, false},
+        {"plain C", 'C', wxMOD_NONE, false, false, {}, false},
+        {"plain V", 'V', wxMOD_NONE, false, false, {}, false},
+        {"a letter passes on", 'X', wxMOD_NONE, false, false, {}, true},
+        {"Ctrl+C", 'C', wxMOD_CONTROL, false, false, {"CopyZone"}, false},
+        {"Ctrl+V", 'V', wxMOD_CONTROL, false, false, {"PasteZone"}, false},
+        {"Space", ' ', wxMOD_NONE, false, false, {"PlayToggle"}, false},
+        {"Delete", WXK_DELETE, wxMOD_NONE, false, false, {"RemoveSample"}, false},
+        {"Left", WXK_LEFT, wxMOD_NONE, false, false, {"FocusLeft(0,0)"}, false},
+        {"Shift+Right", WXK_RIGHT, wxMOD_SHIFT, false, false, {"FocusRight(0,1)"}, false},
+        {"Ctrl+Shift+Left is Ctrl+Left", WXK_LEFT, wxMOD_CONTROL | wxMOD_SHIFT, false, false, {"FocusLeft(1,0)"},
+         false},
+        {"locked: Space", ' ', wxMOD_NONE, false, true, {"PlayToggle"}, false},
+        {"locked: Escape, then the focus", WXK_ESCAPE, wxMOD_NONE, false, true, {"Escape"}, false},
+        {"locked: Delete passes on", WXK_DELETE, wxMOD_NONE, false, true, {}, false},
+        {"locked: Left passes on", WXK_LEFT, wxMOD_NONE, false, true, {}, false},
+    };
+    const std::vector<std::string> actions = {"CopyZone", "PasteZone", "PlayToggle", "RemoveSample", "Escape",
+                                              "FocusLeft(0,0)", "FocusLeft(1,0)", "FocusRight(0,1)"};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame->SetCursorIdle(!c.hourglass);
+        m_frame->SetRecordingLock(c.recordingLock);
+        m_view->StopPlay();
+        m_view->ClearCalls();
+        const int chars = m_chars;
+        Press(c.key, c.modifiers);
+        std::vector<std::string> seen;
+        for (const std::string& call : Calls())
+            if (std::find(actions.begin(), actions.end(), call) != actions.end())
+                seen.push_back(call);
+        EXPECT_EQ(c.calls, seen);
+        if (c.calls == std::vector<std::string>{"Escape"}) {
+            // The current page takes the focus back afterwards.
+            const auto escape = std::find(Calls().begin(), Calls().end(), "Escape");
+            EXPECT_NE(Calls().end(), std::find(escape, Calls().end(), "FocusCurrentTab"));
+        }
+        const bool navigation = c.key == WXK_ESCAPE || c.key == WXK_DELETE || c.key == WXK_LEFT || c.key == WXK_RIGHT;
+        if (!navigation) {
+            EXPECT_EQ(c.passedOn, m_chars > chars) << "a character was made";
+        }
+    }
+    m_frame->SetCursorIdle(true);
+    m_frame->SetRecordingLock(false);
+
+    // Releasing Shift reports the modifiers to the view.
+    m_view->ClearCalls();
+    wxUIActionSimulator sim;
+    const int before = m_keyEvents;
+    sim.KeyDown(WXK_SHIFT);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents > before; }));
+    m_view->ClearCalls();
+    sim.KeyUp(WXK_SHIFT);
+    EXPECT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents > before + 1; }));
+    EXPECT_TRUE(Has(Calls(), "ModifierKeysChanged"));
+}
+
+TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)
+{
+    // The progress panel's encode button was there when the frame applied its tables.
+    m_view->SetAdvancedMode(true);
+    auto* button = dynamic_cast<wxButton*>(m_frame->FindWindow("ID_BUTTON_GLOBALPROGRESS_ENCODE"));
+    ASSERT_NE(nullptr, button);
+    // It shows only in some application states; the tables do not depend on that.
+    button->Show();
+    m_frame->Layout();
+    ASSERT_TRUE(VaskTest::YieldUntil([button] { return button->IsShownOnScreen(); }, 2000));
+    std::vector<int> commands;
+    auto onMenu = [&commands](wxCommandEvent& event) {
+        commands.push_back(event.GetId());
+        event.Skip();
+    };
+    m_frame->Bind(wxEVT_MENU, onMenu);
+    if (!FocusAndWatch(button)) {
+        m_frame->Unbind(wxEVT_MENU, onMenu);
+        GTEST_SKIP() << "no keyboard focus under this display";
+    }
+    m_view->ClearCalls();
+    wxUIActionSimulator sim;
+    sim.Char(WXK_LEFT);
+    EXPECT_TRUE(VaskTest::YieldUntil([&] { return !commands.empty(); }));
+    m_frame->Unbind(wxEVT_MENU, onMenu);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(54302, commands.front());
+    EXPECT_TRUE(Has(Calls(), "FocusLeft(0,0)"));
+}
+
+TEST_F(ShellInput, TextFieldKeepsItsKeys)
+{
+    // A text field made after the frame's walk: its keys edit the text and never reach the view.
+    auto* text = new Widgets::CTextCtrl(m_view, wxID_ANY, wxPoint(0, 0), wxSize(200, 24));
+    text->SetValue("abc");
+    text->MoveCaretToEnd();
+    text->Show();
+    if (!FocusAndWatch(text)) {
+        text->Destroy();
+        GTEST_SKIP() << "no keyboard focus under this display";
+    }
+    m_view->ClearCalls();
+    Press(WXK_LEFT);
+    Press(' ');
+    Press(WXK_DELETE);
+    EXPECT_EQ("ab ", text->GetValue().utf8_string());
+    Press(WXK_RIGHT);
+    Press('C', wxMOD_CONTROL);
+    Press('V', wxMOD_CONTROL);
+    for (const char* action : {"PlayToggle", "RemoveSample", "CopyZone", "PasteZone", "FocusLeft(0,0)",
+                               "FocusRight(0,0)", "Escape"})
+        EXPECT_FALSE(Has(Calls(), action)) << action;
+    m_watched.erase(std::remove(m_watched.begin(), m_watched.end(), text), m_watched.end());
+    text->Destroy();
+}
+
+TEST_F(ShellInput, OnePageEditorRequestsReachTheView)
+{
+    CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
+    ASSERT_NE(nullptr, page);
+    std::vector<std::pair<wxEventType, int>> requests;
+    auto seen = [&requests](wxCommandEvent& event) {
+        requests.emplace_back(event.GetEventType(), event.GetId());
+        event.Skip();
+    };
+    m_frame->Bind(wxEVT_MONITOR_COMMAND, seen);
+    m_frame->Bind(wxEVT_RECORD_COMMAND, seen);
+    page->OnMonitorSwitched(true);
+    EXPECT_TRUE(m_view->GetAudioHandler()->GetMonitoringWish());
+    page->OnMonitorSwitched(false);
+    EXPECT_FALSE(m_view->GetAudioHandler()->GetMonitoringWish());
+    page->ToggleRecord();
+    page->StartRecording();
+    page->StopRecording();
+    m_frame->Unbind(wxEVT_MONITOR_COMMAND, seen);
+    m_frame->Unbind(wxEVT_RECORD_COMMAND, seen);
+    const std::vector<std::pair<wxEventType, int>> expected = {
+        {wxEVT_MONITOR_COMMAND, 0}, {wxEVT_MONITOR_COMMAND, 1}, {wxEVT_RECORD_COMMAND, 0},
+        {wxEVT_RECORD_COMMAND, 1},  {wxEVT_RECORD_COMMAND, 2},
+    };
+    EXPECT_EQ(expected, requests);
+}
+
+TEST_F(ShellInput, SaveAsThroughTheChooser)
+{
+    Project::CProject* project = Project::GetCurrentProject();
+    project->SetInstrumentParamValue(0, Project::CParamValue::Text("Brass"));
+    const auto folder = m_dir / "D";
+    std::filesystem::create_directories(folder);
+    struct SCase {
+        bool createFolder;
+        std::filesystem::path expected;
+    };
+    for (const SCase& c : {SCase{true, folder / "Brass" / "Brass.vsmpproj"}, SCase{false, folder / "Brass.vsmpproj"}}) {
+        SCOPED_TRACE(c.createFolder);
+        m_prompt.m_fileRequests.clear();
+        m_prompt.AnswerFile(wxString::FromUTF8((folder / "Brass.vsmpproj").string()), c.createFolder);
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_SAVEAS_PROJECT"));
+        m_frame->ProcessWindowEvent(event);
+        ASSERT_EQ(1u, m_prompt.m_fileRequests.size());
+        EXPECT_TRUE(m_prompt.m_fileRequests[0].m_saveExtra) << "the chooser carries the panel";
+        EXPECT_EQ("Project saved successfully.", StatusText());
+        EXPECT_TRUE(std::filesystem::exists(c.expected));
+        EXPECT_EQ(c.expected.string(), m_frame->GetProjectManager()->GetProjectName().utf8_string());
+    }
+    // A cancelled chooser saves nothing.
+    m_prompt.CancelFile();
+    wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_SAVEAS_PROJECT"));
+    m_frame->ProcessWindowEvent(event);
+    EXPECT_EQ("Project save cancelled.", StatusText());
+}
+
+}  // namespace ShellInputTests
