@@ -684,7 +684,6 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
     return page ? page->GetFirstPanel() : nullptr;
 }
 
-
 // ---- Connection callbacks ----
 
 void CView::OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress)
