@@ -97,6 +97,12 @@ void CView::CreateControls()
         m_notebook->Hide();
     }
     m_notebook->Init(this);
+    if (CTabEncode* encode = m_notebook->GetEncodeTab())
+        encode->SetMediaFolderSource([] {
+            const CApp* app = CApp::Get();
+            const CSettings* settings = app ? app->GetSettings() : nullptr;
+            return settings ? settings->GetMediaFilesDir() : wxString();
+        });
 }
 
 const std::vector<CTabBase*>& CView::GetTabs() const
