@@ -8,7 +8,7 @@
 
 #include "audio/AudioHandler.h"
 #include "keyboard/Engine.h"
-#include "keyboard/KbdEvent.h"
+#include "keyboard/PnlKbdEvent.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/protocol/midix/MIDIX.h"
 #include "project/CurrentProject.h"
@@ -29,6 +29,9 @@ using ViewLogic::EKbdArea;
 using ViewLogic::EZoneMenuId;
 
 namespace {
+
+// The sample index of a keyboard event that is not on a sample button.
+constexpr int32_t kNoStroke = 17;
 
 Project::CZone* ZoneAt(const Project::CProject& project, int key) { return ViewLogic::ZoneAtKey(project, key); }
 
@@ -76,8 +79,19 @@ std::vector<Widgets::SMenuEntry> ToMenuEntries(const std::vector<ViewLogic::SZon
 void CView::BindViewCommands()
 {
     Bind(EVT_PNL_KBD, &CView::OnKbdEvent, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnZoneCommand(event.GetId()); }, ViewLogic::kZoneCmdFirst,
-         ViewLogic::kZoneCmdLast);
+    // Only commands sent to the view itself: a child's own menu command with a small id that
+    // travels up the window chain is not a zone command.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            wxObject* origin = event.GetEventObject();
+            if (origin && origin != this) {
+                event.Skip();
+                return;
+            }
+            OnZoneCommand(event.GetId());
+        },
+        ViewLogic::kZoneCmdFirst, ViewLogic::kZoneCmdLast);
     Bind(wxEVT_MOUSEWHEEL, &CView::OnMouseWheel, this);
     Bind(wxEVT_MENU_OPEN, &CView::OnMenuOpen, this);
     Bind(wxEVT_MENU_CLOSE, &CView::OnMenuClose, this);
@@ -98,7 +112,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
     case CPnlKbdEvent::kPress:
         if (!onSample) {
             KeyClick(event);
-        } else if (event.m_stroke == CPnlKbdEvent::kNoStroke) {
+        } else if (event.m_stroke == kNoStroke) {
             if (project)
                 project->ClearSelection();
         } else if (simple) {
@@ -116,7 +130,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
             else
                 ShrinkZoneToRoot(*zone);
         } else if (onSample) {
-            if (event.m_stroke == CPnlKbdEvent::kNoStroke) {
+            if (event.m_stroke == kNoStroke) {
                 if (project)
                     project->ClearSelection();
             } else if (simple) {

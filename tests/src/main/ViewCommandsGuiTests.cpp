@@ -14,7 +14,7 @@
 #include "audio/AudioHandler.h"
 #include "audio/MonitorEvents.h"
 #include "keyboard/Engine.h"
-#include "keyboard/KbdEvent.h"
+#include "keyboard/PnlKbdEvent.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
@@ -69,7 +69,6 @@ protected:
         SetRange(60, 55, 65);
         SetRange(48, 40, 54);
         m_prompt.m_boxes.clear();
-        Engine().ClearCalls();
     }
 
     void TearDown() override
@@ -103,7 +102,7 @@ protected:
         for (int root : roots)
             m_project->Select(ESelection::kZones, Zone(root).GetId());
     }
-    void Send(int kind, int area, int key, int modifiers = 0, int stroke = CPnlKbdEvent::kNoStroke)
+    void Send(int kind, int area, int key, int modifiers = 0, int stroke = 17)
     {
         CPnlKbdEvent event(kind, area, key, modifiers);
         event.m_stroke = stroke;
@@ -132,7 +131,19 @@ protected:
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     VaskTest::CScriptedPrompt m_prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
-    WidgetsTest::CFakePopupMenu m_menu;
+    // Notes whether the context key is marked while the menu shows.
+    class CMarkProbe : public WidgetsTest::CFakePopupMenu {
+    public:
+        std::vector<bool> m_markedWhileShown;
+
+    protected:
+        int DoShow(wxWindow& window, const std::vector<Widgets::SMenuEntry>& entries, const wxPoint& pos) override
+        {
+            m_markedWhileShown.push_back(Kbd::CEngine::Get()->GetActiveLayout().IsMarked(60));
+            return CFakePopupMenu::DoShow(window, entries, pos);
+        }
+    };
+    CMarkProbe m_menu;
     SimInstrument::CSimRig m_rig{SimInstrument::SIdentity{}};
     Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
     VaskTest::CScratchDir m_dir;
@@ -161,7 +172,8 @@ TEST_F(ViewCommands, ZoneMenuThroughTheSeam)
     EXPECT_TRUE(m_menu.m_entries[0].m_checkable);
     EXPECT_TRUE(m_menu.m_entries[0].m_checked);
     EXPECT_EQ(60, m_view->GetContextKey());
-    EXPECT_EQ((std::vector<std::string>{"SetKeyMarked", "SetKeyMarked"}), Engine().GetCalls());
+    EXPECT_EQ(std::vector<bool>{true}, m_menu.m_markedWhileShown) << "the key is marked while the menu is open";
+    EXPECT_FALSE(Engine().GetActiveLayout().IsMarked(60)) << "and unmarked after";
     // All three switched off, as the clicked zone was playable.
     for (int root : {72, 60, 48})
         EXPECT_FALSE(m_project->IsZonePlayable(Zone(root))) << root;
@@ -191,6 +203,15 @@ TEST_F(ViewCommands, CommandsWithoutMenuItems)
     EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneBtmNote)) << "6 shrinks it to its root";
     EXPECT_EQ(60, Zone(60).GetInt(Project::kZoneTopNote));
     Menu(7);  // clears warnings; nothing to see but no harm
+
+    // A child's own menu command with a small id, travelling up, is no zone command.
+    Select({60}, 60);
+    auto* child = new wxWindow(m_view, wxID_ANY);
+    wxCommandEvent fromChild(wxEVT_MENU, 2);
+    fromChild.SetEventObject(child);
+    child->ProcessWindowEvent(fromChild);
+    EXPECT_TRUE(Zone(60).GetParam(Project::kZoneIsEnabled).AsBool());
+    child->Destroy();
 
     // On a key without a zone nothing happens.
     Send(CPnlKbdEvent::kContext, 0, 100);
@@ -262,31 +283,35 @@ TEST_F(ViewCommands, RemovalQuestions)
     EXPECT_EQ(1, m_project->GetZoneCount());
 }
 
-// The instrument's notes press keys; "autoFocus" moves the focus without an undo step.
+// The instrument's notes press keys; "autoFocus" moves the focus.
 TEST_F(ViewCommands, InstrumentNotes)
 {
     Select({72}, 72);
     m_project->SetSystemParam(Project::kSystemAutoFocus, Project::CParamValue::Int(1));
-    Engine().ClearCalls();
+    Engine().SetKeyPressed(48, true);
     const struct {
         int kind;
         int note;
-        std::vector<std::string> calls;
+        std::vector<int> pressed;  // of the keys 48, 60 and 72
         int focus;
     } cases[] = {
-        {0, 60, {"SetKeyPressed"}, 60},
-        {1, 60, {"SetKeyPressed"}, 60},
-        {0, 16, {}, 60},
-        {0, 109, {}, 60},
-        {2, 0, {"SetAllKeysPressed"}, 60},
-        {5, 72, {}, 60},
+        {0, 60, {48, 60}, 60},
+        {0, 72, {48, 60, 72}, 72},
+        {1, 60, {48, 72}, 72},
+        {0, 16, {48, 72}, 72},
+        {0, 109, {48, 72}, 72},
+        {5, 60, {48, 72}, 72},
+        {2, 0, {}, 72},
     };
     for (const auto& c : cases) {
         Kivo::Protocol::MIDIX::CMIDIXEvent event(c.kind, c.note, 100);
         m_view->OnInstrumentEvent(event);
-        EXPECT_EQ(c.calls, Engine().GetCalls()) << c.kind << " " << c.note;
+        std::vector<int> pressed;
+        for (int key : {48, 60, 72})
+            if (Engine().GetActiveLayout().IsPressed(key))
+                pressed.push_back(key);
+        EXPECT_EQ(c.pressed, pressed) << c.kind << " " << c.note;
         EXPECT_EQ(c.focus, FocusRoot()) << c.kind << " " << c.note;
-        Engine().ClearCalls();
     }
 }
 
