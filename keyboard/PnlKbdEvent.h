@@ -35,10 +35,7 @@ public:
     int32_t m_kind;
     int32_t m_area;
     int32_t m_note;
-    // The sample index of an event that is not on a sample button.
-    static constexpr int32_t kNoStroke = 17;
-
-    int32_t m_stroke = kNoStroke;
+    int32_t m_stroke = 17;
     int32_t m_modifiers;
     wxArrayString m_files;
 };

@@ -8,7 +8,9 @@
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
-# "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store.
+# "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
+# through its menu and the real choosers a backup is made and restored, sound lists are
+# exported and older programs converted.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -457,12 +459,70 @@ if [ -n "$tool" ]; then
   [ -s "$shots/harness-librarian-search.png" ] || fail "harness-librarian-search.png missing"
   check_log "$lib/err.log" "vask-harness librarian"
   [ "$failed" -eq 0 ] || { cat "$lib/out.log" "$lib/err.log" >&2; exit 1; }
+
+  # 5. Desktop drops on the librarian: a store of the same model whose "Samp Lib" takes
+  # downloads and has two banks with free slots. "vask-harness librarian --drop" drops one
+  # generated sample file on the list, then a zip of two; each run's screenshot waits for
+  # the downloads, and the files are in the saved store afterwards.
+  if command -v sox >/dev/null && command -v zip >/dev/null; then
+    drops=$work/drops
+    mkdir -p "$drops"
+    cp -r "$lists/store" "$drops/store"
+    sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) Samp Lib$/\11\2 Samp Lib/' \
+      -e 's/^bank 128 Library$/bank 128 Library\nbank 16 Extra/' "$drops/store/storage.txt"
+    grep -q "^partition .* [01]1[01]\{11\} Samp Lib$" "$drops/store/storage.txt" || fail "the drop store was not written"
+    # Each sample is generated from a small project over a sox tone, in the version the
+    # model's "Samp Lib" takes (index 3: ".vsmp3").
+    freq=300
+    for name in Dropped Zipped1 Zipped2; do
+      freq=$((freq + 110))
+      mkdir -p "$drops/$name"
+      sox -n -r 44100 -b 16 -c 1 "$drops/$name/tone.wav" synth 0.3 sine "$freq" || fail "sox"
+      "$tool" import "$drops/$name/$name.vsmpproj" --mode add "$drops/$name/tone.wav" >/dev/null 2>&1 ||
+        fail "vask-tool import for $name"
+      "$tool" codec generate "$drops/$name/$name.vsmpproj" --version-index 3 --out "$drops/$name" >/dev/null 2>&1 ||
+        fail "vask-tool codec generate for $name"
+      cp "$drops/$name/$name.vsmp3" "$drops/$name.vsmp3" || fail "no generated sample $name.vsmp3"
+    done
+    (cd "$drops" && zip -q two.zip Zipped1.vsmp3 Zipped2.vsmp3) || fail "zip"
+    run=0
+    for dropped in "$drops/Dropped.vsmp3" "$drops/two.zip"; do
+      run=$((run + 1))
+      rm -f "$shots/harness-librarian-drop$run.png"
+      "$harness" librarian --sim="$drops/store" --only "Samp Lib" --shot "harness-librarian-drop$run" \
+        --drop "$dropped" >"$drops/out$run.log" 2>"$drops/err$run.log" &
+      pid=$!
+      id=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "Vask Librarian" | head -n 1)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do grep -q "^shot: " "$drops/out$run.log" && break; sleep 0.2; done
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of drop run $run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      [ "$status" -eq 0 ] || fail "vask-harness librarian --drop exited with $status"
+      grep -q "^drop: 2$" "$drops/out$run.log" || fail "drop run $run: the drop was not taken"
+      grep -q "^drop: done$" "$drops/out$run.log" || fail "drop run $run: the downloads did not end"
+      [ -s "$shots/harness-librarian-drop$run.png" ] || fail "harness-librarian-drop$run.png missing"
+      check_log "$drops/err$run.log" "vask-harness librarian --drop"
+    done
+    grep -q "^status: Unzipping...$" "$drops/out2.log" || fail "the zip was not unpacked"
+    "$tool" device ls --partition 4 --sim="$drops/store" >"$drops/ls.txt" || fail "vask-tool device ls"
+    for name in Dropped Zipped1 Zipped2; do
+      grep -q "	$name	" "$drops/ls.txt" || fail "$name is not in the saved store"
+    done
+    [ "$failed" -eq 0 ] || { cat "$drops/ls.txt" "$drops"/out*.log "$drops"/err*.log >&2; exit 1; }
+  else
+    echo "sox or zip missing: the librarian drops are skipped"
+  fi
 fi
 
 # 4. The features harness: the program whose protocol manager makes the features of the
 # given mask, with a "Features" menu over the feature entry points. With the mask 2 the
 # backup feature is made once synchronised; with the mask 0 nothing is made and the menu's
-# Backup and Restore (Ctrl+Alt+B, Ctrl+Alt+R) answer 18.
+# Backup, Restore, Export and Convert (Ctrl+Alt+B, R, E, C) answer 18.
 if [ -n "$tool" ]; then
   feat=$work/features
   mkdir -p "$feat"
@@ -484,14 +544,18 @@ if [ -n "$tool" ]; then
     if [ -n "$fid" ]; then
       xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
       if [ "$mask" = 2 ]; then
-        grep -q "^features: ready (mask 2, backup made)$" "$feat/harness.log" || fail "mask 2 made no backup feature"
+        grep -q "^features: ready (mask 2, backup made, export absent, convert absent)$" "$feat/harness.log" || fail "mask 2 made no backup feature"
         import -window "$fid" "$shots/harness-features.png" || fail "harness-features.png"
       else
-        grep -q "^features: ready (mask 0, backup absent)$" "$feat/harness.log" || fail "mask 0 made a backup feature"
+        grep -q "^features: ready (mask 0, backup absent, export absent, convert absent)$" "$feat/harness.log" || fail "mask 0 made a backup feature"
         xdotool key ctrl+alt+b
         wait_line "^backup: " && grep -qx "backup: 18" "$feat/harness.log" || fail "Backup with mask 0 did not answer 18"
         xdotool key ctrl+alt+r
         wait_line "^restore: " && grep -qx "restore: 18" "$feat/harness.log" || fail "Restore with mask 0 did not answer 18"
+        xdotool key ctrl+alt+e
+        wait_line "^export: " && grep -qx "export: 18" "$feat/harness.log" || fail "Export with mask 0 did not answer 18"
+        xdotool key ctrl+alt+c
+        wait_line "^convert: " && grep -qx "convert: 18" "$feat/harness.log" || fail "Convert with mask 0 did not answer 18"
       fi
       quit_with_keys "$fid"
     else
@@ -558,5 +622,230 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   grep -qx "answer 3" "$xfer/out.log" || fail "the cancelled transfer did not answer 3"
   check_log "$xfer/err.log" "vask-harness transfer"
   [ "$failed" -eq 0 ] || { cat "$xfer/out.log" "$xfer/err.log" >&2; exit 1; }
+fi
+
+# 6. Backup and restore as a user runs them: two samples on a stored simulated instrument
+# whose content layout the program reads (model 35, content version 0). With the mask 2 the
+# menu's Backup opens the real save chooser, answered by typing the path and Return; the
+# progress panel shows the statuses and the archive lands at the typed path. Two samples are
+# then moved and deleted on the store, and the menu's Restore of that archive opens the real
+# open chooser and the contents dialog ("Show Details >>", "Expand", "Restore"): the saved
+# store equals the archive afterwards, and the archive is only read.
+if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; then
+  bk=$work/backup
+  mkdir -p "$bk/out"
+  sox -n -r 44100 -c 1 -b 16 "$bk/tone.wav" synth 0.2 sine 440
+  # Format 1 content is version 8, what the model's "Samp Lib" (partition 2) takes.
+  "$tool" codec encode --format 1 "$bk/tone.wav" "$bk/tone.raw" >/dev/null || fail "vask-tool codec encode"
+  for n in Bells Chimes; do
+    "$tool" file wrap --tag vsmp --version 8 --name $n "$bk/tone.raw" "$bk/$n.vsmp" >/dev/null || fail "vask-tool file wrap"
+  done
+  printf 'download 2:0:3 %s\ndownload 2:0:5 %s\n' "$bk/Bells.vsmp" "$bk/Chimes.vsmp" >"$bk/fill.txt"
+  timeout 120 "$tool" feature run --sim="$bk/store" --sim-model 35 --mask 0 "$bk/fill.txt" >"$bk/fill.log" 2>&1 ||
+    fail "vask-tool feature run (backup store)"
+  # Typed without extension: the chooser adds the model's backup extension.
+  typed=$bk/out/Mine
+  # The visible window of the harness named exactly $1 other than $2.
+  other_window() {
+    local w i
+    for i in $(seq 600); do
+      for w in $(xdotool search --all --onlyvisible --pid "$fpid" --name "^$1\$" 2>/dev/null); do
+        [ "$w" != "${2:-}" ] && { echo "$w"; return 0; }
+      done
+      timeout 0.1 tail -f /dev/null
+    done
+    return 1
+  }
+  # Answers chooser $1 with path $2 (ctrl+l opens its location entry where it has one) until
+  # the harness prints a line matching $3: keys sent before the chooser takes them are lost.
+  answer_chooser() {
+    local try line
+    for try in $(seq 10); do
+      # Gone: it took the path, and the line is still to come.
+      xdotool search --all --onlyvisible --pid "$fpid" --name "" 2>/dev/null | grep -qx "$1" || break
+      xdotool windowfocus --sync "$1" 2>/dev/null
+      xdotool key ctrl+l ctrl+a
+      xdotool type --delay 20 "$2"
+      xdotool key Return
+      while IFS= read -r -t 3 line <&"$fout"; do
+        echo "$line" >>"$feat/harness.log"
+        grep -q -e "$3" <<<"$line" && return 0
+      done
+    done
+    wait_line "$3"
+  }
+  # Starts the features harness on the store with the arguments given.
+  start_features() {
+    coproc FEATURES { exec "$harness" features --sim="$bk/store" "$@" 2>>"$feat/harness.err"; }
+    fpid=$FEATURES_PID
+    exec {fout}<&"${FEATURES[0]}"
+    wait_line "^features: ready" || fail "the features harness did not connect ($*)"
+    fid=$(window_of "$fpid")
+    [ -n "$fid" ] || { fail "the features harness's window did not appear ($*)"; kill "$fpid" 2>/dev/null; }
+  }
+  # Quits the features harness and checks its exit.
+  stop_features() {
+    local status
+    [ -n "$fid" ] && quit_with_keys "$fid"
+    finish "$fpid"
+    status=$?
+    cat <&"$fout" >>"$feat/harness.log"
+    [ "$status" -eq 0 ] || fail "vask-harness features exited with $status ($1)"
+  }
+  : >"$feat/harness.err"
+  start_features --sim-model 35 --content-version 0 --mask 2
+  if [ -n "$fid" ]; then
+    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+    xdotool key ctrl+alt+b
+    if chooser=$(other_window "Backup"); then
+      answer_chooser "$chooser" "$typed" "^backup: " || fail "the backup chooser took no path"
+    else
+      fail "no backup chooser"
+    fi
+    wait_line "^status: Backup completed successfully.$" || fail "the backup did not complete"
+    import -window "$fid" "$shots/harness-backup.png" || fail "harness-backup.png"
+  fi
+  stop_features backup
+  archive=$(ls "$typed".* 2>/dev/null | head -n 1)
+  [ -s "$archive" ] || fail "no archive at the typed path: $(ls "$bk/out")"
+  for s in "Synchronizing..." "Building file list..." "Backing up..." "Backing up Samp Lib partition..." \
+    "Finishing backup..." "Backup completed successfully."; do
+    grep -qxF "status: $s" "$feat/harness.log" || fail "no backup status \"$s\""
+  done
+  unzip -Z1 "$archive" >"$bk/entries.txt" 2>/dev/null || fail "the archive is no zip"
+  for e in "Samp Lib/Library/Bells.vsmp" "Samp Lib/Library/Chimes.vsmp" meta.xml; do
+    grep -qxF "$e" "$bk/entries.txt" || fail "no archive entry $e: $(cat "$bk/entries.txt")"
+  done
+  cp "$archive" "$bk/copy.vbackup"
+  cp "$bk/store/p2_b0_l3.bin" "$bk/store/p2_b0_l5.bin" "$bk/"
+
+  # Changes on the instrument that the restore takes back.
+  printf 'delete 2:0:3\nmove 2:0:5 2:0:7\n' >"$bk/change.txt"
+  timeout 120 "$tool" feature run --sim="$bk/store" --sim-model 35 --mask 0 "$bk/change.txt" >"$bk/change.log" 2>&1 ||
+    fail "vask-tool feature run (changes)"
+  grep -q "Bells" "$bk/store/storage.txt" && fail "the change did not delete Bells"
+
+  start_features --sim-model 35 --content-version 0 --mask 2
+  if [ -n "$fid" ]; then
+    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+    xdotool key ctrl+alt+r
+    if chooser=$(other_window "Restore"); then
+      # The chooser is gone once the entry point has answered.
+      answer_chooser "$chooser" "$archive" "^restore: " && grep -qx "restore: 0" "$feat/harness.log" ||
+        fail "Restore did not start"
+      if contents=$(other_window "Restore"); then
+        xdotool windowfocus --sync "$contents" 2>/dev/null
+        before=$(geometry_of "$contents")
+        xdotool key space  # "Show Details >>"
+        for i in $(seq 200); do
+          [ "$(geometry_of "$contents")" != "$before" ] && break
+          timeout 0.1 tail -f /dev/null
+        done
+        xdotool key Tab Tab Tab
+        import -window "$contents" "$bk/before.png"
+        xdotool key space  # "Expand": the shot once the tree has opened
+        for i in $(seq 100); do
+          import -window "$contents" "$shots/harness-backup-contents.png" || fail "harness-backup-contents.png"
+          [ "$(compare -metric AE "$bk/before.png" "$shots/harness-backup-contents.png" null: 2>&1)" != 0 ] && break
+          timeout 0.1 tail -f /dev/null
+        done
+        xdotool key shift+Tab shift+Tab space  # "Restore"
+      else
+        fail "no contents dialog"
+      fi
+    else
+      fail "no restore chooser"
+    fi
+    wait_line "^status: Restore completed" || fail "the restore did not complete"
+    import -window "$fid" "$shots/harness-restore.png" || fail "harness-restore.png"
+  fi
+  stop_features restore
+  check_log "$feat/harness.err" "vask-harness features (backup and restore)"
+  for s in "Verifying backup archive..." "Preparing restore..." "Restoring Samp Lib partition..." \
+    "Restore completed successfully."; do
+    grep -qxF "status: $s" "$feat/harness.log" || fail "no restore status \"$s\""
+  done
+  cmp -s "$archive" "$bk/copy.vbackup" || fail "the restore changed the archive"
+  # The saved store is the backed-up one again: the archive's files at their places, with
+  # the bytes the instrument held when it was backed up.
+  for n in Bells:3 Chimes:5; do
+    grep -q "^file 0 ${n#*:} .* ${n%:*}\$" "$bk/store/storage.txt" || fail "${n%:*} is not back at 2:0:${n#*:}"
+    cmp -s "$bk/p2_b0_l${n#*:}.bin" "$bk/store/p2_b0_l${n#*:}.bin" || fail "${n%:*} on the store differs from the backed-up one"
+  done
+  [ "$(grep -c '^file ' "$bk/store/storage.txt")" -eq 2 ] || fail "the store holds other files: $(grep '^file ' "$bk/store/storage.txt")"
+  [ "$failed" -eq 0 ] || { cat "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
+fi
+
+# 7. The sound-list export and the program conversion step as a user runs them, on a stored
+# simulated Tovin 2 (model 33) whose program partition names a conversion version, with two
+# older programs that name a missing sample. With the mask 50 the menu's "Export Sound
+# Lists..." opens the real folder chooser, answered by typing the folder and Return: one
+# HTML list per visible partition, each read by xmllint. "Convert Programs" shows the
+# missing-sounds question (no caption), answered Yes: the saved store holds the programs at
+# the next format version.
+if [ -n "$tool" ]; then
+  ex=$work/export
+  mkdir -p "$ex/lists"
+  echo '# nothing' >"$ex/empty.txt"
+  timeout 120 "$tool" feature run --sim="$ex/store" --sim-model 33 --mask 0 "$ex/empty.txt" >"$ex/empty.log" 2>&1 ||
+    fail "vask-tool feature run (export store)"
+  awk '
+    /^partition .* Program$/ { $8 = substr($8, 1, 10) "11" substr($8, 13); print; program = 1; next }
+    program && /^bank / {
+      print
+      print "file 0 0 1987326576 0 0 5 1 0 Old One"
+      print "dep 0 0 3 0 0 -1 -1 Nowhere"
+      print "file 0 1 1987326576 0 0 5 1 0 Old Two"
+      print "dep 0 0 3 0 0 -1 -1 Nowhere"
+      program = 0
+      next
+    }
+    { print }
+  ' "$ex/store/storage.txt" >"$ex/storage.new" && mv "$ex/storage.new" "$ex/store/storage.txt"
+  printf 'program' >"$ex/store/p0_b0_l0.bin"
+  printf 'program' >"$ex/store/p0_b0_l1.bin"
+  bk=$ex  # the store start_features runs on
+  start_features --sim-model 33 --content-version 0 --mask 50
+  if [ -n "$fid" ]; then
+    grep -q "^features: ready (mask 50, backup made, export made, convert made)$" "$feat/harness.log" ||
+      fail "mask 50 did not make the three features"
+    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+    xdotool key ctrl+alt+e
+    if chooser=$(other_window "Please select the folder where the exported sound lists will be placed."); then
+      answer_chooser "$chooser" "$ex/lists/" "^export: " || fail "the folder chooser took no folder"
+    else
+      fail "no folder chooser"
+    fi
+    wait_line "^status: Sound lists exported successfully$" || fail "the export did not complete"
+    import -window "$fid" "$shots/harness-export.png" || fail "harness-export.png"
+    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+    xdotool key ctrl+alt+c
+    if question=$(other_window ""); then
+      import -window "$question" "$shots/harness-convert-question.png" || fail "harness-convert-question.png"
+      xdotool windowfocus --sync "$question" 2>/dev/null
+      xdotool key alt+y
+    else
+      fail "no missing-sounds question"
+    fi
+    wait_line "^status: Conversion completed sucessfully.$" || fail "the conversion did not complete"
+    import -window "$fid" "$shots/harness-convert.png" || fail "harness-convert.png"
+  fi
+  stop_features "export and conversion"
+  check_log "$feat/harness.err" "vask-harness features (export and conversion)"
+  grep -qxF "status: Converting..." "$feat/harness.log" || fail "no status \"Converting...\""
+  count=$(ls "$ex/lists" | grep -c '\.html$')
+  [ "$count" -eq 4 ] || fail "$count sound lists, wanted one per visible partition: $(ls "$ex/lists")"
+  for list in "$ex/lists"/*.html; do
+    case $list in *"/Vask Tovin 2 "*" "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9].html) ;; *) fail "list name $list" ;; esac
+    if command -v xmllint >/dev/null; then
+      xmllint --html --noout "$list" 2>>"$ex/xmllint.log" || fail "xmllint rejects $list"
+    fi
+  done
+  grep -q '<td>Old One</td>' "$ex/lists"/*" Program "*.html || fail "Old One is not in the program list"
+  for n in "0 Old One" "1 Old Two"; do
+    grep -qxF "file 0 ${n%% *} 1987326576 0 0 6 1 0 ${n#* }" "$ex/store/storage.txt" ||
+      fail "${n#* } is not at the new version on the saved store"
+  done
+  [ "$failed" -eq 0 ] || { cat "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

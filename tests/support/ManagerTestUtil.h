@@ -58,6 +58,8 @@ public:
     void OnStatusText(const wxString& text, int32_t field, int32_t) override
     {
         log.push_back("status " + std::to_string(field) + " " + S(text));
+        if (onStatus)
+            onStatus(S(text));
     }
     void OnInstrumentEvent(const wxEvent&) override { log.push_back("event"); }
     // The frame's and the progress object's error boxes alike.
@@ -112,6 +114,7 @@ public:
     std::vector<int> answers;  // of the next boxes; wxOK when none are left
     std::function<void()> onSynchronised;
     std::function<void()> onContentChanged;
+    std::function<void(const std::string&)> onStatus;  // after each status text is logged
 };
 
 class CFakeCache : public Kivo::ProtocolManager::IFileCache {

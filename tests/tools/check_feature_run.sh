@@ -58,7 +58,19 @@ out=zip.out
 grep -q "Samp Lib/Library/Bells.vsmp" zip.out || fail "no Bells entry"
 grep -q "Samp Lib/Library/Chimes.vsmp" zip.out || fail "no Chimes entry"
 [ "$(grep -c 'compression method:.*none (stored)' zip.out)" = 3 ] || fail "entries not stored"
+# Each entry is byte for byte the file the instrument gives when fetched into bank folders.
+mkdir fetched
+printf 'upload 2:0:3 2:0:5 %s/fetched --mode 1\n' "$dir" >fetch.txt
+out=fetch.out
+"$tool" feature run --sim="$dir/store" --mask 0 fetch.txt >"$out" 2>fetch.err || fail "fetch.txt exited $?"
+for n in Bells Chimes; do
+    unzip -p "Mine.$ext" "Samp Lib/Library/$n.vsmp" >entry.bin
+    cmp -s entry.bin "fetched/Samp Lib/Library/$n.vsmp" || { out=zip.out; fail "$n differs from the fetched file"; }
+done
 unzip -p "Mine.$ext" meta.xml >meta.xml
+if command -v xmllint >/dev/null 2>&1; then
+    xmllint --noout meta.xml || { out=meta.xml; fail "xmllint rejects the meta document"; }
+fi
 grep -q '<backup file_version="1" backup_format_version="1" product_id="[0-9]*" product_version="[0-9]*" product_build="[0-9]*" product_content_version="0" manager_version="[0-9]*" manager_build="[0-9]*"' meta.xml ||
     { out=meta.xml; fail "meta document"; }
 

@@ -328,6 +328,7 @@ void CFileTransferResponder::OnMessage(const F::CReqFileClose& req)
 
 void CFileTransferResponder::OnMessage(const F::CReqFileOpen& req)
 {
+    ++m_opens;
     F::CAckFileOpen ack(*this, &req);
     const SSimPartition* p = Current();
     ack.m_result = !p ? kPartitionError : p->Find(req.m_bank, req.m_location) ? kOk : kNotFound;

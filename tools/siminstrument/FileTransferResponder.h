@@ -51,6 +51,8 @@ public:
 
     CStorage& GetStorage() { return m_storage; }
     void SetContentVersion(uint32_t version) { m_contentVersion = version; }
+    // Files opened for reading since the start: each upload of a file opens it once.
+    int32_t GetOpenCount() const { return m_opens; }
     void Arm(const SFtFault& fault) { m_faults.push_back(fault); }
     void ClearFaults() { m_faults.clear(); }
     bool IsInvalidationEnabled(int32_t partition) const;
@@ -132,6 +134,7 @@ private:
     std::vector<bool> m_invalidation;
     TFileKey m_focus{-1, -1};
     uint32_t m_contentVersion = 5;
+    int32_t m_opens = 0;
 };
 
 }  // namespace SimInstrument

@@ -1,16 +1,20 @@
-// "vask-harness librarian --sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME]
-// [--drop PATH...]":
+// "vask-harness librarian --sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME]
+// [--shot NAME] [--drop PATH...] [--library URL]":
 // the program connected to the simulated instrument, and a frame "Vask Librarian" with one
 // partition panel per partition of the instrument (or only the named one, as the sound
-// manager page builds them for "Samp Lib"). The panels are the partitions' listeners; what
+// manager page builds them for "Samp Lib"); with --library the sound library is made on
+// that index (the restores and the hand-over of dropped files reach it). The panels are the partitions' listeners; what
 // they send to their progress object shows in the frame's status line and is printed as
 // "status: TEXT". Prints "librarian: ready" once every panel has seen its partition and the
 // ready state; with --shot the frame's PNG then goes to <build>/screenshots/NAME.png ("shot:
 // FILE"). With --drop the paths are dropped on the first list once it is ready, as a desktop
-// drop would ("drop: RESULT"). The program ends when the frame is closed.
+// drop would ("drop: RESULT"); each completed command prints "completed: COMMAND KIND TEXT",
+// and the first ready state after a completed download prints "drop: done" (the --shot
+// screenshot then waits for it). The program ends when the frame is closed.
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,11 +94,20 @@ public:
             ready = true;
             if (onReady)
                 onReady();
+        } else if (state == 0 && ready && downloads > 0 && onDownloaded) {
+            downloads = 0;
+            onDownloaded();
         }
     }
     void OnStarted(int32_t, int32_t, const wxString&) override {}
     int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
-    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnCompleted(const Kivo::FileManager::SCommandResult& result) override
+    {
+        std::printf("completed: %d %d %s\n", result.m_command, result.m_kind, result.m_text.utf8_str().data());
+        std::fflush(stdout);
+        if (result.m_command == 2)
+            ++downloads;
+    }
     void OnPartitionState(int32_t partition, int32_t state, const Kivo::FileManager::SPartitionInfo&,
                           const Kivo::Protocol::FileTransfer::CFileMap& files, const wxString&, int32_t) override
     {
@@ -107,7 +120,9 @@ public:
 
     bool hasState = false;
     bool ready = false;
+    int downloads = 0;
     std::function<void()> onReady;
+    std::function<void()> onDownloaded;
 };
 
 // Listeners live for the process: the manager may outlive the frame.
@@ -178,12 +193,39 @@ public:
                 list->DropFiles(SFileLocation(list->GetPartitionIndex(), -1, -1), data, wxDragCopy);
             std::printf("drop: %d\n", int(result));
             std::fflush(stdout);
+            // The picture shows the dropped files once they are on the instrument.
+            if (result != wxDragNone && result != wxDragError && result != wxDragCancel) {
+                m_awaitingDrop = true;
+                return;
+            }
         }
         if (!g_options.shot.empty())
             Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
     }
 
+    void OnDropDownloaded()
+    {
+        if (!m_awaitingDrop)
+            return;
+        m_awaitingDrop = false;
+        Print("drop: done", "");
+        if (g_options.shot.empty() || m_panels.empty())
+            return;
+        // The picture waits until the rows have been drawn again with the new files.
+        wxWindow* rows = m_panels.front()->GetList(0)->GetFileList()->GetRowWindow();
+        rows->Bind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
+        rows->Refresh();
+    }
+
 private:
+    void OnRowsPainted(wxPaintEvent& event)
+    {
+        event.Skip();
+        if (auto* rows = wxDynamicCast(event.GetEventObject(), wxWindow))
+            rows->Unbind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
+        CallAfter([this] { Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this); });
+    }
+
     void OnIdle(wxIdleEvent& event)
     {
         event.Skip();
@@ -229,6 +271,7 @@ private:
 
     CStatusProgress m_progress;
     std::vector<CPartitionCtrl*> m_panels;
+    bool m_awaitingDrop = false;
 };
 
 void ShowLibrarian()
@@ -263,6 +306,7 @@ void ShowLibrarian()
             if (--*remaining == 0)
                 frame->OnAllReady();
         };
+        watch->onDownloaded = [frame] { frame->OnDropDownloaded(); };
         command.AddCallback(partitions[i], watch.get());
         g_watches.push_back(std::move(watch));
     }
@@ -271,8 +315,10 @@ void ShowLibrarian()
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() == frame) {
-            for (auto& watch : g_watches)
+            for (auto& watch : g_watches) {
                 watch->onReady = nullptr;
+                watch->onDownloaded = nullptr;
+            }
         }
     });
     // One request for a single partition; every partition at once otherwise.
@@ -297,6 +343,18 @@ int RunLibrarian(const VaskHarness::Args& args)
             g_options.compact = true;
         } else if (a == "--dual") {
             g_options.dual = true;
+        } else if (a == "--sim-model" && hasValue) {
+            try {
+                size_t used = 0;
+                o.simModel = std::stoi(args[++i], &used, 0);
+                if (used != args[i].size())
+                    throw std::invalid_argument("trailing");
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "vask-harness librarian: bad model id '%s'\n", args[i].c_str());
+                return 2;
+            }
+        } else if (a == "--library" && hasValue) {
+            o.libraryUrl = args[++i];
         } else if (a == "--only" && hasValue) {
             g_options.only = args[++i];
         } else if (a == "--drop" && hasValue) {
@@ -325,7 +383,9 @@ int RunLibrarian(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("librarian", "--sim[=DIR] [--compact] [--dual] [--only NAME] [--shot NAME] [--drop PATH...]",
+VaskHarness::CRegister r("librarian",
+                         "--sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME] [--shot NAME] "
+                         "[--drop PATH...] [--library URL]",
                          RunLibrarian);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "src/main/MainFrame.h"
+#include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/SimRig.h"
 
 namespace VaskHarness {
@@ -90,6 +91,8 @@ bool CHarnessApp::OnInit()
     wxLog::SetLogLevel(wxLOG_Info);
     if (AfterStart())
         AfterStart()();
+    if (o.contentVersion)
+        m_overrides->rig.GetInstrument().GetFileTransfer()->SetContentVersion(*o.contentVersion);
     if (o.sim)
         m_overrides->rig.GetInstrument().Plug();
     return true;

@@ -16,6 +16,7 @@ struct SAppOptions {
     bool sim = false;
     std::string simDir;  // empty: a fresh store, not saved
     std::optional<int32_t> simModel;
+    std::optional<uint32_t> contentVersion;  // the instrument's content version, when given
     std::string libraryUrl;  // empty: the program's own endpoint
     std::string shot;        // a PNG of the main frame once connected and idle
     std::string project;     // passed on as the program's command-line argument

@@ -31,7 +31,6 @@ class ITimer;
 namespace Kivo::Protocol::MIDIX {
 class CMIDIXEvent;
 }
-
 namespace Codec {
 class EncodeOutputNames;
 }

@@ -391,6 +391,16 @@ TEST_F(EncodeTransfer, EncodeCommandsUseTheMediaFolderAndTheDefaultVersion)
         EXPECT_EQ((Out() / "Brass.vsmp3").string(), m_calls[0].m_file);
     }
     EXPECT_EQ(2, m_settings->GetOutputCodec()) << "the plain commands leave the setting";
+
+    // The recording lock leaves both commands working.
+    m_frame->SetRecordingLock(true);
+    m_calls.clear();
+    for (const char* command : {"ID_MENUITEM_ENCODE_AND_TRANSFER", "ID_MENUITEM_ENCODE_ONLY"}) {
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(command));
+        m_frame->ProcessWindowEvent(event);
+    }
+    m_frame->SetRecordingLock(false);
+    EXPECT_EQ(2u, m_calls.size());
 }
 
 TEST_F(EncodeTransfer, DeferredCloseWaitsForTheGeneration)

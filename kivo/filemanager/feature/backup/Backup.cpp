@@ -53,6 +53,15 @@ wxString Join(const wxString& folder, const wxString& name)
     return wxFileName(folder, name).GetFullPath();
 }
 
+// A sub-folder of the command interface ("partition/bank", safe names joined by the
+// separator) below folder, as the upload makes it.
+wxString JoinSubFolder(const wxString& folder, const wxString& sub)
+{
+    if (!folder.empty() && wxFileName::IsPathSeparator(folder.Last()))
+        return folder + sub;
+    return folder + wxFILE_SEP_PATH + sub;
+}
+
 Kivo::Widget::SFileType BackupType(const Kivo::ProtocolManager::SFeatureConfig& config)
 {
     return Kivo::Widget::SFileType(config.m_backupTitle, config.m_backupExtension);
@@ -502,7 +511,7 @@ int32_t CBackup::BuildUploadList(int32_t partition, bool whole, TLocations& list
             wxString name = file->GetName();
             name << "." << model->GetFileExtension(CInstrumentType(*file));
             const wxString copy =
-                Join(Join(m_backupFolder.GetPath(), m_command->GetSubFolderName(1, partition, at.m_bank)), name);
+                Join(JoinSubFolder(m_backupFolder.GetPath(), m_command->GetSubFolderName(1, partition, at.m_bank)), name);
             if (wxFileName::FileExists(copy)) {
                 CLocalFileRef local = CLocalFile::Create(copy);
                 Kivo::FileStream::CMetaData* meta = local->GetMetaData();

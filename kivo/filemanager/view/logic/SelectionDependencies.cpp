@@ -38,14 +38,11 @@ bool CSelectionDependencies::SameRecord(const SDepSpec& a, const SDepSpec& b)
 
 namespace {
 
-// The fields two records are compared by, as one hashable key.
-std::string KeyOf(const SDepSpec& record)
+// The fields two records are compared by.
+CSelectionDependencies::SKey KeyOf(const SDepSpec& record)
 {
-    std::string key(reinterpret_cast<const char*>(&record.m_partition), sizeof(int32_t));
-    key.append(reinterpret_cast<const char*>(&record.m_bank), sizeof(int32_t));
-    key.append(reinterpret_cast<const char*>(&record.m_location), sizeof(int32_t));
-    key.append(record.m_name, strnlen(record.m_name, kDepNameSize));
-    return key;
+    return {record.m_partition, record.m_bank, record.m_location,
+            std::string(record.m_name, strnlen(record.m_name, kDepNameSize))};
 }
 
 }  // namespace
@@ -53,38 +50,52 @@ std::string KeyOf(const SDepSpec& record)
 void CSelectionDependencies::Update(int32_t partition,
                                     const std::vector<const Kivo::Protocol::FileTransfer::CFile*>& selected)
 {
-    std::unordered_map<std::string, size_t> index;
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        index.emplace(KeyOf(m_entries[i].record), i);
-    std::unordered_set<std::string> wanted;
-    std::vector<bool> used(m_entries.size(), false);
+    // seen: entries this selection has already named (one look-up per record).
+    const size_t before = m_entries.size();
+    std::vector<uint8_t> seen(before, 0);
     for (const auto* file : selected) {
         if (file == nullptr || file->GetValidity() != Kivo::Protocol::FileTransfer::kDepsRead)
             continue;
         for (const SDepSpec& record : file->GetDependencies()) {
             if (!Enters(record))
                 continue;
-            std::string key = KeyOf(record);
-            if (!wanted.insert(key).second)
-                continue;
-            const auto it = index.find(key);
-            if (it != index.end()) {
-                if (it->second < used.size())
-                    used[it->second] = true;
-                m_entries[it->second].partitions.insert(partition);
-            } else {
-                index.emplace(std::move(key), m_entries.size());
+            const auto [it, inserted] = m_index.try_emplace(KeyOf(record), m_entries.size());
+            if (inserted) {
                 m_entries.push_back({record, {partition}});
+                seen.push_back(1);
+                continue;
             }
+            if (seen[it->second])
+                continue;
+            seen[it->second] = 1;
+            m_entries[it->second].partitions.insert(partition);
         }
     }
-    for (size_t i = 0; i < used.size(); ++i) {
-        if (!used[i])
+    bool emptied = false;
+    for (size_t i = 0; i < before; ++i) {
+        if (!seen[i]) {
             m_entries[i].partitions.erase(partition);
+            emptied = emptied || m_entries[i].partitions.empty();
+        }
     }
+    if (!emptied)
+        return;
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [](const SEntry& entry) { return entry.partitions.empty(); }),
                     m_entries.end());
+    // Positions moved: the index follows.
+    m_index.clear();
+    m_index.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_index.emplace(KeyOf(m_entries[i].record), i);
+}
+
+size_t CSelectionDependencies::SKeyHash::operator()(const SKey& key) const
+{
+    size_t hash = std::hash<std::string>()(key.name);
+    for (const int32_t value : {key.partition, key.bank, key.location})
+        hash = hash * 31 + size_t(uint32_t(value));
+    return hash;
 }
 
 bool CSelectionDependencies::Includes(int32_t partition, int32_t bank, int32_t location, const wxString& name) const

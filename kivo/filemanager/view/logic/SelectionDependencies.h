@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/string.h>
@@ -20,6 +22,18 @@ public:
         std::set<int32_t> partitions;
     };
 
+    // What two records are compared by.
+    struct SKey {
+        int32_t partition;
+        int32_t bank;
+        int32_t location;
+        std::string name;
+        bool operator==(const SKey&) const = default;
+    };
+    struct SKeyHash {
+        size_t operator()(const SKey& key) const;
+    };
+
     static CSelectionDependencies& Get();
 
     // Replaces what the panel of `partition` contributes with the records of the
@@ -28,7 +42,11 @@ public:
     // Whether a file matches an entry: by name (mode 0) or by address (mode 1).
     bool Includes(int32_t partition, int32_t bank, int32_t location, const wxString& name) const;
     const std::vector<SEntry>& GetEntries() const { return m_entries; }
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_index.clear();
+    }
 
     // Same partition, bank, location and name (at most 128 bytes).
     static bool SameRecord(const Tumo::Protocol::FileTransfer::SDepSpec& a,
@@ -36,6 +54,8 @@ public:
 
 private:
     std::vector<SEntry> m_entries;
+    // Record key -> position in m_entries.
+    std::unordered_map<SKey, size_t, SKeyHash> m_index;
 };
 
 // "Included in current Program/Preset selection" or empty.

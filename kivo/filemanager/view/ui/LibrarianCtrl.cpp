@@ -8,7 +8,12 @@
 #include <wx/bmpbndl.h>
 #include <wx/sizer.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/util/autodelete/SuggestedFileList.h"
+#include "kivo/filemanager/util/autodelete/ui/AutoDeleteDialog.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
+#include "programs/convert/frontend/ProgramConverter.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/util/CommandRef.h"
@@ -61,6 +66,22 @@ constexpr int32_t kCmdMove = 7;
 constexpr int32_t kCmdRename = 8;
 constexpr int32_t kCmdCopy = 18;
 
+// The names of the dropped files waiting in the restore queue: the header's name, else
+// the file's own.
+std::set<wxString> QueuedNames()
+{
+    std::set<wxString> names;
+    const auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
+    for (auto it = queue.Begin(); !(it == queue.End()); ++it) {
+        auto file = *it;
+        if (!file)
+            continue;
+        const auto* meta = file->GetMetaData();
+        names.insert(meta ? meta->GetName() : file->GetName());
+    }
+    return names;
+}
+
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CLibrarianCtrl, wxPanel);
@@ -83,7 +104,7 @@ wxBEGIN_EVENT_TABLE(CLibrarianCtrl, wxPanel)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_REFRESH, CLibrarianCtrl::OnRelabel)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RENAME, CLibrarianCtrl::OnRename)
     EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_UPLOAD, CLibrarianCtrl::OnUpload)
-    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RESTORE, CLibrarianCtrl::OnIgnored)
+    EVT_COMMAND(wxID_ANY, EVT_FILE_LIST_RESTORE, CLibrarianCtrl::OnRestore)
     EVT_COMMAND(wxID_ANY, EVT_LIBRARIAN_DEFERRED_DROP, CLibrarianCtrl::OnIgnored)
 wxEND_EVENT_TABLE()
 
@@ -101,6 +122,7 @@ void CLibrarianCtrl::Construct()
     m_searchDelay = std::make_unique<Kivo::Delegate::CDelayed>(this, &CLibrarianCtrl::RunSearch);
     m_info = SPartitionInfo();
     m_dropLocation = SFileLocation(-1, -1, -1);
+    m_transcoder = std::make_unique<Kivo::FileManager::Util::CTranscodeHelper>(this);
 
     m_statusLabel = new wxGenericStaticText(this, wxID_ANY, "Not Connected", wxDefaultPosition, wxDefaultSize, 0,
                                             "staticText");
@@ -158,6 +180,9 @@ void CLibrarianCtrl::Construct()
 CLibrarianCtrl::~CLibrarianCtrl()
 {
     m_searchDelay.reset();
+    // No transcoding or restore reports to a panel on its way out.
+    m_transcoder.reset();
+    m_restore.reset();
     m_files.DeleteAll();
     if (m_fileList) {
         delete m_fileList;
@@ -332,6 +357,7 @@ void CLibrarianCtrl::OnStateText(int32_t partition, int32_t state, const wxStrin
         }
         m_fileList->InvalidateStatusTexts();
         Refresh(false);
+        ReleaseUnzipFolders();
         break;
     case 3:
         ClearPendingSelection();
@@ -345,6 +371,18 @@ void CLibrarianCtrl::OnStateText(int32_t partition, int32_t state, const wxStrin
     default:
         break;
     }
+}
+
+void CLibrarianCtrl::ReleaseUnzipFolders()
+{
+    // The unzipped files are read until their downloads are over, or the transcoder's.
+    if (m_unzipFolders.empty() || m_dropBusy || m_transcoding)
+        return;
+    for (const auto& [location, file] : m_files) {
+        if (file->GetTransferFlag() == Kivo::Protocol::FileTransfer::kTransferQueued)
+            return;
+    }
+    m_unzipFolders.clear();
 }
 
 void CLibrarianCtrl::OnCompleted(const SCommandResult& result)
@@ -387,15 +425,9 @@ void CLibrarianCtrl::UpdateList(bool headersOnly)
 {
     Freeze();
     m_missingAll.clear();
+    m_missingByFile.clear();
     auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
-    std::vector<wxString> queueNames;
-    for (auto it = queue.Begin(); !(it == queue.End()); ++it) {
-        auto file = *it;
-        if (file) {
-            if (const auto* meta = file->GetMetaData())
-                queueNames.push_back(meta->GetName());
-        }
-    }
+    const std::set<wxString> queueNames = QueuedNames();
 
     if (auto* product = Kivo::Product::GetCurrentProduct())
         m_statusLabel->SetLabel(product->GetName());
@@ -451,7 +483,7 @@ void CLibrarianCtrl::UpdateList(bool headersOnly)
                 (void)rows.Insert(std::make_unique<CFile>(*file));
                 if (m_commandEx == nullptr)
                     continue;
-                const bool inQueue = std::find(queueNames.begin(), queueNames.end(), file->GetName()) != queueNames.end();
+                const bool inQueue = queueNames.count(file->GetName()) != 0;
                 Kivo::Protocol::FileTransfer::TDepList found;
                 Kivo::Protocol::FileTransfer::TDepList missing;
                 const int32_t split = Kivo::FileManager::Util::SplitDependencies(ref, *file, found, missing);
@@ -473,8 +505,8 @@ void CLibrarianCtrl::UpdateList(bool headersOnly)
                         const Kivo::FileManager::Util::CDependency dependency(
                             m_commandEx, &record, partitionName, model ? model->GetItemNoun() : wxString());
                         const wxString text = dependency.GetText();
-                        m_missingAll.insert(text);
-                        m_missingByFile[location].insert(text);
+                        m_missingAll.emplace(text, record.m_partition);
+                        m_missingByFile[location].emplace(text, record.m_partition);
                     }
                 }
             }
@@ -498,6 +530,8 @@ void CLibrarianCtrl::UpdateList(bool headersOnly)
         queue.SetPosted(true);
         wxCommandEvent event(EVT_FILE_LIST_RESTORE, GetId());
         event.SetEventObject(this);
+        // Restores the dropped files only.
+        event.SetInt(kRestoreDroppedOnly);
         GetEventHandler()->AddPendingEvent(event);
     }
     Thaw();
@@ -1040,7 +1074,7 @@ void CLibrarianCtrl::OnRelabel(wxCommandEvent& event)
 wxDragResult CLibrarianCtrl::DropFiles(const SFileLocation& location, wxFileDataObject& data, wxDragResult proposed)
 {
     // A second drop would overwrite the files and location of the one still handled.
-    if (m_dropBusy)
+    if (m_dropBusy || m_transcoding)
         return wxDragNone;
     Kivo::FileManager::CLocalFileCollection files;
     Kivo::FileManager::CLocalFileCollection::AddPaths(data.GetFilenames(), files);
@@ -1079,7 +1113,190 @@ wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
         if (unzipped != Kivo::Zip::kZipOk)
             return wxDragError;
     }
-    return DownloadDropped(location, files, result);
+
+    // Stored programs and bundles of older models are converted first; the rest goes as it is.
+    auto& converter = Converter();
+    auto* product = Kivo::Product::GetCurrentProduct();
+    const int model = product ? int(product->GetProductId().m_modelId) : -1;
+    Kivo::FileManager::CLocalFileCollection toConvert;
+    Kivo::FileManager::CLocalFileCollection direct;
+    for (uint32_t i = 0; i < files.Size(); ++i) {
+        const Kivo::FileManager::CLocalFileRef file = files.At(i);
+        if (!file)
+            continue;
+        if (converter.CanConvert(model, file->GetExt().utf8_string()))
+            toConvert.AddRef(file);
+        else
+            direct.AddRef(file);
+    }
+    if (toConvert.Size() > 0) {
+        const Kivo::Product::SPartition* descriptor = ModelPartition(m_partition);
+        const wxString noun = descriptor ? descriptor->GetItemNoun() : m_viewSettings.m_itemNoun;
+        if (converter.ConvertFiles(noun, model, toConvert, direct) > 1) {
+            SetStatusText("Conversion cancelled.");
+            return wxDragCancel;
+        }
+    }
+
+    // Remembered for the restore of missing dependencies once they are on the instrument.
+    auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
+    queue.Set(direct);
+    for (uint32_t i = 0; i < toConvert.Size(); ++i) {
+        const std::string ext = toConvert.At(i)->GetExt().utf8_string();
+        // A converted bundle that leaves its sounds to the library restores them unasked.
+        if (converter.IsBundleExtension(model, ext) && !converter.KeepsBundleDependencies(model, ext))
+            queue.SetAutoRestore();
+    }
+
+    switch (m_transcoder->AskConvert(direct, false)) {
+    case Kivo::FileManager::Util::kNothingToConvert: {
+        const wxDragResult answer = DownloadDropped(location, direct, result);
+        HandToLibrary(direct);
+        return answer;
+    }
+    case Kivo::FileManager::Util::kConversionStarted:
+        m_dropLocation = location;
+        m_transcoding = true;
+        return result;
+    case Kivo::FileManager::Util::kConversionDeclined:
+        return wxDragCancel;
+    default:
+        // The transcoder has shown its error text through OnTranscodeText.
+        return wxDragError;
+    }
+}
+
+void CLibrarianCtrl::OnTranscodeDone(int32_t result, Kivo::FileManager::CLocalFileCollection& files)
+{
+    m_transcoding = false;
+    if (result != 0) {
+        SetStatusText("An error occured: File convert failed!");
+        return;
+    }
+    (void)DownloadDropped(m_dropLocation, files, wxDragNone);
+}
+
+void CLibrarianCtrl::SetTranscodeJobFactory(Kivo::FileManager::Util::TTranscodeJobFactory factory)
+{
+    m_transcoder = std::make_unique<Kivo::FileManager::Util::CTranscodeHelper>(this, std::move(factory));
+    m_transcoding = false;
+}
+
+Programs::programConverter::CProgramConverter& CLibrarianCtrl::Converter()
+{
+    return m_converter ? *m_converter : Programs::programConverter::CProgramConverter::GetInstance();
+}
+
+void CLibrarianCtrl::HandToLibrary(const Kivo::FileManager::CLocalFileCollection& files)
+{
+    // Only the library the program runs with; none is made here.
+    auto* library = Kivo::TService<Kivo::SoundLibrary::CSoundLibrary>::Get();
+    if (library && library->ImportDroppedFiles() == 0)
+        library->AddDroppedFiles(files);
+}
+
+// --- restore of missing dependencies ----------------------------------------------------
+
+void CLibrarianCtrl::OnRestore(wxCommandEvent& event)
+{
+    if (event.GetInt() != kRestoreDroppedOnly) {
+        RestoreMissing();
+        return;
+    }
+    // The list update's own event: the dropped files only. When they miss nothing the
+    // queue has been emptied and nothing else is restored.
+    if (Kivo::FileManager::Util::CRestoreQueue::Get().Size() > 0)
+        (void)RestoreDroppedFiles();
+}
+
+void CLibrarianCtrl::RestoreMissing()
+{
+    if (Kivo::FileManager::Util::CRestoreQueue::Get().Size() > 0 && RestoreDroppedFiles())
+        return;
+    std::vector<SFileLocation> selection;
+    m_fileList->GetSelectedLocations(selection);
+    if (!selection.empty()) {
+        RestoreSelection();
+        return;
+    }
+    (void)RunRestore(m_missingAll, {});
+}
+
+bool CLibrarianCtrl::RestoreDroppedFiles()
+{
+    auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
+    const std::set<wxString> names = QueuedNames();
+    TSelected files;
+    TMissing missing;
+    const Kivo::FileManager::Util::CCommandRef ref(m_commandEx);
+    for (const auto& [location, file] : m_files) {
+        if (names.count(file->GetName()) == 0)
+            continue;
+        files.insert(location);
+        if (m_commandEx == nullptr)
+            continue;
+        Kivo::Protocol::FileTransfer::TDepList found;
+        Kivo::Protocol::FileTransfer::TDepList absent;
+        if (Kivo::FileManager::Util::SplitDependencies(ref, *file, found, absent) != 0)
+            continue;
+        for (const auto& record : absent) {
+            if (!ref.IsValidPartition(record.m_partition))
+                continue;
+            auto* model = ModelPartition(record.m_partition);
+            const wxString partitionName =
+                m_commandEx->GetPartitionConst(record.m_partition).GetDescriptor().m_name;
+            const Kivo::FileManager::Util::CDependency dependency(m_commandEx, &record, partitionName,
+                                                                  model ? model->GetItemNoun() : wxString());
+            missing.emplace(dependency.GetText(), record.m_partition);
+        }
+    }
+    if (missing.empty()) {
+        queue.Clear();
+        return false;
+    }
+    if (queue.IsAutoRestore()) {
+        queue.ClearAutoRestore();
+        queue.Clear();
+        (void)RunRestore(missing, files);
+        return true;
+    }
+    const int answer =
+        Kivo::GetUserPrompt().MessageBox("The dropped files have missing dependencies. Do you want to try to restore them?",
+                                         "Restore missing files", wxYES_NO | wxICON_QUESTION);
+    queue.Clear();
+    if (answer == wxYES)
+        (void)RunRestore(missing, files);
+    return true;
+}
+
+void CLibrarianCtrl::RestoreSelection()
+{
+    std::vector<SFileLocation> selection;
+    m_fileList->GetSelectedLocations(selection);
+    TSelected files;
+    TMissing missing;
+    for (const auto& location : selection) {
+        files.insert(location);
+        const auto found = m_missingByFile.find(location);
+        if (found != m_missingByFile.end())
+            missing.insert(found->second.begin(), found->second.end());
+    }
+    (void)RunRestore(missing, files);
+}
+
+void CLibrarianCtrl::RestoreAll() { (void)RunRestore(m_missingAll, {}); }
+
+int32_t CLibrarianCtrl::RunRestore(const TMissing& missing, const TSelected& files)
+{
+    if (m_restoreRun)
+        return m_restoreRun(missing, files, m_partition);
+    if (!m_restore) {
+        static Kivo::FileManager::Util::CAutoDeleteDialogShower shower;
+        m_restore = std::make_unique<Kivo::FileManager::Util::CRestore>(
+            this, std::make_unique<Kivo::FileManager::Util::CSuggestedFileList>(), &shower);
+    }
+    m_restore->SetCommand(m_commandEx);
+    return m_restore->Restore(missing, files, m_partition);
 }
 
 int CLibrarianCtrl::Unzip(Kivo::FileManager::CLocalFileCollection& files)

@@ -4,6 +4,7 @@
 // partition, filters it into the list, turns the user's commands into file manager
 // commands and reports through the owner's progress object. GUI thread.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +30,10 @@
 #include "kivo/filemanager/view/ui/FileListCtrl.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "kivo/zip/Archive.h"
+
+namespace Programs::programConverter {
+class CProgramConverter;
+}
 
 namespace Kivo::FileManager::View {
 
@@ -118,6 +123,25 @@ public:
     // A drop waits for its deferred handling; another one is refused meanwhile.
     bool IsHandlingDrop() const { return m_dropBusy; }
     static constexpr int kDeferredDropMs = 100;
+    // Restores of missing dependencies: the list's "Restore" entry (dropped files, else the
+    // selection, else the whole partition), the dropped files only, the selection, all.
+    using TMissing = Kivo::FileManager::Util::CRestore::TMissing;
+    using TSelected = Kivo::FileManager::Util::CRestore::TSelected;
+    using TRestoreRun = std::function<int32_t(const TMissing&, const TSelected&, int32_t)>;
+    void RestoreMissing();
+    // The int of the restore event that the list update queues: the dropped files only.
+    static constexpr int kRestoreDroppedOnly = 1;
+    bool RestoreDroppedFiles();
+    void RestoreSelection();
+    void RestoreAll();
+    // Replaces the restore's run (tests record what would be restored).
+    void SetRestoreRun(TRestoreRun run) { m_restoreRun = std::move(run); }
+    // Replaces the transcoder's jobs (tests); empty: the real transcode job.
+    void SetTranscodeJobFactory(Kivo::FileManager::Util::TTranscodeJobFactory factory);
+    // The program converter of dropped files; null: the process-wide one.
+    void SetConverter(Programs::programConverter::CProgramConverter* converter) { m_converter = converter; }
+    // A drop's sample files are being transcoded in the background.
+    bool IsTranscoding() const { return m_transcoding; }
     // The category choices of the rename dialog.
     SCategoryChoices CollectCategories() const;
     // Replaces the rename dialog (tests script the answers).
@@ -156,8 +180,9 @@ public:
     const std::vector<int32_t>& GetBankFileCounts() const { return m_bankFileCounts; }
     const std::vector<int32_t>& GetLibraryKeys() const { return m_libraryKeys; }
     const std::vector<uint32_t>& GetCategoryFilter() const { return m_categoryFilter; }
-    const std::set<wxString>& GetMissingAll() const { return m_missingAll; }
-    const std::map<SFileLocation, std::set<wxString>>& GetMissingByFile() const { return m_missingByFile; }
+    // Display texts of missing dependencies with the partition each belongs to.
+    const TMissing& GetMissingAll() const { return m_missingAll; }
+    const std::map<SFileLocation, TMissing>& GetMissingByFile() const { return m_missingByFile; }
     const wxArrayString& GetHeaders() const { return m_headers; }
     // Measures a text in the bank selector's font (the window's own measure by default).
     void SetTextMeasure(std::function<int32_t(const wxString&)> measure) { m_measure = std::move(measure); }
@@ -197,7 +222,7 @@ public:
 
     // IZip, ITranscodeHelper, IRestore.
     int OnZipProgress(double percent) override;
-    void OnTranscodeDone(int32_t result, Kivo::FileManager::CLocalFileCollection& files) override {}
+    void OnTranscodeDone(int32_t result, Kivo::FileManager::CLocalFileCollection& files) override;
     void OnTranscodeText(const wxString& text) override { SetStatusText(text); }
     void OnTranscodeProgress(uint32_t percent) override { (void)Percent(percent); }
     void OnRestoreText(const wxString& text) override { SetStatusText(text); }
@@ -209,6 +234,8 @@ public:
 private:
     void Construct();
     void OnDeferredDrop();
+    // At a ready state: the unzip folders go once no download of theirs is queued.
+    void ReleaseUnzipFolders();
     SMoveContext MoveContext() const;
     bool Percent(double percent);
     void AddPendingSelection(const SFileLocation& location);
@@ -235,6 +262,10 @@ private:
     void OnPassOn(wxCommandEvent& event) { event.Skip(); }
     void OnRelabel(wxCommandEvent& event);
     void OnIgnored(wxCommandEvent&) {}
+    void OnRestore(wxCommandEvent& event);
+    int32_t RunRestore(const TMissing& missing, const TSelected& files);
+    void HandToLibrary(const Kivo::FileManager::CLocalFileCollection& files);
+    Programs::programConverter::CProgramConverter& Converter();
 
     std::unique_ptr<Kivo::Delegate::CDelayed> m_searchDelay;
     Kivo::ProtocolManager::IProgress* m_progress = nullptr;
@@ -259,8 +290,8 @@ private:
     bool m_searchShown = false;
     std::vector<int32_t> m_libraryKeys;
     std::vector<uint32_t> m_categoryFilter;
-    std::set<wxString> m_missingAll;
-    std::map<SFileLocation, std::set<wxString>> m_missingByFile;
+    TMissing m_missingAll;
+    std::map<SFileLocation, TMissing> m_missingByFile;
     SFileLocation m_dropLocation;
     CBankOrder m_bankOrder;
     wxArrayString m_headers;
@@ -270,9 +301,18 @@ private:
     Kivo::FileManager::CLocalFileCollection m_droppedFiles;
     std::unique_ptr<Kivo::ITimer> m_dropTimer;
     bool m_dropBusy = false;
-    // Every unzip gets its own folder, kept while the panel lives, so that a drop's queued
-    // downloads still find their files after the next unzip.
+    // Every unzip gets its own folder, kept until a ready state finds no download queued (or
+    // the panel goes), so that a drop's queued downloads still find their files after the
+    // next unzip.
     std::vector<std::unique_ptr<Kivo::FileSystem::CTempFolder>> m_unzipFolders;
+    // Sample files the instrument cannot take are transcoded in the background; the drop
+    // waits for OnTranscodeDone.
+    std::unique_ptr<Kivo::FileManager::Util::CTranscodeHelper> m_transcoder;
+    bool m_transcoding = false;
+    Programs::programConverter::CProgramConverter* m_converter = nullptr;
+    // Made on the first restore (the sound library is only needed then).
+    std::unique_ptr<Kivo::FileManager::Util::CRestore> m_restore;
+    TRestoreRun m_restoreRun;
 
     wxDECLARE_DYNAMIC_CLASS(CLibrarianCtrl);
     wxDECLARE_EVENT_TABLE();

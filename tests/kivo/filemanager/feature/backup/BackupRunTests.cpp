@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <fstream>
 #include <map>
 
 #include <wx/wfstream.h>
@@ -299,8 +300,11 @@ TEST_F(BackupRun, UpdatesAndEmptyInstruments)
     Statuses();
     m_prompt.AnswerFile(wxString(Archive().string()));
     m_prompt.m_answers.push_back(wxOK);
+    const int32_t opensBefore = m_sim.GetFileTransfer()->GetOpenCount();
     ASSERT_EQ(Features().StartBackup(), 0);
     ASSERT_TRUE(SettleUntilIdle());
+    // The layout's sample partition is backed up whole: every file is read again.
+    EXPECT_EQ(m_sim.GetFileTransfer()->GetOpenCount() - opensBefore, 2);
     statuses = Statuses();
     for (const char* w : {"Verifying backup archive...", "Backup completed successfully."})
         EXPECT_NE(std::find(statuses.begin(), statuses.end(), w), statuses.end()) << w;
@@ -312,6 +316,171 @@ TEST_F(BackupRun, UpdatesAndEmptyInstruments)
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
         beside += entry.path().extension() == Archive().extension() ? 1 : 0;
     EXPECT_EQ(beside, 1u);
+}
+
+// A backup that ends early leaves the earlier archive byte for byte and nothing beside it.
+TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<uint8_t> earlier = VaskTest::ReadBytes(Archive());
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const std::filesystem::path folder(backup->GetBackupFolder().utf8_string());
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> onStatus;  // what happens at each status
+        bool disconnect;                                    // the instrument drops out at the first read
+        const char* status;                                 // the status that ends the run
+        const char* box;                                    // "title: text" of the error box, or ""
+    } cases[] = {
+        {"cancelled while the archive is written",
+         [this](const std::string& text) { m_frame.cancelProgress = text == "Finishing backup..."; }, false,
+         "Backup not completed: Unable to create backup archive.", ""},
+        {"the meta document cannot be saved",
+         [&folder](const std::string& text) {
+             if (text == "Backing up Samp Lib partition...")
+                 std::filesystem::create_directories(folder / "meta.xml" / "in the way");
+         },
+         false, "Backup not completed: Unable to create backup archive meta data.", ""},
+        {"a disconnect while uploading", nullptr, true, "Backup/restore not completed: ",
+         "error Backup / Restore Failed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!Features().GetFeature(kFeatureBackup)) {
+            m_sim.Plug();
+            Rescan();
+            ASSERT_TRUE(SettleUntilIdle());
+        }
+        m_frame.Take();
+        m_frame.onStatus = c.onStatus;
+        if (c.disconnect)
+            m_sim.Arm({SimInstrument::EFault::kDisconnect, 12, 12, 1});
+        m_prompt.AnswerFile(wxString(Archive().string()));
+        m_prompt.m_answers.push_back(wxOK);  // update the archive
+        ASSERT_EQ(Features().StartBackup(), 0);
+        SettleUntilIdle();
+        if (c.disconnect) {  // the bus notices the instrument gone
+            Rescan();
+            SettleUntilIdle();
+        }
+        m_frame.onStatus = nullptr;
+        m_frame.cancelProgress = false;
+        m_sim.ClearFaults();
+        const std::vector<std::string> log = m_frame.Take();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(std::string("status 0 ") + c.status, 0) == 0;
+        })) << c.status;
+        if (*c.box) {
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                    [&](const std::string& line) { return line.rfind(c.box, 0) == 0; }))
+                << c.box;
+        }
+        EXPECT_EQ(VaskTest::ReadBytes(Archive()), earlier);
+        size_t beside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            beside += entry.path().filename().string().find("Mine") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(beside, 1u);
+        std::filesystem::remove_all(folder / "meta.xml");
+    }
+}
+
+// A partition whose files are matched by name (its tenth flag byte set, its eighth clear): an
+// update reads only new and changed files from the instrument and keeps the archive's copies
+// of the others, their headers following a file that moved.
+TEST_F(BackupRun, UpdatesReadOnlyWhatChangedInAPartitionMatchedByName)
+{
+    Part(kSampLib).flags[8] = true;  // wire flag 9: the tenth flag byte
+    Part(kSampLib).flags[7] = false;  // wire flag 8: the eighth
+    Connect();
+    const auto* feature = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(feature, nullptr);
+    const auto& configured = feature->GetConfig().m_partitions;
+    const auto samples = std::find_if(configured.begin(), configured.end(),
+                                      [](const auto& entry) { return entry.first == kSampLib; });
+    ASSERT_NE(samples, configured.end());
+    ASSERT_EQ(samples->second, 0u) << "the sample partition is not matched by name";
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(Entries(Archive()).size(), 3u);
+
+    // On the instrument, behind the program's back: Bell moves five places on and Tone goes;
+    // after a new connection Tone comes back with other bytes, and Gong is new.
+    auto& files = Part(kSampLib).files;
+    const auto named = [&files](const std::string& name) {
+        return std::find_if(files.begin(), files.end(), [&name](const auto& e) { return e.second.name == name; });
+    };
+    auto bell = named("Bell");
+    ASSERT_NE(bell, files.end());
+    const auto bellKey = SimInstrument::TFileKey{bell->first.first, bell->first.second + 5};
+    ASSERT_EQ(files.count(bellKey), 0u);
+    files[bellKey] = bell->second;
+    files.erase(bell);
+    ASSERT_NE(named("Tone"), files.end());
+    const std::vector<uint8_t> oldTone = named("Tone")->second.bytes;
+    files.erase(named("Tone"));
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    Send("Tone", 5);
+    Send("Gong", 4);
+    ASSERT_NE(named("Tone")->second.bytes, oldTone);
+    Statuses();
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    m_prompt.m_answers.push_back(wxOK);
+    const int32_t opensBefore = m_sim.GetFileTransfer()->GetOpenCount();
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end());
+    EXPECT_EQ(m_sim.GetFileTransfer()->GetOpenCount() - opensBefore, 2);  // Tone and Gong
+
+    // Each entry is the instrument's file now; Bell's header names its new place.
+    std::map<std::string, std::vector<uint8_t>> entries;
+    RewriteArchive(Archive(), m_dir.Path() / "copy.zip",
+                   [&entries](const std::string& name, std::vector<uint8_t>& bytes) { entries[name] = bytes; });
+    ASSERT_EQ(entries.size(), 4u);
+    std::string bellEntry;
+    for (const auto& [name, bytes] : entries)
+        if (name.find("/Bell.") != std::string::npos)
+            bellEntry = name;
+    ASSERT_FALSE(bellEntry.empty());
+    const std::filesystem::path bellCopy = m_dir.Path() / "Bell.copy";
+    {
+        std::ofstream out(bellCopy, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(entries[bellEntry].data()), std::streamsize(entries[bellEntry].size()));
+    }
+    Kivo::FileManager::CLocalFileRef local = Kivo::FileManager::CLocalFile::Create(wxString(bellCopy.string()));
+    ASSERT_NE(local->GetMetaData(), nullptr);
+    EXPECT_EQ(local->GetMetaData()->GetLocation(), bellKey.second);
+    local->Close();
+    for (const auto& [name, bytes] : entries) {
+        if (name == "meta.xml")
+            continue;
+        const auto on = std::find_if(files.begin(), files.end(), [&name](const auto& e) {
+            return name.find("/" + e.second.name + ".") != std::string::npos;
+        });
+        ASSERT_NE(on, files.end()) << name;
+        // The sample data ends both; the entry's header carries its place besides.
+        const size_t tail = std::min<size_t>(64, on->second.bytes.size());
+        ASSERT_GE(bytes.size(), tail) << name;
+        EXPECT_TRUE(std::equal(on->second.bytes.end() - std::ptrdiff_t(tail), on->second.bytes.end(),
+                               bytes.end() - std::ptrdiff_t(tail)))
+            << name;
+    }
 }
 
 // Archives that must not be restored: nothing is queued, the instrument and the archive
@@ -357,6 +526,17 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
              bytes.assign(text.begin(), text.end());
          },
          "Restore failed: Archive extraction error", "", false},
+        {"a content version the model refuses",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name != "meta.xml")
+                 return;
+             std::string text(bytes.begin(), bytes.end());
+             const size_t at = text.find("product_content_version=\"0\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 27, "product_content_version=\"99\"");
+             bytes.assign(text.begin(), text.end());
+         },
+         "Restore failed: Archive extraction error", "", false},
     };
     int shown = m_contents.shown;
     for (const auto& c : cases) {
@@ -389,6 +569,13 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
             EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                                     [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }))
                 << prefix;
+        }
+        if (std::string(c.what) == "a content version the model refuses") {
+            // The model's own words, in a box of their own.
+            ASSERT_FALSE(m_prompt.m_boxes.empty());
+            EXPECT_EQ(m_prompt.m_boxes.back().m_title, "Archive Error");
+            EXPECT_EQ(m_prompt.m_boxes.back().m_text, Kivo::Product::GetCurrentProduct()->GetLastError());
+            EXPECT_NE(m_prompt.m_boxes.back().m_text.Find("99"), wxNOT_FOUND) << m_prompt.m_boxes.back().m_text;
         }
         EXPECT_EQ(m_contents.shown, shown + (c.dialog ? 1 : 0));
         shown = m_contents.shown;
@@ -470,6 +657,122 @@ TEST_F(BackupRun, ARefusedRequestRollsTheBatchBack)
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(Samples().size(), 2u);
     EXPECT_EQ(std::get<2>(Samples().at("Bell")), bytes);
+}
+
+// In a partition matched by name a restore moves a file back to its recorded place after
+// deleting what the archive lacks; a refused move rolls the deletes back.
+TEST_F(BackupRun, ARefusedMoveAfterADeleteChangesNothing)
+{
+    Part(kSampLib).flags[8] = true;   // wire flag 9: the tenth flag byte
+    Part(kSampLib).flags[7] = false;  // wire flag 8: the eighth
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto archived = Samples();
+    const auto [bank, location, bytes] = archived.at("Bell");
+
+    // Bell moves two places on; Gong takes its old place.
+    ASSERT_EQ(m_pm->Move({SFileLocation(kSampLib, int32_t(bank), int32_t(location))},
+                         {SFileLocation(kSampLib, int32_t(bank), int32_t(location) + 2)}),
+              0)
+        << m_pm->GetErrorText();
+    ASSERT_TRUE(SettleUntilIdle());
+    Kivo::FileManager::CLocalFileCollection gong;
+    gong.Add(wxString(WriteSample(m_dir.Path(), "Gong", 4).string()));
+    Kivo::FileManager::SDownloadDestination at;
+    at.m_location = SFileLocation(kSampLib, int32_t(bank), int32_t(location));
+    ASSERT_EQ(m_pm->Download(at, gong, 0), 0) << m_pm->GetErrorText();
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto changed = Samples();
+    ASSERT_EQ(std::get<1>(changed.at("Gong")), location);
+    ASSERT_EQ(std::get<1>(changed.at("Bell")), location + 2);
+
+    const auto* made = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(made, nullptr);
+    const Kivo::ProtocolManager::SFeatureConfig config = made->GetConfig();
+    FeatureTest::CRefusingCommand command(*m_pm);
+    command.m_refuse = {"Move"};
+    Features().SetFeature(kFeatureBackup,
+                          std::make_unique<Kivo::FileManager::Feature::CBackup>(&command, &Features(), config));
+    m_frame.Take();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> log = m_frame.Take();
+    const auto box = std::find_if(log.begin(), log.end(),
+                                  [](const std::string& line) { return line.rfind("error Restore Error: ", 0) == 0; });
+    ASSERT_NE(box, log.end());
+    EXPECT_NE(box->find("\n\nrefused here (Move)"), std::string::npos) << *box;
+    EXPECT_TRUE(std::any_of(box, log.end(),
+                            [](const std::string& line) { return line.rfind("error Restore Failed: ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("status 0 Unable to restore: ", 0) == 0;
+    }));
+    EXPECT_NE(std::find(command.m_calls.begin(), command.m_calls.end(), "EndUpdate"), command.m_calls.end());
+    EXPECT_FALSE(m_pm->IsUpdating());
+    EXPECT_EQ(Samples(), changed);  // Gong not deleted
+
+    // Allowed, the same restore brings the archive's layout back.
+    command.m_refuse.clear();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples(), archived);
+}
+
+// A disconnect halfway through a whole partition's downloads: the archive is only read, the
+// upload folder holds nothing new, and the same restore run again brings the files back.
+TEST_F(BackupRun, ARestoreCutOffByADisconnectCanRunAgain)
+{
+    Connect();
+    Send("Tone", 2);
+    Send("Bell", 3);
+    Send("Gong", 4);
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto archived = Samples();
+    const std::vector<uint8_t> archiveBytes = VaskTest::ReadBytes(Archive());
+    const auto [bank, location, bytes] = archived.at("Bell");
+    ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::filesystem::path upload(m_pm->GetUploadFolder().utf8_string());
+    const auto listing = [&upload] {
+        std::vector<std::string> names;
+        if (std::filesystem::is_directory(upload))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(upload))
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> uploadBefore = listing();
+    const size_t present = Samples().size();
+
+    constexpr int32_t kCreate = 10;  // the request that starts each download
+    m_sim.Arm({SimInstrument::EFault::kDisconnect, 12, kCreate, 2});
+    m_frame.Take();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    SettleUntilIdle();
+    Rescan();
+    SettleUntilIdle();
+    m_sim.ClearFaults();
+    const std::vector<std::string> log = m_frame.Take();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("status 0 Backup/restore not completed: ", 0) == 0;
+    }));
+    EXPECT_LT(Samples().size(), present);  // emptied first, cut off before all came back
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archiveBytes);
+    EXPECT_EQ(listing(), uploadBefore);
+
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_NE(Features().GetFeature(kFeatureBackup), nullptr);
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples(), archived);
+    EXPECT_EQ(VaskTest::ReadBytes(Archive()), archiveBytes);
 }
 
 // Without the bit the entry points answer 18 and no feature is made.

@@ -307,6 +307,60 @@ TEST_F(ExportRun, AnUnfinishedSynchronisationWritesNothing)
     EXPECT_TRUE(fs::exists(samples));
 }
 
+// A command interface that shows no partitions at all.
+class CNoPartitions : public FeatureTest::CRefusingCommand {
+public:
+    using CRefusingCommand::CRefusingCommand;
+    int32_t GetPartitionCount() override { return 0; }
+};
+
+// The cells and the end the simulated instrument cannot bring about by itself: a program
+// whose dependency list was not read, and an instrument without partitions.
+TEST_F(ExportRun, UnreadDependenciesAndNoPartitions)
+{
+    Put(kSampLib, 0, 0, "Bell", 57, 100);
+    Put(kProgram, 0, 0, "One", 1, 10, 0, {Named(kSampLib, "Bell")});
+    Put(kProgram, 0, 1, "Two", 1, 10, 0, {Named(kSampLib, "Bell")});
+    Connect();
+    ASSERT_NE(Feature(), nullptr);
+
+    // "One" as its list stands when the read of its dependencies failed: its own cell warns,
+    // and it no longer counts as a user of the sample.
+    Kivo::FileManager::CPartition::CFile* one = nullptr;
+    ASSERT_EQ(m_pm->GetPartition(kProgram).GetFileAtLocation({kProgram, 0, 0}, one), 0);
+    ASSERT_NE(one, nullptr);
+    one->SetValidity(Kivo::Protocol::FileTransfer::kDepsRead + 1);
+    const auto table = [this](int32_t partition) {
+        wxMemoryOutputStream csv;
+        {
+            CExportCSV::CFormatStreamCSV writer(csv);
+            CExportCSV rows(uint32_t(partition), Feature()->GetCommand(),
+                            Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(partition)));
+            EXPECT_EQ(rows.Write(writer), 0);
+        }
+        std::string text(csv.GetLength(), '\0');
+        csv.CopyTo(text.data(), text.size());
+        return text;
+    };
+    const std::string programs = table(kProgram);
+    EXPECT_NE(programs.find("\"One\";"), std::string::npos) << programs;
+    EXPECT_NE(programs.find(";\"WARNING: Sound dependencies not initialized!\""), std::string::npos) << programs;
+    EXPECT_EQ(programs.find("not initialized", programs.find("\"Two\";")), std::string::npos) << programs;
+    const std::string samples = table(kSampLib);
+    EXPECT_NE(samples.find(";\"Used by 1 program\""), std::string::npos) << samples;
+
+    // No partitions: nothing to write, and the export ends as a success with no file.
+    CNoPartitions none(*Feature()->GetCommand());
+    Features().SetFeature(kFeatureExport, std::make_unique<CExport>(&none, &Features()));
+    const fs::path folder = m_dir.Path() / "none";
+    fs::create_directories(folder);
+    m_frame.Take();
+    RunExport(folder);
+    EXPECT_EQ(Lines("status 0 ").back(), "Sound lists exported successfully");
+    EXPECT_TRUE(Lines("error ").empty());
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST(ExportCells, VersionsSizesAndNameParts)
 {
     // Names from the instrument never climb out of the chosen folder.

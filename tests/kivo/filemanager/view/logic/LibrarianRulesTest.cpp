@@ -302,6 +302,30 @@ TEST(SelectionDependenciesTest, PanelsShareEntries)
     EXPECT_TRUE(list.GetEntries().empty());
 }
 
+// Entries dropped from the front move the others: later updates still find them once.
+TEST(SelectionDependenciesTest, EntriesFoundAgainAfterOthersLeave)
+{
+    CSelectionDependencies list;
+    const CFile first = Program("P1", 0, 0, {ByName(2, "Pad"), ByName(2, "Bass")});
+    const CFile second = Program("P2", 0, 1, {ByName(2, "Bass"), ByName(2, "Horn")});
+    list.Update(1, {&first});
+    list.Update(3, {&second});
+    ASSERT_EQ(list.GetEntries().size(), 3u);
+    list.Update(1, {});  // "Pad" leaves, "Bass" and "Horn" move up
+    ASSERT_EQ(list.GetEntries().size(), 2u);
+    list.Update(3, {&second, &first});
+    ASSERT_EQ(list.GetEntries().size(), 3u);
+    std::set<std::string> names;
+    for (const auto& entry : list.GetEntries()) {
+        EXPECT_EQ(entry.partitions, (std::set<int32_t>{3}));
+        names.insert(entry.record.m_name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Pad", "Bass", "Horn"}));
+    list.Clear();
+    list.Update(1, {&first});
+    EXPECT_EQ(list.GetEntries().size(), 2u);
+}
+
 TEST(SelectionDependenciesTest, RecordsThatNeverEnter)
 {
     CSelectionDependencies list;

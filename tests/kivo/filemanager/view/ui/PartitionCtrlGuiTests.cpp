@@ -16,6 +16,8 @@
 #include "kivo/filemanager/view/ui/DlgRename.h"
 #include "kivo/zip/Archive.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/filemanager/util/RestoreQueue.h"
+#include "tests/kivo/filemanager/util/TranscodeFixture.h"
 #include "tests/kivo/filemanager/view/logic/ListFixtures.h"
 #include "tests/support/FakeFileManager.h"
 #include "tests/support/GuiTestSupport.h"
@@ -34,12 +36,14 @@ public:
     void EnableCancel(bool enable) override { cancel.push_back(enable); }
     void Reserved4(int32_t) override {}
     void OnTargetPartition(int32_t, int32_t) override {}
-    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return false; }
+    // True: the user has pressed Cancel.
+    bool SetPercent(const Kivo::ProtocolManager::SProgressRecord&) override { return cancelled; }
     wxString Last() const { return texts.empty() ? wxString() : texts.back(); }
 
     std::vector<wxString> texts;
     std::vector<std::pair<wxString, wxString>> errors;
     std::vector<bool> cancel;
+    bool cancelled = false;
 };
 
 // Records the panel's and the librarian's outgoing events.
@@ -988,6 +992,20 @@ TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
     for (const auto& path : paths)
         EXPECT_TRUE(wxFileExists(path)) << path;
 
+    // A ready state while a download is still queued keeps them; the next one without goes.
+    CFile queued = MakeFile("Strings", 0, 0);
+    queued.SetTransferFlag(Kivo::Protocol::FileTransfer::kTransferQueued);
+    Put(m_files, queued);
+    m_panel->OnPartitionState(kPartition, 0, m_info, m_files, wxString(), 0);
+    librarian->OnStateText(kPartition, 0, "Ready");
+    for (const auto& path : paths)
+        EXPECT_TRUE(wxFileExists(path)) << path;
+    m_files.DeleteAll();
+    m_panel->OnPartitionState(kPartition, 0, m_info, m_files, wxString(), 0);
+    librarian->OnStateText(kPartition, 0, "Ready");
+    for (const auto& path : paths)
+        EXPECT_FALSE(wxFileExists(path)) << path;
+
     // An archive that cannot be unpacked ends the drop: nothing is downloaded.
     m_fm.m_calls.clear();
     Kivo::FileManager::CLocalFileCollection broken;
@@ -998,6 +1016,16 @@ TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
     EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
     EXPECT_TRUE(Calls("DownloadFiles").empty());
 
+    // A user's cancel during the unzip ends the drop too.
+    m_fm.m_calls.clear();
+    m_progress.cancelled = true;
+    Kivo::FileManager::CLocalFileCollection cancelled;
+    cancelled.Add(archivePath);
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, cancelled, wxDragCopy), wxDragCancel);
+    EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    m_progress.cancelled = false;
+
     // Two archives are downloaded as files.
     Kivo::FileManager::CLocalFileCollection two;
     two.Add(archivePath);
@@ -1005,6 +1033,114 @@ TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
     EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, two, wxDragCopy), wxDragCopy);
     EXPECT_EQ(two.GetCount(), 2u);
     EXPECT_EQ(Calls("DownloadFiles").size(), 1u);
+}
+
+// Sample files the model cannot take: the transcoding question, then the background
+// conversion whose outcome decides the download.
+TEST_F(PartitionPanel, DroppedSamplesAreTranscodedBeforeTheDownload)
+{
+    FmUtilTest::CConversionModel model;  // the sample partition takes version 4 only
+    FmUtilTest::CFakeJobs jobs;
+    Connect(SampleLibrary({4, 4}));
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->SetTranscodeJobFactory(jobs.Factory());
+    librarian->SelectBank(1);
+    auto& prompts = model.m_prompt.m_prompt;
+    struct SCase {
+        const char* name;
+        int answer;
+        int32_t startCode;
+        wxDragResult result;
+        bool started;
+    };
+    const SCase cases[] = {
+        {"declined", wxNO, 0, wxDragCancel, false},
+        {"the transcoder cannot start", wxYES, 7, wxDragError, false},
+        {"started in the background", wxYES, 0, wxDragCopy, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        librarian->SetTranscodeJobFactory(jobs.Factory());
+        jobs.m_startCode = c.startCode;
+        prompts.m_boxes.clear();
+        prompts.m_answers = {c.answer};
+        m_fm.m_calls.clear();
+        m_progress.texts.clear();
+        Kivo::FileManager::CLocalFileCollection files = model.Files({"Strings.vsmp3", "Pad.vsmp4"});
+        EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 1, 2}, files, wxDragCopy), c.result);
+        ASSERT_EQ(prompts.m_boxes.size(), 1u);
+        EXPECT_EQ(prompts.m_boxes[0].m_title, "Sample Conversion Required");
+        EXPECT_TRUE(Calls("DownloadFiles").empty());
+        EXPECT_EQ(librarian->IsTranscoding(), c.started);
+        if (c.startCode != 0) {
+            EXPECT_EQ(m_progress.Last(), "status 7");
+        }
+    }
+
+    // While the transcoding runs, another drop is refused.
+    CTempDropFile other("Other.vsmp");
+    wxFileDataObject second;
+    second.AddFile(other.Path());
+    EXPECT_EQ(librarian->DropFiles({kPartition, 0, 3}, second, wxDragCopy), wxDragNone);
+
+    // Done: the converted files and those that waited go to the drop's bank.
+    jobs.At(jobs.m_jobs.size() - 1).Finish(0);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(librarian->IsTranscoding());
+    EXPECT_EQ(Calls("DownloadFiles"), (std::vector<std::string>{"DownloadFiles 2.1.-1 3"}));
+
+    // A background failure downloads nothing.
+    librarian->SetTranscodeJobFactory(jobs.Factory());
+    jobs.m_startCode = 0;
+    prompts.m_answers = {wxYES};
+    m_fm.m_calls.clear();
+    Kivo::FileManager::CLocalFileCollection files = model.Files({"Cello.vsmp3"});
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 1, 2}, files, wxDragCopy), wxDragCopy);
+    jobs.At(jobs.m_jobs.size() - 1).Finish(4);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_progress.Last(), "An error occured: File convert failed!");
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+    EXPECT_FALSE(librarian->IsTranscoding());
+}
+
+// Stored programs of an older model go through the program converter; other files go as
+// they are and are remembered for the restore of missing dependencies.
+TEST_F(PartitionPanel, DroppedProgramsAreConvertedOrEndTheDrop)
+{
+    Kivo::Product::CProductFactory factory;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> factoryGuard(factory);
+    Kivo::Product::SCaps caps;
+    caps.m_modelId = 57;  // converts the programs of the model before it
+    caps.m_osVersion = Kivo::Product::kOpenVersion;
+    caps.m_build = Kivo::Product::kOpenVersion;
+    ASSERT_EQ(factory.SetCurrentProduct(caps), 0);
+    Connect(SampleLibrary({4, 4}));
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->SelectBank(1);
+    CTempDropFile broken("Old.vm5p");
+    CTempDropFile sample("Pad.vsmp");
+    CTempDropFile unlisted("Other.vu3p");
+
+    // A program the converter cannot read: "Conversion cancelled." and nothing downloaded.
+    m_fm.m_calls.clear();
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(broken.Path());
+    files.Add(sample.Path());
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 1, 2}, files, wxDragCopy), wxDragCancel);
+    EXPECT_EQ(m_progress.Last(), "Conversion cancelled.");
+    EXPECT_TRUE(Calls("DownloadFiles").empty());
+
+    // An extension the converter does not list for the model is downloaded unconverted.
+    Kivo::FileManager::CLocalFileCollection plain;
+    plain.Add(unlisted.Path());
+    plain.Add(sample.Path());
+    EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 1, 2}, plain, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(Calls("DownloadFiles"), (std::vector<std::string>{"DownloadFiles 2.1.-1 3"}));
+    auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
+    EXPECT_EQ(queue.Size(), 2u);
+    EXPECT_FALSE(queue.IsPosted());
+    EXPECT_FALSE(queue.IsAutoRestore());
+    queue.Clear();
 }
 
 }  // namespace

@@ -127,6 +127,36 @@ protected:
         return -1;
     }
 
+    // The program connected, and a hidden panel over its "Samp Lib" at the ready state.
+    CPartitionCtrl* OpenPanel(const SViewSettings& view)
+    {
+        const int32_t index = SampLibIndex();
+        if (index < 0 || !App().CApp::OnInit())
+            return nullptr;
+        CMainFrame* main = App().GetMainFrame();
+        if (!main || !VaskTest::YieldUntil([main] {
+                wxTheApp->ProcessIdle();
+                return main->GetProtocolManager() != nullptr;
+            }))
+            return nullptr;
+        Kivo::ProtocolManager::CManager& manager = *main->GetProtocolManager();
+        m_rig.GetInstrument().Plug();
+        m_clock.Advance(250);
+        SimTest::Settle(m_rig.GetBus());
+        if (!Run([&] { return manager.GetPartitionCount() > index; }))
+            return nullptr;
+        auto* holder = new wxFrame(main, wxID_ANY, "hidden panels");
+        auto* panel = new CPartitionCtrl(holder, wxID_ANY, true);
+        panel->SetPartitionIndex(index);
+        panel->SetCommand(&manager);
+        panel->SetProgress(&m_progress);
+        panel->SetViewSettings(view);
+        manager.GetPartitionState(index);
+        if (!Run([&] { return panel->GetState() == 0 && panel->GetPartition().m_name == "Samp Lib"; }))
+            return nullptr;
+        return panel;
+    }
+
     Kivo::Audio::CNullBackend m_audio;
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
     Kivo::CManualClock m_clock;
@@ -217,6 +247,162 @@ TEST_F(LibrarianOnInstrument, HiddenPanelDownloadsAndDeletes)
         return App().GetMainFrame() == nullptr;
     }));
     App().CApp::OnExit();
+}
+
+// Two samples renamed through the librarian (the dialog's answers scripted) arrive renamed
+// on the instrument, whose "Samp Lib" takes names of up to 24 characters; with category
+// editing the new category shows in the list after the next partition state.
+TEST_F(LibrarianOnInstrument, RenamedFilesArriveOnTheInstrument)
+{
+    const int32_t index = SampLibIndex();
+    ASSERT_GE(index, 0);
+    auto& stored = m_rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions()[size_t(index)];
+    stored.flags[1] = true;
+    EXPECT_EQ(stored.fourth, 24u);
+    ASSERT_TRUE(App().CApp::OnInit());
+    CMainFrame* main = App().GetMainFrame();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(VaskTest::YieldUntil([main] {
+        wxTheApp->ProcessIdle();
+        return main->GetProtocolManager() != nullptr;
+    }));
+    Kivo::ProtocolManager::CManager& manager = *main->GetProtocolManager();
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    ASSERT_TRUE(Run([&] { return manager.GetPartitionCount() > index; }));
+    auto* holder = new wxFrame(main, wxID_ANY, "hidden panels");
+    auto* panel = new CPartitionCtrl(holder, wxID_ANY, true);
+    panel->SetPartitionIndex(index);
+    panel->SetCommand(&manager);
+    panel->SetProgress(&m_progress);
+    SViewSettings view;
+    view.m_itemNoun = "sample";
+    view.SetFlag(SViewSettings::kEditCategories, true);
+    panel->SetViewSettings(view);
+    manager.GetPartitionState(index);
+    ASSERT_TRUE(Run([&] { return panel->GetState() == 0 && panel->GetPartition().m_name == "Samp Lib"; }));
+    CLibrarianCtrl* librarian = panel->GetList(0);
+    EXPECT_EQ(librarian->GetInfo().m_value4, 24u);
+
+    wxString folder = wxFileName::CreateTempFileName("vask-librarian");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(WriteSample(folder, "First"));
+    files.Add(WriteSample(folder, "Second"));
+    EXPECT_EQ(librarian->Download({index, 0, -1}, files, 0), 0);
+    ASSERT_TRUE(Run([&] { return librarian->GetFiles().GetCount() >= 2 && panel->GetState() == 0; }));
+
+    std::vector<SFileLocation> sent;
+    for (const auto& [location, file] : librarian->GetFiles()) {
+        if (file->GetName() == "First" || file->GetName() == "Second")
+            sent.push_back(location);
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    librarian->GetFileList()->SelectLocations(sent);
+    std::vector<wxString> asked;
+    librarian->SetRenameAsk([&](const SFileLocation&, const wxString& name, int32_t, wxString& newName,
+                                int32_t& newCategory) {
+        asked.push_back(name);
+        newName = "Renamed " + name;
+        newCategory = 3;
+        return true;
+    });
+    librarian->RenameSelection();
+    EXPECT_EQ(asked.size(), 2u);
+    auto renamed = [&] {
+        int found = 0;
+        for (const auto& [key, file] : stored.files)
+            found += file.name == "Renamed First" || file.name == "Renamed Second";
+        return found == 2;
+    };
+    ASSERT_TRUE(Run([&] { return renamed() && panel->GetState() == 0; })) << m_progress.texts.back();
+    manager.GetPartitionState(index);
+    ASSERT_TRUE(Run([&] {
+        int found = 0;
+        for (const auto& [location, file] : librarian->GetFiles())
+            found += file->GetName().StartsWith("Renamed ") && file->GetCategory() == 3;
+        return found == 2 && panel->GetState() == 0;
+    }));
+    EXPECT_TRUE(m_prompt.texts.empty());
+    EXPECT_TRUE(m_progress.errors.empty());
+
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    main->Close();
+    EXPECT_TRUE(VaskTest::YieldUntil([] {
+        wxTheApp->ProcessIdle();
+        return App().GetMainFrame() == nullptr;
+    }));
+    App().CApp::OnExit();
+}
+
+// Rows dragged from the panel's own list (the drag itself is the toolkit's).
+class COwnDrag : public IParentDragDrop {
+public:
+    bool IsDragging() override { return true; }
+    int32_t GetDragCount() override { return 1; }
+};
+
+// In organise mode on the instrument: a block moved one slot down arrives there (the last
+// file sent first), and a copy drag onto an occupied slot is refused with its box.
+TEST_F(LibrarianOnInstrument, MovesByDraggingInOrganiseMode)
+{
+    const int32_t index = SampLibIndex();
+    ASSERT_GE(index, 0);
+    auto& stored = m_rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions()[size_t(index)];
+    stored.flags[1] = true;
+    stored.flags[CLibrarianCtrl::kFlagDuplicate] = true;
+    stored.flags[CLibrarianCtrl::kFlagMove] = true;
+    SViewSettings view;
+    view.m_itemNoun = "sample";
+    CPartitionCtrl* panel = OpenPanel(view);
+    ASSERT_NE(panel, nullptr);
+    CLibrarianCtrl* librarian = panel->GetList(0);
+
+    wxString folder = wxFileName::CreateTempFileName("vask-librarian");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    Kivo::FileManager::CLocalFileCollection first;
+    first.Add(WriteSample(folder, "Alpha"));
+    EXPECT_EQ(librarian->Download({index, 0, 0}, first, 0), 0);
+    ASSERT_TRUE(Run([&] { return librarian->GetFiles().GetCount() == 1 && panel->GetState() == 0; }));
+    Kivo::FileManager::CLocalFileCollection second;
+    second.Add(WriteSample(folder, "Beta"));
+    EXPECT_EQ(librarian->Download({index, 0, 1}, second, 0), 0);
+    ASSERT_TRUE(Run([&] { return librarian->GetFiles().GetCount() == 2 && panel->GetState() == 0; }));
+    auto nameAt = [&](int32_t location) {
+        const auto* file = stored.Find(0, location);
+        return file ? file->name : std::string();
+    };
+    ASSERT_EQ(nameAt(0), "Alpha");
+    ASSERT_EQ(nameAt(1), "Beta");
+
+    COwnDrag drag;
+    librarian->GetFileList()->SetParentDragDrop(&drag);
+    librarian->SetOrganizeMode(true);
+    IDListDataObject block(index);
+    block.AddLocation(0, 0);
+    block.AddLocation(0, 1);
+    EXPECT_EQ(librarian->DropLocations({index, 0, 1}, block, wxDragMove), wxDragMove);
+    ASSERT_TRUE(Run([&] { return nameAt(2) == "Beta" && nameAt(1) == "Alpha" && panel->GetState() == 0; }))
+        << nameAt(0) << "|" << nameAt(1) << "|" << nameAt(2);
+    EXPECT_EQ(nameAt(0), "");
+
+    // A copy onto an occupied slot: refused before anything is sent.
+    IDListDataObject copy(index);
+    copy.AddLocation(0, 1);
+    EXPECT_EQ(librarian->DropLocations({index, 0, 2}, copy, wxDragCopy), wxDragNone);
+    EXPECT_EQ(m_progress.texts.back(), "Duplicate failed: The destination is occupied.");
+    ASSERT_EQ(m_progress.errors.size(), 1u);
+    EXPECT_EQ(m_progress.errors[0], "Duplicate Failed: The duplicate operation could not be completed since the "
+                                    "destination is occupied.\n\nPlease try again with an empty destination.");
+    // Onto a free slot the copy arrives.
+    EXPECT_EQ(librarian->DropLocations({index, 0, 5}, copy, wxDragCopy), wxDragCopy);
+    ASSERT_TRUE(Run([&] { return nameAt(5) == "Alpha" && panel->GetState() == 0; }));
+    EXPECT_TRUE(m_prompt.texts.empty());
+    librarian->GetFileList()->SetParentDragDrop(panel);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 }  // namespace
