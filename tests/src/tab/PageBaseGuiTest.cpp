@@ -15,7 +15,6 @@
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Stroke.h"
-#include "project/SyncScope.h"
 #include "project/Zone.h"
 #include "src/tab/Tabs.h"
 #include "tests/src/tab/PageHarness.h"
@@ -93,16 +92,18 @@ TEST(PageBase, DefaultSettingsShareTheCachedRendering)
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     h.Project().FocusStroke(first, true);
-    { Project::CSyncScope all(h.Project(), Project::ESync::kAll); }
+    ASSERT_TRUE(h.Edit([&] { h.Project().RefreshAll(); }));
     const std::shared_ptr<NAudio::CAStroke> shared = page->GetStroke();
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared, NAudio::GetAudioStroke(h.Project(), *h.Project().GetStroke(first)));
 
     // A loop change of the focused stroke keeps it; a focus change replaces it.
-    h.Project().SetSelectedStrokesParam(Project::kStrokeLoopStart, Project::CParamValue::Real(1000.0),
-                                        Project::EStrokeSet::kPlain);
+    ASSERT_TRUE(h.Edit([&] {
+        h.Project().SetSelectedStrokesParam(Project::kStrokeLoopStart, Project::CParamValue::Real(1000.0),
+                                            Project::EStrokeSet::kPlain);
+    }));
     EXPECT_EQ(page->GetStroke(), shared);
-    h.Project().FocusStroke(second, true);
+    ASSERT_TRUE(h.Edit([&] { h.Project().FocusStroke(second, true); }));
     ASSERT_NE(page->GetStroke(), nullptr);
     EXPECT_NE(page->GetStroke(), shared);
     EXPECT_EQ(page->GetStroke(), NAudio::GetAudioStroke(h.Project(), *h.Project().GetStroke(second)));
@@ -114,7 +115,7 @@ TEST(PageBase, OtherSettingsGetPrivateCopies)
     CPageHarness h(page);
     const int id = h.AddStroke("Piano C4", 60);
     ASSERT_GE(id, 0);
-    { Project::CSyncScope all(h.Project(), Project::ESync::kAll); }
+    ASSERT_TRUE(h.Edit([&] { h.Project().RefreshAll(); }));
     std::shared_ptr<NAudio::CAStroke> last = page->GetStroke();
     ASSERT_NE(last, nullptr);
     EXPECT_NE(last, NAudio::GetAudioStroke(h.Project(), *h.Project().GetStroke(id)));
@@ -143,7 +144,7 @@ TEST(PageBase, OtherSettingsGetPrivateCopies)
     };
     for (const SEdit& edit : edits) {
         SCOPED_TRACE(edit.name);
-        edit.apply();
+        ASSERT_TRUE(h.Edit(edit.apply));
         if (edit.replaced)
             EXPECT_NE(page->GetStroke(), last);
         else
@@ -157,12 +158,12 @@ TEST(PageBase, IncompleteFocusKeepsTheRendering)
     auto* page = new CTestPage(false);
     CPageHarness h(page);
     ASSERT_GE(h.AddStroke("Piano C4", 60), 0);
-    { Project::CSyncScope all(h.Project(), Project::ESync::kAll); }
+    ASSERT_TRUE(h.Edit([&] { h.Project().RefreshAll(); }));
     const std::shared_ptr<NAudio::CAStroke> held = page->GetStroke();
     ASSERT_NE(held, nullptr);
-    h.Project().ClearFocus();
+    ASSERT_TRUE(h.Edit([&] { h.Project().ClearFocus(); }));
     ASSERT_FALSE(h.Project().IsFocusValid());
-    { Project::CSyncScope all(h.Project(), Project::ESync::kAll); }
+    ASSERT_TRUE(h.Edit([&] { h.Project().RefreshAll(); }));
     EXPECT_EQ(page->GetStroke(), held);
     // A close empties it.
     page->OnProjectClose(h.Project());
@@ -255,8 +256,6 @@ TEST(PageBase, BindingToTheProject)
 
     // A control of another class leaves the project as it was.
     page->m_zoneControl = text;
-    const int syncs = h.Project().GetModifyDate() >= 0 ? 1 : 0;
-    (void)syncs;
     page->ApplyZoneParamControl(Project::kZoneIsOneShot, project);
     EXPECT_EQ(project.GetFocusZone()->GetParam(Project::kZoneIsOneShot).GetNumber(), 0.0);
 }

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -20,6 +22,7 @@
 #include "project/MediaFile.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "src/main/logic/PageSync.h"
 #include "src/tab/TabBase.h"
 #include "tests/support/FakeGuiHost.h"
 #include "tests/support/GuiTestSupport.h"
@@ -74,11 +77,26 @@ public:
         if (media < 0)
             return -1;
         const double n = frames;
-        const int id = Project().CreateStroke(media, 0.5, key, 0, 0.0, n, 0.0, n, true, n / 2.0, n / 4.0, true,
-                                              Project::ESearch::kUp, true);
-        if (id >= 0)
-            Project().FocusStroke(id, true);
+        int id = -1;
+        Edit([&] {
+            id = Project().CreateStroke(media, 0.5, key, 0, 0.0, n, 0.0, n, true, n / 2.0, n / 4.0, true,
+                                        Project::ESearch::kUp, true);
+            if (id >= 0)
+                Project().FocusStroke(id, true);
+        });
         return id;
+    }
+    // Runs an edit and waits for its change notification (scopes post them).
+    bool Edit(const std::function<void()>& edit)
+    {
+        if (wxTheApp)
+            wxTheApp->ProcessPendingEvents();
+        const int before = m_syncs;
+        edit();
+        const bool seen = VaskTest::YieldUntil([this, before] { return m_syncs > before; });
+        if (wxTheApp)
+            wxTheApp->ProcessPendingEvents();
+        return seen;
     }
     void Screenshot(const std::string& name)
     {
@@ -90,9 +108,10 @@ public:
     // Project::IView, as the view forwards: changes to the active page only.
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override
     {
+        ++m_syncs;
         NAudio::OnProjectChange(m_cache, project, info);
         if (m_page && m_page->IsActive())
-            m_page->OnSync(project, info);
+            m_page->OnSync(project, ViewLogic::MakePageSync(project, info));
     }
     void OnProjectOpen(Project::CProject& project) override
     {
@@ -116,6 +135,7 @@ private:
     NAudio::CStrokeCache m_cache;
     Kivo::TScopedService<NAudio::CStrokeCache> m_cacheGuard{m_cache};
     CTabBase* m_page = nullptr;
+    int m_syncs = 0;
     wxFrame* m_frame = nullptr;
     std::unique_ptr<Project::CProjectManager> m_manager = std::make_unique<Project::CProjectManager>(this);
 };
