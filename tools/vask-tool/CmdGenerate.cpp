@@ -70,13 +70,15 @@ public:
     }
 
 private:
+    // A state that the machine answers with another (back to idle) prints nested.
     void OnState(CEventAppState& event)
     {
+        std::printf("state %d \"%s\" %d\n", event.GetState(), event.HasText() ? Utf8(event.GetText()).c_str() : "",
+                    event.GetPercent());
         m_changer.OnAppState(event);
         const Status::SAppStatus& s = m_changer.GetStatus();
-        std::printf("state %d \"%s\" %d -> %s \"%s\" %d%s\n", event.GetState(),
-                    event.HasText() ? Utf8(event.GetText()).c_str() : "", event.GetPercent(), KindName(s.m_kind),
-                    Utf8(s.m_text).c_str(), s.m_percent, s.m_attention ? " attention" : "");
+        std::printf("status %s \"%s\" %d%s\n", KindName(s.m_kind), Utf8(s.m_text).c_str(), s.m_percent,
+                    s.m_attention ? " attention" : "");
     }
     Status::CAppStateChanger& m_changer;
 };
@@ -334,7 +336,10 @@ int CGenerateRun::Run()
     m_engine = std::make_unique<TabLogic::CGenerateEngine>(m_jobs, *m_actions, m_progress);
     const Kivo::Codec::CodecVersion& version =
         Codec::GetCodecVersion(Codec::GetCodecVersionList(), Codec::kDefaultCodecVersionIndex);
-    const Codec::EncodeOutputNames names(version, wxString(), *m_manager);
+    // As the program's view saves before it generates: the file takes the instrument's name,
+    // beside the project, so that the instrument's copy is found by that name.
+    const wxString name = m_manager->GetProject().GetInstrumentParamValue(Project::kInstName).GetText();
+    const Codec::EncodeOutputNames names(version, in.GetPath() + wxFileName::GetPathSeparator() + name);
     m_loop.reset(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     if (m_engine->Generate(version, names, m_options.transfer, this) && !m_finished)
         m_loop->Run();
