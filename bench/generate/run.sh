@@ -14,7 +14,7 @@ for i in $(seq 0 63); do
   sox -R -n -r 44100 -b 16 -c 2 "$WORK/wav/s$i.wav" synth 5 pluck $((40 + i)) pluck $((47 + i)) fade 0 5 2 2>/dev/null
   files+=("$WORK/wav/s$i.wav")
 done
-"$TOOL" import "$WORK/Instrument.vsmpproj" --mode add "${files[@]}" >/dev/null 2>&1 || bench_fail "vask-tool import"
+"$TOOL" import "$WORK/Instrument.vsmpproj" --mode auto --start-key 24 "${files[@]}" >/dev/null 2>&1 || bench_fail "vask-tool import"
 
 engine() { bench_timed "$TOOL" generate "$WORK/Instrument.vsmpproj"; }
 codec() { bench_timed "$TOOL" codec generate "$WORK/Instrument.vsmpproj" --version-index 3 --out "$WORK/ref"; }
