@@ -88,7 +88,6 @@ private:
     IEncode* m_listener = nullptr;
     int m_state = kStateIdle;
     bool m_transferAfter = false;
-    bool m_hasInput = false;
     wxString m_outputPath;
 };
 
