@@ -15,6 +15,9 @@ int32_t CCodecJobs::Convert(const Kivo::Codec::CodecVersion& version, const Proj
 {
     m_input.reset();
     m_input = std::make_unique<Codec::CProject2Struct>(version, project, progress);
+    // Each encode job renders its own stroke on the worker pool, as "codec generate" does:
+    // the GUI thread only builds the items, and no rendering of every stroke is held at once.
+    m_input->SetDeferredRendering(true);
     return m_input->Convert(names);
 }
 
