@@ -189,3 +189,26 @@ TEST_F(GenerateEndToEnd, DisconnectionDuringTheTransferEndsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing to generate: the view hears a failure, so it writes no checksum of a vanished file
+// (2863311530) and the status reads why.
+TEST_F(GenerateEndToEnd, NothingToGenerateLeavesTheChecksums)
+{
+    Project::CProject& project = *Project::GetCurrentProject();
+    project.SelectAll();
+    project.SetSelectedZonesParam(Project::kZoneIsEnabled, Project::CParamValue::Flag(false));
+    ASSERT_EQ(0, project.GetEnabledZoneCount());
+    const double crc = project.GetInstrumentParam(Project::kInstCrc);
+    const double crcProj = project.GetInstrumentParam(Project::kInstCrcProj);
+    EXPECT_FALSE(m_view->TransferInstrument(false));
+    EXPECT_EQ(0, m_encode->GetState());
+    EXPECT_EQ(crc, project.GetInstrumentParam(Project::kInstCrc));
+    EXPECT_EQ(crcProj, project.GetInstrumentParam(Project::kInstCrcProj));
+    EXPECT_NE(2863311530.0, project.GetInstrumentParam(Project::kInstCrc));
+    EXPECT_EQ(Status::kError, m_status.GetStatus().m_kind);
+    EXPECT_EQ("No Zones Enabled", m_status.GetStatus().m_text.utf8_string());
+}
+
+}  // namespace
