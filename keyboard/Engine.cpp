@@ -145,6 +145,11 @@ void CEngine::AddPanel(IKeyboardPnl* panel)
         m_panels.push_back(panel);
 }
 
+void CEngine::RemovePanel(IKeyboardPnl* panel)
+{
+    m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), panel), m_panels.end());
+}
+
 void CEngine::InvalidatePanels()
 {
     for (IKeyboardPnl* panel : m_panels)

@@ -49,6 +49,8 @@ public:
 
     // ---- Panels ----
     void AddPanel(IKeyboardPnl* panel);
+    // A panel going away leaves the list.
+    void RemovePanel(IKeyboardPnl* panel);
     void InvalidatePanels();
     const std::vector<IKeyboardPnl*>& GetPanels() const { return m_panels; }
 

@@ -6,9 +6,14 @@
 //    against CProject::Clone of the same project (aim <= 1.5x), both where the full
 //    keyboard refuses the move (the step previews the removal) and onto free keys; and
 //    the keyboard's own share of a step (clone and layout rebuild, no edit).
+//  - the hit test of one idle mouse move (budget 20 us);
+//  - one header drag step onto a new key with three selected zones (one trial clone and one
+//    preview) against two CProject::Clone (aim <= 1.2x); a repeated step on the same key
+//    with the same modifiers makes no trial (counted).
 // Checks: the picture is not empty and the preview shows the moved zones.
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -22,6 +27,7 @@
 #include "bench/BenchTiming.h"
 #include "keyboard/Engine.h"
 #include "keyboard/KeyboardPanelBase.h"
+#include "keyboard/PanelController.h"
 #include "project/MediaFile.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -156,6 +162,85 @@ void BenchPreview(Kbd::CEngine& engine, Project::CProject& project)
     Bench::Line("clone + layout rebuild (no edit)", own, "CProject::Clone", -1);
 }
 
+// A panel without a window that counts the drop trials.
+class CBenchPanel : public Kbd::CPanelController {
+public:
+    using CPanelController::CPanelController;
+    Kbd::SSize PnlGetSize() const override { return Kbd::SSize{kWidth, kHeight}; }
+    bool PnlGetMousePosition(Kbd::SPoint&) const override { return false; }
+    void PnlCaptureMouse() override {}
+    void PnlReleaseMouse() override {}
+    bool PnlHasCapture() const override { return false; }
+    void PnlSetCursor(int) override {}
+    void PnlInvalidate() override {}
+    void PnlSendEvent(CPnlKbdEvent&, bool) override {}
+    bool CanApplyDrop(bool copy, int object, int key) override
+    {
+        ++trials;
+        return CPanelController::CanApplyDrop(copy, object, key);
+    }
+    int trials = 0;
+};
+
+// Runs after BenchPreview: zones 60..62 selected (focus 60), keys 106..108 free.
+void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
+{
+    CBenchPanel panel(engine);
+    panel.GetGeometry().ComputeShapes();
+    engine.BuildLayout(project);
+
+    // Idle hover over points across the whole panel.
+    std::vector<Kbd::SPoint> points;
+    for (int x = 0; x < kWidth; x += 7)
+        points.push_back(Kbd::SPoint{x, (x * 13) % kHeight});
+    const Bench::SPaired hover = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                for (const Kbd::SPoint& p : points)
+                    panel.Hover(p);
+            });
+        },
+        [&] { return Bench::Time([] {}); }, kRounds);
+    const double perMove = Bench::Stats(hover.ours).median * 1e6 / static_cast<double>(points.size());
+    std::printf("  hit test and hover of one mouse move: %.2f us (budget 20 us: %s)\n", perMove,
+                perMove <= 20.0 ? "met" : "NOT met");
+
+    // A header drag of the three selected zones, alternating between two keys that each
+    // make one trial and one preview.
+    const Kbd::SRect bar = panel.GetGeometry().GetZoneBar(60, 60);
+    const int y = bar.y + bar.height / 2;
+    const Kbd::SPoint start{panel.GetKeyCenterX(60), y};
+    panel.Hover(start);
+    Bench::Check(panel.GetLastHit().kind == Kbd::kHitHeader, "the drag starts on a header");
+    panel.OnLeftDown(start);
+    const Kbd::SPoint a{panel.GetKeyCenterX(106), y};
+    const Kbd::SPoint b{panel.GetKeyCenterX(61), y};
+    const Bench::SPaired step = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                panel.OnMotion(a);
+                panel.OnMotion(b);
+            });
+        },
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < 4; ++i)
+                    std::unique_ptr<Project::CProject> clone(project.Clone());
+            });
+        },
+        kRounds);
+    Bench::Line("header drag step, 3 zones, 1472 strokes", step, "2x CProject::Clone per step", 1.2);
+    const int before = panel.trials;
+    panel.OnMotion(a);
+    const int afterNew = panel.trials;
+    for (int i = 0; i < 10; ++i)
+        panel.OnMotion(Kbd::SPoint{a.x + (i % 3) - 1, y});
+    Bench::Check(afterNew == before + 1, "a new key makes one trial");
+    Bench::Check(panel.trials == afterNew, "repeated steps on the same key make no trial");
+    std::printf("  trials: new key %d, ten repeated steps %d\n", afterNew - before, panel.trials - afterNew);
+    panel.OnCaptureLost();
+}
+
 }  // namespace
 
 class CBenchApp : public wxApp {
@@ -174,6 +259,7 @@ public:
             FillProject(manager.GetProject());
             BenchDraw(panel, *engine, manager.GetProject());
             BenchPreview(*engine, manager.GetProject());
+            BenchGestures(*engine, manager.GetProject());
             Kbd::CEngine::Destroy();
         }
         frame->Destroy();

@@ -877,4 +877,63 @@ if [ -n "$tool" ]; then
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
 fi
+# 8. The keyboard: a two-zone project made with sox and vask-tool, opened by "vask-harness
+# keyboard" with the keyboard panel in a frame of its own. The lower zone is dragged by its
+# header two keys to the right with the mouse, saved (Ctrl+S), undone (Ctrl+Z) and saved
+# again: the first save has the zone at its new key, the second at its old key.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  kb=$work/keyboard
+  mkdir -p "$kb"
+  sox -n -r 44100 -c 1 -b 16 "$kb/C4.wav" synth 0.5 sine 262 && sox -n -r 44100 -c 1 -b 16 "$kb/G4.wav" synth 0.5 sine 392 ||
+    fail "sox"
+  "$tool" import "$kb/two.vsmpproj" --mode single --start-key 48 "$kb/C4.wav" >/dev/null &&
+    "$tool" import "$kb/two.vsmpproj" --mode single --start-key 60 "$kb/G4.wav" >/dev/null || fail "vask-tool import"
+  [ "$("$tool" keyboard "$kb/two.vsmpproj" | grep -c '^zone ')" -eq 2 ] || fail "the project does not hold two zones"
+  rm -f "$shots/keyboard-moved.png"
+  coproc KBD { exec "$harness" keyboard "$kb/two.vsmpproj" --out "$kb/saved.vsmpproj" 2>"$kb/err.log"; }
+  kpid=$KBD_PID
+  exec {kout}<&"${KBD[0]}"
+  # Reads the harness's lines until one matches $1; the line is left in kb_last.
+  kb_line() {
+    local line
+    while IFS= read -r -t 60 line <&"$kout"; do
+      echo "$line" >>"$kb/out.log"
+      if grep -q -e "$1" <<<"$line"; then kb_last=$line; return 0; fi
+    done
+    return 1
+  }
+  root_of_lower() { "$tool" keyboard "$kb/saved.vsmpproj" | sed -n 's/^zone [^ ]* root \([0-9]*\) .*/\1/p' | head -n 1; }
+  if kb_line "^keyboard: ready"; then
+    read -r _ _ _ hx hy _ tx ty <<<"$kb_last"
+    kid=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$kpid" --name "Vask Keyboard" | head -n 1)
+    timeout 10 xdotool mousemove "$hx" "$hy" mousedown 1 || fail "xdotool mousedown"
+    for i in 1 2 3 4; do
+      timeout 10 xdotool mousemove $((hx + (tx - hx) * i / 4)) "$ty" || fail "xdotool mousemove"
+    done
+    timeout 10 xdotool mouseup 1 || fail "xdotool mouseup"
+    timeout 10 xdotool windowfocus --sync "$kid" 2>/dev/null || xdotool windowfocus "$kid"
+    xdotool key ctrl+s
+    kb_line "^saved: " || fail "no first save"
+    [ "$kb_last" = "saved: 50 60" ] || fail "the first save holds '$kb_last', not the zone at 50"
+    [ "$(root_of_lower)" = 50 ] || fail "the saved file does not hold the zone at 50"
+    import -window "$kid" "$shots/keyboard-moved.png" || fail "import of the keyboard window"
+    xdotool key ctrl+z
+    kb_line "^undone" || fail "no undo"
+    xdotool key ctrl+s
+    kb_line "^saved: " || fail "no second save"
+    [ "$kb_last" = "saved: 48 60" ] || fail "the second save holds '$kb_last', not the zone at 48"
+    [ "$(root_of_lower)" = 48 ] || fail "the saved file does not hold the zone back at 48"
+    xdotool key ctrl+q
+  else
+    fail "the keyboard harness did not get ready"
+    kill "$kpid" 2>/dev/null
+  fi
+  finish "$kpid"
+  status=$?
+  cat <&"$kout" >>"$kb/out.log"
+  [ "$status" -eq 0 ] || fail "vask-harness keyboard exited with $status"
+  [ -s "$shots/keyboard-moved.png" ] || fail "keyboard-moved.png missing"
+  check_log "$kb/err.log" "vask-harness keyboard"
+  [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
+fi
 echo "program and harness: window, screenshot, clean exit"

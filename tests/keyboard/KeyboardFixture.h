@@ -15,6 +15,7 @@
 #include "project/MediaFile.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/UndoManager.h"
 
 namespace KbdTest {
 
@@ -34,6 +35,8 @@ public:
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override
     {
         ++m_syncs;
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->OnProjectSync(project, info);
         if (Kbd::CEngine* engine = Kbd::CEngine::Get())
             engine->OnProjectChanged(project, info);
     }

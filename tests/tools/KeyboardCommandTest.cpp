@@ -33,10 +33,30 @@ TEST(KeyboardCommand, PrintsMetricsKeysAndZoneBars)
     }
 }
 
+TEST(KeyboardCommand, HitRecordAreaAndHelpOfAPoint)
+{
+    // The fixture stores no focus, so no zone part is hit; the help still names the key.
+    const struct {
+        const char* at;
+        const char* line;
+    } cases[] = {
+        {"5,5", "hit 5,5: kind 4 side 2 stroke 17 key -1 offset 0 area 0 help 15999 y 11\n"},
+        {"392,80", "hit 392,80: kind 4 side 2 stroke 17 key 60 offset 0 area 0 help 16013 y 11\n"},
+        {"400,30", "hit 400,30: kind 4 side 2 stroke 17 key 61 offset 0 area 0 help 16018 y 11\n"},
+        {"600,60", "hit 600,60: kind 4 side 2 stroke 17 key 85 offset 0 area 0 help 16017 y 11\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolTest::SRun run = ToolTest::Tool("keyboard " + Fixture() + " --hit " + c.at);
+        ASSERT_EQ(0, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.line)) << c.line << "in\n" << run.output;
+    }
+}
+
 TEST(KeyboardCommand, RefusesBadArguments)
 {
     for (const std::string& args : std::vector<std::string>{"keyboard", "keyboard " + Fixture() + " --width 0",
-                                   "keyboard " + Fixture() + " --width", "keyboard /nonexistent/x.vsmpproj"}) {
+                                   "keyboard " + Fixture() + " --width", "keyboard /nonexistent/x.vsmpproj",
+                                   "keyboard " + Fixture() + " --hit 5"}) {
         const ToolTest::SRun run = ToolTest::Tool(args);
         EXPECT_NE(0, run.exitCode) << args << "\n" << run.output;
     }

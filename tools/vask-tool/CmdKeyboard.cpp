@@ -1,4 +1,4 @@
-// "vask-tool keyboard PROJECT [--width W]": the keyboard's geometry for a project: the
+// "vask-tool keyboard PROJECT [--width W] [--hit X,Y]": the keyboard's geometry for a project: the
 // metrics (fitted to a width when given), the key counts, each zone box with its header
 // bar, and the focused zone's sample-button row. Nothing is drawn.
 #include <cstdio>
@@ -9,6 +9,9 @@
 
 #include "keyboard/Engine.h"
 #include "keyboard/KeyboardPanelBase.h"
+#include "keyboard/PanelController.h"
+#include "keyboard/PnlKbdEvent.h"
+#include "project/ProjectManager.h"
 #include "project/FileResult.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -21,12 +24,34 @@ void PrintRect(const char* label, const Kbd::SRect& r)
     std::printf("%s %d,%d %dx%d", label, r.x, r.y, r.width, r.height);
 }
 
+// A panel without a window, of the size the geometry was given, to answer hit tests.
+class CToolPanel : public Kbd::CPanelController {
+public:
+    using CPanelController::CPanelController;
+    Kbd::SSize PnlGetSize() const override { return GetGeometry().GetPanelSize(); }
+    bool PnlGetMousePosition(Kbd::SPoint&) const override { return false; }
+    void PnlCaptureMouse() override {}
+    void PnlReleaseMouse() override {}
+    bool PnlHasCapture() const override { return false; }
+    void PnlSetCursor(int) override {}
+    void PnlInvalidate() override {}
+    void PnlSendEvent(CPnlKbdEvent&, bool) override {}
+};
+
 int Keyboard(const VaskTool::Args& args)
 {
     std::string path;
     int width = 0;
+    bool hitGiven = false;
+    Kbd::SPoint hitPoint;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--width" && i + 1 < args.size()) {
+        if (args[i] == "--hit" && i + 1 < args.size()) {
+            if (std::sscanf(args[++i].c_str(), "%d,%d", &hitPoint.x, &hitPoint.y) != 2) {
+                std::fprintf(stderr, "keyboard: --hit needs X,Y\n");
+                return 2;
+            }
+            hitGiven = true;
+        } else if (args[i] == "--width" && i + 1 < args.size()) {
             width = std::atoi(args[++i].c_str());
             if (width <= 0) {
                 std::fprintf(stderr, "keyboard: --width needs a positive number\n");
@@ -40,12 +65,14 @@ int Keyboard(const VaskTool::Args& args)
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: vask-tool keyboard PROJECT [--width W]\n");
+        std::fprintf(stderr, "usage: vask-tool keyboard PROJECT [--width W] [--hit X,Y]\n");
         return 2;
     }
     wxFileName in(wxString::FromUTF8(path));
     in.MakeAbsolute();
-    Project::CProject project;
+    // The hit test reads the current project: the manager's.
+    Project::CProjectManager manager(nullptr);
+    Project::CProject& project = manager.GetProject();
     const wxString cwd = wxGetCwd();
     wxSetWorkingDirectory(in.GetPath());
     const int rc = Project::ReadProjectFile(in.GetFullPath(), project);
@@ -107,11 +134,24 @@ int Keyboard(const VaskTool::Args& args)
                 std::printf("\n");
             }
         }
+        if (hitGiven) {
+            CToolPanel hitPanel(*engine);
+            hitPanel.GetGeometry().ApplyMetrics(geometry.GetMetrics());
+            hitPanel.GetGeometry().ComputeShapes();
+            hitPanel.GetGeometry().SetPanelSize(geometry.GetPanelSize());
+            hitPanel.Hover(hitPoint);
+            const Kbd::SHitInfo& hit = hitPanel.GetLastHit();
+            int y = 0;
+            const int help = hitPanel.GetHelpTextId(hitPoint, y);
+            std::printf("hit %d,%d: kind %d side %d stroke %d key %d offset %d area %d help %d y %d\n", hitPoint.x,
+                        hitPoint.y, hit.kind, hit.side, hit.stroke, hit.key, hit.offset, Kbd::AreaOfHit(hit), help,
+                        y);
+        }
     }
     Kbd::CEngine::Destroy();
     return 0;
 }
 
-VaskTool::CRegister r("keyboard", "PROJECT [--width W]", Keyboard);
+VaskTool::CRegister r("keyboard", "PROJECT [--width W] [--hit X,Y]", Keyboard);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/gauge.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
@@ -49,6 +50,19 @@ SimInstrument::SIdentity SimModel()
     identity.modelStore = true;
     return identity;
 }
+
+// The progress gauge at each chooser the scripted prompt is asked for.
+class CGaugePrompt : public VaskTest::CScriptedPrompt {
+public:
+    bool ChooseFile(const Kivo::SFileRequest& request, Kivo::SFileAnswer& answer) override
+    {
+        Progress::CProgress* progress = Progress::CProgress::Get();
+        auto* panel = progress ? dynamic_cast<CProgressPnl*>(progress->GetPanel()) : nullptr;
+        m_gaugeAtChooser.push_back(panel && panel->GetGauge() ? panel->GetGauge()->GetValue() : -1);
+        return CScriptedPrompt::ChooseFile(request, answer);
+    }
+    std::vector<int> m_gaugeAtChooser;
+};
 
 bool Has(const std::vector<std::string>& calls, const std::string& name)
 {
@@ -139,7 +153,7 @@ protected:
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
-    VaskTest::CScriptedPrompt m_prompt;
+    CGaugePrompt m_prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
     SimInstrument::CSimRig m_rig{SimModel()};
     Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
@@ -340,6 +354,36 @@ TEST_F(ShellInput, SaveAsThroughTheChooser)
     wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_SAVEAS_PROJECT"));
     m_frame->ProcessWindowEvent(event);
     EXPECT_EQ("Project save cancelled.", StatusText());
+}
+
+// The progress bar while the chooser of each command is open, and after the command.
+TEST_F(ShellInput, ProgressOfOpenAndSave)
+{
+    auto* panel = dynamic_cast<CProgressPnl*>(Progress::CProgress::Get()->GetPanel());
+    ASSERT_TRUE(panel && panel->GetGauge());
+    struct SCase {
+        const char* command;
+        int during;
+        const char* status;
+    };
+    // A new project has no file of the user's: Save asks for one too.
+    const SCase cases[] = {
+        {"ID_MENUITEM_OPEN_PROJECT", 0, "Project open cancelled."},
+        {"ID_MENUITEM_SAVE_PROJECT", 50, "Project save cancelled."},
+        {"ID_MENUITEM_SAVEAS_PROJECT", 0, "Project save cancelled."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        Project::GetCurrentProject()->SetModified(false);
+        Progress::CProgress::Get()->SetProgress(37);
+        m_prompt.m_gaugeAtChooser.clear();
+        m_prompt.CancelFile();
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(c.command));
+        m_frame->ProcessWindowEvent(event);
+        EXPECT_EQ(std::vector<int>{c.during}, m_prompt.m_gaugeAtChooser);
+        EXPECT_EQ(100, panel->GetGauge()->GetValue());
+        EXPECT_EQ(c.status, StatusText());
+    }
 }
 
 }  // namespace ShellInputTests
