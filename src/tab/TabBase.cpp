@@ -1,8 +1,21 @@
 #include "src/tab/TabBase.h"
 
+#include <cmath>
+
+#include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
+#include "audio/AStroke.h"
+#include "audio/ProjectAudio.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/Stroke.h"
+#include "project/Zone.h"
+#include "src/tab/logic/StrokeRefresh.h"
+#include "widgets/SpinCtrl.h"
+#include "widgets/SpinCtrlEx.h"
+#include "widgets/SpinCtrldB.h"
 #include "widgets/Theme.h"
 
 CTabBase::CTabBase(int tabId, const wxString& title) : m_tabId(tabId), m_title(title) {}
@@ -36,15 +49,138 @@ void CTabBase::Relayout()
 
 void CTabBase::OnViewReady() { Record("OnViewReady"); }
 
-void CTabBase::OnSync(Project::CProject&, const Project::CSyncInfo& info)
+void CTabBase::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
 {
     m_lastSync.emplace(info);
     ++m_syncCount;
+    RefreshStroke(project, info);
+}
+
+void CTabBase::RefreshStroke(Project::CProject& project, const Project::CSyncInfo& info)
+{
+    if (!project.IsFocusValid())
+        return;
+    NAudio::SRenderSettings settings;
+    GetStrokeRenderOptions(settings);
+    if (!TabLogic::NeedsStrokeRefresh(info, settings))
+        return;
+    const Project::CStroke* stroke = project.GetFocusStroke();
+    if (!stroke)
+        return;
+    GetStrokeRenderOptions(settings);
+    // The shared rendering is the one players and graphs use; other settings must not
+    // disturb it, so they get a copy of their own.
+    m_stroke = TabLogic::IsDefaultRenderSettings(settings) ? NAudio::GetAudioStroke(project, *stroke)
+                                                           : NAudio::GetAudioStrokeCopy(project, *stroke);
+    if (m_stroke)
+        m_stroke->SetRenderSettings(settings);
 }
 
 void CTabBase::OnProjectOpen(Project::CProject&) { Record("OnProjectOpen"); }
 
-void CTabBase::OnProjectClose(Project::CProject&) { Record("OnProjectClose"); }
+void CTabBase::OnProjectClose(Project::CProject&)
+{
+    Record("OnProjectClose");
+    m_stroke.reset();
+}
+
+void CTabBase::GetStrokeRenderOptions(NAudio::SRenderSettings& settings)
+{
+    settings = NAudio::SRenderSettings();
+    settings.rateMode = 0;
+    settings.keepDc = 1;
+}
+
+wxWindow* CTabBase::GetZoneParamControl(int32_t) { return nullptr; }
+
+wxWindow* CTabBase::GetInstrumentParamControl(int32_t) { return nullptr; }
+
+bool CTabBase::GetControlValue(wxWindow* control, Project::CParamValue& value)
+{
+    if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+        value = Project::CParamValue::Flag(box->GetValue());
+        return true;
+    }
+    if (auto* freq = dynamic_cast<Widgets::CSpinCtrlFreq*>(control)) {
+        value = Project::CParamValue::Real(freq->GetValue());
+        return true;
+    }
+    if (auto* db = dynamic_cast<Widgets::CSpinCtrldB*>(control)) {
+        value = Project::CParamValue::Real(db->GetValue());
+        return true;
+    }
+    if (auto* real = dynamic_cast<Widgets::CSpinCtrlDouble*>(control)) {
+        value = Project::CParamValue::Real(real->GetValue());
+        return true;
+    }
+    return false;
+}
+
+void CTabBase::SetControlValue(wxWindow* control, const Project::CParamValue& value)
+{
+    const double number = value.GetNumber();
+    if (auto* box = dynamic_cast<wxCheckBox*>(control))
+        box->SetValue(number != 0.0 || std::isnan(number));
+    else if (auto* freq = dynamic_cast<Widgets::CSpinCtrlFreq*>(control))
+        freq->SetValue(number);
+    else if (auto* db = dynamic_cast<Widgets::CSpinCtrldB*>(control))
+        db->SetValue(number);
+    else if (auto* real = dynamic_cast<Widgets::CSpinCtrlDouble*>(control))
+        real->SetValue(number);
+}
+
+void CTabBase::UpdateZoneParamControl(Project::CProject& project, int32_t param)
+{
+    if (!project.IsFocusValid())
+        return;
+    wxWindow* control = GetZoneParamControl(param);
+    if (const Project::CZone* zone = project.GetFocusZone())
+        SetControlValue(control, zone->GetParam(param));
+}
+
+void CTabBase::UpdateInstrumentParamControl(Project::CProject& project, int32_t param)
+{
+    SetControlValue(GetInstrumentParamControl(param), project.GetInstrumentParamValue(param));
+}
+
+void CTabBase::ApplyZoneParamControl(int32_t param, Project::CProject& project)
+{
+    if (!project.IsFocusValid())
+        return;
+    Project::CParamValue value;
+    if (GetControlValue(GetZoneParamControl(param), value))
+        project.SetSelectedZonesParam(param, value);
+}
+
+void CTabBase::ApplyInstrumentParamControl(int32_t param, Project::CProject& project)
+{
+    if (!project.IsFocusValid())
+        return;
+    Project::CParamValue value;
+    if (GetControlValue(GetInstrumentParamControl(param), value))
+        project.SetInstrumentParamValue(param, value);
+}
+
+void CTabBase::ApplyStrokeParam(int32_t param, const Project::CParamValue& value, Project::EStrokeSet mode)
+{
+    Project::CProjectManager* manager = Project::CProjectManager::Get();
+    if (!manager || !manager->GetProject().IsFocusValid())
+        return;
+    manager->GetProject().SetSelectedStrokesParam(param, value, mode);
+}
+
+void CTabBase::StepStrokeParam(int32_t param, int delta, Project::EStrokeSet mode)
+{
+    Project::CProjectManager* manager = Project::CProjectManager::Get();
+    if (!manager)
+        return;
+    Project::CProject& project = manager->GetProject();
+    const Project::CStroke* stroke = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
+    if (!stroke)
+        return;
+    const Project::CParamValue& current = stroke->GetParam(param);
+    project.SetSelectedStrokesParam(param, Project::CParamValue(current.GetType(), current.GetNumber() + delta), mode);
+}
 
 void CTabBase::OnPaint(wxPaintEvent&)
 {

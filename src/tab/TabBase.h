@@ -1,13 +1,19 @@
 #pragma once
-// The base of every editor page: its tab id and title, the active flag and the page's own
-// project observer. Pages record the calls the shell makes on them (tests). GUI thread only.
+// The base of every editor page: its tab id and title, the active flag, the page's rendering
+// of the focused stroke kept current from the change notifications, and the binding of its
+// controls to zone and instrument parameters. Pages record the calls the shell makes on them
+// (tests). GUI thread only.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "audio/RenderSettings.h"
+#include "project/EditModes.h"
+#include "project/ParamValue.h"
 #include "project/SyncHandler.h"
 #include "project/SyncInfo.h"
 #include "widgets/PnlCustomBase.h"
@@ -15,8 +21,9 @@
 class wxPaintEvent;
 
 namespace NAudio {
+class CAStroke;
 class IRealTimeNotify;
-}
+}  // namespace NAudio
 
 class CTabBase : public Widgets::CPnlCustomBase, public Project::IView {
 public:
@@ -32,6 +39,31 @@ public:
     virtual void OnViewReady();
     // The real-time position target of the page's first waveform graph, or null.
     virtual NAudio::IRealTimeNotify* GetRealTimeNotify() { return nullptr; }
+    // The render settings of the page's rendering; the base asks for the default record.
+    virtual void GetStrokeRenderOptions(NAudio::SRenderSettings& settings);
+    // The control showing that parameter on this page, or null.
+    virtual wxWindow* GetZoneParamControl(int32_t param);
+    virtual wxWindow* GetInstrumentParamControl(int32_t param);
+
+    // The page's rendering of the focused stroke: the cache's shared one for default
+    // settings, a private copy otherwise; empty before the first focus and after a close.
+    const std::shared_ptr<NAudio::CAStroke>& GetStroke() const { return m_stroke; }
+
+    // The control binding; the update and apply forms do nothing without a valid focus
+    // (UpdateInstrumentParamControl excepted).
+    void UpdateZoneParamControl(Project::CProject& project, int32_t param);
+    void UpdateInstrumentParamControl(Project::CProject& project, int32_t param);
+    void ApplyZoneParamControl(int32_t param, Project::CProject& project);
+    void ApplyInstrumentParamControl(int32_t param, Project::CProject& project);
+    // A check box reads as a flag, the frequency, dB and real spin controls as a real; any
+    // other control is neither read (false) nor written.
+    static bool GetControlValue(wxWindow* control, Project::CParamValue& value);
+    static void SetControlValue(wxWindow* control, const Project::CParamValue& value);
+
+    // On every selected stroke of the current project, when its focus is valid.
+    static void ApplyStrokeParam(int32_t param, const Project::CParamValue& value, Project::EStrokeSet mode);
+    // The focused stroke's value plus delta, on every selected stroke.
+    static void StepStrokeParam(int32_t param, int delta, Project::EStrokeSet mode);
 
     // Project::IView
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;
@@ -51,10 +83,12 @@ protected:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void RefreshStroke(Project::CProject& project, const Project::CSyncInfo& info);
 
     int m_tabId;
     wxString m_title;
     bool m_active = false;
+    std::shared_ptr<NAudio::CAStroke> m_stroke;
     mutable std::vector<std::string> m_calls;
     std::optional<Project::CSyncInfo> m_lastSync;
     int m_syncCount = 0;

@@ -11,7 +11,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTabEqualizer, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSimple, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
-wxIMPLEMENT_DYNAMIC_CLASS(CTabEncode, Widgets::CPnlCustomBase);
 
 CTabImport::CTabImport() : CTabBase(kTabImport, "Audio File/Assign") {}
 void CTabImport::ImportAuto(bool) { Record("ImportAuto"); }
@@ -157,20 +156,3 @@ void CTabSynth::OnConnectionEvent(Kivo::ProtocolManager::CManager*, Kivo::Protoc
 void CTabSynth::OnInstrumentOffline() { Record("OnInstrumentOffline"); }
 void CTabSynth::OnInstrumentDisconnected() { Record("OnInstrumentDisconnected"); }
 void CTabSynth::OnInstrumentChanged() { Record("OnInstrumentChanged"); }
-
-CTabEncode::CTabEncode() : CTabBase(kTabEncode, "Encode") {}
-void CTabEncode::OnConnectionEvent(Kivo::ProtocolManager::CManager*, Kivo::ProtocolManager::IProgress*)
-{
-    Record("OnConnectionEvent");
-}
-void CTabEncode::BrowseInstrument() { Record("BrowseInstrument"); }
-void CTabEncode::OnTransferConnected(int) { Record("OnTransferConnected"); }
-void CTabEncode::OnTransferOnline(int) { Record("OnTransferOnline"); }
-void CTabEncode::OnTransferOffline() { Record("OnTransferOffline"); }
-void CTabEncode::OnTransferDisconnected() { Record("OnTransferDisconnected"); }
-bool CTabEncode::Generate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names,
-                          bool transfer, IEncode* listener)
-{
-    Record("Generate");
-    return m_testGenerate ? m_testGenerate(version, names, transfer, listener) : false;
-}

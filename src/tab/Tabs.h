@@ -8,6 +8,7 @@
 #include <wx/arrstr.h>
 
 #include "src/tab/TabBase.h"
+#include "src/tab/TabEncode.h"
 
 class IEncode;
 
@@ -188,27 +189,3 @@ private:
     wxDECLARE_DYNAMIC_CLASS(CTabSynth);
 };
 
-class CTabEncode : public CTabBase {
-public:
-    CTabEncode();
-    void OnConnectionEvent(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
-    void BrowseInstrument();
-    // The transfer part's connection states.
-    void OnTransferConnected(int status);
-    void OnTransferOnline(int state);
-    void OnTransferOffline();
-    void OnTransferDisconnected();
-    // Generates the instrument's sample file and, with transfer, sends it; reports to the
-    // listener. True when a generation was started.
-    bool Generate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer,
-                  IEncode* listener);
-
-    // Test hook: what Generate does; without one it starts nothing.
-    using GenerateFn = std::function<bool(const Kivo::Codec::CodecVersion& version,
-                                          const Codec::EncodeOutputNames& names, bool transfer, IEncode* listener)>;
-    void SetTestGenerate(GenerateFn generate) { m_testGenerate = std::move(generate); }
-
-private:
-    GenerateFn m_testGenerate;
-    wxDECLARE_DYNAMIC_CLASS(CTabEncode);
-};

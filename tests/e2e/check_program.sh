@@ -4,7 +4,9 @@
 # Its window appears with its title and sizes, a screenshot is taken, Ctrl+Q ends it with
 # status 0 and no sanitizer report, and the configuration file holds the settings and the
 # geometry, which come back at the next start; a second start only shows its box; edited
-# settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept. Then vask-harness runs the same program with the simulated
+# settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept; Ctrl+G in
+# a project over note-named recordings writes the sample file that "vask-tool codec generate"
+# writes for it. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
@@ -251,6 +253,33 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   [ "$(conf_value FileHistory file1)" = "$dir/p.vsmpproj" ] ||
     fail "/FileHistory/file1 is '$(conf_value FileHistory file1)'"
   [ "$(conf_value Global ProjectFileDir)" = "$dir" ] || fail "ProjectFileDir is '$(conf_value Global ProjectFileDir)'"
+
+  # Generate (Ctrl+G) in a project over note-named recordings: the sample file appears
+  # beside the project, byte for byte what "vask-tool codec generate" writes for it.
+  gen=$work/generate
+  mkdir -p "$gen/ref"
+  for note in C4 "F#4" A4; do
+    sox -n -r 44100 -b 16 -c 2 "$gen/Piano $note.wav" synth 0.4 sine 440 vol 0.5 || fail "sox: Piano $note"
+  done
+  "$vask_tool" import "$gen/piano.vsmpproj" --mode auto --root-from-name "$gen/Piano C4.wav" "$gen/Piano F#4.wav" \
+    "$gen/Piano A4.wav" >/dev/null 2>&1 || fail "vask-tool import made no note-named project"
+  "$vask_tool" codec generate "$gen/piano.vsmpproj" --version-index 3 --out "$gen/ref" >/dev/null ||
+    fail "vask-tool codec generate"
+  rm -f "$shots/program-generate.png"
+  start_with "$gen/piano.vsmpproj"
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then
+    fail "generate: no window"; kill "$pid" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
+    for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
+    [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
+    import -window "$id" "$shots/program-generate.png" || fail "generate: no screenshot"
+    quit_with_keys "$id"
+  fi
+  finish "$pid"
+  check_exit $? "generate"
+  cmp -s "$gen/piano.vsmp3" "$gen/ref/piano.vsmp3" || fail "generate: the file differs from codec generate's"
 
   start_with "$dir/p.vsmpproj" "$dir/p.vsmpproj"
   title_then_quit "Instrument - Vask Sample Editor" "two arguments"

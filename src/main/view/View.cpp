@@ -97,6 +97,12 @@ void CView::CreateControls()
         m_notebook->Hide();
     }
     m_notebook->Init(this);
+    if (CTabEncode* encode = m_notebook->GetEncodeTab())
+        encode->SetMediaFolderSource([] {
+            const CApp* app = CApp::Get();
+            const CSettings* settings = app ? app->GetSettings() : nullptr;
+            return settings ? settings->GetMediaFilesDir() : wxString();
+        });
 }
 
 const std::vector<CTabBase*>& CView::GetTabs() const
@@ -683,7 +689,6 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
     CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr;
     return page ? page->GetFirstPanel() : nullptr;
 }
-
 
 // ---- Connection callbacks ----
 

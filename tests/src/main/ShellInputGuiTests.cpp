@@ -328,6 +328,9 @@ TEST_F(ShellInput, SaveAsThroughTheChooser)
 {
     Project::CProject* project = Project::GetCurrentProject();
     project->SetInstrumentParamValue(0, Project::CParamValue::Text("Brass"));
+    // The save's own message is read here: the generation that follows it starts nothing.
+    m_view->GetNoteBook()->GetEncodeTab()->SetTestGenerate(
+        [](const Kivo::Codec::CodecVersion&, const Codec::EncodeOutputNames&, bool, IEncode*) { return false; });
     const auto folder = m_dir / "D";
     std::filesystem::create_directories(folder);
     struct SCase {

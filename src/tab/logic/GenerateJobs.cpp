@@ -1,0 +1,49 @@
+#include "src/tab/logic/GenerateJobs.h"
+
+#include "codec/EncodeOutputNames.h"
+#include "codec/Project2Struct.h"
+#include "kivo/codec/util/EncodeBundle.h"
+#include "kivo/codec/util/EncodeResult.h"
+
+namespace TabLogic {
+
+CCodecJobs::CCodecJobs() = default;
+CCodecJobs::~CCodecJobs() = default;
+
+int32_t CCodecJobs::Convert(const Kivo::Codec::CodecVersion& version, const Project::CProject& project,
+                            const Codec::EncodeOutputNames& names, Kivo::Codec::Util::IProgress* progress)
+{
+    m_input.reset();
+    m_input = std::make_unique<Codec::CProject2Struct>(version, project, progress);
+    // Each encode job renders its own stroke on the worker pool, as "codec generate" does:
+    // the GUI thread only builds the items, and no rendering of every stroke is held at once.
+    m_input->SetDeferredRendering(true);
+    return m_input->Convert(names);
+}
+
+void CCodecJobs::CancelConvert()
+{
+    if (m_input)
+        m_input->Cancel();
+}
+
+int32_t CCodecJobs::StartEncode(const Kivo::Codec::CodecVersion& version, const wxString& outputPath,
+                                Kivo::Codec::Util::IProgress* progress, Kivo::Codec::Util::INotifyEncode* notify)
+{
+    if (!m_input)
+        return Kivo::Codec::Util::kEncodeFailed;
+    m_bundle.reset();
+    m_bundle = std::make_unique<Kivo::Codec::Util::CEncodeBundle>(version, outputPath, progress, notify);
+    m_bundle->SetMaxThreads(m_maxThreads);
+    return m_bundle->Start(m_input->GetSmpFile(), m_input->GetItems());
+}
+
+void CCodecJobs::CancelEncode()
+{
+    if (m_bundle)
+        m_bundle->Cancel();
+}
+
+void CCodecJobs::ReleaseInput() { m_input.reset(); }
+
+}  // namespace TabLogic

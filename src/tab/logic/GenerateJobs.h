@@ -1,0 +1,82 @@
+#pragma once
+// What the generation engine runs and reaches: the codec's two jobs (the project turned
+// into encoder input, then the encode on the worker pool) and the instrument actions that
+// download the finished file. The program uses CCodecJobs and the shell's instrument
+// transfer; tests fake both. GUI thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/string.h>
+
+#include "kivo/codec/CodecTypes.h"
+#include "kivo/codec/util/EncodeNotify.h"
+
+namespace Codec {
+class CProject2Struct;
+class EncodeOutputNames;
+}  // namespace Codec
+namespace Kivo::Codec::Util {
+class CEncodeBundle;
+}
+namespace Project {
+class CProject;
+}
+
+namespace TabLogic {
+
+class IGenerateJobs {
+public:
+    virtual ~IGenerateJobs() = default;
+    // Replaces the input by the project's: 0, or 1 when cancelled; throws
+    // Codec::CConvertError when a stroke does not render or a gain is 0 or below.
+    virtual int32_t Convert(const Kivo::Codec::CodecVersion& version, const Project::CProject& project,
+                            const Codec::EncodeOutputNames& names, Kivo::Codec::Util::IProgress* progress) = 0;
+    // Asks the running conversion to stop before its next stroke.
+    virtual void CancelConvert() = 0;
+    // Replaces the encoder and starts it on the input: 0 when started (notify is then
+    // called once), else the result code.
+    virtual int32_t StartEncode(const Kivo::Codec::CodecVersion& version, const wxString& outputPath,
+                                Kivo::Codec::Util::IProgress* progress, Kivo::Codec::Util::INotifyEncode* notify) = 0;
+    // Stops the running encode with result 7.
+    virtual void CancelEncode() = 0;
+    virtual void ReleaseInput() = 0;
+};
+
+// The instrument actions as far as a generation uses them.
+class IInstrumentActions {
+public:
+    virtual ~IInstrumentActions() = default;
+    virtual bool IsInstrumentAvailable() = 0;
+    // 0 started (the result follows later), 1 the instrument had the file, 2 failed,
+    // 3 cancelled.
+    virtual int TransferDownload(const wxString& path) = 0;
+};
+
+// The codec's own jobs: Codec::CProject2Struct over the process's stroke cache and
+// Kivo::Codec::Util::CEncodeBundle, which writes through "<target>.tmp".
+class CCodecJobs : public IGenerateJobs {
+public:
+    CCodecJobs();
+    ~CCodecJobs() override;
+
+    int32_t Convert(const Kivo::Codec::CodecVersion& version, const Project::CProject& project,
+                    const Codec::EncodeOutputNames& names, Kivo::Codec::Util::IProgress* progress) override;
+    void CancelConvert() override;
+    int32_t StartEncode(const Kivo::Codec::CodecVersion& version, const wxString& outputPath,
+                        Kivo::Codec::Util::IProgress* progress, Kivo::Codec::Util::INotifyEncode* notify) override;
+    void CancelEncode() override;
+    void ReleaseInput() override;
+
+    // The encoder of the last generation, kept after it finished; null before.
+    const Kivo::Codec::Util::CEncodeBundle* GetBundle() const { return m_bundle.get(); }
+    // Concurrent encode jobs; 0 for the processor count.
+    void SetMaxThreads(int maxThreads) { m_maxThreads = maxThreads; }
+
+private:
+    std::unique_ptr<Codec::CProject2Struct> m_input;
+    std::unique_ptr<Kivo::Codec::Util::CEncodeBundle> m_bundle;
+    int m_maxThreads = 0;
+};
+
+}  // namespace TabLogic
