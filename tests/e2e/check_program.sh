@@ -215,7 +215,8 @@ sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 
 # 4. Opening from the command line, as a file manager does: a fixture project with two zones
 # of sox-made WAV files opens by its path; Ctrl+Q then leaves it first in the recent list and
-# its folder as the project folder. Two arguments open nothing; a missing project shows the
+# its folder as the project folder; a program killed with another project open keeps the list
+# as it was. Two arguments open nothing; a missing project shows the
 # project manager's "Open failed" box; an audio file opens nothing and asks nothing; a
 # sample file offers the project beside it (answered No, then Yes), or says that none was found.
 # The box titled $1 of process $2, once it shows (empty when none came within $3 s).
@@ -254,6 +255,22 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     fail "/FileHistory/file1 is '$(conf_value FileHistory file1)'"
   [ "$(conf_value Global ProjectFileDir)" = "$dir" ] || fail "ProjectFileDir is '$(conf_value Global ProjectFileDir)'"
 
+  # Killed instead of closed, the program keeps no new recent entry: the list is written
+  # only by a normal close.
+  cp "$dir/p.vsmpproj" "$dir/k.vsmpproj"
+  start_with "$dir/k.vsmpproj"
+  id=$(window_of "$pid")
+  if [ -n "$id" ]; then
+    [ "$(xdotool getwindowname "$id")" = "k - Vask Sample Editor" ] || fail "killed: k.vsmpproj did not open"
+  else
+    fail "killed: no window"
+  fi
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  rm -rf "${TMPDIR:?}"/*  # what the killed program could not remove
+  [ "$(conf_value FileHistory file1)" = "$dir/p.vsmpproj" ] ||
+    fail "after a kill /FileHistory/file1 is '$(conf_value FileHistory file1)'"
+  grep -qF "k.vsmpproj" "$conf" && fail "after a kill the configuration file names k.vsmpproj"
   # Generate (Ctrl+G) in a project over note-named recordings: the sample file appears
   # beside the project, byte for byte what "vask-tool codec generate" writes for it.
   gen=$work/generate

@@ -198,12 +198,14 @@ ViewLogic::SPlayRequest CView::GetPlayRequest(bool noLoop, int transpose) const
 
 void CView::Play(bool noLoop, int transpose)
 {
+    Record(noLoop ? "Play(no loop)" : "Play");
     const ViewLogic::SPlayRequest request = GetPlayRequest(noLoop, transpose);
     m_audio->Play(request.m_noLoop ? 1 : 0, request.m_start, request.m_length, request.m_transpose);
 }
 
 void CView::StopPlay()
 {
+    Record("StopPlay");
     m_audio->Stop();
     if (m_progress)
         m_progress->SetText(wxString());

@@ -25,10 +25,12 @@
 #include "kivo/usb/Factory.h"
 #include "project/CurrentProject.h"
 #include "project/MediaFile.h"
+#include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectManager.h"
+#include "project/StrokeWarnings.h"
 #include "project/SyncScope.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
@@ -257,6 +259,15 @@ TEST_F(EncodeTransfer, FileMismatchQuestion)
     Project::CProject& project = StoredBrass();
     const auto output = Out() / "Brass.vsmp3";
     const uint32_t history = 0x12345678u;
+    // A stroke with an import warning, which every transfer clears, generated or not.
+    Project::CStroke warned;
+    warned.SetParam(Project::kStrokeFileID,
+                    Project::CParamValue::Int(project.AddMediaFile(Project::CMediaFile("/nonexistent/w.wav", 48000))));
+    warned.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
+    const int warnedId = project.AddStrokeAndUpdate(60, warned, true);
+    ASSERT_GE(warnedId, 0);
+    Project::CStrokeWarnings* warnings = Project::CStrokeWarnings::Get();
+    ASSERT_NE(nullptr, warnings);
     enum class EFile { kNone, kOwn, kForeign, kJunk };
     struct SCase {
         const char* name;
@@ -294,8 +305,11 @@ TEST_F(EncodeTransfer, FileMismatchQuestion)
         m_prompt.m_boxes.clear();
         m_prompt.m_answers = {c.answer};
         m_calls.clear();
+        project.GetStroke(warnedId)->SetParam(Project::kStrokeStrokeWarnInfo, Project::CParamValue::Int(2));
+        ASSERT_TRUE(warnings->StrokeHasWarning(warnedId));
         m_view->TransferInstrument(false);
         EXPECT_EQ(c.generated, m_calls.size() == 1u);
+        EXPECT_FALSE(warnings->StrokeHasWarning(warnedId));
         ASSERT_EQ(c.asked ? 1u : 0u, m_prompt.m_boxes.size());
         if (c.asked) {
             EXPECT_EQ("File mismatch", m_prompt.m_boxes[0].m_title.utf8_string());

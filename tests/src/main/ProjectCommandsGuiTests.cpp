@@ -3,6 +3,7 @@
 // instrument, a manual clock and a scripted prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@
 #include "src/main/RecentFiles.h"
 #include "src/main/settings/Settings.h"
 #include "src/main/view/FileDropTarget.h"
+#include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/tab/Tabs.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
@@ -349,6 +352,61 @@ TEST_F(FrameCommands, LockedRowsDoNothing)
     m_frame->SetRecordingLock(false);
     Send("ID_MENUITEM_SAVEAS_PROJECT");  // the chooser is cancelled
     EXPECT_EQ("Project save cancelled.", StatusText());
+}
+
+// What a recording still needs: the Record command, the play buttons and the manager rows
+// act under the lock.
+TEST_F(FrameCommands, UnlockedRowsActWhileRecording)
+{
+    CView* view = m_frame->GetView();
+    ASSERT_NE(nullptr, view);
+    CTabSimple* simple = view->GetNoteBook()->GetSimpleTab();
+    CTabSynth* synth = view->GetNoteBook()->GetSynthTab();
+    ASSERT_NE(nullptr, simple);
+    ASSERT_NE(nullptr, synth);
+    auto count = [](const std::vector<std::string>& calls, const std::string& name) {
+        return std::count(calls.begin(), calls.end(), name);
+    };
+    struct SCase {
+        const char* command;
+        bool button;
+        const std::vector<std::string>& (*calls)(CView&, CTabSimple&, CTabSynth&);
+        const char* call;
+    };
+    auto ofView = [](CView& v, CTabSimple&, CTabSynth&) -> const std::vector<std::string>& { return v.GetCalls(); };
+    auto ofSimple = [](CView&, CTabSimple& s, CTabSynth&) -> const std::vector<std::string>& { return s.GetCalls(); };
+    auto ofSynth = [](CView&, CTabSimple&, CTabSynth& m) -> const std::vector<std::string>& { return m.GetCalls(); };
+    const SCase cases[] = {
+        {"ID_MENUITEM_RECORD", false, ofSimple, "ToggleRecord"},
+        {"ID_BUTTON_PLAY_AUDIO", true, ofView, "Play"},
+        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, ofView, "Play(no loop)"},
+        {"ID_BUTTON_STOP_AUDIO", true, ofView, "StopPlay"},
+        {"ID_MENUITEM_DO_CLEAN", false, ofSynth, "CleanDeleted"},
+        {"ID_MENUITEM_DO_FORMAT", false, ofSynth, "Format"},
+        {"ID_MENUITEM_DO_UPLOAD", false, ofSynth, "Upload"},
+        {"ID_MENUITEM_DO_DOWNLOAD", false, ofSynth, "Download"},
+        {"ID_MENUITEM_DO_SHOWFREE", false, ofSynth, "Organize"},
+        {"ID_MENUITEM_DO_LOAD", false, ofSynth, "Load"},
+        {"ID_MENUITEM_DO_DELETE", false, ofSynth, "DeleteSelected"},
+        {"ID_MENUITEM_DO_REFRESH", false, ofSynth, "Refresh"},
+    };
+    m_frame->SetRecordingLock(true);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto before = count(c.calls(*view, *simple, *synth), c.call);
+        wxCommandEvent event(c.button ? wxEVT_BUTTON : wxEVT_MENU, wxXmlResource::GetXRCID(c.command));
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+        EXPECT_EQ(before + 1, count(c.calls(*view, *simple, *synth), c.call));
+    }
+    // A locked row beside them still does nothing.
+    const std::string status = StatusText();
+    Send("ID_MENUITEM_NEW_PROJECT");
+    EXPECT_EQ(status, StatusText());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    // The page's stop request reaches the view, which ends the recording and its lock.
+    simple->StopRecording();
+    EXPECT_FALSE(m_frame->IsRecordingLocked());
 }
 
 TEST_F(FrameCommands, AboutText)

@@ -4,13 +4,19 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "project/MediaFile.h"
 #include "project/ParamIds.h"
+#include "project/Project.h"
 #include "project/Stroke.h"
 #include "project/Zone.h"
 #include "src/panel/logic/StripGeometry.h"
 #include "src/panel/logic/ZoneLevels.h"
 #include "tests/project/ProjectFixture.h"
+#include "tests/support/TestAudio.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -115,4 +121,47 @@ TEST_F(ZoneLevelsTest, NoReference)
     EXPECT_TRUE(std::isnan(At(plan, 48).m_strokes[0].m_level));
     EXPECT_EQ(Strip::kNoRow, Strip::LevelToY(At(plan, 48).m_strokes[0].m_level, 50));
     EXPECT_EQ(1, Strip::LevelToY(At(plan, 60).m_strokes[0].m_level, 50));
+}
+
+// The program's own peak lookup over strokes made from sox files: a take at half scale is
+// the 0 dB reference, one 20 dB below sits at the bottom row.
+TEST(ZoneLevelsFromFiles, CachedPeakOfSoxTakes)
+{
+    if (!VaskTest::HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    VaskTest::CScratchDir dir;
+    Project::CProject project;
+    struct STake {
+        const char* name;
+        const char* volume;
+        int root;
+        double peak;
+    };
+    const STake takes[] = {{"loud", "0.5", 48, 0.5}, {"quiet", "0.05", 60, 0.05}};
+    std::map<int, int> strokes;
+    for (const STake& take : takes) {
+        const std::string path = (dir / (std::string(take.name) + ".wav")).string();
+        ASSERT_TRUE(VaskTest::RunSox("-n -r 22050 -b 16 -c 1 -t wavpcm '" + path + "' synth 0.2 sine 441 vol " +
+                                     take.volume));
+        const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(path)));
+        const double frames = 4410;
+        const int id = project.CreateStroke(media, 0.5, take.root, 0, 0.0, frames, -1.0, -1.0, false, -1.0, -1.0,
+                                            true, Project::ESearch::kUp, true);
+        ASSERT_GE(id, 0) << take.name;
+        strokes[take.root] = id;
+    }
+    const ZoneLevels::PeakOf cached = [&project](const Project::CStroke& stroke) {
+        return ZoneLevels::CachedPeak(project, stroke);
+    };
+    for (const STake& take : takes)
+        EXPECT_NEAR(take.peak, cached(*project.GetStroke(strokes[take.root])), 0.002) << take.name;
+    const double max = ZoneLevels::MaxPeak(project, cached);
+    EXPECT_NEAR(0.5, max, 0.002);
+    const std::vector<ZoneLevels::SZone> plan = ZoneLevels::Plan(project, max, cached);
+    ASSERT_EQ(2u, plan.size());
+    for (const ZoneLevels::SZone& zone : plan) {
+        ASSERT_EQ(1u, zone.m_strokes.size());
+        const int y = Strip::LevelToY(zone.m_strokes[0].m_level, 100);
+        EXPECT_EQ(zone.m_rootKey == 48 ? Strip::GridRows(100)[2] : 100, y) << zone.m_rootKey;
+    }
 }

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
+#include "project/MediaFile.h"
+#include "project/Project.h"
 #include "src/panel/strips/PnlMapView.h"
 #include "tests/src/panel/strips/StripFixture.h"
+#include "tests/support/TestAudio.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -152,4 +158,34 @@ TEST_F(MapView, Clicks)
     EXPECT_EQ(before, m_project->GetFocusZoneId());
     click(m_keys.GetKeyLeft(58) + 3);
     EXPECT_EQ(ZoneAt(60).GetId(), m_project->GetFocusZoneId());
+}
+
+// The program's own peaks: the strokes play sox takes and the map reads the audio engine's
+// cached values (no peak source installed).
+TEST_F(MapView, SoxTakesThroughTheCachedPeak)
+{
+    if (!VaskTest::HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    VaskTest::CScratchDir dir;
+    const std::map<int, const char*> volumes = {{48, "0.5"}, {60, "0.05"}, {72, "0.5"}};
+    for (const auto& [root, volume] : volumes) {
+        const std::string path = (dir / ("take" + std::to_string(root) + ".wav")).string();
+        ASSERT_TRUE(VaskTest::RunSox("-n -r 22050 -b 16 -c 1 -t wavpcm '" + path + "' synth 0.2 sine 441 vol " +
+                                     volume));
+        const int media = m_project->AddMediaFile(CMediaFile(wxString::FromUTF8(path)));
+        CStroke& stroke = StrokeAt(root);
+        stroke.SetParam(kStrokeFileID, CParamValue::Int(media));
+        stroke.SetParam(kStrokeBegin, CParamValue::Real(0.0));
+        stroke.SetParam(kStrokeEnd, CParamValue::Real(4410.0));
+    }
+    StrokeAt(72).SetParam(kStrokeGain, CParamValue::Real(6.0));
+    m_view->SetPeakSource(nullptr);
+    const int h = 50;
+    const wxImage image = Paint(h);
+    EXPECT_NEAR(0.5, m_view->GetMaxPeak(), 0.002);
+    EXPECT_EQ(*wxBLACK, At(image, Inside(48), Row(0, h))) << "the loudest on the 0 dB line";
+    EXPECT_EQ(*wxBLACK, At(image, Inside(72), 1)) << "lifted over 14 dB at the top";
+    for (int y = 2; y < h - 2; ++y)
+        EXPECT_NE(*wxBLACK, At(image, Inside(60), y)) << "20 dB below at y = h, outside: " << y;
+    VaskTest::WriteScreenshot(Draw(700, h, [&](wxDC& dc) { m_view->Draw(dc, 700, h); }), "zone-map-sox");
 }
