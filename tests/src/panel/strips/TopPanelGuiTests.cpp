@@ -1,5 +1,5 @@
-// The top panel from its layout in a frame, over a small project and the interim uniform key
-// layout: what it shows of the project, what it writes, the keyboard's share of the width
+// The top panel from its layout in a frame, over a small project and the keyboard panel's
+// own key layout: what it shows of the project, what it writes, the keyboard's share of the width
 // and the relayouts one resize starts.
 #include <gtest/gtest.h>
 
@@ -167,10 +167,19 @@ TEST_F(TopPanel, OneResizeFewRelayouts)
 
 TEST_F(TopPanel, KeyboardCalls)
 {
+    CPnlKeyboard* keyboard = m_panel->GetKeyboardWindow();
+    ASSERT_NE(nullptr, keyboard);
+    EXPECT_TRUE(keyboard->GetGeometry().GetStyleFlag());
     m_panel->SetKeyboardOption(0);
-    EXPECT_EQ(0, m_panel->GetKeyboard()->GetOption());
+    EXPECT_FALSE(keyboard->GetGeometry().GetStyleFlag());
+    m_panel->SetKeyboardOption(1);
+    EXPECT_TRUE(keyboard->GetGeometry().GetStyleFlag());
+    // A press starts a drag that holds the mouse; the cancel ends both.
+    keyboard->OnLeftDown(Kbd::SPoint{5, 5});
+    ASSERT_TRUE(keyboard->IsDragging());
     m_panel->CancelKeyboardDrag();
-    EXPECT_EQ(1, m_panel->GetKeyboardWindow()->GetCancelledDrags());
+    EXPECT_FALSE(keyboard->IsDragging());
+    EXPECT_FALSE(keyboard->HasCapture());
     m_panel->EnableKeyboard(false);
     EXPECT_FALSE(m_panel->GetKeyboardWindow()->IsEnabled());
     m_panel->SetBackgroundColour(*wxBLUE);
