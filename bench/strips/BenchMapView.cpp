@@ -19,7 +19,7 @@
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
-#include "src/panel/strips/KeyLayout.h"
+#include "tests/src/panel/strips/UniformKeyLayout.h"
 #include "src/panel/strips/PnlMapView.h"
 
 namespace {
@@ -92,12 +92,12 @@ int main(int argc, char** argv)
         for (auto z = project.GetZoneBegin(); z != project.GetZoneEnd(); ++z)
             strokes += (**z).GetStrokeCount();
 
-        Kbd::CKeyboardPanelBase keys;
+        VaskTest::CUniformKeyLayout keys;
         keys.SetUniformLayout(20, 20 + kZones - 1, 40, (kWidth - 60) / kZones);
         wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench");
         CPnlMapView* view = new CPnlMapView;
         view->Create(frame, wxID_ANY, wxDefaultPosition, wxSize(kWidth, kHeight), 0);
-        view->SetKeyboard(&keys);
+        view->SetKeyLayout(&keys);
         view->SetProject(&project);
         view->SetPeakSource([&peaks](const Project::CStroke& stroke) { return peaks[stroke.GetId()]; });
 

@@ -1214,6 +1214,9 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       timeout 10 xdotool mousemove $((hx + (tx - hx) * i / 4)) "$ty" || fail "xdotool mousemove"
     done
     timeout 10 xdotool mouseup 1 || fail "xdotool mouseup"
+    # The panel reads the modifier keys when it handles each motion: no key is pressed
+    # before it has handled the whole drag.
+    kb_line "^keyboard: released" || fail "the keyboard did not report the release"
     timeout 10 xdotool windowfocus --sync "$kid" 2>/dev/null || xdotool windowfocus "$kid"
     xdotool key ctrl+s
     kb_line "^saved: " || fail "no first save"

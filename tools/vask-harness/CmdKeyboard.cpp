@@ -1,9 +1,11 @@
 // "vask-harness keyboard PROJECT --out FILE": the program with the project open and a
 // frame "Vask Keyboard" (owned by the main frame) showing the keyboard panel over it, the
 // lowest zone focused. Prints "keyboard: ready header X Y key2 X Y" (screen points of that
-// zone's header and of the same row two keys to the right); in the keyboard frame Ctrl+S
-// writes the project to FILE and prints "saved: ROOTS" (the zones' root keys), Ctrl+Z
-// undoes and prints "undone", Ctrl+Q closes the program.
+// zone's header and of the same row two keys to the right) once the panel is shown and has
+// painted that layout, and "keyboard: released" once the panel has handled a button release
+// (the drop included); in the keyboard frame Ctrl+S writes the project to FILE and prints
+// "saved: ROOTS" (the zones' root keys), Ctrl+Z undoes and prints "undone", Ctrl+Q closes
+// the program.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,7 @@
 #include <wx/timer.h>
 
 #include "keyboard/Engine.h"
+#include "keyboard/PnlKbdEvent.h"
 #include "keyboard/ui/PnlKeyboard.h"
 #include "project/CurrentProject.h"
 #include "project/FileResult.h"
@@ -46,16 +49,30 @@ std::string Roots(const Project::CProject& project)
     return text;
 }
 
-// Waits for the opened project, then focuses its lowest zone and tells where to drag.
+// Waits for the opened project, then focuses its lowest zone; once the panel has painted
+// that layout on screen, tells where to drag. Before that a press could reach a panel that
+// still shows (and hit-tests) another layout.
 class CReadyWatch : public wxTimer {
 public:
     explicit CReadyWatch(CPnlKeyboard* panel) : m_panel(panel) {}
     void Notify() override
     {
+        if (m_lowest < 0) {
+            Focus();
+            return;
+        }
+        if (!m_panel->IsShownOnScreen() || !m_panel->GetBackBuffer() || m_panel->IsRedrawNeeded())
+            return;
+        Stop();
+        Report();
+    }
+
+private:
+    void Focus()
+    {
         Project::CProject* project = Project::GetCurrentProject();
         if (!project || project->GetZoneCount() < 1)
             return;
-        Stop();
         int lowest = 127;
         for (auto it = project->GetZoneBegin(); it != project->GetZoneEnd(); ++it)
             lowest = std::min(lowest, Kbd::ZoneRootKey(**it));
@@ -63,7 +80,19 @@ public:
         Kbd::CEngine::Get()->BuildLayout(*project);
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())
             undo->Reset();
-        const Project::CZone* zone = project->GetZoneByRootKey(lowest);
+        m_lowest = lowest;
+    }
+
+    void Report()
+    {
+        Project::CProject* project = Project::GetCurrentProject();
+        const int lowest = m_lowest;
+        const Project::CZone* zone = project ? project->GetZoneByRootKey(lowest) : nullptr;
+        if (!zone) {
+            std::printf("keyboard: no zone at %d\n", lowest);
+            std::fflush(stdout);
+            return;
+        }
         const Kbd::SRect bar = m_panel->GetGeometry().GetZoneBar(zone->GetInt(Project::kZoneBtmNote),
                                                                  zone->GetInt(Project::kZoneTopNote));
         const int y = bar.y + bar.height / 2;
@@ -73,8 +102,8 @@ public:
         std::fflush(stdout);
     }
 
-private:
     CPnlKeyboard* m_panel;
+    int m_lowest = -1;
 };
 
 CReadyWatch* g_watch = nullptr;
@@ -120,6 +149,16 @@ void AddKeyboard()
             event.Skip();
         }
         std::fflush(stdout);
+    });
+    // The release is queued by the panel after its drop; the script waits for this line
+    // before it presses keys, because the panel reads the modifier keys held at the time it
+    // handles each motion, not at the time the motion was made.
+    panel->Bind(EVT_PNL_KBD, [](CPnlKbdEvent& event) {
+        event.Skip();
+        if (event.m_kind == CPnlKbdEvent::kRelease) {
+            std::printf("keyboard: released\n");
+            std::fflush(stdout);
+        }
     });
     frame->Show();
     g_watch = new CReadyWatch(panel);

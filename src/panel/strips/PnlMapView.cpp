@@ -13,6 +13,22 @@
 #include "src/panel/strips/KeyLayout.h"
 #include "widgets/Theme.h"
 
+CPnlMapView::CPnlMapView() = default;
+
+CPnlMapView::~CPnlMapView() = default;
+
+void CPnlMapView::SetKeyboard(Kbd::CKeyboardPanelBase* keyboard)
+{
+    m_ownLayout = keyboard ? std::make_unique<Strip::CKeyboardLayout>(*keyboard) : nullptr;
+    m_keyboard = m_ownLayout.get();
+}
+
+void CPnlMapView::SetKeyLayout(const Strip::IKeyLayout* layout)
+{
+    m_ownLayout.reset();
+    m_keyboard = layout;
+}
+
 namespace {
 
 // The shared pens and brushes, made from the theme on first use.
@@ -141,6 +157,7 @@ void CPnlMapView::DrawZone(wxDC& dc, const ZoneLevels::SZone& zone, int h)
     const SMapTools& tools = MapTools();
     const int xl = m_keyboard->GetKeyLeft(zone.m_btmNote);
     const int xr = m_keyboard->GetKeyRight(zone.m_topNote);
+    const wxBrush keyBrush = m_keyboard->GetKey(zone.m_rootKey);
     for (const ZoneLevels::SStroke& stroke : zone.m_strokes) {
         const wxBrush* brush = nullptr;
         if (stroke.m_focused) {
@@ -148,7 +165,7 @@ void CPnlMapView::DrawZone(wxDC& dc, const ZoneLevels::SZone& zone, int h)
             brush = stroke.m_playable ? &tools.m_brushF : &tools.m_brushG;
         } else {
             dc.SetPen(tools.m_penA);
-            brush = stroke.m_playable ? &m_keyboard->GetKey(zone.m_rootKey) : &tools.m_brushB;
+            brush = stroke.m_playable ? &keyBrush : &tools.m_brushB;
         }
         dc.SetBrush(*brush);
         dc.DrawRectangle(xl, 1, xr - xl, h - 2);

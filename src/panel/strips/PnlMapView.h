@@ -5,6 +5,7 @@
 // A left click focuses the zone under the pointer. GUI thread only.
 
 #include <array>
+#include <memory>
 
 #include "src/panel/logic/ZoneLevels.h"
 #include "widgets/PnlCustomBase.h"
@@ -12,17 +13,25 @@
 namespace Kbd {
 class CKeyboardPanelBase;
 }
+namespace Strip {
+class IKeyLayout;
+class CKeyboardLayout;
+}
 namespace Project {
 class CProject;
 }
 
 class CPnlMapView : public Widgets::CPnlCustomBase {
 public:
-    CPnlMapView() = default;
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override;
 
+    CPnlMapView();
+    ~CPnlMapView() override;
+
     // The key layout the boxes line up with (not owned).
-    void SetKeyboard(Kbd::CKeyboardPanelBase* keyboard) { m_keyboard = keyboard; }
+    void SetKeyboard(Kbd::CKeyboardPanelBase* keyboard);
+    // Any key layout in place of a keyboard's (not owned).
+    void SetKeyLayout(const Strip::IKeyLayout* layout);
     // The largest peak of the enabled samples becomes the 0 dB reference; repaints.
     void RefreshLevels();
     void DestroyChildren();
@@ -50,7 +59,8 @@ private:
     void OnLeftDown(wxMouseEvent& event);
 
     std::array<int, 6> m_gridY{};
-    Kbd::CKeyboardPanelBase* m_keyboard = nullptr;
+    const Strip::IKeyLayout* m_keyboard = nullptr;
+    std::unique_ptr<Strip::CKeyboardLayout> m_ownLayout;
     double m_maxPeak = 1.0;
     Project::CProject* m_project = nullptr;
     ZoneLevels::PeakOf m_peakOf;

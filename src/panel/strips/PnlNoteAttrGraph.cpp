@@ -23,8 +23,20 @@ wxBEGIN_EVENT_TABLE(CPnlNoteAttrGraph, wxPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
+CPnlNoteAttrGraph::CPnlNoteAttrGraph() = default;
+
+CPnlNoteAttrGraph::~CPnlNoteAttrGraph() = default;
+
 int CPnlNoteAttrGraph::Init(int attribute, Kbd::CKeyboardPanelBase* keyboard)
 {
+    m_ownLayout = keyboard ? std::make_unique<Strip::CKeyboardLayout>(*keyboard) : nullptr;
+    return InitLayout(attribute, m_ownLayout.get());
+}
+
+int CPnlNoteAttrGraph::InitLayout(int attribute, const Strip::IKeyLayout* keyboard)
+{
+    if (keyboard != m_ownLayout.get())
+        m_ownLayout.reset();
     m_keyboard = keyboard;
     m_attribute = attribute;
     m_rangeDb = 9;

@@ -4,10 +4,16 @@
 // width, a light line at every C and a frame. A left click focuses the note under the
 // pointer. GUI thread only.
 
+#include <memory>
+
 #include <wx/panel.h>
 
 namespace Kbd {
 class CKeyboardPanelBase;
+}
+namespace Strip {
+class IKeyLayout;
+class CKeyboardLayout;
 }
 namespace Project {
 class CProject;
@@ -15,11 +21,14 @@ class CProject;
 
 class CPnlNoteAttrGraph : public wxPanel {
 public:
-    CPnlNoteAttrGraph() = default;
+    CPnlNoteAttrGraph();
+    ~CPnlNoteAttrGraph() override;
 
     // Gives the keyboard and the attribute shown (0 the per-note gain); answers where the
     // scale labels end (the lowest key's left edge - 2).
     int Init(int attribute, Kbd::CKeyboardPanelBase* keyboard);
+    // The same over any key layout (not owned).
+    int InitLayout(int attribute, const Strip::IKeyLayout* keyboard);
 
     // What a paint does, into target (w × h): draws off-screen and copies the result over
     // target only for attributes 0 and 2; answers whether it copied.
@@ -39,7 +48,8 @@ private:
     int m_attribute = 3;
     int m_labelRight = 0;
     int m_rangeDb = 9;
-    Kbd::CKeyboardPanelBase* m_keyboard = nullptr;
+    const Strip::IKeyLayout* m_keyboard = nullptr;
+    std::unique_ptr<Strip::CKeyboardLayout> m_ownLayout;
     Project::CProject* m_project = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CPnlNoteAttrGraph);

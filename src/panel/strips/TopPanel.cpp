@@ -147,7 +147,7 @@ void CTopPanel::CancelKeyboardDrag()
 void CTopPanel::SetKeyboardOption(uint8_t option)
 {
     if (m_keyboard)
-        m_keyboard->SetOption(option);
+        m_keyboard->SetStyleFlag(option != 0);
 }
 
 bool CTopPanel::SetBackgroundColour(const wxColour& colour)
@@ -254,22 +254,29 @@ void CTopPanel::OnSize(wxSizeEvent& event)
     const int available = Strip::KeyboardWidth(size.x, boxes, Kivo::GetGuiScale());
     Kbd::SKeyMetrics metrics;
     Kbd::InitKeyMetrics(metrics);
-    wxSize keyboardSize;
-    if (m_keyboard->FitToWidth(wxSize(available, size.y), metrics, keyboardSize)) {
+    Kbd::SSize fitted;
+    if (m_keyboard->FitToWidth(Kbd::SSize{available, size.y}, metrics, fitted)) {
         ++m_layoutDepth;
+        const wxSize keyboardSize(fitted.width, fitted.height);
         m_keyboard->ApplyMetrics(metrics);
         m_keyboard->SetSize(wxRect(m_keyboard->GetPosition(), keyboardSize));
         m_keyboard->SetMinSize(keyboardSize);
+        // The hints only: fitting the panel to them here would shrink it below the width it
+        // was given, and the nested size event would fit the keyboard to that smaller width,
+        // over and over, as the keyboard's height follows its width.
         if (GetSizer())
-            GetSizer()->SetSizeHints(this);
+            SetMinClientSize(GetSizer()->GetMinSize());
         if (wxWindow* parent = GetParent()) {
             parent->Layout();
             if (wxSizer* outer = parent->GetContainingSizer())
                 outer->Layout();
         }
         --m_layoutDepth;
+    } else {
+        // Already fitted to this width: the metrics in use.
+        metrics = m_keyboard->GetGeometry().GetMetrics();
     }
-    if (metrics.m_values[5] != m_keySizes.m_values[5] || size != m_lastSize) {
+    if (metrics.whiteKeyWidth != m_keySizes.whiteKeyWidth || size != m_lastSize) {
         m_keySizes = metrics;
         m_lastSize = size;
         Kivo::GetGuiHost().StartRelayoutTimer();

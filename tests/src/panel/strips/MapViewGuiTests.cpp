@@ -31,7 +31,7 @@ protected:
         }
         Flush();
         m_view->Create(m_frame, wxID_ANY, wxDefaultPosition, wxSize(700, 50), 0);
-        m_view->SetKeyboard(&m_keys);
+        m_view->SetKeyLayout(&m_keys);
         m_view->SetProject(m_project.get());
         m_view->SetPeakSource([this](const CStroke& stroke) {
             const auto it = m_peaks.find(stroke.GetId());

@@ -39,7 +39,7 @@ TEST_F(NoteAttrGraph, RowsAndLabels)
 {
     // Keys 60..62, 40 pixels each from x 80.
     m_keys.SetUniformLayout(60, 62, 80, 40);
-    EXPECT_EQ(78, m_graph->Init(0, &m_keys));
+    EXPECT_EQ(78, m_graph->InitLayout(0, &m_keys));
     // Row 0 (+9 dB) is under the frame's top edge: the rows are probed at ±4.5 dB, 12 and 37.
     SetGainDb(60, 4.5);
     SetGainDb(61, 0);
@@ -67,13 +67,13 @@ TEST_F(NoteAttrGraph, RowsAndLabels)
 // neighbours draw no connector; every C has its light line.
 TEST_F(NoteAttrGraph, EvenSpreadAndCLines)
 {
-    Kbd::CKeyboardPanelBase spread;
+    VaskTest::CUniformKeyLayout spread;
     spread.SetUniformLayout(36, 96, 40, 10);
     spread.SetKeyEdges(96, 630, 640);
     const int left = spread.GetKeyLeft(36);
     const int right = spread.GetKeyRight(96);
     ASSERT_EQ(600, right - left);
-    m_graph->Init(0, &spread);
+    m_graph->InitLayout(0, &spread);
     const wxImage image = Paint(700, 50);
     // The last key's curve reaches x0 + 598 (a line leaves out its end pixel, x0 + 599), one
     // short of the frame at x1.
@@ -95,7 +95,7 @@ TEST_F(NoteAttrGraph, EvenSpreadAndCLines)
 TEST_F(NoteAttrGraph, ConnectorBetweenDifferentGains)
 {
     m_keys.SetUniformLayout(60, 61, 80, 40);
-    m_graph->Init(0, &m_keys);
+    m_graph->InitLayout(0, &m_keys);
     SetGainDb(60, 0);
     SetGainDb(61, 4.5);
     const wxImage image = Paint(300, 50);
@@ -111,7 +111,7 @@ TEST_F(NoteAttrGraph, BeforeInitNothingIsCopied)
     const wxImage image =
         Draw(300, 50, [&](wxDC& dc) { EXPECT_FALSE(m_graph->Render(dc, 300, 50)); }).ConvertToImage();
     EXPECT_EQ(*wxRED, At(image, 150, 25));
-    m_graph->Init(1, &m_keys);
+    m_graph->InitLayout(1, &m_keys);
     EXPECT_EQ(*wxRED, At(Draw(300, 50, [&](wxDC& dc) { m_graph->Render(dc, 300, 50); }).ConvertToImage(), 150, 25));
 }
 
@@ -119,7 +119,7 @@ TEST_F(NoteAttrGraph, ClicksByXOnly)
 {
     // Keys 10 wide with 4-pixel gaps between them.
     m_keys.SetUniformLayout(60, 64, 100, 10, 4);
-    m_graph->Init(0, &m_keys);
+    m_graph->InitLayout(0, &m_keys);
     // A zone over the keys, so notes can take the focus.
     AddStrokeAt(62, AddMedia());
     SetRangeRaw(62, 58, 66);

@@ -14,8 +14,8 @@
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
 #include "project/Zone.h"
-#include "src/panel/strips/KeyLayout.h"
 #include "tests/project/ProjectFixture.h"
+#include "tests/src/panel/strips/UniformKeyLayout.h"
 #include "tests/support/GuiTestSupport.h"
 #include "widgets/Theme.h"
 
@@ -48,7 +48,7 @@ protected:
     }
 
     Widgets::CTheme m_theme;
-    Kbd::CKeyboardPanelBase m_keys;
+    CUniformKeyLayout m_keys;
     wxFrame* m_frame = new wxFrame(nullptr, wxID_ANY, "strips", wxPoint(0, 0), wxSize(900, 300));
 };
 

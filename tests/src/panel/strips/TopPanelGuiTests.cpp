@@ -1,5 +1,5 @@
-// The top panel from its layout in a frame, over a small project and the interim uniform key
-// layout: what it shows of the project, what it writes, the keyboard's share of the width
+// The top panel from its layout in a frame, over a small project and the keyboard panel's
+// own key layout: what it shows of the project, what it writes, the keyboard's share of the width
 // and the relayouts one resize starts.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 
 #include "project/SyncInfo.h"
+#include "src/panel/strips/PnlMapView.h"
+#include "src/panel/strips/PnlNoteAttrGraph.h"
 #include "src/panel/strips/TopPanel.h"
 #include "tests/src/panel/strips/StripFixture.h"
 #include "tests/support/FakeGuiHost.h"
@@ -167,10 +169,19 @@ TEST_F(TopPanel, OneResizeFewRelayouts)
 
 TEST_F(TopPanel, KeyboardCalls)
 {
+    CPnlKeyboard* keyboard = m_panel->GetKeyboardWindow();
+    ASSERT_NE(nullptr, keyboard);
+    EXPECT_TRUE(keyboard->GetGeometry().GetStyleFlag());
     m_panel->SetKeyboardOption(0);
-    EXPECT_EQ(0, m_panel->GetKeyboard()->GetOption());
+    EXPECT_FALSE(keyboard->GetGeometry().GetStyleFlag());
+    m_panel->SetKeyboardOption(1);
+    EXPECT_TRUE(keyboard->GetGeometry().GetStyleFlag());
+    // A press starts a drag that holds the mouse; the cancel ends both.
+    keyboard->OnLeftDown(Kbd::SPoint{5, 5});
+    ASSERT_TRUE(keyboard->IsDragging());
     m_panel->CancelKeyboardDrag();
-    EXPECT_EQ(1, m_panel->GetKeyboardWindow()->GetCancelledDrags());
+    EXPECT_FALSE(keyboard->IsDragging());
+    EXPECT_FALSE(keyboard->HasCapture());
     m_panel->EnableKeyboard(false);
     EXPECT_FALSE(m_panel->GetKeyboardWindow()->IsEnabled());
     m_panel->SetBackgroundColour(*wxBLUE);
@@ -178,4 +189,44 @@ TEST_F(TopPanel, KeyboardCalls)
     wxPoint origin;
     CTopPanel bare;
     EXPECT_EQ(15999, bare.GetHelpId(wxPoint(5, 5), origin)) << "no keyboard";
+}
+
+// The strips over the top panel's keyboard line up with its keys and hit-test through it.
+TEST_F(TopPanel, StripsReadTheKeyboardLayout)
+{
+    Resize(1400);
+    Kbd::CKeyboardPanelBase* keys = m_panel->GetKeyboard();
+    ASSERT_NE(nullptr, keys);
+    const int x0 = keys->GetKeyLeft(keys->GetLowNote());
+    const int x1 = keys->GetKeyRight(keys->GetHighNote()) - 1;
+    ASSERT_LT(x0, x1);
+
+    auto* graph = new CPnlNoteAttrGraph;
+    graph->Create(m_frame, wxID_ANY);
+    EXPECT_EQ(x0 - 2, graph->Init(0, keys));
+
+    auto* map = new CPnlMapView;
+    map->Create(m_frame, wxID_ANY, wxDefaultPosition, wxSize(1400, 50), 0);
+    map->SetKeyboard(keys);
+    map->SetProject(m_project.get());
+    map->SetPeakSource([](const CStroke&) { return 0.5; });
+    map->RefreshLevels();
+    const wxImage image = Draw(1400, 50, [&](wxDC& dc) { map->Draw(dc, 1400, 50); }).ConvertToImage();
+    const wxColour grey(125, 125, 125);
+    EXPECT_EQ(grey, At(image, x0, 25)) << "left frame at the lowest key";
+    EXPECT_EQ(grey, At(image, x1, 25)) << "right frame at the highest key";
+    EXPECT_NE(grey, At(image, x0 - 1, 25));
+    EXPECT_NE(grey, At(image, x1 + 1, 25));
+
+    AddThreeZones();
+
+    // A click is hit-tested in keyboard coordinates: on the keys it focuses the zone there.
+    const Kbd::SKeyMetrics& m = keys->GetGeometry().GetMetrics();
+    const int y = m.headerHeight + m.zoneBarHeight + m.whiteKeyHeight - 3;
+    for (int root : {72, 60}) {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetPosition(wxPoint(keys->GetKeyCenterX(root), y));
+        map->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(ZoneAt(root).GetId(), m_project->GetFocusZoneId()) << root;
+    }
 }
