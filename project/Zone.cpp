@@ -160,8 +160,12 @@ bool CZone::CompareRootKey(const CZone* a, const CZone* b)
 
 void CZone::Rebuild()
 {
-    std::stable_sort(m_strokes.begin(), m_strokes.end(),
-                     [](const auto& a, const auto& b) { return CStroke::CompareMediaAndStart(a.get(), b.get()); });
+    const auto byMediaAndStart = [](const auto& a, const auto& b) {
+        return CStroke::CompareMediaAndStart(a.get(), b.get());
+    };
+    // Mostly in order already: the check is one pass and spares the sort's buffer.
+    if (!std::is_sorted(m_strokes.begin(), m_strokes.end(), byMediaAndStart))
+        std::stable_sort(m_strokes.begin(), m_strokes.end(), byMediaAndStart);
     int32_t lowest, highest;
     GetStrengthRange(lowest, highest);
     int64_t last[3] = {32767, 32767, 32767};
