@@ -6,6 +6,7 @@
 #include <map>
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include "keyboard/KeyGeometry.h"
 #include "keyboard/ZoneLayout.h"
@@ -33,6 +34,18 @@ wxFont ThemeFont(int index)
 void Bar(wxDC& dc, int x1, int y1, int x2, int y2, double radius)
 {
     dc.DrawRoundedRectangle(x1, y1, x2 - x1 + 1, y2 - y1 + 1, radius);
+}
+
+// One line of text at (x, y). A graphics-backed DC measures every text again only to grow
+// its bounding box, which the keyboard never reads: its context draws the same text alone.
+void Text(wxDC& dc, const wxString& text, int x, int y)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc && !text.empty() && text.find('\n') == wxString::npos && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT &&
+        dc.GetLogicalFunction() == wxCOPY)
+        gc->DrawText(text, x, y);
+    else
+        dc.DrawText(text, x, y);
 }
 
 bool HasBlackBelow(int key)
@@ -180,7 +193,7 @@ void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
     wxCoord tw = 0;
     wxCoord th = 0;
     dc.GetTextExtent(text, &tw, &th);
-    dc.DrawText(text, s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - tw / 2, s.pt[3].y - 2 - th - 2);
+    Text(dc, text, s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - tw / 2, s.pt[3].y - 2 - th - 2);
 }
 
 void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
@@ -244,7 +257,7 @@ void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
         x += 1;
     if (r <= 4 && count == 3)
         x += 1;
-    dc.DrawText(text, x, b - th - 2);
+    Text(dc, text, x, b - th - 2);
 }
 
 void CKeyGeometry::DrawKeyLeftEdge(wxDC& dc, int key) const
@@ -301,7 +314,7 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
         wxCoord tw = 0;
         wxCoord th = 0;
         dc.GetTextExtent(kDropHint, &tw, &th);
-        dc.DrawText(kDropHint, whole.x + (whole.width - tw) / 2, whole.y + (whole.height - th) / 2);
+        Text(dc, kDropHint, whole.x + (whole.width - tw) / 2, whole.y + (whole.height - th) / 2);
     }
     dc.SetTextForeground(Theme(33));
     int selected = 0;
@@ -335,7 +348,7 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
         int x = bar.x + (bar.width - tw) / 2;
         if (x <= bar.x + left || x >= bar.x + bar.width - right - tw)
             x = bar.x + left + ((bar.width - left - right) - tw) / 2;
-        dc.DrawText(name, x, bar.y + (bar.height - th) / 2);
+        Text(dc, name, x, bar.y + (bar.height - th) / 2);
     }
     if (focusBar.width > 0 && selected == 1) {
         DrawBorderHandle(dc, focusBar.x + g, focusBar.y, 0);
@@ -428,7 +441,7 @@ void CKeyGeometry::DrawSampleButton(wxDC& dc, const SRect& button, int index, co
     wxCoord tw = 0;
     wxCoord th = 0;
     dc.GetTextExtent(label, &tw, &th);
-    dc.DrawText(label, r.x + 4, r.y + (r.height - th) / 2);
+    Text(dc, label, r.x + 4, r.y + (r.height - th) / 2);
 
     dc.SetPen(wxPen(Theme(7), 3));
     wxColour dot;
