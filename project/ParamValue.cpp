@@ -20,6 +20,10 @@ namespace {
 // Truncates toward zero and keeps the low 32 bits, without undefined conversions.
 uint32_t Low32(double n)
 {
+    // Most values fit in 32 bits: the plain conversion truncates the same way, without fmod.
+    if (n > -2147483649.0 && n < 2147483648.0) {
+        return static_cast<uint32_t>(static_cast<int32_t>(n));
+    }
     if (!std::isfinite(n)) {
         return 0;
     }

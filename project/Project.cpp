@@ -105,8 +105,9 @@ void CProject::NoteStrokeStrength(int32_t strength)
 
 void CProject::UpdateZones()
 {
-    std::stable_sort(m_zones.begin(), m_zones.end(),
-                     [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); });
+    const auto byRootKey = [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); };
+    if (!std::is_sorted(m_zones.begin(), m_zones.end(), byRootKey))
+        std::stable_sort(m_zones.begin(), m_zones.end(), byRootKey);
     // A new order can change which of two objects sharing an id comes first.
     m_index.Invalidate();
     for (const auto& zone : m_zones) {

@@ -1,6 +1,7 @@
 #include "project/Zone.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "project/ParamTables.h"
 #include "project/StrokeEdit.h"
@@ -159,8 +160,12 @@ bool CZone::CompareRootKey(const CZone* a, const CZone* b)
 
 void CZone::Rebuild()
 {
-    std::stable_sort(m_strokes.begin(), m_strokes.end(),
-                     [](const auto& a, const auto& b) { return CStroke::CompareMediaAndStart(a.get(), b.get()); });
+    const auto byMediaAndStart = [](const auto& a, const auto& b) {
+        return CStroke::CompareMediaAndStart(a.get(), b.get());
+    };
+    // Mostly in order already: the check is one pass and spares the sort's buffer.
+    if (!std::is_sorted(m_strokes.begin(), m_strokes.end(), byMediaAndStart))
+        std::stable_sort(m_strokes.begin(), m_strokes.end(), byMediaAndStart);
     int32_t lowest, highest;
     GetStrengthRange(lowest, highest);
     int64_t last[3] = {32767, 32767, 32767};
@@ -183,34 +188,48 @@ void CZone::Rebuild()
 }
 
 // Raises each duplicate by one until it is unique. A value at the row's top cannot be
-// raised; it takes the highest value that no other stroke holds instead.
+// raised; it takes the highest value that no other stroke holds instead. The ids and values
+// are read once and kept current, so the clash test does no parameter look-ups.
 void CZone::MakeRelativeStrengthsUnique()
 {
-    for (const auto& r : m_strokes) {
+    const size_t n = m_strokes.size();
+    std::vector<int32_t> ids(n);
+    std::vector<int64_t> rel(n);
+    for (size_t i = 0; i < n; ++i) {
+        ids[i] = m_strokes[i]->GetId();
+        rel[i] = m_strokes[i]->GetInt(kStrokeRelStrength);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        CStroke& r = *m_strokes[i];
+        // Strokes may share an id: the test compares ids, as the rows do, not positions.
         auto clash = [&](int64_t value) {
-            for (const auto& s : m_strokes) {
-                if (s->GetId() != r->GetId() && s->GetInt(kStrokeRelStrength) == value) {
+            for (size_t j = 0; j < n; ++j) {
+                if (ids[j] != ids[i] && rel[j] == value) {
                     return true;
                 }
             }
             return false;
         };
-        CStrokeEdit edit(*r);
-        while (clash(r->GetInt(kStrokeRelStrength))) {
-            int64_t value = r->GetInt(kStrokeRelStrength);
-            if (value < kRelStrengthMax) {
-                edit.SetParam(kStrokeRelStrength, RelValue(value + 1));
-                continue;
+        {
+            CStrokeEdit edit(r);
+            while (clash(rel[i])) {
+                const int64_t value = rel[i];
+                if (value < kRelStrengthMax) {
+                    edit.SetParam(kStrokeRelStrength, RelValue(value + 1));
+                    rel[i] = r.GetInt(kStrokeRelStrength);
+                    continue;
+                }
+                int64_t free = kRelStrengthMax;
+                while (free >= 0 && clash(free)) {
+                    --free;
+                }
+                if (free >= 0) {
+                    edit.SetParam(kStrokeRelStrength, RelValue(free));
+                }
+                break;
             }
-            int64_t free = kRelStrengthMax;
-            while (free >= 0 && clash(free)) {
-                --free;
-            }
-            if (free >= 0) {
-                edit.SetParam(kStrokeRelStrength, RelValue(free));
-            }
-            break;
         }
+        rel[i] = r.GetInt(kStrokeRelStrength);
     }
 }
 

@@ -26,8 +26,12 @@ void CZoneKeyRange::RecordMoved(CZone& zone)
 void CZoneKeyRange::TransposeZone(CZone& zone, int newRoot, bool keepOrigin, bool stretch)
 {
     CSyncScope scope(m_project, 0);
+    // Outside a batch the shift's own batch ends with the zones brought up to date, and a
+    // second update would change nothing; inside one, the zones are updated here.
+    const bool batched = IsBatching();
     ShiftZone(zone, newRoot - Root(zone), keepOrigin, stretch);
-    m_project.UpdateZones();
+    if (batched)
+        m_project.UpdateZones();
     RecordMoved(zone);
 }
 

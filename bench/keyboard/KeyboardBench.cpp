@@ -121,7 +121,7 @@ void PreviewLine(const char* what, Kbd::CEngine& engine, Project::CProject& proj
             return Bench::Time([&] { engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, target); });
         },
         [&] { return Bench::Time([&] { std::unique_ptr<Project::CProject> clone(project.Clone()); }); }, kRounds);
-    Bench::Line(what, r, "CProject::Clone", aim);
+    Bench::Line(what, r, "CProject::Clone", aim, "ms", 1e3);
     engine.ClearPreview();
 }
 
@@ -138,9 +138,14 @@ void BenchPreview(Kbd::CEngine& engine, Project::CProject& project)
     PreviewLine("preview step, 1472 strokes, 3 zones, refused move", engine, project, 45, 1.5);
 
     // With the three top keys free the move goes through: one clone, the move, one rebuild.
+    // Their zones go below the lowest zone, so the project keeps its 1472 strokes.
+    bool moved = true;
     for (int root : {106, 107, 108})
-        project.RemoveZoneAtKey(root, Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true);
-    Bench::Check(!project.GetZoneByRootKey(106) && !project.GetZoneByRootKey(108), "the three top keys are free");
+        moved = project.MoveZone(root, root - 92, Project::EZoneMove::kTranspose, false, false) && moved;
+    Bench::Check(moved && !project.GetZoneByRootKey(106) && !project.GetZoneByRootKey(108) &&
+                     project.GetZoneByRootKey(14) && project.GetZoneByRootKey(16),
+                 "the three top keys are free");
+    Bench::Check(project.GetStrokeCount() == 1472, "the project still holds 1472 strokes");
     project.FocusNote(60, false);
     for (int root : {60, 61, 62})
         project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
@@ -159,7 +164,7 @@ void BenchPreview(Kbd::CEngine& engine, Project::CProject& project)
             });
         },
         [&] { return Bench::Time([&] { std::unique_ptr<Project::CProject> clone(project.Clone()); }); }, kRounds);
-    Bench::Line("clone + layout rebuild (no edit)", own, "CProject::Clone", -1);
+    Bench::Line("clone + layout rebuild (no edit)", own, "CProject::Clone", -1, "ms", 1e3);
 }
 
 // A panel without a window that counts the drop trials.
@@ -182,7 +187,7 @@ public:
     int trials = 0;
 };
 
-// Runs after BenchPreview: zones 60..62 selected (focus 60), keys 106..108 free.
+// Runs after BenchPreview: zones 60..62 selected (focus 60), keys 106..108 free, 1472 strokes.
 void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
 {
     CBenchPanel panel(engine);
@@ -229,7 +234,7 @@ void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
             });
         },
         kRounds);
-    Bench::Line("header drag step, 3 zones, 1472 strokes", step, "2x CProject::Clone per step", 1.2);
+    Bench::Line("header drag step, 3 zones, 1472 strokes", step, "2x CProject::Clone per step", 1.2, "ms", 1e3);
     const int before = panel.trials;
     panel.OnMotion(a);
     const int afterNew = panel.trials;

@@ -1,8 +1,8 @@
 // Times one marker commit (the one-page editor commits at every move of a drag) on a 60 s
 // stereo 96 kHz stroke: without snapping against writing the same parameters through one
 // stroke edit (the floor), and with snapping against the short-loop search alone on the same
-// stroke. Each is also reported against the 16.7 ms of a 60 Hz frame. Every commit must
-// write its loop where it was dragged.
+// stroke, with the stroke cache the program keeps. Each is also reported against the 16.7 ms
+// of a 60 Hz frame. Every commit must write its loop where it was dragged.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +14,10 @@
 #include "audio/LoopCycleHelper.h"
 #include "audio/LoopSearch.h"
 #include "audio/ProjectAudio.h"
+#include "audio/StrokeCache.h"
 #include "audio/ThumbFileCache.h"
 #include "bench/BenchTiming.h"
+#include "kivo/app/Services.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -38,6 +40,21 @@ double Mean(const std::function<void()>& f, int calls)
     return std::chrono::duration<double>(Clock::now() - t0).count() / calls;
 }
 
+// Hands each change to the stroke cache, as the program's view does.
+class CCacheRouting : public Project::IView {
+public:
+    explicit CCacheRouting(NAudio::CStrokeCache& cache) : m_cache(cache) {}
+    void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override
+    {
+        NAudio::OnProjectChange(m_cache, project, info);
+    }
+    void OnProjectOpen(Project::CProject&) override {}
+    void OnProjectClose(Project::CProject&) override {}
+
+private:
+    NAudio::CStrokeCache& m_cache;
+};
+
 void FrameLine(const char* what, const Bench::SPaired& r)
 {
     const Bench::SStats s = Bench::Stats(r.ours);
@@ -54,7 +71,12 @@ int main(int argc, char** argv)
     }
     wxInitializer init;
     const double R = 96000.0;
+    // The program keeps rendered strokes in its stroke cache and refreshes them on changes.
+    NAudio::CStrokeCache cache;
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard(cache);
     Project::CProject project;
+    CCacheRouting routing(cache);
+    project.AddView(&routing);
     const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(argv[1])));
     const int id = project.CreateStroke(media, 0.5, 69, 0, 0.0, 60 * R, 0.0, 60 * R, true, 30 * R, R, true,
                                         Project::ESearch::kUp, true);
@@ -138,11 +160,12 @@ int main(int argc, char** argv)
         },
         kRounds);
     Bench::Check(found, "every short-loop search finds a length");
-    Bench::Line("marker commit, no snapping", plain, "one stroke edit", 1.2);
+    Bench::Line("marker commit, no snapping", plain, "one stroke edit", 1.2, "us", 1e6);
     FrameLine("marker commit, no snapping", plain);
-    Bench::Line("marker commit, snapping", snapped, "FindShortLoopLength", 1.1);
+    Bench::Line("marker commit, snapping", snapped, "FindShortLoopLength", 1.1, "ms", 1e3);
     FrameLine("marker commit, snapping", snapped);
-    Bench::Line("marker commit, snapping", afterWrite, "stroke edit + FindShortLoopLength", 1.1);
+    Bench::Line("marker commit, snapping", afterWrite, "stroke edit + FindShortLoopLength", 1.1, "ms", 1e3);
+    project.RemoveView(&routing);
     TabSimple::CurrentLoopXFadePercent::Delete();
     NAudio::GetThumbFileCache().Clear();
     NAudio::ClearAudioCaches();

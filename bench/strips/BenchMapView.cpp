@@ -28,7 +28,7 @@ constexpr int kZones = 92;
 constexpr int kStrokesPerZone = 16;
 constexpr int kWidth = 1400;
 constexpr int kHeight = 100;
-constexpr int kRounds = 9;
+constexpr int kRounds = 11;
 
 // 92 zones from key 20 up, 16 strokes each (velocity layers).
 void Fill(Project::CProject& project, std::map<int, double>& peaks)
@@ -69,12 +69,6 @@ void PlainDraw(wxDC& dc, int strokes)
     }
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,27 +96,33 @@ int main(int argc, char** argv)
         view->SetPeakSource([&peaks](const Project::CStroke& stroke) { return peaks[stroke.GetId()]; });
 
         wxBitmap bitmap(kWidth, kHeight, 24);
-        std::vector<double> ours;
-        std::vector<double> plain;
-        for (int round = 0; round < kRounds; ++round) {
-            ours.push_back(Bench::BestSeconds(
-                [&] {
-                    wxMemoryDC dc(bitmap);
-                    view->RefreshLevels();
-                    view->Draw(dc, kWidth, kHeight);
-                },
-                3));
-            plain.push_back(Bench::BestSeconds(
-                [&] {
-                    wxMemoryDC dc(bitmap);
-                    PlainDraw(dc, strokes);
-                },
-                3));
+        const auto refresh = [&] { return Bench::Time([&] { view->RefreshLevels(); }); };
+        const auto paint = [&] {
+            wxMemoryDC dc(bitmap);
+            return Bench::Time([&] { view->Draw(dc, kWidth, kHeight); });
+        };
+        const auto both = [&] {
+            wxMemoryDC dc(bitmap);
+            return Bench::Time([&] {
+                view->RefreshLevels();
+                view->Draw(dc, kWidth, kHeight);
+            });
+        };
+        const auto plain = [&] {
+            wxMemoryDC dc(bitmap);
+            return Bench::Time([&] { PlainDraw(dc, strokes); });
+        };
+        std::printf("zone map: %d zones, %d strokes, %d x %d\n", project.GetZoneCount(), strokes, kWidth, kHeight);
+        const Bench::SPaired levels = Bench::Alternate(refresh, plain, kRounds);
+        Bench::Line("RefreshLevels", levels, "plain wxDC", 2.0, "ms", 1e3);
+        const Bench::SPaired drawn = Bench::Alternate(paint, plain, kRounds);
+        Bench::Line("paint", drawn, "plain wxDC", 2.0, "ms", 1e3);
+        const Bench::SPaired whole = Bench::Alternate(both, plain, kRounds);
+        Bench::Line("RefreshLevels + paint", whole, "plain wxDC", 2.0, "ms", 1e3);
+        for (const auto& [what, r] : {std::pair{"RefreshLevels", &levels}, std::pair{"paint", &drawn}}) {
+            const double ms = Bench::Stats(r->ours).median * 1e3;
+            std::printf("%s: %.2f ms (aim < 20 ms): %s\n", what, ms, ms < 20 ? "met" : "NOT met");
         }
-        const double a = Median(ours) * 1000.0;
-        const double b = Median(plain) * 1000.0;
-        std::printf("zone map (%d zones, %d strokes): refresh+paint %.2f ms, plain wxDC %.2f ms, ratio %.2f\n",
-                    project.GetZoneCount(), strokes, a, b, a / b);
         frame->Destroy();
     }
     wxEntryCleanup();

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include "keyboard/KeyGeometry.h"
 #include "keyboard/ZoneLayout.h"
@@ -33,6 +35,18 @@ wxFont ThemeFont(int index)
 void Bar(wxDC& dc, int x1, int y1, int x2, int y2, double radius)
 {
     dc.DrawRoundedRectangle(x1, y1, x2 - x1 + 1, y2 - y1 + 1, radius);
+}
+
+// One line of text at (x, y). A graphics-backed DC measures every text again only to grow
+// its bounding box, which the keyboard never reads: its context draws the same text alone.
+void Text(wxDC& dc, const wxString& text, int x, int y)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc && !text.empty() && text.find('\n') == wxString::npos && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT &&
+        dc.GetLogicalFunction() == wxCOPY)
+        gc->DrawText(text, x, y);
+    else
+        dc.DrawText(text, x, y);
 }
 
 bool HasBlackBelow(int key)
@@ -119,7 +133,24 @@ struct SDrawFonts {
     wxFont label;   // font 1 at the label height
     wxFont marker;  // font 1, capped at the label height
     mutable std::map<int, wxSize> countExtents;  // of the marker counts
+    // Of the names and labels, by font (0 small, 1 large, 2 label) and text.
+    mutable std::map<std::pair<int, wxString>, wxSize> textExtents;
 };
+
+namespace {
+
+// The extent of text in font (set on dc), measured once while the fonts last.
+wxSize TextExtent(const SDrawFonts& fonts, wxDC& dc, int font, const wxString& text)
+{
+    if (fonts.textExtents.size() > 4096)
+        fonts.textExtents.clear();  // names come and go; the map stays small
+    auto [extent, added] = fonts.textExtents.try_emplace(std::make_pair(font, text));
+    if (added)
+        extent->second = dc.GetTextExtent(text);
+    return extent->second;
+}
+
+}  // namespace
 
 const SDrawFonts& CKeyGeometry::Fonts() const
 {
@@ -177,10 +208,10 @@ void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
     dc.SetFont(Fonts().label);
     dc.SetTextForeground(Theme(33));
     const wxString text = wxString::Format("C%d", key / 12 - 1);
-    wxCoord tw = 0;
-    wxCoord th = 0;
-    dc.GetTextExtent(text, &tw, &th);
-    dc.DrawText(text, s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - tw / 2, s.pt[3].y - 2 - th - 2);
+    const wxSize extent = TextExtent(Fonts(), dc, 2, text);
+    const wxCoord tw = extent.GetWidth();
+    const wxCoord th = extent.GetHeight();
+    Text(dc, text, s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - tw / 2, s.pt[3].y - 2 - th - 2);
 }
 
 void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
@@ -244,7 +275,7 @@ void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
         x += 1;
     if (r <= 4 && count == 3)
         x += 1;
-    dc.DrawText(text, x, b - th - 2);
+    Text(dc, text, x, b - th - 2);
 }
 
 void CKeyGeometry::DrawKeyLeftEdge(wxDC& dc, int key) const
@@ -301,7 +332,7 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
         wxCoord tw = 0;
         wxCoord th = 0;
         dc.GetTextExtent(kDropHint, &tw, &th);
-        dc.DrawText(kDropHint, whole.x + (whole.width - tw) / 2, whole.y + (whole.height - th) / 2);
+        Text(dc, kDropHint, whole.x + (whole.width - tw) / 2, whole.y + (whole.height - th) / 2);
     }
     dc.SetTextForeground(Theme(33));
     int selected = 0;
@@ -312,7 +343,8 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
     for (size_t i = 0; i < boxes.size(); ++i) {
         const SZoneBox& box = boxes[i];
         const SRect bar = GetZoneBar(box.lowKey, box.highKey);
-        dc.SetFont(bar.height < 20 ? Fonts().small : Fonts().large);
+        const int font = bar.height < 20 ? 0 : 1;
+        dc.SetFont(font == 0 ? Fonts().small : Fonts().large);
         wxColour colour = CZoneLayout::InRange(box.rootKey) ? ToColour(layout.GetPaint(box.rootKey).header)
                                                              : Theme(23);
         if (m_hoverKey >= box.lowKey && m_hoverKey <= box.highKey)
@@ -327,15 +359,15 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
         if (selected > 1)
             left = right = 0;
         const wxString name = wxString::FromUTF8(box.name);
-        wxCoord tw = 0;
-        wxCoord th = 0;
-        dc.GetTextExtent(name, &tw, &th);
+        const wxSize extent = TextExtent(Fonts(), dc, font, name);
+        const wxCoord tw = extent.GetWidth();
+        const wxCoord th = extent.GetHeight();
         if (tw >= bar.width - 2 * g - left - right)
             continue;
         int x = bar.x + (bar.width - tw) / 2;
         if (x <= bar.x + left || x >= bar.x + bar.width - right - tw)
             x = bar.x + left + ((bar.width - left - right) - tw) / 2;
-        dc.DrawText(name, x, bar.y + (bar.height - th) / 2);
+        Text(dc, name, x, bar.y + (bar.height - th) / 2);
     }
     if (focusBar.width > 0 && selected == 1) {
         DrawBorderHandle(dc, focusBar.x + g, focusBar.y, 0);
@@ -422,13 +454,13 @@ void CKeyGeometry::DrawSampleButton(wxDC& dc, const SRect& button, int index, co
     dc.SetPen(wxPen(outline));
     const SRect r{button.x + 1, button.y + 1, button.width - 2, button.height - 2};
     dc.DrawRoundedRectangle(r.x, r.y, r.width, r.height, 2);
-    dc.SetFont(button.height < 20 ? Fonts().small : Fonts().large);
+    const int font = button.height < 20 ? 0 : 1;
+    dc.SetFont(font == 0 ? Fonts().small : Fonts().large);
     dc.SetTextForeground(text);
     const wxString label = wxString::Format("Sample %d", index + 1);
-    wxCoord tw = 0;
-    wxCoord th = 0;
-    dc.GetTextExtent(label, &tw, &th);
-    dc.DrawText(label, r.x + 4, r.y + (r.height - th) / 2);
+    const wxSize extent = TextExtent(Fonts(), dc, font, label);
+    const wxCoord th = extent.GetHeight();
+    Text(dc, label, r.x + 4, r.y + (r.height - th) / 2);
 
     dc.SetPen(wxPen(Theme(7), 3));
     wxColour dot;

@@ -241,3 +241,42 @@ TEST(ParamSet, DiffAndIndependentCopies)
     c.Diff(CParamSet(GetInstrumentTable()), ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{7}));
 }
+
+// Whole numbers read from any stored value: truncated toward zero and kept to the low 32
+// bits, on both sides of the 32-bit limits; non-finite values read as 0.
+TEST(ParamValue, IntegerReadsTruncateAndWrap)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double number;
+        int32_t asInt;
+        uint32_t asUInt;
+    } const cases[] = {
+        {0.0, 0, 0u},
+        {-0.0, 0, 0u},
+        {1.9, 1, 1u},
+        {-0.5, 0, 0u},
+        {-1.5, -1, 4294967295u},
+        {127.0, 127, 127u},
+        {2147483647.0, 2147483647, 2147483647u},
+        {2147483647.9, 2147483647, 2147483647u},
+        {2147483648.0, -2147483647 - 1, 2147483648u},
+        {-2147483648.0, -2147483647 - 1, 2147483648u},
+        {-2147483648.7, -2147483647 - 1, 2147483648u},
+        {-2147483649.0, 2147483647, 2147483647u},
+        {4294967295.0, -1, 4294967295u},
+        {4294967296.0, 0, 0u},
+        {4294967297.5, 1, 1u},
+        {-4294967297.0, -1, 4294967295u},
+        {1e300, 0, 0u},
+        {inf, 0, 0u},
+        {-inf, 0, 0u},
+        {nan, 0, 0u},
+    };
+    for (const Case& c : cases) {
+        const CParamValue value(EParamType::kFloat, c.number);
+        EXPECT_EQ(value.AsInt(), c.asInt) << c.number;
+        EXPECT_EQ(value.AsUInt(), c.asUInt) << c.number;
+    }
+}

@@ -177,6 +177,23 @@ TEST(Zone, RebuildMakesEqualStrengthsUnique)
     EXPECT_EQ(zone.FindStroke(3)->GetInt(kStrokeRelStrength), 1);
 }
 
+// Strokes that share an id never clash with each other: only the other stroke is raised.
+TEST(Zone, RebuildIgnoresClashesWithinOneId)
+{
+    CZone zone(60);
+    zone.AddStroke(StrokeWith(7, 5, 1));
+    zone.AddStroke(StrokeWith(7, 5, 2));
+    zone.AddStroke(StrokeWith(8, 5, 3));
+    zone.Rebuild();
+    std::vector<int32_t> ids, rel;
+    for (const auto& s : zone.GetStrokes()) {
+        ids.push_back(s->GetId());
+        rel.push_back(s->GetInt(kStrokeRelStrength));
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{7, 7, 8}));
+    EXPECT_EQ(rel, (std::vector<int32_t>{2, 2, 1}));
+}
+
 // Two user-set strengths at the top of the range: the walk ends with a free lower value.
 TEST(Zone, RebuildEndsAtTheTopOfTheRange)
 {

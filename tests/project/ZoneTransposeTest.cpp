@@ -1,6 +1,7 @@
 // Moving and transposing zones.
 
 #include <cmath>
+#include <memory>
 
 #include "ProjectFixture.h"
 
@@ -53,6 +54,32 @@ TEST_F(ZoneTransposeTest, JumpOverTheUpperNeighbourHandsOverTheKeys)
     EXPECT_EQ(Btm(72), 50);
     EXPECT_EQ(m_project->GetZoneByRootKey(60), nullptr);
     ASSERT_NE(m_project->GetZoneByRootKey(76), nullptr);
+}
+
+// A single transpose leaves the zones up to date: updating them again changes nothing,
+// for moves inside the range, jumps over neighbours, runs of joined zones and stretches.
+TEST_F(ZoneTransposeTest, TransposeLeavesTheZonesUpToDate)
+{
+    struct Case {
+        int from, to;
+        bool keepOrigin, stretch;
+    } const cases[] = {
+        {60, 62, false, false}, {60, 62, false, true}, {60, 76, false, false}, {60, 76, true, false},
+        {60, 40, false, false}, {60, 40, false, true}, {72, 58, false, false}, {48, 100, true, true},
+        {60, 72, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUpZones({80, 72, 60, 48});
+        SetRangesRaw({{48, 30, 54}, {60, 55, 66}, {72, 67, 75}, {80, 78, 100}});
+        Ranges().TransposeZone(ZoneAt(c.from), c.to, c.keepOrigin, c.stretch);
+        std::unique_ptr<CProject> again(m_project->Clone());
+        again->UpdateZones();
+        EXPECT_FALSE(again->DiffersFrom(*m_project)) << c.from << " -> " << c.to << " keep " << c.keepOrigin
+                                                     << " stretch " << c.stretch;
+        m_project->RemoveView(&m_view);
+        m_project = std::make_unique<CProject>(wxString("Test"));
+        m_project->AddView(&m_view);
+    }
 }
 
 TEST_F(ZoneTransposeTest, TransposeZonesMovesEveryZoneInOneNotification)

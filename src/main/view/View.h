@@ -157,6 +157,8 @@ public:
     int GetContextKey() const { return m_contextKey; }
     // One tick of the recording (the record timer's handler).
     void OnRecordTimer();
+    // The growing recording FILE as the one media file and stroke at the recording key.
+    void ShowGrowingRecording(const wxString& file);
     bool IsRecordTimerRunning() const;
     // Encoding and transfer.
     void EncodeAndTransfer();

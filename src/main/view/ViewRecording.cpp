@@ -78,27 +78,32 @@ void CView::RecordNow()
 
 void CView::OnRecordTimer()
 {
-    const wxString file = m_audio->GetRecordFileName();
-    if (Project::CProject* project = Project::GetCurrentProject()) {
-        Project::CSyncScope scope(*project);
-        if (Project::CMediaFile* old = project->FindMediaFile(file))
-            project->RemoveMediaFile(old->GetId());
-        const int media = project->AddMediaFile(Project::CMediaFile(file));
-        SkipNextUndo();
-        const double frames = double(CAudioFile(file).GetFrameCount());
-        project->CreateStroke(media, 0.0, Project::CProject::kRecordingRootKey, 0, 0.0, frames, 0.0, frames, false,
-                              -1.0, -1.0, true, Project::ESearch::kUp, true);
-        if (project->GetLastStatus() == 0) {
-            if (Project::CZone* zone = project->GetZoneByRootKey(Project::CProject::kRecordingRootKey))
-                ShrinkZoneToRoot(*zone);
-            project->FocusMediaFile(media);
-        }
-    }
+    ShowGrowingRecording(m_audio->GetRecordFileName());
     const int64_t elapsed = Kivo::GetClock().MonotonicMillis() - m_recordStart;
     if (elapsed <= kMaxRecordMs)
         m_recordTimer->StartOnce(kTickMs);
     else
         StopRecording(true);
+}
+
+void CView::ShowGrowingRecording(const wxString& file)
+{
+    Project::CProject* project = Project::GetCurrentProject();
+    if (!project)
+        return;
+    Project::CSyncScope scope(*project);
+    if (Project::CMediaFile* old = project->FindMediaFile(file))
+        project->RemoveMediaFile(old->GetId());
+    const int media = project->AddMediaFile(Project::CMediaFile(file));
+    SkipNextUndo();
+    const double frames = double(CAudioFile(file).GetFrameCount());
+    project->CreateStroke(media, 0.0, Project::CProject::kRecordingRootKey, 0, 0.0, frames, 0.0, frames, false, -1.0,
+                          -1.0, true, Project::ESearch::kUp, true);
+    if (project->GetLastStatus() == 0) {
+        if (Project::CZone* zone = project->GetZoneByRootKey(Project::CProject::kRecordingRootKey))
+            ShrinkZoneToRoot(*zone);
+        project->FocusMediaFile(media);
+    }
 }
 
 void CView::StopRecording(bool keep)
