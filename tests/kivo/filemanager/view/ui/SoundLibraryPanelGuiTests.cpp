@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -32,6 +33,20 @@ constexpr int32_t kDevice = 7;
 
 const wxString kUp = wxString::FromUTF8("\xE2\x96\xB4");
 const wxString kDown = wxString::FromUTF8("\xE2\x96\xBE");
+
+// Writes the top window once painted has been painted on screen.
+void Shot(wxWindow* top, wxWindow* painted, const std::string& name)
+{
+    auto paints = std::make_shared<int>(0);
+    painted->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+        ++*paints;
+        event.Skip();
+    });
+    top->Refresh();
+    painted->Refresh();
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return *paints > 0 && top->IsShownOnScreen(); }));
+    VaskTest::WriteScreenshot(VaskTest::RenderWindow(top), name);
+}
 
 class CHost : public ISoundLibraryPanelHost {
 public:
@@ -258,7 +273,7 @@ TEST_F(SoundLibraryPanelTest, SizeVariantsOfPianos)
     wxTheApp->ProcessPendingEvents();
     EXPECT_FALSE(m_panel->GetSizeLabel()->IsShown());
     EXPECT_FALSE(m_panel->GetSizeButton(0)->IsShown());
-    VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "sound-library-pianos");
+    Shot(m_frame, m_panel->GetTransferButton(), "sound-library-pianos");
 }
 
 TEST_F(SoundLibraryPanelTest, ContextMenuStates)
@@ -329,7 +344,7 @@ TEST_F(SoundLibraryPanelTest, FinishedDownloadIsHandedOverAndCachedOnesAreNotFet
     m_panel->RefreshRows();
     EXPECT_EQ(m_panel->GetList()->GetItemText(1, 6), "Download Fail");
     EXPECT_EQ(m_manager.downloads.size(), 1u);
-    VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "sound-library-samples");
+    Shot(m_frame, m_panel->GetTransferButton(), "sound-library-samples");
 
     m_panel->GetList()->Select(1, false);
     m_panel->CacheSelected();
@@ -389,14 +404,14 @@ TEST(SoundLibraryButtonTest, SizeColoursAndPicture)
     frame->SetSizer(sizer);
     frame->Show();
     frame->Layout();
-    VaskTest::WriteScreenshot(VaskTest::RenderWindow(frame), "sound-library-buttons-light");
+    Shot(frame, save, "sound-library-buttons-light");
     for (auto* button : {transfer, substitute, save}) {
         button->SetDarkAppearance(true);
         button->SetBackgroundColour(wxColour(40, 40, 40));
     }
     frame->SetBackgroundColour(wxColour(40, 40, 40));
     frame->Refresh();
-    VaskTest::WriteScreenshot(VaskTest::RenderWindow(frame), "sound-library-buttons-dark");
+    Shot(frame, save, "sound-library-buttons-dark");
     delete frame;
 }
 
