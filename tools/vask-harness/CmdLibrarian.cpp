@@ -15,8 +15,8 @@
 // and a "dialog-control: LABEL X Y" line per button, radio button and check box (the screen
 // point a user would click). With --library a "Samp Lib" or "Piano" page holds the
 // sound-library panel under the partition panel; at ready it is filled and prints
-// "library-rows: N", "library-first-row: X Y" and "library-transfer: X Y"; the --shot
-// screenshot then waits for "drop: done", the first file arriving. The program ends
+// "library-rows: N", "library-first-row: X Y" and "library-transfer: X Y"; with --only the
+// --shot screenshot then waits for "drop: done", the first file arriving. The program ends
 // when the frame is closed.
 #include <cstdio>
 #include <functional>
@@ -243,22 +243,37 @@ public:
     }
     const std::vector<CPartitionCtrl*>& Panels() const { return m_panels; }
 
+    static void PrintLibrary(CSoundLibraryPanel* library)
+    {
+        library->GetParent()->Layout();
+        const wxPoint row = library->GetList()->GetScreenPosition();
+        const wxRect button = library->GetTransferButton()->GetScreenRect();
+        std::printf("library-rows: %d\n", library->GetList()->GetItemCount());
+        std::printf("library-first-row: %d %d\n", row.x + 150, row.y + 40);
+        std::printf("library-transfer: %d %d\n", button.x + button.width / 2, button.y + button.height / 2);
+        std::fflush(stdout);
+    }
+
     void OnAllReady()
     {
         Print("librarian: ready", "");
         // The sound-library panels: filled once, then where a user would click.
         for (CSoundLibraryPanel* library : m_libraryPanels) {
             library->SyncWithHost();
-            library->Layout();
-            const wxPoint row = library->GetList()->GetScreenPosition();
-            const wxRect button = library->GetTransferButton()->GetScreenRect();
-            std::printf("library-rows: %d\n", library->GetList()->GetItemCount());
-            std::printf("library-first-row: %d %d\n", row.x + 150, row.y + 40);
-            std::printf("library-transfer: %d %d\n", button.x + button.width / 2, button.y + button.height / 2);
-            std::fflush(stdout);
+            PrintLibrary(library);
+            // The index may arrive later: the panel rebuilds, and the rows are printed again.
+            library->Bind(EVT_LIBRARY_UPDATED, [library](wxThreadEvent& event) {
+                event.Skip();
+                library->CallAfter([library] { PrintLibrary(library); });
+            });
+            library->Bind(EVT_SOUND_LIBRARY_SELECTION, [library](wxCommandEvent& event) {
+                event.Skip();
+                std::printf("library-selection: %d\n", library->GetList()->GetSelectedItemCount());
+                std::fflush(stdout);
+            });
         }
         // The picture then waits for the first library file on the instrument.
-        const bool awaitLibrary = !m_libraryPanels.empty() && g_options.drops.empty();
+        const bool awaitLibrary = !m_libraryPanels.empty() && !g_options.only.empty() && g_options.drops.empty();
         // Where a user would click: the first panel's search box and its first row.
         if (!m_panels.empty()) {
             CLibrarianCtrl* list = m_panels.front()->GetList(0);
