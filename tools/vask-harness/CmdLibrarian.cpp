@@ -214,6 +214,7 @@ public:
                 column->Add(library, 2, wxEXPAND | wxTOP, 5);
                 page->SetSizer(column);
                 m_libraryPanels.push_back(library);
+                panel->SetSoundLibraryPanel(library);
                 book->AddPage(page, partition.GetName());
             } else {
                 book->AddPage(panel, partition.GetName());

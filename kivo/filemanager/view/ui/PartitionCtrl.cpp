@@ -1,4 +1,5 @@
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 
 #include <wx/artprov.h>
 #include <wx/settings.h>
@@ -463,6 +464,8 @@ void CPartitionCtrl::OnPartitionState(int32_t partition, int32_t state, const SP
     m_list1->OnPartitionState(partition, state, info, files, text, fromCache);
     if (m_secondListAllowed)
         m_list2->OnPartitionState(partition, state, info, files, text, fromCache);
+    if (m_soundLibraryPanel)
+        m_soundLibraryPanel->SyncWithHost();
 }
 
 void CPartitionCtrl::OnFileUpdated(int32_t partition, const CFile& file)

@@ -12,6 +12,7 @@
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/filemanager/view/ui/SoundLibraryButton.h"
 #include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 #include "kivo/widget/ui/ButtonBase.h"
@@ -351,6 +352,22 @@ TEST_F(SoundLibraryPanelTest, FinishedDownloadIsHandedOverAndCachedOnesAreNotFet
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].m_text, "All files already cached locally");
     EXPECT_EQ(Boxes()[0].m_title, "All files already cached locally");
+}
+
+TEST_F(SoundLibraryPanelTest, PartitionPanelBringsItInLine)
+{
+    auto* partition = new CPartitionCtrl(m_frame, wxID_ANY, true);
+    partition->SetSoundLibraryPanel(m_panel);
+    EXPECT_EQ(m_panel->GetList()->GetItemCount(), 0);
+    Kivo::FileManager::SPartitionInfo info;
+    info.m_name = "Samp Lib";
+    Kivo::Protocol::FileTransfer::CFileMap files;
+    partition->OnPartitionState(0, 1, info, files, wxString(), 0);
+    EXPECT_EQ(Names(), (std::vector<wxString>{"Cello", "Viola", "Harp"}));
+    partition->SetSoundLibraryPanel(nullptr);
+    m_host.banks.pop_back();
+    partition->OnPartitionState(0, 1, info, files, wxString(), 0);
+    EXPECT_EQ(Names().size(), 3u);
 }
 
 TEST_F(SoundLibraryPanelTest, DestroyedPanelReceivesNothingQueuedBefore)
