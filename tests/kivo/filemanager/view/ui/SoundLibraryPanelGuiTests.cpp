@@ -370,6 +370,63 @@ TEST_F(SoundLibraryPanelTest, PartitionPanelBringsItInLine)
     EXPECT_EQ(Names().size(), 3u);
 }
 
+// Viola's file drips: the first half is sent and the rest waits for Release.
+void DripViola(VaskTest::CLocalHttpServer& server)
+{
+    VaskTest::SRoute drip = VaskTest::Answer(200, std::string(1024 * 1024, 'x'));
+    drip.kind = VaskTest::SRoute::kDrip;
+    server.SetRoute("/lib/Viola.vsmp4", drip);
+}
+
+void Request(CSoundLibraryPanel& panel, const wxString& url)
+{
+    Kivo::FileManager::Util::STransferItem request;
+    request.m_url = url;
+    request.m_partitionName = "Samp Lib";
+    request.m_size = 1024;
+    panel.GetTransferHelper().EnqueueTransfer(request);
+    panel.GetTransferHelper().Add(url, 1);
+}
+
+TEST_F(SoundLibraryPanelTest, RunningDownloadTicksAndCancelSendsNothing)
+{
+    DripViola(m_server);
+    m_panel->SyncWithHost();
+    Request(*m_panel, m_panel->GetRows()[1].files[0].url);
+    Request(*m_panel, m_panel->GetRows()[0].files[0].url);
+    m_server.WaitForDrip();
+    m_panel->RefreshRows();
+    EXPECT_TRUE(m_panel->GetList()->GetItemText(1, 6).StartsWith("Downloading... (")) << m_panel->GetList()->GetItemText(1, 6);
+    EXPECT_EQ(m_panel->GetList()->GetItemText(0, 6), "Queued");
+    EXPECT_EQ(m_panel->GetList()->GetItemFont(1).GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(m_panel->GetList()->GetItemFont(0).GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(m_panel->GetList()->GetItemFont(2).GetWeight(), wxFONTWEIGHT_NORMAL);
+    EXPECT_TRUE(m_panel->IsTickRunning());
+
+    m_panel->CancelAll();
+    m_server.Release();
+    WaitIdle(*m_engine);
+    wxTheApp->ProcessPendingEvents();
+    m_clock.Advance(200);
+    EXPECT_TRUE(m_manager.downloads.empty());
+    EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 0u);
+    EXPECT_FALSE(m_panel->IsTickRunning());
+}
+
+TEST_F(SoundLibraryPanelTest, PanelDestroyedDuringADownloadReceivesNothing)
+{
+    DripViola(m_server);
+    m_panel->SyncWithHost();
+    Request(*m_panel, m_panel->GetRows()[1].files[0].url);
+    m_server.WaitForDrip();
+    delete m_panel;
+    m_panel = nullptr;
+    m_server.Release();
+    WaitIdle(*m_engine);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(m_manager.downloads.empty());
+}
+
 TEST_F(SoundLibraryPanelTest, DestroyedPanelReceivesNothingQueuedBefore)
 {
     m_panel->SyncWithHost();
