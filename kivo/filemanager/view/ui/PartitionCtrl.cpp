@@ -207,8 +207,12 @@ void CPartitionCtrl::GetSelectedSlots(std::vector<SFileLocation>& out) const
 
 void CPartitionCtrl::SelectAll(bool select)
 {
-    if (m_activeList > 1)
-        return;  // the sound-library panel's own selection
+    if (m_activeList > 1) {
+        // the sound-library panel's own selection
+        if (m_soundLibraryPanel)
+            m_soundLibraryPanel->SelectAll(select);
+        return;
+    }
     CLibrarianCtrl* active = GetActiveLibrarian();
     CLibrarianCtrl* other = m_activeList == 1 ? m_list1 : m_list2;
     if (select)

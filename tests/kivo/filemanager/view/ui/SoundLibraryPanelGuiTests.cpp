@@ -19,6 +19,8 @@
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
 #include "tests/kivo/filemanager/util/UtilTestModel.h"
+#include "tests/kivo/filemanager/view/logic/ListFixtures.h"
+#include "tests/support/FakeFileManager.h"
 #include "tests/support/FakeLibraryManager.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
@@ -54,9 +56,10 @@ public:
     wxString GetPartitionName() override { return partition; }
     std::vector<SLibraryHostBank> GetBanks() override { return banks; }
     bool IsInstrumentConnected() override { return connected; }
-    CPartitionCtrl* GetPartitionCtrl() override { return nullptr; }
+    CPartitionCtrl* GetPartitionCtrl() override { return ctrl; }
     int32_t GetDeviceId() override { return device; }
 
+    CPartitionCtrl* ctrl = nullptr;
     wxString partition = "Samp Lib";
     std::vector<SLibraryHostBank> banks{{"Strings", 3, 0}, {"Keys", 4, 0}};
     bool connected = false;
@@ -440,6 +443,86 @@ TEST_F(SoundLibraryPanelTest, DestroyedPanelReceivesNothingQueuedBefore)
     WaitIdle(*m_engine);
     wxTheApp->ProcessPendingEvents();
     SUCCEED();
+}
+
+// The commands against a real partition panel of "Samp Lib".
+class SoundLibraryCommands : public SoundLibraryPanelTest {
+protected:
+    void SetUp() override
+    {
+        SoundLibraryPanelTest::SetUp();
+        m_ctrl = new CPartitionCtrl(m_frame, wxID_ANY, true);
+        m_ctrl->SetPartitionIndex(ListTest::kPartition);
+        m_ctrl->SetCommand(&m_fm);
+        m_host.ctrl = m_ctrl;
+        m_host.connected = true;
+    }
+    void Connect(uint32_t freeMiB, int32_t state)
+    {
+        Kivo::FileManager::SPartitionInfo info;
+        info.m_index = ListTest::kPartition;
+        info.m_name = "Samp Lib";
+        info.m_bankCount = 1;
+        info.m_blockSize = 1048576;
+        info.m_banks[0].SetLocationCount(8);
+        info.m_usage.m_freeBlocks = freeMiB;
+        m_ctrl->OnPartitionState(ListTest::kPartition, 0, info, m_files, wxString(), 0);
+        m_ctrl->OnStateText(ListTest::kPartition, state, "state");
+        wxTheApp->ProcessPendingEvents();
+        m_panel->SyncWithHost();
+    }
+
+    PMTest::CFakeFileManager m_fm;
+    ListTest::CFileMapOwner m_files;
+    CPartitionCtrl* m_ctrl = nullptr;
+};
+
+TEST_F(SoundLibraryCommands, BusyPanelAndSubstituteSelection)
+{
+    Connect(100, 1);
+    m_panel->GetList()->Select(0);
+    m_panel->TransferSelected();
+    m_panel->SubstituteSelected();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_TRUE(Boxes()[0].m_text.StartsWith("Transfer file not available. ")) << Boxes()[0].m_text;
+    EXPECT_TRUE(Boxes()[0].m_text.EndsWith(" is busy"));
+    EXPECT_EQ(Boxes()[0].m_title, "Info");
+    EXPECT_TRUE(Boxes()[1].m_text.StartsWith("Select 1 file in Sound Library and 1 file on "));
+    EXPECT_EQ(Boxes()[1].m_title, "Error");
+    EXPECT_TRUE(m_manager.downloads.empty());
+}
+
+TEST_F(SoundLibraryCommands, SpaceCountsPendingRequests)
+{
+    Connect(2, 0);
+    Kivo::FileManager::Util::STransferItem pending;
+    pending.m_url = "http://elsewhere/Pending.vsmp4";
+    pending.m_partitionName = "Samp Lib";
+    pending.m_size = 2 * 1048576;
+    m_panel->GetTransferHelper().EnqueueTransfer(pending);
+    m_panel->GetList()->Select(1);  // Viola, 1 MiB
+    m_panel->TransferSelected();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_text, "Not enough available space in partition. 2 MB free. 3 MB required");
+    EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 1u);
+}
+
+TEST_F(SoundLibraryCommands, TransferWithoutSlotsLetsTheLibraryPlaceTheFile)
+{
+    Connect(100, 0);
+    m_panel->GetList()->Select(0);  // Cello, not cached
+    m_panel->TransferSelected();
+    EXPECT_TRUE(Boxes().empty());
+    WaitIdle(*m_engine);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(m_manager.downloads.size(), 1u);
+    EXPECT_TRUE(m_manager.downloads[0].paths[0].EndsWith("Cello.vsmp4"));
+    EXPECT_EQ(m_manager.downloads[0].location.m_bank, -1);
+    EXPECT_EQ(m_manager.downloads[0].location.m_location, -1);
+
+    // now cached: a second transfer goes straight to the library
+    m_panel->TransferSelected();
+    EXPECT_EQ(m_manager.downloads.size(), 2u);
 }
 
 TEST(SoundLibraryButtonTest, SizeColoursAndPicture)
