@@ -523,6 +523,34 @@ TEST_F(SoundLibraryCommands, TransferWithoutSlotsLetsTheLibraryPlaceTheFile)
     // now cached: a second transfer goes straight to the library
     m_panel->TransferSelected();
     EXPECT_EQ(m_manager.downloads.size(), 2u);
+
+    // a library that cannot reach the instrument refuses each cached file, and the loop goes on
+    m_manager.available = false;
+    m_panel->GetList()->Select(1);
+    m_panel->TransferSelected();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_text, "Unable to transfer files to instrument");
+    EXPECT_EQ(Boxes()[0].m_title, "Transfer error");
+    // Viola was still asked for; it has no file to fetch, so nothing more is sent
+    WaitIdle(*m_engine);
+    wxTheApp->ProcessPendingEvents();
+    m_panel->RefreshRows();
+    EXPECT_EQ(m_panel->GetList()->GetItemText(1, 6), "Download Fail");
+    EXPECT_EQ(m_manager.downloads.size(), 2u);
+}
+
+TEST_F(SoundLibraryPanelTest, RefusedHandOverNamesTheCachedFile)
+{
+    m_panel->SyncWithHost();
+    m_manager.available = false;
+    const wxString cello = m_panel->GetRows()[0].files[0].url;
+    Request(*m_panel, cello);
+    WaitIdle(*m_engine);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Boxes()[0].m_text.StartsWith("Unable to restore ")) << Boxes()[0].m_text;
+    EXPECT_TRUE(Boxes()[0].m_text.EndsWith("Cello.vsmp4")) << Boxes()[0].m_text;
+    EXPECT_EQ(Boxes()[0].m_title, "Restore error");
 }
 
 TEST(SoundLibraryButtonTest, SizeColoursAndPicture)
