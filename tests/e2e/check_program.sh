@@ -8,7 +8,8 @@
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
-# where needed) and restores a missing sample through the auto delete dialog; and
+# where needed) and restores a missing sample through the auto delete dialog, and its
+# sound-library panel sends a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
