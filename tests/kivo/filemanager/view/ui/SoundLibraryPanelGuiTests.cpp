@@ -12,6 +12,7 @@
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
+#include "kivo/filemanager/view/ui/ListColours.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/filemanager/view/ui/SoundLibraryButton.h"
 #include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
@@ -347,6 +348,8 @@ TEST_F(SoundLibraryPanelTest, FinishedDownloadIsHandedOverAndCachedOnesAreNotFet
     wxTheApp->ProcessPendingEvents();
     m_panel->RefreshRows();
     EXPECT_EQ(m_panel->GetList()->GetItemText(1, 6), "Download Fail");
+    EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(1), GetListColours().colours[10]);
+    EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(0), GetListColours().colours[11]);
     EXPECT_EQ(m_manager.downloads.size(), 1u);
     Shot(m_frame, m_panel->GetTransferButton(), "sound-library-samples");
 
@@ -414,6 +417,25 @@ TEST_F(SoundLibraryPanelTest, RunningDownloadTicksAndCancelSendsNothing)
     EXPECT_TRUE(m_manager.downloads.empty());
     EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 0u);
     EXPECT_FALSE(m_panel->IsTickRunning());
+}
+
+TEST_F(SoundLibraryPanelTest, UnknownTotalShowsTheReceivedAmount)
+{
+    // Harp's record has no size_kb
+    VaskTest::SRoute drip = VaskTest::Answer(200, std::string(4096, 'x'));
+    drip.kind = VaskTest::SRoute::kDrip;
+    drip.announcedLength = VaskTest::SRoute::kNoLength;
+    m_server.SetRoute("/lib/Harp.vsmp4", drip);
+    m_panel->SyncWithHost();
+    Request(*m_panel, m_panel->GetRows()[2].files[0].url);
+    m_server.WaitForDrip();
+    m_panel->RefreshRows();
+    const wxString status = m_panel->GetList()->GetItemText(2, 6);
+    EXPECT_TRUE(status.StartsWith("Downloading... ")) << status;
+    EXPECT_TRUE(status.EndsWith(" kB")) << status;
+    EXPECT_EQ(status.Find('('), wxNOT_FOUND) << status;
+    m_server.Release();
+    WaitIdle(*m_engine);
 }
 
 TEST_F(SoundLibraryPanelTest, PanelDestroyedDuringADownloadReceivesNothing)
