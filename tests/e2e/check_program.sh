@@ -10,7 +10,9 @@
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
-# where needed, or ended early: declined, unreadable, two archives, a second drop) and restores a missing sample through the auto delete dialog; and
+# where needed, or ended early: declined, unreadable, two archives, a second drop) and
+# restores a missing sample through the auto delete dialog, and its sound-library panel sends
+# a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
@@ -1241,5 +1243,73 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   [ -s "$shots/keyboard-moved.png" ] || fail "keyboard-moved.png missing"
   check_log "$kb/err.log" "vask-harness keyboard"
   [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
+fi
+# 8. The sound-library panel as a user meets it in the harness: a local web server offers an
+# index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"
+# shows the panel under the partition, a library row is clicked and "Transfer To Instrument"
+# pressed; the file is downloaded, handed over and listed in the saved store, and the
+# picture shows "Download Done".
+if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
+  sl=$work/soundlibrary
+  mkdir -p "$sl/www" "$sl/store"
+  for name in Bells Flute; do
+    mkdir -p "$sl/$name"
+    sox -n -r 44100 -b 16 -c 1 "$sl/$name/tone.wav" synth 0.3 sine 550 || fail "sox"
+    "$tool" import "$sl/$name/$name.vsmpproj" --mode add "$sl/$name/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for $name"
+    "$tool" codec generate "$sl/$name/$name.vsmpproj" --version-index 4 --out "$sl/$name" >/dev/null 2>&1 ||
+      fail "vask-tool codec generate for $name"
+    cp "$sl/$name/$name.vsmp4" "$sl/www/" || fail "no generated sample $name.vsmp4"
+  done
+  python3 -c '
+import functools, http.server, sys
+class Q(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, directory=sys.argv[1]))
+print(s.server_address[1], flush=True)
+s.serve_forever()' "$sl/www" >"$sl/port.txt" &
+  server=$!
+  for _ in $(seq 1 100); do [ -s "$sl/port.txt" ] && break; sleep 0.1; done
+  lib="http://127.0.0.1:$(cat "$sl/port.txt")/"
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<ostrel datetime="2024-05-17 12:00"><supported_devices><sample version="5" supported_devices="57"/></supported_devices>'
+    echo '<sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">'
+    for name in Bells Flute; do
+      kb=$(( ($(stat -c %s "$sl/www/$name.vsmp4") + 1023) / 1024 ))
+      echo "<instrument name=\"$name\"><item version=\"5.0\"><file url=\"${lib}$name.vsmp4\" size_kb=\"$kb\"/></item></instrument>"
+    done
+    echo '</bank></lib></sound_libraries></ostrel>'
+  } >"$sl/www/ostrel_sound_libraries.xml"
+  rm -f "$shots/harness-sound-library.png"
+  out=$sl/out.log
+  "$harness" librarian --sim="$sl/store" --sim-model 57 --only "Samp Lib" --library "$lib" \
+    --shot harness-sound-library >"$out" 2>"$sl/err.log" &
+  pid=$!
+  id=$(find_window "$pid" "Vask Librarian" 60)
+  if [ -n "$id" ]; then
+    for _ in $(seq 1 300); do grep -q "^library-rows: 2$" "$out" && break; sleep 0.2; done
+    grep -q "^library-rows: 2$" "$out" || fail "the sound-library panel does not list the two samples"
+    read -r rx ry < <(sed -n 's/^library-first-row: //p' "$out" | tail -1)
+    read -r tx ty < <(sed -n 's/^library-transfer: //p' "$out" | tail -1)
+    timeout 10 xdotool mousemove "${rx:-0}" "${ry:-0}" click 1 || fail "xdotool click on the library row"
+    for _ in $(seq 1 100); do grep -q "^library-selection: 1$" "$out" && break; sleep 0.1; done
+    timeout 10 xdotool mousemove "${tx:-0}" "${ty:-0}" click 1 || fail "xdotool click on Transfer To Instrument"
+    for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
+    python3 "$here/close_window.py" "$id"
+  else
+    fail "the librarian frame of the sound-library run did not appear"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  status=$?
+  kill "$server" 2>/dev/null
+  [ "$status" -eq 0 ] || fail "vask-harness librarian (sound library) exited with $status"
+  grep -q "^drop: done$" "$out" || fail "the library file did not reach the instrument"
+  [ -s "$shots/harness-sound-library.png" ] || fail "harness-sound-library.png missing"
+  check_log "$sl/err.log" "vask-harness librarian (sound library)"
+  "$tool" device ls --partition 2 --sim="$sl/store" >"$sl/samples.txt" || fail "vask-tool device ls"
+  grep -q "	Bells	" "$sl/samples.txt" || fail "Bells is not in the saved store"
+  [ "$failed" -eq 0 ] || { cat "$sl/samples.txt" "$out" "$sl/err.log" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

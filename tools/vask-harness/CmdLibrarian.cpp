@@ -16,7 +16,11 @@
 // ("drop again: RESULT"). Ctrl+Alt+R asks the first panel's active list for "Restore", as
 // its context menu's entry does. Each dialog of the program that shows prints "dialog: TITLE"
 // and a "dialog-control: LABEL X Y" line per button, radio button and check box (the screen
-// point a user would click). The program ends when the frame is closed.
+// point a user would click). With --library a "Samp Lib" or "Piano" page holds the
+// sound-library panel under the partition panel; at ready it is filled and prints
+// "library-rows: N", "library-first-row: X Y" and "library-transfer: X Y"; with --only the
+// --shot screenshot then waits for "drop: done", the first file arriving. The program ends
+// when the frame is closed.
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -41,6 +45,10 @@
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/filemanager/view/ui/SoundLibraryButton.h"
+#include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "src/main/MainFrame.h"
 #include "tools/vask-harness/Command.h"
@@ -138,6 +146,41 @@ public:
     std::function<void()> onDownloaded;
 };
 
+// The sound-library panel's host under a library partition's panel: the library's own
+// banks of the partition's type, the connected model's id as the device.
+// The library panel's one-line messages, printed as "library-status: TEXT".
+class CLibraryStatus : public Kivo::SoundLibrary::IStatusBarDispatcher {
+public:
+    void Dispatch(const wxString& text, bool) override { Print("library-status: ", text); }
+};
+
+class CLibraryPanelHost : public ISoundLibraryPanelHost {
+public:
+    CLibraryPanelHost(CPartitionCtrl* ctrl, const wxString& partition) : m_ctrl(ctrl), m_partition(partition) {}
+    wxString GetPartitionName() override { return m_partition; }
+    std::vector<SLibraryHostBank> GetBanks() override
+    {
+        std::vector<SLibraryHostBank> banks;
+        std::vector<Kivo::SoundLibrary::SBankEntry> entries;
+        if (auto* library = Kivo::SoundLibrary::CSoundLibrary::GetInstance())
+            library->GetBanks(LibraryType(m_partition), entries);
+        for (const auto& entry : entries)
+            banks.push_back({entry.name, int16_t(entry.category & 0xFFFF), int16_t(uint32_t(entry.category) >> 16)});
+        return banks;
+    }
+    bool IsInstrumentConnected() override { return true; }
+    CPartitionCtrl* GetPartitionCtrl() override { return m_ctrl; }
+    int32_t GetDeviceId() override
+    {
+        const auto* product = Kivo::Product::GetCurrentProduct();
+        return product ? product->GetProductId().m_modelId : 0;
+    }
+
+private:
+    CPartitionCtrl* m_ctrl;
+    wxString m_partition;
+};
+
 // Listeners live for the process: the manager may outlive the frame.
 std::vector<std::unique_ptr<CReadyWatch>> g_watches;
 
@@ -149,7 +192,12 @@ public:
         CreateStatusBar();
         auto* book = new wxNotebook(this, wxID_ANY);
         for (const int32_t index : partitions) {
-            auto* panel = new CPartitionCtrl(book, wxID_ANY, g_options.compact);
+            // With a library, a library partition's page holds the sound-library panel below.
+            const wxString name = command.GetPartitionConst(index).GetName();
+            wxWindow* page = book;
+            if (!VaskHarness::CHarnessApp::Options().libraryUrl.empty() && IsLibraryPartition(name))
+                page = new wxPanel(book, wxID_ANY);
+            auto* panel = new CPartitionCtrl(page, wxID_ANY, g_options.compact);
             panel->SetPartitionIndex(index);
             panel->SetProgress(&m_progress);
             // The view as the sound manager page fills it from the model's descriptor.
@@ -163,7 +211,19 @@ public:
             view.SetFlag(SViewSettings::kSecondListAllowed, view.Flag(SViewSettings::kSecondListAllowed) || g_options.dual);
             panel->SetViewSettings(view);
             panel->SetDualView(g_options.dual);
-            book->AddPage(panel, partition.GetName());
+            if (page != book) {
+                m_libraryHosts.push_back(std::make_unique<CLibraryPanelHost>(panel, name));
+                auto* library = new CSoundLibraryPanel(page, m_libraryHosts.back().get(), &m_libraryStatus);
+                auto* column = new wxBoxSizer(wxVERTICAL);
+                column->Add(panel, 3, wxEXPAND);
+                column->Add(library, 2, wxEXPAND | wxTOP, 5);
+                page->SetSizer(column);
+                m_libraryPanels.push_back(library);
+                panel->SetSoundLibraryPanel(library);
+                book->AddPage(page, partition.GetName());
+            } else {
+                book->AddPage(panel, partition.GetName());
+            }
             m_panels.push_back(panel);
         }
         // The selection the page would read, whenever a panel reports a change.
@@ -190,9 +250,37 @@ public:
     }
     const std::vector<CPartitionCtrl*>& Panels() const { return m_panels; }
 
+    static void PrintLibrary(CSoundLibraryPanel* library)
+    {
+        library->GetParent()->Layout();
+        const wxPoint row = library->GetList()->GetScreenPosition();
+        const wxRect button = library->GetTransferButton()->GetScreenRect();
+        std::printf("library-rows: %d\n", library->GetList()->GetItemCount());
+        std::printf("library-first-row: %d %d\n", row.x + 150, row.y + 40);
+        std::printf("library-transfer: %d %d\n", button.x + button.width / 2, button.y + button.height / 2);
+        std::fflush(stdout);
+    }
+
     void OnAllReady()
     {
         Print("librarian: ready", "");
+        // The sound-library panels: filled once, then where a user would click.
+        for (CSoundLibraryPanel* library : m_libraryPanels) {
+            library->SyncWithHost();
+            PrintLibrary(library);
+            // The index may arrive later: the panel rebuilds, and the rows are printed again.
+            library->Bind(EVT_LIBRARY_UPDATED, [library](wxThreadEvent& event) {
+                event.Skip();
+                library->CallAfter([library] { PrintLibrary(library); });
+            });
+            library->Bind(EVT_SOUND_LIBRARY_SELECTION, [library](wxCommandEvent& event) {
+                event.Skip();
+                std::printf("library-selection: %d\n", library->GetList()->GetSelectedItemCount());
+                std::fflush(stdout);
+            });
+        }
+        // The picture then waits for the first library file on the instrument.
+        const bool awaitLibrary = !m_libraryPanels.empty() && !g_options.only.empty() && g_options.drops.empty();
         // Where a user would click: the first panel's search box and its first row.
         if (!m_panels.empty()) {
             CLibrarianCtrl* list = m_panels.front()->GetList(0);
@@ -223,6 +311,10 @@ public:
                 m_awaitingDrop = true;
                 return;
             }
+        }
+        if (awaitLibrary) {
+            m_awaitingDrop = true;
+            return;
         }
         if (!g_options.shot.empty())
             Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
@@ -366,6 +458,9 @@ private:
 
     CStatusProgress m_progress;
     std::vector<CPartitionCtrl*> m_panels;
+    std::vector<std::unique_ptr<CLibraryPanelHost>> m_libraryHosts;
+    std::vector<CSoundLibraryPanel*> m_libraryPanels;
+    CLibraryStatus m_libraryStatus;
     bool m_awaitingDrop = false;
     wxLongLong m_dropTime = -1;
     std::set<wxWindow*> m_reported;

@@ -1,4 +1,5 @@
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 
 #include <wx/artprov.h>
 #include <wx/settings.h>
@@ -206,8 +207,12 @@ void CPartitionCtrl::GetSelectedSlots(std::vector<SFileLocation>& out) const
 
 void CPartitionCtrl::SelectAll(bool select)
 {
-    if (m_activeList > 1)
-        return;  // the sound-library panel's own selection
+    if (m_activeList > 1) {
+        // the sound-library panel's own selection
+        if (m_soundLibraryPanel)
+            m_soundLibraryPanel->SelectAll(select);
+        return;
+    }
     CLibrarianCtrl* active = GetActiveLibrarian();
     CLibrarianCtrl* other = m_activeList == 1 ? m_list1 : m_list2;
     if (select)
@@ -463,6 +468,8 @@ void CPartitionCtrl::OnPartitionState(int32_t partition, int32_t state, const SP
     m_list1->OnPartitionState(partition, state, info, files, text, fromCache);
     if (m_secondListAllowed)
         m_list2->OnPartitionState(partition, state, info, files, text, fromCache);
+    if (m_soundLibraryPanel)
+        m_soundLibraryPanel->SyncWithHost();
 }
 
 void CPartitionCtrl::OnFileUpdated(int32_t partition, const CFile& file)

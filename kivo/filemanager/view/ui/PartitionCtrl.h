@@ -20,6 +20,8 @@
 
 namespace Kivo::FileManager::View {
 
+class CSoundLibraryPanel;
+
 wxDECLARE_EVENT(EVT_PARTITION_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_PARTITION_BUSY, wxCommandEvent);
 wxDECLARE_EVENT(EVT_PARTITION_SUBSTITUTE, wxCommandEvent);
@@ -66,6 +68,8 @@ public:
     void SetDualView(bool dual);
     bool IsDualView() const { return m_dualView; }
     void SetSortByStatus(bool on) { m_sortByStatus = on; }
+    // Optional, not owned: brought in line after every partition state; null for none.
+    void SetSoundLibraryPanel(CSoundLibraryPanel* panel) { m_soundLibraryPanel = panel; }
 
     // Page operations.
     int32_t GetState() const { return m_lastState; }
@@ -178,6 +182,7 @@ private:
     int32_t m_lastState = -1;
     bool m_dualView = false;
     bool m_secondListAllowed = false;
+    CSoundLibraryPanel* m_soundLibraryPanel = nullptr;
     bool m_sortByStatus = false;
     bool m_hasDeletedSpace = false;
 
