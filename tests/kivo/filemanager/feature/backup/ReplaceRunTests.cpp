@@ -106,7 +106,7 @@ public:
 
 class ReplaceRun : public PMTest::CRealFileManagerFixture {
 protected:
-    ReplaceRun() : CRealFileManagerFixture(Tovin2())
+    explicit ReplaceRun(const SimInstrument::SIdentity& identity = Tovin2()) : CRealFileManagerFixture(identity)
     {
         m_sim.GetFileTransfer()->SetContentVersion(0);
         m_frame.onContentChanged = [this] {
@@ -379,6 +379,47 @@ TEST_F(ReplaceRun, RelinkOfAllUsersPointsThemAtAnotherSample)
     EXPECT_TRUE(Said("status 0 Relink: Nothing to be done."));
     EXPECT_FALSE(m_pm->IsUpdating());
     EXPECT_EQ(Feature()->GetState(), CReplace::kIdle);
+}
+
+// A model whose programs draw on more than one sound partition: a relink of all users offers
+// every partition the programs' first dependency may name.
+class SharedSoundsRun : public ReplaceRun {
+protected:
+    static SimInstrument::SIdentity Sarvel4()
+    {
+        SimInstrument::SIdentity id;
+        id.modelId = 35;
+        id.modelStore = true;
+        return id;
+    }
+    SharedSoundsRun() : ReplaceRun(Sarvel4()) {}
+};
+
+TEST_F(SharedSoundsRun, RelinkOfAllUsersOffersTheSharedSoundPartitions)
+{
+    int32_t piano = -1;
+    const auto& partitions = m_sim.GetFileTransfer()->GetStorage().Partitions();
+    for (size_t p = 0; p < partitions.size(); ++p)
+        if (partitions[p].name == "Piano")
+            piano = int32_t(p);
+    PutSample(0, "Pad", 37.0);
+    Connect();
+    EXPECT_EQ(Features().RelinkOrSubstitute(Sample(0)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_dialogs.m_requests.size(), 1u);
+    const SReplaceRequest& request = m_dialogs.m_requests[0];
+    EXPECT_EQ(request.m_mode, SReplaceRequest::kRelinkAll);
+    std::vector<int32_t> offered(request.m_partitions.begin(), request.m_partitions.end());
+    std::sort(offered.begin(), offered.end());
+    std::vector<int32_t> expected = {piano, m_sampLib};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(offered, expected);
+    // A substitute stays within the sample's own partition.
+    m_dialogs.m_requests.clear();
+    EXPECT_EQ(Features().SubstituteFile(Sample(0)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_dialogs.m_requests.size(), 1u);
+    EXPECT_TRUE(m_dialogs.m_requests[0].m_partitions.empty());
 }
 
 TEST_F(ReplaceRun, RelinkOfOneDependencyKeepsTheOtherEntries)
