@@ -402,6 +402,7 @@ TEST_F(SharedSoundsRun, RelinkOfAllUsersOffersTheSharedSoundPartitions)
     for (size_t p = 0; p < partitions.size(); ++p)
         if (partitions[p].name == "Piano")
             piano = int32_t(p);
+    ASSERT_GE(piano, 0);
     PutSample(0, "Pad", 37.0);
     Connect();
     EXPECT_EQ(Features().RelinkOrSubstitute(Sample(0)), 0);
