@@ -376,4 +376,42 @@ TEST_F(FeatureDialogs, ARunningConversionHoldsTheSubstituteDialogOpen)
     EXPECT_TRUE(model.m_prompt.m_prompt.m_answers.empty());
 }
 
+// The bank download dialog likewise: while its samples are converted, Escape, Cancel,
+// Download and closing are ignored and the wait text shows; afterwards the converted
+// sample is the source and Escape cancels.
+TEST_F(FeatureDialogs, ARunningConversionHoldsTheBankDownloadDialogOpen)
+{
+    CBankDownloadPlan plan("sample", m_pm.get(), uint32_t(m_sampLib), 0, false);
+    FmUtilTest::CFakeJobs jobs;
+    CDlgBankDownload dialog(plan, jobs.Factory());
+    auto model = std::make_unique<FmUtilTest::CConversionModel>();
+    model->m_prompt.m_prompt.m_answers = {wxYES};
+    bool openWhileBusy = false;
+    const int answer = AnswerAfter(dialog, [&] {
+        dialog.ConvertAndContinue(model->Files({"Strings.vsmp3"}));
+        ASSERT_TRUE(dialog.IsBusy());
+        ASSERT_EQ(jobs.m_jobs.size(), 1u);
+        EXPECT_EQ(dialog.GetWarningText(), "Please wait for sample conversion to complete");
+        Escape(dialog);
+        Press(dialog, CDlgBankDownload::kIdCancel);
+        Press(dialog, CDlgBankDownload::kIdDownload);
+        dialog.Close();
+        openWhileBusy = dialog.IsModal();
+
+        // The connected model's rules again for the converted sample.
+        model.reset();
+        const std::filesystem::path converted = m_dir.Path() / "converted" / "Strings.vsmp";
+        WriteSample(converted, 47.0);
+        jobs.At(0).m_outputs = {wxString(converted.string())};
+        jobs.At(0).Finish(0);
+        EXPECT_FALSE(dialog.IsBusy());
+        ASSERT_EQ(plan.GetSources().Size(), 1u);
+        EXPECT_EQ(plan.GetSources().At(0)->GetFullPath(), wxString(converted.string()));
+        EXPECT_TRUE(dialog.FindWindow(CDlgBankDownload::kIdCancel)->IsEnabled());
+        Escape(dialog);
+    });
+    EXPECT_TRUE(openWhileBusy);
+    EXPECT_EQ(answer, wxID_CANCEL);
+}
+
 }  // namespace DialogsTest
