@@ -40,10 +40,10 @@ CTreeCtrlBank::CTreeCtrlBank(wxWindow* parent, const wxSize& size)
 {
 }
 
-CDlgBankDownload::CDlgBankDownload(CBankDownloadPlan& plan)
+CDlgBankDownload::CDlgBankDownload(CBankDownloadPlan& plan, Kivo::FileManager::Util::TTranscodeJobFactory factory)
     : wxDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxID_ANY, CapitalizeWords(plan.GetNoun()) + " Download",
                wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
-      CDlgTranscodeBase(plan.GetCommand(), int32_t(plan.GetPartition())), m_plan(plan)
+      CDlgTranscodeBase(plan.GetCommand(), int32_t(plan.GetPartition()), std::move(factory)), m_plan(plan)
 {
     ScaleByDPI(m_border, 10);
     ScaleSizeByDPI(m_minSize, 550, 200);

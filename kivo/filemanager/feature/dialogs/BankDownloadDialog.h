@@ -27,7 +27,8 @@ public:
     enum EId { kIdCancel = 0, kIdDownload = 1, kIdDetails = 2, kIdDestination = 3, kIdFolder = 4, kIdFiles = 5 };
 
     // The plan's sources are already set; the dialog follows the plan from then on.
-    explicit CDlgBankDownload(CBankDownloadPlan& plan);
+    // factory: the conversion jobs' maker (the transcoder when empty).
+    explicit CDlgBankDownload(CBankDownloadPlan& plan, Kivo::FileManager::Util::TTranscodeJobFactory factory = {});
     ~CDlgBankDownload() override;
 
     CBankDownloadPlan& GetPlan() { return m_plan; }

@@ -114,10 +114,10 @@ void CDlgDepSelect::OnClose(wxCloseEvent&)
 // ---- CDlgReplace ----
 
 CDlgReplace::CDlgReplace(ICommandEx* command, uint32_t partition, EMode mode, const wxString& sourceText,
-                         const wxString& noun)
+                         const wxString& noun, Kivo::FileManager::Util::TTranscodeJobFactory factory)
     : wxDialog(TopWindow(), wxID_ANY, mode == kSubstitute ? "Substitute" : "Relink", wxDefaultPosition,
                wxDefaultSize, kStyle, "dialog"),
-      CDlgTranscodeBase(command, int32_t(partition)), m_command(command), m_mode(mode), m_partition(partition),
+      CDlgTranscodeBase(command, int32_t(partition), std::move(factory)), m_command(command), m_mode(mode), m_partition(partition),
       m_sourcePartition(partition), m_sourceText(sourceText), m_noun(noun)
 {
     const int border = BorderUnit();

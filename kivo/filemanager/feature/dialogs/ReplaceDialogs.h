@@ -48,8 +48,9 @@ public:
     enum EMode { kSubstitute = 0, kRelinkAll = 1, kRelinkDependency = 2 };
     enum EId { kIdCancel = 12322, kIdAction = 12323, kIdChooseText = 12324, kIdBrowse = 12326, kIdChoice = 12327 };
 
+    // factory: the conversion jobs' maker (the transcoder when empty).
     CDlgReplace(ICommandEx* command, uint32_t partition, EMode mode, const wxString& sourceText,
-                const wxString& noun);
+                const wxString& noun, Kivo::FileManager::Util::TTranscodeJobFactory factory = {});
 
     void SetPartitions(const std::vector<uint32_t>& partitions);
     SReplaceResult GetResult() const { return m_result; }

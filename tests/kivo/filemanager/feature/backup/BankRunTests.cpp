@@ -11,6 +11,7 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/backup/Bank.h"
 #include "kivo/filemanager/feature/BankPlan.h"
+#include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
@@ -168,6 +169,10 @@ TEST(BankPlanShortfall, MegabytesAreExactAndNeverNegative)
         {5ull << 30, 1ull << 30, "4096.0"},
         {100, 200, "0.0"},
         {(1ull << 32) + (1u << 20), 1ull << 32, "1.0"},
+        // To the nearest tenth: neither cut down nor rounded up.
+        {(1u << 20) * 196 / 100, 0, "2.0"},
+        {(1u << 20) * 124 / 100, 0, "1.2"},
+        {(1u << 20) * 4 / 100, 0, "0.0"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(wxString::Format("%.1f", Kivo::FileManager::Feature::ShortfallMegabytes(c.needed, c.available)),
@@ -305,6 +310,62 @@ TEST_F(BankRun, RefusedSourcesEmptyTheList)
     EXPECT_EQ(plan->GetSources().Size(), 0u);
     EXPECT_EQ(plan->GetSourceSummary().utf8_string(), "Please browse for samples to download.");
     EXPECT_FALSE(plan->IsDownloadEnabled());
+}
+
+// Older programs handed to the plan: the convertible ones go through the converter once, with
+// the noun, and what it makes joins the other sources.
+class CFakeConversion : public Kivo::FileManager::Feature::IProgramConversion {
+public:
+    explicit CFakeConversion(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    bool CanConvert(const wxString& extension) override { return extension.Lower() == "old"; }
+    void Convert(const wxString& noun, const CLocalFileCollection& inputs, CLocalFileCollection& outputs) override
+    {
+        ++m_calls;
+        m_noun = noun;
+        for (uint32_t i = 0; i < inputs.Size(); ++i) {
+            m_inputs.push_back(inputs.At(i)->GetName().utf8_string());
+            const std::filesystem::path made = m_folder / ("Made" + std::to_string(i) + ".vsmp");
+            WriteSample(made, 60.0 + i);
+            outputs.Add(wxString(made.string()));
+        }
+    }
+
+    std::filesystem::path m_folder;
+    int m_calls = 0;
+    wxString m_noun;
+    std::vector<std::string> m_inputs;
+};
+
+TEST_F(BankRun, OlderFilesAreConvertedAndJoinTheSources)
+{
+    SetBanks({8, 8});
+    Connect();
+    CLocalFileCollection files = Files("older", 2);
+    for (const char* name : {"Old1.old", "Old2.OLD"}) {
+        const std::filesystem::path path = m_dir.Path() / "older" / name;
+        VaskTest::WriteBytes(path, std::vector<uint8_t>(64, 0x33));
+        files.Add(wxString(path.string()));
+    }
+    CFakeConversion conversion(m_dir.Path() / "converted");
+    CBankDownloadPlan plan("sample", m_pm.get(), uint32_t(m_sampLib), 0, false, &conversion);
+    plan.SetSources(files);
+    EXPECT_EQ(conversion.m_calls, 1);
+    EXPECT_EQ(conversion.m_noun, "sample");
+    EXPECT_EQ(conversion.m_inputs.size(), 2u);
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(plan.GetSources().Size(), 4u);
+    EXPECT_EQ(plan.GetFilesToDownload().Size(), 4u);
+    EXPECT_EQ(plan.GetSourceSummary().utf8_string(), "4 samples");
+    for (uint32_t i = 0; i < plan.GetSources().Size(); ++i)
+        EXPECT_NE(plan.GetSources().At(i)->GetExt().Lower(), "old");
+    EXPECT_TRUE(plan.IsDownloadEnabled());
+
+    // Nothing convertible: the converter is not asked.
+    CFakeConversion unused(m_dir.Path() / "unused");
+    CBankDownloadPlan plain("sample", m_pm.get(), uint32_t(m_sampLib), 0, false, &unused);
+    plain.SetSources(Files("plain", 2, "P"));
+    EXPECT_EQ(unused.m_calls, 0);
+    EXPECT_EQ(plain.GetSources().Size(), 2u);
 }
 
 TEST_F(BankRun, SpaceShortfallsInMegabytes)

@@ -14,9 +14,15 @@
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/protocolmanager/library/LibraryManagerAdapter.h"
+#include "kivo/soundlibrary/LibraryTypes.h"
+#include "kivo/soundlibrary/PostedTasks.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace ReplaceTest {
@@ -106,7 +112,7 @@ public:
 
 class ReplaceRun : public PMTest::CRealFileManagerFixture {
 protected:
-    ReplaceRun() : CRealFileManagerFixture(Tovin2())
+    explicit ReplaceRun(const SimInstrument::SIdentity& identity = Tovin2()) : CRealFileManagerFixture(identity)
     {
         m_sim.GetFileTransfer()->SetContentVersion(0);
         m_frame.onContentChanged = [this] {
@@ -381,6 +387,48 @@ TEST_F(ReplaceRun, RelinkOfAllUsersPointsThemAtAnotherSample)
     EXPECT_EQ(Feature()->GetState(), CReplace::kIdle);
 }
 
+// A model whose programs draw on more than one sound partition: a relink of all users offers
+// every partition the programs' first dependency may name.
+class SharedSoundsRun : public ReplaceRun {
+protected:
+    static SimInstrument::SIdentity Sarvel4()
+    {
+        SimInstrument::SIdentity id;
+        id.modelId = 35;
+        id.modelStore = true;
+        return id;
+    }
+    SharedSoundsRun() : ReplaceRun(Sarvel4()) {}
+};
+
+TEST_F(SharedSoundsRun, RelinkOfAllUsersOffersTheSharedSoundPartitions)
+{
+    int32_t piano = -1;
+    const auto& partitions = m_sim.GetFileTransfer()->GetStorage().Partitions();
+    for (size_t p = 0; p < partitions.size(); ++p)
+        if (partitions[p].name == "Piano")
+            piano = int32_t(p);
+    ASSERT_GE(piano, 0);
+    PutSample(0, "Pad", 37.0);
+    Connect();
+    EXPECT_EQ(Features().RelinkOrSubstitute(Sample(0)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_dialogs.m_requests.size(), 1u);
+    const SReplaceRequest& request = m_dialogs.m_requests[0];
+    EXPECT_EQ(request.m_mode, SReplaceRequest::kRelinkAll);
+    std::vector<int32_t> offered(request.m_partitions.begin(), request.m_partitions.end());
+    std::sort(offered.begin(), offered.end());
+    std::vector<int32_t> expected = {piano, m_sampLib};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(offered, expected);
+    // A substitute stays within the sample's own partition.
+    m_dialogs.m_requests.clear();
+    EXPECT_EQ(Features().SubstituteFile(Sample(0)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_dialogs.m_requests.size(), 1u);
+    EXPECT_TRUE(m_dialogs.m_requests[0].m_partitions.empty());
+}
+
 TEST_F(ReplaceRun, RelinkOfOneDependencyKeepsTheOtherEntries)
 {
     PutUsedPad();
@@ -545,6 +593,82 @@ TEST_F(ReplaceRun, WithoutBitEightNothingIsMade)
     EXPECT_EQ(Features().SubstituteWith(Sample(0), LocalSample("Strings", 53.0)), Kivo::ProtocolManager::kFeatureMissing);
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(SampleNames(), (std::vector<std::string>{"Keys", "Pad"}));
+}
+
+// The sound library's replace over the protocol manager: a library file fetched from a local
+// server is handed to the substitute through the library's manager.
+class LibraryReplaceRun : public ReplaceRun {
+protected:
+    ~LibraryReplaceRun() override
+    {
+        Kivo::ProtocolManager::RemoveLibraryManager();
+        m_library->StopWorker();
+    }
+
+    // The library on the protocol manager, with Strings fetched from the server into its data folder.
+    void Fetch()
+    {
+        Kivo::ProtocolManager::InstallLibraryManager(*m_pm, m_library.get());
+        SampleBytes(m_dir.Path() / "served-Strings.vsmp", 53.0);
+        m_server.SetRoute("/library/Strings.vsmp",
+                          VaskTest::Answer(200, VaskTest::ReadText(m_dir.Path() / "served-Strings.vsmp")));
+        m_library->QueueDownloadToTempFolder(Url(), nullptr, 1);
+        auto gate = std::make_shared<VaskTest::CGate>();
+        Kivo::SoundLibrary::SDownloadJob job;
+        job.body = [gate] { gate->Open(); };
+        m_library->Enqueue(job);
+        gate->Wait();
+        m_posted.RunPosted();
+        ASSERT_TRUE(m_library->IsDownloaded(Url()));
+    }
+
+    wxString Url() const { return wxString::FromUTF8(m_server.Url("/library/Strings.vsmp")); }
+    int32_t StatusOfUrl()
+    {
+        std::vector<Kivo::SoundLibrary::SDownloadStatus> list;
+        m_library->GetStatusList(list);
+        for (const auto& entry : list)
+            if (entry.url == Url())
+                return entry.status;
+        return -100;
+    }
+
+    VaskTest::CLocalHttpServer m_server;
+    VaskTest::CScratchDir m_userData;
+    Kivo::SoundLibrary::CPostedTasks m_posted;
+    std::unique_ptr<Kivo::SoundLibrary::CSoundLibrary> m_library = std::make_unique<Kivo::SoundLibrary::CSoundLibrary>(
+        wxString::FromUTF8(m_userData.Path().string()), wxString::FromUTF8(m_server.Url("/library/")),
+        m_posted.Poster(), &m_prompt);
+};
+
+TEST_F(LibraryReplaceRun, ReplaceOnInstrumentSubstitutesTheLibraryFile)
+{
+    PutUsedPad();
+    Connect();
+    Fetch();
+    EXPECT_TRUE(m_library->ReplaceOnInstrument(Sample(0), Url()));
+    EXPECT_EQ(StatusOfUrl(), Kivo::SoundLibrary::kQueued);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(SampleNames(), (std::vector<std::string>{"Keys", "Strings"}));
+    EXPECT_EQ(NameAt(0, 0), "Strings");
+    EXPECT_EQ(NameAt(1, 1), "Strings");
+    EXPECT_EQ(DepsOf(1).at(2), SDepSpec(m_sampLib, 0, 1));
+    EXPECT_TRUE(Said("status 0 Substitute completed successfully."));
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+}
+
+TEST_F(LibraryReplaceRun, WithoutBitEightTheLibraryReplacesNothing)
+{
+    PutUsedPad();
+    Connect(0);
+    Fetch();
+    const int32_t before = StatusOfUrl();
+    EXPECT_FALSE(m_library->ReplaceOnInstrument(Sample(0), Url()));
+    EXPECT_NE(StatusOfUrl(), Kivo::SoundLibrary::kQueued);
+    EXPECT_EQ(StatusOfUrl(), before);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(SampleNames(), (std::vector<std::string>{"Keys", "Pad"}));
+    EXPECT_EQ(NameAt(0, 0), "Pad");
 }
 
 }  // namespace ReplaceTest

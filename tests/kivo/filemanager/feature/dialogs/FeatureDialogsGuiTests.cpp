@@ -14,6 +14,7 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/kivo/filemanager/util/TranscodeFixture.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -77,6 +78,15 @@ void Press(wxDialog& dialog, int id)
     wxCommandEvent press(wxEVT_BUTTON, id);
     press.SetEventObject(dialog.FindWindow(id));
     dialog.GetEventHandler()->ProcessEvent(press);
+}
+
+// The Escape key as the toolkit hands it to the dialog first.
+void Escape(wxDialog& dialog)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(key);
 }
 
 void Shoot(wxDialog& dialog, const std::string& name)
@@ -327,6 +337,81 @@ TEST_F(FeatureDialogs, BankDownloadDetailsAndButtons)
     EXPECT_FALSE(dialog.FindWindow(CDlgBankDownload::kIdCancel)->IsEnabled());
     dialog.EnableControls(true);
     EXPECT_EQ(dialog.GetWarningText(), "");
+}
+
+// While the chosen sample is converted, Escape, Cancel, the confirming button and closing
+// leave the dialog open; after the conversion the converted file is used and Escape cancels.
+TEST_F(FeatureDialogs, ARunningConversionHoldsTheSubstituteDialogOpen)
+{
+    FmUtilTest::CFakeJobs jobs;
+    CDlgReplace dialog(m_pm.get(), uint32_t(m_sampLib), CDlgReplace::kSubstitute, "PadA", "", jobs.Factory());
+    // A model whose sample partition takes only newer samples than the one chosen.
+    FmUtilTest::CConversionModel model;
+    model.m_prompt.m_prompt.m_answers = {wxYES};
+    bool openWhileBusy = false;
+    const int answer = AnswerAfter(dialog, [&] {
+        dialog.ConvertAndContinue(model.Files({"Strings.vsmp3"}));
+        ASSERT_TRUE(dialog.IsBusy());
+        ASSERT_EQ(jobs.m_jobs.size(), 1u);
+        Escape(dialog);
+        Press(dialog, CDlgReplace::kIdCancel);
+        Press(dialog, CDlgReplace::kIdAction);
+        dialog.Close();
+        openWhileBusy = dialog.IsModal();
+        EXPECT_FALSE(dialog.FindWindow(CDlgReplace::kIdAction)->IsEnabled());
+        EXPECT_FALSE(dialog.FindWindow(CDlgReplace::kIdCancel)->IsEnabled());
+
+        // The converter's output is a sample the partition takes.
+        const std::filesystem::path converted = m_dir.Path() / "converted" / "Strings.vsmp";
+        WriteSample(converted, 47.0);
+        jobs.At(0).m_outputs = {wxString(converted.string())};
+        jobs.At(0).Finish(0);
+        EXPECT_FALSE(dialog.IsBusy());
+        EXPECT_EQ(dialog.GetFileText(), "Substitute with \"Strings\".");
+        EXPECT_TRUE(dialog.FindWindow(CDlgReplace::kIdAction)->IsEnabled());
+        Escape(dialog);
+    });
+    EXPECT_TRUE(openWhileBusy);
+    EXPECT_EQ(answer, wxID_CANCEL);
+    EXPECT_TRUE(model.m_prompt.m_prompt.m_answers.empty());
+}
+
+// The bank download dialog likewise: while its samples are converted, Escape, Cancel,
+// Download and closing are ignored and the wait text shows; afterwards the converted
+// sample is the source and Escape cancels.
+TEST_F(FeatureDialogs, ARunningConversionHoldsTheBankDownloadDialogOpen)
+{
+    CBankDownloadPlan plan("sample", m_pm.get(), uint32_t(m_sampLib), 0, false);
+    FmUtilTest::CFakeJobs jobs;
+    CDlgBankDownload dialog(plan, jobs.Factory());
+    auto model = std::make_unique<FmUtilTest::CConversionModel>();
+    model->m_prompt.m_prompt.m_answers = {wxYES};
+    bool openWhileBusy = false;
+    const int answer = AnswerAfter(dialog, [&] {
+        dialog.ConvertAndContinue(model->Files({"Strings.vsmp3"}));
+        ASSERT_TRUE(dialog.IsBusy());
+        ASSERT_EQ(jobs.m_jobs.size(), 1u);
+        EXPECT_EQ(dialog.GetWarningText(), "Please wait for sample conversion to complete");
+        Escape(dialog);
+        Press(dialog, CDlgBankDownload::kIdCancel);
+        Press(dialog, CDlgBankDownload::kIdDownload);
+        dialog.Close();
+        openWhileBusy = dialog.IsModal();
+
+        // The connected model's rules again for the converted sample.
+        model.reset();
+        const std::filesystem::path converted = m_dir.Path() / "converted" / "Strings.vsmp";
+        WriteSample(converted, 47.0);
+        jobs.At(0).m_outputs = {wxString(converted.string())};
+        jobs.At(0).Finish(0);
+        EXPECT_FALSE(dialog.IsBusy());
+        ASSERT_EQ(plan.GetSources().Size(), 1u);
+        EXPECT_EQ(plan.GetSources().At(0)->GetFullPath(), wxString(converted.string()));
+        EXPECT_TRUE(dialog.FindWindow(CDlgBankDownload::kIdCancel)->IsEnabled());
+        Escape(dialog);
+    });
+    EXPECT_TRUE(openWhileBusy);
+    EXPECT_EQ(answer, wxID_CANCEL);
 }
 
 }  // namespace DialogsTest
