@@ -1,6 +1,8 @@
-// Writes <folder>/contact-sheet.png from the folder's screenshots; run after the GUI tests.
+// Writes <folder>/contact-sheet.png (and contact-sheet-2.png, ... when one would be too tall)
+// from the folder's screenshots; run after the GUI tests.
 // Usage: vask_contact_sheet <folder>. No screenshots: nothing is written, and that is no error.
 #include <cstdio>
+#include <cstdlib>
 #include <wx/app.h>
 #include <wx/image.h>
 
@@ -11,6 +13,13 @@ public:
     bool OnInit() override
     {
         wxImage::AddHandler(new wxPNGHandler);
+        // Nobody answers a dialog here: a failed check ends the run instead.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            std::fprintf(stderr, "vask_contact_sheet: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                         func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+            std::_Exit(3);
+        });
         return true;
     }
     int OnRun() override
@@ -25,13 +34,18 @@ public:
             std::printf("no screenshots in %s\n", folder.c_str());
             return 0;
         }
-        const wxImage sheet = VaskTest::ComposeContactSheet(files);
-        const std::filesystem::path target = folder / VaskTest::kContactSheetName;
-        if (!sheet.IsOk() || !sheet.SaveFile(wxString::FromUTF8(target.string()), wxBITMAP_TYPE_PNG)) {
-            std::fprintf(stderr, "cannot write %s\n", target.c_str());
-            return 1;
+        // Sheets of an earlier, longer run go first.
+        for (size_t i = 1; std::filesystem::remove(folder / VaskTest::ContactSheetName(i)); ++i) {
         }
-        std::printf("%s: %zu screenshots\n", target.c_str(), files.size());
+        const std::vector<wxImage> sheets = VaskTest::ComposeContactSheets(files);
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const std::filesystem::path target = folder / VaskTest::ContactSheetName(i);
+            if (!sheets[i].IsOk() || !sheets[i].SaveFile(wxString::FromUTF8(target.string()), wxBITMAP_TYPE_PNG)) {
+                std::fprintf(stderr, "cannot write %s\n", target.c_str());
+                return 1;
+            }
+        }
+        std::printf("%s: %zu screenshots on %zu sheets\n", folder.c_str(), files.size(), sheets.size());
         return 0;
     }
 };
