@@ -7,7 +7,8 @@
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept; Ctrl+G in
 # a project over note-named recordings writes the sample file that "vask-tool codec generate"
 # writes for it. Then vask-harness runs the same program with the simulated
-# instrument, connects and writes its screenshot; and it shows the file lists of a store that
+# instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
+# generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
 # where needed) and restores a missing sample through the auto delete dialog; and
