@@ -11,7 +11,7 @@
 # generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
-# where needed) and restores a missing sample through the auto delete dialog; and
+# where needed, or ended early: declined, unreadable, two archives, a second drop) and restores a missing sample through the auto delete dialog; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
@@ -596,7 +596,7 @@ if [ -n "$tool" ]; then
       run=$((run + 1))
       rm -f "$shots/harness-librarian-drop$run.png"
       "$harness" librarian --sim="$drops/store" --only "Samp Lib" --shot "harness-librarian-drop$run" \
-        --drop "$dropped" >"$drops/out$run.log" 2>"$drops/err$run.log" &
+        --drop "$dropped" --drop-again >"$drops/out$run.log" 2>"$drops/err$run.log" &
       pid=$!
       id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
@@ -611,10 +611,19 @@ if [ -n "$tool" ]; then
       [ "$status" -eq 0 ] || fail "vask-harness librarian --drop exited with $status"
       grep -q "^drop: 2$" "$drops/out$run.log" || fail "drop run $run: the drop was not taken"
       grep -q "^drop: done$" "$drops/out$run.log" || fail "drop run $run: the downloads did not end"
+      # A second drop while the first waits is refused; the first is handled from its timer,
+      # once the drop has returned.
+      grep -q "^drop again: 1$" "$drops/out$run.log" || fail "drop run $run: a second drop was not refused"
+      after=$(sed -n 's/^drop: ended 2 after \([0-9]*\) ms$/\1/p' "$drops/out$run.log")
+      [ -n "$after" ] && [ "$after" -ge 100 ] || fail "drop run $run: handled after '${after:-}' ms, not deferred"
+      [ "$(grep -m 1 -n "^drop: " "$drops/out$run.log" | cut -d: -f1)" -lt \
+        "$(grep -m 1 -n "^status: " "$drops/out$run.log" | cut -d: -f1)" ] ||
+        fail "drop run $run: the drop was handled before it returned"
       [ -s "$shots/harness-librarian-drop$run.png" ] || fail "harness-librarian-drop$run.png missing"
       check_log "$drops/err$run.log" "vask-harness librarian --drop"
     done
     grep -q "^status: Unzipping...$" "$drops/out2.log" || fail "the zip was not unpacked"
+    (cd "$drops" && zip -q ONE.zip Dropped.vsmp3) || fail "zip"
     "$tool" device ls --partition 4 --sim="$drops/store" >"$drops/ls.txt" || fail "vask-tool device ls"
     for name in Dropped Zipped1 Zipped2; do
       grep -q "	$name	" "$drops/ls.txt" || fail "$name is not in the saved store"
@@ -640,6 +649,7 @@ if [ -n "$tool" ]; then
     sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) \(Program\|Samp Lib\)$/\11\2 \3/' "$conv/store/storage.txt"
     [ "$(grep -c "^partition .* [01]1[01]\{11\} \(Program\|Samp Lib\)$" "$conv/store/storage.txt")" -eq 2 ] ||
       fail "the model 57 store was not written"
+    cp -r "$conv/store" "$conv/fresh"
     "$tool" program new merko5 "$conv/Lead.vm5p" >/dev/null 2>&1 || fail "vask-tool program new merko5"
     mkdir -p "$conv/Older"
     sox -n -r 44100 -b 16 -c 1 "$conv/Older/tone.wav" synth 0.3 sine 550 || fail "sox"
@@ -693,6 +703,81 @@ if [ -n "$tool" ]; then
     grep -q "	Lead	[0-9]*	vm6p	" "$conv/programs.txt" || fail "the converted program is not in the saved store"
     grep -q "	Older	[0-9]*	vsmp	[0-9-]*	400	" "$conv/samples.txt" || fail "the converted sample is not in the saved store"
     [ "$failed" -eq 0 ] || { cat "$conv"/*.txt "$conv"/*.out "$conv"/*.err >&2; exit 1; }
+
+    # Drops that end without the conversion or the unzip, each on a copy of the fresh store:
+    # the transcoding question answered No (Alt+N) ends the drop cancelled; a program the
+    # converter cannot read shows its error box and "Conversion cancelled."; a sample in the
+    # version the model takes is not listed by the converter and goes as it is; two archives
+    # are not unpacked but downloaded as files, which the instrument refuses. The harness
+    # prints the end of each drop ("drop: ended RESULT"), and its picture follows.
+    ends=$work/ends
+    mkdir -p "$ends"
+    "$tool" codec generate "$conv/Older/Older.vsmpproj" --version-index 4 --out "$conv/Older" >/dev/null 2>&1 ||
+      fail "vask-tool codec generate for Newer"
+    cp "$conv/Older/Older.vsmp4" "$ends/Newer.vsmp4" || fail "no generated sample Older.vsmp4"
+    echo "not a program" >"$ends/Broken.vm5p"
+    # run: NAME PANEL BOX_TITLE KEY FILE...
+    end_run() {
+      local name=$1 panel=$2 title=$3 key=$4 box="" b
+      shift 4
+      rm -rf "$ends/$name"
+      cp -r "$conv/fresh" "$ends/$name"
+      rm -f "$shots/harness-drop-$name.png" "$shots/harness-drop-$name-box.png"
+      "$harness" librarian --sim="$ends/$name" --sim-model 57 --only "$panel" --shot "harness-drop-$name" \
+        --drop "$@" >"$ends/$name.out" 2>"$ends/$name.err" &
+      pid=$!
+      id=$(find_window "$pid" "Vask Librarian" 60)
+      if [ -n "$id" ]; then
+        for _ in $(seq 1 300); do
+          grep -q "^shot: " "$ends/$name.out" && break
+          if [ -n "$title" ] && [ -z "$box" ]; then
+            b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)
+            if [ -n "$b" ]; then
+              box=$b
+              import -window "$box" "$shots/harness-drop-$name-box.png" || fail "import of the box \"$title\""
+              timeout 10 xdotool windowfocus --sync "$box" key "$key" || fail "xdotool $key on \"$title\""
+            fi
+          fi
+          sleep 0.2
+        done
+        python3 "$here/close_window.py" "$id"
+      else
+        fail "the librarian frame of the $name run did not appear"
+        kill "$pid" 2>/dev/null
+      fi
+      finish "$pid"
+      status=$?
+      [ "$status" -eq 0 ] || fail "vask-harness librarian ($name) exited with $status"
+      [ -z "$title" ] || [ -n "$box" ] || fail "$name run: the box \"$title\" never showed"
+      grep -q "^drop: 2$" "$ends/$name.out" || fail "$name run: the drop was not taken"
+      [ -s "$shots/harness-drop-$name.png" ] || fail "harness-drop-$name.png missing"
+      check_log "$ends/$name.err" "vask-harness librarian ($name)"
+      "$tool" device ls --partition "$([ "$panel" = Program ] && echo 0 || echo 2)" --sim="$ends/$name" \
+        >"$ends/$name.ls" || fail "vask-tool device ls ($name)"
+    }
+    # wxDragCancel is 5, wxDragNone 1, wxDragCopy 2.
+    end_run declined "Samp Lib" "Sample Conversion Required" alt+n "$conv/Older.vsmp3"
+    grep -q "^drop: ended 5 " "$ends/declined.out" || fail "declined run: the drop did not end cancelled"
+    grep -q "^status: \(Converting\|Downloading\)" "$ends/declined.out" && fail "declined run: converted or downloaded"
+    grep -q "	Older	" "$ends/declined.ls" && fail "declined run: the sample is in the saved store"
+    end_run unreadable Program "Conversion Error" Return "$ends/Broken.vm5p"
+    grep -q "^status: Conversion cancelled.$" "$ends/unreadable.out" || fail "unreadable run: no \"Conversion cancelled.\""
+    grep -q "^drop: ended 5 " "$ends/unreadable.out" || fail "unreadable run: the drop did not end cancelled"
+    grep -q "^status: Downloading" "$ends/unreadable.out" && fail "unreadable run: something was downloaded"
+    grep -q "	Broken	" "$ends/unreadable.ls" && fail "unreadable run: the program is in the saved store"
+    end_run unlisted "Samp Lib" "" "" "$ends/Newer.vsmp4"
+    grep -q "^drop: ended 2 " "$ends/unlisted.out" || fail "unlisted run: the drop was not downloaded"
+    grep -q "^status: Converting" "$ends/unlisted.out" && fail "unlisted run: the sample was converted"
+    grep -q "^drop: done$" "$ends/unlisted.out" || fail "unlisted run: the download did not end"
+    grep -q "	Newer	[0-9]*	vsmp	[0-9-]*	400	" "$ends/unlisted.ls" || fail "unlisted run: the sample is not in the saved store"
+    if [ -f "${drops:-}/ONE.zip" ]; then
+      end_run archives "Samp Lib" "" "" "$drops/TWO.ZIP" "$drops/ONE.zip"
+      grep -q "^status: Unzipping" "$ends/archives.out" && fail "archives run: an archive was unpacked"
+      grep -q "^status: Download failed: " "$ends/archives.out" || fail "archives run: the archives were not downloaded"
+      grep -q "^drop: ended 1 " "$ends/archives.out" || fail "archives run: the drop did not end refused"
+      grep -q "	\(Zipped\|Dropped\)" "$ends/archives.ls" && fail "archives run: an archive's content arrived"
+    fi
+    [ "$failed" -eq 0 ] || { cat "$ends"/*.ls "$ends"/*.out "$ends"/*.err >&2; exit 1; }
 
     # 7. The restore's auto delete dialog as a user meets it. The converted program "Lead"
     # depends on a sample "Choir" that the instrument lacks and a sound library served by a

@@ -1,5 +1,5 @@
 // "vask-harness librarian --sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME]
-// [--shot NAME] [--drop PATH...] [--library URL]":
+// [--shot NAME] [--drop PATH...] [--drop-again] [--library URL]":
 // the program connected to the simulated instrument, and a frame "Vask Librarian" with one
 // partition panel per partition of the instrument (or only the named one, as the sound
 // manager page builds them for "Samp Lib"); with --library the sound library is made on
@@ -10,7 +10,10 @@
 // FILE"). With --drop the paths are dropped on the first list once it is ready, as a desktop
 // drop would ("drop: RESULT"); each completed command prints "completed: COMMAND KIND TEXT",
 // and the first ready state after a completed download prints "drop: done" (the --shot
-// screenshot then waits for it). Ctrl+Alt+R asks the first panel's active list for "Restore", as
+// screenshot then waits for it). The end of the drop's deferred handling prints "drop: ended
+// RESULT after N ms" (from the drop); a drop that ends without a download takes the --shot
+// screenshot then. --drop-again drops the same paths once more at once
+// ("drop again: RESULT"). Ctrl+Alt+R asks the first panel's active list for "Restore", as
 // its context menu's entry does. Each dialog of the program that shows prints "dialog: TITLE"
 // and a "dialog-control: LABEL X Y" line per button, radio button and check box (the screen
 // point a user would click). The program ends when the frame is closed.
@@ -33,6 +36,7 @@
 #include <wx/init.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/time.h>
 
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/ModelAccess.h"
@@ -53,6 +57,7 @@ struct SLibrarianOptions {
     std::string only;
     std::string shot;
     std::vector<std::string> drops;
+    bool dropAgain = false;
 };
 
 SLibrarianOptions g_options;
@@ -181,6 +186,7 @@ public:
         wxAcceleratorEntry restore(wxACCEL_CTRL | wxACCEL_ALT, 'R', kIdRestore);
         SetAcceleratorTable(wxAcceleratorTable(1, &restore));
         Bind(wxEVT_MENU, &CLibrarianFrame::OnRestore, this, kIdRestore);
+        Bind(EVT_LIBRARIAN_DROP_ENDED, &CLibrarianFrame::OnDropEnded, this);
     }
     const std::vector<CPartitionCtrl*>& Panels() const { return m_panels; }
 
@@ -202,9 +208,15 @@ public:
             wxFileDataObject data;
             for (const auto& path : g_options.drops)
                 data.AddFile(wxString::FromUTF8(path));
+            m_dropTime = wxGetLocalTimeMillis();
             const wxDragResult result =
                 list->DropFiles(SFileLocation(list->GetPartitionIndex(), -1, -1), data, wxDragCopy);
             std::printf("drop: %d\n", int(result));
+            if (g_options.dropAgain) {
+                const wxDragResult again =
+                    list->DropFiles(SFileLocation(list->GetPartitionIndex(), -1, -1), data, wxDragCopy);
+                std::printf("drop again: %d\n", int(again));
+            }
             std::fflush(stdout);
             // The picture shows the dropped files once they are on the instrument.
             if (result != wxDragNone && result != wxDragError && result != wxDragCancel) {
@@ -222,6 +234,26 @@ public:
             return;
         m_awaitingDrop = false;
         Print("drop: done", "");
+        ShotAfterDrop();
+    }
+
+private:
+    void OnDropEnded(wxCommandEvent& event)
+    {
+        event.Skip();
+        std::printf("drop: ended %d after %lld ms\n", event.GetInt(),
+                    static_cast<long long>((wxGetLocalTimeMillis() - m_dropTime).GetValue()));
+        std::fflush(stdout);
+        const wxDragResult result = static_cast<wxDragResult>(event.GetInt());
+        // Nothing goes to the instrument: the picture is taken now.
+        if (m_awaitingDrop && (result == wxDragNone || result == wxDragError || result == wxDragCancel)) {
+            m_awaitingDrop = false;
+            ShotAfterDrop();
+        }
+    }
+
+    void ShotAfterDrop()
+    {
         if (g_options.shot.empty() || m_panels.empty())
             return;
         // A box of the drop (a conversion's question or summary) brings the main frame up when
@@ -234,7 +266,6 @@ public:
         rows->Refresh();
     }
 
-private:
     static constexpr int kIdRestore = wxID_HIGHEST + 2201;
 
     void OnRestore(wxCommandEvent&)
@@ -336,6 +367,7 @@ private:
     CStatusProgress m_progress;
     std::vector<CPartitionCtrl*> m_panels;
     bool m_awaitingDrop = false;
+    wxLongLong m_dropTime = -1;
     std::set<wxWindow*> m_reported;
 };
 
@@ -426,6 +458,8 @@ int RunLibrarian(const VaskHarness::Args& args)
             // Every following argument up to the next option.
             while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
                 g_options.drops.push_back(args[++i]);
+        } else if (a == "--drop-again") {
+            g_options.dropAgain = true;
         } else if (a == "--shot" && hasValue) {
             const std::string name = args[++i];
             g_options.shot = name.find('/') != std::string::npos ? name
@@ -450,7 +484,7 @@ int RunLibrarian(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("librarian",
                          "--sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME] [--shot NAME] "
-                         "[--drop PATH...] [--library URL]",
+                         "[--drop PATH...] [--drop-again] [--library URL]",
                          RunLibrarian);
 
 }  // namespace

@@ -36,6 +36,7 @@ wxDEFINE_EVENT(EVT_LIBRARIAN_SUBSTITUTE_FILE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_LIBRARIAN_RELINK, wxCommandEvent);
 wxDEFINE_EVENT(EVT_LIBRARIAN_RELINK_WITH, wxCommandEvent);
 wxDEFINE_EVENT(EVT_LIBRARIAN_DEFERRED_DROP, wxCommandEvent);
+wxDEFINE_EVENT(EVT_LIBRARIAN_DROP_ENDED, wxCommandEvent);
 
 using Kivo::FileManager::SCommandResult;
 using Kivo::FileManager::SPartitionInfo;
@@ -1095,8 +1096,10 @@ void CLibrarianCtrl::OnDeferredDrop()
 {
     Kivo::FileManager::CLocalFileCollection files = m_droppedFiles;
     m_droppedFiles.Clear();
-    (void)HandleDroppedFiles(m_dropLocation, files, wxDragCopy);
+    const wxDragResult result = HandleDroppedFiles(m_dropLocation, files, wxDragCopy);
     m_dropBusy = false;
+    if (!m_transcoding)
+        SendEvent(EVT_LIBRARIAN_DROP_ENDED, false, int(result));
 }
 
 void CLibrarianCtrl::NotifyActivated() { SendEvent(EVT_LIBRARIAN_ACTIVATE, false); }
@@ -1171,9 +1174,10 @@ void CLibrarianCtrl::OnTranscodeDone(int32_t result, Kivo::FileManager::CLocalFi
     m_transcoding = false;
     if (result != 0) {
         SetStatusText("An error occured: File convert failed!");
+        SendEvent(EVT_LIBRARIAN_DROP_ENDED, false, int(wxDragError));
         return;
     }
-    (void)DownloadDropped(m_dropLocation, files, wxDragNone);
+    SendEvent(EVT_LIBRARIAN_DROP_ENDED, false, int(DownloadDropped(m_dropLocation, files, wxDragCopy)));
 }
 
 void CLibrarianCtrl::SetTranscodeJobFactory(Kivo::FileManager::Util::TTranscodeJobFactory factory)

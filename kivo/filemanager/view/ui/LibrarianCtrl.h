@@ -44,6 +44,9 @@ wxDECLARE_EVENT(EVT_LIBRARIAN_SUBSTITUTE_FILE, wxCommandEvent);
 wxDECLARE_EVENT(EVT_LIBRARIAN_RELINK, wxCommandEvent);
 wxDECLARE_EVENT(EVT_LIBRARIAN_RELINK_WITH, wxCommandEvent);
 wxDECLARE_EVENT(EVT_LIBRARIAN_DEFERRED_DROP, wxCommandEvent);
+// A dropped collection's handling is over (its background conversion included); the int is
+// the drag result.
+wxDECLARE_EVENT(EVT_LIBRARIAN_DROP_ENDED, wxCommandEvent);
 
 class CLibrarianCtrl : public wxPanel,
                        public Kivo::FileManager::ICallback,

@@ -857,9 +857,18 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path outside =
         std::filesystem::path(backup->GetBackupFolder().utf8_string()).parent_path();
+    // The folder beside is shared with other processes: only names this run could write count.
+    const auto mine = [](const std::filesystem::path& path) {
+        const std::string name = path.filename().string();
+        for (const char* part : {"Up", "Back", "Root", "Tone", ".vsmp"})
+            if (name.find(part) != std::string::npos)
+                return true;
+        return name == "b" || name.rfind("b.", 0) == 0;
+    };
     std::set<std::filesystem::path> besideBefore;
     for (const auto& entry : std::filesystem::directory_iterator(outside))
-        besideBefore.insert(entry.path());
+        if (mine(entry.path()))
+            besideBefore.insert(entry.path());
 
     m_prompt.AnswerFile(wxString(Archive().string()));
     ASSERT_EQ(Features().StartBackup(), 0);
@@ -877,7 +886,8 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
     }
     std::set<std::filesystem::path> besideAfter;
     for (const auto& entry : std::filesystem::directory_iterator(outside))
-        besideAfter.insert(entry.path());
+        if (mine(entry.path()))
+            besideAfter.insert(entry.path());
     EXPECT_EQ(besideAfter, besideBefore);
 
     // The archive brings every one of them back to its place (named as the file was).

@@ -988,6 +988,58 @@ TEST_F(PartitionPanel, DropOnAPanelThatGoesBeforeTheTimer)
     EXPECT_TRUE(Calls("DownloadFiles").empty());
 }
 
+// The end of a drop is told once, with its result, after the timer and after the
+// background conversion when one runs.
+TEST_F(PartitionPanel, TheEndOfADropIsToldWithItsResult)
+{
+    FmUtilTest::CConversionModel model;  // the sample partition takes version 4 only
+    FmUtilTest::CFakeJobs jobs;
+    Connect(SampleLibrary({4, 4}));
+    CLibrarianCtrl* librarian = Librarian();
+    librarian->SelectBank(1);
+    std::vector<int> ended;
+    m_panel->Bind(EVT_LIBRARIAN_DROP_ENDED, [&ended](wxCommandEvent& event) { ended.push_back(event.GetInt()); });
+    auto& prompts = model.m_prompt.m_prompt;
+    struct SCase {
+        const char* name;
+        const char* file;
+        int answer;
+        int32_t startCode;
+        int32_t finishCode;  // -1: no background job
+        wxDragResult result;
+    };
+    const SCase cases[] = {
+        {"nothing to convert", "Pad.vsmp4", wxYES, 0, -1, wxDragCopy},
+        {"declined", "Strings.vsmp3", wxNO, 0, -1, wxDragCancel},
+        {"the transcoder cannot start", "Strings.vsmp3", wxYES, 7, -1, wxDragError},
+        {"converted in the background", "Strings.vsmp3", wxYES, 0, 0, wxDragCopy},
+        {"the background conversion fails", "Strings.vsmp3", wxYES, 0, 4, wxDragError},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        librarian->SetTranscodeJobFactory(jobs.Factory());
+        jobs.m_startCode = c.startCode;
+        prompts.m_answers = {c.answer};
+        ended.clear();
+        Kivo::FileManager::CLocalFileCollection files = model.Files({c.file});
+        wxArrayString paths;
+        files.GetPaths(paths);
+        wxFileDataObject data;
+        for (const auto& path : paths)
+            data.AddFile(path);
+        ASSERT_EQ(librarian->DropFiles({kPartition, 1, 2}, data, wxDragCopy), wxDragCopy);
+        m_clock.Advance(Librarian()->kDeferredDropMs - 1);
+        EXPECT_TRUE(ended.empty());
+        m_clock.Advance(1);
+        if (c.finishCode >= 0) {
+            EXPECT_TRUE(ended.empty());
+            jobs.At(jobs.m_jobs.size() - 1).Finish(c.finishCode);
+            wxTheApp->ProcessPendingEvents();
+        }
+        EXPECT_EQ(ended, (std::vector<int>{int(c.result)}));
+    }
+}
+
 TEST_F(PartitionPanel, UploadSelectionResults)
 {
     Put(m_files, MakeFile("Pad", 0, 0));
