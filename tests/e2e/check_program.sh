@@ -7,7 +7,8 @@
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept; Ctrl+G in
 # a project over note-named recordings writes the sample file that "vask-tool codec generate"
 # writes for it. Then vask-harness runs the same program with the simulated
-# instrument, connects and writes its screenshot; and it shows the file lists of a store that
+# instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
+# generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
 # where needed, or ended early: declined, unreadable, two archives, a second drop) and
@@ -440,6 +441,48 @@ cat <&"$out" >>"$work/harness.log"
 check_log "$work/harness.err" harness
 [ -e "$work/sim/storage.txt" ] || fail "the harness did not save the simulated store"
 [ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
+
+# Ctrl+T in the harness with a project over note-named recordings: the program generates
+# and sends the file to the simulated instrument, whose sample library (partition 4) then
+# holds it once the store is saved at the end.
+if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
+  xfer=$work/xfer
+  mkdir -p "$xfer/sim"
+  for note in C4 "F#4" A4; do
+    sox -n -r 44100 -b 16 -c 2 "$xfer/Piano $note.wav" synth 0.4 sine 440 vol 0.5 || fail "sox: Piano $note"
+  done
+  "$vask_tool" import "$xfer/piano.vsmpproj" --mode auto --root-from-name "$xfer/Piano C4.wav" "$xfer/Piano F#4.wav" \
+    "$xfer/Piano A4.wav" >/dev/null 2>&1 || fail "vask-tool import made no note-named project"
+  coproc XFER { exec "$harness" app --sim="$xfer/sim" --shot "$xfer/connected.png" "$xfer/piano.vsmpproj" 2>"$xfer/err"; }
+  pid=$XFER_PID
+  exec {xout}<&"${XFER[0]}"
+  id=$(window_of "$pid")
+  while IFS= read -r -t 60 line <&"$xout"; do
+    echo "$line" >>"$xfer/log"
+    [[ $line == "shot: "* ]] && break
+  done
+  if [ -n "$id" ] && grep -q "^connected: " "$xfer/log"; then
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+t
+    # The harness prints the transfer's end as the program shows it.
+    while IFS= read -r -t 120 line <&"$xout"; do
+      echo "$line" >>"$xfer/log"
+      [[ $line == "download: "* ]] && break
+    done
+    grep -qx "download: 5 Download completed successfully." "$xfer/log" || fail "Ctrl+T: the transfer did not complete"
+    python3 "$here/close_window.py" "$id"
+  else
+    fail "Ctrl+T: the harness did not connect or show its window"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  status=$?
+  cat <&"$xout" >>"$xfer/log"
+  [ "$status" -eq 0 ] || fail "Ctrl+T: the harness exited with $status"
+  check_log "$xfer/err" "Ctrl+T harness"
+  "$vask_tool" device ls --sim="$xfer/sim" | grep -q "^4	Samp Lib	.*	1	" ||
+    fail "Ctrl+T: the generated file is not in the simulated sample library"
+  [ "$failed" -eq 0 ] || { cat "$xfer/log" "$xfer/err" >&2; exit 1; }
+fi
 
 # 3. The file lists: a dozen samples sent to the simulated store by vask-tool, then
 # "vask-harness lists" on that store. A row of the instrument file list is clicked and the

@@ -12,6 +12,7 @@
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/soundlibrary/Endpoint.h"
+#include "src/framework/globalprogress/AppState.h"
 #include "src/main/MainFrame.h"
 #include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/SimRig.h"
@@ -107,6 +108,19 @@ int CHarnessApp::OnExit()
     }
     m_overrides.reset();
     return result;
+}
+
+int CHarnessApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == EVT_APP_STATE) {
+        const auto& state = static_cast<const CEventAppState&>(event);
+        const int s = state.GetState();
+        if (s == kDownloadComplete || s == kError || s == kCancel) {
+            std::printf("download: %d %s\n", s, state.HasText() ? state.GetText().utf8_str().data() : "");
+            std::fflush(stdout);
+        }
+    }
+    return CApp::FilterEvent(event);
 }
 
 void CHarnessApp::OnSynchronised(wxCommandEvent& event)

@@ -28,6 +28,8 @@ public:
     ~CHarnessApp() override;
     bool OnInit() override;
     int OnExit() override;
+    // Prints the end of each instrument transfer as "download: STATE TEXT".
+    int FilterEvent(wxEvent& event) override;
 
     // Set before the toolkit makes the application.
     static SAppOptions& Options();

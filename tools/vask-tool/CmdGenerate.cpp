@@ -296,19 +296,26 @@ bool CGenerateRun::Connect()
     m_changer.SetInstrument(m_pm.get());
     m_changer.SetSynchronized(true);
     m_changer.Release();
+    // Only the ends of the transfer's own queues count from here on.
+    m_completion = -1;
     return true;
 }
 
 // Each end of the protocol manager's queue continues the transfer's step, as the view's
-// idle notification does.
+// idle notification does. A queue may already have ended while the generation's loop
+// drained its events: that end is kept in m_completion and taken here, never dropped.
 void CGenerateRun::FollowTransfer()
 {
     for (int round = 0; round < 16 && m_transfer->GetStep() != CInstrumentTransfer::kStepNone; ++round) {
-        m_completion = -1;
-        Settle();
         if (m_completion < 0)
+            Settle();
+        if (m_completion < 0) {
+            std::printf("waiting: the transfer's queue never ended\n");
             break;
-        m_transfer->TransferCompleted(m_completion, 0, 0);
+        }
+        const int32_t result = m_completion;
+        m_completion = -1;
+        m_transfer->TransferCompleted(result, 0, 0);
     }
     Settle();
 }

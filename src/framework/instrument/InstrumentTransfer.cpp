@@ -133,6 +133,21 @@ int CInstrumentTransfer::TransferDownload(const wxString& path)
         ShowBox("Unable to download the generated file: Instrument is busy", "Download Failed");
         return kFailed;
     }
+    // Copies and free memory come from the partition's model: with nobody having read it
+    // yet (no view follows it), read it first and go on when that read ends.
+    const Kivo::FileManager::CPartition& model = m_link->GetCommand().GetPartitionConst(m_partition);
+    if (!model.IsValid() || !model.IsSynchronised() || model.IsFileListStale()) {
+        if (m_link->GetCommand().GetPartitionState(m_partition) == 0) {
+            m_path = path;
+            m_step = kStepReadThenDownload;
+            return kStarted;
+        }
+    }
+    return DownloadReadPartition(path);
+}
+
+int CInstrumentTransfer::DownloadReadPartition(const wxString& path)
+{
     SFileLocation copy;
     const bool found = FindCopyByName(path, copy) || FindCopyByVersion(path, copy);
     m_path = path;
@@ -242,6 +257,15 @@ void CInstrumentTransfer::TransferCompleted(int32_t result, int32_t a, int32_t b
     if (m_step != kStepNone && result == 2 && m_downloader)
         m_downloader->OnTransferCancelled(result, a, b);
     switch (m_step) {
+    case kStepReadThenDownload:
+        if (result == 0) {
+            m_step = kStepNone;
+            // Already there: the selection it starts reports the end.
+            DownloadReadPartition(m_path);
+        } else {
+            Report(result == 2 ? 1 : 2, "Download failed: the instrument's sample library could not be read");
+        }
+        break;
     case kStepDeleteThenDownload:
         if (result == 0) {
             TransferDownloadTo(m_path, m_target);

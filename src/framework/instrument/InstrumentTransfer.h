@@ -49,6 +49,7 @@ public:
         kStepDownload = 2,
         kStepSelect = 3,
         kStepBrowseDelete = 4,
+        kStepReadThenDownload = 5,  // the partition's model is read before the download
     };
 
     // prompt and dialogs: null takes the installed prompt and the installed dialog factory.
@@ -82,6 +83,8 @@ public:
     const Kivo::Protocol::FileTransfer::SFileLocation& GetTarget() const { return m_target; }
 
 private:
+    // The download once the partition's model is known.
+    int DownloadReadPartition(const wxString& path);
     void Report(int kind, const wxString& text);
     // A modal box of the prompt seam with the standard cursor around it.
     void ShowBox(const wxString& text, const wxString& title);

@@ -177,6 +177,9 @@ TEST_F(GenerateEndToEnd, SynchronisedUnsavedAndSynchronisedAgain)
 
 TEST_F(GenerateEndToEnd, DisconnectionDuringTheTransferEndsIt)
 {
+    // The instrument stops answering, so the transfer is still running when it is unplugged
+    // (otherwise the events the generation waits on may carry the transfer to its end).
+    m_rig.GetInstrument().Arm({SimInstrument::EFault::kStall, -1, -1, 1, -1});
     ASSERT_TRUE(m_view->TransferInstrument(true));
     ASSERT_TRUE(VaskTest::YieldUntil([this] { return m_encode->GetState() != 1 && m_encode->GetState() != 2; }));
     ASSERT_EQ(3, m_encode->GetState());

@@ -103,6 +103,9 @@ protected:
     InstrumentTransfer()
     {
         m_link.m_fm.m_partitionCount = 3;
+        // The sample library's model as a view that follows it leaves it: read.
+        m_link.m_fm.m_partition.SetValid(true);
+        m_link.m_fm.m_partition.SetSynchronised(true);
         m_transfer.AttachLink(&m_link);
     }
 
@@ -157,6 +160,51 @@ TEST_F(InstrumentTransfer, NewFileIsSentThenSelected)
     m_transfer.TransferCompleted(0, 0, 0);
     EXPECT_EQ((Log{"result 0 Success"}), Reports());
     EXPECT_EQ(CInstrumentTransfer::kStepNone, m_transfer.GetStep());
+}
+
+// With nobody having read the sample library, its model is read first (its copies and free
+// memory would otherwise be unknown, and a new file never fit); the download follows that
+// read's end, or the transfer ends with it.
+TEST_F(InstrumentTransfer, UnreadPartitionIsReadFirst)
+{
+    const struct {
+        const char* name;
+        bool valid, synchronised, stale;
+        int32_t readEnd;
+        Log calls;
+        Log reports;
+        int step;
+    } cases[] = {
+        {"never read, read ends well", false, false, false, 0,
+         {"CheckDownloadSpace 2.-1.-1 1", "DownloadFiles 2.-1.-1 1"}, {}, CInstrumentTransfer::kStepDownload},
+        {"described but not listed", true, false, false, 0,
+         {"CheckDownloadSpace 2.-1.-1 1", "DownloadFiles 2.-1.-1 1"}, {}, CInstrumentTransfer::kStepDownload},
+        {"stale file list", true, true, true, 0,
+         {"CheckDownloadSpace 2.-1.-1 1", "DownloadFiles 2.-1.-1 1"}, {}, CInstrumentTransfer::kStepDownload},
+        {"read fails", false, false, false, 1, {},
+         {"result 2 Download failed: the instrument's sample library could not be read"}, CInstrumentTransfer::kStepNone},
+        {"read cancelled", false, false, false, 2, {},
+         {"cancelled 2 0 0", "result 1 Download failed: the instrument's sample library could not be read"},
+         CInstrumentTransfer::kStepNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_link.m_fm.m_partition.SetValid(c.valid);
+        m_link.m_fm.m_partition.SetSynchronised(c.synchronised);
+        if (c.stale)
+            m_link.m_fm.m_partition.MarkFileListStale();
+        else
+            m_link.m_fm.m_partition.ClearFileListStale();
+        EXPECT_EQ(CInstrumentTransfer::kStarted, m_transfer.TransferDownload(WriteGenerated("Tone", 0)));
+        EXPECT_EQ(CInstrumentTransfer::kStepReadThenDownload, m_transfer.GetStep());
+        EXPECT_EQ((Log{"GetPartitionState 2"}), Calls()) << "nothing is sent before the read ends";
+        m_transfer.TransferCompleted(c.readEnd, 0, 0);
+        EXPECT_EQ(c.calls, Calls());
+        EXPECT_EQ(c.reports, Reports());
+        EXPECT_EQ(c.step, m_transfer.GetStep());
+        m_transfer.TransferCompleted(1, 0, 0);  // ends whatever followed
+        Reports();
+    }
 }
 
 TEST_F(InstrumentTransfer, SelectionOutcomes)
