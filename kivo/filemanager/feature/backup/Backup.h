@@ -91,7 +91,7 @@ private:
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };
 
-// The features library's factory: the backup for bit 2, the sound-list export for 16 and the
+// The features library's factory: the backup for bit 2, the bundle for 4, the sound-list export for 16 and the
 // program conversion for 32; nothing for other bits.
 class CFeatureFactory : public Kivo::ProtocolManager::IFeatureFactory {
 public:
