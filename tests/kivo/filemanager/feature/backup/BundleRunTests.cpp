@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -74,6 +75,41 @@ std::string EntryText(const std::filesystem::path& archive, const std::string& w
         return text;
     }
     return std::string();
+}
+
+// Writes a zip archive of stored entries.
+void WriteZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    wxFFileOutputStream file(wxString(path.string()));
+    wxZipOutputStream zip(file, 0);
+    for (const auto& [name, bytes] : entries) {
+        auto* entry = new wxZipEntry(wxString::FromUTF8(name));
+        entry->SetMethod(wxZIP_METHOD_STORE);
+        zip.PutNextEntry(entry);
+        zip.Write(bytes.data(), bytes.size());
+    }
+    zip.Close();
+}
+
+// Every entry of a zip archive with its bytes.
+std::vector<std::pair<std::string, std::string>> ReadZip(const std::filesystem::path& archive)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    wxFFileInputStream file(wxString(archive.string()));
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+        std::string bytes(size_t(entry->GetSize()), '\0');
+        if (!bytes.empty())
+            zip.Read(bytes.data(), bytes.size());
+        out.emplace_back(entry->GetName(wxPATH_UNIX).utf8_string(), std::move(bytes));
+    }
+    return out;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The wizard's answer, with what it was shown.
@@ -146,7 +182,7 @@ protected:
     }
     void Program(int32_t bank, int32_t location, const std::string& name, Tumo::Protocol::FileTransfer::TDepList deps)
     {
-        Put(kProgram, bank, location, name, "vt4p", 500, std::move(deps));
+        Put(kProgram, bank, location, name, "vs4p", 500, std::move(deps));
     }
 
     // The statuses the feature reported since the last call.
@@ -241,6 +277,396 @@ TEST_F(BundleRun, UploadWritesTheProgramsAndEverythingTheyUse)
     const size_t nested = meta.find("name=\"Program/User B/Nested.vs4p\" depCnt=\"1\" dep0=\"Samp Lib/Library/Pad.vsmp\"");
     EXPECT_TRUE(drums != std::string::npos && split != std::string::npos && nested != std::string::npos) << meta;
     EXPECT_TRUE(drums < split && split < nested) << meta;
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+TEST(BundleResultTexts, EveryResultHasItsText)
+{
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {0, "Success"},     {1, "Cancel"},         {2, "No more files"}, {3, "Up to date"},
+        {4, "Skip"},        {5, "Unknown error"},  {6, "Error"},         {7, "Busy"},
+        {8, "Argument error"}, {9, "Archive error"}, {10, "Meta error"}, {11, "Folder error"},
+        {12, "Unknown error"}, {-1, "Unknown error"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(CBundle::GetResultText(value).utf8_string(), text) << value;
+}
+
+TEST_F(BundleRun, UploadAsksBeforeReplacingAnExistingBundleAndUpdatesIt)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    const std::vector<std::pair<std::string, std::string>> first = ReadZip(BundlePath());
+    Statuses();
+
+    // Anything but Yes leaves everything as it was.
+    m_prompt.m_answers.push_back(wxNO);
+    EXPECT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 1);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    const std::string name = BundleName();
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(),
+              "A " + name + " with this file name already exists.\n\nDo you wish to update this " + name + "?");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title.utf8_string(), name + " Upload");
+    EXPECT_EQ(ReadZip(BundlePath()), first);
+    EXPECT_TRUE(Statuses().empty());
+    EXPECT_EQ(Bundle().GetState(), 0);
+
+    // Yes with the samples unchanged: only the programs are fetched again.
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle uploaded successfully.")) << ::testing::PrintToString(statuses);
+    std::vector<std::string> fetched;
+    for (const std::string& line : statuses)
+        if (line.rfind("Uploading ", 0) == 0)
+            fetched.push_back(line);
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"Uploading Drums...", "Uploading Nested...", "Uploading Split..."}));
+    EXPECT_EQ(Entries(BundlePath()), Entries(BundlePath()));
+    std::vector<std::pair<std::string, std::string>> second = ReadZip(BundlePath());
+    std::sort(second.begin(), second.end());
+    std::vector<std::pair<std::string, std::string>> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(second, sorted);
+}
+
+TEST_F(BundleRun, UploadOfProgramsMissingSamplesByLocation)
+{
+    Sample(0, "Kick");
+    Program(0, 0, "Whole", {SDepSpec(kSampLib, 0, 0)});
+    Program(0, 1, "Broken", {SDepSpec(kSampLib, 0, 0), SDepSpec(kSampLib, 0, 9)});
+    Connect();
+    const std::string report =
+        "The program \"Broken\" cannot find 1 of its pianos/samples, and will not be uploaded.";
+
+    // Alone: no question, the upload ends with the report.
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle Upload Cancelled")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: " + report)) << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+
+    // With another program: the question; No ends the upload, Yes leaves the program out.
+    m_prompt.m_answers.push_back(wxNO);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), report + ".\n\nDo you wish to continue with the upload?");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style & (wxNO_DEFAULT | wxICON_INFORMATION), wxNO_DEFAULT | wxICON_INFORMATION);
+    statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: Bundle upload cancelled due to missing dependencies."))
+        << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    EXPECT_EQ(Entries(BundlePath()),
+              (std::vector<std::string>{"Program/User A/Whole.vs4p", "Samp Lib/Library/Kick.vsmp", "meta.xml"}));
+}
+
+TEST_F(BundleRun, UploadOfProgramsMissingSamplesByNameAsksOnceForAll)
+{
+    Sample(0, "Kick");
+    Program(0, 0, "One", {SDepSpec(kSampLib, 0, 0), ByName(kSampLib, "Gone")});
+    Program(0, 1, "Two", {ByName(kSampLib, "Lost")});
+    Program(0, 2, "Fine", {SDepSpec(kSampLib, 0, 0)});
+    Connect();
+    const std::string tail = "\n\nDo you still wish to continue with the upload?";
+    const struct {
+        Kivo::FileManager::TLocations selection;
+        std::string question;
+    } cases[] = {
+        {{{kProgram, 0, 0}, {kProgram, 0, 1}, {kProgram, 0, 2}}, "2 programs cannot find their used pianos/samples." + tail},
+        {{{kProgram, 0, 0}, {kProgram, 0, 2}}, "1 program cannot find its used pianos/samples." + tail},
+    };
+    for (const auto& c : cases) {
+        m_prompt.m_boxes.clear();
+        Statuses();
+        m_prompt.m_answers.push_back(wxNO);
+        ASSERT_EQ(UploadAndSettle(c.selection), 0);
+        ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), c.question);
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_TRUE(Has(statuses, "Bundle upload cancelled.")) << ::testing::PrintToString(statuses);
+        // Asked before anything was fetched.
+        EXPECT_TRUE(std::none_of(statuses.begin(), statuses.end(),
+                                 [](const std::string& l) { return l.rfind("Uploading", 0) == 0; }))
+            << ::testing::PrintToString(statuses);
+        EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    EXPECT_EQ(Entries(BundlePath()), (std::vector<std::string>{"Program/User A/One.vs4p", "Program/User A/Two.vs4p",
+                                                               "Samp Lib/Library/Kick.vsmp", "meta.xml"}));
+}
+
+TEST_F(BundleRun, UploadOfMoreProgramsThanABankHoldsFailsBeforeFetching)
+{
+    Sample(0, "Kick");
+    Kivo::FileManager::TLocations selection;
+    for (int32_t i = 0; i < 50; ++i) {
+        Program(0, i, "A" + std::to_string(i), {SDepSpec(kSampLib, 0, 0)});
+        Program(1, i, "B" + std::to_string(i), {SDepSpec(kSampLib, 0, 0)});
+        selection.push_back({kProgram, 0, i});
+        if (i < 10)
+            selection.push_back({kProgram, 1, i});
+    }
+    Connect();
+    ASSERT_EQ(UploadAndSettle(selection, 0), 0);
+    const std::string name = BundleName();
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle upload failed: Size error")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: The " + name +
+                                  " cannot contain all the selected sounds:\n\nYou have made a selection of 60 "
+                                  "programs.\nA " + name +
+                                  " can contain up to 50 programs.\n\nPlease make a smaller selection, and try again."))
+        << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(std::none_of(statuses.begin(), statuses.end(),
+                             [](const std::string& l) { return l.rfind("Uploading", 0) == 0; }));
+    EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+TEST_F(BundleRun, BusyAndEmptyRequestsChangeNothing)
+{
+    StandardStore();
+    Connect();
+    EXPECT_EQ(Features().BundleUpload({}, BundleFile(), 0), CBundle::kArgumentError);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_EQ(Features().BundleDownload(Kivo::FileManager::CLocalFile::GetEmpty(), {kProgram, -1, -1}, files),
+              CBundle::kArgumentError);
+    ASSERT_EQ(Features().BundleUpload({{kProgram, 0, 0}}, BundleFile(), 0), 0);
+    const int32_t state = Bundle().GetState();
+    EXPECT_EQ(Features().BundleUpload({{kProgram, 0, 1}}, BundleFile("Other"), 0), CBundle::kBusy);
+    EXPECT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kBusy);
+    EXPECT_EQ(Bundle().GetState(), state);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    EXPECT_EQ(Entries(BundlePath()), (std::vector<std::string>{"Program/User A/Drums.vs4p", "Samp Lib/Library/Kick.vsmp",
+                                                               "Samp Lib/Library/Snare.vsmp", "meta.xml"}));
+    EXPECT_FALSE(std::filesystem::exists(BundlePath("Other")));
+}
+
+TEST_F(BundleRun, UploadPackingAfterAFileVanishedOrWithACancelKeepsTheEarlierBundle)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    const std::string before = ReadText(BundlePath());
+    Statuses();
+
+    m_prompt.m_answers.push_back(wxYES);
+    Bundle().SetBeforePackHook([this] {
+        std::filesystem::remove(std::filesystem::path(Bundle().GetWorkFolder().utf8_string()) / "Program" / "User A" /
+                                "Split.vs4p");
+    });
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle archive error")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const std::string& l) {
+        return l.rfind("error Bundle Upload Failed: Bundle archive error:\nFile '", 0) == 0 &&
+               l.find("Split.vs4p' does not exist.\n\nThis is caused by a mismatch between Bundle meta data and actual "
+                      "content.") != std::string::npos;
+    })) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(ReadText(BundlePath()), before);
+
+    m_prompt.m_answers.push_back(wxYES);
+    Bundle().SetBeforePackHook([this] { m_frame.cancelProgress = true; });
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    m_frame.cancelProgress = false;
+    statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Unable to create program bundle")) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(ReadText(BundlePath()), before);
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+TEST_F(BundleRun, DownloadInstallsTheBundleOnAnotherInstrument)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    ASSERT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    // A second instrument of the same model: empty.
+    for (int32_t p : {kProgram, kPiano, kSampLib})
+        Part(p).files.clear();
+    Reconnect();
+
+    m_wizard.answer.m_bank = 1;
+    Kivo::FileManager::CLocalFileCollection files;
+    ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_wizard.shown, 1);
+    EXPECT_EQ(m_wizard.shownWith.m_destination.m_bank, 0);  // the bundle's source
+    EXPECT_EQ(m_wizard.shownWith.m_bundleName.utf8_string(), BundleName());
+    EXPECT_TRUE(m_wizard.shownWith.m_hasNestedEntries);
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle downloaded successfully.")) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(files.Size(), 7u);
+    std::map<std::string, std::pair<int32_t, int32_t>> programs;
+    for (const auto& [key, file] : Part(kProgram).files)
+        programs[file.name] = key;
+    ASSERT_EQ(programs.size(), 3u);
+    EXPECT_EQ(programs["Drums"].first, 1);
+    EXPECT_EQ(programs["Split"].first, 1);
+    std::set<std::string> samples;
+    for (const auto& [key, file] : Part(kSampLib).files)
+        samples.insert(file.name);
+    EXPECT_EQ(samples, (std::set<std::string>{"Hat", "Kick", "Pad", "Snare"}));
+    EXPECT_EQ(Bundle().GetState(), 0);
+
+    // Again: everything is there already.
+    m_prompt.m_boxes.clear();
+    ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kNoMoreFiles);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Instrument is up to date."));
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), "All files are already downloaded to instrument.");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title.utf8_string(), BundleName() + " Download");
+    EXPECT_EQ(Part(kProgram).files.size(), 3u);
+}
+
+TEST_F(BundleRun, DownloadReplacingABankAsksAndNoChangesNothing)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    Part(kProgram).files.clear();
+    for (int32_t i = 0; i < 10; ++i)
+        Program(1, 10 + i, "Old" + std::to_string(i), {});
+    Part(kSampLib).files.clear();
+    Reconnect();
+    const auto before = Part(kProgram).files;
+
+    m_wizard.answer.m_bank = 1;
+    m_wizard.answer.m_replace = true;
+    m_prompt.m_answers.push_back(wxNO);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kCancel);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(),
+              "The entire contents of User B will be replaced.\n\nDo you wish to continue?");
+    EXPECT_TRUE(Has(Statuses(), "Bundle download cancelled."));
+    EXPECT_EQ(Part(kProgram).files, before);
+    EXPECT_TRUE(Part(kSampLib).files.empty());
+
+    // Yes: the bank holds the bundle's program alone.
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle downloaded successfully."));
+    std::set<std::string> bankB;
+    for (const auto& [key, file] : Part(kProgram).files)
+        if (key.first == 1)
+            bankB.insert(file.name);
+    EXPECT_EQ(bankB, (std::set<std::string>{"Drums"}));
+    EXPECT_EQ(Part(kProgram).files.size(), 1u);
+    EXPECT_EQ(Part(kSampLib).files.size(), 2u);
+}
+
+TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
+{
+    Connect();
+    const int32_t model = Kivo::Product::GetCurrentProduct()->GetProductId().m_modelId;
+    const std::string connected = Kivo::Product::GetCurrentProduct()->GetName().utf8_string();
+    const std::string file = "<file name=\"Program/User A/P.vs4p\" depCnt=\"0\"/>";
+    const auto meta = [&](const std::string& version, int32_t product, const std::string& files) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bundle version=\"" + version + "\" product=\"" +
+               std::to_string(product) + "\" source=\"0\">" + files + "</bundle>\n";
+    };
+    const std::string newer = "The bundle seems like it is created by a newer version of Vask Sound Manager.\nThe "
+                              "bundle version (v%s) is not supported.\n\nPlease update Vask Sound Manager, or try "
+                              "another program bundle.";
+    const auto fill = [](std::string text, const std::string& value) {
+        text.replace(text.find("%s"), 2, value);
+        return text;
+    };
+    const std::filesystem::path canary = m_dir.Path() / "canary.txt";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string status;  // empty: accepted
+        std::string details;
+    } cases[] = {
+        {"version 2", {{"meta.xml", meta("2", model, file)}}, "Bunde Not Supported", fill(newer, "2")},
+        {"version -1", {{"meta.xml", meta("-1", model, file)}}, "Bunde Not Supported", fill(newer, "-1")},
+        {"version 0", {{"meta.xml", meta("0", model, file)}}, "", ""},
+        {"version 1abc", {{"meta.xml", meta("1abc", model, file)}}, "", ""},
+        {"unknown model",
+         {{"meta.xml", meta("1", 9999, file)}},
+         "Bundle Not Supported",
+         "The bundle was uploaded from a unknown Vask instrument, downloading it into a " + connected +
+             " is not supported.\n\nPlease try another bundle."},
+        {"no file element", {{"meta.xml", meta("1", model, "")}}, "Bunde Read Error", ""},
+        {"name leaving the folder",
+         {{"meta.xml", meta("1", model, "<file name=\"../canary.txt\" depCnt=\"0\"/>")}},
+         "Bunde Read Error",
+         ""},
+        {"entry leaving the folder",
+         {{"meta.xml", meta("1", model, file)}, {"../../canary.txt", "x"}},
+         "Unable to extract program bundle ",
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(canary) << "canary";
+        const std::filesystem::path path = BundlePath(std::string("Case ") + c.what);
+        WriteZip(path, c.entries);
+        m_wizard.result = wxID_CANCEL;
+        m_wizard.shown = 0;
+        Kivo::FileManager::CLocalFileCollection files;
+        const int32_t result = Features().BundleDownload(
+            Kivo::FileManager::CLocalFile::Create(wxString(path.string())), {kProgram, -1, -1}, files);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        if (c.status.empty()) {
+            EXPECT_EQ(m_wizard.shown, 1) << c.what << ::testing::PrintToString(statuses);
+            EXPECT_TRUE(Has(statuses, "Bundle download cancelled.")) << c.what;
+        } else {
+            EXPECT_NE(result, 0) << c.what;
+            EXPECT_EQ(m_wizard.shown, 0) << c.what;
+            std::string status = c.status;
+            if (status.rfind("Unable to extract", 0) == 0)
+                status += wxString(path.string()).utf8_string();
+            EXPECT_TRUE(Has(statuses, status)) << c.what << ::testing::PrintToString(statuses);
+            if (!c.details.empty()) {
+                EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + c.details))
+                    << c.what << ::testing::PrintToString(statuses);
+            }
+        }
+        EXPECT_EQ(ReadText(canary), "canary") << c.what;
+        EXPECT_TRUE(files.Size() == 0) << c.what;
+        EXPECT_EQ(Bundle().GetState(), 0) << c.what;
+    }
+}
+
+TEST_F(BundleRun, DownloadOfADamagedFileEndsBeforeAnythingIsDeleted)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    std::vector<std::pair<std::string, std::string>> entries = ReadZip(BundlePath());
+    for (auto& [name, bytes] : entries)
+        if (name == "Samp Lib/Library/Kick.vsmp")
+            bytes[bytes.size() - 1] = char(bytes.back() ^ 0x5A);
+    WriteZip(BundlePath("Damaged"), entries);
+    Part(kSampLib).files.clear();
+    Program(1, 3, "Old", {});
+    Reconnect();
+    const auto before = Part(kProgram).files;
+
+    m_wizard.answer.m_bank = 1;
+    m_wizard.answer.m_replace = true;
+    m_prompt.m_answers.push_back(wxYES);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_NE(Features().BundleDownload(BundleFile("Damaged"), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
+    EXPECT_EQ(m_prompt.m_boxes[1].m_title.utf8_string(), "Download Error");
+    EXPECT_EQ(Part(kProgram).files, before);
+    EXPECT_TRUE(Part(kSampLib).files.empty());
     EXPECT_EQ(Bundle().GetState(), 0);
 }
 
