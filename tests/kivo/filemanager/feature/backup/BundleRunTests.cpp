@@ -132,7 +132,13 @@ public:
 
 class BundleRun : public PMTest::CRealFileManagerFixture {
 protected:
-    BundleRun()
+    BundleRun() { Init(); }
+    explicit BundleRun(SimInstrument::SIdentity identity, const char* programTag)
+        : CRealFileManagerFixture(std::move(identity)), m_programTag(programTag)
+    {
+        Init();
+    }
+    void Init()
     {
         m_sim.GetFileTransfer()->SetContentVersion(0);
         m_frame.onContentChanged = [this] {
@@ -182,7 +188,7 @@ protected:
     }
     void Program(int32_t bank, int32_t location, const std::string& name, Tumo::Protocol::FileTransfer::TDepList deps)
     {
-        Put(kProgram, bank, location, name, "vs4p", 500, std::move(deps));
+        Put(kProgram, bank, location, name, m_programTag, 500, std::move(deps));
     }
 
     // The statuses the feature reported since the last call.
@@ -239,6 +245,10 @@ protected:
         Program(0, 1, "Split", {SDepSpec(kSampLib, 0, 0), SDepSpec(kSampLib, 0, 2), SDepSpec(kProgram, 1, 5)});
     }
 
+    // A second instrument of the same model, empty but for the given programs.
+    void DownloadIntoAnEmptyInstrument(bool rewrites);
+
+    const char* m_programTag = "vs4p";
     Kivo::FileManager::Feature::CFeatureFactory m_features;
     Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
     VaskTest::CScriptedPrompt m_prompt;
@@ -483,7 +493,7 @@ TEST_F(BundleRun, UploadPackingAfterAFileVanishedOrWithACancelKeepsTheEarlierBun
     EXPECT_EQ(Bundle().GetState(), 0);
 }
 
-TEST_F(BundleRun, DownloadInstallsTheBundleOnAnotherInstrument)
+void BundleRun::DownloadIntoAnEmptyInstrument(bool rewrites)
 {
     StandardStore();
     Connect();
@@ -516,7 +526,30 @@ TEST_F(BundleRun, DownloadInstallsTheBundleOnAnotherInstrument)
         samples.insert(file.name);
     EXPECT_EQ(samples, (std::set<std::string>{"Hat", "Kick", "Pad", "Snare"}));
     EXPECT_EQ(Bundle().GetState(), 0);
+    // The model asks for the dependency lists to be written: they name the new places.
+    ASSERT_EQ(Kivo::Product::GetCurrentProduct()->GetBundleOptions().m_setDependencies, rewrites ? 1 : 0);
+    if (!rewrites)
+        return;
+    std::map<std::string, SDepSpec> at;
+    for (int32_t p : {kProgram, kSampLib})
+        for (const auto& [key, file] : Part(p).files)
+            at[file.name] = SDepSpec(p, key.first, key.second);
+    for (const auto& [key, file] : Part(kProgram).files) {
+        if (file.name != "Split")
+            continue;
+        ASSERT_EQ(file.deps.size(), 3u);
+        EXPECT_EQ(file.deps[0], at["Kick"]);
+        EXPECT_EQ(file.deps[1], at["Hat"]);
+        EXPECT_EQ(file.deps[2], at["Nested"]);
+    }
+}
 
+TEST_F(BundleRun, DownloadInstallsTheBundleOnAnotherInstrument)
+{
+    DownloadIntoAnEmptyInstrument(false);
+    if (HasFatalFailure())
+        return;
+    Kivo::FileManager::CLocalFileCollection files;
     // Again: everything is there already.
     m_prompt.m_boxes.clear();
     ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kNoMoreFiles);
@@ -668,6 +701,23 @@ TEST_F(BundleRun, DownloadOfADamagedFileEndsBeforeAnythingIsDeleted)
     EXPECT_EQ(Part(kProgram).files, before);
     EXPECT_TRUE(Part(kSampLib).files.empty());
     EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+// A model whose bundle option writes the dependency lists after a download.
+class BundleRunRewriting : public BundleRun {
+protected:
+    BundleRunRewriting() : BundleRun(RewritingIdentity(), "vs5p") {}
+    static SimInstrument::SIdentity RewritingIdentity()
+    {
+        SimInstrument::SIdentity id = PMTest::Identity();
+        id.modelId = 39;
+        return id;
+    }
+};
+
+TEST_F(BundleRunRewriting, DownloadPointsTheProgramsAtTheNewPlacesOfTheirSounds)
+{
+    DownloadIntoAnEmptyInstrument(true);
 }
 
 }  // namespace BundleRunTest
