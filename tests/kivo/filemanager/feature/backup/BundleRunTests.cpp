@@ -15,6 +15,7 @@
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/backup/Bundle.h"
+#include "kivo/filemanager/feature/backup/BundleWizardModel.h"
 #include "kivo/product/Partition.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -718,6 +719,168 @@ protected:
 TEST_F(BundleRunRewriting, DownloadPointsTheProgramsAtTheNewPlacesOfTheirSounds)
 {
     DownloadIntoAnEmptyInstrument(true);
+}
+
+// Bank "User B" of 10 locations holding 8 programs; the piano partition counted in
+// locations with one free.
+class BundleBankCheck : public BundleRun {
+protected:
+    void SetUp() override
+    {
+        Part(kProgram).banks = {{"User A", 50}, {"User B", 10}};
+        for (int32_t i = 0; i < 8; ++i)
+            Program(1, i, "Old" + std::to_string(i), {});
+        Part(kPiano).flags[9] = true;
+        Part(kPiano).banks = {{"Grand", 3}};
+        Put(kPiano, 0, 0, "Felt", "vpno", 100);
+        Put(kPiano, 0, 1, "Stage", "vpno", 100);
+        Connect();
+    }
+    Kivo::FileManager::Feature::BundleDialog::CBankSelectionModel Model(bool exempt = false)
+    {
+        return {Command(), kProgram, "Program Bundle", "Program", exempt};
+    }
+    Kivo::FileManager::ICommandEx& Command() { return *m_pm; }
+};
+
+TEST_F(BundleBankCheck, ChosenBankAndModeAgainstTheRoomOfBankedPartitions)
+{
+    using Kivo::FileManager::Feature::CPartitionAmounts;
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, uint64_t>> required;
+        bool replace;
+        bool exempt;
+        bool valid;
+        std::string message;
+    } cases[] = {
+        {"3 new programs", {{"Program", 3}}, false, false, false, "Bank B requires 1 additional free Program location"},
+        {"4 new programs", {{"Program", 4}}, false, false, false, "Bank B requires 2 additional free Program locations"},
+        {"2 new programs", {{"Program", 2}}, false, false, true,
+         "Add the bundled Programs to Bank B, keeping the existing Programs"},
+        {"replacing with 12", {{"Program", 12}}, true, false, false,
+         "Program Bundle contains 12 Program, but Bank B can only contain 10"},
+        {"replacing with 10", {{"Program", 10}}, true, false, true,
+         "Replace all Programs in Bank B with the bundled Programs"},
+        {"another banked partition short by one", {{"Piano", 2}, {"Program", 1}}, false, false, false,
+         "Piano partition requires 1 additional free location"},
+        {"both short", {{"Piano", 2}, {"Program", 4}}, false, false, false,
+         "Bank B requires 2 additional free Program locations. Piano partition requires 1 additional free location"},
+        {"an exempting model", {{"Piano", 2}, {"Program", 4}}, false, true, true,
+         "Add the bundled Programs to Bank B, keeping the existing Programs"},
+    };
+    for (const auto& c : cases) {
+        CPartitionAmounts required;
+        for (const auto& [name, amount] : c.required)
+            required.Add(name, amount);
+        const auto result = Model(c.exempt).Judge(required, 1, c.replace, wxArrayString());
+        EXPECT_EQ(result.m_valid, c.valid) << c.what;
+        EXPECT_EQ(result.m_message.utf8_string(), c.message) << c.what;
+    }
+    // The byte partitions' texts join only a failed check.
+    CPartitionAmounts required;
+    required.Add("Program", 3);
+    wxArrayString problems;
+    problems.Add("Samp Lib is short");
+    EXPECT_EQ(Model().Judge(required, 1, false, problems).m_message.utf8_string(),
+              "Bank B requires 1 additional free Program location. Samp Lib is short");
+    CPartitionAmounts fits;
+    fits.Add("Program", 1);
+    EXPECT_TRUE(Model().Judge(fits, 1, false, problems).m_valid);
+}
+
+TEST_F(BundleBankCheck, BankListAndTheBankFirstSelected)
+{
+    const wxArrayString texts = Model().GetBankTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].EndsWith(" (0 programs)")) << texts[0];
+    EXPECT_TRUE(texts[1].EndsWith(" (8 programs)")) << texts[1];
+    for (int32_t proposed : {1, 0})
+        EXPECT_EQ(Model().ChooseBank(proposed), proposed);
+    // Nothing that names a bank reaches the download: "all banks" included.
+    for (int32_t proposed : {-1, -2, 2, 99})
+        EXPECT_EQ(Model().ChooseBank(proposed), 0) << proposed;
+}
+
+TEST_F(BundleBankCheck, FullBanksFallBackToTheFirstAndOneProgramIsSingular)
+{
+    for (int32_t i = 0; i < 50; ++i)
+        Program(0, i, "Full" + std::to_string(i), {});
+    Program(1, 8, "Ninth", {});
+    Program(1, 9, "Tenth", {});
+    Reconnect();
+    for (int32_t proposed : {-1, -2, 5})
+        EXPECT_EQ(Model().ChooseBank(proposed), 0) << proposed;
+    Part(kProgram).files.clear();
+    Program(1, 4, "Alone", {});
+    Reconnect();
+    const wxArrayString texts = Model().GetBankTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[1].EndsWith(" (1 program)")) << texts[1];
+    EXPECT_EQ(Model().ChooseBank(-2), 0);
+}
+
+TEST(BundleSourceName, LongWordsAreBrokenIntoLinesOfThirty)
+{
+    const std::string a(30, 'a'), b(30, 'b');
+    const struct {
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {"/x/My Bundle.vs4pb", "My Bundle"},
+        {"/x/" + a + b + "ccccc.vs4pb", a + "-\n" + b + "-\nccccc"},
+        {"/x/Short " + a + "c.vs4pb", "Short " + a + "-\nc"},
+        {"/x/" + a + ".vs4pb", a},
+        {"/x/Kept\\ together.vs4pb", "Kept together"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Kivo::FileManager::Feature::BundleDialog::BreakSourceName(wxString::FromUTF8(c.file)).utf8_string(),
+                  c.shown)
+            << c.file;
+}
+
+TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    Part(kSampLib).files.erase({0, 1});  // Snare
+    Reconnect();
+    const std::filesystem::path folder = m_dir.Path() / "unpacked";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : ReadZip(BundlePath())) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    Kivo::FileManager::Feature::CBundleMeta meta(wxString((folder / "meta.xml").string()));
+    ASSERT_TRUE(meta.Load());
+    Kivo::FileManager::Feature::CBundleContent content(meta.GetFiles(), wxString(folder.string()));
+    const auto rows = Kivo::FileManager::Feature::BundleDialog::BuildContentRows(Bundle().GetRestore(), content, *m_pm);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.count("program"), 1u);
+    ASSERT_EQ(rows.at("program").size(), 1u);
+    EXPECT_EQ(rows.at("program")[0].m_name, "Drums (already downloaded)");
+    EXPECT_EQ(rows.at("program")[0].m_size, " ");  // a banked partition
+    ASSERT_EQ(rows.at("samp lib").size(), 2u);
+    EXPECT_EQ(rows.at("samp lib")[0].m_name, "Kick (already downloaded)");
+    EXPECT_TRUE(rows.at("samp lib")[0].m_downloaded);
+    EXPECT_EQ(rows.at("samp lib")[1].m_name, "Snare");
+    EXPECT_FALSE(rows.at("samp lib")[1].m_downloaded);
+    EXPECT_EQ(rows.at("samp lib")[1].m_size, "0.0 MB");
+
+    const std::filesystem::path report = m_dir.Path() / "Auto-Remove-Report.html";
+    auto named = rows;
+    named["samp lib"][1].m_name = "Sn<are> & co";
+    ASSERT_TRUE(Kivo::FileManager::Feature::BundleDialog::WriteContentList(named, "samp lib",
+                                                                           wxString(report.string())));
+    const std::string html = ReadText(report);
+    EXPECT_NE(html.find("Bundle Content List"), std::string::npos);
+    EXPECT_NE(html.find("    .downloaded { \n      color: #7b8b94;\n    }\n"), std::string::npos);
+    EXPECT_NE(html.find("File Type"), std::string::npos);
+    EXPECT_NE(html.find("Sn&lt;are&gt; &amp; co"), std::string::npos);
+    EXPECT_NE(html.find("class=\"downloaded\""), std::string::npos);
+    EXPECT_NE(html.find("Samp lib"), std::string::npos);
+    EXPECT_LT(html.find("Kick"), html.find("Drums"));  // the first type's group first
 }
 
 }  // namespace BundleRunTest
