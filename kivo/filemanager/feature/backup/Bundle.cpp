@@ -19,6 +19,7 @@
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "kivo/widget/FileType.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -112,6 +113,35 @@ SBundleVerdict JudgeBundleMeta(const CBundleMeta& meta, int32_t connectedModel, 
                                  GetModelDisplayName(meta.GetProduct()), connectedName);
     }
     return verdict;
+}
+
+bool ChooseBundleUploadFile(ICommandEx& command, const TLocations& locations, const wxString& givenName,
+                            wxString& path)
+{
+    if (locations.empty())
+        return false;
+    const Kivo::Product::SPartition* model = BundleModelPartition(locations.front().m_partition);
+    if (!model)
+        return false;
+    wxString name = givenName.empty() ? wxString("Bundle") : givenName;
+    if (locations.size() == 1) {
+        CFile* file = nullptr;
+        if (command.GetPartitionConst(locations.front().m_partition).GetFileAtLocation(locations.front(), file) == 0 &&
+            file)
+            name = file->GetName();
+    }
+    const Kivo::Widget::SFileType type = model->GetBundleFileFilter();
+    Kivo::SFileRequest request;
+    request.m_message = model->GetBundleName() + " Upload";
+    request.m_folder = command.GetUploadFolder();
+    request.m_file = name + "." + model->GetBundleExtension();
+    request.m_wildcard = type.GetWildcard();
+    request.m_style = Kivo::kFdSave;
+    Kivo::SFileAnswer answer;
+    if (!Kivo::GetUserPrompt().ChooseFile(request, answer) || answer.m_path.empty())
+        return false;
+    path = Kivo::Widget::CompleteDialogPath(answer.m_path, false, true, type);
+    return true;
 }
 
 wxString CBundle::GetResultText(int32_t result)

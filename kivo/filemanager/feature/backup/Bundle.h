@@ -37,6 +37,12 @@ SBundleVerdict JudgeBundleMeta(const CBundleMeta& meta, int32_t connectedModel, 
 // A model's display name, "unknown Vask instrument" for an id the catalogue lacks.
 wxString GetModelDisplayName(int32_t modelId);
 
+// The save dialog before a bundle upload, in the upload folder: titled with the partition's
+// bundle name and " Upload", named after the single selected file, else givenName, else
+// "Bundle". False when cancelled; path completed with the bundle extension.
+bool ChooseBundleUploadFile(ICommandEx& command, const TLocations& locations, const wxString& givenName,
+                            wxString& path);
+
 class CBundle : public IBundleFeature, public Kivo::Zip::IZip, public Util::IRestore {
 public:
     enum EResult : int32_t {

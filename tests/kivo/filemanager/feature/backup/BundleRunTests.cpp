@@ -883,4 +883,34 @@ TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
     EXPECT_LT(html.find("Kick"), html.find("Drums"));  // the first type's group first
 }
 
+TEST_F(BundleRun, TheSaveDialogBeforeAnUploadNamesTheBundle)
+{
+    StandardStore();
+    Connect();
+    const std::string name = BundleName();
+    const struct {
+        Kivo::FileManager::TLocations selection;
+        const char* given;
+        std::string file;
+    } cases[] = {
+        {{{kProgram, 0, 0}}, "Given", "Drums." + Extension()},
+        {{{kProgram, 0, 0}, {kProgram, 0, 1}}, "Given", "Given." + Extension()},
+        {{{kProgram, 0, 0}, {kProgram, 0, 1}}, "", "Bundle." + Extension()},
+    };
+    for (const auto& c : cases) {
+        m_prompt.m_fileRequests.clear();
+        m_prompt.AnswerFile(wxString((m_dir.Path() / "Chosen").string()));
+        wxString path;
+        ASSERT_TRUE(Kivo::FileManager::Feature::ChooseBundleUploadFile(*m_pm, c.selection, c.given, path));
+        ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+        EXPECT_EQ(m_prompt.m_fileRequests[0].m_message.utf8_string(), name + " Upload");
+        EXPECT_EQ(m_prompt.m_fileRequests[0].m_file.utf8_string(), c.file);
+        EXPECT_EQ(m_prompt.m_fileRequests[0].m_style & Kivo::kFdSave, Kivo::kFdSave);
+        EXPECT_EQ(path.utf8_string(), (m_dir.Path() / ("Chosen." + Extension())).string());
+    }
+    m_prompt.CancelFile();
+    wxString path;
+    EXPECT_FALSE(Kivo::FileManager::Feature::ChooseBundleUploadFile(*m_pm, {{kProgram, 0, 0}}, "", path));
+}
+
 }  // namespace BundleRunTest
