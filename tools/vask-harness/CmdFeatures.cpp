@@ -2,8 +2,11 @@
 // the simulated instrument, its protocol manager making the features of mask M, and a menu
 // "Features" on the main frame (with its global progress panel) that calls the protocol
 // manager's feature entry points: "Backup..." (Ctrl+Alt+B) and "Restore..." (Ctrl+Alt+R),
-// with the program's own choosers, boxes and contents dialog. Prints "features: ready"
-// with the features made once synchronised, "backup: N" / "restore: N" with each entry
+// "Bundle Upload..." (Ctrl+Alt+U: the files of the first bank of the first partition with a
+// bundle type) and "Bundle Download..." (Ctrl+Alt+D: a chosen bundle file handed to the
+// protocol manager's download, which opens the wizard), with the program's own choosers,
+// boxes and dialogs. Prints "features: bundle made|absent", then "features: ready" with the features made once synchronised,
+// "backup: N" / "restore: N" / "bundle-upload: N" / "bundle-download: N" with each entry
 // point's answer, and "status: TEXT" for each new text of the progress panel.
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,11 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/feature/backup/Bundle.h"
+#include "kivo/product/Partition.h"
+#include "kivo/product/ProductBase.h"
+#include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/FeatureHandler.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "src/framework/globalprogress/Progress.h"
@@ -27,12 +35,67 @@ namespace {
 uint32_t g_mask = 0;
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
 constexpr int kIdRestore = wxID_HIGHEST + 2102;
+constexpr int kIdBundleUpload = wxID_HIGHEST + 2103;
+constexpr int kIdBundleDownload = wxID_HIGHEST + 2104;
+
+Kivo::ProtocolManager::CManager* Manager()
+{
+    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    return main ? main->GetProtocolManager() : nullptr;
+}
 
 Kivo::ProtocolManager::CFeatureHandler* Handler()
 {
-    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
-    Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
+    Kivo::ProtocolManager::CManager* manager = Manager();
     return manager ? &manager->GetFeatureHandler() : nullptr;
+}
+
+// The first partition of the model with a bundle type; -1 when none.
+int32_t BundlePartition(Kivo::ProtocolManager::CManager& manager)
+{
+    Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    for (int32_t p = 0; product && p < manager.GetPartitionCount(); ++p) {
+        const Kivo::Product::SPartition* model = product->GetPartitionAt(uint32_t(p));
+        if (model && model->HasBundle())
+            return p;
+    }
+    return -1;
+}
+
+int32_t BundleUpload()
+{
+    Kivo::ProtocolManager::CManager* manager = Manager();
+    const int32_t partition = manager ? BundlePartition(*manager) : -1;
+    if (partition < 0)
+        return -1;
+    Kivo::FileManager::TLocations locations;
+    for (const auto& entry : manager->GetPartitionConst(partition).GetFileMap())
+        if (entry.second && entry.second->GetFileLocation().m_bank == 0)
+            locations.push_back(entry.second->GetFileLocation());
+    wxString path;
+    if (!Kivo::FileManager::Feature::ChooseBundleUploadFile(*manager, locations, "", path))
+        return 1;
+    return manager->GetFeatureHandler().BundleUpload(locations, Kivo::FileManager::CLocalFile::Create(path), 0);
+}
+
+int32_t BundleDownload()
+{
+    Kivo::ProtocolManager::CManager* manager = Manager();
+    const int32_t partition = manager ? BundlePartition(*manager) : -1;
+    if (partition < 0)
+        return -1;
+    const Kivo::Product::SPartition* model = Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(partition));
+    Kivo::SFileRequest request;
+    request.m_message = "Bundle Download";
+    request.m_folder = manager->GetUploadFolder();
+    request.m_wildcard = model->GetBundleFileFilter().GetWildcard();
+    request.m_style = Kivo::kFdOpen | Kivo::kFdFileMustExist;
+    Kivo::SFileAnswer answer;
+    if (!Kivo::GetUserPrompt().ChooseFile(request, answer) || answer.m_path.empty())
+        return 1;
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(answer.m_path);
+    return manager->DownloadFiles(Kivo::Protocol::FileTransfer::SFileLocation(partition, -1, -1), files, 0);
 }
 
 // Prints each new status text of the main frame's progress panel.
@@ -75,6 +138,8 @@ void AddMenu()
     auto* menu = new wxMenu;
     menu->Append(kIdBackup, "&Backup...\tCtrl+Alt+B");
     menu->Append(kIdRestore, "&Restore...\tCtrl+Alt+R");
+    menu->Append(kIdBundleUpload, "Bundle &Upload...\tCtrl+Alt+U");
+    menu->Append(kIdBundleDownload, "Bundle &Download...\tCtrl+Alt+D");
     if (wxMenuBar* bar = main->GetMenuBar())
         bar->Append(menu, "F&eatures");
     main->Bind(
@@ -91,11 +156,19 @@ void AddMenu()
             Answer("restore", handler ? handler->Restore() : -1);
         },
         kIdRestore);
+    main->Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { Answer("bundle-upload", BundleUpload()); }, kIdBundleUpload);
+    main->Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { Answer("bundle-download", BundleDownload()); }, kIdBundleDownload);
     // The shortcuts also from the key hook: the frame's own table may hide the menu's.
     main->Bind(wxEVT_CHAR_HOOK, [main](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT) && (key == 'B' || key == 'R')) {
-            const int id = key == 'B' ? kIdBackup : kIdRestore;
+        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT) &&
+            (key == 'B' || key == 'R' || key == 'U' || key == 'D')) {
+            const int id = key == 'B'   ? kIdBackup
+                           : key == 'R' ? kIdRestore
+                           : key == 'U' ? kIdBundleUpload
+                                        : kIdBundleDownload;
             main->CallAfter([main, id] {
                 wxCommandEvent command(wxEVT_MENU, id);
                 main->ProcessWindowEvent(command);
@@ -120,8 +193,11 @@ void AddMenu()
 void Ready()
 {
     using Kivo::ProtocolManager::kFeatureBackup;
+    using Kivo::ProtocolManager::kFeatureBundle;
     Kivo::ProtocolManager::CFeatureHandler* handler = Handler();
     const bool backup = handler && handler->GetFeature(kFeatureBackup) != nullptr;
+    const bool bundle = handler && handler->GetFeature(kFeatureBundle) != nullptr;
+    std::printf("features: bundle %s\n", bundle ? "made" : "absent");
     std::printf("features: ready (mask %u, backup %s)\n", unsigned(g_mask), backup ? "made" : "absent");
     std::fflush(stdout);
 }
