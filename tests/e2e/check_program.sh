@@ -7,7 +7,8 @@
 # settings are loaded. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; and
-# "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0.
+# "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0,
+# and with the mask 4 uploads a bundle and downloads it into a second store with the wizard.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -442,5 +443,133 @@ if [ -n "$tool" ]; then
     check_log "$feat/harness$mask.err" "vask-harness features (mask $mask)"
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
+fi
+# 5. Program bundles through the features harness with the mask 4: "Bundle Upload" writes
+# the first program bank of a store with two programs and their samples into a bundle that
+# unzip lists; a second store, whose sample partition is full, takes the bundle through
+# "Bundle Download" and the wizard's two pages (removing the suggested sounds), and is saved
+# with the programs and their samples.
+if [ -n "$tool" ]; then
+  bun=$work/bundle
+  mkdir -p "$bun"
+  echo info >"$bun/info.txt"
+  for s in a b; do
+    "$tool" feature run --sim="$bun/store-$s" --sim-model 38 --sim-content -1 --mask 4 "$bun/info.txt" \
+      >"$bun/tool-$s.log" 2>&1 ||
+      fail "vask-tool could not make the bundle store $s"
+  done
+  # Store a: two programs using three samples by location; store b: a sample partition of
+  # three units holding two old sounds.
+  python3 - "$bun/store-a" "$bun/store-b" <<'PY' || fail "the bundle stores could not be written"
+import sys, os
+a, b = sys.argv[1], sys.argv[2]
+program = int.from_bytes(b'vt3f', 'big'); sample = int.from_bytes(b'vsmp', 'big')
+def fill(folder, programs, samples, samp_capacity=None):
+    lines = open(os.path.join(folder, 'storage.txt')).read().splitlines()
+    samp = [i for i, l in enumerate([l for l in lines if l.startswith('partition ')]) if l.endswith(' Samp Lib')][0]
+    out, part = [], -1
+    for line in lines:
+        words = line.split(' ')
+        if words[0] == 'partition':
+            part += 1
+            if part == samp and samp_capacity is not None:
+                words[5] = str(samp_capacity)
+                line = ' '.join(words)
+        out.append(line)
+        if words[0] == 'bank' and part == 0 and programs:
+            for loc, (name, deps) in enumerate(programs):
+                out.append(f'file 0 {loc} {program} 0 1000 0 1 0 {name}')
+                out += [f'dep 1 0 {samp} 0 1 0 {d} ' for d in deps]
+                open(os.path.join(folder, f'p0_b0_l{loc}.bin'), 'wb').write(bytes([loc + 1]) * 400)
+            programs = None
+        if words[0] == 'bank' and part == samp and samples:
+            for loc, (name, size) in enumerate(samples):
+                out.append(f'file 0 {loc} {sample} 0 1000 300 1 0 {name}')
+                open(os.path.join(folder, f'p{samp}_b0_l{loc}.bin'), 'wb').write(bytes([loc + 9]) * size)
+            samples = None
+    open(os.path.join(folder, 'storage.txt'), 'w').write('\n'.join(out) + '\n')
+fill(a, [('Drums', [0, 1]), ('Keys', [1, 2])], [('Kick', 3000), ('Snare', 4000), ('Pad', 5000)])
+fill(b, None, [('OldOne', 8000), ('OldTwo', 8000)], samp_capacity=3)
+PY
+  wait_bundle_line() {
+    local line
+    while IFS= read -r -t 120 line <&"$bout"; do
+      echo "$line" >>"$bun/harness.log"
+      grep -q -e "$1" <<<"$line" && return 0
+    done
+    return 1
+  }
+  # Types path $2 into the chooser titled $1 of process $3.
+  answer_chooser() {
+    local cid
+    cid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$3" --name "^$1\$" | head -n 1)
+    [ -n "$cid" ] || return 1
+    xdotool windowfocus --sync "$cid" 2>/dev/null || xdotool windowfocus "$cid"
+    xdotool key ctrl+l ctrl+a
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+  }
+  bundle=$bun/Two.vt3fb
+  for s in a b; do
+    coproc BUNDLES { exec "$harness" features --sim="$bun/store-$s" --sim-model 38 --mask 4 2>"$bun/harness-$s.err"; }
+    bpid=$BUNDLES_PID
+    exec {bout}<&"${BUNDLES[0]}"
+    wait_bundle_line "^features: ready" || fail "the bundle harness ($s) did not connect"
+    grep -q "^features: bundle made$" "$bun/harness.log" || fail "the mask 4 made no bundle feature"
+    bid=$(window_of "$bpid")
+    if [ -z "$bid" ]; then
+      fail "the bundle harness's window did not appear ($s)"
+      kill "$bpid" 2>/dev/null
+    elif [ "$s" = a ]; then
+      xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
+      xdotool key ctrl+alt+u
+      answer_chooser "Program Bundle Upload" "$bundle" "$bpid" || fail "the bundle upload's save dialog did not appear"
+      wait_bundle_line "^bundle-upload: " && grep -qx "bundle-upload: 0" "$bun/harness.log" ||
+        fail "Bundle Upload did not start"
+      wait_bundle_line "^status: Bundle uploaded successfully.$" || fail "the bundle upload did not finish"
+      import -window "$bid" "$shots/harness-bundle-upload.png" || fail "harness-bundle-upload.png"
+      quit_with_keys "$bid"
+    else
+      xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
+      xdotool key ctrl+alt+d
+      answer_chooser "Bundle Download" "$bundle" "$bpid" || fail "the bundle download's chooser did not appear"
+      wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" | head -n 1)
+      if [ -n "$wid" ] && wait_bundle_line "^wizard: Next "; then
+        import -window "$wid" "$shots/harness-bundle-wizard-bank.png" || fail "harness-bundle-wizard-bank.png"
+        read -r _ _ x y < <(grep "^wizard: Next " "$bun/harness.log" | tail -n 1)
+        xdotool mousemove --sync "$x" "$y" click 1
+        wait_bundle_line "^wizard-option: remove " || fail "the wizard's second page did not show"
+        read -r _ _ x y < <(grep "^wizard-option: remove " "$bun/harness.log" | tail -n 1)
+        xdotool mousemove --sync "$x" "$y" click 1
+        import -window "$wid" "$shots/harness-bundle-wizard-autodelete.png" || fail "harness-bundle-wizard-autodelete.png"
+        grep -q "^wizard: Download " "$bun/harness.log" || wait_bundle_line "^wizard: Download " ||
+          fail "the wizard's second page has no Download button"
+        read -r _ _ x y < <(grep "^wizard: Download " "$bun/harness.log" | tail -n 1)
+        xdotool mousemove --sync "$x" "$y" click 1
+        wait_bundle_line "^status: Bundle downloaded successfully.$" || fail "the bundle download did not finish"
+        xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+        import -window "$bid" "$shots/harness-bundle-download.png" || fail "harness-bundle-download.png"
+      else
+        fail "the bundle wizard did not appear"
+      fi
+      quit_with_keys "$bid"
+    fi
+    finish "$bpid"
+    status=$?
+    cat <&"$bout" >>"$bun/harness.log"
+    [ "$status" -eq 0 ] || fail "vask-harness features (bundle store $s) exited with $status"
+    check_log "$bun/harness-$s.err" "vask-harness features (bundle store $s)"
+  done
+  listing=$(unzip -Z -v "$bundle" 2>&1)
+  for entry in "Program/User/Drums.vt3f" "Program/User/Keys.vt3f" "Samp Lib/Library/Kick.vsmp3" \
+    "Samp Lib/Library/Snare.vsmp3" "Samp Lib/Library/Pad.vsmp3" "meta.xml"; do
+    grep -q "^  $entry\$" <<<"$listing" || fail "the bundle lacks $entry"
+  done
+  grep -q "compression method: *none (stored)" <<<"$listing" || fail "the bundle's entries are not stored"
+  for name in Drums Keys Kick Snare Pad; do
+    grep -q " $name\$" "$bun/store-b/storage.txt" || fail "the second store lacks $name after the download"
+  done
+  grep -q " OldOne\$" "$bun/store-b/storage.txt" && fail "the suggested sound OldOne was not removed"
+  [ "$failed" -eq 0 ] || { cat "$bun/harness.log" "$bun"/harness-*.err >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

@@ -13,7 +13,10 @@
 #include <exception>
 #include <string>
 
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -122,6 +125,54 @@ private:
 
 CStatusEcho* g_echo = nullptr;
 
+// Tells where the bundle wizard's "Next"/"Download" button is on the screen whenever the
+// wizard is shown or laid out again: "wizard: LABEL X Y" (its centre), once per change.
+class CWizardReporter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_SHOW && type != wxEVT_SIZE && type != wxEVT_IDLE)
+            return Event_Skip;
+        auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject());
+        wxWindow* next = dialog && dialog->IsShownOnScreen() ? dialog->FindWindow(12345) : nullptr;
+        if (!next || !next->IsShownOnScreen())
+            return Event_Skip;
+        wxString line = Where(next->GetLabel(), next);
+        // The auto delete page's choice that removes the suggested sounds.
+        if (wxWindow* option = FindOption(dialog))
+            line << "\nwizard-option: " << Where("remove", option);
+        if (line != m_last) {
+            m_last = line;
+            std::printf("wizard: %s\n", line.utf8_str().data());
+            std::fflush(stdout);
+        }
+        return Event_Skip;
+    }
+
+private:
+    static wxString Where(const wxString& label, wxWindow* window)
+    {
+        const wxRect rect = window->GetScreenRect();
+        return wxString::Format("%s %d %d", label, rect.x + rect.width / 2, rect.y + rect.height / 2);
+    }
+    static wxWindow* FindOption(wxWindow* parent)
+    {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (auto* radio = dynamic_cast<wxRadioButton*>(child);
+                radio && radio->IsShownOnScreen() && radio->GetLabel().StartsWith("Automatically remove"))
+                return radio;
+            if (wxWindow* found = FindOption(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    wxString m_last;
+};
+
+CWizardReporter g_wizardReporter;
+
 void Answer(const char* verb, int32_t answer)
 {
     std::printf("%s: %d\n", verb, answer);
@@ -185,9 +236,11 @@ void AddMenu()
             g_echo->Stop();
             delete g_echo;
             g_echo = nullptr;
+            wxEvtHandler::RemoveFilter(&g_wizardReporter);
         }
     });
     g_echo->Start(50);
+    wxEvtHandler::AddFilter(&g_wizardReporter);
 }
 
 void Ready()

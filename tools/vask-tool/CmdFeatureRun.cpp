@@ -1,4 +1,5 @@
-// "vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT": a whole protocol
+// "vask-tool feature run --sim[=DIR] [--sim-model ID] [--sim-content V|-1] --mask M SCRIPT"
+// (content version V, 0 unless given; -1 keeps the simulated instrument's own): a whole protocol
 // manager made with feature mask M and the real file manager, over the simulated
 // instrument on the simulated USB bus, on a manual clock. Lines: "backup PATH [--update
 // yes|no]" and "restore PATH [--confirm yes|no]" through the feature handler's entry
@@ -51,6 +52,7 @@ struct SFeatureOptions {
     SimInstrument::SIdentity identity;
     uint32_t mask = 0;
     bool maskGiven = false;
+    int32_t contentVersion = 0;  // -1: the simulated instrument's own
     std::string script;
 };
 
@@ -71,6 +73,11 @@ bool ParseOptions(const VaskTool::Args& args, SFeatureOptions& o)
             if (args[i].empty() || *end != 0 || id < 0 || id > INT32_MAX)
                 return std::fprintf(stderr, "feature run: bad model id '%s'\n", args[i].c_str()), false;
             o.identity.modelId = int32_t(id);
+        } else if (a == "--sim-content" && hasValue) {
+            const long version = std::strtol(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || version < -1 || version > INT32_MAX)
+                return std::fprintf(stderr, "feature run: bad content version '%s'\n", args[i].c_str()), false;
+            o.contentVersion = int32_t(version);
         } else if (a == "--mask" && hasValue) {
             const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
             if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul)
@@ -268,8 +275,9 @@ bool CFeatureRun::Start()
     m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0),
                                       kProtocolFileTransfer | kProtocolUI | kProtocolMIDIX, m_options.mask, this, this,
                                       settings, kSingleDevice);
-    // A content layout every model of the catalogue reads.
-    m_rig.GetInstrument().GetFileTransfer()->SetContentVersion(0);
+    // By default a content layout most models of the catalogue read.
+    if (m_options.contentVersion >= 0)
+        m_rig.GetInstrument().GetFileTransfer()->SetContentVersion(m_options.contentVersion);
     m_rig.GetInstrument().Plug();
     m_clock.Advance(250);
     Settle();
@@ -454,7 +462,7 @@ int RunScript(CFeatureRun& run, const std::string& text)
 }
 
 const char* const kUsage =
-    "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT\n"
+    "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] [--sim-content V|-1] --mask M SCRIPT\n"
     "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
     "export DIR [--overwrite yes|no|cancel]; pconvert P... [--proceed yes|no];\n"
     "bundle-up P:B:L... FILE [--bank B] [--update yes|no] [--continue yes|no];\n"
