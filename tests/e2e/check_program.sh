@@ -444,10 +444,11 @@ if [ -n "$tool" ]; then
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
 fi
-# 5. Program bundles through the features harness with the mask 4: "Bundle Upload" writes
-# the first program bank of a store with two programs and their samples into a bundle that
-# unzip lists; a second store, whose sample partition is full, takes the bundle through
-# "Bundle Download" and the wizard's two pages (removing the suggested sounds), and is saved
+# 5. Program bundles through the features harness with the mask 4 (the bundle file given
+# with --bundle instead of the choosers): "Bundle Upload" writes the first program bank of a
+# store with two programs and their samples into a bundle that unzip lists; a second store,
+# whose sample partition is full, takes the bundle through "Bundle Download" (handed over as
+# a dropped file) and the wizard's two pages (removing the suggested sounds), and is saved
 # with the programs and their samples.
 if [ -n "$tool" ]; then
   bun=$work/bundle
@@ -499,19 +500,11 @@ PY
     done
     return 1
   }
-  # Types path $2 into the chooser titled $1 of process $3.
-  answer_chooser() {
-    local cid
-    cid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$3" --name "^$1\$" | head -n 1)
-    [ -n "$cid" ] || return 1
-    xdotool windowfocus --sync "$cid" 2>/dev/null || xdotool windowfocus "$cid"
-    xdotool key ctrl+l ctrl+a
-    xdotool type --delay 5 "$2"
-    xdotool key Return
-  }
   bundle=$bun/Two.vt3fb
   for s in a b; do
-    coproc BUNDLES { exec "$harness" features --sim="$bun/store-$s" --sim-model 38 --mask 4 2>"$bun/harness-$s.err"; }
+    coproc BUNDLES {
+      exec "$harness" features --sim="$bun/store-$s" --sim-model 38 --mask 4 --bundle="$bundle" 2>"$bun/harness-$s.err"
+    }
     bpid=$BUNDLES_PID
     exec {bout}<&"${BUNDLES[0]}"
     wait_bundle_line "^features: ready" || fail "the bundle harness ($s) did not connect"
@@ -523,7 +516,6 @@ PY
     elif [ "$s" = a ]; then
       xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
       xdotool key ctrl+alt+u
-      answer_chooser "Program Bundle Upload" "$bundle" "$bpid" || fail "the bundle upload's save dialog did not appear"
       wait_bundle_line "^bundle-upload: " && grep -qx "bundle-upload: 0" "$bun/harness.log" ||
         fail "Bundle Upload did not start"
       wait_bundle_line "^status: Bundle uploaded successfully.$" || fail "the bundle upload did not finish"
@@ -532,7 +524,6 @@ PY
     else
       xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
       xdotool key ctrl+alt+d
-      answer_chooser "Bundle Download" "$bundle" "$bpid" || fail "the bundle download's chooser did not appear"
       wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" | head -n 1)
       if [ -n "$wid" ] && wait_bundle_line "^wizard: Next "; then
         import -window "$wid" "$shots/harness-bundle-wizard-bank.png" || fail "harness-bundle-wizard-bank.png"

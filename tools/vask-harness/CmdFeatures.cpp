@@ -1,10 +1,11 @@
-// "vask-harness features --sim[=DIR] [--sim-model ID] --mask M": the program connected to
+// "vask-harness features --sim[=DIR] [--sim-model ID] --mask M [--bundle=FILE]": the program connected to
 // the simulated instrument, its protocol manager making the features of mask M, and a menu
 // "Features" on the main frame (with its global progress panel) that calls the protocol
 // manager's feature entry points: "Backup..." (Ctrl+Alt+B) and "Restore..." (Ctrl+Alt+R),
 // "Bundle Upload..." (Ctrl+Alt+U: the files of the first bank of the first partition with a
 // bundle type) and "Bundle Download..." (Ctrl+Alt+D: a chosen bundle file handed to the
-// protocol manager's download, which opens the wizard), with the program's own choosers,
+// protocol manager's download, which opens the wizard; with --bundle=FILE both use FILE
+// instead of asking), with the program's own choosers,
 // boxes and dialogs. Prints "features: bundle made|absent", then "features: ready" with the features made once synchronised,
 // "backup: N" / "restore: N" / "bundle-upload: N" / "bundle-download: N" with each entry
 // point's answer, and "status: TEXT" for each new text of the progress panel.
@@ -36,6 +37,7 @@
 namespace {
 
 uint32_t g_mask = 0;
+std::string g_bundle;  // --bundle: the bundle file the two bundle entries use without a chooser
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
 constexpr int kIdRestore = wxID_HIGHEST + 2102;
 constexpr int kIdBundleUpload = wxID_HIGHEST + 2103;
@@ -75,8 +77,8 @@ int32_t BundleUpload()
     for (const auto& entry : manager->GetPartitionConst(partition).GetFileMap())
         if (entry.second && entry.second->GetFileLocation().m_bank == 0)
             locations.push_back(entry.second->GetFileLocation());
-    wxString path;
-    if (!Kivo::FileManager::Feature::ChooseBundleUploadFile(*manager, locations, "", path))
+    wxString path = wxString::FromUTF8(g_bundle);
+    if (path.empty() && !Kivo::FileManager::Feature::ChooseBundleUploadFile(*manager, locations, "", path))
         return 1;
     return manager->GetFeatureHandler().BundleUpload(locations, Kivo::FileManager::CLocalFile::Create(path), 0);
 }
@@ -94,8 +96,10 @@ int32_t BundleDownload()
     request.m_wildcard = model->GetBundleFileFilter().GetWildcard();
     request.m_style = Kivo::kFdOpen | Kivo::kFdFileMustExist;
     Kivo::SFileAnswer answer;
-    if (!Kivo::GetUserPrompt().ChooseFile(request, answer) || answer.m_path.empty())
+    answer.m_path = wxString::FromUTF8(g_bundle);
+    if (answer.m_path.empty() && (!Kivo::GetUserPrompt().ChooseFile(request, answer) || answer.m_path.empty()))
         return 1;
+    // As a file dropped on the program: the protocol manager hands a bundle to the feature.
     Kivo::FileManager::CLocalFileCollection files;
     files.Add(answer.m_path);
     return manager->DownloadFiles(Kivo::Protocol::FileTransfer::SFileLocation(partition, -1, -1), files, 0);
@@ -275,6 +279,8 @@ int RunFeatures(const VaskHarness::Args& args)
                 return 2;
             }
             o.simModel = int32_t(id);
+        } else if (a.rfind("--bundle=", 0) == 0) {
+            g_bundle = a.substr(9);
         } else if (a == "--mask" && hasValue) {
             const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
             if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul) {
@@ -301,6 +307,6 @@ int RunFeatures(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] --mask M", RunFeatures);
+VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] --mask M [--bundle=FILE]", RunFeatures);
 
 }  // namespace
