@@ -509,15 +509,21 @@ PY
     exec {bout}<&"${BUNDLES[0]}"
     wait_bundle_line "^features: ready" || fail "the bundle harness ($s) did not connect"
     grep -q "^features: bundle made$" "$bun/harness.log" || fail "the mask 4 made no bundle feature"
+    wait_bundle_line "^features: partitions read$" || fail "the bundle harness ($s) did not read the partitions"
     bid=$(window_of "$bpid")
     if [ -z "$bid" ]; then
       fail "the bundle harness's window did not appear ($s)"
       kill "$bpid" 2>/dev/null
     elif [ "$s" = a ]; then
       xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
-      xdotool key ctrl+alt+u
-      wait_bundle_line "^bundle-upload: " && grep -qx "bundle-upload: 0" "$bun/harness.log" ||
-        fail "Bundle Upload did not start"
+      # Until the partitions have been read the upload has nothing to take.
+      for try in $(seq 20); do
+        xdotool key ctrl+alt+u
+        wait_bundle_line "^bundle-upload: " || break
+        grep -qx "bundle-upload: 0" "$bun/harness.log" && break
+        timeout 1 tail -f /dev/null
+      done
+      grep -qx "bundle-upload: 0" "$bun/harness.log" || fail "Bundle Upload did not start"
       wait_bundle_line "^status: Bundle uploaded successfully.$" || fail "the bundle upload did not finish"
       import -window "$bid" "$shots/harness-bundle-upload.png" || fail "harness-bundle-upload.png"
       quit_with_keys "$bid"

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <string>
 
 #include <wx/dialog.h>
@@ -177,6 +178,33 @@ private:
 
 CWizardReporter g_wizardReporter;
 
+// Watches every partition, so that the partition states are read without a view; prints
+// "features: partitions read" once each has reported.
+class CWatcher final : public Kivo::FileManager::ICallback {
+public:
+    int32_t m_count = 0;
+    void OnStateText(int32_t, int32_t, const wxString&) override {}
+    void OnStarted(int32_t, int32_t, const wxString&) override {}
+    int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
+    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnPartitionState(int32_t partition, int32_t, const Kivo::FileManager::SPartitionInfo&,
+                          const Kivo::Protocol::FileTransfer::CFileMap&, const wxString&, int32_t) override
+    {
+        if (!m_reported && m_read.insert(partition).second && int32_t(m_read.size()) >= m_count) {
+            m_reported = true;
+            std::printf("features: partitions read\n");
+            std::fflush(stdout);
+        }
+    }
+    void OnFileUpdated(int32_t, const Kivo::Protocol::FileTransfer::CFile&) override {}
+
+private:
+    std::set<int32_t> m_read;
+    bool m_reported = false;
+};
+
+CWatcher g_watcher;
+
 void Answer(const char* verb, int32_t answer)
 {
     std::printf("%s: %d\n", verb, answer);
@@ -254,6 +282,13 @@ void Ready()
     Kivo::ProtocolManager::CFeatureHandler* handler = Handler();
     const bool backup = handler && handler->GetFeature(kFeatureBackup) != nullptr;
     const bool bundle = handler && handler->GetFeature(kFeatureBundle) != nullptr;
+    // No view reads the partitions here: the bundle entries need their file lists.
+    if (Kivo::ProtocolManager::CManager* manager = bundle ? Manager() : nullptr) {
+        g_watcher.m_count = manager->GetPartitionCount();
+        for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
+            manager->AddCallback(p, &g_watcher);
+        manager->GetPartitionState(Kivo::FileManager::ICommandEx::kEveryPartition);
+    }
     std::printf("features: bundle %s\n", bundle ? "made" : "absent");
     std::printf("features: ready (mask %u, backup %s)\n", unsigned(g_mask), backup ? "made" : "absent");
     std::fflush(stdout);
