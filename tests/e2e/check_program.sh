@@ -492,9 +492,10 @@ def fill(folder, programs, samples, samp_capacity=None):
 fill(a, [('Drums', [0, 1]), ('Keys', [1, 2])], [('Kick', 3000), ('Snare', 4000), ('Pad', 5000)])
 fill(b, None, [('OldOne', 8000), ('OldTwo', 8000)], samp_capacity=3)
 PY
+  # Reads the harness's lines until one matches $1, waiting at most $2 s (120) for each.
   wait_bundle_line() {
     local line
-    while IFS= read -r -t 120 line <&"$bout"; do
+    while IFS= read -r -t "${2:-120}" line <&"$bout"; do
       echo "$line" >>"$bun/harness.log"
       grep -q -e "$1" <<<"$line" && return 0
     done
@@ -532,17 +533,24 @@ PY
       xdotool key ctrl+alt+d
       wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" | head -n 1)
       if [ -n "$wid" ] && wait_bundle_line "^wizard: Next "; then
+        timeout 1 tail -f /dev/null  # the first paint after the wizard's layout
         import -window "$wid" "$shots/harness-bundle-wizard-bank.png" || fail "harness-bundle-wizard-bank.png"
         read -r _ _ x y < <(grep "^wizard: Next " "$bun/harness.log" | tail -n 1)
-        xdotool mousemove --sync "$x" "$y" click 1
+        xdotool mousemove "$x" "$y" click 1
         wait_bundle_line "^wizard-option: remove " || fail "the wizard's second page did not show"
-        read -r _ _ x y < <(grep "^wizard-option: remove " "$bun/harness.log" | tail -n 1)
-        xdotool mousemove --sync "$x" "$y" click 1
+        # The choice that removes the suggested sounds, clicked until the wizard reports it chosen.
+        for try in $(seq 10); do
+          read -r _ _ x y _ < <(grep "^wizard-option: remove " "$bun/harness.log" | tail -n 1)
+          xdotool mousemove "$x" "$y" click 1
+          grep -q "^wizard-option: remove .* chosen$" "$bun/harness.log" && break
+          wait_bundle_line "^wizard-option: remove .* chosen$" 5 && break
+        done
+        timeout 1 tail -f /dev/null
         import -window "$wid" "$shots/harness-bundle-wizard-autodelete.png" || fail "harness-bundle-wizard-autodelete.png"
         grep -q "^wizard: Download " "$bun/harness.log" || wait_bundle_line "^wizard: Download " ||
           fail "the wizard's second page has no Download button"
         read -r _ _ x y < <(grep "^wizard: Download " "$bun/harness.log" | tail -n 1)
-        xdotool mousemove --sync "$x" "$y" click 1
+        xdotool mousemove "$x" "$y" click 1
         wait_bundle_line "^status: Bundle downloaded successfully.$" || fail "the bundle download did not finish"
         xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
         import -window "$bid" "$shots/harness-bundle-download.png" || fail "harness-bundle-download.png"

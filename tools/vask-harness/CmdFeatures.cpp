@@ -146,7 +146,8 @@ public:
         wxString line = Where(next->GetLabel(), next);
         // The auto delete page's choice that removes the suggested sounds.
         if (wxWindow* option = FindOption(dialog))
-            line << "\nwizard-option: " << Where("remove", option);
+            line << "\nwizard-option: " << Where("remove", option)
+                 << (static_cast<wxRadioButton*>(option)->GetValue() ? " chosen" : " free");
         if (line != m_last) {
             m_last = line;
             std::printf("wizard: %s\n", line.utf8_str().data());
