@@ -534,12 +534,12 @@ PY
       wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" | head -n 1)
       if [ -n "$wid" ] && wait_bundle_line "^wizard: Next "; then
         timeout 1 tail -f /dev/null  # the first paint after the wizard's layout
-        import -window "$wid" "$shots/harness-bundle-wizard-bank.png" || fail "harness-bundle-wizard-bank.png"
+        import -window root "$shots/harness-bundle-wizard-bank.png" || fail "harness-bundle-wizard-bank.png"
         read -r _ _ x y < <(grep "^wizard: Next " "$bun/harness.log" | tail -n 1)
         xdotool mousemove "$x" "$y" click 1
         wait_bundle_line "^wizard-option: remove " || fail "the wizard's second page did not show"
         timeout 1 tail -f /dev/null
-        import -window "$wid" "$shots/harness-bundle-wizard-autodelete.png" || fail "harness-bundle-wizard-autodelete.png"
+        import -window root "$shots/harness-bundle-wizard-autodelete.png" || fail "harness-bundle-wizard-autodelete.png"
         grep -q "^wizard: Download " "$bun/harness.log" || wait_bundle_line "^wizard: Download " ||
           fail "the wizard's second page has no Download button"
         read -r _ _ x y < <(grep "^wizard: Download " "$bun/harness.log" | tail -n 1)
