@@ -31,7 +31,7 @@ python3 - "$WORK" "$PROGRAMS" "$SAMPLES" "$KIB" <<'PY'
 import os, sys
 work, programs, samples, kib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 program = int.from_bytes(b'vt3f', 'big'); sample = int.from_bytes(b'vsmp', 'big')
-payload = os.urandom(kib * 1024)
+# Headers the model accepts (a filled start), each file told apart by its last bytes.
 def fill(folder, full):
     lines = open(os.path.join(folder, 'storage.txt')).read().splitlines()
     parts = [l for l in lines if l.startswith('partition ')]
@@ -54,11 +54,11 @@ def fill(folder, full):
                 for loc in range(programs):
                     out.append(f'file 0 {loc} {program} 0 1000 0 1 0 Program {loc}')
                     out += [f'dep 1 0 {samp} 0 1 0 {(loc * 4 + d) % samples} ' for d in range(4)]
-                    open(os.path.join(folder, f'p0_b0_l{loc}.bin'), 'wb').write(loc.to_bytes(4, 'big') * 100)
+                    open(os.path.join(folder, f'p0_b0_l{loc}.bin'), 'wb').write(bytes([1]) * 396 + loc.to_bytes(4, 'big'))
             else:
                 for loc in range(samples):
-                    out.append(f'file 0 {loc} {sample} 0 1000 {kib * 1024} 1 0 Sample {loc}')
-                    open(os.path.join(folder, f'p{samp}_b0_l{loc}.bin'), 'wb').write(loc.to_bytes(4, 'big') + payload)
+                    out.append(f'file 0 {loc} {sample} 0 1000 300 1 0 Sample {loc}')
+                    open(os.path.join(folder, f'p{samp}_b0_l{loc}.bin'), 'wb').write(bytes([9]) * (kib * 1024 - 4) + loc.to_bytes(4, 'big'))
             continue
         out.append(line)
     open(os.path.join(folder, 'storage.txt'), 'w').write('\n'.join(out) + '\n')
