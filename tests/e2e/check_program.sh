@@ -1159,8 +1159,8 @@ fi
 # with --bundle instead of the choosers): "Bundle Upload" writes the first program bank of a
 # store with two programs and their samples into a bundle that unzip lists; a second store,
 # whose sample partition is full, takes the bundle through "Bundle Download" (handed over as
-# a dropped file) and the wizard's two pages ("Next", then "Download" with the programs
-# alone), and is saved with the programs and its own sounds.
+# a dropped file) and the wizard's two pages ("Next", then "Automatically remove..." and
+# "Download"), and is saved with the programs and the bundle's sounds.
 if [ -n "$tool" ]; then
   bun=$work/bundle
   mkdir -p "$bun"
@@ -1249,13 +1249,33 @@ PY
         read -r _ _ x y < <(grep "^wizard: Next " "$bun/harness.log" | tail -n 1)
         xdotool mousemove "$x" "$y" click 1
         wait_bundle_line "^wizard-option: remove " || fail "the wizard's second page did not show"
-        timeout 1 tail -f /dev/null
+        # The harness reports the choice again each time the page is laid out and painted:
+        # the last report before a quiet second is where it is drawn. Clicked until chosen.
+        for try in $(seq 5); do
+          while wait_bundle_line "^wizard-option: " 1; do :; done
+          grep -q "^wizard-option: remove .* chosen$" "$bun/harness.log" && break
+          read -r _ _ x y _ < <(grep "^wizard-option: remove " "$bun/harness.log" | tail -n 1)
+          xdotool mousemove "$x" "$y" click 1
+          wait_bundle_line "^wizard-option: remove .* chosen$" 5 && break
+        done
+        grep -q "^wizard-option: remove .* chosen$" "$bun/harness.log" ||
+          fail "the wizard's choice to remove the suggested sounds was not taken"
         import -window root "$shots/harness-bundle-wizard-autodelete.png" || fail "harness-bundle-wizard-autodelete.png"
         grep -q "^wizard: Download " "$bun/harness.log" || wait_bundle_line "^wizard: Download " ||
           fail "the wizard's second page has no Download button"
         read -r _ _ x y < <(grep "^wizard: Download " "$bun/harness.log" | tail -n 1)
         xdotool mousemove "$x" "$y" click 1
-        wait_bundle_line "^status: Bundle downloaded successfully.$" || fail "the bundle download did not finish"
+        # The removal is confirmed in a box of the same title as the wizard: Return answers Yes.
+        done_line="^status: Bundle downloaded successfully.$"
+        for try in $(seq 120); do
+          wait_bundle_line "$done_line" 1 && break
+          for w in $(xdotool search --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" 2>/dev/null); do
+            [ "$w" != "$wid" ] || continue
+            xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+            xdotool key Return
+          done
+        done
+        grep -q "$done_line" "$bun/harness.log" || fail "the bundle download did not finish"
         xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
         import -window "$bid" "$shots/harness-bundle-download.png" || fail "harness-bundle-download.png"
       else
@@ -1275,8 +1295,9 @@ PY
     grep -q "^  $entry\$" <<<"$listing" || fail "the bundle lacks $entry"
   done
   grep -q "compression method: *none (stored)" <<<"$listing" || fail "the bundle's entries are not stored"
-  # The second page's first choice: the programs alone, the old sounds stay.
-  for name in Drums Keys OldOne OldTwo; do
+  # The second page's removal choice: the programs and the bundle's sounds arrive in place of
+  # the suggested old sounds.
+  for name in Drums Keys Kick Snare Pad; do
     grep -q " $name\$" "$bun/store-b/storage.txt" || fail "the second store lacks $name after the download"
   done
   [ "$failed" -eq 0 ] || { cat "$bun/harness.log" "$bun"/harness-*.err >&2; exit 1; }

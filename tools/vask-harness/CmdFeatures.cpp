@@ -273,15 +273,18 @@ public:
 CPartitionWatch g_watch;
 
 // Tells where the bundle wizard's "Next"/"Download" button is on the screen whenever the
-// wizard is shown or laid out again: "wizard: LABEL X Y" (its centre), once per change.
+// wizard is shown, laid out or painted again: "wizard: LABEL X Y" (its centre), once per
+// change. The toolkit places the controls after the size events, so the positions are read
+// again when a page paints: the last line is where the controls are drawn.
 class CWizardReporter : public wxEventFilter {
 public:
     int FilterEvent(wxEvent& event) override
     {
         const wxEventType type = event.GetEventType();
-        if (type != wxEVT_SHOW && type != wxEVT_SIZE && type != wxEVT_IDLE)
+        if (type != wxEVT_SHOW && type != wxEVT_SIZE && type != wxEVT_IDLE && type != wxEVT_PAINT)
             return Event_Skip;
-        auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject());
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        auto* dialog = window ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)) : nullptr;
         wxWindow* next = dialog && dialog->IsShownOnScreen() ? dialog->FindWindow(12345) : nullptr;
         if (!next || !next->IsShownOnScreen())
             return Event_Skip;
