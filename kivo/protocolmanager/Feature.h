@@ -84,7 +84,8 @@ public:
     // files receives what the bundle takes along.
     virtual int32_t Download(const CLocalFileRef& bundle, const Kivo::Protocol::FileTransfer::SFileLocation& location,
                              CLocalFileCollection& files) = 0;
-    virtual int32_t Upload(const TLocations& locations, const CLocalFileRef& bundle, int32_t mode) = 0;
+    // sourceBank: the bank the selection was taken from, -1 for single files.
+    virtual int32_t Upload(const TLocations& locations, const CLocalFileRef& bundle, int32_t sourceBank) = 0;
 };
 
 class IReplaceFeature : public CFeatureBase {

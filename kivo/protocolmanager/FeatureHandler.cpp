@@ -242,10 +242,10 @@ int32_t CFeatureHandler::BundleDownload(const Kivo::FileManager::CLocalFileRef& 
 }
 
 int32_t CFeatureHandler::BundleUpload(const Kivo::FileManager::TLocations& locations,
-                                      const Kivo::FileManager::CLocalFileRef& bundle, int32_t mode)
+                                      const Kivo::FileManager::CLocalFileRef& bundle, int32_t sourceBank)
 {
     auto* bundler = Typed<Kivo::FileManager::Feature::IBundleFeature>(kFeatureBundle);
-    return bundler ? bundler->Upload(locations, bundle, mode) : kFeatureMissing;
+    return bundler ? bundler->Upload(locations, bundle, sourceBank) : kFeatureMissing;
 }
 
 int32_t CFeatureHandler::RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location)

@@ -124,7 +124,7 @@ public:
                            const Kivo::Protocol::FileTransfer::SFileLocation& location,
                            Kivo::FileManager::CLocalFileCollection& files);
     int32_t BundleUpload(const Kivo::FileManager::TLocations& locations,
-                         const Kivo::FileManager::CLocalFileRef& bundle, int32_t mode);
+                         const Kivo::FileManager::CLocalFileRef& bundle, int32_t sourceBank);
     int32_t RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location);
     int32_t Relink(const Kivo::FileManager::TLocations& locations, int32_t dependencyRow);
     int32_t SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& location);

@@ -17,7 +17,8 @@
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
-# exported and older programs converted.
+# exported and older programs converted; with the mask 4 a bundle is uploaded and downloaded
+# into a second store with the wizard.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -1287,7 +1288,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$kb/err.log" "vask-harness keyboard"
   [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
 fi
-# 8. The sound-library panel as a user meets it in the harness: a local web server offers an
+# 9. The sound-library panel as a user meets it in the harness: a local web server offers an
 # index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"
 # shows the panel under the partition, a library row is clicked and "Transfer To Instrument"
 # pressed; the file is downloaded, handed over and listed in the saved store, and the
@@ -1354,5 +1355,153 @@ s.serve_forever()' "$sl/www" >"$sl/port.txt" &
   "$tool" device ls --partition 2 --sim="$sl/store" >"$sl/samples.txt" || fail "vask-tool device ls"
   grep -q "	Bells	" "$sl/samples.txt" || fail "Bells is not in the saved store"
   [ "$failed" -eq 0 ] || { cat "$sl/samples.txt" "$out" "$sl/err.log" >&2; exit 1; }
+fi
+
+# 10. Program bundles through the features harness with the mask 4 (the bundle file given
+# with --bundle instead of the choosers): "Bundle Upload" writes the first program bank of a
+# store with two programs and their samples into a bundle that unzip lists; a second store,
+# whose sample partition is full, takes the bundle through "Bundle Download" (handed over as
+# a dropped file) and the wizard's two pages ("Next", then "Automatically remove..." and
+# "Download"), and is saved with the programs and the bundle's sounds.
+if [ -n "$tool" ]; then
+  bun=$work/bundle
+  mkdir -p "$bun"
+  echo info >"$bun/info.txt"
+  for s in a b; do
+    "$tool" feature run --sim="$bun/store-$s" --sim-model 38 --sim-content -1 --mask 4 "$bun/info.txt" \
+      >"$bun/tool-$s.log" 2>&1 ||
+      fail "vask-tool could not make the bundle store $s"
+  done
+  # Store a: two programs using three samples by location; store b: a sample partition of
+  # three units holding two old sounds.
+  python3 - "$bun/store-a" "$bun/store-b" <<'PY' || fail "the bundle stores could not be written"
+import sys, os
+a, b = sys.argv[1], sys.argv[2]
+program = int.from_bytes(b'vt3f', 'big'); sample = int.from_bytes(b'vsmp', 'big')
+def fill(folder, programs, samples, samp_capacity=None):
+    lines = open(os.path.join(folder, 'storage.txt')).read().splitlines()
+    samp = [i for i, l in enumerate([l for l in lines if l.startswith('partition ')]) if l.endswith(' Samp Lib')][0]
+    out, part = [], -1
+    for line in lines:
+        words = line.split(' ')
+        if words[0] == 'partition':
+            part += 1
+            if part == samp and samp_capacity is not None:
+                words[5] = str(samp_capacity)
+                line = ' '.join(words)
+        out.append(line)
+        if words[0] == 'bank' and part == 0 and programs:
+            for loc, (name, deps) in enumerate(programs):
+                out.append(f'file 0 {loc} {program} 0 1000 0 1 0 {name}')
+                out += [f'dep 1 0 {samp} 0 1 0 {d} ' for d in deps]
+                open(os.path.join(folder, f'p0_b0_l{loc}.bin'), 'wb').write(bytes([loc + 1]) * 400)
+            programs = None
+        if words[0] == 'bank' and part == samp and samples:
+            for loc, (name, size) in enumerate(samples):
+                out.append(f'file 0 {loc} {sample} 0 1000 300 1 0 {name}')
+                open(os.path.join(folder, f'p{samp}_b0_l{loc}.bin'), 'wb').write(bytes([loc + 9]) * size)
+            samples = None
+    open(os.path.join(folder, 'storage.txt'), 'w').write('\n'.join(out) + '\n')
+fill(a, [('Drums', [0, 1]), ('Keys', [1, 2])], [('Kick', 3000), ('Snare', 4000), ('Pad', 5000)])
+fill(b, None, [('OldOne', 8000), ('OldTwo', 8000)], samp_capacity=3)
+PY
+  # Reads the harness's lines until one matches $1, waiting at most $2 s (120) for each.
+  wait_bundle_line() {
+    local line
+    while IFS= read -r -t "${2:-120}" line <&"$bout"; do
+      echo "$line" >>"$bun/harness.log"
+      grep -q -e "$1" <<<"$line" && return 0
+    done
+    return 1
+  }
+  bundle=$bun/Two.vt3fb
+  for s in a b; do
+    coproc BUNDLES {
+      exec "$harness" features --sim="$bun/store-$s" --sim-model 38 --mask 4 --bundle="$bundle" 2>"$bun/harness-$s.err"
+    }
+    bpid=$BUNDLES_PID
+    exec {bout}<&"${BUNDLES[0]}"
+    wait_bundle_line "^features: ready" || fail "the bundle harness ($s) did not connect"
+    grep -q "^features: bundle made$" "$bun/harness.log" || fail "the mask 4 made no bundle feature"
+    wait_bundle_line "^features: partitions read$" || fail "the bundle harness ($s) did not read the partitions"
+    bid=$(window_of "$bpid")
+    if [ -z "$bid" ]; then
+      fail "the bundle harness's window did not appear ($s)"
+      kill "$bpid" 2>/dev/null
+    elif [ "$s" = a ]; then
+      xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
+      # Until the partitions have been read the upload has nothing to take.
+      for try in $(seq 20); do
+        xdotool key ctrl+alt+u
+        wait_bundle_line "^bundle-upload: " || break
+        grep -qx "bundle-upload: 0" "$bun/harness.log" && break
+        timeout 1 tail -f /dev/null
+      done
+      grep -qx "bundle-upload: 0" "$bun/harness.log" || fail "Bundle Upload did not start"
+      wait_bundle_line "^status: Bundle uploaded successfully.$" || fail "the bundle upload did not finish"
+      import -window "$bid" "$shots/harness-bundle-upload.png" || fail "harness-bundle-upload.png"
+      quit_with_keys "$bid"
+    else
+      xdotool windowfocus --sync "$bid" 2>/dev/null || xdotool windowfocus "$bid"
+      xdotool key ctrl+alt+w
+      wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" | head -n 1)
+      if [ -n "$wid" ] && wait_bundle_line "^wizard: Next "; then
+        timeout 1 tail -f /dev/null  # the first paint after the wizard's layout
+        import -window root "$shots/harness-bundle-wizard-bank.png" || fail "harness-bundle-wizard-bank.png"
+        read -r _ _ x y < <(grep "^wizard: Next " "$bun/harness.log" | tail -n 1)
+        xdotool mousemove "$x" "$y" click 1
+        wait_bundle_line "^wizard-option: remove " || fail "the wizard's second page did not show"
+        # The harness reports the choice again each time the page is laid out and painted:
+        # the last report before a quiet second is where it is drawn. Clicked until chosen.
+        for try in $(seq 5); do
+          while wait_bundle_line "^wizard-option: " 1; do :; done
+          grep -q "^wizard-option: remove .* chosen$" "$bun/harness.log" && break
+          read -r _ _ x y _ < <(grep "^wizard-option: remove " "$bun/harness.log" | tail -n 1)
+          xdotool mousemove "$x" "$y" click 1
+          wait_bundle_line "^wizard-option: remove .* chosen$" 5 && break
+        done
+        grep -q "^wizard-option: remove .* chosen$" "$bun/harness.log" ||
+          fail "the wizard's choice to remove the suggested sounds was not taken"
+        import -window root "$shots/harness-bundle-wizard-autodelete.png" || fail "harness-bundle-wizard-autodelete.png"
+        grep -q "^wizard: Download " "$bun/harness.log" || wait_bundle_line "^wizard: Download " ||
+          fail "the wizard's second page has no Download button"
+        read -r _ _ x y < <(grep "^wizard: Download " "$bun/harness.log" | tail -n 1)
+        xdotool mousemove "$x" "$y" click 1
+        # The removal is confirmed in a box of the same title as the wizard: Return answers Yes.
+        done_line="^status: Bundle downloaded successfully.$"
+        for try in $(seq 120); do
+          wait_bundle_line "$done_line" 1 && break
+          for w in $(xdotool search --onlyvisible --pid "$bpid" --name "^Program Bundle Download\$" 2>/dev/null); do
+            [ "$w" != "$wid" ] || continue
+            xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+            xdotool key Return
+          done
+        done
+        grep -q "$done_line" "$bun/harness.log" || fail "the bundle download did not finish"
+        xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+        import -window "$bid" "$shots/harness-bundle-download.png" || fail "harness-bundle-download.png"
+      else
+        fail "the bundle wizard did not appear"
+      fi
+      quit_with_keys "$bid"
+    fi
+    finish "$bpid"
+    status=$?
+    cat <&"$bout" >>"$bun/harness.log"
+    [ "$status" -eq 0 ] || fail "vask-harness features (bundle store $s) exited with $status"
+    check_log "$bun/harness-$s.err" "vask-harness features (bundle store $s)"
+  done
+  listing=$(unzip -Z -v "$bundle" 2>&1)
+  for entry in "Program/User/Drums.vt3f" "Program/User/Keys.vt3f" "Samp Lib/Library/Kick.vsmp3" \
+    "Samp Lib/Library/Snare.vsmp3" "Samp Lib/Library/Pad.vsmp3" "meta.xml"; do
+    grep -q "^  $entry\$" <<<"$listing" || fail "the bundle lacks $entry"
+  done
+  grep -q "compression method: *none (stored)" <<<"$listing" || fail "the bundle's entries are not stored"
+  # The second page's removal choice: the programs and the bundle's sounds arrive in place of
+  # the suggested old sounds.
+  for name in Drums Keys Kick Snare Pad; do
+    grep -q " $name\$" "$bun/store-b/storage.txt" || fail "the second store lacks $name after the download"
+  done
+  [ "$failed" -eq 0 ] || { cat "$bun/harness.log" "$bun"/harness-*.err >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

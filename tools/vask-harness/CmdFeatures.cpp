@@ -1,27 +1,39 @@
-// "vask-harness features --sim[=DIR] [--sim-model ID] [--content-version N] --mask M": the
-// program connected to the simulated instrument, its protocol manager making the features of
-// mask M, and a menu "Features" on the main frame (with its global progress panel) that calls
-// the protocol manager's feature entry points: "Backup..." (Ctrl+Alt+B), "Restore..."
-// (Ctrl+Alt+R), "Export Sound Lists..." (Ctrl+Alt+E) and "Convert Programs" (Ctrl+Alt+C, the
-// partitions whose programs the model converts), with the program's own choosers, boxes and
-// contents dialog. Prints "features: ready" with the features made once synchronised,
-// "backup: N" / "restore: N" / "export: N" / "convert: N" with each entry point's answer, and
-// "status: TEXT" for each new text of the progress panel. "Bank Download..." (Ctrl+Alt+D, a
-// folder for the sample partition), "Substitute..." (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L,
-// both on the first used sample) print "bankdl: N" / "substitute: N" / "relink: N". With
-// --drop FOLDER the folder is handed to the sample partition once connected, as a dropped folder.
+// "vask-harness features --sim[=DIR] [--sim-model ID] [--content-version N] --mask M
+// [--drop FOLDER] [--bundle=FILE]": the program connected to the simulated instrument, its
+// protocol manager making the features of mask M, and a menu "Features" on the main frame (with
+// its global progress panel) that calls the protocol manager's feature entry points: "Backup..."
+// (Ctrl+Alt+B), "Restore..." (Ctrl+Alt+R), "Export Sound Lists..." (Ctrl+Alt+E) and "Convert
+// Programs" (Ctrl+Alt+C, the partitions whose programs the model converts), with the program's
+// own choosers, boxes and dialogs. Prints "features: bundle made|absent", then "features: ready"
+// with the features made once synchronised, "backup: N" / "restore: N" / "export: N" /
+// "convert: N" with each entry point's answer, and "status: TEXT" for each new text of the
+// progress panel. "Bank Download..." (Ctrl+Alt+D, a folder for the sample partition),
+// "Substitute..." (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L, both on the first used sample) print
+// "bankdl: N" / "substitute: N" / "relink: N". "Bundle Upload..." (Ctrl+Alt+U: the files of the
+// first bank of the first partition with a bundle type) and "Bundle Download..." (Ctrl+Alt+W: a
+// chosen bundle file handed to the protocol manager's download, which opens the wizard) print
+// "bundle-upload: N" / "bundle-download: N"; with --bundle=FILE both use FILE instead of asking.
+// With --drop FOLDER the folder is handed to the sample partition once connected, as a dropped
+// folder.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/feature/backup/Bundle.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/protocolmanager/FeatureHandler.h"
@@ -38,6 +50,7 @@
 namespace {
 
 uint32_t g_mask = 0;
+std::string g_bundle;  // --bundle: the bundle file the two bundle entries use without a chooser
 std::string g_drop;  // a folder handed to the sample partition once connected
 wxTimer* g_dropper = nullptr;  // waits for the partition before the drop
 constexpr int kIdBackup = wxID_HIGHEST + 2101;
@@ -47,6 +60,8 @@ constexpr int kIdConvert = wxID_HIGHEST + 2104;
 constexpr int kIdBankDownload = wxID_HIGHEST + 2105;
 constexpr int kIdSubstitute = wxID_HIGHEST + 2106;
 constexpr int kIdRelink = wxID_HIGHEST + 2107;
+constexpr int kIdBundleUpload = wxID_HIGHEST + 2108;
+constexpr int kIdBundleDownload = wxID_HIGHEST + 2109;
 
 // The menu's entries: id, label with shortcut, key with Ctrl+Alt.
 struct SEntry {
@@ -62,6 +77,8 @@ constexpr SEntry kEntries[] = {
     {kIdBankDownload, "Bank &Download...\tCtrl+Alt+D", 'D'},
     {kIdSubstitute, "&Substitute...\tCtrl+Alt+S", 'S'},
     {kIdRelink, "Re&link...\tCtrl+Alt+L", 'L'},
+    {kIdBundleUpload, "Bundle &Upload...\tCtrl+Alt+U", 'U'},
+    {kIdBundleDownload, "Bundle Do&wnload...\tCtrl+Alt+W", 'W'},
 };
 
 Kivo::ProtocolManager::CManager* Manager()
@@ -122,6 +139,56 @@ std::vector<uint32_t> ConvertiblePartitions()
             partitions.push_back(uint32_t(p));
     }
     return partitions;
+}
+
+// The first partition of the model with a bundle type; -1 when none.
+int32_t BundlePartition(Kivo::ProtocolManager::CManager& manager)
+{
+    Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    for (int32_t p = 0; product && p < manager.GetPartitionCount(); ++p) {
+        const Kivo::Product::SPartition* model = product->GetPartitionAt(uint32_t(p));
+        if (model && model->HasBundle())
+            return p;
+    }
+    return -1;
+}
+
+int32_t BundleUpload()
+{
+    Kivo::ProtocolManager::CManager* manager = Manager();
+    const int32_t partition = manager ? BundlePartition(*manager) : -1;
+    if (partition < 0)
+        return -1;
+    Kivo::FileManager::TLocations locations;
+    for (const auto& entry : manager->GetPartitionConst(partition).GetFileMap())
+        if (entry.second && entry.second->GetFileLocation().m_bank == 0)
+            locations.push_back(entry.second->GetFileLocation());
+    wxString path = wxString::FromUTF8(g_bundle);
+    if (path.empty() && !Kivo::FileManager::Feature::ChooseBundleUploadFile(*manager, locations, "", path))
+        return 1;
+    return manager->GetFeatureHandler().BundleUpload(locations, Kivo::FileManager::CLocalFile::Create(path), 0);
+}
+
+int32_t BundleDownload()
+{
+    Kivo::ProtocolManager::CManager* manager = Manager();
+    const int32_t partition = manager ? BundlePartition(*manager) : -1;
+    if (partition < 0)
+        return -1;
+    const Kivo::Product::SPartition* model = Kivo::Product::GetCurrentProduct()->GetPartitionAt(uint32_t(partition));
+    Kivo::SFileRequest request;
+    request.m_message = "Bundle Download";
+    request.m_folder = manager->GetUploadFolder();
+    request.m_wildcard = model->GetBundleFileFilter().GetWildcard();
+    request.m_style = Kivo::kFdOpen | Kivo::kFdFileMustExist;
+    Kivo::SFileAnswer answer;
+    answer.m_path = wxString::FromUTF8(g_bundle);
+    if (answer.m_path.empty() && (!Kivo::GetUserPrompt().ChooseFile(request, answer) || answer.m_path.empty()))
+        return 1;
+    // As a file dropped on the program: the protocol manager hands a bundle to the feature.
+    Kivo::FileManager::CLocalFileCollection files;
+    files.Add(answer.m_path);
+    return manager->DownloadFiles(Kivo::Protocol::FileTransfer::SFileLocation(partition, -1, -1), files, 0);
 }
 
 // Stands between the progress object and the main frame's panel and prints each status
@@ -205,6 +272,85 @@ public:
 // Lives for the process: the manager may outlive the frame.
 CPartitionWatch g_watch;
 
+// Tells where the bundle wizard's "Next"/"Download" button is on the screen whenever the
+// wizard is shown, laid out or painted again: "wizard: LABEL X Y" (its centre), once per
+// change. The toolkit places the controls after the size events, so the positions are read
+// again when a page paints: the last line is where the controls are drawn.
+class CWizardReporter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_SHOW && type != wxEVT_SIZE && type != wxEVT_IDLE && type != wxEVT_PAINT)
+            return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        auto* dialog = window ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)) : nullptr;
+        wxWindow* next = dialog && dialog->IsShownOnScreen() ? dialog->FindWindow(12345) : nullptr;
+        if (!next || !next->IsShownOnScreen())
+            return Event_Skip;
+        wxString line = Where(next->GetLabel(), next);
+        // The auto delete page's choice that removes the suggested sounds.
+        if (wxWindow* option = FindOption(dialog))
+            line << "\nwizard-option: " << Where("remove", option)
+                 << (static_cast<wxRadioButton*>(option)->GetValue() ? " chosen" : " free");
+        if (line != m_last) {
+            m_last = line;
+            std::printf("wizard: %s\n", line.utf8_str().data());
+            std::fflush(stdout);
+        }
+        return Event_Skip;
+    }
+
+private:
+    static wxString Where(const wxString& label, wxWindow* window)
+    {
+        const wxRect rect = window->GetScreenRect();
+        return wxString::Format("%s %d %d", label, rect.x + rect.width / 2, rect.y + rect.height / 2);
+    }
+    static wxWindow* FindOption(wxWindow* parent)
+    {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (auto* radio = dynamic_cast<wxRadioButton*>(child);
+                radio && radio->IsShownOnScreen() && radio->GetLabel().StartsWith("Automatically remove"))
+                return radio;
+            if (wxWindow* found = FindOption(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    wxString m_last;
+};
+
+CWizardReporter g_wizardReporter;
+
+// Watches every partition, so that the partition states are read without a view; prints
+// "features: partitions read" once each has reported.
+class CWatcher final : public Kivo::FileManager::ICallback {
+public:
+    int32_t m_count = 0;
+    void OnStateText(int32_t, int32_t, const wxString&) override {}
+    void OnStarted(int32_t, int32_t, const wxString&) override {}
+    int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
+    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnPartitionState(int32_t partition, int32_t, const Kivo::FileManager::SPartitionInfo&,
+                          const Kivo::Protocol::FileTransfer::CFileMap&, const wxString&, int32_t) override
+    {
+        if (!m_reported && m_read.insert(partition).second && int32_t(m_read.size()) >= m_count) {
+            m_reported = true;
+            std::printf("features: partitions read\n");
+            std::fflush(stdout);
+        }
+    }
+    void OnFileUpdated(int32_t, const Kivo::Protocol::FileTransfer::CFile&) override {}
+
+private:
+    std::set<int32_t> m_read;
+    bool m_reported = false;
+};
+
+CWatcher g_watcher;
+
 void Answer(const char* verb, int32_t answer)
 {
     std::printf("%s: %d\n", verb, answer);
@@ -251,6 +397,10 @@ void AddMenu()
             Answer("convert", handler ? handler->ProgramConvertSynchronize(ConvertiblePartitions()) : -1);
         },
         kIdConvert);
+    main->Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { Answer("bundle-upload", BundleUpload()); }, kIdBundleUpload);
+    main->Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { Answer("bundle-download", BundleDownload()); }, kIdBundleDownload);
     // The shortcuts also from the key hook: the frame's own table may hide the menu's.
     main->Bind(wxEVT_CHAR_HOOK, [main](wxKeyEvent& event) {
         if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_ALT)) {
@@ -320,12 +470,16 @@ void AddMenu()
     }
     main->Bind(wxEVT_DESTROY, [main](wxWindowDestroyEvent& event) {
         event.Skip();
-        if (event.GetEventObject() == main && g_dropper) {
+        if (event.GetEventObject() != main)
+            return;
+        wxEvtHandler::RemoveFilter(&g_wizardReporter);
+        if (g_dropper) {
             g_dropper->Stop();
             delete g_dropper;
             g_dropper = nullptr;
         }
     });
+    wxEvtHandler::AddFilter(&g_wizardReporter);
 }
 
 // A folder dropped on the sample partition: a download of a folder collection, once the
@@ -363,11 +517,20 @@ void DropFolder()
 void Ready()
 {
     using namespace Kivo::ProtocolManager;
-    if (CManager* manager = Manager())
-        for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
-            manager->AddCallback(p, &g_watch);
     CFeatureHandler* handler = Handler();
     const auto made = [handler](uint32_t bit) { return handler && handler->GetFeature(bit) ? "made" : "absent"; };
+    if (CManager* manager = Manager()) {
+        for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
+            manager->AddCallback(p, &g_watch);
+        // The bundle entries need every partition's file list; no view reads them here.
+        if (handler && handler->GetFeature(kFeatureBundle)) {
+            g_watcher.m_count = manager->GetPartitionCount();
+            for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
+                manager->AddCallback(p, &g_watcher);
+            manager->GetPartitionState(Kivo::FileManager::ICommandEx::kEveryPartition);
+        }
+    }
+    std::printf("features: bundle %s\n", made(kFeatureBundle));
     std::printf("features: ready (mask %u, backup %s, export %s, convert %s)\n", unsigned(g_mask),
                 made(kFeatureBackup), made(kFeatureExport), made(kFeatureProgramConvert));
     if (handler) {
@@ -410,6 +573,8 @@ int RunFeatures(const VaskHarness::Args& args)
             o.contentVersion = uint32_t(version);
         } else if (a == "--drop" && hasValue) {
             g_drop = args[++i];
+        } else if (a.rfind("--bundle=", 0) == 0) {
+            g_bundle = a.substr(9);
         } else if (a == "--mask" && hasValue) {
             const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
             if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul) {
@@ -436,6 +601,8 @@ int RunFeatures(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("features", "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER]", RunFeatures);
+VaskHarness::CRegister r("features",
+                         "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER] [--bundle=FILE]",
+                         RunFeatures);
 
 }  // namespace

@@ -1,12 +1,16 @@
-// "vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT": a whole protocol
+// "vask-tool feature run --sim[=DIR] [--sim-model ID] [--sim-content V|-1] --mask M SCRIPT"
+// (content version V, 0 unless given; -1 keeps the simulated instrument's own): a whole protocol
 // manager made with feature mask M and the real file manager, over the simulated
 // instrument on the simulated USB bus, on a manual clock. Lines: "backup PATH [--update
 // yes|no]" and "restore PATH [--confirm yes|no]" through the feature handler's entry
 // points, the chooser answered with PATH; "export DIR [--overwrite yes|no|cancel]" (the
 // folder chooser answered with DIR), "pconvert P... [--proceed yes|no]", "bankdl P FOLDER
 // [--bank B|all] [--replace] [--confirm yes|no]" (a folder download through the bank
-// download dialog's plan), "relink P:B:L [--dep N] [--with P:B:L]" and "substitute P:B:L
-// FILE [--replace yes|no|cancel] [--continue yes|no]"; and the lines of "vask-tool fm run" for setting
+// download dialog's plan), "relink P:B:L [--dep N] [--with P:B:L]", "substitute P:B:L
+// FILE [--replace yes|no|cancel] [--continue yes|no]", "bundle-up P:B:L... FILE
+// [--bank B] [--update yes|no] [--continue yes|no]" and "bundle-down FILE P[:B[:L]] [--bank B]
+// [--replace] [--download-only] [--replace-file yes|no|cancel]" (the wizard answered with the
+// options); and the lines of "vask-tool fm run" for setting
 // up the instrument. Every status text, box and change of the overall progress is printed,
 // and the partitions' file lists close the run. With --sim=DIR the store is loaded from DIR
 // (when it holds one) and saved back afterwards.
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/filename.h>
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
@@ -31,6 +36,7 @@
 #include "kivo/filemanager/feature/BankPlan.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/backup/Bundle.h"
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/Manager.h"
@@ -52,6 +58,7 @@ struct SFeatureOptions {
     SimInstrument::SIdentity identity;
     uint32_t mask = 0;
     bool maskGiven = false;
+    int32_t contentVersion = 0;  // -1: the simulated instrument's own
     std::string script;
 };
 
@@ -72,6 +79,11 @@ bool ParseOptions(const VaskTool::Args& args, SFeatureOptions& o)
             if (args[i].empty() || *end != 0 || id < 0 || id > INT32_MAX)
                 return std::fprintf(stderr, "feature run: bad model id '%s'\n", args[i].c_str()), false;
             o.identity.modelId = int32_t(id);
+        } else if (a == "--sim-content" && hasValue) {
+            const long version = std::strtol(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || version < -1 || version > INT32_MAX)
+                return std::fprintf(stderr, "feature run: bad content version '%s'\n", args[i].c_str()), false;
+            o.contentVersion = int32_t(version);
         } else if (a == "--mask" && hasValue) {
             const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
             if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul)
@@ -110,6 +122,7 @@ public:
     std::deque<wxString> m_files;
     wxString m_folder;
     int m_boxAnswer = wxOK;
+    std::deque<int> m_boxAnswers;  // taken first, one a box
     int m_contentsAnswer = wxID_OK;
     // The bank download dialog's choices: bank entry (-1 as planned, -2 all banks),
     // replace radio, Download or Cancel.
@@ -119,6 +132,7 @@ public:
     // The relink dialogs' answers: the dependency row and the file chosen on the instrument.
     int32_t m_dependency = -1;
     SFileLocation m_with{-1, -1, -1};
+    Kivo::FileManager::Feature::SBundleDownloadAnswer m_wizardAnswer;
 
     // CContext
     Kivo::FileManager::CFileManager& Manager() override
@@ -177,6 +191,11 @@ public:
     int MessageBox(const wxString& text, const wxString& title, long) override
     {
         std::printf("box: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());
+        if (!m_boxAnswers.empty()) {
+            const int answer = m_boxAnswers.front();
+            m_boxAnswers.pop_front();
+            return answer;
+        }
         return m_boxAnswer;
     }
     bool ChooseFile(const Kivo::SFileRequest& request, Kivo::SFileAnswer& answer) override
@@ -241,6 +260,15 @@ public:
         index = m_dependency;
         return m_dependency >= 0 ? wxID_OK : wxID_CANCEL;
     }
+    int ShowBundleDownload(const Kivo::FileManager::Feature::SBundleDownloadRequest& request,
+                           Kivo::FileManager::Feature::SBundleDownloadAnswer& answer) override
+    {
+        std::printf("wizard: %s Download, destination %s -> bank %d%s%s\n", Utf8(request.m_bundleName).c_str(),
+                    LocationText(request.m_destination).c_str(), m_wizardAnswer.m_bank,
+                    m_wizardAnswer.m_replace ? ", replace" : "", m_wizardAnswer.m_downloadOnly ? ", download only" : "");
+        answer = m_wizardAnswer;
+        return wxID_OK;
+    }
 
 private:
     void SettleBus();
@@ -301,8 +329,9 @@ bool CFeatureRun::Start()
     m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0),
                                       kProtocolFileTransfer | kProtocolUI | kProtocolMIDIX, m_options.mask, this, this,
                                       settings, kSingleDevice);
-    // A content layout every model of the catalogue reads.
-    m_rig.GetInstrument().GetFileTransfer()->SetContentVersion(0);
+    // By default a content layout most models of the catalogue read.
+    if (m_options.contentVersion >= 0)
+        m_rig.GetInstrument().GetFileTransfer()->SetContentVersion(m_options.contentVersion);
     m_rig.GetInstrument().Plug();
     m_clock.Advance(250);
     Settle();
@@ -455,6 +484,57 @@ int RunScript(CFeatureRun& run, const std::string& text)
                     Kivo::FileManager::CLocalFile::Create(wxString::FromUTF8(args[1]));
                 std::printf("answer %d\n", run.Features().SubstituteWith(ParseLocation(args[0]), file));
                 run.Settle();
+            } else if (words[0] == "bundle-up") {
+                Kivo::FileManager::TLocations locations;
+                std::string file;
+                int32_t bank = -1;
+                for (size_t i = 0; i < args.size(); ++i) {
+                    if (args[i] == "--update" || args[i] == "--continue") {
+                        ++i;
+                    } else if (args[i] == "--bank" && i + 1 < args.size()) {
+                        bank = ParseNumber(args[++i], "bank");
+                    } else if (i + 1 < args.size() && args[i].find(':') != std::string::npos) {
+                        locations.push_back(ParseLocation(args[i]));
+                    } else if (file.empty()) {
+                        file = args[i];
+                    } else {
+                        throw CLineError("bundle-up takes P:B:L... FILE, not '" + args[i] + "'");
+                    }
+                }
+                if (file.empty())
+                    throw CLineError("bundle-up needs a FILE");
+                const wxString path = wxString::FromUTF8(file);
+                if (wxFileName::FileExists(path))
+                    run.m_boxAnswers.push_back(YesNo(args, "--update", false) ? wxYES : wxNO);
+                run.m_boxAnswer = YesNo(args, "--continue", true) ? wxYES : wxNO;
+                std::printf("answer %d\n",
+                            run.Features().BundleUpload(locations, Kivo::FileManager::CLocalFile::Create(path), bank));
+                run.Settle();
+                run.m_boxAnswers.clear();
+            } else if (words[0] == "bundle-down") {
+                if (args.size() < 2)
+                    throw CLineError("bundle-down needs a FILE and P[:B[:L]]");
+                const SFileLocation destination = ParseLocation(args[1], 1);
+                run.m_wizardAnswer = Kivo::FileManager::Feature::SBundleDownloadAnswer();
+                run.m_wizardAnswer.m_bank = destination.m_bank;
+                for (size_t i = 2; i < args.size(); ++i) {
+                    if (args[i] == "--bank" && i + 1 < args.size())
+                        run.m_wizardAnswer.m_bank = ParseNumber(args[++i], "bank");
+                    else if (args[i] == "--replace")
+                        run.m_wizardAnswer.m_replace = true;
+                    else if (args[i] == "--download-only")
+                        run.m_wizardAnswer.m_downloadOnly = true;
+                    else if (args[i] == "--replace-file" && i + 1 < args.size())
+                        ++i;
+                    else
+                        throw CLineError("bundle-down: unknown option '" + args[i] + "'");
+                }
+                run.m_boxAnswer = YesNoCancel(args, "--replace-file", wxYES);
+                Kivo::FileManager::CLocalFileCollection files;
+                std::printf("answer %d\n",
+                            run.Features().BundleDownload(
+                                Kivo::FileManager::CLocalFile::Create(wxString::FromUTF8(args[0])), destination, files));
+                run.Settle();
             } else {
                 const SVerb* verb = nullptr;
                 for (const SVerb& v : Verbs())
@@ -475,11 +555,13 @@ int RunScript(CFeatureRun& run, const std::string& text)
 }
 
 const char* const kUsage =
-    "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] --mask M SCRIPT\n"
+    "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] [--sim-content V|-1] --mask M SCRIPT\n"
     "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
     "export DIR [--overwrite yes|no|cancel]; pconvert P... [--proceed yes|no];\n"
     "bankdl P FOLDER [--bank B|all] [--replace] [--confirm yes|no]; relink P:B:L [--dep N] [--with P:B:L];\n"
     "substitute P:B:L FILE [--replace yes|no|cancel] [--continue yes|no];\n"
+    "bundle-up P:B:L... FILE [--bank B] [--update yes|no] [--continue yes|no];\n"
+    "bundle-down FILE P[:B[:L]] [--bank B] [--replace] [--download-only] [--replace-file yes|no|cancel];\n"
     "and the lines of 'vask-tool fm run' (see 'vask-tool fm run --help').\n";
 
 int FeatureRunCommand(const VaskTool::Args& args)
@@ -512,8 +594,8 @@ int FeatureRunCommand(const VaskTool::Args& args)
 }
 
 VaskTool::CRegister featureRun("feature run",
-                               "--sim[=DIR] [--sim-model ID] --mask M SCRIPT  (backup, restore, sound-list export and "
-                               "program conversion through a protocol manager with feature mask M against the "
+                               "--sim[=DIR] [--sim-model ID] --mask M SCRIPT  (backup, restore, sound-list export, "
+                               "program conversion and program bundles through a protocol manager with feature mask M against the "
                                "simulated instrument)",
                                FeatureRunCommand);
 

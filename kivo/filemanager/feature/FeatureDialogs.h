@@ -3,15 +3,21 @@
 // at start-up (Kivo::TService<IFeatureDialogs>); tests install scripted answers. Without an
 // installed implementation every dialog answers Cancel.
 
+#include <cstdint>
+
 #include <wx/defs.h>
 #include <wx/string.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "kivo/app/Services.h"
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/LocalFile.h"
+#include "kivo/protocol/filetransfer/records/FileLocation.h"
+
+namespace Kivo::FileManager::Util {
+class CRestore;
+}
 
 namespace Kivo::FileManager::Feature {
 
@@ -36,6 +42,31 @@ struct SReplaceResult {
     Kivo::FileManager::CLocalFileRef m_file = Kivo::FileManager::CLocalFile::GetEmpty();
 };
 
+class CBundleContent;
+
+// What the bundle download wizard is shown with.
+struct SBundleDownloadRequest {
+    Util::CRestore* m_restore = nullptr;  // its suggestion list is the wizard's delete plan
+    wxString m_bundlePath;
+    wxString m_bundleName;
+    wxString m_itemNoun;
+    wxString m_dependencyNoun;
+    CBundleContent* m_content = nullptr;
+    int32_t m_contentVersion = -1;
+    ICommandEx* m_command = nullptr;
+    Kivo::Protocol::FileTransfer::SFileLocation m_destination;
+    bool m_replace = false;  // the replace mode preselected
+    bool m_hasSoundPartitions = false;
+    bool m_hasNestedEntries = false;
+};
+
+// The wizard's choices after wxID_OK.
+struct SBundleDownloadAnswer {
+    bool m_replace = false;
+    int32_t m_bank = -1;
+    bool m_downloadOnly = false;
+};
+
 class IFeatureDialogs {
 public:
     // The backup contents dialog over an extracted archive: wxID_OK to restore, else
@@ -53,6 +84,9 @@ public:
     virtual int ShowBankDownload(CBankDownloadPlan&) { return wxID_CANCEL; }
     // Ends a shown replacement dialog as cancelled (the instrument went away).
     virtual void CancelReplace() {}
+    // The bundle download wizard: wxID_OK with the answer filled, wxID_CANCEL, or
+    // wxID_ABORT after it reported a bundle error itself.
+    virtual int ShowBundleDownload(const SBundleDownloadRequest&, SBundleDownloadAnswer&) { return wxID_CANCEL; }
 
 protected:
     ~IFeatureDialogs() = default;
@@ -82,6 +116,12 @@ inline int ShowDepSelect(Kivo::FileManager::ICommandEx* command,
 {
     IFeatureDialogs* dialogs = Kivo::TService<IFeatureDialogs>::Get();
     return dialogs ? dialogs->ShowDepSelect(command, location, index) : wxID_CANCEL;
+}
+
+inline int ShowBundleDownload(const SBundleDownloadRequest& request, SBundleDownloadAnswer& answer)
+{
+    IFeatureDialogs* dialogs = Kivo::TService<IFeatureDialogs>::Get();
+    return dialogs ? dialogs->ShowBundleDownload(request, answer) : wxID_CANCEL;
 }
 
 }  // namespace Kivo::FileManager::Feature

@@ -14,6 +14,7 @@
 #include "kivo/filemanager/SanitizeNames.h"
 #include "kivo/filemanager/feature/BackupMeta.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/backup/Bundle.h"
 #include "kivo/filemanager/feature/backup/Export.h"
 #include "kivo/filemanager/feature/backup/ProgramConvert.h"
 #include "kivo/filemanager/manager/SafeFileName.h"
@@ -803,6 +804,8 @@ std::unique_ptr<CFeatureBase> CFeatureFactory::Create(uint32_t bit, const Kivo::
 {
     if (bit == Kivo::ProtocolManager::kFeatureBackup && args.m_config)
         return std::make_unique<CBackup>(args.m_command, args.m_handler, *args.m_config);
+    if (bit == Kivo::ProtocolManager::kFeatureBundle)
+        return std::make_unique<CBundle>(args.m_command, args.m_handler, args.m_hasSoundPartitions);
     if (bit == Kivo::ProtocolManager::kFeatureExport)
         return std::make_unique<CExport>(args.m_command, args.m_handler);
     if (bit == Kivo::ProtocolManager::kFeatureProgramConvert)

@@ -96,8 +96,8 @@ private:
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };
 
-// The features library's factory: the backup for bit 2, the sound-list export for 16 and the
-// program conversion for 32, relink and substitute for 8 and the bank download for 64;
+// The features library's factory: the backup for bit 2, the bundle for 4, relink and substitute
+// for 8, the sound-list export for 16, the program conversion for 32 and the bank download for 64;
 // nothing for other bits.
 class CFeatureFactory : public Kivo::ProtocolManager::IFeatureFactory {
 public:

@@ -6,6 +6,7 @@
 #include <wx/statbmp.h>
 
 #include "kivo/art/BitmapCache.h"
+#include "kivo/filemanager/feature/ui/DlgBundleDownload.h"
 #include "kivo/filemanager/view/DisplayScale.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/product/Partition.h"
@@ -181,6 +182,11 @@ int CWxFeatureDialogs::ShowBackupContents(const wxString& archive, const wxStrin
 {
     CDlgBackupContents dialog(archive, folder);
     return dialog.ShowModal();
+}
+
+int CWxFeatureDialogs::ShowBundleDownload(const SBundleDownloadRequest& request, SBundleDownloadAnswer& answer)
+{
+    return BundleDialog::RunBundleDownload(request, answer);
 }
 
 }  // namespace Kivo::FileManager::Feature

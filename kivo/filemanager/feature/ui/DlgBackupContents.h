@@ -55,6 +55,7 @@ private:
 class CWxFeatureDialogs : public IFeatureDialogs {
 public:
     int ShowBackupContents(const wxString& archive, const wxString& folder) override;
+    int ShowBundleDownload(const SBundleDownloadRequest& request, SBundleDownloadAnswer& answer) override;
 };
 
 }  // namespace Kivo::FileManager::Feature

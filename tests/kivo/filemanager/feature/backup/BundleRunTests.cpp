@@ -1,0 +1,916 @@
+// The bundle feature made by the protocol manager with feature mask 4, over the real file
+// manager and the simulated instrument: uploads into a bundle file, downloads of it, and
+// the refusals on the way.
+#include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "kivo/filemanager/feature/BundleMeta.h"
+#include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/backup/Bundle.h"
+#include "kivo/filemanager/feature/backup/BundleWizardModel.h"
+#include "kivo/product/Partition.h"
+#include "tests/support/ScriptedPrompt.h"
+
+namespace BundleRunTest {
+
+using Kivo::FileManager::Feature::CBundle;
+using Kivo::Protocol::FileTransfer::SFileLocation;
+using Kivo::ProtocolManager::kFeatureBundle;
+using Tumo::Protocol::FileTransfer::SDepSpec;
+
+constexpr int32_t kProgram = 0;  // of the simulated instrument's default layout
+constexpr int32_t kPiano = 1;
+constexpr int32_t kSampLib = 2;
+
+uint32_t Tag(const char* text)
+{
+    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) | (uint32_t(uint8_t(text[2])) << 8) |
+           uint32_t(uint8_t(text[3]));
+}
+
+SDepSpec ByName(int32_t partition, const std::string& name)
+{
+    SDepSpec spec;
+    spec.m_flag = true;
+    spec.m_state = 0;
+    spec.m_partition = partition;
+    spec.m_mode = 0;
+    spec.SetName(name.c_str(), uint32_t(name.size()));
+    return spec;
+}
+
+// Entry names of a zip archive in order, with whether each is stored.
+std::vector<std::string> Entries(const std::filesystem::path& archive, bool* allStored = nullptr)
+{
+    std::vector<std::string> names;
+    wxFFileInputStream file(wxString(archive.string()));
+    wxZipInputStream zip(file);
+    if (allStored)
+        *allStored = true;
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+        names.push_back(entry->GetName(wxPATH_UNIX).utf8_string());
+        if (allStored && entry->GetMethod() != wxZIP_METHOD_STORE)
+            *allStored = false;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string EntryText(const std::filesystem::path& archive, const std::string& wanted)
+{
+    wxFFileInputStream file(wxString(archive.string()));
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+        if (entry->GetName(wxPATH_UNIX).utf8_string() != wanted)
+            continue;
+        std::string text(size_t(entry->GetSize()), '\0');
+        zip.Read(text.data(), text.size());
+        return text;
+    }
+    return std::string();
+}
+
+// Writes a zip archive of stored entries.
+void WriteZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    wxFFileOutputStream file(wxString(path.string()));
+    wxZipOutputStream zip(file, 0);
+    for (const auto& [name, bytes] : entries) {
+        auto* entry = new wxZipEntry(wxString::FromUTF8(name));
+        entry->SetMethod(wxZIP_METHOD_STORE);
+        zip.PutNextEntry(entry);
+        zip.Write(bytes.data(), bytes.size());
+    }
+    zip.Close();
+}
+
+// Every entry of a zip archive with its bytes.
+std::vector<std::pair<std::string, std::string>> ReadZip(const std::filesystem::path& archive)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    wxFFileInputStream file(wxString(archive.string()));
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+        std::string bytes(size_t(entry->GetSize()), '\0');
+        if (!bytes.empty())
+            zip.Read(bytes.data(), bytes.size());
+        out.emplace_back(entry->GetName(wxPATH_UNIX).utf8_string(), std::move(bytes));
+    }
+    return out;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The wizard's answer, with what it was shown.
+class CWizardAnswer : public Kivo::FileManager::Feature::IFeatureDialogs {
+public:
+    int ShowBackupContents(const wxString&, const wxString&) override { return wxID_CANCEL; }
+    int ShowBundleDownload(const Kivo::FileManager::Feature::SBundleDownloadRequest& request,
+                           Kivo::FileManager::Feature::SBundleDownloadAnswer& out) override
+    {
+        ++shown;
+        shownWith = request;
+        out = answer;
+        return result;
+    }
+    int result = wxID_OK;
+    Kivo::FileManager::Feature::SBundleDownloadAnswer answer;
+    Kivo::FileManager::Feature::SBundleDownloadRequest shownWith;
+    int shown = 0;
+};
+
+class BundleRun : public PMTest::CRealFileManagerFixture {
+protected:
+    BundleRun() { Init(); }
+    explicit BundleRun(SimInstrument::SIdentity identity, const char* programTag)
+        : CRealFileManagerFixture(std::move(identity)), m_programTag(programTag)
+    {
+        Init();
+    }
+    void Init()
+    {
+        m_sim.GetFileTransfer()->SetContentVersion(0);
+        m_frame.onContentChanged = [this] {
+            for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+                m_pm->AddCallback(p, &m_listener);
+        };
+    }
+
+    SimInstrument::SSimPartition& Part(int32_t p) { return *m_sim.GetFileTransfer()->GetStorage().Get(p); }
+    Kivo::ProtocolManager::CFeatureHandler& Features() { return m_pm->GetFeatureHandler(); }
+    CBundle& Bundle() { return *dynamic_cast<CBundle*>(Features().GetFeature(kFeatureBundle)); }
+
+    void Connect()
+    {
+        Make(14, kFeatureBundle);
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_frame.Take();
+    }
+    // Drops the instrument's view and reads every partition again, as after a new connection.
+    void Reconnect()
+    {
+        m_sim.Unplug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_frame.Take();
+    }
+
+    void Put(int32_t partition, int32_t bank, int32_t location, const std::string& name, const char* type,
+             size_t size, Tumo::Protocol::FileTransfer::TDepList deps = {})
+    {
+        SimInstrument::SSimFile file;
+        file.name = name;
+        file.type = Tag(type);
+        file.bytes.assign(size, uint8_t(name.size() + size));
+        file.deps = std::move(deps);
+        file.time = 1000;
+        Part(partition).files[{bank, location}] = file;
+    }
+    void Sample(int32_t location, const std::string& name, size_t size = 3000)
+    {
+        Put(kSampLib, 0, location, name, "vsmp", size);
+    }
+    void Program(int32_t bank, int32_t location, const std::string& name, Tumo::Protocol::FileTransfer::TDepList deps)
+    {
+        Put(kProgram, bank, location, name, m_programTag, 500, std::move(deps));
+    }
+
+    // The statuses the feature reported since the last call.
+    std::vector<std::string> Statuses()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : m_frame.Take())
+            if (line.rfind("status 0 ", 0) == 0)
+                out.push_back(line.substr(9));
+            else if (line.rfind("error ", 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& wanted)
+    {
+        return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    }
+
+    std::string Extension() const
+    {
+        return Kivo::Product::GetCurrentProduct()->GetPartitionAt(kProgram)->GetBundleExtension().utf8_string();
+    }
+    std::string BundleName() const
+    {
+        return Kivo::Product::GetCurrentProduct()->GetPartitionAt(kProgram)->GetBundleName().utf8_string();
+    }
+    std::filesystem::path BundlePath(const std::string& name = "Mine") const
+    {
+        return m_dir.Path() / (name + "." + Extension());
+    }
+    Kivo::FileManager::CLocalFileRef BundleFile(const std::string& name = "Mine") const
+    {
+        return Kivo::FileManager::CLocalFile::Create(wxString(BundlePath(name).string()));
+    }
+
+    int32_t UploadAndSettle(const Kivo::FileManager::TLocations& locations, int32_t sourceBank = 0,
+                            const std::string& name = "Mine")
+    {
+        const int32_t result = Features().BundleUpload(locations, BundleFile(name), sourceBank);
+        EXPECT_TRUE(SettleUntilIdle());
+        return result;
+    }
+
+    // Two programs using samples by location and by name, one shared; the second uses a
+    // third program with a sample of its own.
+    void StandardStore()
+    {
+        Sample(0, "Kick");
+        Sample(1, "Snare");
+        Sample(2, "Hat");
+        Sample(3, "Pad");
+        Program(1, 5, "Nested", {SDepSpec(kSampLib, 0, 3)});
+        Program(0, 0, "Drums", {SDepSpec(kSampLib, 0, 0), ByName(kSampLib, "Snare")});
+        Program(0, 1, "Split", {SDepSpec(kSampLib, 0, 0), SDepSpec(kSampLib, 0, 2), SDepSpec(kProgram, 1, 5)});
+    }
+
+    // A second instrument of the same model, empty but for the given programs.
+    void DownloadIntoAnEmptyInstrument(bool rewrites);
+
+    const char* m_programTag = "vs4p";
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_scriptGuard{m_prompt};
+    CWizardAnswer m_wizard;
+    Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_wizardGuard{m_wizard};
+    PMTest::CRecorder m_listener;
+};
+
+TEST_F(BundleRun, UploadWritesTheProgramsAndEverythingTheyUse)
+{
+    StandardStore();
+    Connect();
+    ASSERT_NE(Features().GetFeature(kFeatureBundle), nullptr);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Creating program bundle...")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "Bundle uploaded successfully.")) << ::testing::PrintToString(statuses);
+    ASSERT_TRUE(std::filesystem::exists(BundlePath()));
+    bool stored = false;
+    const std::vector<std::string> entries = Entries(BundlePath(), &stored);
+    EXPECT_TRUE(stored);
+    const std::vector<std::string> wanted = {"Program/User A/Drums.vs4p", "Program/User A/Split.vs4p",
+                                             "Program/User B/Nested.vs4p", "Samp Lib/Library/Hat.vsmp",
+                                             "Samp Lib/Library/Kick.vsmp", "Samp Lib/Library/Pad.vsmp",
+                                             "Samp Lib/Library/Snare.vsmp", "meta.xml"};
+    EXPECT_EQ(entries, wanted);
+    const std::string meta = EntryText(BundlePath(), "meta.xml");
+    EXPECT_NE(meta.find("<bundle version=\"1\" product=\""), std::string::npos) << meta;
+    const size_t product = meta.find("product=\""), productVersion = meta.find("product_version=\""),
+                 content = meta.find("content_version=\""), source = meta.find("source=\"0\"");
+    EXPECT_TRUE(product < productVersion && productVersion < content && content < source) << meta;
+    // Each program, then its nested program right after it.
+    const size_t drums = meta.find("name=\"Program/User A/Drums.vs4p\" depCnt=\"2\"");
+    const size_t split = meta.find("name=\"Program/User A/Split.vs4p\" depCnt=\"3\"");
+    const size_t nested = meta.find("name=\"Program/User B/Nested.vs4p\" depCnt=\"1\" dep0=\"Samp Lib/Library/Pad.vsmp\"");
+    EXPECT_TRUE(drums != std::string::npos && split != std::string::npos && nested != std::string::npos) << meta;
+    EXPECT_TRUE(drums < split && split < nested) << meta;
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+TEST(BundleResultTexts, EveryResultHasItsText)
+{
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {0, "Success"},     {1, "Cancel"},         {2, "No more files"}, {3, "Up to date"},
+        {4, "Skip"},        {5, "Unknown error"},  {6, "Error"},         {7, "Busy"},
+        {8, "Argument error"}, {9, "Archive error"}, {10, "Meta error"}, {11, "Folder error"},
+        {12, "Unknown error"}, {-1, "Unknown error"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(CBundle::GetResultText(value).utf8_string(), text) << value;
+}
+
+TEST_F(BundleRun, UploadAsksBeforeReplacingAnExistingBundleAndUpdatesIt)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    const std::vector<std::pair<std::string, std::string>> first = ReadZip(BundlePath());
+    Statuses();
+
+    // Anything but Yes leaves everything as it was.
+    m_prompt.m_answers.push_back(wxNO);
+    EXPECT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 1);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    const std::string name = BundleName();
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(),
+              "A " + name + " with this file name already exists.\n\nDo you wish to update this " + name + "?");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title.utf8_string(), name + " Upload");
+    EXPECT_EQ(ReadZip(BundlePath()), first);
+    EXPECT_TRUE(Statuses().empty());
+    EXPECT_EQ(Bundle().GetState(), 0);
+
+    // Yes with the samples unchanged: only the programs are fetched again.
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle uploaded successfully.")) << ::testing::PrintToString(statuses);
+    std::vector<std::string> fetched;
+    for (const std::string& line : statuses)
+        if (line.rfind("Uploading ", 0) == 0)
+            fetched.push_back(line);
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"Uploading Drums...", "Uploading Nested...", "Uploading Split..."}));
+    EXPECT_EQ(Entries(BundlePath()), Entries(BundlePath()));
+    std::vector<std::pair<std::string, std::string>> second = ReadZip(BundlePath());
+    std::sort(second.begin(), second.end());
+    std::vector<std::pair<std::string, std::string>> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(second, sorted);
+}
+
+TEST_F(BundleRun, UploadOfProgramsMissingSamplesByLocation)
+{
+    Sample(0, "Kick");
+    Program(0, 0, "Whole", {SDepSpec(kSampLib, 0, 0)});
+    Program(0, 1, "Broken", {SDepSpec(kSampLib, 0, 0), SDepSpec(kSampLib, 0, 9)});
+    Connect();
+    const std::string report =
+        "The program \"Broken\" cannot find 1 of its pianos/samples, and will not be uploaded.";
+
+    // Alone: no question, the upload ends with the report.
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle Upload Cancelled")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: " + report)) << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+
+    // With another program: the question; No ends the upload, Yes leaves the program out.
+    m_prompt.m_answers.push_back(wxNO);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), report + ".\n\nDo you wish to continue with the upload?");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style & (wxNO_DEFAULT | wxICON_INFORMATION), wxNO_DEFAULT | wxICON_INFORMATION);
+    statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: Bundle upload cancelled due to missing dependencies."))
+        << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    EXPECT_EQ(Entries(BundlePath()),
+              (std::vector<std::string>{"Program/User A/Whole.vs4p", "Samp Lib/Library/Kick.vsmp", "meta.xml"}));
+}
+
+TEST_F(BundleRun, UploadOfProgramsMissingSamplesByNameAsksOnceForAll)
+{
+    Sample(0, "Kick");
+    Program(0, 0, "One", {SDepSpec(kSampLib, 0, 0), ByName(kSampLib, "Gone")});
+    Program(0, 1, "Two", {ByName(kSampLib, "Lost")});
+    Program(0, 2, "Fine", {SDepSpec(kSampLib, 0, 0)});
+    Connect();
+    const std::string tail = "\n\nDo you still wish to continue with the upload?";
+    const struct {
+        Kivo::FileManager::TLocations selection;
+        std::string question;
+    } cases[] = {
+        {{{kProgram, 0, 0}, {kProgram, 0, 1}, {kProgram, 0, 2}}, "2 programs cannot find their used pianos/samples." + tail},
+        {{{kProgram, 0, 0}, {kProgram, 0, 2}}, "1 program cannot find its used pianos/samples." + tail},
+    };
+    for (const auto& c : cases) {
+        m_prompt.m_boxes.clear();
+        Statuses();
+        m_prompt.m_answers.push_back(wxNO);
+        ASSERT_EQ(UploadAndSettle(c.selection), 0);
+        ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), c.question);
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_TRUE(Has(statuses, "Bundle upload cancelled.")) << ::testing::PrintToString(statuses);
+        // Asked before anything was fetched.
+        EXPECT_TRUE(std::none_of(statuses.begin(), statuses.end(),
+                                 [](const std::string& l) { return l.rfind("Uploading", 0) == 0; }))
+            << ::testing::PrintToString(statuses);
+        EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    EXPECT_EQ(Entries(BundlePath()), (std::vector<std::string>{"Program/User A/One.vs4p", "Program/User A/Two.vs4p",
+                                                               "Samp Lib/Library/Kick.vsmp", "meta.xml"}));
+}
+
+TEST_F(BundleRun, UploadOfMoreProgramsThanABankHoldsFailsBeforeFetching)
+{
+    Sample(0, "Kick");
+    Kivo::FileManager::TLocations selection;
+    for (int32_t i = 0; i < 50; ++i) {
+        Program(0, i, "A" + std::to_string(i), {SDepSpec(kSampLib, 0, 0)});
+        Program(1, i, "B" + std::to_string(i), {SDepSpec(kSampLib, 0, 0)});
+        selection.push_back({kProgram, 0, i});
+        if (i < 10)
+            selection.push_back({kProgram, 1, i});
+    }
+    Connect();
+    ASSERT_EQ(UploadAndSettle(selection, 0), 0);
+    const std::string name = BundleName();
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle upload failed: Size error")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: The " + name +
+                                  " cannot contain all the selected sounds:\n\nYou have made a selection of 60 "
+                                  "programs.\nA " + name +
+                                  " can contain up to 50 programs.\n\nPlease make a smaller selection, and try again."))
+        << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(std::none_of(statuses.begin(), statuses.end(),
+                             [](const std::string& l) { return l.rfind("Uploading", 0) == 0; }));
+    EXPECT_FALSE(std::filesystem::exists(BundlePath()));
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+TEST_F(BundleRun, BusyAndEmptyRequestsChangeNothing)
+{
+    StandardStore();
+    Connect();
+    EXPECT_EQ(Features().BundleUpload({}, BundleFile(), 0), CBundle::kArgumentError);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_EQ(Features().BundleDownload(Kivo::FileManager::CLocalFile::GetEmpty(), {kProgram, -1, -1}, files),
+              CBundle::kArgumentError);
+    ASSERT_EQ(Features().BundleUpload({{kProgram, 0, 0}}, BundleFile(), 0), 0);
+    const int32_t state = Bundle().GetState();
+    EXPECT_EQ(Features().BundleUpload({{kProgram, 0, 1}}, BundleFile("Other"), 0), CBundle::kBusy);
+    EXPECT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kBusy);
+    EXPECT_EQ(Bundle().GetState(), state);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    EXPECT_EQ(Entries(BundlePath()), (std::vector<std::string>{"Program/User A/Drums.vs4p", "Samp Lib/Library/Kick.vsmp",
+                                                               "Samp Lib/Library/Snare.vsmp", "meta.xml"}));
+    EXPECT_FALSE(std::filesystem::exists(BundlePath("Other")));
+}
+
+TEST_F(BundleRun, UploadPackingAfterAFileVanishedOrWithACancelKeepsTheEarlierBundle)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    const std::string before = ReadText(BundlePath());
+    Statuses();
+
+    m_prompt.m_answers.push_back(wxYES);
+    Bundle().SetBeforePackHook([this] {
+        std::filesystem::remove(std::filesystem::path(Bundle().GetWorkFolder().utf8_string()) / "Program" / "User A" /
+                                "Split.vs4p");
+    });
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle archive error")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const std::string& l) {
+        return l.rfind("error Bundle Upload Failed: Bundle archive error:\nFile '", 0) == 0 &&
+               l.find("Split.vs4p' does not exist.\n\nThis is caused by a mismatch between Bundle meta data and actual "
+                      "content.") != std::string::npos;
+    })) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(ReadText(BundlePath()), before);
+
+    m_prompt.m_answers.push_back(wxYES);
+    Bundle().SetBeforePackHook([this] { m_frame.cancelProgress = true; });
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    m_frame.cancelProgress = false;
+    statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Unable to create program bundle")) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(ReadText(BundlePath()), before);
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+void BundleRun::DownloadIntoAnEmptyInstrument(bool rewrites)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}, {kProgram, 0, 1}}), 0);
+    ASSERT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    // A second instrument of the same model: empty.
+    for (int32_t p : {kProgram, kPiano, kSampLib})
+        Part(p).files.clear();
+    Reconnect();
+
+    m_wizard.answer.m_bank = 1;
+    Kivo::FileManager::CLocalFileCollection files;
+    ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_wizard.shown, 1);
+    EXPECT_EQ(m_wizard.shownWith.m_destination.m_bank, 0);  // the bundle's source
+    EXPECT_EQ(m_wizard.shownWith.m_bundleName.utf8_string(), BundleName());
+    EXPECT_TRUE(m_wizard.shownWith.m_hasNestedEntries);
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Bundle downloaded successfully.")) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(files.Size(), 7u);
+    std::map<std::string, std::pair<int32_t, int32_t>> programs;
+    for (const auto& [key, file] : Part(kProgram).files)
+        programs[file.name] = key;
+    ASSERT_EQ(programs.size(), 3u);
+    EXPECT_EQ(programs["Drums"].first, 1);
+    EXPECT_EQ(programs["Split"].first, 1);
+    std::set<std::string> samples;
+    for (const auto& [key, file] : Part(kSampLib).files)
+        samples.insert(file.name);
+    EXPECT_EQ(samples, (std::set<std::string>{"Hat", "Kick", "Pad", "Snare"}));
+    EXPECT_EQ(Bundle().GetState(), 0);
+    // The model asks for the dependency lists to be written: they name the new places.
+    ASSERT_EQ(Kivo::Product::GetCurrentProduct()->GetBundleOptions().m_setDependencies, rewrites ? 1 : 0);
+    if (!rewrites)
+        return;
+    std::map<std::string, SDepSpec> at;
+    for (int32_t p : {kProgram, kSampLib})
+        for (const auto& [key, file] : Part(p).files)
+            at[file.name] = SDepSpec(p, key.first, key.second);
+    for (const auto& [key, file] : Part(kProgram).files) {
+        if (file.name != "Split")
+            continue;
+        ASSERT_EQ(file.deps.size(), 3u);
+        EXPECT_EQ(file.deps[0], at["Kick"]);
+        EXPECT_EQ(file.deps[1], at["Hat"]);
+        EXPECT_EQ(file.deps[2], at["Nested"]);
+    }
+}
+
+TEST_F(BundleRun, DownloadInstallsTheBundleOnAnotherInstrument)
+{
+    DownloadIntoAnEmptyInstrument(false);
+    if (HasFatalFailure())
+        return;
+    Kivo::FileManager::CLocalFileCollection files;
+    // Again: everything is there already.
+    m_prompt.m_boxes.clear();
+    ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kNoMoreFiles);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Instrument is up to date."));
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), "All files are already downloaded to instrument.");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title.utf8_string(), BundleName() + " Download");
+    EXPECT_EQ(Part(kProgram).files.size(), 3u);
+}
+
+TEST_F(BundleRun, DownloadReplacingABankAsksAndNoChangesNothing)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    Part(kProgram).files.clear();
+    for (int32_t i = 0; i < 10; ++i)
+        Program(1, 10 + i, "Old" + std::to_string(i), {});
+    Part(kSampLib).files.clear();
+    Reconnect();
+    const auto before = Part(kProgram).files;
+
+    m_wizard.answer.m_bank = 1;
+    m_wizard.answer.m_replace = true;
+    m_prompt.m_answers.push_back(wxNO);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), CBundle::kCancel);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(),
+              "The entire contents of User B will be replaced.\n\nDo you wish to continue?");
+    EXPECT_TRUE(Has(Statuses(), "Bundle download cancelled."));
+    EXPECT_EQ(Part(kProgram).files, before);
+    EXPECT_TRUE(Part(kSampLib).files.empty());
+
+    // Yes: the bank holds the bundle's program alone.
+    m_prompt.m_answers.push_back(wxYES);
+    ASSERT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle downloaded successfully."));
+    std::set<std::string> bankB;
+    for (const auto& [key, file] : Part(kProgram).files)
+        if (key.first == 1)
+            bankB.insert(file.name);
+    EXPECT_EQ(bankB, (std::set<std::string>{"Drums"}));
+    EXPECT_EQ(Part(kProgram).files.size(), 1u);
+    EXPECT_EQ(Part(kSampLib).files.size(), 2u);
+}
+
+TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
+{
+    Connect();
+    const int32_t model = Kivo::Product::GetCurrentProduct()->GetProductId().m_modelId;
+    const std::string connected = Kivo::Product::GetCurrentProduct()->GetName().utf8_string();
+    const std::string file = "<file name=\"Program/User A/P.vs4p\" depCnt=\"0\"/>";
+    const auto meta = [&](const std::string& version, int32_t product, const std::string& files) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bundle version=\"" + version + "\" product=\"" +
+               std::to_string(product) + "\" source=\"0\">" + files + "</bundle>\n";
+    };
+    const std::string newer = "The bundle seems like it is created by a newer version of Vask Sound Manager.\nThe "
+                              "bundle version (v%s) is not supported.\n\nPlease update Vask Sound Manager, or try "
+                              "another program bundle.";
+    const auto fill = [](std::string text, const std::string& value) {
+        text.replace(text.find("%s"), 2, value);
+        return text;
+    };
+    const std::filesystem::path canary = m_dir.Path() / "canary.txt";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string status;  // empty: accepted
+        std::string details;
+    } cases[] = {
+        {"version 2", {{"meta.xml", meta("2", model, file)}}, "Bunde Not Supported", fill(newer, "2")},
+        {"version -1", {{"meta.xml", meta("-1", model, file)}}, "Bunde Not Supported", fill(newer, "-1")},
+        {"version 0", {{"meta.xml", meta("0", model, file)}}, "", ""},
+        {"version 1abc", {{"meta.xml", meta("1abc", model, file)}}, "", ""},
+        {"unknown model",
+         {{"meta.xml", meta("1", 9999, file)}},
+         "Bundle Not Supported",
+         "The bundle was uploaded from a unknown Vask instrument, downloading it into a " + connected +
+             " is not supported.\n\nPlease try another bundle."},
+        {"no file element", {{"meta.xml", meta("1", model, "")}}, "Bunde Read Error", ""},
+        {"name leaving the folder",
+         {{"meta.xml", meta("1", model, "<file name=\"../canary.txt\" depCnt=\"0\"/>")}},
+         "Bunde Read Error",
+         ""},
+        {"entry leaving the folder",
+         {{"meta.xml", meta("1", model, file)}, {"../../canary.txt", "x"}},
+         "Unable to extract program bundle ",
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(canary) << "canary";
+        const std::filesystem::path path = BundlePath(std::string("Case ") + c.what);
+        WriteZip(path, c.entries);
+        m_wizard.result = wxID_CANCEL;
+        m_wizard.shown = 0;
+        Kivo::FileManager::CLocalFileCollection files;
+        const int32_t result = Features().BundleDownload(
+            Kivo::FileManager::CLocalFile::Create(wxString(path.string())), {kProgram, -1, -1}, files);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        if (c.status.empty()) {
+            EXPECT_EQ(m_wizard.shown, 1) << c.what << ::testing::PrintToString(statuses);
+            EXPECT_TRUE(Has(statuses, "Bundle download cancelled.")) << c.what;
+        } else {
+            EXPECT_NE(result, 0) << c.what;
+            EXPECT_EQ(m_wizard.shown, 0) << c.what;
+            std::string status = c.status;
+            if (status.rfind("Unable to extract", 0) == 0)
+                status += wxString(path.string()).utf8_string();
+            EXPECT_TRUE(Has(statuses, status)) << c.what << ::testing::PrintToString(statuses);
+            if (!c.details.empty()) {
+                EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + c.details))
+                    << c.what << ::testing::PrintToString(statuses);
+            }
+        }
+        EXPECT_EQ(ReadText(canary), "canary") << c.what;
+        EXPECT_TRUE(files.Size() == 0) << c.what;
+        EXPECT_EQ(Bundle().GetState(), 0) << c.what;
+    }
+}
+
+TEST_F(BundleRun, DownloadOfADamagedFileEndsBeforeAnythingIsDeleted)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    std::vector<std::pair<std::string, std::string>> entries = ReadZip(BundlePath());
+    for (auto& [name, bytes] : entries)
+        if (name == "Samp Lib/Library/Kick.vsmp")
+            bytes[bytes.size() - 1] = char(bytes.back() ^ 0x5A);
+    WriteZip(BundlePath("Damaged"), entries);
+    Part(kSampLib).files.clear();
+    Program(1, 3, "Old", {});
+    Reconnect();
+    const auto before = Part(kProgram).files;
+
+    m_wizard.answer.m_bank = 1;
+    m_wizard.answer.m_replace = true;
+    m_prompt.m_answers.push_back(wxYES);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_NE(Features().BundleDownload(BundleFile("Damaged"), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
+    EXPECT_EQ(m_prompt.m_boxes[1].m_title.utf8_string(), "Download Error");
+    EXPECT_EQ(Part(kProgram).files, before);
+    EXPECT_TRUE(Part(kSampLib).files.empty());
+    EXPECT_EQ(Bundle().GetState(), 0);
+}
+
+// A model whose bundle option writes the dependency lists after a download.
+class BundleRunRewriting : public BundleRun {
+protected:
+    BundleRunRewriting() : BundleRun(RewritingIdentity(), "vs5p") {}
+    static SimInstrument::SIdentity RewritingIdentity()
+    {
+        SimInstrument::SIdentity id = PMTest::Identity();
+        id.modelId = 39;
+        return id;
+    }
+};
+
+TEST_F(BundleRunRewriting, DownloadPointsTheProgramsAtTheNewPlacesOfTheirSounds)
+{
+    DownloadIntoAnEmptyInstrument(true);
+}
+
+// Bank "User B" of 10 locations holding 8 programs; the piano partition counted in
+// locations with one free.
+class BundleBankCheck : public BundleRun {
+protected:
+    void SetUp() override
+    {
+        Part(kProgram).banks = {{"User A", 50}, {"User B", 10}};
+        for (int32_t i = 0; i < 8; ++i)
+            Program(1, i, "Old" + std::to_string(i), {});
+        Part(kPiano).flags[9] = true;
+        Part(kPiano).banks = {{"Grand", 3}};
+        Put(kPiano, 0, 0, "Felt", "vpno", 100);
+        Put(kPiano, 0, 1, "Stage", "vpno", 100);
+        Connect();
+    }
+    Kivo::FileManager::Feature::BundleDialog::CBankSelectionModel Model(bool exempt = false)
+    {
+        return {Command(), kProgram, "Program Bundle", "Program", exempt};
+    }
+    Kivo::FileManager::ICommandEx& Command() { return *m_pm; }
+};
+
+TEST_F(BundleBankCheck, ChosenBankAndModeAgainstTheRoomOfBankedPartitions)
+{
+    using Kivo::FileManager::Feature::CPartitionAmounts;
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, uint64_t>> required;
+        bool replace;
+        bool exempt;
+        bool valid;
+        std::string message;
+    } cases[] = {
+        {"3 new programs", {{"Program", 3}}, false, false, false, "Bank B requires 1 additional free Program location"},
+        {"4 new programs", {{"Program", 4}}, false, false, false, "Bank B requires 2 additional free Program locations"},
+        {"2 new programs", {{"Program", 2}}, false, false, true,
+         "Add the bundled Programs to Bank B, keeping the existing Programs"},
+        {"replacing with 12", {{"Program", 12}}, true, false, false,
+         "Program Bundle contains 12 Program, but Bank B can only contain 10"},
+        {"replacing with 10", {{"Program", 10}}, true, false, true,
+         "Replace all Programs in Bank B with the bundled Programs"},
+        {"another banked partition short by one", {{"Piano", 2}, {"Program", 1}}, false, false, false,
+         "Piano partition requires 1 additional free location"},
+        {"both short", {{"Piano", 2}, {"Program", 4}}, false, false, false,
+         "Bank B requires 2 additional free Program locations. Piano partition requires 1 additional free location"},
+        {"an exempting model", {{"Piano", 2}, {"Program", 4}}, false, true, true,
+         "Add the bundled Programs to Bank B, keeping the existing Programs"},
+    };
+    for (const auto& c : cases) {
+        CPartitionAmounts required;
+        for (const auto& [name, amount] : c.required)
+            required.Add(name, amount);
+        const auto result = Model(c.exempt).Judge(required, 1, c.replace, wxArrayString());
+        EXPECT_EQ(result.m_valid, c.valid) << c.what;
+        EXPECT_EQ(result.m_message.utf8_string(), c.message) << c.what;
+    }
+    // The byte partitions' texts join only a failed check.
+    CPartitionAmounts required;
+    required.Add("Program", 3);
+    wxArrayString problems;
+    problems.Add("Samp Lib is short");
+    EXPECT_EQ(Model().Judge(required, 1, false, problems).m_message.utf8_string(),
+              "Bank B requires 1 additional free Program location. Samp Lib is short");
+    CPartitionAmounts fits;
+    fits.Add("Program", 1);
+    EXPECT_TRUE(Model().Judge(fits, 1, false, problems).m_valid);
+}
+
+TEST_F(BundleBankCheck, BankListAndTheBankFirstSelected)
+{
+    const wxArrayString texts = Model().GetBankTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].EndsWith(" (0 programs)")) << texts[0];
+    EXPECT_TRUE(texts[1].EndsWith(" (8 programs)")) << texts[1];
+    for (int32_t proposed : {1, 0})
+        EXPECT_EQ(Model().ChooseBank(proposed), proposed);
+    // Nothing that names a bank reaches the download: "all banks" included.
+    for (int32_t proposed : {-1, -2, 2, 99})
+        EXPECT_EQ(Model().ChooseBank(proposed), 0) << proposed;
+}
+
+TEST_F(BundleBankCheck, FullBanksFallBackToTheFirstAndOneProgramIsSingular)
+{
+    for (int32_t i = 0; i < 50; ++i)
+        Program(0, i, "Full" + std::to_string(i), {});
+    Program(1, 8, "Ninth", {});
+    Program(1, 9, "Tenth", {});
+    Reconnect();
+    for (int32_t proposed : {-1, -2, 5})
+        EXPECT_EQ(Model().ChooseBank(proposed), 0) << proposed;
+    Part(kProgram).files.clear();
+    Program(1, 4, "Alone", {});
+    Reconnect();
+    const wxArrayString texts = Model().GetBankTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[1].EndsWith(" (1 program)")) << texts[1];
+    EXPECT_EQ(Model().ChooseBank(-2), 0);
+}
+
+TEST(BundleSourceName, LongWordsAreBrokenIntoLinesOfThirty)
+{
+    const std::string a(30, 'a'), b(30, 'b');
+    const struct {
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {"/x/My Bundle.vs4pb", "My Bundle"},
+        {"/x/" + a + b + "ccccc.vs4pb", a + "-\n" + b + "-\nccccc"},
+        {"/x/Short " + a + "c.vs4pb", "Short " + a + "-\nc"},
+        {"/x/" + a + ".vs4pb", a},
+        {"/x/Kept\\ together.vs4pb", "Kept together"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Kivo::FileManager::Feature::BundleDialog::BreakSourceName(wxString::FromUTF8(c.file)).utf8_string(),
+                  c.shown)
+            << c.file;
+}
+
+TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    Part(kSampLib).files.erase({0, 1});  // Snare
+    Reconnect();
+    const std::filesystem::path folder = m_dir.Path() / "unpacked";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : ReadZip(BundlePath())) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    Kivo::FileManager::Feature::CBundleMeta meta(wxString((folder / "meta.xml").string()));
+    ASSERT_TRUE(meta.Load());
+    Kivo::FileManager::Feature::CBundleContent content(meta.GetFiles(), wxString(folder.string()));
+    const auto rows = Kivo::FileManager::Feature::BundleDialog::BuildContentRows(Bundle().GetRestore(), content, *m_pm);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.count("program"), 1u);
+    ASSERT_EQ(rows.at("program").size(), 1u);
+    EXPECT_EQ(rows.at("program")[0].m_name, "Drums (already downloaded)");
+    EXPECT_EQ(rows.at("program")[0].m_size, " ");  // a banked partition
+    ASSERT_EQ(rows.at("samp lib").size(), 2u);
+    EXPECT_EQ(rows.at("samp lib")[0].m_name, "Kick (already downloaded)");
+    EXPECT_TRUE(rows.at("samp lib")[0].m_downloaded);
+    EXPECT_EQ(rows.at("samp lib")[1].m_name, "Snare");
+    EXPECT_FALSE(rows.at("samp lib")[1].m_downloaded);
+    EXPECT_EQ(rows.at("samp lib")[1].m_size, "0.0 MB");
+
+    const std::filesystem::path report = m_dir.Path() / "Auto-Remove-Report.html";
+    auto named = rows;
+    named["samp lib"][1].m_name = "Sn<are> & co";
+    ASSERT_TRUE(Kivo::FileManager::Feature::BundleDialog::WriteContentList(named, "samp lib",
+                                                                           wxString(report.string())));
+    const std::string html = ReadText(report);
+    EXPECT_NE(html.find("Bundle Content List"), std::string::npos);
+    EXPECT_NE(html.find("    .downloaded { \n      color: #7b8b94;\n    }\n"), std::string::npos);
+    EXPECT_NE(html.find("File Type"), std::string::npos);
+    EXPECT_NE(html.find("Sn&lt;are&gt; &amp; co"), std::string::npos);
+    EXPECT_NE(html.find("class=\"downloaded\""), std::string::npos);
+    EXPECT_NE(html.find("Samp lib"), std::string::npos);
+    EXPECT_LT(html.find("Kick"), html.find("Drums"));  // the first type's group first
+}
+
+TEST_F(BundleRun, TheSaveDialogBeforeAnUploadNamesTheBundle)
+{
+    StandardStore();
+    Connect();
+    const std::string name = BundleName();
+    const struct {
+        Kivo::FileManager::TLocations selection;
+        const char* given;
+        std::string file;
+    } cases[] = {
+        {{{kProgram, 0, 0}}, "Given", "Drums." + Extension()},
+        {{{kProgram, 0, 0}, {kProgram, 0, 1}}, "Given", "Given." + Extension()},
+        {{{kProgram, 0, 0}, {kProgram, 0, 1}}, "", "Bundle." + Extension()},
+    };
+    for (const auto& c : cases) {
+        m_prompt.m_fileRequests.clear();
+        m_prompt.AnswerFile(wxString((m_dir.Path() / "Chosen").string()));
+        wxString path;
+        ASSERT_TRUE(Kivo::FileManager::Feature::ChooseBundleUploadFile(*m_pm, c.selection, c.given, path));
+        ASSERT_EQ(m_prompt.m_fileRequests.size(), 1u);
+        EXPECT_EQ(m_prompt.m_fileRequests[0].m_message.utf8_string(), name + " Upload");
+        EXPECT_EQ(m_prompt.m_fileRequests[0].m_file.utf8_string(), c.file);
+        EXPECT_EQ(m_prompt.m_fileRequests[0].m_style & Kivo::kFdSave, Kivo::kFdSave);
+        EXPECT_EQ(path.utf8_string(), (m_dir.Path() / ("Chosen." + Extension())).string());
+    }
+    m_prompt.CancelFile();
+    wxString path;
+    EXPECT_FALSE(Kivo::FileManager::Feature::ChooseBundleUploadFile(*m_pm, {{kProgram, 0, 0}}, "", path));
+}
+
+}  // namespace BundleRunTest
