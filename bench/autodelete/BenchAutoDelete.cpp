@@ -27,7 +27,9 @@ constexpr int kPerBank = 1000;
 
 std::string SoundName(int i)
 {
-    return "S" + std::to_string(i);
+    std::string name("S");
+    name += std::to_string(i);
+    return name;
 }
 
 uint32_t Mix(uint32_t x)
@@ -40,7 +42,10 @@ uint32_t Mix(uint32_t x)
 
 std::string JsonText(const wxString& text)
 {
-    return "\"" + text.ToStdString() + "\"";
+    std::string quoted("\"");
+    quoted += text.ToStdString();
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace
@@ -127,8 +132,11 @@ int main(int argc, char** argv)
         std::ifstream in(result);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string expected;
-        for (const auto& entry : list->GetEntries())
-            expected += "  \"" + entry.m_file->GetName().ToStdString() + "\",\n";
+        for (const auto& entry : list->GetEntries()) {
+            expected += "  \"";
+            expected += entry.m_file->GetName().ToStdString();
+            expected += "\",\n";
+        }
         const size_t picks = text.find("\"picks\": [\n");
         const size_t end = text.find(" ]", picks);
         std::string got = picks == std::string::npos ? std::string() : text.substr(picks + 11, end - picks - 11);
