@@ -24,6 +24,7 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 
 constexpr int kFiles = 10000;
 constexpr int kLocations = 128;  // per bank
+constexpr int kRounds = 15;
 
 SFileLocation At(int slot)
 {
@@ -122,33 +123,40 @@ int main()
         std::ofstream(folder / "plan.py") << kPython;
     }
 
-    SRestorePlan plan;
-    const double ours = Bench::BestSeconds(
-        [&] {
-            plan = SRestorePlan();
-            Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
-            Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
-        },
-        5);
-
+    // Alternating rounds; each side is timed over the planning alone, in-process (Python's
+    // interpreter start and list reading are outside its figure, as our list building is).
     const std::string command = "python3 " + (folder / "plan.py").string() + " " + (folder / "lists.txt").string() +
                                 " " + (folder / "python.txt").string();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "the Python planner failed\n");
-        return 1;
-    }
-    std::ifstream python(folder / "python.txt");
-    double theirs = 0;
-    python >> theirs;
-    python.ignore();
-    std::stringstream rest;
-    rest << python.rdbuf();
+    SRestorePlan plan;
+    bool same = true;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            plan = SRestorePlan();
+            return Bench::Time([&] {
+                Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
+                Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
+            });
+        },
+        [&] {
+            if (std::system(command.c_str()) != 0)
+                Bench::Fail("the Python planner ran");
+            std::ifstream python(folder / "python.txt");
+            double theirs = 0;
+            python >> theirs;
+            python.ignore();
+            std::stringstream rest;
+            rest << python.rdbuf();
+            same = same && rest.str() == Text(plan);
+            return theirs;
+        },
+        kRounds);
     std::filesystem::remove_all(folder);
 
-    const bool same = rest.str() == Text(plan);
     std::printf("restore plan of %d files: %zu deletes, %zu swaps, %zu moves\n", kFiles, plan.m_deletes.size(),
                 plan.m_swapSources.size(), plan.m_moveSources.size());
-    std::printf("ours %.4f s, python %.4f s, ratio %.3f (aim <= 0.1, under 1 s); plans %s\n", ours, theirs,
-                ours / theirs, same ? "agree" : "DIFFER");
-    return same ? 0 : 1;
+    Bench::Check(same, "every round's plan agrees with Python's");
+    const Bench::SStats o = Bench::Stats(r.ours);
+    Bench::Check(o.median < 1.0, "planning takes under a second");
+    Bench::Line("restore plan 10000 files", r, "python", 0.1, "ms", 1e3);
+    return 0;
 }
