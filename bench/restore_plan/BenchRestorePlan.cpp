@@ -25,6 +25,7 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 constexpr int kFiles = 10000;
 constexpr int kLocations = 128;  // per bank
 constexpr int kRounds = 15;
+constexpr int kRuns = 3;  // plans per round on each side, the fastest counts
 
 SFileLocation At(int slot)
 {
@@ -63,9 +64,11 @@ def plan(inst, arch):
         at[held] = src; at[i] = target; occ[src] = held; occ[target] = i
     return deletes, swaps, moves
 inst, arch = read(sys.argv[1])
-t0 = time.perf_counter()
-d, s, m = plan(inst, arch)
-t = time.perf_counter() - t0
+t = None
+for _ in range(int(sys.argv[3])):
+    t0 = time.perf_counter()
+    d, s, m = plan(inst, arch)
+    t = min(t, time.perf_counter() - t0) if t is not None else time.perf_counter() - t0
 out = open(sys.argv[2], 'w')
 out.write('%.6f\n' % t)
 for loc in d: out.write('d %d %d\n' % loc)
@@ -124,18 +127,23 @@ int main()
     }
 
     // Alternating rounds; each side is timed over the planning alone, in-process (Python's
-    // interpreter start and list reading are outside its figure, as our list building is).
+    // interpreter start and list reading are outside its figure, as our list building is),
+    // and plans kRuns times in a row over lists already in memory, the fastest counting.
     const std::string command = "python3 " + (folder / "plan.py").string() + " " + (folder / "lists.txt").string() +
-                                " " + (folder / "python.txt").string();
+                                " " + (folder / "python.txt").string() + " " + std::to_string(kRuns);
     SRestorePlan plan;
     bool same = true;
     const Bench::SPaired r = Bench::Alternate(
         [&] {
-            plan = SRestorePlan();
-            return Bench::Time([&] {
-                Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
-                Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
-            });
+            return Bench::Best(
+                [&] {
+                    plan = SRestorePlan();
+                    return Bench::Time([&] {
+                        Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
+                        Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
+                    });
+                },
+                kRuns);
         },
         [&] {
             if (std::system(command.c_str()) != 0)
