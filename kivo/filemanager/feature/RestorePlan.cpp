@@ -1,6 +1,5 @@
 #include "kivo/filemanager/feature/RestorePlan.h"
 
-#include <functional>
 #include <string_view>
 
 namespace Kivo::FileManager::Feature {
@@ -9,78 +8,125 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 
 namespace {
 
-// A name by its characters, without copying the string.
-struct SNameKey {
-    std::wstring_view m_text;
-    bool operator==(const SNameKey& other) const { return m_text == other.m_text; }
-};
-
-SNameKey Key(const wxString& name)
+std::wstring_view Text(const wxString& name)
 {
-    return {std::wstring_view(name.wx_str(), name.length())};
+    return {name.wx_str(), name.length()};
 }
 
-struct SNameHash {
-    size_t operator()(const SNameKey& k) const { return std::hash<std::wstring_view>()(k.m_text); }
-};
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
 
-struct SLocationHash {
-    size_t operator()(const SFileLocation& l) const
-    {
-        uint64_t h = (uint64_t(uint32_t(l.m_partition)) << 32 | uint32_t(l.m_bank)) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(uint32_t(l.m_location)) * 0xC2B2AE3D27D4EB4Full;
-        return size_t(h ^ (h >> 29));
-    }
-};
+uint32_t NameHash(std::wstring_view text)
+{
+    uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+    for (const wchar_t c : text)
+        h = (h ^ uint32_t(c)) * 0x100000001B3ull;
+    return uint32_t(Mix(h));
+}
+
+size_t LocationHash(const SFileLocation& l)
+{
+    return size_t(Mix((uint64_t(uint32_t(l.m_partition)) << 32 | uint32_t(l.m_bank)) * 0x9E3779B97F4A7C15ull ^
+                      uint32_t(l.m_location)));
+}
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Open addressing from a key to a number, sized once for at most count keys; the keys
-// point into lists that outlive the table.
-template <class K, class H>
-class CFlatTable {
+// A power of two with room for count keys at most two thirds full.
+size_t Capacity(size_t count)
+{
+    size_t capacity = 16;
+    while (capacity < count + count / 2)
+        capacity *= 2;
+    return capacity;
+}
+
+// Open addressing from a file's name to the first of its files (an index into files); a
+// slot keeps the name's hash, so names are only compared when the hashes agree.
+class CNameIndex {
 public:
-    explicit CFlatTable(size_t count)
+    CNameIndex(const std::vector<SPlacedFile>& files, size_t count)
+        : m_files(files), m_mask(Capacity(count) - 1), m_slots(m_mask + 1)
     {
-        size_t capacity = 16;
-        while (capacity < count * 2)
-            capacity *= 2;
-        m_mask = capacity - 1;
-        m_slots.resize(capacity);
     }
 
-    // The slot for key: its value is kNone while the key is absent.
-    uint32_t& operator[](const K& key)
+    // Adds files[file] unless its name is there; answers the file the name stands for.
+    uint32_t Insert(uint32_t file)
     {
-        size_t i = H()(key) & m_mask;
-        while (m_slots[i].m_value != kNone && !(m_slots[i].m_key == key))
-            i = (i + 1) & m_mask;
-        m_slots[i].m_key = key;
-        return m_slots[i].m_value;
-    }
-
-    uint32_t Find(const K& key) const
-    {
-        size_t i = H()(key) & m_mask;
-        while (m_slots[i].m_value != kNone) {
-            if (m_slots[i].m_key == key)
-                return m_slots[i].m_value;
-            i = (i + 1) & m_mask;
+        const std::wstring_view text = Text(m_files[file].m_name);
+        const uint32_t hash = NameHash(text);
+        size_t i = hash & m_mask;
+        for (;; i = (i + 1) & m_mask) {
+            SSlot& slot = m_slots[i];
+            if (slot.m_file == kNone) {
+                slot = {hash, file};
+                return file;
+            }
+            if (slot.m_hash == hash && Text(m_files[slot.m_file].m_name) == text)
+                return slot.m_file;
         }
-        return kNone;
+    }
+
+    uint32_t Find(const wxString& name) const
+    {
+        const std::wstring_view text = Text(name);
+        const uint32_t hash = NameHash(text);
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const SSlot& slot = m_slots[i];
+            if (slot.m_file == kNone)
+                return kNone;
+            if (slot.m_hash == hash && Text(m_files[slot.m_file].m_name) == text)
+                return slot.m_file;
+        }
     }
 
 private:
     struct SSlot {
-        K m_key{};
-        uint32_t m_value = kNone;
+        uint32_t m_hash = 0;
+        uint32_t m_file = kNone;
     };
-    size_t m_mask = 0;
+    const std::vector<SPlacedFile>& m_files;
+    size_t m_mask;
     std::vector<SSlot> m_slots;
 };
 
-using TNameTable = CFlatTable<SNameKey, SNameHash>;
-using TLocationTable = CFlatTable<SFileLocation, SLocationHash>;
+// Open addressing from a place to a number, for at most count places.
+class CPlaceTable {
+public:
+    explicit CPlaceTable(size_t count) : m_mask(Capacity(count) - 1), m_slots(m_mask + 1) {}
+
+    // The number held for l: kNone until set.
+    uint32_t& operator[](const SFileLocation& l)
+    {
+        size_t i = LocationHash(l) & m_mask;
+        while (m_slots[i].m_value != kNone && !(m_slots[i].m_key == l))
+            i = (i + 1) & m_mask;
+        m_slots[i].m_key = l;
+        return m_slots[i].m_value;
+    }
+
+    uint32_t Find(const SFileLocation& l) const
+    {
+        for (size_t i = LocationHash(l) & m_mask;; i = (i + 1) & m_mask) {
+            if (m_slots[i].m_value == kNone)
+                return kNone;
+            if (m_slots[i].m_key == l)
+                return m_slots[i].m_value;
+        }
+    }
+
+private:
+    struct SSlot {
+        SFileLocation m_key;
+        uint32_t m_value = kNone;
+    };
+    size_t m_mask;
+    std::vector<SSlot> m_slots;
+};
 
 template <class T>
 void AppendTo(std::vector<T>& to, const std::vector<T>& from)
@@ -107,11 +153,11 @@ void PlanDeletes(const std::vector<SPlacedFile>& instrument, const std::vector<S
             plan.m_deletes.push_back(f.m_location);
         return;
     }
-    TNameTable names(archive.size());
-    for (const SPlacedFile& f : archive)
-        names[Key(f.m_name)] = 0;
+    CNameIndex names(archive, archive.size());
+    for (size_t i = 0; i < archive.size(); ++i)
+        names.Insert(uint32_t(i));
     for (const SPlacedFile& f : instrument)
-        if (names.Find(Key(f.m_name)) == kNone)
+        if (names.Find(f.m_name) == kNone)
             plan.m_deletes.push_back(f.m_location);
 }
 
@@ -123,7 +169,7 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
     // Every instrument place gets a number; the places a file can be taken from or be put
     // into by a swap are all among them.
     const size_t count = instrument.size();
-    TLocationTable places(count);
+    CPlaceTable places(count);
     std::vector<uint32_t> placeOf(count);
     uint32_t placeCount = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -141,7 +187,7 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
     // Where each instrument file is once the deletes and the swaps planned so far have run.
     // Moves run after every swap, so they leave this picture alone: a place a move empties
     // is only ever filled by another move.
-    TNameTable byName(count);
+    CNameIndex byName(instrument, count);
     std::vector<uint32_t> at(count, kNone);      // file -> place
     std::vector<uint32_t> occupant(placeCount, kNone);  // place -> file
     std::vector<uint8_t> moveSource(placeCount, 0);
@@ -151,15 +197,13 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
         placeLocation[place] = instrument[i].m_location;
         if (deleted[place])
             continue;
-        uint32_t& first = byName[Key(instrument[i].m_name)];
-        if (first == kNone)
-            first = uint32_t(i);  // the first of a name
+        byName.Insert(uint32_t(i));  // the first of a name stays
         at[i] = place;
         occupant[place] = uint32_t(i);
     }
 
     for (const SPlacedFile& wanted : archive) {
-        const uint32_t file = byName.Find(Key(wanted.m_name));
+        const uint32_t file = byName.Find(wanted.m_name);
         if (file == kNone)
             continue;  // downloaded, or deleted
         const SFileLocation& target = wanted.m_location;
@@ -187,13 +231,10 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
 
 wxString FindDuplicateName(const std::vector<SPlacedFile>& archive)
 {
-    TNameTable seen(archive.size());
-    for (const SPlacedFile& f : archive) {
-        uint32_t& slot = seen[Key(f.m_name)];
-        if (slot != kNone)
-            return f.m_name;
-        slot = 0;
-    }
+    CNameIndex seen(archive, archive.size());
+    for (size_t i = 0; i < archive.size(); ++i)
+        if (seen.Insert(uint32_t(i)) != i)
+            return archive[i].m_name;
     return wxString();
 }
 
