@@ -45,8 +45,9 @@ size_t Capacity(size_t count)
     return capacity;
 }
 
-// Open addressing from a file's name to the first of its files (an index into files); a
-// slot keeps the name's hash, so names are only compared when the hashes agree.
+// Open addressing from a file's name to the first of its files (an index into files). A
+// slot keeps the name's hash and, when the name is short and one byte per character, the
+// name itself, so most lookups read nothing but the slot.
 class CNameIndex {
 public:
     CNameIndex(const std::vector<SPlacedFile>& files, size_t count)
@@ -55,44 +56,88 @@ public:
     }
 
     // Adds files[file] unless its name is there; answers the file the name stands for.
-    uint32_t Insert(uint32_t file)
+    uint32_t Insert(uint32_t file, uint32_t hash)
     {
         const std::wstring_view text = Text(m_files[file].m_name);
-        const uint32_t hash = NameHash(text);
         size_t i = hash & m_mask;
         for (;; i = (i + 1) & m_mask) {
             SSlot& slot = m_slots[i];
-            if (slot.m_file == kNone) {
-                slot = {hash, file};
-                return file;
-            }
-            if (slot.m_hash == hash && Text(m_files[slot.m_file].m_name) == text)
+            if (slot.m_file == kNone)
+                break;
+            if (Same(slot, hash, text))
                 return slot.m_file;
         }
+        SSlot& slot = m_slots[i];
+        slot.m_hash = hash;
+        slot.m_file = file;
+        slot.m_length = kLong;
+        if (text.size() <= sizeof(slot.m_text)) {
+            size_t k = 0;
+            while (k < text.size() && uint32_t(text[k]) < 256) {
+                slot.m_text[k] = char(text[k]);
+                ++k;
+            }
+            if (k == text.size())
+                slot.m_length = uint8_t(k);
+        }
+        return file;
     }
 
-    uint32_t Find(const wxString& name) const
+    uint32_t Find(const wxString& name, uint32_t hash) const
     {
         const std::wstring_view text = Text(name);
-        const uint32_t hash = NameHash(text);
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const SSlot& slot = m_slots[i];
             if (slot.m_file == kNone)
                 return kNone;
-            if (slot.m_hash == hash && Text(m_files[slot.m_file].m_name) == text)
+            if (Same(slot, hash, text))
                 return slot.m_file;
         }
     }
 
+    // Asks for the slot a hash starts at ahead of its use: lookups of different names do not
+    // depend on each other, so their waits for memory can overlap.
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+
 private:
-    struct SSlot {
+    static constexpr uint8_t kLong = 0xFF;  // the name is only in the file list
+
+    struct alignas(32) SSlot {
         uint32_t m_hash = 0;
         uint32_t m_file = kNone;
+        uint8_t m_length = kLong;
+        char m_text[23] = {};
     };
+
+    bool Same(const SSlot& slot, uint32_t hash, std::wstring_view text) const
+    {
+        if (slot.m_hash != hash)
+            return false;
+        if (slot.m_length == kLong)
+            return Text(m_files[slot.m_file].m_name) == text;
+        if (slot.m_length != text.size())
+            return false;
+        for (size_t k = 0; k < text.size(); ++k)
+            if (uint32_t(text[k]) != uint8_t(slot.m_text[k]))
+                return false;
+        return true;
+    }
+
     const std::vector<SPlacedFile>& m_files;
     size_t m_mask;
     std::vector<SSlot> m_slots;
 };
+
+// The hashes of the files' names, in one pass over the list.
+std::vector<uint32_t> NameHashes(const std::vector<SPlacedFile>& files)
+{
+    std::vector<uint32_t> hashes(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        hashes[i] = NameHash(Text(files[i].m_name));
+    return hashes;
+}
+
+constexpr size_t kAhead = 8;
 
 // Open addressing from a place to a number, for at most count places.
 class CPlaceTable {
@@ -154,11 +199,19 @@ void PlanDeletes(const std::vector<SPlacedFile>& instrument, const std::vector<S
         return;
     }
     CNameIndex names(archive, archive.size());
-    for (size_t i = 0; i < archive.size(); ++i)
-        names.Insert(uint32_t(i));
-    for (const SPlacedFile& f : instrument)
-        if (names.Find(f.m_name) == kNone)
-            plan.m_deletes.push_back(f.m_location);
+    const std::vector<uint32_t> archiveHashes = NameHashes(archive);
+    for (size_t i = 0; i < archive.size(); ++i) {
+        if (i + kAhead < archive.size())
+            names.Prefetch(archiveHashes[i + kAhead]);
+        names.Insert(uint32_t(i), archiveHashes[i]);
+    }
+    const std::vector<uint32_t> hashes = NameHashes(instrument);
+    for (size_t i = 0; i < instrument.size(); ++i) {
+        if (i + kAhead < instrument.size())
+            names.Prefetch(hashes[i + kAhead]);
+        if (names.Find(instrument[i].m_name, hashes[i]) == kNone)
+            plan.m_deletes.push_back(instrument[i].m_location);
+    }
 }
 
 void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive,
@@ -188,6 +241,7 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
     // Moves run after every swap, so they leave this picture alone: a place a move empties
     // is only ever filled by another move.
     CNameIndex byName(instrument, count);
+    const std::vector<uint32_t> hashes = NameHashes(instrument);
     std::vector<uint32_t> at(count, kNone);      // file -> place
     std::vector<uint32_t> occupant(placeCount, kNone);  // place -> file
     std::vector<uint8_t> moveSource(placeCount, 0);
@@ -197,13 +251,17 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
         placeLocation[place] = instrument[i].m_location;
         if (deleted[place])
             continue;
-        byName.Insert(uint32_t(i));  // the first of a name stays
+        byName.Insert(uint32_t(i), hashes[i]);  // the first of a name stays
         at[i] = place;
         occupant[place] = uint32_t(i);
     }
 
-    for (const SPlacedFile& wanted : archive) {
-        const uint32_t file = byName.Find(wanted.m_name);
+    const std::vector<uint32_t> archiveHashes = NameHashes(archive);
+    for (size_t w = 0; w < archive.size(); ++w) {
+        if (w + kAhead < archive.size())
+            byName.Prefetch(archiveHashes[w + kAhead]);
+        const SPlacedFile& wanted = archive[w];
+        const uint32_t file = byName.Find(wanted.m_name, archiveHashes[w]);
         if (file == kNone)
             continue;  // downloaded, or deleted
         const SFileLocation& target = wanted.m_location;
@@ -233,7 +291,7 @@ wxString FindDuplicateName(const std::vector<SPlacedFile>& archive)
 {
     CNameIndex seen(archive, archive.size());
     for (size_t i = 0; i < archive.size(); ++i)
-        if (seen.Insert(uint32_t(i)) != i)
+        if (seen.Insert(uint32_t(i), NameHash(Text(archive[i].m_name))) != i)
             return archive[i].m_name;
     return wxString();
 }
