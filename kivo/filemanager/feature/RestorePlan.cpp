@@ -154,6 +154,8 @@ public:
         return m_slots[i].m_value;
     }
 
+    void Prefetch(const SFileLocation& l) const { __builtin_prefetch(&m_slots[LocationHash(l) & m_mask]); }
+
     uint32_t Find(const SFileLocation& l) const
     {
         for (size_t i = LocationHash(l) & m_mask;; i = (i + 1) & m_mask) {
@@ -256,20 +258,30 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
         occupant[place] = uint32_t(i);
     }
 
+    // The lookups do not depend on the plan, so they run first, each fetched ahead; the loop
+    // after them works on the small per-file and per-place lists alone.
     const std::vector<uint32_t> archiveHashes = NameHashes(archive);
+    std::vector<uint32_t> wantedFile(archive.size());
+    std::vector<uint32_t> wantedPlace(archive.size());
     for (size_t w = 0; w < archive.size(); ++w) {
-        if (w + kAhead < archive.size())
+        if (w + kAhead < archive.size()) {
             byName.Prefetch(archiveHashes[w + kAhead]);
-        const SPlacedFile& wanted = archive[w];
-        const uint32_t file = byName.Find(wanted.m_name, archiveHashes[w]);
+            places.Prefetch(archive[w + kAhead].m_location);
+        }
+        wantedFile[w] = byName.Find(archive[w].m_name, archiveHashes[w]);
+        wantedPlace[w] = places.Find(archive[w].m_location);
+    }
+
+    for (size_t w = 0; w < archive.size(); ++w) {
+        const uint32_t file = wantedFile[w];
         if (file == kNone)
             continue;  // downloaded, or deleted
-        const SFileLocation& target = wanted.m_location;
+        const SFileLocation& target = archive[w].m_location;
         const uint32_t source = at[file];
         const SFileLocation& sourceLocation = placeLocation[source];
         if (sourceLocation == target)
             continue;  // in place, or put there by an earlier swap
-        const uint32_t targetPlace = places.Find(target);
+        const uint32_t targetPlace = wantedPlace[w];
         const uint32_t held = targetPlace == kNone ? kNone : occupant[targetPlace];
         if (held == kNone || moveSource[targetPlace]) {
             // Free, or emptied by an earlier move.
