@@ -137,6 +137,7 @@ std::vector<uint32_t> NameHashes(const std::vector<SPlacedFile>& files)
     return hashes;
 }
 
+// How many lookups ahead a loop asks for its table slots.
 constexpr size_t kAhead = 8;
 
 // Open addressing from a place to a number, for at most count places.
