@@ -24,6 +24,8 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 
 constexpr int kFiles = 10000;
 constexpr int kLocations = 128;  // per bank
+constexpr int kRounds = 15;
+constexpr int kRuns = 3;  // plans per round on each side, the fastest counts
 
 SFileLocation At(int slot)
 {
@@ -62,9 +64,11 @@ def plan(inst, arch):
         at[held] = src; at[i] = target; occ[src] = held; occ[target] = i
     return deletes, swaps, moves
 inst, arch = read(sys.argv[1])
-t0 = time.perf_counter()
-d, s, m = plan(inst, arch)
-t = time.perf_counter() - t0
+t = None
+for _ in range(int(sys.argv[3])):
+    t0 = time.perf_counter()
+    d, s, m = plan(inst, arch)
+    t = min(t, time.perf_counter() - t0) if t is not None else time.perf_counter() - t0
 out = open(sys.argv[2], 'w')
 out.write('%.6f\n' % t)
 for loc in d: out.write('d %d %d\n' % loc)
@@ -122,33 +126,45 @@ int main()
         std::ofstream(folder / "plan.py") << kPython;
     }
 
-    SRestorePlan plan;
-    const double ours = Bench::BestSeconds(
-        [&] {
-            plan = SRestorePlan();
-            Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
-            Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
-        },
-        5);
-
+    // Alternating rounds; each side is timed over the planning alone, in-process (Python's
+    // interpreter start and list reading are outside its figure, as our list building is),
+    // and plans kRuns times in a row over lists already in memory, the fastest counting.
     const std::string command = "python3 " + (folder / "plan.py").string() + " " + (folder / "lists.txt").string() +
-                                " " + (folder / "python.txt").string();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "the Python planner failed\n");
-        return 1;
-    }
-    std::ifstream python(folder / "python.txt");
-    double theirs = 0;
-    python >> theirs;
-    python.ignore();
-    std::stringstream rest;
-    rest << python.rdbuf();
+                                " " + (folder / "python.txt").string() + " " + std::to_string(kRuns);
+    SRestorePlan plan;
+    bool same = true;
+    const Bench::SPaired r = Bench::Alternate(
+        [&] {
+            return Bench::Best(
+                [&] {
+                    plan = SRestorePlan();
+                    return Bench::Time([&] {
+                        Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
+                        Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
+                    });
+                },
+                kRuns);
+        },
+        [&] {
+            if (std::system(command.c_str()) != 0)
+                Bench::Fail("the Python planner ran");
+            std::ifstream python(folder / "python.txt");
+            double theirs = 0;
+            python >> theirs;
+            python.ignore();
+            std::stringstream rest;
+            rest << python.rdbuf();
+            same = same && rest.str() == Text(plan);
+            return theirs;
+        },
+        kRounds);
     std::filesystem::remove_all(folder);
 
-    const bool same = rest.str() == Text(plan);
     std::printf("restore plan of %d files: %zu deletes, %zu swaps, %zu moves\n", kFiles, plan.m_deletes.size(),
                 plan.m_swapSources.size(), plan.m_moveSources.size());
-    std::printf("ours %.4f s, python %.4f s, ratio %.3f (aim <= 0.1, under 1 s); plans %s\n", ours, theirs,
-                ours / theirs, same ? "agree" : "DIFFER");
-    return same ? 0 : 1;
+    Bench::Check(same, "every round's plan agrees with Python's");
+    const Bench::SStats o = Bench::Stats(r.ours);
+    Bench::Check(o.median < 1.0, "planning takes under a second");
+    Bench::Line("restore plan 10000 files", r, "python", 0.1, "ms", 1e3);
+    return 0;
 }

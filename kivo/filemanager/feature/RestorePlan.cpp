@@ -1,9 +1,6 @@
 #include "kivo/filemanager/feature/RestorePlan.h"
 
-#include <map>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 
 namespace Kivo::FileManager::Feature {
 
@@ -11,21 +8,173 @@ using Kivo::Protocol::FileTransfer::SFileLocation;
 
 namespace {
 
-const wxString& Key(const wxString& name)
+std::wstring_view Text(const wxString& name)
 {
-    return name;
+    return {name.wx_str(), name.length()};
 }
 
-// A location as one number for hashing; parts compared unsigned like SFileLocation's order.
-struct SLocationHash {
-    size_t operator()(const SFileLocation& l) const
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
+
+uint32_t NameHash(std::wstring_view text)
+{
+    uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+    for (const wchar_t c : text)
+        h = (h ^ uint32_t(c)) * 0x100000001B3ull;
+    return uint32_t(Mix(h));
+}
+
+size_t LocationHash(const SFileLocation& l)
+{
+    return size_t(Mix((uint64_t(uint32_t(l.m_partition)) << 32 | uint32_t(l.m_bank)) * 0x9E3779B97F4A7C15ull ^
+                      uint32_t(l.m_location)));
+}
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// A power of two with room for count keys at most two thirds full.
+size_t Capacity(size_t count)
+{
+    size_t capacity = 16;
+    while (capacity < count + count / 2)
+        capacity *= 2;
+    return capacity;
+}
+
+// Open addressing from a file's name to the first of its files (an index into files). A
+// slot keeps the name's hash and, when the name is short and one byte per character, the
+// name itself, so most lookups read nothing but the slot.
+class CNameIndex {
+public:
+    CNameIndex(const std::vector<SPlacedFile>& files, size_t count)
+        : m_files(files), m_mask(Capacity(count) - 1), m_slots(m_mask + 1)
     {
-        const uint64_t packed = (uint64_t(uint32_t(l.m_partition)) << 42) ^ (uint64_t(uint32_t(l.m_bank)) << 21) ^
-                                uint64_t(uint32_t(l.m_location));
-        return std::hash<uint64_t>()(packed);
     }
+
+    // Adds files[file] unless its name is there; answers the file the name stands for.
+    uint32_t Insert(uint32_t file, uint32_t hash)
+    {
+        const std::wstring_view text = Text(m_files[file].m_name);
+        size_t i = hash & m_mask;
+        for (;; i = (i + 1) & m_mask) {
+            SSlot& slot = m_slots[i];
+            if (slot.m_file == kNone)
+                break;
+            if (Same(slot, hash, text))
+                return slot.m_file;
+        }
+        SSlot& slot = m_slots[i];
+        slot.m_hash = hash;
+        slot.m_file = file;
+        slot.m_length = kLong;
+        if (text.size() <= sizeof(slot.m_text)) {
+            size_t k = 0;
+            while (k < text.size() && uint32_t(text[k]) < 256) {
+                slot.m_text[k] = char(text[k]);
+                ++k;
+            }
+            if (k == text.size())
+                slot.m_length = uint8_t(k);
+        }
+        return file;
+    }
+
+    uint32_t Find(const wxString& name, uint32_t hash) const
+    {
+        const std::wstring_view text = Text(name);
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const SSlot& slot = m_slots[i];
+            if (slot.m_file == kNone)
+                return kNone;
+            if (Same(slot, hash, text))
+                return slot.m_file;
+        }
+    }
+
+    // Asks for the slot a hash starts at ahead of its use: lookups of different names do not
+    // depend on each other, so their waits for memory can overlap.
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+
+private:
+    static constexpr uint8_t kLong = 0xFF;  // the name is only in the file list
+
+    struct alignas(32) SSlot {
+        uint32_t m_hash = 0;
+        uint32_t m_file = kNone;
+        uint8_t m_length = kLong;
+        char m_text[23] = {};
+    };
+
+    bool Same(const SSlot& slot, uint32_t hash, std::wstring_view text) const
+    {
+        if (slot.m_hash != hash)
+            return false;
+        if (slot.m_length == kLong)
+            return Text(m_files[slot.m_file].m_name) == text;
+        if (slot.m_length != text.size())
+            return false;
+        for (size_t k = 0; k < text.size(); ++k)
+            if (uint32_t(text[k]) != uint8_t(slot.m_text[k]))
+                return false;
+        return true;
+    }
+
+    const std::vector<SPlacedFile>& m_files;
+    size_t m_mask;
+    std::vector<SSlot> m_slots;
 };
-using TLocationSet = std::unordered_set<SFileLocation, SLocationHash>;
+
+// The hashes of the files' names, in one pass over the list.
+std::vector<uint32_t> NameHashes(const std::vector<SPlacedFile>& files)
+{
+    std::vector<uint32_t> hashes(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        hashes[i] = NameHash(Text(files[i].m_name));
+    return hashes;
+}
+
+// How many lookups ahead a loop asks for its table slots.
+constexpr size_t kAhead = 8;
+
+// Open addressing from a place to a number, for at most count places.
+class CPlaceTable {
+public:
+    explicit CPlaceTable(size_t count) : m_mask(Capacity(count) - 1), m_slots(m_mask + 1) {}
+
+    // The number held for l: kNone until set.
+    uint32_t& operator[](const SFileLocation& l)
+    {
+        size_t i = LocationHash(l) & m_mask;
+        while (m_slots[i].m_value != kNone && !(m_slots[i].m_key == l))
+            i = (i + 1) & m_mask;
+        m_slots[i].m_key = l;
+        return m_slots[i].m_value;
+    }
+
+    void Prefetch(const SFileLocation& l) const { __builtin_prefetch(&m_slots[LocationHash(l) & m_mask]); }
+
+    uint32_t Find(const SFileLocation& l) const
+    {
+        for (size_t i = LocationHash(l) & m_mask;; i = (i + 1) & m_mask) {
+            if (m_slots[i].m_value == kNone)
+                return kNone;
+            if (m_slots[i].m_key == l)
+                return m_slots[i].m_value;
+        }
+    }
+
+private:
+    struct SSlot {
+        SFileLocation m_key;
+        uint32_t m_value = kNone;
+    };
+    size_t m_mask;
+    std::vector<SSlot> m_slots;
+};
 
 template <class T>
 void AppendTo(std::vector<T>& to, const std::vector<T>& from)
@@ -47,13 +196,25 @@ void SRestorePlan::Append(const SRestorePlan& other)
 void PlanDeletes(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive, bool whole,
                  SRestorePlan& plan)
 {
-    std::unordered_set<wxString> names;
-    if (!whole)
-        for (const SPlacedFile& f : archive)
-            names.insert(Key(f.m_name));
-    for (const SPlacedFile& f : instrument)
-        if (whole || names.count(Key(f.m_name)) == 0)
+    if (whole) {
+        for (const SPlacedFile& f : instrument)
             plan.m_deletes.push_back(f.m_location);
+        return;
+    }
+    CNameIndex names(archive, archive.size());
+    const std::vector<uint32_t> archiveHashes = NameHashes(archive);
+    for (size_t i = 0; i < archive.size(); ++i) {
+        if (i + kAhead < archive.size())
+            names.Prefetch(archiveHashes[i + kAhead]);
+        names.Insert(uint32_t(i), archiveHashes[i]);
+    }
+    const std::vector<uint32_t> hashes = NameHashes(instrument);
+    for (size_t i = 0; i < instrument.size(); ++i) {
+        if (i + kAhead < instrument.size())
+            names.Prefetch(hashes[i + kAhead]);
+        if (names.Find(instrument[i].m_name, hashes[i]) == kNone)
+            plan.m_deletes.push_back(instrument[i].m_location);
+    }
 }
 
 void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive,
@@ -61,56 +222,90 @@ void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::ve
 {
     if (whole)
         return;
-    const TLocationSet deletes(plan.m_deletes.begin(), plan.m_deletes.end());
+    // Every instrument place gets a number; the places a file can be taken from or be put
+    // into by a swap are all among them.
+    const size_t count = instrument.size();
+    CPlaceTable places(count);
+    std::vector<uint32_t> placeOf(count);
+    uint32_t placeCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t& place = places[instrument[i].m_location];
+        if (place == kNone)
+            place = placeCount++;
+        placeOf[i] = place;
+    }
+    std::vector<uint8_t> deleted(placeCount, 0);
+    for (const SFileLocation& l : plan.m_deletes) {
+        const uint32_t place = places.Find(l);
+        if (place != kNone)
+            deleted[place] = 1;
+    }
     // Where each instrument file is once the deletes and the swaps planned so far have run.
     // Moves run after every swap, so they leave this picture alone: a place a move empties
     // is only ever filled by another move.
-    std::unordered_map<wxString, size_t> byName(instrument.size() * 2);
-    std::vector<SFileLocation> at(instrument.size());
-    std::unordered_map<SFileLocation, size_t, SLocationHash> occupant;
-    for (size_t i = 0; i < instrument.size(); ++i) {
-        const SPlacedFile& f = instrument[i];
-        if (deletes.count(f.m_location) != 0)
+    CNameIndex byName(instrument, count);
+    const std::vector<uint32_t> hashes = NameHashes(instrument);
+    std::vector<uint32_t> at(count, kNone);      // file -> place
+    std::vector<uint32_t> occupant(placeCount, kNone);  // place -> file
+    std::vector<uint8_t> moveSource(placeCount, 0);
+    std::vector<SFileLocation> placeLocation(placeCount);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t place = placeOf[i];
+        placeLocation[place] = instrument[i].m_location;
+        if (deleted[place])
             continue;
-        byName.emplace(Key(f.m_name), i);  // the first of a name
-        at[i] = f.m_location;
-        occupant[f.m_location] = i;
+        byName.Insert(uint32_t(i), hashes[i]);  // the first of a name stays
+        at[i] = place;
+        occupant[place] = uint32_t(i);
     }
-    TLocationSet moveSources;
 
-    for (const SPlacedFile& wanted : archive) {
-        const SFileLocation& target = wanted.m_location;
-        const auto found = byName.find(Key(wanted.m_name));
-        if (found == byName.end())
+    // The lookups do not depend on the plan, so they run first, each fetched ahead; the loop
+    // after them works on the small per-file and per-place lists alone.
+    const std::vector<uint32_t> archiveHashes = NameHashes(archive);
+    std::vector<uint32_t> wantedFile(archive.size());
+    std::vector<uint32_t> wantedPlace(archive.size());
+    for (size_t w = 0; w < archive.size(); ++w) {
+        if (w + kAhead < archive.size()) {
+            byName.Prefetch(archiveHashes[w + kAhead]);
+            places.Prefetch(archive[w + kAhead].m_location);
+        }
+        wantedFile[w] = byName.Find(archive[w].m_name, archiveHashes[w]);
+        wantedPlace[w] = places.Find(archive[w].m_location);
+    }
+
+    for (size_t w = 0; w < archive.size(); ++w) {
+        const uint32_t file = wantedFile[w];
+        if (file == kNone)
             continue;  // downloaded, or deleted
-        const size_t file = found->second;
-        const SFileLocation source = at[file];
-        if (source == target)
+        const SFileLocation& target = archive[w].m_location;
+        const uint32_t source = at[file];
+        const SFileLocation& sourceLocation = placeLocation[source];
+        if (sourceLocation == target)
             continue;  // in place, or put there by an earlier swap
-        const auto held = occupant.find(target);
-        if (held == occupant.end() || moveSources.count(target) != 0) {
+        const uint32_t targetPlace = wantedPlace[w];
+        const uint32_t held = targetPlace == kNone ? kNone : occupant[targetPlace];
+        if (held == kNone || moveSource[targetPlace]) {
             // Free, or emptied by an earlier move.
-            plan.m_moveSources.push_back(source);
+            plan.m_moveSources.push_back(sourceLocation);
             plan.m_moveTargets.push_back(target);
-            moveSources.insert(source);
+            moveSource[source] = 1;
             continue;
         }
-        plan.m_swapSources.push_back(source);
+        plan.m_swapSources.push_back(sourceLocation);
         plan.m_swapTargets.push_back(target);
-        const size_t other = held->second;
-        at[other] = source;
-        at[file] = target;
-        occupant[source] = other;
-        occupant[target] = file;
+        at[held] = source;
+        at[file] = targetPlace;
+        occupant[source] = held;
+        occupant[targetPlace] = file;
     }
 }
 
 wxString FindDuplicateName(const std::vector<SPlacedFile>& archive)
 {
-    std::unordered_set<wxString> seen;
-    for (const SPlacedFile& f : archive)
-        if (!seen.insert(Key(f.m_name)).second)
-            return f.m_name;
+    CNameIndex seen(archive, archive.size());
+    for (size_t i = 0; i < archive.size(); ++i)
+        if (seen.Insert(uint32_t(i), NameHash(Text(archive[i].m_name))) != i)
+            return archive[i].m_name;
     return wxString();
 }
 

@@ -1,6 +1,8 @@
 // Planning a restore and pruning an update, over plain file lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -163,6 +165,74 @@ TEST(RestorePlan, AnyShuffleEndsAtTheArchivesPlaces)
                 ADD_FAILURE() << "delete " << d.m_location;
             break;
         }
+    }
+}
+
+// Names are matched exactly, however long they are and whatever characters they hold.
+TEST(RestorePlan, NamesMatchExactlyWhateverTheirLengthOrCharacters)
+{
+    const wxString longName = "a name longer than twenty-three characters";
+    const struct {
+        wxString instrument, archive;
+        bool same;
+    } pairs[] = {
+        {"Kick", "Kick", true},
+        {"Kick", "kick", false},
+        {"Kick", "Kick ", false},
+        {"", "", true},
+        {"", "a", false},
+        {wxString::FromUTF8("B\xc3\xa4ss"), wxString::FromUTF8("B\xc3\xa4ss"), true},
+        {wxString::FromUTF8("B\xc3\xa4ss"), "Bass", false},
+        {wxString::FromUTF8("\xce\xa9mega"), wxString::FromUTF8("\xce\xa9mega"), true},
+        {wxString::FromUTF8("\xce\xa9mega"), wxString::FromUTF8("\xce\xa8mega"), false},
+        {longName, longName, true},
+        {longName, longName + "!", false},
+        {longName, longName.Left(23), false},
+        {"twenty-three characters", "twenty-three characters", true},
+        {"twenty-three characters", "twenty-three characterz", false},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.instrument.utf8_string() + " | " + p.archive.utf8_string());
+        SRestorePlan plan;
+        PlanDeletes({{p.instrument, PL(0)}}, {{p.archive, PL(0)}}, false, plan);
+        EXPECT_EQ(p.same, plan.m_deletes.empty());
+        EXPECT_EQ(p.same ? p.archive : wxString(), FindDuplicateName({{p.instrument, PL(0)}, {p.archive, PL(1)}}));
+    }
+}
+
+// Thousands of files, with long, accented and duplicate names among them: every plan still
+// brings the instrument to the archive's places.
+TEST(RestorePlan, LargeShufflesWithAllKindsOfNames)
+{
+    std::mt19937 random(7500);
+    const wxString stems[] = {"f", "a rather long sample name number ", wxString::FromUTF8("\xce\xa9-"),
+                              wxString::FromUTF8("B\xc3\xa4ss ")};
+    for (int round = 0; round < 6; ++round) {
+        const int places = 500 + int(random() % 3000);
+        std::vector<int> slots(static_cast<size_t>(places));
+        for (int i = 0; i < places; ++i)
+            slots[size_t(i)] = i;
+        const auto name = [&](int i) { return stems[size_t(i) % std::size(stems)] + wxString::Format("%d", i); };
+        PlacedFiles instrument;
+        PlacedFiles archive;
+        std::shuffle(slots.begin(), slots.end(), random);
+        const int names = places / 2 + int(random() % size_t(places / 2));
+        for (int i = 0; i < names; ++i)
+            if (random() % 5 != 0)
+                instrument.push_back({name(i), PL(slots[size_t(i)] % 128, slots[size_t(i)] / 128)});
+        std::shuffle(slots.begin(), slots.end(), random);
+        for (int i = 0; i < names; ++i)
+            if (random() % 5 != 0)
+                archive.push_back({name(i), PL(slots[size_t(i)] % 128, slots[size_t(i)] / 128)});
+        std::shuffle(archive.begin(), archive.end(), random);
+        std::sort(instrument.begin(), instrument.end(),
+                  [](const SPlacedFile& a, const SPlacedFile& b) { return a.m_location < b.m_location; });
+        SCOPED_TRACE(round);
+        ExpectMatchesArchive(instrument, archive, PlanAll(instrument, archive, false));
+        EXPECT_EQ("", FindDuplicateName(archive));
+        PlacedFiles doubled = archive;
+        doubled.push_back(archive[archive.size() / 2]);
+        EXPECT_EQ(archive[archive.size() / 2].m_name, FindDuplicateName(doubled));
     }
 }
 
