@@ -12,6 +12,10 @@
 #include "kivo/codec/CodecTypes.h"
 #include "kivo/codec/util/EncodeNotify.h"
 
+namespace NAudio {
+class CStrokeCache;
+}  // namespace NAudio
+
 namespace Codec {
 class CProject2Struct;
 class EncodeOutputNames;
@@ -74,6 +78,9 @@ public:
     void SetMaxThreads(int maxThreads) { m_maxThreads = maxThreads; }
 
 private:
+    // The strokes built for one conversion: dropped as each is handed to its job, so the
+    // program's own cache never holds a rendering made only for the file.
+    std::unique_ptr<NAudio::CStrokeCache> m_strokes;
     std::unique_ptr<Codec::CProject2Struct> m_input;
     std::unique_ptr<Kivo::Codec::Util::CEncodeBundle> m_bundle;
     int m_maxThreads = 0;

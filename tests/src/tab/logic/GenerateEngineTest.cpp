@@ -361,7 +361,8 @@ TEST(GenerateEngineTest, GeneratedSizeOnOpen)
 }
 
 // The real codec jobs on a console event loop: the file appears and vsmpSize is its size
-// on disk, not the statistics' payload.
+// on disk, not the statistics' payload. The strokes built for the file are not left in the
+// program's cache (each would hold its whole rendering).
 TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
 {
     NAudio::CStrokeCache cache;
@@ -393,6 +394,8 @@ TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
     Kivo::Codec::Util::SEncodeStats stats;
     jobs.GetBundle()->GetStats(stats);
     EXPECT_LT(double(stats.m_codedBytes), bytes);
+    EXPECT_TRUE(cache.GetEntries().empty());
+    EXPECT_EQ(cache.GetMemoryTotal(), 0u);
 }
 
 }  // namespace
