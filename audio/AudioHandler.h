@@ -49,6 +49,8 @@ public:
     void StopRecording(bool notify);
     void UpdateRecordThreshold();
     wxString GetRecordFileName() const;
+    // Frames of the take written so far (its file gets its name only when the take stops).
+    uint64_t GetRecordFrameCount() const { return m_recorder ? m_recorder->GetFramesWritten() : 0; }
     bool IsRecordArmed() const { return m_recorder && m_recorder->IsArmed(); }
     bool IsRecordRunning() const { return m_recorder && m_recorder->IsRecording(); }
     bool IsRecording() const { return IsRecordArmed() || IsRecordRunning(); }

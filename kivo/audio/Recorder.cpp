@@ -199,6 +199,7 @@ void CRecorder::Arm(const wxString& fileName, float thresholdDb)
 bool CRecorder::OpenFile()
 {
     m_file.reset();
+    m_framesWritten = 0;
     static CWaveRecordFileFactory waveFiles;
     IRecordFileFactory& factory = m_factory ? *m_factory : waveFiles;
     m_file = factory.Create(m_fileName, m_channels, m_bytesPerSample, uint32_t(m_sampleRate));
@@ -262,6 +263,8 @@ bool CRecorder::Append(const uint8_t* samples, uint64_t count)
     while (ok && frames > 0) {
         const uint64_t n = std::min<uint64_t>(frames, 1u << 24);
         ok = m_file->Append(samples, int32_t(n));
+        if (ok)
+            m_framesWritten += n;
         samples += n * frameBytes;
         frames -= n;
     }

@@ -92,6 +92,9 @@ public:
     bool IsRecording() const { return m_state == kRecording; }
     bool IsFileOk() const { return m_file && m_file->IsOk(); }
     const wxString& GetFileName() const { return m_fileName; }
+    // Frames stored in the current take so far. The take is written beside its name and lands
+    // there only when it stops, so a reader during the recording asks here, not the file.
+    uint64_t GetFramesWritten() const { return m_framesWritten; }
     int GetState() const { return m_state; }
     bool IsMetering() const { return m_metering; }
     float GetThreshold() const { return m_threshold; }
@@ -131,6 +134,7 @@ private:
     bool m_firstTick = true;
     IRecordFileFactory* m_factory = nullptr;
     uint64_t m_sizeLimit = kMaxWaveBytes;
+    uint64_t m_framesWritten = 0;
     std::vector<uint8_t> m_block;
 
     wxDECLARE_CLASS(CRecorder);

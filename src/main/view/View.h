@@ -157,8 +157,10 @@ public:
     int GetContextKey() const { return m_contextKey; }
     // One tick of the recording (the record timer's handler).
     void OnRecordTimer();
-    // The growing recording FILE as the one media file and stroke at the recording key.
+    // The growing recording FILE as the one media file and stroke at the recording key, FRAMES
+    // long; without FRAMES, as long as the file on disk.
     void ShowGrowingRecording(const wxString& file);
+    void ShowGrowingRecording(const wxString& file, double frames);
     bool IsRecordTimerRunning() const;
     // Encoding and transfer.
     void EncodeAndTransfer();

@@ -78,7 +78,8 @@ void CView::RecordNow()
 
 void CView::OnRecordTimer()
 {
-    ShowGrowingRecording(m_audio->GetRecordFileName());
+    // The take is still under its temporary name: its length comes from the recorder.
+    ShowGrowingRecording(m_audio->GetRecordFileName(), double(m_audio->GetRecordFrameCount()));
     const int64_t elapsed = Kivo::GetClock().MonotonicMillis() - m_recordStart;
     if (elapsed <= kMaxRecordMs)
         m_recordTimer->StartOnce(kTickMs);
@@ -88,6 +89,11 @@ void CView::OnRecordTimer()
 
 void CView::ShowGrowingRecording(const wxString& file)
 {
+    ShowGrowingRecording(file, double(CAudioFile(file).GetFrameCount()));
+}
+
+void CView::ShowGrowingRecording(const wxString& file, double frames)
+{
     Project::CProject* project = Project::GetCurrentProject();
     if (!project)
         return;
@@ -96,7 +102,6 @@ void CView::ShowGrowingRecording(const wxString& file)
         project->RemoveMediaFile(old->GetId());
     const int media = project->AddMediaFile(Project::CMediaFile(file));
     SkipNextUndo();
-    const double frames = double(CAudioFile(file).GetFrameCount());
     project->CreateStroke(media, 0.0, Project::CProject::kRecordingRootKey, 0, 0.0, frames, 0.0, frames, false, -1.0,
                           -1.0, true, Project::ESearch::kUp, true);
     if (project->GetLastStatus() == 0) {

@@ -231,6 +231,7 @@ TEST(Recorder, FileIsValidAfterEveryTick)
         ASSERT_TRUE(w.valid) << "tick " << tick;
         EXPECT_GT(w.samples.size(), last) << "tick " << tick;
         last = w.samples.size();
+        EXPECT_EQ(rig.recorder->GetFramesWritten(), last / 2) << "the count of the take follows the file";
         ExpectContiguous(Channel0(w));
         EXPECT_EQ(VaskTest::ReadText(target), "an earlier take");
     }
@@ -362,9 +363,11 @@ TEST(Recorder, ReArmingLaterWritesNoOldSound)
     rig.recorder->Start();
     rig.Run(300);
     rig.recorder->Stop(false);
+    const uint64_t counted = rig.recorder->GetFramesWritten();
     rig.recorder.reset();
     const auto ramp = Channel0(ReadWav(path));
     ASSERT_FALSE(ramp.empty());
+    EXPECT_EQ(counted, ramp.size()) << "the count starts again with each take";
     ExpectContiguous(ramp);
     EXPECT_GE(ramp.front(), armedAt - 4800) << "only what was still on its way when armed";
 }

@@ -13,6 +13,7 @@
 
 #include "audio/AudioHandler.h"
 #include "audio/MonitorEvents.h"
+#include "import/AudioFile.h"
 #include "keyboard/Engine.h"
 #include "keyboard/PnlKbdEvent.h"
 #include "kivo/app/ManualClock.h"
@@ -423,6 +424,7 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
 
     Run(499);
     EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the first tick comes at 500 ms";
+    double previousEnd = 0.0;
     for (int tick = 0; tick < 3; ++tick) {
         Run(tick == 0 ? 1 : 100);
         EXPECT_EQ(1, MediaFilesNamed(Expected())) << tick;
@@ -432,6 +434,18 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
         EXPECT_EQ(126, recording->GetInt(Project::kZoneTopNote));
         ASSERT_NE(nullptr, m_project->GetFocusMediaFile());
         EXPECT_EQ(Expected(), m_project->GetFocusMediaFile()->GetFullName());
+        // The stroke spans what the recorder had written at the tick (its own tick may come
+        // just after the view's in the same millisecond), and grows with the input.
+        ASSERT_EQ(1, recording->GetStrokeCount()) << tick;
+        const Project::CStroke& stroke = *recording->GetStrokes().front();
+        const double end = stroke.GetNumber(Project::kStrokeEnd);
+        EXPECT_LE(end, double(audio->GetRecordFrameCount())) << tick;
+        if (tick > 0) {
+            EXPECT_GE(end, previousEnd + 4800) << tick << ": the input pumped since the last tick shows";
+            EXPECT_DOUBLE_EQ(end, stroke.GetNumber(Project::kStrokeStop)) << tick;
+        }
+        EXPECT_DOUBLE_EQ(0.0, stroke.GetNumber(Project::kStrokeBegin)) << tick;
+        previousEnd = end;
     }
 
     EXPECT_GT(meterEvents, 0) << "the input levels reach the one-page editor";
@@ -442,6 +456,7 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
     EXPECT_EQ("4:0", m_states.back());
     EXPECT_TRUE(Contains(Simple().GetCalls(), "OnRecordStopped"));
     EXPECT_TRUE(wxFileExists(Expected()));
+    EXPECT_GE(double(CAudioFile(Expected()).GetFrameCount()), previousEnd) << "the last stroke was within the take";
 }
 
 // Stopping while armed drops the take; a stop without keeping too; so do closing devices.
