@@ -44,13 +44,13 @@
 #include "kivo/usb/DeviceFilter.h"
 #include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/CmdFmRun.h"
+#include "tools/vask-tool/SimSettle.h"
 
 namespace {
 
 using namespace VaskTool::FmRun;
 
 constexpr uint64_t kMaxScriptBytes = 1 << 20;
-constexpr int kMaxClockSteps = 6000;  // ten simulated minutes in steps of 100 ms
 
 struct SFeatureOptions {
     bool sim = false;
@@ -271,7 +271,6 @@ public:
     }
 
 private:
-    void SettleBus();
 
     SFeatureOptions m_options;
     long m_lastPercent = -1;
@@ -290,31 +289,9 @@ private:
     std::unique_ptr<Kivo::ProtocolManager::CManager> m_pm;
 };
 
-void CFeatureRun::SettleBus()
-{
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    int quiet = 0;
-    for (long spins = 0; app && spins < 50000000 && quiet < 2; ++spins) {
-        if (app->HasPendingEvents()) {
-            app->ProcessPendingEvents();
-            quiet = 0;
-        } else if (m_rig.GetBus().IsIdle()) {
-            ++quiet;
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
-
 void CFeatureRun::Settle()
 {
-    for (int step = 0; step < kMaxClockSteps; ++step) {
-        SettleBus();
-        if (m_pm->IsIdle())
-            return;
-        m_clock.Advance(100);
-    }
-    std::printf("waiting: the protocol manager is still busy\n");
+    VaskTool::SettleManager(m_rig.GetBus(), *m_pm, m_clock);
 }
 
 bool CFeatureRun::Start()

@@ -40,13 +40,13 @@
 #include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/CmdFmRun.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/SimSettle.h"
 
 namespace {
 
 using VaskTool::FmRun::OneLine;
 using VaskTool::FmRun::Utf8;
 
-constexpr int kMaxClockSteps = 6000;  // ten simulated minutes in steps of 100 ms
 
 struct SOptions {
     std::string project;
@@ -190,7 +190,6 @@ private:
         return identity;
     }
     bool Connect();
-    void SettleBus();
     void Settle();
     void FollowTransfer();
 
@@ -238,31 +237,9 @@ private:
     CInstrumentTransfer& m_transfer;
 };
 
-void CGenerateRun::SettleBus()
-{
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    int quiet = 0;
-    for (long spins = 0; app && spins < 50000000 && quiet < 2; ++spins) {
-        if (app->HasPendingEvents()) {
-            app->ProcessPendingEvents();
-            quiet = 0;
-        } else if (m_rig.GetBus().IsIdle()) {
-            ++quiet;
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
-
 void CGenerateRun::Settle()
 {
-    for (int step = 0; step < kMaxClockSteps; ++step) {
-        SettleBus();
-        if (m_pm->IsIdle())
-            return;
-        m_clock.Advance(100);
-    }
-    std::printf("waiting: the protocol manager is still busy\n");
+    VaskTool::SettleManager(m_rig.GetBus(), *m_pm, m_clock);
 }
 
 bool CGenerateRun::Connect()

@@ -29,6 +29,7 @@
 #include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/CmdFmRun.h"
 #include "tools/vask-tool/Command.h"
+#include "tools/vask-tool/SimSettle.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ using VaskTool::FmRun::LocationText;
 using VaskTool::FmRun::OneLine;
 using VaskTool::FmRun::Utf8;
 
-constexpr int kMaxClockSteps = 6000;  // ten simulated minutes in steps of 100 ms
 
 struct SSendOptions {
     std::string file;
@@ -166,7 +166,6 @@ private:
         }
         return identity;
     }
-    void SettleBus();
     void Settle();
     SimInstrument::SSimPartition* SampLib();
     void Prepare();
@@ -186,31 +185,9 @@ private:
     int m_kind = -1;
 };
 
-void CSendRun::SettleBus()
-{
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    int quiet = 0;
-    for (long spins = 0; app && spins < 50000000 && quiet < 2; ++spins) {
-        if (app->HasPendingEvents()) {
-            app->ProcessPendingEvents();
-            quiet = 0;
-        } else if (m_rig.GetBus().IsIdle()) {
-            ++quiet;
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
-
 void CSendRun::Settle()
 {
-    for (int step = 0; step < kMaxClockSteps; ++step) {
-        SettleBus();
-        if (m_pm->IsIdle())
-            return;
-        m_clock.Advance(100);
-    }
-    std::printf("waiting: the protocol manager is still busy\n");
+    VaskTool::SettleManager(m_rig.GetBus(), *m_pm, m_clock);
 }
 
 SimInstrument::SSimPartition* CSendRun::SampLib()
