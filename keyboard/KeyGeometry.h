@@ -133,7 +133,8 @@ public:
     void SetKeyBedCache(bool on) { m_keyBedCache = on; }
 
 private:
-    void DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height) const;
+    void DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height, const SRect* area = nullptr) const;
+    SRect KeyBounds(wxDC& dc, int key) const;
     bool DrawCachedKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height) const;
     void DrawKeyLeftEdge(wxDC& dc, int key) const;
     // The label and marker fonts at the label height, made once per height (keyboard_ui).

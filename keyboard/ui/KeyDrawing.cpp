@@ -175,6 +175,14 @@ struct SKeyFace {
     bool operator==(const SKeyFace&) const = default;
 };
 
+// More changed keys than this draw the whole key bed again.
+constexpr size_t kFewKeys = 8;
+
+bool Meets(const SRect& a, const SRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 SKeyFace KeyFace(const CZoneLayout& layout, int key, int markKey, bool black)
 {
     const SKeyPaint& paint = layout.GetPaint(key);
@@ -204,8 +212,8 @@ SKeyFace KeyFace(const CZoneLayout& layout, int key, int markKey, bool black)
 
 }  // namespace
 
-// Everything the background, keys and octave labels are drawn from.
-struct SKeyBedState {
+// Everything the background, keys and octave labels are drawn from but the keys' faces.
+struct SKeyBedFrame {
     int width = 0;
     int height = 0;
     std::shared_ptr<const SDrawFonts> fonts;
@@ -217,13 +225,13 @@ struct SKeyBedState {
     wxColour label;
     wxColour hatch;
     std::array<SKeyShape, kKeyCount> shapes{};
-    std::vector<SKeyFace> faces;
-    bool operator==(const SKeyBedState&) const = default;
+    bool operator==(const SKeyBedFrame&) const = default;
 };
 
-// The background, keys and octave labels as last drawn, and the state they show.
+// The background, keys and octave labels as last drawn, and what they showed.
 struct SKeyBed {
-    SKeyBedState state;
+    SKeyBedFrame frame;
+    std::vector<SKeyFace> faces;  // lowest to highest
     wxBitmap bitmap;
     std::unique_ptr<wxMemoryDC> dc;
 };
@@ -267,26 +275,53 @@ void CKeyGeometry::DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int h
     }
 }
 
-// The background, the white keys with their octave labels, then the black keys over them.
-void CKeyGeometry::DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height) const
+// The background, the white keys with their octave labels, then the black keys over them;
+// with an area, only the keys and labels that reach into it.
+void CKeyGeometry::DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height, const SRect* area) const
 {
     dc.SetPen(wxPen(Theme(7)));
     dc.SetBrush(wxBrush(Theme(7)));
     dc.DrawRectangle(0, 0, width, height);
+    const auto reaches = [&](int key) { return !area || Meets(KeyBounds(dc, key), *area); };
     for (int key = m_keys.lowest; key <= m_keys.highest; ++key) {
-        if (IsBlack(key))
+        if (IsBlack(key) || !reaches(key))
             continue;
         DrawKey(layout, dc, key);
         if (key % 12 == 0)
             DrawOctaveLabel(dc, key);
     }
     for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
-        if (IsBlack(key))
+        if (IsBlack(key) && reaches(key))
             DrawKey(layout, dc, key);
 }
 
-// The key bed from its last picture, drawn again first when anything it shows changed.
-// Answers false, drawing nothing, where a copy would not land pixel for pixel.
+// Every pixel the key and its octave label may touch: outline, pen, marker and text, with
+// room for smoothing.
+SRect CKeyGeometry::KeyBounds(wxDC& dc, int key) const
+{
+    const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
+    int left = std::min(s.pt[3].x, s.pt[8].x - m_markerRadius);
+    int top = std::min(s.pt[0].y, s.pt[8].y - m_markerRadius);
+    int right = std::max(s.pt[4].x, s.pt[8].x + m_markerRadius + 1);
+    int bottom = std::max(s.pt[4].y, s.pt[8].y + m_markerRadius + 1);
+    if (!IsBlack(key) && key % 12 == 0) {
+        dc.SetFont(Fonts().label);
+        const wxSize extent = TextExtent(Fonts(), dc, 2, wxString::Format("C%d", key / 12 - 1));
+        const int x = s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - extent.GetWidth() / 2;
+        const int y = s.pt[3].y - 2 - extent.GetHeight() - 2;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + extent.GetWidth());
+        bottom = std::max(bottom, y + extent.GetHeight());
+    }
+    const int room = static_cast<int>(Kivo::GetGuiScale()) + 3;
+    return SRect{left - room, top - room, right - left + 2 * room, bottom - top + 2 * room};
+}
+
+// The key bed from its last picture. Keys whose face changed are drawn again inside their
+// bounds (over the background, with every neighbour that reaches in); anything else that
+// changed draws it all again. Answers false, drawing nothing, where a copy would not land
+// pixel for pixel.
 bool CKeyGeometry::DrawCachedKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height) const
 {
     if (width <= 0 || height <= 0 || dc.GetContentScaleFactor() != 1.0)
@@ -294,36 +329,61 @@ bool CKeyGeometry::DrawCachedKeyBed(const CZoneLayout& layout, wxDC& dc, int wid
     if (dc.LogicalToDeviceX(0) != 0 || dc.LogicalToDeviceY(0) != 0 || dc.LogicalToDeviceXRel(1000) != 1000 ||
         dc.LogicalToDeviceYRel(1000) != 1000)
         return false;
-    SKeyBedState state;
-    state.width = width;
-    state.height = height;
+    SKeyBedFrame frame;
+    frame.width = width;
+    frame.height = height;
     Fonts();
-    state.fonts = m_fonts;
-    state.lowest = m_keys.lowest;
-    state.highest = m_keys.highest;
-    state.whiteKeyWidth = m_metrics.whiteKeyWidth;
-    state.markerRadius = m_markerRadius;
-    state.ground = Theme(7);
-    state.label = Theme(33);
-    state.hatch = Theme(29);
-    state.shapes = m_shapes;
+    frame.fonts = m_fonts;
+    frame.lowest = m_keys.lowest;
+    frame.highest = m_keys.highest;
+    frame.whiteKeyWidth = m_metrics.whiteKeyWidth;
+    frame.markerRadius = m_markerRadius;
+    frame.ground = Theme(7);
+    frame.label = Theme(33);
+    frame.hatch = Theme(29);
+    frame.shapes = m_shapes;
+    std::vector<SKeyFace> faces;
+    faces.reserve(static_cast<size_t>(std::max(0, m_keys.highest - m_keys.lowest + 1)));
     for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
-        state.faces.push_back(KeyFace(layout, key, m_markKey, IsBlack(key)));
+        faces.push_back(KeyFace(layout, key, m_markKey, IsBlack(key)));
     if (!m_keyBed)
         m_keyBed = std::make_shared<SKeyBed>();
     SKeyBed& bed = *m_keyBed;
-    if (!bed.dc || !(bed.state == state)) {
-        if (!bed.dc || bed.state.width != width || bed.state.height != height) {
+    bool current = false;
+    if (bed.dc && bed.frame == frame) {
+        // A few keys changed (a press, a mark): each one's bounds again.
+        std::vector<int> changed;
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (!(faces[i] == bed.faces[i]))
+                changed.push_back(m_keys.lowest + static_cast<int>(i));
+        if (changed.size() <= kFewKeys) {
+            wxMemoryDC& bedDc = *bed.dc;
+            for (int key : changed) {
+                const SRect area = KeyBounds(bedDc, key);
+                bedDc.SetClippingRegion(area.x, area.y, area.width, area.height);
+                bedDc.SetPen(*wxTRANSPARENT_PEN);
+                bedDc.SetBrush(wxBrush(frame.ground));
+                bedDc.DrawRectangle(area.x - 2, area.y - 2, area.width + 4, area.height + 4);
+                DrawKeyBed(layout, bedDc, width, height, &area);
+                bedDc.DestroyClippingRegion();
+            }
+            bed.faces = std::move(faces);
+            current = true;
+        }
+    }
+    if (!current) {
+        if (!bed.dc || bed.frame.width != width || bed.frame.height != height) {
             bed.dc.reset();
             bed.bitmap = wxBitmap(width, height, 24);
             bed.dc = std::make_unique<wxMemoryDC>(bed.bitmap);
         }
         // The background's outline blends its far corners with what lies under it: on a
         // panel, the last picture's background.
-        bed.dc->SetBackground(wxBrush(state.ground));
+        bed.dc->SetBackground(wxBrush(frame.ground));
         bed.dc->Clear();
         DrawKeyBed(layout, *bed.dc, width, height);
-        bed.state = std::move(state);
+        bed.frame = std::move(frame);
+        bed.faces = std::move(faces);
     }
     dc.Blit(0, 0, width, height, bed.dc.get(), 0, 0);
     return true;

@@ -271,6 +271,13 @@ TEST_F(KeyDrawingGuiTest, KeptKeyBedEqualsDrawingEveryKey)
         {"first draw", [] {}, kWidth, kHeight},
         {"again, unchanged", [] {}, kWidth, kHeight},
         {"a key pressed", [&] { m_engine->SetKeyPressed(62, true); }, kWidth, kHeight},
+        {"keys pressed at both ends, a black key and a C under its label",
+         [&] {
+             for (int key : {17, 108, 61, 72})
+                 m_engine->SetKeyPressed(key, true);
+         },
+         kWidth, kHeight},
+        {"released again", [&] { m_engine->SetAllKeysPressed(false); }, kWidth, kHeight},
         {"released and another marked",
          [&] {
              m_engine->SetKeyPressed(62, false);
