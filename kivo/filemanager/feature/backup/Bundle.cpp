@@ -20,6 +20,7 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/widget/FileType.h"
+#include "programs/convert/frontend/ConversionSummary.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -1002,6 +1003,12 @@ int32_t CBundle::RunDownload(CLocalFileCollection& files)
         }
         return planned;
     }
+    // A bundle the program converter wrote carries its report: its summary follows the planning.
+    const wxString report = JoinPath(m_workFolder.GetPath(), "conversion-report.html");
+    if (m_isConverted && wxFileName::FileExists(report))
+        Programs::programConverter::ShowConversionSummary(request.m_itemNoun, report,
+                                                          size_t(std::max(m_conversionCount, 0)),
+                                                          size_t(std::max(m_issueCount, 0)));
     m_state = kDownloading;
     m_command->CancelUpdate();  // keeps the batch behind the queued transfers
     return kSuccess;
