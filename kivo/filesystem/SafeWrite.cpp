@@ -43,17 +43,18 @@ wxString SafeFolderOf(const wxString& path)
     return folder.empty() ? wxString(".") : folder;
 }
 
+// Never destroyed: temporary folders held by static objects go after every other static.
 std::mutex& ScratchMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 // Native paths of the scratch folders, each without a trailing separator.
 std::multiset<std::string>& ScratchFolders()
 {
-    static std::multiset<std::string> folders;
-    return folders;
+    static auto* folders = new std::multiset<std::string>;
+    return *folders;
 }
 
 std::string WithoutTrailingSeparators(std::string path)
