@@ -1300,6 +1300,103 @@ TEST_F(BundleRun, DownloadOfAConvertedBundleShowsTheConversionSummary)
     }
 }
 
+// The bundle's content version goes to the model: -1 always passes, one the model supports
+// passes, another ends with "Archive Error" and the model's own text, before the wizard.
+TEST_F(BundleRun, DownloadLeavesTheContentVersionToTheModel)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    const auto uploaded = ReadZip(BundlePath());
+    Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    const struct {
+        const char* version;
+        bool accepted;
+    } cases[] = {{"-1", true}, {"0", true}, {"99", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto entries = uploaded;
+        for (auto& [entry, bytes] : entries)
+            if (entry == "meta.xml")
+                bytes = MetaOf({{"Program/User A/Drums.vs4p",
+                                 {"Samp Lib/Library/Kick.vsmp", "Samp Lib/Library/Snare.vsmp"}}},
+                               std::string(" content_version=\"") + c.version + "\"");
+        WriteZip(BundlePath("Versioned"), entries);
+        m_wizard.shown = 0;
+        m_wizard.result = wxID_CANCEL;
+        Statuses();
+        Kivo::FileManager::CLocalFileCollection files;
+        const int32_t result = Features().BundleDownload(BundleFile("Versioned"), {kProgram, -1, -1}, files);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_EQ(m_wizard.shown, c.accepted ? 1 : 0);
+        if (c.accepted) {
+            EXPECT_EQ(result, CBundle::kCancel);
+            EXPECT_TRUE(Has(statuses, "Bundle download cancelled.")) << ::testing::PrintToString(statuses);
+            continue;
+        }
+        EXPECT_EQ(result, CBundle::kArchiveError);
+        const std::string why = product->GetLastError().utf8_string();
+        EXPECT_EQ(why.rfind("The bundle you have selected does not match the content version of the connected "
+                            "instrument (bundle is v99, instrument is v",
+                            0),
+                  0u)
+            << why;
+        EXPECT_TRUE(Has(statuses, "Archive Error")) << ::testing::PrintToString(statuses);
+        EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + why)) << ::testing::PrintToString(statuses);
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+    m_wizard.result = wxID_OK;
+}
+
+// The statuses of the queued steps: a dependency read says "Synchronizing..." and then its
+// own text, a clean says "Cleaning...", nothing while idle; an error the instrument reports
+// during an operation fails it with the report as status and in the box titled for it.
+TEST_F(BundleRun, StatusesOfTheStepsAndAnErrorReportedMidway)
+{
+    StandardStore();
+    Connect();
+    const struct {
+        int32_t command;
+        const char* text;
+        std::vector<std::string> statuses;
+    } steps[] = {
+        {13, "Reading dependencies...", {"Synchronizing...", "Reading dependencies..."}},
+        {9, "Erasing...", {"Cleaning..."}},
+        {3, "Uploading Drums...", {"Uploading Drums..."}},
+        {7, "Something else", {}},
+    };
+    ASSERT_EQ(Features().BundleUpload({{kProgram, 0, 0}}, BundleFile(), 0), 0);
+    ASSERT_NE(Bundle().GetState(), 0);
+    for (const auto& step : steps) {
+        Statuses();
+        Bundle().OnStarted(kProgram, step.command, step.text);
+        EXPECT_EQ(Statuses(), step.statuses) << step.command;
+    }
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    Bundle().OnStarted(kProgram, 13, "Reading dependencies...");
+    EXPECT_TRUE(Statuses().empty());
+
+    // The instrument answers every request of the next upload with a failure.
+    m_sim.Arm({SimInstrument::EFault::kWrongStatus, int32_t(Tumo::Protocol::FileTransfer::kProtocolId), -1, 100, 0});
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}, 0, "Failing"), 0);
+    m_sim.ClearFaults();
+    const std::vector<std::string> log = m_frame.Take();
+    const auto box = std::find_if(log.begin(), log.end(),
+                                  [](const std::string& l) { return l.rfind("error Bundle Upload Failed: ", 0) == 0; });
+    ASSERT_NE(box, log.end()) << ::testing::PrintToString(log);
+    const std::string report = box->substr(std::string("error Bundle Upload Failed: ").size());
+    EXPECT_FALSE(report.empty());
+    EXPECT_TRUE(std::any_of(log.begin(), box, [&](const std::string& l) { return l == "status 0 " + report; }))
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(std::filesystem::exists(BundlePath("Failing")));
+    EXPECT_EQ(Bundle().GetState(), 0);
+    // The feature is ready for the next operation.
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}, 0, "Failing"), 0);
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+}
+
 // A sound the bundle lacks but the sound library offers: fetched from the library after
 // "Bundle downloaded successfully." and sent to the instrument.
 class BundleRunLibrary : public BundleRun {
