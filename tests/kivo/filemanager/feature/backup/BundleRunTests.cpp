@@ -1239,7 +1239,7 @@ TEST_F(BundleRun, DownloadOfTwoProgramsFromOnePlaceInstallsTheFirst)
 }
 
 // A converted bundle carries the converter's report: its summary follows the planning, and
-// "View Log" opens the report from the working folder.
+// "View Log" opens a copy that outlives the download's working folder.
 TEST_F(BundleRun, DownloadOfAConvertedBundleShowsTheConversionSummary)
 {
     StandardStore();
@@ -1294,9 +1294,13 @@ TEST_F(BundleRun, DownloadOfAConvertedBundleShowsTheConversionSummary)
                   "Done!\n\n2 programs converted with no issues.\n1 program converted with minor issues.\n\nView log "
                   "for details");
         EXPECT_EQ(m_prompt.m_labelledBoxes[0].LabelOf(wxYES), "View Log");
+        // The report opened is still there when the download is over, outside the working folder.
         ASSERT_EQ(opener.m_paths.size(), 1u);
-        EXPECT_EQ(opener.m_paths[0].utf8_string(),
-                  (std::filesystem::path(workFolder) / "conversion-report.html").string());
+        const std::filesystem::path opened(opener.m_paths[0].utf8_string());
+        EXPECT_EQ(opened.filename(), "conversion-report.html");
+        EXPECT_NE(opened.parent_path(), std::filesystem::path(workFolder));
+        EXPECT_EQ(ReadText(opened), "<html><body>report</body></html>");
+        std::filesystem::remove_all(opened.parent_path());
     }
 }
 
