@@ -19,6 +19,7 @@
 #include "kivo/filemanager/feature/BundleSpace.h"
 #include "kivo/filemanager/util/autodelete/AutoDeletePlan.h"
 #include "kivo/product/Partition.h"
+#include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/library/LibraryManagerAdapter.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
@@ -634,6 +635,15 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
         return text;
     };
     const std::filesystem::path canary = m_dir.Path() / "canary.txt";
+    // A model of the catalogue other than the connected one.
+    const int32_t otherModel = model == 39 ? 38 : 39;
+    const std::unique_ptr<Kivo::Product::CProductBase> other(Kivo::Product::CreateProduct(otherModel));
+    ASSERT_NE(other, nullptr);
+    const std::string otherName = other->GetName().utf8_string();
+    ASSERT_NE(otherName, connected);
+    const std::string unreadable = "An error occured loading program bundle meta data from \"" +
+                                   (std::filesystem::path(Bundle().GetWorkFolder().utf8_string()) / "meta.xml").string() +
+                                   "\"";
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -649,7 +659,10 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
          "Bundle Not Supported",
          "The bundle was uploaded from a unknown Vask instrument, downloading it into a " + connected +
              " is not supported.\n\nPlease try another bundle."},
-        {"no file element", {{"meta.xml", meta("1", model, "")}}, "Bunde Read Error", ""},
+        {"another model", {{"meta.xml", meta("1", otherModel, file)}}, "Bundle Not Supported",
+         "The bundle was uploaded from a " + otherName + ", downloading it into a " + connected +
+             " is not supported.\n\nPlease try another bundle."},
+        {"no file element", {{"meta.xml", meta("1", model, "")}}, "Bunde Read Error", unreadable},
         {"name leaving the folder",
          {{"meta.xml", meta("1", model, "<file name=\"../canary.txt\" depCnt=\"0\"/>")}},
          "Bunde Read Error",
