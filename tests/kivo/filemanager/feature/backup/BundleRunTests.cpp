@@ -16,6 +16,7 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/backup/Bundle.h"
 #include "kivo/filemanager/feature/backup/BundleWizardModel.h"
+#include "kivo/filemanager/SniffedNames.h"
 #include "kivo/filemanager/feature/BundleSpace.h"
 #include "kivo/filemanager/util/autodelete/AutoDeletePlan.h"
 #include "kivo/product/Partition.h"
@@ -909,6 +910,32 @@ TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
     EXPECT_NE(html.find("class=\"downloaded\""), std::string::npos);
     EXPECT_NE(html.find("Samp lib"), std::string::npos);
     EXPECT_LT(html.find("Kick"), html.find("Drums"));  // the first type's group first
+}
+
+// A file the bundle lacks is typed by its name alone: a registered piano or sample name
+// gives its group, any other name "unknown".
+TEST_F(BundleRun, ContentListTypesTheFilesTheBundleLacksByTheirNames)
+{
+    Connect();
+    const std::filesystem::path folder = m_dir.Path() / "lacking";
+    std::filesystem::create_directories(folder);
+    Kivo::FileManager::Util::CSniffedNames names(wxString((m_dir.Path() / "names.xml").string()));
+    names.AddSingleName(0, "Felt Grand");
+    names.AddSingleName(1, "Gone Snare");
+    Kivo::TScopedService<Kivo::FileManager::Util::CSniffedNames> namesGuard{names};
+    Kivo::FileManager::Feature::CBundleMeta::SFile program{"Program/User A/P.vs4p", {}};
+    for (const char* sound : {"Piano/Grand/Felt Grand.vpno", "Samp Lib/Library/Gone Snare.vsmp",
+                              "Samp Lib/Library/Nobody.vsmp"})
+        program.m_dependencies.Add(sound);
+    Kivo::FileManager::Feature::CBundleContent content({program}, wxString(folder.string()));
+    const auto rows = Kivo::FileManager::Feature::BundleDialog::BuildContentRows(Bundle().GetRestore(), content, *m_pm);
+    const std::map<std::string, std::string> wanted = {
+        {"Felt Grand", "piano"}, {"Gone Snare", "sample"}, {"Nobody", "unknown"}, {"P", "unknown"}};
+    std::map<std::string, std::string> got;
+    for (const auto& [type, list] : rows)
+        for (const auto& row : list)
+            got[row.m_name.utf8_string()] = type.utf8_string();
+    EXPECT_EQ(got, wanted);
 }
 
 TEST_F(BundleRun, TheSaveDialogBeforeAnUploadNamesTheBundle)
