@@ -19,6 +19,11 @@ CExitHook& CExitHook::Get()
     return hook;
 }
 
+CExitHook::~CExitHook()
+{
+    OnExit();
+}
+
 void CExitHook::OnExit()
 {
     for (const auto& folder : m_folders)

@@ -9,9 +9,11 @@
 namespace Kivo::FileSystem {
 
 // Removes the registered folders when the application exits. One instance, made on
-// first use; it registers itself with the application's exit hooks then.
+// first use; it registers itself with the application's exit hooks then. A process that
+// runs no exit hooks (a command-line tool) has them removed when it ends normally.
 class CExitHook : public Kivo::CAppExit {
 public:
+    ~CExitHook() override;
     static CExitHook& Get();
     void AddFolder(const wxString& path) { m_folders.Add(path); }
     const wxArrayString& GetFolders() const { return m_folders; }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "FsTestUtil.h"
 #include "kivo/app/AppExit.h"
 #include "kivo/filesystem/Folder.h"
@@ -91,6 +93,33 @@ TEST_F(TempFolders, ModeOneStaysUntilTheExitHooksRun)
     Kivo::CAppExit::RunAll();
     EXPECT_FALSE(fs::exists(path.ToStdString()));
     EXPECT_FALSE(fs::exists(second.GetPath().ToStdString()));
+}
+
+// A process that never runs the exit hooks (the tool, a test binary) still leaves no folder
+// behind when it ends normally; one that ends abnormally is not cleaned up.
+TEST_F(TempFolders, ModeOneGoesWhenTheProcessEnds)
+{
+    const auto leftovers = [&] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(m_temp))
+            ++n;
+        return n;
+    };
+    EXPECT_EXIT(
+        {
+            CTempFolder folder(1);
+            CTempFolder other(1);
+            std::exit(folder.GetPath().empty() || other.GetPath().empty() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(0u, leftovers());
+    EXPECT_EXIT(
+        {
+            CTempFolder folder(1);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(1u, leftovers());
 }
 
 // Files below a living temporary folder skip the flush to the disk; a sibling whose name
