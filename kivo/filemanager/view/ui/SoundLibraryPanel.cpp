@@ -32,6 +32,8 @@ using Kivo::SoundLibrary::CSoundLibrary;
 using Kivo::SoundLibrary::SItem;
 
 constexpr int kColumnCount = 7;
+// Room around a cell's or a title's text, so that none is cut.
+constexpr int kColumnMargin = 14;
 constexpr int kSizeMenuFirst = kLibrarySizeMenuFirst;
 
 wxBitmap Mark(const char* body)
@@ -181,10 +183,43 @@ void CSoundLibraryPanel::CreateColumns()
         {"Version", 70, wxLIST_FORMAT_CENTRE}, {"", 24, wxLIST_FORMAT_LEFT}, {"Size", 70, wxLIST_FORMAT_RIGHT},
         {"", 150, wxLIST_FORMAT_LEFT},
     };
+    // A titled column is never narrower than its title with a sort mark.
+    const wxString mark = wxString::FromUTF8("\xE2\x96\xBE");
     for (int i = 0; i < kColumnCount; ++i) {
-        const int width = i == 4 && !m_showSizes ? 0 : ScaledValue(columns[i].width);
+        int width = i == 4 && !m_showSizes ? 0 : ScaledValue(columns[i].width);
+        if (*columns[i].title)
+            width = std::max(width, TextWidth(wxString(columns[i].title) + mark, false));
         m_list->AppendColumn(columns[i].title, columns[i].align, width);
     }
+    // The status column holds the longest progress texts in the bold of a running download.
+    SLibraryRowState running;
+    running.downloading = true;
+    running.received = running.total = 100;
+    int status = TextWidth(LibraryStatusText(running), true);
+    running.total = -1;
+    running.received = 999 * 1024 * 1024;
+    status = std::max(status, TextWidth(LibraryStatusText(running), true));
+    m_list->SetColumnWidth(kColumnCount - 1, std::max(m_list->GetColumnWidth(kColumnCount - 1), status));
+}
+
+int CSoundLibraryPanel::TextWidth(const wxString& text, bool bold) const
+{
+    const wxFont font = bold ? m_list->GetFont().Bold() : m_list->GetFont();
+    int width = 0, height = 0;
+    m_list->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    return width + ScaledValue(kColumnMargin);
+}
+
+void CSoundLibraryPanel::FitSizeDescriptions()
+{
+    if (!m_showSizes)
+        return;
+    int width = ScaledValue(24);
+    for (const SItem& item : m_rows)
+        for (const auto& file : item.files)
+            if (!file.sizeDescription.empty())
+                width = std::max(width, TextWidth(file.sizeDescription, true));
+    m_list->SetColumnWidth(4, width);
 }
 
 wxString CSoundLibraryPanel::GetColumnTitle(int column) const
@@ -249,6 +284,7 @@ void CSoundLibraryPanel::Rebuild()
         }
     }
     m_built = key;
+    FitSizeDescriptions();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         m_chosen.push_back(
             ChooseLibraryFile(m_rows[i], [this](const wxString& url) { return m_library->IsOnInstrument(url); }));

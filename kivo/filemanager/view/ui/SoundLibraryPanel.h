@@ -131,6 +131,10 @@ public:
 
 private:
     void CreateColumns();
+    // A text's width in the list's font (or its bold) with the room a cell needs around it.
+    int TextWidth(const wxString& text, bool bold) const;
+    // Widens the size description column to its widest text.
+    void FitSizeDescriptions();
     void InsertItemRow(size_t index);
     void UpdateRow(long listRow);
     SLibraryRowState QueryState(const wxString& key) const;

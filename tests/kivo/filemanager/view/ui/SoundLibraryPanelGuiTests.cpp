@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -102,7 +103,9 @@ protected:
         xml += "<file url=\"" + url("/lib/ConcertS.vpno") + "\" size_kb=\"2048\" size_description=\"S\"/>";
         xml += "<file url=\"" + url("/lib/ConcertL.vpno") + "\" size_kb=\"8192\" size_description=\"L\"/>";
         xml += "</item></instrument><instrument name=\"Upright\"><item version=\"5.0\"><file url=\"" +
-               url("/lib/Upright.vpno") + "\" size_kb=\"10\"/></item></instrument></bank></lib>";
+               url("/lib/Upright.vpno") + "\" size_kb=\"10\"/></item></instrument></bank>";
+        xml += "<bank name=\"Studio\" category=\"4,0\"><instrument name=\"Studio\"><item version=\"5.0\"><file url=\"" + url("/lib/Studio.vpno") +
+               "\" size_kb=\"4096\" size_description=\"Medium\"/></item></instrument></bank></lib>";
         return xml + "</sound_libraries></ostrel>";
     }
 
@@ -194,6 +197,48 @@ TEST_F(SoundLibraryPanelTest, PartitionsGiveTheirLibraryAndVisibility)
     m_host.connected = true;
     m_panel->SyncWithHost();
     EXPECT_FALSE(m_panel->IsShown());
+}
+
+// Every title, with either sort mark, and every cell's text fits its column: the list cuts
+// a text that comes closer than 8 pixels to the column's edge.
+TEST_F(SoundLibraryPanelTest, TitlesAndValuesFitTheirColumns)
+{
+    const auto checkFit = [this](const char* what) {
+        wxListView* list = m_panel->GetList();
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            wxString title = m_panel->GetColumnTitle(column);
+            if (title.EndsWith(kUp) || title.EndsWith(kDown))
+                title.RemoveLast();
+            if (ColumnWidth(column) == 0 || title.empty())
+                continue;
+            for (const wxString& mark : {kUp, kDown})
+                EXPECT_GE(ColumnWidth(column), list->GetTextExtent(title + mark).x + 8) << what << " " << title;
+        }
+        wxClientDC dc(list);
+        dc.SetFont(list->GetFont().Bold());
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            for (int column = 2; column < list->GetColumnCount(); ++column) {
+                const wxString text = list->GetItemText(row, column);
+                if (ColumnWidth(column) == 0 && text.empty())
+                    continue;
+                EXPECT_GE(ColumnWidth(column), dc.GetTextExtent(text).x + 8)
+                    << what << " " << text;
+            }
+    };
+    m_panel->SyncWithHost();
+    m_panel->GetList()->SetItem(0, 6, "Downloading... (100%)");
+    m_panel->GetList()->SetItem(1, 6, "Downloading... 1023.9 MB");
+    checkFit("samples");
+    m_panel->SortBy(0);
+    checkFit("sorted");
+
+    m_host.partition = "Piano";
+    m_host.banks = {{"Grand", 3, 0}, {"Studio", 4, 0}};
+    m_panel->SyncWithHost();
+    ASSERT_EQ(Names().size(), 3u);
+    // "Medium" needs more than the column's usual 24 pixels
+    EXPECT_GT(ColumnWidth(4), 24);
+    checkFit("pianos");
 }
 
 TEST_F(SoundLibraryPanelTest, RenamedBanksOnlyRefreshTheRows)
