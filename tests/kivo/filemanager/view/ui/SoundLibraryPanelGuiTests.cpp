@@ -415,10 +415,18 @@ TEST_F(SoundLibraryPanelTest, PartitionPanelBringsItInLine)
     Kivo::Protocol::FileTransfer::CFileMap files;
     partition->OnPartitionState(0, 1, info, files, wxString(), 0);
     EXPECT_EQ(Names(), (std::vector<wxString>{"Cello", "Viola", "Harp"}));
-    partition->SetSoundLibraryPanel(nullptr);
-    m_host.banks.pop_back();
-    partition->OnPartitionState(0, 1, info, files, wxString(), 0);
+    // the first list's bank filter brings it in line too; the second list has no panel
+    m_host.banks = {m_host.banks[1]};
+    partition->GetList(1)->SelectBank(-1);
     EXPECT_EQ(Names().size(), 3u);
+    partition->GetList(0)->SelectBank(-1);
+    EXPECT_EQ(Names(), std::vector<wxString>{"Harp"});
+    m_host.banks = {{"Strings", 3, 0}, {"Keys", 4, 0}};
+    partition->SetSoundLibraryPanel(nullptr);
+    partition->GetList(0)->SelectBank(-1);
+    EXPECT_EQ(Names().size(), 1u);
+    partition->OnPartitionState(0, 1, info, files, wxString(), 0);
+    EXPECT_EQ(Names().size(), 1u);
 }
 
 // Viola's file drips: the first half is sent and the rest waits for Release.
