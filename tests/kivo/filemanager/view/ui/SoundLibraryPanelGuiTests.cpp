@@ -8,6 +8,8 @@
 #include <memory>
 
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -628,6 +630,116 @@ TEST_F(SoundLibraryPanelTest, RefusedHandOverNamesTheCachedFile)
     EXPECT_EQ(Boxes()[0].m_title, "Restore error");
 }
 
+// The bounding box of the pixels in rows [top, bottom) that differ from the background, and
+// the pixel that differs most.
+struct SInk {
+    wxRect box;
+    wxColour strongest;
+};
+SInk FindInk(const wxImage& image, const wxColour& background, int top, int bottom)
+{
+    SInk ink;
+    int best = 0, left = image.GetWidth(), right = -1, first = -1, last = -1;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.GetHeight()); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            const int d = std::abs(c.Red() - background.Red()) + std::abs(c.Green() - background.Green()) +
+                          std::abs(c.Blue() - background.Blue());
+            if (d < 60)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            last = y;
+            if (first < 0)
+                first = y;
+            if (d > best) {
+                best = d;
+                ink.strongest = c;
+            }
+        }
+    if (right >= 0)
+        ink.box = wxRect(wxPoint(left, first), wxPoint(right, last));
+    return ink;
+}
+
+// Where a text's ink lies when drawn at (0, 0) in the button's font, as the button draws.
+wxRect ReferenceInk(CSoundLibraryButton& button, const wxString& text, const wxColour& background)
+{
+    const wxSize extent = button.GetTextSize(text);
+    wxBitmap bitmap(extent.x + 4, extent.y + 4);
+    {
+        wxMemoryDC memory(bitmap);
+        wxGCDC dc(memory);
+        dc.SetBackground(wxBrush(background));
+        dc.Clear();
+        dc.SetFont(button.GetDrawFont());
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, 0, 0);
+    }
+    return FindInk(bitmap.ConvertToImage(), background, 0, extent.y + 4).box;
+}
+
+// The painted button, probed: the icon at the top centre, the title centred at y 52 and the
+// subtitle at y 66 (to a pixel), in the colour of each state on either appearance.
+TEST(SoundLibraryButtonTest, PaintedTextPositionsAndColours)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "button", wxDefaultPosition, wxSize(300, 200));
+    const wxColour light(240, 240, 240), dark(40, 40, 40);
+    const struct {
+        const char* what;
+        bool dark;
+        bool enabled;
+        bool hover;
+        wxColour text;
+    } cases[] = {
+        {"normal", false, true, false, wxColour(0, 0, 0)},
+        {"hover", false, true, true, wxColour(221, 81, 74)},
+        {"disabled", false, false, false, wxColour(191, 191, 191)},
+        {"dark normal", true, true, false, wxColour(191, 191, 191)},
+        {"dark hover", true, true, true, wxColour(255, 255, 255)},
+        {"dark disabled", true, false, false, wxColour(96, 96, 96)},
+    };
+    for (auto make : {&CSoundLibraryButton::MakeTransfer, &CSoundLibraryButton::MakeSubstitute,
+                      &CSoundLibraryButton::MakeSave})
+        for (const auto& c : cases) {
+            frame->SetBackgroundColour(c.dark ? dark : light);
+            CSoundLibraryButton* button = make(frame, wxID_ANY);
+            const wxString what = button->GetLabel() + " " + c.what;
+            button->SetDarkAppearance(c.dark);
+            button->Enable(c.enabled);
+            if (c.hover) {
+                wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+                button->GetEventHandler()->ProcessEvent(enter);
+            }
+            const wxImage image = button->PaintToCache().ConvertToImage();
+            const int width = image.GetWidth();
+            ASSERT_EQ(image.GetHeight(), 80) << what;
+            const wxColour background = c.dark ? dark : light;
+
+            const wxRect icon = FindInk(image, background, 0, 46).box;
+            EXPECT_GE(icon.GetTop(), 0) << what;
+            EXPECT_LE(icon.GetBottom(), 44) << what;
+            EXPECT_NEAR(icon.GetLeft() + icon.GetRight(), width - 1, 2) << what;
+
+            const struct {
+                wxString text;
+                int y;
+            } lines[] = {{button->GetTitle(), 52}, {button->GetSubtitle(), 66}};
+            for (const auto& line : lines) {
+                const SInk ink = FindInk(image, background, line.y, line.y + 14);
+                const wxRect reference = ReferenceInk(*button, line.text, background);
+                const int x = (width - button->GetTextSize(line.text).x) / 2;
+                EXPECT_NEAR(ink.box.GetLeft(), x + reference.GetLeft(), 1) << what << " " << line.text;
+                EXPECT_NEAR(ink.box.GetRight(), x + reference.GetRight(), 1) << what << " " << line.text;
+                EXPECT_NEAR(ink.box.GetTop(), line.y + reference.GetTop(), 1) << what << " " << line.text;
+                EXPECT_NEAR(ink.box.GetBottom(), line.y + reference.GetBottom(), 1) << what << " " << line.text;
+                EXPECT_EQ(ink.strongest, c.text) << what << " " << line.text;
+            }
+            button->Destroy();
+        }
+    delete frame;
+}
+
 TEST(SoundLibraryButtonTest, SizeColoursAndPicture)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "buttons", wxDefaultPosition, wxSize(420, 200));
@@ -657,7 +769,11 @@ TEST(SoundLibraryButtonTest, SizeColoursAndPicture)
 
     auto* substitute = CSoundLibraryButton::MakeSubstitute(frame, 30011);
     auto* save = CSoundLibraryButton::MakeSave(frame, 30012);
+    // hover, disabled and normal side by side
     substitute->Disable();
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    transfer->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_EQ(transfer->GetState(), 1);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     for (auto* button : {transfer, substitute, save})
         sizer->Add(button, 0, wxALL, 10);
