@@ -264,6 +264,7 @@ void CSoundLibraryPanel::Rebuild()
     m_list->DeleteAllColumns();
     m_rows.clear();
     m_chosen.clear();
+    m_shown.clear();
     SLibraryBuildKey key{m_host->GetDeviceId(), m_host->GetPartitionName(), {}};
     const wxString type = LibraryType(key.partitionName);
     m_showSizes = type == "piano";
@@ -352,19 +353,35 @@ void CSoundLibraryPanel::UpdateRow(long listRow)
     if (index >= m_rows.size())
         return;
     const SLibraryRowState state = QueryState(KeyOf(index));
-    wxFont font = m_list->GetFont();
-    font.SetWeight(IsLibraryRowBold(state) ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-    m_list->SetItemFont(listRow, font);
-    const auto& palette = GetListColours();
-    m_list->SetItemBackgroundColour(listRow, palette.colours[state.failed ? 10 : 11]);
     const wxString status = LibraryStatusText(state);
     if (m_statusTexts.size() <= index)
         m_statusTexts.resize(index + 1);
     m_statusTexts[index] = status;
-    m_list->SetItem(listRow, 3, LibraryVersionText(m_rows[index].version, state));
-    m_list->SetItem(listRow, 6, status);
-    m_list->SetItemColumnImage(listRow, 0, state.cached ? 1 : -1);
-    m_list->SetItemColumnImage(listRow, 1, state.onInstrument ? 0 : -1);
+    // The list is told only what differs from what it shows: a tick over unchanged rows
+    // touches no cell.
+    if (m_shown.size() <= index)
+        m_shown.resize(index + 1);
+    SShownRow& shown = m_shown[index];
+    const bool bold = IsLibraryRowBold(state);
+    if (!shown.valid || shown.bold != bold) {
+        wxFont font = m_list->GetFont();
+        font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+        m_list->SetItemFont(listRow, font);
+    }
+    if (!shown.valid || shown.failed != state.failed)
+        m_list->SetItemBackgroundColour(listRow, GetListColours().colours[state.failed ? 10 : 11]);
+    const wxString version = LibraryVersionText(m_rows[index].version, state);
+    if (!shown.valid || shown.version != version)
+        m_list->SetItem(listRow, 3, version);
+    if (!shown.valid || shown.status != status)
+        m_list->SetItem(listRow, 6, status);
+    const int cacheImage = state.cached ? 1 : -1;
+    const int instImage = state.onInstrument ? 0 : -1;
+    if (!shown.valid || shown.cacheImage != cacheImage)
+        m_list->SetItemColumnImage(listRow, 0, cacheImage);
+    if (!shown.valid || shown.instImage != instImage)
+        m_list->SetItemColumnImage(listRow, 1, instImage);
+    shown = SShownRow{true, bold, state.failed, cacheImage, instImage, version, status};
     if (state.downloading && m_tick && !m_tick->IsRunning())
         m_tick->StartOnce(200);
 }
@@ -575,6 +592,8 @@ void CSoundLibraryPanel::OnSearchKey(wxKeyEvent& event)
 
 void CSoundLibraryPanel::OnSysColour(wxSysColourChangedEvent& event)
 {
+    // the palette may have changed: every row is set again
+    m_shown.clear();
     RefreshRows();
     event.Skip();
 }

@@ -179,6 +179,17 @@ private:
     std::vector<Kivo::SoundLibrary::SItem> m_rows;
     std::vector<size_t> m_chosen;
     std::vector<wxString> m_statusTexts;
+    // What each row (by row index) last showed in the cells that a refresh sets.
+    struct SShownRow {
+        bool valid = false;
+        bool bold = false;
+        bool failed = false;
+        int cacheImage = -1;
+        int instImage = -1;
+        wxString version;
+        wxString status;
+    };
+    std::vector<SShownRow> m_shown;
     std::unique_ptr<Kivo::ITimer> m_tick;
     CLibrarySort m_sort;
     std::optional<SLibraryBuildKey> m_built;

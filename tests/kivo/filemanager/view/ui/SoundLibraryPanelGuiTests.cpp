@@ -151,6 +151,15 @@ protected:
         return names;
     }
     int ColumnWidth(int column) const { return m_panel->GetList()->GetColumnWidth(column); }
+    int CellImage(long row, int column) const
+    {
+        wxListItem item;
+        item.SetId(row);
+        item.SetColumn(column);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        m_panel->GetList()->GetItem(item);
+        return item.GetImage();
+    }
     const std::vector<VaskTest::CScriptedPrompt::SBox>& Boxes() const { return m_shown.m_prompt.m_boxes; }
 
     Kivo::CManualClock m_clock;
@@ -399,6 +408,19 @@ TEST_F(SoundLibraryPanelTest, FinishedDownloadIsHandedOverAndCachedOnesAreNotFet
     EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(0), GetListColours().colours[11]);
     EXPECT_EQ(m_manager.downloads.size(), 1u);
     Shot(m_frame, m_panel->GetTransferButton(), "sound-library-samples");
+
+    // sorted, each row keeps its own look: the refresh sets only what changed
+    m_panel->SortBy(2);
+    m_panel->SortBy(2);
+    ASSERT_EQ(Names(), (std::vector<wxString>{"Viola", "Harp", "Cello"}));
+    EXPECT_EQ(m_panel->GetList()->GetItemText(0, 6), "Download Fail");
+    EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(0), GetListColours().colours[10]);
+    // the second request cleared the helper's finished list: Cello is cached, no longer "done"
+    EXPECT_EQ(m_panel->GetList()->GetItemText(2, 6), "");
+    EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(2), GetListColours().colours[11]);
+    EXPECT_EQ(CellImage(2, 0), 1);
+    EXPECT_EQ(CellImage(0, 0), -1);
+    m_panel->SortBy(2);
 
     m_panel->GetList()->Select(1, false);
     m_panel->CacheSelected();
