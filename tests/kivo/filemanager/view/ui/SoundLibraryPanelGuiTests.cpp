@@ -10,6 +10,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -98,6 +99,10 @@ protected:
                "\" size_kb=\"1024\"/></item></instrument>";
         xml += "<instrument name=\"Other\"><item version=\"4.0\"><file url=\"" + url("/lib/Old.vsmp4") +
                "\" size_kb=\"1\"/></item></instrument></bank>";
+        xml += "<bank name=\"Big\" category=\"5,0\"><instrument name=\"Fifty\"><item version=\"5.0\"><file url=\"" +
+               url("/lib/Fifty.vsmp4") + "\" size_kb=\"51200\"/></item></instrument><instrument name=\"Huge\">"
+               "<item version=\"5.0\"><file url=\"" + url("/lib/Huge.vsmp4") + "\" size_kb=\"5242880\"/></item>"
+               "</instrument></bank>";
         xml += "<bank name=\"Keys\" category=\"4,0\"><instrument name=\"Harp\"><item version=\"5.0\"><file url=\"" +
                url("/lib/Harp.vsmp4") + "\"/></item></instrument></bank></lib>";
         xml += "<lib name=\"Pianos\" type=\"piano\"><bank name=\"Grand\" category=\"3,0\">"
@@ -575,6 +580,192 @@ protected:
     ListTest::CFileMapOwner m_files;
     CPartitionCtrl* m_ctrl = nullptr;
 };
+
+// The partition holds A and B in slots 0 and 1 of its one bank; the librarian shows every
+// slot, so that empty ones can be selected as targets.
+class SoundLibrarySlots : public SoundLibraryCommands {
+protected:
+    void SetUp() override
+    {
+        SoundLibraryCommands::SetUp();
+        for (const char* name : {"Viola", "Harp"})
+            m_server.SetRoute(std::string("/lib/") + name + ".vsmp4",
+                              VaskTest::Answer(200, FmTest::ServedContainer(m_dir.Path() / (std::string("served-") + name),
+                                                                            std::vector<unsigned char>(1024, 0x44))));
+        ListTest::Put(m_files, ListTest::MakeFile("A", 0, 0));
+        ListTest::Put(m_files, ListTest::MakeFile("B", 0, 1));
+    }
+    CLibrarianCtrl* Librarian() const { return m_ctrl->GetList(0); }
+    void SelectSlots(const std::vector<int32_t>& slots)
+    {
+        Librarian()->SetOrganizeMode(true);
+        Librarian()->GetFileList()->DeselectAll();
+        std::vector<SFileLocation> locations;
+        for (int32_t slot : slots)
+            locations.push_back({ListTest::kPartition, 0, slot});
+        Librarian()->GetFileList()->SelectLocations(locations);
+    }
+    void SelectSounds(size_t count)
+    {
+        for (long row = 0; row < m_panel->GetList()->GetItemCount(); ++row)
+            m_panel->GetList()->Select(row, size_t(row) < count);
+    }
+    void Settle()
+    {
+        WaitIdle(*m_engine);
+        wxTheApp->ProcessPendingEvents();
+    }
+    // Where each sound went: file name and (bank, slot), in the order the instrument got them.
+    std::vector<std::pair<wxString, std::pair<int32_t, int32_t>>> Placed() const
+    {
+        std::vector<std::pair<wxString, std::pair<int32_t, int32_t>>> placed;
+        for (const auto& d : m_manager.downloads)
+            placed.push_back({wxFileName(d.paths[0]).GetName(), {d.location.m_bank, d.location.m_location}});
+        std::sort(placed.begin(), placed.end());
+        return placed;
+    }
+};
+
+// Selected slots as targets: empty ones are used in order and the library places the rest;
+// occupied ones only are ignored; a mix of both is refused with nothing sent.
+TEST_F(SoundLibrarySlots, SelectedSlotsAreTheTargets)
+{
+    using TPlaced = std::vector<std::pair<wxString, std::pair<int32_t, int32_t>>>;
+    const struct {
+        const char* what;
+        std::vector<int32_t> slots;
+        size_t sounds;
+        const char* message;
+        TPlaced placed;
+    } cases[] = {
+        {"one occupied and one empty", {0, 2}, 2,
+         "Mixing empty and occupied slots on keyboard is not valid as targets for file transfer", {}},
+        {"two empty slots, three sounds", {2, 3}, 3, nullptr,
+         {{"Cello", {0, 2}}, {"Harp", {-1, -1}}, {"Viola", {0, 3}}}},
+        {"only occupied", {0, 1}, 2, nullptr, {{"Cello", {-1, -1}}, {"Viola", {-1, -1}}}},
+        {"no slot", {}, 1, nullptr, {{"Cello", {-1, -1}}}},
+    };
+    Connect(100, 0);
+    for (const auto& c : cases) {
+        m_manager.downloads.clear();
+        m_shown.m_prompt.m_boxes.clear();
+        SelectSlots(c.slots);
+        SelectSounds(c.sounds);
+        m_panel->TransferSelected();
+        Settle();
+        if (c.message) {
+            ASSERT_EQ(Boxes().size(), 1u) << c.what;
+            EXPECT_EQ(Boxes()[0].m_text, c.message) << c.what;
+            EXPECT_EQ(Boxes()[0].m_title, "") << c.what;
+            EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 0u) << c.what;
+        } else {
+            EXPECT_TRUE(Boxes().empty()) << c.what;
+        }
+        EXPECT_EQ(Placed(), c.placed) << c.what;
+    }
+}
+
+// Space: what is selected plus what this partition still waits for, against what is free,
+// counted in 64 bits (a sound of 5 GiB, a partition of 6 GiB).
+TEST_F(SoundLibrarySlots, SpaceCheckIn64Bits)
+{
+    const struct {
+        uint32_t freeMiB;
+        int64_t pendingMiB;
+        const char* sound;
+        const char* message;
+    } cases[] = {
+        {100, 60, "Fifty", "Not enough available space in partition. 100 MB free. 110 MB required"},
+        {100, 50, "Fifty", nullptr},
+        {6 * 1024, 0, "Huge", nullptr},
+        {6 * 1024, 1025, "Huge", "Not enough available space in partition. 6144 MB free. 6145 MB required"},
+    };
+    m_host.banks = {{"Big", 5, 0}};
+    for (const auto& c : cases) {
+        m_shown.m_prompt.m_boxes.clear();
+        m_panel->CancelAll();
+        Connect(c.freeMiB, 0);
+        ASSERT_EQ(Names(), (std::vector<wxString>{"Fifty", "Huge"}));
+        Kivo::FileManager::Util::STransferItem pending;
+        pending.m_url = "http://elsewhere/Pending.vsmp4";
+        pending.m_partitionName = "Samp Lib";
+        pending.m_size = c.pendingMiB * 1048576;
+        m_panel->GetTransferHelper().EnqueueTransfer(pending);
+        for (long row = 0; row < 2; ++row)
+            m_panel->GetList()->Select(row, Names()[size_t(row)] == c.sound);
+        m_panel->TransferSelected();
+        const std::string what = std::string(c.sound) + " with " + std::to_string(c.pendingMiB) + " MiB pending";
+        if (c.message) {
+            ASSERT_EQ(Boxes().size(), 1u) << what;
+            EXPECT_EQ(Boxes()[0].m_text, c.message) << what;
+            EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 1u) << what;
+        } else {
+            EXPECT_TRUE(Boxes().empty()) << what;
+            EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 2u) << what;
+        }
+        Settle();
+    }
+}
+
+// A substitution is refused while the partition is busy (states 1 and 2); otherwise the
+// library is asked to replace the selected file, after a download when the sound is not
+// cached yet; without the relink feature the library refuses and nothing is queued or sent.
+TEST_F(SoundLibrarySlots, SubstituteAsksTheLibrary)
+{
+    for (int32_t state : {1, 2}) {
+        m_shown.m_prompt.m_boxes.clear();
+        Connect(100, state);
+        SelectSlots({0});
+        SelectSounds(1);
+        m_panel->SubstituteSelected();
+        ASSERT_EQ(Boxes().size(), 1u) << state;
+        EXPECT_TRUE(Boxes()[0].m_text.StartsWith("Substitute not available. ")) << Boxes()[0].m_text;
+        EXPECT_TRUE(Boxes()[0].m_text.EndsWith(" is busy")) << Boxes()[0].m_text;
+        EXPECT_EQ(Boxes()[0].m_title, "Info");
+    }
+    m_shown.m_prompt.m_boxes.clear();
+    Connect(100, 0);
+    SelectSlots({0});
+    SelectSounds(1);
+    m_manager.replaceFeature = true;
+    m_panel->SubstituteSelected();
+    EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 1u);
+    Settle();
+    ASSERT_EQ(m_manager.replaced.size(), 1u);
+    EXPECT_EQ(m_manager.replaced[0].first.m_bank, 0);
+    EXPECT_EQ(m_manager.replaced[0].first.m_location, 0);
+    EXPECT_TRUE(m_manager.replaced[0].second.EndsWith("Cello.vsmp4")) << m_manager.replaced[0].second;
+
+    m_manager.replaced.clear();
+    m_manager.replaceFeature = false;
+    m_panel->SubstituteSelected();
+    Settle();
+    m_panel->RefreshRows();
+    EXPECT_TRUE(m_manager.replaced.empty());
+    EXPECT_TRUE(m_manager.downloads.empty());
+    EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 0u);
+    for (long row = 0; row < m_panel->GetList()->GetItemCount(); ++row)
+        EXPECT_NE(m_panel->GetList()->GetItemText(row, 6), "Queued") << row;
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Sounds that are all on the instrument start nothing and say so.
+TEST_F(SoundLibrarySlots, AllOnTheInstrument)
+{
+    m_manager.partitions[1]->AddFile(ListTest::MakeFile("Cello", 0, 0));
+    m_manager.partitions[1]->AddFile(ListTest::MakeFile("Viola", 0, 1));
+    Connect(100, 0);
+    EXPECT_EQ(CellImage(0, 1), 0);
+    EXPECT_EQ(CellImage(2, 1), -1);
+    SelectSounds(2);
+    m_panel->TransferSelected();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].m_text, "All selected files already exist on instrument");
+    EXPECT_EQ(Boxes()[0].m_title, "All selected files already exist on instrument");
+    Settle();
+    EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 0u);
+    EXPECT_TRUE(m_manager.downloads.empty());
+}
 
 TEST_F(SoundLibraryCommands, BusyPanelAndSubstituteSelection)
 {
