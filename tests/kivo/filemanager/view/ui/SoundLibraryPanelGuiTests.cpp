@@ -339,7 +339,6 @@ TEST_F(SoundLibraryPanelTest, SizeVariantsOfPianos)
     wxTheApp->ProcessPendingEvents();
     EXPECT_FALSE(m_panel->GetSizeLabel()->IsShown());
     EXPECT_FALSE(m_panel->GetSizeButton(0)->IsShown());
-    Shot(m_frame, m_panel->GetTransferButton(), "sound-library-pianos");
 }
 
 TEST_F(SoundLibraryPanelTest, ContextMenuStates)
@@ -499,6 +498,37 @@ TEST_F(SoundLibraryPanelTest, RunningDownloadTicksAndCancelSendsNothing)
     EXPECT_TRUE(m_manager.downloads.empty());
     EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 0u);
     EXPECT_FALSE(m_panel->IsTickRunning());
+}
+
+// The pianos' picture: a failed row and a running download, the size panel of the selection.
+TEST_F(SoundLibraryPanelTest, PianosWithAFailedRowAndARunningDownload)
+{
+    m_host.partition = "Piano";
+    m_host.banks = {{"Grand", 3, 0}};
+    m_panel->SyncWithHost();
+    Request(*m_panel, m_panel->GetRows()[1].files[0].url);  // Upright: not served
+    WaitIdle(*m_engine);
+    wxTheApp->ProcessPendingEvents();
+    // the running download is another helper's: a request of the panel's own would clear its
+    // failed list
+    VaskTest::SRoute drip = VaskTest::Answer(200, std::string(1024 * 1024, 'x'));
+    drip.kind = VaskTest::SRoute::kDrip;
+    m_server.SetRoute("/lib/ConcertS.vpno", drip);
+    struct CNoOne : Kivo::FileManager::Util::ITransferHelper {
+        void OnFileDownloaded(const wxString&, bool) override {}
+    } noOne;
+    Kivo::FileManager::Util::CTransferHelper other(&noOne, m_engine.get());
+    other.Add(m_panel->GetRows()[0].files[0].url, 0);
+    m_server.WaitForDrip();
+    m_panel->GetList()->Select(0);
+    wxTheApp->ProcessPendingEvents();
+    m_panel->RefreshRows();
+    EXPECT_TRUE(m_panel->GetList()->GetItemText(0, 6).StartsWith("Downloading... (")) << m_panel->GetList()->GetItemText(0, 6);
+    EXPECT_EQ(m_panel->GetList()->GetItemText(1, 6), "Download Fail");
+    EXPECT_TRUE(m_panel->GetSizeLabel()->IsShown());
+    Shot(m_frame, m_panel->GetTransferButton(), "sound-library-pianos");
+    m_server.Release();
+    WaitIdle(*m_engine);
 }
 
 TEST_F(SoundLibraryPanelTest, UnknownTotalShowsTheReceivedAmount)
