@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include <wx/dcclient.h>
@@ -193,6 +194,8 @@ TEST_F(SoundLibraryPanelTest, PartitionsGiveTheirLibraryAndVisibility)
     EXPECT_EQ(m_panel->GetList()->GetItemText(1, 5), "1024 kB");
     EXPECT_FALSE(m_panel->GetTransferButton()->IsEnabled());
     EXPECT_FALSE(m_panel->GetSubstituteButton()->IsEnabled());
+    EXPECT_EQ(m_panel->GetTransferButton()->GetToolTipText(), "Transfer selected files to keyboard");
+    EXPECT_EQ(m_panel->GetSubstituteButton()->GetToolTipText(), "Substitute selected file");
     ASSERT_FALSE(m_buttons.transfer.empty());
     EXPECT_FALSE(m_buttons.transfer.back());
 
@@ -905,6 +908,25 @@ SInk FindInk(const wxImage& image, const wxColour& background, int top, int bott
     return ink;
 }
 
+// The most frequent colour among the pixels in rows [top, bottom) that are not the
+// background: a shape's fill.
+wxColour FillColour(const wxImage& image, const wxColour& background, int top, int bottom)
+{
+    std::map<uint32_t, int> counts;
+    for (int y = top; y < std::min(bottom, image.GetHeight()); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            if (c != background)
+                ++counts[c.GetRGB()];
+        }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    wxColour colour;
+    if (most != counts.end())
+        colour.SetRGB(most->first);
+    return colour;
+}
+
 // Where a text's ink lies when drawn at (0, 0) in the button's font, as the button draws.
 wxRect ReferenceInk(CSoundLibraryButton& button, const wxString& text, const wxColour& background)
 {
@@ -934,13 +956,14 @@ TEST(SoundLibraryButtonTest, PaintedTextPositionsAndColours)
         bool enabled;
         bool hover;
         wxColour text;
+        wxColour icon;
     } cases[] = {
-        {"normal", false, true, false, wxColour(0, 0, 0)},
-        {"hover", false, true, true, wxColour(221, 81, 74)},
-        {"disabled", false, false, false, wxColour(191, 191, 191)},
-        {"dark normal", true, true, false, wxColour(191, 191, 191)},
-        {"dark hover", true, true, true, wxColour(255, 255, 255)},
-        {"dark disabled", true, false, false, wxColour(96, 96, 96)},
+        {"normal", false, true, false, wxColour(0, 0, 0), wxColour(0x8c, 0x1b, 0x10)},
+        {"hover", false, true, true, wxColour(221, 81, 74), wxColour(0xdd, 0x51, 0x4a)},
+        {"disabled", false, false, false, wxColour(191, 191, 191), wxColour(0xbf, 0xbf, 0xbf)},
+        {"dark normal", true, true, false, wxColour(191, 191, 191), wxColour(0x8c, 0x1b, 0x10)},
+        {"dark hover", true, true, true, wxColour(255, 255, 255), wxColour(0xdd, 0x51, 0x4a)},
+        {"dark disabled", true, false, false, wxColour(96, 96, 96), wxColour(0x60, 0x60, 0x60)},
     };
     for (auto make : {&CSoundLibraryButton::MakeTransfer, &CSoundLibraryButton::MakeSubstitute,
                       &CSoundLibraryButton::MakeSave})
@@ -959,7 +982,11 @@ TEST(SoundLibraryButtonTest, PaintedTextPositionsAndColours)
             ASSERT_EQ(image.GetHeight(), 80) << what;
             const wxColour background = c.dark ? dark : light;
 
-            const wxRect icon = FindInk(image, background, 0, 46).box;
+            const SInk iconInk = FindInk(image, background, 0, 46);
+            EXPECT_EQ(FillColour(image, background, 0, 46).GetAsString(wxC2S_HTML_SYNTAX),
+                      c.icon.GetAsString(wxC2S_HTML_SYNTAX))
+                << what;
+            const wxRect icon = iconInk.box;
             EXPECT_GE(icon.GetTop(), 0) << what;
             EXPECT_LE(icon.GetBottom(), 44) << what;
             EXPECT_NEAR(icon.GetLeft() + icon.GetRight(), width - 1, 2) << what;
