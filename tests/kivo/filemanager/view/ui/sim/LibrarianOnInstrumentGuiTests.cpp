@@ -513,6 +513,8 @@ TEST_F(LibrarianOnInstrument, SoundLibraryHandsFinishedDownloadsToTheInstrument)
     Kivo::SoundLibrary::CPostedTasks posted;
     Kivo::SoundLibrary::CSoundLibrary engine(wxString::FromUTF8((dir.Path() / "user").string()),
                                              wxString::FromUTF8(server.Url("/")), posted.Poster());
+    // the engine reads the index on its worker first
+    WaitIdle(engine);
     ASSERT_TRUE(engine.UpdateIndex(true));
     Kivo::ProtocolManager::CLibraryManagerAdapter adapter(*App().GetMainFrame()->GetProtocolManager());
     engine.SetManager(&adapter);
