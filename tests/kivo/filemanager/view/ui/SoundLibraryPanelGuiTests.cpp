@@ -726,17 +726,22 @@ TEST_F(SoundLibrarySlots, SpaceCheckIn64Bits)
         m_panel->GetTransferHelper().EnqueueTransfer(pending);
         for (long row = 0; row < 2; ++row)
             m_panel->GetList()->Select(row, Names()[size_t(row)] == c.sound);
+        const size_t asked = m_server.Requests().size();
         m_panel->TransferSelected();
+        Settle();
         const std::string what = std::string(c.sound) + " with " + std::to_string(c.pendingMiB) + " MiB pending";
+        // an accepted transfer asks the server for the sound (which has none to give)
+        const auto requests = m_server.Requests();
+        const bool fetched = std::find(requests.begin() + long(asked), requests.end(),
+                                       std::string("/lib/") + c.sound + ".vsmp4") != requests.end();
         if (c.message) {
             ASSERT_EQ(Boxes().size(), 1u) << what;
             EXPECT_EQ(Boxes()[0].m_text, c.message) << what;
-            EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 1u) << what;
+            EXPECT_FALSE(fetched) << what;
         } else {
             EXPECT_TRUE(Boxes().empty()) << what;
-            EXPECT_EQ(m_panel->GetTransferHelper().GetQueueCount(), 2u) << what;
+            EXPECT_TRUE(fetched) << what;
         }
-        Settle();
     }
 }
 
