@@ -113,7 +113,9 @@ protected:
         xml += "</item></instrument><instrument name=\"Upright\"><item version=\"5.0\"><file url=\"" +
                url("/lib/Upright.vpno") + "\" size_kb=\"10\"/></item></instrument></bank>";
         xml += "<bank name=\"Studio\" category=\"4,0\"><instrument name=\"Studio\"><item version=\"5.0\"><file url=\"" + url("/lib/Studio.vpno") +
-               "\" size_kb=\"4096\" size_description=\"Medium\"/></item></instrument></bank></lib>";
+               "\" size_kb=\"4096\" size_description=\"Medium\"/></item></instrument></bank>";
+        xml += "<bank name=\"Uprights\" category=\"6,0\"><instrument name=\"Bright Upright\"><item version=\"5.3\">"
+               "<file url=\"" + url("/lib/Bright_Upright_5.3.vpno") + "\" size_kb=\"10\"/></item></instrument></bank></lib>";
         return xml + "</sound_libraries></ostrel>";
     }
 
@@ -258,6 +260,28 @@ TEST_F(SoundLibraryPanelTest, TitlesAndValuesFitTheirColumns)
     // "Medium" needs more than the column's usual 24 pixels
     EXPECT_GT(ColumnWidth(4), 24);
     checkFit("pianos");
+}
+
+// "*" follows the version while an older one is on the instrument and this one is not.
+TEST_F(SoundLibraryPanelTest, VersionMarksAnUpdateNotYetOnTheInstrument)
+{
+    m_host.partition = "Piano";
+    m_host.banks = {{"Uprights", 6, 0}};
+    m_panel->SyncWithHost();
+    ASSERT_EQ(Names(), std::vector<wxString>{"Bright Upright"});
+    EXPECT_EQ(m_panel->GetList()->GetItemText(0, 3), "5.3");
+    const auto piano = [](const wxString& name, int32_t location) {
+        return Kivo::Protocol::FileTransfer::CFile(SFileLocation(0, 0, location), name, 0, 100, Kivo::FileStream::CTag("vpno"), 0,
+                                        0, 1, 1, 0);
+    };
+    m_manager.partitions[0]->AddFile(piano("Bright Upright 5.1", 0));
+    m_panel->RefreshRows();
+    EXPECT_EQ(m_panel->GetList()->GetItemText(0, 3), "5.3*");
+    EXPECT_EQ(CellImage(0, 1), -1);
+    m_manager.partitions[0]->AddFile(piano("Bright Upright 5.3", 1));
+    m_panel->RefreshRows();
+    EXPECT_EQ(CellImage(0, 1), 0);
+    EXPECT_EQ(m_panel->GetList()->GetItemText(0, 3), "5.3");
 }
 
 TEST_F(SoundLibraryPanelTest, RenamedBanksOnlyRefreshTheRows)
