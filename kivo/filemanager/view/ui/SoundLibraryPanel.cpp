@@ -592,6 +592,11 @@ void CSoundLibraryPanel::OnSearchKey(wxKeyEvent& event)
 
 void CSoundLibraryPanel::OnSysColour(wxSysColourChangedEvent& event)
 {
+    SListColours& palette = GetListColours();
+    if (palette.dark) {
+        palette.dark = false;
+        palette.Update();
+    }
     // the palette may have changed: every row is set again
     m_shown.clear();
     RefreshRows();

@@ -451,6 +451,19 @@ TEST_F(SoundLibraryPanelTest, FinishedDownloadIsHandedOverAndCachedOnesAreNotFet
     EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(2), GetListColours().colours[11]);
     EXPECT_EQ(CellImage(2, 0), 1);
     EXPECT_EQ(CellImage(0, 0), -1);
+
+    // a system colour change sets every row again from the palette, which it takes back
+    // from dark
+    SListColours& palette = GetListColours();
+    palette.colours[10] = wxColour(1, 2, 3);
+    wxSysColourChangedEvent changed;
+    m_panel->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(0), wxColour(1, 2, 3));
+    palette.dark = true;
+    m_panel->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_FALSE(palette.dark);
+    EXPECT_NE(m_panel->GetList()->GetItemBackgroundColour(0), wxColour(1, 2, 3));
+    EXPECT_EQ(m_panel->GetList()->GetItemBackgroundColour(0), palette.colours[10]);
     m_panel->SortBy(2);
 
     m_panel->GetList()->Select(1, false);
