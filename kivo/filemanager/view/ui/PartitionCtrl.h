@@ -69,7 +69,8 @@ public:
     bool IsDualView() const { return m_dualView; }
     void SetSortByStatus(bool on) { m_sortByStatus = on; }
     // Optional, not owned: brought in line after every partition state; null for none.
-    void SetSoundLibraryPanel(CSoundLibraryPanel* panel) { m_soundLibraryPanel = panel; }
+    // Optional, not owned; the first list brings it in line after its bank filter changes too.
+    void SetSoundLibraryPanel(CSoundLibraryPanel* panel);
 
     // Page operations.
     int32_t GetState() const { return m_lastState; }
