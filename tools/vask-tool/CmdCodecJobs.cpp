@@ -17,6 +17,7 @@
 #include "kivo/codec/util/InputVaskFile.h"
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/thread/ThreadBase.h"
+#include "kivo/filesystem/TempFolder.h"
 #include "kivo/transcode/TranscodeMulti.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/Wav16Writer.h"
@@ -257,8 +258,12 @@ int Transcode(const VaskTool::Args& args)
         status = listener.m_result;
     }
     std::printf("status=%d\ntext=%s\n", status, Utf8(multi.StatusText(status)).c_str());
-    for (const wxString& t : multi.GetTargets())
+    for (const wxString& t : multi.GetTargets()) {
         std::printf("target=%s\n", Utf8(t).c_str());
+        // Files written into the transcoder's own folder outlive the run.
+        if (!beside)
+            Kivo::FileSystem::CExitHook::Get().Keep(wxFileName(t).GetPath());
+    }
     Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
     return status == 0 ? 0 : 1;
 }

@@ -562,8 +562,15 @@ TEST_F(SoundLibraryPanelTest, PianosWithAFailedRowAndARunningDownload)
     m_server.WaitForDrip();
     m_panel->GetList()->Select(0);
     wxTheApp->ProcessPendingEvents();
-    m_panel->RefreshRows();
-    EXPECT_TRUE(m_panel->GetList()->GetItemText(0, 6).StartsWith("Downloading... (")) << m_panel->GetList()->GetItemText(0, 6);
+    // The picture waits for the whole dripped half of the body (a quarter of the listed
+    // 2 MB) to be counted, whatever the pace of its arrival.
+    EXPECT_TRUE(VaskTest::YieldUntil(
+        [&] {
+            m_panel->RefreshRows();
+            return m_panel->GetList()->GetItemText(0, 6) == "Downloading... (25%)";
+        },
+        1000000))
+        << m_panel->GetList()->GetItemText(0, 6);
     EXPECT_EQ(m_panel->GetList()->GetItemText(1, 6), "Download Fail");
     EXPECT_TRUE(m_panel->GetSizeLabel()->IsShown());
     Shot(m_frame, m_panel->GetTransferButton(), "sound-library-pianos");
