@@ -1,5 +1,7 @@
 #include "keyboard/ZoneLayout.h"
 
+#include <array>
+
 #include "src/framework/NoteNames.h"
 
 namespace Kbd {
@@ -15,7 +17,16 @@ std::string KeyName(int key)
 {
     if (key < 0)
         return std::string();
-    return GetNoteName(key % 12) + std::to_string(key / 12 - 1);
+    // Every layout names each zone's root: the twelve names are made once.
+    static const std::array<std::string, 12> names = [] {
+        std::array<std::string, 12> made;
+        for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+            made[static_cast<size_t>(pitchClass)] = GetNoteName(pitchClass);
+        return made;
+    }();
+    std::string name = names[static_cast<size_t>(key % 12)];
+    name += std::to_string(key / 12 - 1);
+    return name;
 }
 
 CZoneLayout::CZoneLayout(const IVisualState& engine) : m_engine(engine)

@@ -16,18 +16,26 @@ void CIdIndex::Rebuild(const ZoneList& zones, const MediaList& media)
     m_zones.clear();
     m_strokes.clear();
     m_media.clear();
+    size_t strokes = 0;
+    for (const auto& zone : zones)
+        strokes += zone->GetStrokes().size();
+    m_zones.reserve(zones.size());
+    m_strokes.reserve(strokes);
+    m_media.reserve(media.size());
+    bool repeats = false;
     for (const auto& zone : zones) {
         zone->LinkIndex(this);
-        m_zones.emplace(zone->GetId(), zone.get());
+        repeats |= !m_zones.emplace(zone->GetId(), zone.get()).second;
         for (const auto& stroke : zone->GetStrokes()) {
             stroke->LinkIndex(this);
-            m_strokes.emplace(stroke->GetId(), SStrokeEntry{zone.get(), stroke.get()});
+            repeats |= !m_strokes.emplace(stroke->GetId(), SStrokeEntry{zone.get(), stroke.get()}).second;
         }
     }
     for (const auto& file : media) {
         file->LinkIndex(this);
-        m_media.emplace(file->GetId(), file.get());
+        repeats |= !m_media.emplace(file->GetId(), file.get()).second;
     }
+    m_repeats = repeats;
     m_valid = true;
 }
 

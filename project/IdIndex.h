@@ -27,6 +27,12 @@ public:
     CIdIndex& operator=(const CIdIndex&) = delete;
 
     void Invalidate() { m_valid = false; }
+    // A new order of the lists: only where an id repeats can it change an answer.
+    void OnReorder()
+    {
+        if (m_repeats)
+            m_valid = false;
+    }
     bool IsValid() const { return m_valid; }
     void Rebuild(const ZoneList& zones, const MediaList& media);
 
@@ -50,6 +56,8 @@ private:
     std::unordered_map<int32_t, SStrokeEntry> m_strokes;
     std::unordered_map<int32_t, CMediaFile*> m_media;
     bool m_valid = false;
+    // Some id is held by two objects of one kind.
+    bool m_repeats = false;
 };
 
 }  // namespace Project

@@ -106,10 +106,11 @@ void CProject::NoteStrokeStrength(int32_t strength)
 void CProject::UpdateZones()
 {
     const auto byRootKey = [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); };
-    if (!std::is_sorted(m_zones.begin(), m_zones.end(), byRootKey))
+    if (!std::is_sorted(m_zones.begin(), m_zones.end(), byRootKey)) {
         std::stable_sort(m_zones.begin(), m_zones.end(), byRootKey);
-    // A new order can change which of two objects sharing an id comes first.
-    m_index.Invalidate();
+        // A new order can change which of two objects sharing an id comes first.
+        m_index.OnReorder();
+    }
     for (const auto& zone : m_zones) {
         zone->Rebuild();
     }
