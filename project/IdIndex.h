@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace Project {
@@ -48,13 +47,95 @@ public:
 
 private:
     struct SStrokeEntry {
-        CZone* m_zone;
-        CStroke* m_stroke;
+        CZone* m_zone = nullptr;
+        CStroke* m_stroke = nullptr;
+        bool operator==(const SStrokeEntry& other) const
+        {
+            return m_zone == other.m_zone && m_stroke == other.m_stroke;
+        }
     };
 
-    std::unordered_map<int32_t, CZone*> m_zones;
-    std::unordered_map<int32_t, SStrokeEntry> m_strokes;
-    std::unordered_map<int32_t, CMediaFile*> m_media;
+    // Id to value, open addressing in one block: a rebuild reuses the block instead of
+    // allocating a node per object, and a look-up is a short probe.
+    template <typename V>
+    class TIdTable {
+    public:
+        // Empties the table, with room for n ids.
+        void Reset(size_t n)
+        {
+            size_t capacity = 16;
+            while (capacity < 2 * n)
+                capacity *= 2;
+            m_slots.assign(capacity, SSlot{});
+            m_mask = capacity - 1;
+            m_size = 0;
+        }
+        // False (and nothing stored) when the id is there already: the first one stays.
+        bool Insert(int32_t id, const V& value)
+        {
+            for (size_t i = Home(id);; i = (i + 1) & m_mask) {
+                SSlot& slot = m_slots[i];
+                if (!slot.m_used) {
+                    slot = SSlot{id, true, value};
+                    ++m_size;
+                    return true;
+                }
+                if (slot.m_id == id)
+                    return false;
+            }
+        }
+        const V* Find(int32_t id) const
+        {
+            if (m_slots.empty())
+                return nullptr;
+            for (size_t i = Home(id);; i = (i + 1) & m_mask) {
+                const SSlot& slot = m_slots[i];
+                if (!slot.m_used)
+                    return nullptr;
+                if (slot.m_id == id)
+                    return &slot.m_value;
+            }
+        }
+        size_t Size() const { return m_size; }
+        // Same ids with equal values.
+        bool operator==(const TIdTable& other) const
+        {
+            if (m_size != other.m_size)
+                return false;
+            for (const SSlot& slot : m_slots) {
+                if (!slot.m_used)
+                    continue;
+                const V* found = other.Find(slot.m_id);
+                if (!found || !(*found == slot.m_value))
+                    return false;
+            }
+            return true;
+        }
+
+    private:
+        struct SSlot {
+            int32_t m_id = 0;
+            bool m_used = false;
+            V m_value{};
+        };
+        size_t Home(int32_t id) const
+        {
+            uint32_t h = static_cast<uint32_t>(id) * 2654435761u;
+            h ^= h >> 15;
+            return h & m_mask;
+        }
+
+        std::vector<SSlot> m_slots;
+        size_t m_mask = 0;
+        size_t m_size = 0;
+    };
+
+    // Indexes the lists; links each object to link when there is one.
+    void Fill(const ZoneList& zones, const MediaList& media, CIdIndex* link);
+
+    TIdTable<CZone*> m_zones;
+    TIdTable<SStrokeEntry> m_strokes;
+    TIdTable<CMediaFile*> m_media;
     bool m_valid = false;
     // Some id is held by two objects of one kind.
     bool m_repeats = false;
