@@ -73,6 +73,7 @@ bool CProject::IsModified() const
 
 void CProject::SetModified(bool modified)
 {
+    const CStampOnce once;
     CModifiable::SetModified(modified);
     for (const auto& zone : m_zones) {
         zone->SetModified(modified);

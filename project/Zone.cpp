@@ -73,6 +73,7 @@ bool CZone::IsModified() const
 
 void CZone::SetModified(bool modified)
 {
+    const CStampOnce once;
     CModifiable::SetModified(modified);
     for (const auto& stroke : m_strokes) {
         stroke->SetModified(modified);

@@ -361,6 +361,11 @@ void CZoneKeyRange::Derive()
             zones.push_back(&**it);
     }
     CSyncScope scope(m_project, 0);
+    // Inside the scope above, storing a note equal to the one held changes nothing: skip it.
+    const auto setNote = [this](CZone& zone, int paramId, int value) {
+        if (zone.GetParam(paramId).GetNumber() != value)
+            SetNote(zone, paramId, value);
+    };
     for (CZone* zone : zones) {
         const int root = Root(*zone);
         const int topLimit = root + MaxZoneSpan() < HighKey() ? root + MaxZoneSpan() : HighKey();
@@ -374,16 +379,16 @@ void CZoneKeyRange::Derive()
             btm = btmLimit;
         else if (btm > root)
             btm = root;
-        SetNote(*zone, kZoneTopNote, top);
-        SetNote(*zone, kZoneBtmNote, btm);
+        setNote(*zone, kZoneTopNote, top);
+        setNote(*zone, kZoneBtmNote, btm);
     }
     const size_t n = zones.size();
     for (size_t i = 0; i < n; ++i) {
         CZone& zone = *zones[i];
         if (i + 1 < n && Top(zone) >= Root(*zones[i + 1]))
-            SetNote(zone, kZoneTopNote, Root(*zones[i + 1]) - 1);
+            setNote(zone, kZoneTopNote, Root(*zones[i + 1]) - 1);
         if (i > 0 && Top(*zones[i - 1]) >= Btm(zone))
-            SetNote(zone, kZoneBtmNote, Top(*zones[i - 1]) + 1);
+            setNote(zone, kZoneBtmNote, Top(*zones[i - 1]) + 1);
     }
 }
 
