@@ -28,7 +28,8 @@ CZone::CZone(int32_t rootKey) : CZone()
 }
 
 CZone::CZone(const CZone& other)
-    : CModifiable(other), m_id(other.m_id), m_params(other.m_params), m_settledBefore(other.m_settledBefore)
+    : CModifiable(other), m_id(other.m_id), m_params(other.m_params), m_settledBefore(other.m_settledBefore),
+      m_oneEnabledBefore(other.m_oneEnabledBefore)
 {
     m_strokes.reserve(other.m_strokes.size());
     for (const auto& stroke : other.m_strokes) {
@@ -217,14 +218,23 @@ bool g_rebuildSettled = false;
 
 void CZone::SetRebuildSettled(bool on) { g_rebuildSettled = on; }
 
-bool CZone::IsSettled() const
+bool CZone::UnchangedBefore(uint64_t stamp) const
 {
-    if (m_settledBefore == 0)
+    if (stamp == 0)
         return false;
     for (const auto& stroke : m_strokes)
-        if (stroke->GetParams().GetChangeStamp() >= m_settledBefore)
+        if (stroke->GetParams().GetChangeStamp() >= stamp)
             return false;
     return true;
+}
+
+bool CZone::IsSettled() const { return UnchangedBefore(m_settledBefore); }
+
+bool CZone::HasOneEnabledStrokeAtMost() const { return !g_rebuildSettled && UnchangedBefore(m_oneEnabledBefore); }
+
+void CZone::NoteEnabledStrokes()
+{
+    m_oneEnabledBefore = GetEnabledStrokeCount() <= 1 ? CParamSet::NextChangeStamp() : 0;
 }
 
 // A zone left alone since it was last found at rest is passed over: the pass would store

@@ -82,9 +82,14 @@ public:
     // Rebuilt (or found to need nothing), with no change to the strokes since: Rebuild
     // passes such a zone over.
     bool IsSettled() const;
-    // Every Rebuild does the whole pass, settled or not (the reference that comparisons run
-    // against). Process-wide; off by default.
+    // Every Rebuild does the whole pass, settled or not, and the single-stroke rule looks at
+    // every zone (the reference that comparisons run against). Process-wide; off by default.
     static void SetRebuildSettled(bool on);
+    // At most one enabled stroke, found so with no change to the strokes since: the
+    // single-stroke rule has nothing to do here.
+    bool HasOneEnabledStrokeAtMost() const;
+    // Checks the strokes now and remembers the answer until they change.
+    void NoteEnabledStrokes();
     static uint16_t StrengthToPosition(int32_t lowest, int32_t highest, int32_t strength);
     // The higher root key goes first.
     static bool CompareRootKey(const CZone* a, const CZone* b);
@@ -103,13 +108,20 @@ private:
     int ReadStrokeBlocks(CFileReader& reader, CProject& project, const char* block, bool map);
     int WriteStrokeBlocks(CFileWriter& writer, const char* block, bool map) const;
 
-    void Unsettle() { m_settledBefore = 0; }
+    void Unsettle()
+    {
+        m_settledBefore = 0;
+        m_oneEnabledBefore = 0;
+    }
+    bool UnchangedBefore(uint64_t stamp) const;
 
     int32_t m_id = -1;
     CParamSet m_params;
     StrokeList m_strokes;
     // Settled: no stroke's change stamp has reached this value since (0: not settled).
     uint64_t m_settledBefore = 0;
+    // The same for "at most one enabled stroke".
+    uint64_t m_oneEnabledBefore = 0;
     CIndexLink m_indexLink;
 };
 

@@ -166,6 +166,11 @@ TEST_F(ZoneUpdateTest, EditsGiveWhatAFullUpdateGives)
              zone.AddStrokeCopy(stroke(p, 40, 0));
              p.UpdateZones();
          }},
+        {"second strokes enabled directly", [&](CProject& p) {
+             stroke(p, 72, 2).SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+             stroke(p, 96, 1).SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+             p.UpdateZones();
+         }},
         {"a stroke added", [&](CProject& p) {
              CStroke added;
              added.SetParam(kStrokeFileID, CParamValue::Int(stroke(p, 40, 0).GetInt(kStrokeFileID)));
