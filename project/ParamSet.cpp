@@ -79,9 +79,14 @@ uint64_t CParamSet::NextChangeStamp()
     return g_changeStamps.load(std::memory_order_relaxed);
 }
 
+uint64_t CParamSet::TakeChangeStamp()
+{
+    return g_changeStamps.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CParamSet::MarkChanged()
 {
-    m_stamp = g_changeStamps.fetch_add(1, std::memory_order_relaxed);
+    m_stamp = TakeChangeStamp();
 }
 
 CParamSet& CParamSet::operator=(const CParamSet& other)

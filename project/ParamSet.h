@@ -51,6 +51,8 @@ public:
     uint64_t GetChangeStamp() const { return m_stamp; }
     void MarkChanged();
     static uint64_t NextChangeStamp();
+    // A stamp of its own for a change held elsewhere (a list's order or members).
+    static uint64_t TakeChangeStamp();
 
     static const CParamValue& EmptyValue();
     static const CParamDesc& EmptyDesc();

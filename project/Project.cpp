@@ -88,6 +88,7 @@ CZone* CProject::InsertZone(std::unique_ptr<CZone> zone)
 {
     m_zones.push_back(std::move(zone));
     m_index.Invalidate();
+    m_zoneListStamp = CParamSet::TakeChangeStamp();
     return m_zones.back().get();
 }
 
@@ -109,6 +110,7 @@ void CProject::UpdateZones()
     const auto byRootKey = [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); };
     if (!std::is_sorted(m_zones.begin(), m_zones.end(), byRootKey)) {
         std::stable_sort(m_zones.begin(), m_zones.end(), byRootKey);
+        m_zoneListStamp = CParamSet::TakeChangeStamp();
         // A new order can change which of two objects sharing an id comes first.
         m_index.OnReorder();
     }

@@ -275,6 +275,7 @@ void CProject::DeleteZone(const CZone* zone)
     if (it != m_zones.end()) {
         m_zones.erase(it);
         m_index.Invalidate();
+        m_zoneListStamp = CParamSet::TakeChangeStamp();
     }
 }
 

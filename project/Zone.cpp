@@ -212,11 +212,13 @@ bool CZone::NeedsRebuild() const
 
 namespace {
 
-bool g_rebuildSettled = false;
+bool g_fullUpdate = false;
 
 }  // namespace
 
-void CZone::SetRebuildSettled(bool on) { g_rebuildSettled = on; }
+void CZone::SetFullUpdate(bool on) { g_fullUpdate = on; }
+
+bool CZone::IsFullUpdate() { return g_fullUpdate; }
 
 bool CZone::UnchangedBefore(uint64_t stamp) const
 {
@@ -230,7 +232,7 @@ bool CZone::UnchangedBefore(uint64_t stamp) const
 
 bool CZone::IsSettled() const { return UnchangedBefore(m_settledBefore); }
 
-bool CZone::HasOneEnabledStrokeAtMost() const { return !g_rebuildSettled && UnchangedBefore(m_oneEnabledBefore); }
+bool CZone::HasOneEnabledStrokeAtMost() const { return !g_fullUpdate && UnchangedBefore(m_oneEnabledBefore); }
 
 void CZone::NoteEnabledStrokes()
 {
@@ -242,7 +244,7 @@ void CZone::NoteEnabledStrokes()
 // (clashes among edited strengths can move values again).
 void CZone::Rebuild()
 {
-    if (g_rebuildSettled) {
+    if (g_fullUpdate) {
         RebuildStrokes();
         m_settledBefore = NeedsRebuild() ? 0 : CParamSet::NextChangeStamp();
         return;

@@ -82,9 +82,11 @@ public:
     // Rebuilt (or found to need nothing), with no change to the strokes since: Rebuild
     // passes such a zone over.
     bool IsSettled() const;
-    // Every Rebuild does the whole pass, settled or not, and the single-stroke rule looks at
-    // every zone (the reference that comparisons run against). Process-wide; off by default.
-    static void SetRebuildSettled(bool on);
+    // Every Rebuild does the whole pass, settled or not, the single-stroke rule looks at every
+    // zone and the key ranges are derived every time (the reference that comparisons run
+    // against). Process-wide; off by default.
+    static void SetFullUpdate(bool on);
+    static bool IsFullUpdate();
     // At most one enabled stroke, found so with no change to the strokes since: the
     // single-stroke rule has nothing to do here.
     bool HasOneEnabledStrokeAtMost() const;

@@ -352,8 +352,22 @@ void CZoneKeyRange::Update()
     Derive();
 }
 
+bool CZoneKeyRange::IsDerived() const
+{
+    if (m_derivedBefore == 0 || CZone::IsFullUpdate() || m_project.GetZoneListStamp() >= m_derivedBefore ||
+        m_derivedLimits[0] != LowKey() || m_derivedLimits[1] != HighKey() || m_derivedLimits[2] != MaxZoneSpan())
+        return false;
+    for (auto it = m_project.GetZoneBegin(); it != m_project.GetZoneEnd(); ++it)
+        if ((**it).GetParams().GetChangeStamp() >= m_derivedBefore)
+            return false;
+    return true;
+}
+
 void CZoneKeyRange::Derive()
 {
+    if (IsDerived())
+        return;
+    m_derivedBefore = 0;
     std::vector<CZone*> zones;
     for (auto it = m_project.GetZoneEnd(); it != m_project.GetZoneBegin();) {
         --it;
@@ -362,9 +376,12 @@ void CZoneKeyRange::Derive()
     }
     CSyncScope scope(m_project, 0);
     // Inside the scope above, storing a note equal to the one held changes nothing: skip it.
-    const auto setNote = [this](CZone& zone, int paramId, int value) {
-        if (zone.GetParam(paramId).GetNumber() != value)
+    bool stored = false;
+    const auto setNote = [this, &stored](CZone& zone, int paramId, int value) {
+        if (zone.GetParam(paramId).GetNumber() != value) {
             SetNote(zone, paramId, value);
+            stored = true;
+        }
     };
     for (CZone* zone : zones) {
         const int root = Root(*zone);
@@ -389,6 +406,14 @@ void CZoneKeyRange::Derive()
             setNote(zone, kZoneTopNote, Root(*zones[i + 1]) - 1);
         if (i > 0 && Top(*zones[i - 1]) >= Btm(zone))
             setNote(zone, kZoneBtmNote, Top(*zones[i - 1]) + 1);
+    }
+    // A pass that stored a note may store again (a fix-up can undo a clamp): only a quiet
+    // pass is remembered.
+    if (!stored) {
+        m_derivedBefore = CParamSet::NextChangeStamp();
+        m_derivedLimits[0] = LowKey();
+        m_derivedLimits[1] = HighKey();
+        m_derivedLimits[2] = MaxZoneSpan();
     }
 }
 

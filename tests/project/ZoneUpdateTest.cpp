@@ -16,8 +16,8 @@ namespace {
 // Every zone rebuilt on every update while the guard lives.
 class CRebuildEveryZone {
 public:
-    CRebuildEveryZone() { CZone::SetRebuildSettled(true); }
-    ~CRebuildEveryZone() { CZone::SetRebuildSettled(false); }
+    CRebuildEveryZone() { CZone::SetFullUpdate(true); }
+    ~CRebuildEveryZone() { CZone::SetFullUpdate(false); }
     CRebuildEveryZone(const CRebuildEveryZone&) = delete;
     CRebuildEveryZone& operator=(const CRebuildEveryZone&) = delete;
 };
@@ -169,6 +169,17 @@ TEST_F(ZoneUpdateTest, EditsGiveWhatAFullUpdateGives)
         {"second strokes enabled directly", [&](CProject& p) {
              stroke(p, 72, 2).SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
              stroke(p, 96, 1).SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+             p.UpdateZones();
+         }},
+        {"ranges stored directly, then derived", [](CProject& p) {
+             // Derived twice first, so the ranges are at rest before they are changed.
+             p.UpdateZones();
+             p.UpdateZones();
+             p.GetZoneByRootKey(72)->SetParamUnmarked(kZoneTopNote, CParamValue::Int(90));
+             p.GetZoneByRootKey(48)->SetParamUnmarked(kZoneBtmNote, CParamValue::Int(49));
+             p.GetKeyRange().Update();
+             p.GetZoneByRootKey(84)->SetParam(kZoneIsEnabled, CParamValue::Flag(false));
+             p.GetZoneByRootKey(72)->SetParamUnmarked(kZoneTopNote, CParamValue::Int(95));
              p.UpdateZones();
          }},
         {"a stroke added", [&](CProject& p) {
