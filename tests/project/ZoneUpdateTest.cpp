@@ -1,6 +1,7 @@
 // The zone update passes over zones left alone since their last rebuild. Every edit must
 // leave the project exactly as when every zone is rebuilt each time (the reference run).
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -211,6 +212,34 @@ TEST_F(ZoneUpdateTest, EditsAfterAnUndoGiveWhatAFullUpdateGives)
             p.AddZoneCopyAtKey(z->get(), (**z).GetInt(kZoneRootKey) + 1);
     };
     ExpectSameAsFullUpdate(moveThenUndo, "move, undo, edit both");
+}
+
+// The update orders the zones by falling root key and keeps zones of equal roots in the
+// order they had, whatever moved.
+TEST_F(ZoneUpdateTest, UpdateOrdersZonesAsAStableSort)
+{
+    const std::vector<std::vector<int>> newRoots = {
+        {96, 84, 72, 62, 61, 60, 52, 48, 40},  // already in order
+        {20, 84, 72, 62, 61, 60, 52, 48, 40},  // the first to the end
+        {96, 84, 72, 62, 61, 60, 52, 48, 100}, // the last to the front
+        {40, 48, 52, 60, 61, 62, 72, 84, 96},  // reversed
+        {60, 60, 72, 60, 61, 72, 52, 60, 40},  // equal roots
+    };
+    for (const auto& roots : newRoots) {
+        std::unique_ptr<CProject> p(m_project->Clone());
+        std::vector<CZone*> expected;
+        size_t i = 0;
+        for (auto z = p->GetZoneBegin(); z != p->GetZoneEnd(); ++z, ++i) {
+            (**z).SetParamUnmarked(kZoneRootKey, CParamValue::Int(roots[i]));
+            expected.push_back(z->get());
+        }
+        std::stable_sort(expected.begin(), expected.end(), &CZone::CompareRootKey);
+        p->UpdateZones();
+        std::vector<CZone*> order;
+        for (auto z = p->GetZoneBegin(); z != p->GetZoneEnd(); ++z)
+            order.push_back(z->get());
+        EXPECT_EQ(order, expected) << ::testing::PrintToString(roots);
+    }
 }
 
 // A zone found at rest is passed over only while nothing that its rebuild reads changes;
