@@ -55,8 +55,9 @@ private:
         }
     };
 
-    // Id to value, open addressing in one block: a rebuild reuses the block instead of
-    // allocating a node per object, and a look-up is a short probe.
+    // Id to value: the values in insertion order, and an open-addressed block of (id,
+    // position) pairs. A rebuild reuses both blocks instead of allocating a node per object,
+    // the probe block is small, and a look-up is a short probe.
     template <typename V>
     class TIdTable {
     public:
@@ -68,16 +69,17 @@ private:
                 capacity *= 2;
             m_slots.assign(capacity, SSlot{});
             m_mask = capacity - 1;
-            m_size = 0;
+            m_values.clear();
+            m_values.reserve(n);
         }
         // False (and nothing stored) when the id is there already: the first one stays.
         bool Insert(int32_t id, const V& value)
         {
             for (size_t i = Home(id);; i = (i + 1) & m_mask) {
                 SSlot& slot = m_slots[i];
-                if (!slot.m_used) {
-                    slot = SSlot{id, true, value};
-                    ++m_size;
+                if (slot.m_pos < 0) {
+                    slot = SSlot{id, static_cast<int32_t>(m_values.size())};
+                    m_values.push_back(value);
                     return true;
                 }
                 if (slot.m_id == id)
@@ -90,23 +92,23 @@ private:
                 return nullptr;
             for (size_t i = Home(id);; i = (i + 1) & m_mask) {
                 const SSlot& slot = m_slots[i];
-                if (!slot.m_used)
+                if (slot.m_pos < 0)
                     return nullptr;
                 if (slot.m_id == id)
-                    return &slot.m_value;
+                    return &m_values[static_cast<size_t>(slot.m_pos)];
             }
         }
-        size_t Size() const { return m_size; }
+        size_t Size() const { return m_values.size(); }
         // Same ids with equal values.
         bool operator==(const TIdTable& other) const
         {
-            if (m_size != other.m_size)
+            if (Size() != other.Size())
                 return false;
             for (const SSlot& slot : m_slots) {
-                if (!slot.m_used)
+                if (slot.m_pos < 0)
                     continue;
                 const V* found = other.Find(slot.m_id);
-                if (!found || !(*found == slot.m_value))
+                if (!found || !(*found == m_values[static_cast<size_t>(slot.m_pos)]))
                     return false;
             }
             return true;
@@ -115,8 +117,7 @@ private:
     private:
         struct SSlot {
             int32_t m_id = 0;
-            bool m_used = false;
-            V m_value{};
+            int32_t m_pos = -1;  // into m_values; -1 empty
         };
         size_t Home(int32_t id) const
         {
@@ -126,8 +127,8 @@ private:
         }
 
         std::vector<SSlot> m_slots;
+        std::vector<V> m_values;
         size_t m_mask = 0;
-        size_t m_size = 0;
     };
 
     // Indexes the lists; links each object to link when there is one.
