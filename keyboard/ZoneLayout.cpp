@@ -44,6 +44,7 @@ void CZoneLayout::Reset()
         RecolourKey(key);
     m_zoneBoxes.clear();
     m_disabledBoxes.clear();
+    m_boxOfKey.fill(0);
 }
 
 void CZoneLayout::MarkZoneKey(int key, int rootKey, int zoneIndex, bool first, bool last, bool focused,
@@ -74,15 +75,32 @@ void CZoneLayout::AddDisabledZone(int rootKey, bool focused, bool selected, int 
     info.disabledSampleCount = sampleCount;
     RecolourKey(rootKey);
     m_disabledBoxes.push_back(SZoneBox{rootKey, rootKey, rootKey, std::string(), {}});
+    int32_t& slot = m_boxOfKey[static_cast<size_t>(rootKey)];
+    if (slot == 0)
+        slot = -static_cast<int32_t>(m_disabledBoxes.size());
 }
 
 void CZoneLayout::AddZoneBox(int lowKey, int highKey, int rootKey)
 {
     m_zoneBoxes.push_back(SZoneBox{lowKey, highKey, rootKey, KeyName(rootKey), {}});
+    // The first zone box of a root is the one found, before any disabled box.
+    if (InRange(rootKey)) {
+        int32_t& slot = m_boxOfKey[static_cast<size_t>(rootKey)];
+        if (slot <= 0)
+            slot = static_cast<int32_t>(m_zoneBoxes.size());
+    }
 }
 
 SZoneBox* CZoneLayout::FindBox(int rootKey)
 {
+    if (InRange(rootKey)) {
+        const int32_t slot = m_boxOfKey[static_cast<size_t>(rootKey)];
+        if (slot > 0)
+            return &m_zoneBoxes[static_cast<size_t>(slot - 1)];
+        if (slot < 0)
+            return &m_disabledBoxes[static_cast<size_t>(-slot - 1)];
+        return nullptr;
+    }
     for (SZoneBox& box : m_zoneBoxes)
         if (box.rootKey == rootKey)
             return &box;
