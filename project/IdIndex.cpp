@@ -44,6 +44,19 @@ void CIdIndex::Fill(const ZoneList& zones, const MediaList& media, CIdIndex* lin
     m_valid = true;
 }
 
+void CIdIndex::OnZoneRemoved(const CZone& zone)
+{
+    if (!m_valid)
+        return;
+    if (m_repeats) {
+        m_valid = false;
+        return;
+    }
+    m_zones.Erase(zone.GetId());
+    for (const auto& stroke : zone.GetStrokes())
+        m_strokes.Erase(stroke->GetId());
+}
+
 CZone* CIdIndex::FindZone(int32_t zoneId) const
 {
     CZone* const* found = m_zones.Find(zoneId);

@@ -34,6 +34,9 @@ public:
     }
     bool IsValid() const { return m_valid; }
     void Rebuild(const ZoneList& zones, const MediaList& media);
+    // A zone and its strokes leave the lists: their ids answer none from now on. Where ids
+    // repeat another object may answer instead, so the index goes stale.
+    void OnZoneRemoved(const CZone& zone);
 
     // Valid index only; none when the id is unknown.
     CZone* FindZone(int32_t zoneId) const;
@@ -71,34 +74,38 @@ private:
             m_mask = capacity - 1;
             m_values.clear();
             m_values.reserve(n);
+            m_live = 0;
         }
         // False (and nothing stored) when the id is there already: the first one stays.
         bool Insert(int32_t id, const V& value)
         {
             for (size_t i = Home(id);; i = (i + 1) & m_mask) {
                 SSlot& slot = m_slots[i];
-                if (slot.m_pos < 0) {
+                if (slot.m_pos == kEmpty) {
                     slot = SSlot{id, static_cast<int32_t>(m_values.size())};
                     m_values.push_back(value);
+                    ++m_live;
                     return true;
                 }
                 if (slot.m_id == id)
                     return false;
             }
         }
-        const V* Find(int32_t id) const
+        // The id answers none from now on (ids are unique here); its slot keeps the probe
+        // chains through it intact.
+        void Erase(int32_t id)
         {
-            if (m_slots.empty())
-                return nullptr;
-            for (size_t i = Home(id);; i = (i + 1) & m_mask) {
-                const SSlot& slot = m_slots[i];
-                if (slot.m_pos < 0)
-                    return nullptr;
-                if (slot.m_id == id)
-                    return &m_values[static_cast<size_t>(slot.m_pos)];
+            if (SSlot* slot = const_cast<SSlot*>(FindSlot(id)); slot && slot->m_pos >= 0) {
+                slot->m_pos = kErased;
+                --m_live;
             }
         }
-        size_t Size() const { return m_values.size(); }
+        const V* Find(int32_t id) const
+        {
+            const SSlot* slot = FindSlot(id);
+            return slot && slot->m_pos >= 0 ? &m_values[static_cast<size_t>(slot->m_pos)] : nullptr;
+        }
+        size_t Size() const { return m_live; }
         // Same ids with equal values.
         bool operator==(const TIdTable& other) const
         {
@@ -115,10 +122,25 @@ private:
         }
 
     private:
+        static constexpr int32_t kEmpty = -1;
+        static constexpr int32_t kErased = -2;
         struct SSlot {
             int32_t m_id = 0;
-            int32_t m_pos = -1;  // into m_values; -1 empty
+            int32_t m_pos = kEmpty;  // into m_values, or kEmpty, or kErased
         };
+        // The slot holding id (erased or not), none when the id was never inserted.
+        const SSlot* FindSlot(int32_t id) const
+        {
+            if (m_slots.empty())
+                return nullptr;
+            for (size_t i = Home(id);; i = (i + 1) & m_mask) {
+                const SSlot& slot = m_slots[i];
+                if (slot.m_pos == kEmpty)
+                    return nullptr;
+                if (slot.m_id == id)
+                    return &slot;
+            }
+        }
         size_t Home(int32_t id) const
         {
             uint32_t h = static_cast<uint32_t>(id) * 2654435761u;
@@ -129,6 +151,7 @@ private:
         std::vector<SSlot> m_slots;
         std::vector<V> m_values;
         size_t m_mask = 0;
+        size_t m_live = 0;
     };
 
     // Indexes the lists; links each object to link when there is one.

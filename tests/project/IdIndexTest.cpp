@@ -190,9 +190,9 @@ TEST_F(IdIndexTest, RepeatedIdsAnswerTheFirstInListOrder)
     ExpectIndexRight(*m_project);
 }
 
-// The update's new orders of zones and of strokes within a zone, with ids unique and
-// repeated: the index answers what a scan finds afterwards.
-TEST_F(IdIndexTest, NewOrdersKeepLookupsRight)
+// The update's new orders of zones and of strokes within a zone, and a zone removed, with ids
+// unique and repeated: the index answers what a scan finds afterwards.
+TEST_F(IdIndexTest, NewOrdersAndRemovalsKeepLookupsRight)
 {
     const auto raiseRoot = [](CZone& zone, int root) { zone.SetParamUnmarked(kZoneRootKey, CParamValue::Int(root)); };
     const struct {
@@ -232,6 +232,13 @@ TEST_F(IdIndexTest, NewOrdersKeepLookupsRight)
             EXPECT_EQ(ZoneAt(60).GetStrokes().front().get(), twin);
         }
         ExpectIndexRight(*m_project);
+        // The front zone leaves; a stroke id it shared now answers from the zone that is left.
+        const int gone = low.GetStrokes().front()->GetId();
+        ASSERT_TRUE(m_project->RemoveZoneAtKey(90, ERefocus::kKeep, EMediaPurge::kKeep, true));
+        ExpectIndexRight(*m_project, c.repeatAcrossZones ? std::vector<int>{} : std::vector<int>{gone});
+        if (c.repeatAcrossZones) {
+            EXPECT_EQ(m_project->GetStrokeZone(m_project->GetFirstStrokeAtKey(72)->GetId()), &ZoneAt(72));
+        }
     }
 }
 
