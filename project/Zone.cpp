@@ -29,7 +29,8 @@ CZone::CZone(int32_t rootKey) : CZone()
 
 CZone::CZone(const CZone& other)
     : CModifiable(other), m_id(other.m_id), m_params(other.m_params), m_settledBefore(other.m_settledBefore),
-      m_oneEnabledBefore(other.m_oneEnabledBefore)
+      m_oneEnabledBefore(other.m_oneEnabledBefore), m_scannedAt(other.m_scannedAt),
+      m_newestStamp(other.m_newestStamp)
 {
     m_strokes.reserve(other.m_strokes.size());
     for (const auto& stroke : other.m_strokes) {
@@ -224,10 +225,15 @@ bool CZone::UnchangedBefore(uint64_t stamp) const
 {
     if (stamp == 0)
         return false;
-    for (const auto& stroke : m_strokes)
-        if (stroke->GetParams().GetChangeStamp() >= stamp)
-            return false;
-    return true;
+    const uint64_t now = CParamSet::NextChangeStamp();
+    if (m_scannedAt != now) {
+        uint64_t newest = 0;
+        for (const auto& stroke : m_strokes)
+            newest = std::max(newest, stroke->GetParams().GetChangeStamp());
+        m_newestStamp = newest;
+        m_scannedAt = now;
+    }
+    return m_newestStamp < stamp;
 }
 
 bool CZone::IsSettled() const { return UnchangedBefore(m_settledBefore); }

@@ -114,6 +114,7 @@ private:
     {
         m_settledBefore = 0;
         m_oneEnabledBefore = 0;
+        m_scannedAt = 0;
     }
     bool UnchangedBefore(uint64_t stamp) const;
 
@@ -124,6 +125,10 @@ private:
     uint64_t m_settledBefore = 0;
     // The same for "at most one enabled stroke".
     uint64_t m_oneEnabledBefore = 0;
+    // The newest stroke stamp found by the last scan, and NextChangeStamp() then: while no
+    // value anywhere changed since, the scan need not be repeated.
+    mutable uint64_t m_scannedAt = 0;
+    mutable uint64_t m_newestStamp = 0;
     CIndexLink m_indexLink;
 };
 
