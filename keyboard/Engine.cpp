@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "keyboard/PnlKbdEvent.h"
 #include "project/EditLimits.h"
@@ -165,10 +166,14 @@ void CEngine::BuildLayout(const Project::CProject& project)
     const Project::CZone* focusZone = project.HasFocus() ? project.GetFocusZone() : nullptr;
     const int focusRoot = focusZone ? ZoneRootKey(*focusZone) : -1;
     int index = 0;
+    // Asked once per zone: the second pass reads the answers in the same order.
+    std::vector<bool> playable;
+    playable.reserve(static_cast<size_t>(project.GetZoneCount()));
     ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
         const int root = ZoneRootKey(zone);
         const bool selected = project.IsSelected(Project::ESelection::kZones, zone.GetId());
-        if (project.IsZonePlayable(zone)) {
+        playable.push_back(project.IsZonePlayable(zone));
+        if (playable.back()) {
             const bool focused = focusRoot == root;
             const bool selectedShown = project.HasFocus() && selected;
             const int bottom = zone.GetInt(Project::kZoneBtmNote);
@@ -182,8 +187,9 @@ void CEngine::BuildLayout(const Project::CProject& project)
             layout.AddDisabledZone(root, focusRoot == root, selected, zone.GetStrokeCount());
         }
     });
+    size_t next = 0;
     ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
-        if (project.IsZonePlayable(zone))
+        if (playable[next++])
             layout.AddZoneBox(zone.GetInt(Project::kZoneBtmNote), zone.GetInt(Project::kZoneTopNote), ZoneRootKey(zone));
     });
     UpdateSamples(project);

@@ -9,7 +9,8 @@
 //    the keyboard's own share of a step (clone and layout rebuild, no edit).
 //  - the hit test of one idle mouse move (budget 20 us);
 //  - one header drag step onto a new key with three selected zones (one trial clone and one
-//    preview) against two CProject::Clone (aim <= 1.2x); a repeated step on the same key
+//    preview) against two CProject::Clone (aim <= 1.2x), alternating with a key where the
+//    move is refused and again between two free blocks; a repeated step on the same key
 //    with the same modifiers makes no trial (counted).
 // Checks: the picture is not empty and equals drawing every key, and the preview shows the
 // moved zones.
@@ -311,6 +312,44 @@ void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
     Bench::Check(afterNew == before + 1, "a new key makes one trial");
     Bench::Check(panel.trials == afterNew, "repeated steps on the same key make no trial");
     std::printf("  trials: new key %d, ten repeated steps %d\n", afterNew - before, panel.trials - afterNew);
+    panel.OnCaptureLost();
+
+    // The step above alternates with key 61, where the move is refused and the preview shows
+    // the removal (a third clone). Here both keys take the block: with keys 103..105 freed
+    // too (their zones go below the keyboard), every step is one trial and one preview.
+    bool moved = true;
+    for (int root : {103, 104, 105})
+        moved = project.MoveZone(root, root - 92, Project::EZoneMove::kTranspose, false, false) && moved;
+    project.FocusNote(60, false);
+    for (int root : {60, 61, 62})
+        project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
+    Bench::Check(moved && project.GetStrokeCount() == 1472 && !project.GetZoneByRootKey(103) &&
+                     !project.GetZoneByRootKey(105),
+                 "keys 103..105 are free and the project keeps 1472 strokes");
+    engine.BuildLayout(project);
+    panel.Hover(start);
+    panel.OnLeftDown(start);
+    const Kbd::SPoint c{panel.GetKeyCenterX(103), y};
+    const int trialsBefore = panel.trials;
+    panel.OnMotion(a);
+    panel.OnMotion(c);
+    Bench::Check(panel.trials == trialsBefore + 2 && engine.GetActiveLayout().GetKeyZone(103).isRoot,
+                 "each free block is tried once and previewed");
+    const Bench::SPaired blocks = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                panel.OnMotion(a);
+                panel.OnMotion(c);
+            });
+        },
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < 4; ++i)
+                    std::unique_ptr<Project::CProject> clone(project.Clone());
+            });
+        },
+        kRounds);
+    Bench::Line("header drag step between free blocks", blocks, "2x CProject::Clone per step", 1.2, "ms", 1e3);
     panel.OnCaptureLost();
 }
 
