@@ -19,8 +19,9 @@ CWaveViewBase::CWaveViewBase(int tabId, const wxString& title, int graphCount)
 {
 }
 
-bool CWaveViewBase::Create(wxWindow*, wxWindowID, const wxPoint&, const wxSize&, long)
+bool CWaveViewBase::Create(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&, long)
 {
+    m_layoutParent = parent;
     // The native window comes with the derived page's layout, loaded with the parent.
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

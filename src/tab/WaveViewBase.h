@@ -59,6 +59,8 @@ protected:
     CPnlGraphXAxisManager* m_xAxis = nullptr;
     CPnlGraphYAxisManager* m_yAxis = nullptr;
     Kivo::Widget::CStaticText* m_currentFile = nullptr;
+    // The parent given to Create, for the layout the derived page loads.
+    wxWindow* m_layoutParent = nullptr;
 
 private:
     void ApplyViewState(CPnlWaveGraph* graph, int graphIndex);

@@ -77,6 +77,7 @@
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
