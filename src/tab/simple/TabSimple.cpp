@@ -879,6 +879,35 @@ void CTabSimple::ResetTooltip()
     m_tooltipArmed = false;
 }
 
+// ---- Change handling --------------------------------------------------------------------
+
+void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
+{
+    CWaveViewBase::OnSync(project, info);
+    if (m_topPanel)
+        m_topPanel->OnSync(project, info);
+    Project::CStroke* focused = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
+    if (focused) {
+        const int32_t mediaId = int32_t(focused->GetParam(Project::kStrokeFileID).GetNumber());
+        if (mediaId != m_mediaId || !m_thumbFile) {
+            const Project::CMediaFile* media = project.GetMediaFile(mediaId);
+            m_mediaId = mediaId;
+            m_thumbFile = media ? NAudio::GetThumbFileCache().GetThumbFile(uint32_t(mediaId), media->GetFullName())
+                                : nullptr;
+            m_shownData = m_thumbFile;
+        }
+        if (m_graphHandler)
+            m_graphHandler->Update(focused, info);
+    } else {
+        m_mediaId = -1;
+        m_thumbFile.reset();
+        m_shownData.reset();
+        if (m_graphHandler)
+            m_graphHandler->Clear();
+    }
+    EnableControls(focused != nullptr);
+}
+
 // ---- Overrides --------------------------------------------------------------------------
 
 void CTabSimple::GetStrokeRenderOptions(NAudio::SRenderSettings& settings) { CTabBase::GetStrokeRenderOptions(settings); }

@@ -164,6 +164,10 @@ public:
     void GetSelectionRange(int& start, int& end) const;
     void ApplyToSelectedStrokes(IAction& action);
 
+    // Project::IView. Follows the focus: the shown media file, the graph and the enabling;
+    // the top panel gets every change.
+    void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;
+
     // CTabBase and CWaveViewBase
     void GetStrokeRenderOptions(NAudio::SRenderSettings& settings) override;
     void GetCurveStyle(GraphViewState& state, int graphIndex) override;
