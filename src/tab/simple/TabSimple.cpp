@@ -12,7 +12,6 @@
 #include "audio/AFile.h"
 #include "audio/ThumbFile.h"
 #include "audio/ThumbFileCache.h"
-#include "kivo/app/AudioSettings.h"
 #include "kivo/app/GuiHost.h"
 #include "kivo/widget/ui/StaticText.h"
 #include "project/MediaFile.h"
@@ -340,7 +339,7 @@ void CTabSimple::BindPlayControls()
     m_chkMonitor = FindControl<Widgets::CCheckBox>(wxS("ID_TOGGLEBUTTON_MONITOR"), 2, wxS("CCheckBox"));
     m_chkMonitor->SetLabel(wxS("THRESHOLD"));
     m_chkMonitor->Enable(true);
-    m_chkMonitor->SetValue(Kivo::GetAudioSettings().GetRecordTrig() == 1);
+    m_chkMonitor->SetValue(Kivo::GetGuiHost().GetRecordTrig() == 1);
     m_vuMeter = FindControl<Widgets::CVUMeter>(wxS("ID_VUMETER_V"), 2, wxS("CVUMeter"));
     m_vuMeter->Enable(true);
 }
@@ -447,6 +446,8 @@ void CTabSimple::BindZoneControls()
         (*spin.member)->Setup(spin.unit, spin.min, spin.max, spin.step, spin.noReset, 0);
     }
     m_spinRootKey->SetMenuItem(0, wxS("Reanalyze"), true);
+    // Offered by the change handling while the focused zone has a warning.
+    m_spinRootKey->SetMenuItem(1, wxS("Clear Warning"), false);
 
     m_segLoopXFade = FindControl<Widgets::CButtonSegment3>(wxS("ID_BUTTON3_LOOP_XFADE"), 3, wxS("CButtonSegment3"));
     m_segLoopXFade->SetLabel(0, wxS("Off"));
@@ -749,9 +750,7 @@ void CTabSimple::ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& 
 void CTabSimple::ActivateSample(int32_t strokeId)
 {
     Project::CProject* project = OpenProject();
-    if (!project || !project->IsFocusValid())
-        return;
-    Project::CZone* zone = project->GetFocusZone();
+    Project::CZone* zone = project && project->IsFocusValid() ? project->GetFocusZone() : nullptr;
     if (!zone || zone->GetStrokeCount() == 0)
         return;
     Project::CSyncScope scope(*project);
