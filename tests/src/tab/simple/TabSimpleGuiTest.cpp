@@ -307,6 +307,15 @@ TEST_F(SimplePage, ImagesByScale)
         EXPECT_TRUE(p.m_bmpDummy->IsShown());
         ASSERT_GE(h->AddStroke("low", 48, 262.0), 0);
         ASSERT_GE(h->AddStroke("high", 60, 392.0), 0);
+        h->Frame()->SetSize(wxSize(1500, 950));
+        h->Frame()->Layout();
+        // Until the screen shows the toolbar's colour at the new right end.
+        EXPECT_TRUE(VaskTest::YieldUntil([&] {
+            h->Frame()->Refresh();
+            const wxBitmap shown = VaskTest::RenderWindow(h->Frame());
+            return shown.GetWidth() >= 1400 &&
+                   VaskTest::ColourNear(VaskTest::PixelAt(shown, 1400, 5), CTheme::GetColour(3), 8);
+        }));
         h->Screenshot(hiRes ? "simple-page-1.5x" : "simple-page");
     }
 }
