@@ -191,6 +191,9 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
 void CTabSimple::CreateControls()
 {
     Widgets::LoadLayoutRoot(this, m_layoutParent, wxS("ID_WAVEVIEW_SIMPLE"));
+    // The page takes the room the view gives it: its sections' sizes must not push the
+    // window's other parts (the progress panel below) out of a small main window.
+    SetMinSize(wxSize(400, 300));
     CWaveViewBase::CreateControls();
     ShowAxisManager(0, false);
     ShowAxisManager(1, false);
