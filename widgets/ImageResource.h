@@ -1,5 +1,6 @@
 #pragma once
-// The program's images by name: "images/NAME.png" of the embedded resources, decoded.
+// The program's images by name: "images/NAME.png" of the embedded resources, decoded once
+// per process and shared (the bitmaps are reference-counted).
 // GUI thread only.
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
+#include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
 #include "audio/AFile.h"
@@ -178,6 +179,8 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
 {
     CWaveViewBase::Create(parent, id, pos, size, style);
     CreateControls();
+    // No drawing while the controls get their images and states.
+    const wxWindowUpdateLocker noDrawing(this);
     BindImages();
     m_graphAdapter = std::make_unique<TabSimple::CWaveGraphAdapter>(*m_graph);
     m_graphHandler = std::make_unique<TabSimple::CGraphHandler>(*this);
@@ -197,6 +200,8 @@ void CTabSimple::CreateControls()
     CWaveViewBase::CreateControls();
     ShowAxisManager(0, false);
     ShowAxisManager(1, false);
+    // No drawing while about a hundred controls get their colours and fonts.
+    const wxWindowUpdateLocker noDrawing(this);
     BindPanels();
     BindKeyboard();
     BindPlayControls();
