@@ -147,6 +147,17 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
     EXPECT_EQ(p.GetGraph()->GetGraphIndex(), 0);
     EXPECT_EQ(p.GetGraph2()->GetGraphIndex(), 1);
     EXPECT_EQ(p.GetSizeClass(), CTabSimple::kSizeClassNone);
+    // The layout's own images resolve (their names hold blanks and "@").
+    const std::pair<const char*, wxSize> images[] = {{"ID_BITMAP_LOGO_2X", wxSize(684, 64)},
+                                                     {"ID_BITMAP_NEW_2X", wxSize(50, 50)},
+                                                     {"ID_BITMAP_TOOL_HELP_ENABLE", wxSize(25, 25)}};
+    for (const auto& [name, size] : images) {
+        auto* bitmap = dynamic_cast<wxStaticBitmap*>(p.FindWindow(wxXmlResource::GetXRCID(name)));
+        ASSERT_NE(bitmap, nullptr) << name;
+        EXPECT_EQ(bitmap->GetBitmap().GetSize(), size) << name;
+    }
+    auto* kbdPlay = p.m_btnKbdPlay;
+    EXPECT_TRUE(kbdPlay->GetBitmap().IsOk());
     EXPECT_FALSE(p.GetHoverTimer()->IsRunning());
 }
 
@@ -400,10 +411,12 @@ TEST_F(SimplePage, ActivateWithoutAValidFocusChangesNothing)
     ASSERT_TRUE(h->Edit([&] { h->Project().ClearFocus(); }));
     ASSERT_FALSE(h->Project().IsFocusValid());
     const int32_t focus = h->Project().GetFocusStrokeId();
+    const int syncs = p.GetSyncCount();
     p.ActivateSample(a + 1);
+    wxTheApp->ProcessPendingEvents();  // where a change scope's notification would be
     EXPECT_EQ(h->Project().GetFocusStrokeId(), focus);
     EXPECT_EQ(h->Project().GetStroke(a)->GetParam(Project::kStrokeIsEnabled).GetNumber(), 1.0);
-    EXPECT_FALSE(h->Edit([] {})) << "no change notification";
+    EXPECT_EQ(p.GetSyncCount(), syncs) << "no change notification";
 }
 
 namespace {
