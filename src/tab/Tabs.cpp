@@ -9,7 +9,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabInstrument, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabEqualizer, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
-wxIMPLEMENT_DYNAMIC_CLASS(CTabSimple, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
 
 CTabImport::CTabImport() : CTabBase(kTabImport, "Audio File/Assign") {}
@@ -56,82 +55,6 @@ void CTabInstrument::OnConnectionRefresh(bool) { Record("OnConnectionRefresh"); 
 CTabEqualizer::CTabEqualizer() : CTabBase(kTabEqualizer, "Equalizer") {}
 
 CTabSampPreset::CTabSampPreset() : CTabBase(kTabSampPreset, "Samp Preset") {}
-
-CTabSimple::CTabSimple() : CTabBase(kTabSimple, "Simple") {}
-namespace {
-
-// A request processed at once by the page, so that it travels up to the main frame.
-void SendCommand(wxWindow* page, const wxEventType& type, int id)
-{
-    wxCommandEvent event(type, id);
-    event.SetEventObject(page);
-    page->GetEventHandler()->ProcessEvent(event);
-}
-
-}  // namespace
-
-// The record requests: 0 arm, 1 record now, 2 stop.
-void CTabSimple::StartRecording()
-{
-    Record("StartRecording");
-    SendCommand(this, wxEVT_RECORD_COMMAND, 1);
-}
-void CTabSimple::StopRecording()
-{
-    Record("StopRecording");
-    SendCommand(this, wxEVT_RECORD_COMMAND, 2);
-}
-void CTabSimple::ToggleRecord()
-{
-    Record("ToggleRecord");
-    SendCommand(this, wxEVT_RECORD_COMMAND, 0);
-}
-void CTabSimple::OnMonitorSwitched(bool on)
-{
-    Record("OnMonitorSwitched");
-    SendCommand(this, wxEVT_MONITOR_COMMAND, on ? 0 : 1);
-}
-void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
-void CTabSimple::ZoomIn() { Record("ZoomIn"); }
-void CTabSimple::ZoomOut() { Record("ZoomOut"); }
-void CTabSimple::GetSelectionRange(int& start, int& end) const
-{
-    Record("GetSelectionRange");
-    start = -1;
-    end = -1;
-}
-int CTabSimple::OnKey(int, bool)
-{
-    Record("OnKey");
-    return 0;
-}
-void CTabSimple::LockKeyboard(bool) { Record("LockKeyboard"); }
-void CTabSimple::SetPlayState(int state)
-{
-    Record("SetPlayState");
-    m_playState = state;
-}
-void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
-void CTabSimple::ApplyCategoryPreset() { Record("ApplyCategoryPreset"); }
-void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
-void CTabSimple::FocusSampleAt(int, bool) { Record("FocusSampleAt"); }
-void CTabSimple::ShowSampleMenu(int) { Record("ShowSampleMenu"); }
-void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }
-void CTabSimple::OnInstrumentOffline() { Record("OnInstrumentOffline"); }
-void CTabSimple::OnInstrumentChanged()
-{
-    Record("OnInstrumentChanged");
-    m_connected = true;
-}
-void CTabSimple::OnInstrumentDisconnected()
-{
-    Record("OnInstrumentDisconnected");
-    m_connected = false;
-}
-void CTabSimple::CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager*)
-{
-    Record("CheckInstrumentCompatibility");
-}
 
 CTabSynth::CTabSynth() : CTabBase(kTabSynth, "Manager") {}
 void CTabSynth::CleanDeleted() { Record("CleanDeleted"); }

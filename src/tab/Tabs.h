@@ -2,6 +2,7 @@
 // The editor pages as far as the shell calls them today. Each page is created by class name
 // from the view's layout, paints its title and does nothing else yet: every operation is
 // recorded and answers "nothing happened". Tests script the few answers the view reads.
+// The one-page editor is a page of its own (src/tab/simple/TabSimple.h).
 
 #include <functional>
 
@@ -129,41 +130,6 @@ public:
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CTabSampPreset);
-};
-
-class CTabSimple : public CTabBase {
-public:
-    CTabSimple();
-    void StartRecording();
-    void StopRecording();
-    void ToggleRecord();
-    void ZoomIn();
-    void ZoomOut();
-    void GetSelectionRange(int& start, int& end) const;
-    int OnKey(int keyCode, bool down);
-    void LockKeyboard(bool recording);
-    void SetPlayState(int state);
-    int GetPlayState() const { return m_playState; }
-    void OnRecordStopped();
-    void ApplyCategoryPreset();
-    void OnSampleClicked(int sampleIndex);
-    void FocusSampleAt(int sampleIndex, bool add);
-    void ShowSampleMenu(int sampleIndex);
-    void CopyZoneSettings(const Project::CZone* source, Project::CZone* target);
-    bool IsInstrumentConnected() const { return m_connected; }
-    void OnInstrumentOffline();
-    void OnInstrumentChanged();
-    void OnInstrumentDisconnected();
-    void CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* manager);
-    // Before a generation: the project's embedded preset values into the page.
-    void PrepareGenerate();
-    // The monitor box was switched: asks for input metering on or off.
-    void OnMonitorSwitched(bool on);
-
-private:
-    int m_playState = 0;
-    bool m_connected = false;
-    wxDECLARE_DYNAMIC_CLASS(CTabSimple);
 };
 
 class CTabSynth : public CTabBase {

@@ -415,6 +415,46 @@ check_exit $? "configuration dialog"
 [ -s "$shots/program-configuration.png" ] || fail "program-configuration.png missing"
 [ "$(conf_value Global OutputCodec)" = 1 ] || fail "the format picked in the dialog: OutputCodec='$(conf_value Global OutputCodec)', wanted 1"
 
+# 5b. The one-page editor in the program: started with the two-zone project as its argument,
+# the main window (titled after the project) shows the simple page with the keyboard and the
+# graph of the focused sample, drawn in the sample colour above the keyboard; enlarged as a
+# user does, it is photographed (program-simple-page.png) and Ctrl+Q ends it cleanly.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  sp=$work/simple
+  mkdir -p "$sp"
+  sox -n -r 44100 -c 1 -b 16 "$sp/C4.wav" synth 0.5 sine 262 && sox -n -r 44100 -c 1 -b 16 "$sp/G4.wav" synth 0.5 sine 392 ||
+    fail "sox"
+  "$tool" import "$sp/two.vsmpproj" --mode single --start-key 48 "$sp/C4.wav" >/dev/null &&
+    "$tool" import "$sp/two.vsmpproj" --mode single --start-key 60 "$sp/G4.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/program-simple-page.png"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "before the simple page: the temporary folder holds $(ls -A "$TMPDIR")"
+  "$program" "$sp/two.vsmpproj" >"$work/program.log" 2>&1 &
+  pid=$!
+  id=$(find_window "$pid" "^two - Vask Sample Editor\$" 60)
+  if [ -n "$id" ]; then
+    xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
+    # The sample colour in the upper part (graph and its range bar), once drawn.
+    shot=$sp/page.png
+    orange=0
+    for _ in $(seq 1 100); do
+      import -window "$id" "$shot" 2>/dev/null &&
+        orange=$(convert "$shot" -alpha off -gravity north -crop 100%x70%+0+0 +repage -fuzz 10% \
+          -fill black +opaque "#E08836" -fill white -opaque "#E08836" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null)
+      [ "${orange:-0}" -gt 5000 ] && break
+      sleep 0.1
+    done
+    [ "${orange:-0}" -gt 5000 ] || fail "simple page: no sample drawn in the graph ($orange pixels)"
+    cp "$shot" "$shots/program-simple-page.png" || fail "simple page: no screenshot"
+    quit_with_keys "$id"
+  else
+    fail "simple page: no window titled after the project"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  check_exit $? "simple page"
+  [ -s "$shots/program-simple-page.png" ] || fail "program-simple-page.png missing"
+  [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+fi
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"

@@ -50,6 +50,24 @@ TEST_F(EngineStateTest, PanelsAreInvalidatedInRegistrationOrder)
     EXPECT_EQ((std::vector<int>{1, 2}), order);
 }
 
+TEST_F(EngineStateTest, AReplacedEngineLivesOnUntilItsLastPanelLeaves)
+{
+    Kbd::CEngine* first = m_engine;
+    m_engine = Kbd::CEngine::Create(&m_view);
+    EXPECT_EQ(Kbd::CEngine::Get(), m_engine);
+    ASSERT_TRUE(Kbd::CEngine::IsLive(first)) << "its panel still uses it";
+    first->SetKeyPressed(60, true);
+    EXPECT_EQ(1, m_panel.m_invalidations);
+    first->RemovePanel(&m_panel);
+    EXPECT_FALSE(Kbd::CEngine::IsLive(first));
+    // Without panels an engine goes at once.
+    Kbd::CEngine* second = m_engine;
+    m_engine = Kbd::CEngine::Create(&m_view);
+    EXPECT_FALSE(Kbd::CEngine::IsLive(second));
+    EXPECT_TRUE(Kbd::CEngine::IsLive(m_engine));
+    EXPECT_FALSE(Kbd::CEngine::IsLive(nullptr));
+}
+
 TEST_F(EngineStateTest, FlagSetDuringAPreviewStaysInThePreviewLayout)
 {
     MakeZones({{60, 58, 62}});

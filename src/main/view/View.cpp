@@ -32,6 +32,7 @@
 #include "kivo/app/ui/ShowModalFrozen.h"
 #include "src/panel/dialogs/PnlConfigDialog.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "widgets/Placeholder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CView, Widgets::CPnlCustomBase);

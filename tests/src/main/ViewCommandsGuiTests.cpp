@@ -35,6 +35,7 @@
 #include "src/main/view/View.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"

@@ -35,9 +35,11 @@ namespace PageTest {
 class CPageHarness : public Project::IView {
 public:
     // className: the page's registered class ("CTabEncode", ...), or a page made by the test.
-    explicit CPageHarness(const wxString& className) : CPageHarness(MakePage(className)) {}
-    explicit CPageHarness(CTabBase* page) : m_page(page)
+    // scale: the GUI scale factor the fake host answers while the page is created.
+    explicit CPageHarness(const wxString& className, double scale = 1.0) : CPageHarness(MakePage(className), scale) {}
+    explicit CPageHarness(CTabBase* page, double scale = 1.0) : m_page(page)
     {
+        m_host->m_scale = scale;
         WidgetsTest::RegisterLayoutsOnce();
         m_cache.SetBackgroundRendering(false);
         m_frame = new wxFrame(nullptr, wxID_ANY, "Page", wxDefaultPosition, wxSize(900, 600));
@@ -60,6 +62,7 @@ public:
     }
 
     CTabBase* Page() const { return m_page; }
+    WidgetsTest::CFakeGuiHost& Host() { return *m_host; }
     wxFrame* Frame() const { return m_frame; }
     Project::CProject& Project() { return m_manager->GetProject(); }
     NAudio::CStrokeCache& Cache() { return m_cache; }
