@@ -451,7 +451,8 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
     EXPECT_GT(meterEvents, 0) << "the input levels reach the one-page editor";
     m_view->StopRecording(true);
     EXPECT_FALSE(App().IsRecordingLocked());
-    EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the growing entry is gone";
+    // The growing entry gave way to the take imported as a new sample.
+    EXPECT_EQ(1, MediaFilesNamed(Expected())) << "the growing entry is gone, the take imported once";
     EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles")) << "kept as a new sample";
     EXPECT_EQ("4:0", m_states.back());
     EXPECT_TRUE(Contains(Simple().GetCalls(), "OnRecordStopped"));
