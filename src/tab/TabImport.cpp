@@ -188,20 +188,27 @@ void CTabImport::SetTestSelection(int start, int end, bool hasAudio)
     m_hasAudio = hasAudio;
 }
 
-void CTabImport::UpdateFileList(Project::CProject& project)
+void CTabImport::UpdateFileList(Project::CProject& project, const Project::CSyncInfo& info)
 {
     if (!m_fileList)
         return;
-    m_fileList->SetFiles(AllMediaIds(project));
-    m_fileList->Refresh(false);
-    if (project.GetFocusMediaId() != -1)
+    Project::CSyncInfo any(info);
+    any.SetAnyId(Project::kSyncMediaFile);
+    const bool all = info.IsAllLevel();
+    if (all || any.HasAdded(Project::kSyncMediaFile) || any.HasRemoved(Project::kSyncMediaFile))
+        m_fileList->SetFiles(AllMediaIds(project));
+    else if (any.IsMediaFileChanged(Project::kMediaIsEnabled))
+        m_fileList->Refresh(false);
+    const bool focusChanged = all || info.IsFocusChanged(Project::kFocusMediaID) ||
+                              any.IsMediaFileChanged(Project::kMediaId);
+    if (focusChanged && project.GetFocusMediaId() != -1)
         m_fileList->SelectFile(project.GetFocusMediaId());
 }
 
 void CTabImport::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
 {
     CTabBase::OnSync(project, info);
-    UpdateFileList(project);
+    UpdateFileList(project, info);
 }
 
 void CTabImport::OnProjectClose(Project::CProject& project)

@@ -58,7 +58,7 @@ public:
 
 private:
     void CreateControls(wxWindow* parent);
-    void UpdateFileList(Project::CProject& project);
+    void UpdateFileList(Project::CProject& project, const Project::CSyncInfo& info);
     void ApplySeams();
 
     void OnListRemove(wxCommandEvent& event);
