@@ -496,9 +496,12 @@ void CTabImport::SplitAtCursor()
     Project::CSyncScope scope(*project);
     if (keyTaken)
         project->TransposeZones(1, key + 1);
-    const float level = m_fileData->GetPeakInRange(SFrameRange{plan->m_secondBegin, plan->m_secondEnd});
-    const int second = project->CreateStroke(project->GetFocusMediaId(), level, key + 1, 0, plan->m_secondBegin,
-                                             plan->m_secondEnd, -1, -1, true, -1, -1, true, Project::ESearch::kUp, true);
+    // Both parts stay inside the file.
+    const int32_t secondBegin = std::max(plan->m_secondBegin, 0);
+    const int32_t secondEnd = int32_t(std::min<int64_t>(plan->m_secondEnd, FrameCount()));
+    const float level = m_fileData->GetPeakInRange(SFrameRange{secondBegin, secondEnd});
+    const int second = project->CreateStroke(project->GetFocusMediaId(), level, key + 1, 0, secondBegin, secondEnd,
+                                             -1, -1, true, -1, -1, true, Project::ESearch::kUp, true);
     if (second < 0) {
         if (keyTaken)
             project->TransposeZones(-1, key + 2);
@@ -507,7 +510,7 @@ void CTabImport::SplitAtCursor()
     // The first part ends at the cut, its stop and loop inside it.
     Project::CStroke* first = project->GetStroke(strokeId);
     if (first) {
-        const double end = plan->m_firstEnd;
+        const double end = double(std::min<int64_t>(plan->m_firstEnd, FrameCount()));
         project->SetStrokeParamValue(*first, Project::kStrokeEnd, Project::CParamValue::Real(end));
         if (first->GetNumber(Project::kStrokeStop) > end)
             project->SetStrokeParamValue(*first, Project::kStrokeStop, Project::CParamValue::Real(end));

@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
 
+#include "audio/ThumbFile.h"
 #include "import/ui/AudioFileList.h"
+#include "keyboard/KeyboardPanelBase.h"
+#include "project/Stroke.h"
+#include "project/Zone.h"
+#include "src/panel/graph/GraphEvents.h"
+#include "src/panel/strips/TopPanel.h"
 #include "kivo/app/ManualClock.h"
 #include "project/ParamIds.h"
 #include "src/framework/globalprogress/Progress.h"
@@ -17,6 +25,7 @@
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "widgets/SpinCtrl.h"
 
 namespace {
 
@@ -281,6 +290,202 @@ TEST_F(ImportPage, AddRunSelectsTheNewFilesInTheList)
     EXPECT_NE(old[0], selected[0]);
     EXPECT_EQ(1, m_panel.Count("Add completed successfully. Now assign the file(s) to the keyboard."));
     m_harness.Screenshot("import-page");
+}
+
+// A focused file of 4410 frames at 44100 Hz (a tenth of a second) with one sample on key 60.
+class ImportPageFile : public ImportPage {
+protected:
+    void SetUp() override
+    {
+        ImportPage::SetUp();
+        m_stroke = m_harness.AddStroke("Piano C4", 60);
+        ASSERT_GE(m_stroke, 0);
+        Settle();
+        ASSERT_NE(nullptr, Page().GetFileData());
+        ASSERT_EQ(4410, Page().GetFileData()->GetFrameCount());
+        m_panel.m_texts.clear();
+    }
+    void DrawSelection(int32_t first, int32_t last)
+    {
+        CGraphMarkerEvent event(0);
+        event.m_elementType = 13;
+        event.m_range = {first, last};
+        Page().OnGraphMarker(event);
+    }
+    wxTextCtrl& Text(const char* name)
+    {
+        return *dynamic_cast<wxTextCtrl*>(Page().FindWindow(wxXmlResource::GetXRCID(name)));
+    }
+    void TypeStart(const wxString& text)
+    {
+        Text("ID_TEXTCTRL_SELECTION_START").ChangeValue(text);
+        Page().SetSelectionFromText(true);
+    }
+    wxWindow& Control(const char* name) { return *Page().FindWindow(wxXmlResource::GetXRCID(name)); }
+    const Project::CStroke& Stroke(int id) { return *m_harness.Project().GetStroke(id); }
+    int m_stroke = -1;
+};
+
+TEST_F(ImportPageFile, OpeningTextsAndTheSelectionTexts)
+{
+    // Opening the file was announced when it became focused.
+    const wxString name = m_harness.Project().GetFocusMediaFile()->GetFileName();
+    const wxString full = m_harness.Project().GetFocusMediaFile()->GetFullName();
+    EXPECT_EQ(full, m_harness.Project().GetFocusMediaFile()->GetFullName());
+    EXPECT_EQ("n/a", Text("ID_TEXTCTRL_SELECTION_START").GetValue());
+    EXPECT_FALSE(Control("ID_BUTTON_MANUAL_ASSIGN").IsEnabled());
+    TypeStart("0.05");
+    EXPECT_EQ(-1, Page().GetSelectionStart()) << "no selection: a typed start changes nothing";
+
+    DrawSelection(3000, 1000);
+    EXPECT_EQ(1000, Page().GetSelectionStart());
+    EXPECT_EQ(3000, Page().GetSelectionEnd());
+    EXPECT_EQ("0.02s", Text("ID_TEXTCTRL_SELECTION_START").GetValue());
+    EXPECT_EQ("0.07s", Text("ID_TEXTCTRL_SELECTION_STOP").GetValue());
+    EXPECT_TRUE(Control("ID_BUTTON_MANUAL_ASSIGN").IsEnabled());
+    struct SCase {
+        const char* text;
+        int32_t start;
+    };
+    const SCase cases[] = {{"0.05", 2205}, {"0.05s", 2205}, {"0.05 s", 2205}, {"nan", 2205}, {"inf", 2205},
+                           {"1e300", 2998}, {"0.01", 441}};
+    for (const SCase& c : cases) {
+        TypeStart(c.text);
+        EXPECT_EQ(c.start, Page().GetSelectionStart()) << c.text;
+    }
+    Text("ID_TEXTCTRL_SELECTION_STOP").ChangeValue("9");
+    Page().SetSelectionFromText(false);
+    EXPECT_EQ(4410, Page().GetSelectionEnd()) << "beyond the end: the file's frame count";
+    DrawSelection(500, 500);
+    EXPECT_EQ(-1, Page().GetSelectionStart()) << "zero length clears";
+    EXPECT_EQ("n/a", Text("ID_TEXTCTRL_SELECTION_STOP").GetValue());
+}
+
+TEST_F(ImportPageFile, ManualAssignAndItsTexts)
+{
+    Page().AssignRange(100, 100, 62);
+    EXPECT_TRUE(m_panel.m_texts.empty()) << "an empty range does nothing";
+    Page().AssignRange(-50, 99999, 62);
+    EXPECT_EQ((std::vector<wxString>{"Creating sample..", "Sample assigned."}), m_panel.m_texts);
+    const Project::CZone* zone = m_harness.Project().GetZoneByRootKey(62);
+    ASSERT_NE(nullptr, zone);
+    const Project::CStroke& made = *zone->GetStrokes().front();
+    EXPECT_DOUBLE_EQ(0.0, made.GetNumber(Project::kStrokeBegin)) << "raised to 0";
+    EXPECT_DOUBLE_EQ(4410.0, made.GetNumber(Project::kStrokeEnd)) << "lowered to the frame count";
+    EXPECT_EQ(made.GetId(), m_harness.Project().GetFocusStrokeId());
+    m_panel.m_texts.clear();
+    Page().AssignRange(0, 1000, 300);
+    EXPECT_EQ("Sample assign failed.", m_panel.m_texts.back()) << "a key outside the keyboard";
+}
+
+TEST_F(ImportPageFile, SplitAtTheCursor)
+{
+    struct SCase {
+        int32_t cursor;
+        const char* text;
+    };
+    // The sample spans 0 .. 4410.
+    const SCase failures[] = {
+        {0, "Split at cursor failed: Cursor is not inside the selected sample."},
+        {4410, "Split at cursor failed: Cursor is not inside the selected sample."},
+        {5000, "Split at cursor failed: No sample selected."},
+    };
+    for (const SCase& c : failures) {
+        Page().SetTestSelection(c.cursor, c.cursor + 1, false);
+        m_panel.m_texts.clear();
+        Page().SplitAtCursor();
+        EXPECT_EQ((std::vector<wxString>{c.text}), m_panel.m_texts) << c.cursor;
+    }
+    // A file of one second with a sample over all of it: the cut at 0.5 s.
+    const auto wav = m_dir / "long.wav";
+    VaskTest::WriteWav(wav, std::vector<int32_t>(44100, 3000), 1, 16, 44100);
+    int longStroke = -1;
+    m_harness.Edit([&] {
+        const int media = m_harness.Project().AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+        longStroke = m_harness.Project().CreateStroke(media, 0.5, 70, 0, 0.0, 44100.0, 0.0, 44100.0, true, 22050.0,
+                                                      11025.0, true, Project::ESearch::kUp, true);
+        m_harness.Project().FocusStroke(longStroke, true);
+    });
+    Settle();
+    ASSERT_EQ(44100, Page().GetFileData()->GetFrameCount());
+    Page().SetTestSelection(22050, 22051, false);
+    m_panel.m_texts.clear();
+    m_harness.Edit([&] { Page().SplitAtCursor(); });
+    EXPECT_EQ("Split at cursor completed.", m_panel.m_texts.back());
+    const Project::CZone* above = m_harness.Project().GetZoneByRootKey(71);
+    ASSERT_NE(nullptr, above) << "the second part on the key above";
+    const Project::CStroke& second = *above->GetStrokes().front();
+    EXPECT_DOUBLE_EQ(22050.0 - 4410.0, second.GetNumber(Project::kStrokeBegin));
+    EXPECT_DOUBLE_EQ(44100.0, second.GetNumber(Project::kStrokeEnd));
+    const Project::CStroke& first = Stroke(longStroke);
+    EXPECT_DOUBLE_EQ(22049.0 + 4410.0, first.GetNumber(Project::kStrokeEnd));
+    EXPECT_LE(first.GetNumber(Project::kStrokeStop), first.GetNumber(Project::kStrokeEnd)) << "the stop inside";
+    EXPECT_LE(first.GetNumber(Project::kStrokeLoopStart) + first.GetNumber(Project::kStrokeLoopLengthLong),
+              first.GetNumber(Project::kStrokeEnd))
+        << "the loop inside";
+}
+
+TEST_F(ImportPageFile, SplitThatCannotPlaceItsSecondPartChangesNothing)
+{
+    // The sample's zone at the top key: no key above it.
+    ASSERT_TRUE(m_harness.Edit([&] { m_harness.Project().MoveStroke(m_stroke, 108, false); }));
+    m_harness.Edit([&] { m_harness.Project().FocusStroke(m_stroke, true); });
+    const double end = Stroke(m_stroke).GetNumber(Project::kStrokeEnd);
+    Page().SetTestSelection(2205, 2206, false);
+    Page().SplitAtCursor();
+    EXPECT_NE(std::string::npos, m_panel.m_texts.back().find("Split at cursor failed:"));
+    EXPECT_DOUBLE_EQ(end, Stroke(m_stroke).GetNumber(Project::kStrokeEnd)) << "the first part is not cut";
+    EXPECT_EQ(1, int(m_harness.Project().GetZoneEnd() - m_harness.Project().GetZoneBegin()));
+}
+
+TEST_F(ImportPageFile, RemapTexts)
+{
+    auto* interval = dynamic_cast<Widgets::CSpinCtrl*>(&Control("ID_SPINCTRL_NOTE_ASSIGN_INTERVAL"));
+    ASSERT_NE(nullptr, interval);
+    ASSERT_TRUE(interval->SetValue(0));
+    Page().Remap();
+    EXPECT_EQ("Nothing to do since remap interval is 0.", m_panel.m_texts.back());
+    ASSERT_TRUE(interval->SetValue(2));
+    m_harness.Edit([&] { Page().Remap(); });
+    EXPECT_EQ("Remapping completed.", m_panel.m_texts.back());
+    EXPECT_TRUE(Control("ID_BUTTON_MULTI_REMAP").IsEnabled()) << "the project has a zone";
+}
+
+TEST_F(ImportPageFile, GraphMenusAndRanges)
+{
+    DrawSelection(1000, 3000);
+    std::vector<::ImportPage::SMenuItem> menu = Page().GraphMenuAt(1000);
+    EXPECT_EQ(::ImportPage::kMenuAssignSample, menu.front().m_id) << "inside the selection, over a sample";
+    DrawSelection(10, 10);
+    menu = Page().GraphMenuAt(2000);
+    ASSERT_EQ(9u, menu.size());
+    EXPECT_EQ("Disable Sample", menu.front().m_text);
+    m_harness.Edit([&] { m_harness.Project().SetStrokeEnabled(m_stroke, false); });
+    EXPECT_EQ("Enable Sample", Page().GraphMenuAt(2000).front().m_text);
+
+    // The focused sample keeps its key's colours although disabled.
+    const Kbd::CKeyboardPanelBase* keyboard = Page().GetTopPanel()->GetKeyboard();
+    ASSERT_NE(nullptr, keyboard);
+    ASSERT_EQ(1u, Page().GetRangeColours().size());
+    EXPECT_EQ(keyboard->GetKey(60).GetColour(), Page().GetRangeColours()[0].m_brush);
+    EXPECT_EQ(keyboard->GetKeyPen(60).GetColour(), Page().GetRangeColours()[0].m_pen);
+    // A second, disabled and unfocused sample of the file is grey.
+    Page().AssignRange(0, 1000, 64);
+    Settle();
+    m_harness.Edit([&] { m_harness.Project().FocusStroke(m_stroke, true); });
+    const int other = m_harness.Project().GetZoneByRootKey(64)->GetStrokes().front()->GetId();
+    m_harness.Edit([&] { m_harness.Project().SetStrokeEnabled(other, false); });
+    m_harness.Edit([&] { m_harness.Project().FocusStroke(m_stroke, true); });
+    bool found = false;
+    for (const CTabImport::SRangeColours& range : Page().GetRangeColours()) {
+        if (range.m_stroke != other)
+            continue;
+        found = true;
+        EXPECT_EQ(wxColour(223, 223, 223), range.m_brush);
+        EXPECT_EQ(wxColour(180, 180, 180), range.m_pen);
+    }
+    EXPECT_TRUE(found);
+    m_harness.Screenshot("import-page-samples");
 }
 
 }  // namespace
