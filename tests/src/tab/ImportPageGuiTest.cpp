@@ -263,6 +263,16 @@ TEST_F(ImportPage, RemoveEnableAndDisableOverTheSelection)
         EXPECT_EQ(0, m_harness.Project().GetMediaFile(ids[size_t(i)])->GetParam(Project::kMediaIsEnabled).AsInt());
     EXPECT_EQ(1, m_harness.Project().GetMediaFile(ids[2])->GetParam(Project::kMediaIsEnabled).AsInt());
 
+    // The "Enabled" box over a mixed selection: the first file decides, all follow.
+    m_harness.Project().SetMediaFileEnabled(ids[2], true);
+    m_harness.Project().SetMediaFileEnabled(ids[3], false);
+    Settle();
+    Select({2, 3});
+    Page().ToggleSelectedFilesEnabled();
+    Settle();
+    for (int i : {2, 3})
+        EXPECT_EQ(0, m_harness.Project().GetMediaFile(ids[size_t(i)])->GetParam(Project::kMediaIsEnabled).AsInt()) << i;
+
     Select({0, 1, 2});
     wxCommandEvent remove(wxEVT_MENU, AudioFileList::kMenuRemove);
     List().GetEventHandler()->ProcessEvent(remove);
@@ -303,6 +313,7 @@ protected:
         Settle();
         ASSERT_NE(nullptr, Page().GetFileData());
         ASSERT_EQ(4410, Page().GetFileData()->GetFrameCount());
+        m_openTexts = m_panel.m_texts;
         m_panel.m_texts.clear();
     }
     void DrawSelection(int32_t first, int32_t last)
@@ -324,6 +335,7 @@ protected:
     wxWindow& Control(const char* name) { return *Page().FindWindow(wxXmlResource::GetXRCID(name)); }
     const Project::CStroke& Stroke(int id) { return *m_harness.Project().GetStroke(id); }
     int m_stroke = -1;
+    std::vector<wxString> m_openTexts;
 };
 
 TEST_F(ImportPageFile, OpeningTextsAndTheSelectionTexts)
@@ -331,7 +343,8 @@ TEST_F(ImportPageFile, OpeningTextsAndTheSelectionTexts)
     // Opening the file was announced when it became focused.
     const wxString name = m_harness.Project().GetFocusMediaFile()->GetFileName();
     const wxString full = m_harness.Project().GetFocusMediaFile()->GetFullName();
-    EXPECT_EQ(full, m_harness.Project().GetFocusMediaFile()->GetFullName());
+    EXPECT_EQ(1, std::count(m_openTexts.begin(), m_openTexts.end(), "Opening " + name + "..."));
+    EXPECT_EQ(1, std::count(m_openTexts.begin(), m_openTexts.end(), "File " + full + " opened successfully."));
     EXPECT_EQ("n/a", Text("ID_TEXTCTRL_SELECTION_START").GetValue());
     EXPECT_FALSE(Control("ID_BUTTON_MANUAL_ASSIGN").IsEnabled());
     TypeStart("0.05");

@@ -349,6 +349,25 @@ TEST(ImportRun, CancelledChoosers)
     EXPECT_EQ(0u, r.MediaCount());
 }
 
+TEST(ImportRun, FilesBeyondTheKeyboardAreCutWithAWarning)
+{
+    SRun r;
+    const std::filesystem::path one = r.project.dir / "one.wav";
+    ASSERT_TRUE(Sox(one, 60, 0.02));
+    std::vector<std::string> files;
+    for (int i = 0; i < 1500; ++i) {
+        const std::filesystem::path copy = r.project.dir / wxString::Format("take%04d.wav", i).ToStdString();
+        std::filesystem::create_hard_link(one, copy);
+        files.push_back(copy.string());
+    }
+    // "Add..." with 1500 files chosen: the first 1472 are added.
+    r.ChooseFiles(files);
+    EXPECT_TRUE(r.run.AddAudioFiles());
+    ASSERT_FALSE(r.prompt.m_boxes.empty());
+    EXPECT_EQ("Maximum number of input files is 1472.\nThe exceeding files will be ignored.", r.prompt.m_boxes[0].m_text);
+    EXPECT_EQ(1472u, r.MediaCount());
+}
+
 TEST(ImportRun, FolderWithALinkToItsParentImportsOnce)
 {
     SRun r;
