@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
+#include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
 
@@ -314,6 +316,34 @@ TEST_F(ViewCommands, InstrumentNotes)
         EXPECT_EQ(c.pressed, pressed) << c.kind << " " << c.note;
         EXPECT_EQ(c.focus, FocusRoot()) << c.kind << " " << c.note;
     }
+}
+
+// A file dropped on a key is imported there by the import page's run; two note-named files
+// dropped together go by their names and the key is ignored.
+TEST_F(ViewCommands, DroppedFilesAreImported)
+{
+    VaskTest::CScratchDir dir;
+    const auto write = [&dir](const std::string& name) {
+        const auto path = dir / name;
+        std::vector<int32_t> samples(8820);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06));
+        VaskTest::WriteWav(path, samples, 1, 16, 44100);
+        return wxString::FromUTF8(path.string());
+    };
+    wxArrayString one;
+    one.Add(write("Piano C4.wav"));
+    CPnlKbdEvent drop(4, 1, 50, one);
+    m_view->ProcessWindowEvent(drop);
+    ASSERT_NE(nullptr, m_project->GetZoneByRootKey(50)) << "one file: at the key, whatever its name";
+    wxArrayString two;
+    two.Add(write("Strings D5.wav"));
+    two.Add(write("Strings E5.wav"));
+    CPnlKbdEvent named(4, 1, 40, two);
+    m_view->ProcessWindowEvent(named);
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(74));
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(76));
+    EXPECT_EQ(nullptr, m_project->GetZoneByRootKey(40)) << "the key is ignored";
 }
 
 // Files dropped on a key go to the import page at that key; zones copied to a key are
