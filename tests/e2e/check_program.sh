@@ -355,6 +355,15 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke")
     [ -z "$differences" ] || fail "folder import: zones or samples differ from import-run's: $differences"
   fi
+  # The import page itself, never shown in the simple mode: vask-harness shows it over the
+  # saved project with the first file focused (its list holds the three files).
+  if [ -s "$saved" ]; then
+    rm -f "$shots/import-page.png"
+    page_out=$(timeout 120 "$harness" import-page "$saved" --shot "$shots/import-page.png" 2>"$work/harness.log")
+    check_log "$work/harness.log" "import page"
+    echo "$page_out" | grep -q "^import-page: 3 " || fail "import page: '$page_out'"
+    [ -s "$shots/import-page.png" ] || fail "import page: no screenshot"
+  fi
 
   start_with "$dir/p.vsmpproj" "$dir/p.vsmpproj"
   title_then_quit "Instrument - Vask Sample Editor" "two arguments"
