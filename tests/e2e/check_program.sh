@@ -304,7 +304,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
 
   # A folder of note-named WAV files imported by name (Ctrl+D) into an empty project, as a new
   # user does: the folder chooser is answered by typing the folder's path, Ctrl+S saves. The
-  # saved zones and samples are those of the import page's run in vask-tool.
+  # saved zones, samples and media ids are those of the import page's run in vask-tool.
   notes=$work/import
   mkdir -p "$notes/folder"
   while read -r note hz; do
@@ -352,8 +352,8 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   if ! grep -q "m_zones.size = 3" "$saved" 2>/dev/null; then
     fail "folder import: the saved project holds no three zones"
   else
-    differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke")
-    [ -z "$differences" ] || fail "folder import: zones or samples differ from import-run's: $differences"
+    differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke|media")
+    [ -z "$differences" ] || fail "folder import: zones, samples or media files differ from import-run's: $differences"
   fi
   # The import page itself, never shown in the simple mode: vask-harness shows it over the
   # saved project with the first file focused (its list holds the three files).

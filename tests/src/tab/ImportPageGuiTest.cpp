@@ -37,16 +37,22 @@ public:
     void EnableCancel(bool) override {}
     void SetText(const wxString& text) override { m_texts.push_back(text); }
     void SetConnectedText(const wxString&) override {}
-    void SetGauge(int) override {}
+    void SetGauge(int percent) override
+    {
+        if (m_cancelAbove >= 0 && percent > m_cancelAbove)
+            m_cancelled = true;
+    }
     void SetYield(bool yield) override { m_yield = yield; }
     bool IsYield() const override { return m_yield; }
-    void RequestCancel() override {}
-    bool IsCancelled() const override { return false; }
+    void RequestCancel() override { m_cancelled = true; }
+    bool IsCancelled() const override { return m_cancelled; }
     void SetMouseCapture(bool) override {}
     void ShowPanel(bool) override {}
     int Count(const wxString& text) const { return int(std::count(m_texts.begin(), m_texts.end(), text)); }
     std::vector<wxString> m_texts;
     bool m_yield = false;
+    bool m_cancelled = false;
+    int m_cancelAbove = -1;  // the cancel button is pressed once the gauge passes this
 };
 
 // Counts the list's command events; bound after the page's own handlers, so it sees them first
@@ -279,6 +285,31 @@ TEST_F(ImportPage, RemoveEnableAndDisableOverTheSelection)
     Settle();
     EXPECT_EQ(1, m_panel.Count("Audio file removed from project.")) << "once for three files";
     EXPECT_EQ(1, int(m_harness.Project().MediaFileEnd() - m_harness.Project().MediaFileBegin()));
+}
+
+// A cancel in the middle of a run (the progress yields to the event loop at each update): the
+// files before it stay, and the page hears of the run once.
+TEST_F(ImportPage, CancelledRunKeepsTheEarlierFilesInOneNotification)
+{
+    wxArrayString files;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+        const auto path = m_dir / name;
+        VaskTest::WriteWav(path, std::vector<int32_t>(4410, 1000), 1, 16, 44100);
+        files.Add(wxString::FromUTF8(path.string()));
+    }
+    Settle();
+    m_panel.m_cancelAbove = 30;
+    const int syncs = Page().GetSyncCount();
+    SImportSettings settings;
+    settings.m_mode = int32_t(EImportMode::kAdd);
+    EXPECT_FALSE(Page().RunImport(files, wxArrayString(), settings));
+    Settle();
+    EXPECT_EQ(10, Page().GetRun().GetLastResult());
+    EXPECT_EQ(2, int(m_harness.Project().MediaFileEnd() - m_harness.Project().MediaFileBegin()))
+        << "the files imported before the cancel stay";
+    EXPECT_EQ(syncs + 1, Page().GetSyncCount()) << "one notification for the run";
+    EXPECT_EQ(1, m_panel.Count("Add cancelled."));
+    EXPECT_EQ(2, List().GetItemCount());
 }
 
 TEST_F(ImportPage, AddRunSelectsTheNewFilesInTheList)
