@@ -798,16 +798,13 @@ void CTabImport::OnCheckBox(wxCommandEvent& event)
 
 void CTabImport::OnRadio(wxCommandEvent& event)
 {
-    // The two buttons carry the single-button style: the page couples them.
-    if (event.GetId() == Id("ID_RADIOBUTTON_ASSIGN_NAME") && m_byName && m_byNumber) {
+    // The two buttons form the layout's one group, so setting one clears the other.
+    if (event.GetId() == Id("ID_RADIOBUTTON_ASSIGN_NAME") && m_byName)
         m_byName->SetValue(true);
-        m_byNumber->SetValue(false);
-    } else if (event.GetId() == Id("ID_RADIOBUTTON_ASSIGN_NUMBER") && m_byName && m_byNumber) {
+    else if (event.GetId() == Id("ID_RADIOBUTTON_ASSIGN_NUMBER") && m_byNumber)
         m_byNumber->SetValue(true);
-        m_byName->SetValue(false);
-    } else {
+    else
         event.Skip();
-    }
 }
 
 void CTabImport::OnTextEnter(wxCommandEvent& event)

@@ -6,7 +6,9 @@
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept; Ctrl+G in
 # a project over note-named recordings writes the sample file that "vask-tool codec generate"
-# writes for it. Then vask-harness runs the same program with the simulated
+# writes for it; Ctrl+D in an empty project imports a folder of note-named recordings by name
+# (the folder chooser answered by typing its path), saved as import-run saves the same files,
+# and vask-harness shows the import page over it. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
 # generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the

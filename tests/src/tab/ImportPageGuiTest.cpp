@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
@@ -310,6 +311,24 @@ TEST_F(ImportPage, CancelledRunKeepsTheEarlierFilesInOneNotification)
     EXPECT_EQ(syncs + 1, Page().GetSyncCount()) << "one notification for the run";
     EXPECT_EQ(1, m_panel.Count("Add cancelled."));
     EXPECT_EQ(2, List().GetItemCount());
+}
+
+// The two single-style radio buttons of the single-sample box are coupled by the page.
+TEST_F(ImportPage, NameAndNumberRadioButtons)
+{
+    auto* name = dynamic_cast<wxRadioButton*>(Page().FindWindow(wxXmlResource::GetXRCID("ID_RADIOBUTTON_ASSIGN_NAME")));
+    auto* number = dynamic_cast<wxRadioButton*>(Page().FindWindow(wxXmlResource::GetXRCID("ID_RADIOBUTTON_ASSIGN_NUMBER")));
+    ASSERT_TRUE(name && number);
+    EXPECT_TRUE(name->GetValue());
+    EXPECT_FALSE(number->GetValue());
+    for (wxRadioButton* clicked : {number, name, number}) {
+        clicked->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, clicked->GetId());
+        event.SetEventObject(clicked);
+        clicked->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(clicked == name, name->GetValue());
+        EXPECT_EQ(clicked == number, number->GetValue());
+    }
 }
 
 TEST_F(ImportPage, AddRunSelectsTheNewFilesInTheList)
