@@ -416,6 +416,13 @@ TEST_F(ImportPageFile, OpeningTextsAndTheSelectionTexts)
         TypeStart(c.text);
         EXPECT_EQ(c.start, Page().GetSelectionStart()) << c.text;
     }
+    // The spin buttons step by a twentieth of a second.
+    Page().StepSelection(true, true);
+    EXPECT_EQ(441 + 2205, Page().GetSelectionStart());
+    Page().StepSelection(true, false);
+    EXPECT_EQ(441, Page().GetSelectionStart());
+    Page().StepSelection(false, false);
+    EXPECT_EQ(3000 - 2205, Page().GetSelectionEnd());
     Text("ID_TEXTCTRL_SELECTION_STOP").ChangeValue("9");
     Page().SetSelectionFromText(false);
     EXPECT_EQ(4410, Page().GetSelectionEnd()) << "beyond the end: the file's frame count";
