@@ -368,6 +368,35 @@ TEST(ImportRun, FilesBeyondTheKeyboardAreCutWithAWarning)
     EXPECT_EQ(1472u, r.MediaCount());
 }
 
+// The single-set import onto a full key: the duplicate result's text, an idle state, a false
+// answer, and the chooser's folder left as it was.
+TEST(ImportRun, DuplicateResultAnswersFalseAndKeepsTheFolder)
+{
+    SRun r;
+    const std::filesystem::path one = r.project.dir / "one.wav";
+    ASSERT_TRUE(Sox(one, 36, 0.2));
+    wxArrayString full;
+    for (int i = 0; i < 16; ++i) {
+        const std::filesystem::path copy = r.project.dir / wxString::Format("fill%02d.wav", i).ToStdString();
+        std::filesystem::create_hard_link(one, copy);
+        full.Add(wxString::FromUTF8(copy.string()));
+    }
+    r.run.AssignFilesToKey(24, full, false);
+    ASSERT_EQ(0, r.run.GetLastResult());
+    r.folder.m_dir = "/kept";
+    const std::filesystem::path extra = r.project.dir / "sub";
+    std::filesystem::create_directories(extra);
+    std::filesystem::create_hard_link(one, extra / "late.wav");
+    r.ChooseFiles({(extra / "late.wav").string()});
+    r.record.Clear();
+    EXPECT_FALSE(r.run.ImportSingle());
+    EXPECT_EQ(7, r.run.GetLastResult());
+    EXPECT_NE(std::string::npos, r.record.Only("text:").find("Assign completed successfully. Duplicates were removed."));
+    const std::string states = r.record.Only("state:");
+    EXPECT_EQ("0::-1", states.substr(states.rfind('|') + 2)) << states;
+    EXPECT_EQ("/kept", r.folder.m_dir);
+}
+
 TEST(ImportRun, FolderWithALinkToItsParentImportsOnce)
 {
     SRun r;
