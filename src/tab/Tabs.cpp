@@ -2,7 +2,6 @@
 
 #include "src/tab/SimpleCommands.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CTabImport, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabLoop, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
@@ -10,33 +9,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTabInstrument, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabEqualizer, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
-
-CTabImport::CTabImport() : CTabBase(kTabImport, "Audio File/Assign") {}
-void CTabImport::ImportAuto(bool) { Record("ImportAuto"); }
-void CTabImport::ImportFolder(bool) { Record("ImportFolder"); }
-void CTabImport::AddAudioFiles(bool) { Record("AddAudioFiles"); }
-void CTabImport::ImportManual(bool) { Record("ImportManual"); }
-void CTabImport::ImportSingle(bool) { Record("ImportSingle"); }
-void CTabImport::ImportSelection(int, int) { Record("ImportSelection"); }
-void CTabImport::SelectAllFiles() { Record("SelectAllFiles"); }
-bool CTabImport::AddFiles(const wxArrayString&, bool)
-{
-    Record("AddFiles");
-    return false;
-}
-void CTabImport::AssignFilesToKey(int, const wxArrayString&, bool) { Record("AssignFilesToKey"); }
-void CTabImport::ImportFilesToKey(const wxArrayString&, int, bool) { Record("ImportFilesToKey"); }
-void CTabImport::ImportFileHere(int, bool) { Record("ImportFileHere"); }
-int CTabImport::GetSelectionStart() const { return m_selStart; }
-int CTabImport::GetSelectionEnd() const { return m_selEnd; }
-bool CTabImport::HasPlayableSelection() const { return m_hasAudio && m_selStart >= 0 && m_selEnd > m_selStart; }
-bool CTabImport::HasAudio() const { return m_hasAudio; }
-void CTabImport::SetTestSelection(int start, int end, bool hasAudio)
-{
-    m_selStart = start;
-    m_selEnd = end;
-    m_hasAudio = hasAudio;
-}
 
 CTabLoop::CTabLoop() : CTabBase(kTabLoop, "Sample Loop/Stop") {}
 

@@ -46,34 +46,7 @@ enum ETabId : int {
     kTabCount = 10,
 };
 
-class CTabImport : public CTabBase {
-public:
-    CTabImport();
-    void ImportAuto(bool simple);
-    void ImportFolder(bool simple);
-    void AddAudioFiles(bool simple);
-    void ImportManual(bool simple);
-    void ImportSingle(bool simple);
-    void ImportSelection(int start, int end);
-    void SelectAllFiles();
-    bool AddFiles(const wxArrayString& paths, bool recording);
-    void AssignFilesToKey(int key, const wxArrayString& paths, bool flag);
-    void ImportFilesToKey(const wxArrayString& paths, int key, bool flag);
-    void ImportFileHere(int key, bool flag);
-    int GetSelectionStart() const;
-    int GetSelectionEnd() const;
-    bool HasPlayableSelection() const;
-    bool HasAudio() const;
-
-    // Test hook: the selection and audio the page reports.
-    void SetTestSelection(int start, int end, bool hasAudio);
-
-private:
-    int m_selStart = -1;
-    int m_selEnd = -1;
-    bool m_hasAudio = false;
-    wxDECLARE_DYNAMIC_CLASS(CTabImport);
-};
+#include "src/tab/TabImport.h"
 
 class CTabLoop : public CTabBase {
 public:

@@ -6,7 +6,9 @@
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept; Ctrl+G in
 # a project over note-named recordings writes the sample file that "vask-tool codec generate"
-# writes for it. Then vask-harness runs the same program with the simulated
+# writes for it; Ctrl+D in an empty project imports a folder of note-named recordings by name
+# (the folder chooser answered by typing its path), saved as import-run saves the same files,
+# and vask-harness shows the import page over it. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
 # generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
@@ -301,6 +303,69 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   finish "$pid"
   check_exit $? "generate"
   cmp -s "$gen/piano.vsmp3" "$gen/ref/piano.vsmp3" || fail "generate: the file differs from codec generate's"
+
+  # A folder of note-named WAV files imported by name (Ctrl+D) into an empty project, as a new
+  # user does: the folder chooser is answered by typing the folder's path, Ctrl+S saves. The
+  # saved zones, samples and media ids are those of the import page's run in vask-tool.
+  notes=$work/import
+  mkdir -p "$notes/folder"
+  while read -r note hz; do
+    sox -n -r 44100 -b 16 -c 1 "$notes/folder/Piano $note.wav" synth 0.5 sine "$hz" fade 0 0.5 0.1 ||
+      fail "sox: Piano $note"
+  done <<<$'C4 261.63\nF#4 369.99\nA4 440'
+
+  "$vask_tool" import-run "$notes/empty.vsmpproj" --add >/dev/null || fail "import-run made no empty project"
+  "$vask_tool" import-run "$notes/ref.vsmpproj" --by-name "$notes/folder/Piano A4.wav" "$notes/folder/Piano C4.wav" \
+    "$notes/folder/Piano F#4.wav" >/dev/null || fail "import-run --by-name"
+  rm -f "$shots/program-import-folder.png"
+  start_with "$notes/empty.vsmpproj"
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then
+    fail "folder import: no window"; kill "$pid" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+d
+    chooser=$(find_window "$pid" "^Adding folder" 30)
+    if [ -z "$chooser" ]; then
+      fail "folder import: Ctrl+D showed no folder chooser"
+    else
+      # A new user's chooser opens on the recent files, where a typed path is not taken:
+      # Alt+Home goes to the home folder first, Ctrl+L opens the location field.
+      xdotool windowfocus --sync "$chooser" 2>/dev/null
+      xdotool key alt+Home; sleep 0.5
+      xdotool key ctrl+l; sleep 0.5
+      xdotool type --delay 30 "$notes/folder/"; sleep 0.5
+      xdotool key Return
+      for _ in $(seq 1 50); do
+        [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break
+        sleep 0.2
+      done
+      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] ||
+        fail "folder import: the chooser stayed open"
+    fi
+    # Ctrl+S saves the project beside the opened one, under the instrument's name.
+    saved=$notes/Instrument.vsmpproj
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s
+    for _ in $(seq 1 100); do grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break; sleep 0.2; done
+    import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
+    quit_with_keys "$id"
+  fi
+  finish "$pid"
+  check_exit $? "folder import"
+  if ! grep -q "m_zones.size = 3" "$saved" 2>/dev/null; then
+    fail "folder import: the saved project holds no three zones"
+  else
+    differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke|media")
+    [ -z "$differences" ] || fail "folder import: zones, samples or media files differ from import-run's: $differences"
+  fi
+  # The import page itself, never shown in the simple mode: vask-harness shows it over the
+  # saved project with the first file focused (its list holds the three files).
+  if [ -s "$saved" ]; then
+    rm -f "$shots/import-page.png"
+    page_out=$(timeout 120 "$harness" import-page "$saved" --shot "$shots/import-page.png" 2>"$work/harness.log")
+    check_log "$work/harness.log" "import page"
+    echo "$page_out" | grep -q "^import-page: 3 " || fail "import page: '$page_out'"
+    [ -s "$shots/import-page.png" ] || fail "import page: no screenshot"
+  fi
 
   start_with "$dir/p.vsmpproj" "$dir/p.vsmpproj"
   title_then_quit "Instrument - Vask Sample Editor" "two arguments"
