@@ -27,6 +27,7 @@
 #include "src/panel/strips/PnlMapView.h"
 #include "src/panel/strips/PnlNoteAttrGraph.h"
 #include "src/panel/strips/TopPanel.h"
+#include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/InstrumentEdits.h"
 #include "widgets/Placeholder.h"
@@ -53,7 +54,7 @@ Project::CProject* InstrumentProject()
 template <class T>
 T* Find(wxWindow* page, const char* name, const char* className)
 {
-    return Widgets::FindControl<T>(page, name, className);
+    return TabPage::FindNativeControl<T>(page, name, className);
 }
 
 double DbOf(double linear) { return 20.0 * std::log10(linear); }
@@ -115,7 +116,7 @@ void CTabInstrument::FindControls()
     m_noteGraph = Find<CPnlNoteAttrGraph>(this, "ID_PANEL_NOTE_GAIN_ATTR_GRAPH", "CPnlNoteAttrGraph");
     m_resetKeyboardGain = Find<wxButton>(this, "ID_BUTTON_RESET_MACRO_NOTE_GAIN", "wxButton");
     for (size_t i = 0; i < m_keyGains.size(); ++i)
-        m_keyGains[i] = Widgets::FindControl<Widgets::CSpinCtrldB>(
+        m_keyGains[i] = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(
             this, wxString::Format("ID_CSPINCTRLDB%d", int(i) + 1), "CSpinCtrldB");
     m_resetDetune = Find<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_DETUNE", "wxButton");
     m_globalDetune = Find<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_GLOBAL_DETUNE", "CSpinCtrlCent");
@@ -291,11 +292,9 @@ void CTabInstrument::MapZones()
 
 void CTabInstrument::SetPlayMode(int mode)
 {
-    // The two buttons are single radio buttons: one clears the other by hand.
-    if (m_pitched)
-        m_pitched->SetValue(mode == 0);
-    if (m_unpitched)
-        m_unpitched->SetValue(mode == 1);
+    // The two buttons are one group: setting one clears the other.
+    if (wxRadioButton* chosen = mode == 0 ? m_pitched : m_unpitched)
+        chosen->SetValue(true);
     Project::CProject* project = InstrumentProject();
     const int format = SampleFormat();
     if (project && project->IsFocusValid() && format != 1 && format <= 4)
@@ -308,9 +307,13 @@ void CTabInstrument::ChooseCategory(int index)
     const Kivo::Product::SoundCategoryIndex row(static_cast<uint32_t>(index));
     if (project && index >= 0 && row.IsValid()) {
         const Kivo::Product::SCategoryPair pair = row.GetCategory();
+        // Each value in its parameter's own type (the sub-category is an 8-bit one).
+        const auto typed = [project](int32_t param, double number) {
+            return CParamValue(project->GetInstrumentParamValue(param).GetType(), number);
+        };
         Project::CSyncScope scope(*project);
-        project->SetInstrumentParamValue(kInstCategoryCategory, CParamValue::Int(pair.m_category));
-        project->SetInstrumentParamValue(kInstCategorySubCategory, CParamValue::Int(pair.m_subCategory));
+        project->SetInstrumentParamValue(kInstCategoryCategory, typed(kInstCategoryCategory, pair.m_category));
+        project->SetInstrumentParamValue(kInstCategorySubCategory, typed(kInstCategorySubCategory, pair.m_subCategory));
     }
     UpdateCategoryControls();
     UpdateNames();
@@ -502,10 +505,8 @@ void CTabInstrument::UpdatePlayMode(Project::CProject& project)
     bool unpitched = false;
     if (SampleFormat() != 1 && zone)
         unpitched = zone->GetParam(kZoneZoneMode).AsInt() == 1;
-    if (m_pitched)
-        m_pitched->SetValue(!unpitched);
-    if (m_unpitched)
-        m_unpitched->SetValue(unpitched);
+    if (wxRadioButton* chosen = unpitched ? m_unpitched : m_pitched)
+        chosen->SetValue(true);
 }
 
 void CTabInstrument::UpdateNames()
