@@ -86,7 +86,7 @@ bool CTabInstrument::Create(wxWindow* parent, wxWindowID, const wxPoint&, const 
 {
     CreateControls(parent);
     if (GetSizer())
-        GetSizer()->SetSizeHints(this);
+        GetSizer()->Fit(this);
     SetupControls();
     m_ready = true;
     return true;

@@ -245,7 +245,10 @@ TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)
 {
     // The progress panel's encode button was there when the frame applied its tables.
     m_view->SetAdvancedMode(true);
-    auto* button = dynamic_cast<wxButton*>(m_frame->FindWindow("ID_BUTTON_GLOBALPROGRESS_ENCODE"));
+    // The pages' top panels carry a button of that name too: look inside the progress panel.
+    wxWindow* progress = m_frame->FindWindow(wxXmlResource::GetXRCID("ID_PROGRESS_BASE"));
+    ASSERT_NE(nullptr, progress);
+    auto* button = dynamic_cast<wxButton*>(progress->FindWindow("ID_BUTTON_GLOBALPROGRESS_ENCODE"));
     ASSERT_NE(nullptr, button);
     // It shows only in some application states; the tables do not depend on that.
     button->Show();
