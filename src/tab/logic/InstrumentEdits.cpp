@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "audio/AStroke.h"
 #include "audio/ProjectAudio.h"
+#include "audio/StrokeCache.h"
 #include "audio/ZoneMapping.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -31,20 +34,38 @@ void ForEachStroke(const Project::CProject& project, Visit visit)
 
 StrokePeak CachedStrokePeaks(const Project::CProject& project)
 {
-    return [&project](const Project::CStroke& stroke) {
-        const std::shared_ptr<NAudio::CAStroke> audio = NAudio::GetAudioStroke(project, stroke);
+    // The cache's renderings by stroke id, taken in one pass: a lookup per stroke searches
+    // the cache's list, which over every stroke of a large project is quadratic. A stroke
+    // the cache lacks is looked up (and rendered) as usual. The entries are held, so a
+    // rendering the cache lets go of meanwhile stays readable.
+    using Index = std::unordered_map<uint32_t, std::shared_ptr<NAudio::CAStroke>>;
+    auto index = std::make_shared<Index>();
+    if (NAudio::CStrokeCache* cache = NAudio::GetStrokeCache()) {
+        index->reserve(cache->GetEntries().size());
+        for (const std::shared_ptr<NAudio::CAStroke>& entry : cache->GetEntries())
+            index->emplace(entry->GetStrokeId(), entry);
+    }
+    return [&project, index](const Project::CStroke& stroke) {
+        const auto found = index->find(uint32_t(stroke.GetId()));
+        const std::shared_ptr<NAudio::CAStroke> audio =
+            found != index->end() ? found->second : NAudio::GetAudioStroke(project, stroke);
         return audio ? audio->GetPeakLevel() : 0.0f;
     };
 }
 
-SNormalizeLevels MeasureNormalizeLevels(const Project::CProject& project, const StrokePeak& peakOf)
+SNormalizeLevels MeasureNormalizeLevels(const Project::CProject& project, const StrokePeak& peakOf,
+                                        std::vector<float>* peaks)
 {
     SNormalizeLevels levels;
     float sum = 0.0f;
+    if (peaks)
+        peaks->clear();
     ForEachStroke(project, [&](const Project::CZone& zone, const Project::CStroke& stroke) {
         float peak = peakOf(stroke);
         if (!(peak > 0.0f))
             peak = 0.0f;
+        if (peaks)
+            peaks->push_back(peak);
         sum += peak;
         ++levels.count;
         if (zone.GetParam(Project::kZoneIsEnabled).AsBool() && stroke.GetParam(Project::kStrokeIsEnabled).AsBool())
@@ -65,13 +86,15 @@ double NormalizedGain(float average, float peak)
 
 bool NormalizeStrokeGains(Project::CProject& project, const StrokePeak& peakOf)
 {
-    const SNormalizeLevels levels = MeasureNormalizeLevels(project, peakOf);
+    std::vector<float> peaks;
+    const SNormalizeLevels levels = MeasureNormalizeLevels(project, peakOf, &peaks);
     if (!levels.IsUsable())
         return false;
     Project::CSyncScope scope(project);
+    size_t next = 0;
     for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone) {
         for (const auto& stroke : (*zone)->GetStrokes()) {
-            const double gain = NormalizedGain(levels.average, peakOf(*stroke));
+            const double gain = NormalizedGain(levels.average, peaks[next++]);
             if (!std::isnan(gain))
                 project.SetStrokeParam(*stroke, Project::kStrokeGain, Project::CParamValue::Real(gain),
                                        Project::EStrokeSet::kPlain);

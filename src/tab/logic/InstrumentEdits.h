@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Project {
 class CProject;
@@ -28,15 +29,18 @@ struct SNormalizeLevels {
     int32_t count = 0;
     bool IsUsable() const { return average > 0.0f && loudest > 0.0f; }
 };
-SNormalizeLevels MeasureNormalizeLevels(const Project::CProject& project, const StrokePeak& peakOf);
+// peaks, when given, receives every sample's peak (0 for silence or no audio) in the
+// project's zone and stroke order, so that the peaks are read once.
+SNormalizeLevels MeasureNormalizeLevels(const Project::CProject& project, const StrokePeak& peakOf,
+                                        std::vector<float>* peaks = nullptr);
 
 // The gain of a sample of that peak: average / peak within the key limits (±9 dB); NaN
 // when the peak is 0 or less (the sample is left as it is).
 double NormalizedGain(float average, float peak);
 
-// Sets every sample's gain from its peak and the instrument gain to loudest / average.
-// Silence (no usable levels) changes nothing and answers false; a silent sample keeps its
-// gain.
+// Sets every sample's gain from its peak and the instrument gain to loudest / average,
+// reading each peak once. Silence (no usable levels) changes nothing and answers false; a
+// silent sample keeps its gain.
 bool NormalizeStrokeGains(Project::CProject& project, const StrokePeak& peakOf);
 // The instrument gain and every sample's gain back to 1.
 void ResetStrokeGains(Project::CProject& project);
