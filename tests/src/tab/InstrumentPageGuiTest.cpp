@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/fs_mem.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -29,6 +30,7 @@
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/StrictPlaceholders.h"
 #include "widgets/SpinCtrl.h"
+#include "widgets/SpinCtrlNote.h"
 #include "widgets/SpinCtrldB.h"
 #include "widgets/logic/Layouts.h"
 
@@ -236,6 +238,39 @@ TEST_F(InstrumentPage, UnpitchedOnEverySelectedZone)
     EXPECT_EQ(Zone(84).GetParam(kZoneZoneMode).AsInt(), 0);
     EXPECT_FALSE(pitched->GetValue());
     EXPECT_TRUE(unpitched->GetValue());
+}
+
+// The hidden zone controls follow the focus, and a root key entered moves the focused sample
+// there.
+TEST_F(InstrumentPage, HiddenZoneControlsFollowTheFocusAndMoveTheSample)
+{
+    AddSamples({12000, 12000});
+    ASSERT_TRUE(h.Edit([&] { h.Project().FocusStroke(m_ids[0], false); }));
+    auto* root = Find<Widgets::CSpinCtrlNote>("ID_CSPINCTRLNOTE_BASE_NOTE");
+    auto* upper = Find<Widgets::CSpinCtrlNote>("ID_CSPINCTRLNOTE_NOTE_EXTEND");
+    auto* enabled = Find<wxCheckBox>("ID_CHECKBOX_FOCUSED_SAMPLE_ENABLE");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(root->GetValue(), 48);
+    EXPECT_EQ(upper->GetValue(), Zone(48).GetParam(kZoneTopNote).AsInt());
+    EXPECT_TRUE(enabled->GetValue());
+
+    ASSERT_TRUE(h.Edit([&] {
+        root->SetValue(55);
+        wxCommandEvent event(Widgets::EVT_SPINCTRL_NOTE, root->GetId());
+        event.SetEventObject(root);
+        event.SetInt(0);
+        root->GetEventHandler()->ProcessEvent(event);
+    }));
+    const CZone* moved = h.Project().GetStrokeZone(m_ids[0]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetParam(kZoneRootKey).AsInt(), 55);
+    EXPECT_EQ(h.Project().GetZoneByRootKey(48), nullptr);
+    EXPECT_EQ(root->GetValue(), 55);
+
+    ASSERT_TRUE(h.Edit([&] { Tick(enabled, false); }));
+    EXPECT_FALSE(h.Project().GetStroke(m_ids[0])->GetParam(kStrokeIsEnabled).AsBool());
+    EXPECT_FALSE(IsUsable(root)) << "the focused sample is disabled";
 }
 
 TEST_F(InstrumentPage, NamePartsOfTheOpenedProject)
