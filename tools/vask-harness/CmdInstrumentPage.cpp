@@ -40,8 +40,11 @@ std::string RootKeys(const Project::CProject& project)
         roots.push_back((*it)->GetParam(Project::kZoneRootKey).AsInt());
     std::sort(roots.begin(), roots.end());
     std::string text;
-    for (int r : roots)
-        text += (text.empty() ? "" : " ") + std::to_string(r);
+    for (int r : roots) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(r);
+    }
     return text;
 }
 

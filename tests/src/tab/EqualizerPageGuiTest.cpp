@@ -42,6 +42,9 @@ protected:
     {
         m_page = dynamic_cast<CTabEqualizer*>(h.Page());
         ASSERT_NE(m_page, nullptr);
+        // The whole page on screen, none of its controls squeezed.
+        h.Frame()->SetClientSize(m_page->GetBestSize());
+        h.Frame()->Layout();
         for (int key : {48, 60, 72, 84})
             m_ids.push_back(h.AddStroke("Pad " + std::to_string(key), key, 220.0 * std::pow(2.0, (key - 57) / 12.0)));
         ASSERT_TRUE(h.Edit([&] { h.Project().FocusStroke(m_ids[1], false); }));
@@ -348,7 +351,6 @@ TEST_F(EqualizerPage, TypedGainAndClickedStepOnScreen)
     auto* fine = Find<Widgets::CArrowSpinButton>("ID_SPINBUTTON_ZONEEQ_BAND1_VARGAIN_ATTACK");
     ASSERT_NE(fine, nullptr);
     fine->GetParent()->Show();
-    // The whole page on screen.
     m_page->Layout();
     h.Frame()->SetClientSize(m_page->GetBestSize());
     h.Frame()->Layout();
