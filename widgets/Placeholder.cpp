@@ -1,6 +1,9 @@
 #include "widgets/Placeholder.h"
 
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/panel.h>
@@ -28,6 +31,13 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
         widget->Create(parent, wxID_ANY);
     } else if (auto* panel = dynamic_cast<CPnlCustomBase*>(window)) {
         panel->wxPanel::Create(parent, wxID_ANY);
+    } else if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
+        // The item controls clear their native list when destroyed, so they need one.
+        combo->Create(parent, wxID_ANY, wxString());
+    } else if (auto* choice = dynamic_cast<wxChoice*>(window)) {
+        choice->Create(parent, wxID_ANY);
+    } else if (auto* list = dynamic_cast<wxListBox*>(window)) {
+        list->Create(parent, wxID_ANY);
     } else {
         // Another toolkit class: windowless, destroyed with parent.
         parent->AddChild(window);

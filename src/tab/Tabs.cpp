@@ -5,8 +5,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CTabLoop, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
-wxIMPLEMENT_DYNAMIC_CLASS(CTabInstrument, Widgets::CPnlCustomBase);
-wxIMPLEMENT_DYNAMIC_CLASS(CTabEqualizer, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
 
@@ -16,15 +14,6 @@ CTabStart::CTabStart() : CTabBase(kTabStart, "Sample Start") {}
 
 CTabStart2nd::CTabStart2nd() : CTabBase(kTabStart2nd, "Sample Second Start") {}
 int CTabStart2nd::GetPlayStroke() const { return m_playStroke; }
-
-CTabInstrument::CTabInstrument() : CTabBase(kTabInstrument, "Instrument") {}
-void CTabInstrument::NormalizeStrokeGain() { Record("NormalizeStrokeGain"); }
-void CTabInstrument::ResetStrokeGain() { Record("ResetStrokeGain"); }
-void CTabInstrument::StepFocusNote(int) { Record("StepFocusNote"); }
-void CTabInstrument::Transpose(int) { Record("Transpose"); }
-void CTabInstrument::OnConnectionRefresh(bool) { Record("OnConnectionRefresh"); }
-
-CTabEqualizer::CTabEqualizer() : CTabBase(kTabEqualizer, "Equalizer") {}
 
 CTabSampPreset::CTabSampPreset() : CTabBase(kTabSampPreset, "Samp Preset") {}
 

@@ -1,8 +1,8 @@
 #pragma once
 // The editor pages as far as the shell calls them today. Each page is created by class name
-// from the view's layout, paints its title and does nothing else yet: every operation is
-// recorded and answers "nothing happened". Tests script the few answers the view reads.
-// The one-page editor is a page of its own (src/tab/simple/TabSimple.h).
+// from the view's layout. The pages declared here paint their title and do nothing else yet:
+// every operation is recorded and answers "nothing happened". Tests script the few answers
+// the view reads. The one-page editor is a page of its own (src/tab/simple/TabSimple.h).
 
 #include <functional>
 
@@ -10,6 +10,8 @@
 
 #include "src/tab/TabBase.h"
 #include "src/tab/TabEncode.h"
+#include "src/tab/TabEqualizer.h"
+#include "src/tab/TabInstrument.h"
 
 class IEncode;
 
@@ -74,27 +76,6 @@ public:
 private:
     int m_playStroke = 0;
     wxDECLARE_DYNAMIC_CLASS(CTabStart2nd);
-};
-
-class CTabInstrument : public CTabBase {
-public:
-    CTabInstrument();
-    void NormalizeStrokeGain();
-    void ResetStrokeGain();
-    void StepFocusNote(int step);
-    void Transpose(int semitones);
-    void OnConnectionRefresh(bool connected);
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabInstrument);
-};
-
-class CTabEqualizer : public CTabBase {
-public:
-    CTabEqualizer();
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabEqualizer);
 };
 
 class CTabSampPreset : public CTabBase {

@@ -20,7 +20,8 @@
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
 # exported and older programs converted; with the mask 4 a bundle is uploaded and downloaded
-# into a second store with the wizard.
+# into a second store with the wizard; "vask-harness instrument" shows the instrument page,
+# where ">" and "Normalize All" are clicked and the saved project holds both.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -1392,6 +1393,60 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   [ -s "$shots/keyboard-moved.png" ] || fail "keyboard-moved.png missing"
   check_log "$kb/err.log" "vask-harness keyboard"
   [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
+fi
+# The instrument page, which the program never shows: "vask-harness instrument" opens a project
+# of a loud and a quiet note (sox) and shows the page in a frame of its own over it. ">"
+# transposes both zones a semitone up and "Normalize All" raises the quiet note's gain and
+# lowers the loud one's; Ctrl+S there writes the project, which holds both.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  ip=$work/instrument
+  mkdir -p "$ip"
+  sox -n -r 44100 -c 1 -b 16 "$ip/loud.wav" synth 0.4 sine 262 vol 0.8 &&
+    sox -n -r 44100 -c 1 -b 16 "$ip/quiet.wav" synth 0.4 sine 330 vol 0.2 || fail "sox"
+  "$tool" import "$ip/levels.vsmpproj" --mode single --start-key 48 "$ip/loud.wav" >/dev/null &&
+    "$tool" import "$ip/levels.vsmpproj" --mode single --start-key 60 "$ip/quiet.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/harness-instrument.png"
+  coproc INS { exec "$harness" instrument "$ip/levels.vsmpproj" --out "$ip/saved.vsmpproj" 2>"$ip/err.log"; }
+  ipid=$INS_PID
+  exec {iout}<&"${INS[0]}"
+  # Reads the harness's lines until one matches $1; the line is left in ins_last.
+  ins_line() {
+    local line
+    while IFS= read -r -t 60 line <&"$iout"; do
+      echo "$line" >>"$ip/out.log"
+      if grep -q -e "$1" <<<"$line"; then ins_last=$line; return 0; fi
+    done
+    return 1
+  }
+  if ins_line "^instrument: ready"; then
+    read -r _ _ _ nx ny _ ux uy <<<"$ins_last"
+    iid=$(find_window "$ipid" "^Vask Instrument\$" 60)
+    timeout 10 xdotool mousemove "$ux" "$uy" click 1 || fail "xdotool click on >"
+    ins_line "^instrument: changed" || fail "the page saw no change after >"
+    timeout 10 xdotool mousemove "$nx" "$ny" click 1 || fail "xdotool click on Normalize All"
+    ins_line "^instrument: changed" || fail "the page saw no change after Normalize All"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$iid" "$shots/harness-instrument.png" || fail "import of the instrument window"
+    timeout 10 xdotool windowfocus --sync "$iid" 2>/dev/null || xdotool windowfocus "$iid"
+    xdotool key ctrl+s
+    ins_line "^saved: " || fail "no save"
+    [ "$ins_last" = "saved: 49 61" ] || fail "the save holds '$ins_last', not both zones a semitone up"
+    # The samples' gains (the deepest m_gain lines): the quiet note raised, the loud one lowered.
+    read -r low high < <(awk '/^          m_gain = / {print $3}' "$ip/saved.vsmpproj" | sort -g | tr '\n' ' ')
+    awk -v l="${low:-1}" -v h="${high:-1}" 'BEGIN { exit !(l < 0.7 && h > 2.0) }' ||
+      fail "the saved gains are '${low:-} ${high:-}', not the normalised ones"
+    xdotool key ctrl+q
+  else
+    fail "the instrument harness did not get ready"
+    kill "$ipid" 2>/dev/null
+  fi
+  finish "$ipid"
+  status=$?
+  cat <&"$iout" >>"$ip/out.log"
+  [ "$status" -eq 0 ] || fail "vask-harness instrument exited with $status"
+  [ -s "$shots/harness-instrument.png" ] || fail "harness-instrument.png missing"
+  check_log "$ip/err.log" "vask-harness instrument"
+  [ "$failed" -eq 0 ] || { cat "$ip/out.log" "$ip/err.log" >&2; exit 1; }
 fi
 # 9. The sound-library panel as a user meets it in the harness: a local web server offers an
 # index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"

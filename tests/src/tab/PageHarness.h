@@ -67,13 +67,14 @@ public:
     Project::CProject& Project() { return m_manager->GetProject(); }
     NAudio::CStrokeCache& Cache() { return m_cache; }
 
-    // A short sine written by the test on key, focused; its stroke id, or -1.
-    int AddStroke(const std::string& name, int key, double hz = 440.0)
+    // A short sine of that peak (of 32767) written by the test on key, focused; its stroke
+    // id, or -1.
+    int AddStroke(const std::string& name, int key, double hz = 440.0, double amplitude = 12000.0)
     {
         const int frames = 4410;
         std::vector<int32_t> samples(frames);
         for (int i = 0; i < frames; ++i)
-            samples[size_t(i)] = int32_t(12000.0 * std::sin(2.0 * M_PI * hz * i / 44100.0));
+            samples[size_t(i)] = int32_t(amplitude * std::sin(2.0 * M_PI * hz * i / 44100.0));
         const auto wav = m_dir / (name + ".wav");
         VaskTest::WriteWav(wav, samples, 1, 16, 44100);
         const int media = Project().AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
