@@ -60,14 +60,18 @@ bool WriteStrokeWav(const std::string& path, const CSmpStream& stream)
 }
 
 // Writes every decoded stroke to its path, several files at once, as flac's parallel
-// decoders would; the files do not depend on the order. Which were written: one flag each.
-std::vector<char> WriteStrokeWavs(const std::vector<std::string>& paths, const EncodeItemList& items)
+// decoders would; the files do not depend on the order. Each stroke is released once
+// written, so its memory goes back on the thread that wrote it. Which were written: one
+// flag each.
+std::vector<char> WriteStrokeWavs(const std::vector<std::string>& paths, EncodeItemList& items)
 {
     std::vector<char> written(items.size(), 0);
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < items.size(); i = next++)
+        for (size_t i = next++; i < items.size(); i = next++) {
             written[i] = WriteStrokeWav(paths[i], *items[i]->m_input) ? 1 : 0;
+            items[i].reset();
+        }
     };
     const size_t workers = std::min<size_t>(items.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
@@ -186,6 +190,8 @@ int DecodeFileJobs(const VaskTool::Args& args)
     std::vector<std::string> wavs;
     for (const auto& item : items)
         wavs.push_back(out + "stroke-" + std::to_string(item->m_settings->m_strokeId) + ".wav");
+    // Taken before the strokes are written and released.
+    const std::string headerText = HeaderText(record, bundle.GetVersion(), items);
     const std::vector<char> ok = WriteStrokeWavs(wavs, items);
     for (size_t i = 0; i < wavs.size(); ++i) {
         if (!ok[i]) {
@@ -195,7 +201,7 @@ int DecodeFileJobs(const VaskTool::Args& args)
         written += "wav=" + wavs[i] + "\n";
     }
     std::ofstream header(out + "header.txt");
-    header << HeaderText(record, bundle.GetVersion(), items);
+    header << headerText;
     header.close();
     if (!header) {
         std::fprintf(stderr, "codec decode-file: cannot write %sheader.txt\n", out.c_str());
