@@ -77,19 +77,21 @@ int32_t DUzoStreamAt::ReadBlock(int32_t position, int32_t length, uint8_t* bytes
     const auto inAhead = [&] {
         return position >= m_aheadStart && int64_t(position) + n <= int64_t(m_aheadStart) + m_aheadFill;
     };
-    if (!inAhead() && position == m_lastEnd && n < kReadAhead) {
+    int32_t got;
+    if (inAhead()) {
+        got = n;
+        std::memcpy(bytes, m_ahead.data() + (position - m_aheadStart), static_cast<size_t>(got));
+    } else if (position == m_lastEnd) {
         // Reading on: one read for the next stretch.
         m_ahead.resize(kReadAhead);
         const int32_t want = std::min(kReadAhead, m_size - position);
         m_aheadStart = position;
         m_aheadFill = static_cast<int32_t>(m_file.ReadAt(m_ahead.data(), static_cast<uint64_t>(want), position));
-    }
-    int32_t got;
-    if (inAhead()) {
-        std::memcpy(bytes, m_ahead.data() + (position - m_aheadStart), static_cast<size_t>(n));
-        got = n;
+        got = std::min(n, m_aheadFill);
+        std::memcpy(bytes, m_ahead.data(), static_cast<size_t>(std::max(got, 0)));
     } else {
-        got = static_cast<int32_t>(m_file.ReadAt(bytes, static_cast<uint64_t>(n), position));
+        // A jump, most often to the next section header of a walk: a short read.
+        got = static_cast<int32_t>(m_file.ReadAt(bytes, static_cast<uint64_t>(std::min(n, kJumpRead)), position));
     }
     m_lastEnd = position + got;
     return got;

@@ -62,10 +62,12 @@ private:
 // A read-only byte stream over an open file it does not own, read by position: each stroke
 // job of a decode reads its own section through one of these, so the jobs read the one file
 // in parallel without a shared position. Reading on from where the last read ended fetches
-// kReadAhead bytes at once; a jump (a section walk) fetches one window.
+// kReadAhead bytes at once; a jump (a section walk) reads at most kJumpRead bytes, so a walk
+// over many sections copies little. Blocks may come back shorter than asked for.
 class DUzoStreamAt : public DUzoStream {
 public:
     static constexpr int32_t kReadAhead = 65536;
+    static constexpr int32_t kJumpRead = 256;
 
     explicit DUzoStreamAt(const DUzoInputVaskFile& file);
 

@@ -198,13 +198,26 @@ TEST_F(DecodeRunner, PositionalStreamsReadTheOpenFilesPayload)
     ASSERT_EQ(file.GetLength(), static_cast<int64_t>(payload.size()));
     const auto size = static_cast<int32_t>(payload.size());
     const int32_t ahead = DUzoStreamAt::kReadAhead;
-    // In order on one stream: reading on, jumps both ways, across and past the end.
+    const int32_t jump = DUzoStreamAt::kJumpRead;
+    // In order on one stream: a jump reads little, reading on from where the last read ended
+    // reads a stretch ahead, and later reads inside the stretch come from it.
     const struct {
         int32_t position, length, copied;
-    } cases[] = {{0, 4096, 4096},       {4096, 4096, 4096},      {8192, 100, 100},      {ahead - 10, 4096, 4096},
-                 {ahead + 4086, 4096, 4096}, {5, 3, 3},        {ahead * 2 - 1, 2, 2},  {ahead * 2 + 1, ahead, ahead},
-                 {size - 10, 4096, 10}, {size, 1, 0},           {size + 5, 10, 0},     {-1, 10, 0},
-                 {100, 0, 0},           {0, size + 100, size},  {ahead, 4096, 4096}};
+    } cases[] = {{0, 4096, jump},
+                 {jump, 4096, 4096},
+                 {jump + 4096, 100, 100},
+                 {jump + ahead - 10, 4096, jump},
+                 {2 * jump + ahead - 10, 4096, 4096},
+                 {ahead, 50, 50},
+                 {5, 3, 3},
+                 {2 * ahead + 1, ahead, jump},
+                 {size - 10, 4096, 10},
+                 {size, 1, 0},
+                 {size + 5, 10, 0},
+                 {-1, 10, 0},
+                 {100, 0, 0},
+                 {0, size + 100, jump},
+                 {jump, size, ahead}};
     DUzoStreamAt at(file);
     EXPECT_EQ(at.Flush(), size);
     for (const auto& c : cases) {
