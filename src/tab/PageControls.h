@@ -17,4 +17,11 @@ T* FindNativeControl(wxWindow* page, const wxString& layoutName, const wxString&
     return control && control->GetHandle() ? control : nullptr;
 }
 
+// Enables or disables a control the layout may lack.
+inline void EnableIfPresent(wxWindow* window, bool enable)
+{
+    if (window)
+        window->Enable(enable);
+}
+
 }  // namespace TabPage

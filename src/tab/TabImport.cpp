@@ -1,3 +1,4 @@
+#include "src/tab/PageControls.h"
 #include "src/tab/TabImport.h"
 
 #include <algorithm>
@@ -59,12 +60,6 @@ std::vector<int32_t> AllMediaIds(const Project::CProject& project)
 }
 
 Plot::SRgba Rgba(const wxColour& c) { return Plot::SRgba{c.Red(), c.Green(), c.Blue(), 255}; }
-
-void EnableWindow(wxWindow* window, bool enable)
-{
-    if (window)
-        window->Enable(enable);
-}
 
 }  // namespace
 
@@ -889,15 +884,15 @@ void CTabImport::UpdateAll(Project::CProject& project, const Project::CSyncInfo&
     const bool all = info.IsAllLevel();
     if (all || info.IsFocusChanged(Project::kFocusMediaID)) {
         const bool focused = project.GetFocusMediaFile() != nullptr;
-        EnableWindow(m_multiAssign, focused);
-        EnableWindow(m_singleAssign, focused);
+        TabPage::EnableIfPresent(m_multiAssign, focused);
+        TabPage::EnableIfPresent(m_singleAssign, focused);
     }
     if (all || info.IsFocusChanged(Project::kFocusStrokeID)) {
-        EnableWindow(m_deassignAll, project.IsFocusValid());
+        TabPage::EnableIfPresent(m_deassignAll, project.IsFocusValid());
         if (project.IsFocusValid() && m_strokeEnabled)
             m_strokeEnabled->SetValue(project.GetFocusStroke()->GetInt(Project::kStrokeIsEnabled) != 0);
     }
-    EnableWindow(m_remapButton, project.GetZoneBegin() != project.GetZoneEnd());
+    TabPage::EnableIfPresent(m_remapButton, project.GetZoneBegin() != project.GetZoneEnd());
     UpdateFileControls();
     UpdateSelectionControls();
 }
@@ -1009,8 +1004,8 @@ void CTabImport::UpdateFileControls()
 {
     std::vector<int32_t> ids;
     const bool any = m_fileList && m_fileList->GetSelectedFiles(ids) > 0;
-    EnableWindow(m_removeButton, any);
-    EnableWindow(m_fileEnabled, any);
+    TabPage::EnableIfPresent(m_removeButton, any);
+    TabPage::EnableIfPresent(m_fileEnabled, any);
     const Project::CProject* project = Project::GetCurrentProject();
     if (any && m_fileEnabled && project)
         if (const Project::CMediaFile* first = project->GetMediaFile(ids.front()))
@@ -1026,9 +1021,9 @@ void CTabImport::UpdateSelectionControls()
     }
     const Project::CProject* project = Project::GetCurrentProject();
     const bool focus = project && project->IsFocusValid();
-    EnableWindow(m_deassignButton, focus && !valid);
-    EnableWindow(m_strokeEnabled, focus && !valid);
+    TabPage::EnableIfPresent(m_deassignButton, focus && !valid);
+    TabPage::EnableIfPresent(m_strokeEnabled, focus && !valid);
     for (wxWindow* window : std::initializer_list<wxWindow*>{m_manualAssign, m_selStartText, m_selEndText,
                                                                m_selStartSpin, m_selEndSpin})
-        EnableWindow(window, valid);
+        TabPage::EnableIfPresent(window, valid);
 }

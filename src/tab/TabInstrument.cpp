@@ -59,12 +59,6 @@ T* Find(wxWindow* page, const char* name, const char* className)
 
 double DbOf(double linear) { return 20.0 * std::log10(linear); }
 
-void EnableWindow(wxWindow* window, bool enable)
-{
-    if (window)
-        window->Enable(enable);
-}
-
 wxColour ColourOf(const Kivo::Codec::SRgb& rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
 
 void ShowRow(wxStaticText* text, const TabLogic::SNameRow& row)
@@ -426,7 +420,7 @@ void CTabInstrument::OnSync(Project::CProject& project, const Project::CSyncInfo
         m_topPanel->OnSync(project, info);
     const bool hasZones = project.GetZoneCount() > 0;
     for (wxWindow* button : {m_transposeDown, m_transposeUp, m_map})
-        EnableWindow(button, hasZones);
+        TabPage::EnableIfPresent(button, hasZones);
     if (m_globalGain)
         m_globalGain->SetValue(DbOf(project.GetInstrumentParam(kInstGain)));
     if (m_globalDetune)
@@ -435,12 +429,12 @@ void CTabInstrument::OnSync(Project::CProject& project, const Project::CSyncInfo
     UpdateFormat();
     UpdatePlayMode(project);
     const bool playable = project.GetEnabledStrokeCount() != 0;
-    EnableWindow(m_normalize, playable);
-    EnableWindow(m_resetGain, playable);
+    TabPage::EnableIfPresent(m_normalize, playable);
+    TabPage::EnableIfPresent(m_resetGain, playable);
     for (size_t i = 0; i < m_keyGains.size(); ++i)
         if (m_keyGains[i])
             m_keyGains[i]->SetValue(DbOf(project.GetInstrumentParam(kInstMacroSpinCtrlVal0 + int32_t(i))));
-    EnableWindow(m_rename, false);
+    TabPage::EnableIfPresent(m_rename, false);
     UpdateNames();
     UpdateCategoryControls();
     if (m_noteGraph)
@@ -454,8 +448,8 @@ void CTabInstrument::UpdateFocusControls(Project::CProject& project)
     const CZone* zone = project.IsFocusValid() ? project.GetFocusZone() : nullptr;
     const CStroke* stroke = zone ? project.GetFocusStroke() : nullptr;
     if (!zone || !stroke) {
-        EnableWindow(m_rootKey, false);
-        EnableWindow(m_upperKey, false);
+        TabPage::EnableIfPresent(m_rootKey, false);
+        TabPage::EnableIfPresent(m_upperKey, false);
         if (m_strokeGain) {
             m_strokeGain->SetValue(0.0);
             m_strokeGain->Enable(false);
@@ -479,7 +473,7 @@ void CTabInstrument::UpdateFocusControls(Project::CProject& project)
         m_strokeDetune->SetValue(stroke->GetParam(kStrokeDetune).AsInt());
     for (wxWindow* control : {static_cast<wxWindow*>(m_upperKey), static_cast<wxWindow*>(m_rootKey),
                               static_cast<wxWindow*>(m_strokeGain), static_cast<wxWindow*>(m_strokeDetune)})
-        EnableWindow(control, enabled);
+        TabPage::EnableIfPresent(control, enabled);
     if (m_sampleEnabled)
         m_sampleEnabled->SetValue(enabled);
     if (m_fileText) {
@@ -521,7 +515,7 @@ void CTabInstrument::UpdateNames()
     if (m_projectName)
         m_projectName->SetLabel(preview.fullName);
     if (m_namesEdited)
-        EnableWindow(m_rename, true);
+        TabPage::EnableIfPresent(m_rename, true);
 }
 
 void CTabInstrument::UpdateCategoryControls()
