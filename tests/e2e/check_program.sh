@@ -18,7 +18,8 @@
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
 # exported and older programs converted; with the mask 4 a bundle is uploaded and downloaded
-# into a second store with the wizard.
+# into a second store with the wizard; with the mask 72 a dropped folder goes through the bank
+# download dialog and a used sample is substituted through its dialog.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -1503,5 +1504,112 @@ PY
     grep -q " $name\$" "$bun/store-b/storage.txt" || fail "the second store lacks $name after the download"
   done
   [ "$failed" -eq 0 ] || { cat "$bun/harness.log" "$bun"/harness-*.err >&2; exit 1; }
+fi
+
+# 11. The bank download and the substitute as a user runs them, with the mask 72 on a stored
+# simulated Vask Merko 6 (model 57) whose two programs use the sample "Pad" by name. A folder
+# of three samples made with "vask-tool codec generate" is dropped on the sample partition
+# once it has been read: the real "Sample Download" dialog shows, "Show Details >>" and
+# "Download" are clicked, and the saved store holds the three samples. "Substitute..." on Pad
+# opens the substitute dialog; "Browse" opens the real chooser, answered with a generated
+# "Strings", and "Substitute" confirms: Pad is gone, Strings is in its place, and both
+# programs name Strings. The harness tells each dialog's buttons ("dialog-control: LABEL X Y
+# on|off"), which are clicked there.
+if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/dev/null; then
+  rs=$work/replace
+  mkdir -p "$rs/bank"
+  freq=300
+  for name in Bells Chimes Gong Pad Strings; do
+    freq=$((freq + 110))
+    mkdir -p "$rs/$name"
+    sox -n -r 44100 -b 16 -c 1 "$rs/$name/tone.wav" synth 0.3 sine "$freq" || fail "sox"
+    "$tool" import "$rs/$name/$name.vsmpproj" --mode add "$rs/$name/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for $name"
+    "$tool" codec generate "$rs/$name/$name.vsmpproj" --version-index 4 --out "$rs/$name" >/dev/null 2>&1 ||
+      fail "vask-tool codec generate for $name"
+  done
+  mv "$rs"/{Bells,Chimes,Gong}/*.vsmp4 "$rs/bank/" || fail "no generated bank samples"
+  printf 'download 2 %s\n' "$rs/Pad/Pad.vsmp4" >"$rs/fill.txt"
+  timeout 120 "$tool" feature run --sim="$rs/store" --sim-model 57 --mask 0 "$rs/fill.txt" >"$rs/fill.log" 2>&1 ||
+    fail "vask-tool feature run (substitute store)"
+  # Two programs ("vm6p") that name Pad.
+  awk '/^partition / { part++ } { print }
+    part == 1 && /^bank / {
+      print "file 0 0 1986868848 0 0 100 1 0 Song One"; print "dep 0 0 2 0 0 -1 -1 Pad"
+      print "file 0 1 1986868848 0 0 100 1 0 Song Two"; print "dep 0 0 2 0 0 -1 -1 Pad"
+    }' "$rs/store/storage.txt" >"$rs/storage.new" && mv "$rs/storage.new" "$rs/store/storage.txt"
+  printf 'one' >"$rs/store/p0_b0_l0.bin"
+  printf 'two' >"$rs/store/p0_b0_l1.bin"
+  grep -q " 400 1 0 Pad$" "$rs/store/storage.txt" || fail "the substitute store was not written"
+  # Passes the harness's lines until a quiet second: the last report is what is drawn.
+  settle() {
+    local line
+    while IFS= read -r -t 1 line <&"$fout"; do echo "$line" >>"$feat/harness.log"; done
+  }
+  # Clicks the last reported control of the label $1 (a grep pattern).
+  click_control() {
+    local x y
+    read -r x y < <(sed -n "s/^dialog-control: $1 \([0-9]*\) \([0-9]*\) on$/\1 \2/p" "$feat/harness.log" | tail -n 1)
+    [ -n "${x:-}" ] && timeout 10 xdotool mousemove "$x" "$y" click 1
+  }
+  bk=$rs  # the store start_features runs on
+  start_features --sim-model 57 --mask 72 --drop "$rs/bank"
+  if [ -n "$fid" ]; then
+    wait_line "^features: replace " && grep -q "^features: replace made, bank made$" "$feat/harness.log" ||
+      fail "the mask 72 did not make both features"
+    if wait_line "^dialog-control: Download .* on$" && dialog=$(other_window "Sample Download"); then
+      settle
+      # The samples carry no bank: the user picks "User" (the 25th entry, which holds Pad) with
+      # the wheel.
+      read -r x y < <(sed -n "s/^dialog-control: Accordion\/Harm (0 samples) \([0-9]*\) \([0-9]*\) on$/\1 \2/p" \
+        "$feat/harness.log" | tail -n 1)
+      timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click --repeat 24 --delay 50 5
+      wait_line "^dialog-control: User (1 sample) " || fail "the bank \"User\" was not chosen"
+      settle
+      click_control "Show Details >>" || fail "no \"Show Details >>\""
+      wait_line "^dialog-control: Hide Details << " || fail "the details did not open"
+      settle
+      import -window "$dialog" "$shots/harness-bank-download.png" || fail "harness-bank-download.png"
+      click_control "Download" || fail "no \"Download\""
+      wait_line "^bankdl: " && grep -qx "bankdl: 0" "$feat/harness.log" || fail "the bank download did not start"
+      got=0
+      while [ "$got" -lt 3 ] && wait_line "^completed: 2 "; do got=$((got + 1)); done
+      [ "$got" -eq 3 ] || fail "the bank download did not complete"
+    else
+      fail "no \"Sample Download\" dialog with Download enabled"
+    fi
+    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+    grep -q "^features: partitions read$" "$feat/harness.log" || wait_line "^features: partitions read$" ||
+      fail "the partitions were not read"
+    xdotool key ctrl+alt+s
+    if wait_line "^dialog: Substitute$" && dialog=$(other_window "Substitute"); then
+      settle
+      click_control "Browse" || fail "no \"Browse\""
+      if chooser=$(other_window "Sound Download"); then
+        answer_chooser "$chooser" "$rs/Strings/Strings.vsmp4" "^dialog-control: Substitute .* on$" ||
+          fail "the chooser took no file"
+      else
+        fail "no chooser from \"Browse\""
+      fi
+      settle
+      import -window "$dialog" "$shots/harness-substitute.png" || fail "harness-substitute.png"
+      click_control "Substitute" || fail "no enabled \"Substitute\""
+      wait_line "^status: Substitute completed successfully.$" || fail "the substitute did not complete"
+    else
+      fail "no substitute dialog"
+    fi
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$fid" "$shots/harness-substitute-done.png" || fail "harness-substitute-done.png"
+  fi
+  stop_features "bank download and substitute"
+  check_log "$feat/harness.err" "vask-harness features (bank download and substitute)"
+  "$tool" device ls --partition 2 --sim="$rs/store" --sim-model 57 >"$rs/samples.txt" || fail "vask-tool device ls"
+  "$tool" device ls --partition 0 --sim="$rs/store" --sim-model 57 >"$rs/programs.txt" || fail "vask-tool device ls"
+  for name in Bells Chimes Gong Strings; do
+    grep -q "	$name	" "$rs/samples.txt" || fail "$name is not in the saved store"
+  done
+  grep -q "	Pad	" "$rs/samples.txt" && fail "Pad is still in the saved store"
+  [ "$(grep -c "	vm6p	.*	Strings$" "$rs/programs.txt")" -eq 2 ] || fail "the programs do not both name Strings"
+  [ "$failed" -eq 0 ] || { cat "$rs"/*.txt "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"
