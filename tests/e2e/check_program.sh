@@ -11,7 +11,8 @@
 # generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
-# where needed, or ended early: declined, unreadable, two archives, a second drop) and
+# where needed, or ended early: declined, unreadable, two archives, a second drop; a Tovin 3
+# bundle converted for a simulated Tovin 4, its sounds restored from a local library) and
 # restores a missing sample through the auto delete dialog, and its sound-library panel sends
 # a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
@@ -1611,5 +1612,105 @@ if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/de
   grep -q "	Pad	" "$rs/samples.txt" && fail "Pad is still in the saved store"
   [ "$(grep -c "	vm6p	.*	Strings$" "$rs/programs.txt")" -eq 2 ] || fail "the programs do not both name Strings"
   [ "$failed" -eq 0 ] || { cat "$rs"/*.txt "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
+fi
+
+# 12. A Tovin 3 program bundle dropped on a simulated Tovin 4 (model 46) whose features
+# include bundles (--mask 4), with a local sound library offering the bundle's sounds:
+# "vask-tool feature run" uploads two programs made with "vask-tool program new tovin3" and
+# their generated samples from a simulated Tovin 3 into the bundle; the harness converts it
+# on the drop into a relinking bundle (its sounds left to the library), which leaves the
+# restore queue automatic; the bundle wizard's "Download" sends both programs, and the missing
+# sounds come from the library without a question: the saved store holds the programs at the
+# new format and the samples in the newer version (the wizard and the list go to the shots).
+if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
+  rb=$work/relinking
+  mkdir -p "$rb/www"
+  for name in Kick Pad; do
+    mkdir -p "$rb/$name"
+    sox -n -r 44100 -b 16 -c 1 "$rb/$name/tone.wav" synth 0.3 sine 500 || fail "sox"
+    "$tool" import "$rb/$name/$name.vsmpproj" --mode add "$rb/$name/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for $name"
+    for index in 3 4; do
+      "$tool" codec generate "$rb/$name/$name.vsmpproj" --version-index $index --out "$rb/$name" >/dev/null 2>&1 ||
+        fail "vask-tool codec generate for $name"
+    done
+    cp "$rb/$name/$name.vsmp4" "$rb/www/" || fail "no generated sample $name.vsmp4"
+  done
+  for name in One Two; do
+    "$tool" program new tovin3 "$rb/$name.vt3f" >/dev/null 2>&1 || fail "vask-tool program new tovin3"
+  done
+  # The Tovin 3 store: One uses Kick and Pad, Two uses Pad, by location in "Samp Lib" (4).
+  printf 'download 0:0:0 %s\ndownload 0:0:1 %s\ndownload 4:0:0 %s\ndownload 4:0:1 %s\n' "$rb/One.vt3f" \
+    "$rb/Two.vt3f" "$rb/Kick/Kick.vsmp3" "$rb/Pad/Pad.vsmp3" >"$rb/fill.txt"
+  timeout 120 "$tool" fm run --sim="$rb/store3" --sim-model 38 "$rb/fill.txt" >"$rb/fill.log" 2>&1 || fail "vask-tool fm run (Tovin 3)"
+  sed -i -e 's/^\(file 0 0 1987326822 .* One\)$/\1\ndep 1 0 4 0 1 0 0 \ndep 1 0 4 0 1 0 1 /' \
+    -e 's/^\(file 0 1 1987326822 .* Two\)$/\1\ndep 1 0 4 0 1 0 1 /' "$rb/store3/storage.txt"
+  bundle=$rb/Set.vt3fb
+  printf 'bundle-up 0:0:0 0:0:1 %s\n' "$bundle" >"$rb/up.txt"
+  timeout 120 "$tool" feature run --sim="$rb/store3" --sim-model 38 --sim-content -1 --mask 4 "$rb/up.txt" \
+    >"$rb/up.log" 2>&1 || fail "vask-tool feature run (bundle upload)"
+  grep -qx "status: Bundle uploaded successfully." "$rb/up.log" || fail "no Tovin 3 bundle"
+  # The Tovin 4 store, whose "Program" and "Samp Lib" take downloads.
+  echo "# the model's empty store" >"$rb/empty.txt"
+  timeout 120 "$tool" fm run --sim="$rb/store" --sim-model 46 "$rb/empty.txt" >"$rb/empty.log" 2>&1 ||
+    fail "vask-tool fm run (Tovin 4)"
+  sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) \(Program\|Samp Lib\)$/\11\2 \3/' "$rb/store/storage.txt"
+  python3 -c '
+import functools, http.server, sys
+class Q(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, directory=sys.argv[1]))
+print(s.server_address[1], flush=True)
+s.serve_forever()' "$rb/www" >"$rb/port.txt" &
+  server=$!
+  for _ in $(seq 1 100); do [ -s "$rb/port.txt" ] && break; sleep 0.1; done
+  lib="http://127.0.0.1:$(cat "$rb/port.txt")/"
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<ostrel datetime="2024-05-17 12:00"><supported_devices><sample version="5" supported_devices="46"/></supported_devices>'
+    echo '<sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">'
+    for name in Kick Pad; do
+      kb=$(( ($(stat -c %s "$rb/www/$name.vsmp4") + 1023) / 1024 ))
+      echo "<instrument name=\"$name\"><item version=\"5.0\"><file url=\"${lib}$name.vsmp4\" size_kb=\"$kb\"/></item></instrument>"
+    done
+    echo '</bank></lib></sound_libraries></ostrel>'
+  } >"$rb/www/ostrel_sound_libraries.xml"
+  out=$rb/out.log
+  rm -f "$shots/harness-drop-bundle.png" "$shots/harness-drop-bundle-wizard.png"
+  "$harness" librarian --sim="$rb/store" --sim-model 46 --only Program --mask 4 --library "$lib" \
+    --drop "$bundle" >"$out" 2>"$rb/err.log" &
+  pid=$!
+  id=$(find_window "$pid" "Vask Librarian" 60)
+  if [ -n "$id" ] && wizard=$(find_window "$pid" "^Program Bundle Download$" 60) && [ -n "$wizard" ]; then
+    for _ in $(seq 1 50); do grep -q "^dialog-control: Download " "$out" && break; sleep 0.1; done
+    read -r x y < <(sed -n 's/^dialog-control: Download \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
+    import -window "$wizard" "$shots/harness-drop-bundle-wizard.png" || fail "harness-drop-bundle-wizard.png"
+    timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Download"
+    for _ in $(seq 1 300); do grep -q "^partition 0: state 0, 2 files$" "$out" && break; sleep 0.2; done
+    import -window "$id" "$shots/harness-drop-bundle.png" || fail "harness-drop-bundle.png"
+    python3 "$here/close_window.py" "$id"
+  else
+    fail "the relinking bundle run showed no librarian frame or no bundle wizard"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  status=$?
+  kill "$server" 2>/dev/null
+  [ "$status" -eq 0 ] || fail "vask-harness librarian (relinking bundle) exited with $status"
+  check_log "$rb/err.log" "vask-harness librarian (relinking bundle)"
+  # wxDragCopy is 2: the converted bundle went to the bundle feature.
+  grep -q "^drop: ended 2 " "$out" || fail "relinking bundle: the drop did not end with the download"
+  grep -qx "restore-queue: 1 automatic" "$out" || fail "relinking bundle: the restore queue is not automatic"
+  "$tool" device ls --partition 0 --sim="$rb/store" --sim-model 46 >"$rb/programs.txt" || fail "vask-tool device ls"
+  "$tool" device ls --partition 5 --sim="$rb/store" --sim-model 46 >"$rb/samples.txt" || fail "vask-tool device ls"
+  for name in One Two; do
+    grep -q "	$name	[0-9]*	vt4p	" "$rb/programs.txt" || fail "relinking bundle: $name is not in the saved store"
+  done
+  # The sounds come from the library, unasked.
+  for name in Kick Pad; do
+    grep -q "	$name	[0-9]*	vsmp	[0-9-]*	400	" "$rb/samples.txt" || fail "relinking bundle: $name was not restored"
+  done
+  grep -q "^dialog: Restore missing files$" "$out" && fail "relinking bundle: the restore was asked for"
+  [ "$failed" -eq 0 ] || { cat "$rb/programs.txt" "$rb/samples.txt" "$out" "$rb/err.log" >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"
