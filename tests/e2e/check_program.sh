@@ -11,8 +11,9 @@
 # generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
-# where needed, or ended early: declined, unreadable, two archives, a second drop; a Tovin 3
-# bundle converted for a simulated Tovin 4, its sounds restored from a local library) and
+# where needed, or ended early: declined, unreadable, two archives, a second drop, a sample
+# conversion that cannot start or fails in the background; a Tovin 3 bundle converted for a simulated Tovin 4, its sounds
+# restored from a local library) and
 # restores a missing sample through the auto delete dialog, and its sound-library panel sends
 # a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
@@ -1712,5 +1713,67 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
   done
   grep -q "^dialog: Restore missing files$" "$out" && fail "relinking bundle: the restore was asked for"
   [ "$failed" -eq 0 ] || { cat "$rb/programs.txt" "$rb/samples.txt" "$out" "$rb/err.log" >&2; exit 1; }
+fi
+
+# 13. Sample conversions of a drop failing on the program's side, on copies of the fresh model
+# 57 store of step 6: the harness runs in a mount namespace of its own whose temporary folder
+# is a small tmpfs, and the conversion question is answered Yes. With no room left the
+# conversion starts and fails in the background ("An error occured: File convert failed!");
+# with no file slot left the transcoder cannot start and shows its error text. Both drops end
+# with wxDragError (0) and nothing arrives. Mounting needs root: elsewhere the step is skipped.
+if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] && unshare -m true 2>/dev/null; then
+  full=$work/fulldisk
+  mkdir -p "$full"
+  # run: NAME TMPFS_OPTIONS FILL_COMMAND (run in the namespace, $2 the folder)
+  full_run() {
+    local name=$1 box="" b
+    rm -rf "$full/$name" "$full/tmp-$name"
+    cp -r "$conv/fresh" "$full/$name"
+    mkdir -p "$full/tmp-$name"
+    unshare -m sh -c 'mount -t tmpfs -o "$1" tmpfs "$2" && eval "$3" && shift 3 && exec "$@"' sh "$2" \
+      "$full/tmp-$name" "$3" env TMPDIR="$full/tmp-$name" "$harness" librarian --sim="$full/$name" --sim-model 57 \
+      --only "Samp Lib" --shot "harness-drop-$name" --drop "$conv/Older.vsmp3" >"$full/$name.out" 2>"$full/$name.err" &
+    pid=$!
+    id=$(find_window "$pid" "Vask Librarian" 60)
+    if [ -n "$id" ]; then
+      for _ in $(seq 1 300); do
+        grep -q "^shot: " "$full/$name.out" && break
+        if [ -z "$box" ]; then
+          b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Sample Conversion Required\$" 2>/dev/null | head -n 1)
+          [ -n "$b" ] && box=$b && { timeout 10 xdotool windowfocus --sync "$box" key Return || fail "xdotool Return ($name)"; }
+        fi
+        sleep 0.2
+      done
+      # The toolkit's own error box about the full folder is answered before the frame is
+      # closed (the box is modal).
+      for _ in $(seq 1 25); do
+        b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
+        [ -n "$b" ] && timeout 10 xdotool windowfocus --sync "$b" key Return
+        sleep 0.2
+      done
+      python3 "$here/close_window.py" "$id"
+    else
+      fail "the librarian frame of the $name run did not appear"
+      kill "$pid" 2>/dev/null
+    fi
+    finish "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "vask-harness librarian ($name) exited with $status"
+    [ -n "$box" ] || fail "$name run: the conversion question never showed"
+    check_log "$full/$name.err" "vask-harness librarian ($name)"
+    grep -q "^drop: ended 0 " "$full/$name.out" || fail "$name run: the drop did not end with an error"
+    grep -q "^status: Downloading" "$full/$name.out" && fail "$name run: something was downloaded"
+    [ -s "$shots/harness-drop-$name.png" ] || fail "harness-drop-$name.png missing"
+    "$tool" device ls --partition 2 --sim="$full/$name" >"$full/$name.ls" || fail "vask-tool device ls ($name)"
+    grep -q "	Older	" "$full/$name.ls" && fail "$name run: the sample is in the saved store"
+  }
+  full_run background-failure size=64k 'dd if=/dev/zero of="$2/fill" bs=4k 2>/dev/null; true'
+  grep -q "^status: Converting sample...$" "$full/background-failure.out" || fail "background-failure run: no conversion started"
+  grep -q "^status: An error occured: File convert failed!$" "$full/background-failure.out" ||
+    fail "background-failure run: no \"An error occured: File convert failed!\""
+  full_run cannot-start size=64k,nr_inodes=2 ': >"$2/fill"'
+  grep -q "^status: An error occured" "$full/cannot-start.out" && fail "cannot-start run: the conversion ran"
+  grep -q "^status: File error$" "$full/cannot-start.out" || fail "cannot-start run: no error text of the transcoder"
+  [ "$failed" -eq 0 ] || { cat "$full"/*.out "$full"/*.err >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"
