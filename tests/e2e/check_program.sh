@@ -902,8 +902,9 @@ fi
 
 # 4. The features harness: the program whose protocol manager makes the features of the
 # given mask, with a "Features" menu over the feature entry points. With the mask 2 the
-# backup feature is made once synchronised; with the mask 0 nothing is made and the menu's
-# Backup, Restore, Export and Convert (Ctrl+Alt+B, R, E, C) answer 18.
+# backup feature is made once synchronised; with the mask 0 nothing is made (neither the
+# replace nor the bank feature either) and the menu's Backup, Restore, Export and Convert
+# (Ctrl+Alt+B, R, E, C) answer 18.
 if [ -n "$tool" ]; then
   feat=$work/features
   mkdir -p "$feat"
@@ -929,6 +930,9 @@ if [ -n "$tool" ]; then
         import -window "$fid" "$shots/harness-features.png" || fail "harness-features.png"
       else
         grep -q "^features: ready (mask 0, backup absent, export absent, convert absent)$" "$feat/harness.log" || fail "mask 0 made a backup feature"
+        # The line just read (the mask 2 run's own is in the log too).
+        wait_line "^features: replace " && [ "$(tail -n 1 "$feat/harness.log")" = "features: replace absent, bank absent" ] ||
+          fail "mask 0 made the replace or the bank feature"
         xdotool key ctrl+alt+b
         wait_line "^backup: " && grep -qx "backup: 18" "$feat/harness.log" || fail "Backup with mask 0 did not answer 18"
         xdotool key ctrl+alt+r
