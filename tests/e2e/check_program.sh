@@ -13,15 +13,19 @@
 # generated file to the simulated sample library; and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
-# where needed, or ended early: declined, unreadable, two archives, a second drop) and
+# where needed, or ended early: declined, unreadable, two archives, a second drop, a sample
+# conversion that cannot start or fails in the background; a Tovin 3 bundle converted for a simulated Tovin 4, its sounds
+# restored from a local library) and
 # restores a missing sample through the auto delete dialog, and its sound-library panel sends
 # a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
 # exported and older programs converted; with the mask 4 a bundle is uploaded and downloaded
-# into a second store with the wizard; "vask-harness instrument" shows the instrument page,
-# where ">" and "Normalize All" are clicked and the saved project holds both.
+# into a second store with the wizard; with the mask 72 a dropped folder goes through the bank
+# download dialog and a used sample is substituted through its dialog; "vask-harness
+# instrument" shows the instrument page, where ">" and "Normalize All" are clicked and the
+# saved project holds both.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -1005,8 +1009,9 @@ fi
 
 # 4. The features harness: the program whose protocol manager makes the features of the
 # given mask, with a "Features" menu over the feature entry points. With the mask 2 the
-# backup feature is made once synchronised; with the mask 0 nothing is made and the menu's
-# Backup, Restore, Export and Convert (Ctrl+Alt+B, R, E, C) answer 18.
+# backup feature is made once synchronised; with the mask 0 nothing is made (neither the
+# replace nor the bank feature either) and the menu's Backup, Restore, Export and Convert
+# (Ctrl+Alt+B, R, E, C) answer 18.
 if [ -n "$tool" ]; then
   feat=$work/features
   mkdir -p "$feat"
@@ -1032,6 +1037,9 @@ if [ -n "$tool" ]; then
         import -window "$fid" "$shots/harness-features.png" || fail "harness-features.png"
       else
         grep -q "^features: ready (mask 0, backup absent, export absent, convert absent)$" "$feat/harness.log" || fail "mask 0 made a backup feature"
+        # The line just read (the mask 2 run's own is in the log too).
+        wait_line "^features: replace " && [ "$(tail -n 1 "$feat/harness.log")" = "features: replace absent, bank absent" ] ||
+          fail "mask 0 made the replace or the bank feature"
         xdotool key ctrl+alt+b
         wait_line "^backup: " && grep -qx "backup: 18" "$feat/harness.log" || fail "Backup with mask 0 did not answer 18"
         xdotool key ctrl+alt+r
@@ -1663,5 +1671,274 @@ PY
     grep -q " $name\$" "$bun/store-b/storage.txt" || fail "the second store lacks $name after the download"
   done
   [ "$failed" -eq 0 ] || { cat "$bun/harness.log" "$bun"/harness-*.err >&2; exit 1; }
+fi
+
+# 11. The bank download and the substitute as a user runs them, with the mask 72 on a stored
+# simulated Vask Merko 6 (model 57) whose two programs use the sample "Pad" by name. A folder
+# of three samples made with "vask-tool codec generate" is dropped on the sample partition
+# once it has been read: the real "Sample Download" dialog shows, "Show Details >>" and
+# "Download" are clicked, and the saved store holds the three samples. "Substitute..." on Pad
+# opens the substitute dialog; "Browse" opens the real chooser, answered with a generated
+# "Strings", and "Substitute" confirms: Pad is gone, Strings is in its place, and both
+# programs name Strings. The harness tells each dialog's buttons ("dialog-control: LABEL X Y
+# on|off"), which are clicked there.
+if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/dev/null; then
+  rs=$work/replace
+  mkdir -p "$rs/bank"
+  freq=300
+  for name in Bells Chimes Gong Pad Strings; do
+    freq=$((freq + 110))
+    mkdir -p "$rs/$name"
+    sox -n -r 44100 -b 16 -c 1 "$rs/$name/tone.wav" synth 0.3 sine "$freq" || fail "sox"
+    "$tool" import "$rs/$name/$name.vsmpproj" --mode add "$rs/$name/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for $name"
+    "$tool" codec generate "$rs/$name/$name.vsmpproj" --version-index 4 --out "$rs/$name" >/dev/null 2>&1 ||
+      fail "vask-tool codec generate for $name"
+  done
+  mv "$rs"/{Bells,Chimes,Gong}/*.vsmp4 "$rs/bank/" || fail "no generated bank samples"
+  printf 'download 2 %s\n' "$rs/Pad/Pad.vsmp4" >"$rs/fill.txt"
+  timeout 120 "$tool" feature run --sim="$rs/store" --sim-model 57 --mask 0 "$rs/fill.txt" >"$rs/fill.log" 2>&1 ||
+    fail "vask-tool feature run (substitute store)"
+  # Two programs ("vm6p") that name Pad.
+  awk '/^partition / { part++ } { print }
+    part == 1 && /^bank / {
+      print "file 0 0 1986868848 0 0 100 1 0 Song One"; print "dep 0 0 2 0 0 -1 -1 Pad"
+      print "file 0 1 1986868848 0 0 100 1 0 Song Two"; print "dep 0 0 2 0 0 -1 -1 Pad"
+    }' "$rs/store/storage.txt" >"$rs/storage.new" && mv "$rs/storage.new" "$rs/store/storage.txt"
+  printf 'one' >"$rs/store/p0_b0_l0.bin"
+  printf 'two' >"$rs/store/p0_b0_l1.bin"
+  grep -q " 400 1 0 Pad$" "$rs/store/storage.txt" || fail "the substitute store was not written"
+  # Passes the harness's lines until a quiet second: the last report is what is drawn.
+  settle() {
+    local line
+    while IFS= read -r -t 1 line <&"$fout"; do echo "$line" >>"$feat/harness.log"; done
+  }
+  # Clicks the last reported control of the label $1 (a grep pattern).
+  click_control() {
+    local x y
+    read -r x y < <(sed -n "s/^dialog-control: $1 \([0-9]*\) \([0-9]*\) on$/\1 \2/p" "$feat/harness.log" | tail -n 1)
+    [ -n "${x:-}" ] && timeout 10 xdotool mousemove "$x" "$y" click 1
+  }
+  bk=$rs  # the store start_features runs on
+  start_features --sim-model 57 --mask 72 --drop "$rs/bank"
+  if [ -n "$fid" ]; then
+    wait_line "^features: replace " && grep -q "^features: replace made, bank made$" "$feat/harness.log" ||
+      fail "the mask 72 did not make both features"
+    if wait_line "^dialog-control: Download .* on$" && dialog=$(other_window "Sample Download"); then
+      settle
+      # The samples carry no bank: the user picks "User" (the 25th entry, which holds Pad) with
+      # the wheel.
+      read -r x y < <(sed -n "s/^dialog-control: Accordion\/Harm (0 samples) \([0-9]*\) \([0-9]*\) on$/\1 \2/p" \
+        "$feat/harness.log" | tail -n 1)
+      timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click --repeat 24 --delay 50 5
+      wait_line "^dialog-control: User (1 sample) " || fail "the bank \"User\" was not chosen"
+      settle
+      click_control "Show Details >>" || fail "no \"Show Details >>\""
+      wait_line "^dialog-control: Hide Details << " || fail "the details did not open"
+      settle
+      import -window "$dialog" "$shots/harness-bank-download.png" || fail "harness-bank-download.png"
+      click_control "Download" || fail "no \"Download\""
+      wait_line "^bankdl: " && grep -qx "bankdl: 0" "$feat/harness.log" || fail "the bank download did not start"
+      got=0
+      while [ "$got" -lt 3 ] && wait_line "^completed: 2 "; do got=$((got + 1)); done
+      [ "$got" -eq 3 ] || fail "the bank download did not complete"
+    else
+      fail "no \"Sample Download\" dialog with Download enabled"
+    fi
+    xdotool windowfocus --sync "$fid" 2>/dev/null || xdotool windowfocus "$fid"
+    grep -q "^features: partitions read$" "$feat/harness.log" || wait_line "^features: partitions read$" ||
+      fail "the partitions were not read"
+    xdotool key ctrl+alt+s
+    if wait_line "^dialog: Substitute$" && dialog=$(other_window "Substitute"); then
+      settle
+      click_control "Browse" || fail "no \"Browse\""
+      if chooser=$(other_window "Sound Download"); then
+        answer_chooser "$chooser" "$rs/Strings/Strings.vsmp4" "^dialog-control: Substitute .* on$" ||
+          fail "the chooser took no file"
+      else
+        fail "no chooser from \"Browse\""
+      fi
+      settle
+      import -window "$dialog" "$shots/harness-substitute.png" || fail "harness-substitute.png"
+      click_control "Substitute" || fail "no enabled \"Substitute\""
+      wait_line "^status: Substitute completed successfully.$" || fail "the substitute did not complete"
+    else
+      fail "no substitute dialog"
+    fi
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$fid" "$shots/harness-substitute-done.png" || fail "harness-substitute-done.png"
+  fi
+  stop_features "bank download and substitute"
+  check_log "$feat/harness.err" "vask-harness features (bank download and substitute)"
+  "$tool" device ls --partition 2 --sim="$rs/store" --sim-model 57 >"$rs/samples.txt" || fail "vask-tool device ls"
+  "$tool" device ls --partition 0 --sim="$rs/store" --sim-model 57 >"$rs/programs.txt" || fail "vask-tool device ls"
+  for name in Bells Chimes Gong Strings; do
+    grep -q "	$name	" "$rs/samples.txt" || fail "$name is not in the saved store"
+  done
+  grep -q "	Pad	" "$rs/samples.txt" && fail "Pad is still in the saved store"
+  [ "$(grep -c "	vm6p	.*	Strings$" "$rs/programs.txt")" -eq 2 ] || fail "the programs do not both name Strings"
+  [ "$failed" -eq 0 ] || { cat "$rs"/*.txt "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
+fi
+
+# 12. A Tovin 3 program bundle dropped on a simulated Tovin 4 (model 46) whose features
+# include bundles (--mask 4), with a local sound library offering the bundle's sounds:
+# "vask-tool feature run" uploads two programs made with "vask-tool program new tovin3" and
+# their generated samples from a simulated Tovin 3 into the bundle; the harness converts it
+# on the drop into a relinking bundle (its sounds left to the library), which leaves the
+# restore queue automatic; the bundle wizard's "Download" sends both programs, and the missing
+# sounds come from the library without a question: the saved store holds the programs at the
+# new format and the samples in the newer version (the wizard and the list go to the shots).
+if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
+  rb=$work/relinking
+  mkdir -p "$rb/www"
+  for name in Kick Pad; do
+    mkdir -p "$rb/$name"
+    sox -n -r 44100 -b 16 -c 1 "$rb/$name/tone.wav" synth 0.3 sine 500 || fail "sox"
+    "$tool" import "$rb/$name/$name.vsmpproj" --mode add "$rb/$name/tone.wav" >/dev/null 2>&1 ||
+      fail "vask-tool import for $name"
+    for index in 3 4; do
+      "$tool" codec generate "$rb/$name/$name.vsmpproj" --version-index $index --out "$rb/$name" >/dev/null 2>&1 ||
+        fail "vask-tool codec generate for $name"
+    done
+    cp "$rb/$name/$name.vsmp4" "$rb/www/" || fail "no generated sample $name.vsmp4"
+  done
+  for name in One Two; do
+    "$tool" program new tovin3 "$rb/$name.vt3f" >/dev/null 2>&1 || fail "vask-tool program new tovin3"
+  done
+  # The Tovin 3 store: One uses Kick and Pad, Two uses Pad, by location in "Samp Lib" (4).
+  printf 'download 0:0:0 %s\ndownload 0:0:1 %s\ndownload 4:0:0 %s\ndownload 4:0:1 %s\n' "$rb/One.vt3f" \
+    "$rb/Two.vt3f" "$rb/Kick/Kick.vsmp3" "$rb/Pad/Pad.vsmp3" >"$rb/fill.txt"
+  timeout 120 "$tool" fm run --sim="$rb/store3" --sim-model 38 "$rb/fill.txt" >"$rb/fill.log" 2>&1 || fail "vask-tool fm run (Tovin 3)"
+  sed -i -e 's/^\(file 0 0 1987326822 .* One\)$/\1\ndep 1 0 4 0 1 0 0 \ndep 1 0 4 0 1 0 1 /' \
+    -e 's/^\(file 0 1 1987326822 .* Two\)$/\1\ndep 1 0 4 0 1 0 1 /' "$rb/store3/storage.txt"
+  bundle=$rb/Set.vt3fb
+  printf 'bundle-up 0:0:0 0:0:1 %s\n' "$bundle" >"$rb/up.txt"
+  timeout 120 "$tool" feature run --sim="$rb/store3" --sim-model 38 --sim-content -1 --mask 4 "$rb/up.txt" \
+    >"$rb/up.log" 2>&1 || fail "vask-tool feature run (bundle upload)"
+  grep -qx "status: Bundle uploaded successfully." "$rb/up.log" || fail "no Tovin 3 bundle"
+  # The Tovin 4 store, whose "Program" and "Samp Lib" take downloads.
+  echo "# the model's empty store" >"$rb/empty.txt"
+  timeout 120 "$tool" fm run --sim="$rb/store" --sim-model 46 "$rb/empty.txt" >"$rb/empty.log" 2>&1 ||
+    fail "vask-tool fm run (Tovin 4)"
+  sed -i -e 's/^\(partition .* [01]\)0\([01]\{11\}\) \(Program\|Samp Lib\)$/\11\2 \3/' "$rb/store/storage.txt"
+  python3 -c '
+import functools, http.server, sys
+class Q(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, directory=sys.argv[1]))
+print(s.server_address[1], flush=True)
+s.serve_forever()' "$rb/www" >"$rb/port.txt" &
+  server=$!
+  for _ in $(seq 1 100); do [ -s "$rb/port.txt" ] && break; sleep 0.1; done
+  lib="http://127.0.0.1:$(cat "$rb/port.txt")/"
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<ostrel datetime="2024-05-17 12:00"><supported_devices><sample version="5" supported_devices="46"/></supported_devices>'
+    echo '<sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">'
+    for name in Kick Pad; do
+      kb=$(( ($(stat -c %s "$rb/www/$name.vsmp4") + 1023) / 1024 ))
+      echo "<instrument name=\"$name\"><item version=\"5.0\"><file url=\"${lib}$name.vsmp4\" size_kb=\"$kb\"/></item></instrument>"
+    done
+    echo '</bank></lib></sound_libraries></ostrel>'
+  } >"$rb/www/ostrel_sound_libraries.xml"
+  out=$rb/out.log
+  rm -f "$shots/harness-drop-bundle.png" "$shots/harness-drop-bundle-wizard.png"
+  "$harness" librarian --sim="$rb/store" --sim-model 46 --only Program --mask 4 --library "$lib" \
+    --drop "$bundle" >"$out" 2>"$rb/err.log" &
+  pid=$!
+  id=$(find_window "$pid" "Vask Librarian" 60)
+  if [ -n "$id" ] && wizard=$(find_window "$pid" "^Program Bundle Download$" 60) && [ -n "$wizard" ]; then
+    for _ in $(seq 1 50); do grep -q "^dialog-control: Download " "$out" && break; sleep 0.1; done
+    read -r x y < <(sed -n 's/^dialog-control: Download \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
+    import -window "$wizard" "$shots/harness-drop-bundle-wizard.png" || fail "harness-drop-bundle-wizard.png"
+    timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Download"
+    for _ in $(seq 1 300); do grep -q "^partition 0: state 0, 2 files$" "$out" && break; sleep 0.2; done
+    import -window "$id" "$shots/harness-drop-bundle.png" || fail "harness-drop-bundle.png"
+    python3 "$here/close_window.py" "$id"
+  else
+    fail "the relinking bundle run showed no librarian frame or no bundle wizard"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  status=$?
+  kill "$server" 2>/dev/null
+  [ "$status" -eq 0 ] || fail "vask-harness librarian (relinking bundle) exited with $status"
+  check_log "$rb/err.log" "vask-harness librarian (relinking bundle)"
+  # wxDragCopy is 2: the converted bundle went to the bundle feature.
+  grep -q "^drop: ended 2 " "$out" || fail "relinking bundle: the drop did not end with the download"
+  grep -qx "restore-queue: 1 automatic" "$out" || fail "relinking bundle: the restore queue is not automatic"
+  "$tool" device ls --partition 0 --sim="$rb/store" --sim-model 46 >"$rb/programs.txt" || fail "vask-tool device ls"
+  "$tool" device ls --partition 5 --sim="$rb/store" --sim-model 46 >"$rb/samples.txt" || fail "vask-tool device ls"
+  for name in One Two; do
+    grep -q "	$name	[0-9]*	vt4p	" "$rb/programs.txt" || fail "relinking bundle: $name is not in the saved store"
+  done
+  # The sounds come from the library, unasked.
+  for name in Kick Pad; do
+    grep -q "	$name	[0-9]*	vsmp	[0-9-]*	400	" "$rb/samples.txt" || fail "relinking bundle: $name was not restored"
+  done
+  grep -q "^dialog: Restore missing files$" "$out" && fail "relinking bundle: the restore was asked for"
+  [ "$failed" -eq 0 ] || { cat "$rb/programs.txt" "$rb/samples.txt" "$out" "$rb/err.log" >&2; exit 1; }
+fi
+
+# 13. Sample conversions of a drop failing on the program's side, on copies of the fresh model
+# 57 store of step 6: the harness runs in a mount namespace of its own whose temporary folder
+# is a small tmpfs, and the conversion question is answered Yes. With no room left the
+# conversion starts and fails in the background ("An error occured: File convert failed!");
+# with no file slot left the transcoder cannot start and shows its error text. Both drops end
+# with wxDragError (0) and nothing arrives. Mounting needs root: elsewhere the step is skipped.
+if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] && unshare -m true 2>/dev/null; then
+  full=$work/fulldisk
+  mkdir -p "$full"
+  # run: NAME TMPFS_OPTIONS FILL_COMMAND (run in the namespace, $2 the folder)
+  full_run() {
+    local name=$1 box="" b
+    rm -rf "$full/$name" "$full/tmp-$name"
+    cp -r "$conv/fresh" "$full/$name"
+    mkdir -p "$full/tmp-$name"
+    unshare -m sh -c 'mount -t tmpfs -o "$1" tmpfs "$2" && eval "$3" && shift 3 && exec "$@"' sh "$2" \
+      "$full/tmp-$name" "$3" env TMPDIR="$full/tmp-$name" "$harness" librarian --sim="$full/$name" --sim-model 57 \
+      --only "Samp Lib" --shot "harness-drop-$name" --drop "$conv/Older.vsmp3" >"$full/$name.out" 2>"$full/$name.err" &
+    pid=$!
+    id=$(find_window "$pid" "Vask Librarian" 60)
+    if [ -n "$id" ]; then
+      for _ in $(seq 1 300); do
+        grep -q "^shot: " "$full/$name.out" && break
+        if [ -z "$box" ]; then
+          b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Sample Conversion Required\$" 2>/dev/null | head -n 1)
+          [ -n "$b" ] && box=$b && { timeout 10 xdotool windowfocus --sync "$box" key Return || fail "xdotool Return ($name)"; }
+        fi
+        sleep 0.2
+      done
+      # The toolkit's own error box about the full folder is answered before the frame is
+      # closed (the box is modal).
+      for _ in $(seq 1 25); do
+        b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
+        [ -n "$b" ] && timeout 10 xdotool windowfocus --sync "$b" key Return
+        sleep 0.2
+      done
+      python3 "$here/close_window.py" "$id"
+    else
+      fail "the librarian frame of the $name run did not appear"
+      kill "$pid" 2>/dev/null
+    fi
+    finish "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "vask-harness librarian ($name) exited with $status"
+    [ -n "$box" ] || fail "$name run: the conversion question never showed"
+    check_log "$full/$name.err" "vask-harness librarian ($name)"
+    grep -q "^drop: ended 0 " "$full/$name.out" || fail "$name run: the drop did not end with an error"
+    grep -q "^status: Downloading" "$full/$name.out" && fail "$name run: something was downloaded"
+    [ -s "$shots/harness-drop-$name.png" ] || fail "harness-drop-$name.png missing"
+    "$tool" device ls --partition 2 --sim="$full/$name" >"$full/$name.ls" || fail "vask-tool device ls ($name)"
+    grep -q "	Older	" "$full/$name.ls" && fail "$name run: the sample is in the saved store"
+  }
+  full_run background-failure size=64k 'dd if=/dev/zero of="$2/fill" bs=4k 2>/dev/null; true'
+  grep -q "^status: Converting sample...$" "$full/background-failure.out" || fail "background-failure run: no conversion started"
+  grep -q "^status: An error occured: File convert failed!$" "$full/background-failure.out" ||
+    fail "background-failure run: no \"An error occured: File convert failed!\""
+  full_run cannot-start size=64k,nr_inodes=2 ': >"$2/fill"'
+  grep -q "^status: An error occured" "$full/cannot-start.out" && fail "cannot-start run: the conversion ran"
+  grep -q "^status: File error$" "$full/cannot-start.out" || fail "cannot-start run: no error text of the transcoder"
+  [ "$failed" -eq 0 ] || { cat "$full"/*.out "$full"/*.err >&2; exit 1; }
 fi
 echo "program and harness: window, screenshot, clean exit"

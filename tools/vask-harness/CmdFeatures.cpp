@@ -14,15 +14,21 @@
 // chosen bundle file handed to the protocol manager's download, which opens the wizard) print
 // "bundle-upload: N" / "bundle-download: N"; with --bundle=FILE both use FILE instead of asking.
 // With --drop FOLDER the folder is handed to the sample partition once connected, as a dropped
-// folder.
+// folder. Each shown dialog prints "dialog: TITLE" and its "dialog-control: LABEL X Y on|off"
+// lines whenever they change, and each command the file manager completes "completed: COMMAND
+// KIND TEXT".
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
@@ -256,12 +262,17 @@ std::unique_ptr<CStatusEcho> g_echo;
 
 // Stands in for the librarian's panels, which the frame here does not show: a partition
 // somebody watches is one that a refresh reads, and the features refresh before they work.
+// Prints "completed: COMMAND KIND TEXT" for each command the file manager completes.
 class CPartitionWatch : public Kivo::FileManager::ICallback {
 public:
     void OnStateText(int32_t, int32_t, const wxString&) override {}
     void OnStarted(int32_t, int32_t, const wxString&) override {}
     int32_t OnProgress(int32_t, int32_t, const Kivo::FileManager::SQueueProgress&) override { return 0; }
-    void OnCompleted(const Kivo::FileManager::SCommandResult&) override {}
+    void OnCompleted(const Kivo::FileManager::SCommandResult& result) override
+    {
+        std::printf("completed: %d %d %s\n", result.m_command, result.m_kind, result.m_text.utf8_str().data());
+        std::fflush(stdout);
+    }
     void OnPartitionState(int32_t, int32_t, const Kivo::FileManager::SPartitionInfo&,
                           const Kivo::Protocol::FileTransfer::CFileMap&, const wxString&, int32_t) override
     {
@@ -323,6 +334,56 @@ private:
 };
 
 CWizardReporter g_wizardReporter;
+
+// Tells what a person sees of each shown dialog whenever it changes: "dialog: TITLE", then
+// "dialog-control: LABEL X Y on|off" per shown button, radio button, check box and choice (for
+// a choice its selected text; the centre on the screen, and whether it takes a click).
+class CDialogReporter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        // A dialog made later at the same address is reported afresh.
+        if (type == wxEVT_DESTROY && dynamic_cast<wxDialog*>(event.GetEventObject()))
+            m_last.erase(static_cast<wxWindow*>(event.GetEventObject()));
+        if (type != wxEVT_IDLE && type != wxEVT_PAINT && type != wxEVT_SIZE)
+            return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        auto* dialog = window ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)) : nullptr;
+        if (!dialog || !dialog->IsShownOnScreen())
+            return Event_Skip;
+        wxString lines = "dialog: " + dialog->GetTitle();
+        AddControls(dialog, lines);
+        wxString& last = m_last[dialog];
+        if (lines != last) {
+            last = lines;
+            std::printf("%s\n", lines.utf8_str().data());
+            std::fflush(stdout);
+        }
+        return Event_Skip;
+    }
+private:
+    static void AddControls(wxWindow* parent, wxString& lines)
+    {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (!child->IsShownOnScreen())
+                continue;
+            auto* choice = dynamic_cast<wxChoice*>(child);
+            if (choice || dynamic_cast<wxButton*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+                dynamic_cast<wxCheckBox*>(child)) {
+                const wxRect r = child->GetScreenRect();
+                lines << wxString::Format("\ndialog-control: %s %d %d %s",
+                                          choice ? choice->GetStringSelection() : child->GetLabel(),
+                                          r.x + r.width / 2, r.y + r.height / 2, child->IsEnabled() ? "on" : "off");
+            }
+            AddControls(child, lines);
+        }
+    }
+
+    std::map<wxWindow*, wxString> m_last;
+};
+
+CDialogReporter g_dialogReporter;
 
 // Watches every partition, so that the partition states are read without a view; prints
 // "features: partitions read" once each has reported.
@@ -473,6 +534,7 @@ void AddMenu()
         if (event.GetEventObject() != main)
             return;
         wxEvtHandler::RemoveFilter(&g_wizardReporter);
+        wxEvtHandler::RemoveFilter(&g_dialogReporter);
         if (g_dropper) {
             g_dropper->Stop();
             delete g_dropper;
@@ -480,6 +542,7 @@ void AddMenu()
         }
     });
     wxEvtHandler::AddFilter(&g_wizardReporter);
+    wxEvtHandler::AddFilter(&g_dialogReporter);
 }
 
 // A folder dropped on the sample partition: a download of a folder collection, once the
@@ -522,8 +585,9 @@ void Ready()
     if (CManager* manager = Manager()) {
         for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
             manager->AddCallback(p, &g_watch);
-        // The bundle entries need every partition's file list; no view reads them here.
-        if (handler && handler->GetFeature(kFeatureBundle)) {
+        // The bundle entries and the relink of a sample's users need every partition's file
+        // list; no view reads them here.
+        if (handler && (handler->GetFeature(kFeatureBundle) || handler->GetFeature(kFeatureReplace))) {
             g_watcher.m_count = manager->GetPartitionCount();
             for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
                 manager->AddCallback(p, &g_watcher);

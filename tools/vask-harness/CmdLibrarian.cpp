@@ -1,5 +1,5 @@
 // "vask-harness librarian --sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME]
-// [--shot NAME] [--drop PATH...] [--drop-again] [--library URL]":
+// [--shot NAME] [--drop PATH...] [--drop-again] [--library URL] [--mask M]":
 // the program connected to the simulated instrument, and a frame "Vask Librarian" with one
 // partition panel per partition of the instrument (or only the named one, as the sound
 // manager page builds them for "Samp Lib"); with --library the sound library is made on
@@ -20,8 +20,12 @@
 // sound-library panel under the partition panel; at ready it is filled and prints
 // "library-rows: N", "library-first-row: X Y" and "library-transfer: X Y"; with --only the
 // --shot screenshot then waits for "drop: done", the first file arriving. The program ends
-// when the frame is closed.
+// when the frame is closed. --mask M gives the protocol manager the features of mask M (the
+// program's own is 0). At the end of a drop, "restore-queue: N automatic|asking" tells what the
+// drop left for the restore of missing sounds.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <memory>
@@ -44,11 +48,13 @@
 
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/ModelAccess.h"
+#include "kivo/filemanager/util/RestoreQueue.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/filemanager/view/ui/SoundLibraryButton.h"
 #include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "kivo/protocolmanager/FeatureHandler.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "src/main/MainFrame.h"
 #include "tools/vask-harness/Command.h"
@@ -66,6 +72,7 @@ struct SLibrarianOptions {
     std::string shot;
     std::vector<std::string> drops;
     bool dropAgain = false;
+    uint32_t mask = 0;  // the protocol manager's feature mask
 };
 
 SLibrarianOptions g_options;
@@ -250,6 +257,16 @@ public:
     }
     const std::vector<CPartitionCtrl*>& Panels() const { return m_panels; }
 
+    // Hides the frame; its lists no longer ask the manager for their texts, as it goes first.
+    void Detach()
+    {
+        Hide();
+        for (CPartitionCtrl* panel : m_panels)
+            for (int list = 0; list < 2; ++list)
+                if (CLibrarianCtrl* librarian = panel->GetList(list))
+                    librarian->SetCommandEx(nullptr);
+    }
+
     static void PrintLibrary(CSoundLibraryPanel* library)
     {
         library->GetParent()->Layout();
@@ -335,6 +352,8 @@ private:
         event.Skip();
         std::printf("drop: ended %d after %lld ms\n", event.GetInt(),
                     static_cast<long long>((wxGetLocalTimeMillis() - m_dropTime).GetValue()));
+        const auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
+        std::printf("restore-queue: %u %s\n", unsigned(queue.Size()), queue.IsAutoRestore() ? "automatic" : "asking");
         std::fflush(stdout);
         const wxDragResult result = static_cast<wxDragResult>(event.GetInt());
         // Nothing goes to the instrument: the picture is taken now.
@@ -442,7 +461,7 @@ private:
     // goes itself once the main frame (which owns the manager) is gone.
     void OnClose(wxCloseEvent& event)
     {
-        Hide();
+        Detach();
         CMainFrame* main = CApp::Get()->GetMainFrame();
         if (main == nullptr) {
             Destroy();
@@ -504,6 +523,12 @@ void ShowLibrarian()
     }
     frame->Show();
     frame->Raise();
+    // The main frame closed first (by its own window) takes the manager with it.
+    main->Bind(wxEVT_CLOSE_WINDOW, [frame, main](wxCloseEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == main)
+            frame->Detach();
+    });
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() == frame) {
@@ -513,11 +538,22 @@ void ShowLibrarian()
             }
         }
     });
-    // One request for a single partition; every partition at once otherwise.
-    if (partitions.size() == 1)
+    // Features work on partitions no panel shows: with a mask every partition is watched, so
+    // that it is read, and all are asked for at once.
+    if (g_options.mask != 0) {
+        for (int32_t p = 0; p < command.GetPartitionCount(); ++p) {
+            if (std::find(partitions.begin(), partitions.end(), p) != partitions.end())
+                continue;
+            g_watches.push_back(std::make_unique<CReadyWatch>());
+            command.AddCallback(p, g_watches.back().get());
+        }
+        command.GetPartitionState(ICommandEx::kEveryPartition);
+    } else if (partitions.size() == 1) {
+        // One request for a single partition; every partition at once otherwise.
         command.GetPartitionState(partitions.front());
-    else
+    } else {
         command.RefreshPartitionStates();
+    }
 }
 
 int RunLibrarian(const VaskHarness::Args& args)
@@ -555,6 +591,14 @@ int RunLibrarian(const VaskHarness::Args& args)
                 g_options.drops.push_back(args[++i]);
         } else if (a == "--drop-again") {
             g_options.dropAgain = true;
+        } else if (a == "--mask" && hasValue) {
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(args[++i].c_str(), &end, 0);
+            if (args[i].empty() || *end != 0 || mask > 0xFFFFFFFFul) {
+                std::fprintf(stderr, "vask-harness librarian: bad mask '%s'\n", args[i].c_str());
+                return 2;
+            }
+            g_options.mask = uint32_t(mask);
         } else if (a == "--shot" && hasValue) {
             const std::string name = args[++i];
             g_options.shot = name.find('/') != std::string::npos ? name
@@ -569,6 +613,12 @@ int RunLibrarian(const VaskHarness::Args& args)
         return 2;
     }
     VaskHarness::CHarnessApp::AfterConnect() = &ShowLibrarian;
+    if (g_options.mask != 0)
+        VaskHarness::CHarnessApp::AfterStart() = [] {
+            CMainFrame* main = CApp::Get()->GetMainFrame();
+            if (Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr)
+                manager->GetFeatureHandler().SetMask(g_options.mask);
+        };
     std::string program = "vask-harness";
     std::vector<char*> argv{program.data(), nullptr};
     int argc = 1;
@@ -579,7 +629,7 @@ int RunLibrarian(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("librarian",
                          "--sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME] [--shot NAME] "
-                         "[--drop PATH...] [--drop-again] [--library URL]",
+                         "[--drop PATH...] [--drop-again] [--library URL] [--mask M]",
                          RunLibrarian);
 
 }  // namespace
