@@ -10,7 +10,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTabInstrument, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabEqualizer, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSimple, Widgets::CPnlCustomBase);
-wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
 
 CTabImport::CTabImport() : CTabBase(kTabImport, "Audio File/Assign") {}
 void CTabImport::ImportAuto(bool) { Record("ImportAuto"); }
@@ -132,27 +131,3 @@ void CTabSimple::CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager*)
 {
     Record("CheckInstrumentCompatibility");
 }
-
-CTabSynth::CTabSynth() : CTabBase(kTabSynth, "Manager") {}
-void CTabSynth::CleanDeleted() { Record("CleanDeleted"); }
-void CTabSynth::DeleteSelected() { Record("DeleteSelected"); }
-void CTabSynth::Download() { Record("Download"); }
-void CTabSynth::Format() { Record("Format"); }
-void CTabSynth::Load(bool) { Record("Load"); }
-void CTabSynth::Organize(bool) { Record("Organize"); }
-void CTabSynth::Refresh() { Record("Refresh"); }
-void CTabSynth::Upload() { Record("Upload"); }
-void CTabSynth::SelectAll() { Record("SelectAll"); }
-Kivo::FileManager::View::CPartitionCtrl* CTabSynth::GetPartitionCtrl() const { return GetFirstPanel(); }
-Kivo::FileManager::View::CPartitionCtrl* CTabSynth::GetFirstPanel() const
-{
-    Record("GetFirstPanel");
-    return nullptr;
-}
-void CTabSynth::OnConnectionEvent(Kivo::ProtocolManager::CManager*, Kivo::ProtocolManager::IProgress*)
-{
-    Record("OnConnectionEvent");
-}
-void CTabSynth::OnInstrumentOffline() { Record("OnInstrumentOffline"); }
-void CTabSynth::OnInstrumentDisconnected() { Record("OnInstrumentDisconnected"); }
-void CTabSynth::OnInstrumentChanged() { Record("OnInstrumentChanged"); }

@@ -9,6 +9,7 @@
 
 #include "src/tab/TabBase.h"
 #include "src/tab/TabEncode.h"
+#include "src/tab/TabSynth.h"
 
 class IEncode;
 
@@ -164,28 +165,5 @@ private:
     int m_playState = 0;
     bool m_connected = false;
     wxDECLARE_DYNAMIC_CLASS(CTabSimple);
-};
-
-class CTabSynth : public CTabBase {
-public:
-    CTabSynth();
-    void CleanDeleted();
-    void DeleteSelected();
-    void Download();
-    void Format();
-    void Load(bool onArrowKeys);
-    void Organize(bool on);
-    void Refresh();
-    void Upload();
-    void SelectAll();
-    Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
-    Kivo::FileManager::View::CPartitionCtrl* GetFirstPanel() const;
-    void OnConnectionEvent(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
-    void OnInstrumentOffline();
-    void OnInstrumentDisconnected();
-    void OnInstrumentChanged();
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabSynth);
 };
 
