@@ -21,6 +21,17 @@ int ToolId(const char* name) { return wxXmlResource::GetXRCID(name); }
 
 constexpr const char* kManagerMenu = "Manager";
 
+// The model's descriptor of the instrument's partition i. The catalogue knows partitions by
+// their exact name; a sample library the instrument names in other letters ("SAMP LIB")
+// takes the model's sample-library descriptor.
+const Kivo::Product::SPartition& Descriptor(int32_t i)
+{
+    const Kivo::Product::SPartition& descriptor = Kivo::FileManager::Util::ModelPartition(i);
+    if (&descriptor != Kivo::Product::GetNullPartition())
+        return descriptor;
+    return Kivo::FileManager::Util::ModelPartitionNamed(TabLogic::kManagedPartitionName);
+}
+
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
@@ -78,7 +89,7 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
     const int32_t count = command ? command->GetPartitionCount() : 0;
     for (int32_t i = 0; i < count; ++i) {
         const Kivo::FileManager::CPartition& partition = command->GetPartitionConst(i);
-        const Kivo::Product::SPartition& descriptor = Kivo::FileManager::Util::ModelPartition(i);
+        const Kivo::Product::SPartition& descriptor = Descriptor(i);
         const auto kind = TabLogic::ClassifyManagerPartition(partition.GetName(), descriptor.m_hidden,
                                                              partition.GetDescriptor());
         if (kind == TabLogic::EManagerPartition::kOtherName)
