@@ -3,12 +3,14 @@
 // sample library (no panel, nobody listening) still ends its synchronisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
@@ -62,6 +64,16 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         Kivo::TScopedService<Kivo::IUserPrompt> promptGuard{prompt};
         SimInstrument::CSimRig rig{SampleLibraryModel()};
         Kivo::TScopedService<Kivo::USB::IBackendProvider> usbGuard{rig.GetBus()};
+        for (auto& partition : rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions())
+            if (partition.name == "Samp Lib")
+                for (int32_t location = 0; location < 2; ++location) {
+                    SimInstrument::SSimFile file;
+                    file.name = "Sound " + std::to_string(location + 1);
+                    file.type = 0x76736D70;  // vsmp
+                    file.version = 300;
+                    file.bytes.assign(100, uint8_t(location));
+                    partition.files[{0, location}] = file;
+                }
         if (!c.sampleLibrary)
             for (auto& partition : rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions())
                 if (partition.name == "Samp Lib")
@@ -92,9 +104,37 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         EXPECT_EQ(c.sampleLibrary, panel != nullptr);
         EXPECT_TRUE(prompt.m_boxes.empty());
 
+        // Ctrl+A reaches the page only while it is the current page.
+        auto selectAll = [frame] {
+            wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID("ID_SELECT_ALL"));
+            event.SetEventObject(frame);
+            frame->ProcessWindowEvent(event);
+        };
+        auto selected = [panel] {
+            std::vector<Kivo::Protocol::FileTransfer::SFileLocation> out;
+            if (panel)
+                panel->GetSelection(out);
+            return out.size();
+        };
+        CView* view = frame->GetView();
+        selectAll();
+        EXPECT_EQ(0u, selected());
+        EXPECT_TRUE(std::find(synth->GetCalls().begin(), synth->GetCalls().end(), "SelectAll") == synth->GetCalls().end());
+        if (panel) {
+            view->SetAdvancedMode(true);
+            view->GetNoteBook()->SelectTab(kTabSynth);
+            ASSERT_EQ(kTabSynth, view->GetNoteBook()->GetCurrentTabId());
+            selectAll();
+            EXPECT_EQ(2u, selected());
+            view->GetNoteBook()->SelectTab(kTabImport);
+            panel->SelectAll(false);
+            selectAll();
+            EXPECT_EQ(0u, selected());
+            view->SetAdvancedMode(false);
+        }
+
         // The main window once its view has been painted.
         bool painted = false;
-        wxWindow* view = frame->GetView();
         auto onPaint = [&painted](wxPaintEvent& event) {
             painted = true;
             event.Skip();
