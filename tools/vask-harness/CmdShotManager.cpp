@@ -34,6 +34,8 @@ std::string g_out;
 // Whether the project had changes before the page set was shown; restored before closing,
 // so that switching the page set asks no question at the end.
 bool g_modified = false;
+// The first panel's rows have been drawn since the page was shown (true without a panel).
+bool g_rowsPainted = true;
 
 void Close(CMainFrame* frame)
 {
@@ -72,7 +74,8 @@ void OnIdle(wxIdleEvent& event)
                           : nullptr;
     Kivo::ProtocolManager::CManager* manager = frame ? frame->GetProtocolManager() : nullptr;
     // A close while the instrument works would only be refused with a box.
-    if (frame && page && (wxTheApp->HasPendingEvents() || !page->IsShownOnScreen() || (manager && !manager->IsIdle()))) {
+    if (frame && page && (wxTheApp->HasPendingEvents() || !page->IsShownOnScreen() || (manager && !manager->IsIdle()) ||
+                           !g_rowsPainted)) {
         event.RequestMore();
         return;
     }
@@ -123,6 +126,15 @@ void ShowManager()
     view->Layout();
     frame->Layout();
     page->UpdateSelectionTools();
+    if (Kivo::FileManager::View::CPartitionCtrl* panel = page->GetFirstPanel()) {
+        g_rowsPainted = false;
+        wxWindow* rows = panel->GetList(0)->GetFileList()->GetRowWindow();
+        rows->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+            event.Skip();
+            g_rowsPainted = true;
+        });
+        rows->Refresh();
+    }
     page->Refresh();
     // The picture once the page shows and the program is idle again.
     wxTheApp->Bind(wxEVT_IDLE, &OnIdle);
