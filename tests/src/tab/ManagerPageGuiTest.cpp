@@ -154,12 +154,17 @@ TEST_P(ManagerPageBuild, PanelsOfTheQualifyingPartitions)
     const SBuildCase& c = GetParam();
     Store()[kSampLib].files[{0, 0}] = Sample("Pad", 1);
     c.alter(Store());
-    if (c.hideDescriptor)
-        m_frame.onContentChanged = [this] {
+    // Organise mode of each panel right after the build, before the ready notification.
+    std::vector<bool> organizeAfterBuild;
+    m_frame.onContentChanged = [this, &c, &organizeAfterBuild] {
+        if (c.hideDescriptor)
             Kivo::Product::GetCurrentProduct()->GetPartition("Samp Lib")->m_hidden = true;
-            Page().BuildPartitionPanels(m_pm.get(), &m_frame);
-        };
+        Page().BuildPartitionPanels(m_pm.get(), &m_frame);
+        for (CPartitionCtrl* panel : Page().GetPanels())
+            organizeAfterBuild.push_back(panel->IsOrganizeMode());
+    };
     Connect();
+    EXPECT_EQ(std::vector<bool>(c.panels.size(), false), organizeAfterBuild);
     EXPECT_TRUE(Logged("synced 0"));
     EXPECT_TRUE(Logged("idle 0"));
     EXPECT_EQ(0u, Boxes());
