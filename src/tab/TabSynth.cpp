@@ -133,6 +133,9 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
     Thaw();
 }
 
+// The manager cannot forget a listener; it starts a fresh listener list with every
+// connection, and the panels are built once per connection (and deleted at its end), so a
+// deleted panel is never notified.
 void CTabSynth::DestroyPanels()
 {
     for (CPartitionCtrl* panel : m_panels) {

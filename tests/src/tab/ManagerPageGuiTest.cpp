@@ -340,6 +340,24 @@ TEST_F(ManagerPage, ToolsAndOrganiseModeFollowTheConnection)
 // Tool clicks arrive as the toolbar's menu events; with no panel organise and load switch on.
 TEST_F(ManagerPage, ToolClicksWithoutAndWithAPanel)
 {
+    // The layout's row: the four tools in order, the special button hidden and off.
+    wxToolBar* bar = Page().GetToolBar();
+    ASSERT_EQ(5u, bar->GetToolsCount());
+    const char* const order[] = {"ID_BUTTON_ORGANIZE", nullptr, "ID_BUTTON_UPLOAD", "ID_BUTTON_DOWNLOAD",
+                                 "ID_BUTTON_DELETE"};
+    for (size_t i = 0; i < 5; ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(int(i));
+        ASSERT_NE(nullptr, tool);
+        EXPECT_EQ(order[i] == nullptr, tool->IsSeparator()) << i;
+        if (order[i]) {
+            EXPECT_EQ(Id(order[i]), tool->GetId()) << order[i];
+        }
+    }
+    EXPECT_TRUE(bar->FindById(Id("ID_BUTTON_ORGANIZE"))->CanBeToggled());
+    EXPECT_EQ("Save + Gen", Page().GetSpecialButton()->GetLabel());
+    EXPECT_FALSE(Page().GetSpecialButton()->IsShown());
+    EXPECT_FALSE(Page().GetSpecialButton()->IsEnabled());
+
     ClickTool("ID_BUTTON_ORGANIZE");
     EXPECT_TRUE(OrganizeToggled());
     ClickTool("ID_BUTTON_LOAD");
