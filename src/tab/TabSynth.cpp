@@ -97,33 +97,7 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
         chosen = m_panels.size();
         if (kind == TabLogic::EManagerPartition::kExcluded)
             continue;
-
-        auto* panel = new CPartitionCtrl(this, wxID_ANY, true, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-        panel->Hide();
-        GetSizer()->Add(panel, 1, wxEXPAND);
-        m_panels.push_back(panel);
-        panel->SetPartitionIndex(i);
-        panel->SetCommand(command);
-        panel->SetProgress(progress);
-
-        Kivo::Product::SDescriptorFlags flags;
-        partition.GetDescriptor().FillDescriptorFlags(flags);
-        Kivo::Product::SPartitionViewInfo info;
-        descriptor.GetViewInfo(flags, manager->GetFileTransferVersion(), info);
-        SViewSettings view;
-        CompleteViewSettings(view, info);
-        // These lists never warn that other files use a sound, nor offer substitute or relink.
-        view.SetFlag(SViewSettings::kUsedByOthers, false);
-        panel->SetViewSettings(view);
-
-        panel->SetLoadMode(false);
-        panel->SetDualView(false);
-        panel->SetOrganizeMode(false);
-        if (descriptor.m_remap)
-            panel->SetBankOrder(descriptor.m_remapTable.data(), descriptor.m_remapTable.size());
-        if (view.Flag(SViewSettings::kSpansLocations))
-            manager->SetReservedPartition(i);
-        manager->SetPartitionFlag(i, descriptor.m_bankMode ? 1 : 0);
+        AddPanel(*manager, progress, i);
     }
     if (const auto shown = TabLogic::PanelToShow(chosen, m_panels.size()))
         m_panels[*shown]->Show();
@@ -131,6 +105,39 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
     m_tools.OnPanelsBuilt(FirstSelection());
     ApplyTools();
     Thaw();
+}
+
+void CTabSynth::AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress,
+                         int32_t i)
+{
+    const Kivo::FileManager::CPartition& partition = manager.GetPartitionConst(i);
+    const Kivo::Product::SPartition& descriptor = Descriptor(i);
+    auto* panel = new CPartitionCtrl(this, wxID_ANY, true, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    panel->Hide();
+    GetSizer()->Add(panel, 1, wxEXPAND);
+    m_panels.push_back(panel);
+    panel->SetPartitionIndex(i);
+    panel->SetCommand(&manager);
+    panel->SetProgress(progress);
+
+    Kivo::Product::SDescriptorFlags flags;
+    partition.GetDescriptor().FillDescriptorFlags(flags);
+    Kivo::Product::SPartitionViewInfo info;
+    descriptor.GetViewInfo(flags, manager.GetFileTransferVersion(), info);
+    SViewSettings view;
+    CompleteViewSettings(view, info);
+    // These lists never warn that other files use a sound, nor offer substitute or relink.
+    view.SetFlag(SViewSettings::kUsedByOthers, false);
+    panel->SetViewSettings(view);
+
+    panel->SetLoadMode(false);
+    panel->SetDualView(false);
+    panel->SetOrganizeMode(false);
+    if (descriptor.m_remap)
+        panel->SetBankOrder(descriptor.m_remapTable.data(), descriptor.m_remapTable.size());
+    if (view.Flag(SViewSettings::kSpansLocations))
+        manager.SetReservedPartition(i);
+    manager.SetPartitionFlag(i, descriptor.m_bankMode ? 1 : 0);
 }
 
 // The manager cannot forget a listener; it starts a fresh listener list with every

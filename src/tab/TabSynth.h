@@ -62,6 +62,8 @@ public:
 
 private:
     void CreateControls(wxWindow* parent);
+    // A hidden panel of the manager's partition i, set up for this page, at the list's end.
+    void AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress, int32_t i);
     // The first panel's selection state for the tool rules; nullopt without a panel.
     std::optional<bool> FirstSelection() const;
     void ApplyTools();
