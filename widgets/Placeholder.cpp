@@ -1,9 +1,11 @@
 #include "widgets/Placeholder.h"
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/panel.h>
+#include <wx/toolbar.h>
 
 #include "widgets/PnlCustomBase.h"
 #include "widgets/WidgetBase.h"
@@ -28,6 +30,11 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
         widget->Create(parent, wxID_ANY);
     } else if (auto* panel = dynamic_cast<CPnlCustomBase*>(window)) {
         panel->wxPanel::Create(parent, wxID_ANY);
+    } else if (className == "wxToolBar") {
+        // A windowless child would break its parent's freeze, which reaches every child.
+        static_cast<wxToolBar*>(window)->Create(parent, wxID_ANY);
+    } else if (className == "wxButton") {
+        static_cast<wxButton*>(window)->Create(parent, wxID_ANY, wxString());
     } else {
         // Another toolkit class: windowless, destroyed with parent.
         parent->AddChild(window);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/log.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
@@ -21,6 +22,8 @@
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakeGuiHost.h"
 #include "tests/support/SimTestUtil.h"
+#include "tests/support/StrictPlaceholders.h"
+#include "widgets/logic/Layouts.h"
 
 namespace {
 
@@ -437,6 +440,40 @@ TEST_F(ManagerPage, MainFrameCommandsReachTheFirstPanel)
     ASSERT_GE(Boxes(), 1u);
     EXPECT_NE(std::string::npos, m_frame.log.front().find("format the Samp Lib partition")) << m_frame.log.front();
     EXPECT_TRUE(Store()[kSampLib].files.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Without its layout the page holds placeholders of the toolbar and the button: it still
+// builds its panels, and its commands and tool handling are safe.
+TEST_F(ManagerPage, WorksWithoutItsLayout)
+{
+    const wxString original = wxString(Widgets::CLayoutNames::kMemoryPrefix) + Widgets::CLayoutNames::kFolder +
+                              wxString::FromUTF8(Widgets::CLayoutNames::StoredDocument("respnlSynth"));
+    m_harness.reset();
+    ASSERT_TRUE(wxXmlResource::Get()->Unload(original));
+    {
+        VaskTest::CAllowPlaceholders quiet;
+        wxLogNull noLog;  // the missing document's message
+        m_harness = std::make_unique<PageTest::CPageHarness>("CTabSynth");
+    }
+    ASSERT_NE(nullptr, Page().GetHandle());
+    EXPECT_NE(nullptr, Page().GetToolBar());
+    EXPECT_FALSE(Page().GetToolBar()->IsShown());
+    EXPECT_FALSE(Page().GetSpecialButton()->IsShown());
+    Store()[kSampLib].files[{0, 0}] = Sample("Pad", 1);
+    Connect();
+    ASSERT_NE(nullptr, Page().GetFirstPanel());
+    EXPECT_TRUE(Page().GetFirstPanel()->IsOrganizeMode());
+    EXPECT_TRUE(Page().GetTools().IsDownloadEnabled());
+    Page().Organize(false);
+    Page().Load(true);
+    EXPECT_TRUE(Page().GetFirstPanel()->GetLoadMode());
+    SelectRow(0);
+    EXPECT_TRUE(Page().GetTools().IsUploadEnabled());
+    EXPECT_TRUE(wxXmlResource::Get()->Load(original));
 }
 
 }  // namespace
