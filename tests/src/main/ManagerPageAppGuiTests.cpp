@@ -68,7 +68,7 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
             if (partition.name == "Samp Lib")
                 for (int32_t location = 0; location < 2; ++location) {
                     SimInstrument::SSimFile file;
-                    file.name = "Sound " + std::to_string(location + 1);
+                    file.name = std::string("Sound ").append(std::to_string(location + 1));
                     file.type = 0x76736D70;  // vsmp
                     file.version = 300;
                     file.bytes.assign(100, uint8_t(location));

@@ -279,11 +279,11 @@ TEST_F(ManagerPage, ToolsAndOrganiseModeFollowTheConnection)
     std::vector<std::string> seen;  // the tools at each notification, after the page's handling
     m_frame.onBusy = [this, &seen] {
         Page().OnInstrumentConnected();
-        seen.push_back("busy " + Tools());
+        seen.push_back(std::string("busy ").append(Tools()));
     };
     m_frame.onIdle = [this, &seen](int32_t result) {
         Page().OnInstrumentChanged(result);
-        seen.push_back("idle " + Tools());
+        seen.push_back(std::string("idle ").append(Tools()));
     };
     Connect();
     EXPECT_EQ((std::vector<std::string>{"busy 0000", "idle 1100"}), seen);
