@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "keyboard/PnlKbdEvent.h"
 #include "project/EditLimits.h"
@@ -12,6 +13,8 @@ namespace Kbd {
 namespace {
 
 CEngine* g_engine = nullptr;
+// Uninstalled engines that panels still use.
+std::vector<CEngine*> g_retired;
 
 // The white note of slot positions 0..13, and the black note where there is one (-1 none).
 constexpr int kWhiteNote[14] = {0, 0, 2, 2, 4, 4, 5, 5, 7, 7, 9, 9, 11, 11};
@@ -43,9 +46,23 @@ int ZoneRootKey(const Project::CZone& zone)
     return static_cast<int>(std::trunc(zone.GetParam(Project::kZoneRootKey).GetNumber()));
 }
 
+namespace {
+
+void Retire(CEngine* engine)
+{
+    if (!engine)
+        return;
+    if (engine->GetPanels().empty())
+        delete engine;
+    else
+        g_retired.push_back(engine);
+}
+
+}  // namespace
+
 CEngine* CEngine::Create(wxEvtHandler* view)
 {
-    delete g_engine;
+    Retire(g_engine);
     g_engine = nullptr;
     auto* engine = new CEngine(view);
     engine->SetKeyRange(Project::LowKey(), Project::HighKey());
@@ -55,11 +72,16 @@ CEngine* CEngine::Create(wxEvtHandler* view)
 
 void CEngine::Destroy()
 {
-    delete g_engine;
+    Retire(g_engine);
     g_engine = nullptr;
 }
 
 CEngine* CEngine::Get() { return g_engine; }
+
+bool CEngine::IsLive(const CEngine* engine)
+{
+    return engine && (engine == g_engine || std::find(g_retired.begin(), g_retired.end(), engine) != g_retired.end());
+}
 
 CEngine::CEngine(wxEvtHandler* view) : m_view(view)
 {
@@ -148,6 +170,13 @@ void CEngine::AddPanel(IKeyboardPnl* panel)
 void CEngine::RemovePanel(IKeyboardPnl* panel)
 {
     m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), panel), m_panels.end());
+    if (!m_panels.empty() || this == g_engine)
+        return;
+    const auto retired = std::find(g_retired.begin(), g_retired.end(), this);
+    if (retired == g_retired.end())
+        return;
+    g_retired.erase(retired);
+    delete this;
 }
 
 void CEngine::InvalidatePanels()
@@ -165,10 +194,14 @@ void CEngine::BuildLayout(const Project::CProject& project)
     const Project::CZone* focusZone = project.HasFocus() ? project.GetFocusZone() : nullptr;
     const int focusRoot = focusZone ? ZoneRootKey(*focusZone) : -1;
     int index = 0;
+    // Asked once per zone: the second pass reads the answers in the same order.
+    std::vector<bool> playable;
+    playable.reserve(static_cast<size_t>(project.GetZoneCount()));
     ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
         const int root = ZoneRootKey(zone);
         const bool selected = project.IsSelected(Project::ESelection::kZones, zone.GetId());
-        if (project.IsZonePlayable(zone)) {
+        playable.push_back(project.IsZonePlayable(zone));
+        if (playable.back()) {
             const bool focused = focusRoot == root;
             const bool selectedShown = project.HasFocus() && selected;
             const int bottom = zone.GetInt(Project::kZoneBtmNote);
@@ -182,8 +215,9 @@ void CEngine::BuildLayout(const Project::CProject& project)
             layout.AddDisabledZone(root, focusRoot == root, selected, zone.GetStrokeCount());
         }
     });
+    size_t next = 0;
     ForZonesInLayoutOrder(project, [&](const Project::CZone& zone) {
-        if (project.IsZonePlayable(zone))
+        if (playable[next++])
             layout.AddZoneBox(zone.GetInt(Project::kZoneBtmNote), zone.GetInt(Project::kZoneTopNote), ZoneRootKey(zone));
     });
     UpdateSamples(project);

@@ -27,10 +27,14 @@ int ZoneRootKey(const Project::CZone& zone);
 class CEngine : public IVisualState {
 public:
     // Builds the engine on the limits' key range and installs it as the singleton (an earlier
-    // one is deleted). view receives the posted CPnlKbdEvent events; it may be null.
+    // one is deleted). view receives the posted CPnlKbdEvent events; it may be null. An engine
+    // that panels still use when it is replaced or destroyed lives on, uninstalled, until its
+    // last panel leaves (panels keep a reference to their engine).
     static CEngine* Create(wxEvtHandler* view);
     static void Destroy();
     static CEngine* Get();
+    // The installed engine, or one kept for its panels.
+    static bool IsLive(const CEngine* engine);
 
     ~CEngine() override;
     CEngine(const CEngine&) = delete;

@@ -16,6 +16,7 @@ namespace Kbd {
 class CZoneLayout;
 struct SZoneSample;
 struct SDrawFonts;
+struct SKeyBed;
 
 // Sixteen button rectangles, how many are in use, and the rectangle of the whole group.
 struct SSampleButtonRow {
@@ -127,8 +128,14 @@ public:
                           bool indicatorHovered, bool disabledZone) const;
     void DrawShiftMark(wxDC& dc, SPoint mouse, int width, int height) const;
     void DrawCtrlMark(wxDC& dc, SPoint mouse, int width, int height) const;
+    // Whether DrawAll keeps the background, keys and octave labels as one picture, drawn
+    // again only when one of them changes (default true); for tests that compare the two.
+    void SetKeyBedCache(bool on) { m_keyBedCache = on; }
 
 private:
+    void DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height, const SRect* area = nullptr) const;
+    SRect KeyBounds(wxDC& dc, int key) const;
+    bool DrawCachedKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height) const;
     void DrawKeyLeftEdge(wxDC& dc, int key) const;
     // The label and marker fonts at the label height, made once per height (keyboard_ui).
     const SDrawFonts& Fonts() const;
@@ -152,6 +159,8 @@ private:
     int m_zoneBarHeight = 20;
     int m_margin = 1;
     mutable std::shared_ptr<SDrawFonts> m_fonts;
+    bool m_keyBedCache = true;
+    mutable std::shared_ptr<SKeyBed> m_keyBed;
 };
 
 }  // namespace Kbd

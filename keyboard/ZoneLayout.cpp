@@ -1,5 +1,7 @@
 #include "keyboard/ZoneLayout.h"
 
+#include <array>
+
 #include "src/framework/NoteNames.h"
 
 namespace Kbd {
@@ -15,7 +17,16 @@ std::string KeyName(int key)
 {
     if (key < 0)
         return std::string();
-    return GetNoteName(key % 12) + std::to_string(key / 12 - 1);
+    // Every layout names each zone's root: the twelve names are made once.
+    static const std::array<std::string, 12> names = [] {
+        std::array<std::string, 12> made;
+        for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+            made[static_cast<size_t>(pitchClass)] = GetNoteName(pitchClass);
+        return made;
+    }();
+    std::string name = names[static_cast<size_t>(key % 12)];
+    name += std::to_string(key / 12 - 1);
+    return name;
 }
 
 CZoneLayout::CZoneLayout(const IVisualState& engine) : m_engine(engine)
@@ -33,6 +44,7 @@ void CZoneLayout::Reset()
         RecolourKey(key);
     m_zoneBoxes.clear();
     m_disabledBoxes.clear();
+    m_boxOfKey.fill(0);
 }
 
 void CZoneLayout::MarkZoneKey(int key, int rootKey, int zoneIndex, bool first, bool last, bool focused,
@@ -63,15 +75,32 @@ void CZoneLayout::AddDisabledZone(int rootKey, bool focused, bool selected, int 
     info.disabledSampleCount = sampleCount;
     RecolourKey(rootKey);
     m_disabledBoxes.push_back(SZoneBox{rootKey, rootKey, rootKey, std::string(), {}});
+    int32_t& slot = m_boxOfKey[static_cast<size_t>(rootKey)];
+    if (slot == 0)
+        slot = -static_cast<int32_t>(m_disabledBoxes.size());
 }
 
 void CZoneLayout::AddZoneBox(int lowKey, int highKey, int rootKey)
 {
     m_zoneBoxes.push_back(SZoneBox{lowKey, highKey, rootKey, KeyName(rootKey), {}});
+    // The first zone box of a root is the one found, before any disabled box.
+    if (InRange(rootKey)) {
+        int32_t& slot = m_boxOfKey[static_cast<size_t>(rootKey)];
+        if (slot <= 0)
+            slot = static_cast<int32_t>(m_zoneBoxes.size());
+    }
 }
 
 SZoneBox* CZoneLayout::FindBox(int rootKey)
 {
+    if (InRange(rootKey)) {
+        const int32_t slot = m_boxOfKey[static_cast<size_t>(rootKey)];
+        if (slot > 0)
+            return &m_zoneBoxes[static_cast<size_t>(slot - 1)];
+        if (slot < 0)
+            return &m_disabledBoxes[static_cast<size_t>(-slot - 1)];
+        return nullptr;
+    }
     for (SZoneBox& box : m_zoneBoxes)
         if (box.rootKey == rootKey)
             return &box;

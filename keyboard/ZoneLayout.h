@@ -100,6 +100,9 @@ private:
     int m_highlightKey = -1;
     std::vector<SZoneBox> m_zoneBoxes;
     std::vector<SZoneBox> m_disabledBoxes;
+    // The box FindBox answers for a root key on the keyboard: 0 none, n > 0 zone box n - 1,
+    // n < 0 disabled box -n - 1.
+    std::array<int32_t, kKeyCount> m_boxOfKey{};
 };
 
 }  // namespace Kbd

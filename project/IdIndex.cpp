@@ -13,70 +13,81 @@ void CIndexLink::Touch() const
 
 void CIdIndex::Rebuild(const ZoneList& zones, const MediaList& media)
 {
-    m_zones.clear();
-    m_strokes.clear();
-    m_media.clear();
+    Fill(zones, media, this);
+}
+
+void CIdIndex::Fill(const ZoneList& zones, const MediaList& media, CIdIndex* link)
+{
+    size_t strokes = 0;
+    for (const auto& zone : zones)
+        strokes += zone->GetStrokes().size();
+    m_zones.Reset(zones.size());
+    m_strokes.Reset(strokes);
+    m_media.Reset(media.size());
+    bool repeats = false;
     for (const auto& zone : zones) {
-        zone->LinkIndex(this);
-        m_zones.emplace(zone->GetId(), zone.get());
+        if (link)
+            zone->LinkIndex(link);
+        repeats |= !m_zones.Insert(zone->GetId(), zone.get());
         for (const auto& stroke : zone->GetStrokes()) {
-            stroke->LinkIndex(this);
-            m_strokes.emplace(stroke->GetId(), SStrokeEntry{zone.get(), stroke.get()});
+            if (link)
+                stroke->LinkIndex(link);
+            repeats |= !m_strokes.Insert(stroke->GetId(), SStrokeEntry{zone.get(), stroke.get()});
         }
     }
     for (const auto& file : media) {
-        file->LinkIndex(this);
-        m_media.emplace(file->GetId(), file.get());
+        if (link)
+            file->LinkIndex(link);
+        repeats |= !m_media.Insert(file->GetId(), file.get());
     }
+    m_repeats = repeats;
     m_valid = true;
+}
+
+void CIdIndex::OnZoneRemoved(const CZone& zone)
+{
+    if (!m_valid)
+        return;
+    if (m_repeats) {
+        m_valid = false;
+        return;
+    }
+    m_zones.Erase(zone.GetId());
+    for (const auto& stroke : zone.GetStrokes())
+        m_strokes.Erase(stroke->GetId());
 }
 
 CZone* CIdIndex::FindZone(int32_t zoneId) const
 {
-    auto it = m_zones.find(zoneId);
-    return it == m_zones.end() ? nullptr : it->second;
+    CZone* const* found = m_zones.Find(zoneId);
+    return found ? *found : nullptr;
 }
 
 CStroke* CIdIndex::FindStroke(int32_t strokeId) const
 {
-    auto it = m_strokes.find(strokeId);
-    return it == m_strokes.end() ? nullptr : it->second.m_stroke;
+    const SStrokeEntry* found = m_strokes.Find(strokeId);
+    return found ? found->m_stroke : nullptr;
 }
 
 CZone* CIdIndex::FindStrokeZone(int32_t strokeId) const
 {
-    auto it = m_strokes.find(strokeId);
-    return it == m_strokes.end() ? nullptr : it->second.m_zone;
+    const SStrokeEntry* found = m_strokes.Find(strokeId);
+    return found ? found->m_zone : nullptr;
 }
 
 CMediaFile* CIdIndex::FindMediaFile(int32_t mediaId) const
 {
-    auto it = m_media.find(mediaId);
-    return it == m_media.end() ? nullptr : it->second;
+    CMediaFile* const* found = m_media.Find(mediaId);
+    return found ? *found : nullptr;
 }
 
 bool CIdIndex::Matches(const ZoneList& zones, const MediaList& media) const
 {
     if (!m_valid)
         return true;
-    std::unordered_map<int32_t, CZone*> zoneIds;
-    std::unordered_map<int32_t, SStrokeEntry> strokeIds;
-    std::unordered_map<int32_t, CMediaFile*> mediaIds;
-    for (const auto& zone : zones) {
-        zoneIds.emplace(zone->GetId(), zone.get());
-        for (const auto& stroke : zone->GetStrokes())
-            strokeIds.emplace(stroke->GetId(), SStrokeEntry{zone.get(), stroke.get()});
-    }
-    for (const auto& file : media)
-        mediaIds.emplace(file->GetId(), file.get());
-    if (zoneIds != m_zones || mediaIds != m_media || strokeIds.size() != m_strokes.size())
-        return false;
-    for (const auto& [id, entry] : strokeIds) {
-        auto it = m_strokes.find(id);
-        if (it == m_strokes.end() || it->second.m_zone != entry.m_zone || it->second.m_stroke != entry.m_stroke)
-            return false;
-    }
-    return true;
+    CIdIndex scan;
+    scan.Fill(zones, media, nullptr);
+    return scan.m_zones == m_zones && scan.m_strokes == m_strokes && scan.m_media == m_media;
 }
 
 }  // namespace Project

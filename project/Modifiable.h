@@ -25,6 +25,16 @@ public:
 protected:
     void SetOwnModified(bool modified);
 
+    // While one lives, stamps on this thread take the time read when the outermost began:
+    // an object and everything it holds, marked together, read the clock once.
+    class CStampOnce {
+    public:
+        CStampOnce();
+        ~CStampOnce();
+        CStampOnce(const CStampOnce&) = delete;
+        CStampOnce& operator=(const CStampOnce&) = delete;
+    };
+
 private:
     int64_t m_modifyDate = 0;
     bool m_modified = false;

@@ -1,6 +1,7 @@
 #include "project/ParamSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "project/Modifiable.h"
@@ -28,18 +29,6 @@ CParamSet::CParamSet(const char* name, const CParamDesc* rows, uint32_t count)
 
 CParamSet::CParamSet(const SParamTable& table) : CParamSet(table.m_name, table.m_rows, table.m_count) {}
 
-int32_t CParamSet::Position(int32_t id) const
-{
-    if (id < 0 || id > m_highestId) {
-        return -1;
-    }
-    int32_t pos = (*m_index)[id];
-    if (pos < 0 || m_rows[pos].m_id != id) {
-        return -1;
-    }
-    return pos;
-}
-
 bool CParamSet::IsKnown(int32_t id) const
 {
     return Position(id) >= 0;
@@ -55,12 +44,6 @@ const CParamDesc& CParamSet::EmptyDesc()
 {
     static const CParamDesc empty;
     return empty;
-}
-
-const CParamValue& CParamSet::GetValue(int32_t id) const
-{
-    int32_t pos = Position(id);
-    return pos < 0 ? EmptyValue() : (*m_values)[pos];
 }
 
 const CParamDesc& CParamSet::GetDesc(int32_t id) const
@@ -85,8 +68,45 @@ int CParamSet::CheckValueAt(int32_t pos, const CParamValue& value) const
     return (*m_values)[pos].SameValue(value) ? kSetUnchanged : kSetChanged;
 }
 
+namespace {
+
+std::atomic<uint64_t> g_changeStamps{1};
+
+}  // namespace
+
+uint64_t CParamSet::NextChangeStamp()
+{
+    return g_changeStamps.load(std::memory_order_relaxed);
+}
+
+uint64_t CParamSet::TakeChangeStamp()
+{
+    return g_changeStamps.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CParamSet::MarkChanged()
+{
+    m_stamp = TakeChangeStamp();
+}
+
+CParamSet& CParamSet::operator=(const CParamSet& other)
+{
+    if (this != &other) {
+        m_name = other.m_name;
+        m_rows = other.m_rows;
+        m_count = other.m_count;
+        m_highestId = other.m_highestId;
+        m_index = other.m_index;
+        m_values = other.m_values;
+        MarkChanged();
+    }
+    return *this;
+}
+
 std::vector<CParamValue>& CParamSet::OwnValues()
 {
+    // Every write goes through here.
+    MarkChanged();
     if (m_values.use_count() != 1) {
         m_values = std::make_shared<std::vector<CParamValue>>(*m_values);
     }

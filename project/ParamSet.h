@@ -18,8 +18,10 @@ class CParamSet {
 public:
     CParamSet(const char* name, const CParamDesc* rows, uint32_t count);
     explicit CParamSet(const SParamTable& table);
+    // A copy keeps the change stamp: it holds the same values.
     CParamSet(const CParamSet& other) = default;
-    CParamSet& operator=(const CParamSet& other) = default;
+    // Assignment takes the other's values as a change.
+    CParamSet& operator=(const CParamSet& other);
 
     const char* GetName() const { return m_name; }
     uint32_t GetRowCount() const { return m_count; }
@@ -28,7 +30,11 @@ public:
 
     bool IsKnown(int32_t id) const;
     // Unknown ids answer the shared empty value and row.
-    const CParamValue& GetValue(int32_t id) const;
+    const CParamValue& GetValue(int32_t id) const
+    {
+        const int32_t pos = Position(id);
+        return pos < 0 ? EmptyValue() : (*m_values)[static_cast<size_t>(pos)];
+    }
     const CParamDesc& GetDesc(int32_t id) const;
     // 0 changed, 1 unchanged, 2 rejected (unknown id, other tag, outside the bounds, NaN).
     int SetValue(int32_t id, const CParamValue& value);
@@ -40,11 +46,26 @@ public:
     // Appends every id 0 .. row count - 1 whose value differs from other's.
     void Diff(const CParamSet& other, std::vector<int32_t>& ids) const;
 
+    // Raised on every change of a value, from one process-wide sequence: a holder that noted
+    // NextChangeStamp() - 1 earlier knows that nothing changed since when this is not above it.
+    uint64_t GetChangeStamp() const { return m_stamp; }
+    void MarkChanged();
+    static uint64_t NextChangeStamp();
+    // A stamp of its own for a change held elsewhere (a list's order or members).
+    static uint64_t TakeChangeStamp();
+
     static const CParamValue& EmptyValue();
     static const CParamDesc& EmptyDesc();
 
 private:
-    int32_t Position(int32_t id) const;
+    // Read on every value look-up: kept inline.
+    int32_t Position(int32_t id) const
+    {
+        if (id < 0 || id > m_highestId)
+            return -1;
+        const int32_t pos = (*m_index)[static_cast<size_t>(id)];
+        return pos < 0 || m_rows[pos].m_id != id ? -1 : pos;
+    }
     // The checks of SetValue on the row at pos: kSetRejected, kSetUnchanged or kSetChanged
     // (nothing stored yet).
     int CheckValueAt(int32_t pos, const CParamValue& value) const;
@@ -62,6 +83,7 @@ private:
     // snapshots then cost a pointer per object, and objects an edit left alone compare
     // equal by pointer. Changed only where this set is the one holder.
     std::shared_ptr<std::vector<CParamValue>> m_values;
+    uint64_t m_stamp = 0;
 };
 
 // The defaults of a static table as one set, built once: objects copy it (sharing its

@@ -43,9 +43,9 @@ const wxString& CParamValue::EmptyText()
     return empty;
 }
 
-int32_t CParamValue::AsInt() const
+uint32_t CParamValue::WideLow32() const
 {
-    return static_cast<int32_t>(Low32(m_number));
+    return Low32(m_number);
 }
 
 uint32_t CParamValue::AsUInt() const

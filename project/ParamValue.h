@@ -51,7 +51,13 @@ public:
     const wxString& GetText() const { return m_text ? *m_text : EmptyText(); }
 
     // The number truncated toward zero and reduced to 32 bits (NaN gives 0).
-    int32_t AsInt() const;
+    // Truncated toward zero, low 32 bits kept. The usual value fits and is converted here.
+    int32_t AsInt() const
+    {
+        if (m_number > -2147483649.0 && m_number < 2147483648.0)
+            return static_cast<int32_t>(m_number);
+        return static_cast<int32_t>(WideLow32());
+    }
     uint32_t AsUInt() const;
     bool AsBool() const { return m_number != 0.0; }
 
@@ -62,6 +68,9 @@ private:
     static const wxString& EmptyText();
 
     EParamType m_type = EParamType::kNone;
+    // Low32 of a value outside the int32 range (or not finite).
+    uint32_t WideLow32() const;
+
     double m_number = 0.0;
     // Shared and never changed: project copies (undo snapshots) copy a pointer, not a text.
     std::shared_ptr<const wxString> m_text;

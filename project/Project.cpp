@@ -73,6 +73,7 @@ bool CProject::IsModified() const
 
 void CProject::SetModified(bool modified)
 {
+    const CStampOnce once;
     CModifiable::SetModified(modified);
     for (const auto& zone : m_zones) {
         zone->SetModified(modified);
@@ -87,6 +88,7 @@ CZone* CProject::InsertZone(std::unique_ptr<CZone> zone)
 {
     m_zones.push_back(std::move(zone));
     m_index.Invalidate();
+    m_zoneListStamp = CParamSet::TakeChangeStamp();
     return m_zones.back().get();
 }
 
@@ -106,10 +108,16 @@ void CProject::NoteStrokeStrength(int32_t strength)
 void CProject::UpdateZones()
 {
     const auto byRootKey = [](const auto& a, const auto& b) { return CZone::CompareRootKey(a.get(), b.get()); };
-    if (!std::is_sorted(m_zones.begin(), m_zones.end(), byRootKey))
-        std::stable_sort(m_zones.begin(), m_zones.end(), byRootKey);
-    // A new order can change which of two objects sharing an id comes first.
-    m_index.Invalidate();
+    if (!std::is_sorted(m_zones.begin(), m_zones.end(), byRootKey)) {
+        // Usually one moved zone is out of place: a stable insertion puts each one where a
+        // stable sort would, without the sort's buffer.
+        for (auto it = m_zones.begin() + 1; it < m_zones.end(); ++it)
+            if (byRootKey(*it, *(it - 1)))
+                std::rotate(std::upper_bound(m_zones.begin(), it, *it, byRootKey), it, it + 1);
+        m_zoneListStamp = CParamSet::TakeChangeStamp();
+        // A new order can change which of two objects sharing an id comes first.
+        m_index.OnReorder();
+    }
     for (const auto& zone : m_zones) {
         zone->Rebuild();
     }

@@ -228,6 +228,8 @@ public:
     // The focus record and the key-range keeper of this project.
     CFocus& GetFocus() const { return *m_focus; }
     CZoneKeyRange& GetKeyRange() const { return *m_keyRange; }
+    // Change stamp (CParamSet's sequence) of the last change to the zone list's members or order.
+    uint64_t GetZoneListStamp() const { return m_zoneListStamp; }
     bool FocusZone(int32_t zoneId);
     bool FocusStroke(int32_t strokeId, bool focusOnly);
     bool FocusNote(int32_t key, bool keepSelection);
@@ -343,6 +345,7 @@ private:
     std::unique_ptr<CInstrument> m_instrument;
     // Declared before the lists so that it outlives the objects linked to it.
     mutable CIdIndex m_index;
+    uint64_t m_zoneListStamp = CParamSet::TakeChangeStamp();
     ZoneList m_zones;
     MediaList m_audioFiles;
     std::vector<IView*> m_views;

@@ -273,8 +273,9 @@ void CProject::DeleteZone(const CZone* zone)
 {
     auto it = std::find_if(m_zones.begin(), m_zones.end(), [zone](const auto& z) { return z.get() == zone; });
     if (it != m_zones.end()) {
+        m_index.OnZoneRemoved(**it);
         m_zones.erase(it);
-        m_index.Invalidate();
+        m_zoneListStamp = CParamSet::TakeChangeStamp();
     }
 }
 

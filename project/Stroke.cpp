@@ -38,6 +38,8 @@ void CStroke::SetId(int32_t id)
     SetModified(true);
     m_id = id;
     m_indexLink.Touch();
+    // The id takes part in the zone's strength rules.
+    m_params.MarkChanged();
 }
 
 const char* CStroke::GetParamName(int32_t id)

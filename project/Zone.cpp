@@ -1,6 +1,7 @@
 #include "project/Zone.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "project/ParamTables.h"
@@ -26,7 +27,10 @@ CZone::CZone(int32_t rootKey) : CZone()
     SetParam(kZoneRootKey, CParamValue::Int(rootKey));
 }
 
-CZone::CZone(const CZone& other) : CModifiable(other), m_id(other.m_id), m_params(other.m_params)
+CZone::CZone(const CZone& other)
+    : CModifiable(other), m_id(other.m_id), m_params(other.m_params), m_settledBefore(other.m_settledBefore),
+      m_oneEnabledBefore(other.m_oneEnabledBefore), m_scannedAt(other.m_scannedAt),
+      m_newestStamp(other.m_newestStamp)
 {
     m_strokes.reserve(other.m_strokes.size());
     for (const auto& stroke : other.m_strokes) {
@@ -71,6 +75,7 @@ bool CZone::IsModified() const
 
 void CZone::SetModified(bool modified)
 {
+    const CStampOnce once;
     CModifiable::SetModified(modified);
     for (const auto& stroke : m_strokes) {
         stroke->SetModified(modified);
@@ -103,6 +108,7 @@ CStroke* CZone::AddStrokeCopy(const CStroke& stroke)
     copy->SetModified(true);
     SetModified(true);
     m_indexLink.Touch();
+    Unsettle();
     return copy;
 }
 
@@ -110,6 +116,7 @@ CStroke* CZone::AddStroke(std::unique_ptr<CStroke> stroke)
 {
     m_strokes.push_back(std::move(stroke));
     m_indexLink.Touch();
+    Unsettle();
     return m_strokes.back().get();
 }
 
@@ -122,6 +129,7 @@ bool CZone::RemoveStroke(int32_t strokeId)
     }
     m_strokes.erase(it);
     m_indexLink.Touch();
+    Unsettle();
     return true;
 }
 
@@ -158,14 +166,115 @@ bool CZone::CompareRootKey(const CZone* a, const CZone* b)
     return a->GetParam(kZoneRootKey).GetNumber() > b->GetParam(kZoneRootKey).GetNumber();
 }
 
+namespace {
+
+bool ByMediaAndStart(const std::unique_ptr<CStroke>& a, const std::unique_ptr<CStroke>& b)
+{
+    return CStroke::CompareMediaAndStart(a.get(), b.get());
+}
+
+uint16_t TopOf(int64_t rel, int64_t last)
+{
+    return static_cast<uint16_t>(static_cast<int64_t>(rel + (last - rel) * 0.5));
+}
+
+}  // namespace
+
+// Follows Rebuild step by step without storing anything; any step that would store a
+// value, or a clash the uniqueness pass would resolve, answers true.
+bool CZone::NeedsRebuild() const
+{
+    if (!std::is_sorted(m_strokes.begin(), m_strokes.end(), ByMediaAndStart))
+        return true;
+    int32_t lowest, highest;
+    GetStrengthRange(lowest, highest);
+    int64_t last[3] = {32767, 32767, 32767};
+    const size_t n = m_strokes.size();
+    thread_local std::vector<std::pair<int32_t, int64_t>> seen;
+    seen.clear();
+    for (const auto& stroke : m_strokes) {
+        const uint16_t p = StrengthToPosition(lowest, highest, stroke->GetInt(kStrokeStrength));
+        if (stroke->GetNumber(kStrokeRelStrength) != p && !stroke->GetParam(kStrokeRelStrengthEdited).AsBool())
+            return true;
+        const int32_t t = std::clamp(stroke->GetInt(kStrokeStrokeType), 0, 2);
+        const int64_t rel = stroke->GetInt(kStrokeRelStrength);
+        if (stroke->GetNumber(kStrokeRelStrengthTop) != TopOf(rel, last[t]) &&
+            !stroke->GetParam(kStrokeRelStrengthTopEdited).AsBool())
+            return true;
+        last[t] = rel;
+        seen.emplace_back(stroke->GetId(), rel);
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (seen[i].second == seen[j].second && seen[i].first != seen[j].first)
+                return true;
+    return false;
+}
+
+namespace {
+
+bool g_fullUpdate = false;
+
+}  // namespace
+
+void CZone::SetFullUpdate(bool on) { g_fullUpdate = on; }
+
+bool CZone::IsFullUpdate() { return g_fullUpdate; }
+
+bool CZone::UnchangedBefore(uint64_t stamp) const
+{
+    if (stamp == 0)
+        return false;
+    const uint64_t now = CParamSet::NextChangeStamp();
+    if (m_scannedAt != now) {
+        uint64_t newest = 0;
+        for (const auto& stroke : m_strokes)
+            newest = std::max(newest, stroke->GetParams().GetChangeStamp());
+        m_newestStamp = newest;
+        m_scannedAt = now;
+    }
+    return m_newestStamp < stamp;
+}
+
+bool CZone::IsSettled() const { return UnchangedBefore(m_settledBefore); }
+
+bool CZone::HasOneEnabledStrokeAtMost() const { return !g_fullUpdate && UnchangedBefore(m_oneEnabledBefore); }
+
+void CZone::NoteEnabledStrokes()
+{
+    m_oneEnabledBefore = GetEnabledStrokeCount() <= 1 ? CParamSet::NextChangeStamp() : 0;
+}
+
+// A zone left alone since it was last found at rest is passed over: the pass would store
+// nothing. After a pass the zone is at rest only when a second pass would store nothing too
+// (clashes among edited strengths can move values again).
 void CZone::Rebuild()
 {
-    const auto byMediaAndStart = [](const auto& a, const auto& b) {
-        return CStroke::CompareMediaAndStart(a.get(), b.get());
-    };
+    if (g_fullUpdate) {
+        RebuildStrokes();
+        m_settledBefore = NeedsRebuild() ? 0 : CParamSet::NextChangeStamp();
+        return;
+    }
+    if (IsSettled())
+        return;
+    if (NeedsRebuild()) {
+        RebuildStrokes();
+        if (NeedsRebuild()) {
+            Unsettle();
+            return;
+        }
+    }
+    m_settledBefore = CParamSet::NextChangeStamp();
+}
+
+void CZone::RebuildStrokes()
+{
     // Mostly in order already: the check is one pass and spares the sort's buffer.
-    if (!std::is_sorted(m_strokes.begin(), m_strokes.end(), byMediaAndStart))
-        std::stable_sort(m_strokes.begin(), m_strokes.end(), byMediaAndStart);
+    if (!std::is_sorted(m_strokes.begin(), m_strokes.end(), ByMediaAndStart)) {
+        std::stable_sort(m_strokes.begin(), m_strokes.end(), ByMediaAndStart);
+        // Where stroke ids repeat, the first in list order is the one the index answers.
+        m_indexLink.Touch();
+    }
     int32_t lowest, highest;
     GetStrengthRange(lowest, highest);
     int64_t last[3] = {32767, 32767, 32767};
@@ -177,7 +286,7 @@ void CZone::Rebuild()
         }
         int32_t t = std::clamp(stroke->GetInt(kStrokeStrokeType), 0, 2);
         int64_t rel = stroke->GetInt(kStrokeRelStrength);
-        uint16_t top = static_cast<uint16_t>(static_cast<int64_t>(rel + (last[t] - rel) * 0.5));
+        const uint16_t top = TopOf(rel, last[t]);
         if (stroke->GetNumber(kStrokeRelStrengthTop) != top &&
             !stroke->GetParam(kStrokeRelStrengthTopEdited).AsBool()) {
             edit.SetParam(kStrokeRelStrengthTop, RelValue(top));

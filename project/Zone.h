@@ -68,6 +68,7 @@ public:
     {
         m_strokes.clear();
         m_indexLink.Touch();
+        Unsettle();
     }
     // Set by the project's id index; every change of the stroke list or the id marks it stale.
     void LinkIndex(CIdIndex* index) { m_indexLink.Attach(index); }
@@ -76,6 +77,21 @@ public:
     void GetStrengthRange(int32_t& lowest, int32_t& highest) const;
     // Sorts the strokes and derives their relative strengths.
     void Rebuild();
+    // Whether Rebuild would change anything: false only when it would store nothing.
+    bool NeedsRebuild() const;
+    // Rebuilt (or found to need nothing), with no change to the strokes since: Rebuild
+    // passes such a zone over.
+    bool IsSettled() const;
+    // Every Rebuild does the whole pass, settled or not, the single-stroke rule looks at every
+    // zone and the key ranges are derived every time (the reference that comparisons run
+    // against). Process-wide; off by default.
+    static void SetFullUpdate(bool on);
+    static bool IsFullUpdate();
+    // At most one enabled stroke, found so with no change to the strokes since: the
+    // single-stroke rule has nothing to do here.
+    bool HasOneEnabledStrokeAtMost() const;
+    // Checks the strokes now and remembers the answer until they change.
+    void NoteEnabledStrokes();
     static uint16_t StrengthToPosition(int32_t lowest, int32_t highest, int32_t strength);
     // The higher root key goes first.
     static bool CompareRootKey(const CZone* a, const CZone* b);
@@ -89,13 +105,30 @@ public:
     int WriteMap(CFileWriter& writer) const;
 
 private:
+    void RebuildStrokes();
     void MakeRelativeStrengthsUnique();
     int ReadStrokeBlocks(CFileReader& reader, CProject& project, const char* block, bool map);
     int WriteStrokeBlocks(CFileWriter& writer, const char* block, bool map) const;
 
+    void Unsettle()
+    {
+        m_settledBefore = 0;
+        m_oneEnabledBefore = 0;
+        m_scannedAt = 0;
+    }
+    bool UnchangedBefore(uint64_t stamp) const;
+
     int32_t m_id = -1;
     CParamSet m_params;
     StrokeList m_strokes;
+    // Settled: no stroke's change stamp has reached this value since (0: not settled).
+    uint64_t m_settledBefore = 0;
+    // The same for "at most one enabled stroke".
+    uint64_t m_oneEnabledBefore = 0;
+    // The newest stroke stamp found by the last scan, and NextChangeStamp() then: while no
+    // value anywhere changed since, the scan need not be repeated.
+    mutable uint64_t m_scannedAt = 0;
+    mutable uint64_t m_newestStamp = 0;
     CIndexLink m_indexLink;
 };
 

@@ -352,20 +352,59 @@ void CZoneKeyRange::Update()
     Derive();
 }
 
+bool CZoneKeyRange::IsDerived() const
+{
+    if (m_derivedBefore == 0 || CZone::IsFullUpdate() || m_project.GetZoneListStamp() >= m_derivedBefore ||
+        m_derivedLimits[0] != LowKey() || m_derivedLimits[1] != HighKey() || m_derivedLimits[2] != MaxZoneSpan())
+        return false;
+    for (auto it = m_project.GetZoneBegin(); it != m_project.GetZoneEnd(); ++it)
+        if ((**it).GetParams().GetChangeStamp() >= m_derivedBefore)
+            return false;
+    return true;
+}
+
 void CZoneKeyRange::Derive()
 {
-    std::vector<CZone*> zones;
+    if (IsDerived())
+        return;
+    m_derivedBefore = 0;
+    // The notes are read once into a list and read again only where a note is stored.
+    struct SNotes {
+        CZone* zone;
+        int root, top, btm;
+        double topNumber, btmNumber;
+    };
+    const auto read = [](SNotes& z) {
+        z.top = Top(*z.zone);
+        z.btm = Btm(*z.zone);
+        z.topNumber = z.zone->GetParam(kZoneTopNote).GetNumber();
+        z.btmNumber = z.zone->GetParam(kZoneBtmNote).GetNumber();
+    };
+    std::vector<SNotes> zones;
+    zones.reserve(static_cast<size_t>(m_project.GetZoneCount()));
     for (auto it = m_project.GetZoneEnd(); it != m_project.GetZoneBegin();) {
         --it;
-        if (Enabled(**it) && Root(**it) != kRecordingKey)
-            zones.push_back(&**it);
+        if (Enabled(**it) && Root(**it) != kRecordingKey) {
+            zones.push_back(SNotes{it->get(), Root(**it), 0, 0, 0, 0});
+            read(zones.back());
+        }
     }
     CSyncScope scope(m_project, 0);
-    for (CZone* zone : zones) {
-        const int root = Root(*zone);
-        const int topLimit = root + MaxZoneSpan() < HighKey() ? root + MaxZoneSpan() : HighKey();
-        const int btmLimit = root < LowKey() ? root : LowKey();
-        int top = Top(*zone), btm = Btm(*zone);
+    // Inside the scope above, storing a note equal to the one held changes nothing: skip it.
+    bool stored = false;
+    const auto setNote = [this, &stored, &read](SNotes& z, int paramId, int value) {
+        if ((paramId == kZoneTopNote ? z.topNumber : z.btmNumber) != value) {
+            SetNote(*z.zone, paramId, value);
+            stored = true;
+            read(z);
+        }
+    };
+    const int lowKey = LowKey(), highKey = HighKey(), span = MaxZoneSpan();
+    for (SNotes& z : zones) {
+        const int root = z.root;
+        const int topLimit = root + span < highKey ? root + span : highKey;
+        const int btmLimit = root < lowKey ? root : lowKey;
+        int top = z.top, btm = z.btm;
         if (top < root)
             top = root;
         else if (top > topLimit)
@@ -374,16 +413,24 @@ void CZoneKeyRange::Derive()
             btm = btmLimit;
         else if (btm > root)
             btm = root;
-        SetNote(*zone, kZoneTopNote, top);
-        SetNote(*zone, kZoneBtmNote, btm);
+        setNote(z, kZoneTopNote, top);
+        setNote(z, kZoneBtmNote, btm);
     }
     const size_t n = zones.size();
     for (size_t i = 0; i < n; ++i) {
-        CZone& zone = *zones[i];
-        if (i + 1 < n && Top(zone) >= Root(*zones[i + 1]))
-            SetNote(zone, kZoneTopNote, Root(*zones[i + 1]) - 1);
-        if (i > 0 && Top(*zones[i - 1]) >= Btm(zone))
-            SetNote(zone, kZoneBtmNote, Top(*zones[i - 1]) + 1);
+        SNotes& z = zones[i];
+        if (i + 1 < n && z.top >= zones[i + 1].root)
+            setNote(z, kZoneTopNote, zones[i + 1].root - 1);
+        if (i > 0 && zones[i - 1].top >= z.btm)
+            setNote(z, kZoneBtmNote, zones[i - 1].top + 1);
+    }
+    // A pass that stored a note may store again (a fix-up can undo a clamp): only a quiet
+    // pass is remembered.
+    if (!stored) {
+        m_derivedBefore = CParamSet::NextChangeStamp();
+        m_derivedLimits[0] = LowKey();
+        m_derivedLimits[1] = HighKey();
+        m_derivedLimits[2] = MaxZoneSpan();
     }
 }
 

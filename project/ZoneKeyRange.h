@@ -79,9 +79,17 @@ private:
     void SetNote(CZone& zone, int paramId, int value);
     void RecordMoved(CZone& zone);
 
+    // Whether the last derivation stored nothing and neither the zone list, nor any zone's
+    // values, nor the limits changed since: it would store nothing again.
+    bool IsDerived() const;
+
     CProject& m_project;
     bool m_busy = false;
     int m_useCount = 0;
+    // Change stamp taken after the last derivation that stored nothing (0: none), with the
+    // limits it used.
+    uint64_t m_derivedBefore = 0;
+    int m_derivedLimits[3] = {0, 0, 0};
 };
 
 }  // namespace Project

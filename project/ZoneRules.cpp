@@ -55,8 +55,15 @@ SingleStrokeRule EnforceSingleEnabledStroke(CProject& project, int32_t mode)
 {
     const SingleStrokeRule rule{&project, mode};
     CSyncScope scope(project, 0);
-    for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it)
-        rule.ApplyToZone(**it);
+    for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it) {
+        CZone& zone = **it;
+        // Only disabling: a zone known to hold one enabled stroke at most is left alone.
+        if (mode == 0 && zone.HasOneEnabledStrokeAtMost())
+            continue;
+        rule.ApplyToZone(zone);
+        if (mode == 0)
+            zone.NoteEnabledStrokes();
+    }
     return rule;
 }
 

@@ -1,7 +1,10 @@
 #include "widgets/Placeholder.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/panel.h>
@@ -35,6 +38,13 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
         static_cast<wxToolBar*>(window)->Create(parent, wxID_ANY);
     } else if (className == "wxButton") {
         static_cast<wxButton*>(window)->Create(parent, wxID_ANY, wxString());
+    } else if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
+        // The item controls clear their native list when destroyed, so they need one.
+        combo->Create(parent, wxID_ANY, wxString());
+    } else if (auto* choice = dynamic_cast<wxChoice*>(window)) {
+        choice->Create(parent, wxID_ANY);
+    } else if (auto* list = dynamic_cast<wxListBox*>(window)) {
+        list->Create(parent, wxID_ANY);
     } else {
         // Another toolkit class: windowless, destroyed with parent.
         parent->AddChild(window);

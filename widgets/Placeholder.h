@@ -15,7 +15,9 @@ extern const char* const kMissingLayoutMessage;
 
 // A hidden child of parent of the class registered under className, or nullptr when no
 // window class has that name. Placeholders of the widget and panel families get a hidden
-// native window, so every call on them is safe and shows nothing; they go with parent.
+// native window, so every call on them is safe and shows nothing; they go with parent. So
+// do the toolkit's item controls (choice, combo and list boxes), which need one to be
+// destroyed; other toolkit classes are windowless.
 wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className);
 
 // Loads the root object rootId into window (a dialog, frame or panel) as a child of parent;

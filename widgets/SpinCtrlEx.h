@@ -69,13 +69,13 @@ public:
     // re-render the value.
     void SetUnit(const wxString& unit, bool space);
 
+    // The lowest and highest value; neither clamps nor re-renders the current value.
+    void SetLimits(T min, T max);
+
     wxTextCtrl* GetTextCtrl() const { return m_textCtrl; }
     CArrowSpinButton* GetCoarse() const { return m_coarse; }
     CArrowSpinButton* GetSemitone() const { return m_semitone; }
     CArrowSpinButton* GetFine() const { return m_fine; }
-
-protected:
-    void SetLimits(T min, T max);
 
 private:
     void Apply(T value);

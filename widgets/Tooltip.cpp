@@ -42,6 +42,10 @@ CTooltip::CTooltip()
 
 CTooltip::~CTooltip()
 {
+    // The provider goes with the service that installed it; the toolkit would otherwise
+    // keep it after the program's own clean-up has looked for its provider.
+    if (wxHelpProvider::Get() == m_helpProvider)
+        delete wxHelpProvider::Set(nullptr);
     DismissAll();
     // Popups that would not go: they must never reach this service again.
     for (IToolTipPopup* popup : std::vector<IToolTipPopup*>(m_open))

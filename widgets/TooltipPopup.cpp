@@ -8,7 +8,7 @@
 #include <wx/arrstr.h>
 #include <wx/settings.h>
 
-#include "resources/Resources.h"
+#include "widgets/ImageResource.h"
 #include "widgets/Theme.h"
 
 namespace Tooltip {
@@ -27,17 +27,7 @@ bool TipOnLeft(ETipKind tip) { return tip == ETipKind::kTopLeft || tip == ETipKi
 
 }  // namespace
 
-wxBitmap CTooltipPopup::LoadIcon(const char* name)
-{
-    const Resources::SResource* resource = Resources::Find("images/" + std::string(name) + ".png");
-    if (resource == nullptr)
-        return wxBitmap();
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryInputStream stream(resource->m_data, resource->m_size);
-    wxImage image(stream, wxBITMAP_TYPE_PNG);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
-}
+wxBitmap CTooltipPopup::LoadIcon(const char* name) { return Widgets::LoadImageResource(name); }
 
 wxRect CTooltipPopup::PlaceBalloon(const wxSize& size, ETipKind tip, const wxPoint& screenTip)
 {

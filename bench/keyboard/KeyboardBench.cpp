@@ -1,16 +1,20 @@
 // Times, side by side in one run:
 //  - DrawAll of a 92-zone project with a focused zone of 16 samples, hover and marks set,
 //    into a 1400 x 200 back buffer, and the blit of that buffer to a window (the floor of
-//    every paint); aim <= 5 ms per DrawAll;
+//    every paint); aim <= 5 ms per DrawAll; and DrawAll with a key pressed or released
+//    before each, so the kept picture of the keys is drawn again every time;
 //  - one preview step (a move of three selected zones, on a project of 1472 strokes)
 //    against CProject::Clone of the same project (aim <= 1.5x), both where the full
 //    keyboard refuses the move (the step previews the removal) and onto free keys; and
 //    the keyboard's own share of a step (clone and layout rebuild, no edit).
 //  - the hit test of one idle mouse move (budget 20 us);
 //  - one header drag step onto a new key with three selected zones (one trial clone and one
-//    preview) against two CProject::Clone (aim <= 1.2x); a repeated step on the same key
+//    preview) against two CProject::Clone (aim <= 1.2x), alternating with a key where the
+//    move is refused and again between two free blocks; a repeated step on the same key
 //    with the same modifiers makes no trial (counted).
-// Checks: the picture is not empty and the preview shows the moved zones.
+// Checks: the picture is not empty and equals drawing every key, and the preview shows the
+// moved zones.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -85,6 +89,20 @@ void BenchDraw(wxWindow* window, Kbd::CEngine& engine, Project::CProject& projec
         wxClientDC target(window);
         target.Blit(0, 0, kWidth, kHeight, &source, 0, 0);
     };
+    // The kept keys against drawing every key, both over the background.
+    const auto picture = [&](bool kept) {
+        panel.GetGeometry().SetKeyBedCache(kept);
+        wxMemoryDC dc(buffer);
+        dc.SetBackground(wxBrush(Widgets::CTheme::GetColour(7)));
+        dc.Clear();
+        panel.Draw(dc, kWidth, kHeight);
+        dc.SelectObject(wxNullBitmap);
+        return buffer.ConvertToImage();
+    };
+    const wxImage every = picture(false);
+    const wxImage kept = picture(true);
+    Bench::Check(std::equal(every.GetData(), every.GetData() + kWidth * kHeight * 3, kept.GetData()),
+                 "the kept keys give the picture of drawing every key");
     draw();
     const wxImage image = buffer.ConvertToImage();
     Bench::Check(image.GetRed(kWidth / 2, kHeight / 2) != image.GetRed(0, 0) ||
@@ -111,6 +129,57 @@ void BenchDraw(wxWindow* window, Kbd::CEngine& engine, Project::CProject& projec
     const double each = Bench::Stats(r.ours).median * 1e3 / kDraws;
     std::printf("  DrawAll %.3f ms each (aim <= 5 ms: %s), blit %.3f ms each\n", each, each <= 5.0 ? "met" : "NOT met",
                 Bench::Stats(r.peer).median * 1e3 / kDraws);
+
+    // A key pressed or released before every draw: the kept keys are drawn again each time.
+    bool down = false;
+    const Bench::SPaired changed = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < kDraws; ++i) {
+                    down = !down;
+                    engine.SetKeyPressed(70, down);
+                    draw();
+                }
+            });
+        },
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < kDraws; ++i)
+                    blit();
+            });
+        },
+        kRounds);
+    Bench::Line("DrawAll, a key pressed or released before each, x 50", changed, "blit of the buffer x 50", -1);
+    std::printf("  DrawAll with one key drawn again %.3f ms each\n", Bench::Stats(changed.ours).median * 1e3 / kDraws);
+    engine.SetKeyPressed(70, true);
+    draw();
+    const wxImage everyAfter = picture(false);
+    const wxImage keptAfter = picture(true);
+    Bench::Check(std::equal(everyAfter.GetData(), everyAfter.GetData() + kWidth * kHeight * 3, keptAfter.GetData()),
+                 "after the presses the kept keys still give the picture of drawing every key");
+    engine.SetKeyPressed(70, false);
+
+    // Every key pressed or released before each draw: the whole key bed is drawn again.
+    const Bench::SPaired all = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < kDraws; ++i) {
+                    down = !down;
+                    engine.SetAllKeysPressed(down);
+                    draw();
+                }
+            });
+        },
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < kDraws; ++i)
+                    blit();
+            });
+        },
+        kRounds);
+    Bench::Line("DrawAll, all keys pressed or released before each, x 50", all, "blit of the buffer x 50", -1);
+    std::printf("  DrawAll with every key drawn again %.3f ms each\n", Bench::Stats(all.ours).median * 1e3 / kDraws);
+    engine.SetAllKeysPressed(false);
 }
 
 // One preview step against a clone of the same project, paired round by round.
@@ -243,6 +312,44 @@ void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
     Bench::Check(afterNew == before + 1, "a new key makes one trial");
     Bench::Check(panel.trials == afterNew, "repeated steps on the same key make no trial");
     std::printf("  trials: new key %d, ten repeated steps %d\n", afterNew - before, panel.trials - afterNew);
+    panel.OnCaptureLost();
+
+    // The step above alternates with key 61, where the move is refused and the preview shows
+    // the removal (a third clone). Here both keys take the block: with keys 103..105 freed
+    // too (their zones go below the keyboard), every step is one trial and one preview.
+    bool moved = true;
+    for (int root : {103, 104, 105})
+        moved = project.MoveZone(root, root - 92, Project::EZoneMove::kTranspose, false, false) && moved;
+    project.FocusNote(60, false);
+    for (int root : {60, 61, 62})
+        project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
+    Bench::Check(moved && project.GetStrokeCount() == 1472 && !project.GetZoneByRootKey(103) &&
+                     !project.GetZoneByRootKey(105),
+                 "keys 103..105 are free and the project keeps 1472 strokes");
+    engine.BuildLayout(project);
+    panel.Hover(start);
+    panel.OnLeftDown(start);
+    const Kbd::SPoint c{panel.GetKeyCenterX(103), y};
+    const int trialsBefore = panel.trials;
+    panel.OnMotion(a);
+    panel.OnMotion(c);
+    Bench::Check(panel.trials == trialsBefore + 2 && engine.GetActiveLayout().GetKeyZone(103).isRoot,
+                 "each free block is tried once and previewed");
+    const Bench::SPaired blocks = Bench::Alternate(
+        [&] {
+            return Bench::Time([&] {
+                panel.OnMotion(a);
+                panel.OnMotion(c);
+            });
+        },
+        [&] {
+            return Bench::Time([&] {
+                for (int i = 0; i < 4; ++i)
+                    std::unique_ptr<Project::CProject> clone(project.Clone());
+            });
+        },
+        kRounds);
+    Bench::Line("header drag step between free blocks", blocks, "2x CProject::Clone per step", 1.2, "ms", 1e3);
     panel.OnCaptureLost();
 }
 

@@ -139,8 +139,7 @@ int main()
                 [&] {
                     plan = SRestorePlan();
                     return Bench::Time([&] {
-                        Kivo::FileManager::Feature::PlanDeletes(instrument, archive, false, plan);
-                        Kivo::FileManager::Feature::PlanMovesAndSwaps(instrument, archive, false, plan);
+                        Kivo::FileManager::Feature::PlanRestore(instrument, archive, false, plan);
                     });
                 },
                 kRuns);

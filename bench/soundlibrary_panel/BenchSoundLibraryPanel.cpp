@@ -2,7 +2,8 @@
 // - Rebuild with 2,000 library items against inserting the same seven texts per row into a
 //   wxListView (aim: at most 2x);
 // - RefreshRows over 1,000 rows (six library queries each) against setting the same two
-//   texts and two icons per row (aim: under 20 ms per tick).
+//   texts and two icons per row (aim: under 20 ms per tick); and the same after a colour
+//   change, which sets every cell again.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -113,22 +114,29 @@ int main(int argc, char** argv)
         host.banks.resize(4);
         panel->Rebuild();
         const long rows = panel->GetList()->GetItemCount();
-        const auto refresh = Bench::Alternate(
-            [&] { return Bench::Time([&] { panel->RefreshRows(); }); },
-            [&] {
-                return Bench::Time([&] {
-                    for (long row = 0; row < rows && row < plain->GetItemCount(); ++row) {
-                        plain->SetItem(row, 3, texts[size_t(row)][3]);
-                        plain->SetItem(row, 6, wxEmptyString);
-                        plain->SetItemColumnImage(row, 0, -1);
-                        plain->SetItemColumnImage(row, 1, -1);
-                    }
-                });
-            },
-            9);
+        const auto setPlain = [&] {
+            for (long row = 0; row < rows && row < plain->GetItemCount(); ++row) {
+                plain->SetItem(row, 3, texts[size_t(row)][3]);
+                plain->SetItem(row, 6, wxEmptyString);
+                plain->SetItemColumnImage(row, 0, -1);
+                plain->SetItemColumnImage(row, 1, -1);
+            }
+        };
+        const auto refresh = Bench::Alternate([&] { return Bench::Time([&] { panel->RefreshRows(); }); },
+                                              [&] { return Bench::Time([&] { setPlain(); }); }, 9);
         Bench::Line("RefreshRows, 1000 rows", refresh, "wxListView set", 0.0, "ms", 1e3);
         const auto median = Bench::Stats(refresh.ours).median;
         std::printf("RefreshRows per tick: %.2f ms, aim < 20 ms: %s\n", median * 1e3, median < 0.020 ? "met" : "NOT met");
+        // A tick sets only what changed; a colour change sets every cell of every row again.
+        const auto recolour = Bench::Alternate(
+            [&] {
+                return Bench::Time([&] {
+                    wxSysColourChangedEvent event;
+                    panel->GetEventHandler()->ProcessEvent(event);
+                });
+            },
+            [&] { return Bench::Time([&] { setPlain(); }); }, 9);
+        Bench::Line("RefreshRows, every cell again", recolour, "wxListView set", 0.0, "ms", 1e3);
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
         fs::remove_all(user);

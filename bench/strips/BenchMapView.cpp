@@ -1,8 +1,9 @@
 // Times the zone map's RefreshLevels and paint over 92 zones of 16 strokes each into a
 // 1400 x 100 bitmap against the same number of plain wxDC rectangles and lines into the same
 // bitmap, alternating rounds in one process. Peaks come from values cached per stroke, as
-// the audio engine keeps them: nothing is scanned. Aim: at most 2x the plain draws, and
-// under 20 ms each.
+// the audio engine keeps them: nothing is scanned. The map sets its boxes and lines in a
+// pixel buffer; the picture is checked against the toolkit's own calls first. Aim: at most
+// 2x the plain draws, and under 20 ms each.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@
 #include "project/Stroke.h"
 #include "tests/src/panel/strips/UniformKeyLayout.h"
 #include "src/panel/strips/PnlMapView.h"
+#include "widgets/Theme.h"
 
 namespace {
 
@@ -113,6 +115,23 @@ int main(int argc, char** argv)
             return Bench::Time([&] { PlainDraw(dc, strokes); });
         };
         std::printf("zone map: %d zones, %d strokes, %d x %d\n", project.GetZoneCount(), strokes, kWidth, kHeight);
+        // The buffered picture against the toolkit's own calls, both over the ground.
+        const auto picture = [&](bool buffered) {
+            wxBitmap b(kWidth, kHeight, 24);
+            wxMemoryDC dc(b);
+            dc.SetBackground(wxBrush(Widgets::CTheme::GetColour(1)));
+            dc.Clear();
+            view->SetBuffered(buffered);
+            view->RefreshLevels();
+            view->Draw(dc, kWidth, kHeight);
+            dc.SelectObject(wxNullBitmap);
+            return b.ConvertToImage();
+        };
+        const wxImage direct = picture(false);
+        const wxImage buffered = picture(true);
+        Bench::Check(view->GetLastDrawBuffered(), "the map is set in its pixel buffer");
+        Bench::Check(std::equal(direct.GetData(), direct.GetData() + kWidth * kHeight * 3, buffered.GetData()),
+                     "the buffered picture equals the toolkit's calls pixel for pixel");
         const Bench::SPaired levels = Bench::Alternate(refresh, plain, kRounds);
         Bench::Line("RefreshLevels", levels, "plain wxDC", 2.0, "ms", 1e3);
         const Bench::SPaired drawn = Bench::Alternate(paint, plain, kRounds);

@@ -23,6 +23,7 @@
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "widgets/LayoutRegistration.h"
 
 namespace {

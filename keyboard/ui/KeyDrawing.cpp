@@ -1,12 +1,16 @@
 // The keyboard picture of one zone layout, painted on a device context: keys, octave
 // labels, zone borders, headers with their handles, sample buttons, modifier marks and the
 // rubber band. Every coordinate comes from the geometry's outlines and zone geometry.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
 #include "keyboard/KeyGeometry.h"
@@ -152,6 +156,86 @@ wxSize TextExtent(const SDrawFonts& fonts, wxDC& dc, int font, const wxString& t
 
 }  // namespace
 
+namespace {
+
+// What one key shows, every colour resolved: equal faces paint equal pixels.
+struct SKeyFace {
+    bool black = false;
+    wxColour fill;
+    wxColour outline;
+    int penWidth = 1;
+    EBrushStyle style = EBrushStyle::kSolid;
+    bool marker = false;
+    wxColour markerPen;
+    int markerPenWidth = 1;
+    wxColour markerBrush;
+    EBrushStyle markerStyle = EBrushStyle::kSolid;
+    int count = 0;
+    wxColour text;
+    bool operator==(const SKeyFace&) const = default;
+};
+
+// More changed keys than this draw the whole key bed again.
+constexpr size_t kFewKeys = 8;
+
+bool Meets(const SRect& a, const SRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+SKeyFace KeyFace(const CZoneLayout& layout, int key, int markKey, bool black)
+{
+    const SKeyPaint& paint = layout.GetPaint(key);
+    SKeyFace face;
+    face.black = black;
+    face.fill = ToColour(paint.fill.colour);
+    if (layout.IsPressed(key))
+        face.fill = Widgets::CTheme::Darken(face.fill, 0.8);
+    else if (key == markKey || layout.IsMarked(key))
+        face.fill = Widgets::CTheme::Lighten(face.fill, key == layout.GetHighlightKey() ? 1.3 : 1.2);
+    face.outline = ToColour(paint.outline.colour);
+    face.penWidth = static_cast<int>(Kivo::GetGuiScale());
+    face.style = paint.fill.style;
+    face.marker = paint.hasMarker;
+    if (!face.marker)
+        return face;
+    const SKeyZoneInfo& info = layout.GetKeyZone(key);
+    face.markerPen = ToColour(paint.markerPen.colour);
+    face.markerPenWidth = paint.markerPen.width;
+    face.markerStyle = paint.markerBrush.style;
+    if (face.markerStyle != EBrushStyle::kTransparent)
+        face.markerBrush = ToColour(paint.markerBrush.colour);
+    face.count = info.disabledRoot ? info.disabledSampleCount : info.sampleCount;
+    face.text = Theme(info.selectedZone ? 33 : 28);
+    return face;
+}
+
+}  // namespace
+
+// Everything the background, keys and octave labels are drawn from but the keys' faces.
+struct SKeyBedFrame {
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<const SDrawFonts> fonts;
+    int lowest = 0;
+    int highest = -1;
+    int whiteKeyWidth = 0;
+    int markerRadius = 0;
+    wxColour ground;
+    wxColour label;
+    wxColour hatch;
+    std::array<SKeyShape, kKeyCount> shapes{};
+    bool operator==(const SKeyBedFrame&) const = default;
+};
+
+// The background, keys and octave labels as last drawn, and what they showed.
+struct SKeyBed {
+    SKeyBedFrame frame;
+    std::vector<SKeyFace> faces;  // lowest to highest
+    wxBitmap bitmap;
+    std::unique_ptr<wxMemoryDC> dc;
+};
+
 const SDrawFonts& CKeyGeometry::Fonts() const
 {
     const Widgets::CTheme* theme = Widgets::CTheme::Get();
@@ -174,19 +258,8 @@ const SDrawFonts& CKeyGeometry::Fonts() const
 void CKeyGeometry::DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int height)
 {
     m_panelSize = SSize{width, height};
-    dc.SetPen(wxPen(Theme(7)));
-    dc.SetBrush(wxBrush(Theme(7)));
-    dc.DrawRectangle(0, 0, width, height);
-    for (int key = m_keys.lowest; key <= m_keys.highest; ++key) {
-        if (IsBlack(key))
-            continue;
-        DrawKey(layout, dc, key);
-        if (key % 12 == 0)
-            DrawOctaveLabel(dc, key);
-    }
-    for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
-        if (IsBlack(key))
-            DrawKey(layout, dc, key);
+    if (!m_keyBedCache || !DrawCachedKeyBed(layout, dc, width, height))
+        DrawKeyBed(layout, dc, width, height);
     DrawZoneBorders(layout, dc);
     DrawZoneHeaders(layout, dc);
     DrawSampleButtons(layout, dc);
@@ -200,6 +273,120 @@ void CKeyGeometry::DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int h
         dc.DrawRoundedRectangle(m_rubberBand.x, m_rubberBand.y, m_rubberBand.width, m_rubberBand.height,
                                 3 * Kivo::GetGuiScale());
     }
+}
+
+// The background, the white keys with their octave labels, then the black keys over them;
+// with an area, only the keys and labels that reach into it.
+void CKeyGeometry::DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height, const SRect* area) const
+{
+    dc.SetPen(wxPen(Theme(7)));
+    dc.SetBrush(wxBrush(Theme(7)));
+    dc.DrawRectangle(0, 0, width, height);
+    const auto reaches = [&](int key) { return !area || Meets(KeyBounds(dc, key), *area); };
+    for (int key = m_keys.lowest; key <= m_keys.highest; ++key) {
+        if (IsBlack(key) || !reaches(key))
+            continue;
+        DrawKey(layout, dc, key);
+        if (key % 12 == 0)
+            DrawOctaveLabel(dc, key);
+    }
+    for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
+        if (IsBlack(key) && reaches(key))
+            DrawKey(layout, dc, key);
+}
+
+// Every pixel the key and its octave label may touch: outline, pen, marker and text, with
+// room for smoothing.
+SRect CKeyGeometry::KeyBounds(wxDC& dc, int key) const
+{
+    const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
+    int left = std::min(s.pt[3].x, s.pt[8].x - m_markerRadius);
+    int top = std::min(s.pt[0].y, s.pt[8].y - m_markerRadius);
+    int right = std::max(s.pt[4].x, s.pt[8].x + m_markerRadius + 1);
+    int bottom = std::max(s.pt[4].y, s.pt[8].y + m_markerRadius + 1);
+    if (!IsBlack(key) && key % 12 == 0) {
+        dc.SetFont(Fonts().label);
+        const wxSize extent = TextExtent(Fonts(), dc, 2, wxString::Format("C%d", key / 12 - 1));
+        const int x = s.pt[3].x + (m_metrics.whiteKeyWidth / 2 - 1) - extent.GetWidth() / 2;
+        const int y = s.pt[3].y - 2 - extent.GetHeight() - 2;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + extent.GetWidth());
+        bottom = std::max(bottom, y + extent.GetHeight());
+    }
+    const int room = static_cast<int>(Kivo::GetGuiScale()) + 3;
+    return SRect{left - room, top - room, right - left + 2 * room, bottom - top + 2 * room};
+}
+
+// The key bed from its last picture. Keys whose face changed are drawn again inside their
+// bounds (over the background, with every neighbour that reaches in); anything else that
+// changed draws it all again. Answers false, drawing nothing, where a copy would not land
+// pixel for pixel.
+bool CKeyGeometry::DrawCachedKeyBed(const CZoneLayout& layout, wxDC& dc, int width, int height) const
+{
+    if (width <= 0 || height <= 0 || dc.GetContentScaleFactor() != 1.0)
+        return false;
+    if (dc.LogicalToDeviceX(0) != 0 || dc.LogicalToDeviceY(0) != 0 || dc.LogicalToDeviceXRel(1000) != 1000 ||
+        dc.LogicalToDeviceYRel(1000) != 1000)
+        return false;
+    SKeyBedFrame frame;
+    frame.width = width;
+    frame.height = height;
+    Fonts();
+    frame.fonts = m_fonts;
+    frame.lowest = m_keys.lowest;
+    frame.highest = m_keys.highest;
+    frame.whiteKeyWidth = m_metrics.whiteKeyWidth;
+    frame.markerRadius = m_markerRadius;
+    frame.ground = Theme(7);
+    frame.label = Theme(33);
+    frame.hatch = Theme(29);
+    frame.shapes = m_shapes;
+    std::vector<SKeyFace> faces;
+    faces.reserve(static_cast<size_t>(std::max(0, m_keys.highest - m_keys.lowest + 1)));
+    for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
+        faces.push_back(KeyFace(layout, key, m_markKey, IsBlack(key)));
+    if (!m_keyBed)
+        m_keyBed = std::make_shared<SKeyBed>();
+    SKeyBed& bed = *m_keyBed;
+    bool current = false;
+    if (bed.dc && bed.frame == frame) {
+        // A few keys changed (a press, a mark): each one's bounds again.
+        std::vector<int> changed;
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (!(faces[i] == bed.faces[i]))
+                changed.push_back(m_keys.lowest + static_cast<int>(i));
+        if (changed.size() <= kFewKeys) {
+            wxMemoryDC& bedDc = *bed.dc;
+            for (int key : changed) {
+                const SRect area = KeyBounds(bedDc, key);
+                bedDc.SetClippingRegion(area.x, area.y, area.width, area.height);
+                bedDc.SetPen(*wxTRANSPARENT_PEN);
+                bedDc.SetBrush(wxBrush(frame.ground));
+                bedDc.DrawRectangle(area.x - 2, area.y - 2, area.width + 4, area.height + 4);
+                DrawKeyBed(layout, bedDc, width, height, &area);
+                bedDc.DestroyClippingRegion();
+            }
+            bed.faces = std::move(faces);
+            current = true;
+        }
+    }
+    if (!current) {
+        if (!bed.dc || bed.frame.width != width || bed.frame.height != height) {
+            bed.dc.reset();
+            bed.bitmap = wxBitmap(width, height, 24);
+            bed.dc = std::make_unique<wxMemoryDC>(bed.bitmap);
+        }
+        // The background's outline blends its far corners with what lies under it: on a
+        // panel, the last picture's background.
+        bed.dc->SetBackground(wxBrush(frame.ground));
+        bed.dc->Clear();
+        DrawKeyBed(layout, *bed.dc, width, height);
+        bed.frame = std::move(frame);
+        bed.faces = std::move(faces);
+    }
+    dc.Blit(0, 0, width, height, bed.dc.get(), 0, 0);
+    return true;
 }
 
 void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
@@ -216,41 +403,45 @@ void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
 
 void CKeyGeometry::DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const
 {
-    const SKeyPaint& paint = layout.GetPaint(key);
+    const SKeyFace face = KeyFace(layout, key, m_markKey, IsBlack(key));
     const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
-    wxColour fill = ToColour(paint.fill.colour);
-    if (layout.IsPressed(key))
-        fill = Widgets::CTheme::Darken(fill, 0.8);
-    else if (key == m_markKey || layout.IsMarked(key))
-        fill = Widgets::CTheme::Lighten(fill, key == layout.GetHighlightKey() ? 1.3 : 1.2);
-    const int w = static_cast<int>(Kivo::GetGuiScale());
-    const wxPen pen(ToColour(paint.outline.colour), w, wxPENSTYLE_SOLID);
+    const int w = face.penWidth;
+    const wxPen pen(face.outline, w, wxPENSTYLE_SOLID);
     const SRect box{s.pt[3].x, s.pt[0].y, s.pt[4].x - s.pt[3].x, s.pt[4].y - s.pt[0].y};
     dc.SetPen(pen);
-    wxBrush brush(fill, wxBRUSHSTYLE_SOLID);
-    if (paint.fill.style != EBrushStyle::kSolid) {
+    wxBrush brush(face.fill, wxBRUSHSTYLE_SOLID);
+    if (face.style != EBrushStyle::kSolid) {
         // Outside every zone: the key's colour under a hatch.
         dc.SetBrush(brush);
         dc.DrawRoundedRectangle(box.x, box.y, box.width, box.height, w + 1);
-        brush = paint.fill.style == EBrushStyle::kForwardHatch ? wxBrush(Theme(29), wxBRUSHSTYLE_FDIAGONAL_HATCH)
-                                                                : *wxTRANSPARENT_BRUSH;
+        brush = face.style == EBrushStyle::kForwardHatch ? wxBrush(Theme(29), wxBRUSHSTYLE_FDIAGONAL_HATCH)
+                                                         : *wxTRANSPARENT_BRUSH;
     }
     dc.SetBrush(brush);
     dc.DrawRoundedRectangle(box.x, box.y, box.width, box.height, w + 1);
     const int x1 = box.x + (key == m_keys.lowest ? w : 0);
     const int length = box.width - (key == m_keys.highest ? w : 0);
     Line(dc, x1, s.pt[0].y, x1 + length, s.pt[0].y);
-    if (!paint.hasMarker)
+    if (!face.marker)
         return;
 
-    const SKeyZoneInfo& info = layout.GetKeyZone(key);
     const int r = m_markerRadius;
     const SPoint c = s.pt[8];
-    dc.SetPen(ToPen(paint.markerPen));
-    dc.SetBrush(ToBrush(paint.markerBrush));
+    dc.SetPen(wxPen(face.markerPen, face.markerPenWidth, wxPENSTYLE_SOLID));
+    switch (face.markerStyle) {
+    case EBrushStyle::kForwardHatch:
+        dc.SetBrush(wxBrush(face.markerBrush, wxBRUSHSTYLE_FDIAGONAL_HATCH));
+        break;
+    case EBrushStyle::kTransparent:
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        break;
+    case EBrushStyle::kSolid:
+        dc.SetBrush(wxBrush(face.markerBrush, wxBRUSHSTYLE_SOLID));
+        break;
+    }
     dc.DrawRoundedRectangle(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1, 3);
-    const int count = info.disabledRoot ? info.disabledSampleCount : info.sampleCount;
-    dc.SetTextForeground(Theme(info.selectedZone ? 33 : 28));
+    const int count = face.count;
+    dc.SetTextForeground(face.text);
     dc.SetFont(Fonts().marker);
     const wxString text = wxString::Format("%d", count);
     auto [extent, added] = Fonts().countExtents.try_emplace(count);

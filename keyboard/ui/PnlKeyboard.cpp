@@ -49,9 +49,8 @@ CPnlKeyboard::CPnlKeyboard(wxWindow* parent, wxWindowID id) : Kbd::CPanelControl
 
 CPnlKeyboard::~CPnlKeyboard()
 {
-    if (m_registered)
-        if (Kbd::CEngine* engine = Kbd::CEngine::Get(); engine == &GetEngine())
-            engine->RemovePanel(this);
+    if (m_registered && Kbd::CEngine::IsLive(&GetEngine()))
+        GetEngine().RemovePanel(this);
     if (HasCapture())
         ReleaseMouse();
 }

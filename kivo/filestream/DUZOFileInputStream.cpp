@@ -89,6 +89,19 @@ int64_t DUZOFileInputStream::Seek(int64_t position)
     return position;
 }
 
+int64_t DUZOFileInputStream::ReadPayloadAt(void* buffer, uint64_t count, int64_t position) const
+{
+    const CFileReadStream* file = GetWxStream();
+    if (!file || !file->IsOpened() || position < 0)
+        return -1;
+    const int64_t at = position + m_header.HeaderSize();
+    const int64_t left = std::max<int64_t>(0, PayloadEnd() - at);
+    const uint64_t n = std::min<uint64_t>(count, static_cast<uint64_t>(left));
+    if (n == 0)
+        return 0;
+    return file->ReadAt(static_cast<uint8_t*>(buffer), static_cast<size_t>(n), at);
+}
+
 int64_t DUZOFileInputStream::Tell() const
 {
     return m_readPos - m_header.HeaderSize();

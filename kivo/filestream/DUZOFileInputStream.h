@@ -25,6 +25,11 @@ public:
     int64_t GetLength() const override;
     int32_t GetStreamKind() const override { return kStreamContainer; }
 
+    // Up to count payload bytes from a payload position, without moving the stream: the
+    // count read (0 past the payload's end) or -1. Any number of threads may call it at once
+    // while the stream is open and nothing else reads through it.
+    int64_t ReadPayloadAt(void* buffer, uint64_t count, int64_t position) const;
+
     // Checks the stored checksum once; a good result is remembered.
     bool VerifyChecksum();
     int32_t ComputeCRC(int32_t* crc) override;

@@ -4,7 +4,7 @@
 // buffer, so parsing a header costs a few system calls instead of dozens. Regular files
 // only: a folder or a pipe is never opened. Opening costs open and fstat (which also gives
 // the modification time); a small file is then read whole by the first read. One thread
-// at a time.
+// at a time, except ReadAt.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +29,10 @@ public:
     bool IsOpened() const { return m_fd >= 0; }
     // Seconds since 1970 of the last modification, as fstat saw it at the last successful open.
     int64_t GetModificationSeconds() const { return m_modSeconds; }
+    // Reads up to size bytes at offset, retrying interrupted and partial reads: the count
+    // read (short only at the end of the file), or -1. Touches neither the position nor the
+    // buffer, so any number of threads may call it at once while the file stays open.
+    int64_t ReadAt(uint8_t* out, size_t size, int64_t offset) const;
 
     bool IsOk() const override { return wxInputStream::IsOk() && IsOpened(); }
     wxFileOffset GetLength() const override { return IsOpened() ? m_length : wxInvalidOffset; }
@@ -40,9 +44,6 @@ protected:
     wxFileOffset OnSysTell() const override;
 
 private:
-    // Reads up to size bytes at offset, retrying interrupted and partial reads: the count
-    // read (short only at the end of the file), or -1.
-    int64_t ReadAt(uint8_t* out, size_t size, int64_t offset) const;
     bool FillBuffer();
 
     static constexpr size_t kBufferSize = 16384;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <dirent.h>
@@ -39,6 +41,27 @@ wxString SafeFolderOf(const wxString& path)
 {
     const wxString folder = wxFileName(path).GetPath();
     return folder.empty() ? wxString(".") : folder;
+}
+
+// Never destroyed: temporary folders held by static objects go after every other static.
+std::mutex& ScratchMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// Native paths of the scratch folders, each without a trailing separator.
+std::multiset<std::string>& ScratchFolders()
+{
+    static auto* folders = new std::multiset<std::string>;
+    return *folders;
+}
+
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 bool SafeWriteAll(int fd, const void* data, size_t size)
@@ -164,18 +187,21 @@ bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* err
         return false;
     };
     const std::string native = SafeNative(temp);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot write " + target, errno);
-    if (::fsync(fd) != 0) {
-        const int code = errno;
+    const bool durable = !IsInScratchFolder(target);
+    if (durable) {
+        const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail("cannot write " + target, errno);
+        if (::fsync(fd) != 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail("cannot write " + target, code);
+        }
         ::close(fd);
-        return fail("cannot write " + target, code);
     }
-    ::close(fd);
     if (std::rename(native.c_str(), SafeNative(target).c_str()) != 0)
         return fail("cannot replace " + target, errno);
-    if (!SyncFolder(SafeFolderOf(target)))
+    if (durable && !SyncFolder(SafeFolderOf(target)))
         return fail("cannot flush the folder of " + target, errno);
     return true;
 }
@@ -203,6 +229,33 @@ bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxSt
     if (!ok && error)
         *error = write.GetErrorText();
     return ok;
+}
+
+void MarkScratchFolder(const wxString& folder, bool scratch)
+{
+    if (folder.empty())
+        return;
+    const std::string native = WithoutTrailingSeparators(SafeNative(folder));
+    std::lock_guard<std::mutex> lock(ScratchMutex());
+    auto& folders = ScratchFolders();
+    if (scratch) {
+        folders.insert(native);
+    } else if (const auto found = folders.find(native); found != folders.end()) {
+        folders.erase(found);
+    }
+}
+
+bool IsInScratchFolder(const wxString& path)
+{
+    const std::string native = SafeNative(path);
+    std::lock_guard<std::mutex> lock(ScratchMutex());
+    for (const std::string& folder : ScratchFolders()) {
+        // Below the folder itself: "/tmp/vask-ab" does not hold "/tmp/vask-abc/x".
+        if (native.size() > folder.size() + 1 && native.compare(0, folder.size(), folder) == 0 &&
+            native[folder.size()] == '/')
+            return true;
+    }
+    return false;
 }
 
 bool SyncFolder(const wxString& folder)

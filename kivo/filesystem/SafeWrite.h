@@ -56,6 +56,13 @@ inline bool WriteFileSafely(const wxString& target, const std::string& bytes, wx
 // folder; error gets the system's reason on failure (the temporary file then stays).
 bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error = nullptr);
 
+// Scratch folders hold files that never outlive their owner (temporary folders): a file
+// replaced below one is still renamed into place whole, but nothing is flushed to the
+// disk, which only pays for files that must survive a crash. Marks nest; thread-safe.
+void MarkScratchFolder(const wxString& folder, bool scratch);
+// The path lies below a folder marked as scratch.
+bool IsInScratchFolder(const wxString& path);
+
 // Flushes the folder's entries (after a rename or removal); false with errno set on failure.
 bool SyncFolder(const wxString& folder);
 

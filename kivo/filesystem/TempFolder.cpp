@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/StandardFolders.h"
 
 namespace Kivo::FileSystem {
@@ -16,6 +17,11 @@ CExitHook& CExitHook::Get()
 {
     static CExitHook hook;
     return hook;
+}
+
+CExitHook::~CExitHook()
+{
+    OnExit();
 }
 
 void CExitHook::OnExit()
@@ -35,12 +41,14 @@ CTempFolder::CTempFolder(int mode) : m_mode(mode)
 
 CTempFolder::~CTempFolder()
 {
+    MarkScratchFolder(m_path, false);
     if (m_mode == 0 && !m_path.empty() && FolderExists(m_path))
         RemoveFolder(m_path);
 }
 
 bool CTempFolder::CreateUnique()
 {
+    MarkScratchFolder(m_path, false);
     const wxString pattern = GetTempFolder() + wxFileName::GetPathSeparator() + "vask-XXXXXX";
     const wxCharBuffer native = pattern.fn_str();
     std::vector<char> buf(native.data(), native.data() + native.length() + 1);
@@ -49,6 +57,8 @@ bool CTempFolder::CreateUnique()
         return false;
     }
     m_path = wxString(buf.data(), *wxConvFileName);
+    // Nothing below a folder of ours outlives it: files there need no flush to the disk.
+    MarkScratchFolder(m_path, true);
     return true;
 }
 

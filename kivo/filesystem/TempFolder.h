@@ -9,11 +9,20 @@
 namespace Kivo::FileSystem {
 
 // Removes the registered folders when the application exits. One instance, made on
-// first use; it registers itself with the application's exit hooks then.
+// first use; it registers itself with the application's exit hooks then. A process that
+// runs no exit hooks (a command-line tool) has them removed when it ends normally.
 class CExitHook : public Kivo::CAppExit {
 public:
+    ~CExitHook() override;
     static CExitHook& Get();
     void AddFolder(const wxString& path) { m_folders.Add(path); }
+    // The folder is left in place at the exit (the output of a command-line run).
+    void Keep(const wxString& path)
+    {
+        for (int i = int(m_folders.size()) - 1; i >= 0; --i)
+            if (m_folders[size_t(i)] == path)
+                m_folders.RemoveAt(size_t(i));
+    }
     const wxArrayString& GetFolders() const { return m_folders; }
     // Removes every registered folder that still exists, in registration order.
     void OnExit() override;

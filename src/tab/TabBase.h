@@ -80,6 +80,8 @@ public:
 protected:
     virtual void OnActivate(bool active);
     void Record(const char* name) const { m_calls.emplace_back(name); }
+    // Lets go of the page's rendering of the focused stroke.
+    void DropStroke() { m_stroke.reset(); }
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -6,7 +6,9 @@
 # geometry, which come back at the next start; a second start only shows its box; edited
 # settings are loaded; Ctrl+, shows the configuration dialog, whose format is kept; Ctrl+G in
 # a project over note-named recordings writes the sample file that "vask-tool codec generate"
-# writes for it. Then vask-harness runs the same program with the simulated
+# writes for it; Ctrl+D in an empty project imports a folder of note-named recordings by name
+# (the folder chooser answered by typing its path), saved as import-run saves the same files,
+# and vask-harness shows the import page over it. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
 # generated file to the simulated sample library, where the hidden manager page's panel (shown
 # by "vask-harness shot manager") lists it, and a store without a sample library connects too;
@@ -20,7 +22,8 @@
 # "vask-harness transfer" shows the sample-memory delete dialog for a full simulated store;
 # through its menu and the real choosers a backup is made and restored, sound lists are
 # exported and older programs converted; with the mask 4 a bundle is uploaded and downloaded
-# into a second store with the wizard.
+# into a second store with the wizard; "vask-harness instrument" shows the instrument page,
+# where ">" and "Normalize All" are clicked and the saved project holds both.
 #   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
 set -uo pipefail
 program=$1
@@ -304,6 +307,69 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   check_exit $? "generate"
   cmp -s "$gen/piano.vsmp3" "$gen/ref/piano.vsmp3" || fail "generate: the file differs from codec generate's"
 
+  # A folder of note-named WAV files imported by name (Ctrl+D) into an empty project, as a new
+  # user does: the folder chooser is answered by typing the folder's path, Ctrl+S saves. The
+  # saved zones, samples and media ids are those of the import page's run in vask-tool.
+  notes=$work/import
+  mkdir -p "$notes/folder"
+  while read -r note hz; do
+    sox -n -r 44100 -b 16 -c 1 "$notes/folder/Piano $note.wav" synth 0.5 sine "$hz" fade 0 0.5 0.1 ||
+      fail "sox: Piano $note"
+  done <<<$'C4 261.63\nF#4 369.99\nA4 440'
+
+  "$vask_tool" import-run "$notes/empty.vsmpproj" --add >/dev/null || fail "import-run made no empty project"
+  "$vask_tool" import-run "$notes/ref.vsmpproj" --by-name "$notes/folder/Piano A4.wav" "$notes/folder/Piano C4.wav" \
+    "$notes/folder/Piano F#4.wav" >/dev/null || fail "import-run --by-name"
+  rm -f "$shots/program-import-folder.png"
+  start_with "$notes/empty.vsmpproj"
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then
+    fail "folder import: no window"; kill "$pid" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+d
+    chooser=$(find_window "$pid" "^Adding folder" 30)
+    if [ -z "$chooser" ]; then
+      fail "folder import: Ctrl+D showed no folder chooser"
+    else
+      # A new user's chooser opens on the recent files, where a typed path is not taken:
+      # Alt+Home goes to the home folder first, Ctrl+L opens the location field.
+      xdotool windowfocus --sync "$chooser" 2>/dev/null
+      xdotool key alt+Home; sleep 0.5
+      xdotool key ctrl+l; sleep 0.5
+      xdotool type --delay 30 "$notes/folder/"; sleep 0.5
+      xdotool key Return
+      for _ in $(seq 1 50); do
+        [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break
+        sleep 0.2
+      done
+      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] ||
+        fail "folder import: the chooser stayed open"
+    fi
+    # Ctrl+S saves the project beside the opened one, under the instrument's name.
+    saved=$notes/Instrument.vsmpproj
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s
+    for _ in $(seq 1 100); do grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break; sleep 0.2; done
+    import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
+    quit_with_keys "$id"
+  fi
+  finish "$pid"
+  check_exit $? "folder import"
+  if ! grep -q "m_zones.size = 3" "$saved" 2>/dev/null; then
+    fail "folder import: the saved project holds no three zones"
+  else
+    differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke|media")
+    [ -z "$differences" ] || fail "folder import: zones, samples or media files differ from import-run's: $differences"
+  fi
+  # The import page itself, never shown in the simple mode: vask-harness shows it over the
+  # saved project with the first file focused (its list holds the three files).
+  if [ -s "$saved" ]; then
+    rm -f "$shots/import-page.png"
+    page_out=$(timeout 120 "$harness" import-page "$saved" --shot "$shots/import-page.png" 2>"$work/harness.log")
+    check_log "$work/harness.log" "import page"
+    echo "$page_out" | grep -q "^import-page: 3 " || fail "import page: '$page_out'"
+    [ -s "$shots/import-page.png" ] || fail "import page: no screenshot"
+  fi
+
   start_with "$dir/p.vsmpproj" "$dir/p.vsmpproj"
   title_then_quit "Instrument - Vask Sample Editor" "two arguments"
   finish "$pid"
@@ -417,6 +483,46 @@ check_exit $? "configuration dialog"
 [ -s "$shots/program-configuration.png" ] || fail "program-configuration.png missing"
 [ "$(conf_value Global OutputCodec)" = 1 ] || fail "the format picked in the dialog: OutputCodec='$(conf_value Global OutputCodec)', wanted 1"
 
+# 5b. The one-page editor in the program: started with the two-zone project as its argument,
+# the main window (titled after the project) shows the simple page with the keyboard and the
+# graph of the focused sample, drawn in the sample colour above the keyboard; enlarged as a
+# user does, it is photographed (program-simple-page.png) and Ctrl+Q ends it cleanly.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  sp=$work/simple
+  mkdir -p "$sp"
+  sox -n -r 44100 -c 1 -b 16 "$sp/C4.wav" synth 0.5 sine 262 && sox -n -r 44100 -c 1 -b 16 "$sp/G4.wav" synth 0.5 sine 392 ||
+    fail "sox"
+  "$tool" import "$sp/two.vsmpproj" --mode single --start-key 48 "$sp/C4.wav" >/dev/null &&
+    "$tool" import "$sp/two.vsmpproj" --mode single --start-key 60 "$sp/G4.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/program-simple-page.png"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "before the simple page: the temporary folder holds $(ls -A "$TMPDIR")"
+  "$program" "$sp/two.vsmpproj" >"$work/program.log" 2>&1 &
+  pid=$!
+  id=$(find_window "$pid" "^two - Vask Sample Editor\$" 60)
+  if [ -n "$id" ]; then
+    xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
+    # The sample colour in the upper part (graph and its range bar), once drawn.
+    shot=$sp/page.png
+    orange=0
+    for _ in $(seq 1 100); do
+      import -window "$id" "$shot" 2>/dev/null &&
+        orange=$(convert "$shot" -alpha off -gravity north -crop 100%x70%+0+0 +repage -fuzz 10% \
+          -fill black +opaque "#E08836" -fill white -opaque "#E08836" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null)
+      [ "${orange:-0}" -gt 5000 ] && break
+      sleep 0.1
+    done
+    [ "${orange:-0}" -gt 5000 ] || fail "simple page: no sample drawn in the graph ($orange pixels)"
+    cp "$shot" "$shots/program-simple-page.png" || fail "simple page: no screenshot"
+    quit_with_keys "$id"
+  else
+    fail "simple page: no window titled after the project"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  check_exit $? "simple page"
+  [ -s "$shots/program-simple-page.png" ] || fail "program-simple-page.png missing"
+  [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+fi
 # 2. The harness: the same program with the simulated instrument.
 mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"
@@ -1318,6 +1424,60 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   [ -s "$shots/keyboard-moved.png" ] || fail "keyboard-moved.png missing"
   check_log "$kb/err.log" "vask-harness keyboard"
   [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
+fi
+# The instrument page, which the program never shows: "vask-harness instrument" opens a project
+# of a loud and a quiet note (sox) and shows the page in a frame of its own over it. ">"
+# transposes both zones a semitone up and "Normalize All" raises the quiet note's gain and
+# lowers the loud one's; Ctrl+S there writes the project, which holds both.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  ip=$work/instrument
+  mkdir -p "$ip"
+  sox -n -r 44100 -c 1 -b 16 "$ip/loud.wav" synth 0.4 sine 262 vol 0.8 &&
+    sox -n -r 44100 -c 1 -b 16 "$ip/quiet.wav" synth 0.4 sine 330 vol 0.2 || fail "sox"
+  "$tool" import "$ip/levels.vsmpproj" --mode single --start-key 48 "$ip/loud.wav" >/dev/null &&
+    "$tool" import "$ip/levels.vsmpproj" --mode single --start-key 60 "$ip/quiet.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/harness-instrument.png"
+  coproc INS { exec "$harness" instrument "$ip/levels.vsmpproj" --out "$ip/saved.vsmpproj" 2>"$ip/err.log"; }
+  ipid=$INS_PID
+  exec {iout}<&"${INS[0]}"
+  # Reads the harness's lines until one matches $1; the line is left in ins_last.
+  ins_line() {
+    local line
+    while IFS= read -r -t 60 line <&"$iout"; do
+      echo "$line" >>"$ip/out.log"
+      if grep -q -e "$1" <<<"$line"; then ins_last=$line; return 0; fi
+    done
+    return 1
+  }
+  if ins_line "^instrument: ready"; then
+    read -r _ _ _ nx ny _ ux uy <<<"$ins_last"
+    iid=$(find_window "$ipid" "^Vask Instrument\$" 60)
+    timeout 10 xdotool mousemove "$ux" "$uy" click 1 || fail "xdotool click on >"
+    ins_line "^instrument: changed" || fail "the page saw no change after >"
+    timeout 10 xdotool mousemove "$nx" "$ny" click 1 || fail "xdotool click on Normalize All"
+    ins_line "^instrument: changed" || fail "the page saw no change after Normalize All"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$iid" "$shots/harness-instrument.png" || fail "import of the instrument window"
+    timeout 10 xdotool windowfocus --sync "$iid" 2>/dev/null || xdotool windowfocus "$iid"
+    xdotool key ctrl+s
+    ins_line "^saved: " || fail "no save"
+    [ "$ins_last" = "saved: 49 61" ] || fail "the save holds '$ins_last', not both zones a semitone up"
+    # The samples' gains (the deepest m_gain lines): the quiet note raised, the loud one lowered.
+    read -r low high < <(awk '/^          m_gain = / {print $3}' "$ip/saved.vsmpproj" | sort -g | tr '\n' ' ')
+    awk -v l="${low:-1}" -v h="${high:-1}" 'BEGIN { exit !(l < 0.7 && h > 2.0) }' ||
+      fail "the saved gains are '${low:-} ${high:-}', not the normalised ones"
+    xdotool key ctrl+q
+  else
+    fail "the instrument harness did not get ready"
+    kill "$ipid" 2>/dev/null
+  fi
+  finish "$ipid"
+  status=$?
+  cat <&"$iout" >>"$ip/out.log"
+  [ "$status" -eq 0 ] || fail "vask-harness instrument exited with $status"
+  [ -s "$shots/harness-instrument.png" ] || fail "harness-instrument.png missing"
+  check_log "$ip/err.log" "vask-harness instrument"
+  [ "$failed" -eq 0 ] || { cat "$ip/out.log" "$ip/err.log" >&2; exit 1; }
 fi
 # 9. The sound-library panel as a user meets it in the harness: a local web server offers an
 # index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"

@@ -50,6 +50,24 @@ TEST_F(EngineStateTest, PanelsAreInvalidatedInRegistrationOrder)
     EXPECT_EQ((std::vector<int>{1, 2}), order);
 }
 
+TEST_F(EngineStateTest, AReplacedEngineLivesOnUntilItsLastPanelLeaves)
+{
+    Kbd::CEngine* first = m_engine;
+    m_engine = Kbd::CEngine::Create(&m_view);
+    EXPECT_EQ(Kbd::CEngine::Get(), m_engine);
+    ASSERT_TRUE(Kbd::CEngine::IsLive(first)) << "its panel still uses it";
+    first->SetKeyPressed(60, true);
+    EXPECT_EQ(1, m_panel.m_invalidations);
+    first->RemovePanel(&m_panel);
+    EXPECT_FALSE(Kbd::CEngine::IsLive(first));
+    // Without panels an engine goes at once.
+    Kbd::CEngine* second = m_engine;
+    m_engine = Kbd::CEngine::Create(&m_view);
+    EXPECT_FALSE(Kbd::CEngine::IsLive(second));
+    EXPECT_TRUE(Kbd::CEngine::IsLive(m_engine));
+    EXPECT_FALSE(Kbd::CEngine::IsLive(nullptr));
+}
+
 TEST_F(EngineStateTest, FlagSetDuringAPreviewStaysInThePreviewLayout)
 {
     MakeZones({{60, 58, 62}});
@@ -72,6 +90,51 @@ TEST_F(EngineStateTest, NoteNames)
     } cases[] = {{60, "C4"}, {18, "F#0"}, {-1, ""}, {17, "F0"}, {108, "C8"}, {70, "A#4"}};
     for (const auto& c : cases)
         EXPECT_EQ(c.name, Kbd::KeyName(c.key)) << c.key;
+}
+
+// Samples go to the first zone box of a root, before a disabled box of the same root, also
+// for a root off the keyboard; a Reset forgets every box.
+TEST_F(EngineStateTest, SamplesGoToTheFirstBoxOfTheirRoot)
+{
+    Kbd::CZoneLayout layout(*m_engine);
+    layout.AddDisabledZone(50, false, false, 1);
+    layout.AddZoneBox(40, 45, 40);
+    layout.AddZoneBox(48, 52, 50);
+    layout.AddZoneBox(50, 50, 50);
+    layout.AddZoneBox(130, 140, 130);
+    layout.AddZoneBox(130, 140, 130);
+    layout.AddDisabledZone(70, false, false, 1);
+    const struct {
+        int root;
+        size_t zoneBox;  // 9: the disabled box of the root, 8: none
+    } cases[] = {{40, 0}, {50, 1}, {130, 3}, {70, 9}, {60, 8}};
+    for (const auto& c : cases)
+        layout.AddSample(c.root, c.root, 0);
+    const auto& zones = layout.GetZoneBoxes();
+    const auto& disabled = layout.GetDisabledBoxes();
+    for (const auto& c : cases) {
+        size_t found = 8;
+        for (size_t i = 0; i < zones.size(); ++i)
+            for (const auto& sample : zones[i].samples)
+                if (sample.strokeId == c.root)
+                    found = i;
+        for (const auto& box : disabled)
+            for (const auto& sample : box.samples)
+                if (sample.strokeId == c.root)
+                    found = 9;
+        EXPECT_EQ(found, c.zoneBox) << c.root;
+    }
+    EXPECT_TRUE(zones[2].samples.empty());
+    EXPECT_TRUE(zones[4].samples.empty());
+    EXPECT_TRUE(disabled[0].samples.empty());
+    layout.ClearSamples(50);
+    EXPECT_TRUE(zones[1].samples.empty());
+    layout.Reset();
+    layout.AddZoneBox(70, 70, 70);
+    layout.AddSample(70, 1, 0);
+    ASSERT_EQ(layout.GetZoneBoxes().size(), 1u);
+    EXPECT_EQ(layout.GetZoneBoxes()[0].samples.size(), 1u);
+    EXPECT_TRUE(layout.GetDisabledBoxes().empty());
 }
 
 // The colour of every case of a key, straight from the layout's records.

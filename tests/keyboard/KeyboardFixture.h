@@ -68,6 +68,10 @@ protected:
     }
     ~CKeyboardFixture() override
     {
+        // The test's panels leave first: an engine still used by panels would live on.
+        if (Kbd::CEngine* engine = Kbd::CEngine::Get())
+            for (Kbd::IKeyboardPnl* panel : std::vector<Kbd::IKeyboardPnl*>(engine->GetPanels()))
+                engine->RemovePanel(panel);
         Kbd::CEngine::Destroy();
         m_manager.reset();
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "project/FileWriter.h"
 #include "project/ParamSet.h"
 #include "project/ParamTables.h"
+#include "project/Stroke.h"
 #include "project/TextDecode.h"
 #include "tests/support/TestSupport.h"
 
@@ -230,6 +232,87 @@ TEST(FileReader, RowRuleStoresDefaultOnRejection)
     // A row outside the file's version takes no line.
     EXPECT_EQ(reader.ReadRow(stroke, kStrokePitch), kFileOk);
     EXPECT_EQ(stroke.GetValue(kStrokePitch).GetNumber(), -1);
+}
+
+// A stroke's block of rows as the reader meets it in a file: one row at a time changed into
+// an edge form (line ends, long and odd spacing, missing rows, numbers that are not numbers,
+// characters outside ASCII), checking the block's result and the value stored.
+TEST(FileReader, EdgeRowsInAStrokeBlock)
+{
+    const SParamTable& table = GetStrokeTable();
+    constexpr int32_t kVersion = 54;
+    // The rows the block holds, as the writer puts them: indented, " = ", defaults.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (uint32_t i = 0; i < table.m_count; ++i) {
+        const CParamDesc& row = table.m_rows[i];
+        if (row.m_id == kStrokeIsEnabled) {
+            break;  // the first row of the map block
+        }
+        if (row.m_firstVersion <= kVersion && kVersion <= row.m_lastVersion) {
+            const bool real = row.GetType() == EParamType::kReal;
+            char number[64];
+            std::snprintf(number, sizeof number, real ? "%f" : "%.0f", row.m_default.GetNumber());
+            rows.emplace_back(row.m_name, number);
+        }
+    }
+    rows.emplace_back("m_modifyDate", "1797145363");
+    const std::string longSpace(5000, ' ');
+    struct SCase {
+        const char* what;
+        const char* key;         // the row changed, or null
+        std::string line;        // its whole line; empty drops it
+        bool crlf;
+        int rc;
+        int32_t id;              // the row checked afterwards
+        double value;
+    } cases[] = {
+        {"as written", nullptr, "", false, kFileOk, kStrokeEnd, 0.0},
+        {"CRLF line ends", "m_end", "      m_end = 96000.500000", true, kFileOk, kStrokeEnd, 96000.5},
+        {"tabs and no spaces", "m_end", "\tm_end\t=\t7.25\t", false, kFileOk, kStrokeEnd, 7.25},
+        {"no space at all", "m_strength", "m_strength=-17", false, kFileOk, kStrokeStrength, -17},
+        {"a long line", "m_strength", "  m_strength =" + longSpace + "42" + longSpace, false, kFileOk, kStrokeStrength, 42},
+        {"a long number", "m_end", "m_end = 0.00000000000000000000000000000000000000000000000000000000000000000000001e71",
+         false, kFileOk, kStrokeEnd, 1.0},
+        {"more digits than a double holds", "m_end", "m_end = 1234567890.1234567890123", false, kFileOk, kStrokeEnd,
+         1234567890.1234567890123},
+        {"exponent", "m_end", "m_end = 1.5e3", false, kFileOk, kStrokeEnd, 1500},
+        {"trailing text after an integer", "m_strength", "m_strength = 12abc", false, kFileOk, kStrokeStrength, 12},
+        {"a real given for an integer", "m_strength", "m_strength = 3.9", false, kFileOk, kStrokeStrength, 3},
+        {"a value outside ASCII ends a real", "m_end", "m_end = 5\xC2\xBD", false, kFileOk, kStrokeEnd, 5},
+        {"missing row", "m_end", "", false, kFileParseError, kStrokeBegin, 0},
+        {"missing value", "m_end", "m_end =", false, kFileParseError, kStrokeBegin, 0},
+        {"empty value", "m_end", "m_end = ", false, kFileParseError, kStrokeBegin, 0},
+        {"not a number", "m_strength", "m_strength = abc", false, kFileParseError, kStrokeFileID, 0},
+        {"integer too large", "m_strength", "m_strength = 2147483648", false, kFileParseError, kStrokeFileID, 0},
+        {"real too large", "m_end", "m_end = 1e999", false, kFileParseError, kStrokeBegin, 0},
+        {"key outside ASCII", "m_strength", "m_str\xC3\xAAngth = 5", false, kFileParseError, kStrokeFileID, 0},
+        {"key in other case", "m_strength", "m_Strength = 5", false, kFileParseError, kStrokeFileID, 0},
+        {"value outside its range", "m_strokeType", "m_strokeType = 3", false, kFileParamOutOfRange, kStrokeStrokeType, 0},
+        {"flag outside its range", "m_loopEnabled", "m_loopEnabled = 2", false, kFileParamOutOfRange,
+         kStrokeLoopEnabled, 0},
+    };
+    for (const SCase& c : cases) {
+        std::string text;
+        for (const auto& [key, value] : rows) {
+            std::string line = "      " + key + " = " + value;
+            if (c.key && key == c.key) {
+                line = c.line;
+                if (line.empty()) {
+                    continue;
+                }
+            }
+            text += line + (c.crlf ? "\r\n" : "\n");
+        }
+        CFileReader reader = FromText(text);
+        reader.SetFileVersion(kVersion);
+        CStroke stroke(1);
+        EXPECT_EQ(stroke.ReadCommon(reader), c.rc) << c.what;
+        EXPECT_EQ(stroke.GetParam(c.id).GetNumber(), c.value) << c.what;
+        if (c.rc == kFileOk) {
+            EXPECT_EQ(stroke.GetOwnModifyDate(), 1797145363) << c.what;
+            EXPECT_EQ(stroke.GetParam(kStrokeLoopLengthLong).GetNumber(), 4100.0) << c.what;
+        }
+    }
 }
 
 TEST(FileReader, ByteOrderMarksAndLatin1)

@@ -190,6 +190,58 @@ TEST_F(IdIndexTest, RepeatedIdsAnswerTheFirstInListOrder)
     ExpectIndexRight(*m_project);
 }
 
+// The update's new orders of zones and of strokes within a zone, and a zone removed, with ids
+// unique and repeated: the index answers what a scan finds afterwards.
+TEST_F(IdIndexTest, NewOrdersAndRemovalsKeepLookupsRight)
+{
+    const auto raiseRoot = [](CZone& zone, int root) { zone.SetParamUnmarked(kZoneRootKey, CParamValue::Int(root)); };
+    const struct {
+        const char* what;
+        bool repeatAcrossZones;
+        bool repeatWithinZone;
+    } cases[] = {
+        {"unique ids", false, false},
+        {"an id in two zones", true, false},
+        {"an id twice in one zone", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_project = std::make_unique<CProject>(wxString("Test"));
+        const int media = AddMedia();
+        AddZones({72, 60, 48}, media);
+        CZone& low = ZoneAt(48);
+        if (c.repeatAcrossZones)
+            low.AddStroke(std::make_unique<CStroke>(m_project->GetFirstStrokeAtKey(72)->GetId()));
+        CStroke* twin = nullptr;
+        if (c.repeatWithinZone) {
+            const CStroke& first = *m_project->GetFirstStrokeAtKey(60);
+            twin = ZoneAt(60).AddStroke(std::make_unique<CStroke>(first.GetId()));
+            twin->SetParam(kStrokeFileID, CParamValue::Int(AddMedia()));
+        }
+        m_project->UpdateZones();
+        ExpectIndexRight(*m_project);
+        // The lowest zone becomes the highest; the twin moves ahead of its namesake.
+        raiseRoot(low, 90);
+        if (twin) {
+            ZoneAt(60).GetStrokes().front()->SetParam(kStrokeFileID, twin->GetParam(kStrokeFileID));
+            twin->SetParam(kStrokeFileID, CParamValue::Int(media));
+        }
+        m_project->UpdateZones();
+        EXPECT_EQ(m_project->GetZoneBegin()->get(), &low);
+        if (twin) {
+            EXPECT_EQ(ZoneAt(60).GetStrokes().front().get(), twin);
+        }
+        ExpectIndexRight(*m_project);
+        // The front zone leaves; a stroke id it shared now answers from the zone that is left.
+        const int gone = low.GetStrokes().front()->GetId();
+        ASSERT_TRUE(m_project->RemoveZoneAtKey(90, ERefocus::kKeep, EMediaPurge::kKeep, true));
+        ExpectIndexRight(*m_project, c.repeatAcrossZones ? std::vector<int>{} : std::vector<int>{gone});
+        if (c.repeatAcrossZones) {
+            EXPECT_EQ(m_project->GetStrokeZone(m_project->GetFirstStrokeAtKey(72)->GetId()), &ZoneAt(72));
+        }
+    }
+}
+
 TEST_F(IdIndexTest, ReadingAFileIndexesWhatWasRead)
 {
     VaskTest::CScratchDir dir;

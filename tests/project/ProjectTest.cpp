@@ -123,6 +123,37 @@ TEST(Project, MediaFilesDoNotMoveTheDate)
     EXPECT_EQ(project.GetModifyDate(), 9000);
 }
 
+// Marking the project marks every zone and stroke with one reading of the clock; that
+// reading is not kept for later marks.
+TEST(Project, MarkingTheTreeStampsEveryObjectAtTheTimeOfTheMark)
+{
+    ProjectTest::CClockGuard clock(1000000);
+    CProject project;
+    AddZone(project, 60, 3);
+    AddZone(project, 72, 2);
+    const auto expectStamps = [&](int64_t seconds) {
+        for (auto z = project.GetZoneBegin(); z != project.GetZoneEnd(); ++z) {
+            EXPECT_EQ((**z).GetOwnModifyDate(), seconds);
+            for (const auto& stroke : (**z).GetStrokes())
+                EXPECT_EQ(stroke->GetOwnModifyDate(), seconds);
+        }
+        EXPECT_EQ(project.GetOwnModifyDate(), seconds);
+    };
+    clock.Clock().SetWallMillis(5000000);
+    project.SetModified(true);
+    expectStamps(5000);
+    clock.Clock().SetWallMillis(7000000);
+    CStroke& stroke = **(**project.GetZoneBegin()).StrokeBegin();
+    stroke.SetParam(kStrokeGain, CParamValue::Real(2));
+    EXPECT_EQ(stroke.GetOwnModifyDate(), 7000);
+    clock.Clock().SetWallMillis(8000000);
+    (**project.GetZoneBegin()).SetModified(true);
+    EXPECT_EQ(stroke.GetOwnModifyDate(), 8000);
+    clock.Clock().SetWallMillis(9000000);
+    project.SetModified(true);
+    expectStamps(9000);
+}
+
 TEST(FileResult, TextsAndAdvice)
 {
     EXPECT_EQ(GetFileResultText(0), "Success");

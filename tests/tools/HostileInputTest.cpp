@@ -138,6 +138,7 @@ TEST(HostileInput, ProjectFiles)
         {"codec generate %s --out %o", nullptr, nullptr},
         {"remap %s 0 60 1", nullptr, nullptr},
         {"enable-by-interval %s 2", nullptr, nullptr},
+        {"instrument normalize %s --out %o", nullptr, nullptr},
         {"loop %s 60", nullptr, nullptr},
         {"audio play %s 60 --backend null --out %o.wav", "cannot open", "cannot open"},
         {"audio render-element %s 60 --rate 44100 %o.wav", nullptr, nullptr},

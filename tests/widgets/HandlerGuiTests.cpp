@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <wx/ctrlsub.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sstream.h>
@@ -259,6 +260,22 @@ TEST_F(Handlers, AMissingRootIsLoggedAndEveryControlIsAPlaceholder)
         EXPECT_EQ(control->GetParent(), window);
     }
     window->Destroy();
+}
+
+TEST_F(Handlers, ItemControlPlaceholdersGoWithTheirParent)
+{
+    // A windowless choice asserted when destroyed (it clears its native list).
+    auto* parent = new wxPanel(m_frame);
+    for (const char* name : {"wxChoice", "wxComboBox", "wxListBox"}) {
+        SCOPED_TRACE(name);
+        auto* items = dynamic_cast<wxControlWithItems*>(CreateDummyControl(parent, wxString::FromAscii(name)));
+        ASSERT_NE(items, nullptr);
+        EXPECT_FALSE(items->IsShown());
+        items->Append(wxS("Piano"));
+        items->SetSelection(0);
+        EXPECT_EQ(items->GetCount(), 1u);
+    }
+    delete parent;
 }
 
 TEST_F(Handlers, EverySetterIsSafeOnAPlaceholder)

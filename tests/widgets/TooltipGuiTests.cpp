@@ -421,3 +421,21 @@ TEST_F(Tooltips, InstallsASimpleHelpProviderEachTime)
     EXPECT_NE(wxHelpProvider::Get(), first);
     EXPECT_NE(dynamic_cast<wxSimpleHelpProvider*>(wxHelpProvider::Get()), nullptr);
 }
+
+TEST_F(Tooltips, TheHelpProviderGoesWithItsService)
+{
+    {
+        CTooltip page;
+        ASSERT_NE(wxHelpProvider::Get(), nullptr);
+    }
+    // None is left behind for the program's clean-up to miss.
+    EXPECT_EQ(wxHelpProvider::Get(), nullptr);
+    // A provider installed by someone else after the service stays.
+    auto* later = new wxSimpleHelpProvider;
+    {
+        CTooltip page;
+        delete wxHelpProvider::Set(later);
+    }
+    EXPECT_EQ(wxHelpProvider::Get(), later);
+    delete wxHelpProvider::Set(nullptr);
+}

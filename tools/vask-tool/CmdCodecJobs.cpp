@@ -1,10 +1,13 @@
 // vask-tool codec decode-file / peek / transcode: the decode jobs, the header peek and the
 // transcoder, run on a console event loop as the program runs them.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -17,6 +20,7 @@
 #include "kivo/codec/util/InputVaskFile.h"
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/thread/ThreadBase.h"
+#include "kivo/filesystem/TempFolder.h"
 #include "kivo/transcode/TranscodeMulti.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/Wav16Writer.h"
@@ -54,6 +58,30 @@ bool WriteStrokeWav(const std::string& path, const CSmpStream& stream)
     if (std::fclose(file) != 0)
         ok = false;
     return ok;
+}
+
+// Writes every decoded stroke to its path, several files at once, as flac's parallel
+// decoders would; the files do not depend on the order. Each stroke is released once
+// written, so its memory goes back on the thread that wrote it. Which were written: one
+// flag each.
+std::vector<char> WriteStrokeWavs(const std::vector<std::string>& paths, EncodeItemList& items)
+{
+    std::vector<char> written(items.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < items.size(); i = next++) {
+            written[i] = WriteStrokeWav(paths[i], *items[i]->m_input) ? 1 : 0;
+            items[i].reset();
+        }
+    };
+    const size_t workers = std::min<size_t>(items.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    return written;
 }
 
 std::string Narrow(const std::wstring& w)
@@ -160,16 +188,21 @@ int DecodeFileJobs(const VaskTool::Args& args)
         return 1;
     }
     const std::string out = Utf8(wxFileName::DirName(folder).GetPath()) + "/";
-    for (const auto& item : items) {
-        const std::string wav = out + "stroke-" + std::to_string(item->m_settings->m_strokeId) + ".wav";
-        if (!WriteStrokeWav(wav, *item->m_input)) {
-            std::fprintf(stderr, "codec decode-file: cannot write %s\n", wav.c_str());
+    std::vector<std::string> wavs;
+    for (const auto& item : items)
+        wavs.push_back(out + "stroke-" + std::to_string(item->m_settings->m_strokeId) + ".wav");
+    // Taken before the strokes are written and released.
+    const std::string headerText = HeaderText(record, bundle.GetVersion(), items);
+    const std::vector<char> ok = WriteStrokeWavs(wavs, items);
+    for (size_t i = 0; i < wavs.size(); ++i) {
+        if (!ok[i]) {
+            std::fprintf(stderr, "codec decode-file: cannot write %s\n", wavs[i].c_str());
             return 1;
         }
-        written += "wav=" + wav + "\n";
+        written += "wav=" + wavs[i] + "\n";
     }
     std::ofstream header(out + "header.txt");
-    header << HeaderText(record, bundle.GetVersion(), items);
+    header << headerText;
     header.close();
     if (!header) {
         std::fprintf(stderr, "codec decode-file: cannot write %sheader.txt\n", out.c_str());
@@ -257,8 +290,12 @@ int Transcode(const VaskTool::Args& args)
         status = listener.m_result;
     }
     std::printf("status=%d\ntext=%s\n", status, Utf8(multi.StatusText(status)).c_str());
-    for (const wxString& t : multi.GetTargets())
+    for (const wxString& t : multi.GetTargets()) {
         std::printf("target=%s\n", Utf8(t).c_str());
+        // Files written into the transcoder's own folder outlive the run.
+        if (!beside)
+            Kivo::FileSystem::CExitHook::Get().Keep(wxFileName(t).GetPath());
+    }
     Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
     return status == 0 ? 0 : 1;
 }

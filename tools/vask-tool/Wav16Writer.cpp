@@ -40,12 +40,26 @@ bool WriteWav16(std::FILE* file, int32_t rate, int32_t channels, const int32_t* 
         return false;
     constexpr size_t kBlock = 32768;
     std::vector<uint8_t> block(2 * std::min(count, kBlock));
+    // A value beyond +-(32768 / factor + 1) saturates whatever it is: clamped there first,
+    // its product fits 32 bits and the loop runs on 32-bit lanes.
+    const bool narrow = factor >= 1 && factor <= (1 << 20);
+    const int32_t bound = narrow ? 32768 / factor + 1 : 0;
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kBlock, count - done);
-        for (size_t i = 0; i < n; ++i) {
-            const int64_t v = std::clamp<int64_t>(int64_t(values[done + i]) * factor, -32768, 32767);
-            block[2 * i] = static_cast<uint8_t>(v);
-            block[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+        const int32_t* in = values + done;
+        uint8_t* out = block.data();
+        if (narrow) {
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t v = std::clamp(std::clamp(in[i], -bound, bound) * factor, -32768, 32767);
+                out[2 * i] = static_cast<uint8_t>(v);
+                out[2 * i + 1] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const int64_t v = std::clamp<int64_t>(int64_t(in[i]) * factor, -32768, 32767);
+                out[2 * i] = static_cast<uint8_t>(v);
+                out[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+            }
         }
         if (std::fwrite(block.data(), 1, 2 * n, file) != 2 * n)
             return false;

@@ -34,8 +34,6 @@ protected:
     int32_t FinishDecode(DUzoStream&, VR1::SSmpFile&) override;
     // Damaged header sections still leave the probed version and what was read before.
     int32_t MapResult(int32_t) override { return 0; }
-    // The strokes are never read.
-    bool NeedsWholeFile() const override { return false; }
 
 private:
     bool m_factoryLibrary = false;

@@ -16,8 +16,8 @@ CNotifyDecode& GetEmptyDecodeNotify()
     return empty;
 }
 
-CDecodeData::CDecodeData(int32_t strokeId, CSmpDecode* decoder, const uint8_t* content, uint32_t size)
-    : m_decoder(decoder), m_strokeId(strokeId), m_content(content), m_size(size)
+CDecodeData::CDecodeData(int32_t strokeId, CSmpDecode* decoder, const DUzoInputVaskFile* file)
+    : m_decoder(decoder), m_strokeId(strokeId), m_file(file)
 {
 }
 
@@ -27,7 +27,7 @@ void CDecodeData::Decode()
 {
     m_result = kDecodeFailed;
     try {
-        DUzoStreamRef input(m_content, m_size);
+        DUzoStreamAt input(*m_file);
         m_settings = std::make_unique<VR1::SStrokeSettings>();
         m_output = std::make_unique<CSmpStreamBridgeDecode>();
         m_decoder->DecodeStroke(m_strokeId, input, *m_settings, *m_output);
@@ -76,21 +76,9 @@ int32_t CDecodeMultiThreaded::ReadHeaderStep(VR1::SSmpFile& record)
     // Positions in the byte streams are 32-bit.
     if (length < 0 || length > std::numeric_limits<int32_t>::max())
         return kDecodeOpenFailed;
-    if (NeedsWholeFile()) {
-        // Read once, in one piece; the file is closed again at once.
-        std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        if (length > 0 && file->Read(bytes.data(), bytes.size()) != bytes.size())
-            return kDecodeOpenFailed;
-        file.reset();
-        auto content = std::make_unique<DUzoStreamMemory>();
-        content->Adopt(std::move(bytes));
-        m_contentSize = static_cast<uint32_t>(content->Flush());
-        m_contentBytes = content->GetData();
-        m_content = std::move(content);
-    } else {
-        m_content = std::make_unique<DUzoStreamFile>(std::move(file));
-        m_contentSize = static_cast<uint32_t>(m_content->Flush());
-    }
+    // The header sections are read on demand here; the stroke jobs read by position.
+    m_content = std::make_unique<DUzoStreamFile>(std::move(file));
+    m_contentSize = static_cast<uint32_t>(m_content->Flush());
     m_version = ProbeCodecVersion(*m_content);
     if (m_version.format == 0) {
         DropRun();
@@ -131,7 +119,7 @@ int32_t CDecodeMultiThreaded::StartStrokeJobs(EncodeItemList& items)
     m_items = &items;
     items.reserve(items.size() + strokes.size());
     for (const VR1::SMapStroke& s : strokes)
-        m_jobs.push_back(std::make_unique<CDecodeData>(s.m_strokeId, m_decoder.get(), m_contentBytes, m_contentSize));
+        m_jobs.push_back(std::make_unique<CDecodeData>(s.m_strokeId, m_decoder.get(), &m_content->File()));
     CreateThreadHandler(static_cast<uint32_t>(m_jobs.size()), m_maxThreads);
     m_running = true;
     m_reportAbort = true;
@@ -185,7 +173,6 @@ void CDecodeMultiThreaded::DropRun()
     m_jobs.clear();
     m_decoder.reset();
     m_content.reset();
-    m_contentBytes = nullptr;
     m_contentSize = 0;
 }
 

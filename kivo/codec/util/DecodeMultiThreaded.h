@@ -1,6 +1,7 @@
 #pragma once
-// Runs a decode: the file is read into memory and its header sections decoded on the GUI
-// thread, then every map stroke is decoded by a job of its own on the worker pool.
+// Runs a decode: the file's header sections are read and decoded on the GUI thread, then
+// every map stroke is decoded by a job of its own on the worker pool, each job reading its
+// stroke from the open file by position, so the jobs read in parallel.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "kivo/codec/UzoStream.h"
 #include "kivo/codec/util/EncodeItem.h"
 #include "kivo/codec/util/EncodeMultiThreaded.h"
+#include "kivo/codec/util/InputVaskFile.h"
 #include "kivo/codec/util/UzoStreamRef.h"
 #include "kivo/thread/MultiThreadBase.h"
 #include "kivo/thread/ThreadBase.h"
@@ -42,7 +44,7 @@ CNotifyDecode& GetEmptyDecodeNotify();
 // reported.
 class CDecodeData {
 public:
-    CDecodeData(int32_t strokeId, CSmpDecode* decoder, const uint8_t* content, uint32_t size);
+    CDecodeData(int32_t strokeId, CSmpDecode* decoder, const DUzoInputVaskFile* file);
     virtual ~CDecodeData();
     CDecodeData(const CDecodeData&) = delete;
     CDecodeData& operator=(const CDecodeData&) = delete;
@@ -59,8 +61,7 @@ private:
     int32_t m_result = 1;
     CSmpDecode* m_decoder;  // the runner's
     int32_t m_strokeId;
-    const uint8_t* m_content;  // the runner's
-    uint32_t m_size;
+    const DUzoInputVaskFile* m_file;  // the runner's
     std::unique_ptr<CSmpStreamBridgeDecode> m_output;
     std::unique_ptr<VR1::SStrokeSettings> m_settings;
 };
@@ -111,10 +112,6 @@ protected:
     virtual int32_t FinishDecode(DUzoStream& content, VR1::SSmpFile& record) = 0;
     // What a failed header step answers.
     virtual int32_t MapResult(int32_t code) = 0;
-    // False: the header sections are read from the file on demand instead of from the
-    // whole file in memory (the file is then open until DropRun).
-    virtual bool NeedsWholeFile() const { return true; }
-
     // Forgets the decoder, the content and the jobs.
     void DropRun();
     CSmpDecode* GetDecoder() const { return m_decoder.get(); }
@@ -128,8 +125,8 @@ private:
     VR1::SSmpFile* m_record = nullptr;  // the caller's
     INotifyDecode* m_notify;
     EncodeItemList* m_items = nullptr;  // the caller's
-    std::unique_ptr<DUzoStream> m_content;
-    const uint8_t* m_contentBytes = nullptr;
+    // The open file, read on demand; open until DropRun.
+    std::unique_ptr<DUzoStreamFile> m_content;
     uint32_t m_contentSize = 0;
     std::vector<std::unique_ptr<CDecodeData>> m_jobs;
     std::shared_ptr<CEncodeRunState> m_state = std::make_shared<CEncodeRunState>();

@@ -22,6 +22,85 @@ bool MakeRelativePath(wxString& path, const wxString& folder)
     return true;
 }
 
+SBundleEntry::SBundleEntry(const SBundleEntry& other)
+    : m_name(other.m_name),
+      m_location(other.m_location),
+      m_present(other.m_present),
+      m_kind(other.m_kind),
+      m_dependencies(other.m_dependencies)
+{
+}
+
+SBundleEntry& SBundleEntry::operator=(const SBundleEntry& other)
+{
+    if (this != &other) {
+        SetName(other.m_name);
+        SetLocation(other.m_location);
+        m_present = other.m_present;
+        m_kind = other.m_kind;
+        m_dependencies = other.m_dependencies;
+    }
+    return *this;
+}
+
+void SBundleEntry::SetName(const wxString& name)
+{
+    if (m_owner)
+        CBundleContent::Index(m_owner->m_byName, m_name, this, false);
+    m_name = name;
+    if (m_owner)
+        CBundleContent::Index(m_owner->m_byName, m_name, this, true);
+}
+
+void SBundleEntry::SetLocation(const SFileLocation& location)
+{
+    if (m_owner)
+        CBundleContent::Index(m_owner->m_byLocation, m_location, this, false);
+    m_location = location;
+    if (m_owner)
+        CBundleContent::Index(m_owner->m_byLocation, m_location, this, true);
+}
+
+template <typename TKey>
+void CBundleContent::Index(TIndex<TKey>& index, const TKey& key, SBundleEntry* entry, bool add)
+{
+    if (add) {
+        index[key].emplace(entry->m_order, entry);
+        return;
+    }
+    const auto found = index.find(key);
+    if (found == index.end())
+        return;
+    found->second.erase({entry->m_order, entry});
+    if (found->second.empty())
+        index.erase(found);
+}
+
+template <typename TKey>
+SBundleEntry* CBundleContent::First(const TIndex<TKey>& index, const TKey& key)
+{
+    const auto found = index.find(key);
+    return found == index.end() || found->second.empty() ? nullptr : found->second.begin()->second;
+}
+
+SBundleEntry* CBundleContent::Add()
+{
+    m_entries.push_back(std::make_unique<SBundleEntry>());
+    SBundleEntry* entry = m_entries.back().get();
+    entry->m_order = m_nextOrder++;
+    entry->m_owner = this;
+    Index(m_byName, entry->m_name, entry, true);
+    Index(m_byLocation, entry->m_location, entry, true);
+    return entry;
+}
+
+void CBundleContent::Clear()
+{
+    m_entries.clear();
+    m_byName.clear();
+    m_byLocation.clear();
+}
+
 CBundleContent::CBundleContent(const std::vector<CBundleMeta::SFile>& files, const wxString& folder)
     : m_folder(folder)
 {
@@ -67,11 +146,7 @@ void CBundleContent::RemoveRepeatedDependencies()
 
 SBundleEntry* CBundleContent::FindByName(const wxString& name) const
 {
-    for (const auto& entry : m_entries) {
-        if (entry->GetName() == name)
-            return entry.get();
-    }
-    return nullptr;
+    return First(m_byName, name);
 }
 
 SBundleEntry* CBundleContent::FindByPath(const wxString& path) const
@@ -83,29 +158,25 @@ SBundleEntry* CBundleContent::FindByPath(const wxString& path) const
 
 SBundleEntry* CBundleContent::FindByLocation(const SFileLocation& location) const
 {
-    for (const auto& entry : m_entries) {
-        if (entry->GetLocation() == location)
-            return entry.get();
-    }
-    return nullptr;
+    return First(m_byLocation, location);
 }
 
 SBundleEntry* CBundleContent::FindOrAddByName(const wxString& name)
 {
     if (SBundleEntry* found = FindByName(name))
         return found;
-    m_entries.push_back(std::make_unique<SBundleEntry>());
-    m_entries.back()->SetName(name);
-    return m_entries.back().get();
+    SBundleEntry* entry = Add();
+    entry->SetName(name);
+    return entry;
 }
 
 SBundleEntry* CBundleContent::FindOrAddByLocation(const SFileLocation& location)
 {
     if (SBundleEntry* found = FindByLocation(location))
         return found;
-    m_entries.push_back(std::make_unique<SBundleEntry>());
-    m_entries.back()->SetLocation(location);
-    return m_entries.back().get();
+    SBundleEntry* entry = Add();
+    entry->SetLocation(location);
+    return entry;
 }
 
 void CBundleContent::RemoveFile(const SFileLocation& location)
@@ -116,11 +187,13 @@ void CBundleContent::RemoveFile(const SFileLocation& location)
     if (it == m_entries.end())
         return;
     // No link may dangle, even in a content built in an unusual order.
-    const SBundleEntry* removed = it->get();
+    SBundleEntry* removed = it->get();
     for (const auto& entry : m_entries) {
         auto& list = entry->GetDependencies();
         list.erase(std::remove(list.begin(), list.end(), removed), list.end());
     }
+    Index(m_byName, removed->m_name, removed, false);
+    Index(m_byLocation, removed->m_location, removed, false);
     m_entries.erase(it);
 }
 
@@ -154,8 +227,11 @@ void CBundleContent::SetNameAt(const SFileLocation& location, const wxString& pa
 
 void CBundleContent::MarkPresent(const std::vector<SFileLocation>& locations)
 {
-    for (const auto& entry : m_entries) {
-        if (std::find(locations.begin(), locations.end(), entry->GetLocation()) != locations.end())
+    for (const SFileLocation& location : std::set<SFileLocation>(locations.begin(), locations.end())) {
+        const auto found = m_byLocation.find(location);
+        if (found == m_byLocation.end())
+            continue;
+        for (const auto& [order, entry] : found->second)
             entry->SetPresent(true);
     }
 }

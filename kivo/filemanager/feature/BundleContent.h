@@ -4,7 +4,11 @@
 // Entry names are relative to the content's folder, first component the partition folder.
 // GUI thread.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -16,14 +20,22 @@ namespace Kivo::FileManager::Feature {
 
 using Kivo::Protocol::FileTransfer::SFileLocation;
 
+class CBundleContent;
+
 class SBundleEntry {
 public:
     enum EKind : int { ListedFile = 0, Dependency = 1, ListedDependency = 2, Unset = 3 };
 
-    wxString GetName() const { return m_name; }
-    void SetName(const wxString& name) { m_name = name; }
+    SBundleEntry() = default;
+    // A copy belongs to no content.
+    SBundleEntry(const SBundleEntry& other);
+    SBundleEntry& operator=(const SBundleEntry& other);
+
+    const wxString& GetName() const { return m_name; }
+    // Both keep the owning content's look-up tables current.
+    void SetName(const wxString& name);
     const SFileLocation& GetLocation() const { return m_location; }
-    void SetLocation(const SFileLocation& location) { m_location = location; }
+    void SetLocation(const SFileLocation& location);
     bool IsPresent() const { return m_present; }
     void SetPresent(bool present) { m_present = present; }
     EKind GetKind() const { return m_kind; }
@@ -35,11 +47,15 @@ public:
     std::vector<SBundleEntry*>& GetDependencies() { return m_dependencies; }
 
 private:
+    friend class CBundleContent;
+
     wxString m_name;
     SFileLocation m_location{-1, -1, -1};
     bool m_present = false;
     EKind m_kind = Unset;
     std::vector<SBundleEntry*> m_dependencies;
+    CBundleContent* m_owner = nullptr;
+    uint64_t m_order = 0;  // place in the owner's list: a later entry has a larger number
 };
 
 class CBundleContent {
@@ -54,7 +70,7 @@ public:
     CBundleContent(const CBundleContent&) = delete;
     CBundleContent& operator=(const CBundleContent&) = delete;
 
-    void Clear() { m_entries.clear(); }
+    void Clear();
     TEntries::const_iterator Begin() const { return m_entries.begin(); }
     TEntries::const_iterator End() const { return m_entries.end(); }
     size_t GetCount() const { return m_entries.size(); }
@@ -78,6 +94,17 @@ public:
     void GetEntries(EList selection, std::vector<SBundleEntry*>& out) const;
 
 private:
+    friend class SBundleEntry;
+    // Entries by name and by location, each key's entries in list order, so a look-up
+    // finds what a walk through the list would find first, without walking it.
+    template <typename TKey>
+    using TIndex = std::map<TKey, std::set<std::pair<uint64_t, SBundleEntry*>>>;
+
+    SBundleEntry* Add();
+    template <typename TKey>
+    static void Index(TIndex<TKey>& index, const TKey& key, SBundleEntry* entry, bool add);
+    template <typename TKey>
+    static SBundleEntry* First(const TIndex<TKey>& index, const TKey& key);
     void RemoveRepeatedDependencies();
     void CollectWithDependencies(SBundleEntry* entry, std::vector<const SBundleEntry*>& path,
                                  std::vector<SBundleEntry*>& out) const;
@@ -86,6 +113,9 @@ private:
 
     TEntries m_entries;
     wxString m_folder;
+    TIndex<wxString> m_byName;
+    TIndex<SFileLocation> m_byLocation;
+    uint64_t m_nextOrder = 0;
 };
 
 // Replaces path by its form relative to folder; false (path unchanged) when impossible.

@@ -1,5 +1,6 @@
 #include "kivo/filemanager/feature/RestorePlan.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Kivo::FileManager::Feature {
@@ -140,14 +141,51 @@ std::vector<uint32_t> NameHashes(const std::vector<SPlacedFile>& files)
 // How many lookups ahead a loop asks for its table slots.
 constexpr size_t kAhead = 8;
 
-// Open addressing from a place to a number, for at most count places.
+// From a place to a number, for the places of the given files and lookups of any other.
+// Places are slots in banks: when the files' places fill a small enough grid of one
+// partition, a place's number sits in a plain array at its grid cell; otherwise in an
+// open-addressed table.
 class CPlaceTable {
 public:
-    explicit CPlaceTable(size_t count) : m_mask(Capacity(count) - 1), m_slots(m_mask + 1) {}
+    explicit CPlaceTable(const std::vector<SPlacedFile>& files)
+    {
+        const size_t count = files.size();
+        if (count > 0) {
+            const SFileLocation& first = files.front().m_location;
+            int64_t minBank = first.m_bank, maxBank = first.m_bank;
+            int64_t minLocation = first.m_location, maxLocation = first.m_location;
+            bool onePartition = true;
+            for (const SPlacedFile& f : files) {
+                const SFileLocation& l = f.m_location;
+                onePartition = onePartition && l.m_partition == first.m_partition;
+                minBank = std::min<int64_t>(minBank, l.m_bank);
+                maxBank = std::max<int64_t>(maxBank, l.m_bank);
+                minLocation = std::min<int64_t>(minLocation, l.m_location);
+                maxLocation = std::max<int64_t>(maxLocation, l.m_location);
+            }
+            const uint64_t banks = uint64_t(maxBank - minBank) + 1;
+            const uint64_t locations = uint64_t(maxLocation - minLocation) + 1;
+            if (onePartition && banks <= 4 * count + 64 && locations <= 4 * count + 64 &&
+                banks * locations <= 4 * count + 64) {
+                m_grid = true;
+                m_partition = first.m_partition;
+                m_minBank = minBank;
+                m_minLocation = minLocation;
+                m_banks = banks;
+                m_locations = locations;
+                m_cells.assign(banks * locations, kNone);
+                return;
+            }
+        }
+        m_mask = Capacity(count) - 1;
+        m_slots.resize(m_mask + 1);
+    }
 
-    // The number held for l: kNone until set.
+    // The number held for l, one of the files' places: kNone until set.
     uint32_t& operator[](const SFileLocation& l)
     {
+        if (m_grid)
+            return m_cells[Cell(l)];
         size_t i = LocationHash(l) & m_mask;
         while (m_slots[i].m_value != kNone && !(m_slots[i].m_key == l))
             i = (i + 1) & m_mask;
@@ -155,10 +193,21 @@ public:
         return m_slots[i].m_value;
     }
 
-    void Prefetch(const SFileLocation& l) const { __builtin_prefetch(&m_slots[LocationHash(l) & m_mask]); }
+    void Prefetch(const SFileLocation& l) const
+    {
+        if (!m_grid)
+            __builtin_prefetch(&m_slots[LocationHash(l) & m_mask]);
+    }
 
     uint32_t Find(const SFileLocation& l) const
     {
+        if (m_grid) {
+            if (l.m_partition != m_partition)
+                return kNone;
+            const uint64_t bank = uint64_t(int64_t(l.m_bank) - m_minBank);
+            const uint64_t location = uint64_t(int64_t(l.m_location) - m_minLocation);
+            return bank < m_banks && location < m_locations ? m_cells[bank * m_locations + location] : kNone;
+        }
         for (size_t i = LocationHash(l) & m_mask;; i = (i + 1) & m_mask) {
             if (m_slots[i].m_value == kNone)
                 return kNone;
@@ -168,11 +217,24 @@ public:
     }
 
 private:
+    size_t Cell(const SFileLocation& l) const
+    {
+        return size_t(uint64_t(int64_t(l.m_bank) - m_minBank) * m_locations +
+                      uint64_t(int64_t(l.m_location) - m_minLocation));
+    }
+
     struct SSlot {
         SFileLocation m_key;
         uint32_t m_value = kNone;
     };
-    size_t m_mask;
+    bool m_grid = false;
+    int32_t m_partition = 0;
+    int64_t m_minBank = 0;
+    int64_t m_minLocation = 0;
+    uint64_t m_banks = 0;
+    uint64_t m_locations = 0;
+    std::vector<uint32_t> m_cells;
+    size_t m_mask = 0;
     std::vector<SSlot> m_slots;
 };
 
@@ -193,88 +255,88 @@ void SRestorePlan::Append(const SRestorePlan& other)
     AppendTo(m_moveTargets, other.m_moveTargets);
 }
 
-void PlanDeletes(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive, bool whole,
+void PlanRestore(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive, bool whole,
                  SRestorePlan& plan)
 {
     if (whole) {
+        plan.m_deletes.reserve(plan.m_deletes.size() + instrument.size());
         for (const SPlacedFile& f : instrument)
             plan.m_deletes.push_back(f.m_location);
         return;
     }
+    // Each name is hashed once and looked up once: the archive's names go into one index,
+    // which answers for every instrument file the first archive file of its name.
     CNameIndex names(archive, archive.size());
-    const std::vector<uint32_t> archiveHashes = NameHashes(archive);
-    for (size_t i = 0; i < archive.size(); ++i) {
-        if (i + kAhead < archive.size())
-            names.Prefetch(archiveHashes[i + kAhead]);
-        names.Insert(uint32_t(i), archiveHashes[i]);
+    std::vector<uint32_t> firstOf(archive.size());  // archive file -> first archive file of its name
+    {
+        const std::vector<uint32_t> hashes = NameHashes(archive);
+        for (size_t i = 0; i < archive.size(); ++i) {
+            if (i + kAhead < archive.size())
+                names.Prefetch(hashes[i + kAhead]);
+            firstOf[i] = names.Insert(uint32_t(i), hashes[i]);
+        }
     }
-    const std::vector<uint32_t> hashes = NameHashes(instrument);
-    for (size_t i = 0; i < instrument.size(); ++i) {
-        if (i + kAhead < instrument.size())
-            names.Prefetch(hashes[i + kAhead]);
-        if (names.Find(instrument[i].m_name, hashes[i]) == kNone)
-            plan.m_deletes.push_back(instrument[i].m_location);
-    }
-}
-
-void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive,
-                       bool whole, SRestorePlan& plan)
-{
-    if (whole)
-        return;
-    // Every instrument place gets a number; the places a file can be taken from or be put
-    // into by a swap are all among them.
     const size_t count = instrument.size();
-    CPlaceTable places(count);
+    std::vector<uint32_t> match(count);  // instrument file -> first archive file of its name
+    {
+        const std::vector<uint32_t> hashes = NameHashes(instrument);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                names.Prefetch(hashes[i + kAhead]);
+            match[i] = names.Find(instrument[i].m_name, hashes[i]);
+        }
+    }
+
+    // Every instrument place gets a number; the places a file can be taken from or be put
+    // into by a swap are all among them. A file whose name no archive file has is deleted,
+    // and its place with it.
+    CPlaceTable places(instrument);
     std::vector<uint32_t> placeOf(count);
     uint32_t placeCount = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            places.Prefetch(instrument[i + kAhead].m_location);
         uint32_t& place = places[instrument[i].m_location];
         if (place == kNone)
             place = placeCount++;
         placeOf[i] = place;
     }
     std::vector<uint8_t> deleted(placeCount, 0);
-    for (const SFileLocation& l : plan.m_deletes) {
-        const uint32_t place = places.Find(l);
-        if (place != kNone)
-            deleted[place] = 1;
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (match[i] == kNone) {
+            plan.m_deletes.push_back(instrument[i].m_location);
+            deleted[placeOf[i]] = 1;
+        }
+
     // Where each instrument file is once the deletes and the swaps planned so far have run.
     // Moves run after every swap, so they leave this picture alone: a place a move empties
-    // is only ever filled by another move.
-    CNameIndex byName(instrument, count);
-    const std::vector<uint32_t> hashes = NameHashes(instrument);
-    std::vector<uint32_t> at(count, kNone);      // file -> place
+    // is only ever filled by another move. The first file of a name that survives the
+    // deletes is the one the archive's file of that name stands for.
+    std::vector<uint32_t> at(count, kNone);             // file -> place
     std::vector<uint32_t> occupant(placeCount, kNone);  // place -> file
     std::vector<uint8_t> moveSource(placeCount, 0);
     std::vector<SFileLocation> placeLocation(placeCount);
+    std::vector<uint32_t> fileFor(archive.size(), kNone);  // first archive file of a name -> instrument file
     for (size_t i = 0; i < count; ++i) {
         const uint32_t place = placeOf[i];
         placeLocation[place] = instrument[i].m_location;
         if (deleted[place])
             continue;
-        byName.Insert(uint32_t(i), hashes[i]);  // the first of a name stays
+        if (fileFor[match[i]] == kNone)
+            fileFor[match[i]] = uint32_t(i);
         at[i] = place;
         occupant[place] = uint32_t(i);
     }
 
-    // The lookups do not depend on the plan, so they run first, each fetched ahead; the loop
-    // after them works on the small per-file and per-place lists alone.
-    const std::vector<uint32_t> archiveHashes = NameHashes(archive);
-    std::vector<uint32_t> wantedFile(archive.size());
     std::vector<uint32_t> wantedPlace(archive.size());
     for (size_t w = 0; w < archive.size(); ++w) {
-        if (w + kAhead < archive.size()) {
-            byName.Prefetch(archiveHashes[w + kAhead]);
+        if (w + kAhead < archive.size())
             places.Prefetch(archive[w + kAhead].m_location);
-        }
-        wantedFile[w] = byName.Find(archive[w].m_name, archiveHashes[w]);
         wantedPlace[w] = places.Find(archive[w].m_location);
     }
 
     for (size_t w = 0; w < archive.size(); ++w) {
-        const uint32_t file = wantedFile[w];
+        const uint32_t file = fileFor[firstOf[w]];
         if (file == kNone)
             continue;  // downloaded, or deleted
         const SFileLocation& target = archive[w].m_location;

@@ -31,19 +31,15 @@ struct SRestorePlan {
     void Append(const SRestorePlan& other);
 };
 
-// Deletes of one partition: every instrument file (in location order) of a whole partition,
-// else those whose name no archive file has.
-void PlanDeletes(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive, bool whole,
+// The plan of one partition, appended to plan: first the deletes (every instrument file of a
+// whole partition, else those whose name no archive file has, in the instrument's order);
+// then, for a partition matched by name, the swaps and moves (archive in collection order).
+// The file manager runs the deletes, then the swaps, then the moves, each in order: a file
+// goes to an occupied place by a swap, to a free place or one a planned move empties by a
+// move, and the place a file is taken from is where the swaps planned before leave it. The
+// first instrument file of a name counts.
+void PlanRestore(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive, bool whole,
                  SRestorePlan& plan);
-
-// Swaps and moves of one name-addressed partition after its deletes (plan holds this
-// partition's deletes); archive in collection order. The file manager runs the deletes,
-// then the swaps, then the moves, each in order: a file goes to an occupied place by a
-// swap, to a free place or one a planned move empties by a move, and the place a file is
-// taken from is where the swaps planned before leave it. The first instrument file of a
-// name counts. Nothing for a whole partition.
-void PlanMovesAndSwaps(const std::vector<SPlacedFile>& instrument, const std::vector<SPlacedFile>& archive,
-                       bool whole, SRestorePlan& plan);
 
 // The first name (compared exactly) that two archive files share; empty when none does.
 wxString FindDuplicateName(const std::vector<SPlacedFile>& archive);

@@ -8,6 +8,7 @@
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "widgets/Placeholder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CNoteBook, wxNotebook);

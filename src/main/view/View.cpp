@@ -31,7 +31,9 @@
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/app/ui/ShowModalFrozen.h"
 #include "src/panel/dialogs/PnlConfigDialog.h"
+#include "src/panel/dialogs/PnlMultiSample.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "widgets/Placeholder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CView, Widgets::CPnlCustomBase);
@@ -51,6 +53,40 @@ void FocusCurrentTabOfApp()
 {
     if (CApp* app = CApp::Get())
         app->FocusCurrentTab();
+}
+
+// "MediaFilesDir" of the application's settings, for the import page's choosers.
+class CAppMediaFolder : public ImportRun::IMediaFolder {
+public:
+    wxString GetMediaFilesDir() const override
+    {
+        const CApp* app = CApp::Get();
+        const CSettings* settings = app ? app->GetSettings() : nullptr;
+        return settings ? settings->GetMediaFilesDir() : wxString();
+    }
+    void SetMediaFilesDir(const wxString& folder) override
+    {
+        const CApp* app = CApp::Get();
+        if (CSettings* settings = app ? app->GetSettings() : nullptr)
+            settings->SetMediaFilesDir(folder);
+    }
+};
+
+// The "Manual Import" dialog over the application's top window.
+bool RunManualImportDialog(ImportRun::SManualChoice& choice)
+{
+    CApp* app = CApp::Get();
+    CSettings* settings = app ? app->GetSettings() : nullptr;
+    if (!settings)
+        return false;
+    CPnlMultiSample dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, *settings);
+    if (Kivo::ShowModalFrozen(dialog) != wxID_OK)
+        return false;
+    dialog.GetFiles(choice.m_files);
+    choice.m_startKey = dialog.GetStartKey();
+    choice.m_interval = dialog.GetInterval();
+    choice.m_singleFileAnalysis = dialog.IsMultiSampleFile();
+    return true;
 }
 
 }  // namespace
@@ -103,6 +139,11 @@ void CView::CreateControls()
             const CSettings* settings = app ? app->GetSettings() : nullptr;
             return settings ? settings->GetMediaFilesDir() : wxString();
         });
+    if (CTabImport* import = m_notebook->GetImportTab()) {
+        static CAppMediaFolder mediaFolder;
+        import->SetMediaFolder(&mediaFolder);
+        import->SetManualDialog(RunManualImportDialog);
+    }
 }
 
 const std::vector<CTabBase*>& CView::GetTabs() const

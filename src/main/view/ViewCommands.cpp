@@ -23,6 +23,7 @@
 #include "src/main/logic/ZoneCommands.h"
 #include "src/main/view/NoteBook.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "widgets/PopupMenu.h"
 
 using ViewLogic::EKbdArea;

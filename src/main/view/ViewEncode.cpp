@@ -28,6 +28,7 @@
 #include "src/main/settings/Settings.h"
 #include "src/main/view/NoteBook.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 
 namespace {
 

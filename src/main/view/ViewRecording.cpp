@@ -19,6 +19,7 @@
 #include "src/main/view/NoteBook.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 
 namespace {
 

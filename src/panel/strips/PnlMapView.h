@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "src/panel/logic/ZoneLevels.h"
 #include "widgets/PnlCustomBase.h"
@@ -40,7 +41,10 @@ public:
     // The row of a level ratio in a strip h high; Strip::kNoRow for NaN (no line).
     static int LevelToY(double ratio, int h);
 
-    // Paints the map into dc for a strip of w × h (what the paint handler does).
+    // Paints the map into dc for a strip of w × h (what the paint handler does). The boxes
+    // and lines are set in a pixel buffer that goes to dc in one draw; a picture the buffer
+    // cannot give alike (patterned brushes, a scaled dc, labels reaching the boxes) is drawn
+    // call by call.
     void Draw(wxDC& dc, int w, int h);
 
     // The project shown (null: the current one) and where peaks come from (default: the
@@ -49,11 +53,18 @@ public:
     void SetPeakSource(ZoneLevels::PeakOf peakOf) { m_peakOf = std::move(peakOf); }
     double GetMaxPeak() const { return m_maxPeak; }
     const std::array<int, 6>& GetGridY() const { return m_gridY; }
+    // Whether Draw may use the pixel buffer (default true), and whether the last one did;
+    // for tests that hold the two pictures side by side.
+    void SetBuffered(bool buffered) { m_buffered = buffered; }
+    bool GetLastDrawBuffered() const { return m_lastBuffered; }
 
 private:
     Project::CProject* Project() const;
     ZoneLevels::PeakOf Peaks() const;
+    void DrawFrame(wxDC& dc, int w, int h, int x0, int x1);
+    void DrawLabels(wxDC& dc, int x0);
     void DrawZone(wxDC& dc, const ZoneLevels::SZone& zone, int h);
+    bool DrawBuffered(wxDC& dc, int w, int h, const std::vector<ZoneLevels::SZone>& zones);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
     void OnLeftDown(wxMouseEvent& event);
@@ -64,6 +75,8 @@ private:
     double m_maxPeak = 1.0;
     Project::CProject* m_project = nullptr;
     ZoneLevels::PeakOf m_peakOf;
+    bool m_buffered = true;
+    bool m_lastBuffered = false;
 
     wxDECLARE_DYNAMIC_CLASS(CPnlMapView);
     wxDECLARE_EVENT_TABLE();

@@ -1,9 +1,12 @@
 // The keyboard picture drawn into a bitmap, probed at key centres by theme colour.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <wx/bitmap.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 
 #include "keyboard/KeyboardPanelBase.h"
@@ -243,6 +246,113 @@ TEST_F(KeyDrawingGuiTest, ToolkitBrushesMatchTheKeys)
     EXPECT_EQ(wxBRUSHSTYLE_FDIAGONAL_HATCH, m_base.GetKey(40).GetStyle());
     ASSERT_EQ(60, m_base.GetHighlightKey());
     EXPECT_EQ(CTheme::GetColour(20), m_base.GetHighlightKeyBrush().GetColour());
+}
+
+// The key bed kept as one picture between draws is the picture of drawing every key, pixel
+// for pixel, after each change in turn (so a stale picture shows), on a memory DC and on a
+// graphics DC over one as the panel paints.
+TEST_F(KeyDrawingGuiTest, KeptKeyBedEqualsDrawingEveryKey)
+{
+    WidgetsTest::CScopedHost host;
+    host->m_scale = 1.0;
+    MakeZones({{60, 58, 64}, {66, 65, 68}});
+    Focus(60);
+    struct SStep {
+        const char* what;
+        std::function<void()> change;
+        int width;
+        int height;
+    };
+    const auto rebuild = [&] {
+        Flush();
+        m_engine->BuildLayout(P());
+    };
+    const SStep steps[] = {
+        {"first draw", [] {}, kWidth, kHeight},
+        {"again, unchanged", [] {}, kWidth, kHeight},
+        {"a key pressed", [&] { m_engine->SetKeyPressed(62, true); }, kWidth, kHeight},
+        {"keys pressed at both ends, a black key and a C under its label",
+         [&] {
+             for (int key : {17, 108, 61, 72})
+                 m_engine->SetKeyPressed(key, true);
+         },
+         kWidth, kHeight},
+        {"released again", [&] { m_engine->SetAllKeysPressed(false); }, kWidth, kHeight},
+        {"released and another marked",
+         [&] {
+             m_engine->SetKeyPressed(62, false);
+             m_engine->SetKeyMarked(64, true);
+         },
+         kWidth, kHeight},
+        {"the mark key", [&] { m_base.SetMarkKey(61); }, kWidth, kHeight},
+        {"the mark key on the highlight key", [&] { m_base.SetMarkKey(60); }, kWidth, kHeight},
+        {"the other zone focused", [&] { Focus(66); }, kWidth, kHeight},
+        {"a sample more in a zone",
+         [&] {
+             AddStrokeAt(66);
+             rebuild();
+         },
+         kWidth, kHeight},
+        {"a new zone on hatched keys",
+         [&] {
+             AddStrokeAt(40);
+             rebuild();
+         },
+         kWidth, kHeight},
+        {"hover, a sample hovered and a modifier mark",
+         [&] {
+             m_base.SetHoverKey(66);
+             m_base.SetHoverStroke(0, true);
+             m_base.SetModifierMark(2, SPoint{500, 60});
+         },
+         kWidth, kHeight},
+        {"a smaller panel", [] {}, 900, 100},
+        {"fitted to another width",
+         [&] {
+             Kbd::SKeyMetrics m;
+             Kbd::SSize fitted;
+             for (int i = 0; i < 3 && m_base.FitToWidth(Kbd::SSize{1200, 200}, m, fitted); ++i)
+                 m_base.ApplyMetrics(m);
+         },
+         kWidth, 200},
+        {"scale 2", [&] { host->m_scale = 2.0; }, kWidth, 200},
+    };
+    const auto image = [&](bool kept, bool graphics, int width, int height) {
+        m_base.GetGeometry().SetKeyBedCache(kept);
+        wxBitmap bitmap(width, height, 24);
+        {
+            wxMemoryDC memory(bitmap);
+            // Over the background, as the panel's buffer holds it after its first picture.
+            memory.SetBackground(wxBrush(CTheme::GetColour(7)));
+            memory.Clear();
+            if (graphics) {
+                wxGCDC gc(memory);
+                m_base.Draw(gc, width, height);
+            } else {
+                m_base.Draw(memory, width, height);
+            }
+        }
+        return bitmap.ConvertToImage();
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (bool graphics : {false, true}) {
+            const wxImage kept = image(true, graphics, step.width, step.height);
+            const wxImage drawn = image(false, graphics, step.width, step.height);
+            const size_t bytes = static_cast<size_t>(step.width) * static_cast<size_t>(step.height) * 3;
+            int differ = 0;
+            std::string where;
+            for (size_t i = 0; i < bytes; ++i) {
+                if (kept.GetData()[i] != drawn.GetData()[i] && differ++ < 8)
+                    where += " " + std::to_string(i / 3 % static_cast<size_t>(step.width)) + "," +
+                             std::to_string(i / 3 / static_cast<size_t>(step.width)) + ":" +
+                             std::to_string(kept.GetData()[i]) + "/" + std::to_string(drawn.GetData()[i]);
+            }
+            EXPECT_EQ(0, differ) << (graphics ? "graphics DC" : "memory DC") << where;
+        }
+    }
+    m_base.GetGeometry().SetKeyBedCache(true);
 }
 
 TEST_F(KeyDrawingGuiTest, ScreenshotsOfTwelveZonesWithAFocusedZoneOfEightSamples)

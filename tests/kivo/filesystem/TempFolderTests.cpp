@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "FsTestUtil.h"
 #include "kivo/app/AppExit.h"
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/TempFolder.h"
 
 using namespace FsTest;
@@ -90,4 +93,67 @@ TEST_F(TempFolders, ModeOneStaysUntilTheExitHooksRun)
     Kivo::CAppExit::RunAll();
     EXPECT_FALSE(fs::exists(path.ToStdString()));
     EXPECT_FALSE(fs::exists(second.GetPath().ToStdString()));
+}
+
+// A process that never runs the exit hooks (the tool, a test binary) still leaves no folder
+// behind when it ends normally; one that ends abnormally is not cleaned up.
+TEST_F(TempFolders, ModeOneGoesWhenTheProcessEnds)
+{
+    const auto leftovers = [&] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(m_temp))
+            ++n;
+        return n;
+    };
+    EXPECT_EXIT(
+        {
+            CTempFolder folder(1);
+            CTempFolder other(1);
+            std::exit(folder.GetPath().empty() || other.GetPath().empty() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(0u, leftovers());
+    EXPECT_EXIT(
+        {
+            CTempFolder folder(1);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(1u, leftovers());
+}
+
+// Files below a living temporary folder skip the flush to the disk; a sibling whose name
+// merely starts like it, the folder itself and anything after the folder is gone do not.
+TEST_F(TempFolders, OnlyWhatLiesBelowALivingFolderIsScratch)
+{
+    using Kivo::FileSystem::IsInScratchFolder;
+    wxString path;
+    {
+        CTempFolder folder(0);
+        path = folder.GetPath();
+        const struct {
+            wxString path;
+            bool scratch;
+        } cases[] = {
+            {path + "/a.vsmp", true},
+            {path + "/Samp Lib/Library/a.vsmp", true},
+            {path, false},
+            {path + "/", false},
+            {path + "x/a.vsmp", false},
+            {m_temp.string() + "/a.vsmp", false},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(IsInScratchFolder(c.path), c.scratch) << c.path;
+        // A replaced file lands whole all the same.
+        ASSERT_TRUE(Kivo::FileSystem::WriteFileSafely(path + "/a.vsmp", std::string("bytes")));
+        EXPECT_EQ(VaskTest::ReadText(fs::path((path + "/a.vsmp").ToStdString())), "bytes");
+        // Made again at a new place, the old place is no longer scratch.
+        const wxString before = path;
+        folder.MakeUniqueName();
+        ASSERT_EQ(folder.Create(), 0);
+        path = folder.GetPath();
+        EXPECT_FALSE(IsInScratchFolder(before + "/a.vsmp"));
+        EXPECT_TRUE(IsInScratchFolder(path + "/a.vsmp"));
+    }
+    EXPECT_FALSE(IsInScratchFolder(path + "/a.vsmp"));
 }

@@ -77,6 +77,7 @@
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -390,7 +391,9 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     view->ClearCalls();
     ASSERT_TRUE(VaskTest::SimulateClick(button));
     EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
-    ASSERT_TRUE(VaskTest::SimulateClick(page, wxPoint(200, 100)));
+    // The page is full of its sections: the toolbar section's free left edge is its panel.
+    wxWindow* toolbar = view->GetNoteBook()->GetSimpleTab()->m_pnlToolbar;
+    ASSERT_TRUE(VaskTest::SimulateClick(toolbar, wxPoint(3 - toolbar->GetSize().x / 2, 0)));
     EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
     // The rows of a list are a window of their own inside the list: still the list's click.
     auto* list = new wxListView(page, wxID_ANY, wxPoint(300, 10), wxSize(200, 120));

@@ -35,6 +35,7 @@
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"

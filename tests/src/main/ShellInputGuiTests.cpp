@@ -34,6 +34,7 @@
 #include "src/main/view/View.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
@@ -245,7 +246,10 @@ TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)
 {
     // The progress panel's encode button was there when the frame applied its tables.
     m_view->SetAdvancedMode(true);
-    auto* button = dynamic_cast<wxButton*>(m_frame->FindWindow("ID_BUTTON_GLOBALPROGRESS_ENCODE"));
+    // The progress panel's own: the top panels of the pages carry one of the same name.
+    auto* progressPanel = dynamic_cast<CProgressPnl*>(Progress::CProgress::Get()->GetPanel());
+    ASSERT_NE(nullptr, progressPanel);
+    auto* button = dynamic_cast<wxButton*>(progressPanel->FindWindow("ID_BUTTON_GLOBALPROGRESS_ENCODE"));
     ASSERT_NE(nullptr, button);
     // It shows only in some application states; the tables do not depend on that.
     button->Show();

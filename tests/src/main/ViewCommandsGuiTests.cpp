@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,12 +36,16 @@
 #include "src/main/view/View.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
+#include "tests/support/SimUsbTestUtil.h"
+#include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
+#include "widgets/logic/ModifierKeys.h"
 
 namespace ViewCommandsTests {
 
@@ -316,6 +321,34 @@ TEST_F(ViewCommands, InstrumentNotes)
     }
 }
 
+// A file dropped on a key is imported there by the import page's run; two note-named files
+// dropped together go by their names and the key is ignored.
+TEST_F(ViewCommands, DroppedFilesAreImported)
+{
+    VaskTest::CScratchDir dir;
+    const auto write = [&dir](const std::string& name) {
+        const auto path = dir / name;
+        std::vector<int32_t> samples(8820);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06));
+        VaskTest::WriteWav(path, samples, 1, 16, 44100);
+        return wxString::FromUTF8(path.string());
+    };
+    wxArrayString one;
+    one.Add(write("Piano C4.wav"));
+    CPnlKbdEvent drop(4, 1, 50, one);
+    m_view->ProcessWindowEvent(drop);
+    ASSERT_NE(nullptr, m_project->GetZoneByRootKey(50)) << "one file: at the key, whatever its name";
+    wxArrayString two;
+    two.Add(write("Strings D5.wav"));
+    two.Add(write("Strings E5.wav"));
+    CPnlKbdEvent named(4, 1, 40, two);
+    m_view->ProcessWindowEvent(named);
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(74));
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(76));
+    EXPECT_EQ(nullptr, m_project->GetZoneByRootKey(40)) << "the key is ignored";
+}
+
 // Files dropped on a key go to the import page at that key; zones copied to a key are
 // copied there; both remember the key. Both are dropped while the recording lock is set.
 TEST_F(ViewCommands, DroppedFilesAndCopiedZones)
@@ -451,7 +484,8 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
     EXPECT_GT(meterEvents, 0) << "the input levels reach the one-page editor";
     m_view->StopRecording(true);
     EXPECT_FALSE(App().IsRecordingLocked());
-    EXPECT_EQ(0, MediaFilesNamed(Expected())) << "the growing entry is gone";
+    // The growing entry gave way to the take imported as a new sample.
+    EXPECT_EQ(1, MediaFilesNamed(Expected())) << "the growing entry is gone, the take imported once";
     EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles")) << "kept as a new sample";
     EXPECT_EQ("4:0", m_states.back());
     EXPECT_TRUE(Contains(Simple().GetCalls(), "OnRecordStopped"));

@@ -17,6 +17,7 @@
 #include "project/Stroke.h"
 #include "project/Zone.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tests/src/tab/PageHarness.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlEx.h"
@@ -58,6 +59,8 @@ TEST(PageBase, TabTable)
         {"CTabSampPreset", "Samp Preset"},   {"CTabSimple", "Simple"},          {"CTabSynth", "Manager"},
         {"CTabEncode", "Encode"},
     };
+    // The one-page editor lives in a library of its own; naming its class links it in.
+    ASSERT_NE(wxCLASSINFO(CTabSimple), nullptr);
     int id = 0;
     for (const auto& [className, title] : pages) {
         SCOPED_TRACE(className);

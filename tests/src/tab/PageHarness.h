@@ -35,9 +35,11 @@ namespace PageTest {
 class CPageHarness : public Project::IView {
 public:
     // className: the page's registered class ("CTabEncode", ...), or a page made by the test.
-    explicit CPageHarness(const wxString& className) : CPageHarness(MakePage(className)) {}
-    explicit CPageHarness(CTabBase* page) : m_page(page)
+    // scale: the GUI scale factor the fake host answers while the page is created.
+    explicit CPageHarness(const wxString& className, double scale = 1.0) : CPageHarness(MakePage(className), scale) {}
+    explicit CPageHarness(CTabBase* page, double scale = 1.0) : m_page(page)
     {
+        m_host->m_scale = scale;
         WidgetsTest::RegisterLayoutsOnce();
         m_cache.SetBackgroundRendering(false);
         m_frame = new wxFrame(nullptr, wxID_ANY, "Page", wxDefaultPosition, wxSize(900, 600));
@@ -60,17 +62,19 @@ public:
     }
 
     CTabBase* Page() const { return m_page; }
+    WidgetsTest::CFakeGuiHost& Host() { return *m_host; }
     wxFrame* Frame() const { return m_frame; }
     Project::CProject& Project() { return m_manager->GetProject(); }
     NAudio::CStrokeCache& Cache() { return m_cache; }
 
-    // A short sine written by the test on key, focused; its stroke id, or -1.
-    int AddStroke(const std::string& name, int key, double hz = 440.0)
+    // A short sine of that peak (of 32767) written by the test on key, focused; its stroke
+    // id, or -1.
+    int AddStroke(const std::string& name, int key, double hz = 440.0, double amplitude = 12000.0)
     {
         const int frames = 4410;
         std::vector<int32_t> samples(frames);
         for (int i = 0; i < frames; ++i)
-            samples[size_t(i)] = int32_t(12000.0 * std::sin(2.0 * M_PI * hz * i / 44100.0));
+            samples[size_t(i)] = int32_t(amplitude * std::sin(2.0 * M_PI * hz * i / 44100.0));
         const auto wav = m_dir / (name + ".wav");
         VaskTest::WriteWav(wav, samples, 1, 16, 44100);
         const int media = Project().AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));

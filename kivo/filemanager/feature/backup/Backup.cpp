@@ -793,8 +793,7 @@ int32_t CBackup::PlanPartitionRestore(int32_t partition, bool whole, SRestorePla
     for (const auto& entry : p.GetFileMap())
         if (entry.second)
             instrument.push_back({entry.second->GetName(), entry.second->GetFileLocation()});
-    PlanDeletes(instrument, archive, whole, plan);
-    PlanMovesAndSwaps(instrument, archive, whole, plan);
+    PlanRestore(instrument, archive, whole, plan);
     return kBackupSuccess;
 }
 

@@ -20,6 +20,7 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/widget/FileType.h"
+#include "programs/convert/frontend/ConversionSummary.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -1001,6 +1002,18 @@ int32_t CBundle::RunDownload(CLocalFileCollection& files)
                                              wxOK | wxICON_INFORMATION);
         }
         return planned;
+    }
+    // A bundle the program converter wrote carries its report: its summary follows the planning.
+    const wxString report = JoinPath(m_workFolder.GetPath(), "conversion-report.html");
+    if (m_isConverted && wxFileName::FileExists(report)) {
+        // The working folder goes with the download's end, maybe before a viewer reads the
+        // report: a copy lives in a folder of its own until the program ends.
+        Kivo::FileSystem::CTempFolder kept(1);
+        const wxString copy = JoinPath(kept.GetPath(), "conversion-report.html");
+        const bool copied = !kept.GetPath().empty() && wxCopyFile(report, copy);
+        Programs::programConverter::ShowConversionSummary(request.m_itemNoun, copied ? copy : report,
+                                                          size_t(std::max(m_conversionCount, 0)),
+                                                          size_t(std::max(m_issueCount, 0)));
     }
     m_state = kDownloading;
     m_command->CancelUpdate();  // keeps the batch behind the queued transfers

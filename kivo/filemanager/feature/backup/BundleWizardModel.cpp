@@ -11,6 +11,7 @@
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "tumo/NameHash.h"
 
 namespace Kivo::FileManager::Feature::BundleDialog {
 
@@ -219,7 +220,11 @@ TContentRows BuildContentRows(Util::CRestore& restore, const CBundleContent& con
                 library = Kivo::SoundLibrary::CSoundLibrary::GetInstance();
             const wxString url = library ? library->GetFileUrl(base) : wxString();
             downloaded = !url.empty() && library->IsOnInstrument(url);
-            type = "unknown";
+            // Known by its name alone: the names the instruments' sounds are registered under.
+            const std::string bytes = Tumo::WideToWindows1252Replacing(base.ToStdWstring());
+            type = Kivo::SoundLibrary::CSoundLibrary::NameFromHash(int32_t(Tumo::MurmurHash2(bytes))).second;
+            if (type.empty())
+                type = "unknown";
         }
         SContentRow row;
         row.m_size = size != 0 ? wxString::Format("%.1f MB", double(size) / 1024.0 / 1024.0) : wxString(" ");

@@ -12,6 +12,7 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/util/autodelete/SuggestedFileList.h"
 #include "kivo/filemanager/util/autodelete/ui/AutoDeleteDialog.h"
+#include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 #include "kivo/filemanager/Partition.h"
@@ -603,6 +604,8 @@ void CLibrarianCtrl::OnBankChoice(wxCommandEvent&)
     if (IsShown())
         m_fileList->SetFocus();
     m_fileList->SetKeepSelection(true);
+    if (m_libraryPanel)
+        m_libraryPanel->SyncWithHost();
 }
 
 void CLibrarianCtrl::SelectBank(int32_t index)

@@ -37,6 +37,8 @@ class CProgramConverter;
 
 namespace Kivo::FileManager::View {
 
+class CSoundLibraryPanel;
+
 wxDECLARE_EVENT(EVT_LIBRARIAN_UPDATED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_LIBRARIAN_ACTIVATE, wxCommandEvent);
 wxDECLARE_EVENT(EVT_LIBRARIAN_SUBSTITUTE, wxCommandEvent);
@@ -80,6 +82,8 @@ public:
     void SetCommand(Kivo::FileManager::ICommand* command);
     void SetCommandEx(Kivo::FileManager::ICommandEx* command) { m_commandEx = command; }
     void SetProgress(Kivo::ProtocolManager::IProgress* progress) { m_progress = progress; }
+    // Optional, not owned: brought in line after every change of the bank filter.
+    void SetLibraryPanel(CSoundLibraryPanel* panel) { m_libraryPanel = panel; }
     void SetViewSettings(const SViewSettings& settings);
     void SetBankOrder(const uint32_t* values, size_t count);
     void ClearSearch();
@@ -272,6 +276,7 @@ private:
 
     std::unique_ptr<Kivo::Delegate::CDelayed> m_searchDelay;
     Kivo::ProtocolManager::IProgress* m_progress = nullptr;
+    CSoundLibraryPanel* m_libraryPanel = nullptr;
     CFileListCtrl* m_fileList = nullptr;
     wxChoice* m_bankChoice = nullptr;
     std::vector<int32_t> m_bankFileCounts;

@@ -170,6 +170,12 @@ void CPartitionCtrl::SetCommand(Kivo::FileManager::ICommandEx* command)
     }
 }
 
+void CPartitionCtrl::SetSoundLibraryPanel(CSoundLibraryPanel* panel)
+{
+    m_soundLibraryPanel = panel;
+    m_list1->SetLibraryPanel(panel);
+}
+
 void CPartitionCtrl::SetProgress(Kivo::ProtocolManager::IProgress* progress)
 {
     m_progress = progress;

@@ -74,7 +74,8 @@ public:
     // The descriptor's bank display order (at most six bank indices) for both lists.
     void SetBankOrder(const int32_t* values, size_t count);
     // Optional, not owned: brought in line after every partition state; null for none.
-    void SetSoundLibraryPanel(CSoundLibraryPanel* panel) { m_soundLibraryPanel = panel; }
+    // Optional, not owned; the first list brings it in line after its bank filter changes too.
+    void SetSoundLibraryPanel(CSoundLibraryPanel* panel);
 
     // Page operations.
     int32_t GetState() const { return m_lastState; }

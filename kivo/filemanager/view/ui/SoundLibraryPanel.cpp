@@ -32,6 +32,8 @@ using Kivo::SoundLibrary::CSoundLibrary;
 using Kivo::SoundLibrary::SItem;
 
 constexpr int kColumnCount = 7;
+// Room around a cell's or a title's text, so that none is cut.
+constexpr int kColumnMargin = 14;
 constexpr int kSizeMenuFirst = kLibrarySizeMenuFirst;
 
 wxBitmap Mark(const char* body)
@@ -181,10 +183,43 @@ void CSoundLibraryPanel::CreateColumns()
         {"Version", 70, wxLIST_FORMAT_CENTRE}, {"", 24, wxLIST_FORMAT_LEFT}, {"Size", 70, wxLIST_FORMAT_RIGHT},
         {"", 150, wxLIST_FORMAT_LEFT},
     };
+    // A titled column is never narrower than its title with a sort mark.
+    const wxString mark = wxString::FromUTF8("\xE2\x96\xBE");
     for (int i = 0; i < kColumnCount; ++i) {
-        const int width = i == 4 && !m_showSizes ? 0 : ScaledValue(columns[i].width);
+        int width = i == 4 && !m_showSizes ? 0 : ScaledValue(columns[i].width);
+        if (*columns[i].title)
+            width = std::max(width, TextWidth(wxString(columns[i].title) + mark, false));
         m_list->AppendColumn(columns[i].title, columns[i].align, width);
     }
+    // The status column holds the longest progress texts in the bold of a running download.
+    SLibraryRowState running;
+    running.downloading = true;
+    running.received = running.total = 100;
+    int status = TextWidth(LibraryStatusText(running), true);
+    running.total = -1;
+    running.received = 999 * 1024 * 1024;
+    status = std::max(status, TextWidth(LibraryStatusText(running), true));
+    m_list->SetColumnWidth(kColumnCount - 1, std::max(m_list->GetColumnWidth(kColumnCount - 1), status));
+}
+
+int CSoundLibraryPanel::TextWidth(const wxString& text, bool bold) const
+{
+    const wxFont font = bold ? m_list->GetFont().Bold() : m_list->GetFont();
+    int width = 0, height = 0;
+    m_list->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    return width + ScaledValue(kColumnMargin);
+}
+
+void CSoundLibraryPanel::FitSizeDescriptions()
+{
+    if (!m_showSizes)
+        return;
+    int width = ScaledValue(24);
+    for (const SItem& item : m_rows)
+        for (const auto& file : item.files)
+            if (!file.sizeDescription.empty())
+                width = std::max(width, TextWidth(file.sizeDescription, true));
+    m_list->SetColumnWidth(4, width);
 }
 
 wxString CSoundLibraryPanel::GetColumnTitle(int column) const
@@ -229,6 +264,7 @@ void CSoundLibraryPanel::Rebuild()
     m_list->DeleteAllColumns();
     m_rows.clear();
     m_chosen.clear();
+    m_shown.clear();
     SLibraryBuildKey key{m_host->GetDeviceId(), m_host->GetPartitionName(), {}};
     const wxString type = LibraryType(key.partitionName);
     m_showSizes = type == "piano";
@@ -249,6 +285,7 @@ void CSoundLibraryPanel::Rebuild()
         }
     }
     m_built = key;
+    FitSizeDescriptions();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         m_chosen.push_back(
             ChooseLibraryFile(m_rows[i], [this](const wxString& url) { return m_library->IsOnInstrument(url); }));
@@ -316,19 +353,35 @@ void CSoundLibraryPanel::UpdateRow(long listRow)
     if (index >= m_rows.size())
         return;
     const SLibraryRowState state = QueryState(KeyOf(index));
-    wxFont font = m_list->GetFont();
-    font.SetWeight(IsLibraryRowBold(state) ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-    m_list->SetItemFont(listRow, font);
-    const auto& palette = GetListColours();
-    m_list->SetItemBackgroundColour(listRow, palette.colours[state.failed ? 10 : 11]);
     const wxString status = LibraryStatusText(state);
     if (m_statusTexts.size() <= index)
         m_statusTexts.resize(index + 1);
     m_statusTexts[index] = status;
-    m_list->SetItem(listRow, 3, LibraryVersionText(m_rows[index].version, state));
-    m_list->SetItem(listRow, 6, status);
-    m_list->SetItemColumnImage(listRow, 0, state.cached ? 1 : -1);
-    m_list->SetItemColumnImage(listRow, 1, state.onInstrument ? 0 : -1);
+    // The list is told only what differs from what it shows: a tick over unchanged rows
+    // touches no cell.
+    if (m_shown.size() <= index)
+        m_shown.resize(index + 1);
+    SShownRow& shown = m_shown[index];
+    const bool bold = IsLibraryRowBold(state);
+    if (!shown.valid || shown.bold != bold) {
+        wxFont font = m_list->GetFont();
+        font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+        m_list->SetItemFont(listRow, font);
+    }
+    if (!shown.valid || shown.failed != state.failed)
+        m_list->SetItemBackgroundColour(listRow, GetListColours().colours[state.failed ? 10 : 11]);
+    const wxString version = LibraryVersionText(m_rows[index].version, state);
+    if (!shown.valid || shown.version != version)
+        m_list->SetItem(listRow, 3, version);
+    if (!shown.valid || shown.status != status)
+        m_list->SetItem(listRow, 6, status);
+    const int cacheImage = state.cached ? 1 : -1;
+    const int instImage = state.onInstrument ? 0 : -1;
+    if (!shown.valid || shown.cacheImage != cacheImage)
+        m_list->SetItemColumnImage(listRow, 0, cacheImage);
+    if (!shown.valid || shown.instImage != instImage)
+        m_list->SetItemColumnImage(listRow, 1, instImage);
+    shown = SShownRow{true, bold, state.failed, cacheImage, instImage, version, status};
     if (state.downloading && m_tick && !m_tick->IsRunning())
         m_tick->StartOnce(200);
 }
@@ -539,6 +592,13 @@ void CSoundLibraryPanel::OnSearchKey(wxKeyEvent& event)
 
 void CSoundLibraryPanel::OnSysColour(wxSysColourChangedEvent& event)
 {
+    SListColours& palette = GetListColours();
+    if (palette.dark) {
+        palette.dark = false;
+        palette.Update();
+    }
+    // the palette may have changed: every row is set again
+    m_shown.clear();
     RefreshRows();
     event.Skip();
 }

@@ -131,6 +131,10 @@ public:
 
 private:
     void CreateColumns();
+    // A text's width in the list's font (or its bold) with the room a cell needs around it.
+    int TextWidth(const wxString& text, bool bold) const;
+    // Widens the size description column to its widest text.
+    void FitSizeDescriptions();
     void InsertItemRow(size_t index);
     void UpdateRow(long listRow);
     SLibraryRowState QueryState(const wxString& key) const;
@@ -175,6 +179,17 @@ private:
     std::vector<Kivo::SoundLibrary::SItem> m_rows;
     std::vector<size_t> m_chosen;
     std::vector<wxString> m_statusTexts;
+    // What each row (by row index) last showed in the cells that a refresh sets.
+    struct SShownRow {
+        bool valid = false;
+        bool bold = false;
+        bool failed = false;
+        int cacheImage = -1;
+        int instImage = -1;
+        wxString version;
+        wxString status;
+    };
+    std::vector<SShownRow> m_shown;
     std::unique_ptr<Kivo::ITimer> m_tick;
     CLibrarySort m_sort;
     std::optional<SLibraryBuildKey> m_built;

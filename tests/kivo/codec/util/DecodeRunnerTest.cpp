@@ -2,8 +2,10 @@
 // by hand.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "EncodeTestUtil.h"
 #include "kivo/app/Services.h"
@@ -48,6 +50,7 @@ public:
     int32_t m_finishCode = -100;  // -100: the real step
     int m_finishCalls = 0;
     int m_threadsThatStart = -1;  // -1: all
+    std::function<void()> m_beforeJobs;  // after the header step, before the first job
 
 protected:
     int32_t FinishDecode(DUzoStream& content, VR1::SSmpFile& record) override
@@ -57,6 +60,8 @@ protected:
     }
     Kivo::Thread::CThreadBase* CreateJob(uint32_t index) override
     {
+        if (index == 0 && m_beforeJobs)
+            m_beforeJobs();
         Kivo::Thread::CThreadBase* job = CDecodeBundle::CreateJob(index);
         if (m_threadsThatStart >= 0 && static_cast<int>(index) >= m_threadsThatStart) {
             auto* stroke = static_cast<CDecodeStrokeThread*>(job);
@@ -178,6 +183,84 @@ TEST(DecodeStreams, ReferenceReadsUpToTheEndOfItsBuffer)
     output.Load();
     EXPECT_EQ(output.GetSize(), 0);
     EXPECT_EQ(output.GetInfo().sampleRate, 0);
+}
+
+TEST_F(DecodeRunner, PositionalStreamsReadTheOpenFilesPayload)
+{
+    // Longer than several read-ahead stretches, with no repeating pattern.
+    std::vector<uint8_t> payload(3 * DUzoStreamAt::kReadAhead + 777);
+    std::mt19937 random(7);
+    for (uint8_t& b : payload)
+        b = static_cast<uint8_t>(random());
+    const fs::path path = Write(payload, "bytes.vsmp4");
+    const DUzoInputVaskFile file(PathOf(path));
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_EQ(file.GetLength(), static_cast<int64_t>(payload.size()));
+    const auto size = static_cast<int32_t>(payload.size());
+    const int32_t ahead = DUzoStreamAt::kReadAhead;
+    const int32_t jump = DUzoStreamAt::kJumpRead;
+    // In order on one stream: a jump reads little, reading on from where the last read ended
+    // reads a stretch ahead, and later reads inside the stretch come from it.
+    const struct {
+        int32_t position, length, copied;
+    } cases[] = {{0, 4096, jump},
+                 {jump, 4096, 4096},
+                 {jump + 4096, 100, 100},
+                 {jump + ahead - 10, 4096, jump},
+                 {2 * jump + ahead - 10, 4096, 4096},
+                 {ahead, 50, 50},
+                 {5, 3, 3},
+                 {2 * ahead + 1, ahead, jump},
+                 {size - 10, 4096, 10},
+                 {size, 1, 0},
+                 {size + 5, 10, 0},
+                 {-1, 10, 0},
+                 {100, 0, 0},
+                 {0, size + 100, jump},
+                 {jump, size, ahead}};
+    DUzoStreamAt at(file);
+    EXPECT_EQ(at.Flush(), size);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out(static_cast<size_t>(std::max(c.length, 0)) + 1, 0xEE);
+        ASSERT_EQ(at.ReadBlock(c.position, c.length, out.data()), c.copied) << c.position << "+" << c.length;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.copied, payload.begin() + std::max(c.position, 0)))
+            << c.position << "+" << c.length;
+        EXPECT_EQ(out[static_cast<size_t>(c.copied)], 0xEE) << "wrote past what it copied";
+    }
+    // Several streams on several threads at once, each through the byte reader from its own
+    // start, each seeing the payload and zeros past its end.
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            DUzoStreamAt mine(file);
+            const int32_t from = t * 12345;
+            mine.Seek(from);
+            std::vector<uint8_t> got(payload.size() - static_cast<size_t>(from) + 8);
+            for (size_t done = 0; done < got.size(); done += 1000)
+                mine.ReadBytes(got.data() + done, std::min<size_t>(1000, got.size() - done));
+            for (size_t i = 0; i < got.size(); ++i) {
+                const size_t p = static_cast<size_t>(from) + i;
+                wrong[static_cast<size_t>(t)] += got[i] != (p < payload.size() ? payload[p] : 0);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "stream " << t;
+}
+
+TEST_F(DecodeRunner, AFileCutShortOnceItsHeadersWereReadFailsTheStrokes)
+{
+    for (const CodecVersion& v : CodecTest::AllVersions()) {
+        const std::vector<uint8_t> bytes = CodecTest::EncodeStrokes(v, Strokes()).bytes;
+        const fs::path path = Write(bytes, "cut.vsmp");
+        const uintmax_t full = fs::file_size(path);
+        Configure = [&](CTestDecode& d) { d.m_beforeJobs = [&] { fs::resize_file(path, full * 2 / 3); }; };
+        EXPECT_EQ(Run(path, 3), 1) << CodecTest::VersionName(v);
+        EXPECT_TRUE(m_items.empty()) << CodecTest::VersionName(v);
+    }
 }
 
 TEST_F(DecodeRunner, StrokesInMapOrderAsTheDirectDecoderGivesThem)

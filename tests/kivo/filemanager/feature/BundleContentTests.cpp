@@ -167,6 +167,57 @@ TEST(BundleContent, RemoveFileTakesOnlyTheFirstListedFileAtTheLocation)
     EXPECT_EQ(wxS("P/second"), (*content.Begin())->GetName());
 }
 
+// Look-ups follow names and locations changed through the entries themselves, find the
+// first entry in list order when several share a key, and forget removed entries.
+TEST(BundleContent, LookUpsFollowChangesMadeThroughTheEntries)
+{
+    const SFileLocation a{2, 0, 1}, b{2, 0, 2}, moved{2, 5, 5};
+    CBundleContent content(TFiles{File("P/one.p", {"S/x.s"}), File("P/two.p", {"S/y.s"})}, wxS("/b"));
+    SBundleEntry* one = content.FindByName(wxS("P/one.p"));
+    SBundleEntry* two = content.FindByName(wxS("P/two.p"));
+    ASSERT_TRUE(one && two);
+
+    one->SetName(wxS("P/renamed.p"));
+    EXPECT_EQ(nullptr, content.FindByName(wxS("P/one.p")));
+    EXPECT_EQ(one, content.FindByName(wxS("P/renamed.p")));
+    // The same name twice: the earlier entry is found, the later once the earlier moves on.
+    two->SetName(wxS("P/renamed.p"));
+    EXPECT_EQ(one, content.FindByName(wxS("P/renamed.p")));
+    one->SetName(wxS("P/one.p"));
+    EXPECT_EQ(two, content.FindByName(wxS("P/renamed.p")));
+    EXPECT_EQ(one, content.FindOrAddByName(wxS("P/one.p")));
+    EXPECT_EQ(4u, content.GetCount());
+
+    two->SetLocation(b);
+    one->SetLocation(b);
+    EXPECT_EQ(one, content.FindByLocation(b));  // first in the list
+    one->SetLocation(moved);
+    EXPECT_EQ(two, content.FindByLocation(b));
+    content.SetNameAt(moved, wxS("/b/P/at-moved.p"));
+    EXPECT_EQ(one, content.FindByName(wxS("P/at-moved.p")));
+    content.MarkPresent({moved, moved, a});
+    EXPECT_TRUE(one->IsPresent());
+    EXPECT_FALSE(two->IsPresent());
+
+    // A copy belongs to no content: changing it changes no look-up.
+    SBundleEntry copy = *two;
+    copy.SetName(wxS("P/copy.p"));
+    copy.SetLocation(a);
+    EXPECT_EQ(nullptr, content.FindByName(wxS("P/copy.p")));
+    EXPECT_EQ(nullptr, content.FindByLocation(a));
+    EXPECT_EQ(two, content.FindByName(wxS("P/renamed.p")));
+
+    // Removed entries are no longer found.
+    two->SetKind(SBundleEntry::ListedFile);
+    content.RemoveFile(b);
+    EXPECT_EQ(nullptr, content.FindByLocation(b));
+    EXPECT_EQ(nullptr, content.FindByName(wxS("P/renamed.p")));
+    content.Clear();
+    EXPECT_EQ(nullptr, content.FindByName(wxS("S/x.s")));
+    EXPECT_NE(nullptr, content.FindOrAddByName(wxS("S/x.s")));
+    EXPECT_EQ(1u, content.GetCount());
+}
+
 TEST(BundlePartitions, EntryPartitionNameIsTheFirstFolder)
 {
     using Kivo::FileManager::Feature::GetEntryPartitionName;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <map>
 #include <random>
@@ -27,8 +28,7 @@ SFileLocation PL(int32_t location, int32_t bank = 0)
 SRestorePlan PlanAll(const PlacedFiles& instrument, const PlacedFiles& archive, bool whole)
 {
     SRestorePlan plan;
-    PlanDeletes(instrument, archive, whole, plan);
-    PlanMovesAndSwaps(instrument, archive, whole, plan);
+    PlanRestore(instrument, archive, whole, plan);
     return plan;
 }
 
@@ -194,7 +194,7 @@ TEST(RestorePlan, NamesMatchExactlyWhateverTheirLengthOrCharacters)
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.instrument.utf8_string() + " | " + p.archive.utf8_string());
         SRestorePlan plan;
-        PlanDeletes({{p.instrument, PL(0)}}, {{p.archive, PL(0)}}, false, plan);
+        PlanRestore({{p.instrument, PL(0)}}, {{p.archive, PL(0)}}, false, plan);
         EXPECT_EQ(p.same, plan.m_deletes.empty());
         EXPECT_EQ(p.same ? p.archive : wxString(), FindDuplicateName({{p.instrument, PL(0)}, {p.archive, PL(1)}}));
     }
@@ -233,6 +233,64 @@ TEST(RestorePlan, LargeShufflesWithAllKindsOfNames)
         PlacedFiles doubled = archive;
         doubled.push_back(archive[archive.size() / 2]);
         EXPECT_EQ(archive[archive.size() / 2].m_name, FindDuplicateName(doubled));
+    }
+}
+
+// Places packed into a few banks and places scattered wide apart (which the planner keeps
+// in different tables) give the same plan, place for place.
+TEST(RestorePlan, PlacesFarApartPlanAsPlacesCloseTogether)
+{
+    using Layout = SFileLocation (*)(int);
+    const struct {
+        const char* what;
+        Layout at;
+    } layouts[] = {
+        {"negative banks and slots", [](int s) { return PL(s % 128 - 64, -(s / 128) - 3); }},
+        {"one long bank", [](int s) { return PL(s, 7); }},
+        {"scattered", [](int s) { return PL(int32_t(int64_t(s) * 7919 % 1000003), s * 31); }},
+        {"extreme values", [](int s) { return PL(INT32_MAX - s, s % 2 == 0 ? INT32_MIN + s : INT32_MAX - s); }},
+    };
+    const auto packed = [](int s) { return PL(s % 128, s / 128); };
+    std::mt19937 random(4242);
+    for (int round = 0; round < 4; ++round) {
+        const int places = 300 + int(random() % 2000);
+        std::vector<int> slots(static_cast<size_t>(places));
+        for (int i = 0; i < places; ++i)
+            slots[size_t(i)] = i;
+        std::vector<std::pair<wxString, int>> inSlots, arSlots;
+        std::shuffle(slots.begin(), slots.end(), random);
+        for (int i = 0; i < places / 2; ++i)
+            if (random() % 5 != 0)
+                inSlots.push_back({wxString::Format("n%d", i % (places / 3)), slots[size_t(i)]});
+        std::shuffle(slots.begin(), slots.end(), random);
+        for (int i = 0; i < places / 2; ++i)
+            if (random() % 5 != 0)
+                arSlots.push_back({wxString::Format("n%d", i), slots[size_t(i)]});
+        std::sort(inSlots.begin(), inSlots.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+
+        const auto plan = [&](auto at) {
+            PlacedFiles instrument, archive;
+            for (const auto& [n, s] : inSlots)
+                instrument.push_back({n, at(s)});
+            for (const auto& [n, s] : arSlots)
+                archive.push_back({n, at(s)});
+            std::map<SFileLocation, int> slotOf;
+            for (int s = 0; s < places; ++s)
+                slotOf[at(s)] = s;
+            const SRestorePlan p = PlanAll(instrument, archive, false);
+            std::vector<std::vector<int>> bySlot(5);
+            const PlanLocs* lists[] = {&p.m_deletes, &p.m_swapSources, &p.m_swapTargets, &p.m_moveSources,
+                                       &p.m_moveTargets};
+            for (size_t k = 0; k < 5; ++k)
+                for (const SFileLocation& l : *lists[k])
+                    bySlot[k].push_back(slotOf.at(l));
+            return bySlot;
+        };
+        const auto expected = plan(packed);
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(std::string(layout.what) + " round " + std::to_string(round));
+            EXPECT_EQ(expected, plan(layout.at));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -188,4 +189,75 @@ TEST_F(MapView, SoxTakesThroughTheCachedPeak)
     for (int y = 2; y < h - 2; ++y)
         EXPECT_NE(*wxBLACK, At(image, Inside(60), y)) << "20 dB below at y = h, outside: " << y;
     VaskTest::WriteScreenshot(Draw(700, h, [&](wxDC& dc) { m_view->Draw(dc, 700, h); }), "zone-map-sox");
+}
+
+// The map set in a pixel buffer is the picture of the toolkit's own calls, pixel for pixel;
+// what the buffer cannot give alike is left to those calls.
+TEST_F(MapView, BufferedPictureEqualsTheToolkitCalls)
+{
+    // Zone 60 holds three strokes: focused, unplayable and plain; 72 is lifted over the top.
+    const int quiet = AddStrokeAt(60, m_media, true, 40);
+    const int off = AddStrokeAt(60, m_media, false, 80);
+    Flush();
+    m_peaks = {{m_ids[48], 0.5}, {m_ids[60], 0.2}, {m_ids[72], 0.05}, {quiet, 0.01}, {off, 0.4}};
+    StrokeAt(72).SetParam(kStrokeGain, CParamValue::Real(30.0));
+    ASSERT_TRUE(m_project->FocusZone(ZoneAt(60).GetId()));
+    m_keys.SetKeyBrush(48, *wxCYAN_BRUSH);
+    m_keys.SetKeyBrush(72, wxBrush(wxColour(20, 30, 200)));
+
+    struct SCase {
+        const char* what;
+        int w;
+        int h;
+        std::function<void(VaskTest::CUniformKeyLayout&)> keys;
+        bool buffered;
+    };
+    const auto none = [](VaskTest::CUniformKeyLayout&) {};
+    const SCase cases[] = {
+        {"h 50", 700, 50, none, true},
+        {"h 100", 700, 100, none, true},
+        {"h 5, the rows crowd the frame", 700, 5, none, true},
+        {"a box from the lowest key", 700, 50, [](auto& k) { k.SetUniformLayout(44, 95, 60, 10); }, true},
+        {"narrow keys with gaps", 700, 50, [](auto& k) { k.SetUniformLayout(36, 95, 60, 3, 1); }, true},
+        {"a box two pixels wide", 700, 50, [](auto& k) { k.SetKeyEdges(44, 200, 201); k.SetKeyEdges(52, 200, 202); },
+         true},
+        {"boxes and frame beyond the right edge", 700, 50, [](auto& k) { k.SetUniformLayout(36, 95, 60, 25); },
+         true},
+        {"a strip narrower than the frame", 90, 30, none, true},
+        {"a hatched key brush", 700, 50,
+         [](auto& k) { k.SetKeyBrush(48, wxBrush(*wxBLUE, wxBRUSHSTYLE_FDIAGONAL_HATCH)); }, false},
+        {"labels reaching the boxes", 700, 50, [](auto& k) { k.SetUniformLayout(36, 95, 6, 1); }, true},
+        {"labels under boxes from the lowest key", 700, 50, [](auto& k) { k.SetUniformLayout(44, 95, 6, 2); }, true},
+        {"a box one pixel wide", 700, 50, [](auto& k) { k.SetKeyEdges(44, 200, 201); k.SetKeyEdges(52, 200, 201); },
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        VaskTest::CUniformKeyLayout keys = m_keys;
+        c.keys(keys);
+        m_view->SetKeyLayout(&keys);
+        m_view->RefreshLevels();
+        m_view->SetBuffered(true);
+        // Over the ground, as a repaint finds it: the ground's far corners blend with it.
+        const wxColour under = Widgets::CTheme::GetColour(1);
+        const wxImage buffered =
+            Draw(c.w, c.h, [&](wxDC& dc) { m_view->Draw(dc, c.w, c.h); }, under).ConvertToImage();
+        EXPECT_EQ(c.buffered, m_view->GetLastDrawBuffered());
+        m_view->SetBuffered(false);
+        const wxImage direct = Draw(c.w, c.h, [&](wxDC& dc) { m_view->Draw(dc, c.w, c.h); }, under).ConvertToImage();
+        EXPECT_FALSE(m_view->GetLastDrawBuffered());
+        int differ = 0;
+        std::string where;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                if (At(buffered, x, y) != At(direct, x, y) && differ++ < 20)
+                    where += std::to_string(x) + "," + std::to_string(y) + ": " +
+                            At(buffered, x, y).GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + " against " +
+                            At(direct, x, y).GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + "; ";
+            }
+        }
+        EXPECT_EQ(0, differ) << where;
+    }
+    m_view->SetKeyLayout(&m_keys);
+    m_view->SetBuffered(true);
 }

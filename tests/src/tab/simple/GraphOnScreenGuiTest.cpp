@@ -200,13 +200,15 @@ TEST_F(GraphOnScreen, ContextMenuThroughTheMenuSeam)
     menu.m_answer = TabSimple::kMenuMarkerStop;
     m_frame->Show();
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return Plot().IsShownOnScreen(); }));
-    int paints = 0;
-    Plot().Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
+    // Shared with the handler: the plot can still be painted after the test, until the
+    // frame's deferred destruction.
+    auto paints = std::make_shared<int>(0);
+    Plot().Bind(wxEVT_PAINT, [paints](wxPaintEvent& e) {
+        ++*paints;
         e.Skip();
     });
     VaskTest::YieldUntil([] { return false; }, 50);
-    paints = 0;
+    *paints = 0;
 
     Plot::SMouseEventData right;
     right.action = 0;
@@ -229,7 +231,7 @@ TEST_F(GraphOnScreen, ContextMenuThroughTheMenuSeam)
     EXPECT_FALSE(Widgets::FindMenuEntry(entries, TabSimple::kMenuEnableSample)->m_enabled);
     EXPECT_TRUE(Widgets::FindMenuEntry(entries, TabSimple::kMenuRemoveSample)->m_enabled);
     // Closing the popup state repaints the plot.
-    EXPECT_TRUE(VaskTest::YieldUntil([&] { return paints > 0; }));
+    EXPECT_TRUE(VaskTest::YieldUntil([&] { return *paints > 0; }));
 }
 
 TEST_F(GraphOnScreen, ScreenshotWithMarkersRangesAndLoop)

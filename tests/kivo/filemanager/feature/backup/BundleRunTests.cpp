@@ -16,7 +16,20 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/backup/Bundle.h"
 #include "kivo/filemanager/feature/backup/BundleWizardModel.h"
+#include "kivo/filemanager/SniffedNames.h"
+#include "kivo/filemanager/feature/BundleSpace.h"
+#include "kivo/filemanager/util/autodelete/AutoDeletePlan.h"
 #include "kivo/product/Partition.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/protocolmanager/library/LibraryManagerAdapter.h"
+#include "kivo/soundlibrary/PostedTasks.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
+#include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
+#include "tests/kivo/filemanager/util/RestoreFakes.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RecordingDocumentOpener.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace BundleRunTest {
@@ -122,9 +135,13 @@ public:
     {
         ++shown;
         shownWith = request;
+        if (prepare)
+            prepare(request);
         out = answer;
         return result;
     }
+    // Runs while the wizard is shown, as the wizard's own pages would (the delete list).
+    std::function<void(const Kivo::FileManager::Feature::SBundleDownloadRequest&)> prepare;
     int result = wxID_OK;
     Kivo::FileManager::Feature::SBundleDownloadAnswer answer;
     Kivo::FileManager::Feature::SBundleDownloadRequest shownWith;
@@ -619,6 +636,15 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
         return text;
     };
     const std::filesystem::path canary = m_dir.Path() / "canary.txt";
+    // A model of the catalogue other than the connected one.
+    const int32_t otherModel = model == 39 ? 38 : 39;
+    const std::unique_ptr<Kivo::Product::CProductBase> other(Kivo::Product::CreateProduct(otherModel));
+    ASSERT_NE(other, nullptr);
+    const std::string otherName = other->GetName().utf8_string();
+    ASSERT_NE(otherName, connected);
+    const std::string unreadable = "An error occured loading program bundle meta data from \"" +
+                                   (std::filesystem::path(Bundle().GetWorkFolder().utf8_string()) / "meta.xml").string() +
+                                   "\"";
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -634,7 +660,10 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
          "Bundle Not Supported",
          "The bundle was uploaded from a unknown Vask instrument, downloading it into a " + connected +
              " is not supported.\n\nPlease try another bundle."},
-        {"no file element", {{"meta.xml", meta("1", model, "")}}, "Bunde Read Error", ""},
+        {"another model", {{"meta.xml", meta("1", otherModel, file)}}, "Bundle Not Supported",
+         "The bundle was uploaded from a " + otherName + ", downloading it into a " + connected +
+             " is not supported.\n\nPlease try another bundle."},
+        {"no file element", {{"meta.xml", meta("1", model, "")}}, "Bunde Read Error", unreadable},
         {"name leaving the folder",
          {{"meta.xml", meta("1", model, "<file name=\"../canary.txt\" depCnt=\"0\"/>")}},
          "Bunde Read Error",
@@ -883,6 +912,32 @@ TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
     EXPECT_LT(html.find("Kick"), html.find("Drums"));  // the first type's group first
 }
 
+// A file the bundle lacks is typed by its name alone: a registered piano or sample name
+// gives its group, any other name "unknown".
+TEST_F(BundleRun, ContentListTypesTheFilesTheBundleLacksByTheirNames)
+{
+    Connect();
+    const std::filesystem::path folder = m_dir.Path() / "lacking";
+    std::filesystem::create_directories(folder);
+    Kivo::FileManager::Util::CSniffedNames names(wxString((m_dir.Path() / "names.xml").string()));
+    names.AddSingleName(0, "Felt Grand");
+    names.AddSingleName(1, "Gone Snare");
+    Kivo::TScopedService<Kivo::FileManager::Util::CSniffedNames> namesGuard{names};
+    Kivo::FileManager::Feature::CBundleMeta::SFile program{"Program/User A/P.vs4p", {}};
+    for (const char* sound : {"Piano/Grand/Felt Grand.vpno", "Samp Lib/Library/Gone Snare.vsmp",
+                              "Samp Lib/Library/Nobody.vsmp"})
+        program.m_dependencies.Add(sound);
+    Kivo::FileManager::Feature::CBundleContent content({program}, wxString(folder.string()));
+    const auto rows = Kivo::FileManager::Feature::BundleDialog::BuildContentRows(Bundle().GetRestore(), content, *m_pm);
+    const std::map<std::string, std::string> wanted = {
+        {"Felt Grand", "piano"}, {"Gone Snare", "sample"}, {"Nobody", "unknown"}, {"P", "unknown"}};
+    std::map<std::string, std::string> got;
+    for (const auto& [type, list] : rows)
+        for (const auto& row : list)
+            got[row.m_name.utf8_string()] = type.utf8_string();
+    EXPECT_EQ(got, wanted);
+}
+
 TEST_F(BundleRun, TheSaveDialogBeforeAnUploadNamesTheBundle)
 {
     StandardStore();
@@ -911,6 +966,561 @@ TEST_F(BundleRun, TheSaveDialogBeforeAnUploadNamesTheBundle)
     m_prompt.CancelFile();
     wxString path;
     EXPECT_FALSE(Kivo::FileManager::Feature::ChooseBundleUploadFile(*m_pm, {{kProgram, 0, 0}}, "", path));
+}
+
+// A bundle of the entries with the bytes the upload stored under those names, and meta.xml
+// listing the top-level files (name, dependency names).
+std::string MetaOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& files,
+                   const std::string& rootAttributes = "")
+{
+    const std::string model = std::to_string(Kivo::Product::GetCurrentProduct()->GetProductId().m_modelId);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bundle version=\"1\" product=\"" + model +
+                      "\" source=\"0\"" + rootAttributes + ">";
+    for (const auto& [name, dependencies] : files) {
+        xml += "<file name=\"" + name + "\" depCnt=\"" + std::to_string(dependencies.size()) + "\"";
+        for (size_t i = 0; i < dependencies.size(); ++i)
+            xml += " dep" + std::to_string(i) + "=\"" + dependencies[i] + "\"";
+        xml += "/>";
+    }
+    return xml + "</bundle>\n";
+}
+
+std::string BytesOf(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& name)
+{
+    for (const auto& [entry, bytes] : entries)
+        if (entry == name)
+            return bytes;
+    ADD_FAILURE() << name << " is not in the bundle";
+    return std::string();
+}
+
+// The names of a partition's files on the simulated instrument.
+std::set<std::string> Names(const SimInstrument::SSimPartition& partition)
+{
+    std::set<std::string> names;
+    for (const auto& [key, file] : partition.files)
+        names.insert(file.name);
+    return names;
+}
+
+// The early ends after the wizard: a delete list for a partition the instrument lacks and a
+// queue that refuses its lock. Nothing is asked, deleted or queued, the batch is never left
+// open, and the feature is idle again.
+TEST_F(BundleRun, DownloadEndsBeforePlanningWhenThePartitionOrTheQueueLockIsRefused)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    const auto uploaded = ReadZip(BundlePath());
+    WriteZip(BundlePath("Nowhere"), {{"meta.xml", MetaOf({{"Nowhere/User A/Drums.vs4p", {}}})},
+                                     {"Nowhere/User A/Drums.vs4p", BytesOf(uploaded, "Program/User A/Drums.vs4p")}});
+    Part(kProgram).files.clear();
+    Part(kSampLib).files.clear();
+    for (int32_t i = 0; i < 10; ++i)
+        Program(1, i, "Old" + std::to_string(i), {});
+    Sample(4, "Spare");
+    Reconnect();
+    const auto programs = Part(kProgram).files;
+    const auto samples = Part(kSampLib).files;
+
+    FeatureTest::CRefusingCommand command(*m_pm);
+    Features().SetFeature(kFeatureBundle, std::make_unique<CBundle>(&command, &Features(), true));
+    const struct {
+        const char* what;
+        const char* bundle;
+        const char* refuse;
+        bool replace;
+        std::string status;
+        std::string details;
+    } cases[] = {
+        {"no partition of that name", "Nowhere", "", true, "Unable to build delete list: Internal error",
+         "Unable to build delete list: Internal error"},
+        {"lock refused when adding", "Mine", "BeginUpdate", false, "Unable to lock queue", "refused here"},
+        {"lock refused when replacing", "Mine", "BeginUpdate", true, "Unable to lock queue", "refused here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        command.m_refuse.clear();
+        if (*c.refuse)
+            command.m_refuse.insert(c.refuse);
+        command.m_calls.clear();
+        m_prompt.m_boxes.clear();
+        m_wizard.shown = 0;
+        m_wizard.answer.m_bank = 1;
+        m_wizard.answer.m_replace = c.replace;
+        Statuses();
+        Kivo::FileManager::CLocalFileCollection files;
+        EXPECT_EQ(Features().BundleDownload(BundleFile(c.bundle), {kProgram, -1, -1}, files), CBundle::kError);
+        ASSERT_TRUE(SettleUntilIdle());
+        EXPECT_EQ(m_wizard.shown, 1);
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_TRUE(Has(statuses, c.status)) << ::testing::PrintToString(statuses);
+        EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + c.details)) << ::testing::PrintToString(statuses);
+        EXPECT_TRUE(m_prompt.m_boxes.empty());
+        EXPECT_EQ(files.Size(), 0u);
+        for (const char* call : {"Delete", "Download", "EndUpdate", "CancelUpdate"})
+            EXPECT_EQ(std::count(command.m_calls.begin(), command.m_calls.end(), call), 0) << call;
+        EXPECT_FALSE(m_pm->IsUpdating());
+        EXPECT_EQ(Part(kProgram).files, programs);
+        EXPECT_EQ(Part(kSampLib).files, samples);
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+}
+
+// The automatic delete list the wizard leaves in the restore: the question names what goes,
+// No changes nothing, Yes deletes the list, and the programs-only choice keeps it.
+TEST_F(BundleRun, DownloadDeletesTheAutomaticDeleteListOnlyAfterItsQuestion)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);  // Drums with Kick and Snare
+    const size_t spareBytes = 3000;
+    const auto secondInstrument = [&] {
+        Part(kProgram).files.clear();
+        Part(kSampLib).files.clear();
+        for (int32_t i = 0; i < 10; ++i)
+            Program(1, i, "Old" + std::to_string(i), {});
+        for (int32_t i = 0; i < 5; ++i)
+            Sample(10 + i, "Spare" + std::to_string(i), spareBytes);
+        Reconnect();
+    };
+    const std::string name = BundleName();
+    const struct {
+        const char* what;
+        bool replace;
+        size_t listed;  // sounds the wizard puts on the list
+        bool programsOnly;
+        int answer;
+        std::string question;  // empty: none
+        std::set<std::string> programs;
+        size_t sparesLeft;
+        bool soundsDownloaded;
+    } cases[] = {
+        {"a replaced bank and three sounds, No", true, 3, false, wxNO,
+         "The entire contents of User B will be replaced and 3 samples/pianos will be deleted.\n\nDo you wish to "
+         "continue?",
+         {"Old0", "Old1", "Old2", "Old3", "Old4", "Old5", "Old6", "Old7", "Old8", "Old9"}, 5, false},
+        {"one sound, No", false, 1, false, wxNO, "1 sample/piano will be deleted.\n\nDo you wish to continue?",
+         {"Old0", "Old1", "Old2", "Old3", "Old4", "Old5", "Old6", "Old7", "Old8", "Old9"}, 5, false},
+        {"one sound, Yes", false, 1, false, wxYES, "1 sample/piano will be deleted.\n\nDo you wish to continue?",
+         {"Drums", "Old0", "Old1", "Old2", "Old3", "Old4", "Old5", "Old6", "Old7", "Old8", "Old9"}, 4, true},
+        {"a replaced bank and two sounds, Yes", true, 2, false, wxYES,
+         "The entire contents of User B will be replaced and 2 samples/pianos will be deleted.\n\nDo you wish to "
+         "continue?",
+         {"Drums"}, 3, true},
+        {"programs only", false, 2, true, wxYES, "",
+         {"Drums", "Old0", "Old1", "Old2", "Old3", "Old4", "Old5", "Old6", "Old7", "Old8", "Old9"}, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        secondInstrument();
+        const auto programs = Part(kProgram).files;
+        const auto samples = Part(kSampLib).files;
+        m_wizard.answer.m_bank = 1;
+        m_wizard.answer.m_replace = c.replace;
+        m_wizard.answer.m_downloadOnly = c.programsOnly;
+        m_wizard.prepare = [&](const Kivo::FileManager::Feature::SBundleDownloadRequest& request) {
+            // What the wizard's pages do: plan the sample partition short by the listed sounds.
+            auto* plan = dynamic_cast<Kivo::FileManager::Util::CSuggestedFileList*>(
+                &request.m_restore->GetSuggestedFiles());
+            ASSERT_NE(plan, nullptr);
+            const Kivo::FileManager::CPartition& partition = m_pm->GetPartitionConst(kSampLib);
+            const auto& usage = partition.GetUsage();
+            const int64_t available = (int64_t(std::max(usage.m_freeBlocks, 0)) + std::max(usage.m_deletedBlocks, 0)) *
+                                      int64_t(partition.GetDescriptor().m_blockSize);
+            const int64_t each = int64_t(Kivo::FileManager::Feature::AllocatedSize(partition, spareBytes));
+            Kivo::FileManager::Feature::CPartitionAmounts required;
+            required.Add(partition.GetName(), uint64_t(available + int64_t(c.listed - 1) * each + each / 2));
+            Kivo::FileManager::Util::PrepareAutoDelete(*plan, *m_pm, required, {});
+            wxArrayString problems;
+            Kivo::FileManager::Util::PlanAutoDelete(*plan, *m_pm, required, {}, problems);
+            ASSERT_EQ(plan->GetFiles().size(), c.listed);
+        };
+        m_prompt.m_boxes.clear();
+        m_prompt.m_answers.push_back(c.answer);
+        Statuses();
+        Kivo::FileManager::CLocalFileCollection files;
+        const int32_t result = Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files);
+        ASSERT_TRUE(SettleUntilIdle());
+        m_wizard.prepare = nullptr;
+        if (HasFatalFailure())
+            return;
+        const std::vector<std::string> statuses = Statuses();
+        if (c.question.empty()) {
+            EXPECT_TRUE(m_prompt.m_boxes.empty());
+            m_prompt.m_answers.clear();
+        } else {
+            ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+            EXPECT_EQ(m_prompt.m_boxes[0].m_text.utf8_string(), c.question);
+            EXPECT_EQ(m_prompt.m_boxes[0].m_title.utf8_string(), name + " Download");
+        }
+        if (c.answer == wxNO) {
+            EXPECT_EQ(result, CBundle::kCancel);
+            EXPECT_TRUE(Has(statuses, "Bundle download cancelled.")) << ::testing::PrintToString(statuses);
+            EXPECT_EQ(files.Size(), 0u);
+            EXPECT_EQ(Part(kProgram).files, programs);
+            EXPECT_EQ(Part(kSampLib).files, samples);
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(Has(statuses, "Bundle downloaded successfully.")) << ::testing::PrintToString(statuses);
+        EXPECT_EQ(Names(Part(kProgram)), c.programs);
+        std::set<std::string> sounds = Names(Part(kSampLib));
+        EXPECT_EQ(sounds.count("Kick") + sounds.count("Snare"), c.soundsDownloaded ? 2u : 0u);
+        EXPECT_EQ(sounds.size() - sounds.count("Kick") - sounds.count("Snare"), c.sparesLeft);
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+}
+
+// The questions about single files: a differing sound answered No is skipped while the rest
+// is planned; Cancel ends the download with its box before anything is queued.
+TEST_F(BundleRun, DownloadAsksAboutEachDifferingFileAndCancelStopsEverything)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);  // Drums with Kick and Snare
+    const std::string name = BundleName();
+    const auto secondInstrument = [&] {
+        Part(kProgram).files.clear();
+        Part(kSampLib).files.clear();
+        // Same names, other sounds, written at another time; times and checksums compared.
+        Part(kSampLib).flags[8] = true;
+        Sample(0, "Kick", 2000);
+        Sample(1, "Snare", 2500);
+        for (auto& [key, file] : Part(kSampLib).files)
+            file.time = 90000;
+        Reconnect();
+    };
+    const struct {
+        const char* what;
+        std::vector<int> answers;  // to the questions in order
+        int32_t result;
+        size_t questions;
+        bool programArrives;
+        std::vector<std::string> replaced;  // sounds now as in the bundle
+    } cases[] = {
+        {"No to the first, Yes to the second", {wxNO, wxYES}, 0, 2, true, {"Snare"}},
+        {"Yes to both", {wxYES, wxYES}, 0, 2, true, {"Kick", "Snare"}},
+        {"Cancel at the first", {wxCANCEL}, CBundle::kCancel, 1, false, {}},
+        {"Cancel at the second", {wxYES, wxCANCEL}, CBundle::kCancel, 2, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        secondInstrument();
+        const auto samples = Part(kSampLib).files;
+        m_wizard.answer.m_bank = 1;
+        m_wizard.answer.m_replace = false;
+        m_prompt.m_boxes.clear();
+        m_prompt.m_answers.assign(c.answers.begin(), c.answers.end());
+        Statuses();
+        Kivo::FileManager::CLocalFileCollection files;
+        EXPECT_EQ(Features().BundleDownload(BundleFile(), {kProgram, -1, -1}, files), c.result);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        const size_t boxes = c.questions + (c.result == CBundle::kCancel ? 1 : 0);
+        ASSERT_EQ(m_prompt.m_boxes.size(), boxes) << ::testing::PrintToString(statuses);
+        for (size_t i = 0; i < c.questions; ++i) {
+            EXPECT_EQ(m_prompt.m_boxes[i].m_title.utf8_string(), name + " Download");
+            EXPECT_NE(m_prompt.m_boxes[i].m_text.Find("\n\nDo you want to replace this file?"), wxNOT_FOUND);
+        }
+        EXPECT_EQ(Names(Part(kProgram)).count("Drums"), c.programArrives ? 1u : 0u);
+        if (c.result == CBundle::kCancel) {
+            EXPECT_EQ(m_prompt.m_boxes.back().m_text.utf8_string(), name + " download cancelled.");
+            EXPECT_EQ(m_prompt.m_boxes.back().m_title.utf8_string(), name + " Download");
+            EXPECT_TRUE(Has(statuses, "Bundle download cancelled.")) << ::testing::PrintToString(statuses);
+            EXPECT_EQ(files.Size(), 0u);
+            EXPECT_EQ(Part(kSampLib).files, samples);
+            EXPECT_TRUE(Part(kProgram).files.empty());
+        } else {
+            EXPECT_TRUE(Has(statuses, "Bundle downloaded successfully.")) << ::testing::PrintToString(statuses);
+            for (const auto& [key, file] : Part(kSampLib).files) {
+                const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), file.name) != c.replaced.end();
+                EXPECT_EQ(file.time != 90000, replaced) << file.name;
+            }
+            EXPECT_EQ(Part(kSampLib).files.size(), 2u);
+        }
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+}
+
+// Two programs of a bundle stored at the same place: only the first is installed, with its
+// own sounds; the second and what only it uses stay behind.
+TEST_F(BundleRun, DownloadOfTwoProgramsFromOnePlaceInstallsTheFirst)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}, 0, "First"), 0);  // Drums: Kick, Snare
+    Part(kProgram).files.erase({0, 0});
+    Program(0, 0, "Keys", {SDepSpec(kSampLib, 0, 2)});  // Hat
+    Reconnect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}, 0, "Second"), 0);
+    std::vector<std::pair<std::string, std::string>> entries = ReadZip(BundlePath("First"));
+    for (auto& entry : ReadZip(BundlePath("Second")))
+        if (entry.first != "meta.xml" && entry.first.find("Snare") == std::string::npos &&
+            entry.first.find("Kick") == std::string::npos)
+            entries.push_back(entry);
+    for (auto& [entry, bytes] : entries)
+        if (entry == "meta.xml")
+            bytes = MetaOf({{"Program/User A/Drums.vs4p", {"Samp Lib/Library/Kick.vsmp", "Samp Lib/Library/Snare.vsmp"}},
+                            {"Program/User A/Keys.vs4p", {"Samp Lib/Library/Hat.vsmp"}}});
+    WriteZip(BundlePath("Both"), entries);
+    for (int32_t p : {kProgram, kPiano, kSampLib})
+        Part(p).files.clear();
+    Reconnect();
+
+    m_wizard.answer.m_bank = 1;
+    Kivo::FileManager::CLocalFileCollection files;
+    ASSERT_EQ(Features().BundleDownload(BundleFile("Both"), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle downloaded successfully."));
+    EXPECT_EQ(Names(Part(kProgram)), (std::set<std::string>{"Drums"}));
+    EXPECT_EQ(Names(Part(kSampLib)), (std::set<std::string>{"Kick", "Snare"}));
+    EXPECT_EQ(files.Size(), 3u);
+}
+
+// A converted bundle carries the converter's report: its summary follows the planning, and
+// "View Log" opens a copy that outlives the download's working folder.
+TEST_F(BundleRun, DownloadOfAConvertedBundleShowsTheConversionSummary)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    std::vector<std::pair<std::string, std::string>> entries = ReadZip(BundlePath());
+    std::vector<std::pair<std::string, std::string>> plain = entries;
+    for (auto& [entry, bytes] : entries)
+        if (entry == "meta.xml")
+            bytes = MetaOf({{"Program/User A/Drums.vs4p", {"Samp Lib/Library/Kick.vsmp", "Samp Lib/Library/Snare.vsmp"}}},
+                           " isConverted=\"1\" conversionCount=\"3\" issueCount=\"1\"");
+    entries.push_back({"conversion-report.html", "<html><body>report</body></html>"});
+    WriteZip(BundlePath("Converted"), entries);
+    // The flag without the report, and the report without the flag: no summary.
+    std::vector<std::pair<std::string, std::string>> flagOnly = entries;
+    flagOnly.pop_back();
+    WriteZip(BundlePath("Flag only"), flagOnly);
+    plain.push_back({"conversion-report.html", "<html></html>"});
+    WriteZip(BundlePath("Report only"), plain);
+
+    VaskTest::CRecordingDocumentOpener opener;
+    Kivo::TScopedService<Kivo::IDocumentOpener> openerGuard{opener};
+    const struct {
+        const char* bundle;
+        bool summary;
+    } cases[] = {{"Converted", true}, {"Flag only", false}, {"Report only", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        for (int32_t p : {kProgram, kPiano, kSampLib})
+            Part(p).files.clear();
+        Reconnect();
+        m_prompt.m_boxes.clear();
+        m_prompt.m_labelledBoxes.clear();
+        m_prompt.m_presses = {"View Log"};
+        opener.m_paths.clear();
+        m_wizard.answer.m_bank = 1;
+        Kivo::FileManager::CLocalFileCollection files;
+        ASSERT_EQ(Features().BundleDownload(BundleFile(c.bundle), {kProgram, -1, -1}, files), 0);
+        const std::string workFolder = Bundle().GetWorkFolder().utf8_string();
+        ASSERT_TRUE(SettleUntilIdle());
+        EXPECT_TRUE(Has(Statuses(), "Bundle downloaded successfully."));
+        EXPECT_EQ(Names(Part(kProgram)), (std::set<std::string>{"Drums"}));
+        if (!c.summary) {
+            EXPECT_TRUE(m_prompt.m_labelledBoxes.empty());
+            EXPECT_TRUE(opener.m_paths.empty());
+            m_prompt.m_presses.clear();
+            continue;
+        }
+        ASSERT_EQ(m_prompt.m_labelledBoxes.size(), 1u);
+        EXPECT_EQ(m_prompt.m_labelledBoxes[0].m_title, "Program Converter");
+        EXPECT_EQ(m_prompt.m_labelledBoxes[0].m_text,
+                  "Done!\n\n2 programs converted with no issues.\n1 program converted with minor issues.\n\nView log "
+                  "for details");
+        EXPECT_EQ(m_prompt.m_labelledBoxes[0].LabelOf(wxYES), "View Log");
+        // The report opened is still there when the download is over, outside the working folder.
+        ASSERT_EQ(opener.m_paths.size(), 1u);
+        const std::filesystem::path opened(opener.m_paths[0].utf8_string());
+        EXPECT_EQ(opened.filename(), "conversion-report.html");
+        EXPECT_NE(opened.parent_path(), std::filesystem::path(workFolder));
+        EXPECT_EQ(ReadText(opened), "<html><body>report</body></html>");
+        std::filesystem::remove_all(opened.parent_path());
+    }
+}
+
+// The bundle's content version goes to the model: -1 always passes, one the model supports
+// passes, another ends with "Archive Error" and the model's own text, before the wizard.
+TEST_F(BundleRun, DownloadLeavesTheContentVersionToTheModel)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);
+    const auto uploaded = ReadZip(BundlePath());
+    Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    const struct {
+        const char* version;
+        bool accepted;
+    } cases[] = {{"-1", true}, {"0", true}, {"99", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto entries = uploaded;
+        for (auto& [entry, bytes] : entries)
+            if (entry == "meta.xml")
+                bytes = MetaOf({{"Program/User A/Drums.vs4p",
+                                 {"Samp Lib/Library/Kick.vsmp", "Samp Lib/Library/Snare.vsmp"}}},
+                               std::string(" content_version=\"") + c.version + "\"");
+        WriteZip(BundlePath("Versioned"), entries);
+        m_wizard.shown = 0;
+        m_wizard.result = wxID_CANCEL;
+        Statuses();
+        Kivo::FileManager::CLocalFileCollection files;
+        const int32_t result = Features().BundleDownload(BundleFile("Versioned"), {kProgram, -1, -1}, files);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_EQ(m_wizard.shown, c.accepted ? 1 : 0);
+        if (c.accepted) {
+            EXPECT_EQ(result, CBundle::kCancel);
+            EXPECT_TRUE(Has(statuses, "Bundle download cancelled.")) << ::testing::PrintToString(statuses);
+            continue;
+        }
+        EXPECT_EQ(result, CBundle::kArchiveError);
+        const std::string why = product->GetLastError().utf8_string();
+        EXPECT_EQ(why.rfind("The bundle you have selected does not match the content version of the connected "
+                            "instrument (bundle is v99, instrument is v",
+                            0),
+                  0u)
+            << why;
+        EXPECT_TRUE(Has(statuses, "Archive Error")) << ::testing::PrintToString(statuses);
+        EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + why)) << ::testing::PrintToString(statuses);
+        EXPECT_EQ(Bundle().GetState(), 0);
+    }
+    m_wizard.result = wxID_OK;
+}
+
+// The statuses of the queued steps: a dependency read says "Synchronizing..." and then its
+// own text, a clean says "Cleaning...", nothing while idle; an error the instrument reports
+// during an operation fails it with the report as status and in the box titled for it.
+TEST_F(BundleRun, StatusesOfTheStepsAndAnErrorReportedMidway)
+{
+    StandardStore();
+    Connect();
+    const struct {
+        int32_t command;
+        const char* text;
+        std::vector<std::string> statuses;
+    } steps[] = {
+        {13, "Reading dependencies...", {"Synchronizing...", "Reading dependencies..."}},
+        {9, "Erasing...", {"Cleaning..."}},
+        {3, "Uploading Drums...", {"Uploading Drums..."}},
+        {7, "Something else", {}},
+    };
+    ASSERT_EQ(Features().BundleUpload({{kProgram, 0, 0}}, BundleFile(), 0), 0);
+    ASSERT_NE(Bundle().GetState(), 0);
+    for (const auto& step : steps) {
+        Statuses();
+        Bundle().OnStarted(kProgram, step.command, step.text);
+        EXPECT_EQ(Statuses(), step.statuses) << step.command;
+    }
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+    Bundle().OnStarted(kProgram, 13, "Reading dependencies...");
+    EXPECT_TRUE(Statuses().empty());
+
+    // The instrument answers every request of the next upload with a failure.
+    m_sim.Arm({SimInstrument::EFault::kWrongStatus, int32_t(Tumo::Protocol::FileTransfer::kProtocolId), -1, 100, 0});
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}, 0, "Failing"), 0);
+    m_sim.ClearFaults();
+    const std::vector<std::string> log = m_frame.Take();
+    const auto box = std::find_if(log.begin(), log.end(),
+                                  [](const std::string& l) { return l.rfind("error Bundle Upload Failed: ", 0) == 0; });
+    ASSERT_NE(box, log.end()) << ::testing::PrintToString(log);
+    const std::string report = box->substr(std::string("error Bundle Upload Failed: ").size());
+    EXPECT_FALSE(report.empty());
+    EXPECT_TRUE(std::any_of(log.begin(), box, [&](const std::string& l) { return l == "status 0 " + report; }))
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(std::filesystem::exists(BundlePath("Failing")));
+    EXPECT_EQ(Bundle().GetState(), 0);
+    // The feature is ready for the next operation.
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}, 0, "Failing"), 0);
+    EXPECT_TRUE(Has(Statuses(), "Bundle uploaded successfully."));
+}
+
+// A sound the bundle lacks but the sound library offers: fetched from the library after
+// "Bundle downloaded successfully." and sent to the instrument.
+class BundleRunLibrary : public BundleRun {
+protected:
+    ~BundleRunLibrary() override
+    {
+        Features().SetFeature(kFeatureBundle, nullptr);  // its restore withdraws from the library
+        Kivo::ProtocolManager::RemoveLibraryManager();
+        m_library->StopWorker();
+    }
+    void Serve(const std::string& name, const std::string& bytes)
+    {
+        m_server.SetRoute("/lib/" + name, VaskTest::Answer(200, bytes));
+        std::filesystem::create_directories(m_user.Path());
+        std::ofstream(m_user.Path() / "ostrel.xml")
+            << FmUtilTest::LibraryIndexXml({{m_server.Url("/lib/" + name), int64_t(bytes.size() / 1024 + 1)}});
+        m_library = std::make_unique<Kivo::SoundLibrary::CSoundLibrary>(wxString::FromUTF8(m_user.Path().string()),
+                                                                        VaskTest::kClosedEndpoint, m_posted.Poster(),
+                                                                        &m_libraryPrompt);
+        m_libraryGuard = std::make_unique<Kivo::TScopedService<Kivo::SoundLibrary::CSoundLibrary>>(*m_library);
+    }
+    // Lets the library's worker finish what it was given and hands its results on.
+    void RunLibrary()
+    {
+        for (int round = 0; round < 4; ++round) {
+            auto gate = std::make_shared<VaskTest::CGate>();
+            Kivo::SoundLibrary::SDownloadJob job;
+            job.body = [gate] { gate->Open(); };
+            m_library->Enqueue(job);
+            gate->Wait();
+            m_posted.RunPosted();
+            ASSERT_TRUE(SettleUntilIdle());
+        }
+    }
+
+    VaskTest::CLocalHttpServer m_server;
+    VaskTest::CScratchDir m_user;
+    Kivo::SoundLibrary::CPostedTasks m_posted;
+    VaskTest::CScriptedPrompt m_libraryPrompt;
+    std::unique_ptr<Kivo::SoundLibrary::CSoundLibrary> m_library;
+    std::unique_ptr<Kivo::TScopedService<Kivo::SoundLibrary::CSoundLibrary>> m_libraryGuard;
+};
+
+TEST_F(BundleRunLibrary, ASoundTheBundleLacksComesFromTheLibraryAfterTheDownload)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);  // Drums: Kick, Snare
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string snare;
+    for (auto& entry : ReadZip(BundlePath()))
+        if (entry.first == "Samp Lib/Library/Snare.vsmp")
+            snare = entry.second;
+        else
+            entries.push_back(entry);
+    ASSERT_FALSE(snare.empty());
+    WriteZip(BundlePath("Lacking"), entries);
+    Serve("Snare.vsmp", snare);
+    // The second instrument, on which the library and the bundle feature are made anew.
+    for (int32_t p : {kProgram, kPiano, kSampLib})
+        Part(p).files.clear();
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    Kivo::ProtocolManager::InstallLibraryManager(*m_pm, m_library.get());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_frame.Take();
+
+    m_wizard.answer.m_bank = 1;
+    Kivo::FileManager::CLocalFileCollection files;
+    ASSERT_EQ(Features().BundleDownload(BundleFile("Lacking"), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Has(Statuses(), "Bundle downloaded successfully."));
+    EXPECT_EQ(Names(Part(kSampLib)), (std::set<std::string>{"Kick"}));  // the library's turn comes after
+    RunLibrary();
+    EXPECT_EQ(Names(Part(kProgram)), (std::set<std::string>{"Drums"}));
+    EXPECT_EQ(Names(Part(kSampLib)), (std::set<std::string>{"Kick", "Snare"}));
+    EXPECT_EQ(files.Size(), 2u);
 }
 
 }  // namespace BundleRunTest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/modalhook.h>
+#include <wx/testing.h>
 #include <wx/choice.h>
 #include <wx/ffile.h>
 #include <wx/radiobut.h>
@@ -280,6 +282,45 @@ TEST_F(DlgBundleDownloadTest, ASelectionThatLaterNeedsRoomShowsPreviousAgain)
     wizard->SetCanProceed(false);
     EXPECT_FALSE(next->IsEnabled());
     EXPECT_FALSE(Button(*wizard, CDlgBundleDownload::kShowList)->IsEnabled());
+}
+
+// The wizard's modal run driven as a person would: pointer clicks on its buttons from inside
+// ShowModal, through both pages and back, ending with "Download".
+TEST_F(DlgBundleDownloadTest, ClicksInsideTheModalRunWalkThroughBothPages)
+{
+    auto content = Bundle({"New"}, {"Pad"}, 3000);
+    auto wizard = Wizard(*content);
+    ASSERT_FALSE(m_restore.GetSuggestedFiles().GetFiles().empty());
+    std::vector<std::string> seen;
+    int ended = wxID_NONE;
+    int result = wxID_NONE;
+    wxTEST_DIALOG(result = wizard->ShowModal(),
+                  VaskTest::TRunInside<CDlgBundleDownload>(
+                      [&] {
+                          wizard->Show();
+                          ASSERT_TRUE(VaskTest::YieldUntil([&] { return wizard->IsShownOnScreen(); }));
+                          wxButton* next = Button(*wizard, CDlgBundleDownload::kNext);
+                          wxButton* previous = Button(*wizard, CDlgBundleDownload::kPrevious);
+                          const auto note = [&] {
+                              seen.push_back(std::to_string(wizard->GetPageIndex()) + " " +
+                                             next->GetLabel().utf8_string());
+                          };
+                          note();
+                          ASSERT_TRUE(VaskTest::SimulateClick(next));
+                          note();
+                          ASSERT_TRUE(VaskTest::SimulateClick(previous));
+                          note();
+                          ASSERT_TRUE(VaskTest::SimulateClick(next));
+                          ASSERT_TRUE(VaskTest::SimulateClick(next));  // "Download"
+                          ended = wizard->GetReturnCode();
+                          wizard->Hide();
+                      },
+                      wxID_OK));
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(ended, wxID_OK);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 Next", "1 Download", "0 Next"}));
+    EXPECT_TRUE(wizard->IsDownloadOnlyChosen());
+    EXPECT_FALSE(wizard->IsReplaceChosen());
 }
 
 TEST_F(DlgBundleDownloadTest, ARefusedBundleEndsWithoutBeingShown)

@@ -4,6 +4,8 @@
 // its librarian with its texts reaching the progress object and no dialog of its own.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -17,11 +19,18 @@
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "kivo/protocolmanager/library/LibraryManagerAdapter.h"
+#include "kivo/soundlibrary/PostedTasks.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
+#include "tests/support/Gate.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/siminstrument/FileTransferResponder.h"
@@ -432,6 +441,142 @@ TEST_F(LibrarianOnInstrument, MovesByDraggingInOrganiseMode)
     EXPECT_TRUE(m_prompt.texts.empty());
     librarian->GetFileList()->SetParentDragDrop(panel);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// The sound-library panel under the instrument's "Samp Lib" panel, with a local library of
+// three sounds for the model: a finished download is handed over and arrives on the
+// instrument; one whose transfer is cancelled while it downloads, or whose download fails,
+// never does.
+class CLibraryHost : public ISoundLibraryPanelHost {
+public:
+    wxString GetPartitionName() override { return "Samp Lib"; }
+    std::vector<SLibraryHostBank> GetBanks() override { return {{"All", 3, 0}}; }
+    bool IsInstrumentConnected() override { return true; }
+    CPartitionCtrl* GetPartitionCtrl() override { return ctrl; }
+    int32_t GetDeviceId() override { return 38; }
+    CPartitionCtrl* ctrl = nullptr;
+};
+
+std::string ReadAll(const wxString& path)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WaitIdle(Kivo::SoundLibrary::CSoundLibrary& engine)
+{
+    auto gate = std::make_shared<VaskTest::CGate>();
+    Kivo::SoundLibrary::SDownloadJob job;
+    job.body = [gate] { gate->Open(); };
+    engine.Enqueue(job);
+    gate->Wait();
+}
+
+TEST_F(LibrarianOnInstrument, SoundLibraryHandsFinishedDownloadsToTheInstrument)
+{
+    const int32_t index = SampLibIndex();
+    ASSERT_GE(index, 0);
+    auto& stored = m_rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions()[size_t(index)];
+    stored.flags[1] = true;
+    SViewSettings view;
+    view.m_itemNoun = "sample";
+    CPartitionCtrl* panel = OpenPanel(view);
+    ASSERT_NE(panel, nullptr);
+    const auto onInstrument = [&](const std::string& name) {
+        for (const auto& [key, file] : stored.files)
+            if (file.name == name)
+                return true;
+        return false;
+    };
+
+    VaskTest::CScratchDir dir;
+    VaskTest::CLocalHttpServer server;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ostrel datetime=\"2024-05-17 12:00\">"
+                      "<supported_devices><sample version=\"5\" supported_devices=\"38\"/></supported_devices>"
+                      "<sound_libraries><lib name=\"Samples\" type=\"sample\"><bank name=\"All\" category=\"3,0\">";
+    for (const char* name : {"Pad", "Drone", "Gone"}) {
+        const wxString folder = wxString::FromUTF8((dir.Path() / name).string());
+        ASSERT_TRUE(wxFileName::Mkdir(folder));
+        if (std::string(name) != "Gone") {
+            const wxString sample = GenerateSample(folder, name);
+            ASSERT_FALSE(sample.empty());
+            VaskTest::SRoute route = VaskTest::Answer(200, ReadAll(sample));
+            if (std::string(name) == "Drone")
+                route.kind = VaskTest::SRoute::kDrip;
+            server.SetRoute(std::string("/lib/") + name + ".vsmp3", route);
+        }
+        xml += std::string("<instrument name=\"") + name + "\"><item version=\"5.0\"><file url=\"" +
+               server.Url(std::string("/lib/") + name + ".vsmp3") + "\" size_kb=\"40\"/></item></instrument>";
+    }
+    server.SetRoute("/ostrel_sound_libraries.xml", VaskTest::Answer(200, xml + "</bank></lib></sound_libraries></ostrel>"));
+    std::filesystem::create_directories(dir.Path() / "user");
+    Kivo::SoundLibrary::CPostedTasks posted;
+    Kivo::SoundLibrary::CSoundLibrary engine(wxString::FromUTF8((dir.Path() / "user").string()),
+                                             wxString::FromUTF8(server.Url("/")), posted.Poster());
+    // the engine reads the index on its worker first
+    WaitIdle(engine);
+    ASSERT_TRUE(engine.UpdateIndex(true));
+    Kivo::ProtocolManager::CLibraryManagerAdapter adapter(*App().GetMainFrame()->GetProtocolManager());
+    engine.SetManager(&adapter);
+
+    CLibraryHost host;
+    host.ctrl = panel;
+    auto* library = new CSoundLibraryPanel(panel->GetParent(), &host, nullptr, wxID_ANY, &engine);
+    panel->SetSoundLibraryPanel(library);
+    library->SyncWithHost();
+    const auto row = [&](const wxString& name) {
+        for (long r = 0; r < library->GetList()->GetItemCount(); ++r)
+            if (library->GetList()->GetItemText(r, 2) == name)
+                return r;
+        return -1L;
+    };
+    const auto transfer = [&](const wxString& name) {
+        for (long r = 0; r < library->GetList()->GetItemCount(); ++r)
+            library->GetList()->Select(r, r == row(name));
+        library->TransferSelected();
+    };
+    ASSERT_EQ(library->GetList()->GetItemCount(), 3);
+
+    // Cancelled while it downloads: the download stops and nothing reaches the instrument.
+    transfer("Drone");
+    server.WaitForDrip();
+    library->CancelAll();
+    server.Release();
+    WaitIdle(engine);
+    posted.RunPosted();
+    ASSERT_TRUE(Run([&] { return panel->GetState() == 0; }));
+    EXPECT_EQ(library->GetTransferHelper().GetQueueCount(), 0u);
+    EXPECT_FALSE(onInstrument("Drone"));
+
+    // A download that fails is never handed over.
+    transfer("Gone");
+    WaitIdle(engine);
+    posted.RunPosted();
+    ASSERT_TRUE(Run([&] { return panel->GetState() == 0; }));
+    library->RefreshRows();
+    EXPECT_EQ(library->GetList()->GetItemText(row("Gone"), 6), "Download Fail");
+    EXPECT_FALSE(onInstrument("Gone"));
+
+    // A finished one is handed over and appears in the partition and the panel's lists.
+    transfer("Pad");
+    WaitIdle(engine);
+    posted.RunPosted();
+    ASSERT_TRUE(Run([&] { return onInstrument("Pad") && panel->GetState() == 0; }));
+    ASSERT_TRUE(Run([&] {
+        for (const auto& [location, file] : panel->GetList(0)->GetFiles())
+            if (file->GetName() == "Pad")
+                return true;
+        return false;
+    }));
+    library->RefreshRows();
+    EXPECT_EQ(library->GetList()->GetItemText(row("Pad"), 6), "Download Done");
+    EXPECT_FALSE(onInstrument("Drone"));
+    EXPECT_TRUE(m_prompt.texts.empty()) << m_prompt.texts.front();
+
+    panel->SetSoundLibraryPanel(nullptr);
+    library->Destroy();
+    engine.SetManager(nullptr);
+    adapter.Detach();
 }
 
 }  // namespace

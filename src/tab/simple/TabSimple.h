@@ -1,0 +1,416 @@
+#pragma once
+// The one-page editor: toolbar, instrument fields with the transfer state, the waveform
+// graph with audition, zoom and loop options, the zone and sample properties, recording and
+// the keyboard, all built from the layout "ID_WAVEVIEW_SIMPLE". This part makes the page and
+// binds its controls, holds the enabling rule and the per-stroke edits; the handlers, the
+// change handling, the status line, the menus and the size classes build on its members.
+// GUI thread only.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+
+#include "kivo/app/Clock.h"
+#include "src/panel/graph/GraphResize.h"
+#include "src/tab/WaveViewBase.h"
+#include "src/tab/simple/RecordHandler.h"
+#include "src/tab/simple/logic/GraphHandler.h"
+
+class CTopPanel;
+class wxBitmapButton;
+class wxStaticBitmap;
+
+namespace Kivo::ProtocolManager {
+class CManager;
+}
+namespace NAudio {
+class CAData;
+class CAThumbFile;
+}  // namespace NAudio
+namespace Project {
+class CZone;
+}
+namespace Status {
+class CAppStateChanger;
+}
+namespace Tooltip {
+class CTooltip;
+}
+namespace TabSimple {
+class CMarkerEdit;
+class CWaveGraphAdapter;
+}  // namespace TabSimple
+namespace Widgets {
+class CBitmap;
+class CButton;
+class CButtonBitmap;
+class CButtonFadeIn;
+class CButtonFadeOut;
+class CButtonLoop;
+class CButtonPlay;
+class CButtonRecord;
+class CButtonRemoveZone;
+class CButtonSegment3;
+class CButtonSelectZone;
+class CButtonSelectZoneAll;
+class CButtonSymbol;
+class CButtonToolbar;
+class CButtonUnpitched;
+class CButtonZoom;
+class CCheckBox;
+class CCombo;
+class CLine;
+class CSlider;
+class CSpinCtrlCustom;
+class CTextCtrl;
+class CVUMeter;
+namespace Widget {
+class CProgress;
+}
+}  // namespace Widgets
+
+// The sound categories of the category combo, "Undefined" left out, sorted by name
+// (case-sensitive); each entry keeps its position in the list without "Undefined".
+class CCategoryList {
+public:
+    struct SEntry {
+        wxString name;
+        int index = 0;
+    };
+    explicit CCategoryList(const wxArrayString& names);
+    // Over the instrument catalogue's category names.
+    CCategoryList();
+
+    std::vector<SEntry> m_entries;
+    wxArrayString m_names;  // stays empty
+};
+
+class CTabSimple : public CWaveViewBase,
+                   public TabSimple::IGraphHandler,
+                   public TabSimple::IRecordHandlerNotify,
+                   public IGraphResize {
+public:
+    // An edit applied to every selected stroke through its marker editor.
+    class IAction {
+    public:
+        explicit IAction(CTabSimple* tab) : m_tab(tab) {}
+        virtual void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) = 0;
+        virtual void Finish() {}
+        virtual ~IAction() = default;
+
+    protected:
+        CTabSimple* m_tab;
+    };
+    // Shifts the loops of the other selected strokes by the moved stroke's change.
+    class CLoopCopy : public IAction {
+    public:
+        CLoopCopy(CTabSimple* tab, int32_t sourceStrokeId, double loopStartDelta, double loopLengthDelta)
+            : IAction(tab), m_sourceStrokeId(sourceStrokeId), m_loopStartDelta(loopStartDelta),
+              m_loopLengthDelta(loopLengthDelta)
+        {
+        }
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) override;
+        void Finish() override;
+
+    private:
+        int32_t m_sourceStrokeId;
+        double m_loopStartDelta;
+        double m_loopLengthDelta;
+    };
+    class CLoopEnable : public IAction {
+    public:
+        CLoopEnable(CTabSimple* tab, bool enable) : IAction(tab), m_enable(enable) {}
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) override;
+        void Finish() override;
+
+    private:
+        bool m_enable;
+    };
+    class CXFadePercent : public IAction {
+    public:
+        CXFadePercent(CTabSimple* tab, int percent) : IAction(tab), m_percent(percent) {}
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) override;
+
+    private:
+        int m_percent;
+    };
+
+    enum : int { kSizeClassNone = 3 };
+
+    CTabSimple();
+    ~CTabSimple() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override;
+    // The layout loading and binding of Create alone.
+    void CreateControls();
+
+    // The enabling rule; the result is applied to the controls.
+    void EnableControls(bool enable);
+    void EnableToolbar(bool enable);
+    // lock: the keyboard of the top panel is disabled.
+    void LockKeyboard(bool lock);
+    // sizes: the {width, height} of the three size classes; scaled by the GUI scale factor.
+    void ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& sizes, int sizeClass, bool keepFont);
+    // In one change scope: the stroke strokeId of the focused zone enabled, the others not,
+    // and focused. Nothing for a zone without strokes.
+    void ActivateSample(int32_t strokeId);
+    void ResetTooltip();
+    bool GetStrokeIdAt(int n, int32_t& strokeId) const;
+    void GetSelectionRange(int& start, int& end) const;
+    void ApplyToSelectedStrokes(IAction& action);
+
+    // Project::IView. Follows the focus: the shown media file, the graph and the enabling;
+    // the top panel gets every change.
+    void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;
+
+    // CTabBase and CWaveViewBase
+    void GetStrokeRenderOptions(NAudio::SRenderSettings& settings) override;
+    void GetCurveStyle(GraphViewState& state, int graphIndex) override;
+
+    // The view's calls, recorded until their handlers come.
+    void StartRecording();
+    void StopRecording();
+    void ToggleRecord();
+    void ZoomIn();
+    void ZoomOut();
+    int OnKey(int keyCode, bool down);
+    void SetPlayState(int state);
+    int GetPlayState() const { return m_playState; }
+    void OnRecordStopped();
+    void ApplyCategoryPreset();
+    void OnSampleClicked(int sampleIndex);
+    void FocusSampleAt(int sampleIndex, bool add);
+    void ShowSampleMenu(int sampleIndex);
+    void CopyZoneSettings(const Project::CZone* source, Project::CZone* target);
+    bool IsInstrumentConnected() const { return m_connected; }
+    void OnInstrumentOffline();
+    void OnInstrumentChanged();
+    void OnInstrumentDisconnected();
+    void CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* manager);
+    // Before a generation: the project's embedded preset values into the page.
+    void PrepareGenerate();
+    // The monitor box was switched: asks for input metering on or off.
+    void OnMonitorSwitched(bool on);
+
+    // TabSimple::IGraphHandler
+    TabSimple::IWaveGraph* GraphHandler_GetGraph() override;
+    const std::shared_ptr<NAudio::CAData>& GraphHandler_GetStroke() override;
+    bool GraphHandler_HasStroke() override;
+    bool GraphHandler_IsPlaying() override { return m_playing; }
+    void OnGraphContextMenu(double position) override;
+    void GraphHandler_MarkerUpdated() override;
+    void GraphHandler_ToggleStroke(int32_t strokeId) override;
+    // TabSimple::IRecordHandlerNotify
+    void OnRecordStateChanged() override;
+    // IGraphResize
+    void OnGraphResize() override;
+
+    // State, for the page's other parts and tests.
+    bool AreControlsEnabled() const { return m_controlsEnabled; }
+    bool IsToolbarEnabled() const { return m_toolbarEnabled; }
+    bool IsInstrumentReady() const { return m_instrumentReady; }
+    void SetInstrumentReady(bool ready) { m_instrumentReady = ready; }
+    int GetSizeClass() const { return m_sizeClass; }
+    const CCategoryList* GetCategories() const { return m_categories.get(); }
+    TabSimple::CGraphHandler* GetGraphHandler() const { return m_graphHandler.get(); }
+    TabSimple::CRecordHandler* GetRecordHandler() const { return m_recordHandler.get(); }
+    Tooltip::CTooltip* GetTooltip() const { return m_tooltip.get(); }
+    Status::CAppStateChanger* GetAppStateChanger() const { return m_appStateChanger.get(); }
+    Kivo::ITimer* GetHoverTimer() const { return m_hoverTimer.get(); }
+    Kivo::ITimer* GetTooltipTimer() const { return m_tooltipTimer.get(); }
+    Kivo::ITimer* GetClickTimer() const { return m_clickTimer.get(); }
+    // The resource names of the images the binders loaded, in load order.
+    const std::vector<std::string>& GetLoadedImages() const { return m_loadedImages; }
+
+    // The control of a layout name, or a hidden placeholder of className; its background
+    // becomes theme colour 3 + section (0 outside 0 to 4).
+    template <class T>
+    T* FindControl(const wxString& layoutName, int section, const wxString& className);
+    Kivo::Widget::CStaticText* FindStaticText(const wxString& layoutName, int section);
+    Widgets::CButtonToolbar* FindToolbarButton(const wxString& layoutName, int section, const std::string& off,
+                                               const std::string& on, const wxString& label);
+    Widgets::CButtonBitmap* FindBitmapButton(const wxString& layoutName, int section, const std::string& off,
+                                             const std::string& on);
+    Widgets::CButtonZoom* FindZoomButton(const wxString& layoutName, const wxString& label, int kind);
+    // The member moves to the layout's "_2X" twin when there is one.
+    template <class T>
+    void UseHighResVariant(T*& member, const wxString& layoutName);
+    static int SectionColour(int section);
+
+    // Section panels.
+    wxPanel* m_pnlToolbar = nullptr;
+    wxPanel* m_pnlInstr = nullptr;
+    wxPanel* m_pnlGraph = nullptr;
+    wxPanel* m_pnlZone = nullptr;
+    wxPanel* m_pnlKbd = nullptr;
+    // Toolbar.
+    Widgets::CButtonToolbar* m_btnNew = nullptr;
+    Widgets::CButtonToolbar* m_btnOpen = nullptr;
+    Widgets::CButtonToolbar* m_btnSave = nullptr;
+    Widgets::CButtonToolbar* m_btnImport = nullptr;
+    Widgets::CButtonToolbar* m_btnUndo = nullptr;
+    Widgets::CButtonToolbar* m_btnRedo = nullptr;
+    Widgets::CButtonToolbar* m_btnConfig = nullptr;
+    Widgets::CButtonToolbar* m_btnHelp = nullptr;
+    Widgets::CButtonToolbar* m_btnTools = nullptr;
+    Widgets::CButtonToolbar* m_btnCopy = nullptr;
+    Widgets::CButtonToolbar* m_btnPaste = nullptr;
+    Widgets::CButtonBitmap* m_dropOpen = nullptr;
+    Widgets::CButtonBitmap* m_dropSave = nullptr;
+    Widgets::CButtonBitmap* m_dropImport = nullptr;
+    Widgets::CButtonBitmap* m_dropTools = nullptr;
+    Widgets::CButtonBitmap* m_dropHelp = nullptr;
+    Widgets::CBitmap* m_logo = nullptr;
+    // Instrument section.
+    Kivo::Widget::CStaticText* m_txtInstrName = nullptr;
+    Widgets::CTextCtrl* m_editName = nullptr;
+    Kivo::Widget::CStaticText* m_txtInstrCategory = nullptr;
+    Widgets::CCombo* m_comboCategory = nullptr;
+    Kivo::Widget::CStaticText* m_txtDynamics = nullptr;
+    Widgets::CCheckBox* m_chkDynamics = nullptr;
+    Kivo::Widget::CStaticText* m_txtInstrInfo = nullptr;
+    wxStaticBitmap* m_bmpStatusOk = nullptr;
+    wxStaticBitmap* m_bmpStatusWarn = nullptr;
+    wxStaticBitmap* m_bmpStatusChanges = nullptr;
+    wxStaticBitmap* m_bmpStatusInfo = nullptr;
+    wxStaticBitmap* m_bmpDummy = nullptr;
+    Kivo::Widget::CStaticText* m_txtStatus = nullptr;
+    Widgets::CButton* m_btnTransfer = nullptr;
+    Widgets::CButton* m_btnCancel = nullptr;
+    Kivo::Widget::CStaticText* m_txtInstrSize = nullptr;
+    Widgets::Widget::CProgress* m_progressBar = nullptr;
+    wxStaticBitmap* m_bmpNotConnected = nullptr;
+    wxStaticBitmap* m_bmpConnected = nullptr;
+    Kivo::Widget::CStaticText* m_txtConnected = nullptr;
+    Widgets::CButton* m_btnManage = nullptr;
+    Kivo::Widget::CStaticText* m_txtAvailableSpace = nullptr;
+    // Graph section.
+    std::array<Widgets::CLine*, 2> m_lineMedia{};
+    Kivo::Widget::CStaticText* m_txtMedia = nullptr;
+    Kivo::Widget::CStaticText* m_txtFolder = nullptr;
+    Widgets::CCombo* m_comboWavFile = nullptr;
+    Widgets::CButtonBitmap* m_btnShowFile = nullptr;
+    Kivo::Widget::CStaticText* m_txtFile = nullptr;
+    std::array<Widgets::CLine*, 2> m_lineAudition{};
+    Kivo::Widget::CStaticText* m_txtAudition = nullptr;
+    Widgets::CButtonPlay* m_btnPlay = nullptr;
+    Widgets::CButtonRecord* m_btnRecord = nullptr;
+    Widgets::CCheckBox* m_chkMonitor = nullptr;
+    wxBitmapButton* m_btnKbdPlay = nullptr;
+    Widgets::CSlider* m_sliderVolume = nullptr;
+    std::array<Widgets::CLine*, 2> m_lineZoom{};
+    Kivo::Widget::CStaticText* m_txtZoom = nullptr;
+    Widgets::CButtonZoom* m_btnZoomAll = nullptr;
+    Widgets::CButtonZoom* m_btnZoomSample = nullptr;
+    Widgets::CButtonZoom* m_btnZoomStart = nullptr;
+    Widgets::CButtonZoom* m_btnZoomLoop = nullptr;
+    std::array<Widgets::CLine*, 2> m_lineLoop{};
+    Kivo::Widget::CStaticText* m_txtLoop = nullptr;
+    Widgets::CCheckBox* m_chkLoopQuantize = nullptr;
+    Widgets::CCheckBox* m_chkLoopOutline = nullptr;
+    Widgets::CVUMeter* m_vuMeter = nullptr;
+    // Zone section.
+    std::array<Widgets::CLine*, 2> m_lineZone{};
+    Kivo::Widget::CStaticText* m_txtZoneOpts = nullptr;
+    Kivo::Widget::CStaticText* m_txtZoneOptsZone = nullptr;
+    Kivo::Widget::CStaticText* m_txtFade = nullptr;
+    Widgets::CButtonFadeIn* m_btnFadeIn = nullptr;
+    std::array<Widgets::CLine*, 2> m_lineFadeOut{};
+    Kivo::Widget::CStaticText* m_txtFadeOut = nullptr;
+    Widgets::CButtonFadeOut* m_btnFadeOut = nullptr;
+    Widgets::CSpinCtrlCustom* m_spinFadeOut = nullptr;
+    Kivo::Widget::CStaticText* m_txtUnpitched = nullptr;
+    Widgets::CButtonUnpitched* m_btnUnpitched = nullptr;
+    std::array<Widgets::CLine*, 2> m_lineTake{};
+    Kivo::Widget::CStaticText* m_txtTakeOpts = nullptr;
+    Widgets::CButtonBitmap* m_btnReanalyze = nullptr;
+    Kivo::Widget::CStaticText* m_txtRootKey = nullptr;
+    Widgets::CSpinCtrlCustom* m_spinRootKey = nullptr;
+    Kivo::Widget::CStaticText* m_txtLoopEnable = nullptr;
+    Widgets::CButtonLoop* m_btnLoopEnable = nullptr;
+    Kivo::Widget::CStaticText* m_txtLoopAdjust = nullptr;
+    Widgets::CButtonSymbol* m_btnLoopTuneMinus = nullptr;
+    Widgets::CButtonSymbol* m_btnLoopTunePlus = nullptr;
+    Kivo::Widget::CStaticText* m_txtLoopXFade = nullptr;
+    Widgets::CSpinCtrlCustom* m_spinLoopXFade = nullptr;
+    Widgets::CButtonSegment3* m_segLoopXFade = nullptr;
+    Kivo::Widget::CStaticText* m_txtTune = nullptr;
+    Widgets::CSpinCtrlCustom* m_spinDetune = nullptr;
+    Kivo::Widget::CStaticText* m_txtLevel = nullptr;
+    Widgets::CSpinCtrlCustom* m_spinGain = nullptr;
+    std::array<Widgets::CLine*, 2> m_lineSelect{};
+    Kivo::Widget::CStaticText* m_txtSelect = nullptr;
+    Kivo::Widget::CStaticText* m_txtSelectZone = nullptr;
+    Widgets::CButtonSelectZone* m_btnZoneSelect = nullptr;
+    Kivo::Widget::CStaticText* m_txtSelectZoneAll = nullptr;
+    Widgets::CButtonSelectZoneAll* m_btnZoneSelectAll = nullptr;
+    Kivo::Widget::CStaticText* m_txtRemoveZone = nullptr;
+    Widgets::CButtonRemoveZone* m_btnRemoveZone = nullptr;
+    // Keyboard section.
+    CTopPanel* m_topPanel = nullptr;
+    Kivo::Widget::CStaticText* m_txtTranspose = nullptr;
+    Widgets::CButtonSymbol* m_btnTransposeDec = nullptr;
+    Widgets::CButtonSymbol* m_btnTransposeInc = nullptr;
+
+private:
+    void BindPanels();
+    void BindKeyboard();
+    void BindPlayControls();
+    void BindCategoryCombo();
+    void BindFileCombo();
+    void BindToolbar();
+    void BindZoneControls();
+    void BindInstrumentControls();
+    void BindStatusControls();
+    void BindGraphControls();
+    void BindSectionTexts();
+    void BindImages();
+    void BindMouseHooks(wxWindow* window);
+    void OnHoverTimer();
+    void OnTooltipTimer();
+    // Images by name; "_2X" appended when hiRes.
+    wxBitmap LoadImage(const std::string& name, bool hiRes);
+    std::vector<wxWindow*> EditingControls() const;
+    std::vector<Kivo::Widget::CStaticText*> EditingLabels() const;
+
+    std::shared_ptr<NAudio::CAThumbFile> m_thumbFile;
+    std::shared_ptr<NAudio::CAData> m_shownData;
+    int32_t m_mediaId = -1;
+    wxBitmap m_bmpKbdPlayOn;
+    wxBitmap m_bmpKbdPlayOff;
+    bool m_playing = false;
+    bool m_controlsEnabled = true;
+    bool m_toolbarEnabled = true;
+    std::unique_ptr<Status::CAppStateChanger> m_appStateChanger;
+    std::unique_ptr<Kivo::ITimer> m_hoverTimer;
+    std::unique_ptr<Kivo::ITimer> m_tooltipTimer;
+    std::unique_ptr<Kivo::ITimer> m_clickTimer;
+    std::unique_ptr<Tooltip::CTooltip> m_tooltip;
+    wxPoint m_lastMousePos{-1, -1};
+    bool m_tooltipArmed = false;
+    bool m_instrumentReady = false;
+    std::unique_ptr<TabSimple::CWaveGraphAdapter> m_graphAdapter;
+    std::unique_ptr<TabSimple::CGraphHandler> m_graphHandler;
+    // A window without a native one and outside the window tree: the page deletes it.
+    std::unique_ptr<TabSimple::CRecordHandler> m_recordHandler;
+    class CRecordingState;
+    std::unique_ptr<CRecordingState> m_recordingState;
+    int m_sizeClass = kSizeClassNone;
+    double m_menuPosition = 0.0;
+    std::unique_ptr<CCategoryList> m_categories;
+    int m_menuStrokeIndex = -1;
+    std::pair<int, int> m_selection{0, 0};
+    int m_playState = 0;
+    bool m_connected = false;
+    std::vector<std::string> m_loadedImages;
+
+    wxDECLARE_DYNAMIC_CLASS(CTabSimple);
+};
+
+// Clears the selection of the open project.
+void ClearOpenProjectSelection();

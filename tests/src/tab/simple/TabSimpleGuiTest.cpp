@@ -1,0 +1,590 @@
+// The one-page editor in a frame of its own over a current project: what creation binds and
+// hides, the enabling rule applied to the windows, the images by scale, the category list,
+// the per-stroke edits, and the wave-view base's notifications and placeholders.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/statbmp.h>
+#include <wx/xrc/xmlres.h>
+
+#include "kivo/widget/ui/StaticText.h"
+#include "project/ParamIds.h"
+#include "project/Stroke.h"
+#include "project/Zone.h"
+#include "src/panel/graph/AxisPanels.h"
+#include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/strips/TopPanel.h"
+#include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/MarkerEdit.h"
+#include "tests/src/tab/PageHarness.h"
+#include "tests/support/FakePopupMenu.h"
+#include "tests/support/StrictPlaceholders.h"
+#include "widgets/BitmapButtons.h"
+#include "widgets/Button.h"
+#include "widgets/ButtonPanels.h"
+#include "widgets/CheckBox.h"
+#include "widgets/ImageResource.h"
+#include "widgets/Combo.h"
+#include "widgets/Slider.h"
+#include "widgets/SpinCtrlCustom.h"
+#include "widgets/TextCtrl.h"
+#include "widgets/Theme.h"
+#include "widgets/Toggles.h"
+
+namespace {
+
+using PageTest::CPageHarness;
+using Widgets::CTheme;
+
+class SimplePage : public ::testing::Test {
+protected:
+    CTabSimple& Page() { return *static_cast<CTabSimple*>(h->Page()); }
+    void Make(double scale = 1.0)
+    {
+        h.reset();
+        h = std::make_unique<CPageHarness>(new CTabSimple, scale);
+        ASSERT_TRUE(h->Page());
+    }
+    void SetUp() override { Make(); }
+
+    // The program's theme: the fonts the page sets come from it.
+    Widgets::CTheme m_theme;
+    std::unique_ptr<CPageHarness> h;
+};
+
+// Every control of the enabling rule's editing group, by what it is.
+std::vector<std::pair<const char*, wxWindow*>> EditingGroup(CTabSimple& p)
+{
+    return {{"fade-out spin", p.m_spinFadeOut},      {"detune spin", p.m_spinDetune},
+            {"gain spin", p.m_spinGain},             {"fade-in", p.m_btnFadeIn},
+            {"fade-out", p.m_btnFadeOut},            {"unpitched", p.m_btnUnpitched},
+            {"category", p.m_comboCategory},         {"audio file", p.m_comboWavFile},
+            {"show file", p.m_btnShowFile},          {"reanalyse", p.m_btnReanalyze},
+            {"dynamics", p.m_chkDynamics},           {"loop", p.m_btnLoopEnable},
+            {"x-fade segments", p.m_segLoopXFade},   {"snap", p.m_chkLoopQuantize},
+            {"envelope", p.m_chkLoopOutline},        {"zoom all", p.m_btnZoomAll},
+            {"zoom sample", p.m_btnZoomSample},      {"zoom start", p.m_btnZoomStart},
+            {"zoom loop", p.m_btnZoomLoop},          {"select", p.m_btnZoneSelect},
+            {"select all", p.m_btnZoneSelectAll},    {"remove", p.m_btnRemoveZone},
+            {"phase -", p.m_btnLoopTuneMinus},       {"phase +", p.m_btnLoopTunePlus},
+            {"transpose -", p.m_btnTransposeDec},    {"transpose +", p.m_btnTransposeInc},
+            {"x-fade spin", p.m_spinLoopXFade},      {"root key spin", p.m_spinRootKey}};
+}
+
+// The spin controls and the segment buttons keep their panel enabled and switch their parts.
+bool IsOn(wxWindow* control)
+{
+    if (auto* spin = dynamic_cast<Widgets::CSpinCtrlCustom*>(control))
+        return spin->GetMiddle()->IsEnabled();
+    if (auto* segments = dynamic_cast<Widgets::CButtonSegment3*>(control))
+        return segments->GetSegment(0)->IsEnabled();
+    if (auto* tool = dynamic_cast<Widgets::CButtonToolbar*>(control))
+        return tool->GetFlags().m_active;
+    return control->IsEnabled();
+}
+
+std::vector<Kivo::Widget::CStaticText*> Labels(CTabSimple& p)
+{
+    return {p.m_txtLoopAdjust, p.m_txtLoopXFade,  p.m_txtLevel,   p.m_txtTune,       p.m_txtFade,          p.m_txtFadeOut,
+            p.m_txtUnpitched,  p.m_txtLoopEnable, p.m_txtRootKey, p.m_txtSelectZone, p.m_txtSelectZoneAll, p.m_txtRemoveZone};
+}
+
+std::vector<Widgets::CButtonToggle*> Toggles(CTabSimple& p)
+{
+    return {p.m_btnLoopEnable, p.m_btnUnpitched, p.m_btnFadeIn, p.m_btnFadeOut};
+}
+
+}  // namespace
+
+TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
+{
+    CTabSimple& p = Page();
+    const std::pair<const char*, wxWindow*> hidden[] = {
+        {"cancel", p.m_btnCancel},          {"keyboard play", p.m_btnKbdPlay},
+        {"volume", p.m_sliderVolume},       {"x-fade segments", p.m_segLoopXFade},
+        {"current file", p.GetCurrentFileText()}, {"folder", p.m_txtFolder},
+        {"file", p.m_txtFile},              {"status ok", p.m_bmpStatusOk},
+        {"status warn", p.m_bmpStatusWarn}, {"status changes", p.m_bmpStatusChanges},
+        {"status info", p.m_bmpStatusInfo}, {"second graph", p.GetGraph2()},
+        {"time axis", p.GetXAxisManager()}, {"amplitude axis", p.GetYAxisManager()},
+    };
+    for (const auto& [what, window] : hidden) {
+        ASSERT_NE(window, nullptr) << what;
+        EXPECT_FALSE(window->IsShown()) << what;
+    }
+    for (wxWindow* shown : {static_cast<wxWindow*>(p.GetGraph()), static_cast<wxWindow*>(p.m_bmpDummy),
+                            static_cast<wxWindow*>(p.m_bmpNotConnected), static_cast<wxWindow*>(p.m_topPanel)})
+        EXPECT_TRUE(shown->IsShown());
+
+    EXPECT_FALSE(p.AreControlsEnabled());
+    EXPECT_TRUE(p.m_editName->IsEnabled());
+    EXPECT_FALSE(p.m_btnPlay->IsEnabled());
+    EXPECT_FALSE(p.m_btnManage->IsEnabled());
+    EXPECT_FALSE(p.m_btnTransfer->IsEnabled());
+    for (const auto& [what, control] : EditingGroup(p)) {
+        ASSERT_NE(control, nullptr) << what;
+        EXPECT_FALSE(IsOn(control)) << what;
+    }
+    for (Kivo::Widget::CStaticText* label : Labels(p))
+        EXPECT_EQ(label->GetForegroundColour(), CTheme::GetColour(51)) << label->GetLabel();
+
+    // What binding set on the controls that stay.
+    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "SAVE");
+    EXPECT_EQ(p.m_btnManage->GetLabel(), "MANAGER...");
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESHOLD");
+    EXPECT_TRUE(p.m_btnRecord->IsEnabled());
+    EXPECT_EQ(p.m_btnZoomAll->GetLabel(), "AUDIO FILE");
+    EXPECT_EQ(p.m_btnZoomLoop->GetLabel(), "LOOP");
+    EXPECT_EQ(p.m_btnLoopTunePlus->GetSymbol(), 2);
+    EXPECT_EQ(p.m_btnTransposeDec->GetSymbol(), 3);
+    EXPECT_NE(p.GetGraphHandler(), nullptr);
+    EXPECT_NE(p.GetRecordHandler(), nullptr);
+    EXPECT_EQ(p.GetGraph()->GetGraphIndex(), 0);
+    EXPECT_EQ(p.GetGraph2()->GetGraphIndex(), 1);
+    EXPECT_EQ(p.GetSizeClass(), CTabSimple::kSizeClassNone);
+    // The layout's own images resolve (their names hold blanks and "@").
+    const std::pair<const char*, wxSize> images[] = {{"ID_BITMAP_LOGO_2X", wxSize(684, 64)},
+                                                     {"ID_BITMAP_NEW_2X", wxSize(50, 50)},
+                                                     {"ID_BITMAP_TOOL_HELP_ENABLE", wxSize(25, 25)}};
+    for (const auto& [name, size] : images) {
+        auto* bitmap = dynamic_cast<wxStaticBitmap*>(p.FindWindow(wxXmlResource::GetXRCID(name)));
+        ASSERT_NE(bitmap, nullptr) << name;
+        EXPECT_EQ(bitmap->GetBitmap().GetSize(), size) << name;
+    }
+    auto* kbdPlay = p.m_btnKbdPlay;
+    EXPECT_TRUE(kbdPlay->GetBitmap().IsOk());
+    EXPECT_FALSE(p.GetHoverTimer()->IsRunning());
+}
+
+TEST_F(SimplePage, EnablingRuleOnTheWindows)
+{
+    CTabSimple& p = Page();
+    // The same flag again touches only the name editor, play and manager.
+    p.m_btnZoomAll->Enable(true);
+    p.SetInstrumentReady(true);
+    p.EnableControls(false);
+    EXPECT_TRUE(p.m_btnZoomAll->IsEnabled()) << "the editing group was applied again";
+    EXPECT_TRUE(p.m_btnManage->IsEnabled());
+    p.m_btnZoomAll->Enable(false);
+
+    // Enabling without a valid focus: all of the group but the transfer button.
+    ASSERT_FALSE(h->Project().IsFocusValid());
+    for (Widgets::CButtonToggle* toggle : Toggles(p))
+        toggle->SetValue(true);
+    p.EnableControls(true);
+    for (const auto& [what, control] : EditingGroup(p))
+        EXPECT_TRUE(IsOn(control)) << what;
+    EXPECT_FALSE(p.m_btnTransfer->IsEnabled());
+    EXPECT_TRUE(p.m_btnPlay->IsEnabled());
+    for (Kivo::Widget::CStaticText* label : Labels(p))
+        EXPECT_EQ(label->GetForegroundColour(), CTheme::GetColour(52));
+    for (Widgets::CButtonToggle* toggle : Toggles(p))
+        EXPECT_TRUE(toggle->GetValue()) << "enabling leaves the toggles";
+
+    // Disabling switches the four toggles off; enabling does not bring them back.
+    p.EnableControls(false);
+    for (Widgets::CButtonToggle* toggle : Toggles(p))
+        EXPECT_FALSE(toggle->GetValue());
+    ASSERT_GE(h->AddStroke("a", 60), 0);
+    ASSERT_TRUE(h->Project().IsFocusValid());
+    p.EnableControls(true);
+    EXPECT_TRUE(p.m_btnTransfer->IsEnabled()) << "a valid focus enables the transfer button";
+    for (Widgets::CButtonToggle* toggle : Toggles(p))
+        EXPECT_FALSE(toggle->GetValue());
+
+    // The toolbar follows its own flag.
+    p.EnableToolbar(false);
+    for (wxWindow* tool : {static_cast<wxWindow*>(p.m_btnNew), static_cast<wxWindow*>(p.m_btnPaste),
+                           static_cast<wxWindow*>(p.m_dropHelp)})
+        EXPECT_FALSE(IsOn(tool));
+    p.EnableToolbar(true);
+    EXPECT_TRUE(IsOn(p.m_btnUndo));
+}
+
+TEST_F(SimplePage, SectionColoursCategoriesAndSpins)
+{
+    CTabSimple& p = Page();
+    const std::pair<wxWindow*, int> sections[] = {{p.m_pnlToolbar, 3}, {p.m_pnlInstr, 4}, {p.m_pnlGraph, 5},
+                                                  {p.m_pnlZone, 6},    {p.m_pnlKbd, 7},   {p.m_btnNew, 3},
+                                                  {p.m_editName, 4},   {p.m_btnPlay, 5},  {p.m_spinGain, 6},
+                                                  {p.m_topPanel, 7},   {p.m_btnTransposeInc, 6}};
+    for (const auto& [window, colour] : sections)
+        EXPECT_EQ(window->GetBackgroundColour(), CTheme::GetColour(colour)) << window->GetName();
+    for (const auto& [section, colour] : std::vector<std::pair<int, int>>{{0, 3}, {4, 7}, {5, 0}, {-1, 0}})
+        EXPECT_EQ(CTabSimple::SectionColour(section), colour) << section;
+
+    // Without "Undefined", in case-sensitive order, each with its place in the list.
+    const CCategoryList* categories = p.GetCategories();
+    ASSERT_NE(categories, nullptr);
+    const wxArrayString& shown = p.m_comboCategory->GetStrings();
+    ASSERT_EQ(shown.size(), categories->m_entries.size());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.Index("Undefined"), wxNOT_FOUND);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const wxString& a, const wxString& b) { return a.compare(b) < 0; }));
+    ASSERT_NE(p.m_comboCategory->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(shown[size_t(p.m_comboCategory->GetSelection())], "User");
+    EXPECT_TRUE(categories->m_names.empty());
+
+    wxArrayString names;
+    for (const char* name : {"b", "Undefined", "B", "a", "User"})
+        names.push_back(name);
+    const CCategoryList list(names);
+    std::vector<std::pair<wxString, int>> entries;
+    for (const auto& entry : list.m_entries)
+        entries.emplace_back(entry.name, entry.index);
+    EXPECT_EQ(entries, (std::vector<std::pair<wxString, int>>{{"B", 1}, {"User", 3}, {"a", 2}, {"b", 0}}));
+
+    const struct {
+        Widgets::CSpinCtrlCustom* spin;
+        int unit;
+        double min, max, step;
+        bool reset;
+    } spins[] = {
+        {p.m_spinFadeOut, Widgets::CSpinCustomValue::kMilliseconds, 0, 40000, 5, true},
+        {p.m_spinRootKey, Widgets::CSpinCustomValue::kNote, 17, 108, 1, false},
+        {p.m_spinLoopXFade, Widgets::CSpinCustomValue::kPercent, 0, 100, 5, false},
+        {p.m_spinDetune, Widgets::CSpinCustomValue::kCents, -50, 50, 1, true},
+        {p.m_spinGain, Widgets::CSpinCustomValue::kDecibels, -9, 9, 0.5, true},
+    };
+    for (const auto& s : spins) {
+        const Widgets::CSpinCustomValue& model = s.spin->GetModel();
+        SCOPED_TRACE(s.spin->GetName());
+        EXPECT_EQ(model.m_unitKind, s.unit);
+        EXPECT_DOUBLE_EQ(model.m_min, s.min);
+        EXPECT_DOUBLE_EQ(model.m_max, s.max);
+        EXPECT_DOUBLE_EQ(model.m_step, s.step);
+        EXPECT_EQ(model.m_resetAllowed, s.reset);
+        EXPECT_EQ(model.m_markMode, 0);
+    }
+    p.m_spinGain->SetNoValue();
+    EXPECT_EQ(p.m_spinGain->FormatValue(), "-----");
+
+    // The root key's menu offers "Reanalyze"; "Clear Warning" waits for a warning.
+    WidgetsTest::CFakePopupMenu menu;
+    p.m_spinRootKey->Enable(true);
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetEventObject(p.m_spinRootKey->GetMiddle());
+    p.m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
+    ASSERT_EQ(menu.m_shows, 1);
+    std::vector<wxString> texts;
+    for (const auto& entry : menu.m_entries)
+        texts.push_back(entry.m_text);
+    EXPECT_EQ(texts, std::vector<wxString>{"Reanalyze"});
+}
+
+TEST_F(SimplePage, MonitorFollowsTheRecordTrigger)
+{
+    for (int trig : {0, 1}) {
+        h.reset();
+        h = std::make_unique<CPageHarness>(nullptr);
+        h->Host().m_recordTrig = trig;
+        auto* page = new CTabSimple;
+        page->Create(h->Frame(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+        EXPECT_EQ(page->m_chkMonitor->GetValue(), trig == 1) << trig;
+    }
+}
+
+TEST_F(SimplePage, ImagesByScale)
+{
+    auto has = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        Make(scale);
+        CTabSimple& p = Page();
+        const std::vector<std::string>& loaded = p.GetLoadedImages();
+        const bool hiRes = scale > 1.0;
+        for (const char* name : {"PNG_BTN_NEW_OFF", "PNG_BTN_PASTE_ON", "PNG_ARROW_DOWN_ON", "PNG_BTN_SHOW_OFF",
+                                 "PNG_STATUS_CAUTION_ON_SMALL", "PNG_VASK_LOGO", "PNG_STATUS_OK_ON",
+                                 "PNG_STATUS_CHANGES", "PNG_STATUS_CAUTION_OFF", "PNG_BTN_CONNECTION_OFF"}) {
+            const std::string twin = std::string(name) + "_2X";
+            EXPECT_EQ(has(loaded, name), !hiRes) << name;
+            EXPECT_EQ(has(loaded, twin), hiRes) << twin;
+        }
+        EXPECT_TRUE(has(loaded, "PNG_BTN_KEYBOARD_ON"));
+        EXPECT_TRUE(has(loaded, "PNG_BTN_KEYBOARD_OFF"));
+        EXPECT_FALSE(has(loaded, "PNG_BTN_KEYBOARD_ON_2X"));
+        // Every image named is drawn and decodes.
+        for (const std::string& name : loaded)
+            EXPECT_TRUE(Widgets::LoadImageResource(name).IsOk()) << name;
+        // The layout has no twin of the dummy status bitmap: it stays.
+        EXPECT_EQ(p.m_bmpDummy->GetId(), wxXmlResource::GetXRCID("ID_BITMAP_DUMMY"));
+        EXPECT_TRUE(p.m_bmpDummy->IsShown());
+        ASSERT_GE(h->AddStroke("low", 48, 262.0), 0);
+        ASSERT_GE(h->AddStroke("high", 60, 392.0), 0);
+        h->Frame()->SetSize(wxSize(1500, 950));
+        h->Frame()->Layout();
+        // Until the screen shows the toolbar's colour at the new right end.
+        EXPECT_TRUE(VaskTest::YieldUntil([&] {
+            h->Frame()->Refresh();
+            const wxBitmap shown = VaskTest::RenderWindow(h->Frame());
+            return shown.GetWidth() >= 1400 &&
+                   VaskTest::ColourNear(VaskTest::PixelAt(shown, 1400, 5), CTheme::GetColour(3), 8);
+        }));
+        h->Screenshot(hiRes ? "simple-page-1.5x" : "simple-page");
+    }
+}
+
+TEST_F(SimplePage, MissingControlsGetHiddenPlaceholdersOfTheirClass)
+{
+    const VaskTest::CAllowPlaceholders quiet;
+    CTabSimple& p = Page();
+    const size_t before = p.GetChildren().size();
+    Kivo::Widget::CStaticText* text = p.FindStaticText("ID_NOT_IN_THE_LAYOUT", 3);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->IsShown());
+    EXPECT_EQ(text->GetParent(), &p);
+    EXPECT_EQ(text->GetBackgroundColour(), CTheme::GetColour(6));
+    text->SetLabel("written");  // a native window: safe to write
+    Widgets::CButtonZoom* zoom = p.FindZoomButton("ID_NO_ZOOM", "X", 3);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_FALSE(zoom->IsShown());
+    EXPECT_EQ(zoom->GetMode(), 3);
+    EXPECT_EQ(p.GetChildren().size(), before + 2);
+    // A layout control of another class is passed over for a placeholder.
+    Widgets::CButtonBitmap* wrong = p.FindBitmapButton("ID_SPIN_SAMPLE_GAIN", 3, "PNG_BTN_NEW_OFF", "PNG_BTN_NEW_ON");
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_NE(static_cast<wxWindow*>(wrong), static_cast<wxWindow*>(p.m_spinGain));
+    EXPECT_FALSE(wrong->IsShown());
+}
+
+TEST_F(SimplePage, StrokeOperationsOfTheFocusedZone)
+{
+    CTabSimple& p = Page();
+    int32_t id = -1;
+    EXPECT_FALSE(p.GetStrokeIdAt(0, id)) << "no focus";
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(p.GetStrokeIdAt(0, id));
+    EXPECT_EQ(id, a);
+    id = -7;
+    EXPECT_FALSE(p.GetStrokeIdAt(1, id)) << "n equal to the stroke count";
+    EXPECT_EQ(id, -7);
+    EXPECT_FALSE(p.GetStrokeIdAt(-1, id));
+
+    // A foreign id disables every stroke of the zone.
+    Project::CStroke* stroke = h->Project().GetStroke(a);
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a + 1000); }));
+    EXPECT_EQ(stroke->GetParam(Project::kStrokeIsEnabled).GetNumber(), 0.0);
+    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a); }));
+    EXPECT_EQ(stroke->GetParam(Project::kStrokeIsEnabled).GetNumber(), 1.0);
+
+    // Before a size class is chosen the control gets theme font 2, at the scaled size.
+    h->Host().m_scale = 1.5;
+    p.ApplySizeClass(p.m_btnZoomAll, {wxSize(60, 20), wxSize(75, 25), wxSize(91, 31)}, 2, false);
+    // Halves away from zero: 91 x 1.5 = 136.5 gives 137. Only the control's own sizer is laid
+    // out again, so the height waits for the page's next layout.
+    EXPECT_EQ(p.m_btnZoomAll->GetMinSize(), wxSize(137, 47));
+    EXPECT_EQ(p.m_btnZoomAll->GetSize().x, 137);
+    EXPECT_EQ(p.m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(2));
+    h->Host().m_scale = 1.0;
+
+    // The curve style is one record for both graphs.
+    GraphViewState first;
+    GraphViewState second;
+    second.zoomMode = 99;
+    p.GetCurveStyle(first, 0);
+    p.GetCurveStyle(second, 1);
+    EXPECT_EQ(first.zoomMode, 1);
+    EXPECT_EQ(first.yScaleMode, 1);
+    EXPECT_DOUBLE_EQ(first.anchor.fraction, 0.3);
+    EXPECT_EQ(second.zoomMode, first.zoomMode);
+    EXPECT_EQ(second.anchor, first.anchor);
+    EXPECT_EQ(second.welcomeEnabled, first.welcomeEnabled);
+    EXPECT_EQ(second.selectionMode, first.selectionMode);
+}
+
+TEST_F(SimplePage, ActivateWithoutAValidFocusChangesNothing)
+{
+    // The project lets no zone stay focused without strokes; without a valid focus the page
+    // must not touch the strokes nor the focus either.
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(h->Edit([&] { h->Project().ClearFocus(); }));
+    ASSERT_FALSE(h->Project().IsFocusValid());
+    const int32_t focus = h->Project().GetFocusStrokeId();
+    const int syncs = p.GetSyncCount();
+    p.ActivateSample(a + 1);
+    wxTheApp->ProcessPendingEvents();  // where a change scope's notification would be
+    EXPECT_EQ(h->Project().GetFocusStrokeId(), focus);
+    EXPECT_EQ(h->Project().GetStroke(a)->GetParam(Project::kStrokeIsEnabled).GetNumber(), 1.0);
+    EXPECT_EQ(p.GetSyncCount(), syncs) << "no change notification";
+}
+
+namespace {
+
+class CCountingAction : public CTabSimple::IAction {
+public:
+    explicit CCountingAction(CTabSimple* tab) : IAction(tab) {}
+    void Apply(TabSimple::CMarkerEdit&, Project::CStroke& stroke) override { m_applied.push_back(stroke.GetId()); }
+    void Finish() override { ++m_finished; }
+    std::vector<int32_t> m_applied;
+    int m_finished = 0;
+};
+
+}  // namespace
+
+TEST_F(SimplePage, PerStrokeEditsRunOverTheSelection)
+{
+    CTabSimple& p = Page();
+    CCountingAction none(&p);
+    p.ApplyToSelectedStrokes(none);
+    EXPECT_EQ(none.m_finished, 0) << "without a valid focus nothing runs";
+
+    const int a = h->AddStroke("a", 48, 262.0);
+    const int b = h->AddStroke("b", 60, 392.0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    h->Project().SetSelection(Project::ESelection::kStrokes, {});
+    CCountingAction empty(&p);
+    p.ApplyToSelectedStrokes(empty);
+    EXPECT_TRUE(empty.m_applied.empty());
+    EXPECT_EQ(empty.m_finished, 1) << "an empty selection still finishes";
+
+    h->Project().SetSelection(Project::ESelection::kStrokes, {b, 4242, a});
+    CCountingAction both(&p);
+    p.ApplyToSelectedStrokes(both);
+    EXPECT_EQ(both.m_applied, (std::vector<int32_t>{b, a})) << "in selection order, a missing id skipped";
+    EXPECT_EQ(both.m_finished, 1);
+
+    // The loop copy shifts the others and leaves the moved stroke.
+    Project::CStroke* sa = h->Project().GetStroke(a);
+    Project::CStroke* sb = h->Project().GetStroke(b);
+    const double aStart = sa->GetParam(Project::kStrokeLoopStart).GetNumber();
+    const double bStart = sb->GetParam(Project::kStrokeLoopStart).GetNumber();
+    h->Project().SetSelection(Project::ESelection::kStrokes, {a, b});
+    CTabSimple::CLoopCopy copy(&p, a, -200.0, 0.0);
+    ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(copy); }));
+    EXPECT_EQ(sa->GetParam(Project::kStrokeLoopStart).GetNumber(), aStart);
+    EXPECT_LT(sb->GetParam(Project::kStrokeLoopStart).GetNumber(), bStart);
+
+    // Switching the loop off everywhere turns the instrument's loop decay off.
+    CTabSimple::CLoopEnable off(&p, false);
+    ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(off); }));
+    EXPECT_EQ(sa->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 0.0);
+    EXPECT_EQ(sb->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 0.0);
+    EXPECT_EQ(h->Project().GetInstrumentParamValue(Project::kInstLoopDecayEnabled).GetNumber(), 0.0);
+}
+
+// ---- The wave-view base -------------------------------------------------------------------
+
+TEST_F(SimplePage, NotificationsKeepTheFileTextAndTheGraphInStep)
+{
+    CTabSimple& p = Page();
+    Kivo::Widget::CStaticText* text = p.GetCurrentFileText();
+    const int a = h->AddStroke("first", 60);
+    ASSERT_GE(a, 0);
+    EXPECT_TRUE(text->GetLabel().EndsWith("first.wav")) << text->GetLabel();
+    EXPECT_NE(p.GetStroke(), nullptr);
+    EXPECT_TRUE(p.GetGraph()->GetScrollBar() == nullptr || p.GetGraph()->GetScrollBar()->IsShown());
+
+    // No valid focus: the empty state.
+    ASSERT_TRUE(h->Edit([&] { h->Project().ClearFocus(); }));
+    ASSERT_FALSE(h->Project().IsFocusValid());
+    EXPECT_EQ(text->GetLabel(), "No Audio File Opened");
+    EXPECT_EQ(p.GetStroke(), nullptr);
+    if (wxScrollBar* bar = p.GetGraph()->GetScrollBar()) {
+        EXPECT_FALSE(bar->IsShown());
+    }
+    if (wxSlider* slider = p.GetGraph()->GetYSlider()) {
+        EXPECT_FALSE(slider->IsShown());
+    }
+
+    // A valid focus again, told without naming the focused stroke: the text stays.
+    Project::CSyncInfo info;
+    info.Add(Project::CSyncItem::Instrument(0));
+    h->Project().FocusStroke(a, true);
+    p.OnSync(h->Project(), info);
+    EXPECT_EQ(text->GetLabel(), "No Audio File Opened");
+    info.Add(Project::CSyncItem::Focus(Project::kFocusStrokeID));
+    p.OnSync(h->Project(), info);
+    EXPECT_TRUE(text->GetLabel().EndsWith("first.wav")) << text->GetLabel();
+
+    // The axis panels: 0 amplitude, 1 time, anything else nothing.
+    p.ShowAxisManager(2, true);
+    EXPECT_FALSE(p.GetXAxisManager()->IsShown());
+    EXPECT_FALSE(p.GetYAxisManager()->IsShown());
+    p.ShowAxisManager(0, true);
+    EXPECT_TRUE(p.GetYAxisManager()->IsShown());
+    EXPECT_FALSE(p.GetXAxisManager()->IsShown());
+    p.ShowAxisManager(1, true);
+    EXPECT_TRUE(p.GetXAxisManager()->IsShown());
+
+    // Closing drops the rendering.
+    p.OnProjectClose(h->Project());
+    EXPECT_EQ(p.GetStroke(), nullptr);
+}
+
+namespace {
+
+// A wave page over a hand-made set of children, for the base's placeholders.
+class CBarePage : public CWaveViewBase {
+public:
+    explicit CBarePage(unsigned present) : CWaveViewBase(1, "Bare", 1), m_present(present) {}
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override
+    {
+        CWaveViewBase::Create(parent, id, pos, size, style);
+        wxPanel::Create(parent, id);
+        auto add = [&](unsigned bit, const char* name, const char* className) {
+            if (!(m_present & bit))
+                return;
+            auto* window = dynamic_cast<wxWindow*>(wxCreateDynamicObject(className));
+            if (auto* panel = dynamic_cast<Widgets::CPnlCustomBase*>(window))
+                panel->Create(this, wxXmlResource::GetXRCID(name), wxDefaultPosition, wxDefaultSize, 0);
+            else if (auto* text = dynamic_cast<Kivo::Widget::CStaticText*>(window))
+                text->Create(this, wxXmlResource::GetXRCID(name), "No file opened");
+        };
+        add(1, "ID_PANEL_WAVEGRAPH", "CPnlWaveGraph");
+        add(2, "ID_PANEL_WAVEGRAPH2", "CPnlWaveGraph");
+        add(4, "ID_PANEL_XAXISMANAGER", "CPnlGraphXAxisManager");
+        add(8, "ID_PANEL_YAXISMANAGER", "CPnlGraphYAxisManager");
+        add(16, "wxID_STATIC_CURRENT_FILE", "CStaticText");
+        CreateControls();
+        return true;
+    }
+    void GetCurveStyle(GraphViewState& state, int) override { state = GraphViewState(); }
+
+private:
+    unsigned m_present;
+};
+
+}  // namespace
+
+TEST(WaveViewBase, EachMissingChildIsAHiddenPlaceholder)
+{
+    const Widgets::CTheme theme;
+    const VaskTest::CAllowPlaceholders quiet;
+    for (unsigned missing : {1u, 2u, 4u, 8u, 16u}) {
+        SCOPED_TRACE(missing);
+        auto* page = new CBarePage(31u & ~missing);
+        CPageHarness h(page);
+        ASSERT_NE(page->GetGraph(), nullptr);
+        ASSERT_NE(page->GetGraph2(), nullptr);
+        ASSERT_NE(page->GetXAxisManager(), nullptr);
+        ASSERT_NE(page->GetYAxisManager(), nullptr);
+        ASSERT_NE(page->GetCurrentFileText(), nullptr);
+        const wxWindow* placeholder = missing == 1    ? static_cast<wxWindow*>(page->GetGraph())
+                                      : missing == 2  ? static_cast<wxWindow*>(page->GetGraph2())
+                                      : missing == 4  ? static_cast<wxWindow*>(page->GetXAxisManager())
+                                      : missing == 8  ? static_cast<wxWindow*>(page->GetYAxisManager())
+                                                      : static_cast<wxWindow*>(page->GetCurrentFileText());
+        EXPECT_FALSE(placeholder->IsShown());
+        // The page works on: a focus, its loss, a close.
+        ASSERT_GE(h.AddStroke("s", 60), 0);
+        ASSERT_TRUE(h.Edit([&] { h.Project().ClearFocus(); }));
+        EXPECT_EQ(page->GetCurrentFileText()->GetLabel(), "No Audio File Opened");
+        page->ShowAxisManager(0, true);
+        page->ShowAxisManager(1, false);
+        page->OnProjectOpen(h.Project());
+        page->OnProjectClose(h.Project());
+        EXPECT_EQ(page->GetStroke(), nullptr);
+    }
+}
