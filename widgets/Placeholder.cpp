@@ -1,5 +1,6 @@
 #include "widgets/Placeholder.h"
 
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -7,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/panel.h>
+#include <wx/toolbar.h>
 
 #include "widgets/PnlCustomBase.h"
 #include "widgets/WidgetBase.h"
@@ -31,6 +33,11 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
         widget->Create(parent, wxID_ANY);
     } else if (auto* panel = dynamic_cast<CPnlCustomBase*>(window)) {
         panel->wxPanel::Create(parent, wxID_ANY);
+    } else if (className == "wxToolBar") {
+        // A windowless child would break its parent's freeze, which reaches every child.
+        static_cast<wxToolBar*>(window)->Create(parent, wxID_ANY);
+    } else if (className == "wxButton") {
+        static_cast<wxButton*>(window)->Create(parent, wxID_ANY, wxString());
     } else if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
         // The item controls clear their native list when destroyed, so they need one.
         combo->Create(parent, wxID_ANY, wxString());

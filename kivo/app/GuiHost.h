@@ -5,6 +5,7 @@
 // the stand-in answers the defaults below. Tests install a recording fake. GUI thread only.
 #include "kivo/app/Services.h"
 
+class wxString;
 class wxWindow;
 
 namespace Kivo {
@@ -29,6 +30,9 @@ public:
     virtual void ResetUndo() = 0;
     // (Re)starts the application's one-shot relayout of the main frame; nothing without one.
     virtual void StartRelayoutTimer() {}
+    // Sets the check mark of the main frame's item label in its menu menu; false when the
+    // frame has no such item.
+    virtual bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) { return false; }
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

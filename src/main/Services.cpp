@@ -44,6 +44,7 @@
 #include "src/main/RecentFiles.h"
 #include "src/framework/AppIdentity.h"
 #include "src/main/App.h"
+#include "src/main/MainFrame.h"
 #include "src/main/Environment.h"
 #include "src/main/settings/Settings.h"
 #include "src/main/view/View.h"
@@ -96,6 +97,11 @@ public:
     }
     wxWindow* GetMainView() const override;
     void StartRelayoutTimer() override { m_app.StartRelayoutTimer(); }
+    bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) override
+    {
+        CMainFrame* frame = m_app.GetMainFrame();
+        return frame && frame->CheckMenuItem(menu, label, check);
+    }
     void SkipNextUndo() override
     {
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())

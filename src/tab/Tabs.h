@@ -12,6 +12,7 @@
 #include "src/tab/TabEncode.h"
 #include "src/tab/TabEqualizer.h"
 #include "src/tab/TabInstrument.h"
+#include "src/tab/TabSynth.h"
 
 class IEncode;
 
@@ -84,28 +85,5 @@ public:
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CTabSampPreset);
-};
-
-class CTabSynth : public CTabBase {
-public:
-    CTabSynth();
-    void CleanDeleted();
-    void DeleteSelected();
-    void Download();
-    void Format();
-    void Load(bool onArrowKeys);
-    void Organize(bool on);
-    void Refresh();
-    void Upload();
-    void SelectAll();
-    Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
-    Kivo::FileManager::View::CPartitionCtrl* GetFirstPanel() const;
-    void OnConnectionEvent(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
-    void OnInstrumentOffline();
-    void OnInstrumentDisconnected();
-    void OnInstrumentChanged();
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabSynth);
 };
 

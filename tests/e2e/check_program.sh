@@ -10,7 +10,9 @@
 # (the folder chooser answered by typing its path), saved as import-run saves the same files,
 # and vask-harness shows the import page over it. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
-# generated file to the simulated sample library; and it shows the file lists of a store that
+# generated file to the simulated sample library, where the hidden manager page's panel (shown
+# by "vask-harness shot manager") lists it, and a store without a sample library connects too;
+# and it shows the file lists of a store that
 # vask-tool filled, where a row is clicked and the selection moved with the arrow key; the
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
 # where needed, or ended early: declined, unreadable, two archives, a second drop, a sample
@@ -593,6 +595,35 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   "$vask_tool" device ls --sim="$xfer/sim" | grep -q "^4	Samp Lib	.*	1	" ||
     fail "Ctrl+T: the generated file is not in the simulated sample library"
   [ "$failed" -eq 0 ] || { cat "$xfer/log" "$xfer/err" >&2; exit 1; }
+
+  # The manager page: the program never shows it, yet builds its hidden panel on every
+  # connection. "vask-harness shot manager" prints the panels, shows the page for the picture
+  # and ends; the sample sent by Ctrl+T is in the panel's list. A store without a sample
+  # library connects as well, with no panel.
+  man=$work/manager
+  mkdir -p "$man"
+  cp -r "$xfer/sim" "$man/no-samp-lib"
+  sed -i 's/^\(partition .*\) Samp Lib$/\1 Samples/' "$man/no-samp-lib/storage.txt"
+  for run in samp-lib no-samp-lib; do
+    store=$xfer/sim
+    [ "$run" = samp-lib ] || store=$man/$run
+    rm -f "$shots/harness-manager-$run.png"
+    timeout 120 "$harness" shot manager --sim="$store" "$xfer/piano.vsmpproj" "$shots/harness-manager-$run.png" \
+      >"$man/$run.log" 2>"$man/$run.err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "shot manager ($run): the harness exited with $status"
+    grep -qx "connected: Vask Tovin 3" "$man/$run.log" || fail "shot manager ($run): no connection"
+    grep -q "^shot: " "$man/$run.log" && [ -s "$shots/harness-manager-$run.png" ] ||
+      fail "shot manager ($run): harness-manager-$run.png missing"
+    check_log "$man/$run.err" "shot manager ($run)"
+  done
+  grep -qx "manager: 1 panels" "$man/samp-lib.log" || fail "shot manager: not one panel for the sample library"
+  grep -qx "manager-panel: 4 Samp Lib 1" "$man/samp-lib.log" ||
+    fail "shot manager: the hidden panel does not list the sent sample"
+  grep -qx "manager-tools: ID_BUTTON_ORGANIZE=1 ID_BUTTON_UPLOAD=0 ID_BUTTON_DOWNLOAD=1 ID_BUTTON_DELETE=0" \
+    "$man/samp-lib.log" || fail "shot manager: the tools do not follow the ready instrument"
+  grep -qx "manager: 0 panels" "$man/no-samp-lib.log" || fail "shot manager: a panel without a sample library"
+  [ "$failed" -eq 0 ] || { cat "$man"/*.log "$man"/*.err >&2; exit 1; }
 fi
 
 # 3. The file lists: a dozen samples sent to the simulated store by vask-tool, then

@@ -1,5 +1,10 @@
 #pragma once
 // A recording host for the widget tests: a chosen scale and settings, counted focus calls.
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
 #include "kivo/app/GuiHost.h"
 
 namespace WidgetsTest {
@@ -14,6 +19,16 @@ public:
     void SkipNextUndo() override { ++m_skipCalls; }
     void ResetUndo() override { ++m_resetCalls; }
     void StartRelayoutTimer() override { ++m_relayoutStarts; }
+    // Records "menu/label=0|1"; answers whether the item is one of m_menuItems ("menu/label").
+    bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) override
+    {
+        const std::string item = (menu + "/" + label).utf8_string();
+        m_menuChecks.push_back(item + (check ? "=1" : "=0"));
+        for (const std::string& known : m_menuItems)
+            if (known == item)
+                return true;
+        return false;
+    }
 
     double m_scale = 1.0;
     wxWindow* m_view = nullptr;
@@ -23,6 +38,8 @@ public:
     int m_skipCalls = 0;
     int m_resetCalls = 0;
     int m_relayoutStarts = 0;
+    std::vector<std::string> m_menuItems;
+    std::vector<std::string> m_menuChecks;
 };
 
 // Installs a fake host for the guard's lifetime.

@@ -50,10 +50,25 @@ public:
         if (onSynchronised)
             onSynchronised();
     }
-    void OnDisconnected() override { log.push_back("disconnected"); }
+    void OnDisconnected() override
+    {
+        log.push_back("disconnected");
+        if (onDisconnected)
+            onDisconnected();
+    }
     void OnProtocolsNotSupported(const wxString& text) override { log.push_back("protocols " + S(text)); }
-    void OnIdle(int32_t r) override { log.push_back("idle " + std::to_string(r)); }
-    void OnBusy() override { log.push_back("busy"); }
+    void OnIdle(int32_t r) override
+    {
+        log.push_back("idle " + std::to_string(r));
+        if (onIdle)
+            onIdle(r);
+    }
+    void OnBusy() override
+    {
+        log.push_back("busy");
+        if (onBusy)
+            onBusy();
+    }
     void OnClosed() override { log.push_back("closed"); }
     void OnStatusText(const wxString& text, int32_t field, int32_t) override
     {
@@ -114,6 +129,9 @@ public:
     std::vector<int> answers;  // of the next boxes; wxOK when none are left
     std::function<void()> onSynchronised;
     std::function<void()> onContentChanged;
+    std::function<void()> onBusy;
+    std::function<void(int32_t)> onIdle;
+    std::function<void()> onDisconnected;
     std::function<void(const std::string&)> onStatus;  // after each status text is logged
 };
 

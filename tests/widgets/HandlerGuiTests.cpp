@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sstream.h>
+#include <wx/toolbar.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -196,6 +197,29 @@ TEST_F(Handlers, PanelObjectsAreCreatedOnceOrGetAWindow)
     EXPECT_NE(inner->GetHandle(), nullptr);
     EXPECT_TRUE(m_log.Contains(wxS("CNoSuchPanel")));
     root->Destroy();
+}
+
+// Placeholders of the toolbar and the plain button have a hidden native window: their
+// parent can be frozen (which freezes every child), and their calls are safe.
+TEST_F(Handlers, ToolbarAndButtonPlaceholdersSurviveTheirParentsFreeze)
+{
+    auto* parent = new wxPanel(m_frame, wxID_ANY);
+    for (const char* name : {"wxToolBar", "wxButton"}) {
+        SCOPED_TRACE(name);
+        wxWindow* window = CreateDummyControl(parent, wxString::FromAscii(name));
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(window->GetHandle(), nullptr);
+        EXPECT_FALSE(window->IsShown());
+        EXPECT_EQ(window->GetParent(), parent);
+    }
+    parent->Freeze();
+    parent->Thaw();
+    auto* bar = dynamic_cast<wxToolBar*>(parent->GetChildren().front());
+    ASSERT_NE(bar, nullptr);
+    bar->EnableTool(wxID_HIGHEST + 1, true);
+    bar->ToggleTool(wxID_HIGHEST + 1, true);
+    EXPECT_EQ(bar->GetToolsCount(), 0u);
+    parent->Destroy();
 }
 
 TEST_F(Handlers, UnknownPlaceholderClassAddsNothing)

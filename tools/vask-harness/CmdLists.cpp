@@ -169,7 +169,11 @@ private:
     void OnIdle(wxIdleEvent& event)
     {
         event.Skip();
-        if (wxTheApp->HasPendingEvents() || m_list->GetSelectedItemCount() == 0) {
+        // The program closes after the picture: not while the instrument works, which the
+        // close would only refuse with a box.
+        CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+        Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
+        if (wxTheApp->HasPendingEvents() || m_list->GetSelectedItemCount() == 0 || (manager && !manager->IsIdle())) {
             event.RequestMore();
             return;
         }

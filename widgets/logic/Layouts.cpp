@@ -65,7 +65,7 @@ std::vector<SLayoutDocument> BuildDocuments()
         Doc("resVRPnlConfigDialog", "wxDialog", "ID_PANEL_CONFIGURATION_DIALOG", "Configuration"),
         Doc("resVRPnlMultiSample", "wxDialog", "ID_PANEL_MULTI_SAMPLE", "Manual Import"),
         Doc("resVRPnlSmartImport", "wxDialog", "ID_PANEL_SMART_IMPORT", "Add Files"),
-        Doc("respnlSynth", "wxPanel", "ID_PNL_SYNTH", "", synth),
+        Doc("respnlSynth", "wxPanel", "ID_PNL_SYNTH", "pnlSynth", synth),
         Doc("resVRSimple", "wxPanel", "ID_WAVEVIEW_SIMPLE", "", SimpleTabImages()),
         Doc("resVRTopPanel", "wxPanel", "ID_TOP_PANEL", "", {playNoLoop, stop}),
         Doc("resVRPnlSampLibStyle", "wxPanel", "ID_BASE_SAMPLIB_STYLE_VIEW"),

@@ -47,6 +47,8 @@ public:
     int32_t UploadBank(int32_t partition, int32_t bank, const wxString& folder, int32_t folderMode) override;
     void GetCacheInfo(SCacheInfo& info) override { m_manager->GetCacheSettings(info); }
     void SetReservedPartition(int32_t partition) override { m_reservedPartition = partition; }
+    // The partition whose files may span locations; -1 until one is set.
+    int32_t GetReservedPartition() const { return m_reservedPartition; }
     uint8_t GetPartitionFlagByte(int32_t partition, int32_t index) override;
     void SetBankMode(int32_t partition, bool on) override;
     bool IsReady() override { return m_manager->IsIdle(); }

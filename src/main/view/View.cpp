@@ -741,7 +741,7 @@ void CView::OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::Pro
     if (!m_notebook)
         return;
     if (CTabSynth* synth = m_notebook->GetSynthTab())
-        synth->OnConnectionEvent(manager, progress);
+        synth->BuildPartitionPanels(manager, progress);
     if (CTabEncode* encode = m_notebook->GetEncodeTab())
         encode->OnConnectionEvent(manager, progress);
     if (CTabSimple* simple = m_notebook->GetSimpleTab())
@@ -769,7 +769,7 @@ void CView::OnOnline(int32_t state)
     if (CTabSimple* simple = m_notebook->GetSimpleTab())
         simple->OnInstrumentChanged();
     if (CTabSynth* synth = m_notebook->GetSynthTab())
-        synth->OnInstrumentChanged();
+        synth->OnInstrumentChanged(state);
     if (CTabEncode* encode = m_notebook->GetEncodeTab())
         encode->OnTransferOnline(state);
 }
@@ -782,7 +782,7 @@ void CView::OnOffline()
     if (CTabSimple* simple = m_notebook->GetSimpleTab())
         simple->OnInstrumentOffline();
     if (CTabSynth* synth = m_notebook->GetSynthTab())
-        synth->OnInstrumentOffline();
+        synth->OnInstrumentConnected();
     if (CTabEncode* encode = m_notebook->GetEncodeTab())
         encode->OnTransferOffline();
 }

@@ -1010,7 +1010,7 @@ TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
     EXPECT_NE(project->GetSystemParam(Project::kSystemInstLoNote).AsInt(),
               project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
     EXPECT_TRUE(Contains(view->GetNoteBook()->GetEncodeTab()->GetCalls(), "OnTransferConnected"));
-    EXPECT_TRUE(Contains(view->GetNoteBook()->GetSynthTab()->GetCalls(), "OnConnectionEvent"));
+    EXPECT_TRUE(Contains(view->GetNoteBook()->GetSynthTab()->GetCalls(), "BuildPartitionPanels"));
     EXPECT_TRUE(Contains(view->GetNoteBook()->GetSimpleTab()->GetCalls(), "CheckInstrumentCompatibility"));
     CloseAndExit(frame);
 }

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "project/CurrentProject.h"
 #include "project/ManagerServices.h"
@@ -19,6 +22,7 @@
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/SyncInfo.h"
+#include "src/framework/globalprogress/AppState.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
@@ -173,6 +177,39 @@ TEST_F(GenerateEndToEnd, SynchronisedUnsavedAndSynchronisedAgain)
     GenerateAndTransfer();
     EXPECT_EQ("Vask Synchronized", m_status.GetStatus().m_text.utf8_string());
     EXPECT_FALSE(m_status.GetStatus().m_attention);
+}
+
+// The manager page is never shown, yet its hidden panel follows the instrument: its status
+// texts reach the global progress panel during the transfer, its list then holds the sent
+// file, and none of its dialogs opens.
+TEST_F(GenerateEndToEnd, HiddenManagerPanelFollowsTheTransfer)
+{
+    CTabSynth* synth = m_view->GetNoteBook()->GetSynthTab();
+    ASSERT_NE(nullptr, synth);
+    EXPECT_FALSE(synth->IsShownOnScreen());
+    Kivo::FileManager::View::CPartitionCtrl* panel = synth->GetFirstPanel();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ("Samp Lib", m_manager->GetPartitionName(panel->GetList(0)->GetPartitionIndex()));
+    EXPECT_EQ(0u, panel->GetList(0)->GetFiles().GetCount());
+
+    std::vector<std::string> texts;
+    auto record = [&texts](CEventAppState& event) {
+        if (event.HasText())
+            texts.push_back(event.GetText().utf8_string());
+        event.Skip();
+    };
+    m_status.GetEvtHandler()->Bind(EVT_APP_STATE, record);
+    GenerateAndTransfer();
+    wxTheApp->ProcessPendingEvents();
+    m_status.GetEvtHandler()->Unbind(EVT_APP_STATE, record);
+
+    EXPECT_EQ(1u, panel->GetList(0)->GetFiles().GetCount());
+    // The file manager's start text reaches the progress panel only through a listening panel.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("Downloading ", 0) == 0; }))
+        << ::testing::PrintToString(texts);
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << Boxes();
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty());
 }
 
 TEST_F(GenerateEndToEnd, DisconnectionDuringTheTransferEndsIt)

@@ -1,6 +1,9 @@
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/artprov.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -193,6 +196,19 @@ void CPartitionCtrl::SetDualView(bool dual)
     m_dualView = dual;
     m_list2->Show(dual);
     Layout();
+}
+
+void CPartitionCtrl::SetLoadMode(bool on)
+{
+    m_list1->GetFileList()->SetLoadMode(on);
+    m_list2->GetFileList()->SetLoadMode(on);
+}
+
+void CPartitionCtrl::SetBankOrder(const int32_t* values, size_t count)
+{
+    std::vector<uint32_t> order(values, values + std::min<size_t>(count, 6));
+    m_list1->SetBankOrder(order.data(), order.size());
+    m_list2->SetBankOrder(order.data(), order.size());
 }
 
 bool CPartitionCtrl::IsOrganizeMode() const { return GetActiveLibrarian()->IsOrganizeMode(); }

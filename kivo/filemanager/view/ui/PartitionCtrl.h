@@ -68,6 +68,11 @@ public:
     void SetDualView(bool dual);
     bool IsDualView() const { return m_dualView; }
     void SetSortByStatus(bool on) { m_sortByStatus = on; }
+    // Both lists load the file under the cursor as the user moves with the arrow keys.
+    void SetLoadMode(bool on);
+    bool GetLoadMode() const { return GetActiveLibrarian()->GetFileList()->GetLoadMode(); }
+    // The descriptor's bank display order (at most six bank indices) for both lists.
+    void SetBankOrder(const int32_t* values, size_t count);
     // Optional, not owned: brought in line after every partition state; null for none.
     // Optional, not owned; the first list brings it in line after its bank filter changes too.
     void SetSoundLibraryPanel(CSoundLibraryPanel* panel);

@@ -1,0 +1,302 @@
+#include "src/tab/TabSynth.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
+
+#include "kivo/app/GuiHost.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/util/ModelAccess.h"
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "src/tab/Tabs.h"
+#include "widgets/Placeholder.h"
+
+using Kivo::FileManager::View::CPartitionCtrl;
+using Kivo::FileManager::View::SViewSettings;
+
+namespace {
+
+int ToolId(const char* name) { return wxXmlResource::GetXRCID(name); }
+
+constexpr const char* kManagerMenu = "Manager";
+
+// The model's descriptor of the instrument's partition i. The catalogue knows partitions by
+// their exact name; a sample library the instrument names in other letters ("SAMP LIB")
+// takes the model's sample-library descriptor.
+const Kivo::Product::SPartition& Descriptor(int32_t i)
+{
+    const Kivo::Product::SPartition& descriptor = Kivo::FileManager::Util::ModelPartition(i);
+    if (&descriptor != Kivo::Product::GetNullPartition())
+        return descriptor;
+    return Kivo::FileManager::Util::ModelPartitionNamed(TabLogic::kManagedPartitionName);
+}
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTabSynth, Widgets::CPnlCustomBase);
+
+// Searched in this order; the partition event travels on after its handler.
+wxBEGIN_EVENT_TABLE(CTabSynth, CTabBase)
+    EVT_COMMAND(wxID_ANY, Kivo::FileManager::View::EVT_PARTITION_CHANGED, CTabSynth::OnPartitionChanged)
+    EVT_MENU(XRCID("ID_BUTTON_ORGANIZE"), CTabSynth::OnOrganizeTool)
+    EVT_MENU(XRCID("ID_BUTTON_LOAD"), CTabSynth::OnLoadTool)
+    EVT_MENU(XRCID("ID_BUTTON_DELETE"), CTabSynth::OnDeleteTool)
+    EVT_MENU(XRCID("ID_BUTTON_UPLOAD"), CTabSynth::OnUploadTool)
+    EVT_MENU(XRCID("ID_BUTTON_DOWNLOAD"), CTabSynth::OnDownloadTool)
+wxEND_EVENT_TABLE()
+
+CTabSynth::CTabSynth() : CTabBase(kTabSynth, "Manager") {}
+
+bool CTabSynth::Create(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&, long)
+{
+    CreateControls(parent);
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    m_tools.Reset();
+    ApplyTools();
+    return true;
+}
+
+void CTabSynth::CreateControls(wxWindow* parent)
+{
+    if (!Widgets::LoadLayoutRoot(this, parent, "ID_PNL_SYNTH") && !GetHandle())
+        wxPanel::Create(parent, wxID_ANY);
+    m_toolBar = Widgets::FindControl<wxToolBar>(this, "ID_TOOLBAR", "wxToolBar");
+    m_specialButton = Widgets::FindControl<wxButton>(this, "ID_BUTTON_SPECIAL_ENCODE", "wxButton");
+    if (!GetSizer())
+        SetSizer(new wxBoxSizer(wxVERTICAL));
+}
+
+void CTabSynth::ApplyTools()
+{
+    if (!m_toolBar)
+        return;
+    m_toolBar->EnableTool(ToolId("ID_BUTTON_DOWNLOAD"), m_tools.IsDownloadEnabled());
+    m_toolBar->EnableTool(ToolId("ID_BUTTON_ORGANIZE"), m_tools.IsOrganizeEnabled());
+    m_toolBar->EnableTool(ToolId("ID_BUTTON_DELETE"), m_tools.IsDeleteEnabled());
+    m_toolBar->EnableTool(ToolId("ID_BUTTON_UPLOAD"), m_tools.IsUploadEnabled());
+}
+
+void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
+                                     Kivo::ProtocolManager::IProgress* progress)
+{
+    Record("BuildPartitionPanels");
+    Freeze();
+    DestroyPanels();
+    size_t chosen = 0;
+    Kivo::FileManager::ICommandEx* command = manager;
+    const int32_t count = command ? command->GetPartitionCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Kivo::FileManager::CPartition& partition = command->GetPartitionConst(i);
+        const Kivo::Product::SPartition& descriptor = Descriptor(i);
+        const auto kind = TabLogic::ClassifyManagerPartition(partition.GetName(), descriptor.m_hidden,
+                                                             partition.GetDescriptor());
+        if (kind == TabLogic::EManagerPartition::kOtherName)
+            continue;
+        chosen = m_panels.size();
+        if (kind == TabLogic::EManagerPartition::kExcluded)
+            continue;
+        AddPanel(*manager, progress, i);
+    }
+    if (const auto shown = TabLogic::PanelToShow(chosen, m_panels.size()))
+        m_panels[*shown]->Show();
+    Layout();
+    m_tools.OnPanelsBuilt(FirstSelection());
+    ApplyTools();
+    Thaw();
+}
+
+void CTabSynth::AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress,
+                         int32_t i)
+{
+    const Kivo::FileManager::CPartition& partition = manager.GetPartitionConst(i);
+    const Kivo::Product::SPartition& descriptor = Descriptor(i);
+    auto* panel = new CPartitionCtrl(this, wxID_ANY, true, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    panel->Hide();
+    GetSizer()->Add(panel, 1, wxEXPAND);
+    m_panels.push_back(panel);
+    panel->SetPartitionIndex(i);
+    panel->SetCommand(&manager);
+    panel->SetProgress(progress);
+
+    Kivo::Product::SDescriptorFlags flags;
+    partition.GetDescriptor().FillDescriptorFlags(flags);
+    Kivo::Product::SPartitionViewInfo info;
+    descriptor.GetViewInfo(flags, manager.GetFileTransferVersion(), info);
+    SViewSettings view;
+    CompleteViewSettings(view, info);
+    // These lists never warn that other files use a sound, nor offer substitute or relink.
+    view.SetFlag(SViewSettings::kUsedByOthers, false);
+    panel->SetViewSettings(view);
+
+    panel->SetLoadMode(false);
+    panel->SetDualView(false);
+    panel->SetOrganizeMode(false);
+    if (descriptor.m_remap)
+        panel->SetBankOrder(descriptor.m_remapTable.data(), descriptor.m_remapTable.size());
+    if (view.Flag(SViewSettings::kSpansLocations))
+        manager.SetReservedPartition(i);
+    manager.SetPartitionFlag(i, descriptor.m_bankMode ? 1 : 0);
+}
+
+// The manager cannot forget a listener; it starts a fresh listener list with every
+// connection, and the panels are built once per connection (and deleted at its end), so a
+// deleted panel is never notified.
+void CTabSynth::DestroyPanels()
+{
+    for (CPartitionCtrl* panel : m_panels) {
+        panel->Hide();
+        if (GetSizer())
+            GetSizer()->Detach(panel);
+        panel->Destroy();
+    }
+    m_panels.clear();
+}
+
+CPartitionCtrl* CTabSynth::GetFirstPanel() const
+{
+    Record("GetFirstPanel");
+    return m_panels.empty() ? nullptr : m_panels.front();
+}
+
+std::optional<bool> CTabSynth::FirstSelection() const
+{
+    if (m_panels.empty())
+        return std::nullopt;
+    std::vector<Kivo::Protocol::FileTransfer::SFileLocation> selection;
+    m_panels.front()->GetSelection(selection);
+    return !selection.empty();
+}
+
+void CTabSynth::OnInstrumentConnected()
+{
+    Record("OnInstrumentConnected");
+    SetInstrumentTools(false);
+}
+
+void CTabSynth::OnInstrumentChanged(int32_t)
+{
+    Record("OnInstrumentChanged");
+    SetInstrumentTools(true);
+    if (IsActive() && !m_panels.empty())
+        static_cast<wxWindow*>(m_panels.front())->SetFocus();
+}
+
+void CTabSynth::OnInstrumentDisconnected()
+{
+    Record("OnInstrumentDisconnected");
+    SetInstrumentTools(false);
+    DestroyPanels();
+}
+
+void CTabSynth::SetInstrumentTools(bool on)
+{
+    const bool organize = m_tools.SetInstrumentTools(on, FirstSelection());
+    ApplyTools();
+    if (organize)
+        Organize(true);
+}
+
+void CTabSynth::EnableSelectionTools(bool on)
+{
+    m_tools.EnableSelectionTools(on);
+    ApplyTools();
+}
+
+void CTabSynth::UpdateSelectionTools()
+{
+    m_tools.UpdateSelectionTools(FirstSelection());
+    ApplyTools();
+}
+
+void CTabSynth::Organize(bool on)
+{
+    Record("Organize");
+    for (CPartitionCtrl* panel : m_panels)
+        panel->SetOrganizeMode(on);
+    if (m_toolBar)
+        m_toolBar->ToggleTool(ToolId("ID_BUTTON_ORGANIZE"), on);
+    Kivo::GetGuiHost().CheckMenuItem(kManagerMenu, "Organize", on);
+}
+
+// No tool or menu item of the program carries load mode: the toggle and the check mark
+// find nothing, and the panels keep load mode off unless this is called.
+void CTabSynth::Load(bool onArrowKeys)
+{
+    Record("Load");
+    for (CPartitionCtrl* panel : m_panels)
+        panel->SetLoadMode(onArrowKeys);
+    if (m_toolBar)
+        m_toolBar->ToggleTool(ToolId("ID_BUTTON_LOAD"), onArrowKeys);
+    Kivo::GetGuiHost().CheckMenuItem(kManagerMenu, "Load On Arrowkeys", onArrowKeys);
+}
+
+void CTabSynth::Upload()
+{
+    Record("Upload");
+    if (FirstSelection().value_or(false))
+        m_panels.front()->UploadSelection();
+}
+
+void CTabSynth::Download()
+{
+    Record("Download");
+    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+        panel->GetActiveLibrarian()->DownloadWithDialog();
+}
+
+void CTabSynth::DeleteSelected()
+{
+    Record("DeleteSelected");
+    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+        panel->GetActiveLibrarian()->DeleteSelection();
+}
+
+void CTabSynth::Refresh()
+{
+    Record("Refresh");
+    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+        panel->GetPartitionState(panel->GetList(0)->GetPartitionIndex());
+}
+
+void CTabSynth::CleanDeleted()
+{
+    Record("CleanDeleted");
+    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+        panel->CleanPartition();
+}
+
+void CTabSynth::Format()
+{
+    Record("Format");
+    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+        panel->FormatPartition();
+}
+
+void CTabSynth::SelectAll()
+{
+    Record("SelectAll");
+    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+        panel->SelectAll(true);
+}
+
+void CTabSynth::OnPartitionChanged(wxCommandEvent& event)
+{
+    if (!m_panels.empty() && event.GetEventObject() == m_panels.front())
+        UpdateSelectionTools();
+    event.Skip();
+}
+
+void CTabSynth::OnOrganizeTool(wxCommandEvent&)
+{
+    Organize(m_panels.empty() ? true : !m_panels.front()->IsOrganizeMode());
+}
+
+void CTabSynth::OnLoadTool(wxCommandEvent&) { Load(m_panels.empty() ? true : !m_panels.front()->GetLoadMode()); }
+
+void CTabSynth::OnDeleteTool(wxCommandEvent&) { DeleteSelected(); }
+
+void CTabSynth::OnUploadTool(wxCommandEvent&) { Upload(); }
+
+void CTabSynth::OnDownloadTool(wxCommandEvent&) { Download(); }

@@ -1,0 +1,85 @@
+#pragma once
+// The sound manager page (tab id 8, "Manager"): a toolbar (organise, upload, download,
+// delete) over one partition panel per sample-library partition of the connected
+// instrument. The view builds the panels when a connection is set up and forwards the
+// connection notifications and the main frame's manager commands; every command works on
+// the first panel and does nothing without one. The view never shows the page, but its
+// panels still listen to the instrument and report through the progress object.
+// GUI thread only.
+
+#include <vector>
+
+#include "src/tab/TabBase.h"
+#include "src/tab/logic/ManagerTools.h"
+
+class wxButton;
+class wxCommandEvent;
+class wxToolBar;
+
+namespace Kivo::FileManager::View {
+class CPartitionCtrl;
+}
+namespace Kivo::ProtocolManager {
+class CManager;
+class IProgress;
+}  // namespace Kivo::ProtocolManager
+
+class CTabSynth : public CTabBase {
+public:
+    CTabSynth();
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override;
+
+    // Rebuilds the panels for the manager's connected instrument.
+    void BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
+    void DestroyPanels();
+    Kivo::FileManager::View::CPartitionCtrl* GetFirstPanel() const;
+    const std::vector<Kivo::FileManager::View::CPartitionCtrl*>& GetPanels() const { return m_panels; }
+
+    // Connection notifications: link busy, instrument ready (result unused), link gone.
+    void OnInstrumentConnected();
+    void OnInstrumentChanged(int32_t result);
+    void OnInstrumentDisconnected();
+
+    void SetInstrumentTools(bool on);
+    void EnableSelectionTools(bool on);
+    void UpdateSelectionTools();
+
+    // The main frame's manager commands.
+    void Organize(bool on);
+    void Load(bool onArrowKeys);
+    void Upload();
+    void Download();
+    void DeleteSelected();
+    void Refresh();
+    void CleanDeleted();
+    void Format();
+    void SelectAll();
+
+    wxToolBar* GetToolBar() const { return m_toolBar; }
+    wxButton* GetSpecialButton() const { return m_specialButton; }
+    const TabLogic::CManagerTools& GetTools() const { return m_tools; }
+
+private:
+    void CreateControls(wxWindow* parent);
+    // A hidden panel of the manager's partition i, set up for this page, at the list's end.
+    void AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress, int32_t i);
+    // The first panel's selection state for the tool rules; nullopt without a panel.
+    std::optional<bool> FirstSelection() const;
+    void ApplyTools();
+
+    void OnPartitionChanged(wxCommandEvent& event);
+    void OnOrganizeTool(wxCommandEvent& event);
+    void OnLoadTool(wxCommandEvent& event);
+    void OnDeleteTool(wxCommandEvent& event);
+    void OnUploadTool(wxCommandEvent& event);
+    void OnDownloadTool(wxCommandEvent& event);
+
+    wxToolBar* m_toolBar = nullptr;
+    wxButton* m_specialButton = nullptr;
+    std::vector<Kivo::FileManager::View::CPartitionCtrl*> m_panels;
+    TabLogic::CManagerTools m_tools;
+
+    wxDECLARE_DYNAMIC_CLASS(CTabSynth);
+    wxDECLARE_EVENT_TABLE();
+};

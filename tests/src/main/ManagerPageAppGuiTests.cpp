@@ -1,0 +1,162 @@
+// The manager page in the running program: the view creates it and never shows it, but its
+// hidden panels are built on every connection, and a connection to an instrument without a
+// sample library (no panel, nobody listening) still ends its synchronisation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "src/framework/globalprogress/Progress.h"
+#include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/Tabs.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimUsbTestUtil.h"
+#include "tools/siminstrument/FileTransferResponder.h"
+#include "tools/siminstrument/SimRig.h"
+
+namespace {
+
+SimInstrument::SIdentity SampleLibraryModel()
+{
+    SimInstrument::SIdentity identity;
+    identity.modelId = 38;
+    identity.modelStore = true;
+    return identity;
+}
+
+std::string ConnectionLine()
+{
+    Progress::CProgress* progress = Progress::CProgress::Get();
+    auto* panel = progress ? dynamic_cast<CProgressPnl*>(progress->GetPanel()) : nullptr;
+    return panel && panel->GetConnectedText() ? panel->GetConnectedText()->GetLabel().utf8_string() : "(no panel)";
+}
+
+TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
+{
+    struct SCase {
+        const char* name;
+        bool sampleLibrary;
+    };
+    for (const SCase& c : {SCase{"program-manager-samp-lib", true}, SCase{"program-manager-no-samp-lib", false}}) {
+        SCOPED_TRACE(c.name);
+        Kivo::Audio::CNullBackend audio;
+        Kivo::Audio::CScopedAudioBackend audioGuard{audio};
+        Kivo::CManualClock clock;
+        Kivo::TScopedService<Kivo::IClock> clockGuard{clock};
+        VaskTest::CScriptedPrompt prompt;
+        Kivo::TScopedService<Kivo::IUserPrompt> promptGuard{prompt};
+        SimInstrument::CSimRig rig{SampleLibraryModel()};
+        Kivo::TScopedService<Kivo::USB::IBackendProvider> usbGuard{rig.GetBus()};
+        for (auto& partition : rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions())
+            if (partition.name == "Samp Lib")
+                for (int32_t location = 0; location < 2; ++location) {
+                    SimInstrument::SSimFile file;
+                    file.name = std::string("Sound ").append(std::to_string(location + 1));
+                    file.type = 0x76736D70;  // vsmp
+                    file.version = 300;
+                    file.bytes.assign(100, uint8_t(location));
+                    partition.files[{0, location}] = file;
+                }
+        if (!c.sampleLibrary)
+            for (auto& partition : rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions())
+                if (partition.name == "Samp Lib")
+                    partition.name = "Samples";
+
+        ASSERT_TRUE(CApp::Get()->CApp::OnInit());
+        CMainFrame* frame = CApp::Get()->GetMainFrame();
+        ASSERT_NE(nullptr, frame);
+        std::vector<std::string> synchronised;  // result and model name
+        auto onSynchronised = [&synchronised](wxCommandEvent& event) {
+            synchronised.push_back(std::to_string(event.GetInt()) + " " + event.GetString().utf8_string());
+            event.Skip();
+        };
+        CApp::Get()->Bind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
+        rig.GetInstrument().Plug();
+        clock.Advance(250);
+        SimTest::Settle(rig.GetBus());
+        CApp::Get()->Unbind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
+
+        EXPECT_EQ(std::vector<std::string>{"0 Vask Tovin 3"}, synchronised);
+        EXPECT_TRUE(frame->IsConnected());
+        // The main frame's connection line (the one-page editor's own comes with that page).
+        EXPECT_EQ(0u, ConnectionLine().rfind("Connected to Simulated Instrument", 0)) << ConnectionLine();
+        CTabSynth* synth = frame->GetView()->GetNoteBook()->GetSynthTab();
+        ASSERT_NE(nullptr, synth);
+        EXPECT_FALSE(synth->IsShownOnScreen());
+        Kivo::FileManager::View::CPartitionCtrl* panel = synth->GetFirstPanel();
+        EXPECT_EQ(c.sampleLibrary, panel != nullptr);
+        EXPECT_TRUE(prompt.m_boxes.empty());
+
+        // Ctrl+A reaches the page only while it is the current page.
+        auto selectAll = [frame] {
+            wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID("ID_SELECT_ALL"));
+            event.SetEventObject(frame);
+            frame->ProcessWindowEvent(event);
+        };
+        auto selected = [panel] {
+            std::vector<Kivo::Protocol::FileTransfer::SFileLocation> out;
+            if (panel)
+                panel->GetSelection(out);
+            return out.size();
+        };
+        CView* view = frame->GetView();
+        selectAll();
+        EXPECT_EQ(0u, selected());
+        EXPECT_TRUE(std::find(synth->GetCalls().begin(), synth->GetCalls().end(), "SelectAll") == synth->GetCalls().end());
+        if (panel) {
+            view->SetAdvancedMode(true);
+            view->GetNoteBook()->SelectTab(kTabSynth);
+            ASSERT_EQ(kTabSynth, view->GetNoteBook()->GetCurrentTabId());
+            selectAll();
+            EXPECT_EQ(2u, selected());
+            view->GetNoteBook()->SelectTab(kTabImport);
+            panel->SelectAll(false);
+            selectAll();
+            EXPECT_EQ(0u, selected());
+            view->SetAdvancedMode(false);
+        }
+
+        // The main window once its view has been painted.
+        bool painted = false;
+        auto onPaint = [&painted](wxPaintEvent& event) {
+            painted = true;
+            event.Skip();
+        };
+        view->Bind(wxEVT_PAINT, onPaint);
+        view->Refresh();
+        EXPECT_TRUE(VaskTest::YieldUntil([&painted] {
+            wxTheApp->ProcessIdle();
+            return painted;
+        }));
+        view->Unbind(wxEVT_PAINT, onPaint);
+        const wxBitmap shot = VaskTest::RenderWindow(frame);
+        VaskTest::WriteScreenshot(shot, c.name);
+
+        frame->Close();
+        SimTest::Settle(rig.GetBus());
+        EXPECT_TRUE(VaskTest::YieldUntil([] {
+            wxTheApp->ProcessIdle();
+            return CApp::Get()->GetMainFrame() == nullptr;
+        }));
+        CApp::Get()->CApp::OnExit();
+    }
+}
+
+}  // namespace

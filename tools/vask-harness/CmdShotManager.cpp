@@ -1,0 +1,186 @@
+// "vask-harness shot manager [--sim=DIR] [--sim-model ID] PROJECT OUT.png": the program with
+// the simulated instrument and PROJECT open. Once the instrument is synchronised and the
+// program idle it prints the manager page's hidden panels ("manager: N panels", then
+// "manager-panel: PARTITION NAME FILES" each), shows the page in the view's page set, writes
+// the main window with it to OUT.png ("shot: OUT.png") and closes the program.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
+
+#include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "project/CurrentProject.h"
+#include "project/Project.h"
+#include "src/main/MainFrame.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
+#include "tools/vask-harness/Command.h"
+#include "tools/vask-harness/HarnessApp.h"
+
+namespace {
+
+using VaskHarness::CHarnessApp;
+
+std::string g_out;
+// Whether the project had changes before the page set was shown; restored before closing,
+// so that switching the page set asks no question at the end.
+bool g_modified = false;
+// The first panel's rows have been drawn since the page was shown (true without a panel).
+bool g_rowsPainted = true;
+
+void Close(CMainFrame* frame)
+{
+    if (Project::CProject* project = Project::GetCurrentProject())
+        project->SetModified(g_modified);
+    if (frame)
+        frame->Close(true);
+}
+
+// Writes the main window as it shows on the screen.
+void WriteFrame(CMainFrame* frame)
+{
+    frame->Update();
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
+    {
+        wxScreenDC source;
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
+    }
+    if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_out), wxBITMAP_TYPE_PNG)) {
+        std::printf("shot: %s\n", g_out.c_str());
+    } else {
+        std::fprintf(stderr, "vask-harness: cannot write %s\n", g_out.c_str());
+        CHarnessApp::Result() = 1;
+    }
+    std::fflush(stdout);
+}
+
+void OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    CMainFrame* frame = CApp::Get()->GetMainFrame();
+    CTabSynth* page = frame && frame->GetView() && frame->GetView()->GetNoteBook()
+                          ? frame->GetView()->GetNoteBook()->GetSynthTab()
+                          : nullptr;
+    Kivo::ProtocolManager::CManager* manager = frame ? frame->GetProtocolManager() : nullptr;
+    // A close while the instrument works would only be refused with a box.
+    if (frame && page && (wxTheApp->HasPendingEvents() || !page->IsShownOnScreen() || (manager && !manager->IsIdle()) ||
+                           !g_rowsPainted)) {
+        event.RequestMore();
+        return;
+    }
+    wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
+    if (frame && page) {
+        frame->Refresh();
+        frame->Update();
+        WriteFrame(frame);
+    }
+    Close(frame);
+}
+
+void ShowManager()
+{
+    CMainFrame* frame = CApp::Get()->GetMainFrame();
+    CView* view = frame ? frame->GetView() : nullptr;
+    CTabSynth* page = view && view->GetNoteBook() ? view->GetNoteBook()->GetSynthTab() : nullptr;
+    if (!page) {
+        std::fprintf(stderr, "vask-harness shot manager: the program has no manager page\n");
+        CHarnessApp::Result() = 1;
+        Close(frame);
+        return;
+    }
+    Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();
+    std::printf("manager: %zu panels\n", page->GetPanels().size());
+    for (Kivo::FileManager::View::CPartitionCtrl* panel : page->GetPanels()) {
+        const int32_t index = panel->GetList(0)->GetPartitionIndex();
+        std::printf("manager-panel: %d %s %zu\n", index,
+                    manager ? manager->GetPartitionName(index).utf8_str().data() : "?",
+                    panel->GetList(0)->GetFiles().GetCount());
+    }
+    wxToolBar* tools = page->GetToolBar();
+    std::printf("manager-tools:");
+    for (const char* tool : {"ID_BUTTON_ORGANIZE", "ID_BUTTON_UPLOAD", "ID_BUTTON_DOWNLOAD", "ID_BUTTON_DELETE"})
+        std::printf(" %s=%d", tool, tools->GetToolEnabled(wxXmlResource::GetXRCID(tool)) ? 1 : 0);
+    std::printf("\n");
+    std::fflush(stdout);
+
+    if (Project::CProject* project = Project::GetCurrentProject())
+        g_modified = project->IsModified();
+    // The page is never shown by the program: the view's page set shows it for the picture,
+    // in place of the one-page editor.
+    view->SetAdvancedMode(true);
+    if (CTabSimple* simple = view->GetNoteBook()->GetSimpleTab())
+        simple->Hide();
+    view->GetNoteBook()->Show();
+    view->GetNoteBook()->SelectTab(kTabSynth);
+    view->Layout();
+    frame->Layout();
+    page->UpdateSelectionTools();
+    if (Kivo::FileManager::View::CPartitionCtrl* panel = page->GetFirstPanel()) {
+        g_rowsPainted = false;
+        wxWindow* rows = panel->GetList(0)->GetFileList()->GetRowWindow();
+        rows->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+            event.Skip();
+            g_rowsPainted = true;
+        });
+        rows->Refresh();
+    }
+    page->Refresh();
+    // The picture once the page shows and the program is idle again.
+    wxTheApp->Bind(wxEVT_IDLE, &OnIdle);
+}
+
+int RunShotManager(const VaskHarness::Args& args)
+{
+    VaskHarness::SAppOptions& o = CHarnessApp::Options();
+    o.sim = true;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--sim=", 0) == 0) {
+            o.simDir = a.substr(6);
+        } else if (a == "--sim-model" && i + 1 < args.size()) {
+            try {
+                size_t used = 0;
+                o.simModel = std::stoi(args[++i], &used, 0);
+                if (used != args[i].size())
+                    throw std::invalid_argument("trailing");
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "vask-harness shot manager: bad model id '%s'\n", args[i].c_str());
+                return 2;
+            }
+        } else if (!a.empty() && a[0] != '-') {
+            positional.push_back(a);
+        } else {
+            std::fprintf(stderr, "vask-harness shot manager: unknown or incomplete argument '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (positional.size() != 2) {
+        std::fprintf(stderr, "vask-harness shot manager: needs PROJECT and OUT.png\n");
+        return 2;
+    }
+    o.project = positional[0];
+    g_out = positional[1];
+    CHarnessApp::AfterConnect() = &ShowManager;
+    std::string program = "vask-harness";
+    std::vector<char*> argv{program.data(), o.project.data(), nullptr};
+    int argc = 2;
+    const int status = wxEntry(argc, argv.data());
+    return status != 0 ? status : CHarnessApp::Result();
+}
+
+VaskHarness::CRegister r("shot manager", "[--sim=DIR] [--sim-model ID] PROJECT OUT.png", RunShotManager);
+
+}  // namespace
