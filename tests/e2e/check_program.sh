@@ -1758,11 +1758,20 @@ if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/de
     if wait_line "^dialog-control: Download .* on$" && dialog=$(other_window "Sample Download"); then
       settle
       # The samples carry no bank: the user picks "User" (the 25th entry, which holds Pad) with
-      # the wheel.
-      read -r x y < <(sed -n "s/^dialog-control: Accordion\/Harm (0 samples) \([0-9]*\) \([0-9]*\) on$/\1 \2/p" \
-        "$feat/harness.log" | tail -n 1)
-      timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click --repeat 24 --delay 50 5
-      wait_line "^dialog-control: User (1 sample) " || fail "the bank \"User\" was not chosen"
+      # the wheel, one notch at a time, each waiting for the choice to show its next entry.
+      bank_line='^dialog-control: .* ([0-9]* samples\?) [0-9]* [0-9]* on$'
+      for _ in $(seq 1 40); do
+        grep -e "$bank_line" "$feat/harness.log" | tail -n 1 | grep -q "^dialog-control: User (1 sample) " && break
+        read -r x y < <(grep -e "$bank_line" "$feat/harness.log" | tail -n 1 |
+          sed -n 's/^.* \([0-9]*\) \([0-9]*\) on$/\1 \2/p')
+        timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 5
+        while IFS= read -r -t 5 line <&"$fout"; do
+          echo "$line" >>"$feat/harness.log"
+          grep -q -e "$bank_line" <<<"$line" && break
+        done
+      done
+      grep -e "$bank_line" "$feat/harness.log" | tail -n 1 | grep -q "^dialog-control: User (1 sample) " ||
+        fail "the bank \"User\" was not chosen"
       settle
       click_control "Show Details >>" || fail "no \"Show Details >>\""
       wait_line "^dialog-control: Hide Details << " || fail "the details did not open"
