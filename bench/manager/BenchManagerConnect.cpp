@@ -6,6 +6,11 @@
 // instrument's plug to the end of the ready notification after the synchronisation, on a
 // fresh bus and instrument; the two alternate in one run (aim <= 1.2x).
 //
+// Any follower of a partition has the synchronisation read its file list before the ready
+// notification, and nobody follows one without the page; a second line therefore sets the
+// page against a follower of "Samp Lib" that ignores every report, which times the listing
+// alone: the ratio is the page's own share (its panel, list and tools).
+//
 // Checks: every connection synchronised and reached idle without an error; with the page,
 // one panel listens to "Samp Lib" and its list holds the 10,000 files, with the tools on;
 // without it, no page was built.
@@ -105,14 +110,19 @@ int32_t FillSampleLibrary(SimInstrument::CSimInstrument& sim)
     return -1;
 }
 
+enum class EListener { kPage, kSilent, kNone };
+
 // The main frame and the progress object; with a page, routes the notifications to it as
-// the view does.
+// the view does; with a silent follower, follows "Samp Lib" and ignores every report.
 class CFrame : public Kivo::ProtocolManager::ICallback, public Kivo::ProtocolManager::IProgress {
 public:
     void OnContentChanged() override
     {
         if (m_page)
             m_page->BuildPartitionPanels(m_manager, this);
+        for (int32_t p = 0; m_silent && p < m_manager->GetPartitionCount(); ++p)
+            if (m_manager->GetPartitionName(p) == "Samp Lib")
+                m_manager->AddCallback(p, &m_null);
     }
     void OnSynchronised(int32_t result) override
     {
@@ -158,6 +168,8 @@ public:
 
     Kivo::ProtocolManager::CManager* m_manager = nullptr;
     CTabSynth* m_page = nullptr;
+    bool m_silent = false;
+    Kivo::ProtocolManager::CManager::CDummyNotifyer m_null;
     bool m_synchronised = false;
     bool m_ready = false;
     bool m_disconnected = false;
@@ -186,10 +198,12 @@ bool PumpUntil(SimInstrument::CSimInstrument& sim, const SimInstrument::CSimUsbB
 }
 
 // One connection on a fresh bus and instrument, with the page (its panels built by the
-// connection) or without any listener. Seconds from the plug to the end of the ready
-// notification, or a negative value when it failed.
-double Connect(CTabSynth* page, const std::filesystem::path& cacheFolder)
+// connection), a silent follower or no listener. Seconds from the plug to the end of the
+// ready notification, or a negative value when it failed.
+double Connect(EListener listener, CTabSynth* page, const std::filesystem::path& cacheFolder)
 {
+    if (listener != EListener::kPage)
+        page = nullptr;
     std::filesystem::remove_all(cacheFolder);
     std::filesystem::create_directories(cacheFolder);
     Kivo::CManualClock clock;
@@ -207,6 +221,7 @@ double Connect(CTabSynth* page, const std::filesystem::path& cacheFolder)
     Kivo::TScopedService<Kivo::ProtocolManager::IFileManagerFactory> factoryGuard{factory};
     CFrame frame;
     frame.m_page = page;
+    frame.m_silent = listener == EListener::kSilent;
     Kivo::ProtocolManager::SFileManagerConfig settings;
     settings.m_cacheFolder = wxString(cacheFolder.string());
     settings.m_cacheLimit = 1024;
@@ -265,19 +280,22 @@ void BenchConnect(wxFrame* frame, int rounds)
 
     const std::filesystem::path cache = std::filesystem::temp_directory_path() / "bench_manager_cache";
     bool ok = true;
-    const auto run = [&](CTabSynth* withPage) {
-        const double seconds = ok ? Connect(withPage, cache) : -1;
+    const auto run = [&](EListener listener) {
+        const double seconds = ok ? Connect(listener, page, cache) : -1;
         ok = ok && seconds > 0;
         return seconds;
     };
-    const Bench::SPaired r = Bench::Alternate([&] { return run(page); }, [&] { return run(nullptr); }, rounds);
+    const auto withPage = [&] { return run(EListener::kPage); };
+    const Bench::SPaired bare = Bench::Alternate(withPage, [&] { return run(EListener::kNone); }, rounds);
+    const Bench::SPaired silent = Bench::Alternate(withPage, [&] { return run(EListener::kSilent); }, rounds);
     std::filesystem::remove_all(cache);
     if (!ok)
         Bench::Fail("every connection ended well" + (g_fault.empty() ? std::string() : " (" + g_fault + ")"));
     Bench::Check(true, "every connection synchronised and became ready without an error box");
     Bench::Check(true, "with the page one panel listened to \"Samp Lib\" and listed its " + std::to_string(kFiles) +
                            " files, the tools on; the panels went with the connection");
-    Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", r, "without a listener", kAim);
+    Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", bare, "without a listener", kAim);
+    Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", silent, "a silent follower", kAim);
     page->Destroy();
     wxTheApp->ProcessIdle();
 }
