@@ -22,6 +22,8 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "project/CurrentProject.h"
+#include "project/Project.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
 #include "src/main/App.h"
@@ -30,8 +32,6 @@
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
-#include "project/CurrentProject.h"
-#include "project/Project.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
@@ -127,11 +127,11 @@ bool ClickTransfer(CView& view, SimInstrument::CSimRig& rig, Kivo::CManualClock&
 
 TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
 {
-    if (!VaskTest::HaveSox())
-        GTEST_SKIP() << "sox is not installed";
+    // Without sox the connections are still checked, the transfer is not.
+    const bool haveSox = VaskTest::HaveSox();
     VaskTest::CScratchDir dir;
-    const std::string project = MakeProject(dir.Path());
-    ASSERT_FALSE(project.empty());
+    const std::string project = haveSox ? MakeProject(dir.Path()) : std::string();
+    ASSERT_EQ(haveSox, !project.empty()) << "the project could not be made";
     struct SCase {
         const char* name;
         bool sampleLibrary;
@@ -213,7 +213,8 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
             selectAll();
             EXPECT_EQ(0u, selected());
             view->SetAdvancedMode(false);
-
+        }
+        if (panel && !project.empty()) {
             // The one-page editor's transfer button sends the generated sample; the hidden
             // panel's list then holds it beside the two it had.
             ASSERT_TRUE(frame->OpenProjectFile(wxString::FromUTF8(project)));
@@ -253,6 +254,8 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         }));
         CApp::Get()->CApp::OnExit();
     }
+    if (!haveSox)
+        GTEST_SKIP() << "sox is not installed: the transfer button was not tried";
 }
 
 }  // namespace
