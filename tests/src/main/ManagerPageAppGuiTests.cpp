@@ -1,15 +1,19 @@
 // The manager page in the running program: the view creates it and never shows it, but its
 // hidden panels are built on every connection, and a connection to an instrument without a
-// sample library (no panel, nobody listening) still ends its synchronisation.
+// sample library (no panel, nobody listening) still ends its synchronisation. The user meets
+// its work on the one-page editor: its transfer button, clicked on the display, sends the
+// generated sample, which the hidden panel's list then holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include "kivo/app/ManualClock.h"
@@ -18,6 +22,8 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "project/CurrentProject.h"
+#include "project/Project.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
 #include "src/main/App.h"
@@ -25,9 +31,13 @@
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
+#include "tests/support/TestAudio.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
 #include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/SimRig.h"
 
@@ -48,8 +58,80 @@ std::string ConnectionLine()
     return panel && panel->GetConnectedText() ? panel->GetConnectedText()->GetLabel().utf8_string() : "(no panel)";
 }
 
+// A project over three note-named recordings, made by the tool as a user would; empty when
+// it could not be made.
+std::string MakeProject(const std::filesystem::path& folder)
+{
+    std::string wavs;
+    for (const char* note : {"C4", "F#4", "A4"}) {
+        const std::string wav = (folder / ("Piano " + std::string(note) + ".wav")).string();
+        if (!VaskTest::RunSox("-n -r 44100 -b 16 -c 2 " + ToolTest::Quote(wav) + " synth 0.3 sine 440 vol 0.5"))
+            return {};
+        wavs += " " + ToolTest::Quote(wav);
+    }
+    const std::string project = (folder / "Piano.vsmpproj").string();
+    const ToolTest::SRun run =
+        ToolTest::Tool("import " + ToolTest::Quote(project) + " --mode auto --root-from-name" + wavs);
+    return run.exitCode == 0 ? project : std::string();
+}
+
+// Clicks the one-page editor's transfer button on the display, as a user does, and runs the
+// generation and the transfer to their ends; false when the click never arrived.
+bool ClickTransfer(CView& view, SimInstrument::CSimRig& rig, Kivo::CManualClock& clock)
+{
+    CTabSimple* simple = view.GetNoteBook()->GetSimpleTab();
+    wxWindow* button = simple ? simple->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_SAMPLE_TRANSFER")) : nullptr;
+    CTabEncode* encode = view.GetNoteBook()->GetEncodeTab();
+    if (!button || !encode)
+        return false;
+    if (!VaskTest::YieldUntil([button] { return button->IsShownOnScreen() && button->IsEnabled(); }))
+        return false;
+    bool entered = false;
+    bool clicked = false;
+    auto onMotion = [&entered](wxMouseEvent& event) {
+        entered = true;
+        event.Skip();
+    };
+    auto onClick = [&clicked](wxCommandEvent& event) {
+        clicked = true;
+        event.Skip();
+    };
+    button->Bind(wxEVT_MOTION, onMotion);
+    button->Bind(wxEVT_ENTER_WINDOW, onMotion);
+    button->Bind(wxEVT_BUTTON, onClick);
+    const wxRect rect = button->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    const bool hovered = VaskTest::YieldUntil([&entered] { return entered; });
+    if (hovered)
+        sim.MouseClick();
+    const bool arrived = hovered && VaskTest::YieldUntil([&clicked] { return clicked; });
+    button->Unbind(wxEVT_MOTION, onMotion);
+    button->Unbind(wxEVT_ENTER_WINDOW, onMotion);
+    button->Unbind(wxEVT_BUTTON, onClick);
+    if (!arrived)
+        return false;
+    VaskTest::YieldUntil([encode] { return encode->GetState() != 1 && encode->GetState() != 2; });
+    Kivo::ProtocolManager::CManager* manager = CApp::Get()->GetMainFrame()->GetProtocolManager();
+    for (int round = 0; round < 20 && encode->GetState() == 3; ++round) {
+        for (int step = 0; step < 600; ++step) {
+            SimTest::Settle(rig.GetBus());
+            if (manager->IsIdle())
+                break;
+            clock.Advance(100);
+        }
+        wxTheApp->ProcessPendingEvents();
+    }
+    return true;
+}
+
 TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
 {
+    // Without sox the connections are still checked, the transfer is not.
+    const bool haveSox = VaskTest::HaveSox();
+    VaskTest::CScratchDir dir;
+    const std::string project = haveSox ? MakeProject(dir.Path()) : std::string();
+    ASSERT_EQ(haveSox, !project.empty()) << "the project could not be made";
     struct SCase {
         const char* name;
         bool sampleLibrary;
@@ -132,6 +214,21 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
             EXPECT_EQ(0u, selected());
             view->SetAdvancedMode(false);
         }
+        if (panel && !project.empty()) {
+            // The one-page editor's transfer button sends the generated sample; the hidden
+            // panel's list then holds it beside the two it had.
+            ASSERT_TRUE(frame->OpenProjectFile(wxString::FromUTF8(project)));
+            frame->Raise();
+            EXPECT_TRUE(ClickTransfer(*view, rig, clock)) << "the transfer button's click never arrived";
+            EXPECT_EQ(0, view->GetNoteBook()->GetEncodeTab()->GetState());
+            ASSERT_EQ(panel, synth->GetFirstPanel());
+            EXPECT_EQ(3u, panel->GetList(0)->GetFiles().GetCount());
+            EXPECT_EQ(3u, rig.GetInstrument().GetFileTransfer()->GetStorage().Get(
+                              panel->GetList(0)->GetPartitionIndex())->files.size());
+            EXPECT_TRUE(prompt.m_boxes.empty()) << prompt.m_boxes.size() << " boxes";
+            prompt.m_answers = {wxNO, wxNO, wxNO};
+            Project::GetCurrentProject()->SetModified(false);
+        }
 
         // The main window once its view has been painted.
         bool painted = false;
@@ -157,6 +254,8 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         }));
         CApp::Get()->CApp::OnExit();
     }
+    if (!haveSox)
+        GTEST_SKIP() << "sox is not installed: the transfer button was not tried";
 }
 
 }  // namespace
