@@ -46,7 +46,14 @@ export VASK_AUDIO_BACKEND=null VASK_SOUND_LIBRARY_URL=http://127.0.0.1:1/
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp ${LSAN_OPTIONS:-}"
 failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+# A failure also says when the X server no longer answers (a harness then ends with 255,
+# "Unable to initialize GTK+"): xdpyinfo's first line tells a gone server from a refused one.
+fail() {
+  echo "FAIL: $*" >&2; failed=1
+  if command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
+    echo "  the X server $DISPLAY does not answer: $(xdpyinfo 2>&1 | head -n 1)" >&2
+  fi
+}
 
 # Fails when the log holds a sanitizer report.
 check_log() {
@@ -1873,7 +1880,7 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
     echo '</bank></lib></sound_libraries></ostrel>'
   } >"$rb/www/ostrel_sound_libraries.xml"
   out=$rb/out.log
-  rm -f "$shots/harness-drop-bundle.png" "$shots/harness-drop-bundle-wizard.png"
+  rm -f "$shots/harness-drop-bundle.png" "$shots/harness-drop-bundle-wizard.png" "$shots/harness-drop-bundle-summary.png"
   "$harness" librarian --sim="$rb/store" --sim-model 46 --only Program --mask 4 --library "$lib" \
     --drop "$bundle" >"$out" 2>"$rb/err.log" &
   pid=$!
@@ -1883,7 +1890,23 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
     read -r x y < <(sed -n 's/^dialog-control: Download \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
     import -window "$wizard" "$shots/harness-drop-bundle-wizard.png" || fail "harness-drop-bundle-wizard.png"
     timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Download"
-    for _ in $(seq 1 300); do grep -q "^partition 0: state 0, 2 files$" "$out" && break; sleep 0.2; done
+    # The converted bundle's summary (modal) follows the planning; "Ok" lets the download go on.
+    summary=""
+    for _ in $(seq 1 300); do
+      grep -q "^partition 0: state 0, 2 files$" "$out" && break
+      if [ -z "$summary" ] && grep -q "^dialog-control: Ok " "$out"; then
+        summary=$(find_window "$pid" "^Program Converter$" 20)
+        read -r x y < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
+        if [ -n "$summary" ]; then
+          import -window "$summary" "$shots/harness-drop-bundle-summary.png" || fail "harness-drop-bundle-summary.png"
+          timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Ok"
+        else
+          summary=none
+        fi
+      fi
+      sleep 0.2
+    done
+    grep -q "^dialog: Program Converter$" "$out" || fail "relinking bundle: no converter summary"
     import -window "$id" "$shots/harness-drop-bundle.png" || fail "harness-drop-bundle.png"
     python3 "$here/close_window.py" "$id"
   else
