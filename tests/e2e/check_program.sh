@@ -1764,12 +1764,11 @@ if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/de
       fail "the mask 72 did not make both features"
     if wait_line "^dialog-control: Download .* on$" && dialog=$(other_window "Sample Download"); then
       settle
-      # The samples carry no bank: the user picks "User" (the 25th entry, which holds Pad) with
-      # the wheel.
-      read -r x y < <(sed -n "s/^dialog-control: Accordion\/Harm (0 samples) \([0-9]*\) \([0-9]*\) on$/\1 \2/p" \
-        "$feat/harness.log" | tail -n 1)
-      timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click --repeat 24 --delay 50 5
-      wait_line "^dialog-control: User (1 sample) " || fail "the bank \"User\" was not chosen"
+      # The samples carry the bank "User" (which holds Pad) and the sample partition is in bank
+      # mode: the destination is fixed to that bank, its choice disabled.
+      grep -q "^dialog-control: User (1 sample) [0-9]* [0-9]* off$" "$feat/harness.log" ||
+        wait_line "^dialog-control: User (1 sample) [0-9]* [0-9]* off$" ||
+        fail "the destination is not fixed to the samples' bank \"User\""
       settle
       click_control "Show Details >>" || fail "no \"Show Details >>\""
       wait_line "^dialog-control: Hide Details << " || fail "the details did not open"
