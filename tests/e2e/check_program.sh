@@ -45,6 +45,14 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export VASK_AUDIO_BACKEND=null VASK_SOUND_LIBRARY_URL=http://127.0.0.1:1/
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp ${LSAN_OPTIONS:-}"
+# The X server resets whenever its last client leaves, and a program starting during the
+# reset cannot open the display ("Unable to initialize GTK+"): one client stays connected
+# for the whole run.
+python3 "$here/hold_display.py" >"$work/held" &
+holder_pid=$!
+for _ in $(seq 1 300); do [ -s "$work/held" ] || ! kill -0 "$holder_pid" 2>/dev/null && break; sleep 0.1; done
+grep -qx held "$work/held" || echo "the X server $DISPLAY could not be held: programs may meet its resets" >&2
+trap 'kill "$holder_pid" 2>/dev/null; rm -rf "$work"' EXIT
 failed=0
 # A failure also says when the X server no longer answers (a harness then ends with 255,
 # "Unable to initialize GTK+"): xdpyinfo's first line tells a gone server from a refused one.
