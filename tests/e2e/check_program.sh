@@ -17,7 +17,7 @@
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
 # where needed, or ended early: declined, unreadable, two archives, a second drop, a sample
 # conversion that cannot start or fails in the background; a Tovin 3 bundle converted for a simulated Tovin 4, its sounds
-# restored from a local library) and
+# restored from a local library after the converter's summary) and
 # restores a missing sample through the auto delete dialog, and its sound-library panel sends
 # a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
@@ -1830,7 +1830,8 @@ fi
 # "vask-tool feature run" uploads two programs made with "vask-tool program new tovin3" and
 # their generated samples from a simulated Tovin 3 into the bundle; the harness converts it
 # on the drop into a relinking bundle (its sounds left to the library), which leaves the
-# restore queue automatic; the bundle wizard's "Download" sends both programs, and the missing
+# restore queue automatic; the bundle wizard's "Download" shows the converter's summary
+# ("Program Converter", answered "Ok"), sends both programs, and the missing
 # sounds come from the library without a question: the saved store holds the programs at the
 # new format and the samples in the newer version (the wizard and the list go to the shots).
 if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
