@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/StandardFolders.h"
 
 namespace Kivo::Transcode {
 
@@ -62,7 +63,9 @@ int32_t CTranscodeMulti::Start()
         // A temporary folder that could not be made has no path: never write beside the root.
         if (m_besideSource || folder.empty()) {
             if (folder.empty() || !Kivo::FileSystem::CreateFolder(folder)) {
-                m_listener->OnTranscodeMessage(kTranscodeFileError, "Unable to create folder '" + folder + "'");
+                // The temporary folder that could not be made is named by where it was asked for.
+                const wxString named = folder.empty() ? Kivo::FileSystem::GetTempFolder() : folder;
+                m_listener->OnTranscodeMessage(kTranscodeFileError, "Unable to create folder '" + named + "'");
                 return kTranscodeFileError;
             }
         }

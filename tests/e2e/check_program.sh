@@ -17,7 +17,7 @@
 # librarian searches, takes dropped files (converted or transcoded on a simulated model 57
 # where needed, or ended early: declined, unreadable, two archives, a second drop, a sample
 # conversion that cannot start or fails in the background; a Tovin 3 bundle converted for a simulated Tovin 4, its sounds
-# restored from a local library) and
+# restored from a local library after the converter's summary) and
 # restores a missing sample through the auto delete dialog, and its sound-library panel sends
 # a sample from a local library to the instrument; and
 # "vask-harness features" makes the backup feature with the mask 2 and none with the mask 0;
@@ -45,8 +45,23 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export VASK_AUDIO_BACKEND=null VASK_SOUND_LIBRARY_URL=http://127.0.0.1:1/
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp ${LSAN_OPTIONS:-}"
+# The X server resets whenever its last client leaves, and a program starting during the
+# reset cannot open the display ("Unable to initialize GTK+"): one client stays connected
+# for the whole run.
+python3 "$here/hold_display.py" >"$work/held" &
+holder_pid=$!
+for _ in $(seq 1 300); do [ -s "$work/held" ] || ! kill -0 "$holder_pid" 2>/dev/null && break; sleep 0.1; done
+grep -qx held "$work/held" || echo "the X server $DISPLAY could not be held: programs may meet its resets" >&2
+trap 'kill "$holder_pid" 2>/dev/null; rm -rf "$work"' EXIT
 failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+# A failure also says when the X server no longer answers (a harness then ends with 255,
+# "Unable to initialize GTK+"): xdpyinfo's first line tells a gone server from a refused one.
+fail() {
+  echo "FAIL: $*" >&2; failed=1
+  if command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
+    echo "  the X server $DISPLAY does not answer: $(xdpyinfo 2>&1 | head -n 1)" >&2
+  fi
+}
 
 # Fails when the log holds a sanitizer report.
 check_log() {
@@ -1757,21 +1772,11 @@ if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/de
       fail "the mask 72 did not make both features"
     if wait_line "^dialog-control: Download .* on$" && dialog=$(other_window "Sample Download"); then
       settle
-      # The samples carry no bank: the user picks "User" (the 25th entry, which holds Pad) with
-      # the wheel, one notch at a time, each waiting for the choice to show its next entry.
-      bank_line='^dialog-control: .* ([0-9]* samples\?) [0-9]* [0-9]* on$'
-      for _ in $(seq 1 40); do
-        grep -e "$bank_line" "$feat/harness.log" | tail -n 1 | grep -q "^dialog-control: User (1 sample) " && break
-        read -r x y < <(grep -e "$bank_line" "$feat/harness.log" | tail -n 1 |
-          sed -n 's/^.* \([0-9]*\) \([0-9]*\) on$/\1 \2/p')
-        timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 5
-        while IFS= read -r -t 5 line <&"$fout"; do
-          echo "$line" >>"$feat/harness.log"
-          grep -q -e "$bank_line" <<<"$line" && break
-        done
-      done
-      grep -e "$bank_line" "$feat/harness.log" | tail -n 1 | grep -q "^dialog-control: User (1 sample) " ||
-        fail "the bank \"User\" was not chosen"
+      # The samples carry the bank "User" (which holds Pad) and the sample partition is in bank
+      # mode: the destination is fixed to that bank, its choice disabled.
+      grep -q "^dialog-control: User (1 sample) [0-9]* [0-9]* off$" "$feat/harness.log" ||
+        wait_line "^dialog-control: User (1 sample) [0-9]* [0-9]* off$" ||
+        fail "the destination is not fixed to the samples' bank \"User\""
       settle
       click_control "Show Details >>" || fail "no \"Show Details >>\""
       wait_line "^dialog-control: Hide Details << " || fail "the details did not open"
@@ -1825,7 +1830,8 @@ fi
 # "vask-tool feature run" uploads two programs made with "vask-tool program new tovin3" and
 # their generated samples from a simulated Tovin 3 into the bundle; the harness converts it
 # on the drop into a relinking bundle (its sounds left to the library), which leaves the
-# restore queue automatic; the bundle wizard's "Download" sends both programs, and the missing
+# restore queue automatic; the bundle wizard's "Download" shows the converter's summary
+# ("Program Converter", answered "Ok"), sends both programs, and the missing
 # sounds come from the library without a question: the saved store holds the programs at the
 # new format and the samples in the newer version (the wizard and the list go to the shots).
 if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
@@ -1882,7 +1888,7 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
     echo '</bank></lib></sound_libraries></ostrel>'
   } >"$rb/www/ostrel_sound_libraries.xml"
   out=$rb/out.log
-  rm -f "$shots/harness-drop-bundle.png" "$shots/harness-drop-bundle-wizard.png"
+  rm -f "$shots/harness-drop-bundle.png" "$shots/harness-drop-bundle-wizard.png" "$shots/harness-drop-bundle-summary.png"
   "$harness" librarian --sim="$rb/store" --sim-model 46 --only Program --mask 4 --library "$lib" \
     --drop "$bundle" >"$out" 2>"$rb/err.log" &
   pid=$!
@@ -1892,7 +1898,23 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
     read -r x y < <(sed -n 's/^dialog-control: Download \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
     import -window "$wizard" "$shots/harness-drop-bundle-wizard.png" || fail "harness-drop-bundle-wizard.png"
     timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Download"
-    for _ in $(seq 1 300); do grep -q "^partition 0: state 0, 2 files$" "$out" && break; sleep 0.2; done
+    # The converted bundle's summary (modal) follows the planning; "Ok" lets the download go on.
+    summary=""
+    for _ in $(seq 1 300); do
+      grep -q "^partition 0: state 0, 2 files$" "$out" && break
+      if [ -z "$summary" ] && grep -q "^dialog-control: Ok " "$out"; then
+        summary=$(find_window "$pid" "^Program Converter$" 20)
+        read -r x y < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
+        if [ -n "$summary" ]; then
+          import -window "$summary" "$shots/harness-drop-bundle-summary.png" || fail "harness-drop-bundle-summary.png"
+          timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Ok"
+        else
+          summary=none
+        fi
+      fi
+      sleep 0.2
+    done
+    grep -q "^dialog: Program Converter$" "$out" || fail "relinking bundle: no converter summary"
     import -window "$id" "$shots/harness-drop-bundle.png" || fail "harness-drop-bundle.png"
     python3 "$here/close_window.py" "$id"
   else

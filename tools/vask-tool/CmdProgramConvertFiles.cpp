@@ -15,6 +15,7 @@
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/soundlibrary/SoundLibrary.h"
 #include "programs/Archive.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 #include "tools/vask-tool/Command.h"
@@ -152,6 +153,9 @@ int ConvertFiles(const VaskTool::Args& args)
             status = 1;
         }
     }
+    // The library the converter asked stops its worker before the exit hooks free what the
+    // worker uses (it would make them again, after the toolkit has gone).
+    Kivo::SoundLibrary::CSoundLibrary::FreeInstance();
     // The converted files and the report live in temporary folders, removed at exit.
     Kivo::CAppExit::RunAll();
     return status;

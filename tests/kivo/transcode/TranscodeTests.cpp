@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -228,6 +229,25 @@ TEST_F(Transcoder, SubFolderThatCannotBeMade)
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_TRUE(m_listener.m_results.empty());
     EXPECT_FALSE(m_multi->IsBusy());
+}
+
+TEST_F(Transcoder, TemporaryFolderThatCannotBeMade)
+{
+    const fs::path source = Source(kV3B, {Tone(1)}, "a.vsmp3");
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    // A folder where nobody, root included, makes folders.
+    const fs::path refusing = "/proc";
+    setenv("TMPDIR", refusing.c_str(), 1);
+    m_multi = Make({source}, kV4);
+    EXPECT_EQ(m_multi->Start(), 1);
+    if (old)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(m_listener.m_messages.size(), 1u);
+    EXPECT_EQ(m_listener.m_messages[0].second, "Unable to create folder '/proc'");
+    EXPECT_TRUE(m_multi->GetTargets().empty());
 }
 
 TEST_F(Transcoder, SecondSourceNotASampleFile)

@@ -80,7 +80,6 @@ CBankSelectionPage::CBankSelectionPage(IBankSelection* owner, wxWindow* parent, 
     Kivo::Art::CBitmapCache& icons = Kivo::Art::CBitmapCache::Get();
     auto* stack = new wxBoxSizer(wxVERTICAL);
     auto* header = new wxBoxSizer(wxHORIZONTAL);
-    header->Add(new wxStaticBitmap(this, wxID_ANY, icons.GetBitmap48(1)), 0, wxTOP, border);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* heading = new wxBoxSizer(wxHORIZONTAL);
     auto* title = new wxStaticText(this, wxID_ANY, m_bundleWord + " Download");
@@ -91,10 +90,13 @@ CBankSelectionPage::CBankSelectionPage(IBankSelection* owner, wxWindow* parent, 
     m_pageLabel->SetFont(Bold(m_pageLabel));
     heading->Add(m_pageLabel);
     column->Add(heading, 0, wxEXPAND | wxTOP, border);
-    column->Add(new wxStaticText(this, wxID_ANY,
-                                 wxString::Format("Select the destination Bank for the %ss included in the Bundle",
-                                                  m_itemWord)),
-                0, wxLEFT | wxTOP, border);
+    auto* icon = new wxStaticBitmap(this, wxID_ANY, icons.GetBitmap48(1));
+    header->Add(icon, 0, wxTOP, border);
+    m_headerText = new wxStaticText(
+        this, wxID_ANY, wxString::Format("Select the destination Bank for the %ss included in the Bundle", m_itemWord));
+    // Broken into lines within the column beside the icon, never cut at the page's edge.
+    m_headerText->Wrap(std::max(size.x - 3 * border - icon->GetBestSize().x, 100));
+    column->Add(m_headerText, 0, wxLEFT | wxTOP, border);
     header->Add(column, 1, wxEXPAND);
     stack->Add(header, 1, wxEXPAND | wxLEFT | wxRIGHT, border);
 

@@ -51,6 +51,7 @@ public:
     wxRadioButton* GetAddButton() const { return m_add; }
     wxRadioButton* GetReplaceButton() const { return m_replace; }
     wxStaticText* GetMessage() const { return m_message; }
+    wxStaticText* GetHeaderText() const { return m_headerText; }
     wxStaticText* GetPageLabel() const { return m_pageLabel; }
     wxStaticText* GetSourceLabel() const { return m_source; }
     int GetModeIcon() const { return m_icon; }
@@ -74,6 +75,7 @@ private:
     std::set<wxString> m_protected;
     std::unique_ptr<CBankSelectionModel> m_model;
     wxStaticText* m_message = nullptr;
+    wxStaticText* m_headerText = nullptr;
     wxStaticText* m_pageLabel = nullptr;
     wxStaticText* m_source = nullptr;
     wxStaticBitmap* m_modeIcon = nullptr;

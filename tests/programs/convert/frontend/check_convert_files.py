@@ -62,6 +62,18 @@ def main():
         r = run(tool, "program", "convert-files", "--model", "57", "--summary", "cancel", *sources)
         check(fields(r.stdout, "code") == ["6"] and r.returncode == 1, "cancel code: " + r.stdout)
 
+        # The sound library the converter asked is still busy when the run ends (at once
+        # without a home folder): its worker must be stopped before the exit hooks run.
+        older = os.path.join(d, "Older.vt3f")
+        run(tool, "program", "new", "tovin3", older)
+        env = {k: v for k, v in os.environ.items() if k != "HOME"}
+        for environment in (env, None, None, None):
+            r = subprocess.run([tool, "program", "convert-files", "--model", "46", "--summary", "ok", older],
+                               capture_output=True, text=True, env=environment)
+            check(r.returncode == 0 and "Sanitizer" not in r.stderr and fields(r.stdout, "code") == ["1"],
+                  "run ending with the library busy (%s home): %d %s" % ("no" if environment else "a", r.returncode,
+                                                                        r.stderr[:2000]))
+
         # A refused version ends the run with its box; later files are left alone.
         newer = os.path.join(d, "Newer.vm5p")
         run(tool, "program", "new", "merko5", newer, "--version", "1.02")

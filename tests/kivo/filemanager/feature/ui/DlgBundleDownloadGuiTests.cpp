@@ -173,6 +173,11 @@ TEST_F(DlgBundleDownloadTest, ABundleThatFitsHasOnePageAndDownloadsAtOnce)
     EXPECT_FALSE(wizard->GetAutoDeletePage()->IsShown());
     EXPECT_EQ(Unwrapped(wizard->GetBankPage()->GetMessage()),
               "Add the bundled Programs to Bank A, keeping the existing Programs");
+    // The header's text is whole on the page: its lines end inside the page's width.
+    wxStaticText* header = wizard->GetBankPage()->GetHeaderText();
+    EXPECT_EQ(Unwrapped(header), "Select the destination Bank for the Programs included in the Bundle");
+    EXPECT_LE(header->GetPosition().x + header->GetBestSize().x, wizard->GetBankPage()->GetClientSize().x);
+    EXPECT_GE(header->GetSize().y, header->GetBestSize().y);
     EXPECT_EQ(wxID_OK, RunModal(*wizard, [&] { Click(Button(*wizard, CDlgBundleDownload::kNext)); }));
     EXPECT_FALSE(wizard->IsDownloadOnlyChosen());
     EXPECT_FALSE(wizard->IsReplaceChosen());
