@@ -231,7 +231,7 @@ TEST(LoopPage, TrimViewOfALongLoop)
     const auto& r = p.Page().GetStroke();
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(p.Page().GetTrimAnchor().fraction, 0.5);
-    p.harness.Screenshot("loop-page.png");
+    p.harness.Screenshot("loop-page");
 }
 
 // A log target that keeps the messages.
