@@ -21,6 +21,7 @@
 #include "project/ProjectManager.h"
 #include "project/SyncScope.h"
 #include "src/framework/globalprogress/Progress.h"
+#include "src/panel/graph/GraphEvents.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/PageControls.h"
@@ -512,8 +513,48 @@ void CTabLoop::OnApplyAll()
         Kivo::GetUserPrompt().MessageBox(text, "Message", wxOK | wxCENTRE);
 }
 
+void CTabLoop::OnGraphMouse(int graphId, int action, int32_t frame)
+{
+    Project::CProject* project = Project();
+    Project::CStroke* stroke = project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
+    if (graphId != 0 || !stroke || !GetStroke())
+        return;
+    Project::CSyncScope scope(*project);
+    const bool loopOn = stroke->GetNumber(kStrokeLoopEnabled) != 0.0;
+    const bool shortLoop = stroke->GetNumber(kStrokeShortLoopEnabled) != 0.0;
+    NAudio::LoopCycleHelper helper(*project, GetStroke());
+    switch (action) {
+    case 2:
+        if (loopOn) {
+            helper.SetLoopStart(std::max(0, frame));
+            if (shortLoop)
+                FitShortLoop(true);
+        } else {
+            helper.SetStop(std::max(0, frame));
+        }
+        break;
+    case 0:
+        if (loopOn && !shortLoop && frame > helper.m_loopStart)
+            helper.SetLoopLength(frame - helper.m_loopStart);
+        break;
+    case 4:
+        if (m_graph)
+            m_graph->View().ZoomInAt(1.1, frame);
+        break;
+    case 5:
+        if (m_graph)
+            m_graph->View().ZoomOutAt(1.1, frame);
+        break;
+    default: break;
+    }
+}
+
 void CTabLoop::BindControls()
 {
+    Bind(EVT_GRAPH_MOUSE, [this](CGraphMouseEvent& event) {
+        OnGraphMouse(event.GetId(), event.GetAction(), event.GetFrame());
+        event.Skip();
+    });
     const auto bindRadio = [this](const char* name, std::function<void()> action) {
         if (wxWindow* w = GetControl(name))
             w->Bind(wxEVT_RADIOBUTTON, [action](wxCommandEvent&) { action(); });

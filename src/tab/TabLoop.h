@@ -60,6 +60,9 @@ public:
     // 0 "No Loop", 1 "Long Loop", 2 "Short Loop".
     void OnLoopType(int type);
     void OnApplyAll();
+    // A mouse action on graph graphId (only 0, the upper graph, acts) at a frame of the
+    // rendering: 2 left press, 0 right press, 4 wheel forward, 5 wheel backward.
+    void OnGraphMouse(int graphId, int action, int32_t frame);
     // The decay slider's position of a time (the scale of the page, truncated).
     int GetDecayPosition(double seconds) const;
 

@@ -234,6 +234,48 @@ TEST(LoopPage, TrimViewOfALongLoop)
     p.harness.Screenshot("loop-page");
 }
 
+TEST(LoopPage, GraphMouseActions)
+{
+    SLoopPage p;
+    const int id = p.harness.AddStroke("a4", 69);
+    ASSERT_GE(id, 0);
+    const auto num = [&](int param) { return p.Proj().GetStroke(id)->GetNumber(param); };
+    auto act = [&](int graph, int action, int32_t frame) {
+        p.harness.Edit([&] { p.Page().OnGraphMouse(graph, action, frame); });
+    };
+    const double start = num(kStrokeLoopStart);
+    const double length = num(kStrokeLoopLengthLong);
+    const int32_t loopFrame = p.Page().GetStroke()->GetLoopStart();
+    struct SCase {
+        const char* what;
+        int graph, action;
+        int32_t frame;
+    };
+    // Nothing changes: a right press before the loop start, and anything on the lower graph.
+    for (const SCase c : {SCase{"right before the loop", 0, 0, loopFrame - 10}, SCase{"lower graph left", 1, 2, 100},
+                          SCase{"lower graph right", 1, 0, loopFrame + 100}, SCase{"release", 0, 3, 100}}) {
+        p.Page().OnGraphMouse(c.graph, c.action, c.frame);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_DOUBLE_EQ(num(kStrokeLoopStart), start) << c.what;
+        EXPECT_DOUBLE_EQ(num(kStrokeLoopLengthLong), length) << c.what;
+    }
+    // A right press after the loop start ends the loop there (500 frames of the rendering).
+    act(0, 0, loopFrame + 500);
+    EXPECT_NEAR(num(kStrokeLoopLengthLong), 500.0 * 44100.0 / 35002.0, 1.0);
+    // A short loop keeps its length on a right press.
+    p.SetStroke(id, kStrokeShortLoopEnabled, CParamValue::Flag(true));
+    const double shortLength = num(kStrokeLoopLengthShort);
+    p.Page().OnGraphMouse(0, 0, loopFrame + 900);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_DOUBLE_EQ(num(kStrokeLoopLengthShort), shortLength);
+    // Unlooped: a left press moves the stop.
+    p.SetStroke(id, kStrokeLoopEnabled, CParamValue::Flag(false));
+    const double stop = num(kStrokeStop);
+    act(0, 2, 1000);
+    EXPECT_NE(num(kStrokeStop), stop);
+    EXPECT_NEAR(num(kStrokeStop), 1000.0 * 44100.0 / 35002.0, 2.0);
+}
+
 // A log target that keeps the messages.
 class CLogRecorder : public wxLog {
 public:
