@@ -21,6 +21,7 @@
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
+#include "src/panel/graph/GraphEvents.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/tab/TabLoop.h"
 #include "tests/src/tab/PageHarness.h"
@@ -274,6 +275,42 @@ TEST(LoopPage, GraphMouseActions)
     act(0, 2, 1000);
     EXPECT_NE(num(kStrokeStop), stop);
     EXPECT_NEAR(num(kStrokeStop), 1000.0 * 44100.0 / 35002.0, 2.0);
+}
+
+// As a user would: a left press on the upper graph moves the loop start, "Apply Loop"
+// copies it to the other samples and the moved notes come through the prompt seam.
+TEST(LoopPage, ClickThenApplyLoop)
+{
+    SLoopPage p;
+    const int other = p.harness.AddStroke("other", 64);
+    const int focused = p.harness.AddStroke("focused", 60);
+    ASSERT_GE(other, 0);
+    p.SyncAll();
+    CGraphMouseEvent press(0);
+    press.m_action = 2;
+    press.m_frame = 3000;
+    press.SetEventObject(p.Page().GetGraph());
+    p.harness.Edit([&] { p.Page().GetGraph()->GetEventHandler()->ProcessEvent(press); });
+    const double start = p.Proj().GetStroke(focused)->GetNumber(kStrokeLoopStart);
+    EXPECT_NEAR(start, 3000.0 * 44100.0 / 35002.0, 2.0);
+
+    VaskTest::CScriptedPrompt prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> guard(prompt);
+    p.Page().SetRandomSource([] { return 50u; });
+    wxWindow* apply = p.Page().GetControl("ID_BUTTON_APPLY_ALL");
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(apply->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, apply->GetId());
+    click.SetEventObject(apply);
+    p.harness.Edit([&] { apply->GetEventHandler()->ProcessEvent(click); });
+    const CStroke& copy = *p.Proj().GetStroke(other);
+    const CStroke& source = *p.Proj().GetStroke(focused);
+    EXPECT_EQ(copy.GetNumber(kStrokeLoopEnabled), 1.0);
+    // The same loop fits the same length of sample: nothing moved, no box.
+    EXPECT_NEAR(copy.GetNumber(kStrokeLoopStart), source.GetNumber(kStrokeLoopStart), 2.0);
+    EXPECT_NEAR(copy.GetNumber(kStrokeLoopLengthLong), source.GetNumber(kStrokeLoopLengthLong), 2.0);
+    EXPECT_TRUE(prompt.m_boxes.empty());
+    p.harness.Screenshot("loop-page-applied");
 }
 
 // A log target that keeps the messages.
