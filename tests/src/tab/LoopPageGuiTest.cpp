@@ -233,6 +233,7 @@ TEST(LoopPage, TrimViewOfALongLoop)
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(p.Page().GetTrimAnchor().fraction, 0.5);
     p.harness.Screenshot("loop-page");
+    p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(false)); });
 }
 
 TEST(LoopPage, GraphMouseActions)
@@ -311,6 +312,25 @@ TEST(LoopPage, ClickThenApplyLoop)
     EXPECT_NEAR(copy.GetNumber(kStrokeLoopLengthLong), source.GetNumber(kStrokeLoopLengthLong), 2.0);
     EXPECT_TRUE(prompt.m_boxes.empty());
     p.harness.Screenshot("loop-page-applied");
+}
+
+TEST(LoopPage, TrimViewOfAShortLoop)
+{
+    SLoopPage p;
+    const int id = p.harness.AddStroke("a4", 69);
+    ASSERT_GE(id, 0);
+    p.SetStroke(id, kStrokeShortLoopEnabled, CParamValue::Flag(true));
+    p.SetStroke(id, kStrokeLoopXFadeShort, CParamValue::Int(25));
+    p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(true)); });
+    p.SyncAll();
+    const auto& r = p.Page().GetStroke();
+    ASSERT_TRUE(r);
+    const int32_t s = r->GetLoopStart(), l = r->GetLoopLength(), x = r->GetLoopXFadeFrames();
+    ASSERT_GT(l, 0);
+    // Centred half a cross-fade before the loop's middle, one and a half loops wide.
+    EXPECT_NEAR(p.Page().GetTrimWidth(), 1.5 * (l + x), 1.0);
+    EXPECT_NEAR(p.Page().GetTrimAnchor().frame, s + l - (l + x) / 2, 1.0);
+    p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(false)); });
 }
 
 // A log target that keeps the messages.
