@@ -2,12 +2,9 @@
 
 #include "src/tab/SimpleCommands.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CTabLoop, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
-
-CTabLoop::CTabLoop() : CTabBase(kTabLoop, "Sample Loop/Stop") {}
 
 CTabStart::CTabStart() : CTabBase(kTabStart, "Sample Start") {}
 

@@ -50,14 +50,7 @@ enum ETabId : int {
 };
 
 #include "src/tab/TabImport.h"
-
-class CTabLoop : public CTabBase {
-public:
-    CTabLoop();
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabLoop);
-};
+#include "src/tab/TabLoop.h"
 
 class CTabStart : public CTabBase {
 public:
