@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <wx/filename.h>
+
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
@@ -14,6 +16,12 @@
 #include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/TempFolder.h"
+#include "programs/Archive.h"
+#include "programs/Descriptors.h"
+#include "programs/Merko5.h"
+#include "programs/convert/frontend/DownloadConversion.h"
+#include "programs/convert/frontend/ProgramConverter.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -471,6 +479,142 @@ TEST_F(BankRun, WithoutBitSixtyFourFoldersGoStraightIn)
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(m_dialog.m_shown, 0);
     EXPECT_EQ(Samples().files.size(), 2u);
+}
+
+
+// Older programs offered to the plan of a Tovin 4's program partition, converted by the real
+// program converter for the connected model; what it makes joins the sources.
+class BankConversionRun : public PMTest::CRealFileManagerFixture {
+protected:
+    static SimInstrument::SIdentity Tovin4()
+    {
+        SimInstrument::SIdentity id;
+        id.modelId = 46;
+        id.modelStore = true;
+        return id;
+    }
+
+    BankConversionRun() : CRealFileManagerFixture(Tovin4())
+    {
+        const auto& partitions = m_sim.GetFileTransfer()->GetStorage().Partitions();
+        for (size_t p = 0; p < partitions.size(); ++p) {
+            if (partitions[p].name == "Program")
+                m_programs = int32_t(p);
+            if (partitions[p].name == "Samp Lib")
+                m_samples = int32_t(p);
+        }
+    }
+    ~BankConversionRun() override { Kivo::FileSystem::CExitHook::Get().OnExit(); }
+
+    void Connect()
+    {
+        ASSERT_GE(m_programs, 0);
+        ASSERT_GE(m_samples, 0);
+        Make(14, 0);
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+
+    // A program file of the format, written as `vask-tool program new` writes it.
+    std::filesystem::path Program(const std::string& name, const Programs::ProgramFormatDescriptor& format)
+    {
+        const std::filesystem::path path = m_dir.Path() / "offered" / name;
+        std::filesystem::create_directories(path.parent_path());
+        Programs::CArchive archive(format);
+        const Programs::SProgramVersion version = archive.GetVersion();
+        archive.SetVersion(version);
+        archive.GetHeader().m_binVersion = version.Encode();
+        EXPECT_TRUE(archive.WriteFile(path.string()));
+        return path;
+    }
+
+    int32_t m_programs = -1;
+    int32_t m_samples = -1;
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_scriptGuard{m_prompt};
+};
+
+TEST_F(BankConversionRun, OlderProgramsAreConvertedAndJoinTheSources)
+{
+    Connect();
+    ASSERT_EQ(Programs::programConverter::CDownloadConversion::CurrentModelId(), 46);
+    const std::filesystem::path older = Program("Older.vt3f", Programs::tovin3::kProgramFormat);
+    const std::filesystem::path current = Program("Current.vt4p", Programs::tovin4::kProgramFormat);
+    const std::filesystem::path merko = Program("Merko.vm5p", Programs::merko5::kProgramFormat);
+    const std::filesystem::path cut = m_dir.Path() / "offered" / "Cut.vt3f";
+    {
+        const std::vector<uint8_t> whole = VaskTest::ReadBytes(older);
+        VaskTest::WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    }
+    const std::filesystem::path sample = m_dir.Path() / "offered" / "Tone.vsmp4";
+    WriteSample(sample, 40.0);
+
+    struct SCase {
+        const char* what;
+        bool toSamples;  // offered to the sample partition instead of the program one
+        std::vector<std::filesystem::path> offered;
+        // The sources by name, the converted ones after the others.
+        std::vector<std::string> sources;
+        std::vector<std::string> titles;  // the boxes shown, in order
+        std::string summary;
+        const char* lastText = nullptr;  // the last box's text, when it matters
+    };
+    const SCase cases[] = {
+        {"one older program", false, {older}, {"Older.vt4p"}, {"Program Converter"}, "1 program"},
+        {"older among current programs", false, {older, current}, {"Current.vt4p", "Older.vt4p"},
+         {"Program Converter"}, "2 programs"},
+        // The converted program, not the offered one, meets the samples in the type check.
+        {"older program with a sample", true, {sample, older}, {}, {"Program Converter", "Download Error"},
+         "Please browse for samples to download.",
+         "The files you are trying to download are of different file types:\n Vask Tovin 4 Sample, Vask Tovin 4 "
+         "Program.\n\nPlease make sure you download one file type at a time, and try again."},
+        {"a cut program", false, {current, cut}, {"Current.vt4p"}, {"Conversion Error"}, "1 program",
+         "The program is corrupted"},
+        {"a program of a model without a rule", false, {merko}, {}, {"Download Error"},
+         "Please browse for programs to download."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompt.m_boxes.clear();
+        m_prompt.m_labelledBoxes.clear();
+        // The converter's summary is answered with its "Ok".
+        m_prompt.m_presses = {"Ok"};
+        Programs::programConverter::CProgramConverter converter;
+        Programs::programConverter::CDownloadConversion conversion(converter);
+        CLocalFileCollection files;
+        for (const auto& path : c.offered)
+            files.Add(wxString(path.string()));
+        const int32_t partition = c.toSamples ? m_samples : m_programs;
+        CBankDownloadPlan plan(c.toSamples ? "sample" : "program", m_pm.get(), uint32_t(partition), 0, false,
+                               &conversion);
+        plan.SetSources(files);
+
+        std::vector<std::string> titles;
+        for (const auto& box : m_prompt.m_boxes)
+            titles.push_back(box.m_title.utf8_string());
+        EXPECT_EQ(titles, c.titles) << ::testing::PrintToString(m_prompt.Texts());
+        if (c.lastText && !m_prompt.m_boxes.empty()) {
+            EXPECT_EQ(m_prompt.Texts().back(), c.lastText);
+        }
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < plan.GetSources().Size(); ++i) {
+            const wxString path = plan.GetSources().At(i)->GetFullPath();
+            names.push_back(wxFileName(path).GetFullName().utf8_string());
+            EXPECT_TRUE(std::filesystem::exists(path.utf8_string())) << path;
+            // A converted program is a Tovin 4 program, not a renamed copy.
+            Programs::CArchive archive;
+            EXPECT_EQ(archive.ReadFile(path.utf8_string()), 0) << path;
+            EXPECT_EQ(std::string(archive.GetHeader().m_binTag, 4), "vt4p") << path;
+        }
+        EXPECT_EQ(names, c.sources);
+        EXPECT_EQ(plan.GetSourceSummary().utf8_string(), c.summary);
+        EXPECT_EQ(plan.GetFilesToDownload().Size(), c.sources.size());
+        EXPECT_EQ(plan.IsDownloadEnabled(), !c.sources.empty()) << plan.GetWarningText();
+        // What was offered is only read.
+        for (const auto& path : c.offered)
+            EXPECT_TRUE(std::filesystem::exists(path));
+    }
 }
 
 }  // namespace BankTest
