@@ -4,6 +4,7 @@
 #include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
 
 #include <algorithm>
+#include <map>
 
 #include <wx/filename.h>
 
@@ -70,6 +71,7 @@ public:
     {
         ++m_shown;
         m_summary = plan.GetSourceSummary();
+        m_warning = plan.GetWarningText();
         if (m_entry >= 0)
             plan.SelectEntry(m_entry);
         if (m_replace >= 0)
@@ -84,6 +86,7 @@ public:
     int m_replace = -1;
     bool m_download = true;
     wxString m_summary;
+    wxString m_warning;
 };
 
 class BankRun : public PMTest::CRealFileManagerFixture {
@@ -496,6 +499,11 @@ protected:
 
     BankConversionRun() : CRealFileManagerFixture(Tovin4())
     {
+        // Watched partitions are read, with their usage.
+        m_frame.onContentChanged = [this] {
+            for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+                m_pm->AddCallback(p, &m_listener);
+        };
         const auto& partitions = m_sim.GetFileTransfer()->GetStorage().Partitions();
         for (size_t p = 0; p < partitions.size(); ++p) {
             if (partitions[p].name == "Program")
@@ -506,11 +514,11 @@ protected:
     }
     ~BankConversionRun() override { Kivo::FileSystem::CExitHook::Get().OnExit(); }
 
-    void Connect()
+    void Connect(uint32_t mask = 0)
     {
         ASSERT_GE(m_programs, 0);
         ASSERT_GE(m_samples, 0);
-        Make(14, 0);
+        Make(14, mask);
         m_sim.Plug();
         Rescan();
         ASSERT_TRUE(SettleUntilIdle());
@@ -533,6 +541,16 @@ protected:
     int32_t m_samples = -1;
     VaskTest::CScriptedPrompt m_prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> m_scriptGuard{m_prompt};
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
+    CScriptedBankDialog m_dialog;
+    Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_dialogGuard{m_dialog};
+    PMTest::CRecorder m_listener;
+    Programs::programConverter::CProgramConverter m_converter;
+    Programs::programConverter::CDownloadConversion m_conversion{m_converter};
+    Kivo::TScopedService<Kivo::FileManager::Feature::IProgramConversion> m_conversionGuard{m_conversion};
+    Programs::programConverter::CSourceExtensionsAdapter m_sourceExtensions{m_converter};
+    Kivo::TScopedService<Kivo::FileManager::Util::ISourceExtensions> m_sourceExtensionsGuard{m_sourceExtensions};
 };
 
 TEST_F(BankConversionRun, OlderProgramsAreConvertedAndJoinTheSources)
@@ -615,6 +633,32 @@ TEST_F(BankConversionRun, OlderProgramsAreConvertedAndJoinTheSources)
         for (const auto& path : c.offered)
             EXPECT_TRUE(std::filesystem::exists(path));
     }
+}
+
+
+// A folder with an older program dropped on the program partition with bit 64: the bank
+// feature's plan converts it, and the instrument receives the converted program.
+TEST_F(BankConversionRun, AConvertedProgramReachesTheInstrument)
+{
+    Connect(kFeatureBank);
+    Program("Older.vt3f", Programs::tovin3::kProgramFormat);
+    Program("Current.vt4p", Programs::tovin4::kProgramFormat);
+    CLocalFileCollection folder;
+    folder.AddFolder(wxString((m_dir.Path() / "offered").string()), 1);
+    ASSERT_EQ(folder.Size(), 2u);
+    folder.SetFromFolder();
+    m_prompt.m_presses = {"Ok"};
+    EXPECT_EQ(m_pm->DownloadFiles(SFileLocation(m_programs, 0, -1), folder, 0), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(m_dialog.m_shown, 1);
+    EXPECT_EQ(m_dialog.m_summary.utf8_string(), "2 programs") << m_dialog.m_warning.utf8_string();
+
+    std::map<std::string, uint32_t> received;
+    for (const auto& entry : m_sim.GetFileTransfer()->GetStorage().Get(m_programs)->files)
+        received[entry.second.name] = entry.second.type;
+    const uint32_t tovin4 = 0x76743470u;  // "vt4p"
+    EXPECT_EQ(received, (std::map<std::string, uint32_t>{{"Current", tovin4}, {"Older", tovin4}}))
+        << ::testing::PrintToString(m_frame.log);
 }
 
 }  // namespace BankTest
