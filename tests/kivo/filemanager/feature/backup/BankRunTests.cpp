@@ -323,6 +323,70 @@ TEST_F(BankRun, RefusedSourcesEmptyTheList)
     EXPECT_FALSE(plan->IsDownloadEnabled());
 }
 
+TEST_F(BankRun, WithoutAByteLimitOnlyLocationsCount)
+{
+    SetBanks({4, 4});
+    // Half a megabyte per unit and one unit: three files would be short of bytes.
+    Samples().unit = 512 * 1024;
+    Samples().capacity = 1;
+    Samples().flags[9] = true;  // usage counted in files
+    Connect();
+    auto plan = Plan(Files("three", 3));
+    EXPECT_TRUE(plan->GetResult().m_ok) << plan->GetWarningText();
+    EXPECT_EQ(plan->GetWarningText().utf8_string(), "");
+    plan = Plan(Files("five", 5), 0);
+    EXPECT_EQ(plan->GetWarningText().utf8_string(), "This will replace all banks.");
+}
+
+// A full partition in bank mode, sources of two banks in a folder named after neither: all
+// banks, add only; and sources whose headers cannot be read.
+TEST_F(BankRun, AddOnlyIntoAFullPartitionAndUnreadableHeaders)
+{
+    SetBanks({2, 2});
+    PutSample(0, 0, "Old0", 11.0);
+    PutSample(0, 1, "Old1", 12.0);
+    PutSample(1, 0, "Old2", 13.0);
+    PutSample(1, 1, "Old3", 14.0);
+    Connect(kFeatureBank, true);
+    struct SCase {
+        const char* folder;
+        int first;   // sources of bank 0
+        int second;  // sources of bank 1
+        const char* warning;
+    };
+    const SCase cases[] = {
+        {"three", 2, 1, "Partition requires 3 additional free locations."},
+        {"five", 3, 2, "Partition does not have 5 locations."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        CLocalFileCollection files = Files(c.folder, c.first, "First", 0);
+        const CLocalFileCollection second = Files(c.folder, c.second, "Second", 1, 50.0);
+        for (uint32_t i = 0; i < second.Size(); ++i)
+            files.AddRef(second.At(i));
+        auto plan = Plan(files);
+        EXPECT_TRUE(plan->IsAllBanks());
+        EXPECT_FALSE(plan->IsReplaceMode());
+        EXPECT_EQ(plan->GetWarningText().utf8_string(), c.warning);
+        EXPECT_FALSE(plan->IsDownloadEnabled());
+    }
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+
+    // A sample cut inside its header.
+    CLocalFileCollection unreadable = Files("unreadable", 2);
+    const std::filesystem::path cut = m_dir.Path() / "unreadable" / "S0.vsmp";
+    const std::vector<uint8_t> whole = VaskTest::ReadBytes(cut);
+    VaskTest::WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + 12));
+    auto plan = Plan(unreadable);
+    std::vector<std::string> titles;
+    for (const auto& box : m_prompt.m_boxes)
+        titles.push_back(box.m_title.utf8_string());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File Error", "Download Error"})) << ::testing::PrintToString(m_prompt.Texts());
+    EXPECT_EQ(plan->GetSources().Size(), 0u);
+    EXPECT_EQ(plan->GetSourceSummary().utf8_string(), "Please browse for samples to download.");
+    EXPECT_FALSE(plan->IsDownloadEnabled());
+}
+
 // Older programs handed to the plan: the convertible ones go through the converter once, with
 // the noun, and what it makes joins the other sources.
 class CFakeConversion : public Kivo::FileManager::Feature::IProgramConversion {
