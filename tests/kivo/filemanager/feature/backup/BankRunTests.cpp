@@ -24,6 +24,7 @@
 #include "programs/convert/frontend/DownloadConversion.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -534,6 +535,20 @@ TEST_F(BankRun, TheFeatureThroughAFolderDownload)
     m_pm->DownloadFiles(SFileLocation(m_sampLib, 3, -1), broken, 0);
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(inBank(3), (std::vector<std::string>{"Rep0", "Rep1"}));
+
+    // A whole-bank download the file manager refuses at once is reported, and nothing is sent.
+    FeatureTest::CRefusingCommand refusing(*m_pm);
+    refusing.m_refuse = {"DownloadBank"};
+    Features().SetFeature(kFeatureBank, std::make_unique<Kivo::FileManager::Feature::CBank>(&refusing, &Features()));
+    m_prompt.m_answers = {wxYES};
+    m_frame.Take();
+    EXPECT_EQ(m_pm->DownloadFiles(SFileLocation(m_sampLib, 3, -1), folder("Refused", 2), 0), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(inBank(3), (std::vector<std::string>{"Rep0", "Rep1"}));
+    const auto log = m_frame.Take();
+    const std::string status = "status 0 Bank download failed: " + m_pm->GetResultText(6).utf8_string();
+    EXPECT_NE(std::find(log.begin(), log.end(), status), log.end()) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "error Bank Download Failed: refused here"), log.end());
 }
 
 TEST_F(BankRun, WithoutBitSixtyFourFoldersGoStraightIn)
