@@ -8,10 +8,12 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/records/PartitionInfo.h"
+#include "kivo/filemanager/util/SourceExtensions.h"
 #include "kivo/filestream/SharedConstants.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/filesystem/StandardFolders.h"
 #include "kivo/product/Partition.h"
+#include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/FTQueueEntries.h"
 #include "kivo/protocolmanager/Manager.h"
@@ -55,6 +57,26 @@ bool IsInside(const wxString& path, const wxString& base)
 const char* const kRestoreBusy =
     "The Restore operation cannot be started right now.\n\nThe Vask Sound Manager is currently busy downloading "
     "other files.\nPlease wait until these tasks have finished, then try again.";
+
+// The files the partition must take as they are: older programs that the program converter
+// turns into the partition's type are left out (the bank feature's plan converts them and
+// checks what it makes).
+Kivo::FileManager::CLocalFileCollection WithoutConvertible(const Kivo::FileManager::CLocalFileCollection& files,
+                                                           int32_t partition)
+{
+    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    const Kivo::Product::SPartition* model =
+        product && partition >= 0 ? product->GetPartitionAt(uint32_t(partition)) : nullptr;
+    wxArrayString sources;
+    if (model)
+        Kivo::FileManager::Util::GetSourceExtensions().GetSourceExtensions(
+            model->GetFileFilter().GetFirstExtension(), Kivo::Product::GetCurrentModelId(), sources);
+    Kivo::FileManager::CLocalFileCollection rest;
+    for (uint32_t i = 0; i < files.Size(); ++i)
+        if (sources.Index(files.At(i)->GetExt()) == wxNOT_FOUND)
+            rest.AddRef(files.At(i));
+    return rest;
+}
 
 }  // namespace
 
@@ -394,7 +416,10 @@ int32_t CManager::DownloadFiles(const SFileLocation& location, const CLocalFileC
     destination.m_otherBank = 0;
     if (files.Size() == 1 && (TryBundle(*files.Begin(), destination) == 0 || TryRestore(*files.Begin())))
         return 0;
-    if (!m_fileManager->CheckFileExtensions(destination.m_location.m_partition, files, m_lastError)) {
+    const bool toBankFeature = m_featureHandler->IsEnabled(kFeatureBank) && files.IsFromFolder();
+    const CLocalFileCollection& checked =
+        toBankFeature ? WithoutConvertible(files, destination.m_location.m_partition) : files;
+    if (!m_fileManager->CheckFileExtensions(destination.m_location.m_partition, checked, m_lastError)) {
         if (destination.m_location.m_location != -1)
             return kWrongType;
         const int32_t count = m_fileManager->GetPartitionCount();
@@ -412,7 +437,7 @@ int32_t CManager::DownloadFiles(const SFileLocation& location, const CLocalFileC
         m_progress->OnTargetPartition(found, -1);
     }
     CLocalFileCollection copy = files;
-    if (m_featureHandler->IsEnabled(kFeatureBank) && files.IsFromFolder()) {
+    if (toBankFeature) {
         int32_t bank = -1;
         CLocalFileCollection bankFiles;
         if (m_featureHandler->BankStart(files, destination.m_location, bank, bankFiles) != 1)

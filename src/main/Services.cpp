@@ -32,6 +32,7 @@
 #include "kivo/soundlibrary/Endpoint.h"
 #include "kivo/transcode/SampleFilePeek.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
+#include "programs/convert/frontend/DownloadConversion.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 #include "project/AudioCaches.h"
 #include "project/FocusState.h"
@@ -117,28 +118,6 @@ private:
     CApp& m_app;
 };
 
-// Older programs offered for a bank download go through the program converter.
-class CProgramConversion final : public Kivo::FileManager::Feature::IProgramConversion {
-public:
-    bool CanConvert(const wxString& extension) override
-    {
-        return Programs::programConverter::CProgramConverter::GetInstance().CanConvert(ModelId(),
-                                                                                      extension.utf8_string());
-    }
-    void Convert(const wxString& noun, const Kivo::FileManager::CLocalFileCollection& inputs,
-                 Kivo::FileManager::CLocalFileCollection& outputs) override
-    {
-        Programs::programConverter::CProgramConverter::GetInstance().ConvertFiles(noun, ModelId(), inputs, outputs);
-    }
-
-private:
-    static int ModelId()
-    {
-        const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
-        return product ? product->GetProductId().m_modelId : -1;
-    }
-};
-
 // The program's own implementations of the registry's services; made by InstallServices.
 struct SProgramServices {
     Kivo::CWxClock m_clock;
@@ -154,7 +133,6 @@ struct SProgramServices {
     Kivo::FileManager::Feature::CFeatureFactory m_features;
     Kivo::FileManager::Feature::CWxAllFeatureDialogs m_featureDialogs;
     CDlgDeleteFactory m_deleteDialogs;
-    CProgramConversion m_programConversion;
     NAudio::CFftPitchEstimator m_pitch;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
@@ -240,7 +218,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
     ProvideService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
     ProvideService<IDeleteDialogFactory>(&s.m_deleteDialogs);
-    ProvideService<Kivo::FileManager::Feature::IProgramConversion>(&s.m_programConversion);
+    ProvideService<Kivo::FileManager::Feature::IProgramConversion>(&Programs::programConverter::GetDownloadConversion());
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
@@ -265,7 +243,8 @@ void RemoveServices()
     InstallSettings(nullptr);
     WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
     WithdrawService<IDeleteDialogFactory>(&g_services->m_deleteDialogs);
-    WithdrawService<Kivo::FileManager::Feature::IProgramConversion>(&g_services->m_programConversion);
+    WithdrawService<Kivo::FileManager::Feature::IProgramConversion>(
+        &Programs::programConverter::GetDownloadConversion());
     WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());

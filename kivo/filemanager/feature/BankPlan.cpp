@@ -24,6 +24,14 @@ namespace {
 
 wxString Plural(uint64_t count) { return count == 1 ? wxString() : wxString("s"); }
 
+// The file's header; null when it cannot be read (the file keeps an empty header then).
+const Kivo::FileStream::CMetaData* ReadHeader(const CLocalFileRef& file)
+{
+    int32_t error = 0;
+    const Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error);
+    return error == 0 ? meta : nullptr;
+}
+
 // A same-named instrument file counts as present only outside the bank being replaced.
 class CCmpFile final : public Util::ICmpFilesEx {
 public:
@@ -102,7 +110,7 @@ int32_t CFileList::CheckSourceBanks(SSourceBanks& banks)
     banks.m_bankMode = true;
     for (uint32_t i = 0; i < m_sources.Size(); ++i) {
         CLocalFileRef file = m_sources.At(i);
-        const Kivo::FileStream::CMetaData* meta = file->GetMetaData();
+        const Kivo::FileStream::CMetaData* meta = ReadHeader(file);
         if (!meta) {
             Kivo::GetUserPrompt().MessageBox(file->GetOpenErrorMessage(), "Download Error", wxOK | wxICON_ERROR);
             return 3;
@@ -123,7 +131,7 @@ bool CFileList::FoldersMatchBanks()
     const SPartitionInfo& info = m_command->GetPartitionConst(int32_t(m_partition)).GetDescriptor();
     for (uint32_t i = 0; i < m_sources.Size(); ++i) {
         CLocalFileRef file = m_sources.At(i);
-        const Kivo::FileStream::CMetaData* meta = file->GetMetaData();
+        const Kivo::FileStream::CMetaData* meta = ReadHeader(file);
         if (!meta) {
             Kivo::GetUserPrompt().MessageBox(file->GetOpenErrorMessage(), "File Error", wxOK | wxICON_ERROR);
             return false;
@@ -358,7 +366,7 @@ void CBankDownloadPlan::CheckCapacity(SPlanResult& result)
         uint64_t needed = 0;
         for (uint32_t i = 0; i < n; ++i) {
             CLocalFileRef file = m_fileList.m_downloadList.At(i);
-            const Kivo::FileStream::CMetaData* meta = file->GetMetaData();
+            const Kivo::FileStream::CMetaData* meta = ReadHeader(file);
             if (!meta) {
                 Kivo::GetUserPrompt().MessageBox(file->GetOpenErrorMessage(), "File Error", wxOK | wxICON_ERROR);
                 result.m_ok = false;

@@ -4,6 +4,9 @@
 #include "tests/kivo/protocolmanager/filemanager/RealFileManagerFixture.h"
 
 #include <algorithm>
+#include <map>
+
+#include <wx/filename.h>
 
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/Partition.h"
@@ -14,7 +17,14 @@
 #include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/TempFolder.h"
+#include "programs/Archive.h"
+#include "programs/Descriptors.h"
+#include "programs/Merko5.h"
+#include "programs/convert/frontend/DownloadConversion.h"
+#include "programs/convert/frontend/ProgramConverter.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
+#include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -62,6 +72,7 @@ public:
     {
         ++m_shown;
         m_summary = plan.GetSourceSummary();
+        m_warning = plan.GetWarningText();
         if (m_entry >= 0)
             plan.SelectEntry(m_entry);
         if (m_replace >= 0)
@@ -76,6 +87,7 @@ public:
     int m_replace = -1;
     bool m_download = true;
     wxString m_summary;
+    wxString m_warning;
 };
 
 class BankRun : public PMTest::CRealFileManagerFixture {
@@ -312,6 +324,70 @@ TEST_F(BankRun, RefusedSourcesEmptyTheList)
     EXPECT_FALSE(plan->IsDownloadEnabled());
 }
 
+TEST_F(BankRun, WithoutAByteLimitOnlyLocationsCount)
+{
+    SetBanks({4, 4});
+    // Half a megabyte per unit and one unit: three files would be short of bytes.
+    Samples().unit = 512 * 1024;
+    Samples().capacity = 1;
+    Samples().flags[9] = true;  // usage counted in files
+    Connect();
+    auto plan = Plan(Files("three", 3));
+    EXPECT_TRUE(plan->GetResult().m_ok) << plan->GetWarningText();
+    EXPECT_EQ(plan->GetWarningText().utf8_string(), "");
+    plan = Plan(Files("five", 5), 0);
+    EXPECT_EQ(plan->GetWarningText().utf8_string(), "This will replace all banks.");
+}
+
+// A full partition in bank mode, sources of two banks in a folder named after neither: all
+// banks, add only; and sources whose headers cannot be read.
+TEST_F(BankRun, AddOnlyIntoAFullPartitionAndUnreadableHeaders)
+{
+    SetBanks({2, 2});
+    PutSample(0, 0, "Old0", 11.0);
+    PutSample(0, 1, "Old1", 12.0);
+    PutSample(1, 0, "Old2", 13.0);
+    PutSample(1, 1, "Old3", 14.0);
+    Connect(kFeatureBank, true);
+    struct SCase {
+        const char* folder;
+        int first;   // sources of bank 0
+        int second;  // sources of bank 1
+        const char* warning;
+    };
+    const SCase cases[] = {
+        {"three", 2, 1, "Partition requires 3 additional free locations."},
+        {"five", 3, 2, "Partition does not have 5 locations."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        CLocalFileCollection files = Files(c.folder, c.first, "First", 0);
+        const CLocalFileCollection second = Files(c.folder, c.second, "Second", 1, 50.0);
+        for (uint32_t i = 0; i < second.Size(); ++i)
+            files.AddRef(second.At(i));
+        auto plan = Plan(files);
+        EXPECT_TRUE(plan->IsAllBanks());
+        EXPECT_FALSE(plan->IsReplaceMode());
+        EXPECT_EQ(plan->GetWarningText().utf8_string(), c.warning);
+        EXPECT_FALSE(plan->IsDownloadEnabled());
+    }
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+
+    // A sample cut inside its header.
+    CLocalFileCollection unreadable = Files("unreadable", 2);
+    const std::filesystem::path cut = m_dir.Path() / "unreadable" / "S0.vsmp";
+    const std::vector<uint8_t> whole = VaskTest::ReadBytes(cut);
+    VaskTest::WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + 12));
+    auto plan = Plan(unreadable);
+    std::vector<std::string> titles;
+    for (const auto& box : m_prompt.m_boxes)
+        titles.push_back(box.m_title.utf8_string());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File Error", "Download Error"})) << ::testing::PrintToString(m_prompt.Texts());
+    EXPECT_EQ(plan->GetSources().Size(), 0u);
+    EXPECT_EQ(plan->GetSourceSummary().utf8_string(), "Please browse for samples to download.");
+    EXPECT_FALSE(plan->IsDownloadEnabled());
+}
+
 // Older programs handed to the plan: the convertible ones go through the converter once, with
 // the noun, and what it makes joins the other sources.
 class CFakeConversion : public Kivo::FileManager::Feature::IProgramConversion {
@@ -459,6 +535,20 @@ TEST_F(BankRun, TheFeatureThroughAFolderDownload)
     m_pm->DownloadFiles(SFileLocation(m_sampLib, 3, -1), broken, 0);
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(inBank(3), (std::vector<std::string>{"Rep0", "Rep1"}));
+
+    // A whole-bank download the file manager refuses at once is reported, and nothing is sent.
+    FeatureTest::CRefusingCommand refusing(*m_pm);
+    refusing.m_refuse = {"DownloadBank"};
+    Features().SetFeature(kFeatureBank, std::make_unique<Kivo::FileManager::Feature::CBank>(&refusing, &Features()));
+    m_prompt.m_answers = {wxYES};
+    m_frame.Take();
+    EXPECT_EQ(m_pm->DownloadFiles(SFileLocation(m_sampLib, 3, -1), folder("Refused", 2), 0), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(inBank(3), (std::vector<std::string>{"Rep0", "Rep1"}));
+    const auto log = m_frame.Take();
+    const std::string status = "status 0 Bank download failed: " + m_pm->GetResultText(6).utf8_string();
+    EXPECT_NE(std::find(log.begin(), log.end(), status), log.end()) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "error Bank Download Failed: refused here"), log.end());
 }
 
 TEST_F(BankRun, WithoutBitSixtyFourFoldersGoStraightIn)
@@ -471,6 +561,183 @@ TEST_F(BankRun, WithoutBitSixtyFourFoldersGoStraightIn)
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(m_dialog.m_shown, 0);
     EXPECT_EQ(Samples().files.size(), 2u);
+}
+
+
+// Older programs offered to the plan of a Tovin 4's program partition, converted by the real
+// program converter for the connected model; what it makes joins the sources.
+class BankConversionRun : public PMTest::CRealFileManagerFixture {
+protected:
+    static SimInstrument::SIdentity Tovin4()
+    {
+        SimInstrument::SIdentity id;
+        id.modelId = 46;
+        id.modelStore = true;
+        return id;
+    }
+
+    BankConversionRun() : CRealFileManagerFixture(Tovin4())
+    {
+        // Watched partitions are read, with their usage.
+        m_frame.onContentChanged = [this] {
+            for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+                m_pm->AddCallback(p, &m_listener);
+        };
+        const auto& partitions = m_sim.GetFileTransfer()->GetStorage().Partitions();
+        for (size_t p = 0; p < partitions.size(); ++p) {
+            if (partitions[p].name == "Program")
+                m_programs = int32_t(p);
+            if (partitions[p].name == "Samp Lib")
+                m_samples = int32_t(p);
+        }
+    }
+    ~BankConversionRun() override { Kivo::FileSystem::CExitHook::Get().OnExit(); }
+
+    void Connect(uint32_t mask = 0)
+    {
+        ASSERT_GE(m_programs, 0);
+        ASSERT_GE(m_samples, 0);
+        Make(14, mask);
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+
+    // A program file of the format, written as `vask-tool program new` writes it.
+    std::filesystem::path Program(const std::string& name, const Programs::ProgramFormatDescriptor& format)
+    {
+        const std::filesystem::path path = m_dir.Path() / "offered" / name;
+        std::filesystem::create_directories(path.parent_path());
+        Programs::CArchive archive(format);
+        const Programs::SProgramVersion version = archive.GetVersion();
+        archive.SetVersion(version);
+        archive.GetHeader().m_binVersion = version.Encode();
+        EXPECT_TRUE(archive.WriteFile(path.string()));
+        return path;
+    }
+
+    int32_t m_programs = -1;
+    int32_t m_samples = -1;
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_scriptGuard{m_prompt};
+    Kivo::FileManager::Feature::CFeatureFactory m_features;
+    Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
+    CScriptedBankDialog m_dialog;
+    Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_dialogGuard{m_dialog};
+    PMTest::CRecorder m_listener;
+    Programs::programConverter::CProgramConverter m_converter;
+    Programs::programConverter::CDownloadConversion m_conversion{m_converter};
+    Kivo::TScopedService<Kivo::FileManager::Feature::IProgramConversion> m_conversionGuard{m_conversion};
+    Programs::programConverter::CSourceExtensionsAdapter m_sourceExtensions{m_converter};
+    Kivo::TScopedService<Kivo::FileManager::Util::ISourceExtensions> m_sourceExtensionsGuard{m_sourceExtensions};
+};
+
+TEST_F(BankConversionRun, OlderProgramsAreConvertedAndJoinTheSources)
+{
+    Connect();
+    ASSERT_EQ(Programs::programConverter::CDownloadConversion::CurrentModelId(), 46);
+    const std::filesystem::path older = Program("Older.vt3f", Programs::tovin3::kProgramFormat);
+    const std::filesystem::path current = Program("Current.vt4p", Programs::tovin4::kProgramFormat);
+    const std::filesystem::path merko = Program("Merko.vm5p", Programs::merko5::kProgramFormat);
+    const std::filesystem::path cut = m_dir.Path() / "offered" / "Cut.vt3f";
+    {
+        const std::vector<uint8_t> whole = VaskTest::ReadBytes(older);
+        VaskTest::WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    }
+    const std::filesystem::path sample = m_dir.Path() / "offered" / "Tone.vsmp4";
+    WriteSample(sample, 40.0);
+
+    struct SCase {
+        const char* what;
+        bool toSamples;  // offered to the sample partition instead of the program one
+        std::vector<std::filesystem::path> offered;
+        // The sources by name, the converted ones after the others.
+        std::vector<std::string> sources;
+        std::vector<std::string> titles;  // the boxes shown, in order
+        std::string summary;
+        const char* lastText = nullptr;  // the last box's text, when it matters
+    };
+    const SCase cases[] = {
+        {"one older program", false, {older}, {"Older.vt4p"}, {"Program Converter"}, "1 program"},
+        {"older among current programs", false, {older, current}, {"Current.vt4p", "Older.vt4p"},
+         {"Program Converter"}, "2 programs"},
+        // The converted program, not the offered one, meets the samples in the type check.
+        {"older program with a sample", true, {sample, older}, {}, {"Program Converter", "Download Error"},
+         "Please browse for samples to download.",
+         "The files you are trying to download are of different file types:\n Vask Tovin 4 Sample, Vask Tovin 4 "
+         "Program.\n\nPlease make sure you download one file type at a time, and try again."},
+        {"a cut program", false, {current, cut}, {"Current.vt4p"}, {"Conversion Error"}, "1 program",
+         "The program is corrupted"},
+        {"a program of a model without a rule", false, {merko}, {}, {"Download Error"},
+         "Please browse for programs to download."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompt.m_boxes.clear();
+        m_prompt.m_labelledBoxes.clear();
+        // The converter's summary is answered with its "Ok".
+        m_prompt.m_presses = {"Ok"};
+        Programs::programConverter::CProgramConverter converter;
+        Programs::programConverter::CDownloadConversion conversion(converter);
+        CLocalFileCollection files;
+        for (const auto& path : c.offered)
+            files.Add(wxString(path.string()));
+        const int32_t partition = c.toSamples ? m_samples : m_programs;
+        CBankDownloadPlan plan(c.toSamples ? "sample" : "program", m_pm.get(), uint32_t(partition), 0, false,
+                               &conversion);
+        plan.SetSources(files);
+
+        std::vector<std::string> titles;
+        for (const auto& box : m_prompt.m_boxes)
+            titles.push_back(box.m_title.utf8_string());
+        EXPECT_EQ(titles, c.titles) << ::testing::PrintToString(m_prompt.Texts());
+        if (c.lastText && !m_prompt.m_boxes.empty()) {
+            EXPECT_EQ(m_prompt.Texts().back(), c.lastText);
+        }
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < plan.GetSources().Size(); ++i) {
+            const wxString path = plan.GetSources().At(i)->GetFullPath();
+            names.push_back(wxFileName(path).GetFullName().utf8_string());
+            EXPECT_TRUE(std::filesystem::exists(path.utf8_string())) << path;
+            // A converted program is a Tovin 4 program, not a renamed copy.
+            Programs::CArchive archive;
+            EXPECT_EQ(archive.ReadFile(path.utf8_string()), 0) << path;
+            EXPECT_EQ(std::string(archive.GetHeader().m_binTag, 4), "vt4p") << path;
+        }
+        EXPECT_EQ(names, c.sources);
+        EXPECT_EQ(plan.GetSourceSummary().utf8_string(), c.summary);
+        EXPECT_EQ(plan.GetFilesToDownload().Size(), c.sources.size());
+        EXPECT_EQ(plan.IsDownloadEnabled(), !c.sources.empty()) << plan.GetWarningText();
+        // What was offered is only read.
+        for (const auto& path : c.offered)
+            EXPECT_TRUE(std::filesystem::exists(path));
+    }
+}
+
+
+// A folder with an older program dropped on the program partition with bit 64: the bank
+// feature's plan converts it, and the instrument receives the converted program.
+TEST_F(BankConversionRun, AConvertedProgramReachesTheInstrument)
+{
+    Connect(kFeatureBank);
+    Program("Older.vt3f", Programs::tovin3::kProgramFormat);
+    Program("Current.vt4p", Programs::tovin4::kProgramFormat);
+    CLocalFileCollection folder;
+    folder.AddFolder(wxString((m_dir.Path() / "offered").string()), 1);
+    ASSERT_EQ(folder.Size(), 2u);
+    folder.SetFromFolder();
+    m_prompt.m_presses = {"Ok"};
+    EXPECT_EQ(m_pm->DownloadFiles(SFileLocation(m_programs, 0, -1), folder, 0), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(m_dialog.m_shown, 1);
+    EXPECT_EQ(m_dialog.m_summary.utf8_string(), "2 programs") << m_dialog.m_warning.utf8_string();
+
+    std::map<std::string, uint32_t> received;
+    for (const auto& entry : m_sim.GetFileTransfer()->GetStorage().Get(m_programs)->files)
+        received[entry.second.name] = entry.second.type;
+    const uint32_t tovin4 = 0x76743470u;  // "vt4p"
+    EXPECT_EQ(received, (std::map<std::string, uint32_t>{{"Current", tovin4}, {"Older", tovin4}}))
+        << ::testing::PrintToString(m_frame.log);
 }
 
 }  // namespace BankTest

@@ -90,7 +90,7 @@ public:
     }
     int32_t DownloadBank(const CLocalFileCollection& f, int32_t p, int32_t b) override
     {
-        return m_to.DownloadBank(f, p, b);
+        return Refuses("DownloadBank") ? m_code : m_to.DownloadBank(f, p, b);
     }
 
     std::set<std::string> m_refuse;  // the operations to refuse
