@@ -250,6 +250,7 @@ void CEngine::UpdateSamples(const Project::CProject& project)
 void CEngine::OnProjectChanged(Project::CProject& project, const Project::CSyncInfo& received)
 {
     using namespace Project;
+    m_trial.reset();
     const bool wasPreview = m_active != 0;
     m_active = 0;
     CSyncInfo info(received);

@@ -3,6 +3,7 @@
 // key table, the two zone layouts (0 the project's, 1 the preview of an edit on a clone),
 // the pressed and marked flags, and the registered panels; it builds the layouts from the
 // project, previews edits and applies drops. GUI thread only.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,32 @@ private:
     void ShowPreview(const Project::CProject& clone, int key);
     static void EditClone(Project::CProject& clone, EPreviewOp op, EPreviewSubject subject, int key, bool& moveFailed);
 
+    // What a move preview needs of the project to be sure it has not changed since a trial.
+    struct SProjectState {
+        const Project::CProject* project = nullptr;
+        uint64_t stamp = 0;
+        int32_t zones = 0;
+        int32_t strokes = 0;
+        int32_t media = 0;
+        int32_t focusZone = 0;
+        int32_t focusStroke = 0;
+        int32_t focusNote = 0;
+        std::vector<int32_t> zoneSelection;
+        std::vector<int32_t> strokeSelection;
+        bool operator==(const SProjectState&) const = default;
+    };
+    // A header move tried on a clone: the preview that follows for the same key and an
+    // unchanged project shows this clone instead of repeating the move on a new one.
+    struct SMoveTrial {
+        std::unique_ptr<Project::CProject> clone;
+        int key = -1;
+        bool moved = false;
+        SProjectState state;
+    };
+    static SProjectState StateOf(const Project::CProject& project);
+    // Takes the kept trial when it matches; it is dropped in any case.
+    std::unique_ptr<SMoveTrial> TakeTrial(const Project::CProject& project, int key);
+
     wxEvtHandler* m_view;
     std::array<std::unique_ptr<CZoneLayout>, 2> m_layouts;
     int m_active = 0;
@@ -99,6 +126,7 @@ private:
     std::vector<IKeyboardPnl*> m_panels;
     std::pair<int, int> m_zoneAnchor{-1, -1};
     std::pair<int, int> m_sampleAnchor{kNoButton, kNoButton};
+    mutable std::unique_ptr<SMoveTrial> m_trial;
 };
 
 }  // namespace Kbd

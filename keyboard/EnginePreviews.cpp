@@ -7,6 +7,7 @@
 #include "keyboard/PnlKbdEvent.h"
 #include "project/CurrentProject.h"
 #include "project/MediaFile.h"
+#include "project/ParamSet.h"
 #include "project/Project.h"
 #include "project/StrokeEdit.h"
 #include "project/SyncScope.h"
@@ -75,7 +76,21 @@ void CEngine::PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key)
     if (!project)
         return;
     m_active = 1;
-    std::unique_ptr<CProject> clone(project->Clone());
+    std::unique_ptr<CProject> clone;
+    if (op == EPreviewOp::kMove) {
+        const EPreviewSubject s = MoveSubject(*project, subject);
+        if (std::unique_ptr<SMoveTrial> trial = s == EPreviewSubject::kZoneHeader ? TakeTrial(*project, key) : nullptr) {
+            // The trial ran the preview's move on an equal clone: its outcome stands.
+            if (!trial->moved) {
+                PreviewEdit(EPreviewOp::kRemove, s, key);
+                return;
+            }
+            ShowPreview(*trial->clone, key);
+            return;
+        }
+    }
+    m_trial.reset();
+    clone.reset(project->Clone());
     switch (op) {
     case EPreviewOp::kCopy:
         clone->CopySelectedZonesToKey(key);
@@ -198,6 +213,7 @@ bool CEngine::CanApplyDrop(EPreviewOp op, EPreviewSubject subject, int key) cons
     const CProject* project = Project::GetCurrentProject();
     if (!project)
         return false;
+    m_trial.reset();
     std::unique_ptr<CProject> clone(project->Clone());
     const bool several = clone->HasMultipleSelected(ESelection::kZones);
     const bool contiguousBefore = clone->IsSelectionContiguous(ESelection::kZones);
@@ -205,13 +221,47 @@ bool CEngine::CanApplyDrop(EPreviewOp op, EPreviewSubject subject, int key) cons
     const bool byRoot = s == EPreviewSubject::kZoneRoot;
     const bool done = op == EPreviewOp::kMove ? clone->MoveSelectedZones(key, MoveMode(s), !byRoot, !byRoot)
                                               : clone->CopySelectedZonesToKey(key);
-    if (several && contiguousBefore && !clone->IsSelectionContiguous(ESelection::kZones))
-        return false;
-    return done;
+    const bool ok = done && !(several && contiguousBefore && !clone->IsSelectionContiguous(ESelection::kZones));
+    if (op == EPreviewOp::kMove && !byRoot) {
+        // The preview of the same step runs this very move: keep its outcome for it.
+        m_trial = std::make_unique<SMoveTrial>();
+        m_trial->moved = done;
+        m_trial->key = key;
+        if (done)
+            m_trial->clone = std::move(clone);
+        clone.reset();
+        m_trial->state = StateOf(*project);
+    }
+    return ok;
+}
+
+CEngine::SProjectState CEngine::StateOf(const CProject& project)
+{
+    SProjectState state;
+    state.project = &project;
+    state.stamp = Project::CParamSet::NextChangeStamp();
+    state.zones = project.GetZoneCount();
+    state.strokes = project.GetStrokeCount();
+    state.media = project.GetMediaFileCount();
+    state.focusZone = project.GetFocusZoneId();
+    state.focusStroke = project.GetFocusStrokeId();
+    state.focusNote = project.GetFocusNoteKey();
+    state.zoneSelection = project.GetSelection(ESelection::kZones);
+    state.strokeSelection = project.GetSelection(ESelection::kStrokes);
+    return state;
+}
+
+std::unique_ptr<CEngine::SMoveTrial> CEngine::TakeTrial(const CProject& project, int key)
+{
+    std::unique_ptr<SMoveTrial> trial = std::move(m_trial);
+    if (!trial || trial->key != key || !(trial->state == StateOf(project)))
+        return nullptr;
+    return trial;
 }
 
 void CEngine::ApplyDrop(EPreviewOp op, EPreviewSubject subject, int key)
 {
+    m_trial.reset();
     const bool byRoot = subject == EPreviewSubject::kZoneRoot;
     if (op == EPreviewOp::kMove) {
         if (CProject* project = Project::GetCurrentProject()) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <tuple>
 #include <memory>
 
 #include "KeyboardFixture.h"
@@ -52,6 +54,27 @@ protected:
             boxes.push_back({box.lowKey, box.highKey, box.rootKey});
         std::sort(boxes.begin(), boxes.end());
         return boxes;
+    }
+    // Everything a layout shows, for comparing two previews.
+    struct SShown {
+        std::vector<Kbd::SKeyZoneInfo> keys;
+        std::vector<Kbd::SKeyPaint> paints;
+        std::vector<std::tuple<int, int, int, std::string, std::vector<Kbd::SZoneSample>>> boxes;
+        int highlight = -1;
+        bool operator==(const SShown&) const = default;
+    };
+    static SShown Shown(const Kbd::CZoneLayout& layout)
+    {
+        SShown shown;
+        for (int key = 0; key < Kbd::kKeyCount; ++key) {
+            shown.keys.push_back(layout.GetKeyZone(key));
+            shown.paints.push_back(layout.GetPaint(key));
+        }
+        for (const auto* list : {&layout.GetZoneBoxes(), &layout.GetDisabledBoxes()})
+            for (const auto& box : *list)
+                shown.boxes.emplace_back(box.lowKey, box.highKey, box.rootKey, box.name, box.samples);
+        shown.highlight = layout.GetHighlightKey();
+        return shown;
     }
 };
 
@@ -273,6 +296,68 @@ TEST_F(EnginePreviewTest, MovePreviewEqualsTheProjectAfterTheDrop)
         Flush();
         EXPECT_EQ(0, m_engine->GetActiveLayoutIndex()) << c.what;
         EXPECT_EQ(preview, Boxes(Layout0())) << c.what;
+    }
+}
+
+// A drag step tries the move on a clone, then previews it: the preview after a trial must show
+// exactly what a preview alone shows, whatever happened to the project in between.
+TEST_F(EnginePreviewTest, PreviewAfterATrialShowsWhatAFreshPreviewShows)
+{
+    const auto fiveZones = [this] {
+        MakeZones({{70, 70, 70}, {65, 65, 65}, {60, 60, 60}, {55, 55, 55}, {50, 50, 50}});
+        P().FocusNote(60, false);
+        Flush();
+    };
+    const std::function<void()> none;
+    const struct {
+        const char* what;
+        std::vector<int> selected;
+        EPreviewSubject subject;
+        int trialKey;
+        int previewKey;
+        // Run between the trial and the preview, its notifications not yet delivered.
+        std::function<void()> between;
+    } cases[] = {
+        {"one zone by its header", {}, EPreviewSubject::kZoneHeader, 76, 76, none},
+        {"one zone by its root", {}, EPreviewSubject::kZoneRoot, 77, 77, none},
+        {"a block by its header", {55, 60}, EPreviewSubject::kZoneHeader, 80, 80, none},
+        {"a block by one root", {55, 60}, EPreviewSubject::kZoneRoot, 44, 44, none},
+        {"a block onto other zones", {55, 60}, EPreviewSubject::kZoneHeader, 70, 70, none},
+        {"a move past the keyboard's end", {}, EPreviewSubject::kZoneHeader, 107, 107, none},
+        {"a move splitting the block", {50, 55}, EPreviewSubject::kZoneHeader, 62, 62, none},
+        {"another key", {}, EPreviewSubject::kZoneHeader, 76, 80, none},
+        {"the selection changed", {55, 60}, EPreviewSubject::kZoneHeader, 80, 80,
+         [this] { P().Select(Project::ESelection::kZones, ZoneAt(65).GetId()); }},
+        {"the selection cleared", {55, 60}, EPreviewSubject::kZoneHeader, 80, 80, [this] { P().ClearSelection(); }},
+        {"the focus moved", {}, EPreviewSubject::kZoneHeader, 76, 76, [this] { P().FocusNote(50, false); }},
+        {"a zone's range changed", {}, EPreviewSubject::kZoneHeader, 76, 76, [this] { SetRangeRaw(70, 70, 78); }},
+        {"a zone disabled", {55, 60}, EPreviewSubject::kZoneHeader, 80, 80,
+         [this] { P().SetZoneParam(ZoneAt(55), Project::kZoneIsEnabled, Project::CParamValue::Flag(false)); }},
+        {"a zone added on the target", {}, EPreviewSubject::kZoneHeader, 76, 76, [this] { AddStrokeAt(76); }},
+        {"a zone moved on the project", {}, EPreviewSubject::kZoneHeader, 76, 76,
+         [this] { P().MoveSelectedZones(74, Project::EZoneMove::kTranspose, false, true); }},
+        {"a sample removed", {}, EPreviewSubject::kZoneHeader, 76, 76,
+         [this] { P().RemoveZoneAtKey(65, Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true); }},
+        {"a drop applied", {}, EPreviewSubject::kZoneHeader, 76, 76,
+         [this] { m_engine->ApplyDrop(EPreviewOp::kMove, EPreviewSubject::kZoneHeader, 76); }},
+    };
+    for (const auto& c : cases) {
+        m_manager->ResetProject(0);
+        m_media = -1;
+        fiveZones();
+        if (!c.selected.empty())
+            SelectZones({c.selected[0], c.selected[1]}, c.selected[1]);
+        m_engine->CanApplyDrop(EPreviewOp::kMove, c.subject, c.trialKey);
+        if (c.between)
+            c.between();
+        m_engine->PreviewEdit(EPreviewOp::kMove, c.subject, c.previewKey);
+        const SShown afterTrial = Shown(m_engine->GetLayout(1));
+        m_engine->ClearPreview();
+        m_engine->PreviewEdit(EPreviewOp::kMove, c.subject, c.previewKey);
+        EXPECT_EQ(1, m_engine->GetActiveLayoutIndex()) << c.what;
+        EXPECT_TRUE(afterTrial == Shown(m_engine->GetLayout(1))) << c.what;
+        m_engine->ClearPreview();
+        Flush();
     }
 }
 
