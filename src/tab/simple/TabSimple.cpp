@@ -1,4 +1,8 @@
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/SizeClass.h"
+#include "src/tab/simple/logic/StatusLine.h"
+#include "kivo/product/ProductBase.h"
+#include "kivo/product/ProductFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +192,10 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     m_tooltip->SetSources(m_topPanel, m_graph, m_recordingState.get());
     BindMouseHooks(this);
     EnableControls(false);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        UpdateSizeClass(event.GetSize().GetWidth());
+        event.Skip();
+    });
     return true;
 }
 
@@ -742,15 +750,195 @@ void CTabSimple::ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& 
 {
     if (!control || sizeClass < 0 || sizeClass > 2)
         return;
-    const double scale = Kivo::GetGuiScale();
-    const wxSize size(int(std::lround(sizes[size_t(sizeClass)].x * scale)),
-                      int(std::lround(sizes[size_t(sizeClass)].y * scale)));
+    const TabSimple::SSize scaled =
+        TabSimple::ScaleSize({sizes[size_t(sizeClass)].x, sizes[size_t(sizeClass)].y}, Kivo::GetGuiScale());
+    const wxSize size(scaled.width, scaled.height);
     control->SetSize(size);
     control->SetMinSize(size);
+    ++m_sizeApplyCount;
     if (!keepFont)
-        SetThemeFont(control, m_sizeClass != 0 ? 2 : 0);
+        SetThemeFont(control, sizeClass != 0 ? 2 : 0);
     if (wxSizer* sizer = control->GetContainingSizer())
         sizer->Layout();
+}
+
+void CTabSimple::UpdateStatus(bool force)
+{
+    if (!m_appStateChanger || !m_txtStatus)
+        return;
+    const Status::SAppStatus& status = m_appStateChanger->GetStatus();
+    if (!force && m_shownStatus && *m_shownStatus == status)
+        return;
+    m_shownStatus = std::make_unique<Status::SAppStatus>(status);
+    ++m_statusUpdateCount;
+    const wxWindowUpdateLocker frozen(this);
+    if (m_txtStatus->GetLabel() != status.m_text)
+        m_txtStatus->SetLabel(status.m_text);
+    if (m_progressBar)
+        m_progressBar->SetValue(status.m_percent);
+    const TabSimple::SStatusIcons icons =
+        TabSimple::StatusIconsFor(int(status.m_kind), status.m_attention, m_instrumentReady);
+    bool relayout = false;
+    const std::pair<wxWindow*, bool> shown[] = {
+        {m_bmpStatusOk, icons.ok},           {m_bmpStatusInfo, icons.info},
+        {m_bmpStatusChanges, icons.changes}, {m_bmpStatusWarn, icons.warn},
+        {m_bmpDummy, icons.dummy},           {m_bmpConnected, icons.connected},
+        {m_bmpNotConnected, icons.notConnected}};
+    for (const auto& [icon, show] : shown)
+        if (icon && icon->IsShown() != show) {
+            icon->Show(show);
+            relayout = true;
+        }
+    auto fitted = [](Kivo::Widget::CStaticText* text, const wxString& longText, const wxString& shortText) {
+        if (!text)
+            return;
+        const wxString label = TabSimple::FitText(longText, shortText, text->GetSize().GetWidth(),
+                                                  [text](const wxString& s) { return text->GetTextExtent(s).GetWidth(); });
+        if (text->GetLabel() != label)
+            text->SetLabel(label);
+    };
+    if (m_instrumentReady) {
+        const uint64_t freeBytes = m_appStateChanger->GetFreeBytes();
+        fitted(m_txtAvailableSpace, TabSimple::FreeSpaceText(freeBytes, false), TabSimple::FreeSpaceText(freeBytes, true));
+        const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+        const wxString model = product ? product->GetName() : wxString();
+        wxString connected = wxS("Connected to ");
+        connected += model;
+        fitted(m_txtConnected, connected, model);
+    } else {
+        fitted(m_txtAvailableSpace, wxS("Free n/a"), wxS("Free n/a"));
+        fitted(m_txtConnected, wxS("No Vask Connected"), wxS("No Vask Connected"));
+    }
+    if (relayout)
+        if (m_bmpDummy && m_bmpDummy->GetContainingSizer())
+            m_bmpDummy->GetContainingSizer()->Layout();
+    if (relayout && m_bmpConnected && m_bmpConnected->GetContainingSizer())
+        m_bmpConnected->GetContainingSizer()->Layout();
+    Refresh();
+}
+
+wxWindow* CTabSimple::SizedControl(std::string_view layoutName) const
+{
+    const std::pair<std::string_view, wxWindow*> controls[] = {
+        {"ID_BUTTON_PLAYSIMPLE", m_btnPlay},
+        {"ID_BUTTON_RECORD", m_btnRecord},
+        {"ID_SLIDER_VOLUME", m_sliderVolume},
+        {"ID_TOGGLEBUTTON_ALL_X", m_btnZoomAll},
+        {"ID_TOGGLEBUTTON_SAMPLE", m_btnZoomSample},
+        {"ID_TOGGLEBUTTON_START", m_btnZoomStart},
+        {"ID_TOGGLEBUTTON_LOOP", m_btnZoomLoop},
+        {"ID_SPIN_FADEOUT", m_spinFadeOut},
+        {"ID_SPIN_SAMPLE_GAIN", m_spinGain},
+        {"ID_SPIN_SIMPLE_DETUNE", m_spinDetune},
+        {"ID_SPIN_LOOP_XFADE", m_spinLoopXFade},
+        {"ID_SPIN_ROOT_KEY", m_spinRootKey},
+        {"ID_TOGGLEBUTTON_MONITOR", m_chkMonitor},
+        {"ID_CHECKBOX_DYNAMICS", m_chkDynamics},
+        {"ID_CHECKBOX_LOOP_QUANTIZE", m_chkLoopQuantize},
+        {"ID_CHECKBOX_LOOP_OUTLINE", m_chkLoopOutline},
+        {"ID_BUTTON_LOOP_TUNE_PLUS", m_btnLoopTunePlus},
+        {"ID_BUTTON_LOOP_TUNE_MINUS", m_btnLoopTuneMinus},
+        {"ID_TOGGLEBUTTON_FADEIN", m_btnFadeIn},
+        {"ID_TOGGLEBUTTON_FADEOUT", m_btnFadeOut},
+        {"ID_TOGGLEBUTTON_UNPITCHED", m_btnUnpitched},
+        {"ID_TOGGLEBUTTON_LOOP_ENABLE", m_btnLoopEnable},
+        {"ID_BUTTON_REMOVE_ZONE", m_btnRemoveZone},
+        {"ID_BUTTON_ZONE_SELECT", m_btnZoneSelect},
+        {"ID_BUTTON_ZONE_SELECT_ALL", m_btnZoneSelectAll},
+        {"ID_BUTTON_SAMPLE_TRANSFER", m_btnTransfer},
+        {"ID_BUTTON_CANCEL", m_btnCancel},
+        {"ID_TEXT_INSTR_SIZE", m_txtInstrSize},
+        {"ID_TEXT_AVAILABLE_SPACE", m_txtAvailableSpace},
+        {"ID_PROGRESS_SMOOTH", m_progressBar},
+        {"ID_BUTTON_MANAGE_VASK", m_btnManage},
+        {"ID_TEXT_CTRL_CUSTOM", m_editName},
+        {"ID_COMBO_CATEGORY", m_comboCategory},
+        {"ID_COMBO_WAVFILE", m_comboWavFile},
+        {"ID_TEXT_FADE", m_txtFade},
+        {"ID_TEXT_FADEOUT", m_txtFadeOut},
+        {"ID_TEXT_UNPITCHED", m_txtUnpitched},
+        {"ID_TEXT_ROOT_KEY", m_txtRootKey},
+        {"ID_TEXT_LOOP_ENABLE", m_txtLoopEnable},
+        {"ID_TEXT_LOOP_ADJUST", m_txtLoopAdjust},
+        {"ID_TEXT_LOOP_XFADE", m_txtLoopXFade},
+        {"ID_TEXT_LEVEL", m_txtLevel},
+        {"ID_TEXT_TUNE", m_txtTune},
+        {"ID_TEXT_SELECT_ZONE", m_txtSelectZone},
+        {"ID_TEXT_SELECT_ZONE_ALL", m_txtSelectZoneAll},
+        {"ID_TEXT_REMOVE_ZONE", m_txtRemoveZone},
+        {"ID_TEXT_INSTR_NAME", m_txtInstrName},
+        {"ID_TEXT_DYNAMICS", m_txtDynamics},
+        {"ID_TEXT_INSTR_CATEGORY", m_txtInstrCategory},
+    };
+    for (const auto& [name, control] : controls)
+        if (name == layoutName)
+            return control;
+    return nullptr;
+}
+
+void CTabSimple::UpdateSizeClass(int width)
+{
+    if (!m_txtFile) {
+        m_sizeClass = kSizeClassNone;
+        return;
+    }
+    const double scale = Kivo::GetGuiScale();
+    const int sizeClass = TabSimple::SizeClassForWidth(width, scale);
+    if (sizeClass == m_sizeClass)
+        return;
+    m_sizeClass = sizeClass;
+    const wxWindowUpdateLocker frozen(this);
+    if (m_logo)
+        m_logo->Show(sizeClass == 2);
+    SetThemeFont(m_txtFile, sizeClass == 0 ? 2 : 3);
+    auto layOut = [](wxWindow* control) {
+        if (wxSizer* sizer = control->GetContainingSizer())
+            sizer->Layout();
+    };
+    for (const TabSimple::SSizeRow& row : TabSimple::SizeTable()) {
+        const TabSimple::SSize& unscaled = row.sizes[size_t(sizeClass)];
+        const TabSimple::SSize scaled = TabSimple::ScaleSize(unscaled, scale);
+        for (std::string_view name : row.names) {
+            wxWindow* control = SizedControl(name);
+            if (!control)
+                continue;
+            switch (row.how) {
+            case TabSimple::ESizeHow::kControl: {
+                std::array<wxSize, 3> sizes;
+                for (size_t i = 0; i < sizes.size(); ++i)
+                    sizes[i] = wxSize(row.sizes[i].width, row.sizes[i].height);
+                ApplySizeClass(control, sizes, sizeClass, false);
+                break;
+            }
+            case TabSimple::ESizeHow::kSpin: {
+                auto* spin = static_cast<Widgets::CSpinCtrlCustom*>(control);
+                spin->SetControlSize(wxSize(scaled.width, scaled.height));
+                ++m_sizeApplyCount;
+                layOut(spin);
+                if (const wxFont* font = ThemeFont(sizeClass == 0 ? 1 : 2)) {
+                    spin->SetFont(*font);
+                    spin->SetValueFont(*font);
+                }
+                break;
+            }
+            case TabSimple::ESizeHow::kNameEdit:
+                SetThemeFont(control, sizeClass == 0 ? 2 : 3);
+                [[fallthrough]];
+            case TabSimple::ESizeHow::kKeepFont: {
+                const wxSize size(scaled.width, scaled.height);
+                control->SetSize(size);
+                control->SetMinSize(size);
+                ++m_sizeApplyCount;
+                layOut(control);
+                break;
+            }
+            }
+        }
+    }
+    if (m_chkMonitor)
+        m_chkMonitor->SetLabel(wxString::FromUTF8(TabSimple::MonitorLabel(sizeClass)));
+    UpdateStatus(true);
+    Layout();
 }
 
 // ---- Project operations -----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@ class CZone;
 }
 namespace Status {
 class CAppStateChanger;
+struct SAppStatus;
 }
 namespace Tooltip {
 class CTooltip;
@@ -156,6 +158,17 @@ public:
     void LockKeyboard(bool lock);
     // sizes: the {width, height} of the three size classes; scaled by the GUI scale factor.
     void ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& sizes, int sizeClass, bool keepFont);
+    // The size class of the page width; on a class change the controls of the size table get
+    // that class's sizes and fonts, with the page frozen. Nothing before the controls are bound.
+    void UpdateSizeClass(int width);
+    // The control a size-table layout name stands for, or null.
+    wxWindow* SizedControl(std::string_view layoutName) const;
+    // The status line from the state machine's record and the connection; an unchanged record
+    // repaints nothing unless forced.
+    void UpdateStatus(bool force);
+    int GetStatusUpdateCount() const { return m_statusUpdateCount; }
+    // How many controls the size classes have resized so far.
+    int GetSizeApplyCount() const { return m_sizeApplyCount; }
     // In one change scope: the stroke strokeId of the focused zone enabled, the others not,
     // and focused. Nothing for a zone without strokes.
     void ActivateSample(int32_t strokeId);
@@ -401,6 +414,9 @@ private:
     class CRecordingState;
     std::unique_ptr<CRecordingState> m_recordingState;
     int m_sizeClass = kSizeClassNone;
+    int m_sizeApplyCount = 0;
+    int m_statusUpdateCount = 0;
+    std::unique_ptr<Status::SAppStatus> m_shownStatus;
     double m_menuPosition = 0.0;
     std::unique_ptr<CCategoryList> m_categories;
     int m_menuStrokeIndex = -1;
