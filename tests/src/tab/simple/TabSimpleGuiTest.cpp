@@ -21,6 +21,8 @@
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
+#include "src/tab/simple/logic/SizeClass.h"
+#include "src/tab/logic/AppStateChanger.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/StrictPlaceholders.h"
@@ -136,7 +138,7 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
     // What binding set on the controls that stay.
     EXPECT_EQ(p.m_btnTransfer->GetLabel(), "SAVE");
     EXPECT_EQ(p.m_btnManage->GetLabel(), "MANAGER...");
-    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESHOLD");
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), TabSimple::MonitorLabel(p.GetSizeClass()));
     EXPECT_TRUE(p.m_btnRecord->IsEnabled());
     EXPECT_EQ(p.m_btnZoomAll->GetLabel(), "AUDIO FILE");
     EXPECT_EQ(p.m_btnZoomLoop->GetLabel(), "LOOP");
@@ -146,7 +148,8 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
     EXPECT_NE(p.GetRecordHandler(), nullptr);
     EXPECT_EQ(p.GetGraph()->GetGraphIndex(), 0);
     EXPECT_EQ(p.GetGraph2()->GetGraphIndex(), 1);
-    EXPECT_EQ(p.GetSizeClass(), CTabSimple::kSizeClassNone);
+    // The frame's first layout sized the bound page: its width chose the class.
+    EXPECT_EQ(p.GetSizeClass(), TabSimple::SizeClassForWidth(p.GetSize().x, 1.0));
     // The layout's own images resolve (their names hold blanks and "@").
     const std::pair<const char*, wxSize> images[] = {{"ID_BITMAP_LOGO_2X", wxSize(684, 64)},
                                                      {"ID_BITMAP_NEW_2X", wxSize(50, 50)},
@@ -587,4 +590,123 @@ TEST(WaveViewBase, EachMissingChildIsAHiddenPlaceholder)
         page->OnProjectClose(h.Project());
         EXPECT_EQ(page->GetStroke(), nullptr);
     }
+}
+
+namespace {
+
+// The sizes of the five spin controls (their min sizes: the harness's frame is narrower than
+// the widths the tests ask for, so its layout may squeeze them).
+std::vector<wxSize> SpinSizes(CTabSimple& p)
+{
+    std::vector<wxSize> sizes;
+    for (wxWindow* spin : {static_cast<wxWindow*>(p.m_spinFadeOut), static_cast<wxWindow*>(p.m_spinGain),
+                           static_cast<wxWindow*>(p.m_spinDetune), static_cast<wxWindow*>(p.m_spinLoopXFade),
+                           static_cast<wxWindow*>(p.m_spinRootKey)})
+        sizes.push_back(spin->GetMinSize());
+    return sizes;
+}
+
+}  // namespace
+
+TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
+{
+    CTabSimple& p = Page();
+    p.UpdateSizeClass(1300);
+    ASSERT_EQ(p.GetSizeClass(), 1);
+    EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(105, 27)));
+    EXPECT_FALSE(p.m_logo->IsShown());
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESHOLD");
+
+    // Within one class nothing is resized.
+    const int resized = p.GetSizeApplyCount();
+    p.UpdateSizeClass(1320);
+    p.UpdateSizeClass(1349);
+    EXPECT_EQ(p.GetSizeApplyCount(), resized);
+
+    p.UpdateSizeClass(1400);
+    EXPECT_EQ(p.GetSizeClass(), 2);
+    EXPECT_GT(p.GetSizeApplyCount(), resized + 40);
+    EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(125, 27)));
+    EXPECT_TRUE(p.m_logo->IsShown());
+    EXPECT_EQ(p.m_comboWavFile->GetMinSize(), wxSize(290, 27));
+    EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(3));
+
+    p.UpdateSizeClass(1200);
+    EXPECT_EQ(p.GetSizeClass(), 0);
+    EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(81, 23)));
+    EXPECT_FALSE(p.m_logo->IsShown());
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESH");
+    EXPECT_EQ(p.m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(0));
+    EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(2));
+    EXPECT_EQ(p.m_editName->GetFont(), *CTheme::Get()->GetFont(2));
+    // A kept height stays the control's own.
+    EXPECT_EQ(p.m_txtInstrSize->GetMinSize().x, 50);
+    EXPECT_GT(p.m_txtInstrSize->GetSize().y, 0);
+}
+
+TEST_F(SimplePage, SizeClassThresholdsAndSizesFollowTheScale)
+{
+    Make(2.0);
+    CTabSimple& p = Page();
+    p.UpdateSizeClass(2499);
+    EXPECT_EQ(p.GetSizeClass(), 0);
+    p.UpdateSizeClass(2700);
+    ASSERT_EQ(p.GetSizeClass(), 2);
+    EXPECT_EQ(p.m_comboWavFile->GetMinSize(), wxSize(580, 54));
+    EXPECT_EQ(p.m_spinGain->GetMinSize(), wxSize(250, 54));
+
+    Make(1.5);
+    CTabSimple& q = Page();
+    const std::pair<int, int> widths[] = {{1874, 0}, {1875, 1}, {2024, 1}, {2025, 2}};
+    for (const auto& [width, sizeClass] : widths) {
+        q.UpdateSizeClass(width);
+        EXPECT_EQ(q.GetSizeClass(), sizeClass) << width;
+    }
+}
+
+TEST(SimplePageSizes, ASizeBeforeBindingLeavesNoClass)
+{
+    auto* page = new CTabSimple;
+    page->UpdateSizeClass(1400);
+    EXPECT_EQ(page->GetSizeClass(), CTabSimple::kSizeClassNone);
+    EXPECT_EQ(page->GetSizeApplyCount(), 0);
+    delete page;
+}
+
+TEST_F(SimplePage, ResizingTheWindowSwitchesClassesOnScreen)
+{
+    CTabSimple& p = Page();
+    ASSERT_GE(h->AddStroke("low", 48, 262.0), 0);
+    const std::pair<int, const char*> widths[] = {{1200, "simple-page-class0"}, {1300, "simple-page-class1"},
+                                                  {1400, "simple-page-class2"}};
+    for (const auto& [width, shot] : widths) {
+        h->Frame()->SetClientSize(wxSize(width, 950));
+        const int expected = TabSimple::SizeClassForWidth(width, 1.0);
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetSizeClass() == expected && p.GetSize().x == width; }))
+            << width;
+        EXPECT_EQ(p.m_logo->IsShown(), expected == 2);
+        h->Frame()->Layout();
+        h->Screenshot(shot);
+    }
+}
+
+TEST_F(SimplePage, StatusLineRepaintsOnlyForANewRecordUnlessForced)
+{
+    CTabSimple& p = Page();
+    p.SetInstrumentReady(false);
+    p.UpdateStatus(true);
+    const int shown = p.GetStatusUpdateCount();
+    p.UpdateStatus(false);
+    EXPECT_EQ(p.GetStatusUpdateCount(), shown);
+    p.UpdateStatus(true);
+    EXPECT_EQ(p.GetStatusUpdateCount(), shown + 1);
+    EXPECT_EQ(p.m_txtAvailableSpace->GetLabel(), "Free n/a");
+    EXPECT_EQ(p.m_txtConnected->GetLabel(), "No Vask Connected");
+    EXPECT_EQ(p.m_txtStatus->GetLabel(), p.GetAppStateChanger()->GetStatus().m_text);
+    EXPECT_TRUE(p.m_bmpNotConnected->IsShown());
+    EXPECT_FALSE(p.m_bmpConnected->IsShown());
+    // The record is new: only the placeholder of the four status icons shows.
+    EXPECT_TRUE(p.m_bmpDummy->IsShown());
+    EXPECT_FALSE(p.m_bmpStatusOk->IsShown());
+    EXPECT_FALSE(p.m_bmpStatusWarn->IsShown());
 }
