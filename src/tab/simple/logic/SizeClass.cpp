@@ -21,6 +21,8 @@ SSize ScaleSize(SSize size, double scale)
     return {one(size.width), one(size.height)};
 }
 
+// Widths of the text-bearing boxes and the free-space text are wide enough for their labels in
+// the theme's fonts (DejaVu Sans): "THRESHOLD", "LEVEL ENVELOPE", "Free n/a".
 const std::vector<SSizeRow>& SizeTable()
 {
     using H = ESizeHow;
@@ -33,9 +35,9 @@ const std::vector<SSizeRow>& SizeTable()
         {{"ID_SPIN_FADEOUT", "ID_SPIN_SAMPLE_GAIN", "ID_SPIN_SIMPLE_DETUNE", "ID_SPIN_LOOP_XFADE", "ID_SPIN_ROOT_KEY"},
          {{{81, 23}, {105, 27}, {125, 27}}},
          H::kSpin},
-        {{"ID_TOGGLEBUTTON_MONITOR"}, {{{75, 23}, {110, 27}, {110, 27}}}, H::kControl},
+        {{"ID_TOGGLEBUTTON_MONITOR"}, {{{75, 23}, {125, 27}, {125, 27}}}, H::kControl},
         {{"ID_CHECKBOX_DYNAMICS"}, {{{90, 23}, {110, 27}, {110, 27}}}, H::kControl},
-        {{"ID_CHECKBOX_LOOP_QUANTIZE", "ID_CHECKBOX_LOOP_OUTLINE"}, {{{115, 23}, {145, 27}, {145, 27}}}, H::kControl},
+        {{"ID_CHECKBOX_LOOP_QUANTIZE", "ID_CHECKBOX_LOOP_OUTLINE"}, {{{125, 23}, {165, 27}, {165, 27}}}, H::kControl},
         {{"ID_BUTTON_LOOP_TUNE_PLUS", "ID_BUTTON_LOOP_TUNE_MINUS"}, {{{25, 23}, {30, 27}, {30, 27}}}, H::kControl},
         {{"ID_TOGGLEBUTTON_FADEIN", "ID_TOGGLEBUTTON_FADEOUT"}, {{{35, 23}, {50, 27}, {50, 27}}}, H::kControl},
         {{"ID_TOGGLEBUTTON_UNPITCHED", "ID_TOGGLEBUTTON_LOOP_ENABLE", "ID_BUTTON_REMOVE_ZONE", "ID_BUTTON_ZONE_SELECT",
@@ -43,7 +45,7 @@ const std::vector<SSizeRow>& SizeTable()
          {{{40, 23}, {45, 27}, {45, 27}}},
          H::kControl},
         {{"ID_BUTTON_SAMPLE_TRANSFER", "ID_BUTTON_CANCEL"}, {{{210, 23}, {230, 27}, {230, 27}}}, H::kControl},
-        {{"ID_TEXT_INSTR_SIZE", "ID_TEXT_AVAILABLE_SPACE"}, {{{50, -1}, {90, -1}, {90, -1}}}, H::kKeepFont},
+        {{"ID_TEXT_INSTR_SIZE", "ID_TEXT_AVAILABLE_SPACE"}, {{{60, -1}, {90, -1}, {90, -1}}}, H::kKeepFont},
         {{"ID_PROGRESS_SMOOTH"}, {{{210, 6}, {230, 6}, {230, 6}}}, H::kKeepFont},
         {{"ID_BUTTON_MANAGE_VASK"}, {{{160, 23}, {200, 27}, {200, 27}}}, H::kControl},
         {{"ID_TEXT_CTRL_CUSTOM"}, {{{150, 23}, {250, 27}, {250, 27}}}, H::kNameEdit},

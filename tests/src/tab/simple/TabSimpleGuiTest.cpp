@@ -640,7 +640,7 @@ TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
     EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(2));
     EXPECT_EQ(p.m_editName->GetFont(), *CTheme::Get()->GetFont(2));
     // A kept height stays the control's own.
-    EXPECT_EQ(p.m_txtInstrSize->GetMinSize().x, 50);
+    EXPECT_EQ(p.m_txtInstrSize->GetMinSize().x, 60);
     EXPECT_GT(p.m_txtInstrSize->GetSize().y, 0);
 }
 
@@ -686,6 +686,13 @@ TEST_F(SimplePage, ResizingTheWindowSwitchesClassesOnScreen)
             << width;
         EXPECT_EQ(p.m_logo->IsShown(), expected == 2);
         h->Frame()->Layout();
+        // Until the screen shows the toolbar's colour at the new right end.
+        EXPECT_TRUE(VaskTest::YieldUntil([&] {
+            h->Frame()->Refresh();
+            const wxBitmap shown = VaskTest::RenderWindow(h->Frame());
+            return shown.GetWidth() >= width &&
+                   VaskTest::ColourNear(VaskTest::PixelAt(shown, width - 3, 3), CTheme::GetColour(3), 8);
+        }));
         h->Screenshot(shot);
     }
 }
