@@ -1,5 +1,10 @@
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/SizeClass.h"
+#include "src/tab/simple/logic/ChangeRules.h"
+#include "project/StrokeWarnings.h"
+#include "project/EditModes.h"
+#include "src/framework/NoteNames.h"
+#include "src/framework/TextHelpers.h"
 #include "src/tab/simple/logic/StatusLine.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
@@ -84,6 +89,23 @@ Project::CProject* OpenProject()
 {
     Project::CProjectManager* manager = Project::CProjectManager::Get();
     return manager ? &manager->GetProject() : nullptr;
+}
+
+TabSimple::SStrokeValues StrokeValuesOf(const Project::CStroke& stroke)
+{
+    auto get = [&stroke](int32_t param) { return stroke.GetParam(param).GetNumber(); };
+    TabSimple::SStrokeValues v;
+    v.loopEnabled = get(Project::kStrokeLoopEnabled);
+    v.shortLoopEnabled = get(Project::kStrokeShortLoopEnabled);
+    v.loopXFadeShort = get(Project::kStrokeLoopXFadeShort);
+    v.loopXFadeLengthLong = get(Project::kStrokeLoopXFadeLengthLong);
+    v.loopLengthLong = get(Project::kStrokeLoopLengthLong);
+    v.fadeInEnable = get(Project::kStrokeFadeInEnable);
+    v.fadeOutEnable = get(Project::kStrokeFadeOutEnable);
+    v.fadeOutLength = get(Project::kStrokeFadeOutLength);
+    v.loopDecay = get(Project::kStrokeLoopDecay);
+    v.detune = get(Project::kStrokeDetune);
+    return v;
 }
 
 bool BothOn(const Project::CStroke& stroke)
@@ -1091,16 +1113,183 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
                                 : nullptr;
             m_shownData = m_thumbFile;
         }
-        if (m_graphHandler)
-            m_graphHandler->Update(focused, info);
     } else {
         m_mediaId = -1;
         m_thumbFile.reset();
         m_shownData.reset();
+    }
+    const bool hasSample = focused && m_thumbFile;
+    const bool recording = m_recordHandler && m_recordHandler->IsActive();
+    ShowFileTexts(project, info, hasSample ? focused : nullptr, recording);
+    EnableControls(hasSample && !recording);
+    if (hasSample)
+        ShowSampleSection(project, info, *focused);
+    else {
+        if (m_btnReanalyze && m_btnReanalyze->IsShown()) {
+            m_btnReanalyze->Hide();
+            if (wxSizer* sizer = m_btnReanalyze->GetContainingSizer())
+                sizer->Layout();
+        }
+        if (m_txtZoneOptsZone)
+            m_txtZoneOptsZone->SetLabel(wxString());
         if (m_graphHandler)
             m_graphHandler->Clear();
+        m_thumbFile.reset();
+        m_shownData.reset();
     }
-    EnableControls(focused != nullptr);
+    if (m_appStateChanger && m_appStateChanger->OnProjectChanged(project, info)) {
+        UpdateStatus(false);
+        const Project::CProjectManager* manager = Project::CProjectManager::Get();
+        if (m_btnTransfer)
+            m_btnTransfer->SetLabel(
+                TabSimple::TransferLabel(m_instrumentReady, manager && manager->HasUserFileName()));
+    }
+}
+
+void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info,
+                               const Project::CStroke* focused, bool recording)
+{
+    auto show = [](Kivo::Widget::CStaticText* text, const wxString& label) {
+        if (text && text->GetLabel() != label)
+            text->SetLabel(label);
+    };
+    if (m_btnShowFile)
+        m_btnShowFile->Enable(focused != nullptr);
+    if (!focused) {
+        const TabSimple::SFileTexts texts = TabSimple::NoFileTexts(recording);
+        show(m_txtFolder, texts.folder);
+        show(m_txtFile, texts.file);
+        return;
+    }
+    if (!info.IsFocusChanged(Project::kFocusStrokeID) && !info.IsAllLevel())
+        return;
+    const Project::CMediaFile* media =
+        project.GetMediaFile(int32_t(focused->GetParam(Project::kStrokeFileID).GetNumber()));
+    const wxString path = media ? media->GetFullName() : wxString();
+    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const bool blankFolder = manager && manager->IsInMediaFolder(path);
+    const TabSimple::SFileTexts texts = TabSimple::FileTextsFor(ShortenPath(path), blankFolder, recording);
+    show(m_txtFolder, texts.folder);
+    show(m_txtFile, texts.file);
+}
+
+void CTabSimple::ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info,
+                                   Project::CStroke& focused)
+{
+    using namespace Project;
+    const bool selectionChanged = info.IsFocusChanged(kFocusSelection) || info.IsGraphLevel();
+    auto strokeRule = [&](std::initializer_list<int32_t> params) {
+        if (selectionChanged)
+            return true;
+        for (int32_t param : params)
+            if (info.IsStrokeChanged(param))
+                return true;
+        return false;
+    };
+
+    // Warning: the reanalyse button and the root-key spin's "Clear Warning".
+    const CStrokeWarnings* warnings = CStrokeWarnings::Get();
+    const bool warned = warnings && warnings->StrokeHasWarning(focused.GetId());
+    if (m_btnReanalyze && warned != m_btnReanalyze->IsShown()) {
+        m_btnReanalyze->Show(warned);
+        if (wxSizer* sizer = m_btnReanalyze->GetContainingSizer())
+            sizer->Layout();
+        if (m_spinRootKey) {
+            m_spinRootKey->SetMenuItem(1, warned ? wxString(wxS("Clear Warning")) : wxString(), warned);
+            if (wxSizer* sizer = m_spinRootKey->GetContainingSizer())
+                sizer->Layout();
+        }
+    }
+    const CZone* zone = project.GetFocusZone();
+    if (zone && (info.IsFocusChanged(kFocusZoneID) || info.IsZoneChanged(kZoneRootKey))) {
+        const int rootKey = int(zone->GetParam(kZoneRootKey).GetNumber());
+        if (m_txtZoneOptsZone)
+            m_txtZoneOptsZone->SetLabel(NoteNameFromNumber(rootKey));
+        if (m_spinRootKey)
+            m_spinRootKey->SetValue(rootKey);
+    }
+    if (m_btnUnpitched && (info.IsZoneChanged(kZoneZoneMode) || selectionChanged)) {
+        CParamValue mode;
+        if (project.GetSelectedZonesParam(kZoneZoneMode, mode))
+            m_btnUnpitched->SetValue(mode.GetNumber() == 1.0);
+        else
+            m_btnUnpitched->SetMixed();
+    }
+
+    // The selected strokes, or the focused one alone.
+    std::vector<TabSimple::SStrokeValues> selected;
+    for (int32_t id : project.GetSelection(ESelection::kStrokes))
+        if (const CStroke* stroke = project.GetStroke(id))
+            selected.push_back(StrokeValuesOf(*stroke));
+    if (selected.empty())
+        selected.push_back(StrokeValuesOf(focused));
+    const TabSimple::SSampleSection section =
+        TabSimple::SampleSectionFor(selected, m_thumbFile ? m_thumbFile->GetSampleRate() : 0.0);
+
+    if (strokeRule({kStrokeLoopEnabled})) {
+        if (m_btnLoopEnable) {
+            if (section.loop)
+                m_btnLoopEnable->SetValue(*section.loop);
+            else
+                m_btnLoopEnable->SetMixed();
+        }
+        for (wxWindow* control : {static_cast<wxWindow*>(m_btnZoomLoop), static_cast<wxWindow*>(m_segLoopXFade),
+                                  static_cast<wxWindow*>(m_spinLoopXFade), static_cast<wxWindow*>(m_chkLoopQuantize),
+                                  static_cast<wxWindow*>(m_chkLoopOutline)})
+            if (control)
+                control->Enable(section.loopControlsOn);
+        for (wxWindow* control : {static_cast<wxWindow*>(m_btnLoopTunePlus), static_cast<wxWindow*>(m_btnLoopTuneMinus)})
+            if (control)
+                control->Enable(section.loopTuneOn);
+        for (const auto& [label, on] : {std::pair{m_txtLoopAdjust, section.loopTuneOn},
+                                        std::pair{m_txtLoopXFade, section.loopControlsOn}})
+            if (label) {
+                label->SetForegroundColour(CTheme::GetColour(on ? 52 : 51));
+                label->Refresh();
+            }
+    }
+    if (m_spinLoopXFade &&
+        strokeRule({kStrokeLoopXFadeShort, kStrokeLoopXFadeLengthLong, kStrokeLoopLengthShort, kStrokeLoopLengthLong})) {
+        if (section.loopXFade) {
+            const int zones = int(project.GetSelection(ESelection::kZones).size());
+            m_spinLoopXFade->SetValue(TabSimple::ShownLoopXFade(*section.loopXFade, zones, m_shownLoopXFade));
+        } else {
+            m_spinLoopXFade->SetNoValue();
+        }
+    }
+    if (m_btnFadeIn && strokeRule({kStrokeFadeInEnable})) {
+        if (section.fadeIn)
+            m_btnFadeIn->SetValue(*section.fadeIn);
+        else
+            m_btnFadeIn->SetMixed();
+    }
+    if (strokeRule({kStrokeFadeOutEnable, kStrokeLoopEnabled})) {
+        if (m_btnFadeOut) {
+            m_btnFadeOut->Enable(section.fadeOutToggleOn);
+            if (section.fadeOut)
+                m_btnFadeOut->SetValue(*section.fadeOut);
+            else if (section.fadeOutMixed)
+                m_btnFadeOut->SetMixed();
+        }
+        if (m_spinFadeOut)
+            m_spinFadeOut->Enable(section.fadeOutSpinOn);
+    }
+    if (m_spinFadeOut && strokeRule({kStrokeFadeOutLength, kStrokeLoopEnabled, kStrokeFadeOutEnable, kStrokeLoopDecay})) {
+        if (section.fadeOutMs)
+            m_spinFadeOut->SetValue(*section.fadeOutMs);
+        else
+            m_spinFadeOut->SetNoValue();
+    }
+    if (m_spinGain && strokeRule({kStrokeGain}))
+        m_spinGain->SetValue(TabSimple::GainDb(focused.GetParam(kStrokeGain).GetNumber()));
+    if (m_spinDetune && strokeRule({kStrokeDetune})) {
+        if (section.detune)
+            m_spinDetune->SetValue(*section.detune);
+        else
+            m_spinDetune->SetNoValue();
+    }
+    if (m_graphHandler)
+        m_graphHandler->Update(&focused, info);
 }
 
 // ---- Overrides --------------------------------------------------------------------------

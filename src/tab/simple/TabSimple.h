@@ -371,6 +371,9 @@ public:
     Widgets::CButtonSymbol* m_btnTransposeInc = nullptr;
 
 private:
+    void ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info, const Project::CStroke* focused,
+                       bool recording);
+    void ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info, Project::CStroke& focused);
     void BindPanels();
     void BindKeyboard();
     void BindPlayControls();
@@ -416,6 +419,7 @@ private:
     int m_sizeClass = kSizeClassNone;
     int m_sizeApplyCount = 0;
     int m_statusUpdateCount = 0;
+    int m_shownLoopXFade = 0;
     std::unique_ptr<Status::SAppStatus> m_shownStatus;
     double m_menuPosition = 0.0;
     std::unique_ptr<CCategoryList> m_categories;

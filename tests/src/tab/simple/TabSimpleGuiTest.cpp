@@ -195,6 +195,8 @@ TEST_F(SimplePage, EnablingRuleOnTheWindows)
         EXPECT_FALSE(toggle->GetValue());
     ASSERT_GE(h->AddStroke("a", 60), 0);
     ASSERT_TRUE(h->Project().IsFocusValid());
+    // The change handling showed the new stroke's values: switch them off again.
+    p.EnableControls(false);
     p.EnableControls(true);
     EXPECT_TRUE(p.m_btnTransfer->IsEnabled()) << "a valid focus enables the transfer button";
     for (Widgets::CButtonToggle* toggle : Toggles(p))
