@@ -15,6 +15,10 @@
 #include "kivo/widget/ui/StaticText.h"
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
+#include "project/StrokeWarnings.h"
+#include "project/SyncScope.h"
+#include "project/EditModes.h"
+#include "project/Project.h"
 #include "project/Zone.h"
 #include "src/panel/graph/AxisPanels.h"
 #include "src/panel/graph/PnlWaveGraph.h"
@@ -718,4 +722,90 @@ TEST_F(SimplePage, StatusLineRepaintsOnlyForANewRecordUnlessForced)
     EXPECT_TRUE(p.m_bmpDummy->IsShown());
     EXPECT_FALSE(p.m_bmpStatusOk->IsShown());
     EXPECT_FALSE(p.m_bmpStatusWarn->IsShown());
+}
+
+namespace {
+
+std::vector<wxString> RootKeyMenu(CTabSimple& p)
+{
+    WidgetsTest::CFakePopupMenu menu;
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetEventObject(p.m_spinRootKey->GetMiddle());
+    p.m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
+    std::vector<wxString> texts;
+    for (const auto& entry : menu.m_entries)
+        texts.push_back(entry.m_text);
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(SimplePage, ChangeHandlingShowsTheSelectionsValues)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    p.SetInstrumentReady(true);
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    CStroke* sa = project.GetStroke(a);
+    CStroke* sb = project.GetStroke(b);
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(*sa, kStrokeLoopEnabled, CParamValue::Flag(true));
+        project.SetStrokeParamValue(*sb, kStrokeLoopEnabled, CParamValue::Flag(false));
+        for (CStroke* s : {sa, sb}) {
+            project.SetStrokeParamValue(*s, kStrokeFadeOutEnable, CParamValue::Flag(true));
+            project.SetStrokeParamValue(*s, kStrokeFadeOutLength, CParamValue::Real(4410.0));
+        }
+        project.SetStrokeParamValue(*sa, kStrokeGain, CParamValue::Real(0.5));
+        project.SetStrokeParamValue(*sb, kStrokeGain, CParamValue::Real(1.0));
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a, b});
+    }));
+    // One looping of two: mixed loop, loop controls and tune buttons off.
+    EXPECT_TRUE(p.m_btnLoopEnable->IsMixed());
+    EXPECT_FALSE(p.m_btnZoomLoop->IsEnabled());
+    EXPECT_FALSE(IsOn(p.m_spinLoopXFade));
+    EXPECT_FALSE(p.m_btnLoopTunePlus->IsEnabled());
+    EXPECT_EQ(p.m_txtLoopAdjust->GetForegroundColour(), CTheme::GetColour(51));
+    // Fade-out on for both: the toggle shows it but is off, the spin shows the shared length.
+    EXPECT_TRUE(p.m_btnFadeOut->GetValue());
+    EXPECT_FALSE(p.m_btnFadeOut->IsEnabled());
+    EXPECT_FALSE(IsOn(p.m_spinFadeOut));
+    EXPECT_FALSE(p.m_spinFadeOut->IsNoValue());
+    EXPECT_NEAR(p.m_spinFadeOut->GetValue(), 100.0, 1.0);
+    // The focused stroke's gain, whatever the other holds.
+    EXPECT_NEAR(p.m_spinGain->GetValue(), -6.0, 0.1);
+    // Connected and never saved under a name of the user's.
+    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "GENERATE & TRANSFER TO VASK");
+    // The file's folder and name.
+    EXPECT_EQ(p.m_txtFile->GetLabel(), "a.wav");
+    EXPECT_TRUE(p.m_txtFolder->GetLabel().EndsWith("/"));
+}
+
+TEST_F(SimplePage, AWarningOnTheFocusedStrokeOffersReanalysisAndClearing)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CStrokeWarnings::Create();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    CProject& project = h->Project();
+    p.m_spinRootKey->Enable(true);
+    EXPECT_FALSE(p.m_btnReanalyze->IsShown());
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(a, kStrokeStrokeWarnInfo, CParamValue::Int(1));
+    }));
+    EXPECT_TRUE(p.m_btnReanalyze->IsShown());
+    p.m_spinRootKey->Enable(true);
+    EXPECT_EQ(RootKeyMenu(p), (std::vector<wxString>{"Reanalyze", "Clear Warning"}));
+    ASSERT_TRUE(h->Edit([&] { CStrokeWarnings::Get()->ClearStroke(a); }));
+    EXPECT_FALSE(p.m_btnReanalyze->IsShown());
+    p.m_spinRootKey->Enable(true);
+    EXPECT_EQ(RootKeyMenu(p), std::vector<wxString>{"Reanalyze"});
+    CStrokeWarnings::Destroy();
 }
