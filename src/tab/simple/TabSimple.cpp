@@ -1,5 +1,6 @@
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/SizeClass.h"
+#include "src/framework/globalprogress/AppState.h"
 #include "src/tab/simple/logic/ChangeRules.h"
 #include "project/StrokeWarnings.h"
 #include "project/EditModes.h"
@@ -214,6 +215,13 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     m_tooltip->SetSources(m_topPanel, m_graph, m_recordingState.get());
     BindMouseHooks(this);
     EnableControls(false);
+    // The global progress object's application states reach the state machine and the status line.
+    Bind(EVT_APP_STATE, [this](CEventAppState& event) {
+        if (m_appStateChanger)
+            m_appStateChanger->OnAppState(event);
+        UpdateStatus(false);
+        event.Skip();
+    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         UpdateSizeClass(event.GetSize().GetWidth());
         event.Skip();

@@ -26,6 +26,7 @@
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
 #include "src/tab/simple/logic/SizeClass.h"
+#include "src/framework/globalprogress/AppState.h"
 #include "src/tab/logic/AppStateChanger.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
@@ -808,4 +809,20 @@ TEST_F(SimplePage, AWarningOnTheFocusedStrokeOffersReanalysisAndClearing)
     p.m_spinRootKey->Enable(true);
     EXPECT_EQ(RootKeyMenu(p), std::vector<wxString>{"Reanalyze"});
     CStrokeWarnings::Destroy();
+}
+
+TEST_F(SimplePage, ApplicationStatesReachTheStatusLine)
+{
+    CTabSimple& p = Page();
+    ASSERT_GE(h->AddStroke("a", 60), 0);
+    const std::pair<int, bool> states[] = {{kGenerating, false}, {kGenerateComplete, true}};
+    for (const auto& [state, done] : states) {
+        CEventAppState event(state, wxS("state text"));
+        event.SetPercent(-1);
+        p.GetEventHandler()->ProcessEvent(event);
+        const Status::SAppStatus& status = p.GetAppStateChanger()->GetStatus();
+        EXPECT_EQ(p.m_txtStatus->GetLabel(), status.m_text) << state;
+        EXPECT_FALSE(status.m_text.empty()) << state;
+        EXPECT_EQ(p.m_bmpStatusOk->IsShown(), done) << state;
+    }
 }
