@@ -1,5 +1,7 @@
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/SizeClass.h"
+#include "src/tab/simple/logic/CategoryPreset.h"
+#include "project/EmbeddedPreset.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/tab/simple/logic/ChangeRules.h"
 #include "project/StrokeWarnings.h"
@@ -1045,26 +1047,26 @@ void CTabSimple::CLoopCopy::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke
     // The stop is the loop end: the length follows from it.
     markers.SetEnd(end + m_loopStartDelta + m_loopLengthDelta);
     if (Project::CProject* project = OpenProject())
-        UpdateStrokeLoopDecay(*project, stroke);
+        ::UpdateStrokeLoopDecay(*project, stroke);
 }
 
 void CTabSimple::CLoopCopy::Finish()
 {
     if (Project::CProject* project = OpenProject())
-        UpdateInstrumentLoopDecay(*project);
+        ::UpdateInstrumentLoopDecay(*project);
 }
 
 void CTabSimple::CLoopEnable::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke)
 {
     edit.SetLoopOn(m_enable);
     if (Project::CProject* project = OpenProject())
-        UpdateStrokeLoopDecay(*project, stroke);
+        ::UpdateStrokeLoopDecay(*project, stroke);
 }
 
 void CTabSimple::CLoopEnable::Finish()
 {
     if (Project::CProject* project = OpenProject())
-        UpdateInstrumentLoopDecay(*project);
+        ::UpdateInstrumentLoopDecay(*project);
 }
 
 void CTabSimple::CXFadePercent::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke&)
@@ -1398,7 +1400,53 @@ void CTabSimple::SetPlayState(int state)
     m_playState = state;
 }
 void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
-void CTabSimple::ApplyCategoryPreset() { Record("ApplyCategoryPreset"); }
+void CTabSimple::ApplyCategoryPreset()
+{
+    Record("ApplyCategoryPreset");
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    const Project::CEmbeddedPreset& preset = project->GetPreset();
+    const int32_t params[] = {Project::kPresetFltSlope, Project::kPresetFltKBT, Project::kPresetVelTimbre,
+                              Project::kPresetVelAmpl,  Project::kPresetDecay,  Project::kPresetRelease};
+    std::array<Project::CParamValue, 6> values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = preset.GetDefault(params[i]);
+    const auto row = TabSimple::CategoryPresetFor(
+        int(project->GetInstrumentParamValue(Project::kInstCategoryCategory).GetNumber()),
+        int(project->GetInstrumentParamValue(Project::kInstCategorySubCategory).GetNumber()));
+    if (row)
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = Project::CParamValue(values[i].GetType(), double(row->values[i]));
+    Project::CSyncScope scope(*project);
+    for (size_t i = 0; i < values.size(); ++i)
+        project->SetPresetParam(params[i], values[i]);
+}
+
+void CTabSimple::UpdateStrokeLoopDecay(Project::CStroke& stroke)
+{
+    Project::CProject* project = OpenProject();
+    if (project && project->IsFocusValid())
+        ::UpdateStrokeLoopDecay(*project, stroke);
+}
+
+void CTabSimple::UpdateSelectedLoopDecay()
+{
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    Project::CSyncScope scope(*project);
+    const std::vector<int32_t> ids = project->GetSelection(Project::ESelection::kStrokes);
+    for (int32_t id : ids)
+        if (Project::CStroke* stroke = project->GetStroke(id))
+            UpdateStrokeLoopDecay(*stroke);
+}
+
+void CTabSimple::UpdateInstrumentLoopDecay()
+{
+    if (Project::CProject* project = OpenProject())
+        ::UpdateInstrumentLoopDecay(*project);
+}
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
 void CTabSimple::FocusSampleAt(int, bool) { Record("FocusSampleAt"); }
 void CTabSimple::ShowSampleMenu(int index)

@@ -195,7 +195,13 @@ public:
     void SetPlayState(int state);
     int GetPlayState() const { return m_playState; }
     void OnRecordStopped();
+    // The category's preset values (or the preset's defaults) into the embedded preset.
     void ApplyCategoryPreset();
+    // The loop-decay flag: a stroke's is on when both its fade-out and its loop are; the
+    // instrument's when some stroke's would be.
+    void UpdateStrokeLoopDecay(Project::CStroke& stroke);
+    void UpdateSelectedLoopDecay();
+    void UpdateInstrumentLoopDecay();
     void OnSampleClicked(int sampleIndex);
     void FocusSampleAt(int sampleIndex, bool add);
     void ShowSampleMenu(int sampleIndex);

@@ -16,6 +16,7 @@
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
 #include "project/StrokeWarnings.h"
+#include "project/EmbeddedPreset.h"
 #include "project/SyncScope.h"
 #include "project/EditModes.h"
 #include "project/Project.h"
@@ -824,5 +825,56 @@ TEST_F(SimplePage, ApplicationStatesReachTheStatusLine)
         EXPECT_EQ(p.m_txtStatus->GetLabel(), status.m_text) << state;
         EXPECT_FALSE(status.m_text.empty()) << state;
         EXPECT_EQ(p.m_bmpStatusOk->IsShown(), done) << state;
+    }
+}
+
+TEST_F(SimplePage, CategoryPresetAndLoopDecayRulesWriteTheProject)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    CProject& project = h->Project();
+    const int32_t params[] = {kPresetFltSlope, kPresetFltKBT, kPresetVelTimbre,
+                              kPresetVelAmpl,  kPresetDecay,  kPresetRelease};
+    auto presetValues = [&] {
+        std::vector<double> values;
+        for (int32_t param : params)
+            values.push_back(project.GetPreset().GetParam(param).GetNumber());
+        return values;
+    };
+    std::vector<double> defaults;
+    for (int32_t param : params)
+        defaults.push_back(project.GetPreset().GetDefault(param).GetNumber());
+    const struct {
+        int category, sub;
+        std::vector<double> values;
+    } cases[] = {
+        {7, 0, {0, 2, 1, 3, 5, 40}},
+        {2, 0, {0, 1, 1, 1, 5, 30}},
+        {9, 4, defaults},
+        {12, 1, {0, 2, 3, 1, 5, 23}},
+    };
+    for (const auto& c : cases) {
+        project.SetInstrumentParamValue(kInstCategoryCategory, CParamValue::Int(c.category));
+        ASSERT_EQ(project.GetInstrumentParamValue(kInstCategoryCategory).GetNumber(), c.category);
+        project.SetInstrumentParamValue(kInstCategorySubCategory, CParamValue(EParamType::kInt8, c.sub));
+        ASSERT_EQ(project.GetInstrumentParamValue(kInstCategorySubCategory).GetNumber(), c.sub);
+        p.ApplyCategoryPreset();
+        EXPECT_EQ(presetValues(), c.values) << c.category << "/" << c.sub;
+    }
+
+    CStroke* stroke = project.GetStroke(a);
+    const struct {
+        bool loop, fadeOut, decay;
+    } decays[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& d : decays) {
+        project.SetStrokeParamValue(*stroke, kStrokeLoopEnabled, CParamValue::Flag(d.loop));
+        project.SetStrokeParamValue(*stroke, kStrokeFadeOutEnable, CParamValue::Flag(d.fadeOut));
+        p.UpdateStrokeLoopDecay(*stroke);
+        p.UpdateInstrumentLoopDecay();
+        EXPECT_EQ(stroke->GetParam(kStrokeLoopDecayEnabled).GetNumber() != 0.0, d.decay) << d.loop << d.fadeOut;
+        EXPECT_EQ(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber() != 0.0, d.decay)
+            << d.loop << d.fadeOut;
     }
 }

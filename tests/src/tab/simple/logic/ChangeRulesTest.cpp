@@ -166,3 +166,35 @@ TEST(ChangeRules, TextsOfTheChangeHandling)
 }
 
 }  // namespace
+
+#include "src/tab/simple/logic/CategoryPreset.h"
+
+namespace {
+
+TEST(CategoryPreset, EveryRowAndTheFallbacks)
+{
+    using TabSimple::CategoryPresetFor;
+    using TabSimple::SCategoryPreset;
+    const struct {
+        int category, sub;
+        std::optional<SCategoryPreset> row;
+    } cases[] = {
+        {1, 0, SCategoryPreset{{0, 1, 2, 2, 5, 23}}},  {1, 7, SCategoryPreset{{0, 1, 2, 2, 5, 23}}},
+        {3, 0, SCategoryPreset{{0, 0, 0, 2, 5, 23}}},  {5, 2, SCategoryPreset{{0, 1, 2, 2, 5, 30}}},
+        {6, 0, SCategoryPreset{{0, 2, 0, 1, 5, 30}}},  {7, 0, SCategoryPreset{{0, 2, 1, 3, 5, 40}}},
+        {8, 0, SCategoryPreset{{0, 2, 3, 3, 5, 35}}},  {9, 1, SCategoryPreset{{0, 2, 1, 2, 5, 23}}},
+        {9, 2, SCategoryPreset{{0, 2, 0, 2, 5, 35}}},  {9, 3, SCategoryPreset{{0, 0, 0, 1, 5, 30}}},
+        {9, 4, std::nullopt},                          {9, 0, std::nullopt},
+        {10, 0, SCategoryPreset{{1, 1, 2, 1, 5, 30}}}, {11, 0, SCategoryPreset{{0, 3, 0, 2, 5, 35}}},
+        {12, 1, SCategoryPreset{{0, 2, 3, 1, 5, 23}}}, {12, 2, SCategoryPreset{{0, 2, 3, 1, 5, 30}}},
+        {13, 0, SCategoryPreset{{0, 2, 1, 2, 5, 35}}}, {18, 1, SCategoryPreset{{0, 2, 0, 2, 5, 23}}},
+        {18, 3, SCategoryPreset{{0, 2, 0, 2, 5, 30}}},
+        // Codes without a row.
+        {2, 0, SCategoryPreset{{0, 1, 1, 1, 5, 30}}},  {4, 1, SCategoryPreset{{0, 1, 1, 1, 5, 30}}},
+        {0, 0, SCategoryPreset{{0, 1, 1, 1, 5, 30}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CategoryPresetFor(c.category, c.sub), c.row) << c.category << "/" << c.sub;
+}
+
+}  // namespace
