@@ -1,5 +1,6 @@
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/SizeClass.h"
+#include "widgets/PopupMenu.h"
 #include "src/tab/simple/logic/CategoryPreset.h"
 #include "project/EmbeddedPreset.h"
 #include "src/framework/globalprogress/AppState.h"
@@ -1448,11 +1449,67 @@ void CTabSimple::UpdateInstrumentLoopDecay()
         ::UpdateInstrumentLoopDecay(*project);
 }
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
-void CTabSimple::FocusSampleAt(int, bool) { Record("FocusSampleAt"); }
+void CTabSimple::FocusSampleAt(int sampleIndex, bool add)
+{
+    Record("FocusSampleAt");
+    Project::CProject* project = OpenProject();
+    Project::CZone* zone = project && project->IsFocusValid() ? project->GetFocusZone() : nullptr;
+    int32_t id = -1;
+    if (!zone || !GetStrokeIdAt(sampleIndex, id))
+        return;
+    Project::CStroke* target = project->GetStroke(id);
+    if (!target)
+        return;
+    auto isOn = [](const Project::CStroke& stroke) { return stroke.GetParam(Project::kStrokeIsEnabled).GetNumber() != 0.0; };
+    const bool zoneOn = zone->GetParam(Project::kZoneIsEnabled).GetNumber() != 0.0;
+    Project::CSyncScope scope(*project);
+    if (!add && isOn(*target) && zoneOn) {
+        // A click on the active sample mutes the zone.
+        for (auto stroke = zone->StrokeBegin(); stroke != zone->StrokeEnd(); ++stroke)
+            if ((*stroke)->GetId() != id)
+                project->SetStrokeParamValue(**stroke, Project::kStrokeIsEnabled, Project::CParamValue::Flag(false));
+        project->SetZoneEnabled(*zone, false, false);
+        return;
+    }
+    if (!add)
+        for (auto stroke = zone->StrokeBegin(); stroke != zone->StrokeEnd(); ++stroke)
+            project->SetStrokeParamValue(**stroke, Project::kStrokeIsEnabled,
+                                         Project::CParamValue::Flag((*stroke)->GetId() == id));
+    if (!project->IsSelected(Project::ESelection::kStrokes, id))
+        project->ClearSelection();
+    project->FocusStroke(id, add);
+    if (!add && !zoneOn)
+        project->SetZoneEnabled(*zone, true, false);
+}
 void CTabSimple::ShowSampleMenu(int index)
 {
     Record("ShowSampleMenu");
+    Project::CProject* project = OpenProject();
+    int32_t id = -1;
+    if (!project || !GetStrokeIdAt(index, id))
+        return;
+    {
+        Project::CSyncScope scope(*project, 1);
+        if (!project->IsSelected(Project::ESelection::kStrokes, id))
+            project->ClearSelection();
+        project->FocusStroke(id, true);
+    }
     m_menuStrokeIndex = index;
+    const Project::CStroke* stroke = project->GetStroke(id);
+    const bool enabled = stroke && stroke->GetParam(Project::kStrokeIsEnabled).GetNumber() != 0.0;
+    std::vector<Widgets::SMenuEntry> entries;
+    Widgets::SMenuEntry activate{kMenuActivateSample, wxS("Activate Sample")};
+    activate.m_enabled = !enabled;
+    entries.push_back(activate);
+    entries.push_back({kMenuRemoveSample, project->HasMultipleSelected(Project::ESelection::kStrokes)
+                                              ? wxString(wxS("Remove Selected Sample"))
+                                              : wxString(wxS("Remove Sample"))});
+    const int chosen = Widgets::GetPopupMenu().Show(*this, entries, ScreenToClient(wxGetMousePosition()));
+    if (chosen != Widgets::IPopupMenu::kNoChoice) {
+        wxCommandEvent menu(wxEVT_MENU, chosen);
+        menu.SetEventObject(this);
+        ProcessWindowEvent(menu);
+    }
 }
 void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }
 void CTabSimple::OnInstrumentOffline() { Record("OnInstrumentOffline"); }

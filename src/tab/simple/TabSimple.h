@@ -143,6 +143,8 @@ public:
     };
 
     enum : int { kSizeClassNone = 3 };
+    // The sample menu's commands.
+    enum : int { kMenuActivateSample = 16, kMenuRemoveSample = 17 };
 
     CTabSimple();
     ~CTabSimple() override;
@@ -203,7 +205,10 @@ public:
     void UpdateSelectedLoopDecay();
     void UpdateInstrumentLoopDecay();
     void OnSampleClicked(int sampleIndex);
+    // The sample of the focused zone: activated alone (add false; a click on the active
+    // sample of an enabled zone mutes the zone instead) or only focused (add true).
     void FocusSampleAt(int sampleIndex, bool add);
+    // Focuses the sample and pops up its menu; the choice comes back as a wxEVT_MENU.
     void ShowSampleMenu(int sampleIndex);
     void CopyZoneSettings(const Project::CZone* source, Project::CZone* target);
     bool IsInstrumentConnected() const { return m_connected; }

@@ -878,3 +878,61 @@ TEST_F(SimplePage, CategoryPresetAndLoopDecayRulesWriteTheProject)
             << d.loop << d.fadeOut;
     }
 }
+
+TEST_F(SimplePage, SampleMenuAndActivationOnTheFocusedZone)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 60, 330.0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_EQ(project.GetFocusZone()->GetStrokeCount(), 2);
+    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a); }));
+    int32_t first = -1;
+    int32_t second = -1;
+    ASSERT_TRUE(p.GetStrokeIdAt(0, first));
+    ASSERT_TRUE(p.GetStrokeIdAt(1, second));
+    auto on = [&](int32_t id) { return project.GetStroke(id)->GetParam(kStrokeIsEnabled).GetNumber() != 0.0; };
+    auto zoneOn = [&] { return project.GetFocusZone()->GetParam(kZoneIsEnabled).GetNumber() != 0.0; };
+
+    std::vector<int> chosen;
+    p.Bind(wxEVT_MENU, [&](wxCommandEvent& event) { chosen.push_back(event.GetId()); });
+    const struct {
+        int index;
+        bool activateEnabled;
+    } menus[] = {{0, !on(first)}, {1, !on(second)}};
+    for (const auto& m : menus) {
+        WidgetsTest::CFakePopupMenu menu;
+        menu.m_answer = CTabSimple::kMenuRemoveSample;
+        p.ShowSampleMenu(m.index);
+        ASSERT_EQ(menu.m_entries.size(), 2u);
+        EXPECT_EQ(menu.m_entries[0].m_text, "Activate Sample");
+        EXPECT_EQ(menu.m_entries[0].m_enabled, m.activateEnabled) << m.index;
+        EXPECT_EQ(menu.m_entries[1].m_text, "Remove Sample");
+        EXPECT_EQ(project.GetFocusStrokeId(), m.index == 0 ? first : second);
+    }
+    EXPECT_EQ(chosen, (std::vector<int>{CTabSimple::kMenuRemoveSample, CTabSimple::kMenuRemoveSample}));
+    {
+        project.SetSelection(ESelection::kStrokes, {first, second});
+        WidgetsTest::CFakePopupMenu menu;
+        p.ShowSampleMenu(0);
+        ASSERT_EQ(menu.m_entries.size(), 2u);
+        EXPECT_EQ(menu.m_entries[1].m_text, "Remove Selected Sample");
+    }
+
+    // A click on the active sample of an enabled zone mutes the zone; another sample activates it.
+    const int32_t active = on(first) ? first : second;
+    const int32_t other = active == first ? second : first;
+    ASSERT_TRUE(zoneOn());
+    ASSERT_TRUE(h->Edit([&] { p.FocusSampleAt(active == first ? 0 : 1, false); }));
+    EXPECT_FALSE(zoneOn());
+    EXPECT_TRUE(on(active));
+    EXPECT_FALSE(on(other));
+    ASSERT_TRUE(h->Edit([&] { p.FocusSampleAt(other == first ? 0 : 1, false); }));
+    EXPECT_TRUE(zoneOn());
+    EXPECT_TRUE(on(other));
+    EXPECT_FALSE(on(active));
+    EXPECT_EQ(project.GetFocusStrokeId(), other);
+}
