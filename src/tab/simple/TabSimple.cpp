@@ -1,5 +1,7 @@
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/SizeClass.h"
+#include "audio/AStroke.h"
+#include "kivo/app/UserPrompt.h"
 #include "widgets/PopupMenu.h"
 #include "src/tab/simple/logic/CategoryPreset.h"
 #include "project/EmbeddedPreset.h"
@@ -1449,6 +1451,34 @@ void CTabSimple::UpdateInstrumentLoopDecay()
         ::UpdateInstrumentLoopDecay(*project);
 }
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
+
+void CTabSimple::ReanalyzeRootKey()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    const std::shared_ptr<NAudio::CAStroke>& rendering = GetStroke();
+    const double pitch = rendering ? rendering->GetEstimatedPitch() : 0.0;
+    const float confidence = rendering ? rendering->GetPitchConfidence() : 0.0f;
+    Kivo::IUserPrompt& prompt = Kivo::GetUserPrompt();
+    if (confidence < 0.85f) {
+        prompt.MessageBox(wxS("Unable to detected Root Key. Please adjust Sample range and try again."),
+                          wxS("Reanalyze Root Key Failed"), wxOK | wxCENTRE);
+        return;
+    }
+    const int key = TabSimple::RootKeyOfPitch(pitch);
+    const Project::CZone* zone = project->GetFocusZone();
+    const int rootKey = zone ? int(zone->GetParam(Project::kZoneRootKey).GetNumber()) : -1;
+    const CLimits& limits = CLimits::GetOrDefault();
+    if (key != rootKey && key >= limits.GetLowKey() && key <= limits.GetHighKey()) {
+        if (Project::CStrokeWarnings* warnings = Project::CStrokeWarnings::Get())
+            warnings->ClearStroke(project->GetFocusStrokeId());
+        project->MoveSelectedStrokes(key, false);
+    }
+    wxString text = wxS("Sample Root Key detected: ");
+    text += NoteNameFromNumber(key);
+    prompt.MessageBox(text, wxS("Reanalyze Root Key"), wxOK | wxCENTRE);
+}
 void CTabSimple::FocusSampleAt(int sampleIndex, bool add)
 {
     Record("FocusSampleAt");

@@ -197,6 +197,9 @@ public:
     void SetPlayState(int state);
     int GetPlayState() const { return m_playState; }
     void OnRecordStopped();
+    // The root key from the shown rendering's pitch estimate: a confident estimate within the
+    // key range moves the selected strokes there; the result is reported in a message box.
+    void ReanalyzeRootKey();
     // The category's preset values (or the preset's defaults) into the embedded preset.
     void ApplyCategoryPreset();
     // The loop-decay flag: a stroke's is on when both its fade-out and its loop are; the

@@ -91,6 +91,13 @@ int ShownLoopXFade(int percent, int selectedZones, int& kept)
     return percent;
 }
 
+int RootKeyOfPitch(double hz)
+{
+    if (hz <= 0.0)
+        return 0;
+    return 69 + int(std::lround(12.0 * std::log2(hz / 440.0)));
+}
+
 double GainDb(double gain)
 {
     return 20.0 * std::log10(gain);

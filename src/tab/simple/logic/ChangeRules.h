@@ -49,6 +49,10 @@ SSampleSection SampleSectionFor(const std::vector<SStrokeValues>& selected, doub
 // becomes the kept one; with more zones the kept one.
 int ShownLoopXFade(int percent, int selectedZones, int& kept);
 
+// The key of a pitch in Hz: 69 plus the semitones from 440 Hz, rounded half away from zero;
+// 0 for no pitch.
+int RootKeyOfPitch(double hz);
+
 // The focused stroke's gain as decibels.
 double GainDb(double gain);
 

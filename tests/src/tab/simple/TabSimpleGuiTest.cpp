@@ -31,6 +31,8 @@
 #include "src/tab/logic/AppStateChanger.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "audio/PitchCache.h"
 #include "tests/support/StrictPlaceholders.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/Button.h"
@@ -935,4 +937,37 @@ TEST_F(SimplePage, SampleMenuAndActivationOnTheFocusedZone)
     EXPECT_TRUE(on(other));
     EXPECT_FALSE(on(active));
     EXPECT_EQ(project.GetFocusStrokeId(), other);
+}
+
+TEST_F(SimplePage, RootKeyReanalysisReportsAndMovesByTheEstimate)
+{
+    using namespace Project;
+    const struct {
+        const char* what;
+        double hz, amplitude;
+        int key;
+        const char* title;  // the file's name too
+        const char* text;
+    } cases[] = {
+        {"a confident A4", 440.0, 12000.0, 69, "Reanalyze Root Key", "Sample Root Key detected: A4"},
+        {"silence", 440.0, 0.0, 60, "Reanalyze Root Key Failed",
+         "Unable to detected Root Key. Please adjust Sample range and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make();
+        CTabSimple& p = Page();
+        VaskTest::CScopedPrompt prompt;
+        // Estimates are kept by stroke id: the last case's stroke had this one's.
+        NAudio::ClearPitchCache();
+        const int id = h->AddStroke(c.amplitude > 0 ? "tone" : "quiet", 60, c.hz, c.amplitude);
+        ASSERT_GE(id, 0);
+        h->Project().SetSelection(ESelection::kStrokes, {id});
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
+        p.ReanalyzeRootKey();
+        ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, c.title);
+        EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_text, c.text);
+        EXPECT_EQ(int(h->Project().GetFocusZone()->GetParam(kZoneRootKey).GetNumber()), c.key);
+    }
 }

@@ -198,3 +198,17 @@ TEST(CategoryPreset, EveryRowAndTheFallbacks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChangeRules, RootKeyOfAPitch)
+{
+    const std::pair<double, int> cases[] = {{440.0, 69}, {261.63, 60}, {880.0, 81}, {27.5, 21},
+                                            {4186.0, 108}, {0.0, 0}, {-5.0, 0},
+                                            // A quarter tone above A4 rounds away from zero.
+                                            {440.0 * std::pow(2.0, 0.5 / 12.0), 70}, {452.0, 69}};
+    for (const auto& [hz, key] : cases)
+        EXPECT_EQ(TabSimple::RootKeyOfPitch(hz), key) << hz;
+}
+
+}  // namespace
