@@ -1452,6 +1452,19 @@ void CTabSimple::UpdateInstrumentLoopDecay()
 }
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
 
+void CTabSimple::ShowNameStatus(int fitStatus, wxWindow* control)
+{
+    if (!control)
+        return;
+    control->SetLabel(TabSimple::NameStatusText(fitStatus));
+    const bool show = fitStatus > 1;
+    if (control->IsShown() != show) {
+        control->Show(show);
+        if (wxWindow* parent = control->GetParent())
+            parent->Layout();
+    }
+}
+
 void CTabSimple::ReanalyzeRootKey()
 {
     Project::CProject* project = OpenProject();

@@ -197,6 +197,8 @@ public:
     void SetPlayState(int state);
     int GetPlayState() const { return m_playState; }
     void OnRecordStopped();
+    // The name field's warning in control: shown only for a fit status above 1.
+    void ShowNameStatus(int fitStatus, wxWindow* control);
     // The root key from the shown rendering's pitch estimate: a confident estimate within the
     // key range moves the selected strokes there; the result is reported in a message box.
     void ReanalyzeRootKey();

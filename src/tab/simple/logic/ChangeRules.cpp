@@ -135,4 +135,22 @@ SFileTexts NoFileTexts(bool recording)
     return {BlankText(), recording ? BlankText() : wxString(wxS("No Audio File Opened"))};
 }
 
+std::pair<std::string, std::string> HelpButtonImages(bool tooltipsOn, double scale)
+{
+    std::string on = tooltipsOn ? "PNG_BTN_TOOLTIP_ENABLE_ON" : "PNG_BTN_TOOLTIP_DISABLE_ON";
+    std::string off = tooltipsOn ? "PNG_BTN_TOOLTIP_ENABLE_OFF" : "PNG_BTN_TOOLTIP_DISABLE_OFF";
+    if (scale > 1.0) {
+        on += "_2X";
+        off += "_2X";
+    }
+    return {off, on};
+}
+
+wxString NameStatusText(int fitStatus)
+{
+    if (fitStatus < 2)
+        return wxString();
+    return fitStatus == 2 ? wxS("Name is too long for Vask display") : wxS("NameMonitor error");
+}
+
 }  // namespace TabSimple

@@ -4,6 +4,8 @@
 // of the change handling. No windows here.
 
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -69,5 +71,11 @@ SFileTexts FileTextsFor(const wxString& shortPath, bool blankFolder, bool record
 // Without a sample.
 SFileTexts NoFileTexts(bool recording);
 const wxString& BlankText();
+
+// The help button's image pair {normal, hover} for the tooltip setting; "_2X" above scale 1.
+std::pair<std::string, std::string> HelpButtonImages(bool tooltipsOn, double scale);
+
+// The name field's warning for the instrument display's fit status (0 and 1: none).
+wxString NameStatusText(int fitStatus);
 
 }  // namespace TabSimple

@@ -971,3 +971,16 @@ TEST_F(SimplePage, RootKeyReanalysisReportsAndMovesByTheEstimate)
         EXPECT_EQ(int(h->Project().GetFocusZone()->GetParam(kZoneRootKey).GetNumber()), c.key);
     }
 }
+
+TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
+{
+    CTabSimple& p = Page();
+    Kivo::Widget::CStaticText* info = p.m_txtInstrInfo;
+    const std::pair<int, const char*> cases[] = {
+        {2, "Name is too long for Vask display"}, {0, ""}, {3, "NameMonitor error"}, {1, ""}};
+    for (const auto& [status, text] : cases) {
+        p.ShowNameStatus(status, info);
+        EXPECT_EQ(info->IsShown(), status > 1) << status;
+        EXPECT_EQ(info->GetLabel(), text) << status;
+    }
+}

@@ -212,3 +212,22 @@ TEST(ChangeRules, RootKeyOfAPitch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChangeRules, HelpImagesAndNameWarnings)
+{
+    using P = std::pair<std::string, std::string>;
+    EXPECT_EQ(TabSimple::HelpButtonImages(true, 1.0), (P{"PNG_BTN_TOOLTIP_ENABLE_OFF", "PNG_BTN_TOOLTIP_ENABLE_ON"}));
+    EXPECT_EQ(TabSimple::HelpButtonImages(false, 1.0), (P{"PNG_BTN_TOOLTIP_DISABLE_OFF", "PNG_BTN_TOOLTIP_DISABLE_ON"}));
+    EXPECT_EQ(TabSimple::HelpButtonImages(true, 1.5),
+              (P{"PNG_BTN_TOOLTIP_ENABLE_OFF_2X", "PNG_BTN_TOOLTIP_ENABLE_ON_2X"}));
+    EXPECT_EQ(TabSimple::HelpButtonImages(false, 2.0),
+              (P{"PNG_BTN_TOOLTIP_DISABLE_OFF_2X", "PNG_BTN_TOOLTIP_DISABLE_ON_2X"}));
+    const std::pair<int, const char*> names[] = {
+        {0, ""}, {1, ""}, {2, "Name is too long for Vask display"}, {3, "NameMonitor error"}, {7, "NameMonitor error"}};
+    for (const auto& [status, text] : names)
+        EXPECT_EQ(TabSimple::NameStatusText(status), text) << status;
+}
+
+}  // namespace
