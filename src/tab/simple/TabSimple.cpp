@@ -225,7 +225,6 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
         if (m_appStateChanger)
             m_appStateChanger->OnAppState(event);
         UpdateStatus(false);
-        event.Skip();
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         UpdateSizeClass(event.GetSize().GetWidth());
