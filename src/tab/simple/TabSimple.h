@@ -386,6 +386,11 @@ public:
     Widgets::CButtonSymbol* m_btnTransposeDec = nullptr;
     Widgets::CButtonSymbol* m_btnTransposeInc = nullptr;
 
+protected:
+    // The page fits the room it is given (its size classes adapt the controls): its sections'
+    // sizes must not make the window's layout wider than the window.
+    wxSize DoGetBestClientSize() const override { return GetMinSize(); }
+
 private:
     void ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info, const Project::CStroke* focused,
                        bool recording);
