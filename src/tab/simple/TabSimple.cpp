@@ -1130,6 +1130,7 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
         m_thumbFile.reset();
         m_shownData.reset();
     }
+    ShowSystemValues(project, info);
     const bool hasSample = focused && m_thumbFile;
     const bool recording = m_recordHandler && m_recordHandler->IsActive();
     ShowFileTexts(project, info, hasSample ? focused : nullptr, recording);
@@ -1156,6 +1157,19 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
             m_btnTransfer->SetLabel(
                 TabSimple::TransferLabel(m_instrumentReady, manager && manager->HasUserFileName()));
     }
+}
+
+void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info)
+{
+    using namespace Project;
+    if (m_sliderVolume && info.IsSystemChanged(kSystemVolume))
+        m_sliderVolume->SetValue(int(float(project.GetSystemParam(kSystemVolume).GetNumber()) * 100.0f + 0.5f));
+    if (m_chkLoopQuantize && info.IsSystemChanged(kSystemLoopQuant))
+        m_chkLoopQuantize->SetValue(project.GetSystemParam(kSystemLoopQuant).GetNumber() != 0.0);
+    if (m_chkLoopOutline && info.IsSystemChanged(kSystemLoopOut))
+        m_chkLoopOutline->SetValue(project.GetSystemParam(kSystemLoopOut).GetNumber() != 0.0);
+    if (m_chkDynamics && info.IsInstrumentChanged(kInstCategoryDynamicsEnable))
+        m_chkDynamics->SetValue(project.GetInstrumentParamValue(kInstCategoryDynamicsEnable).GetNumber() != 0.0);
 }
 
 void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info,

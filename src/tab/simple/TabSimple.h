@@ -392,6 +392,8 @@ protected:
     wxSize DoGetBestClientSize() const override { return GetMinSize(); }
 
 private:
+    // The volume slider, the loop snap and envelope boxes and the dynamics box.
+    void ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info);
     void ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info, const Project::CStroke* focused,
                        bool recording);
     void ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info, Project::CStroke& focused);

@@ -984,3 +984,28 @@ TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
         EXPECT_EQ(info->GetLabel(), text) << status;
     }
 }
+
+TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    const struct {
+        double volume;
+        bool quantize, outline, dynamics;
+        int slider;
+    } cases[] = {{0.5, true, false, true, 50}, {0.254, false, true, false, 25}, {0.995, true, true, true, 100}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(h->Edit([&] {
+            CSyncScope scope(project);
+            project.SetSystemParam(kSystemVolume, CParamValue(EParamType::kFloat, c.volume));
+            project.SetSystemParam(kSystemLoopQuant, CParamValue::Flag(c.quantize));
+            project.SetSystemParam(kSystemLoopOut, CParamValue::Flag(c.outline));
+            project.SetInstrumentParamValue(kInstCategoryDynamicsEnable, CParamValue::Flag(c.dynamics));
+        }));
+        EXPECT_EQ(p.m_sliderVolume->GetValue(), c.slider) << c.volume;
+        EXPECT_EQ(p.m_chkLoopQuantize->GetValue(), c.quantize);
+        EXPECT_EQ(p.m_chkLoopOutline->GetValue(), c.outline);
+        EXPECT_EQ(p.m_chkDynamics->GetValue(), c.dynamics);
+    }
+}
