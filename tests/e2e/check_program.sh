@@ -528,10 +528,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     for width in 1200 1400; do
       xdotool windowsize --sync "$id" "$width" 1000 2>/dev/null || xdotool windowsize "$id" "$width" 1000
       light=-1
+      # The page lays itself out after the resize: wait for two equal pictures in a row.
+      rm -f "$shot.prev"
       for _ in $(seq 1 100); do
-        import -window "$id" "$shot" 2>/dev/null && light=$(logo_pixels "$shot")
-        if [ "$width" = 1200 ]; then [ "${light:-1}" -lt 50 ] && break; else [ "${light:-0}" -gt 300 ] && break; fi
-        sleep 0.1
+        sleep 0.2
+        import -window "$id" "$shot" 2>/dev/null || continue
+        if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
+          light=$(logo_pixels "$shot")
+          if [ "$width" = 1200 ]; then [ "${light:-1}" -lt 50 ] && break; else [ "${light:-0}" -gt 300 ] && break; fi
+        fi
+        cp "$shot" "$shot.prev"
       done
       if [ "$width" = 1200 ]; then
         [ "${light:-1}" -lt 50 ] || fail "simple page at 1200 pixels: the logo still shows ($light light pixels)"
