@@ -505,7 +505,9 @@ check_exit $? "configuration dialog"
 # 5b. The one-page editor in the program: started with the two-zone project as its argument,
 # the main window (titled after the project) shows the simple page with the keyboard and the
 # graph of the focused sample, drawn in the sample colour above the keyboard; enlarged as a
-# user does, it is photographed (program-simple-page.png) and Ctrl+Q ends it cleanly.
+# user does, it is photographed (program-simple-page.png); resized to 1200 and 1400 pixels wide
+# it shows the narrow and the wide layouts (program-simple-narrow.png, program-simple-wide.png),
+# and Ctrl+Q ends it cleanly.
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   sp=$work/simple
   mkdir -p "$sp"
@@ -532,6 +534,34 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     done
     [ "${orange:-0}" -gt 5000 ] || fail "simple page: no sample drawn in the graph ($orange pixels)"
     cp "$shot" "$shots/program-simple-page.png" || fail "simple page: no screenshot"
+    # Narrowed to 1200 pixels the page takes its small sizes without the logo; widened to
+    # 1400 again the logo comes back at the toolbar's right end (light pixels on its red).
+    logo_pixels() {
+      convert "$1" -alpha off -gravity northeast -crop 260x44+0+0 +repage -colorspace gray -threshold 80% \
+        -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    }
+    for width in 1200 1400; do
+      xdotool windowsize --sync "$id" "$width" 1000 2>/dev/null || xdotool windowsize "$id" "$width" 1000
+      light=-1
+      # The page lays itself out after the resize: wait for two equal pictures in a row.
+      rm -f "$shot.prev"
+      for _ in $(seq 1 100); do
+        sleep 0.2
+        import -window "$id" "$shot" 2>/dev/null || continue
+        if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
+          light=$(logo_pixels "$shot")
+          if [ "$width" = 1200 ]; then [ "${light:-1}" -lt 50 ] && break; else [ "${light:-0}" -gt 300 ] && break; fi
+        fi
+        cp "$shot" "$shot.prev"
+      done
+      if [ "$width" = 1200 ]; then
+        [ "${light:-1}" -lt 50 ] || fail "simple page at 1200 pixels: the logo still shows ($light light pixels)"
+        cp "$shot" "$shots/program-simple-narrow.png" || fail "simple page: no narrow screenshot"
+      else
+        [ "${light:-0}" -gt 300 ] || fail "simple page at 1400 pixels: no logo ($light light pixels)"
+        cp "$shot" "$shots/program-simple-wide.png" || fail "simple page: no wide screenshot"
+      fi
+    done
     quit_with_keys "$id"
   else
     fail "simple page: no window titled after the project"

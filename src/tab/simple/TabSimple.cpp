@@ -1,4 +1,19 @@
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/SizeClass.h"
+#include "audio/AStroke.h"
+#include "kivo/app/UserPrompt.h"
+#include "widgets/PopupMenu.h"
+#include "src/tab/simple/logic/CategoryPreset.h"
+#include "project/EmbeddedPreset.h"
+#include "src/framework/globalprogress/AppState.h"
+#include "src/tab/simple/logic/ChangeRules.h"
+#include "project/StrokeWarnings.h"
+#include "project/EditModes.h"
+#include "src/framework/NoteNames.h"
+#include "src/framework/TextHelpers.h"
+#include "src/tab/simple/logic/StatusLine.h"
+#include "kivo/product/ProductBase.h"
+#include "kivo/product/ProductFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +95,23 @@ Project::CProject* OpenProject()
 {
     Project::CProjectManager* manager = Project::CProjectManager::Get();
     return manager ? &manager->GetProject() : nullptr;
+}
+
+TabSimple::SStrokeValues StrokeValuesOf(const Project::CStroke& stroke)
+{
+    auto get = [&stroke](int32_t param) { return stroke.GetParam(param).GetNumber(); };
+    TabSimple::SStrokeValues v;
+    v.loopEnabled = get(Project::kStrokeLoopEnabled);
+    v.shortLoopEnabled = get(Project::kStrokeShortLoopEnabled);
+    v.loopXFadeShort = get(Project::kStrokeLoopXFadeShort);
+    v.loopXFadeLengthLong = get(Project::kStrokeLoopXFadeLengthLong);
+    v.loopLengthLong = get(Project::kStrokeLoopLengthLong);
+    v.fadeInEnable = get(Project::kStrokeFadeInEnable);
+    v.fadeOutEnable = get(Project::kStrokeFadeOutEnable);
+    v.fadeOutLength = get(Project::kStrokeFadeOutLength);
+    v.loopDecay = get(Project::kStrokeLoopDecay);
+    v.detune = get(Project::kStrokeDetune);
+    return v;
 }
 
 bool BothOn(const Project::CStroke& stroke)
@@ -188,6 +220,16 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     m_tooltip->SetSources(m_topPanel, m_graph, m_recordingState.get());
     BindMouseHooks(this);
     EnableControls(false);
+    // The global progress object's application states reach the state machine and the status line.
+    Bind(EVT_APP_STATE, [this](CEventAppState& event) {
+        if (m_appStateChanger)
+            m_appStateChanger->OnAppState(event);
+        UpdateStatus(false);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        UpdateSizeClass(event.GetSize().GetWidth());
+        event.Skip();
+    });
     return true;
 }
 
@@ -742,15 +784,195 @@ void CTabSimple::ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& 
 {
     if (!control || sizeClass < 0 || sizeClass > 2)
         return;
-    const double scale = Kivo::GetGuiScale();
-    const wxSize size(int(std::lround(sizes[size_t(sizeClass)].x * scale)),
-                      int(std::lround(sizes[size_t(sizeClass)].y * scale)));
+    const TabSimple::SSize scaled =
+        TabSimple::ScaleSize({sizes[size_t(sizeClass)].x, sizes[size_t(sizeClass)].y}, Kivo::GetGuiScale());
+    const wxSize size(scaled.width, scaled.height);
     control->SetSize(size);
     control->SetMinSize(size);
+    ++m_sizeApplyCount;
     if (!keepFont)
-        SetThemeFont(control, m_sizeClass != 0 ? 2 : 0);
+        SetThemeFont(control, sizeClass != 0 ? 2 : 0);
     if (wxSizer* sizer = control->GetContainingSizer())
         sizer->Layout();
+}
+
+void CTabSimple::UpdateStatus(bool force)
+{
+    if (!m_appStateChanger || !m_txtStatus)
+        return;
+    const Status::SAppStatus& status = m_appStateChanger->GetStatus();
+    if (!force && m_shownStatus && *m_shownStatus == status)
+        return;
+    m_shownStatus = std::make_unique<Status::SAppStatus>(status);
+    ++m_statusUpdateCount;
+    const wxWindowUpdateLocker frozen(this);
+    if (m_txtStatus->GetLabel() != status.m_text)
+        m_txtStatus->SetLabel(status.m_text);
+    if (m_progressBar)
+        m_progressBar->SetValue(status.m_percent);
+    const TabSimple::SStatusIcons icons =
+        TabSimple::StatusIconsFor(int(status.m_kind), status.m_attention, m_instrumentReady);
+    bool relayout = false;
+    const std::pair<wxWindow*, bool> shown[] = {
+        {m_bmpStatusOk, icons.ok},           {m_bmpStatusInfo, icons.info},
+        {m_bmpStatusChanges, icons.changes}, {m_bmpStatusWarn, icons.warn},
+        {m_bmpDummy, icons.dummy},           {m_bmpConnected, icons.connected},
+        {m_bmpNotConnected, icons.notConnected}};
+    for (const auto& [icon, show] : shown)
+        if (icon && icon->IsShown() != show) {
+            icon->Show(show);
+            relayout = true;
+        }
+    auto fitted = [](Kivo::Widget::CStaticText* text, const wxString& longText, const wxString& shortText) {
+        if (!text)
+            return;
+        const wxString label = TabSimple::FitText(longText, shortText, text->GetSize().GetWidth(),
+                                                  [text](const wxString& s) { return text->GetTextExtent(s).GetWidth(); });
+        if (text->GetLabel() != label)
+            text->SetLabel(label);
+    };
+    if (m_instrumentReady) {
+        const uint64_t freeBytes = m_appStateChanger->GetFreeBytes();
+        fitted(m_txtAvailableSpace, TabSimple::FreeSpaceText(freeBytes, false), TabSimple::FreeSpaceText(freeBytes, true));
+        const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+        const wxString model = product ? product->GetName() : wxString();
+        wxString connected = wxS("Connected to ");
+        connected += model;
+        fitted(m_txtConnected, connected, model);
+    } else {
+        fitted(m_txtAvailableSpace, wxS("Free n/a"), wxS("Free n/a"));
+        fitted(m_txtConnected, wxS("No Vask Connected"), wxS("No Vask Connected"));
+    }
+    if (relayout)
+        if (m_bmpDummy && m_bmpDummy->GetContainingSizer())
+            m_bmpDummy->GetContainingSizer()->Layout();
+    if (relayout && m_bmpConnected && m_bmpConnected->GetContainingSizer())
+        m_bmpConnected->GetContainingSizer()->Layout();
+    Refresh();
+}
+
+wxWindow* CTabSimple::SizedControl(std::string_view layoutName) const
+{
+    const std::pair<std::string_view, wxWindow*> controls[] = {
+        {"ID_BUTTON_PLAYSIMPLE", m_btnPlay},
+        {"ID_BUTTON_RECORD", m_btnRecord},
+        {"ID_SLIDER_VOLUME", m_sliderVolume},
+        {"ID_TOGGLEBUTTON_ALL_X", m_btnZoomAll},
+        {"ID_TOGGLEBUTTON_SAMPLE", m_btnZoomSample},
+        {"ID_TOGGLEBUTTON_START", m_btnZoomStart},
+        {"ID_TOGGLEBUTTON_LOOP", m_btnZoomLoop},
+        {"ID_SPIN_FADEOUT", m_spinFadeOut},
+        {"ID_SPIN_SAMPLE_GAIN", m_spinGain},
+        {"ID_SPIN_SIMPLE_DETUNE", m_spinDetune},
+        {"ID_SPIN_LOOP_XFADE", m_spinLoopXFade},
+        {"ID_SPIN_ROOT_KEY", m_spinRootKey},
+        {"ID_TOGGLEBUTTON_MONITOR", m_chkMonitor},
+        {"ID_CHECKBOX_DYNAMICS", m_chkDynamics},
+        {"ID_CHECKBOX_LOOP_QUANTIZE", m_chkLoopQuantize},
+        {"ID_CHECKBOX_LOOP_OUTLINE", m_chkLoopOutline},
+        {"ID_BUTTON_LOOP_TUNE_PLUS", m_btnLoopTunePlus},
+        {"ID_BUTTON_LOOP_TUNE_MINUS", m_btnLoopTuneMinus},
+        {"ID_TOGGLEBUTTON_FADEIN", m_btnFadeIn},
+        {"ID_TOGGLEBUTTON_FADEOUT", m_btnFadeOut},
+        {"ID_TOGGLEBUTTON_UNPITCHED", m_btnUnpitched},
+        {"ID_TOGGLEBUTTON_LOOP_ENABLE", m_btnLoopEnable},
+        {"ID_BUTTON_REMOVE_ZONE", m_btnRemoveZone},
+        {"ID_BUTTON_ZONE_SELECT", m_btnZoneSelect},
+        {"ID_BUTTON_ZONE_SELECT_ALL", m_btnZoneSelectAll},
+        {"ID_BUTTON_SAMPLE_TRANSFER", m_btnTransfer},
+        {"ID_BUTTON_CANCEL", m_btnCancel},
+        {"ID_TEXT_INSTR_SIZE", m_txtInstrSize},
+        {"ID_TEXT_AVAILABLE_SPACE", m_txtAvailableSpace},
+        {"ID_PROGRESS_SMOOTH", m_progressBar},
+        {"ID_BUTTON_MANAGE_VASK", m_btnManage},
+        {"ID_TEXT_CTRL_CUSTOM", m_editName},
+        {"ID_COMBO_CATEGORY", m_comboCategory},
+        {"ID_COMBO_WAVFILE", m_comboWavFile},
+        {"ID_TEXT_FADE", m_txtFade},
+        {"ID_TEXT_FADEOUT", m_txtFadeOut},
+        {"ID_TEXT_UNPITCHED", m_txtUnpitched},
+        {"ID_TEXT_ROOT_KEY", m_txtRootKey},
+        {"ID_TEXT_LOOP_ENABLE", m_txtLoopEnable},
+        {"ID_TEXT_LOOP_ADJUST", m_txtLoopAdjust},
+        {"ID_TEXT_LOOP_XFADE", m_txtLoopXFade},
+        {"ID_TEXT_LEVEL", m_txtLevel},
+        {"ID_TEXT_TUNE", m_txtTune},
+        {"ID_TEXT_SELECT_ZONE", m_txtSelectZone},
+        {"ID_TEXT_SELECT_ZONE_ALL", m_txtSelectZoneAll},
+        {"ID_TEXT_REMOVE_ZONE", m_txtRemoveZone},
+        {"ID_TEXT_INSTR_NAME", m_txtInstrName},
+        {"ID_TEXT_DYNAMICS", m_txtDynamics},
+        {"ID_TEXT_INSTR_CATEGORY", m_txtInstrCategory},
+    };
+    for (const auto& [name, control] : controls)
+        if (name == layoutName)
+            return control;
+    return nullptr;
+}
+
+void CTabSimple::UpdateSizeClass(int width)
+{
+    if (!m_txtFile) {
+        m_sizeClass = kSizeClassNone;
+        return;
+    }
+    const double scale = Kivo::GetGuiScale();
+    const int sizeClass = TabSimple::SizeClassForWidth(width, scale);
+    if (sizeClass == m_sizeClass)
+        return;
+    m_sizeClass = sizeClass;
+    const wxWindowUpdateLocker frozen(this);
+    if (m_logo)
+        m_logo->Show(sizeClass == 2);
+    SetThemeFont(m_txtFile, sizeClass == 0 ? 2 : 3);
+    auto layOut = [](wxWindow* control) {
+        if (wxSizer* sizer = control->GetContainingSizer())
+            sizer->Layout();
+    };
+    for (const TabSimple::SSizeRow& row : TabSimple::SizeTable()) {
+        const TabSimple::SSize& unscaled = row.sizes[size_t(sizeClass)];
+        const TabSimple::SSize scaled = TabSimple::ScaleSize(unscaled, scale);
+        for (std::string_view name : row.names) {
+            wxWindow* control = SizedControl(name);
+            if (!control)
+                continue;
+            switch (row.how) {
+            case TabSimple::ESizeHow::kControl: {
+                std::array<wxSize, 3> sizes;
+                for (size_t i = 0; i < sizes.size(); ++i)
+                    sizes[i] = wxSize(row.sizes[i].width, row.sizes[i].height);
+                ApplySizeClass(control, sizes, sizeClass, false);
+                break;
+            }
+            case TabSimple::ESizeHow::kSpin: {
+                auto* spin = static_cast<Widgets::CSpinCtrlCustom*>(control);
+                spin->SetControlSize(wxSize(scaled.width, scaled.height));
+                ++m_sizeApplyCount;
+                layOut(spin);
+                if (const wxFont* font = ThemeFont(sizeClass == 0 ? 1 : 2)) {
+                    spin->SetFont(*font);
+                    spin->SetValueFont(*font);
+                }
+                break;
+            }
+            case TabSimple::ESizeHow::kNameEdit:
+                SetThemeFont(control, sizeClass == 0 ? 2 : 3);
+                [[fallthrough]];
+            case TabSimple::ESizeHow::kKeepFont: {
+                const wxSize size(scaled.width, scaled.height);
+                control->SetSize(size);
+                control->SetMinSize(size);
+                ++m_sizeApplyCount;
+                layOut(control);
+                break;
+            }
+            }
+        }
+    }
+    if (m_chkMonitor)
+        m_chkMonitor->SetLabel(wxString::FromUTF8(TabSimple::MonitorLabel(sizeClass)));
+    UpdateStatus(true);
+    Layout();
 }
 
 // ---- Project operations -----------------------------------------------------------------
@@ -827,26 +1049,26 @@ void CTabSimple::CLoopCopy::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke
     // The stop is the loop end: the length follows from it.
     markers.SetEnd(end + m_loopStartDelta + m_loopLengthDelta);
     if (Project::CProject* project = OpenProject())
-        UpdateStrokeLoopDecay(*project, stroke);
+        ::UpdateStrokeLoopDecay(*project, stroke);
 }
 
 void CTabSimple::CLoopCopy::Finish()
 {
     if (Project::CProject* project = OpenProject())
-        UpdateInstrumentLoopDecay(*project);
+        ::UpdateInstrumentLoopDecay(*project);
 }
 
 void CTabSimple::CLoopEnable::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke)
 {
     edit.SetLoopOn(m_enable);
     if (Project::CProject* project = OpenProject())
-        UpdateStrokeLoopDecay(*project, stroke);
+        ::UpdateStrokeLoopDecay(*project, stroke);
 }
 
 void CTabSimple::CLoopEnable::Finish()
 {
     if (Project::CProject* project = OpenProject())
-        UpdateInstrumentLoopDecay(*project);
+        ::UpdateInstrumentLoopDecay(*project);
 }
 
 void CTabSimple::CXFadePercent::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke&)
@@ -903,16 +1125,197 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
                                 : nullptr;
             m_shownData = m_thumbFile;
         }
-        if (m_graphHandler)
-            m_graphHandler->Update(focused, info);
     } else {
         m_mediaId = -1;
         m_thumbFile.reset();
         m_shownData.reset();
+    }
+    ShowSystemValues(project, info);
+    const bool hasSample = focused && m_thumbFile;
+    const bool recording = m_recordHandler && m_recordHandler->IsActive();
+    ShowFileTexts(project, info, hasSample ? focused : nullptr, recording);
+    EnableControls(hasSample && !recording);
+    if (hasSample)
+        ShowSampleSection(project, info, *focused);
+    else {
+        if (m_btnReanalyze && m_btnReanalyze->IsShown()) {
+            m_btnReanalyze->Hide();
+            if (wxSizer* sizer = m_btnReanalyze->GetContainingSizer())
+                sizer->Layout();
+        }
+        if (m_txtZoneOptsZone)
+            m_txtZoneOptsZone->SetLabel(wxString());
         if (m_graphHandler)
             m_graphHandler->Clear();
+        m_thumbFile.reset();
+        m_shownData.reset();
     }
-    EnableControls(focused != nullptr);
+    if (m_appStateChanger && m_appStateChanger->OnProjectChanged(project, info)) {
+        UpdateStatus(false);
+        const Project::CProjectManager* manager = Project::CProjectManager::Get();
+        if (m_btnTransfer)
+            m_btnTransfer->SetLabel(
+                TabSimple::TransferLabel(m_instrumentReady, manager && manager->HasUserFileName()));
+    }
+}
+
+void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info)
+{
+    using namespace Project;
+    if (m_sliderVolume && info.IsSystemChanged(kSystemVolume))
+        m_sliderVolume->SetValue(int(float(project.GetSystemParam(kSystemVolume).GetNumber()) * 100.0f + 0.5f));
+    if (m_chkLoopQuantize && info.IsSystemChanged(kSystemLoopQuant))
+        m_chkLoopQuantize->SetValue(project.GetSystemParam(kSystemLoopQuant).GetNumber() != 0.0);
+    if (m_chkLoopOutline && info.IsSystemChanged(kSystemLoopOut))
+        m_chkLoopOutline->SetValue(project.GetSystemParam(kSystemLoopOut).GetNumber() != 0.0);
+    if (m_chkDynamics && info.IsInstrumentChanged(kInstCategoryDynamicsEnable))
+        m_chkDynamics->SetValue(project.GetInstrumentParamValue(kInstCategoryDynamicsEnable).GetNumber() != 0.0);
+}
+
+void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info,
+                               const Project::CStroke* focused, bool recording)
+{
+    auto show = [](Kivo::Widget::CStaticText* text, const wxString& label) {
+        if (text && text->GetLabel() != label)
+            text->SetLabel(label);
+    };
+    if (m_btnShowFile)
+        m_btnShowFile->Enable(focused != nullptr);
+    if (!focused) {
+        const TabSimple::SFileTexts texts = TabSimple::NoFileTexts(recording);
+        show(m_txtFolder, texts.folder);
+        show(m_txtFile, texts.file);
+        return;
+    }
+    if (!info.IsFocusChanged(Project::kFocusStrokeID) && !info.IsAllLevel())
+        return;
+    const Project::CMediaFile* media =
+        project.GetMediaFile(int32_t(focused->GetParam(Project::kStrokeFileID).GetNumber()));
+    const wxString path = media ? media->GetFullName() : wxString();
+    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const bool blankFolder = manager && manager->IsInMediaFolder(path);
+    const TabSimple::SFileTexts texts = TabSimple::FileTextsFor(ShortenPath(path), blankFolder, recording);
+    show(m_txtFolder, texts.folder);
+    show(m_txtFile, texts.file);
+}
+
+void CTabSimple::ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info,
+                                   Project::CStroke& focused)
+{
+    using namespace Project;
+    const bool selectionChanged = info.IsFocusChanged(kFocusSelection) || info.IsGraphLevel();
+    auto strokeRule = [&](std::initializer_list<int32_t> params) {
+        if (selectionChanged)
+            return true;
+        for (int32_t param : params)
+            if (info.IsStrokeChanged(param))
+                return true;
+        return false;
+    };
+
+    // Warning: the reanalyse button and the root-key spin's "Clear Warning".
+    const CStrokeWarnings* warnings = CStrokeWarnings::Get();
+    const bool warned = warnings && warnings->StrokeHasWarning(focused.GetId());
+    if (m_btnReanalyze && warned != m_btnReanalyze->IsShown()) {
+        m_btnReanalyze->Show(warned);
+        if (wxSizer* sizer = m_btnReanalyze->GetContainingSizer())
+            sizer->Layout();
+        if (m_spinRootKey) {
+            m_spinRootKey->SetMenuItem(1, warned ? wxString(wxS("Clear Warning")) : wxString(), warned);
+            if (wxSizer* sizer = m_spinRootKey->GetContainingSizer())
+                sizer->Layout();
+        }
+    }
+    const CZone* zone = project.GetFocusZone();
+    if (zone && (info.IsFocusChanged(kFocusZoneID) || info.IsZoneChanged(kZoneRootKey))) {
+        const int rootKey = int(zone->GetParam(kZoneRootKey).GetNumber());
+        if (m_txtZoneOptsZone)
+            m_txtZoneOptsZone->SetLabel(NoteNameFromNumber(rootKey));
+        if (m_spinRootKey)
+            m_spinRootKey->SetValue(rootKey);
+    }
+    if (m_btnUnpitched && (info.IsZoneChanged(kZoneZoneMode) || selectionChanged)) {
+        CParamValue mode;
+        if (project.GetSelectedZonesParam(kZoneZoneMode, mode))
+            m_btnUnpitched->SetValue(mode.GetNumber() == 1.0);
+        else
+            m_btnUnpitched->SetMixed();
+    }
+
+    // The selected strokes, or the focused one alone.
+    std::vector<TabSimple::SStrokeValues> selected;
+    for (int32_t id : project.GetSelection(ESelection::kStrokes))
+        if (const CStroke* stroke = project.GetStroke(id))
+            selected.push_back(StrokeValuesOf(*stroke));
+    if (selected.empty())
+        selected.push_back(StrokeValuesOf(focused));
+    const TabSimple::SSampleSection section =
+        TabSimple::SampleSectionFor(selected, m_thumbFile ? m_thumbFile->GetSampleRate() : 0.0);
+
+    if (strokeRule({kStrokeLoopEnabled})) {
+        if (m_btnLoopEnable) {
+            if (section.loop)
+                m_btnLoopEnable->SetValue(*section.loop);
+            else
+                m_btnLoopEnable->SetMixed();
+        }
+        for (wxWindow* control : {static_cast<wxWindow*>(m_btnZoomLoop), static_cast<wxWindow*>(m_segLoopXFade),
+                                  static_cast<wxWindow*>(m_spinLoopXFade), static_cast<wxWindow*>(m_chkLoopQuantize),
+                                  static_cast<wxWindow*>(m_chkLoopOutline)})
+            if (control)
+                control->Enable(section.loopControlsOn);
+        for (wxWindow* control : {static_cast<wxWindow*>(m_btnLoopTunePlus), static_cast<wxWindow*>(m_btnLoopTuneMinus)})
+            if (control)
+                control->Enable(section.loopTuneOn);
+        for (const auto& [label, on] : {std::pair{m_txtLoopAdjust, section.loopTuneOn},
+                                        std::pair{m_txtLoopXFade, section.loopControlsOn}})
+            if (label) {
+                label->SetForegroundColour(CTheme::GetColour(on ? 52 : 51));
+                label->Refresh();
+            }
+    }
+    if (m_spinLoopXFade &&
+        strokeRule({kStrokeLoopXFadeShort, kStrokeLoopXFadeLengthLong, kStrokeLoopLengthShort, kStrokeLoopLengthLong})) {
+        if (section.loopXFade) {
+            const int zones = int(project.GetSelection(ESelection::kZones).size());
+            m_spinLoopXFade->SetValue(TabSimple::ShownLoopXFade(*section.loopXFade, zones, m_shownLoopXFade));
+        } else {
+            m_spinLoopXFade->SetNoValue();
+        }
+    }
+    if (m_btnFadeIn && strokeRule({kStrokeFadeInEnable})) {
+        if (section.fadeIn)
+            m_btnFadeIn->SetValue(*section.fadeIn);
+        else
+            m_btnFadeIn->SetMixed();
+    }
+    if (strokeRule({kStrokeFadeOutEnable, kStrokeLoopEnabled})) {
+        if (m_btnFadeOut) {
+            m_btnFadeOut->Enable(section.fadeOutToggleOn);
+            if (section.fadeOut)
+                m_btnFadeOut->SetValue(*section.fadeOut);
+            else if (section.fadeOutMixed)
+                m_btnFadeOut->SetMixed();
+        }
+        if (m_spinFadeOut)
+            m_spinFadeOut->Enable(section.fadeOutSpinOn);
+    }
+    if (m_spinFadeOut && strokeRule({kStrokeFadeOutLength, kStrokeLoopEnabled, kStrokeFadeOutEnable, kStrokeLoopDecay})) {
+        if (section.fadeOutMs)
+            m_spinFadeOut->SetValue(*section.fadeOutMs);
+        else
+            m_spinFadeOut->SetNoValue();
+    }
+    if (m_spinGain && strokeRule({kStrokeGain}))
+        m_spinGain->SetValue(TabSimple::GainDb(focused.GetParam(kStrokeGain).GetNumber()));
+    if (m_spinDetune && strokeRule({kStrokeDetune})) {
+        if (section.detune)
+            m_spinDetune->SetValue(*section.detune);
+        else
+            m_spinDetune->SetNoValue();
+    }
+    if (m_graphHandler)
+        m_graphHandler->Update(&focused, info);
 }
 
 // ---- Overrides --------------------------------------------------------------------------
@@ -1013,13 +1416,156 @@ void CTabSimple::SetPlayState(int state)
     m_playState = state;
 }
 void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
-void CTabSimple::ApplyCategoryPreset() { Record("ApplyCategoryPreset"); }
+void CTabSimple::ApplyCategoryPreset()
+{
+    Record("ApplyCategoryPreset");
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    const Project::CEmbeddedPreset& preset = project->GetPreset();
+    const int32_t params[] = {Project::kPresetFltSlope, Project::kPresetFltKBT, Project::kPresetVelTimbre,
+                              Project::kPresetVelAmpl,  Project::kPresetDecay,  Project::kPresetRelease};
+    std::array<Project::CParamValue, 6> values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = preset.GetDefault(params[i]);
+    const auto row = TabSimple::CategoryPresetFor(
+        int(project->GetInstrumentParamValue(Project::kInstCategoryCategory).GetNumber()),
+        int(project->GetInstrumentParamValue(Project::kInstCategorySubCategory).GetNumber()));
+    if (row)
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = Project::CParamValue(values[i].GetType(), double(row->values[i]));
+    Project::CSyncScope scope(*project);
+    for (size_t i = 0; i < values.size(); ++i)
+        project->SetPresetParam(params[i], values[i]);
+}
+
+void CTabSimple::UpdateStrokeLoopDecay(Project::CStroke& stroke)
+{
+    Project::CProject* project = OpenProject();
+    if (project && project->IsFocusValid())
+        ::UpdateStrokeLoopDecay(*project, stroke);
+}
+
+void CTabSimple::UpdateSelectedLoopDecay()
+{
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    Project::CSyncScope scope(*project);
+    const std::vector<int32_t> ids = project->GetSelection(Project::ESelection::kStrokes);
+    for (int32_t id : ids)
+        if (Project::CStroke* stroke = project->GetStroke(id))
+            UpdateStrokeLoopDecay(*stroke);
+}
+
+void CTabSimple::UpdateInstrumentLoopDecay()
+{
+    if (Project::CProject* project = OpenProject())
+        ::UpdateInstrumentLoopDecay(*project);
+}
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
-void CTabSimple::FocusSampleAt(int, bool) { Record("FocusSampleAt"); }
+
+void CTabSimple::ShowNameStatus(int fitStatus, wxWindow* control)
+{
+    if (!control)
+        return;
+    control->SetLabel(TabSimple::NameStatusText(fitStatus));
+    const bool show = fitStatus > 1;
+    if (control->IsShown() != show) {
+        control->Show(show);
+        if (wxWindow* parent = control->GetParent())
+            parent->Layout();
+    }
+}
+
+void CTabSimple::ReanalyzeRootKey()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    const std::shared_ptr<NAudio::CAStroke>& rendering = GetStroke();
+    const double pitch = rendering ? rendering->GetEstimatedPitch() : 0.0;
+    const float confidence = rendering ? rendering->GetPitchConfidence() : 0.0f;
+    Kivo::IUserPrompt& prompt = Kivo::GetUserPrompt();
+    if (confidence < 0.85f) {
+        prompt.MessageBox(wxS("Unable to detected Root Key. Please adjust Sample range and try again."),
+                          wxS("Reanalyze Root Key Failed"), wxOK | wxCENTRE);
+        return;
+    }
+    const int key = TabSimple::RootKeyOfPitch(pitch);
+    const Project::CZone* zone = project->GetFocusZone();
+    const int rootKey = zone ? int(zone->GetParam(Project::kZoneRootKey).GetNumber()) : -1;
+    const CLimits& limits = CLimits::GetOrDefault();
+    if (key != rootKey && key >= limits.GetLowKey() && key <= limits.GetHighKey()) {
+        if (Project::CStrokeWarnings* warnings = Project::CStrokeWarnings::Get())
+            warnings->ClearStroke(project->GetFocusStrokeId());
+        project->MoveSelectedStrokes(key, false);
+    }
+    wxString text = wxS("Sample Root Key detected: ");
+    text += NoteNameFromNumber(key);
+    prompt.MessageBox(text, wxS("Reanalyze Root Key"), wxOK | wxCENTRE);
+}
+void CTabSimple::FocusSampleAt(int sampleIndex, bool add)
+{
+    Record("FocusSampleAt");
+    Project::CProject* project = OpenProject();
+    Project::CZone* zone = project && project->IsFocusValid() ? project->GetFocusZone() : nullptr;
+    int32_t id = -1;
+    if (!zone || !GetStrokeIdAt(sampleIndex, id))
+        return;
+    Project::CStroke* target = project->GetStroke(id);
+    if (!target)
+        return;
+    auto isOn = [](const Project::CStroke& stroke) { return stroke.GetParam(Project::kStrokeIsEnabled).GetNumber() != 0.0; };
+    const bool zoneOn = zone->GetParam(Project::kZoneIsEnabled).GetNumber() != 0.0;
+    Project::CSyncScope scope(*project);
+    if (!add && isOn(*target) && zoneOn) {
+        // A click on the active sample mutes the zone.
+        for (auto stroke = zone->StrokeBegin(); stroke != zone->StrokeEnd(); ++stroke)
+            if ((*stroke)->GetId() != id)
+                project->SetStrokeParamValue(**stroke, Project::kStrokeIsEnabled, Project::CParamValue::Flag(false));
+        project->SetZoneEnabled(*zone, false, false);
+        return;
+    }
+    if (!add)
+        for (auto stroke = zone->StrokeBegin(); stroke != zone->StrokeEnd(); ++stroke)
+            project->SetStrokeParamValue(**stroke, Project::kStrokeIsEnabled,
+                                         Project::CParamValue::Flag((*stroke)->GetId() == id));
+    if (!project->IsSelected(Project::ESelection::kStrokes, id))
+        project->ClearSelection();
+    project->FocusStroke(id, add);
+    if (!add && !zoneOn)
+        project->SetZoneEnabled(*zone, true, false);
+}
 void CTabSimple::ShowSampleMenu(int index)
 {
     Record("ShowSampleMenu");
+    Project::CProject* project = OpenProject();
+    int32_t id = -1;
+    if (!project || !GetStrokeIdAt(index, id))
+        return;
+    {
+        Project::CSyncScope scope(*project, 1);
+        if (!project->IsSelected(Project::ESelection::kStrokes, id))
+            project->ClearSelection();
+        project->FocusStroke(id, true);
+    }
     m_menuStrokeIndex = index;
+    const Project::CStroke* stroke = project->GetStroke(id);
+    const bool enabled = stroke && stroke->GetParam(Project::kStrokeIsEnabled).GetNumber() != 0.0;
+    std::vector<Widgets::SMenuEntry> entries;
+    Widgets::SMenuEntry activate{kMenuActivateSample, wxS("Activate Sample")};
+    activate.m_enabled = !enabled;
+    entries.push_back(activate);
+    entries.push_back({kMenuRemoveSample, project->HasMultipleSelected(Project::ESelection::kStrokes)
+                                              ? wxString(wxS("Remove Selected Sample"))
+                                              : wxString(wxS("Remove Sample"))});
+    const int chosen = Widgets::GetPopupMenu().Show(*this, entries, ScreenToClient(wxGetMousePosition()));
+    if (chosen != Widgets::IPopupMenu::kNoChoice) {
+        wxCommandEvent menu(wxEVT_MENU, chosen);
+        menu.SetEventObject(this);
+        ProcessWindowEvent(menu);
+    }
 }
 void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }
 void CTabSimple::OnInstrumentOffline() { Record("OnInstrumentOffline"); }

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@ class CZone;
 }
 namespace Status {
 class CAppStateChanger;
+struct SAppStatus;
 }
 namespace Tooltip {
 class CTooltip;
@@ -141,6 +143,8 @@ public:
     };
 
     enum : int { kSizeClassNone = 3 };
+    // The sample menu's commands.
+    enum : int { kMenuActivateSample = 16, kMenuRemoveSample = 17 };
 
     CTabSimple();
     ~CTabSimple() override;
@@ -156,6 +160,17 @@ public:
     void LockKeyboard(bool lock);
     // sizes: the {width, height} of the three size classes; scaled by the GUI scale factor.
     void ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& sizes, int sizeClass, bool keepFont);
+    // The size class of the page width; on a class change the controls of the size table get
+    // that class's sizes and fonts, with the page frozen. Nothing before the controls are bound.
+    void UpdateSizeClass(int width);
+    // The control a size-table layout name stands for, or null.
+    wxWindow* SizedControl(std::string_view layoutName) const;
+    // The status line from the state machine's record and the connection; an unchanged record
+    // repaints nothing unless forced.
+    void UpdateStatus(bool force);
+    int GetStatusUpdateCount() const { return m_statusUpdateCount; }
+    // How many controls the size classes have resized so far.
+    int GetSizeApplyCount() const { return m_sizeApplyCount; }
     // In one change scope: the stroke strokeId of the focused zone enabled, the others not,
     // and focused. Nothing for a zone without strokes.
     void ActivateSample(int32_t strokeId);
@@ -182,9 +197,23 @@ public:
     void SetPlayState(int state);
     int GetPlayState() const { return m_playState; }
     void OnRecordStopped();
+    // The name field's warning in control: shown only for a fit status above 1.
+    void ShowNameStatus(int fitStatus, wxWindow* control);
+    // The root key from the shown rendering's pitch estimate: a confident estimate within the
+    // key range moves the selected strokes there; the result is reported in a message box.
+    void ReanalyzeRootKey();
+    // The category's preset values (or the preset's defaults) into the embedded preset.
     void ApplyCategoryPreset();
+    // The loop-decay flag: a stroke's is on when both its fade-out and its loop are; the
+    // instrument's when some stroke's would be.
+    void UpdateStrokeLoopDecay(Project::CStroke& stroke);
+    void UpdateSelectedLoopDecay();
+    void UpdateInstrumentLoopDecay();
     void OnSampleClicked(int sampleIndex);
+    // The sample of the focused zone: activated alone (add false; a click on the active
+    // sample of an enabled zone mutes the zone instead) or only focused (add true).
     void FocusSampleAt(int sampleIndex, bool add);
+    // Focuses the sample and pops up its menu; the choice comes back as a wxEVT_MENU.
     void ShowSampleMenu(int sampleIndex);
     void CopyZoneSettings(const Project::CZone* source, Project::CZone* target);
     bool IsInstrumentConnected() const { return m_connected; }
@@ -357,7 +386,17 @@ public:
     Widgets::CButtonSymbol* m_btnTransposeDec = nullptr;
     Widgets::CButtonSymbol* m_btnTransposeInc = nullptr;
 
+protected:
+    // The page fits the room it is given (its size classes adapt the controls): its sections'
+    // sizes must not make the window's layout wider than the window.
+    wxSize DoGetBestClientSize() const override { return GetMinSize(); }
+
 private:
+    // The volume slider, the loop snap and envelope boxes and the dynamics box.
+    void ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info);
+    void ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info, const Project::CStroke* focused,
+                       bool recording);
+    void ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info, Project::CStroke& focused);
     void BindPanels();
     void BindKeyboard();
     void BindPlayControls();
@@ -401,6 +440,10 @@ private:
     class CRecordingState;
     std::unique_ptr<CRecordingState> m_recordingState;
     int m_sizeClass = kSizeClassNone;
+    int m_sizeApplyCount = 0;
+    int m_statusUpdateCount = 0;
+    int m_shownLoopXFade = 0;
+    std::unique_ptr<Status::SAppStatus> m_shownStatus;
     double m_menuPosition = 0.0;
     std::unique_ptr<CCategoryList> m_categories;
     int m_menuStrokeIndex = -1;

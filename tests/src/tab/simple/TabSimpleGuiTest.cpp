@@ -15,14 +15,24 @@
 #include "kivo/widget/ui/StaticText.h"
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
+#include "project/StrokeWarnings.h"
+#include "project/EmbeddedPreset.h"
+#include "project/SyncScope.h"
+#include "project/EditModes.h"
+#include "project/Project.h"
 #include "project/Zone.h"
 #include "src/panel/graph/AxisPanels.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
+#include "src/tab/simple/logic/SizeClass.h"
+#include "src/framework/globalprogress/AppState.h"
+#include "src/tab/logic/AppStateChanger.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "audio/PitchCache.h"
 #include "tests/support/StrictPlaceholders.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/Button.h"
@@ -136,7 +146,7 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
     // What binding set on the controls that stay.
     EXPECT_EQ(p.m_btnTransfer->GetLabel(), "SAVE");
     EXPECT_EQ(p.m_btnManage->GetLabel(), "MANAGER...");
-    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESHOLD");
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), TabSimple::MonitorLabel(p.GetSizeClass()));
     EXPECT_TRUE(p.m_btnRecord->IsEnabled());
     EXPECT_EQ(p.m_btnZoomAll->GetLabel(), "AUDIO FILE");
     EXPECT_EQ(p.m_btnZoomLoop->GetLabel(), "LOOP");
@@ -146,7 +156,8 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
     EXPECT_NE(p.GetRecordHandler(), nullptr);
     EXPECT_EQ(p.GetGraph()->GetGraphIndex(), 0);
     EXPECT_EQ(p.GetGraph2()->GetGraphIndex(), 1);
-    EXPECT_EQ(p.GetSizeClass(), CTabSimple::kSizeClassNone);
+    // The frame's first layout sized the bound page: its width chose the class.
+    EXPECT_EQ(p.GetSizeClass(), TabSimple::SizeClassForWidth(p.GetSize().x, 1.0));
     // The layout's own images resolve (their names hold blanks and "@").
     const std::pair<const char*, wxSize> images[] = {{"ID_BITMAP_LOGO_2X", wxSize(684, 64)},
                                                      {"ID_BITMAP_NEW_2X", wxSize(50, 50)},
@@ -192,6 +203,8 @@ TEST_F(SimplePage, EnablingRuleOnTheWindows)
         EXPECT_FALSE(toggle->GetValue());
     ASSERT_GE(h->AddStroke("a", 60), 0);
     ASSERT_TRUE(h->Project().IsFocusValid());
+    // The change handling showed the new stroke's values: switch them off again.
+    p.EnableControls(false);
     p.EnableControls(true);
     EXPECT_TRUE(p.m_btnTransfer->IsEnabled()) << "a valid focus enables the transfer button";
     for (Widgets::CButtonToggle* toggle : Toggles(p))
@@ -586,5 +599,413 @@ TEST(WaveViewBase, EachMissingChildIsAHiddenPlaceholder)
         page->OnProjectOpen(h.Project());
         page->OnProjectClose(h.Project());
         EXPECT_EQ(page->GetStroke(), nullptr);
+    }
+}
+
+namespace {
+
+// The sizes of the five spin controls (their min sizes: the harness's frame is narrower than
+// the widths the tests ask for, so its layout may squeeze them).
+std::vector<wxSize> SpinSizes(CTabSimple& p)
+{
+    std::vector<wxSize> sizes;
+    for (wxWindow* spin : {static_cast<wxWindow*>(p.m_spinFadeOut), static_cast<wxWindow*>(p.m_spinGain),
+                           static_cast<wxWindow*>(p.m_spinDetune), static_cast<wxWindow*>(p.m_spinLoopXFade),
+                           static_cast<wxWindow*>(p.m_spinRootKey)})
+        sizes.push_back(spin->GetMinSize());
+    return sizes;
+}
+
+}  // namespace
+
+TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
+{
+    CTabSimple& p = Page();
+    p.UpdateSizeClass(1300);
+    ASSERT_EQ(p.GetSizeClass(), 1);
+    EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(105, 27)));
+    EXPECT_FALSE(p.m_logo->IsShown());
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESHOLD");
+
+    // Within one class nothing is resized.
+    const int resized = p.GetSizeApplyCount();
+    p.UpdateSizeClass(1320);
+    p.UpdateSizeClass(1349);
+    EXPECT_EQ(p.GetSizeApplyCount(), resized);
+
+    p.UpdateSizeClass(1400);
+    EXPECT_EQ(p.GetSizeClass(), 2);
+    EXPECT_GT(p.GetSizeApplyCount(), resized + 40);
+    EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(125, 27)));
+    EXPECT_TRUE(p.m_logo->IsShown());
+    EXPECT_EQ(p.m_comboWavFile->GetMinSize(), wxSize(290, 27));
+    EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(3));
+
+    p.UpdateSizeClass(1200);
+    EXPECT_EQ(p.GetSizeClass(), 0);
+    EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(81, 23)));
+    EXPECT_FALSE(p.m_logo->IsShown());
+    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESH");
+    EXPECT_EQ(p.m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(0));
+    EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(2));
+    EXPECT_EQ(p.m_editName->GetFont(), *CTheme::Get()->GetFont(2));
+    // A kept height stays the control's own.
+    EXPECT_EQ(p.m_txtInstrSize->GetMinSize().x, 60);
+    EXPECT_GT(p.m_txtInstrSize->GetSize().y, 0);
+}
+
+TEST_F(SimplePage, SizeClassThresholdsAndSizesFollowTheScale)
+{
+    Make(2.0);
+    CTabSimple& p = Page();
+    p.UpdateSizeClass(2499);
+    EXPECT_EQ(p.GetSizeClass(), 0);
+    p.UpdateSizeClass(2700);
+    ASSERT_EQ(p.GetSizeClass(), 2);
+    EXPECT_EQ(p.m_comboWavFile->GetMinSize(), wxSize(580, 54));
+    EXPECT_EQ(p.m_spinGain->GetMinSize(), wxSize(250, 54));
+
+    Make(1.5);
+    CTabSimple& q = Page();
+    const std::pair<int, int> widths[] = {{1874, 0}, {1875, 1}, {2024, 1}, {2025, 2}};
+    for (const auto& [width, sizeClass] : widths) {
+        q.UpdateSizeClass(width);
+        EXPECT_EQ(q.GetSizeClass(), sizeClass) << width;
+    }
+}
+
+TEST(SimplePageSizes, ASizeBeforeBindingLeavesNoClass)
+{
+    auto* page = new CTabSimple;
+    page->UpdateSizeClass(1400);
+    EXPECT_EQ(page->GetSizeClass(), CTabSimple::kSizeClassNone);
+    EXPECT_EQ(page->GetSizeApplyCount(), 0);
+    delete page;
+}
+
+TEST_F(SimplePage, ResizingTheWindowSwitchesClassesOnScreen)
+{
+    CTabSimple& p = Page();
+    ASSERT_GE(h->AddStroke("low", 48, 262.0), 0);
+    const std::pair<int, const char*> widths[] = {{1200, "simple-page-class0"}, {1300, "simple-page-class1"},
+                                                  {1400, "simple-page-class2"}};
+    for (const auto& [width, shot] : widths) {
+        h->Frame()->SetClientSize(wxSize(width, 950));
+        const int expected = TabSimple::SizeClassForWidth(width, 1.0);
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetSizeClass() == expected && p.GetSize().x == width; }))
+            << width;
+        EXPECT_EQ(p.m_logo->IsShown(), expected == 2);
+        h->Frame()->Layout();
+        // Until the screen shows the toolbar's colour at the new right end.
+        EXPECT_TRUE(VaskTest::YieldUntil([&] {
+            h->Frame()->Refresh();
+            const wxBitmap shown = VaskTest::RenderWindow(h->Frame());
+            return shown.GetWidth() >= width &&
+                   VaskTest::ColourNear(VaskTest::PixelAt(shown, width - 3, 3), CTheme::GetColour(3), 8);
+        }));
+        h->Screenshot(shot);
+    }
+}
+
+TEST_F(SimplePage, StatusLineRepaintsOnlyForANewRecordUnlessForced)
+{
+    CTabSimple& p = Page();
+    p.SetInstrumentReady(false);
+    p.UpdateStatus(true);
+    const int shown = p.GetStatusUpdateCount();
+    p.UpdateStatus(false);
+    EXPECT_EQ(p.GetStatusUpdateCount(), shown);
+    p.UpdateStatus(true);
+    EXPECT_EQ(p.GetStatusUpdateCount(), shown + 1);
+    EXPECT_EQ(p.m_txtAvailableSpace->GetLabel(), "Free n/a");
+    EXPECT_EQ(p.m_txtConnected->GetLabel(), "No Vask Connected");
+    EXPECT_EQ(p.m_txtStatus->GetLabel(), p.GetAppStateChanger()->GetStatus().m_text);
+    EXPECT_TRUE(p.m_bmpNotConnected->IsShown());
+    EXPECT_FALSE(p.m_bmpConnected->IsShown());
+    // The record is new: only the placeholder of the four status icons shows.
+    EXPECT_TRUE(p.m_bmpDummy->IsShown());
+    EXPECT_FALSE(p.m_bmpStatusOk->IsShown());
+    EXPECT_FALSE(p.m_bmpStatusWarn->IsShown());
+}
+
+namespace {
+
+std::vector<wxString> RootKeyMenu(CTabSimple& p)
+{
+    WidgetsTest::CFakePopupMenu menu;
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetEventObject(p.m_spinRootKey->GetMiddle());
+    p.m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
+    std::vector<wxString> texts;
+    for (const auto& entry : menu.m_entries)
+        texts.push_back(entry.m_text);
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(SimplePage, ChangeHandlingShowsTheSelectionsValues)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    p.SetInstrumentReady(true);
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    CStroke* sa = project.GetStroke(a);
+    CStroke* sb = project.GetStroke(b);
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(*sa, kStrokeLoopEnabled, CParamValue::Flag(true));
+        project.SetStrokeParamValue(*sb, kStrokeLoopEnabled, CParamValue::Flag(false));
+        for (CStroke* s : {sa, sb}) {
+            project.SetStrokeParamValue(*s, kStrokeFadeOutEnable, CParamValue::Flag(true));
+            project.SetStrokeParamValue(*s, kStrokeFadeOutLength, CParamValue::Real(4410.0));
+        }
+        project.SetStrokeParamValue(*sa, kStrokeGain, CParamValue::Real(0.5));
+        project.SetStrokeParamValue(*sb, kStrokeGain, CParamValue::Real(1.0));
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a, b});
+    }));
+    // One looping of two: mixed loop, loop controls and tune buttons off.
+    EXPECT_TRUE(p.m_btnLoopEnable->IsMixed());
+    EXPECT_FALSE(p.m_btnZoomLoop->IsEnabled());
+    EXPECT_FALSE(IsOn(p.m_spinLoopXFade));
+    EXPECT_FALSE(p.m_btnLoopTunePlus->IsEnabled());
+    EXPECT_EQ(p.m_txtLoopAdjust->GetForegroundColour(), CTheme::GetColour(51));
+    // Fade-out on for both: the toggle shows it but is off, the spin shows the shared length.
+    EXPECT_TRUE(p.m_btnFadeOut->GetValue());
+    EXPECT_FALSE(p.m_btnFadeOut->IsEnabled());
+    EXPECT_FALSE(IsOn(p.m_spinFadeOut));
+    EXPECT_FALSE(p.m_spinFadeOut->IsNoValue());
+    EXPECT_NEAR(p.m_spinFadeOut->GetValue(), 100.0, 1.0);
+    // The focused stroke's gain, whatever the other holds.
+    EXPECT_NEAR(p.m_spinGain->GetValue(), -6.0, 0.1);
+    // Connected and never saved under a name of the user's.
+    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "GENERATE & TRANSFER TO VASK");
+    // The file's folder and name.
+    EXPECT_EQ(p.m_txtFile->GetLabel(), "a.wav");
+    EXPECT_TRUE(p.m_txtFolder->GetLabel().EndsWith("/"));
+}
+
+TEST_F(SimplePage, AWarningOnTheFocusedStrokeOffersReanalysisAndClearing)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CStrokeWarnings::Create();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    CProject& project = h->Project();
+    p.m_spinRootKey->Enable(true);
+    EXPECT_FALSE(p.m_btnReanalyze->IsShown());
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(a, kStrokeStrokeWarnInfo, CParamValue::Int(1));
+    }));
+    EXPECT_TRUE(p.m_btnReanalyze->IsShown());
+    p.m_spinRootKey->Enable(true);
+    EXPECT_EQ(RootKeyMenu(p), (std::vector<wxString>{"Reanalyze", "Clear Warning"}));
+    ASSERT_TRUE(h->Edit([&] { CStrokeWarnings::Get()->ClearStroke(a); }));
+    EXPECT_FALSE(p.m_btnReanalyze->IsShown());
+    p.m_spinRootKey->Enable(true);
+    EXPECT_EQ(RootKeyMenu(p), std::vector<wxString>{"Reanalyze"});
+    CStrokeWarnings::Destroy();
+}
+
+TEST_F(SimplePage, ApplicationStatesReachTheStatusLine)
+{
+    CTabSimple& p = Page();
+    ASSERT_GE(h->AddStroke("a", 60), 0);
+    const std::pair<int, bool> states[] = {{kGenerating, false}, {kGenerateComplete, true}};
+    for (const auto& [state, done] : states) {
+        CEventAppState event(state, wxS("state text"));
+        event.SetPercent(-1);
+        p.GetEventHandler()->ProcessEvent(event);
+        const Status::SAppStatus& status = p.GetAppStateChanger()->GetStatus();
+        EXPECT_EQ(p.m_txtStatus->GetLabel(), status.m_text) << state;
+        EXPECT_FALSE(status.m_text.empty()) << state;
+        EXPECT_EQ(p.m_bmpStatusOk->IsShown(), done) << state;
+    }
+}
+
+TEST_F(SimplePage, CategoryPresetAndLoopDecayRulesWriteTheProject)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    CProject& project = h->Project();
+    const int32_t params[] = {kPresetFltSlope, kPresetFltKBT, kPresetVelTimbre,
+                              kPresetVelAmpl,  kPresetDecay,  kPresetRelease};
+    auto presetValues = [&] {
+        std::vector<double> values;
+        for (int32_t param : params)
+            values.push_back(project.GetPreset().GetParam(param).GetNumber());
+        return values;
+    };
+    std::vector<double> defaults;
+    for (int32_t param : params)
+        defaults.push_back(project.GetPreset().GetDefault(param).GetNumber());
+    const struct {
+        int category, sub;
+        std::vector<double> values;
+    } cases[] = {
+        {7, 0, {0, 2, 1, 3, 5, 40}},
+        {2, 0, {0, 1, 1, 1, 5, 30}},
+        {9, 4, defaults},
+        {12, 1, {0, 2, 3, 1, 5, 23}},
+    };
+    for (const auto& c : cases) {
+        project.SetInstrumentParamValue(kInstCategoryCategory, CParamValue::Int(c.category));
+        ASSERT_EQ(project.GetInstrumentParamValue(kInstCategoryCategory).GetNumber(), c.category);
+        project.SetInstrumentParamValue(kInstCategorySubCategory, CParamValue(EParamType::kInt8, c.sub));
+        ASSERT_EQ(project.GetInstrumentParamValue(kInstCategorySubCategory).GetNumber(), c.sub);
+        p.ApplyCategoryPreset();
+        EXPECT_EQ(presetValues(), c.values) << c.category << "/" << c.sub;
+    }
+
+    CStroke* stroke = project.GetStroke(a);
+    const struct {
+        bool loop, fadeOut, decay;
+    } decays[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& d : decays) {
+        project.SetStrokeParamValue(*stroke, kStrokeLoopEnabled, CParamValue::Flag(d.loop));
+        project.SetStrokeParamValue(*stroke, kStrokeFadeOutEnable, CParamValue::Flag(d.fadeOut));
+        p.UpdateStrokeLoopDecay(*stroke);
+        p.UpdateInstrumentLoopDecay();
+        EXPECT_EQ(stroke->GetParam(kStrokeLoopDecayEnabled).GetNumber() != 0.0, d.decay) << d.loop << d.fadeOut;
+        EXPECT_EQ(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber() != 0.0, d.decay)
+            << d.loop << d.fadeOut;
+    }
+}
+
+TEST_F(SimplePage, SampleMenuAndActivationOnTheFocusedZone)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 60, 330.0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_EQ(project.GetFocusZone()->GetStrokeCount(), 2);
+    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a); }));
+    int32_t first = -1;
+    int32_t second = -1;
+    ASSERT_TRUE(p.GetStrokeIdAt(0, first));
+    ASSERT_TRUE(p.GetStrokeIdAt(1, second));
+    auto on = [&](int32_t id) { return project.GetStroke(id)->GetParam(kStrokeIsEnabled).GetNumber() != 0.0; };
+    auto zoneOn = [&] { return project.GetFocusZone()->GetParam(kZoneIsEnabled).GetNumber() != 0.0; };
+
+    std::vector<int> chosen;
+    p.Bind(wxEVT_MENU, [&](wxCommandEvent& event) { chosen.push_back(event.GetId()); });
+    const struct {
+        int index;
+        bool activateEnabled;
+    } menus[] = {{0, !on(first)}, {1, !on(second)}};
+    for (const auto& m : menus) {
+        WidgetsTest::CFakePopupMenu menu;
+        menu.m_answer = CTabSimple::kMenuRemoveSample;
+        p.ShowSampleMenu(m.index);
+        ASSERT_EQ(menu.m_entries.size(), 2u);
+        EXPECT_EQ(menu.m_entries[0].m_text, "Activate Sample");
+        EXPECT_EQ(menu.m_entries[0].m_enabled, m.activateEnabled) << m.index;
+        EXPECT_EQ(menu.m_entries[1].m_text, "Remove Sample");
+        EXPECT_EQ(project.GetFocusStrokeId(), m.index == 0 ? first : second);
+    }
+    EXPECT_EQ(chosen, (std::vector<int>{CTabSimple::kMenuRemoveSample, CTabSimple::kMenuRemoveSample}));
+    {
+        project.SetSelection(ESelection::kStrokes, {first, second});
+        WidgetsTest::CFakePopupMenu menu;
+        p.ShowSampleMenu(0);
+        ASSERT_EQ(menu.m_entries.size(), 2u);
+        EXPECT_EQ(menu.m_entries[1].m_text, "Remove Selected Sample");
+    }
+
+    // A click on the active sample of an enabled zone mutes the zone; another sample activates it.
+    const int32_t active = on(first) ? first : second;
+    const int32_t other = active == first ? second : first;
+    ASSERT_TRUE(zoneOn());
+    ASSERT_TRUE(h->Edit([&] { p.FocusSampleAt(active == first ? 0 : 1, false); }));
+    EXPECT_FALSE(zoneOn());
+    EXPECT_TRUE(on(active));
+    EXPECT_FALSE(on(other));
+    ASSERT_TRUE(h->Edit([&] { p.FocusSampleAt(other == first ? 0 : 1, false); }));
+    EXPECT_TRUE(zoneOn());
+    EXPECT_TRUE(on(other));
+    EXPECT_FALSE(on(active));
+    EXPECT_EQ(project.GetFocusStrokeId(), other);
+}
+
+TEST_F(SimplePage, RootKeyReanalysisReportsAndMovesByTheEstimate)
+{
+    using namespace Project;
+    const struct {
+        const char* what;
+        double hz, amplitude;
+        int key;
+        const char* title;  // the file's name too
+        const char* text;
+    } cases[] = {
+        {"a confident A4", 440.0, 12000.0, 69, "Reanalyze Root Key", "Sample Root Key detected: A4"},
+        {"silence", 440.0, 0.0, 60, "Reanalyze Root Key Failed",
+         "Unable to detected Root Key. Please adjust Sample range and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make();
+        CTabSimple& p = Page();
+        VaskTest::CScopedPrompt prompt;
+        // Estimates are kept by stroke id: the last case's stroke had this one's.
+        NAudio::ClearPitchCache();
+        const int id = h->AddStroke(c.amplitude > 0 ? "tone" : "quiet", 60, c.hz, c.amplitude);
+        ASSERT_GE(id, 0);
+        h->Project().SetSelection(ESelection::kStrokes, {id});
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
+        p.ReanalyzeRootKey();
+        ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, c.title);
+        EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_text, c.text);
+        EXPECT_EQ(int(h->Project().GetFocusZone()->GetParam(kZoneRootKey).GetNumber()), c.key);
+    }
+}
+
+TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
+{
+    CTabSimple& p = Page();
+    Kivo::Widget::CStaticText* info = p.m_txtInstrInfo;
+    const std::pair<int, const char*> cases[] = {
+        {2, "Name is too long for Vask display"}, {0, ""}, {3, "NameMonitor error"}, {1, ""}};
+    for (const auto& [status, text] : cases) {
+        p.ShowNameStatus(status, info);
+        EXPECT_EQ(info->IsShown(), status > 1) << status;
+        EXPECT_EQ(info->GetLabel(), text) << status;
+    }
+}
+
+TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    const struct {
+        double volume;
+        bool quantize, outline, dynamics;
+        int slider;
+    } cases[] = {{0.5, true, false, true, 50}, {0.254, false, true, false, 25}, {0.995, true, true, true, 100}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(h->Edit([&] {
+            CSyncScope scope(project);
+            project.SetSystemParam(kSystemVolume, CParamValue(EParamType::kFloat, c.volume));
+            project.SetSystemParam(kSystemLoopQuant, CParamValue::Flag(c.quantize));
+            project.SetSystemParam(kSystemLoopOut, CParamValue::Flag(c.outline));
+            project.SetInstrumentParamValue(kInstCategoryDynamicsEnable, CParamValue::Flag(c.dynamics));
+        }));
+        EXPECT_EQ(p.m_sliderVolume->GetValue(), c.slider) << c.volume;
+        EXPECT_EQ(p.m_chkLoopQuantize->GetValue(), c.quantize);
+        EXPECT_EQ(p.m_chkLoopOutline->GetValue(), c.outline);
+        EXPECT_EQ(p.m_chkDynamics->GetValue(), c.dynamics);
     }
 }
