@@ -169,7 +169,7 @@ TEST_F(StartPage, FadeInSliderSpinAndCheckBox)
         EXPECT_FALSE(control->IsEnabled()) << control->GetName();
     EXPECT_TRUE(m_page->GetFadeInCheck()->IsEnabled());
     EXPECT_TRUE(m_page->GetStartSlider()->IsEnabled());
-    h.Screenshot("start-page.png");
+    h.Screenshot("start-page");
 }
 
 TEST_F(StartPage, ApplyOnAllSkipsDisabledAndFocusedInOneChange)
@@ -273,7 +273,7 @@ TEST_F(SecondStartPage, GraphClicksAndSpinsStoreSnappedPositions)
     EXPECT_DOUBLE_EQ(Value(1, kStrokeLoopStart), unlooped.ToSourcePos(click));
     EXPECT_NEAR(Value(1, kStrokeStartSecondary), snapped(toFrame(Value(1, kStrokeStartSecondary))), 2.0);
     EXPECT_NEAR(Value(1, kStrokeStartSecondary), unlooped.ToSourcePos(click), 200.0);
-    h.Screenshot("second-start-page.png");
+    h.Screenshot("second-start-page");
 }
 
 TEST_F(SecondStartPage, AllAtLoopAsksAndApplyToAllIsOneChange)
@@ -391,7 +391,7 @@ TEST_F(PresetPage, EachGroupStoresThePositionOfItsButton)
     Choose(Control<wxRadioButton>(m_page, "ID_RB_VM_MONO"));
     EXPECT_EQ(Preset(kPresetAtkVelocityAmount), 2);
     EXPECT_EQ(Preset(kPresetVoiceMode), 2);
-    h.Screenshot("preset-page.png");
+    h.Screenshot("preset-page");
 }
 
 TEST_F(PresetPage, ReleaseButtonsTextAndSpin)
