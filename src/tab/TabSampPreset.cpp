@@ -60,11 +60,15 @@ int FirstSelected(const std::vector<wxRadioButton*>& list)
     return 0;
 }
 
+// Clears the others first: clearing a button after setting its neighbour can leave the
+// toolkit's group with none set.
 void Select(const std::vector<wxRadioButton*>& list, int position)
 {
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i])
-            list[i]->SetValue(int(i) == position);
+        if (list[i] && int(i) != position && list[i]->GetValue())
+            list[i]->SetValue(false);
+    if (position >= 0 && size_t(position) < list.size() && list[size_t(position)])
+        list[size_t(position)]->SetValue(true);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,36 @@ TEST_F(PresetPage, EachGroupStoresThePositionOfItsButton)
     EXPECT_EQ(Preset(kPresetAtkVelocityAmount), 2);
     EXPECT_EQ(Preset(kPresetVoiceMode), 2);
     h.Screenshot("preset-page");
+}
+
+TEST_F(PresetPage, StoredValuesSelectExactlyTheirButtons)
+{
+    const struct {
+        CTabSampPreset::EGroup group;
+        int32_t param;
+        int value;
+    } cases[] = {
+        {CTabSampPreset::kFilterType, kPresetFltSlope, 0}, {CTabSampPreset::kFilterKbt, kPresetFltKBT, 2},
+        {CTabSampPreset::kFilterDyn, kPresetVelTimbre, 0}, {CTabSampPreset::kAmpDyn, kPresetVelAmpl, 3},
+        {CTabSampPreset::kDecay, kPresetDecay, 0},         {CTabSampPreset::kPhaseVar, kPresetPhaseVar, 1},
+        {CTabSampPreset::kStartPos, kPresetRndStart, 0},   {CTabSampPreset::kVoiceMode, kPresetVoiceMode, 0},
+    };
+    // Each value set twice: from another button and back, so a stale selection would show.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(h.Edit([&] {
+            CSyncScope scope(h.Project());
+            for (const auto& c : cases)
+                h.Project().SetPresetParam(c.param, CParamValue::Int(round == 0 ? 1 - std::min(c.value, 1) : c.value));
+            h.Project().SetPresetParam(kPresetRelease, CParamValue::Int(round == 0 ? 41 : 30));
+        }));
+    }
+    for (const auto& c : cases) {
+        const std::vector<wxRadioButton*>& group = m_page->GetGroup(c.group);
+        for (size_t i = 0; i < group.size(); ++i)
+            EXPECT_EQ(group[i]->GetValue(), int(i) == c.value) << group[i]->GetName() << " " << i;
+    }
+    EXPECT_EQ(SelectedRelease(), 2);
+    EXPECT_EQ(m_page->GetReleaseText()->GetValue(), "100 ms");
 }
 
 TEST_F(PresetPage, ReleaseButtonsTextAndSpin)
