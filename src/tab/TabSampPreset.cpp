@@ -131,9 +131,10 @@ void CTabSampPreset::OnSync(Project::CProject& project, const Project::CSyncInfo
     UpdateFromPreset(project.GetPreset());
 }
 
-void CTabSampPreset::OnProjectOpen(Project::CProject&) {}
+// Only recorded: the page keeps its rendering over a close.
+void CTabSampPreset::OnProjectOpen(Project::CProject&) { Record("OnProjectOpen"); }
 
-void CTabSampPreset::OnProjectClose(Project::CProject&) {}
+void CTabSampPreset::OnProjectClose(Project::CProject&) { Record("OnProjectClose"); }
 
 void CTabSampPreset::UpdateFromPreset(const Project::CEmbeddedPreset& preset)
 {
