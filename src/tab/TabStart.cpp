@@ -464,39 +464,6 @@ void CTabStart2nd::OnSync(Project::CProject& project, const Project::CSyncInfo& 
     m_graph->EndUpdate();
 }
 
-namespace {
-
-// Every stroke of every zone gets the source position `target` gives it, snapped on its
-// shared rendering, in one change scope.
-template <class Target>
-void SetEverySecondStart(Project::CProject& project, Target target)
-{
-    const wxString applying = wxS("Applying alternate starts...");
-    SetProgress(&applying, 0);
-    const int32_t count = project.GetStrokeCount();
-    int32_t done = 0;
-    {
-        Project::CSyncScope scope(project);
-        for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone) {
-            for (const auto& stroke : (*zone)->GetStrokes()) {
-                const std::shared_ptr<NAudio::CAStroke> audio = NAudio::GetAudioStroke(project, *stroke);
-                if (audio) {
-                    const int32_t frame = audio->ToFrame(target(*stroke));
-                    const double snapped = audio->ToSourcePos(NAudio::FindNearestQuietFrame(*audio, frame).GetFrame());
-                    project.SetStrokeParam(*stroke, Project::kStrokeStartSecondary, Project::CParamValue::Real(snapped),
-                                           Project::EStrokeSet::kPlain);
-                }
-                ++done;
-                SetProgress(nullptr, count > 0 ? int(double(done) / count * 100.0) : 100);
-            }
-        }
-    }
-    const wxString applied = wxS("Alternate starts applied.");
-    SetProgress(&applied, -1);
-}
-
-}  // namespace
-
 void CTabStart2nd::OnApplySecondStartToAll(wxCommandEvent&)
 {
     Project::CProject* project = Project::GetCurrentProject();
@@ -508,7 +475,7 @@ void CTabStart2nd::OnApplySecondStartToAll(wxCommandEvent&)
     if (!focused)
         return;
     const double b = focused->GetParam(Project::kStrokeStartSecondary).GetNumber();
-    SetEverySecondStart(*project, [b](const Project::CStroke&) { return b; });
+    TabLogic::SetSecondStartsSnapped(*project, [b](const Project::CStroke&) { return b; }, Progress::CProgress::Get());
 }
 
 void CTabStart2nd::OnAllAtLoop(wxCommandEvent&)
@@ -518,7 +485,8 @@ void CTabStart2nd::OnAllAtLoop(wxCommandEvent&)
     Project::CProject* project = Project::GetCurrentProject();
     if (!project || !project->IsFocusValid() || !GetStroke())
         return;
-    SetEverySecondStart(*project, [](const Project::CStroke& stroke) {
-        return stroke.GetParam(Project::kStrokeLoopStart).GetNumber() * 95.0 / 100.0;
-    });
+    TabLogic::SetSecondStartsSnapped(
+        *project,
+        [](const Project::CStroke& stroke) { return stroke.GetParam(Project::kStrokeLoopStart).GetNumber() * 95.0 / 100.0; },
+        Progress::CProgress::Get());
 }

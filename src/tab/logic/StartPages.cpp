@@ -2,6 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <wx/string.h>
+
+#include "audio/AStroke.h"
+#include "audio/LoopSearch.h"
+#include "audio/ProjectAudio.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/Stroke.h"
+#include "project/SyncScope.h"
+#include "project/Zone.h"
+#include "src/framework/globalprogress/Progress.h"
 
 namespace TabLogic {
 
@@ -118,5 +131,49 @@ int ReleaseFromButtons(const std::array<bool, 10>& set)
 }
 
 int StepRelease(int value, int delta) { return std::clamp(value + delta, 0, kReleaseMax); }
+
+}  // namespace TabLogic
+
+
+namespace TabLogic {
+
+std::optional<double> SnappedSecondStart(Project::CProject& project, const Project::CStroke& stroke, double position)
+{
+    const std::shared_ptr<NAudio::CAStroke> audio = NAudio::GetAudioStroke(project, stroke);
+    if (!audio)
+        return std::nullopt;
+    const int32_t frame = audio->ToFrame(position);
+    return audio->ToSourcePos(NAudio::FindNearestQuietFrame(*audio, frame).GetFrame());
+}
+
+int SetSecondStartsSnapped(Project::CProject& project, const std::function<double(const Project::CStroke&)>& target,
+                           Progress::CProgress* progress)
+{
+    if (progress) {
+        progress->SetText(wxS("Applying alternate starts..."));
+        progress->SetProgress(0);
+    }
+    const int32_t count = project.GetStrokeCount();
+    int32_t done = 0;
+    int written = 0;
+    {
+        Project::CSyncScope scope(project);
+        for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone) {
+            for (const auto& stroke : (*zone)->GetStrokes()) {
+                if (const std::optional<double> snapped = SnappedSecondStart(project, *stroke, target(*stroke))) {
+                    project.SetStrokeParam(*stroke, Project::kStrokeStartSecondary, Project::CParamValue::Real(*snapped),
+                                           Project::EStrokeSet::kPlain);
+                    ++written;
+                }
+                ++done;
+                if (progress)
+                    progress->SetProgress(count > 0 ? int(double(done) / count * 100.0) : 100);
+            }
+        }
+    }
+    if (progress)
+        progress->SetText(wxS("Alternate starts applied."));
+    return written;
+}
 
 }  // namespace TabLogic

@@ -1,10 +1,11 @@
 #pragma once
 // The arithmetic of the start, second-start and preset pages: slider positions against
-// stroke positions, the second start's slider limit, the preset groups and the release
-// scale. Plain functions, no window.
+// stroke positions, the second start's slider limit, the release scale, and the second
+// start written on every stroke. No window.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,5 +45,27 @@ int ReleaseButtonIndex(int value);
 int ReleaseFromButtons(const std::array<bool, 10>& set);
 // A spin step of the release, held within 0..127.
 int StepRelease(int value, int delta);
+
+}  // namespace TabLogic
+
+namespace Project {
+class CProject;
+class CStroke;
+}  // namespace Project
+namespace Progress {
+class CProgress;
+}
+
+namespace TabLogic {
+
+// Every stroke of every zone gets as its second start the source position `target` gives it,
+// moved to the nearest quiet frame of the stroke's shared rendering, all in one change scope;
+// "Applying alternate starts..." and "Alternate starts applied." with the percentage between.
+// Strokes without a rendering are left alone. Answers the strokes written.
+int SetSecondStartsSnapped(Project::CProject& project, const std::function<double(const Project::CStroke&)>& target,
+                           Progress::CProgress* progress);
+// The snapped second start of one stroke for a source position, or nullopt without a
+// rendering.
+std::optional<double> SnappedSecondStart(Project::CProject& project, const Project::CStroke& stroke, double position);
 
 }  // namespace TabLogic
