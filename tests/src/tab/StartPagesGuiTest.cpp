@@ -407,8 +407,12 @@ TEST_F(PresetPage, StoredValuesSelectExactlyTheirButtons)
         {CTabSampPreset::kDecay, kPresetDecay, 0},         {CTabSampPreset::kPhaseVar, kPresetPhaseVar, 1},
         {CTabSampPreset::kStartPos, kPresetRndStart, 0},   {CTabSampPreset::kVoiceMode, kPresetVoiceMode, 0},
     };
-    // Each value set twice: from another button and back, so a stale selection would show.
+    // Each value set twice: from another button and back, so a stale selection would show;
+    // the first while the page is hidden, as the program keeps it.
+    m_page->Hide();
     for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            m_page->Show();
         ASSERT_TRUE(h.Edit([&] {
             CSyncScope scope(h.Project());
             for (const auto& c : cases)
