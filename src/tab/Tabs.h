@@ -52,31 +52,6 @@ enum ETabId : int {
 #include "src/tab/TabImport.h"
 #include "src/tab/TabLoop.h"
 
-class CTabStart : public CTabBase {
-public:
-    CTabStart();
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabStart);
-};
-
-class CTabStart2nd : public CTabBase {
-public:
-    CTabStart2nd();
-    int GetPlayStroke() const;
-    // Test hook: the frame the page reports.
-    void SetTestPlayStroke(int frame) { m_playStroke = frame; }
-
-private:
-    int m_playStroke = 0;
-    wxDECLARE_DYNAMIC_CLASS(CTabStart2nd);
-};
-
-class CTabSampPreset : public CTabBase {
-public:
-    CTabSampPreset();
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTabSampPreset);
-};
+#include "src/tab/TabSampPreset.h"
+#include "src/tab/TabStart.h"
 

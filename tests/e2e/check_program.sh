@@ -669,6 +669,22 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     "$man/samp-lib.log" || fail "shot manager: the tools do not follow the ready instrument"
   grep -qx "manager: 0 panels" "$man/no-samp-lib.log" || fail "shot manager: a panel without a sample library"
   [ "$failed" -eq 0 ] || { cat "$man"/*.log "$man"/*.err >&2; exit 1; }
+
+  # The start, second start and sample preset pages: built by the program but shown only in
+  # advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused.
+  pages=$work/pages
+  mkdir -p "$pages"
+  for page in start start2nd preset; do
+    rm -f "$shots/harness-page-$page.png"
+    timeout 120 "$harness" shot "$page" --sim="$xfer/sim" "$xfer/piano.vsmpproj" "$shots/harness-page-$page.png" \
+      >"$pages/$page.log" 2>"$pages/$page.err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "shot $page: the harness exited with $status"
+    grep -q "^shot: " "$pages/$page.log" && [ -s "$shots/harness-page-$page.png" ] ||
+      fail "shot $page: harness-page-$page.png missing"
+    check_log "$pages/$page.err" "shot $page"
+  done
+  [ "$failed" -eq 0 ] || { cat "$pages"/*.log "$pages"/*.err >&2; exit 1; }
 fi
 
 # 3. The file lists: a dozen samples sent to the simulated store by vask-tool, then

@@ -233,7 +233,7 @@ ViewLogic::SPlayRequest CView::GetPlayRequest(bool noLoop, int transpose) const
         source.m_selectionEnd = import->GetSelectionEnd();
     }
     if (const CTabStart2nd* start2nd = m_notebook ? m_notebook->GetStart2ndTab() : nullptr)
-        source.m_secondStart = start2nd->GetPlayStroke();
+        source.m_secondStart = start2nd->GetPlayStartFrame();
     return ViewLogic::MakePlayRequest(source, noLoop, transpose);
 }
 

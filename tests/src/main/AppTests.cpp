@@ -1176,7 +1176,6 @@ TEST_F(AppRun, HarnessViewModes)
     // Play: page 0 plays once with its selection; page 3 from the second start.
     view->SetAdvancedMode(true);
     notebook->GetImportTab()->SetTestSelection(100, 400, true);
-    notebook->GetStart2ndTab()->SetTestPlayStroke(700);
     const ViewLogic::SPlayRequest onImport = view->GetPlayRequest(false, 0);
     EXPECT_TRUE(onImport.m_noLoop);
     notebook->SelectTab(3);
