@@ -319,7 +319,26 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
     for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
     [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
-    import -window "$id" "$shots/program-generate.png" || fail "generate: no screenshot"
+    # In the one-page editor the progress panel is hidden and "Generate complete." reaches the
+    # page's status line only as a state: its final record is "Saved" with a full bar. Wait for
+    # two equal pictures in a row whose status bar (below the save button) is filled to its end.
+    bar_end() {
+      convert "$1" -alpha off -crop 1x1+722+116 +repage -colorspace gray -format "%[fx:round(255*mean)]" info: 2>/dev/null
+    }
+    shot=$work/generate-shot.png
+    rm -f "$shot.prev"
+    done_bar=0
+    for _ in $(seq 1 100); do
+      sleep 0.2
+      import -window "$id" "$shot" 2>/dev/null || continue
+      if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
+        done_bar=$(bar_end "$shot")
+        [ "${done_bar:-0}" -gt 140 ] && break
+      fi
+      cp "$shot" "$shot.prev"
+    done
+    [ "${done_bar:-0}" -gt 140 ] || fail "generate: the status line did not reach its final state (bar end $done_bar)"
+    cp "$shot" "$shots/program-generate.png" || fail "generate: no screenshot"
     quit_with_keys "$id"
   fi
   finish "$pid"

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include <wx/bmpbuttn.h>
+#include <wx/arrstr.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/wupdlock.h>
@@ -83,6 +84,18 @@ const wxFont* ThemeFont(int index)
 {
     const CTheme* theme = CTheme::Get();
     return theme ? theme->GetFont(index) : nullptr;
+}
+
+// The extent of a label's lines in its current font.
+wxSize TextExtentOf(const wxStaticText& text)
+{
+    wxSize extent;
+    for (const wxString& line : wxSplit(text.GetLabelText(), '\n', '\0')) {
+        const wxSize lineExtent = text.GetTextExtent(line.empty() ? wxString(wxS(" ")) : line);
+        extent.x = std::max(extent.x, lineExtent.x);
+        extent.y += lineExtent.y;
+    }
+    return extent;
 }
 
 void SetThemeFont(wxWindow* window, int index)
@@ -572,6 +585,7 @@ void CTabSimple::BindInstrumentControls()
     m_txtDynamics = FindStaticText(wxS("ID_TEXT_DYNAMICS"), 1);
     m_txtInstrInfo = FindStaticText(wxS("ID_TEXT_INSTR_INFO"), 1);
     m_txtInstrInfo->SetForegroundColour(CTheme::GetColour(66));
+    ShowNameStatus(0, m_txtInstrInfo);  // the layout's sample text shows only for a name that does not fit
     m_txtInstrSize = FindStaticText(wxS("ID_TEXT_INSTR_SIZE"), 1);
     m_txtAvailableSpace = FindStaticText(wxS("ID_TEXT_AVAILABLE_SPACE"), 1);
     m_chkDynamics = FindControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_DYNAMICS"), 1, wxS("CCheckBox"));
@@ -786,12 +800,21 @@ void CTabSimple::ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& 
         return;
     const TabSimple::SSize scaled =
         TabSimple::ScaleSize({sizes[size_t(sizeClass)].x, sizes[size_t(sizeClass)].y}, Kivo::GetGuiScale());
-    const wxSize size(scaled.width, scaled.height);
+    if (!keepFont)
+        SetThemeFont(control, sizeClass != 0 ? 2 : 0);
+    wxSize size(scaled.width, scaled.height);
+    if (const auto* text = dynamic_cast<const wxStaticText*>(control); text && (size.x < 0 || size.y < 0)) {
+        // GTK answers a label's preferred size from its old font until it is drawn again,
+        // so a grown font would be clipped: measure the label with the new font here.
+        const wxSize extent = TextExtentOf(*text);
+        if (size.x < 0)
+            size.x = extent.x;
+        if (size.y < 0)
+            size.y = extent.y;
+    }
     control->SetSize(size);
     control->SetMinSize(size);
     ++m_sizeApplyCount;
-    if (!keepFont)
-        SetThemeFont(control, sizeClass != 0 ? 2 : 0);
     if (wxSizer* sizer = control->GetContainingSizer())
         sizer->Layout();
 }

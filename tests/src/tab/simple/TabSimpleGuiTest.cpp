@@ -654,6 +654,30 @@ TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
     EXPECT_GT(p.m_txtInstrSize->GetSize().y, 0);
 }
 
+TEST_F(SimplePage, LabelsGrowWithTheirFontOnAClassChange)
+{
+    // The section labels take their size from their text: after the font grows with the
+    // class each one is at least as large as its longest line in the new font.
+    CTabSimple& p = Page();
+    const std::vector<Kivo::Widget::CStaticText*> labels = {
+        p.m_txtInstrCategory, p.m_txtDynamics, p.m_txtInstrName, p.m_txtRemoveZone};
+    for (int width : {1200, 1400, 1300, 1200}) {
+        p.UpdateSizeClass(width);
+        for (Kivo::Widget::CStaticText* label : labels) {
+            ASSERT_NE(label, nullptr);
+            int longest = 0;
+            int lines = 0;
+            for (const wxString& line : wxSplit(label->GetLabelText(), '\n', '\0')) {
+                longest = std::max(longest, label->GetTextExtent(line).x);
+                ++lines;
+            }
+            const wxSize min = label->GetEffectiveMinSize();  // what the sizers give it
+            EXPECT_GE(min.x, longest) << width << " " << label->GetLabelText();
+            EXPECT_GE(min.y, lines * label->GetTextExtent(wxS("X")).y) << width << " " << label->GetLabelText();
+        }
+    }
+}
+
 TEST_F(SimplePage, SizeClassThresholdsAndSizesFollowTheScale)
 {
     Make(2.0);
@@ -976,6 +1000,7 @@ TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
 {
     CTabSimple& p = Page();
     Kivo::Widget::CStaticText* info = p.m_txtInstrInfo;
+    EXPECT_FALSE(info->IsShown()) << "a new page warns about no name";
     const std::pair<int, const char*> cases[] = {
         {2, "Name is too long for Vask display"}, {0, ""}, {3, "NameMonitor error"}, {1, ""}};
     for (const auto& [status, text] : cases) {
