@@ -337,8 +337,8 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
       fi
       cp "$shot" "$shot.prev"
     done
-    [ "${done_bar:-0}" -gt 140 ] || fail "generate: the status line did not reach its final state (bar end $done_bar)"
     cp "$shot" "$shots/program-generate.png" || fail "generate: no screenshot"
+    [ "${done_bar:-0}" -gt 140 ] || fail "generate: the status line did not reach its final state (bar end $done_bar)"
     quit_with_keys "$id"
   fi
   finish "$pid"

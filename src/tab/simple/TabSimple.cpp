@@ -30,6 +30,8 @@
 #include "audio/ThumbFile.h"
 #include "audio/ThumbFileCache.h"
 #include "kivo/app/GuiHost.h"
+#include "kivo/codec/NameFit.h"
+#include "src/panel/logic/StripGeometry.h"
 #include "kivo/widget/ui/StaticText.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -1193,6 +1195,33 @@ void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSy
         m_chkLoopOutline->SetValue(project.GetSystemParam(kSystemLoopOut).GetNumber() != 0.0);
     if (m_chkDynamics && info.IsInstrumentChanged(kInstCategoryDynamicsEnable))
         m_chkDynamics->SetValue(project.GetInstrumentParamValue(kInstCategoryDynamicsEnable).GetNumber() != 0.0);
+    if (m_txtInstrSize && info.IsSystemChanged(kSystemVsmpSize)) {
+        const double bytes = project.GetSystemParam(kSystemVsmpSize).GetNumber();
+        const uint32_t size = bytes > 0.0 ? uint32_t(std::min(bytes, double(UINT32_MAX))) : 0u;
+        wxString text = FormatSize(size);
+        if (m_txtInstrSize->GetTextExtent(text).x > m_txtInstrSize->GetSize().x)
+            text = FormatSize(size, true);
+        if (m_txtInstrSize->GetLabel() != text)
+            m_txtInstrSize->SetLabel(text);
+    }
+    if (m_editName && info.IsInstrumentChanged(kInstName)) {
+        const wxString& name = project.GetInstrumentParamValue(kInstName).GetText();
+        if (m_editName->GetValue() != name)
+            ShowInstrumentName(name);
+    }
+}
+
+void CTabSimple::ShowInstrumentName(const wxString& name)
+{
+    if (!m_editName)
+        return;
+    Kivo::Codec::SampleNameParts parts;
+    parts.mainName = name.ToStdWstring();
+    Kivo::Codec::NameFitResult fitted;
+    const int status = Kivo::Codec::FitName(2, parts, &fitted, nullptr);
+    ShowNameStatus(status, m_txtInstrInfo);
+    m_editName->SetValue(wxString(fitted.text));
+    m_editName->MoveCaretToEnd();
 }
 
 void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info,

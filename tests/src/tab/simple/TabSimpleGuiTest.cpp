@@ -1034,3 +1034,50 @@ TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
         EXPECT_EQ(p.m_chkDynamics->GetValue(), c.dynamics);
     }
 }
+
+TEST_F(SimplePage, SizeTextAndNameFollowTheProject)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    p.UpdateSizeClass(1400);
+    const std::wstring longName(40, L'W');
+    const struct {
+        double size;
+        std::wstring name;
+        const char* longSize;
+        const char* shortSize;
+        bool warned;
+    } cases[] = {
+        {1024000, L"Piano", "Size 1.0 MB", "1.0 MB", false},
+        {0, L"", "Size n/a", "n/a", false},
+        {1022976, longName, "Size 999 KB", "999 KB", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(h->Edit([&] {
+            CSyncScope scope(project);
+            project.SetSystemParam(kSystemVsmpSize, CParamValue::UInt(c.size));
+            project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxString(c.name)));
+        }));
+        const wxString size = p.m_txtInstrSize->GetLabel();
+        EXPECT_TRUE(size == c.longSize || size == c.shortSize) << size.ToStdString();
+        if (p.m_txtInstrSize->GetTextExtent(c.longSize).x <= p.m_txtInstrSize->GetSize().x) {
+            EXPECT_EQ(size, c.longSize);
+        }
+        EXPECT_EQ(p.m_txtInstrInfo->IsShown(), c.warned) << c.size;
+        if (!c.warned) {
+            EXPECT_EQ(p.m_editName->GetValue(), wxString(c.name));
+        } else {
+            EXPECT_LT(p.m_editName->GetValue().length(), c.name.length());
+        }
+    }
+    // Typing is not disturbed by its own echo: an equal name leaves the caret where it is.
+    p.m_editName->SetValue(wxS("Piano"));
+    p.m_editName->SetCaret(2);
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxS("Piano")));
+    }));
+    EXPECT_EQ(p.m_editName->GetValue(), "Piano");
+    EXPECT_EQ(p.m_editName->GetModel().GetCaret(), 2);
+}
