@@ -1184,6 +1184,22 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
     }
 }
 
+void CTabSimple::OnProjectOpen(Project::CProject& project)
+{
+    CWaveViewBase::OnProjectOpen(project);
+    ShowInstrumentName(project.GetInstrumentParamValue(Project::kInstName).GetText());
+    UpdateStatus(false);
+}
+
+void CTabSimple::OnProjectClose(Project::CProject& project)
+{
+    CWaveViewBase::OnProjectClose(project);
+    m_thumbFile.reset();
+    m_shownData.reset();
+    m_mediaId = -1;
+    UpdateStatus(false);
+}
+
 void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info)
 {
     using namespace Project;

@@ -182,6 +182,8 @@ public:
     // Project::IView. Follows the focus: the shown media file, the graph and the enabling;
     // the top panel gets every change.
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;
+    void OnProjectOpen(Project::CProject& project) override;
+    void OnProjectClose(Project::CProject& project) override;
 
     // CTabBase and CWaveViewBase
     void GetStrokeRenderOptions(NAudio::SRenderSettings& settings) override;

@@ -1081,3 +1081,18 @@ TEST_F(SimplePage, SizeTextAndNameFollowTheProject)
     EXPECT_EQ(p.m_editName->GetValue(), "Piano");
     EXPECT_EQ(p.m_editName->GetModel().GetCaret(), 2);
 }
+
+TEST_F(SimplePage, OpeningShowsTheProjectsName)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxS("Strings")));
+    }));
+    p.m_editName->SetValue(wxS("typed"));
+    p.OnProjectOpen(project);
+    EXPECT_EQ(p.m_editName->GetValue(), "Strings");
+    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+}
