@@ -320,25 +320,26 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
     [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
     # In the one-page editor the progress panel is hidden and "Generate complete." reaches the
-    # page's status line only as a state: its final record is "Saved" with a full bar. Wait for
-    # two equal pictures in a row whose status bar (below the save button) is filled to its end.
-    bar_end() {
-      convert "$1" -alpha off -crop 1x1+722+116 +repage -colorspace gray -format "%[fx:round(255*mean)]" info: 2>/dev/null
+    # page's status line only as a state: its final record is "Saved" with the green done mark.
+    # Wait for two equal pictures in a row that show the mark in the page's top rows.
+    done_mark() {
+      convert "$1" -alpha off -crop 100%x150+0+0 +repage -fuzz 8% -fill black +opaque "#109310" \
+        -fill white -opaque "#109310" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
     }
     shot=$work/generate-shot.png
     rm -f "$shot.prev"
-    done_bar=0
+    green=0
     for _ in $(seq 1 100); do
       sleep 0.2
       import -window "$id" "$shot" 2>/dev/null || continue
       if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
-        done_bar=$(bar_end "$shot")
-        [ "${done_bar:-0}" -gt 140 ] && break
+        green=$(done_mark "$shot")
+        [ "${green:-0}" -gt 200 ] && break
       fi
       cp "$shot" "$shot.prev"
     done
     cp "$shot" "$shots/program-generate.png" || fail "generate: no screenshot"
-    [ "${done_bar:-0}" -gt 140 ] || fail "generate: the status line did not reach its final state (bar end $done_bar)"
+    [ "${green:-0}" -gt 200 ] || fail "generate: the status line shows no done mark ($green pixels)"
     quit_with_keys "$id"
   fi
   finish "$pid"
