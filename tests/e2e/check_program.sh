@@ -319,7 +319,27 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
     for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
     [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
-    import -window "$id" "$shots/program-generate.png" || fail "generate: no screenshot"
+    # In the one-page editor the progress panel is hidden and "Generate complete." reaches the
+    # page's status line only as a state: its final record is "Saved" with the green done mark.
+    # Wait for two equal pictures in a row that show the mark in the page's top rows.
+    done_mark() {
+      convert "$1" -alpha off -crop 100%x150+0+0 +repage -fuzz 8% -fill black +opaque "#109310" \
+        -fill white -opaque "#109310" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    }
+    shot=$work/generate-shot.png
+    rm -f "$shot.prev"
+    green=0
+    for _ in $(seq 1 100); do
+      sleep 0.2
+      import -window "$id" "$shot" 2>/dev/null || continue
+      if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
+        green=$(done_mark "$shot")
+        [ "${green:-0}" -gt 200 ] && break
+      fi
+      cp "$shot" "$shot.prev"
+    done
+    cp "$shot" "$shots/program-generate.png" || fail "generate: no screenshot"
+    [ "${green:-0}" -gt 200 ] || fail "generate: the status line shows no done mark ($green pixels)"
     quit_with_keys "$id"
   fi
   finish "$pid"

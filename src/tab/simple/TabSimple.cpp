@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include <wx/bmpbuttn.h>
+#include <wx/arrstr.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/wupdlock.h>
@@ -29,6 +30,8 @@
 #include "audio/ThumbFile.h"
 #include "audio/ThumbFileCache.h"
 #include "kivo/app/GuiHost.h"
+#include "kivo/codec/NameFit.h"
+#include "src/panel/logic/StripGeometry.h"
 #include "kivo/widget/ui/StaticText.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -83,6 +86,18 @@ const wxFont* ThemeFont(int index)
 {
     const CTheme* theme = CTheme::Get();
     return theme ? theme->GetFont(index) : nullptr;
+}
+
+// The extent of a label's lines in its current font.
+wxSize TextExtentOf(const wxStaticText& text)
+{
+    wxSize extent;
+    for (const wxString& line : wxSplit(text.GetLabelText(), '\n', '\0')) {
+        const wxSize lineExtent = text.GetTextExtent(line.empty() ? wxString(wxS(" ")) : line);
+        extent.x = std::max(extent.x, lineExtent.x);
+        extent.y += lineExtent.y;
+    }
+    return extent;
 }
 
 void SetThemeFont(wxWindow* window, int index)
@@ -572,6 +587,7 @@ void CTabSimple::BindInstrumentControls()
     m_txtDynamics = FindStaticText(wxS("ID_TEXT_DYNAMICS"), 1);
     m_txtInstrInfo = FindStaticText(wxS("ID_TEXT_INSTR_INFO"), 1);
     m_txtInstrInfo->SetForegroundColour(CTheme::GetColour(66));
+    ShowNameStatus(0, m_txtInstrInfo);  // the layout's sample text shows only for a name that does not fit
     m_txtInstrSize = FindStaticText(wxS("ID_TEXT_INSTR_SIZE"), 1);
     m_txtAvailableSpace = FindStaticText(wxS("ID_TEXT_AVAILABLE_SPACE"), 1);
     m_chkDynamics = FindControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_DYNAMICS"), 1, wxS("CCheckBox"));
@@ -786,12 +802,21 @@ void CTabSimple::ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& 
         return;
     const TabSimple::SSize scaled =
         TabSimple::ScaleSize({sizes[size_t(sizeClass)].x, sizes[size_t(sizeClass)].y}, Kivo::GetGuiScale());
-    const wxSize size(scaled.width, scaled.height);
+    if (!keepFont)
+        SetThemeFont(control, sizeClass != 0 ? 2 : 0);
+    wxSize size(scaled.width, scaled.height);
+    if (const auto* text = dynamic_cast<const wxStaticText*>(control); text && (size.x < 0 || size.y < 0)) {
+        // GTK answers a label's preferred size from its old font until it is drawn again,
+        // so a grown font would be clipped: measure the label with the new font here.
+        const wxSize extent = TextExtentOf(*text);
+        if (size.x < 0)
+            size.x = extent.x;
+        if (size.y < 0)
+            size.y = extent.y;
+    }
     control->SetSize(size);
     control->SetMinSize(size);
     ++m_sizeApplyCount;
-    if (!keepFont)
-        SetThemeFont(control, sizeClass != 0 ? 2 : 0);
     if (wxSizer* sizer = control->GetContainingSizer())
         sizer->Layout();
 }
@@ -1159,6 +1184,22 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
     }
 }
 
+void CTabSimple::OnProjectOpen(Project::CProject& project)
+{
+    CWaveViewBase::OnProjectOpen(project);
+    ShowInstrumentName(project.GetInstrumentParamValue(Project::kInstName).GetText());
+    UpdateStatus(false);
+}
+
+void CTabSimple::OnProjectClose(Project::CProject& project)
+{
+    CWaveViewBase::OnProjectClose(project);
+    m_thumbFile.reset();
+    m_shownData.reset();
+    m_mediaId = -1;
+    UpdateStatus(false);
+}
+
 void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info)
 {
     using namespace Project;
@@ -1170,6 +1211,33 @@ void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSy
         m_chkLoopOutline->SetValue(project.GetSystemParam(kSystemLoopOut).GetNumber() != 0.0);
     if (m_chkDynamics && info.IsInstrumentChanged(kInstCategoryDynamicsEnable))
         m_chkDynamics->SetValue(project.GetInstrumentParamValue(kInstCategoryDynamicsEnable).GetNumber() != 0.0);
+    if (m_txtInstrSize && info.IsSystemChanged(kSystemVsmpSize)) {
+        const double bytes = project.GetSystemParam(kSystemVsmpSize).GetNumber();
+        const uint32_t size = bytes > 0.0 ? uint32_t(std::min(bytes, double(UINT32_MAX))) : 0u;
+        wxString text = FormatSize(size);
+        if (m_txtInstrSize->GetTextExtent(text).x > m_txtInstrSize->GetSize().x)
+            text = FormatSize(size, true);
+        if (m_txtInstrSize->GetLabel() != text)
+            m_txtInstrSize->SetLabel(text);
+    }
+    if (m_editName && info.IsInstrumentChanged(kInstName)) {
+        const wxString& name = project.GetInstrumentParamValue(kInstName).GetText();
+        if (m_editName->GetValue() != name)
+            ShowInstrumentName(name);
+    }
+}
+
+void CTabSimple::ShowInstrumentName(const wxString& name)
+{
+    if (!m_editName)
+        return;
+    Kivo::Codec::SampleNameParts parts;
+    parts.mainName = name.ToStdWstring();
+    Kivo::Codec::NameFitResult fitted;
+    const int status = Kivo::Codec::FitName(2, parts, &fitted, nullptr);
+    ShowNameStatus(status, m_txtInstrInfo);
+    m_editName->SetValue(wxString(fitted.text));
+    m_editName->MoveCaretToEnd();
 }
 
 void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncInfo& info,

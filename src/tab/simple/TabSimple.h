@@ -182,6 +182,8 @@ public:
     // Project::IView. Follows the focus: the shown media file, the graph and the enabling;
     // the top panel gets every change.
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;
+    void OnProjectOpen(Project::CProject& project) override;
+    void OnProjectClose(Project::CProject& project) override;
 
     // CTabBase and CWaveViewBase
     void GetStrokeRenderOptions(NAudio::SRenderSettings& settings) override;
@@ -199,6 +201,8 @@ public:
     void OnRecordStopped();
     // The name field's warning in control: shown only for a fit status above 1.
     void ShowNameStatus(int fitStatus, wxWindow* control);
+    // Puts an instrument name, fitted for the instrument's display, into the name editor.
+    void ShowInstrumentName(const wxString& name);
     // The root key from the shown rendering's pitch estimate: a confident estimate within the
     // key range moves the selected strokes there; the result is reported in a message box.
     void ReanalyzeRootKey();

@@ -654,6 +654,30 @@ TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
     EXPECT_GT(p.m_txtInstrSize->GetSize().y, 0);
 }
 
+TEST_F(SimplePage, LabelsGrowWithTheirFontOnAClassChange)
+{
+    // The section labels take their size from their text: after the font grows with the
+    // class each one is at least as large as its longest line in the new font.
+    CTabSimple& p = Page();
+    const std::vector<Kivo::Widget::CStaticText*> labels = {
+        p.m_txtInstrCategory, p.m_txtDynamics, p.m_txtInstrName, p.m_txtRemoveZone};
+    for (int width : {1200, 1400, 1300, 1200}) {
+        p.UpdateSizeClass(width);
+        for (Kivo::Widget::CStaticText* label : labels) {
+            ASSERT_NE(label, nullptr);
+            int longest = 0;
+            int lines = 0;
+            for (const wxString& line : wxSplit(label->GetLabelText(), '\n', '\0')) {
+                longest = std::max(longest, label->GetTextExtent(line).x);
+                ++lines;
+            }
+            const wxSize min = label->GetEffectiveMinSize();  // what the sizers give it
+            EXPECT_GE(min.x, longest) << width << " " << label->GetLabelText();
+            EXPECT_GE(min.y, lines * label->GetTextExtent(wxS("X")).y) << width << " " << label->GetLabelText();
+        }
+    }
+}
+
 TEST_F(SimplePage, SizeClassThresholdsAndSizesFollowTheScale)
 {
     Make(2.0);
@@ -976,6 +1000,7 @@ TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
 {
     CTabSimple& p = Page();
     Kivo::Widget::CStaticText* info = p.m_txtInstrInfo;
+    EXPECT_FALSE(info->IsShown()) << "a new page warns about no name";
     const std::pair<int, const char*> cases[] = {
         {2, "Name is too long for Vask display"}, {0, ""}, {3, "NameMonitor error"}, {1, ""}};
     for (const auto& [status, text] : cases) {
@@ -1008,4 +1033,66 @@ TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
         EXPECT_EQ(p.m_chkLoopOutline->GetValue(), c.outline);
         EXPECT_EQ(p.m_chkDynamics->GetValue(), c.dynamics);
     }
+}
+
+TEST_F(SimplePage, SizeTextAndNameFollowTheProject)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    p.UpdateSizeClass(1400);
+    const std::wstring longName(40, L'W');
+    const struct {
+        double size;
+        std::wstring name;
+        const char* longSize;
+        const char* shortSize;
+        bool warned;
+    } cases[] = {
+        {1024000, L"Piano", "Size 1.0 MB", "1.0 MB", false},
+        {0, L"", "Size n/a", "n/a", false},
+        {1022976, longName, "Size 999 KB", "999 KB", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(h->Edit([&] {
+            CSyncScope scope(project);
+            project.SetSystemParam(kSystemVsmpSize, CParamValue::UInt(c.size));
+            project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxString(c.name)));
+        }));
+        const wxString size = p.m_txtInstrSize->GetLabel();
+        EXPECT_TRUE(size == c.longSize || size == c.shortSize) << size.ToStdString();
+        if (p.m_txtInstrSize->GetTextExtent(c.longSize).x <= p.m_txtInstrSize->GetSize().x) {
+            EXPECT_EQ(size, c.longSize);
+        }
+        EXPECT_EQ(p.m_txtInstrInfo->IsShown(), c.warned) << c.size;
+        if (!c.warned) {
+            EXPECT_EQ(p.m_editName->GetValue(), wxString(c.name));
+        } else {
+            EXPECT_LT(p.m_editName->GetValue().length(), c.name.length());
+        }
+    }
+    // Typing is not disturbed by its own echo: an equal name leaves the caret where it is.
+    p.m_editName->SetValue(wxS("Piano"));
+    p.m_editName->SetCaret(2);
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxS("Piano")));
+    }));
+    EXPECT_EQ(p.m_editName->GetValue(), "Piano");
+    EXPECT_EQ(p.m_editName->GetModel().GetCaret(), 2);
+}
+
+TEST_F(SimplePage, OpeningShowsTheProjectsName)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxS("Strings")));
+    }));
+    p.m_editName->SetValue(wxS("typed"));
+    p.OnProjectOpen(project);
+    EXPECT_EQ(p.m_editName->GetValue(), "Strings");
+    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
 }
