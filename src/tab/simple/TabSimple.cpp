@@ -7,6 +7,8 @@
 #include "project/EmbeddedPreset.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/tab/simple/logic/ChangeRules.h"
+#include "src/tab/simple/logic/SampleEditRules.h"
+#include "widgets/SpinEvents.h"
 #include "project/StrokeWarnings.h"
 #include "project/EditModes.h"
 #include "src/framework/NoteNames.h"
@@ -495,6 +497,13 @@ void CTabSimple::BindZoneControls()
         // Mark mode 0: a mixed selection shows "-----".
         (*spin.member)->Setup(spin.unit, spin.min, spin.max, spin.step, spin.noReset, 0);
     }
+    m_spinGain->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                     [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinSampleGain(event.m_value, event.m_kind); });
+    m_spinFadeOut->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                        [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinFadeOut(event.m_value, event.m_kind); });
+    m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
+    m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
+    m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
     m_spinRootKey->SetMenuItem(0, wxS("Reanalyze"), true);
     // Offered by the change handling while the focused zone has a warning.
     m_spinRootKey->SetMenuItem(1, wxS("Clear Warning"), false);
@@ -1462,6 +1471,103 @@ void CTabSimple::UpdateInstrumentLoopDecay()
 {
     if (Project::CProject* project = OpenProject())
         ::UpdateInstrumentLoopDecay(*project);
+}
+
+void CTabSimple::OnBtnRecord()
+{
+    if (!m_recordHandler)
+        return;
+    const bool levelTrigger = Kivo::GetGuiHost().GetRecordTrig() == 1;
+    for (int wanted : TabSimple::RecordRequests(m_recordHandler->GetState(), levelTrigger))
+        m_recordHandler->RequestState(wanted);
+}
+
+void CTabSimple::OnBtnFadeIn()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    Project::CSyncScope scope(*project);
+    const bool on = !m_btnFadeIn->GetValue();
+    m_btnFadeIn->SetValue(on);
+    project->SetSelectedStrokesParam(Project::kStrokeFadeInEnable, Project::CParamValue::Flag(on),
+                                     Project::EStrokeSet::kPlain);
+    if (on && m_thumbFile)
+        project->SetSelectedStrokesParam(Project::kStrokeFadeInLength,
+                                         Project::CParamValue::Real(TabSimple::FadeInFrames(m_thumbFile->GetSampleRate())),
+                                         Project::EStrokeSet::kPlain);
+}
+
+void CTabSimple::OnBtnFadeOut()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    const bool on = !m_btnFadeOut->GetValue();
+    m_btnFadeOut->SetValue(on);
+    {
+        Project::CSyncScope scope(*project);
+        project->SetSelectedStrokesParam(Project::kStrokeFadeOutEnable, Project::CParamValue::Flag(on),
+                                         Project::EStrokeSet::kPlain);
+        UpdateSelectedLoopDecay();
+        UpdateInstrumentLoopDecay();
+    }
+    project->RefreshGraph();
+}
+
+void CTabSimple::OnSpinSampleGain(double valueDb, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    if (kind == Widgets::CSpinCtrlCustomEvent::kReset) {
+        project->ResetSelectedStrokesParam(Project::kStrokeGain, Project::EStrokeSet::kPlain);
+        return;
+    }
+    Project::CStroke* focused = project->GetFocusStroke();
+    if (!focused)
+        return;
+    const std::vector<int32_t> selection = project->GetSelection(Project::ESelection::kStrokes);
+    if (selection.size() <= 1) {
+        project->SetStrokeParamValue(*focused, Project::kStrokeGain,
+                                     Project::CParamValue::Real(std::pow(10.0, valueDb / 20.0)));
+        return;
+    }
+    const CLimits& limits = CLimits::GetOrDefault();
+    const double delta =
+        TabSimple::GainDeltaDb(valueDb, TabSimple::GainDb(focused->GetParam(Project::kStrokeGain).GetNumber()),
+                               limits.GetGainStepDb());
+    Project::CSyncScope scope(*project);
+    for (int32_t id : selection) {
+        Project::CStroke* stroke = project->GetStroke(id);
+        if (!stroke)
+            continue;
+        const double db = TabSimple::SteppedGainDb(TabSimple::GainDb(stroke->GetParam(Project::kStrokeGain).GetNumber()),
+                                                   delta, limits.GetMinGainDb(), limits.GetMaxGainDb());
+        project->SetStrokeParamValue(*stroke, Project::kStrokeGain, Project::CParamValue::Real(std::pow(10.0, db / 20.0)));
+    }
+}
+
+void CTabSimple::OnSpinFadeOut(double ms, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    Project::CStroke* focused = project->GetFocusStroke();
+    if (!focused)
+        return;
+    const bool looping = focused->GetParam(Project::kStrokeLoopEnabled).GetNumber() != 0.0;
+    const int32_t param = looping ? Project::kStrokeLoopDecay : Project::kStrokeFadeOutLength;
+    if (kind == Widgets::CSpinCtrlCustomEvent::kReset) {
+        project->ResetSelectedStrokesParam(param, Project::EStrokeSet::kPlain);
+    } else {
+        const double rate = m_thumbFile ? m_thumbFile->GetSampleRate() : 0.0;
+        if (!looping && rate <= 0.0)
+            return;
+        const TabSimple::SFadeOutWrite write = TabSimple::FadeOutWriteFor(looping, ms, rate);
+        project->SetSelectedStrokesParam(param, Project::CParamValue::Real(write.value), Project::EStrokeSet::kPlain);
+    }
+    project->RefreshGraph();
 }
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
 

@@ -223,6 +223,13 @@ public:
     void CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* manager);
     // Before a generation: the project's embedded preset values into the page.
     void PrepareGenerate();
+    // The record button and the Tools menu's record command: the record step of the handler's state.
+    void OnBtnRecord();
+    // Sample toggles and spins over the selected strokes.
+    void OnBtnFadeIn();
+    void OnBtnFadeOut();
+    void OnSpinSampleGain(double valueDb, int kind);
+    void OnSpinFadeOut(double ms, int kind);
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 

@@ -71,9 +71,9 @@ bool StoresFittedName(int fitStatus)
     return fitStatus < 2;
 }
 
-bool SplitCuts(double position, double start, double stop)
+bool SplitCuts(double position, double stop)
 {
-    return position > start && position < stop;
+    return position < stop;
 }
 
 }  // namespace TabSimple

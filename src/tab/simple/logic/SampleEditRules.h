@@ -47,6 +47,6 @@ std::optional<int> StrokeForFile(const std::vector<SFileStroke>& strokes, int fi
 bool StoresFittedName(int fitStatus);
 
 // Whether a split at this position cuts the stroke (before its stop).
-bool SplitCuts(double position, double start, double stop);
+bool SplitCuts(double position, double stop);
 
 }  // namespace TabSimple

@@ -3,6 +3,7 @@
 // the per-stroke edits, and the wave-view base's notifications and placeholders.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "src/panel/graph/AxisPanels.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/panel/strips/TopPanel.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
 #include "src/tab/simple/logic/SizeClass.h"
@@ -42,6 +45,7 @@
 #include "widgets/Combo.h"
 #include "widgets/Slider.h"
 #include "widgets/SpinCtrlCustom.h"
+#include "widgets/SpinEvents.h"
 #include "widgets/TextCtrl.h"
 #include "widgets/Theme.h"
 #include "widgets/Toggles.h"
@@ -1008,4 +1012,132 @@ TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
         EXPECT_EQ(p.m_chkLoopOutline->GetValue(), c.outline);
         EXPECT_EQ(p.m_chkDynamics->GetValue(), c.dynamics);
     }
+}
+
+namespace {
+
+// A spin event as the control sends it, through the page's bindings.
+void SendSpin(Widgets::CSpinCtrlCustom* spin, double value, int kind)
+{
+    Widgets::CSpinCtrlCustomEvent event(Widgets::EVT_SPINCTRL_CUSTOM, spin->GetId(), value, kind);
+    event.SetEventObject(spin);
+    spin->GetEventHandler()->ProcessEvent(event);
+}
+
+void Click(wxWindow* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+TEST_F(SimplePage, GainSpinStepsSeveralStrokesAwayFromALimitAlsoWithSavedGains)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    const int c = h->AddStroke("c", 64);
+    ASSERT_GE(c, 0);
+    CProject& project = h->Project();
+    auto db = [&](int id) { return 20.0 * std::log10(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber()); };
+    struct Case {
+        double focusedDb, secondDb, thirdDb;
+        bool saved;  // gains rounded to six decimals as a project file keeps them
+        double expectSecond, expectThird;
+    };
+    const Case cases[] = {
+        {9.0, 0.0, -3.0, false, 0.5, -2.5},
+        {9.0, 0.0, -3.0, true, 0.5, -2.5},
+        {-9.0, 0.0, 3.0, true, -0.5, 2.5},
+    };
+    for (const Case& k : cases) {
+        auto gain = [&](double d) {
+            const double g = std::pow(10.0, d / 20.0);
+            return k.saved ? std::round(g * 1e6) / 1e6 : g;
+        };
+        ASSERT_TRUE(h->Edit([&] {
+            CSyncScope scope(project);
+            project.SetStrokeParamValue(*project.GetStroke(a), kStrokeGain, CParamValue::Real(gain(k.focusedDb)));
+            project.SetStrokeParamValue(*project.GetStroke(b), kStrokeGain, CParamValue::Real(gain(k.secondDb)));
+            project.SetStrokeParamValue(*project.GetStroke(c), kStrokeGain, CParamValue::Real(gain(k.thirdDb)));
+            project.FocusStroke(a, true);
+            project.SetSelection(ESelection::kStrokes, {a, b, c});
+        }));
+        // The spin stays at the focused stroke's limit.
+        ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, k.focusedDb, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+        EXPECT_NEAR(db(a), k.focusedDb, 1e-4) << k.focusedDb << " saved " << k.saved;
+        EXPECT_NEAR(db(b), k.expectSecond, 1e-4) << k.focusedDb << " saved " << k.saved;
+        EXPECT_NEAR(db(c), k.expectThird, 1e-4) << k.focusedDb << " saved " << k.saved;
+    }
+    // One stroke: the value itself.
+    ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a}); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, -6.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    EXPECT_DOUBLE_EQ(project.GetStroke(a)->GetParam(kStrokeGain).GetNumber(), std::pow(10.0, -0.3));
+}
+
+TEST_F(SimplePage, FadeTogglesAndFadeOutSpinWriteTheSelectedStrokes)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    CProject& project = h->Project();
+    CStroke* s = project.GetStroke(a);
+    auto param = [&](int32_t id) { return project.GetStroke(a)->GetParam(id).GetNumber(); };
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(*s, kStrokeFadeInLength, CParamValue::Real(100.0));
+        project.SetStrokeParamValue(*s, kStrokeFadeInEnable, CParamValue::Flag(false));
+        project.SetStrokeParamValue(*s, kStrokeLoopEnabled, CParamValue::Flag(true));
+    }));
+    // Fade-in on: 10 ms of the 44.1 kHz file; off keeps the length.
+    ASSERT_FALSE(p.m_btnFadeIn->GetValue());
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeIn); }));
+    EXPECT_EQ(param(kStrokeFadeInEnable), 1.0);
+    EXPECT_DOUBLE_EQ(param(kStrokeFadeInLength), 441.0);
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeIn); }));
+    EXPECT_EQ(param(kStrokeFadeInEnable), 0.0);
+    EXPECT_DOUBLE_EQ(param(kStrokeFadeInLength), 441.0);
+    // Fade-out on a looping stroke turns its loop decay on, and the instrument's.
+    const bool fadeOutWas = p.m_btnFadeOut->GetValue();
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeOut); }));
+    EXPECT_EQ(param(kStrokeFadeOutEnable), fadeOutWas ? 0.0 : 1.0);
+    EXPECT_EQ(param(kStrokeLoopDecayEnabled), fadeOutWas ? 0.0 : 1.0);
+    // The fade-out spin: the loop decay in seconds while looping, else frames of the file.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    EXPECT_DOUBLE_EQ(param(kStrokeLoopDecay), 0.25);
+    ASSERT_TRUE(h->Edit([&] { project.SetStrokeParamValue(*s, kStrokeLoopEnabled, CParamValue::Flag(false)); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    EXPECT_DOUBLE_EQ(param(kStrokeFadeOutLength), 44100.0 * 0.25);
+    EXPECT_DOUBLE_EQ(param(kStrokeLoopDecay), 0.25);
+}
+
+TEST_F(SimplePage, RecordButtonStepsThroughArmRecordAndStop)
+{
+    CTabSimple& p = Page();
+    std::vector<int> sent;
+    h->Frame()->Bind(wxEVT_RECORD_COMMAND, [&](wxCommandEvent& event) { sent.push_back(event.GetId()); });
+    TabSimple::CRecordHandler* handler = p.GetRecordHandler();
+    ASSERT_NE(handler, nullptr);
+    // Request ids: 0 arm, 1 record now, 2 stop.
+    h->Host().m_recordTrig = 1;
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{0}));
+    handler->OnRecordStatus(TabSimple::CRecordHandler::kArmed, 0);
+    sent.clear();
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{1}));
+    handler->OnRecordStatus(TabSimple::CRecordHandler::kRecording, -1);
+    sent.clear();
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{2}));
+    handler->OnRecordStatus(TabSimple::CRecordHandler::kIdle, 0);
+    // Without the level trigger an idle click arms and records at once.
+    h->Host().m_recordTrig = 0;
+    sent.clear();
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{0, 1}));
 }

@@ -105,9 +105,8 @@ TEST(SampleEditRules, NameAndSplitRules)
         double position;
         bool cuts;
     };
-    for (const Case c : {Case{500.0, true}, Case{999.0, true}, Case{1000.0, false}, Case{1200.0, false},
-                         Case{100.0, false}})
-        EXPECT_EQ(SplitCuts(c.position, 100.0, 1000.0), c.cuts) << c.position;
+    for (const Case c : {Case{500.0, true}, Case{999.0, true}, Case{1000.0, false}, Case{1200.0, false}})
+        EXPECT_EQ(SplitCuts(c.position, 1000.0), c.cuts) << c.position;
 }
 
 }  // namespace
