@@ -504,6 +504,12 @@ void CTabSimple::BindZoneControls()
     m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
     m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
     m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
+    m_btnLoopEnable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnLoopEnable(); });
+    m_btnUnpitched->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnUnpitched(); });
+    m_spinLoopXFade->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                          [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinLoopXFade(event.m_value, event.m_kind); });
+    m_spinDetune->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                       [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinDetune(event.m_value, event.m_kind); });
     m_spinRootKey->SetMenuItem(0, wxS("Reanalyze"), true);
     // Offered by the change handling while the focused zone has a warning.
     m_spinRootKey->SetMenuItem(1, wxS("Clear Warning"), false);
@@ -1546,6 +1552,76 @@ void CTabSimple::OnSpinSampleGain(double valueDb, int kind)
                                                    delta, limits.GetMinGainDb(), limits.GetMaxGainDb());
         project->SetStrokeParamValue(*stroke, Project::kStrokeGain, Project::CParamValue::Real(std::pow(10.0, db / 20.0)));
     }
+}
+
+void CTabSimple::OnBtnLoopEnable()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    class CLoopEnable : public IAction {
+    public:
+        CLoopEnable(CTabSimple* tab, Project::CProject& project, bool on) : IAction(tab), m_project(project), m_on(on) {}
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) override
+        {
+            edit.SetLoopOn(m_on);
+            edit.Commit();
+            ::UpdateStrokeLoopDecay(m_project, stroke);
+        }
+        void Finish() override { ::UpdateInstrumentLoopDecay(m_project); }
+
+    private:
+        Project::CProject& m_project;
+        bool m_on;
+    };
+    const bool on = !m_btnLoopEnable->GetValue();
+    m_btnLoopEnable->SetValue(on);
+    Project::CSyncScope scope(*project);
+    CLoopEnable action(this, *project, on);
+    ApplyToSelectedStrokes(action);
+    UpdateSelectedLoopDecay();
+    UpdateInstrumentLoopDecay();
+}
+
+void CTabSimple::OnSpinLoopXFade(double percent, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    class CXFadePercent : public IAction {
+    public:
+        CXFadePercent(CTabSimple* tab, int percent) : IAction(tab), m_percent(percent) {}
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke&) override { edit.SetXFadePercent(m_percent); }
+
+    private:
+        int m_percent;
+    };
+    const int shown = kind == Widgets::CSpinCtrlCustomEvent::kReset ? 15 : int(percent);
+    m_shownLoopXFade = shown;
+    CXFadePercent action(this, shown);
+    ApplyToSelectedStrokes(action);
+    if (TabSimple::CurrentLoopXFadePercent::Exists())
+        TabSimple::CurrentLoopXFadePercent::Set(shown);
+}
+
+void CTabSimple::OnSpinDetune(double cents, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    if (kind == Widgets::CSpinCtrlCustomEvent::kReset)
+        project->ResetSelectedStrokesParam(Project::kStrokeDetune, Project::EStrokeSet::kPlain);
+    else
+        project->SetSelectedStrokesParam(Project::kStrokeDetune, Project::CParamValue::Int(double(int(cents))),
+                                         Project::EStrokeSet::kPlain);
+}
+
+void CTabSimple::OnBtnUnpitched()
+{
+    // The toggle follows when the change comes back.
+    if (Project::CProject* project = OpenProject())
+        project->SetSelectedZonesParam(Project::kZoneZoneMode,
+                                       Project::CParamValue::Int(m_btnUnpitched->GetValue() ? 0.0 : 1.0));
 }
 
 void CTabSimple::OnSpinFadeOut(double ms, int kind)

@@ -230,6 +230,11 @@ public:
     void OnBtnFadeOut();
     void OnSpinSampleGain(double valueDb, int kind);
     void OnSpinFadeOut(double ms, int kind);
+    void OnBtnLoopEnable();
+    void OnSpinLoopXFade(double percent, int kind);
+    // These two act on the selection whatever the focus.
+    void OnSpinDetune(double cents, int kind);
+    void OnBtnUnpitched();
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 

@@ -28,7 +28,9 @@
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/ChangeRules.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
+#include "src/tab/simple/logic/Markers.h"
 #include "src/tab/simple/logic/SizeClass.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/tab/logic/AppStateChanger.h"
@@ -1140,4 +1142,72 @@ TEST_F(SimplePage, RecordButtonStepsThroughArmRecordAndStop)
     sent.clear();
     Click(p.m_btnRecord);
     EXPECT_EQ(sent, (std::vector<int>{0, 1}));
+}
+
+TEST_F(SimplePage, LoopToggleAndCrossFadeSpinGoThroughTheMarkerEditor)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    auto num = [&](int id, int32_t param) { return project.GetStroke(id)->GetParam(param).GetNumber(); };
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        for (int id : {a, b}) {
+            project.SetStrokeParamValue(*project.GetStroke(id), kStrokeLoopEnabled, CParamValue::Flag(false));
+            project.SetStrokeParamValue(*project.GetStroke(id), kStrokeFadeOutEnable, CParamValue::Flag(true));
+        }
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a, b});
+    }));
+    ASSERT_FALSE(p.m_btnLoopEnable->GetValue());
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnLoopEnable); }));
+    for (int id : {a, b}) {
+        EXPECT_EQ(num(id, kStrokeLoopEnabled), 1.0) << id;
+        // Fade-out and loop both on: the loop decays.
+        EXPECT_EQ(num(id, kStrokeLoopDecayEnabled), 1.0) << id;
+    }
+    // "Reset" gives 15 percent on every selected stroke.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinLoopXFade, 60.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    for (int id : {a, b}) {
+        TabSimple::SStrokeValues v;
+        v.shortLoopEnabled = num(id, kStrokeShortLoopEnabled);
+        v.loopXFadeShort = num(id, kStrokeLoopXFadeShort);
+        v.loopXFadeLengthLong = num(id, kStrokeLoopXFadeLengthLong);
+        v.loopLengthLong = num(id, kStrokeLoopLengthLong);
+        EXPECT_EQ(TabSimple::LoopXFadePercentOf(v), 15) << id;
+    }
+    EXPECT_EQ(TabSimple::CurrentLoopXFadePercent::Get(), 15);
+}
+
+TEST_F(SimplePage, DetuneAndUnpitchedActWithoutAValidFocus)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.ClearFocus();
+        project.SetSelection(ESelection::kStrokes, {a, b});
+        project.SetSelection(ESelection::kZones,
+                             {project.GetStrokeZone(a)->GetId(), project.GetStrokeZone(b)->GetId()});
+    }));
+    ASSERT_FALSE(project.IsFocusValid());
+    ASSERT_EQ(project.GetSelection(ESelection::kStrokes).size(), 2u);
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinDetune, 12.7, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    for (int id : {a, b})
+        EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeDetune).GetNumber(), 12.0) << id;
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinDetune, 30.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    for (int id : {a, b})
+        EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeDetune).GetNumber(), 0.0) << id;
+    // The toggle writes the opposite of what it shows to every selected zone and follows the change.
+    const bool was = p.m_btnUnpitched->GetValue();
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnUnpitched); }));
+    for (int zone : project.GetSelection(ESelection::kZones))
+        EXPECT_EQ(project.GetZone(zone)->GetParam(kZoneZoneMode).GetNumber(), was ? 0.0 : 1.0) << zone;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/tab/simple/logic/Markers.h"
 #include "src/tab/simple/logic/SampleEditRules.h"
 
 namespace {
@@ -107,6 +108,25 @@ TEST(SampleEditRules, NameAndSplitRules)
     };
     for (const Case c : {Case{500.0, true}, Case{999.0, true}, Case{1000.0, false}, Case{1200.0, false}})
         EXPECT_EQ(SplitCuts(c.position, 1000.0), c.cuts) << c.position;
+}
+
+}  // namespace
+
+namespace {
+
+// A page destroyed after its successor was built must not take the successor's percentage.
+TEST(CurrentLoopXFadePercentCell, LivesWhileAnyOwnerDoes)
+{
+    using namespace TabSimple;
+    CurrentLoopXFadePercent::Create();  // the old page
+    CurrentLoopXFadePercent::Create();  // its successor
+    CurrentLoopXFadePercent::Set(25);
+    CurrentLoopXFadePercent::Delete();  // the old page goes
+    EXPECT_TRUE(CurrentLoopXFadePercent::Exists());
+    EXPECT_EQ(CurrentLoopXFadePercent::Get(), 25);
+    CurrentLoopXFadePercent::Delete();
+    EXPECT_FALSE(CurrentLoopXFadePercent::Exists());
+    EXPECT_EQ(CurrentLoopXFadePercent::Get(), 0);
 }
 
 }  // namespace
