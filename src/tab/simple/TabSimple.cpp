@@ -9,6 +9,7 @@
 #include "src/tab/simple/logic/ChangeRules.h"
 #include "src/tab/simple/logic/SampleEditRules.h"
 #include "widgets/SpinEvents.h"
+#include "kivo/codec/NameFit.h"
 #include "project/StrokeWarnings.h"
 #include "project/EditModes.h"
 #include "src/framework/NoteNames.h"
@@ -504,6 +505,8 @@ void CTabSimple::BindZoneControls()
     m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
     m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
     m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
+    m_sliderVolume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderVolume(event.GetInt()); });
+    m_btnKbdPlay->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnKbdPlay(); });
     m_btnLoopEnable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnLoopEnable(); });
     m_btnUnpitched->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnUnpitched(); });
     m_spinLoopXFade->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
@@ -577,6 +580,7 @@ void CTabSimple::BindInstrumentControls()
 {
     m_editName = FindControl<Widgets::CTextCtrl>(wxS("ID_TEXT_CTRL_CUSTOM"), 1, wxS("CTextCtrl"));
     SetThemeFont(m_editName, 3);
+    m_editName->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) { OnTextName(event.GetString()); });
     m_btnTransfer = FindControl<Widgets::CButton>(wxS("ID_BUTTON_SAMPLE_TRANSFER"), 1, wxS("CButton"));
     m_btnTransfer->SetLabel(wxS("SAVE"));
     m_btnCancel = FindControl<Widgets::CButton>(wxS("ID_BUTTON_CANCEL"), 1, wxS("CButton"));
@@ -1622,6 +1626,39 @@ void CTabSimple::OnBtnUnpitched()
     if (Project::CProject* project = OpenProject())
         project->SetSelectedZonesParam(Project::kZoneZoneMode,
                                        Project::CParamValue::Int(m_btnUnpitched->GetValue() ? 0.0 : 1.0));
+}
+
+void CTabSimple::OnTextName(const wxString& text)
+{
+    Kivo::Codec::SampleNameParts parts;
+    parts.mainName = text.ToStdWstring();
+    Kivo::Codec::NameFitResult fitted;
+    const int status = Kivo::Codec::FitName(2, parts, &fitted, nullptr);
+    ShowNameStatus(status, m_txtInstrInfo);
+    if (!TabSimple::StoresFittedName(status))
+        return;
+    if (Project::CProject* project = OpenProject()) {
+        Project::CSyncScope scope(*project);
+        project->SetInstrumentParamValue(Project::kInstName, Project::CParamValue::Text(wxString(fitted.text)));
+    }
+}
+
+void CTabSimple::OnSliderVolume(int value)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || m_sliderVolume->GetRange() <= 0)
+        return;
+    const float volume = float(value) / float(m_sliderVolume->GetRange());
+    project->SetSystemParam(Project::kSystemVolume, Project::CParamValue(Project::EParamType::kFloat, double(volume)));
+}
+
+void CTabSimple::OnBtnKbdPlay()
+{
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    const bool off = project->GetSystemParam(Project::kSystemPlayKbd).GetNumber() == 0.0;
+    project->SetSystemParam(Project::kSystemPlayKbd, Project::CParamValue::Flag(off));
 }
 
 void CTabSimple::OnSpinFadeOut(double ms, int kind)

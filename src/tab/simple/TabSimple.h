@@ -235,6 +235,10 @@ public:
     // These two act on the selection whatever the focus.
     void OnSpinDetune(double cents, int kind);
     void OnBtnUnpitched();
+    // The typed name fitted for the instrument display; stored only when it fits or was compressed.
+    void OnTextName(const wxString& text);
+    void OnSliderVolume(int value);
+    void OnBtnKbdPlay();
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 

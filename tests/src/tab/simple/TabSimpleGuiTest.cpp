@@ -1211,3 +1211,45 @@ TEST_F(SimplePage, DetuneAndUnpitchedActWithoutAValidFocus)
     for (int zone : project.GetSelection(ESelection::kZones))
         EXPECT_EQ(project.GetZone(zone)->GetParam(kZoneZoneMode).GetNumber(), was ? 0.0 : 1.0) << zone;
 }
+
+TEST_F(SimplePage, TypedNameIsStoredOnlyWhenItFitsTheDisplay)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    auto stored = [&] { return project.GetInstrumentParamValue(kInstName).GetText(); };
+    auto type = [&](const wxString& text) {
+        wxCommandEvent event(wxEVT_TEXT, p.m_editName->GetId());
+        event.SetEventObject(p.m_editName);
+        event.SetString(text);
+        p.m_editName->GetEventHandler()->ProcessEvent(event);
+    };
+    ASSERT_TRUE(h->Edit([&] { type(wxS("Piano")); }));
+    EXPECT_EQ(stored(), "Piano");
+    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+    // Far wider than the display's line: shown with the warning, not stored.
+    const wxString tooLong(wxS('W'), 40);
+    type(tooLong);
+    EXPECT_EQ(stored(), "Piano");
+    EXPECT_TRUE(p.m_txtInstrInfo->IsShown());
+    EXPECT_EQ(p.m_txtInstrInfo->GetLabel(), "Name is too long for Vask display");
+    ASSERT_TRUE(h->Edit([&] { type(wxS("Organ")); }));
+    EXPECT_EQ(stored(), "Organ");
+    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+}
+
+TEST_F(SimplePage, VolumeSliderAndKeyboardPlayWriteTheSystemValues)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    wxCommandEvent slider(wxEVT_SLIDER, p.m_sliderVolume->GetId());
+    slider.SetInt(25);
+    p.m_sliderVolume->GetEventHandler()->ProcessEvent(slider);
+    EXPECT_FLOAT_EQ(float(project.GetSystemParam(kSystemVolume).GetNumber()), 0.25f);
+    const double before = project.GetSystemParam(kSystemPlayKbd).GetNumber();
+    Click(p.m_btnKbdPlay);
+    EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 1.0 : 0.0);
+    Click(p.m_btnKbdPlay);
+    EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 0.0 : 1.0);
+}
