@@ -6,6 +6,7 @@
 #include "src/tab/simple/logic/CategoryPreset.h"
 #include "project/EmbeddedPreset.h"
 #include "src/framework/globalprogress/AppState.h"
+#include "src/framework/globalprogress/Progress.h"
 #include "src/tab/simple/logic/ChangeRules.h"
 #include "src/tab/simple/logic/SampleEditRules.h"
 #include "widgets/SpinEvents.h"
@@ -505,6 +506,7 @@ void CTabSimple::BindZoneControls()
     m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
     m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
     m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
+    m_comboWavFile->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) { OnComboWavFile(event.GetInt()); });
     m_sliderVolume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderVolume(event.GetInt()); });
     m_btnKbdPlay->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnKbdPlay(); });
     m_btnLoopEnable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnLoopEnable(); });
@@ -584,6 +586,7 @@ void CTabSimple::BindInstrumentControls()
     m_btnTransfer = FindControl<Widgets::CButton>(wxS("ID_BUTTON_SAMPLE_TRANSFER"), 1, wxS("CButton"));
     m_btnTransfer->SetLabel(wxS("SAVE"));
     m_btnCancel = FindControl<Widgets::CButton>(wxS("ID_BUTTON_CANCEL"), 1, wxS("CButton"));
+    m_btnCancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnCancel(); });
     m_btnCancel->SetLabel(wxS("CANCEL"));
     m_btnCancel->Hide();
     m_txtInstrName = FindStaticText(wxS("ID_TEXT_INSTR_NAME"), 1);
@@ -1143,11 +1146,16 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
             m_thumbFile = media ? NAudio::GetThumbFileCache().GetThumbFile(uint32_t(mediaId), media->GetFullName())
                                 : nullptr;
             m_shownData = m_thumbFile;
+            FillAudioFileList(project);
+        } else if (m_comboWavFile && m_comboWavFile->GetStrings().size() != size_t(project.GetMediaFileCount())) {
+            FillAudioFileList(project);
         }
     } else {
         m_mediaId = -1;
         m_thumbFile.reset();
         m_shownData.reset();
+        if (m_comboWavFile && !m_comboWavFile->GetStrings().empty())
+            m_comboWavFile->Clear();
     }
     ShowSystemValues(project, info);
     const bool hasSample = focused && m_thumbFile;
@@ -1659,6 +1667,58 @@ void CTabSimple::OnBtnKbdPlay()
         return;
     const bool off = project->GetSystemParam(Project::kSystemPlayKbd).GetNumber() == 0.0;
     project->SetSystemParam(Project::kSystemPlayKbd, Project::CParamValue::Flag(off));
+}
+
+void CTabSimple::OnComboWavFile(int selection)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid() || !project->HasFocusMediaFile())
+        return;
+    const wxArrayString& items = m_comboWavFile->GetStrings();
+    if (selection < 0 || size_t(selection) >= items.size())
+        return;
+    const Project::CMediaFile* chosen = nullptr;
+    for (auto media = project->MediaFileBegin(); media != project->MediaFileEnd() && !chosen; ++media)
+        if ((*media)->GetFileName() == items[size_t(selection)])
+            chosen = media->get();
+    if (!chosen || chosen == project->GetFocusMediaFile())
+        return;
+    std::vector<TabSimple::SFileStroke> strokes;
+    for (auto zone = project->GetZoneBegin(); zone != project->GetZoneEnd(); ++zone) {
+        const bool enabled = (*zone)->GetParam(Project::kZoneIsEnabled).GetNumber() != 0.0;
+        const Project::CZone& z = **zone;
+        for (auto stroke = std::make_reverse_iterator(z.StrokeEnd()); stroke != std::make_reverse_iterator(z.StrokeBegin());
+             ++stroke)
+            strokes.push_back({(*stroke)->GetId(), int((*stroke)->GetParam(Project::kStrokeFileID).GetNumber()),
+                               (*stroke)->GetParam(Project::kStrokeStart).GetNumber(), enabled});
+    }
+    if (const std::optional<int> id = TabSimple::StrokeForFile(strokes, chosen->GetId())) {
+        Project::CSyncScope scope(*project);
+        project->FocusStroke(*id, true);
+    }
+}
+
+void CTabSimple::FillAudioFileList(const Project::CProject& project)
+{
+    if (!m_comboWavFile)
+        return;
+    m_comboWavFile->Clear();
+    int shown = -1;
+    int row = 0;
+    for (auto media = project.MediaFileBegin(); media != project.MediaFileEnd(); ++media, ++row) {
+        m_comboWavFile->Append((*media)->GetFileName());
+        if ((*media)->GetId() == m_mediaId)
+            shown = row;
+    }
+    if (shown >= 0)
+        m_comboWavFile->SetSelection(shown);
+}
+
+void CTabSimple::OnBtnCancel()
+{
+    m_btnCancel->Enable(false);
+    if (Progress::CProgress* progress = Progress::CProgress::Get())
+        progress->RequestCancel();
 }
 
 void CTabSimple::OnSpinFadeOut(double ms, int kind)

@@ -239,6 +239,13 @@ public:
     void OnTextName(const wxString& text);
     void OnSliderVolume(int value);
     void OnBtnKbdPlay();
+    // Another audio file chosen: its earliest stroke of an enabled zone (else a disabled one) is
+    // focused, keeping the selection.
+    void OnComboWavFile(int selection);
+    // The names of the project's media files in project order, the shown one selected.
+    void FillAudioFileList(const Project::CProject& project);
+    // Disabled first, so that a second click asks nothing.
+    void OnBtnCancel();
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 

@@ -33,7 +33,9 @@
 #include "src/tab/simple/logic/Markers.h"
 #include "src/tab/simple/logic/SizeClass.h"
 #include "src/framework/globalprogress/AppState.h"
+#include "src/framework/globalprogress/Progress.h"
 #include "src/tab/logic/AppStateChanger.h"
+#include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -1252,4 +1254,78 @@ TEST_F(SimplePage, VolumeSliderAndKeyboardPlayWriteTheSystemValues)
     EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 1.0 : 0.0);
     Click(p.m_btnKbdPlay);
     EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 0.0 : 1.0);
+}
+
+TEST_F(SimplePage, ChoosingAnAudioFileFocusesItsEarliestStrokeOfAnEnabledZone)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 64);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] { project.FocusStroke(a, true); }));
+    // Every file listed in project order, the focused one chosen.
+    ASSERT_EQ(p.m_comboWavFile->GetStrings().size(), 2u);
+    EXPECT_EQ(p.m_comboWavFile->GetStrings()[0], "a.wav");
+    EXPECT_EQ(p.m_comboWavFile->GetStrings()[1], "b.wav");
+    auto choose = [&](int row) {
+        wxCommandEvent event(wxEVT_CHOICE, p.m_comboWavFile->GetId());
+        event.SetInt(row);
+        p.m_comboWavFile->GetEventHandler()->ProcessEvent(event);
+        wxTheApp->ProcessPendingEvents();
+    };
+    const int syncs = project.GetFocusStrokeId();
+    choose(0);  // the focused file: nothing
+    EXPECT_EQ(project.GetFocusStrokeId(), syncs);
+    // b's file also in a disabled zone starting earlier: the enabled zone's stroke wins.
+    const int32_t bMedia = int32_t(project.GetStroke(b)->GetParam(kStrokeFileID).GetNumber());
+    int early = -1;
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        early = project.CreateStroke(bMedia, 0.5, 70, 0, 0.0, 4410.0, 0.0, 4410.0, true, 2205.0, 1102.0, true,
+                                     ESearch::kUp, true);
+        project.SetZoneParam(*project.GetStrokeZone(early), kZoneIsEnabled, CParamValue::Flag(false));
+        project.SetStrokeParamValue(*project.GetStroke(early), kStrokeStart, CParamValue::Real(0.0));
+        project.FocusStroke(a, true);
+    }));
+    ASSERT_GE(early, 0);
+    ASSERT_TRUE(h->Edit([&] { choose(1); }));
+    EXPECT_EQ(project.GetFocusStrokeId(), b);
+    // With b's zone disabled too, the earliest of the disabled zones.
+    ASSERT_TRUE(h->Edit([&] {
+        project.SetZoneParam(*project.GetStrokeZone(b), kZoneIsEnabled, CParamValue::Flag(false));
+        project.FocusStroke(a, true);
+    }));
+    ASSERT_TRUE(h->Edit([&] { choose(1); }));
+    EXPECT_EQ(project.GetFocusStrokeId(), early);
+}
+
+namespace {
+
+// Counts cancel requests and whether the page's cancel button was already disabled then.
+class CCancelPanel : public PageTest::CProgressRecorder {
+public:
+    explicit CCancelPanel(wxWindow* button) : m_button(button) {}
+    void RequestCancel() override
+    {
+        ++m_requests;
+        m_disabledFirst = !m_button->IsEnabled();
+    }
+    wxWindow* m_button;
+    int m_requests = 0;
+    bool m_disabledFirst = false;
+};
+
+}  // namespace
+
+TEST_F(SimplePage, CancelDisablesItselfBeforeAskingToCancel)
+{
+    CTabSimple& p = Page();
+    CCancelPanel panel(p.m_btnCancel);
+    p.m_btnCancel->Enable(true);
+    Click(p.m_btnCancel);
+    EXPECT_EQ(panel.m_requests, 1);
+    EXPECT_TRUE(panel.m_disabledFirst);
+    EXPECT_FALSE(p.m_btnCancel->IsEnabled());
 }
