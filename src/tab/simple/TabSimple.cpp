@@ -506,6 +506,8 @@ void CTabSimple::BindZoneControls()
     m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
     m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
     m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
+    m_spinRootKey->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                        [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinRootKey(event.m_value, event.m_kind); });
     m_comboWavFile->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) { OnComboWavFile(event.GetInt()); });
     m_sliderVolume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderVolume(event.GetInt()); });
     m_btnKbdPlay->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnKbdPlay(); });
@@ -1712,6 +1714,34 @@ void CTabSimple::FillAudioFileList(const Project::CProject& project)
     }
     if (shown >= 0)
         m_comboWavFile->SetSelection(shown);
+}
+
+void CTabSimple::OnSpinRootKey(double key, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    Project::CSyncScope scope(*project);
+    if (kind == Widgets::CSpinCtrlCustomEvent::kSecondCommand) {
+        Project::CStrokeWarnings* warnings = Project::CStrokeWarnings::Get();
+        if (!warnings)
+            return;
+        const std::vector<int32_t> zones = project->GetSelection(Project::ESelection::kZones);
+        if (zones.size() > 1) {
+            for (int32_t id : zones)
+                if (const Project::CZone* zone = project->GetZone(id))
+                    warnings->ClearZone(int(zone->GetParam(Project::kZoneRootKey).GetNumber()));
+        } else {
+            warnings->ClearZone(int(key));
+        }
+        return;
+    }
+    if (kind == Widgets::CSpinCtrlCustomEvent::kFirstCommand) {
+        ReanalyzeRootKey();
+        return;
+    }
+    project->MoveStroke(project->GetFocusStrokeId(), int32_t(key), true);
+    project->ClearSelection();
 }
 
 void CTabSimple::OnBtnCancel()

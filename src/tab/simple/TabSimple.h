@@ -246,6 +246,8 @@ public:
     void FillAudioFileList(const Project::CProject& project);
     // Disabled first, so that a second click asks nothing.
     void OnBtnCancel();
+    // The root-key spin: "Clear Warning", "Reanalyze", or a move of the focused stroke to the key.
+    void OnSpinRootKey(double key, int kind);
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 

@@ -1329,3 +1329,33 @@ TEST_F(SimplePage, CancelDisablesItselfBeforeAskingToCancel)
     EXPECT_TRUE(panel.m_disabledFirst);
     EXPECT_FALSE(p.m_btnCancel->IsEnabled());
 }
+
+TEST_F(SimplePage, RootKeySpinClearsWarningsOrMovesTheFocusedStroke)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CStrokeWarnings::Create();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 64);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(a, kStrokeStrokeWarnInfo, CParamValue::Int(1));
+        project.SetStrokeParamValue(b, kStrokeStrokeWarnInfo, CParamValue::Int(1));
+        project.FocusStroke(a, true);
+    }));
+    ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(60));
+    ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
+    // One zone selected: the zone at the shown key only.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand); }));
+    EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(60));
+    EXPECT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
+    // A plain change moves the focused stroke to the key.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinRootKey, 67.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    const CZone* zone = project.GetStrokeZone(a);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->GetParam(kZoneRootKey).GetNumber(), 67.0);
+    EXPECT_EQ(project.GetStrokeZone(b)->GetParam(kZoneRootKey).GetNumber(), 64.0);
+    CStrokeWarnings::Destroy();
+}
