@@ -1080,6 +1080,13 @@ TEST_F(SimplePage, GainSpinStepsSeveralStrokesAwayFromALimitAlsoWithSavedGains)
     ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a}); }));
     ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, -6.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     EXPECT_DOUBLE_EQ(project.GetStroke(a)->GetParam(kStrokeGain).GetNumber(), std::pow(10.0, -0.3));
+    // "Reset": the default gain on every selected stroke.
+    ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a, b}); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, 3.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    for (int id : {a, b})
+        EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber(),
+                  project.GetStroke(id)->GetDesc(kStrokeGain).m_default.GetNumber())
+            << id;
 }
 
 TEST_F(SimplePage, FadeTogglesAndFadeOutSpinWriteTheSelectedStrokes)
