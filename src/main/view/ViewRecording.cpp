@@ -70,6 +70,9 @@ void CView::StartRecording(int key)
 
 void CView::RecordNow()
 {
+    // The page may ask to record at once after an arm that already started the take.
+    if (IsRecordTimerRunning())
+        return;
     if (!m_recordTimer)
         m_recordTimer = Kivo::GetClock().CreateTimer([this] { OnRecordTimer(); });
     m_recordStart = Kivo::GetClock().MonotonicMillis();

@@ -6,7 +6,11 @@
 #include "src/tab/simple/logic/CategoryPreset.h"
 #include "project/EmbeddedPreset.h"
 #include "src/framework/globalprogress/AppState.h"
+#include "src/framework/globalprogress/Progress.h"
 #include "src/tab/simple/logic/ChangeRules.h"
+#include "src/tab/simple/logic/SampleEditRules.h"
+#include "widgets/SpinEvents.h"
+#include "kivo/codec/NameFit.h"
 #include "project/StrokeWarnings.h"
 #include "project/EditModes.h"
 #include "src/framework/NoteNames.h"
@@ -510,6 +514,24 @@ void CTabSimple::BindZoneControls()
         // Mark mode 0: a mixed selection shows "-----".
         (*spin.member)->Setup(spin.unit, spin.min, spin.max, spin.step, spin.noReset, 0);
     }
+    m_spinGain->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                     [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinSampleGain(event.m_value, event.m_kind); });
+    m_spinFadeOut->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                        [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinFadeOut(event.m_value, event.m_kind); });
+    m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
+    m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
+    m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
+    m_spinRootKey->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                        [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinRootKey(event.m_value, event.m_kind); });
+    m_comboWavFile->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) { OnComboWavFile(event.GetInt()); });
+    m_sliderVolume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderVolume(event.GetInt()); });
+    m_btnKbdPlay->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnKbdPlay(); });
+    m_btnLoopEnable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnLoopEnable(); });
+    m_btnUnpitched->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnUnpitched(); });
+    m_spinLoopXFade->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                          [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinLoopXFade(event.m_value, event.m_kind); });
+    m_spinDetune->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
+                       [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinDetune(event.m_value, event.m_kind); });
     m_spinRootKey->SetMenuItem(0, wxS("Reanalyze"), true);
     // Offered by the change handling while the focused zone has a warning.
     m_spinRootKey->SetMenuItem(1, wxS("Clear Warning"), false);
@@ -577,9 +599,11 @@ void CTabSimple::BindInstrumentControls()
 {
     m_editName = FindControl<Widgets::CTextCtrl>(wxS("ID_TEXT_CTRL_CUSTOM"), 1, wxS("CTextCtrl"));
     SetThemeFont(m_editName, 3);
+    m_editName->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) { OnTextName(event.GetString()); });
     m_btnTransfer = FindControl<Widgets::CButton>(wxS("ID_BUTTON_SAMPLE_TRANSFER"), 1, wxS("CButton"));
     m_btnTransfer->SetLabel(wxS("SAVE"));
     m_btnCancel = FindControl<Widgets::CButton>(wxS("ID_BUTTON_CANCEL"), 1, wxS("CButton"));
+    m_btnCancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnCancel(); });
     m_btnCancel->SetLabel(wxS("CANCEL"));
     m_btnCancel->Hide();
     m_txtInstrName = FindStaticText(wxS("ID_TEXT_INSTR_NAME"), 1);
@@ -1149,11 +1173,16 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
             m_thumbFile = media ? NAudio::GetThumbFileCache().GetThumbFile(uint32_t(mediaId), media->GetFullName())
                                 : nullptr;
             m_shownData = m_thumbFile;
+            FillAudioFileList(project);
+        } else if (m_comboWavFile && m_comboWavFile->GetStrings().size() != size_t(project.GetMediaFileCount())) {
+            FillAudioFileList(project);
         }
     } else {
         m_mediaId = -1;
         m_thumbFile.reset();
         m_shownData.reset();
+        if (m_comboWavFile && !m_comboWavFile->GetStrings().empty())
+            m_comboWavFile->Clear();
     }
     ShowSystemValues(project, info);
     const bool hasSample = focused && m_thumbFile;
@@ -1530,6 +1559,286 @@ void CTabSimple::UpdateInstrumentLoopDecay()
 {
     if (Project::CProject* project = OpenProject())
         ::UpdateInstrumentLoopDecay(*project);
+}
+
+void CTabSimple::OnBtnRecord()
+{
+    if (!m_recordHandler)
+        return;
+    const bool levelTrigger = Kivo::GetGuiHost().GetRecordTrig() == 1;
+    for (int wanted : TabSimple::RecordRequests(m_recordHandler->GetState(), levelTrigger))
+        m_recordHandler->RequestState(wanted);
+}
+
+void CTabSimple::OnBtnFadeIn()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    Project::CSyncScope scope(*project);
+    const bool on = !m_btnFadeIn->GetValue();
+    m_btnFadeIn->SetValue(on);
+    project->SetSelectedStrokesParam(Project::kStrokeFadeInEnable, Project::CParamValue::Flag(on),
+                                     Project::EStrokeSet::kPlain);
+    if (on && m_thumbFile)
+        project->SetSelectedStrokesParam(Project::kStrokeFadeInLength,
+                                         Project::CParamValue::Real(TabSimple::FadeInFrames(m_thumbFile->GetSampleRate())),
+                                         Project::EStrokeSet::kPlain);
+}
+
+void CTabSimple::OnBtnFadeOut()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    const bool on = !m_btnFadeOut->GetValue();
+    m_btnFadeOut->SetValue(on);
+    {
+        Project::CSyncScope scope(*project);
+        project->SetSelectedStrokesParam(Project::kStrokeFadeOutEnable, Project::CParamValue::Flag(on),
+                                         Project::EStrokeSet::kPlain);
+        UpdateSelectedLoopDecay();
+        UpdateInstrumentLoopDecay();
+    }
+    project->RefreshGraph();
+}
+
+void CTabSimple::OnSpinSampleGain(double valueDb, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    if (kind == Widgets::CSpinCtrlCustomEvent::kReset) {
+        project->ResetSelectedStrokesParam(Project::kStrokeGain, Project::EStrokeSet::kPlain);
+        return;
+    }
+    Project::CStroke* focused = project->GetFocusStroke();
+    if (!focused)
+        return;
+    const std::vector<int32_t> selection = project->GetSelection(Project::ESelection::kStrokes);
+    if (selection.size() <= 1) {
+        project->SetStrokeParamValue(*focused, Project::kStrokeGain,
+                                     Project::CParamValue::Real(std::pow(10.0, valueDb / 20.0)));
+        return;
+    }
+    const CLimits& limits = CLimits::GetOrDefault();
+    const double delta =
+        TabSimple::GainDeltaDb(valueDb, TabSimple::GainDb(focused->GetParam(Project::kStrokeGain).GetNumber()),
+                               limits.GetGainStepDb());
+    Project::CSyncScope scope(*project);
+    for (int32_t id : selection) {
+        Project::CStroke* stroke = project->GetStroke(id);
+        if (!stroke)
+            continue;
+        const double db = TabSimple::SteppedGainDb(TabSimple::GainDb(stroke->GetParam(Project::kStrokeGain).GetNumber()),
+                                                   delta, limits.GetMinGainDb(), limits.GetMaxGainDb());
+        project->SetStrokeParamValue(*stroke, Project::kStrokeGain, Project::CParamValue::Real(std::pow(10.0, db / 20.0)));
+    }
+}
+
+void CTabSimple::OnBtnLoopEnable()
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    class CLoopEnable : public IAction {
+    public:
+        CLoopEnable(CTabSimple* tab, Project::CProject& project, bool on) : IAction(tab), m_project(project), m_on(on) {}
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) override
+        {
+            edit.SetLoopOn(m_on);
+            edit.Commit();
+            ::UpdateStrokeLoopDecay(m_project, stroke);
+        }
+        void Finish() override { ::UpdateInstrumentLoopDecay(m_project); }
+
+    private:
+        Project::CProject& m_project;
+        bool m_on;
+    };
+    const bool on = !m_btnLoopEnable->GetValue();
+    m_btnLoopEnable->SetValue(on);
+    Project::CSyncScope scope(*project);
+    CLoopEnable action(this, *project, on);
+    ApplyToSelectedStrokes(action);
+    UpdateSelectedLoopDecay();
+    UpdateInstrumentLoopDecay();
+}
+
+void CTabSimple::OnSpinLoopXFade(double percent, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    class CXFadePercent : public IAction {
+    public:
+        CXFadePercent(CTabSimple* tab, int percent) : IAction(tab), m_percent(percent) {}
+        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke&) override { edit.SetXFadePercent(m_percent); }
+
+    private:
+        int m_percent;
+    };
+    const int shown = kind == Widgets::CSpinCtrlCustomEvent::kReset ? 15 : int(percent);
+    m_shownLoopXFade = shown;
+    CXFadePercent action(this, shown);
+    ApplyToSelectedStrokes(action);
+    if (TabSimple::CurrentLoopXFadePercent::Exists())
+        TabSimple::CurrentLoopXFadePercent::Set(shown);
+}
+
+void CTabSimple::OnSpinDetune(double cents, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    if (kind == Widgets::CSpinCtrlCustomEvent::kReset)
+        project->ResetSelectedStrokesParam(Project::kStrokeDetune, Project::EStrokeSet::kPlain);
+    else
+        project->SetSelectedStrokesParam(Project::kStrokeDetune, Project::CParamValue::Int(double(int(cents))),
+                                         Project::EStrokeSet::kPlain);
+}
+
+void CTabSimple::OnBtnUnpitched()
+{
+    // The toggle follows when the change comes back.
+    if (Project::CProject* project = OpenProject())
+        project->SetSelectedZonesParam(Project::kZoneZoneMode,
+                                       Project::CParamValue::Int(m_btnUnpitched->GetValue() ? 0.0 : 1.0));
+}
+
+void CTabSimple::OnTextName(const wxString& text)
+{
+    Kivo::Codec::SampleNameParts parts;
+    parts.mainName = text.ToStdWstring();
+    Kivo::Codec::NameFitResult fitted;
+    const int status = Kivo::Codec::FitName(2, parts, &fitted, nullptr);
+    ShowNameStatus(status, m_txtInstrInfo);
+    if (!TabSimple::StoresFittedName(status))
+        return;
+    if (Project::CProject* project = OpenProject()) {
+        Project::CSyncScope scope(*project);
+        project->SetInstrumentParamValue(Project::kInstName, Project::CParamValue::Text(wxString(fitted.text)));
+    }
+}
+
+void CTabSimple::OnSliderVolume(int value)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || m_sliderVolume->GetRange() <= 0)
+        return;
+    const float volume = float(value) / float(m_sliderVolume->GetRange());
+    project->SetSystemParam(Project::kSystemVolume, Project::CParamValue(Project::EParamType::kFloat, double(volume)));
+}
+
+void CTabSimple::OnBtnKbdPlay()
+{
+    Project::CProject* project = OpenProject();
+    if (!project)
+        return;
+    const bool off = project->GetSystemParam(Project::kSystemPlayKbd).GetNumber() == 0.0;
+    project->SetSystemParam(Project::kSystemPlayKbd, Project::CParamValue::Flag(off));
+}
+
+void CTabSimple::OnComboWavFile(int selection)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid() || !project->HasFocusMediaFile())
+        return;
+    const wxArrayString& items = m_comboWavFile->GetStrings();
+    if (selection < 0 || size_t(selection) >= items.size())
+        return;
+    const Project::CMediaFile* chosen = nullptr;
+    for (auto media = project->MediaFileBegin(); media != project->MediaFileEnd() && !chosen; ++media)
+        if ((*media)->GetFileName() == items[size_t(selection)])
+            chosen = media->get();
+    if (!chosen || chosen == project->GetFocusMediaFile())
+        return;
+    std::vector<TabSimple::SFileStroke> strokes;
+    for (auto zone = project->GetZoneBegin(); zone != project->GetZoneEnd(); ++zone) {
+        const bool enabled = (*zone)->GetParam(Project::kZoneIsEnabled).GetNumber() != 0.0;
+        const Project::CZone& z = **zone;
+        for (auto stroke = std::make_reverse_iterator(z.StrokeEnd()); stroke != std::make_reverse_iterator(z.StrokeBegin());
+             ++stroke)
+            strokes.push_back({(*stroke)->GetId(), int((*stroke)->GetParam(Project::kStrokeFileID).GetNumber()),
+                               (*stroke)->GetParam(Project::kStrokeStart).GetNumber(), enabled});
+    }
+    if (const std::optional<int> id = TabSimple::StrokeForFile(strokes, chosen->GetId())) {
+        Project::CSyncScope scope(*project);
+        project->FocusStroke(*id, true);
+    }
+}
+
+void CTabSimple::FillAudioFileList(const Project::CProject& project)
+{
+    if (!m_comboWavFile)
+        return;
+    m_comboWavFile->Clear();
+    int shown = -1;
+    int row = 0;
+    for (auto media = project.MediaFileBegin(); media != project.MediaFileEnd(); ++media, ++row) {
+        m_comboWavFile->Append((*media)->GetFileName());
+        if ((*media)->GetId() == m_mediaId)
+            shown = row;
+    }
+    if (shown >= 0)
+        m_comboWavFile->SetSelection(shown);
+}
+
+void CTabSimple::OnSpinRootKey(double key, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    Project::CSyncScope scope(*project);
+    if (kind == Widgets::CSpinCtrlCustomEvent::kSecondCommand) {
+        Project::CStrokeWarnings* warnings = Project::CStrokeWarnings::Get();
+        if (!warnings)
+            return;
+        const std::vector<int32_t> zones = project->GetSelection(Project::ESelection::kZones);
+        if (zones.size() > 1) {
+            for (int32_t id : zones)
+                if (const Project::CZone* zone = project->GetZone(id))
+                    warnings->ClearZone(int(zone->GetParam(Project::kZoneRootKey).GetNumber()));
+        } else {
+            warnings->ClearZone(int(key));
+        }
+        return;
+    }
+    if (kind == Widgets::CSpinCtrlCustomEvent::kFirstCommand) {
+        ReanalyzeRootKey();
+        return;
+    }
+    project->MoveStroke(project->GetFocusStrokeId(), int32_t(key), true);
+    project->ClearSelection();
+}
+
+void CTabSimple::OnBtnCancel()
+{
+    m_btnCancel->Enable(false);
+    if (Progress::CProgress* progress = Progress::CProgress::Get())
+        progress->RequestCancel();
+}
+
+void CTabSimple::OnSpinFadeOut(double ms, int kind)
+{
+    Project::CProject* project = OpenProject();
+    if (!project || !project->IsFocusValid())
+        return;
+    Project::CStroke* focused = project->GetFocusStroke();
+    if (!focused)
+        return;
+    const bool looping = focused->GetParam(Project::kStrokeLoopEnabled).GetNumber() != 0.0;
+    const int32_t param = looping ? Project::kStrokeLoopDecay : Project::kStrokeFadeOutLength;
+    if (kind == Widgets::CSpinCtrlCustomEvent::kReset) {
+        project->ResetSelectedStrokesParam(param, Project::EStrokeSet::kPlain);
+    } else {
+        const double rate = m_thumbFile ? m_thumbFile->GetSampleRate() : 0.0;
+        if (!looping && rate <= 0.0)
+            return;
+        const TabSimple::SFadeOutWrite write = TabSimple::FadeOutWriteFor(looping, ms, rate);
+        project->SetSelectedStrokesParam(param, Project::CParamValue::Real(write.value), Project::EStrokeSet::kPlain);
+    }
+    project->RefreshGraph();
 }
 void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
 

@@ -227,6 +227,31 @@ public:
     void CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* manager);
     // Before a generation: the project's embedded preset values into the page.
     void PrepareGenerate();
+    // The record button and the Tools menu's record command: the record step of the handler's state.
+    void OnBtnRecord();
+    // Sample toggles and spins over the selected strokes.
+    void OnBtnFadeIn();
+    void OnBtnFadeOut();
+    void OnSpinSampleGain(double valueDb, int kind);
+    void OnSpinFadeOut(double ms, int kind);
+    void OnBtnLoopEnable();
+    void OnSpinLoopXFade(double percent, int kind);
+    // These two act on the selection whatever the focus.
+    void OnSpinDetune(double cents, int kind);
+    void OnBtnUnpitched();
+    // The typed name fitted for the instrument display; stored only when it fits or was compressed.
+    void OnTextName(const wxString& text);
+    void OnSliderVolume(int value);
+    void OnBtnKbdPlay();
+    // Another audio file chosen: its earliest stroke of an enabled zone (else a disabled one) is
+    // focused, keeping the selection.
+    void OnComboWavFile(int selection);
+    // The names of the project's media files in project order, the shown one selected.
+    void FillAudioFileList(const Project::CProject& project);
+    // Disabled first, so that a second click asks nothing.
+    void OnBtnCancel();
+    // The root-key spin: "Clear Warning", "Reanalyze", or a move of the focused stroke to the key.
+    void OnSpinRootKey(double key, int kind);
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 

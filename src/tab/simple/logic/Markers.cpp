@@ -10,6 +10,8 @@ namespace TabSimple {
 
 namespace {
 std::unique_ptr<int> g_xfadePercent;
+// Pages may overlap (a closed page is destroyed after its successor is built).
+int g_xfadeOwners = 0;
 
 double StoredLoopLength(const Project::CStroke& stroke)
 {
@@ -67,8 +69,16 @@ int LoopXFadePercentOf(const Project::CStroke& stroke)
 }
 
 namespace CurrentLoopXFadePercent {
-void Create() { g_xfadePercent = std::make_unique<int>(0); }
-void Delete() { g_xfadePercent.reset(); }
+void Create()
+{
+    if (g_xfadeOwners++ == 0)
+        g_xfadePercent = std::make_unique<int>(0);
+}
+void Delete()
+{
+    if (g_xfadeOwners > 0 && --g_xfadeOwners == 0)
+        g_xfadePercent.reset();
+}
 bool Exists() { return g_xfadePercent != nullptr; }
 int Get() { return g_xfadePercent ? *g_xfadePercent : 0; }
 void Set(int percent)

@@ -61,7 +61,7 @@ private:
 int LoopXFadePercentOf(const Project::CStroke& stroke);
 
 // The cell the one-page editor creates when it is built and deletes when it goes; without
-// the cell Get answers 0 and Set does nothing.
+// the cell Get answers 0 and Set does nothing. Counted: the cell lives while any owner does.
 namespace CurrentLoopXFadePercent {
 void Create();
 void Delete();

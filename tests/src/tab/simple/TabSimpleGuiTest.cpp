@@ -3,6 +3,7 @@
 // the per-stroke edits, and the wave-view base's notifications and placeholders.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,17 @@
 #include "src/panel/graph/AxisPanels.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/panel/strips/TopPanel.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/ChangeRules.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
+#include "src/tab/simple/logic/Markers.h"
 #include "src/tab/simple/logic/SizeClass.h"
 #include "src/framework/globalprogress/AppState.h"
+#include "src/framework/globalprogress/Progress.h"
 #include "src/tab/logic/AppStateChanger.h"
+#include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -42,6 +49,7 @@
 #include "widgets/Combo.h"
 #include "widgets/Slider.h"
 #include "widgets/SpinCtrlCustom.h"
+#include "widgets/SpinEvents.h"
 #include "widgets/TextCtrl.h"
 #include "widgets/Theme.h"
 #include "widgets/Toggles.h"
@@ -1095,4 +1103,353 @@ TEST_F(SimplePage, OpeningShowsTheProjectsName)
     p.OnProjectOpen(project);
     EXPECT_EQ(p.m_editName->GetValue(), "Strings");
     EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+}
+
+namespace {
+
+// A spin event as the control sends it, through the page's bindings.
+void SendSpin(Widgets::CSpinCtrlCustom* spin, double value, int kind)
+{
+    Widgets::CSpinCtrlCustomEvent event(Widgets::EVT_SPINCTRL_CUSTOM, spin->GetId(), value, kind);
+    event.SetEventObject(spin);
+    spin->GetEventHandler()->ProcessEvent(event);
+}
+
+void Click(wxWindow* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+TEST_F(SimplePage, GainSpinStepsSeveralStrokesAwayFromALimitAlsoWithSavedGains)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    const int c = h->AddStroke("c", 64);
+    ASSERT_GE(c, 0);
+    CProject& project = h->Project();
+    auto db = [&](int id) { return 20.0 * std::log10(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber()); };
+    struct Case {
+        double focusedDb, secondDb, thirdDb;
+        bool saved;  // gains rounded to six decimals as a project file keeps them
+        double expectSecond, expectThird;
+    };
+    const Case cases[] = {
+        {9.0, 0.0, -3.0, false, 0.5, -2.5},
+        {9.0, 0.0, -3.0, true, 0.5, -2.5},
+        {-9.0, 0.0, 3.0, true, -0.5, 2.5},
+    };
+    for (const Case& k : cases) {
+        auto gain = [&](double d) {
+            const double g = std::pow(10.0, d / 20.0);
+            return k.saved ? std::round(g * 1e6) / 1e6 : g;
+        };
+        ASSERT_TRUE(h->Edit([&] {
+            CSyncScope scope(project);
+            project.SetStrokeParamValue(*project.GetStroke(a), kStrokeGain, CParamValue::Real(gain(k.focusedDb)));
+            project.SetStrokeParamValue(*project.GetStroke(b), kStrokeGain, CParamValue::Real(gain(k.secondDb)));
+            project.SetStrokeParamValue(*project.GetStroke(c), kStrokeGain, CParamValue::Real(gain(k.thirdDb)));
+            project.FocusStroke(a, true);
+            project.SetSelection(ESelection::kStrokes, {a, b, c});
+        }));
+        // The spin stays at the focused stroke's limit.
+        ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, k.focusedDb, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+        EXPECT_NEAR(db(a), k.focusedDb, 1e-4) << k.focusedDb << " saved " << k.saved;
+        EXPECT_NEAR(db(b), k.expectSecond, 1e-4) << k.focusedDb << " saved " << k.saved;
+        EXPECT_NEAR(db(c), k.expectThird, 1e-4) << k.focusedDb << " saved " << k.saved;
+    }
+    // One stroke: the value itself.
+    ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a}); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, -6.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    EXPECT_DOUBLE_EQ(project.GetStroke(a)->GetParam(kStrokeGain).GetNumber(), std::pow(10.0, -0.3));
+    // "Reset": the default gain on every selected stroke.
+    ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a, b}); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, 3.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    for (int id : {a, b})
+        EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber(),
+                  project.GetStroke(id)->GetDesc(kStrokeGain).m_default.GetNumber())
+            << id;
+}
+
+TEST_F(SimplePage, FadeTogglesAndFadeOutSpinWriteTheSelectedStrokes)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    ASSERT_GE(a, 0);
+    CProject& project = h->Project();
+    CStroke* s = project.GetStroke(a);
+    auto param = [&](int32_t id) { return project.GetStroke(a)->GetParam(id).GetNumber(); };
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(*s, kStrokeFadeInLength, CParamValue::Real(100.0));
+        project.SetStrokeParamValue(*s, kStrokeFadeInEnable, CParamValue::Flag(false));
+        project.SetStrokeParamValue(*s, kStrokeLoopEnabled, CParamValue::Flag(true));
+    }));
+    // Fade-in on: 10 ms of the 44.1 kHz file; off keeps the length.
+    ASSERT_FALSE(p.m_btnFadeIn->GetValue());
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeIn); }));
+    EXPECT_EQ(param(kStrokeFadeInEnable), 1.0);
+    EXPECT_DOUBLE_EQ(param(kStrokeFadeInLength), 441.0);
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeIn); }));
+    EXPECT_EQ(param(kStrokeFadeInEnable), 0.0);
+    EXPECT_DOUBLE_EQ(param(kStrokeFadeInLength), 441.0);
+    // Fade-out on a looping stroke turns its loop decay on, and the instrument's.
+    const bool fadeOutWas = p.m_btnFadeOut->GetValue();
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeOut); }));
+    EXPECT_EQ(param(kStrokeFadeOutEnable), fadeOutWas ? 0.0 : 1.0);
+    EXPECT_EQ(param(kStrokeLoopDecayEnabled), fadeOutWas ? 0.0 : 1.0);
+    // The fade-out spin: the loop decay in seconds while looping, else frames of the file.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    EXPECT_DOUBLE_EQ(param(kStrokeLoopDecay), 0.25);
+    ASSERT_TRUE(h->Edit([&] { project.SetStrokeParamValue(*s, kStrokeLoopEnabled, CParamValue::Flag(false)); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    EXPECT_DOUBLE_EQ(param(kStrokeFadeOutLength), 44100.0 * 0.25);
+    EXPECT_DOUBLE_EQ(param(kStrokeLoopDecay), 0.25);
+}
+
+TEST_F(SimplePage, RecordButtonStepsThroughArmRecordAndStop)
+{
+    CTabSimple& p = Page();
+    std::vector<int> sent;
+    h->Frame()->Bind(wxEVT_RECORD_COMMAND, [&](wxCommandEvent& event) { sent.push_back(event.GetId()); });
+    TabSimple::CRecordHandler* handler = p.GetRecordHandler();
+    ASSERT_NE(handler, nullptr);
+    // Request ids: 0 arm, 1 record now, 2 stop.
+    h->Host().m_recordTrig = 1;
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{0}));
+    handler->OnRecordStatus(TabSimple::CRecordHandler::kArmed, 0);
+    sent.clear();
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{1}));
+    handler->OnRecordStatus(TabSimple::CRecordHandler::kRecording, -1);
+    sent.clear();
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{2}));
+    handler->OnRecordStatus(TabSimple::CRecordHandler::kIdle, 0);
+    // Without the level trigger an idle click arms and records at once.
+    h->Host().m_recordTrig = 0;
+    sent.clear();
+    Click(p.m_btnRecord);
+    EXPECT_EQ(sent, (std::vector<int>{0, 1}));
+}
+
+TEST_F(SimplePage, LoopToggleAndCrossFadeSpinGoThroughTheMarkerEditor)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    auto num = [&](int id, int32_t param) { return project.GetStroke(id)->GetParam(param).GetNumber(); };
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        for (int id : {a, b}) {
+            project.SetStrokeParamValue(*project.GetStroke(id), kStrokeLoopEnabled, CParamValue::Flag(false));
+            project.SetStrokeParamValue(*project.GetStroke(id), kStrokeFadeOutEnable, CParamValue::Flag(true));
+        }
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a, b});
+    }));
+    ASSERT_FALSE(p.m_btnLoopEnable->GetValue());
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnLoopEnable); }));
+    for (int id : {a, b}) {
+        EXPECT_EQ(num(id, kStrokeLoopEnabled), 1.0) << id;
+        // Fade-out and loop both on: the loop decays.
+        EXPECT_EQ(num(id, kStrokeLoopDecayEnabled), 1.0) << id;
+    }
+    // "Reset" gives 15 percent on every selected stroke.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinLoopXFade, 60.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    for (int id : {a, b}) {
+        TabSimple::SStrokeValues v;
+        v.shortLoopEnabled = num(id, kStrokeShortLoopEnabled);
+        v.loopXFadeShort = num(id, kStrokeLoopXFadeShort);
+        v.loopXFadeLengthLong = num(id, kStrokeLoopXFadeLengthLong);
+        v.loopLengthLong = num(id, kStrokeLoopLengthLong);
+        EXPECT_EQ(TabSimple::LoopXFadePercentOf(v), 15) << id;
+    }
+    EXPECT_EQ(TabSimple::CurrentLoopXFadePercent::Get(), 15);
+}
+
+TEST_F(SimplePage, DetuneAndUnpitchedActWithoutAValidFocus)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 62);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.ClearFocus();
+        project.SetSelection(ESelection::kStrokes, {a, b});
+        project.SetSelection(ESelection::kZones,
+                             {project.GetStrokeZone(a)->GetId(), project.GetStrokeZone(b)->GetId()});
+    }));
+    ASSERT_FALSE(project.IsFocusValid());
+    ASSERT_EQ(project.GetSelection(ESelection::kStrokes).size(), 2u);
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinDetune, 12.7, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    for (int id : {a, b})
+        EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeDetune).GetNumber(), 12.0) << id;
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinDetune, 30.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    for (int id : {a, b})
+        EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeDetune).GetNumber(), 0.0) << id;
+    // The toggle writes the opposite of what it shows to every selected zone and follows the change.
+    const bool was = p.m_btnUnpitched->GetValue();
+    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnUnpitched); }));
+    for (int zone : project.GetSelection(ESelection::kZones))
+        EXPECT_EQ(project.GetZone(zone)->GetParam(kZoneZoneMode).GetNumber(), was ? 0.0 : 1.0) << zone;
+}
+
+TEST_F(SimplePage, TypedNameIsStoredOnlyWhenItFitsTheDisplay)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    auto stored = [&] { return project.GetInstrumentParamValue(kInstName).GetText(); };
+    auto type = [&](const wxString& text) {
+        wxCommandEvent event(wxEVT_TEXT, p.m_editName->GetId());
+        event.SetEventObject(p.m_editName);
+        event.SetString(text);
+        p.m_editName->GetEventHandler()->ProcessEvent(event);
+    };
+    ASSERT_TRUE(h->Edit([&] { type(wxS("Piano")); }));
+    EXPECT_EQ(stored(), "Piano");
+    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+    // Far wider than the display's line: shown with the warning, not stored.
+    const wxString tooLong(wxS('W'), 40);
+    type(tooLong);
+    EXPECT_EQ(stored(), "Piano");
+    EXPECT_TRUE(p.m_txtInstrInfo->IsShown());
+    EXPECT_EQ(p.m_txtInstrInfo->GetLabel(), "Name is too long for Vask display");
+    ASSERT_TRUE(h->Edit([&] { type(wxS("Organ")); }));
+    EXPECT_EQ(stored(), "Organ");
+    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+}
+
+TEST_F(SimplePage, VolumeSliderAndKeyboardPlayWriteTheSystemValues)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CProject& project = h->Project();
+    wxCommandEvent slider(wxEVT_SLIDER, p.m_sliderVolume->GetId());
+    slider.SetInt(25);
+    p.m_sliderVolume->GetEventHandler()->ProcessEvent(slider);
+    EXPECT_FLOAT_EQ(float(project.GetSystemParam(kSystemVolume).GetNumber()), 0.25f);
+    const double before = project.GetSystemParam(kSystemPlayKbd).GetNumber();
+    Click(p.m_btnKbdPlay);
+    EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 1.0 : 0.0);
+    Click(p.m_btnKbdPlay);
+    EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 0.0 : 1.0);
+}
+
+TEST_F(SimplePage, ChoosingAnAudioFileFocusesItsEarliestStrokeOfAnEnabledZone)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 64);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] { project.FocusStroke(a, true); }));
+    // Every file listed in project order, the focused one chosen.
+    ASSERT_EQ(p.m_comboWavFile->GetStrings().size(), 2u);
+    EXPECT_EQ(p.m_comboWavFile->GetStrings()[0], "a.wav");
+    EXPECT_EQ(p.m_comboWavFile->GetStrings()[1], "b.wav");
+    auto choose = [&](int row) {
+        wxCommandEvent event(wxEVT_CHOICE, p.m_comboWavFile->GetId());
+        event.SetInt(row);
+        p.m_comboWavFile->GetEventHandler()->ProcessEvent(event);
+        wxTheApp->ProcessPendingEvents();
+    };
+    const int syncs = project.GetFocusStrokeId();
+    choose(0);  // the focused file: nothing
+    EXPECT_EQ(project.GetFocusStrokeId(), syncs);
+    // b's file also in a disabled zone starting earlier: the enabled zone's stroke wins.
+    const int32_t bMedia = int32_t(project.GetStroke(b)->GetParam(kStrokeFileID).GetNumber());
+    int early = -1;
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        early = project.CreateStroke(bMedia, 0.5, 70, 0, 0.0, 4410.0, 0.0, 4410.0, true, 2205.0, 1102.0, true,
+                                     ESearch::kUp, true);
+        project.SetZoneParam(*project.GetStrokeZone(early), kZoneIsEnabled, CParamValue::Flag(false));
+        project.SetStrokeParamValue(*project.GetStroke(early), kStrokeStart, CParamValue::Real(0.0));
+        project.FocusStroke(a, true);
+    }));
+    ASSERT_GE(early, 0);
+    ASSERT_TRUE(h->Edit([&] { choose(1); }));
+    EXPECT_EQ(project.GetFocusStrokeId(), b);
+    // With b's zone disabled too, the earliest of the disabled zones.
+    ASSERT_TRUE(h->Edit([&] {
+        project.SetZoneParam(*project.GetStrokeZone(b), kZoneIsEnabled, CParamValue::Flag(false));
+        project.FocusStroke(a, true);
+    }));
+    ASSERT_TRUE(h->Edit([&] { choose(1); }));
+    EXPECT_EQ(project.GetFocusStrokeId(), early);
+}
+
+namespace {
+
+// Counts cancel requests and whether the page's cancel button was already disabled then.
+class CCancelPanel : public PageTest::CProgressRecorder {
+public:
+    explicit CCancelPanel(wxWindow* button) : m_button(button) {}
+    void RequestCancel() override
+    {
+        ++m_requests;
+        m_disabledFirst = !m_button->IsEnabled();
+    }
+    wxWindow* m_button;
+    int m_requests = 0;
+    bool m_disabledFirst = false;
+};
+
+}  // namespace
+
+TEST_F(SimplePage, CancelDisablesItselfBeforeAskingToCancel)
+{
+    CTabSimple& p = Page();
+    CCancelPanel panel(p.m_btnCancel);
+    p.m_btnCancel->Enable(true);
+    Click(p.m_btnCancel);
+    EXPECT_EQ(panel.m_requests, 1);
+    EXPECT_TRUE(panel.m_disabledFirst);
+    EXPECT_FALSE(p.m_btnCancel->IsEnabled());
+}
+
+TEST_F(SimplePage, RootKeySpinClearsWarningsOrMovesTheFocusedStroke)
+{
+    using namespace Project;
+    CTabSimple& p = Page();
+    CStrokeWarnings::Create();
+    const int a = h->AddStroke("a", 60);
+    const int b = h->AddStroke("b", 64);
+    ASSERT_GE(b, 0);
+    CProject& project = h->Project();
+    ASSERT_TRUE(h->Edit([&] {
+        CSyncScope scope(project);
+        project.SetStrokeParamValue(a, kStrokeStrokeWarnInfo, CParamValue::Int(1));
+        project.SetStrokeParamValue(b, kStrokeStrokeWarnInfo, CParamValue::Int(1));
+        project.FocusStroke(a, true);
+    }));
+    ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(60));
+    ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
+    // One zone selected: the zone at the shown key only.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand); }));
+    EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(60));
+    EXPECT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
+    // A plain change moves the focused stroke to the key.
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinRootKey, 67.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    const CZone* zone = project.GetStrokeZone(a);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->GetParam(kZoneRootKey).GetNumber(), 67.0);
+    EXPECT_EQ(project.GetStrokeZone(b)->GetParam(kZoneRootKey).GetNumber(), 64.0);
+    CStrokeWarnings::Destroy();
 }
