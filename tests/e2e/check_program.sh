@@ -567,6 +567,13 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       rm -f "$shot.prev"
       for _ in $(seq 1 100); do
         sleep 0.2
+        # The program may still size itself after its first layout: ask again until it holds.
+        have=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        if [ -n "$have" ] && [ "$have" != "$width" ]; then
+          xdotool windowsize "$id" "$width" 1000 2>/dev/null
+          rm -f "$shot.prev"
+          continue
+        fi
         import -window "$id" "$shot" 2>/dev/null || continue
         if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
           light=$(logo_pixels "$shot")
