@@ -386,8 +386,13 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     fi
     # Ctrl+S saves the project beside the opened one, under the instrument's name.
     saved=$notes/Instrument.vsmpproj
-    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s
-    for _ in $(seq 1 100); do grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break; sleep 0.2; done
+    # On a loaded machine the import may still be adding files when the first Ctrl+S arrives,
+    # which then saves nothing: ask again every two seconds until the three zones are saved.
+    for i in $(seq 0 149); do
+      if [ $((i % 10)) = 0 ]; then xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s; fi
+      grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break
+      sleep 0.2
+    done
     import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
     quit_with_keys "$id"
   fi
