@@ -35,6 +35,7 @@
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/RecordingDocumentOpener.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/Button.h"
 #include "widgets/ButtonPanels.h"
@@ -322,6 +323,18 @@ TEST_F(SimpleCommands, InstrumentFieldsWriteTheProject)
             EXPECT_EQ(value, on ? 1.0 : 0.0) << b.param;
         }
     }
+}
+
+TEST_F(SimpleCommands, TheReanalyseButtonReportsTheRootKey)
+{
+    CTabSimple& p = Page();
+    VaskTest::CScopedPrompt prompt;
+    // Silence: no confident estimate.
+    ASSERT_GE(h->AddStroke("quiet", 60, 440.0, 0.0), 0);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
+    Click(p.m_btnReanalyze);
+    ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Reanalyze Root Key Failed");
 }
 
 TEST_F(SimpleCommands, ShowInFolderHandsTheFolderToTheDesktopAsOneArgument)
