@@ -1917,4 +1917,3 @@ void CTabSimple::ShowSampleMenu(int index)
     }
 }
 void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }
-
