@@ -599,8 +599,9 @@ fi
 # (program-simple-open-menu.png) and Escape closes it. Started with a project of a loud and a
 # quiet note as its argument, Tools -> "Level" -> "Normalize" (keyboard navigation of the
 # pop-up) raises the quiet note's gain and lowers the loud one's (program-simple-normalize.png,
-# the focused quiet note's gain shown); Ctrl+S writes both gains; the open drop-down then lists
-# the project (program-simple-open-recent.png).
+# the focused loud note's lowered gain shown); Ctrl+S writes both gains (the program saves under
+# the instrument's name beside the project); the open drop-down then lists the opened and the
+# saved project (program-simple-open-recent.png).
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   tb=$work/toolbar
   mkdir -p "$tb/home" "$tb/config" "$tb/data" "$tb/cache"
