@@ -1,5 +1,6 @@
 #include "project/FileReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -86,6 +87,27 @@ bool ParseShortReal(std::string_view text, double& value)
     return true;
 }
 
+// At most nine digits with an optional "-", nothing else: an integer as the writer gives it,
+// read without overflow checks. False sends other text the general way.
+bool ParseShortInt(std::string_view text, int32_t& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const size_t n = text.size() - negative;
+    if (n == 0 || n > 9) {
+        return false;
+    }
+    int32_t v = 0;
+    for (size_t i = negative; i < text.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (d > 9) {
+            return false;
+        }
+        v = v * 10 + static_cast<int32_t>(d);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 // Leading white space, an optional sign and at least one digit; the rest is ignored.
 template <typename Ch>
 bool ParseDecimal(const Ch* text, size_t size, bool allowMinus, int64_t limitPos, int64_t limitNeg, int64_t& out)
@@ -104,13 +126,15 @@ bool ParseDecimal(const Ch* text, size_t size, bool allowMinus, int64_t limitPos
     }
     size_t digits = 0;
     int64_t v = 0;
-    int64_t limit = negative ? limitNeg : limitPos;
+    const int64_t limit = negative ? limitNeg : limitPos;
     for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        int d = static_cast<int>(text[i] - '0');
-        if (v > (limit - d) / 10) {
+        const int64_t d = static_cast<int64_t>(text[i] - '0');
+        // v * 10 + d > limit, without a division or an overflow.
+        int64_t next;
+        if (__builtin_mul_overflow(v, int64_t{10}, &next) || __builtin_add_overflow(next, d, &next) || next > limit) {
             return false;  // does not fit
         }
-        v = v * 10 + d;
+        v = next;
     }
     if (digits == 0) {
         return false;
@@ -333,6 +357,9 @@ int CFileReader::ExpectLine(const char* text)
 
 int CFileReader::TakeValue(const char* key)
 {
+    if (m_plainLines) {
+        return TakePlainValue(key);
+    }
     // In one pass: white space, the key, white space, the first "=" (a key holds none),
     // then the value trimmed; a line that ends right after the "=" fails.
     const std::string_view line = NextLine();
@@ -353,6 +380,69 @@ int CFileReader::TakeValue(const char* key)
         return kFileParseError;
     }
     m_value = Trimmed(line.substr(i + 1));
+    return kFileOk;
+}
+
+int CFileReader::TakePlainValue(const char* key)
+{
+    // As TakeValue, reading the line's bytes where they lie: a line ends at its '\n' (or
+    // the end), and the key holds no '\n', so a key matched in the content is in the line.
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const size_t size = m_content.size();
+    const size_t begin = m_cursor;
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    auto lineEnd = [&](size_t from) {
+        const void* nl = from < size ? std::memchr(data + from, '\n', size - from) : nullptr;
+        return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+    };
+    auto fail = [&] {
+        const size_t end = lineEnd(begin);
+        m_cursor = end < size ? end + 1 : size;
+        return kFileParseError;
+    };
+    size_t i = begin;
+    // The indent, eight spaces at a time first.
+    uint64_t word;
+    while (i + 8 <= size && (std::memcpy(&word, data + i, 8), word == 0x2020202020202020ull)) {
+        i += 8;
+    }
+    while (i < size && isBlank(data[i])) {
+        ++i;
+    }
+    const size_t keySize = std::strlen(key);
+    if (size - i < keySize || std::memcmp(data + i, key, keySize) != 0) {
+        return fail();
+    }
+    i += keySize;
+    while (i < size && isBlank(data[i])) {
+        ++i;
+    }
+    if (i >= size || data[i] != '=') {
+        return fail();
+    }
+    // The value: blanks off both ends (a '\n' ends the line, so it is never skipped).
+    size_t v = ++i;
+    while (v < size && isBlank(data[v])) {
+        ++v;
+    }
+    // Values are short: a few bytes by hand before memchr.
+    size_t end = v;
+    const size_t near = std::min(size, v + 16);
+    while (end < near && data[end] != '\n') {
+        ++end;
+    }
+    if (end == near) {
+        end = lineEnd(end);
+    }
+    m_cursor = end < size ? end + 1 : size;
+    if (i >= end) {
+        return kFileParseError;
+    }
+    size_t last = end;
+    while (last > v && isBlank(data[last - 1])) {
+        --last;
+    }
+    m_value = std::string_view(data + v, last - v);
     return kFileOk;
 }
 
@@ -432,6 +522,42 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
     return rc == kFileOk ? ParseValue(value.GetType(), value) : rc;
 }
 
+bool CFileReader::ParseNumber(EParamType type, double& value)
+{
+    switch (type) {
+    case EParamType::kFlag:
+    case EParamType::kInt8:
+    case EParamType::kInt16:
+    case EParamType::kInt:
+    case EParamType::kInt64: {
+        int32_t v;
+        if (!ParseShortInt(m_value, v) && !ParseInt32Of(m_value.data(), m_value.size(), v)) {
+            return false;
+        }
+        value = v;
+        return true;
+    }
+    case EParamType::kUInt: {
+        int32_t shortValue;
+        if (!m_value.empty() && m_value[0] != '-' && ParseShortInt(m_value, shortValue)) {
+            value = shortValue;
+            return true;
+        }
+        uint32_t v;
+        if (!ParseUInt32Of(m_value.data(), m_value.size(), v)) {
+            return false;
+        }
+        value = v;
+        return true;
+    }
+    case EParamType::kFloat:
+    case EParamType::kReal:
+        return ParseShortReal(m_value, value) || ParseRealOf(m_value.data(), m_value.size(), m_number, value);
+    default:
+        return false;
+    }
+}
+
 int CFileReader::ParseValue(EParamType type, CParamValue& value)
 {
     if (type == EParamType::kText) {
@@ -440,31 +566,12 @@ int CFileReader::ParseValue(EParamType type, CParamValue& value)
         value = CParamValue(wxString(m_wide));
         return kFileOk;
     }
-    if (type == EParamType::kFlag || IsIntegerType(type)) {
-        int32_t v;
-        if (!ParseInt32Of(m_value.data(), m_value.size(), v)) {
-            return kFileParseError;
-        }
-        value = CParamValue(type, v);
-        return kFileOk;
+    double v;
+    if (!ParseNumber(type, v)) {
+        return kFileParseError;
     }
-    if (type == EParamType::kUInt) {
-        uint32_t v;
-        if (!ParseUInt32Of(m_value.data(), m_value.size(), v)) {
-            return kFileParseError;
-        }
-        value = CParamValue(type, v);
-        return kFileOk;
-    }
-    if (IsRealType(type)) {
-        double v;
-        if (!ParseShortReal(m_value, v) && !ParseRealOf(m_value.data(), m_value.size(), m_number, v)) {
-            return kFileParseError;
-        }
-        value = CParamValue(type, v);
-        return kFileOk;
-    }
-    return kFileParseError;
+    value = CParamValue(type, v);
+    return kFileOk;
 }
 
 int CFileReader::ReadRow(CParamSet& set, int32_t id)
@@ -485,6 +592,35 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     if (set.SetValueAt(pos, std::move(value)) == kSetRejected) {
         set.SetValueAt(pos, CParamValue(row.m_default));
         return kFileParamOutOfRange;
+    }
+    return kFileOk;
+}
+
+int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
+{
+    CParamSet::CBlockStore store(set);
+    for (uint32_t row = firstRow; row < endRow; ++row) {
+        const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
+        if (pos < 0) {
+            continue;
+        }
+        const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
+        const EParamType type = desc.GetType();
+        if (type == EParamType::kText) {
+            const int rc = ReadRow(set, desc.m_id);
+            if (rc != kFileOk) {
+                return rc;
+            }
+            continue;
+        }
+        double v;
+        if (TakeValue(desc.m_name) != kFileOk || !ParseNumber(type, v)) {
+            return kFileParseError;
+        }
+        if (store.SetNumberAt(pos, type, v) == kSetRejected) {
+            set.SetValueAt(pos, CParamValue(desc.m_default));
+            return kFileParamOutOfRange;
+        }
     }
     return kFileOk;
 }

@@ -57,6 +57,9 @@ public:
     // The row rule of every block: skipped when the row is not in the file's version,
     // otherwise read and stored; a rejected value stores the row's default and gives 8.
     int ReadRow(CParamSet& set, int32_t id);
+    // ReadRow on the id of each table row firstRow .. endRow - 1 in turn, up to the first
+    // result other than 0; numbers go straight into the set's values.
+    int ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow);
     // 0 or 4: the "m_modifyDate" line, stored as the object's own stamp.
     int ReadModifyDate(CModifiable& object);
     // 0 or 4: the header line of a block and the number on its first line.
@@ -79,6 +82,10 @@ private:
     void TakeBytes(std::vector<uint8_t>&& bytes);
     std::string_view NextLine();
     int TakeValue(const char* key);
+    // TakeValue over content without carriage returns or NULs: one pass over the line.
+    int TakePlainValue(const char* key);
+    // The value taken last as a number of a non-text type; false when it holds none.
+    bool ParseNumber(EParamType type, double& value);
     // 0 or 4: the value taken last, converted by type.
     int ParseValue(EParamType type, CParamValue& value);
 

@@ -200,6 +200,21 @@ TEST(FileReader, NumbersThatAreNotNumbersFail)
         {"junk", EParamType::kReal, kFileParseError, 0},
         {"1", EParamType::kFlag, kFileOk, 1},
         {"yes", EParamType::kFlag, kFileParseError, 0},
+        // Around the short form of an integer (at most nine digits and a "-").
+        {"-0", EParamType::kInt, kFileOk, 0},
+        {"-0", EParamType::kUInt, kFileParseError, 0},
+        {"+7", EParamType::kUInt, kFileOk, 7},
+        {"+7", EParamType::kInt, kFileOk, 7},
+        {"--7", EParamType::kInt, kFileParseError, 0},
+        {"000000007", EParamType::kInt, kFileOk, 7},
+        {"999999999", EParamType::kInt, kFileOk, 999999999},
+        {"-999999999", EParamType::kInt, kFileOk, -999999999},
+        {"0000000000002147483647", EParamType::kInt, kFileOk, 2147483647},
+        {"1234567890", EParamType::kUInt, kFileOk, 1234567890},
+        {"12 34", EParamType::kInt, kFileOk, 12},
+        {"9x", EParamType::kUInt, kFileOk, 9},
+        {"-5", EParamType::kInt16, kFileOk, -5},
+        {"-5", EParamType::kInt64, kFileOk, -5},
     };
     for (const auto& c : cases) {
         CFileReader reader = FromText(std::string("k = ") + c.text);
@@ -232,6 +247,72 @@ TEST(FileReader, RowRuleStoresDefaultOnRejection)
     // A row outside the file's version takes no line.
     EXPECT_EQ(reader.ReadRow(stroke, kStrokePitch), kFileOk);
     EXPECT_EQ(stroke.GetValue(kStrokePitch).GetNumber(), -1);
+}
+
+// A block of rows read at once stores what the row rule stores row by row: the same result,
+// the same values, and a set whose values did not change keeps its stamp.
+TEST(FileReader, BlockOfRowsAgreesWithTheRowRule)
+{
+    const SParamTable& table = GetStrokeTable();
+    constexpr int32_t kVersion = 54;
+    constexpr uint32_t kEnd = 31;  // the stroke's common rows
+    std::vector<std::pair<std::string, std::string>> rows;  // as written: the defaults
+    for (uint32_t i = 0; i < kEnd; ++i) {
+        const CParamDesc& row = table.m_rows[i];
+        if (row.m_firstVersion <= kVersion && kVersion <= row.m_lastVersion) {
+            char number[64];
+            std::snprintf(number, sizeof number, row.GetType() == EParamType::kReal ? "%f" : "%.0f",
+                          row.m_default.GetNumber());
+            rows.emplace_back(row.m_name, number);
+        }
+    }
+    struct SCase {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> lines;  // key, whole line
+        int rc;
+        bool changes;
+    } cases[] = {
+        {"as written", {}, kFileOk, false},
+        {"a default written otherwise", {{"m_end", "m_end = 0"}}, kFileOk, false},
+        {"a new real and integer", {{"m_end", "m_end = 96000.500000"}, {"m_strength", "\tm_strength=-17"}}, kFileOk, true},
+        {"a flag", {{"m_loopEnabled", "m_loopEnabled = 1"}}, kFileOk, true},
+        {"a value out of range", {{"m_strokeType", "m_strokeType = 3"}}, kFileParamOutOfRange, false},
+        {"out of range after a change",
+         {{"m_strength", "m_strength = 9"}, {"m_fadeOutEnable", "m_fadeOutEnable = 5"}},
+         kFileParamOutOfRange,
+         true},
+        {"not a number", {{"m_release", "m_release = x"}}, kFileParseError, false},
+        {"no value", {{"m_loopStart", "m_loopStart ="}}, kFileParseError, false},
+        {"another key", {{"m_loopStart", "m_loopStarts = 1"}}, kFileParseError, false},
+    };
+    for (const SCase& c : cases) {
+        std::string text;
+        for (const auto& [key, value] : rows) {
+            std::string line = "  " + key + " = " + value;
+            for (const auto& [changed, whole] : c.lines) {
+                if (changed == key) {
+                    line = whole;
+                }
+            }
+            text += line + "\n";
+        }
+        CParamSet byRow(table), byBlock(table);
+        const uint64_t stamp = byBlock.GetChangeStamp();
+        CFileReader rowReader = FromText(text), blockReader = FromText(text);
+        rowReader.SetFileVersion(kVersion);
+        blockReader.SetFileVersion(kVersion);
+        int rowRc = kFileOk;
+        for (uint32_t row = 0; rowRc == kFileOk && row < kEnd; ++row) {
+            rowRc = rowReader.ReadRow(byRow, table.m_rows[row].m_id);
+        }
+        EXPECT_EQ(rowRc, c.rc) << c.what;
+        EXPECT_EQ(blockReader.ReadRows(byBlock, 0, kEnd), c.rc) << c.what;
+        for (uint32_t row = 0; row < table.m_count; ++row) {
+            const int32_t id = table.m_rows[row].m_id;
+            EXPECT_EQ(byBlock.GetValue(id).GetNumber(), byRow.GetValue(id).GetNumber()) << c.what << " " << id;
+        }
+        EXPECT_EQ(byBlock.GetChangeStamp() != stamp, c.changes) << c.what;
+    }
 }
 
 // A stroke's block of rows as the reader meets it in a file: one row at a time changed into
