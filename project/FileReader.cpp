@@ -1,6 +1,7 @@
 #include "project/FileReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -55,9 +56,10 @@ bool EqualsAscii(std::string_view s, const char* text)
 
 // Digits with an optional "-" and fraction that fit a double's significand exactly, as the
 // writer gives them: the quotient of two exact doubles rounds as strtod does.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool ParseShortReal(std::string_view text, double& value)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     i += negative;
@@ -82,7 +84,7 @@ bool ParseShortReal(std::string_view text, double& value)
     if (i != text.size() || count > 15) {
         return false;
     }
-    const double v = static_cast<double>(digits) / kPowers[fraction];
+    const double v = static_cast<double>(digits) / kPowersOfTen[fraction];
     value = negative ? -v : v;
     return true;
 }
@@ -105,6 +107,184 @@ bool ParseShortInt(std::string_view text, int32_t& value)
         v = v * 10 + static_cast<int32_t>(d);
     }
     value = negative ? -v : v;
+    return true;
+}
+
+// The lines as the writer writes them, read where they lie in content without carriage
+// returns or NULs; any other line takes the general way, which reads these the same.
+
+// The n bytes at p equal key's first n (key is at least n + 1 bytes long).
+inline bool SameBytes(const char* p, const char* key, size_t n)
+{
+    if (n >= 8) {
+        uint64_t a, b;
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, key + i, 8);
+            if (a != b) {
+                return false;
+            }
+        }
+        std::memcpy(&a, p + n - 8, 8);
+        std::memcpy(&b, key + n - 8, 8);
+        return a == b;
+    }
+    if (n >= 4) {
+        uint32_t a, b, c, d;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, key, 4);
+        std::memcpy(&c, p + n - 4, 4);
+        std::memcpy(&d, key + n - 4, 4);
+        return a == b && c == d;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] != key[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Spaces, the key (keySize bytes), " = ": where the value begins (before end), or null.
+inline const char* SkipWrittenKey(const char* p, const char* end, const char* key, size_t keySize)
+{
+    uint64_t word;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020ull)) {
+        p += 8;
+    }
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    if (static_cast<size_t>(end - p) < keySize + 4 || !SameBytes(p, key, keySize)) {
+        return nullptr;
+    }
+    p += keySize;
+    if (p[0] != ' ' || p[1] != '=' || p[2] != ' ') {
+        return nullptr;
+    }
+    return p + 3;
+}
+
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+constexpr uint64_t kPowersOfTenInt[] = {1ull,       10ull,      100ull, 1000ull, 10000ull, 100000ull,
+                                       1000000ull, 10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                       100000000000ull, 1000000000000ull, 10000000000000ull,
+                                       100000000000000ull, 1000000000000000ull};
+// Words of eight bytes are read with the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+
+// The run of digits at p: how many, and their value (modulo 2^64 past 19 digits), eight at a
+// time where eight bytes remain. Gives where the run ends.
+inline const char* ReadDigits(const char* p, const char* end, uint64_t& value, ptrdiff_t& count)
+{
+    uint64_t v = 0;
+    const char* first = p;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        // A byte is a digit when its high half is 3 and adding 6 keeps it so; a carry out of
+        // a byte that is no digit only reaches bytes after it.
+        const uint64_t notDigit = ((w & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+                                  (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+        const int n = notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+        if (n == 0) {
+            break;
+        }
+        // The n digits as the high bytes of a word of eight, the first the most significant.
+        uint64_t d = (w - 0x3030303030303030ull) << (8 * (8 - n));
+        d = ((d & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+        d = ((d & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        d = ((d & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        v = v * kPowersOfTenInt[n] + d;
+        p += n;
+        if (n < 8) {
+            count = p - first;
+            value = v;
+            return p;
+        }
+    }
+    while (p < end && IsDigit(*p)) {
+        v = v * 10 + static_cast<uint64_t>(*p - '0');
+        ++p;
+    }
+    count = p - first;
+    value = v;
+    return p;
+}
+
+// The rest of a line after its key: an optional "-" (when allowed), 1 to maxDigits (at most
+// 18) digits, the line's end. Moves pos past the line.
+inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxDigits, bool allowMinus, int64_t& value)
+{
+    const char* p = pos;
+    const bool negative = *p == '-';
+    if (negative && !allowMinus) {
+        return false;
+    }
+    p += negative;
+    uint64_t digits;
+    ptrdiff_t count;
+    p = ReadDigits(p, end, digits, count);
+    if (count == 0 || count > maxDigits || (p < end && *p != '\n')) {
+        return false;
+    }
+    const auto v = static_cast<int64_t>(digits);
+    value = negative ? -v : v;
+    pos = p < end ? p + 1 : end;
+    return true;
+}
+
+// A value line of a number of a row's type: an integer type's value as above with at most
+// nine digits, a real's with at most 15 digits in all and an optional fraction.
+[[gnu::always_inline]] inline bool ReadWrittenNumber(const char*& pos, const char* end, const char* key, size_t keySize, EParamType type,
+                              double& value)
+{
+    const bool real = type == EParamType::kReal || type == EParamType::kFloat;
+    if (!real && type != EParamType::kInt && type != EParamType::kFlag && type != EParamType::kInt8 &&
+        type != EParamType::kInt16 && type != EParamType::kInt64 && type != EParamType::kUInt) {
+        return false;
+    }
+    const char* p = SkipWrittenKey(pos, end, key, keySize);
+    if (!p) {
+        return false;
+    }
+    if (!real) {
+        int64_t v;
+        if (!ReadWrittenInteger(p, end, 9, type != EParamType::kUInt, v)) {
+            return false;
+        }
+        value = static_cast<double>(v);
+        pos = p;
+        return true;
+    }
+    const bool negative = *p == '-';
+    p += negative;
+    uint64_t digits;
+    ptrdiff_t count;
+    p = ReadDigits(p, end, digits, count);
+    if (count == 0 || count > 15) {
+        return false;
+    }
+    ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        uint64_t fractionDigits;
+        p = ReadDigits(p + 1, end, fractionDigits, fraction);
+        if (fraction == 0 || count + fraction > 15) {
+            return false;
+        }
+        digits = digits * kPowersOfTenInt[fraction] + fractionDigits;
+    }
+    count += fraction;
+    if (count > 15 || (p < end && *p != '\n')) {
+        return false;
+    }
+    const double v = static_cast<double>(digits) / kPowersOfTen[fraction];
+    value = negative ? -v : v;
+    pos = p < end ? p + 1 : end;
     return true;
 }
 
@@ -306,6 +486,26 @@ const wxString& CFileReader::GetWorkingFolder()
     return m_cwd;
 }
 
+const std::string* CFileReader::GetWorkingFolderUtf8()
+{
+    if (m_cwdUtf8State == 0) {
+        const std::wstring& wide = GetWorkingFolder().ToStdWstring();
+        m_cwdUtf8State = 1;
+        for (wchar_t c : wide) {
+            const auto cp = static_cast<uint32_t>(c);
+            if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                m_cwdUtf8State = -1;
+            }
+        }
+        if (m_cwdUtf8State == 1) {
+            std::vector<uint8_t> bytes;
+            AppendUtf8(wide, bytes);
+            m_cwdUtf8.assign(bytes.begin(), bytes.end());
+        }
+    }
+    return m_cwdUtf8State == 1 ? &m_cwdUtf8 : nullptr;
+}
+
 std::string_view CFileReader::NextLine()
 {
     const size_t size = m_content.size();
@@ -352,6 +552,24 @@ std::string_view CFileReader::NextLine()
 
 int CFileReader::ExpectLine(const char* text)
 {
+    if (m_plainLines) {
+        // As written: spaces, the text, the line's end.
+        const char* data = reinterpret_cast<const char*>(m_content.data());
+        const char* end = data + m_content.size();
+        const char* p = data + m_cursor;
+        uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020ull)) {
+            p += 8;
+        }
+        while (p < end && *p == ' ') {
+            ++p;
+        }
+        const size_t n = KeySize(text);
+        if (static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) && (p + n == end || p[n] == '\n')) {
+            m_cursor = static_cast<size_t>(p + n - data) + (p + n < end);
+            return kFileOk;
+        }
+    }
     return EqualsAscii(Trimmed(NextLine()), text) ? kFileOk : kFileParseError;
 }
 
@@ -446,6 +664,22 @@ int CFileReader::TakePlainValue(const char* key)
     return kFileOk;
 }
 
+wxString CFileReader::MakeText(std::string_view utf8)
+{
+    m_wide.clear();
+    DecodeUtf8Strict(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), m_wide);
+    return wxString(m_wide);
+}
+
+int CFileReader::ReadUtf8(const char* key, std::string_view& value)
+{
+    const int rc = TakeValue(key);
+    if (rc == kFileOk) {
+        value = m_value;
+    }
+    return rc;
+}
+
 int CFileReader::ReadString(const char* key, wxString& value)
 {
     int rc = TakeValue(key);
@@ -478,8 +712,38 @@ bool CFileReader::ParseReal(const std::wstring& text, double& value)
     return ParseRealOf(text.data(), text.size(), narrow, value);
 }
 
+size_t CFileReader::KeySize(const char* key)
+{
+    SKeySize& slot = m_keySizes[(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.size = std::strlen(key);
+    }
+    return slot.size;
+}
+
+bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
+{
+    if (!m_plainLines) {
+        return false;
+    }
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* end = data + m_content.size();
+    const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
+    if (!at || !ReadWrittenInteger(at, end, maxDigits, true, value)) {
+        return false;
+    }
+    m_cursor = static_cast<size_t>(at - data);
+    return true;
+}
+
 int CFileReader::ReadInt(const char* key, int32_t& value)
 {
+    int64_t written;
+    if (ReadWrittenInt(key, 9, written)) {
+        value = static_cast<int32_t>(written);
+        return kFileOk;
+    }
     int rc = TakeValue(key);
     if (rc != kFileOk) {
         return rc;
@@ -499,6 +763,9 @@ int CFileReader::ReadUInt(const char* key, uint32_t& value)
 
 int CFileReader::ReadInt64(const char* key, int64_t& value)
 {
+    if (ReadWrittenInt(key, 18, value)) {
+        return kFileOk;
+    }
     int rc = TakeValue(key);
     if (rc != kFileOk) {
         return rc;
@@ -581,13 +848,22 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
         return kFileOk;
     }
     const CParamDesc& row = set.GetRow(static_cast<uint32_t>(pos));
-    int rc = TakeValue(row.m_name);
     CParamValue value;
-    if (rc == kFileOk) {
-        rc = ParseValue(row.GetType(), value);
-    }
-    if (rc != kFileOk) {
-        return rc;
+    double number;
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* at = data + m_cursor;
+    if (m_plainLines && !row.m_default.IsText() &&
+        ReadWrittenNumber(at, data + m_content.size(), row.m_name, KeySize(row.m_name), row.GetType(), number)) {
+        m_cursor = static_cast<size_t>(at - data);
+        value = CParamValue(row.GetType(), number);
+    } else {
+        int rc = TakeValue(row.m_name);
+        if (rc == kFileOk) {
+            rc = ParseValue(row.GetType(), value);
+        }
+        if (rc != kFileOk) {
+            return rc;
+        }
     }
     if (set.SetValueAt(pos, std::move(value)) == kSetRejected) {
         set.SetValueAt(pos, CParamValue(row.m_default));
@@ -599,6 +875,8 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
 int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
 {
     CParamSet::CBlockStore store(set);
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* end = data + m_content.size();
     for (uint32_t row = firstRow; row < endRow; ++row) {
         const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
         if (pos < 0) {
@@ -614,7 +892,10 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
             continue;
         }
         double v;
-        if (TakeValue(desc.m_name) != kFileOk || !ParseNumber(type, v)) {
+        const char* at = data + m_cursor;
+        if (m_plainLines && ReadWrittenNumber(at, end, desc.m_name, KeySize(desc.m_name), type, v)) {
+            m_cursor = static_cast<size_t>(at - data);
+        } else if (TakeValue(desc.m_name) != kFileOk || !ParseNumber(type, v)) {
             return kFileParseError;
         }
         if (store.SetNumberAt(pos, type, v) == kSetRejected) {

@@ -362,10 +362,18 @@ TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
         "sub\\x.wav", "x/..y/z", "x/.../z", "../../../../../../../../../../a/../b/x.wav",
         "/../../a/../b/x.wav", "../../../../../../../../../../a/..", "../../../../../../../../../..",
     };
-    const fs::path cwds[] = {m_dir.Path(), m_dir / "a" / "b.c" / "d", "/"};
+    std::string deep;  // more parts than a path usually has
+    for (int i = 0; i < 70; ++i) {
+        deep += "p" + std::to_string(i) + "/";
+    }
+    const std::string more[] = {deep + "x.wav", deep + "../../x.wav", "/" + deep + "x.wav"};
+    std::vector<std::string> all(std::begin(stored), std::end(stored));
+    all.insert(all.end(), std::begin(more), std::end(more));
+    fs::create_directories(m_dir / "Caf\xC3\xA9 \xE4\xB8\xAD");
+    const fs::path cwds[] = {m_dir.Path(), m_dir / "a" / "b.c" / "d", "/", m_dir / "Caf\xC3\xA9 \xE4\xB8\xAD"};
     for (const fs::path& cwd : cwds) {
         ProjectTest::CCwdGuard guard(cwd);
-        for (const char* s : stored) {
+        for (const std::string& s : all) {
             const wxString path = wxString::FromUTF8(s);
             wxString expected = path;
             if (expected.Find('\\') != wxNOT_FOUND && !wxFileName::Exists(expected)) {
@@ -374,6 +382,15 @@ TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
             wxFileName fn(expected);
             fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
             EXPECT_EQ(CMediaFile::FromStoredPath(path), fn.GetFullPath()) << s << " in " << cwd;
+            // The file block's reader resolves it the same way.
+            const std::string block = "audio_file {\n  m_id = 1\n  m_fullName = " + s +
+                                      "\n  m_sampleRate = 48000\n  m_modifyDate = 5\n}\n";
+            CFileReader reader("memory");
+            reader.OpenFromBytes(block.data(), block.size());
+            reader.SetFileVersion(54);
+            CMediaFile media;
+            ASSERT_EQ(media.Read(reader), kFileOk) << s;
+            EXPECT_EQ(media.GetFullName(), fn.GetFullPath()) << s << " read in " << cwd;
         }
     }
 }
