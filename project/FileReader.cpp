@@ -13,6 +13,10 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <wx/filefn.h>
 
 #include "kivo/filesystem/InputFile.h"
@@ -113,6 +117,24 @@ bool ParseShortInt(std::string_view text, int32_t& value)
 // The lines as the writer writes them, read where they lie in content without carriage
 // returns or NULs; any other line takes the general way, which reads these the same.
 
+// Past the spaces at p, eight bytes at a time where eight remain.
+inline const char* SkipSpaces(const char* p, const char* end)
+{
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t other = word ^ 0x2020202020202020ull;
+        if (other) {
+            return p + __builtin_ctzll(other) / 8;
+        }
+        p += 8;
+    }
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    return p;
+}
+
 // The n bytes at p equal key's first n (key is at least n + 1 bytes long).
 inline bool SameBytes(const char* p, const char* key, size_t n)
 {
@@ -148,13 +170,7 @@ inline bool SameBytes(const char* p, const char* key, size_t n)
 // Spaces, the key (keySize bytes), " = ": where the value begins (before end), or null.
 inline const char* SkipWrittenKey(const char* p, const char* end, const char* key, size_t keySize)
 {
-    uint64_t word;
-    while (end - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020ull)) {
-        p += 8;
-    }
-    while (p < end && *p == ' ') {
-        ++p;
-    }
+    p = SkipSpaces(p, end);
     if (static_cast<size_t>(end - p) < keySize + 4 || !SameBytes(p, key, keySize)) {
         return nullptr;
     }
@@ -439,10 +455,49 @@ void CFileReader::OpenFromBytes(const void* data, size_t size)
     TakeBytes(std::vector<uint8_t>(p, p + size));
 }
 
+namespace {
+
+// True when every byte is ASCII other than a carriage return or a NUL: the usual file, which is
+// then UTF-8 with plain lines, found in one pass.
+bool IsPlainAscii(const uint8_t* p, size_t size)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 64 <= size; i += 64) {
+        __m128i bad = zero;
+        for (size_t k = 0; k < 64; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
+            // The high bit marks a byte outside ASCII; the compares mark the two others.
+            bad = _mm_or_si128(bad, _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero))));
+        }
+        if (_mm_movemask_epi8(bad) != 0) {
+            return false;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (p[i] >= 0x80 || p[i] == '\r' || p[i] == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
 {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
+    if (IsPlainAscii(p, size)) {
+        m_content = std::move(bytes);
+        m_start = 0;
+        m_cursor = 0;
+        m_plainLines = true;
+        return;
+    }
     const bool wideMark = (size >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) ||
                           (size >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF);
     const size_t skip = (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
@@ -557,13 +612,7 @@ int CFileReader::ExpectLine(const char* text)
         const char* data = reinterpret_cast<const char*>(m_content.data());
         const char* end = data + m_content.size();
         const char* p = data + m_cursor;
-        uint64_t word;
-        while (end - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020ull)) {
-            p += 8;
-        }
-        while (p < end && *p == ' ') {
-            ++p;
-        }
+        p = SkipSpaces(p, end);
         const size_t n = KeySize(text);
         if (static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) && (p + n == end || p[n] == '\n')) {
             m_cursor = static_cast<size_t>(p + n - data) + (p + n < end);

@@ -486,6 +486,37 @@ TEST(FileReader, Utf8CheckAgreesWithTheDecoder)
     }
 }
 
+// One byte outside plain ASCII anywhere in the file (in any block of a long line, or in its
+// tail) makes the reader take the file as the general rules say: Latin-1, a carriage return
+// that drops out, a NUL that ends the line.
+TEST(FileReader, OneOddByteAnywhereInAFile)
+{
+    const std::string plain(200, 'v');
+    for (size_t at : {4, 59, 60, 123, 124, 187, 188, 199}) {
+        struct {
+            char byte;
+            std::wstring value;
+        } cases[] = {
+            {'\xE9', std::wstring(at, L'v') + L'\u00e9' + std::wstring(199 - at, L'v')},
+            {'\r', std::wstring(199, L'v')},
+            {'\0', std::wstring(at, L'v')},
+        };
+        for (const auto& c : cases) {
+            std::string value = plain;
+            value[at] = c.byte;
+            CFileReader reader = FromText("k = " + value + "\nn = 5\n");
+            wxString text;
+            ASSERT_EQ(reader.ReadString("k", text), kFileOk) << at << " " << int(c.byte);
+            EXPECT_EQ(text.ToStdWstring(), c.value) << at << " " << int(c.byte);
+            if (c.byte != '\0') {
+                int32_t n = 0;
+                EXPECT_EQ(reader.ReadInt("n", n), kFileOk) << at << " " << int(c.byte);
+                EXPECT_EQ(n, 5);
+            }
+        }
+    }
+}
+
 TEST(FileReader, NulEndsALine)
 {
     CFileReader reader = FromText(std::string("a {\0}\n", 6));
