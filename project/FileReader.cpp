@@ -286,19 +286,20 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
         return false;
     }
     ptrdiff_t fraction = 0;
+    uint64_t fractionDigits = 0;
     if (p < end && *p == '.') {
-        uint64_t fractionDigits;
         p = ReadDigits(p + 1, end, fractionDigits, fraction);
         if (fraction == 0 || count + fraction > 15) {
             return false;
         }
-        digits = digits * kPowersOfTenInt[fraction] + fractionDigits;
     }
-    count += fraction;
-    if (count > 15 || (p < end && *p != '\n')) {
+    if (p < end && *p != '\n') {
         return false;
     }
-    const double v = static_cast<double>(digits) / kPowersOfTen[fraction];
+    // A zero fraction divides exactly: the quotient is the whole part.
+    const double v = fractionDigits == 0
+                         ? static_cast<double>(digits)
+                         : static_cast<double>(digits * kPowersOfTenInt[fraction] + fractionDigits) / kPowersOfTen[fraction];
     value = negative ? -v : v;
     pos = p < end ? p + 1 : end;
     return true;
@@ -613,8 +614,9 @@ int CFileReader::ExpectLine(const char* text)
         const char* end = data + m_content.size();
         const char* p = data + m_cursor;
         p = SkipSpaces(p, end);
-        const size_t n = KeySize(text);
-        if (static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) && (p + n == end || p[n] == '\n')) {
+        const size_t n = std::strlen(text);
+        if (n > 0 && text[n - 1] != ' ' && static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) &&
+            (p + n == end || p[n] == '\n')) {
             m_cursor = static_cast<size_t>(p + n - data) + (p + n < end);
             return kFileOk;
         }
@@ -778,7 +780,7 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     }
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
+    const char* at = SkipWrittenKey(data + m_cursor, end, key, std::strlen(key));
     if (!at || !ReadWrittenInteger(at, end, maxDigits, true, value)) {
         return false;
     }

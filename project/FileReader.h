@@ -91,7 +91,7 @@ private:
     int TakeValue(const char* key);
     // TakeValue over content without carriage returns or NULs: one pass over the line.
     int TakePlainValue(const char* key);
-    // strlen of a key, kept by the key's address (keys are the program's own constants).
+    // strlen of a row's name, kept by its address (the tables' names are constants).
     size_t KeySize(const char* key);
     // An integer line as the writer writes it, read in place; false leaves the line unread.
     bool ReadWrittenInt(const char* key, int maxDigits, int64_t& value);

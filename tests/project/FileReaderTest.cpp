@@ -53,6 +53,20 @@ std::string Utf32(const std::wstring& text, bool bigEndian)
     return out;
 }
 
+// The text read as the value of a row of the type (bounds wide enough for any number), from a
+// line as the writer writes it: the result, and the value stored.
+int ReadThroughRow(EParamType type, const std::string& text, double& value)
+{
+    // A default no text gives, so that every value read is stored.
+    const CParamDesc rows[] = {CParamDesc::Number(0, "k", type, -kRealMax, kRealMax, 0.5, 0, 100)};
+    CParamSet set("test", rows, 1);
+    CFileReader reader = FromText("    k = " + text + "\n");
+    reader.SetFileVersion(54);
+    const int rc = reader.ReadRow(set, 0);
+    value = set.GetValue(0).GetNumber();
+    return rc;
+}
+
 }  // namespace
 
 TEST(FileReader, ValueLinesWithAnySpacing)
@@ -223,6 +237,14 @@ TEST(FileReader, NumbersThatAreNotNumbersFail)
         if (c.rc == kFileOk) {
             EXPECT_EQ(value.GetNumber(), c.value) << c.text;
             EXPECT_EQ(value.GetType(), c.type);
+        }
+        double stored = 0;
+        EXPECT_EQ(ReadThroughRow(c.type, c.text, stored), c.rc) << c.text;
+        if (c.rc == kFileOk) {
+            EXPECT_EQ(stored, c.value) << c.text;
+            if (!IsRealType(c.type)) {
+                EXPECT_EQ(std::signbit(stored), std::signbit(c.value)) << c.text;  // "-0" is 0
+            }
         }
     }
     CFileReader none = FromText("k = 1");
@@ -554,6 +576,8 @@ TEST(FileFormat, ValueEncodings)
 TEST(FileFormat, RealsReadAsStrtodReadsThem)
 {
     std::vector<std::string> texts = {"96000.500000", "-0.000000", "0.1", "0", "-0", "123456789012345",
+                                      "12.000", "-12.000", "1234567.00000000", "1234567.000000000",
+                                      "99999999.9999999", "123456789.000000", "4100.000000", "0.000001",
                                       "1234567890123456", "0.000000000000001", "0.0000000000000001", "1.", ".5",
                                       "1.5x", "+1.5", "00012.50", "-2147483648.000000", "9007199254740993",
                                       "0.30000000000000004", "1e5", "0x10", "12.5 junk", "4.35\xC3\xA9"};
@@ -572,6 +596,12 @@ TEST(FileFormat, RealsReadAsStrtodReadsThem)
         if (ok) {
             const double got = value.GetNumber();
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << text << " " << got << " " << expected;
+        }
+        // The same through a row, as a block's rows are read.
+        double stored = 0;
+        ASSERT_EQ(ReadThroughRow(EParamType::kReal, text, stored), ok ? kFileOk : kFileParseError) << text;
+        if (ok) {
+            EXPECT_EQ(std::memcmp(&stored, &expected, sizeof(stored)), 0) << text << " " << stored << " " << expected;
         }
     }
 }
