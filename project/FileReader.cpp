@@ -256,8 +256,8 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
 
 // A value line of a number of a row's type: an integer type's value as above with at most
 // nine digits, a real's with at most 15 digits in all and an optional fraction.
-[[gnu::always_inline]] inline bool ReadWrittenNumber(const char*& pos, const char* end, const char* key, size_t keySize, EParamType type,
-                              double& value)
+[[gnu::always_inline]] inline bool ReadWrittenNumber(const char*& pos, const char* end, const char* key,
+                                                     size_t keySize, EParamType type, double& value)
 {
     const bool real = type == EParamType::kReal || type == EParamType::kFloat;
     if (!real && type != EParamType::kInt && type != EParamType::kFlag && type != EParamType::kInt8 &&
@@ -297,9 +297,10 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
         return false;
     }
     // A zero fraction divides exactly: the quotient is the whole part.
-    const double v = fractionDigits == 0
-                         ? static_cast<double>(digits)
-                         : static_cast<double>(digits * kPowersOfTenInt[fraction] + fractionDigits) / kPowersOfTen[fraction];
+    const double v =
+        fractionDigits == 0
+            ? static_cast<double>(digits)
+            : static_cast<double>(digits * kPowersOfTenInt[fraction] + fractionDigits) / kPowersOfTen[fraction];
     value = negative ? -v : v;
     pos = p < end ? p + 1 : end;
     return true;

@@ -296,7 +296,10 @@ TEST(FileReader, BlockOfRowsAgreesWithTheRowRule)
     } cases[] = {
         {"as written", {}, kFileOk, false},
         {"a default written otherwise", {{"m_end", "m_end = 0"}}, kFileOk, false},
-        {"a new real and integer", {{"m_end", "m_end = 96000.500000"}, {"m_strength", "\tm_strength=-17"}}, kFileOk, true},
+        {"a new real and integer",
+         {{"m_end", "m_end = 96000.500000"}, {"m_strength", "\tm_strength=-17"}},
+         kFileOk,
+         true},
         {"a flag", {{"m_loopEnabled", "m_loopEnabled = 1"}}, kFileOk, true},
         {"a value out of range", {{"m_strokeType", "m_strokeType = 3"}}, kFileParamOutOfRange, false},
         {"out of range after a change",
