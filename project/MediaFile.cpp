@@ -158,15 +158,20 @@ bool JoinPlainPathUtf8(std::string_view text, std::string_view cwd, std::string&
     full.clear();
     full.reserve(text.size() + cwd.size() + 1);
     auto append = [&](std::string_view from, size_t begin, bool dotDot) {
+        const char* s = from.data();
+        const size_t size = from.size();
         while (true) {
-            const size_t slash = from.find('/', begin);
-            const size_t end = slash == std::string_view::npos ? from.size() : slash;
+            // Parts are short: found by hand.
+            size_t end = begin;
+            while (end < size && s[end] != '/') {
+                ++end;
+            }
             const size_t n = end - begin;
-            const bool last = slash == std::string_view::npos;
-            if (n == 0 || (n == 1 && from[begin] == '.')) {
+            const bool last = end == size;
+            if (n == 0 || (n == 1 && s[begin] == '.')) {
                 return false;
             }
-            if (n == 2 && from[begin] == '.' && from[begin + 1] == '.') {
+            if (n == 2 && s[begin] == '.' && s[begin + 1] == '.') {
                 if (!dotDot || last) {
                     return false;
                 }
@@ -179,12 +184,12 @@ bool JoinPlainPathUtf8(std::string_view text, std::string_view cwd, std::string&
                 }
                 starts[depth++] = full.size();
                 full.push_back('/');
-                full.append(from.substr(begin, n));
+                full.append(s + begin, n);
             }
             if (last) {
                 return true;
             }
-            begin = slash + 1;
+            begin = end + 1;
         }
     };
     if (text[0] != '/' && (cwd.empty() || cwd[0] != '/' || (cwd.size() > 1 && !append(cwd, 1, false)))) {
@@ -230,7 +235,7 @@ int CMediaFile::Read(CFileReader& reader)
     if (rc == kFileOk && (rc = reader.ReadUtf8("m_fullName", stored)) == kFileOk) {
         // The usual path joins as bytes; any other takes the general way.
         const std::string* cwd = reader.GetWorkingFolderUtf8();
-        std::string full;
+        thread_local std::string full;  // kept for the next file
         const wxString path = cwd && JoinPlainPathUtf8(stored, *cwd, full)
                                   ? reader.MakeText(full)
                                   : FromStoredPath(reader.MakeText(stored), reader.GetWorkingFolder());
