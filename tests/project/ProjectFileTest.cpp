@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -85,6 +87,71 @@ TEST_F(ProjectFileTest, OtherEncodingsReadTheSame)
         ASSERT_EQ(ReadText(bytes, project), kFileOk);
         EXPECT_EQ(WriteToText(project, m_dir / "enc.vsmpproj"), text);
     }
+}
+
+// Lines changed at random (digits, signs, spacing, long and odd numbers, missing values) read
+// alike from the file as written and from its CR LF form, which takes the general reading of
+// every line: the same result and, when it reads, the same project.
+TEST_F(ProjectFileTest, ChangedLinesReadAlikeInBothLineForms)
+{
+    const std::string text = Fixture("v54.vsmpproj");
+    std::vector<std::string> lines;
+    for (size_t begin = 0; begin < text.size();) {
+        const size_t end = text.find('\n', begin);
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end == std::string::npos ? text.size() : end + 1;
+    }
+    const char* values[] = {"-0", "+3", "1e3", "4294967295", "2147483648", "-2147483648", "99999999999999999999",
+                            "0.0000000000000001", "1.", ".5", "12345678.1234567", "123456789.1234567", "7.000000",
+                            "-7.500000", "0x10", "", "1 2", "5\xC2\xBD", "000000000000000000000000001"};
+    uint64_t seed = 4242;
+    auto next = [&seed](size_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<size_t>((seed >> 33) % n);
+    };
+    int read = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> changed = lines;
+        for (int k = 0; k < 2; ++k) {
+            std::string& line = changed[next(changed.size())];
+            const size_t eq = line.find(" = ");
+            if (eq == std::string::npos) {
+                continue;
+            }
+            switch (next(5)) {
+            case 0:
+                line = line.substr(0, eq + 3) + values[next(std::size(values))];
+                break;
+            case 1:
+                line.insert(eq, std::string(1 + next(3), next(2) ? ' ' : '\t'));
+                break;
+            case 2:
+                line += next(2) ? "  " : "\t";
+                break;
+            case 3:
+                if (eq + 3 < line.size()) {
+                    line[eq + 3 + next(line.size() - eq - 3)] = "0123456789-.x "[next(14)];
+                }
+                break;
+            default:
+                line.insert(0, std::string(next(12), ' '));
+                break;
+            }
+        }
+        std::string lf, crlf;
+        for (const std::string& line : changed) {
+            lf += line + "\n";
+            crlf += line + "\r\n";
+        }
+        CProject plain, general;
+        const int rc = ReadText(lf, plain);
+        ASSERT_EQ(ReadText(crlf, general), rc) << round;
+        if (rc == kFileOk) {
+            ++read;
+            EXPECT_EQ(WriteToText(plain, m_dir / "lf.vsmpproj"), WriteToText(general, m_dir / "crlf.vsmpproj")) << round;
+        }
+    }
+    EXPECT_GT(read, 30);  // enough of the changes leave a readable project
 }
 
 TEST_F(ProjectFileTest, CurrentVersionValues)
