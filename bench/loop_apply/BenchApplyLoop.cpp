@@ -100,8 +100,9 @@ int main()
     {
         Project::CSyncScope scope(project);
         for (int i = 0; project.GetStrokeCount() < kStrokes && i < 4 * kStrokes; ++i) {
-            const int id = project.CreateStroke(media, ((i / kKeys) % kStrengths + 0.5) / kStrengths, i % kKeys, 0,
-                                                0.0, n, 0.0, n, true, n / 2.0, n / 4.0, true, Project::ESearch::kUp, true);
+            const double strength = ((i / kKeys) % kStrengths + 0.5) / kStrengths;
+            const int id = project.CreateStroke(media, strength, i % kKeys, 0, 0.0, n, 0.0, n, true, n / 2.0, n / 4.0,
+                                                true, Project::ESearch::kUp, true);
             if (source < 0)
                 source = id;
         }
@@ -138,7 +139,8 @@ int main()
             settings.rateMode = 0;
             rendering->SetRenderSettings(settings);
             auto state = std::make_shared<uint32_t>(flip ? 12345u : 54321u);
-            return std::pair{rendering, TabLogic::RandomSource([state] { return *state = *state * 1103515245u + 12345u; })};
+            TabLogic::RandomSource random = [state] { return *state = *state * 1103515245u + 12345u; };
+            return std::pair{rendering, random};
         };
         std::vector<double> one, each;
         int oneSyncs = 0, eachSyncs = 0;

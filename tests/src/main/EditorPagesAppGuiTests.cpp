@@ -229,13 +229,15 @@ TEST_F(EditorPagesInTheProgram, LoopPageClickAndApplyLoop)
     const wxSize plotSize = plot->GetClientSize();
     // The graph takes the press; the button's release is not the plot's to see.
     VaskTest::SimulateClick(plot, wxPoint(-plotSize.x / 4, 0));
-    ASSERT_TRUE(IdleUntil([&] { return FocusedValue(kStrokeLoopStart) != loopStart; })) << "the loop start did not move";
+    ASSERT_TRUE(IdleUntil([&] { return FocusedValue(kStrokeLoopStart) != loopStart; }))
+        << "the loop start did not move";
     const double moved = FocusedValue(kStrokeLoopStart);
     EXPECT_LT(moved, loopStart);
     const double length = FocusedValue(kStrokeLoopLengthLong);
 
     // No variation: every other note takes the same loop.
-    auto* variation = dynamic_cast<Widgets::CSpinCtrl*>(page->FindWindow(wxXmlResource::GetXRCID("ID_SPINCTRL_VAR_APPLY_ALL")));
+    auto* variation =
+        dynamic_cast<Widgets::CSpinCtrl*>(page->FindWindow(wxXmlResource::GetXRCID("ID_SPINCTRL_VAR_APPLY_ALL")));
     ASSERT_NE(nullptr, variation);
     variation->SetValue(0);
     page->SetRandomSource([] { return 0u; });
