@@ -44,6 +44,10 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG
 export XDG_RUNTIME_DIR=$work/runtime GDK_BACKEND=x11 NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# No animated state changes: a picture taken while a radio button or a re-enabled control
+# still fades in shows its old state.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-enable-animations=0\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 export VASK_AUDIO_BACKEND=null VASK_SOUND_LIBRARY_URL=http://127.0.0.1:1/
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp ${LSAN_OPTIONS:-}"
@@ -854,11 +858,11 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   grep -qx "manager: 0 panels" "$man/no-samp-lib.log" || fail "shot manager: a panel without a sample library"
   [ "$failed" -eq 0 ] || { cat "$man"/*.log "$man"/*.err >&2; exit 1; }
 
-  # The start, second start and sample preset pages: built by the program but shown only in
-  # advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused.
+  # The loop, start, second start and sample preset pages: built by the program but shown only
+  # in advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused.
   pages=$work/pages
   mkdir -p "$pages"
-  for page in start start2nd preset; do
+  for page in loop start start2nd preset; do
     rm -f "$shots/harness-page-$page.png"
     timeout 120 "$harness" shot "$page" --sim="$xfer/sim" "$xfer/piano.vsmpproj" "$shots/harness-page-$page.png" \
       >"$pages/$page.log" 2>"$pages/$page.err"
