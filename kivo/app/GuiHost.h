@@ -33,6 +33,12 @@ public:
     // Sets the check mark of the main frame's item label in its menu menu; false when the
     // frame has no such item.
     virtual bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) { return false; }
+    // The page's writes of "RecordTrig", "RecordThreshold" and "ToolTipEnable": the program keeps
+    // them in its settings, so that the getters answer the new value at once.
+    virtual void SetRecordTrig(int trig) {}
+    virtual void SetRecordThreshold(float threshold) {}
+    virtual bool GetToolTipEnable() const { return true; }
+    virtual void SetToolTipEnable(bool enable) {}
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

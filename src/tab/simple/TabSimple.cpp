@@ -81,10 +81,6 @@ namespace {
 using Widgets::CTheme;
 using Spin = Widgets::CSpinCustomValue;
 
-constexpr int kHoverPollMs = 150;
-constexpr int kTooltipDelayMs = 250;
-constexpr int kClickQuietMs = 250;
-constexpr int kTooltipShowMs = 20000;
 
 const wxFont* ThemeFont(int index)
 {
@@ -274,6 +270,7 @@ void CTabSimple::CreateControls()
     BindStatusControls();
     BindGraphControls();
     BindSectionTexts();
+    BindRecordingEvents();
 }
 
 // ---- Lookup -----------------------------------------------------------------------------
@@ -729,17 +726,18 @@ void CTabSimple::BindImages()
 
 void CTabSimple::BindMouseHooks(wxWindow* window)
 {
-    // A released button starts the quiet period in which hovering arms no help popup.
-    window->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
-        if (m_clickTimer)
-            m_clickTimer->StartOnce(kClickQuietMs);
-        event.Skip();
-    });
-    window->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
-        if (m_clickTimer)
-            m_clickTimer->StartOnce(kClickQuietMs);
-        event.Skip();
-    });
+    // A used button takes the help popups away; a released one starts the quiet period in
+    // which hovering arms no help popup.
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MOUSEWHEEL})
+        window->Bind(type, [this](wxMouseEvent& event) {
+            OnChildMouse(false);
+            event.Skip();
+        });
+    for (const auto& type : {wxEVT_LEFT_UP, wxEVT_RIGHT_UP})
+        window->Bind(type, [this](wxMouseEvent& event) {
+            OnChildMouse(true);
+            event.Skip();
+        });
     for (wxWindow* child : window->GetChildren())
         if (!child->IsTopLevel())
             BindMouseHooks(child);
@@ -1127,26 +1125,6 @@ void CTabSimple::CXFadePercent::Apply(TabSimple::CMarkerEdit& edit, Project::CSt
 
 // ---- Help popups ------------------------------------------------------------------------
 
-void CTabSimple::OnHoverTimer()
-{
-    if (!m_tooltip)
-        return;
-    wxPoint pointer;
-    const bool overHelp = m_tooltip->Update(pointer) || !m_tooltip->GetText().empty();
-    if (overHelp && !(m_clickTimer && m_clickTimer->IsRunning()))
-        m_tooltipArmed = true;
-    if (m_tooltipArmed && m_tooltipTimer && (!m_tooltipTimer->IsRunning() || pointer != m_lastMousePos))
-        m_tooltipTimer->StartOnce(kTooltipDelayMs);
-    m_lastMousePos = pointer;
-}
-
-void CTabSimple::OnTooltipTimer()
-{
-    if (!m_tooltip || !m_tooltipArmed || wxGetMouseState().LeftIsDown())
-        return;
-    m_tooltip->ShowPopup(kTooltipShowMs, this, 0);
-}
-
 void CTabSimple::ResetTooltip()
 {
     if (m_tooltip)
@@ -1187,6 +1165,7 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
     ShowSystemValues(project, info);
     const bool hasSample = focused && m_thumbFile;
     const bool recording = m_recordHandler && m_recordHandler->IsActive();
+    InitMonitorOnce();
     ShowFileTexts(project, info, hasSample ? focused : nullptr, recording);
     EnableControls(hasSample && !recording);
     if (hasSample)
@@ -1502,15 +1481,11 @@ void CTabSimple::OnMonitorSwitched(bool on)
 void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
 void CTabSimple::ZoomIn() { Record("ZoomIn"); }
 void CTabSimple::ZoomOut() { Record("ZoomOut"); }
-int CTabSimple::OnKey(int, bool)
-{
-    Record("OnKey");
-    return 0;
-}
 void CTabSimple::SetPlayState(int state)
 {
     Record("SetPlayState");
     m_playState = state;
+    m_playing = state != 0;
 }
 void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
 void CTabSimple::ApplyCategoryPreset()
