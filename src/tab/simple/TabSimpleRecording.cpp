@@ -110,6 +110,8 @@ void CTabSimple::OnBtnMonitor()
     if (!m_chkMonitor)
         return;
     const bool on = m_chkMonitor->GetValue();
+    // From now on the box alone switches monitoring.
+    m_monitorInitialised = true;
     Kivo::GetGuiHost().SetRecordTrig(on ? 1 : 0);
     if (m_vuMeter)
         m_vuMeter->SetActive(on);
