@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include "audio/MonitorEvents.h"
@@ -20,10 +21,13 @@
 #include "kivo/app/UserPrompt.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/panel/graph/PnlWavePlot.h"
+#include "src/panel/strips/TopPanel.h"
+#include "keyboard/ui/PnlKeyboard.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/src/tab/PageHarness.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/CheckBox.h"
@@ -242,6 +246,14 @@ TEST_F(RecordingPage, MagnifyKeyIsUsedOnlyWhenTheGraphUsesItAndEscapeNever)
     EXPECT_EQ(p.OnKey('M', false), 0);
     EXPECT_EQ(p.OnKey(WXK_ESCAPE, true), 0);
     EXPECT_EQ(p.OnKey('A', true), 0);
+    // Escape ends a drag on the keyboard, and is still not reported as used.
+    CPnlKeyboard* keyboard = p.m_topPanel->GetKeyboardWindow();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->OnLeftDown(Kbd::SPoint{5, 5});
+    ASSERT_TRUE(keyboard->IsDragging());
+    EXPECT_EQ(p.OnKey(WXK_ESCAPE, true), 0);
+    EXPECT_FALSE(keyboard->IsDragging());
+    EXPECT_FALSE(keyboard->HasCapture());
     // A key release starts the quiet time of the help popups.
     m_clock.Advance(250);
     EXPECT_FALSE(p.GetClickTimer()->IsRunning());
@@ -249,6 +261,23 @@ TEST_F(RecordingPage, MagnifyKeyIsUsedOnlyWhenTheGraphUsesItAndEscapeNever)
     EXPECT_TRUE(p.GetClickTimer()->IsRunning());
     m_clock.Advance(250);
     EXPECT_FALSE(p.GetClickTimer()->IsRunning());
+}
+
+TEST_F(RecordingPage, MagnifyKeyOverTheShownSampleIsUsed)
+{
+    CTabSimple& p = Page();
+    ASSERT_GE(h->AddStroke("a", 60), 0);
+    CPnlWavePlot* plot = p.GetGraph()->GetPlot();
+    ASSERT_NE(plot, nullptr);
+    h->Frame()->Raise();
+    const wxPoint inside = plot->GetScreenRect().GetPosition() + wxPoint(20, 20);
+    wxUIActionSimulator().MouseMove(inside);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return wxFindWindowAtPoint(wxGetMousePosition()) == plot; }));
+    EXPECT_EQ(p.OnKey('M', true), 1);
+    // A sample shorter than the magnified span: nothing to give back on the release.
+    EXPECT_EQ(p.OnKey('M', false), 0);
+    EXPECT_TRUE(VaskTest::ParkPointer());
+    EXPECT_EQ(p.OnKey('M', true), 0) << "away from the plot";
 }
 
 TEST_F(RecordingPage, HoverPollRunsOnlyWhileThePageIsActive)
