@@ -1441,7 +1441,13 @@ void CTabSimple::OnRecordStateChanged()
     EnableControls(m_controlsEnabled);
 }
 
-void CTabSimple::OnGraphResize() { Record("OnGraphResize"); }
+// The meter column keeps the graph's height.
+void CTabSimple::OnGraphResize()
+{
+    Record("OnGraphResize");
+    if (m_chkMonitor)
+        ShowMeter(m_chkMonitor->GetValue());
+}
 
 // ---- The view's calls -------------------------------------------------------------------
 
@@ -1468,10 +1474,11 @@ void CTabSimple::StopRecording()
     Record("StopRecording");
     SendCommand(this, wxEVT_RECORD_COMMAND, 2);
 }
+// The Tools menu's record command takes the record button's step.
 void CTabSimple::ToggleRecord()
 {
     Record("ToggleRecord");
-    SendCommand(this, wxEVT_RECORD_COMMAND, 0);
+    OnBtnRecord();
 }
 void CTabSimple::OnMonitorSwitched(bool on)
 {

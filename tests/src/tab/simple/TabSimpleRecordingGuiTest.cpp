@@ -180,6 +180,27 @@ TEST_F(RecordingPage, PlayWhileArmedOrRecordingOnlyRequestsAStop)
               (std::vector<std::string>{"ID_BUTTON_PLAY_AUDIO", "ID_BUTTON_STOP_AUDIO", "ID_BUTTON_PLAY_AUDIO"}));
 }
 
+// The Tools menu's record command steps like the button: a second one stops the take
+// instead of arming again.
+TEST_F(RecordingPage, RecordCommandOfTheMenuStepsLikeTheButton)
+{
+    CTabSimple& p = Page();
+    CRecordHandler* handler = p.GetRecordHandler();
+    h->Host().m_recordTrig = 1;
+    p.ToggleRecord();
+    EXPECT_EQ(m_record, std::vector<int>{0});
+    SendStatus(0, -1);
+    m_record.clear();
+    p.ToggleRecord();
+    EXPECT_EQ(m_record, std::vector<int>{1});
+    SendStatus(2, 0);
+    m_record.clear();
+    p.ToggleRecord();
+    EXPECT_EQ(m_record, std::vector<int>{2});
+    SendStatus(4, 0);
+    EXPECT_EQ(handler->GetState(), CRecordHandler::kIdle);
+}
+
 TEST_F(RecordingPage, MonitorBoxWritesTheTriggerAndSwitchesTheMeterColumn)
 {
     struct Case {
@@ -203,6 +224,12 @@ TEST_F(RecordingPage, MonitorBoxWritesTheTriggerAndSwitchesTheMeterColumn)
         EXPECT_EQ(p.m_vuMeter->GetSize().x, c.width);
         EXPECT_EQ(m_monitor, std::vector<int>{c.command});
     }
+    // The column keeps the graph's height when the graph is resized.
+    h->Frame()->SetSize(wxSize(1000, 760));
+    h->Frame()->Layout();
+    ASSERT_TRUE(VaskTest::YieldUntil(
+        [&] { return p.m_vuMeter->GetSize().y == p.GetGraph()->GetClientSize().y; }));
+    EXPECT_EQ(p.m_vuMeter->GetSize().x, 80);
 }
 
 TEST_F(RecordingPage, ThresholdDragWritesTheSettingTheHostAnswersAtOnce)
