@@ -147,17 +147,14 @@ void CTabSimple::ShowMeter(bool show)
 {
     if (!m_vuMeter)
         return;
-    if (show) {
-        const int height = m_graph ? m_graph->GetClientSize().y : m_vuMeter->GetSize().y;
-        const wxSize size(TabSimple::MeterColumnWidth(true), height);
-        m_vuMeter->SetMinSize(size);
-        m_vuMeter->SetSize(size);
-        m_vuMeter->Show();
-    } else {
-        m_vuMeter->Hide();
-        m_vuMeter->SetMinSize(wxSize(0, 0));
-        m_vuMeter->SetSize(wxSize(0, 0));
-    }
+    const int height = m_graph ? m_graph->GetClientSize().y : m_vuMeter->GetSize().y;
+    const wxSize size = show ? wxSize(TabSimple::MeterColumnWidth(true), height) : wxSize(0, 0);
+    // Laid out only on a change: the graph's resizes come here too.
+    if (m_vuMeter->IsShown() == show && m_vuMeter->GetMinSize() == size && m_vuMeter->GetSize() == size)
+        return;
+    m_vuMeter->SetMinSize(size);
+    m_vuMeter->SetSize(size);
+    m_vuMeter->Show(show);
     if (wxWindow* parent = m_vuMeter->GetParent())
         parent->Layout();
     Layout();
@@ -169,6 +166,8 @@ void CTabSimple::InitMonitorOnce()
         return;
     m_monitorInitialised = true;
     const bool on = Kivo::GetGuiHost().GetRecordTrig() == 1;
+    if (m_chkMonitor)
+        m_chkMonitor->SetValue(on);
     if (m_vuMeter)
         m_vuMeter->SetActive(on);
     ShowMeter(on);
