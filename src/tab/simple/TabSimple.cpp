@@ -81,7 +81,6 @@ namespace {
 using Widgets::CTheme;
 using Spin = Widgets::CSpinCustomValue;
 
-
 const wxFont* ThemeFont(int index)
 {
     const CTheme* theme = CTheme::Get();
