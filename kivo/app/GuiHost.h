@@ -36,6 +36,12 @@ public:
     virtual bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) { return false; }
     // The main frame's recent-projects menu, or nullptr when there is none.
     virtual const wxMenu* GetRecentProjectsMenu() const { return nullptr; }
+    // The page's writes of "RecordTrig", "RecordThreshold" and "ToolTipEnable": the program keeps
+    // them in its settings, so that the getters answer the new value at once.
+    virtual void SetRecordTrig(int trig) {}
+    virtual void SetRecordThreshold(float threshold) {}
+    virtual bool GetToolTipEnable() const { return true; }
+    virtual void SetToolTipEnable(bool enable) {}
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

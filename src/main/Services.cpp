@@ -96,6 +96,26 @@ public:
         return settings ? settings->GetRecordThreshold()
                         : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
     }
+    void SetRecordTrig(int trig) override
+    {
+        if (CSettings* settings = m_app.GetSettings())
+            settings->SetRecordTrig(trig);
+    }
+    void SetRecordThreshold(float threshold) override
+    {
+        if (CSettings* settings = m_app.GetSettings())
+            settings->SetRecordThreshold(threshold);
+    }
+    bool GetToolTipEnable() const override
+    {
+        const CSettings* settings = m_app.GetSettings();
+        return settings ? settings->GetToolTipEnable() : true;
+    }
+    void SetToolTipEnable(bool enable) override
+    {
+        if (CSettings* settings = m_app.GetSettings())
+            settings->SetToolTipEnable(enable);
+    }
     wxWindow* GetMainView() const override;
     void StartRelayoutTimer() override { m_app.StartRelayoutTimer(); }
     bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) override

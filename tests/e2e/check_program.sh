@@ -758,6 +758,74 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   for f in program-simple-open-menu.png program-simple-normalize.png program-simple-open-recent.png; do
     [ -s "$shots/$f" ] || fail "$f missing"
   done
+fi
+# 5d. The magnifier key of the one-page editor: the same two-zone project; with the page
+# focused (a click on the toolbar's free part) and the pointer over the graph, holding 'M' shows
+# about 200 ms around the pointer (program-simple-magnified.png), and releasing it brings the
+# whole view back.
+if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
+  rm -f "$shots/program-simple-magnified.png"
+  "$program" "$sp/two.vsmpproj" >"$work/program.log" 2>&1 &
+  pid=$!
+  id=$(find_window "$pid" "^two - Vask Sample Editor\$" 60)
+  if [ -n "$id" ]; then
+    mag=$work/magnify
+    mkdir -p "$mag"
+    # Sized as a user does (the frame may keep a smaller size on a small screen).
+    xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
+    # The middle of the plot, whatever the window's size: 30 to 90 % across, 25 to 60 % down.
+    plot_of() {
+      local w h
+      read -r w h < <(identify -format '%w %h\n' "$1" 2>/dev/null)
+      convert "$1" -alpha off -crop "$((w * 60 / 100))x$((h * 35 / 100))+$((w * 30 / 100))+$((h * 25 / 100))" \
+        +repage "$2" 2>/dev/null
+    }
+    # A settled picture: two equal ones in a row.
+    settled() {
+      rm -f "$mag/prev.png"
+      for _ in $(seq 1 100); do
+        sleep 0.2
+        import -window "$id" "$1" 2>/dev/null || continue
+        [ -f "$mag/prev.png" ] && cmp -s "$1" "$mag/prev.png" && return 0
+        cp "$1" "$mag/prev.png"
+      done
+      return 1
+    }
+    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    timeout 10 xdotool mousemove --window "$id" 1100 25 click 1 || fail "magnifier: xdotool click on the toolbar"
+    timeout 10 xdotool mousemove --window "$id" 900 430 || fail "magnifier: xdotool move over the graph"
+    settled "$mag/before.png" || fail "magnifier: the page does not settle"
+    plot_of "$mag/before.png" "$mag/before-plot.png"
+    xdotool keydown m
+    changed=0
+    for _ in $(seq 1 50); do
+      sleep 0.2
+      import -window "$id" "$mag/during.png" 2>/dev/null || continue
+      plot_of "$mag/during.png" "$mag/during-plot.png"
+      changed=$(compare -metric AE -fuzz 10% "$mag/before-plot.png" "$mag/during-plot.png" null: 2>&1 | cut -d' ' -f1)
+      [ "${changed%.*}" -gt 20000 ] 2>/dev/null && break
+    done
+    cp "$mag/during.png" "$shots/program-simple-magnified.png" || fail "magnifier: no screenshot"
+    xdotool keyup m
+    [ "${changed%.*}" -gt 20000 ] 2>/dev/null || fail "magnifier: holding M changed only ${changed:-no} pixels of the graph"
+    # Released, the graph shows the whole view again.
+    back=-1
+    for _ in $(seq 1 50); do
+      sleep 0.2
+      import -window "$id" "$mag/after.png" 2>/dev/null || continue
+      plot_of "$mag/after.png" "$mag/after-plot.png"
+      back=$(compare -metric AE -fuzz 10% "$mag/before-plot.png" "$mag/after-plot.png" null: 2>&1 | cut -d' ' -f1)
+      [ "${back%.*}" -lt 2000 ] 2>/dev/null && break
+    done
+    [ "${back%.*}" -lt 2000 ] 2>/dev/null || fail "magnifier: after the release ${back} pixels of the graph still differ"
+    quit_with_keys "$id"
+  else
+    fail "magnifier: no window titled after the project"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  check_exit $? "magnifier"
+  [ -s "$shots/program-simple-magnified.png" ] || fail "program-simple-magnified.png missing"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
 # 2. The harness: the same program with the simulated instrument.

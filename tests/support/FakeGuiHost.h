@@ -15,6 +15,10 @@ public:
     void FocusCurrentTab() override { ++m_focusCalls; }
     int GetRecordTrig() const override { return m_recordTrig; }
     float GetRecordThreshold() const override { return m_threshold; }
+    void SetRecordTrig(int trig) override { m_recordTrig = trig; }
+    void SetRecordThreshold(float threshold) override { m_threshold = threshold; }
+    bool GetToolTipEnable() const override { return m_toolTipEnable; }
+    void SetToolTipEnable(bool enable) override { m_toolTipEnable = enable; }
     wxWindow* GetMainView() const override { return m_view; }
     void SkipNextUndo() override { ++m_skipCalls; }
     void ResetUndo() override { ++m_resetCalls; }
@@ -37,6 +41,7 @@ public:
     int m_focusCalls = 0;
     int m_recordTrig = 1;
     float m_threshold = -40.0f;
+    bool m_toolTipEnable = true;
     int m_skipCalls = 0;
     int m_resetCalls = 0;
     int m_relayoutStarts = 0;

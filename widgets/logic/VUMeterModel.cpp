@@ -20,6 +20,7 @@ void CVUMeterModel::Reset()
 {
     m_history.clear();
     m_silenceTicks = 0;
+    m_holdMax = false;
     m_channels.fill(SChannel{});
 }
 

@@ -81,11 +81,6 @@ namespace {
 using Widgets::CTheme;
 using Spin = Widgets::CSpinCustomValue;
 
-constexpr int kHoverPollMs = 150;
-constexpr int kTooltipDelayMs = 250;
-constexpr int kClickQuietMs = 250;
-constexpr int kTooltipShowMs = 20000;
-
 const wxFont* ThemeFont(int index)
 {
     const CTheme* theme = CTheme::Get();
@@ -265,6 +260,7 @@ void CTabSimple::CreateControls()
     BindGraphControls();
     BindSectionTexts();
     BindEventTable();
+    BindRecordingEvents();
 }
 
 // ---- Lookup -----------------------------------------------------------------------------
@@ -700,17 +696,18 @@ void CTabSimple::BindImages()
 
 void CTabSimple::BindMouseHooks(wxWindow* window)
 {
-    // A released button starts the quiet period in which hovering arms no help popup.
-    window->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
-        if (m_clickTimer)
-            m_clickTimer->StartOnce(kClickQuietMs);
-        event.Skip();
-    });
-    window->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
-        if (m_clickTimer)
-            m_clickTimer->StartOnce(kClickQuietMs);
-        event.Skip();
-    });
+    // A used button takes the help popups away; a released one starts the quiet period in
+    // which hovering arms no help popup.
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MOUSEWHEEL})
+        window->Bind(type, [this](wxMouseEvent& event) {
+            OnChildMouse(false);
+            event.Skip();
+        });
+    for (const auto& type : {wxEVT_LEFT_UP, wxEVT_RIGHT_UP})
+        window->Bind(type, [this](wxMouseEvent& event) {
+            OnChildMouse(true);
+            event.Skip();
+        });
     for (wxWindow* child : window->GetChildren())
         if (!child->IsTopLevel())
             BindMouseHooks(child);
@@ -1098,26 +1095,6 @@ void CTabSimple::CXFadePercent::Apply(TabSimple::CMarkerEdit& edit, Project::CSt
 
 // ---- Help popups ------------------------------------------------------------------------
 
-void CTabSimple::OnHoverTimer()
-{
-    if (!m_tooltip)
-        return;
-    wxPoint pointer;
-    const bool overHelp = m_tooltip->Update(pointer) || !m_tooltip->GetText().empty();
-    if (overHelp && !(m_clickTimer && m_clickTimer->IsRunning()))
-        m_tooltipArmed = true;
-    if (m_tooltipArmed && m_tooltipTimer && (!m_tooltipTimer->IsRunning() || pointer != m_lastMousePos))
-        m_tooltipTimer->StartOnce(kTooltipDelayMs);
-    m_lastMousePos = pointer;
-}
-
-void CTabSimple::OnTooltipTimer()
-{
-    if (!m_tooltip || !m_tooltipArmed || wxGetMouseState().LeftIsDown())
-        return;
-    m_tooltip->ShowPopup(kTooltipShowMs, this, 0);
-}
-
 void CTabSimple::ResetTooltip()
 {
     if (m_tooltip)
@@ -1158,6 +1135,7 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
     ShowSystemValues(project, info);
     const bool hasSample = focused && m_thumbFile;
     const bool recording = m_recordHandler && m_recordHandler->IsActive();
+    InitMonitorOnce();
     ShowFileTexts(project, info, hasSample ? focused : nullptr, recording);
     EnableControls(hasSample && !recording);
     if (hasSample)
@@ -1433,7 +1411,13 @@ void CTabSimple::OnRecordStateChanged()
     EnableControls(m_controlsEnabled);
 }
 
-void CTabSimple::OnGraphResize() { Record("OnGraphResize"); }
+// The meter column keeps the graph's height.
+void CTabSimple::OnGraphResize()
+{
+    Record("OnGraphResize");
+    if (m_chkMonitor)
+        ShowMeter(m_chkMonitor->GetValue());
+}
 
 // ---- The view's calls -------------------------------------------------------------------
 
@@ -1460,10 +1444,11 @@ void CTabSimple::StopRecording()
     Record("StopRecording");
     SendCommand(this, wxEVT_RECORD_COMMAND, 2);
 }
+// The Tools menu's record command takes the record button's step.
 void CTabSimple::ToggleRecord()
 {
     Record("ToggleRecord");
-    SendCommand(this, wxEVT_RECORD_COMMAND, 0);
+    OnBtnRecord();
 }
 void CTabSimple::OnMonitorSwitched(bool on)
 {
@@ -1473,11 +1458,6 @@ void CTabSimple::OnMonitorSwitched(bool on)
 void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
 void CTabSimple::ZoomIn() { Record("ZoomIn"); }
 void CTabSimple::ZoomOut() { Record("ZoomOut"); }
-int CTabSimple::OnKey(int, bool)
-{
-    Record("OnKey");
-    return 0;
-}
 void CTabSimple::SetPlayState(int state)
 {
     Record("SetPlayState");

@@ -35,6 +35,8 @@ class ICommandEx;
 namespace NAudio {
 class CAData;
 class CAThumbFile;
+class CPlayerMonitorDataEvent;
+class CRecordMonitorDataEvent;
 }  // namespace NAudio
 namespace Project {
 class CZone;
@@ -264,8 +266,6 @@ public:
     // The main frame's command of that layout name, processed at once through the page's
     // handler chain; then the follow-up (TabSimple::EFollowUp).
     void ForwardCommand(const char* command, int followUp);
-    // Stops a recording, else asks the main view to play or stop the focused sample.
-    void OnBtnPlay();
     void OnBtnOpenDropdown();
     void OnBtnSaveDropdown();
     void OnBtnImportDropdown();
@@ -511,6 +511,41 @@ private:
     int m_playState = 0;
     bool m_connected = false;
     std::vector<std::string> m_loadedImages;
+
+    // ---- Recording, monitor, level meter, keys and hover help (TabSimpleRecording.cpp) ----
+public:
+    // The record status, level, monitor, threshold and play events; called by CreateControls.
+    void BindRecordingEvents();
+    // Status ids 0 armed, 2 recording, 4 stopped: the record button, the record handler, the meter.
+    void OnRecordStatus(int statusId, int value);
+    void OnRecordLevels(const NAudio::CRecordMonitorDataEvent& event);
+    void OnPlayerLevels(const NAudio::CPlayerMonitorDataEvent& event);
+    // The monitor box: "RecordTrig", the meter and its column, then monitoring on or off.
+    void OnBtnMonitor();
+    // The meter's threshold in tenths of a dB: "RecordThreshold", then the new threshold request.
+    void OnSliderThreshold(int tenths);
+    // Stops an armed or running take; otherwise plays or stops the focused sample.
+    void OnBtnPlay();
+    // The meter column: 80 pixels wide by the graph's height, or nothing.
+    void ShowMeter(bool show);
+    // Once, on the first change notification: "RecordTrig" starts or stops the meter and
+    // switches input monitoring.
+    void InitMonitorOnce();
+    bool IsMonitorInitialised() const { return m_monitorInitialised; }
+    // A button or the wheel used on the page: help popups go; a release starts the quiet time.
+    void OnChildMouse(bool released);
+
+protected:
+    // The hover poll runs only while the page is the active one.
+    void OnActivate(bool active) override;
+
+private:
+    // No help now: a dialog other than the two that allow it is open, or the application is
+    // not the active one.
+    bool IsHelpHeldBack() const;
+    // The bottom of the toolbar row in window's client coordinates.
+    int ToolbarBottomIn(wxWindow* window) const;
+    bool m_monitorInitialised = false;
 
     wxDECLARE_DYNAMIC_CLASS(CTabSimple);
 };

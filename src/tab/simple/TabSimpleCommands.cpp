@@ -74,13 +74,6 @@ std::unique_ptr<std::vector<TabSimple::SRecentItem>> RecentProjects()
     return items;
 }
 
-void SendButton(wxWindow& page, const char* name)
-{
-    wxCommandEvent event(wxEVT_BUTTON, int(wxXmlResource::GetXRCID(name)));
-    event.SetEventObject(&page);
-    page.GetEventHandler()->ProcessEvent(event);
-}
-
 }  // namespace
 
 // ---- Forwarded commands and drop-down menus ----------------------------------------------
@@ -150,15 +143,6 @@ void CTabSimple::OnMenuOnlineHelp()
 }
 
 // ---- Play and transfer --------------------------------------------------------------------
-
-void CTabSimple::OnBtnPlay()
-{
-    if (TabSimple::CRecordHandler* recorder = GetRecordHandler(); recorder && recorder->IsActive()) {
-        recorder->RequestState(TabSimple::CRecordHandler::kIdle);
-        return;
-    }
-    SendButton(*this, GraphHandler_IsPlaying() ? "ID_BUTTON_STOP_AUDIO" : "ID_BUTTON_PLAY_AUDIO");
-}
 
 // ---- Instrument fields --------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/cshelp.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -78,6 +79,10 @@
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
+#include "kivo/app/AppIdentity.h"
+#include "kivo/app/ui/Application.h"
+#include "widgets/CheckBox.h"
+#include "widgets/VUMeter.h"
 #include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -320,6 +325,38 @@ TEST_F(AppRun, ServicesFilledAfterStartAndEmptyAfterExit)
     CloseAndExit(frame);
     for (const SSlot& slot : slots)
         EXPECT_EQ(nullptr, slot.get()) << slot.name << " after exit";
+}
+
+// The one-page editor writes "RecordTrig", "RecordThreshold" and "ToolTipEnable" through the
+// program's host: the host and the audio settings answer the new values at once, and the
+// configuration file holds them after exit.
+TEST_F(AppRun, RecordingSettingsWrittenByThePageAreAnsweredAtOnce)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetNoteBook() && view->GetNoteBook()->GetSimpleTab());
+    CTabSimple* page = view->GetNoteBook()->GetSimpleTab();
+    ASSERT_EQ(0, Kivo::GetGuiHost().GetRecordTrig());
+    page->m_chkMonitor->SetValue(true);
+    wxCommandEvent click(wxEVT_BUTTON, page->m_chkMonitor->GetId());
+    click.SetEventObject(page->m_chkMonitor);
+    page->m_chkMonitor->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(1, Kivo::GetGuiHost().GetRecordTrig());
+    EXPECT_EQ(1, Kivo::GetAudioSettings().GetRecordTrig());
+    wxCommandEvent drag(wxEVT_SLIDER, page->m_vuMeter->GetId());
+    drag.SetInt(-235);
+    page->m_vuMeter->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_FLOAT_EQ(-23.5f, Kivo::GetGuiHost().GetRecordThreshold());
+    EXPECT_FLOAT_EQ(-23.5f, Kivo::GetAudioSettings().GetRecordThreshold());
+    Kivo::GetGuiHost().SetToolTipEnable(false);
+    EXPECT_FALSE(Kivo::GetGuiHost().GetToolTipEnable());
+    CloseAndExit(frame);
+    wxFileConfig stored(wxEmptyString, wxEmptyString, Kivo::CApplication::GetConfigFilePath(App().GetAppName()),
+                        wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(1, stored.ReadLong("/Global/RecordTrig", 0));
+    EXPECT_DOUBLE_EQ(-23.5, stored.ReadDouble("/Global/RecordThreshold", 0.0));
+    EXPECT_FALSE(stored.ReadBool("/Global/ToolTipEnable", true));
 }
 
 // The minimum and default frame sizes follow the display scale, truncated.

@@ -306,6 +306,8 @@ TEST_F(ShellInput, OnePageEditorRequestsReachTheView)
 {
     CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
     ASSERT_NE(nullptr, page);
+    // The page's own monitor start of its first change notification is behind it.
+    page->InitMonitorOnce();
     std::vector<std::pair<wxEventType, int>> requests;
     auto seen = [&requests](wxCommandEvent& event) {
         requests.emplace_back(event.GetEventType(), event.GetId());

@@ -405,6 +405,9 @@ protected:
         if (HasFatalFailure())
             return;
         App().GetSettings()->SetRecordTrig(0);
+        // The page's monitor start of its first change notification is behind it, so that the
+        // recording's first change does not switch the metering the tests ask for.
+        Simple().InitMonitorOnce();
         m_view->GetAudioHandler()->ReopenFromConfig();
         ASSERT_TRUE(m_view->GetAudioHandler()->HasStream());
         std::vector<float> tone(48000 * 2);
@@ -562,6 +565,22 @@ TEST_F(ViewRecording, StopsAfterFifteenMinutes)
     Run(100);
     EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
     EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles"));
+}
+
+// Without the level trigger the page's record click arms (which already starts the take) and
+// then asks to record at once: one take under its first name, started once, that keeps running.
+TEST_F(ViewRecording, RecordClickWithoutTheTriggerStartsOneTake)
+{
+    Simple().OnBtnRecord();
+    auto* audio = m_view->GetAudioHandler();
+    EXPECT_TRUE(audio->IsRecordRunning());
+    EXPECT_EQ(Expected(), audio->GetRecordFileName());
+    EXPECT_EQ((std::vector<std::string>{"0:-1", "2:0"}), m_states);
+    Run(500);
+    EXPECT_EQ(1, MediaFilesNamed(Expected()));
+    EXPECT_TRUE(audio->IsRecordRunning());
+    m_view->StopRecording(true);
+    EXPECT_TRUE(wxFileExists(Expected()));
 }
 
 }  // namespace ViewCommandsTests

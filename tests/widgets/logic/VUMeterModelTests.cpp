@@ -152,8 +152,11 @@ TEST(VUMeterModel, ResetAndChannelCount)
     meter.AddLevels(-1.0f, -1.0f, -1.0f, -1.0f);
     meter.Tick();
     meter.AddLevels(-1.0f, -1.0f, -1.0f, -1.0f);
+    meter.SetHoldMax(true);
     meter.Reset();
     EXPECT_TRUE(meter.GetHistory().empty());
+    // The recording mark of a take goes with the reset.
+    EXPECT_FALSE(meter.GetHoldMax());
     EXPECT_FLOAT_EQ(meter.GetChannel(0).m_bar, CVUMeterModel::kSilent);
     EXPECT_FLOAT_EQ(meter.GetChannel(0).m_peak, CVUMeterModel::kSilent);
     EXPECT_EQ(meter.GetChannelCount(), 2);

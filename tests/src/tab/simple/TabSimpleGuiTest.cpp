@@ -177,7 +177,8 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
     }
     auto* kbdPlay = p.m_btnKbdPlay;
     EXPECT_TRUE(kbdPlay->GetBitmap().IsOk());
-    EXPECT_FALSE(p.GetHoverTimer()->IsRunning());
+    // The harness made the page the active one: the hover poll runs.
+    EXPECT_TRUE(p.GetHoverTimer()->IsRunning());
 }
 
 TEST_F(SimplePage, EnablingRuleOnTheWindows)

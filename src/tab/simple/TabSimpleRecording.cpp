@@ -1,0 +1,276 @@
+// The one-page editor's recording side: the record status and level events, the monitor box and
+// the meter's threshold, the play button while a take is armed or running, the keys, and the
+// hover help on the clock seam.
+#include "src/tab/simple/TabSimple.h"
+
+#include <wx/sizer.h>
+#include <wx/toplevel.h>
+#include <wx/xrc/xmlres.h>
+
+#include "audio/MonitorEvents.h"
+#include "kivo/app/GuiHost.h"
+#include "kivo/app/UserPrompt.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/strips/TopPanel.h"
+#include "src/tab/SimpleCommands.h"
+#include "src/tab/simple/logic/RecordingRules.h"
+#include "widgets/BitmapButtons.h"
+#include "widgets/Button.h"
+#include "widgets/ButtonPanels.h"
+#include "widgets/CheckBox.h"
+#include "widgets/Tooltip.h"
+#include "widgets/VUMeter.h"
+#include "widgets/logic/ModifierKeys.h"
+
+namespace {
+
+constexpr int kHoverPollMs = 150;
+constexpr int kTooltipDelayMs = 250;
+constexpr int kClickQuietMs = 250;
+constexpr int kTooltipShowMs = 20000;
+constexpr int kKeyMagnify = 'M';
+
+// Processed at once, so that the request has reached the main frame when this returns.
+void SendToFrame(wxWindow* page, const wxEventType& type, int id)
+{
+    wxCommandEvent event(type, id);
+    event.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(event);
+}
+
+bool Running(const Kivo::ITimer* timer) { return timer && timer->IsRunning(); }
+
+}  // namespace
+
+void CTabSimple::BindRecordingEvents()
+{
+    Bind(wxEVT_RECORD_STATUS, [this](wxCommandEvent& event) { OnRecordStatus(event.GetId(), event.GetInt()); });
+    Bind(NAudio::EVT_RECORD_MONITOR_DATA, [this](NAudio::CRecordMonitorDataEvent& event) { OnRecordLevels(event); });
+    Bind(NAudio::EVT_PLAYER_MONITOR_DATA, [this](NAudio::CPlayerMonitorDataEvent& event) { OnPlayerLevels(event); });
+    if (m_chkMonitor)
+        m_chkMonitor->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnMonitor(); });
+    if (m_vuMeter)
+        m_vuMeter->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderThreshold(event.GetInt()); });
+}
+
+// ---- Recording and the meter --------------------------------------------------------------
+
+void CTabSimple::OnRecordStatus(int statusId, int value)
+{
+    using TabSimple::ERecordLamp;
+    const TabSimple::SRecordStatusStep step = TabSimple::RecordStatusStep(statusId, value);
+    if (step.handlerState < 0)
+        return;
+    if (m_btnRecord) {
+        switch (step.lamp) {
+        case ERecordLamp::kBlinking:
+            m_btnRecord->StartBlinking();
+            break;
+        case ERecordLamp::kRecording:
+            m_btnRecord->SetRecording();
+            break;
+        case ERecordLamp::kIdle:
+            m_btnRecord->SetIdle();
+            break;
+        case ERecordLamp::kNone:
+            break;
+        }
+    }
+    if (m_recordHandler)
+        m_recordHandler->OnRecordStatus(step.handlerState, step.handlerValue);
+    if (step.resetMeter && m_vuMeter)
+        m_vuMeter->Reset();
+}
+
+void CTabSimple::OnRecordLevels(const NAudio::CRecordMonitorDataEvent& event)
+{
+    if (!m_vuMeter)
+        return;
+    m_vuMeter->SetChannelCount(event.GetChannels());
+    m_vuMeter->AddLevels(event.GetRms0(), event.GetRms1(), event.GetPeak0(), event.GetPeak1());
+    if (m_recordHandler && m_recordHandler->IsActive())
+        m_vuMeter->SetHoldMax(true);
+}
+
+void CTabSimple::OnPlayerLevels(const NAudio::CPlayerMonitorDataEvent& event)
+{
+    if (!m_vuMeter)
+        return;
+    m_vuMeter->AddLevels(event.GetRms0(), event.GetRms1(), event.GetPeak0(), event.GetPeak1());
+    if (m_recordHandler && m_recordHandler->IsActive())
+        m_vuMeter->SetHoldMax(true);
+}
+
+void CTabSimple::OnBtnMonitor()
+{
+    if (!m_chkMonitor)
+        return;
+    const bool on = m_chkMonitor->GetValue();
+    // From now on the box alone switches monitoring.
+    m_monitorInitialised = true;
+    Kivo::GetGuiHost().SetRecordTrig(on ? 1 : 0);
+    if (m_vuMeter)
+        m_vuMeter->SetActive(on);
+    ShowMeter(on);
+    SendToFrame(this, wxEVT_MONITOR_COMMAND, TabSimple::MonitorCommandId(on));
+}
+
+void CTabSimple::OnSliderThreshold(int tenths)
+{
+    Kivo::GetGuiHost().SetRecordThreshold(TabSimple::ThresholdFromTenths(tenths));
+    if (Project::CProjectManager* manager = Project::CProjectManager::Get())
+        manager->GetProject().RefreshGraph();
+    SendToFrame(this, wxEVT_MONITOR_COMMAND, 2);
+}
+
+void CTabSimple::OnBtnPlay()
+{
+    const bool active = m_recordHandler && m_recordHandler->IsActive();
+    switch (TabSimple::PlayRequest(active, m_playing)) {
+    case TabSimple::EPlayRequest::kStopRecording:
+        m_recordHandler->RequestState(TabSimple::CRecordHandler::kIdle);
+        break;
+    case TabSimple::EPlayRequest::kStopAudio:
+        SendToFrame(this, wxEVT_BUTTON, wxXmlResource::GetXRCID("ID_BUTTON_STOP_AUDIO"));
+        break;
+    case TabSimple::EPlayRequest::kPlayAudio:
+        SendToFrame(this, wxEVT_BUTTON, wxXmlResource::GetXRCID("ID_BUTTON_PLAY_AUDIO"));
+        break;
+    }
+}
+
+void CTabSimple::ShowMeter(bool show)
+{
+    if (!m_vuMeter)
+        return;
+    const int height = m_graph ? m_graph->GetClientSize().y : m_vuMeter->GetSize().y;
+    const wxSize size = show ? wxSize(TabSimple::MeterColumnWidth(true), height) : wxSize(0, 0);
+    // Laid out only on a change: the graph's resizes come here too.
+    if (m_vuMeter->IsShown() == show && m_vuMeter->GetMinSize() == size && m_vuMeter->GetSize() == size)
+        return;
+    m_vuMeter->SetMinSize(size);
+    m_vuMeter->SetSize(size);
+    m_vuMeter->Show(show);
+    if (wxWindow* parent = m_vuMeter->GetParent())
+        parent->Layout();
+    Layout();
+}
+
+void CTabSimple::InitMonitorOnce()
+{
+    if (m_monitorInitialised)
+        return;
+    m_monitorInitialised = true;
+    const bool on = Kivo::GetGuiHost().GetRecordTrig() == 1;
+    if (m_chkMonitor)
+        m_chkMonitor->SetValue(on);
+    if (m_vuMeter)
+        m_vuMeter->SetActive(on);
+    ShowMeter(on);
+    SendToFrame(this, wxEVT_MONITOR_COMMAND, TabSimple::MonitorCommandId(on));
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+int CTabSimple::OnKey(int keyCode, bool down)
+{
+    Record("OnKey");
+    if (down)
+        ResetTooltip();
+    else if (m_clickTimer)
+        m_clickTimer->StartOnce(kClickQuietMs);
+    if (keyCode == kKeyMagnify)
+        return m_graphHandler && m_graphHandler->OnMagnifyKey(down, Widgets::CModifierKeys().GetFlags()) ? 1 : 0;
+    if (keyCode == WXK_ESCAPE && m_topPanel)
+        m_topPanel->CancelKeyboardDrag();
+    return 0;
+}
+
+// ---- Hover help -------------------------------------------------------------------------------
+
+void CTabSimple::OnChildMouse(bool released)
+{
+    ResetTooltip();
+    if (released && m_clickTimer)
+        m_clickTimer->StartOnce(kClickQuietMs);
+}
+
+void CTabSimple::OnActivate(bool active)
+{
+    CWaveViewBase::OnActivate(active);
+    if (active) {
+        if (m_hoverTimer && !m_hoverTimer->IsRunning())
+            m_hoverTimer->StartPeriodic(kHoverPollMs);
+        return;
+    }
+    if (m_hoverTimer)
+        m_hoverTimer->Stop();
+    if (m_tooltipTimer)
+        m_tooltipTimer->Stop();
+    m_tooltipArmed = false;
+}
+
+bool CTabSimple::IsHelpHeldBack() const
+{
+    const Kivo::IUserPrompt& prompt = Kivo::GetUserPrompt();
+    bool allowing = false;
+    for (const wxWindow* window : wxTopLevelWindows) {
+        for (const char* name : {"ID_PANEL_MULTI_SAMPLE", "ID_PANEL_CONFIGURATION_DIALOG"})
+            allowing = allowing || window->GetId() == wxXmlResource::GetXRCID(name) || window->GetName() == name;
+    }
+    return TabSimple::HelpSuppressed(prompt.IsModalDialogOpen(), allowing, prompt.IsAppActive());
+}
+
+int CTabSimple::ToolbarBottomIn(wxWindow* window) const
+{
+    if (!m_btnNew || !window)
+        return 0;
+    const wxSizer* row = m_btnNew->GetContainingSizer();
+    const wxWindow* parent = m_btnNew->GetParent();
+    if (!row || !parent)
+        return 0;
+    const int bottom = row->GetPosition().y + row->GetSize().y;
+    return window->ScreenToClient(parent->ClientToScreen(wxPoint(0, bottom))).y;
+}
+
+void CTabSimple::OnHoverTimer()
+{
+    if (!m_tooltip)
+        return;
+    if (IsHelpHeldBack()) {
+        if (m_tooltipTimer)
+            m_tooltipTimer->Stop();
+        m_tooltipArmed = false;
+        m_tooltip->DismissAll();
+        return;
+    }
+    wxPoint pointer;
+    const bool newTarget = m_tooltip->Update(pointer);
+    const TabSimple::SHoverPoll poll = TabSimple::HoverPoll(newTarget, Running(m_clickTimer.get()), m_tooltipArmed,
+                                                            Running(m_tooltipTimer.get()), pointer != m_lastMousePos);
+    m_tooltipArmed = poll.armed;
+    if (poll.startTooltip && m_tooltipTimer)
+        m_tooltipTimer->StartOnce(kTooltipDelayMs);
+    m_lastMousePos = pointer;
+}
+
+void CTabSimple::OnTooltipTimer()
+{
+    if (!m_tooltip)
+        return;
+    if (IsHelpHeldBack()) {
+        m_tooltipArmed = false;
+        m_tooltip->DismissAll();
+        return;
+    }
+    Kivo::IGuiHost& host = Kivo::GetGuiHost();
+    if (!TabSimple::ShowsHelpPopup(Tooltip::GetPointer().Read().m_leftDown, host.GetToolTipEnable(),
+                                   m_tooltip->IsAlwaysShown()))
+        return;
+    wxWindow* anchor = host.GetMainView();
+    if (!anchor)
+        anchor = this;
+    m_tooltip->ShowPopup(kTooltipShowMs, anchor, ToolbarBottomIn(anchor));
+}
