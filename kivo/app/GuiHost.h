@@ -21,6 +21,8 @@ public:
     virtual int GetRecordTrig() const = 0;
     // "RecordThreshold" in dB.
     virtual float GetRecordThreshold() const = 0;
+    // "ToolTipEnable": the hover help is on.
+    virtual bool GetToolTipEnable() const { return true; }
     // The main view window, or nullptr.
     virtual wxWindow* GetMainView() const = 0;
     // The next change is not recorded as an undo step.

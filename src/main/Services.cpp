@@ -96,6 +96,11 @@ public:
         return settings ? settings->GetRecordThreshold()
                         : static_cast<float>(Kivo::CDefaultGuiHost::kDefaultRecordThreshold);
     }
+    bool GetToolTipEnable() const override
+    {
+        const CSettings* settings = m_app.GetSettings();
+        return !settings || settings->GetToolTipEnable();
+    }
     wxWindow* GetMainView() const override;
     void StartRelayoutTimer() override { m_app.StartRelayoutTimer(); }
     bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) override

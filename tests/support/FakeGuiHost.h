@@ -15,6 +15,7 @@ public:
     void FocusCurrentTab() override { ++m_focusCalls; }
     int GetRecordTrig() const override { return m_recordTrig; }
     float GetRecordThreshold() const override { return m_threshold; }
+    bool GetToolTipEnable() const override { return m_toolTipEnable; }
     wxWindow* GetMainView() const override { return m_view; }
     void SkipNextUndo() override { ++m_skipCalls; }
     void ResetUndo() override { ++m_resetCalls; }
@@ -35,6 +36,7 @@ public:
     int m_focusCalls = 0;
     int m_recordTrig = 1;
     float m_threshold = -40.0f;
+    bool m_toolTipEnable = true;
     int m_skipCalls = 0;
     int m_resetCalls = 0;
     int m_relayoutStarts = 0;

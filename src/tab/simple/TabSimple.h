@@ -255,6 +255,23 @@ public:
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
 
+    // ---- Change display: keyboard play, category, audio files, meter, help, zone copy ----
+    // The keyboard-play button's image for the system value playKbd.
+    void ShowKbdPlay(bool on);
+    // Selects the category combo's row of a category pair; an unknown pair keeps the selection.
+    void ShowCategory(int32_t category, int32_t subCategory);
+    // On a change of the focused media file (or of the file count): m_thumbFile and the
+    // audio-file combo with every media file, the focused one selected; emptied without one.
+    void UpdateAudioFileList(Project::CProject& project, const Project::CSyncInfo& info);
+    // The level meter column: 80 pixels wide by the graph's height, or no room at all.
+    void ShowMeter(bool show);
+    // The help button's images by the "ToolTipEnable" setting ("_2X" above scale 1).
+    void UpdateHelpButton();
+    // The toolbar follows the recorder: locked while armed or recording.
+    void LockToolbarWhileRecording();
+    // The steps a newly opened project gets: the drag state reset and consistent decay flags.
+    void PrepareOpenedProject(Project::CProject& project);
+
     // TabSimple::IGraphHandler
     TabSimple::IWaveGraph* GraphHandler_GetGraph() override;
     const std::shared_ptr<NAudio::CAData>& GraphHandler_GetStroke() override;
