@@ -34,6 +34,7 @@
 #include "project/Stroke.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
+#include "src/main/logic/PageSync.h"
 #include "src/tab/simple/TabSimple.h"
 #include "widgets/LayoutRegistration.h"
 #include "widgets/SpinCtrlCustom.h"
@@ -54,8 +55,9 @@ public:
     {
         ++m_syncs;
         NAudio::OnProjectChange(*m_cache, project, info);
+        // As the program's view forwards a change to its active page.
         if (m_page && m_forward)
-            m_page->OnSync(project, info);
+            m_page->OnSync(project, ViewLogic::MakePageSync(project, info));
     }
     void OnProjectOpen(Project::CProject& project) override
     {
@@ -87,7 +89,7 @@ void BenchGainChange(CTabSimple& page, CSwitchView& view, Project::CProject& pro
     double gain = 0.5;
     auto change = [&](bool toPage) {
         view.m_forward = toPage;
-        gain = gain == 0.5 ? 0.25 : 0.5;
+        gain = gain == 0.5 ? 0.7 : 0.5;
         const int before = view.m_syncs;
         const double seconds = Bench::Time([&] {
             {
@@ -96,7 +98,8 @@ void BenchGainChange(CTabSimple& page, CSwitchView& view, Project::CProject& pro
             }
             Deliver();
         });
-        Bench::Check(view.m_syncs == before + 1, "one notification per change");
+        if (view.m_syncs != before + 1)
+            Bench::Fail("not one notification per change");
         return seconds;
     };
     const Bench::SPaired r = Bench::Alternate([&] { return change(true); }, [&] { return change(false); }, kRounds);
@@ -130,7 +133,8 @@ void BenchSizeClass(CTabSimple& page)
             page.Layout();
         }));
         resized = page.GetSizeApplyCount() - count;
-        Bench::Check(page.GetSizeClass() == (width == 1250 ? 1 : 0), "the switch changes the class");
+        if (page.GetSizeClass() != (width == 1250 ? 1 : 0))
+            Bench::Fail("the switch did not change the class");
         wxTheApp->ProcessIdle();
     }
     Bench::Check(resized > 30, "a switch resizes the table's controls (" + std::to_string(resized) + ")");
