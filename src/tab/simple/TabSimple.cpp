@@ -319,8 +319,17 @@ T* CTabSimple::FindControl(const wxString& layoutName, int section, const wxStri
 Kivo::Widget::CStaticText* CTabSimple::FindStaticText(const wxString& layoutName, int section)
 {
     auto* text = FindControl<Kivo::Widget::CStaticText>(layoutName, section, wxS("CStaticText"));
-    SetThemeFont(text, 2);
-    text->SetForegroundColour(CTheme::GetColour(52));
+    const wxFont* font = ThemeFont(2);
+    if (!font) {
+        text->SetForegroundColour(CTheme::GetColour(52));
+        return text;
+    }
+    // One native style update for colour and font: the colour is only stored, and the font
+    // setter applies both. A stored stand-in font spares the label's font setter its look-up
+    // of the class's default font, which builds a throw-away native label each time.
+    text->wxWindowBase::SetForegroundColour(CTheme::GetColour(52));
+    text->wxWindowBase::SetFont(*font == *wxNORMAL_FONT ? *wxSMALL_FONT : *wxNORMAL_FONT);
+    text->SetFont(*font);
     return text;
 }
 

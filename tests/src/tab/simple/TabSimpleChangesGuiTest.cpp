@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include "kivo/product/vocabulary/SoundCategories.h"
+#include "kivo/widget/ui/StaticText.h"
 #include "project/EditModes.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -298,4 +299,20 @@ TEST_F(SimplePageChanges, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTh
     // Missing zones change nothing.
     p.CopyZoneSettings(nullptr, to);
     p.CopyZoneSettings(from, nullptr);
+}
+
+TEST_F(SimplePageChanges, SectionLabelsTakeTheThemeFontAndTextColour)
+{
+    CTabSimple& p = Page();
+    const wxFont* font = m_theme.GetFont(2);
+    ASSERT_NE(font, nullptr);
+    for (const auto& [what, label] : {std::pair{"zone properties", p.m_txtZoneOpts},
+                                      std::pair{"sample properties", p.m_txtTakeOpts},
+                                      std::pair{"select", p.m_txtSelect}}) {
+        ASSERT_NE(label, nullptr) << what;
+        EXPECT_EQ(label->GetFont(), *font) << what;
+        EXPECT_EQ(label->GetForegroundColour(), Widgets::CTheme::GetColour(52)) << what;
+        // Measured in the theme font, not in a font it had before.
+        EXPECT_NEAR(label->GetBestSize().x, label->GetTextExtent(label->GetLabelText()).x, 2) << what;
+    }
 }
