@@ -230,6 +230,10 @@ TEST_F(SimplePageChanges, OpeningMakesTheDecayFlagsConsistent)
         EXPECT_EQ(Param(a, kStrokeLoopDecayEnabled) != 0.0, c.decayAfter) << c.loop << c.fadeOut;
         EXPECT_EQ(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber() != 0.0, c.decayAfter)
             << c.loop << c.fadeOut;
+        // Flags that are consistent already leave an opened project unmodified.
+        project.SetModified(false);
+        p.OnProjectOpen(project);
+        EXPECT_FALSE(project.IsModified()) << c.loop << c.fadeOut;
     }
 }
 
