@@ -1461,7 +1461,12 @@ void CTabSimple::OnRecordStateChanged()
     EnableControls(m_controlsEnabled);
 }
 
-void CTabSimple::OnGraphResize() { Record("OnGraphResize"); }
+void CTabSimple::OnGraphResize()
+{
+    Record("OnGraphResize");
+    // The meter column keeps the graph's height.
+    ShowMeter(m_chkMonitor && m_chkMonitor->GetValue());
+}
 
 // ---- The view's calls -------------------------------------------------------------------
 

@@ -272,6 +272,12 @@ public:
     // The steps a newly opened project gets: the drag state reset and consistent decay flags.
     void PrepareOpenedProject(Project::CProject& project);
 
+private:
+    // ShowMeter's own layout is running: the graph's resizes it causes are not answered.
+    bool m_meterLayout = false;
+
+public:
+
     // TabSimple::IGraphHandler
     TabSimple::IWaveGraph* GraphHandler_GetGraph() override;
     const std::shared_ptr<NAudio::CAData>& GraphHandler_GetStroke() override;

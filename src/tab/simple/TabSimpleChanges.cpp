@@ -87,12 +87,15 @@ void CTabSimple::UpdateAudioFileList(Project::CProject& project, const Project::
 
 void CTabSimple::ShowMeter(bool show)
 {
-    if (!m_vuMeter)
+    if (!m_vuMeter || m_meterLayout)
         return;
+    const int height = GetGraph() ? GetGraph()->GetClientSize().y : m_vuMeter->GetSize().y;
+    const wxSize size = show ? wxSize(80, std::max(height, 0)) : wxSize(0, 0);
+    if (m_vuMeter->IsShown() == show && m_vuMeter->GetMinSize() == size)
+        return;
+    m_meterLayout = true;
     wxWindow* parent = m_vuMeter->GetParent();
     if (show) {
-        const int height = GetGraph() ? GetGraph()->GetClientSize().y : m_vuMeter->GetSize().y;
-        const wxSize size(80, std::max(height, 0));
         m_vuMeter->SetMinSize(size);
         m_vuMeter->SetSize(size);
         if (parent)
@@ -100,12 +103,13 @@ void CTabSimple::ShowMeter(bool show)
         m_vuMeter->Show();
     } else {
         m_vuMeter->Hide();
-        m_vuMeter->SetMinSize(wxSize(0, 0));
-        m_vuMeter->SetSize(wxSize(0, 0));
+        m_vuMeter->SetMinSize(size);
+        m_vuMeter->SetSize(size);
         if (parent)
             parent->Layout();
     }
     Layout();
+    m_meterLayout = false;
 }
 
 void CTabSimple::UpdateHelpButton()

@@ -26,6 +26,7 @@
 #include "src/tab/simple/logic/Markers.h"
 #include "tests/src/tab/PageHarness.h"
 #include "widgets/BitmapButtons.h"
+#include "widgets/CheckBox.h"
 #include "widgets/ButtonPanels.h"
 #include "widgets/Combo.h"
 #include "widgets/ImageResource.h"
@@ -144,9 +145,22 @@ TEST_F(SimplePageChanges, MeterColumnTakesTheGraphsHeightOrNoRoom)
     p.ShowMeter(false);
     EXPECT_FALSE(p.m_vuMeter->IsShown());
     EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(0, 0));
-    p.ShowMeter(true);
-    EXPECT_TRUE(p.m_vuMeter->IsShown());
-    EXPECT_EQ(p.m_vuMeter->GetMinSize().x, 80);
+    // With the monitor on, the column follows the graph's height when the window changes size.
+    p.m_chkMonitor->SetValue(true);
+    for (const wxSize frame : {wxSize(1300, 700), wxSize(1300, 1000)}) {
+        h->Frame()->SetSize(frame);
+        h->Frame()->Layout();
+        EXPECT_TRUE(VaskTest::YieldUntil([&] {
+            return p.m_vuMeter->IsShown() && p.m_vuMeter->GetMinSize().y == p.GetGraph()->GetClientSize().y;
+        })) << frame.y;
+        EXPECT_EQ(p.m_vuMeter->GetMinSize().x, 80);
+    }
+    // With it off, the column gives its room back at the next resize.
+    p.m_chkMonitor->SetValue(false);
+    h->Frame()->SetSize(wxSize(1300, 800));
+    h->Frame()->Layout();
+    EXPECT_TRUE(VaskTest::YieldUntil([&] { return !p.m_vuMeter->IsShown(); }));
+    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(0, 0));
 }
 
 TEST_F(SimplePageChanges, HelpButtonImagesFollowTheSettingAndTheScale)
