@@ -941,6 +941,26 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     check_log "$pages/$page.err" "shot $page"
   done
   [ "$failed" -eq 0 ] || { cat "$pages"/*.log "$pages"/*.err >&2; exit 1; }
+
+  # The simple page's three size classes: "vask-harness shot simple --width W" makes the main
+  # window W pixels wide and writes it once the page has taken the class of its width.
+  sizes=$work/simple-sizes
+  mkdir -p "$sizes"
+  for wc in 1200:0 1300:1 1400:2; do
+    width=${wc%%:*}
+    class=${wc##*:}
+    rm -f "$shots/harness-simple-$width.png"
+    timeout 120 "$harness" shot simple --width "$width" --sim="$xfer/sim" "$xfer/piano.vsmpproj" \
+      "$shots/harness-simple-$width.png" >"$sizes/$width.log" 2>"$sizes/$width.err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "shot simple --width $width: the harness exited with $status"
+    grep -q "^class: $class " "$sizes/$width.log" ||
+      fail "shot simple --width $width: not size class $class ($(grep '^class:' "$sizes/$width.log"))"
+    grep -q "^shot: " "$sizes/$width.log" && [ -s "$shots/harness-simple-$width.png" ] ||
+      fail "shot simple --width $width: harness-simple-$width.png missing"
+    check_log "$sizes/$width.err" "shot simple --width $width"
+  done
+  [ "$failed" -eq 0 ] || { cat "$sizes"/*.log "$sizes"/*.err >&2; exit 1; }
 fi
 
 # 3. The file lists: a dozen samples sent to the simulated store by vask-tool, then

@@ -228,6 +228,7 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     // No drawing while the controls get their images and states.
     const wxWindowUpdateLocker noDrawing(this);
     BindImages();
+    UpdateHelpButton();
     m_graphAdapter = std::make_unique<TabSimple::CWaveGraphAdapter>(*m_graph);
     m_graphHandler = std::make_unique<TabSimple::CGraphHandler>(*this);
     m_recordHandler = std::make_unique<TabSimple::CRecordHandler>(this, m_graphHandler.get(), GetEventHandler());
@@ -305,8 +306,17 @@ T* CTabSimple::FindControl(const wxString& layoutName, int section, const wxStri
 Kivo::Widget::CStaticText* CTabSimple::FindStaticText(const wxString& layoutName, int section)
 {
     auto* text = FindControl<Kivo::Widget::CStaticText>(layoutName, section, wxS("CStaticText"));
-    SetThemeFont(text, 2);
-    text->SetForegroundColour(CTheme::GetColour(52));
+    const wxFont* font = ThemeFont(2);
+    if (!font) {
+        text->SetForegroundColour(CTheme::GetColour(52));
+        return text;
+    }
+    // One native style update for colour and font: the colour is only stored, and the font
+    // setter applies both. A stored stand-in font spares the label's font setter its look-up
+    // of the class's default font, which builds a throw-away native label each time.
+    text->wxWindowBase::SetForegroundColour(CTheme::GetColour(52));
+    text->wxWindowBase::SetFont(*font == *wxNORMAL_FONT ? *wxSMALL_FONT : *wxNORMAL_FONT);
+    text->SetFont(*font);
     return text;
 }
 
@@ -1113,31 +1123,14 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
     if (m_topPanel)
         m_topPanel->OnSync(project, info);
     Project::CStroke* focused = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
-    if (focused) {
-        const int32_t mediaId = int32_t(focused->GetParam(Project::kStrokeFileID).GetNumber());
-        if (mediaId != m_mediaId || !m_thumbFile) {
-            const Project::CMediaFile* media = project.GetMediaFile(mediaId);
-            m_mediaId = mediaId;
-            m_thumbFile = media ? NAudio::GetThumbFileCache().GetThumbFile(uint32_t(mediaId), media->GetFullName())
-                                : nullptr;
-            m_shownData = m_thumbFile;
-            FillAudioFileList(project);
-        } else if (m_comboWavFile && m_comboWavFile->GetStrings().size() != size_t(project.GetMediaFileCount())) {
-            FillAudioFileList(project);
-        }
-    } else {
-        m_mediaId = -1;
-        m_thumbFile.reset();
-        m_shownData.reset();
-        if (m_comboWavFile && !m_comboWavFile->GetStrings().empty())
-            m_comboWavFile->Clear();
-    }
+    UpdateAudioFileList(project, info);
     ShowSystemValues(project, info);
     const bool hasSample = focused && m_thumbFile;
     const bool recording = m_recordHandler && m_recordHandler->IsActive();
     InitMonitorOnce();
     ShowFileTexts(project, info, hasSample ? focused : nullptr, recording);
     EnableControls(hasSample && !recording);
+    LockToolbarWhileRecording();
     if (hasSample)
         ShowSampleSection(project, info, *focused);
     else {
@@ -1166,7 +1159,7 @@ void CTabSimple::OnProjectOpen(Project::CProject& project)
 {
     CWaveViewBase::OnProjectOpen(project);
     ShowInstrumentName(project.GetInstrumentParamValue(Project::kInstName).GetText());
-    UpdateStatus(false);
+    PrepareOpenedProject(project);
 }
 
 void CTabSimple::OnProjectClose(Project::CProject& project)
@@ -1181,6 +1174,11 @@ void CTabSimple::OnProjectClose(Project::CProject& project)
 void CTabSimple::ShowSystemValues(Project::CProject& project, const Project::CSyncInfo& info)
 {
     using namespace Project;
+    if (info.IsSystemChanged(kSystemPlayKbd))
+        ShowKbdPlay(project.GetSystemParam(kSystemPlayKbd).GetNumber() != 0.0);
+    if (info.IsInstrumentChanged(kInstCategoryCategory) || info.IsInstrumentChanged(kInstCategorySubCategory))
+        ShowCategory(int32_t(project.GetInstrumentParamValue(kInstCategoryCategory).GetNumber()),
+                     int32_t(project.GetInstrumentParamValue(kInstCategorySubCategory).GetNumber()));
     if (m_sliderVolume && info.IsSystemChanged(kSystemVolume))
         m_sliderVolume->SetValue(int(float(project.GetSystemParam(kSystemVolume).GetNumber()) * 100.0f + 0.5f));
     if (m_chkLoopQuantize && info.IsSystemChanged(kSystemLoopQuant))
@@ -1243,6 +1241,7 @@ void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncI
     const TabSimple::SFileTexts texts = TabSimple::FileTextsFor(ShortenPath(path), blankFolder, recording);
     show(m_txtFolder, texts.folder);
     show(m_txtFile, texts.file);
+    TabSimple::CurrentLoopXFadePercent::Set(TabSimple::LoopXFadePercentOf(*focused));
 }
 
 void CTabSimple::ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info,
@@ -1411,12 +1410,11 @@ void CTabSimple::OnRecordStateChanged()
     EnableControls(m_controlsEnabled);
 }
 
-// The meter column keeps the graph's height.
 void CTabSimple::OnGraphResize()
 {
     Record("OnGraphResize");
-    if (m_chkMonitor)
-        ShowMeter(m_chkMonitor->GetValue());
+    // The meter column keeps the graph's height.
+    ShowMeter(m_chkMonitor && m_chkMonitor->GetValue());
 }
 
 // ---- The view's calls -------------------------------------------------------------------
@@ -1896,4 +1894,3 @@ void CTabSimple::ShowSampleMenu(int index)
         ProcessWindowEvent(menu);
     }
 }
-void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }

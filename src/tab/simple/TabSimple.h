@@ -278,6 +278,8 @@ public:
     // Opens the focused audio file's folder in the desktop's file browser.
     void OnBtnShowFile();
     void OnMenuOnlineHelp();
+    // The help button and menu id 14: hover help on or off, the focus back, the button redrawn.
+    void OnBtnHelp();
     // The instrument is being connected (not yet available).
     void OnInstrumentConnected();
     // The cancel button in place of the transfer button, or back.
@@ -285,6 +287,29 @@ public:
     // The identified instrument's command interface (or none) to the state machine; a model
     // that cannot play this program's samples gets a modal warning.
     void CheckInstrumentCompatibility(Kivo::FileManager::ICommandEx* command);
+
+    // ---- Change display: keyboard play, category, audio files, meter, help, zone copy ----
+    // The keyboard-play button's image for the system value playKbd.
+    void ShowKbdPlay(bool on);
+    // Selects the category combo's row of a category pair; an unknown pair keeps the selection.
+    void ShowCategory(int32_t category, int32_t subCategory);
+    // On a change of the focused media file (or of the file count): m_thumbFile and the
+    // audio-file combo with every media file, the focused one selected; emptied without one.
+    void UpdateAudioFileList(Project::CProject& project, const Project::CSyncInfo& info);
+    // The level meter column: 80 pixels wide by the graph's height, or no room at all.
+    void ShowMeter(bool show);
+    // The help button's images by the "ToolTipEnable" setting ("_2X" above scale 1).
+    void UpdateHelpButton();
+    // The toolbar follows the recorder: locked while armed or recording.
+    void LockToolbarWhileRecording();
+    // The steps a newly opened project gets: the drag state reset and consistent decay flags.
+    void PrepareOpenedProject(Project::CProject& project);
+
+private:
+    // ShowMeter's own layout is running: the graph's resizes it causes are not answered.
+    bool m_meterLayout = false;
+
+public:
 
     // TabSimple::IGraphHandler
     TabSimple::IWaveGraph* GraphHandler_GetGraph() override;
@@ -526,8 +551,6 @@ public:
     void OnSliderThreshold(int tenths);
     // Stops an armed or running take; otherwise plays or stops the focused sample.
     void OnBtnPlay();
-    // The meter column: 80 pixels wide by the graph's height, or nothing.
-    void ShowMeter(bool show);
     // Once, on the first change notification: "RecordTrig" starts or stops the meter and
     // switches input monitoring.
     void InitMonitorOnce();

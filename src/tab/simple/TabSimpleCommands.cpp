@@ -142,7 +142,13 @@ void CTabSimple::OnMenuOnlineHelp()
     Kivo::GetGuiHost().FocusCurrentTab();
 }
 
-// ---- Play and transfer --------------------------------------------------------------------
+void CTabSimple::OnBtnHelp()
+{
+    Kivo::IGuiHost& host = Kivo::GetGuiHost();
+    host.SetToolTipEnable(!host.GetToolTipEnable());
+    host.FocusCurrentTab();
+    UpdateHelpButton();
+}
 
 // ---- Instrument fields --------------------------------------------------------------------
 

@@ -70,6 +70,8 @@ const std::vector<SEventRow>& EventTable()
         {"ID_BUTTON_KBD_PLAY", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnKbdPlay(); }},
         {nullptr, TabSimple::kMenuOnlineHelp, TabSimple::kMenuOnlineHelp, wxEVT_MENU,
          [](P& p, wxEvent&) { p.OnMenuOnlineHelp(); }},
+        {"ID_TOOL_BUTTON_HELP", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnHelp(); }},
+        {nullptr, TabSimple::kMenuToggleHelp, TabSimple::kMenuToggleHelp, wxEVT_MENU, [](P& p, wxEvent&) { p.OnBtnHelp(); }},
         {"ID_SLIDER_VOLUME", 0, 0, wxEVT_SLIDER, [](P& p, wxEvent& e) { p.OnSliderVolume(CommandEventOf(e).GetInt()); }},
         // The layout follows the width; the sizers lay the page out afterwards.
         {nullptr, kAny, kAny, wxEVT_SIZE,

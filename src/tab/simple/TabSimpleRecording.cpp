@@ -141,23 +141,6 @@ void CTabSimple::OnBtnPlay()
     }
 }
 
-void CTabSimple::ShowMeter(bool show)
-{
-    if (!m_vuMeter)
-        return;
-    const int height = m_graph ? m_graph->GetClientSize().y : m_vuMeter->GetSize().y;
-    const wxSize size = show ? wxSize(TabSimple::MeterColumnWidth(true), height) : wxSize(0, 0);
-    // Laid out only on a change: the graph's resizes come here too.
-    if (m_vuMeter->IsShown() == show && m_vuMeter->GetMinSize() == size && m_vuMeter->GetSize() == size)
-        return;
-    m_vuMeter->SetMinSize(size);
-    m_vuMeter->SetSize(size);
-    m_vuMeter->Show(show);
-    if (wxWindow* parent = m_vuMeter->GetParent())
-        parent->Layout();
-    Layout();
-}
-
 void CTabSimple::InitMonitorOnce()
 {
     if (m_monitorInitialised)

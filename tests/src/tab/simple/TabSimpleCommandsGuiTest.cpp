@@ -374,6 +374,22 @@ TEST_F(SimpleCommands, OnlineHelpOpensTheManualAndGivesTheFocusBack)
     EXPECT_TRUE(m_frameMenus.empty());
 }
 
+TEST_F(SimpleCommands, HelpButtonAndItsMenuIdToggleHoverHelp)
+{
+    CTabSimple& p = Page();
+    h->Host().m_toolTipEnable = true;
+    const int focus = h->Host().m_focusCalls;
+    Click(p.m_btnHelp);
+    EXPECT_FALSE(h->Host().m_toolTipEnable);
+    EXPECT_EQ(p.GetLoadedImages().back(), "PNG_BTN_TOOLTIP_DISABLE_ON");
+    wxCommandEvent menu(wxEVT_MENU, TabSimple::kMenuToggleHelp);
+    p.GetEventHandler()->ProcessEvent(menu);
+    EXPECT_TRUE(h->Host().m_toolTipEnable);
+    EXPECT_EQ(p.GetLoadedImages().back(), "PNG_BTN_TOOLTIP_ENABLE_ON");
+    EXPECT_EQ(h->Host().m_focusCalls, focus + 2);
+    EXPECT_TRUE(m_frameMenus.empty());
+}
+
 TEST_F(SimpleCommands, ConnectionCallbacksSwitchTheTransferArea)
 {
     CTabSimple& p = Page();

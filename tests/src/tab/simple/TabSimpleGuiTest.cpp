@@ -983,6 +983,8 @@ TEST_F(SimplePage, RootKeyReanalysisReportsAndMovesByTheEstimate)
         const char* text;
     } cases[] = {
         {"a confident A4", 440.0, 12000.0, 69, "Reanalyze Root Key", "Sample Root Key detected: A4"},
+        {"a confident D#8, above the key range", 4978.0, 12000.0, 60, "Reanalyze Root Key",
+         "Sample Root Key detected: D#8"},
         {"silence", 440.0, 0.0, 60, "Reanalyze Root Key Failed",
          "Unable to detected Root Key. Please adjust Sample range and try again."},
     };
