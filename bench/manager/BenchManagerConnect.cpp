@@ -6,10 +6,11 @@
 // instrument's plug to the end of the ready notification after the synchronisation, on a
 // fresh bus and instrument; the two alternate in one run (aim <= 1.2x).
 //
-// Any follower of a partition has the synchronisation read its file list before the ready
-// notification, and nobody follows one without the page; a second line therefore sets the
-// page against a follower of "Samp Lib" that ignores every report, which times the listing
-// alone: the ratio is the page's own share (its panel, list and tools).
+// The page's panels follow their partition only after the ready notification, as queued
+// work; a follower that registers while the connection is set up has the synchronisation
+// read its file list first. A second line sets the page against such a follower of "Samp
+// Lib" that ignores every report. Printed beside them: the page's own panel build inside
+// the connection, and the time until the hidden list holds every file.
 //
 // Checks: every connection synchronised and reached idle without an error; with the page,
 // one panel listens to "Samp Lib" and its list holds the 10,000 files, with the tools on;
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -56,6 +58,8 @@ constexpr int32_t kModel = 38;  // a model whose store has a "Samp Lib" partitio
 constexpr double kAim = 1.2;
 
 std::string g_fault;
+std::vector<double> g_build;   // seconds of the page's panel build, per connection with the page
+std::vector<double> g_listed;  // seconds from the plug until the hidden list held every file
 
 void Fault(const std::string& what)
 {
@@ -118,8 +122,11 @@ class CFrame : public Kivo::ProtocolManager::ICallback, public Kivo::ProtocolMan
 public:
     void OnContentChanged() override
     {
-        if (m_page)
+        if (m_page) {
+            const auto start = std::chrono::steady_clock::now();
             m_page->BuildPartitionPanels(m_manager, this);
+            g_build.push_back(Bench::Seconds(start));
+        }
         for (int32_t p = 0; m_silent && p < m_manager->GetPartitionCount(); ++p)
             if (m_manager->GetPartitionName(p) == "Samp Lib")
                 m_manager->AddCallback(p, &m_null);
@@ -238,6 +245,8 @@ double Connect(EListener listener, CTabSynth* page, const std::filesystem::path&
         Fault("the connection never became ready");
     if (ready && !PumpUntil(sim, bus, [&] { return pm->IsIdle() && !wxTheApp->HasPendingEvents(); }))
         Fault("the manager never became idle");
+    if (page && seconds > 0)
+        g_listed.push_back(Bench::Seconds(start));
 
     if (page) {
         Kivo::FileManager::View::CPartitionCtrl* panel = page->GetFirstPanel();
@@ -296,6 +305,10 @@ void BenchConnect(wxFrame* frame, int rounds)
                            " files, the tools on; the panels went with the connection");
     Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", bare, "without a listener", kAim);
     Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", silent, "a silent follower", kAim);
+    const Bench::SStats build = Bench::Stats(g_build), listed = Bench::Stats(g_listed);
+    std::printf("  with the manager page: its panel build %.4f s [%.4f..%.4f] (inside the connection), its hidden "
+                "list full %.4f s [%.4f..%.4f] after the plug (%zu connections)\n",
+                build.median, build.min, build.max, listed.median, listed.min, listed.max, g_listed.size());
     page->Destroy();
     wxTheApp->ProcessIdle();
 }

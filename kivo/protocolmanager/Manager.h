@@ -184,6 +184,10 @@ public:
     Kivo::FileManager::CPartition& GetPartition(int32_t partition) override;
     const Kivo::FileManager::CPartition& GetPartitionConst(int32_t partition) override;
     int32_t RefreshPartitionStates() override;
+    // For followers that joined after the synchronisation: the instrument's change notices
+    // for every followed partition, then their states and file lists, as one command queue.
+    // kNotReady while busy, kNotConnected without a file manager.
+    int32_t FollowPartitions();
     bool HasProgress(int32_t command) override;
     bool IsUpdating() override;
     bool BeginUpdate() override;

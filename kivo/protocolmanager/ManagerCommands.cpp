@@ -18,6 +18,7 @@
 #include "kivo/protocolmanager/FTQueueEntries.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/protocolmanager/Notifyer.h"
+#include "kivo/protocolmanager/UIQueueEntries.h"
 
 namespace Kivo::ProtocolManager {
 
@@ -241,6 +242,24 @@ int32_t CManager::RefreshPartitionStates()
     if (m_state != kIdle)
         return kNotReady;
     return Submit(new CFTReqPartStates(m_fileManager.get()), false);
+}
+
+int32_t CManager::FollowPartitions()
+{
+    if (m_state != kIdle)
+        return kNotReady;
+    if (!IsAvailable())
+        return kNotConnected;
+    auto queue = std::make_unique<CQueue>();
+    if (m_protocolMask & kProtocolUI)
+        queue->Push(std::make_unique<CUIReqBegin>(m_uiManager.get()));
+    queue->Push(std::make_unique<CFTReqInvalidateEnable>(m_fileManager.get(), true));
+    queue->Push(std::make_unique<CFTReqPartStates>(m_fileManager.get()));
+    if (m_protocolMask & kProtocolUI)
+        queue->Push(std::make_unique<CUIReqEnd>(m_uiManager.get()));
+    m_state = kRunning;
+    StartQueue(std::move(queue), false);
+    return 0;
 }
 
 bool CManager::HasProgress(int32_t command)

@@ -84,6 +84,7 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
     Record("BuildPartitionPanels");
     Freeze();
     DestroyPanels();
+    m_manager = manager;
     size_t chosen = 0;
     Kivo::FileManager::ICommandEx* command = manager;
     const int32_t count = command ? command->GetPartitionCount() : 0;
@@ -105,6 +106,18 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
     m_tools.OnPanelsBuilt(FirstSelection());
     ApplyTools();
     Thaw();
+    m_followPending = !m_panels.empty();
+}
+
+void CTabSynth::FollowPartitions()
+{
+    // A command of the user that came first: the next ready notification tries again.
+    if (!m_followPending || m_panels.empty() || !m_manager || !m_manager->IsIdle() || !m_manager->IsAvailable())
+        return;
+    m_followPending = false;
+    for (CPartitionCtrl* panel : m_panels)
+        panel->SetCommand(m_manager);
+    m_manager->FollowPartitions();
 }
 
 void CTabSynth::AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress,
@@ -117,7 +130,6 @@ void CTabSynth::AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::Protoco
     GetSizer()->Add(panel, 1, wxEXPAND);
     m_panels.push_back(panel);
     panel->SetPartitionIndex(i);
-    panel->SetCommand(&manager);
     panel->SetProgress(progress);
 
     Kivo::Product::SDescriptorFlags flags;
@@ -152,6 +164,7 @@ void CTabSynth::DestroyPanels()
         panel->Destroy();
     }
     m_panels.clear();
+    m_followPending = false;
 }
 
 CPartitionCtrl* CTabSynth::GetFirstPanel() const
@@ -181,6 +194,8 @@ void CTabSynth::OnInstrumentChanged(int32_t)
     SetInstrumentTools(true);
     if (IsActive() && !m_panels.empty())
         static_cast<wxWindow*>(m_panels.front())->SetFocus();
+    if (m_followPending)
+        CallAfter(&CTabSynth::FollowPartitions);
 }
 
 void CTabSynth::OnInstrumentDisconnected()

@@ -59,9 +59,14 @@ public:
     wxToolBar* GetToolBar() const { return m_toolBar; }
     wxButton* GetSpecialButton() const { return m_specialButton; }
     const TabLogic::CManagerTools& GetTools() const { return m_tools; }
+    // True from a build until its panels listen and their listing is queued.
+    bool IsFollowPending() const { return m_followPending; }
 
 private:
     void CreateControls(wxWindow* parent);
+    // The panels follow their partitions once the instrument is ready, as queued work after
+    // the ready notification: the synchronisation never waits for their file lists.
+    void FollowPartitions();
     // A hidden panel of the manager's partition i, set up for this page, at the list's end.
     void AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress, int32_t i);
     // The first panel's selection state for the tool rules; nullopt without a panel.
@@ -79,6 +84,8 @@ private:
     wxButton* m_specialButton = nullptr;
     std::vector<Kivo::FileManager::View::CPartitionCtrl*> m_panels;
     TabLogic::CManagerTools m_tools;
+    Kivo::ProtocolManager::CManager* m_manager = nullptr;
+    bool m_followPending = false;  // panels built, not yet listening to their partitions
 
     wxDECLARE_DYNAMIC_CLASS(CTabSynth);
     wxDECLARE_EVENT_TABLE();

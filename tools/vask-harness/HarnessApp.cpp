@@ -11,6 +11,7 @@
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/protocolmanager/Manager.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/main/MainFrame.h"
@@ -141,8 +142,12 @@ void CHarnessApp::OnSynchronised(wxCommandEvent& event)
 void CHarnessApp::OnIdleAfterConnect(wxIdleEvent& event)
 {
     event.Skip();
-    // Idle: nothing queued in the program and nothing under way on the simulated bus.
-    if (HasPendingEvents() || !m_overrides || !m_overrides->rig.GetBus().IsIdle()) {
+    // Idle: nothing queued in the program, nothing under way on the simulated bus, and the
+    // protocol manager done with the work that follows the ready notification (a close
+    // while it works would only be refused with a box).
+    CMainFrame* frame = GetMainFrame();
+    Kivo::ProtocolManager::CManager* manager = frame ? frame->GetProtocolManager() : nullptr;
+    if (HasPendingEvents() || !m_overrides || !m_overrides->rig.GetBus().IsIdle() || (manager && !manager->IsIdle())) {
         event.RequestMore();
         return;
     }

@@ -49,6 +49,7 @@ TEST_F(ManagerCommands, WithoutAConnection)
     EXPECT_EQ(CManager::kNotConnected, m_pm->Delete(kOne));
     EXPECT_EQ("Not connected", S(m_pm->GetResultText(CManager::kNotConnected)));
     EXPECT_EQ(CManager::kNotConnected, m_pm->AddCallback(0, &m_frame.m_null));
+    EXPECT_EQ(CManager::kNotConnected, m_pm->FollowPartitions());
     EXPECT_FALSE(m_pm->IsAvailable());
     EXPECT_FALSE(m_pm->IsUpdating());
     EXPECT_FALSE(m_pm->EndUpdate());
@@ -74,6 +75,7 @@ TEST_F(ManagerCommands, JoinAndIdleOnlyWhileBusy)
         {"Format", [&] { return m_pm->Format(1); }},
         {"GetPartitionState", [&] { return m_pm->GetPartitionState(1); }},
         {"RefreshPartitionStates", [&] { return m_pm->RefreshPartitionStates(); }},
+        {"FollowPartitions", [&] { return m_pm->FollowPartitions(); }},
         {"SetFocus", [&] { return m_pm->SetFocus(SFileLocation(1, 0, 1)); }},
         {"GetFocus", [&] { return m_pm->GetFocus(1); }},
         {"UploadStream", [&] { return m_pm->UploadStream(SFileLocation(1, 0, 1), nullptr); }},
@@ -100,6 +102,24 @@ TEST_F(ManagerCommands, AddCallbackRegistersOncePerPartition)
     EXPECT_EQ(5, m_pm->AddCallback(32, &m_frame.m_null));
     EXPECT_EQ(5, m_pm->AddCallback(-1, &m_frame.m_null));
     EXPECT_EQ((Log{"AddCallback 3", "AddCallback 4"}), Fm().m_calls);
+}
+
+// Followers that joined after the synchronisation: change notices on, then the listing,
+// as a command queue that ends in a ready notification of its own.
+TEST_F(ManagerCommands, FollowPartitionsQueuesNoticesThenListing)
+{
+    Connected();
+    ASSERT_EQ(0, m_pm->AddCallback(4, &m_frame.m_null));
+    Fm().m_calls.clear();
+    ASSERT_EQ(0, m_pm->FollowPartitions());
+    EXPECT_EQ(CManager::kRunning, m_pm->GetState());
+    EXPECT_EQ(Log{"busy"}, m_frame.Take());
+    EXPECT_EQ(Log{"EnableInvalidation"}, Fm().m_calls);
+    Ready();
+    EXPECT_EQ((Log{"EnableInvalidation", "RefreshPartitionStates"}), Fm().m_calls);
+    Ready();
+    EXPECT_TRUE(m_pm->IsIdle());
+    EXPECT_EQ(Log{"idle 0"}, m_frame.Take());
 }
 
 TEST_F(ManagerCommands, UpdateBatch)

@@ -58,6 +58,14 @@ std::string ConnectionLine()
     return panel && panel->GetConnectedText() ? panel->GetConnectedText()->GetLabel().utf8_string() : "(no panel)";
 }
 
+// The one-page editor's connection text on its status line.
+std::string SimpleConnectionText(CView& view)
+{
+    CTabSimple* simple = view.GetNoteBook()->GetSimpleTab();
+    wxWindow* text = simple ? simple->FindWindow(wxXmlResource::GetXRCID("ID_TEXT_CONNECTED")) : nullptr;
+    return text ? text->GetLabel().utf8_string() : "(no text)";
+}
+
 // A project over three note-named recordings, made by the tool as a user would; empty when
 // it could not be made.
 std::string MakeProject(const std::filesystem::path& folder)
@@ -170,6 +178,7 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
             event.Skip();
         };
         CApp::Get()->Bind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
+        EXPECT_EQ("No Vask Connected", SimpleConnectionText(*frame->GetView()));
         rig.GetInstrument().Plug();
         clock.Advance(250);
         SimTest::Settle(rig.GetBus());
@@ -177,8 +186,10 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
 
         EXPECT_EQ(std::vector<std::string>{"0 Vask Tovin 3"}, synchronised);
         EXPECT_TRUE(frame->IsConnected());
-        // The main frame's connection line (the one-page editor's own comes with that page).
+        // The main frame's connection line, and the one-page editor's status line, which
+        // names the model only because the synchronisation ended.
         EXPECT_EQ(0u, ConnectionLine().rfind("Connected to Simulated Instrument", 0)) << ConnectionLine();
+        EXPECT_EQ("Connected to Vask Tovin 3", SimpleConnectionText(*frame->GetView()));
         CTabSynth* synth = frame->GetView()->GetNoteBook()->GetSynthTab();
         ASSERT_NE(nullptr, synth);
         EXPECT_FALSE(synth->IsShownOnScreen());

@@ -286,7 +286,8 @@ TEST_F(ManagerPage, ToolsAndOrganiseModeFollowTheConnection)
         seen.push_back(std::string("idle ").append(Tools()));
     };
     Connect();
-    EXPECT_EQ((std::vector<std::string>{"busy 0000", "idle 1100"}), seen);
+    // The connection, then the panel's listing as a run of its own after the ready notification.
+    EXPECT_EQ((std::vector<std::string>{"busy 0000", "idle 1100", "busy 0000", "idle 1100"}), seen);
     CPartitionCtrl* panel = Page().GetFirstPanel();
     ASSERT_NE(nullptr, panel);
     EXPECT_TRUE(panel->IsOrganizeMode());
@@ -338,6 +339,66 @@ TEST_F(ManagerPage, ToolsAndOrganiseModeFollowTheConnection)
     EXPECT_TRUE(OrganizeToggled());
     EXPECT_EQ((std::vector<std::string>{"Manager/Organize=1"}), m_host->m_menuChecks);
     EXPECT_EQ("1100", Tools());
+}
+
+// The instrument is ready once it is synchronised: the hidden panel's partition is listed
+// afterwards as queued work, also when a command of the user came first, and the
+// instrument's change notices for it are on.
+TEST_F(ManagerPage, ReadyBeforeTheHiddenPanelsListing)
+{
+    struct SCase {
+        const char* name;
+        bool deleteFirst;  // a command of the user starts at the ready notification
+    };
+    Make();
+    for (const SCase& c : {SCase{"alone", false}, SCase{"a delete first", true}}) {
+        SCOPED_TRACE(c.name);
+        Store()[kSampLib].files.clear();
+        Store()[kSampLib].files[{0, 0}] = Sample("Pad", 1);
+        Store()[kSampLib].files[{0, 1}] = Sample("Bass", 2);
+        int readies = 0;
+        size_t listedAtReady = 99;
+        bool followedAtReady = true;
+        m_frame.onIdle = [&](int32_t result) {
+            Page().OnInstrumentChanged(result);
+            if (++readies > 1)
+                return;
+            CPartitionCtrl* panel = Page().GetFirstPanel();
+            ASSERT_NE(nullptr, panel);
+            listedAtReady = panel->GetList(0)->GetFiles().GetCount();
+            followedAtReady = !Page().IsFollowPending();
+            if (c.deleteFirst) {
+                ASSERT_EQ(0, m_pm->Delete({{kSampLib, 0, 1}}));
+            }
+        };
+        m_frame.log.clear();
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        EXPECT_TRUE(Logged("synced 0"));
+        EXPECT_EQ(0u, listedAtReady);
+        EXPECT_FALSE(followedAtReady);
+        EXPECT_FALSE(Page().IsFollowPending());
+        // The delete's run, then the listing's; nothing is lost and the list is whole.
+        EXPECT_EQ(c.deleteFirst ? 3 : 2, readies);
+        CPartitionCtrl* panel = Page().GetFirstPanel();
+        ASSERT_NE(nullptr, panel);
+        EXPECT_EQ(c.deleteFirst ? 1u : 2u, panel->GetList(0)->GetFiles().GetCount());
+        EXPECT_TRUE(m_pm->GetPartitionConst(kSampLib).IsSynchronised());
+        EXPECT_EQ(0u, Boxes());
+        // A file the instrument itself adds is announced to the program.
+        Store()[kSampLib].files[{0, 2}] = Sample("Lead", 3);
+        EXPECT_TRUE(m_sim.GetFileTransfer()->ChangedOnInstrument(kSampLib, 0, 2));
+        Settle();
+        m_clock.Advance(1000);  // the notices settle before the refresh
+        ASSERT_TRUE(RunUntilIdle());
+        SimTest::Pump();
+        EXPECT_EQ(c.deleteFirst ? 2u : 3u, panel->GetList(0)->GetFiles().GetCount());
+        m_sim.Unplug();
+        Rescan();
+        m_frame.onIdle = [this](int32_t result) { Page().OnInstrumentChanged(result); };
+        ASSERT_TRUE(Page().GetPanels().empty());
+    }
 }
 
 // Tool clicks arrive as the toolbar's menu events; with no panel organise and load switch on.
