@@ -102,6 +102,8 @@ void CInstrument::CopyFrom(const CInstrument& other)
     m_program->SetModified(false);
     m_style->SetModified(false);
     m_preset->SetModified(false);
+    for (const auto& note : m_notes)
+        note->SetModified(false);
 }
 
 void CProject::CopyFrom(const CProject& other)
