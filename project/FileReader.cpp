@@ -1,5 +1,7 @@
 #include "project/FileReader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -10,6 +12,10 @@
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <wx/filefn.h>
 
@@ -54,9 +60,10 @@ bool EqualsAscii(std::string_view s, const char* text)
 
 // Digits with an optional "-" and fraction that fit a double's significand exactly, as the
 // writer gives them: the quotient of two exact doubles rounds as strtod does.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool ParseShortReal(std::string_view text, double& value)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     i += negative;
@@ -81,8 +88,221 @@ bool ParseShortReal(std::string_view text, double& value)
     if (i != text.size() || count > 15) {
         return false;
     }
-    const double v = static_cast<double>(digits) / kPowers[fraction];
+    const double v = static_cast<double>(digits) / kPowersOfTen[fraction];
     value = negative ? -v : v;
+    return true;
+}
+
+// At most nine digits with an optional "-", nothing else: an integer as the writer gives it,
+// read without overflow checks. False sends other text the general way.
+bool ParseShortInt(std::string_view text, int32_t& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const size_t n = text.size() - negative;
+    if (n == 0 || n > 9) {
+        return false;
+    }
+    int32_t v = 0;
+    for (size_t i = negative; i < text.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (d > 9) {
+            return false;
+        }
+        v = v * 10 + static_cast<int32_t>(d);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+// The lines as the writer writes them, read where they lie in content without carriage
+// returns or NULs; any other line takes the general way, which reads these the same.
+
+// Past the spaces at p, eight bytes at a time where eight remain.
+inline const char* SkipSpaces(const char* p, const char* end)
+{
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t other = word ^ 0x2020202020202020ull;
+        if (other) {
+            return p + __builtin_ctzll(other) / 8;
+        }
+        p += 8;
+    }
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    return p;
+}
+
+// The n bytes at p equal key's first n (key is at least n + 1 bytes long).
+inline bool SameBytes(const char* p, const char* key, size_t n)
+{
+    if (n >= 8) {
+        uint64_t a, b;
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, key + i, 8);
+            if (a != b) {
+                return false;
+            }
+        }
+        std::memcpy(&a, p + n - 8, 8);
+        std::memcpy(&b, key + n - 8, 8);
+        return a == b;
+    }
+    if (n >= 4) {
+        uint32_t a, b, c, d;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, key, 4);
+        std::memcpy(&c, p + n - 4, 4);
+        std::memcpy(&d, key + n - 4, 4);
+        return a == b && c == d;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] != key[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Spaces, the key (keySize bytes), " = ": where the value begins (before end), or null.
+inline const char* SkipWrittenKey(const char* p, const char* end, const char* key, size_t keySize)
+{
+    p = SkipSpaces(p, end);
+    if (static_cast<size_t>(end - p) < keySize + 4 || !SameBytes(p, key, keySize)) {
+        return nullptr;
+    }
+    p += keySize;
+    if (p[0] != ' ' || p[1] != '=' || p[2] != ' ') {
+        return nullptr;
+    }
+    return p + 3;
+}
+
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+constexpr uint64_t kPowersOfTenInt[] = {1ull,       10ull,      100ull, 1000ull, 10000ull, 100000ull,
+                                       1000000ull, 10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                       100000000000ull, 1000000000000ull, 10000000000000ull,
+                                       100000000000000ull, 1000000000000000ull};
+// Words of eight bytes are read with the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+
+// The run of digits at p: how many, and their value (modulo 2^64 past 19 digits), eight at a
+// time where eight bytes remain. Gives where the run ends.
+inline const char* ReadDigits(const char* p, const char* end, uint64_t& value, ptrdiff_t& count)
+{
+    uint64_t v = 0;
+    const char* first = p;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        // A byte is a digit when its high half is 3 and adding 6 keeps it so; a carry out of
+        // a byte that is no digit only reaches bytes after it.
+        const uint64_t notDigit = ((w & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+                                  (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+        const int n = notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+        if (n == 0) {
+            break;
+        }
+        // The n digits as the high bytes of a word of eight, the first the most significant.
+        uint64_t d = (w - 0x3030303030303030ull) << (8 * (8 - n));
+        d = ((d & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+        d = ((d & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        d = ((d & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        v = v * kPowersOfTenInt[n] + d;
+        p += n;
+        if (n < 8) {
+            count = p - first;
+            value = v;
+            return p;
+        }
+    }
+    while (p < end && IsDigit(*p)) {
+        v = v * 10 + static_cast<uint64_t>(*p - '0');
+        ++p;
+    }
+    count = p - first;
+    value = v;
+    return p;
+}
+
+// The rest of a line after its key: an optional "-" (when allowed), 1 to maxDigits (at most
+// 18) digits, the line's end. Moves pos past the line.
+inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxDigits, bool allowMinus, int64_t& value)
+{
+    const char* p = pos;
+    const bool negative = *p == '-';
+    if (negative && !allowMinus) {
+        return false;
+    }
+    p += negative;
+    uint64_t digits;
+    ptrdiff_t count;
+    p = ReadDigits(p, end, digits, count);
+    if (count == 0 || count > maxDigits || (p < end && *p != '\n')) {
+        return false;
+    }
+    const auto v = static_cast<int64_t>(digits);
+    value = negative ? -v : v;
+    pos = p < end ? p + 1 : end;
+    return true;
+}
+
+// A value line of a number of a row's type: an integer type's value as above with at most
+// nine digits, a real's with at most 15 digits in all and an optional fraction.
+[[gnu::always_inline]] inline bool ReadWrittenNumber(const char*& pos, const char* end, const char* key,
+                                                     size_t keySize, EParamType type, double& value)
+{
+    const bool real = type == EParamType::kReal || type == EParamType::kFloat;
+    if (!real && type != EParamType::kInt && type != EParamType::kFlag && type != EParamType::kInt8 &&
+        type != EParamType::kInt16 && type != EParamType::kInt64 && type != EParamType::kUInt) {
+        return false;
+    }
+    const char* p = SkipWrittenKey(pos, end, key, keySize);
+    if (!p) {
+        return false;
+    }
+    if (!real) {
+        int64_t v;
+        if (!ReadWrittenInteger(p, end, 9, type != EParamType::kUInt, v)) {
+            return false;
+        }
+        value = static_cast<double>(v);
+        pos = p;
+        return true;
+    }
+    const bool negative = *p == '-';
+    p += negative;
+    uint64_t digits;
+    ptrdiff_t count;
+    p = ReadDigits(p, end, digits, count);
+    if (count == 0 || count > 15) {
+        return false;
+    }
+    ptrdiff_t fraction = 0;
+    uint64_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        p = ReadDigits(p + 1, end, fractionDigits, fraction);
+        if (fraction == 0 || count + fraction > 15) {
+            return false;
+        }
+    }
+    if (p < end && *p != '\n') {
+        return false;
+    }
+    // A zero fraction divides exactly: the quotient is the whole part.
+    const double v =
+        fractionDigits == 0
+            ? static_cast<double>(digits)
+            : static_cast<double>(digits * kPowersOfTenInt[fraction] + fractionDigits) / kPowersOfTen[fraction];
+    value = negative ? -v : v;
+    pos = p < end ? p + 1 : end;
     return true;
 }
 
@@ -104,13 +324,15 @@ bool ParseDecimal(const Ch* text, size_t size, bool allowMinus, int64_t limitPos
     }
     size_t digits = 0;
     int64_t v = 0;
-    int64_t limit = negative ? limitNeg : limitPos;
+    const int64_t limit = negative ? limitNeg : limitPos;
     for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        int d = static_cast<int>(text[i] - '0');
-        if (v > (limit - d) / 10) {
+        const int64_t d = static_cast<int64_t>(text[i] - '0');
+        // v * 10 + d > limit, without a division or an overflow.
+        int64_t next;
+        if (__builtin_mul_overflow(v, int64_t{10}, &next) || __builtin_add_overflow(next, d, &next) || next > limit) {
             return false;  // does not fit
         }
-        v = v * 10 + d;
+        v = next;
     }
     if (digits == 0) {
         return false;
@@ -235,10 +457,49 @@ void CFileReader::OpenFromBytes(const void* data, size_t size)
     TakeBytes(std::vector<uint8_t>(p, p + size));
 }
 
+namespace {
+
+// True when every byte is ASCII other than a carriage return or a NUL: the usual file, which is
+// then UTF-8 with plain lines, found in one pass.
+bool IsPlainAscii(const uint8_t* p, size_t size)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 64 <= size; i += 64) {
+        __m128i bad = zero;
+        for (size_t k = 0; k < 64; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
+            // The high bit marks a byte outside ASCII; the compares mark the two others.
+            bad = _mm_or_si128(bad, _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero))));
+        }
+        if (_mm_movemask_epi8(bad) != 0) {
+            return false;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (p[i] >= 0x80 || p[i] == '\r' || p[i] == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
 {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
+    if (IsPlainAscii(p, size)) {
+        m_content = std::move(bytes);
+        m_start = 0;
+        m_cursor = 0;
+        m_plainLines = true;
+        return;
+    }
     const bool wideMark = (size >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) ||
                           (size >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF);
     const size_t skip = (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
@@ -280,6 +541,26 @@ const wxString& CFileReader::GetWorkingFolder()
         m_haveCwd = true;
     }
     return m_cwd;
+}
+
+const std::string* CFileReader::GetWorkingFolderUtf8()
+{
+    if (m_cwdUtf8State == 0) {
+        const std::wstring& wide = GetWorkingFolder().ToStdWstring();
+        m_cwdUtf8State = 1;
+        for (wchar_t c : wide) {
+            const auto cp = static_cast<uint32_t>(c);
+            if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                m_cwdUtf8State = -1;
+            }
+        }
+        if (m_cwdUtf8State == 1) {
+            std::vector<uint8_t> bytes;
+            AppendUtf8(wide, bytes);
+            m_cwdUtf8.assign(bytes.begin(), bytes.end());
+        }
+    }
+    return m_cwdUtf8State == 1 ? &m_cwdUtf8 : nullptr;
 }
 
 std::string_view CFileReader::NextLine()
@@ -328,11 +609,27 @@ std::string_view CFileReader::NextLine()
 
 int CFileReader::ExpectLine(const char* text)
 {
+    if (m_plainLines) {
+        // As written: spaces, the text, the line's end.
+        const char* data = reinterpret_cast<const char*>(m_content.data());
+        const char* end = data + m_content.size();
+        const char* p = data + m_cursor;
+        p = SkipSpaces(p, end);
+        const size_t n = std::strlen(text);
+        if (n > 0 && text[n - 1] != ' ' && static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) &&
+            (p + n == end || p[n] == '\n')) {
+            m_cursor = static_cast<size_t>(p + n - data) + (p + n < end);
+            return kFileOk;
+        }
+    }
     return EqualsAscii(Trimmed(NextLine()), text) ? kFileOk : kFileParseError;
 }
 
 int CFileReader::TakeValue(const char* key)
 {
+    if (m_plainLines) {
+        return TakePlainValue(key);
+    }
     // In one pass: white space, the key, white space, the first "=" (a key holds none),
     // then the value trimmed; a line that ends right after the "=" fails.
     const std::string_view line = NextLine();
@@ -354,6 +651,85 @@ int CFileReader::TakeValue(const char* key)
     }
     m_value = Trimmed(line.substr(i + 1));
     return kFileOk;
+}
+
+int CFileReader::TakePlainValue(const char* key)
+{
+    // As TakeValue, reading the line's bytes where they lie: a line ends at its '\n' (or
+    // the end), and the key holds no '\n', so a key matched in the content is in the line.
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const size_t size = m_content.size();
+    const size_t begin = m_cursor;
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    auto lineEnd = [&](size_t from) {
+        const void* nl = from < size ? std::memchr(data + from, '\n', size - from) : nullptr;
+        return nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+    };
+    auto fail = [&] {
+        const size_t end = lineEnd(begin);
+        m_cursor = end < size ? end + 1 : size;
+        return kFileParseError;
+    };
+    size_t i = begin;
+    // The indent, eight spaces at a time first.
+    uint64_t word;
+    while (i + 8 <= size && (std::memcpy(&word, data + i, 8), word == 0x2020202020202020ull)) {
+        i += 8;
+    }
+    while (i < size && isBlank(data[i])) {
+        ++i;
+    }
+    const size_t keySize = std::strlen(key);
+    if (size - i < keySize || std::memcmp(data + i, key, keySize) != 0) {
+        return fail();
+    }
+    i += keySize;
+    while (i < size && isBlank(data[i])) {
+        ++i;
+    }
+    if (i >= size || data[i] != '=') {
+        return fail();
+    }
+    // The value: blanks off both ends (a '\n' ends the line, so it is never skipped).
+    size_t v = ++i;
+    while (v < size && isBlank(data[v])) {
+        ++v;
+    }
+    // Values are short: a few bytes by hand before memchr.
+    size_t end = v;
+    const size_t near = std::min(size, v + 16);
+    while (end < near && data[end] != '\n') {
+        ++end;
+    }
+    if (end == near) {
+        end = lineEnd(end);
+    }
+    m_cursor = end < size ? end + 1 : size;
+    if (i >= end) {
+        return kFileParseError;
+    }
+    size_t last = end;
+    while (last > v && isBlank(data[last - 1])) {
+        --last;
+    }
+    m_value = std::string_view(data + v, last - v);
+    return kFileOk;
+}
+
+wxString CFileReader::MakeText(std::string_view utf8)
+{
+    m_wide.clear();
+    DecodeUtf8Strict(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), m_wide);
+    return wxString(m_wide);
+}
+
+int CFileReader::ReadUtf8(const char* key, std::string_view& value)
+{
+    const int rc = TakeValue(key);
+    if (rc == kFileOk) {
+        value = m_value;
+    }
+    return rc;
 }
 
 int CFileReader::ReadString(const char* key, wxString& value)
@@ -388,8 +764,38 @@ bool CFileReader::ParseReal(const std::wstring& text, double& value)
     return ParseRealOf(text.data(), text.size(), narrow, value);
 }
 
+size_t CFileReader::KeySize(const char* key)
+{
+    SKeySize& slot = m_keySizes[(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.size = std::strlen(key);
+    }
+    return slot.size;
+}
+
+bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
+{
+    if (!m_plainLines) {
+        return false;
+    }
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* end = data + m_content.size();
+    const char* at = SkipWrittenKey(data + m_cursor, end, key, std::strlen(key));
+    if (!at || !ReadWrittenInteger(at, end, maxDigits, true, value)) {
+        return false;
+    }
+    m_cursor = static_cast<size_t>(at - data);
+    return true;
+}
+
 int CFileReader::ReadInt(const char* key, int32_t& value)
 {
+    int64_t written;
+    if (ReadWrittenInt(key, 9, written)) {
+        value = static_cast<int32_t>(written);
+        return kFileOk;
+    }
     int rc = TakeValue(key);
     if (rc != kFileOk) {
         return rc;
@@ -409,6 +815,9 @@ int CFileReader::ReadUInt(const char* key, uint32_t& value)
 
 int CFileReader::ReadInt64(const char* key, int64_t& value)
 {
+    if (ReadWrittenInt(key, 18, value)) {
+        return kFileOk;
+    }
     int rc = TakeValue(key);
     if (rc != kFileOk) {
         return rc;
@@ -432,6 +841,42 @@ int CFileReader::ReadValue(const char* key, CParamValue& value)
     return rc == kFileOk ? ParseValue(value.GetType(), value) : rc;
 }
 
+bool CFileReader::ParseNumber(EParamType type, double& value)
+{
+    switch (type) {
+    case EParamType::kFlag:
+    case EParamType::kInt8:
+    case EParamType::kInt16:
+    case EParamType::kInt:
+    case EParamType::kInt64: {
+        int32_t v;
+        if (!ParseShortInt(m_value, v) && !ParseInt32Of(m_value.data(), m_value.size(), v)) {
+            return false;
+        }
+        value = v;
+        return true;
+    }
+    case EParamType::kUInt: {
+        int32_t shortValue;
+        if (!m_value.empty() && m_value[0] != '-' && ParseShortInt(m_value, shortValue)) {
+            value = shortValue;
+            return true;
+        }
+        uint32_t v;
+        if (!ParseUInt32Of(m_value.data(), m_value.size(), v)) {
+            return false;
+        }
+        value = v;
+        return true;
+    }
+    case EParamType::kFloat:
+    case EParamType::kReal:
+        return ParseShortReal(m_value, value) || ParseRealOf(m_value.data(), m_value.size(), m_number, value);
+    default:
+        return false;
+    }
+}
+
 int CFileReader::ParseValue(EParamType type, CParamValue& value)
 {
     if (type == EParamType::kText) {
@@ -440,31 +885,12 @@ int CFileReader::ParseValue(EParamType type, CParamValue& value)
         value = CParamValue(wxString(m_wide));
         return kFileOk;
     }
-    if (type == EParamType::kFlag || IsIntegerType(type)) {
-        int32_t v;
-        if (!ParseInt32Of(m_value.data(), m_value.size(), v)) {
-            return kFileParseError;
-        }
-        value = CParamValue(type, v);
-        return kFileOk;
+    double v;
+    if (!ParseNumber(type, v)) {
+        return kFileParseError;
     }
-    if (type == EParamType::kUInt) {
-        uint32_t v;
-        if (!ParseUInt32Of(m_value.data(), m_value.size(), v)) {
-            return kFileParseError;
-        }
-        value = CParamValue(type, v);
-        return kFileOk;
-    }
-    if (IsRealType(type)) {
-        double v;
-        if (!ParseShortReal(m_value, v) && !ParseRealOf(m_value.data(), m_value.size(), m_number, v)) {
-            return kFileParseError;
-        }
-        value = CParamValue(type, v);
-        return kFileOk;
-    }
-    return kFileParseError;
+    value = CParamValue(type, v);
+    return kFileOk;
 }
 
 int CFileReader::ReadRow(CParamSet& set, int32_t id)
@@ -474,17 +900,60 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
         return kFileOk;
     }
     const CParamDesc& row = set.GetRow(static_cast<uint32_t>(pos));
-    int rc = TakeValue(row.m_name);
     CParamValue value;
-    if (rc == kFileOk) {
-        rc = ParseValue(row.GetType(), value);
-    }
-    if (rc != kFileOk) {
-        return rc;
+    double number;
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* at = data + m_cursor;
+    if (m_plainLines && !row.m_default.IsText() &&
+        ReadWrittenNumber(at, data + m_content.size(), row.m_name, KeySize(row.m_name), row.GetType(), number)) {
+        m_cursor = static_cast<size_t>(at - data);
+        value = CParamValue(row.GetType(), number);
+    } else {
+        int rc = TakeValue(row.m_name);
+        if (rc == kFileOk) {
+            rc = ParseValue(row.GetType(), value);
+        }
+        if (rc != kFileOk) {
+            return rc;
+        }
     }
     if (set.SetValueAt(pos, std::move(value)) == kSetRejected) {
         set.SetValueAt(pos, CParamValue(row.m_default));
         return kFileParamOutOfRange;
+    }
+    return kFileOk;
+}
+
+int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
+{
+    CParamSet::CBlockStore store(set);
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* end = data + m_content.size();
+    for (uint32_t row = firstRow; row < endRow; ++row) {
+        const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
+        if (pos < 0) {
+            continue;
+        }
+        const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
+        const EParamType type = desc.GetType();
+        if (type == EParamType::kText) {
+            const int rc = ReadRow(set, desc.m_id);
+            if (rc != kFileOk) {
+                return rc;
+            }
+            continue;
+        }
+        double v;
+        const char* at = data + m_cursor;
+        if (m_plainLines && ReadWrittenNumber(at, end, desc.m_name, KeySize(desc.m_name), type, v)) {
+            m_cursor = static_cast<size_t>(at - data);
+        } else if (TakeValue(desc.m_name) != kFileOk || !ParseNumber(type, v)) {
+            return kFileParseError;
+        }
+        if (store.SetNumberAt(pos, type, v) == kSetRejected) {
+            set.SetValueAt(pos, CParamValue(desc.m_default));
+            return kFileParamOutOfRange;
+        }
     }
     return kFileOk;
 }

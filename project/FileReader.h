@@ -3,6 +3,7 @@
 // strictly line by line, each caller naming the line it expects. Lines and numbers are read
 // from the bytes; only text values become wxStrings.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ public:
     // 0 or 4: the next line must be "key = value"; the value is everything after the first
     // "=", trimmed. A line that ends right after the "=" fails.
     int ReadString(const char* key, wxString& value);
+    // 0 or 4: as ReadString, the value's UTF-8 bytes, valid until the next read.
+    int ReadUtf8(const char* key, std::string_view& value);
+    // UTF-8 bytes as ReadString decodes a value.
+    wxString MakeText(std::string_view utf8);
     // 0 or 4: as ReadString, then the number; text that holds no number, or a number that
     // does not fit, fails with 4.
     int ReadInt(const char* key, int32_t& value);
@@ -57,6 +62,9 @@ public:
     // The row rule of every block: skipped when the row is not in the file's version,
     // otherwise read and stored; a rejected value stores the row's default and gives 8.
     int ReadRow(CParamSet& set, int32_t id);
+    // ReadRow on the id of each table row firstRow .. endRow - 1 in turn, up to the first
+    // result other than 0; numbers go straight into the set's values.
+    int ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow);
     // 0 or 4: the "m_modifyDate" line, stored as the object's own stamp.
     int ReadModifyDate(CModifiable& object);
     // 0 or 4: the header line of a block and the number on its first line.
@@ -66,6 +74,8 @@ public:
 
     // wxGetCwd(), taken once per reader: stored paths resolve against it.
     const wxString& GetWorkingFolder();
+    // The same as UTF-8; null when it holds a character UTF-8 cannot carry.
+    const std::string* GetWorkingFolderUtf8();
 
     // Conversions of one value text, shared with the tests.
     static bool ParseInt32(const std::wstring& text, int32_t& value);
@@ -79,6 +89,14 @@ private:
     void TakeBytes(std::vector<uint8_t>&& bytes);
     std::string_view NextLine();
     int TakeValue(const char* key);
+    // TakeValue over content without carriage returns or NULs: one pass over the line.
+    int TakePlainValue(const char* key);
+    // strlen of a row's name, kept by its address (the tables' names are constants).
+    size_t KeySize(const char* key);
+    // An integer line as the writer writes it, read in place; false leaves the line unread.
+    bool ReadWrittenInt(const char* key, int maxDigits, int64_t& value);
+    // The value taken last as a number of a non-text type; false when it holds none.
+    bool ParseNumber(EParamType type, double& value);
     // 0 or 4: the value taken last, converted by type.
     int ParseValue(EParamType type, CParamValue& value);
 
@@ -94,7 +112,14 @@ private:
     std::wstring m_wide;
     wxString m_cwd;
     bool m_haveCwd = false;
+    std::string m_cwdUtf8;
+    int m_cwdUtf8State = 0;  // 0 not made yet, 1 made, -1 not representable
     bool m_plainLines = false;  // no carriage return and no NUL anywhere in the content
+    struct SKeySize {
+        const char* key = nullptr;
+        size_t size = 0;
+    };
+    std::array<SKeySize, 256> m_keySizes{};
 };
 
 }  // namespace Project

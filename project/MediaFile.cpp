@@ -1,6 +1,7 @@
 #include "project/MediaFile.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/filename.h>
@@ -143,6 +144,60 @@ bool JoinPlainPath(const wxString& path, const wxString& cwdText, wxString& out)
     return true;
 }
 
+// JoinPlainPath over the UTF-8 bytes of a stored path and of the working folder: the parts
+// split at ASCII bytes only, so the bytes join as the characters do. False for whatever
+// JoinPlainPath refuses, and past kMaxDepth parts (which JoinPlainPath then takes).
+bool JoinPlainPathUtf8(std::string_view text, std::string_view cwd, std::string& full)
+{
+    if (text.empty() || text.back() == '/' || text[0] == '~' || text.find('\\') != std::string_view::npos) {
+        return false;
+    }
+    constexpr size_t kMaxDepth = 64;
+    size_t starts[kMaxDepth];  // where each part begins in full
+    size_t depth = 0;
+    full.clear();
+    full.reserve(text.size() + cwd.size() + 1);
+    auto append = [&](std::string_view from, size_t begin, bool dotDot) {
+        const char* s = from.data();
+        const size_t size = from.size();
+        while (true) {
+            // Parts are short: found by hand.
+            size_t end = begin;
+            while (end < size && s[end] != '/') {
+                ++end;
+            }
+            const size_t n = end - begin;
+            const bool last = end == size;
+            if (n == 0 || (n == 1 && s[begin] == '.')) {
+                return false;
+            }
+            if (n == 2 && s[begin] == '.' && s[begin + 1] == '.') {
+                if (!dotDot || last) {
+                    return false;
+                }
+                if (depth > 0) {
+                    full.resize(starts[--depth]);
+                }
+            } else {
+                if (depth == kMaxDepth) {
+                    return false;
+                }
+                starts[depth++] = full.size();
+                full.push_back('/');
+                full.append(s + begin, n);
+            }
+            if (last) {
+                return true;
+            }
+            begin = end + 1;
+        }
+    };
+    if (text[0] != '/' && (cwd.empty() || cwd[0] != '/' || (cwd.size() > 1 && !append(cwd, 1, false)))) {
+        return false;
+    }
+    return append(text, text[0] == '/' ? 1 : 0, true);
+}
+
 }  // namespace
 
 wxString CMediaFile::FromStoredPath(const wxString& stored)
@@ -176,9 +231,15 @@ int CMediaFile::Read(CFileReader& reader)
         rc = reader.ReadRow(m_params, kMediaId);
         m_indexLink.Touch();
     }
-    wxString stored;
-    if (rc == kFileOk && (rc = reader.ReadString("m_fullName", stored)) == kFileOk) {
-        SetParam(kMediaFullName, CParamValue::Text(FromStoredPath(stored, reader.GetWorkingFolder())));
+    std::string_view stored;
+    if (rc == kFileOk && (rc = reader.ReadUtf8("m_fullName", stored)) == kFileOk) {
+        // The usual path joins as bytes; any other takes the general way.
+        const std::string* cwd = reader.GetWorkingFolderUtf8();
+        thread_local std::string full;  // kept for the next file
+        const wxString path = cwd && JoinPlainPathUtf8(stored, *cwd, full)
+                                  ? reader.MakeText(full)
+                                  : FromStoredPath(reader.MakeText(stored), reader.GetWorkingFolder());
+        SetParam(kMediaFullName, CParamValue::Text(path));
     }
     if (rc == kFileOk) {
         rc = reader.ReadRow(m_params, kMediaSampleRate);

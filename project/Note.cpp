@@ -26,8 +26,8 @@ int CNote::ResetParam(int32_t id)
 int CNote::Read(CFileReader& reader)
 {
     int rc = reader.BeginBlock("note_info {", "m_no", m_key);
-    for (uint32_t row = 0; rc == kFileOk && row < m_params.GetRowCount(); ++row) {
-        rc = reader.ReadRow(m_params, m_params.GetRow(row).m_id);
+    if (rc == kFileOk) {
+        rc = reader.ReadRows(m_params, 0, m_params.GetRowCount());
     }
     if (rc == kFileOk) {
         rc = reader.ReadModifyDate(*this);

@@ -142,15 +142,6 @@ bool CParamSet::IsInVersion(int32_t id, int32_t fileVersion) const
     return PositionInVersion(id, fileVersion) >= 0;
 }
 
-int32_t CParamSet::PositionInVersion(int32_t id, int32_t fileVersion) const
-{
-    const int32_t pos = Position(id);
-    if (pos < 0 || m_rows[pos].m_firstVersion > fileVersion || fileVersion > m_rows[pos].m_lastVersion) {
-        return -1;
-    }
-    return pos;
-}
-
 void CParamSet::Diff(const CParamSet& other, std::vector<int32_t>& ids) const
 {
     if (m_rows == other.m_rows && m_index == other.m_index) {

@@ -43,7 +43,14 @@ public:
     int SetValue(int32_t id, const CParamValue& value);
     bool IsInVersion(int32_t id, int32_t fileVersion) const;
     // The row position of id when its row is in fileVersion, otherwise -1.
-    int32_t PositionInVersion(int32_t id, int32_t fileVersion) const;
+    int32_t PositionInVersion(int32_t id, int32_t fileVersion) const
+    {
+        const int32_t pos = Position(id);
+        if (pos < 0 || m_rows[pos].m_firstVersion > fileVersion || fileVersion > m_rows[pos].m_lastVersion) {
+            return -1;
+        }
+        return pos;
+    }
     // SetValue on the row at pos (from PositionInVersion); a change takes value over.
     int SetValueAt(int32_t pos, CParamValue&& value);
     // Appends every id 0 .. row count - 1 whose value differs from other's.
@@ -59,6 +66,34 @@ public:
 
     static const CParamValue& EmptyValue();
     static const CParamDesc& EmptyDesc();
+
+    // Stores of a reader over many rows of one set: the values are unshared and the change
+    // stamp raised at the first change only.
+    class CBlockStore {
+    public:
+        explicit CBlockStore(CParamSet& set) : m_set(set) {}
+        // SetValueAt of a number of the row's own type.
+        int SetNumberAt(int32_t pos, EParamType type, double number)
+        {
+            const CParamDesc& row = m_set.m_rows[pos];
+            // Written so that NaN fails.
+            if (!(row.m_lower.GetNumber() <= number && number <= row.m_upper.GetNumber())) {
+                return kSetRejected;
+            }
+            if ((*m_set.m_values)[static_cast<size_t>(pos)].GetNumber() == number) {
+                return kSetUnchanged;
+            }
+            if (!m_values) {
+                m_values = &m_set.OwnValues();
+            }
+            (*m_values)[static_cast<size_t>(pos)] = CParamValue(type, number);
+            return kSetChanged;
+        }
+
+    private:
+        CParamSet& m_set;
+        std::vector<CParamValue>* m_values = nullptr;
+    };
 
 private:
     // Read on every value look-up: kept inline.

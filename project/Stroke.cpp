@@ -142,10 +142,7 @@ bool CStroke::CompareLength(const CStroke* a, const CStroke* b)
 
 int CStroke::ReadRows(CFileReader& reader, uint32_t firstRow, uint32_t endRow)
 {
-    int rc = kFileOk;
-    for (uint32_t row = firstRow; rc == kFileOk && row < endRow; ++row) {
-        rc = reader.ReadRow(m_params, m_params.GetRow(row).m_id);
-    }
+    int rc = reader.ReadRows(m_params, firstRow, endRow);
     if (rc == kFileOk) {
         rc = reader.ReadModifyDate(*this);
     }

@@ -110,7 +110,15 @@ bool IsUtf8Strict(const unsigned char* p, size_t size)
 {
     size_t i = 0;
     while (i < size) {
-        // Runs of ASCII eight bytes at a time.
+        // Runs of ASCII 32, then eight bytes at a time.
+        while (i + 32 <= size) {
+            uint64_t w[4];
+            std::memcpy(w, p + i, sizeof(w));
+            if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) {
+                break;
+            }
+            i += 32;
+        }
         while (i + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, p + i, sizeof(word));

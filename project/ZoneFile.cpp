@@ -111,10 +111,7 @@ int CZone::WriteInstrument(CFileWriter& writer) const
 
 int CZone::ReadMap(CFileReader& reader, CProject& project)
 {
-    int rc = kFileOk;
-    for (uint32_t row = 0; rc == kFileOk && row < kMapRows; ++row) {
-        rc = reader.ReadRow(m_params, m_params.GetRow(row).m_id);
-    }
+    int rc = reader.ReadRows(m_params, 0, kMapRows);
     if (rc == kFileOk) {
         rc = ReadStrokeBlocks(reader, project, "map_stroke {", true);
     }

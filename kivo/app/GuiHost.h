@@ -5,6 +5,7 @@
 // the stand-in answers the defaults below. Tests install a recording fake. GUI thread only.
 #include "kivo/app/Services.h"
 
+class wxMenu;
 class wxString;
 class wxWindow;
 
@@ -33,6 +34,8 @@ public:
     // Sets the check mark of the main frame's item label in its menu menu; false when the
     // frame has no such item.
     virtual bool CheckMenuItem(const wxString& menu, const wxString& label, bool check) { return false; }
+    // The main frame's recent-projects menu, or nullptr when there is none.
+    virtual const wxMenu* GetRecentProjectsMenu() const { return nullptr; }
 };
 
 // The host before the application installs its own: scale 1.0, no view, no focus or undo,

@@ -113,6 +113,11 @@ public:
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())
             undo->Reset();
     }
+    const wxMenu* GetRecentProjectsMenu() const override
+    {
+        const CRecentFiles* recent = GetRecentFiles();
+        return recent ? recent->GetMenu() : nullptr;
+    }
 
 private:
     CApp& m_app;

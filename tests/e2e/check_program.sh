@@ -8,7 +8,9 @@
 # a project over note-named recordings writes the sample file that "vask-tool codec generate"
 # writes for it; Ctrl+D in an empty project imports a folder of note-named recordings by name
 # (the folder chooser answered by typing its path), saved as import-run saves the same files,
-# and vask-harness shows the import page over it. Then vask-harness runs the same program with the simulated
+# and vask-harness shows the import page over it. In a fresh HOME the one-page editor's open
+# drop-down lists no recent project, and its Tools, Level, Normalize levels a loud and a quiet
+# note. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
 # generated file to the simulated sample library, where the hidden manager page's panel (shown
 # by "vask-harness shot manager") lists it, and a store without a sample library connects too;
@@ -42,6 +44,10 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG
 export XDG_RUNTIME_DIR=$work/runtime GDK_BACKEND=x11 NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# No animated state changes: a picture taken while a radio button or a re-enabled control
+# still fades in shows its old state.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-enable-animations=0\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 export VASK_AUDIO_BACKEND=null VASK_SOUND_LIBRARY_URL=http://127.0.0.1:1/
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp ${LSAN_OPTIONS:-}"
@@ -386,8 +392,13 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     fi
     # Ctrl+S saves the project beside the opened one, under the instrument's name.
     saved=$notes/Instrument.vsmpproj
-    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s
-    for _ in $(seq 1 100); do grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break; sleep 0.2; done
+    # On a loaded machine the import may still be adding files when the first Ctrl+S arrives,
+    # which then saves nothing: ask again every two seconds until the three zones are saved.
+    for i in $(seq 0 149); do
+      if [ $((i % 10)) = 0 ]; then xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s; fi
+      grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break
+      sleep 0.2
+    done
     import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
     quit_with_keys "$id"
   fi
@@ -567,6 +578,13 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       rm -f "$shot.prev"
       for _ in $(seq 1 100); do
         sleep 0.2
+        # The program may still size itself after its first layout: ask again until it holds.
+        have=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        if [ -n "$have" ] && [ "$have" != "$width" ]; then
+          xdotool windowsize "$id" "$width" 1000 2>/dev/null
+          rm -f "$shot.prev"
+          continue
+        fi
         import -window "$id" "$shot" 2>/dev/null || continue
         if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
           light=$(logo_pixels "$shot")
@@ -590,6 +608,156 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   finish "$pid"
   check_exit $? "simple page"
   [ -s "$shots/program-simple-page.png" ] || fail "program-simple-page.png missing"
+  [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+fi
+# 5c. The one-page editor's toolbar in the program. In a fresh HOME a click on the open
+# drop-down (the first arrow of the toolbar) shows one disabled "No Recent Projects" entry
+# (program-simple-open-menu.png) and Escape closes it. Started with a project of a loud and a
+# quiet note as its argument, Tools -> "Level" -> "Normalize" (keyboard navigation of the
+# pop-up) raises the quiet note's gain and lowers the loud one's (program-simple-normalize.png,
+# the focused loud note's lowered gain shown); Ctrl+S writes both gains (the program saves under
+# the instrument's name beside the project); the open drop-down then lists the opened and the
+# saved project (program-simple-open-recent.png).
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  tb=$work/toolbar
+  mkdir -p "$tb/home" "$tb/config" "$tb/data" "$tb/cache"
+  sox -n -r 44100 -c 1 -b 16 "$tb/loud.wav" synth 0.4 sine 262 vol 0.8 &&
+    sox -n -r 44100 -c 1 -b 16 "$tb/quiet.wav" synth 0.4 sine 330 vol 0.2 || fail "sox"
+  "$tool" import "$tb/levels.vsmpproj" --mode single --start-key 48 "$tb/loud.wav" >/dev/null &&
+    "$tool" import "$tb/levels.vsmpproj" --mode single --start-key 60 "$tb/quiet.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/program-simple-open-menu.png" "$shots/program-simple-normalize.png" "$shots/program-simple-open-recent.png"
+  # Starts the program in the toolbar HOME with the arguments given, 1600 x 1000, once its
+  # picture has settled; $pid and $id are the process and its window.
+  tb_start() {
+    HOME=$tb/home XDG_CONFIG_HOME=$tb/config XDG_DATA_HOME=$tb/data XDG_CACHE_HOME=$tb/cache \
+      "$program" "$@" >"$work/program.log" 2>&1 &
+    pid=$!
+    id=$(window_of "$pid")
+    [ -n "$id" ] || return 1
+    xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
+    rm -f "$tb/page.prev"
+    for _ in $(seq 1 100); do
+      sleep 0.2
+      import -window "$id" "$tb/page.png" 2>/dev/null || continue
+      [ -f "$tb/page.prev" ] && cmp -s "$tb/page.png" "$tb/page.prev" && return 0
+      cp "$tb/page.png" "$tb/page.prev"
+    done
+    return 0
+  }
+  # The screen position "X Y" of the centre of the toolbar's drop-down arrow number $1 from
+  # the left (1 open, 2 save, 3 import, 4 tools, 5 help), found in the window's picture by
+  # the arrow's image.
+  tb_arrow() {
+    local bg found x y wx wy all=""
+    bg=$(convert "$tb/page.png" -format "%[pixel:p{3,3}]" info:)
+    convert "$here/../../resources/images/PNG_ARROW_DOWN_OFF.png" -background "$bg" -flatten "$tb/arrow.png" &&
+      convert "$tb/page.png" -crop 1200x48+0+0 +repage "$tb/strip.png" || return 1
+    for _ in 1 2 3 4 5; do
+      found=$(compare -metric RMSE -subimage-search "$tb/strip.png" "$tb/arrow.png" null: 2>&1 |
+        sed -n 's/.*@ \([0-9]*\),\([0-9]*\).*/\1 \2/p' | head -n 1)
+      read -r x y <<<"$found"
+      [ -n "${x:-}" ] || return 1
+      all+="$x $y"$'\n'
+      # Each found arrow is painted over so that the next search finds another one.
+      convert "$tb/strip.png" -fill "$bg" -draw "rectangle $x,$y $((x + 12)),$((y + 12))" "$tb/strip.png"
+    done
+    read -r x y < <(sort -n <<<"$all" | sed '/^$/d' | sed -n "${1}p")
+    read -r wx wy _ < <(geometry_of "$id")
+    echo "$((wx + x + 6)) $((wy + y + 6))"
+  }
+  # The program's shown pop-up windows (override-redirect, on the screen), one per line.
+  tb_popups() {
+    local w x y width
+    for w in $(xdotool search --onlyvisible --pid "$pid" "" 2>/dev/null); do
+      [ "$w" != "$id" ] || continue
+      xwininfo -id "$w" 2>/dev/null | grep -q "Override Redirect State: yes" || continue
+      read -r x y width _ < <(geometry_of "$w")
+      [ "${x:--1}" -ge 0 ] && [ "${y:--1}" -ge 0 ] && [ "${width:-0}" -gt 20 ] && echo "$w"
+    done
+  }
+  # The pop-up menu window, once shown (empty after 10 s).
+  tb_menu() {
+    local w
+    for _ in $(seq 1 100); do
+      w=$(tb_popups | head -n 1)
+      [ -n "$w" ] && { echo "$w"; return 0; }
+      sleep 0.1
+    done
+  }
+  # Waits until no pop-up menu of the program shows; false when one still does after 10 s.
+  tb_no_menu() {
+    for _ in $(seq 1 100); do
+      [ -z "$(tb_popups)" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  # Clicks drop-down arrow $1 and answers its menu window.
+  tb_open() {
+    local at
+    at=$(tb_arrow "$1") || { fail "toolbar: drop-down arrow $1 not found"; return 1; }
+    # shellcheck disable=SC2086
+    timeout 10 xdotool mousemove $at click 1 || fail "toolbar: click on drop-down arrow $1"
+    menu=$(tb_menu)
+    [ -n "$menu" ] || { fail "toolbar: drop-down $1 shows no menu"; return 1; }
+  }
+  if tb_start; then
+    if tb_open 1; then
+      read -r _ _ mw mh < <(geometry_of "$menu")
+      # One entry; Escape closes the menu.
+      [ "${mh:-999}" -lt 60 ] || fail "open drop-down: a menu ${mw}x${mh}, not one entry"
+      import -window root -crop "$((mw + 40))x$((mh + 80))+$(($(geometry_of "$menu" | cut -d' ' -f1) - 20))+$(($(geometry_of "$menu" | cut -d' ' -f2) - 60))" \
+        +repage "$shots/program-simple-open-menu.png" || fail "open drop-down: no screenshot"
+      xdotool key Escape
+      tb_no_menu || fail "open drop-down: Escape did not close the menu"
+    fi
+    quit_with_keys "$id"
+  else
+    fail "toolbar: no window"
+  fi
+  finish "$pid"
+  check_exit $? "toolbar, fresh HOME"
+  # The samples' gains (the deepest m_gain lines) of the newest project file: the program saves
+  # under the instrument's name beside the project it opened.
+  gains() { awk '/^          m_gain = / {print $3}' "$(ls -t "$tb"/*.vsmpproj | head -n 1)" | sort -g | tr '\n' ' '; }
+  before=$(gains)
+  if tb_start "$tb/levels.vsmpproj"; then
+    if tb_open 4; then
+      # "Level" is the only entry; Right opens its sub-menu on "Normalize".
+      xdotool key Down Right
+      sleep 0.3
+      xdotool key Return
+      tb_no_menu || fail "tools drop-down: the menu stayed open"
+      xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+      sleep 0.5
+      import -window "$id" "$shots/program-simple-normalize.png" || fail "normalize: no screenshot"
+      timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+      xdotool key ctrl+s
+      for _ in $(seq 1 100); do [ "$(gains)" != "$before" ] && break; sleep 0.2; done
+      read -r low high < <(gains)
+      awk -v l="${low:-1}" -v h="${high:-1}" 'BEGIN { exit !(l < 0.7 && h > 2.0) }' ||
+        fail "Tools, Level, Normalize: the saved gains are '${low:-} ${high:-}' (before: $before)"
+      # The project opened by argument is now the recent project.
+      if tb_open 1; then
+        read -r _ _ rw rh < <(geometry_of "$menu")
+        # Both projects (the opened one and the one just saved) are listed: taller and wider.
+        [ "${rh:-0}" -gt "${mh:-0}" ] && [ "${rw:-0}" -gt "${mw:-0}" ] ||
+          fail "open drop-down: a ${rw}x${rh} menu after the save, ${mw}x${mh} with no recent project"
+        import -window root -crop "$((rw + 40))x$((rh + 80))+$(($(geometry_of "$menu" | cut -d' ' -f1) - 20))+$(($(geometry_of "$menu" | cut -d' ' -f2) - 60))" \
+          +repage "$shots/program-simple-open-recent.png" || fail "open drop-down: no screenshot of the recent project"
+        xdotool key Escape
+        tb_no_menu || fail "open drop-down: Escape did not close the recent menu"
+      fi
+    fi
+    quit_with_keys "$id"
+  else
+    fail "toolbar: no window for levels.vsmpproj"
+  fi
+  finish "$pid"
+  check_exit $? "toolbar, levels project"
+  for f in program-simple-open-menu.png program-simple-normalize.png program-simple-open-recent.png; do
+    [ -s "$shots/$f" ] || fail "$f missing"
+  done
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
 # 2. The harness: the same program with the simulated instrument.
@@ -690,11 +858,11 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   grep -qx "manager: 0 panels" "$man/no-samp-lib.log" || fail "shot manager: a panel without a sample library"
   [ "$failed" -eq 0 ] || { cat "$man"/*.log "$man"/*.err >&2; exit 1; }
 
-  # The start, second start and sample preset pages: built by the program but shown only in
-  # advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused.
+  # The loop, start, second start and sample preset pages: built by the program but shown only
+  # in advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused.
   pages=$work/pages
   mkdir -p "$pages"
-  for page in start start2nd preset; do
+  for page in loop start start2nd preset; do
     rm -f "$shots/harness-page-$page.png"
     timeout 120 "$harness" shot "$page" --sim="$xfer/sim" "$xfer/piano.vsmpproj" "$shots/harness-page-$page.png" \
       >"$pages/$page.log" 2>"$pages/$page.err"

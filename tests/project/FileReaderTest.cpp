@@ -53,6 +53,20 @@ std::string Utf32(const std::wstring& text, bool bigEndian)
     return out;
 }
 
+// The text read as the value of a row of the type (bounds wide enough for any number), from a
+// line as the writer writes it: the result, and the value stored.
+int ReadThroughRow(EParamType type, const std::string& text, double& value)
+{
+    // A default no text gives, so that every value read is stored.
+    const CParamDesc rows[] = {CParamDesc::Number(0, "k", type, -kRealMax, kRealMax, 0.5, 0, 100)};
+    CParamSet set("test", rows, 1);
+    CFileReader reader = FromText("    k = " + text + "\n");
+    reader.SetFileVersion(54);
+    const int rc = reader.ReadRow(set, 0);
+    value = set.GetValue(0).GetNumber();
+    return rc;
+}
+
 }  // namespace
 
 TEST(FileReader, ValueLinesWithAnySpacing)
@@ -200,6 +214,21 @@ TEST(FileReader, NumbersThatAreNotNumbersFail)
         {"junk", EParamType::kReal, kFileParseError, 0},
         {"1", EParamType::kFlag, kFileOk, 1},
         {"yes", EParamType::kFlag, kFileParseError, 0},
+        // Around the short form of an integer (at most nine digits and a "-").
+        {"-0", EParamType::kInt, kFileOk, 0},
+        {"-0", EParamType::kUInt, kFileParseError, 0},
+        {"+7", EParamType::kUInt, kFileOk, 7},
+        {"+7", EParamType::kInt, kFileOk, 7},
+        {"--7", EParamType::kInt, kFileParseError, 0},
+        {"000000007", EParamType::kInt, kFileOk, 7},
+        {"999999999", EParamType::kInt, kFileOk, 999999999},
+        {"-999999999", EParamType::kInt, kFileOk, -999999999},
+        {"0000000000002147483647", EParamType::kInt, kFileOk, 2147483647},
+        {"1234567890", EParamType::kUInt, kFileOk, 1234567890},
+        {"12 34", EParamType::kInt, kFileOk, 12},
+        {"9x", EParamType::kUInt, kFileOk, 9},
+        {"-5", EParamType::kInt16, kFileOk, -5},
+        {"-5", EParamType::kInt64, kFileOk, -5},
     };
     for (const auto& c : cases) {
         CFileReader reader = FromText(std::string("k = ") + c.text);
@@ -208,6 +237,14 @@ TEST(FileReader, NumbersThatAreNotNumbersFail)
         if (c.rc == kFileOk) {
             EXPECT_EQ(value.GetNumber(), c.value) << c.text;
             EXPECT_EQ(value.GetType(), c.type);
+        }
+        double stored = 0;
+        EXPECT_EQ(ReadThroughRow(c.type, c.text, stored), c.rc) << c.text;
+        if (c.rc == kFileOk) {
+            EXPECT_EQ(stored, c.value) << c.text;
+            if (!IsRealType(c.type)) {
+                EXPECT_EQ(std::signbit(stored), std::signbit(c.value)) << c.text;  // "-0" is 0
+            }
         }
     }
     CFileReader none = FromText("k = 1");
@@ -232,6 +269,75 @@ TEST(FileReader, RowRuleStoresDefaultOnRejection)
     // A row outside the file's version takes no line.
     EXPECT_EQ(reader.ReadRow(stroke, kStrokePitch), kFileOk);
     EXPECT_EQ(stroke.GetValue(kStrokePitch).GetNumber(), -1);
+}
+
+// A block of rows read at once stores what the row rule stores row by row: the same result,
+// the same values, and a set whose values did not change keeps its stamp.
+TEST(FileReader, BlockOfRowsAgreesWithTheRowRule)
+{
+    const SParamTable& table = GetStrokeTable();
+    constexpr int32_t kVersion = 54;
+    constexpr uint32_t kEnd = 31;  // the stroke's common rows
+    std::vector<std::pair<std::string, std::string>> rows;  // as written: the defaults
+    for (uint32_t i = 0; i < kEnd; ++i) {
+        const CParamDesc& row = table.m_rows[i];
+        if (row.m_firstVersion <= kVersion && kVersion <= row.m_lastVersion) {
+            char number[64];
+            std::snprintf(number, sizeof number, row.GetType() == EParamType::kReal ? "%f" : "%.0f",
+                          row.m_default.GetNumber());
+            rows.emplace_back(row.m_name, number);
+        }
+    }
+    struct SCase {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> lines;  // key, whole line
+        int rc;
+        bool changes;
+    } cases[] = {
+        {"as written", {}, kFileOk, false},
+        {"a default written otherwise", {{"m_end", "m_end = 0"}}, kFileOk, false},
+        {"a new real and integer",
+         {{"m_end", "m_end = 96000.500000"}, {"m_strength", "\tm_strength=-17"}},
+         kFileOk,
+         true},
+        {"a flag", {{"m_loopEnabled", "m_loopEnabled = 1"}}, kFileOk, true},
+        {"a value out of range", {{"m_strokeType", "m_strokeType = 3"}}, kFileParamOutOfRange, false},
+        {"out of range after a change",
+         {{"m_strength", "m_strength = 9"}, {"m_fadeOutEnable", "m_fadeOutEnable = 5"}},
+         kFileParamOutOfRange,
+         true},
+        {"not a number", {{"m_release", "m_release = x"}}, kFileParseError, false},
+        {"no value", {{"m_loopStart", "m_loopStart ="}}, kFileParseError, false},
+        {"another key", {{"m_loopStart", "m_loopStarts = 1"}}, kFileParseError, false},
+    };
+    for (const SCase& c : cases) {
+        std::string text;
+        for (const auto& [key, value] : rows) {
+            std::string line = "  " + key + " = " + value;
+            for (const auto& [changed, whole] : c.lines) {
+                if (changed == key) {
+                    line = whole;
+                }
+            }
+            text += line + "\n";
+        }
+        CParamSet byRow(table), byBlock(table);
+        const uint64_t stamp = byBlock.GetChangeStamp();
+        CFileReader rowReader = FromText(text), blockReader = FromText(text);
+        rowReader.SetFileVersion(kVersion);
+        blockReader.SetFileVersion(kVersion);
+        int rowRc = kFileOk;
+        for (uint32_t row = 0; rowRc == kFileOk && row < kEnd; ++row) {
+            rowRc = rowReader.ReadRow(byRow, table.m_rows[row].m_id);
+        }
+        EXPECT_EQ(rowRc, c.rc) << c.what;
+        EXPECT_EQ(blockReader.ReadRows(byBlock, 0, kEnd), c.rc) << c.what;
+        for (uint32_t row = 0; row < table.m_count; ++row) {
+            const int32_t id = table.m_rows[row].m_id;
+            EXPECT_EQ(byBlock.GetValue(id).GetNumber(), byRow.GetValue(id).GetNumber()) << c.what << " " << id;
+        }
+        EXPECT_EQ(byBlock.GetChangeStamp() != stamp, c.changes) << c.what;
+    }
 }
 
 // A stroke's block of rows as the reader meets it in a file: one row at a time changed into
@@ -405,6 +511,37 @@ TEST(FileReader, Utf8CheckAgreesWithTheDecoder)
     }
 }
 
+// One byte outside plain ASCII anywhere in the file (in any block of a long line, or in its
+// tail) makes the reader take the file as the general rules say: Latin-1, a carriage return
+// that drops out, a NUL that ends the line.
+TEST(FileReader, OneOddByteAnywhereInAFile)
+{
+    const std::string plain(200, 'v');
+    for (size_t at : {4, 59, 60, 123, 124, 187, 188, 199}) {
+        struct {
+            char byte;
+            std::wstring value;
+        } cases[] = {
+            {'\xE9', std::wstring(at, L'v') + L'\u00e9' + std::wstring(199 - at, L'v')},
+            {'\r', std::wstring(199, L'v')},
+            {'\0', std::wstring(at, L'v')},
+        };
+        for (const auto& c : cases) {
+            std::string value = plain;
+            value[at] = c.byte;
+            CFileReader reader = FromText("k = " + value + "\nn = 5\n");
+            wxString text;
+            ASSERT_EQ(reader.ReadString("k", text), kFileOk) << at << " " << int(c.byte);
+            EXPECT_EQ(text.ToStdWstring(), c.value) << at << " " << int(c.byte);
+            if (c.byte != '\0') {
+                int32_t n = 0;
+                EXPECT_EQ(reader.ReadInt("n", n), kFileOk) << at << " " << int(c.byte);
+                EXPECT_EQ(n, 5);
+            }
+        }
+    }
+}
+
 TEST(FileReader, NulEndsALine)
 {
     CFileReader reader = FromText(std::string("a {\0}\n", 6));
@@ -442,6 +579,8 @@ TEST(FileFormat, ValueEncodings)
 TEST(FileFormat, RealsReadAsStrtodReadsThem)
 {
     std::vector<std::string> texts = {"96000.500000", "-0.000000", "0.1", "0", "-0", "123456789012345",
+                                      "12.000", "-12.000", "1234567.00000000", "1234567.000000000",
+                                      "99999999.9999999", "123456789.000000", "4100.000000", "0.000001",
                                       "1234567890123456", "0.000000000000001", "0.0000000000000001", "1.", ".5",
                                       "1.5x", "+1.5", "00012.50", "-2147483648.000000", "9007199254740993",
                                       "0.30000000000000004", "1e5", "0x10", "12.5 junk", "4.35\xC3\xA9"};
@@ -460,6 +599,12 @@ TEST(FileFormat, RealsReadAsStrtodReadsThem)
         if (ok) {
             const double got = value.GetNumber();
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << text << " " << got << " " << expected;
+        }
+        // The same through a row, as a block's rows are read.
+        double stored = 0;
+        ASSERT_EQ(ReadThroughRow(EParamType::kReal, text, stored), ok ? kFileOk : kFileParseError) << text;
+        if (ok) {
+            EXPECT_EQ(std::memcmp(&stored, &expected, sizeof(stored)), 0) << text << " " << stored << " " << expected;
         }
     }
 }

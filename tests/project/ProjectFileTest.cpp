@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -85,6 +87,71 @@ TEST_F(ProjectFileTest, OtherEncodingsReadTheSame)
         ASSERT_EQ(ReadText(bytes, project), kFileOk);
         EXPECT_EQ(WriteToText(project, m_dir / "enc.vsmpproj"), text);
     }
+}
+
+// Lines changed at random (digits, signs, spacing, long and odd numbers, missing values) read
+// alike from the file as written and from its CR LF form, which takes the general reading of
+// every line: the same result and, when it reads, the same project.
+TEST_F(ProjectFileTest, ChangedLinesReadAlikeInBothLineForms)
+{
+    const std::string text = Fixture("v54.vsmpproj");
+    std::vector<std::string> lines;
+    for (size_t begin = 0; begin < text.size();) {
+        const size_t end = text.find('\n', begin);
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end == std::string::npos ? text.size() : end + 1;
+    }
+    const char* values[] = {"-0", "+3", "1e3", "4294967295", "2147483648", "-2147483648", "99999999999999999999",
+                            "0.0000000000000001", "1.", ".5", "12345678.1234567", "123456789.1234567", "7.000000",
+                            "-7.500000", "0x10", "", "1 2", "5\xC2\xBD", "000000000000000000000000001"};
+    uint64_t seed = 4242;
+    auto next = [&seed](size_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<size_t>((seed >> 33) % n);
+    };
+    int read = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> changed = lines;
+        for (int k = 0; k < 2; ++k) {
+            std::string& line = changed[next(changed.size())];
+            const size_t eq = line.find(" = ");
+            if (eq == std::string::npos) {
+                continue;
+            }
+            switch (next(5)) {
+            case 0:
+                line = line.substr(0, eq + 3) + values[next(std::size(values))];
+                break;
+            case 1:
+                line.insert(eq, std::string(1 + next(3), next(2) ? ' ' : '\t'));
+                break;
+            case 2:
+                line += next(2) ? "  " : "\t";
+                break;
+            case 3:
+                if (eq + 3 < line.size()) {
+                    line[eq + 3 + next(line.size() - eq - 3)] = "0123456789-.x "[next(14)];
+                }
+                break;
+            default:
+                line.insert(0, std::string(next(12), ' '));
+                break;
+            }
+        }
+        std::string lf, crlf;
+        for (const std::string& line : changed) {
+            lf += line + "\n";
+            crlf += line + "\r\n";
+        }
+        CProject plain, general;
+        const int rc = ReadText(lf, plain);
+        ASSERT_EQ(ReadText(crlf, general), rc) << round;
+        if (rc == kFileOk) {
+            ++read;
+            EXPECT_EQ(WriteToText(plain, m_dir / "lf.vsmpproj"), WriteToText(general, m_dir / "crlf.vsmpproj")) << round;
+        }
+    }
+    EXPECT_GT(read, 30);  // enough of the changes leave a readable project
 }
 
 TEST_F(ProjectFileTest, CurrentVersionValues)
@@ -362,10 +429,18 @@ TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
         "sub\\x.wav", "x/..y/z", "x/.../z", "../../../../../../../../../../a/../b/x.wav",
         "/../../a/../b/x.wav", "../../../../../../../../../../a/..", "../../../../../../../../../..",
     };
-    const fs::path cwds[] = {m_dir.Path(), m_dir / "a" / "b.c" / "d", "/"};
+    std::string deep;  // more parts than a path usually has
+    for (int i = 0; i < 70; ++i) {
+        deep += "p" + std::to_string(i) + "/";
+    }
+    const std::string more[] = {deep + "x.wav", deep + "../../x.wav", "/" + deep + "x.wav"};
+    std::vector<std::string> all(std::begin(stored), std::end(stored));
+    all.insert(all.end(), std::begin(more), std::end(more));
+    fs::create_directories(m_dir / "Caf\xC3\xA9 \xE4\xB8\xAD");
+    const fs::path cwds[] = {m_dir.Path(), m_dir / "a" / "b.c" / "d", "/", m_dir / "Caf\xC3\xA9 \xE4\xB8\xAD"};
     for (const fs::path& cwd : cwds) {
         ProjectTest::CCwdGuard guard(cwd);
-        for (const char* s : stored) {
+        for (const std::string& s : all) {
             const wxString path = wxString::FromUTF8(s);
             wxString expected = path;
             if (expected.Find('\\') != wxNOT_FOUND && !wxFileName::Exists(expected)) {
@@ -374,6 +449,15 @@ TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
             wxFileName fn(expected);
             fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
             EXPECT_EQ(CMediaFile::FromStoredPath(path), fn.GetFullPath()) << s << " in " << cwd;
+            // The file block's reader resolves it the same way.
+            const std::string block = "audio_file {\n  m_id = 1\n  m_fullName = " + s +
+                                      "\n  m_sampleRate = 48000\n  m_modifyDate = 5\n}\n";
+            CFileReader reader("memory");
+            reader.OpenFromBytes(block.data(), block.size());
+            reader.SetFileVersion(54);
+            CMediaFile media;
+            ASSERT_EQ(media.Read(reader), kFileOk) << s;
+            EXPECT_EQ(media.GetFullName(), fn.GetFullPath()) << s << " read in " << cwd;
         }
     }
 }

@@ -30,6 +30,8 @@ public:
         return false;
     }
 
+    const wxMenu* GetRecentProjectsMenu() const override { return m_recentMenu; }
+
     double m_scale = 1.0;
     wxWindow* m_view = nullptr;
     int m_focusCalls = 0;
@@ -40,6 +42,7 @@ public:
     int m_relayoutStarts = 0;
     std::vector<std::string> m_menuItems;
     std::vector<std::string> m_menuChecks;
+    const wxMenu* m_recentMenu = nullptr;
 };
 
 // Installs a fake host for the guard's lifetime.

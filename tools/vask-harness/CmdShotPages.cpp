@@ -1,6 +1,6 @@
-// "vask-harness shot start|start2nd|preset [--sim=DIR] PROJECT OUT.png": the program with the
-// simulated instrument and PROJECT open, its lowest zone focused. Once the program is idle it
-// shows the start, second start or sample preset page in the view's page set, writes the main
+// "vask-harness shot loop|start|start2nd|preset [--sim=DIR] PROJECT OUT.png": the program with
+// the simulated instrument and PROJECT open, its lowest zone focused. Once the program is idle it
+// shows the loop, start, second start or sample preset page in the view's page set, writes the main
 // window with it to OUT.png ("shot: OUT.png") and closes the program.
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +31,8 @@ using VaskHarness::CHarnessApp;
 std::string g_out;
 int g_tab = kTabStart;
 bool g_modified = false;
+bool g_refreshed = false;
+bool g_painted = false;
 
 void Close(CMainFrame* frame)
 {
@@ -65,6 +67,8 @@ CTabBase* ShownPage(CMainFrame* frame)
     CNoteBook* notebook = frame && frame->GetView() ? frame->GetView()->GetNoteBook() : nullptr;
     if (!notebook)
         return nullptr;
+    if (g_tab == kTabLoop)
+        return notebook->GetLoopTab();
     if (g_tab == kTabStart)
         return notebook->GetStartTab();
     if (g_tab == kTabStart2nd)
@@ -72,6 +76,15 @@ CTabBase* ShownPage(CMainFrame* frame)
     return notebook->GetSampPresetTab();
 }
 
+void OnPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    g_painted = true;
+}
+
+// The toolkit draws on its own clock, after the changes are made: a picture written before
+// that shows controls as they were (disabled, radio buttons unset). The page is therefore
+// refreshed once everything is processed, and written after that refresh has been drawn.
 void OnIdle(wxIdleEvent& event)
 {
     event.Skip();
@@ -81,10 +94,18 @@ void OnIdle(wxIdleEvent& event)
         event.RequestMore();
         return;
     }
+    if (frame && page && !g_painted) {
+        if (!g_refreshed) {
+            g_refreshed = true;
+            page->Bind(wxEVT_PAINT, &OnPaint);
+            page->Refresh();
+        }
+        event.RequestMore();
+        return;
+    }
     wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
     if (frame && page) {
-        frame->Refresh();
-        frame->Update();
+        page->Unbind(wxEVT_PAINT, &OnPaint);
         WriteFrame(frame);
     }
     Close(frame);
@@ -156,6 +177,8 @@ int RunShot(const VaskHarness::Args& args, int tab, const char* name)
     return status != 0 ? status : CHarnessApp::Result();
 }
 
+VaskHarness::CRegister rLoop("shot loop", "[--sim=DIR] PROJECT OUT.png",
+                             [](const VaskHarness::Args& args) { return RunShot(args, kTabLoop, "loop"); });
 VaskHarness::CRegister rStart("shot start", "[--sim=DIR] PROJECT OUT.png",
                               [](const VaskHarness::Args& args) { return RunShot(args, kTabStart, "start"); });
 VaskHarness::CRegister rStart2nd("shot start2nd", "[--sim=DIR] PROJECT OUT.png",

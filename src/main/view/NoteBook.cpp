@@ -116,6 +116,9 @@ void CNoteBook::PlaceInPanel(CTabBase* page, bool active)
     } else if (!sizer->GetItem(page) && page->GetParent() == panel) {
         // A page the view has taken over stays with the view.
         sizer->Add(page, 1, wxEXPAND | wxALL, 0);
+        // The panel gives the page its size first: a page that already has it gets no size
+        // event, and its controls would stay where its last layout put them.
+        panel->Layout();
         page->Relayout();
     }
 }

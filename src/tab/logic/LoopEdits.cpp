@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "audio/AStroke.h"
@@ -144,7 +145,8 @@ wxString ComposeApplyLoopReport(const wxString& movedNotes, const wxString& unde
 }
 
 wxString ApplyLoopToAll(Project::CProject& project, const std::shared_ptr<NAudio::CAStroke>& source,
-                        int32_t variation, const RandomSource& random, const SApplyLoopProgress& progress)
+                        int32_t variation, const RandomSource& random, const SApplyLoopProgress& progress,
+                        bool oneChange)
 {
     Project::CStroke* sourceStroke = source ? project.GetStroke(int32_t(source->GetStrokeId())) : nullptr;
     if (!sourceStroke)
@@ -168,7 +170,9 @@ wxString ApplyLoopToAll(Project::CProject& project, const std::shared_ptr<NAudio
     const double cyclesShort = sourceStroke->GetNumber(Project::kStrokeLoopCyclesShort);
 
     wxString moved;
-    Project::CSyncScope scope(project);
+    std::optional<Project::CSyncScope> scope;
+    if (oneChange)
+        scope.emplace(project);
     for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone) {
         const int rootKey = int((*zone)->GetParam(Project::kZoneRootKey).GetNumber());
         for (const auto& strokePtr : (*zone)->GetStrokes()) {

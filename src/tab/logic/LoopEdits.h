@@ -61,8 +61,11 @@ struct SApplyLoopProgress {
 // other sample: the long loop's length varied by up to variation percent either way, a
 // loop moved (and shortened) where the sample is too short. Answers the composed report,
 // empty when no sample had to be moved. Nothing happens without a source of the project.
+// The walk is one change (one notification, one undo step); oneChange false leaves every
+// parameter set its own, for comparison.
 wxString ApplyLoopToAll(Project::CProject& project, const std::shared_ptr<NAudio::CAStroke>& source,
-                        int32_t variation, const RandomSource& random, const SApplyLoopProgress& progress);
+                        int32_t variation, const RandomSource& random, const SApplyLoopProgress& progress,
+                        bool oneChange = true);
 
 // The report on the notes whose loops were moved and those without a cycle time; empty
 // when both lists are.

@@ -239,16 +239,6 @@ bool CTabSimple::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     m_tooltip->SetSources(m_topPanel, m_graph, m_recordingState.get());
     BindMouseHooks(this);
     EnableControls(false);
-    // The global progress object's application states reach the state machine and the status line.
-    Bind(EVT_APP_STATE, [this](CEventAppState& event) {
-        if (m_appStateChanger)
-            m_appStateChanger->OnAppState(event);
-        UpdateStatus(false);
-    });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        UpdateSizeClass(event.GetSize().GetWidth());
-        event.Skip();
-    });
     return true;
 }
 
@@ -274,6 +264,7 @@ void CTabSimple::CreateControls()
     BindStatusControls();
     BindGraphControls();
     BindSectionTexts();
+    BindEventTable();
 }
 
 // ---- Lookup -----------------------------------------------------------------------------
@@ -514,24 +505,6 @@ void CTabSimple::BindZoneControls()
         // Mark mode 0: a mixed selection shows "-----".
         (*spin.member)->Setup(spin.unit, spin.min, spin.max, spin.step, spin.noReset, 0);
     }
-    m_spinGain->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
-                     [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinSampleGain(event.m_value, event.m_kind); });
-    m_spinFadeOut->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
-                        [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinFadeOut(event.m_value, event.m_kind); });
-    m_btnFadeIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeIn(); });
-    m_btnFadeOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnFadeOut(); });
-    m_btnRecord->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnRecord(); });
-    m_spinRootKey->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
-                        [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinRootKey(event.m_value, event.m_kind); });
-    m_comboWavFile->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) { OnComboWavFile(event.GetInt()); });
-    m_sliderVolume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderVolume(event.GetInt()); });
-    m_btnKbdPlay->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnKbdPlay(); });
-    m_btnLoopEnable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnLoopEnable(); });
-    m_btnUnpitched->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnUnpitched(); });
-    m_spinLoopXFade->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
-                          [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinLoopXFade(event.m_value, event.m_kind); });
-    m_spinDetune->Bind(Widgets::EVT_SPINCTRL_CUSTOM,
-                       [this](Widgets::CSpinCtrlCustomEvent& event) { OnSpinDetune(event.m_value, event.m_kind); });
     m_spinRootKey->SetMenuItem(0, wxS("Reanalyze"), true);
     // Offered by the change handling while the focused zone has a warning.
     m_spinRootKey->SetMenuItem(1, wxS("Clear Warning"), false);
@@ -599,11 +572,9 @@ void CTabSimple::BindInstrumentControls()
 {
     m_editName = FindControl<Widgets::CTextCtrl>(wxS("ID_TEXT_CTRL_CUSTOM"), 1, wxS("CTextCtrl"));
     SetThemeFont(m_editName, 3);
-    m_editName->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) { OnTextName(event.GetString()); });
     m_btnTransfer = FindControl<Widgets::CButton>(wxS("ID_BUTTON_SAMPLE_TRANSFER"), 1, wxS("CButton"));
     m_btnTransfer->SetLabel(wxS("SAVE"));
     m_btnCancel = FindControl<Widgets::CButton>(wxS("ID_BUTTON_CANCEL"), 1, wxS("CButton"));
-    m_btnCancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnCancel(); });
     m_btnCancel->SetLabel(wxS("CANCEL"));
     m_btnCancel->Hide();
     m_txtInstrName = FindStaticText(wxS("ID_TEXT_INSTR_NAME"), 1);
@@ -1511,6 +1482,7 @@ void CTabSimple::SetPlayState(int state)
 {
     Record("SetPlayState");
     m_playState = state;
+    m_playing = state != 0;
 }
 void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
 void CTabSimple::ApplyCategoryPreset()
@@ -1945,18 +1917,3 @@ void CTabSimple::ShowSampleMenu(int index)
     }
 }
 void CTabSimple::CopyZoneSettings(const Project::CZone*, Project::CZone*) { Record("CopyZoneSettings"); }
-void CTabSimple::OnInstrumentOffline() { Record("OnInstrumentOffline"); }
-void CTabSimple::OnInstrumentChanged()
-{
-    Record("OnInstrumentChanged");
-    m_connected = true;
-}
-void CTabSimple::OnInstrumentDisconnected()
-{
-    Record("OnInstrumentDisconnected");
-    m_connected = false;
-}
-void CTabSimple::CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager*)
-{
-    Record("CheckInstrumentCompatibility");
-}

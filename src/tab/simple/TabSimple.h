@@ -29,6 +29,9 @@ class wxStaticBitmap;
 namespace Kivo::ProtocolManager {
 class CManager;
 }
+namespace Kivo::FileManager {
+class ICommandEx;
+}
 namespace NAudio {
 class CAData;
 class CAThumbFile;
@@ -254,6 +257,34 @@ public:
     void OnSpinRootKey(double key, int kind);
     // The monitor box was switched: asks for input metering on or off.
     void OnMonitorSwitched(bool on);
+
+    // ---- Commands: the event table, forwarded commands, drop-down menus, connection ----
+    // Binds the page's event table; once, from CreateControls.
+    void BindEventTable();
+    // The main frame's command of that layout name, processed at once through the page's
+    // handler chain; then the follow-up (TabSimple::EFollowUp).
+    void ForwardCommand(const char* command, int followUp);
+    // Stops a recording, else asks the main view to play or stop the focused sample.
+    void OnBtnPlay();
+    void OnBtnOpenDropdown();
+    void OnBtnSaveDropdown();
+    void OnBtnImportDropdown();
+    void OnBtnHelpDropdown();
+    void OnBtnTools();
+    void OnComboCategory(int selection);
+    void OnChkDynamics();
+    void OnChkLoopQuantize();
+    void OnChkLoopOutline();
+    // Opens the focused audio file's folder in the desktop's file browser.
+    void OnBtnShowFile();
+    void OnMenuOnlineHelp();
+    // The instrument is being connected (not yet available).
+    void OnInstrumentConnected();
+    // The cancel button in place of the transfer button, or back.
+    void ShowCancelButton(bool show);
+    // The identified instrument's command interface (or none) to the state machine; a model
+    // that cannot play this program's samples gets a modal warning.
+    void CheckInstrumentCompatibility(Kivo::FileManager::ICommandEx* command);
 
     // TabSimple::IGraphHandler
     TabSimple::IWaveGraph* GraphHandler_GetGraph() override;

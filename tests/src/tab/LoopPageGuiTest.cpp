@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -140,6 +143,60 @@ TEST(LoopPage, GroupsFollowTheFocusedStroke)
     p.SetStroke(id, kStrokeShortLoopUsesPitch, CParamValue::Int(0));
     p.SetStroke(id, kStrokeLoopLengthShort, CParamValue::Real(0.4 * 44100.0 / 440.0));
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(p.Page().GetControl("ID_TEXTCTRL_SHORTLOOP_CYCLES"))->GetValue(), "< 1");
+}
+
+// The length algorithms of a short loop on a 0.1 s A4 sine, the loop placed so that its fit
+// fits or runs past the sample's end: a fit past the end reports it and keeps one root cycle;
+// "Manual" never touches the length.
+TEST(LoopPage, ShortLoopAlgorithmsAndTheCycleTimeMessage)
+{
+    const double rootCycle = 44100.0 / 440.0;
+    struct SCase {
+        const char* radio;
+        double loopStart;
+        bool message;
+    };
+    for (const SCase c : {SCase{"LOOP_ALG_PITCH_ESTIMATE_wxRB", 4350.0, true},
+                          SCase{"LOOP_ALG_ROOT_KEY_wxRB", 4350.0, true},
+                          SCase{"LOOP_ALG_MANUAL_wxRB", 4300.0, false},
+                          SCase{"LOOP_ALG_PITCH_ESTIMATE_wxRB", 1000.0, false},
+                          SCase{"LOOP_ALG_ROOT_KEY_wxRB", 1000.0, false}}) {
+        SCOPED_TRACE(std::string(c.radio) + " at " + std::to_string(c.loopStart));
+        SLoopPage p;
+        const int id = p.harness.AddStroke("a4", 69);
+        ASSERT_GE(id, 0);
+        p.SetStroke(id, kStrokeShortLoopEnabled, CParamValue::Flag(true));
+        p.SetStroke(id, kStrokeLoopStart, CParamValue::Real(c.loopStart));
+        p.SetStroke(id, kStrokeLoopLengthShort, CParamValue::Real(11.3 * rootCycle));
+        // Another algorithm first, so that the click is a change.
+        p.SetStroke(id, kStrokeShortLoopUsesPitch,
+                    CParamValue::Int(std::string(c.radio) == "LOOP_ALG_MANUAL_wxRB" ? 2 : 0));
+        p.SyncAll();
+        ASSERT_EQ(p.Proj().GetStroke(id)->GetNumber(kStrokeLoopStart), c.loopStart);
+        const double before = p.Proj().GetStroke(id)->GetNumber(kStrokeLoopLengthShort);
+        VaskTest::CScriptedPrompt prompt;
+        Kivo::TScopedService<Kivo::IUserPrompt> guard(prompt);
+        p.Click(c.radio);
+        EXPECT_EQ(p.Proj().GetStroke(id)->GetNumber(kStrokeLoopStart), c.loopStart);
+        const double length = p.Proj().GetStroke(id)->GetNumber(kStrokeLoopLengthShort);
+        if (c.message) {
+            ASSERT_EQ(prompt.m_boxes.size(), 1u) << length;
+            EXPECT_EQ(prompt.m_boxes[0].m_text, "Could not determine cycle time!\nReverted to nominal loop length...");
+            EXPECT_EQ(prompt.m_boxes[0].m_title, "Message");
+            // One root cycle, as far as the sample's end lets the loop reach.
+            EXPECT_NEAR(length, std::min(rootCycle, 4410.0 - c.loopStart), 1e-6);
+        } else {
+            EXPECT_TRUE(prompt.m_boxes.empty());
+            if (std::string(c.radio) == "LOOP_ALG_MANUAL_wxRB") {
+                EXPECT_EQ(length, before);
+            } else {
+                // Whole cycles of the sine, found from the loop start.
+                const double cycles = length / rootCycle;
+                EXPECT_NEAR(cycles, std::round(cycles), 0.05) << length;
+                EXPECT_NE(length, before);
+            }
+        }
+    }
 }
 
 TEST(LoopPage, DecaySlidersOnTheScale)

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "audio/PitchCache.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeCache.h"
 #include "kivo/app/Services.h"
@@ -57,6 +58,8 @@ public:
     {
         m_manager.reset();
         NAudio::ClearAudioCaches();
+        // Stroke ids start again in the next harness's project: no estimate of these carries over.
+        NAudio::ClearPitchCache();
         m_frame->Destroy();
         VaskTest::YieldUntil([] { return true; });
     }

@@ -25,6 +25,7 @@
 #include "project/SyncScope.h"
 #include "project/Zone.h"
 #include "src/panel/graph/GraphEvents.h"
+#include "src/panel/graph/PnlWaveGraph.h"
 #include "src/tab/Tabs.h"
 #include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
@@ -275,6 +276,43 @@ TEST_F(SecondStartPage, GraphClicksAndSpinsStoreSnappedPositions)
     EXPECT_NEAR(Value(1, kStrokeStartSecondary), snapped(toFrame(Value(1, kStrokeStartSecondary))), 2.0);
     EXPECT_NEAR(Value(1, kStrokeStartSecondary), unlooped.ToSourcePos(click), 200.0);
     h.Screenshot("second-start-page");
+}
+
+// A new focused sample or the page's activation brings 0.3 s either side of the second start
+// into view; an edit of the same sample leaves the view where the user put it.
+TEST_F(SecondStartPage, FocusAndActivationScrollToTheSecondStartEditsDoNot)
+{
+    CPnlWaveGraph* graph = m_page->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    auto secondStart = [&] { return NAudio::LoopCycleHelper(h.Project(), m_page->GetStroke()).m_start2; };
+    const int32_t margin = int32_t(0.3 * m_page->GetStroke()->GetSampleRate());
+    // A narrow view past the second start, as after zooming in on the loop.
+    auto narrow = [&] {
+        const SGraphRange away{secondStart() + 2000, secondStart() + 2100};
+        graph->View().ZoomToRange(away);
+        ASSERT_EQ(graph->GetVisibleRange().first, away.first);
+    };
+    auto expectShown = [&](const char* what) {
+        const SGraphRange range = graph->GetVisibleRange();
+        EXPECT_LE(range.first, std::max(secondStart() - margin, 0)) << what;
+        EXPECT_GE(range.last, secondStart() + margin) << what;
+    };
+
+    narrow();
+    const SGraphRange before = graph->GetVisibleRange();
+    ASSERT_TRUE(h.Edit([&] { SendSpin(m_page->GetSpin(), true); }));
+    SetValue(1, kStrokeFadeInLength, 50.0);
+    EXPECT_EQ(graph->GetVisibleRange().first, before.first);
+    EXPECT_EQ(graph->GetVisibleRange().last, before.last);
+
+    ASSERT_TRUE(h.Edit([&] { h.Project().FocusStroke(m_ids[2], false); }));
+    expectShown("another sample focused");
+
+    narrow();
+    ASSERT_TRUE(h.Edit([&] {
+        h.Project().SetSystemParam(kSystemTabFocus, CParamValue::Int(m_page->GetTabId()));
+    }));
+    expectShown("the page activated");
 }
 
 TEST_F(SecondStartPage, AllAtLoopAsksAndApplyToAllIsOneChange)

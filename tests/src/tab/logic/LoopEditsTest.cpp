@@ -270,6 +270,39 @@ TEST(ApplyLoop, LoopsMovedIntoShortSamplesAreReported)
         EXPECT_LT(percents[i], 100);
 }
 
+// The walk in one change and with every parameter set a change of its own (the comparison
+// the benchmark times) write the same loops, from a long-loop and a short-loop source.
+TEST(ApplyLoop, OneChangeAndOneChangePerSetWriteTheSameLoops)
+{
+    for (const bool shortLoop : {false, true}) {
+        SCOPED_TRACE(shortLoop ? "short loop" : "long loop");
+        std::vector<std::vector<double>> written;
+        std::vector<int> notifications;
+        for (const bool oneChange : {true, false}) {
+            SLoopProject p;
+            const int source = p.Add(60, 20000, true, 4000.0, 900.0);
+            p.Get().SetStrokeParam(p.Stroke(source), kStrokeShortLoopEnabled, CParamValue::Flag(shortLoop),
+                                   EStrokeSet::kPlain);
+            std::vector<int> targets;
+            for (const auto& [key, frames] : {std::pair{62, 20000}, std::pair{64, 3000}, std::pair{66, 9000}})
+                targets.push_back(p.Add(key, frames, false));
+            auto rendering = p.Render(source);
+            p.Deliver();
+            TabLogic::ApplyLoopToAll(p.Get(), rendering, 25, Sequence({10, 90, 40}), {}, oneChange);
+            notifications.push_back(p.Deliver());
+            std::vector<double> values;
+            for (const int id : targets)
+                for (const int param : {kStrokeLoopEnabled, kStrokeShortLoopEnabled, kStrokeLoopStart,
+                                        kStrokeLoopLengthLong, kStrokeLoopLengthShort, kStrokeLoopXFadeLengthLong})
+                    values.push_back(p.Param(id, param));
+            written.push_back(values);
+        }
+        EXPECT_EQ(written[0], written[1]);
+        EXPECT_EQ(notifications[0], 1);
+        EXPECT_GT(notifications[1], 3);
+    }
+}
+
 TEST(ApplyLoop, UnloopedSourceCopiesItsStop)
 {
     SLoopProject p;

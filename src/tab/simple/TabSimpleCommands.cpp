@@ -1,0 +1,298 @@
+// The one-page editor's commands: forwarded toolbar and menu commands, the drop-down menus,
+// play and transfer, the instrument fields, "Show in folder", the online manual and the
+// connection callbacks.
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/wupdlock.h>
+#include <wx/xrc/xmlres.h>
+
+#include "kivo/app/DocumentOpener.h"
+#include "kivo/app/GuiHost.h"
+#include "kivo/app/ui/DlgMsg.h"
+#include "kivo/product/ProductBase.h"
+#include "kivo/protocolmanager/Manager.h"
+#include "kivo/product/ProductFactory.h"
+#include "kivo/product/vocabulary/SoundCategories.h"
+#include "project/MediaFile.h"
+#include "project/ParamIds.h"
+#include "project/ParamValue.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/SyncScope.h"
+#include "src/tab/logic/AppStateChanger.h"
+#include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/UrlOpener.h"
+#include "src/tab/simple/logic/PageCommands.h"
+#include "widgets/Button.h"
+#include "widgets/ButtonPanels.h"
+#include "widgets/CheckBox.h"
+#include "widgets/PopupMenu.h"
+
+namespace {
+
+Project::CProject* PageProject()
+{
+    Project::CProjectManager* manager = Project::CProjectManager::Get();
+    return manager ? &manager->GetProject() : nullptr;
+}
+
+bool HasUserFileName()
+{
+    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    return manager && manager->HasUserFileName();
+}
+
+std::vector<Widgets::SMenuEntry> MenuEntries(const std::vector<TabSimple::SMenuItem>& items)
+{
+    std::vector<Widgets::SMenuEntry> entries;
+    for (const TabSimple::SMenuItem& item : items) {
+        if (!item.sub.empty()) {
+            entries.push_back(Widgets::SMenuEntry::SubMenu(item.label, MenuEntries(item.sub), item.enabled));
+            continue;
+        }
+        Widgets::SMenuEntry entry{item.id, item.label};
+        entry.m_enabled = item.enabled;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The main frame's recent projects, or null without its menu.
+std::unique_ptr<std::vector<TabSimple::SRecentItem>> RecentProjects()
+{
+    const wxMenu* menu = Kivo::GetGuiHost().GetRecentProjectsMenu();
+    if (!menu)
+        return nullptr;
+    auto items = std::make_unique<std::vector<TabSimple::SRecentItem>>();
+    for (const wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator() && !item->IsSubMenu())
+            items->push_back({item->GetId(), item->GetItemLabel()});
+    return items;
+}
+
+void SendButton(wxWindow& page, const char* name)
+{
+    wxCommandEvent event(wxEVT_BUTTON, int(wxXmlResource::GetXRCID(name)));
+    event.SetEventObject(&page);
+    page.GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+// ---- Forwarded commands and drop-down menus ----------------------------------------------
+
+void CTabSimple::ForwardCommand(const char* command, int followUp)
+{
+    wxCommandEvent event(wxEVT_MENU, int(wxXmlResource::GetXRCID(command)));
+    event.SetEventObject(this);
+    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    GetEventHandler()->ProcessEvent(event);
+    switch (TabSimple::EFollowUp(followUp)) {
+    case TabSimple::EFollowUp::kRefreshGraph:
+        if (Project::CProject* project = PageProject())
+            project->RefreshGraph();
+        break;
+    case TabSimple::EFollowUp::kFocusPage:
+        Kivo::GetGuiHost().FocusCurrentTab();
+        break;
+    case TabSimple::EFollowUp::kNone:
+        break;
+    }
+}
+
+namespace {
+
+// Shows the menu at the button's x below the toolbar and hands a choice to the page's chain.
+void ShowDropDown(CTabSimple& page, wxWindow* button, const std::vector<TabSimple::SMenuItem>& items)
+{
+    if (!button || !page.m_pnlToolbar)
+        return;
+    const wxRect bar = page.m_pnlToolbar->GetRect();
+    const TabSimple::SMenuPlace place = TabSimple::DropDownPlace(button->GetPosition().x, bar.y, bar.height);
+    const int chosen = Widgets::GetPopupMenu().Show(page, MenuEntries(items), wxPoint(place.x, place.y));
+    if (chosen == Widgets::IPopupMenu::kNoChoice)
+        return;
+    wxCommandEvent menu(wxEVT_MENU, chosen);
+    menu.SetEventObject(&page);
+    page.GetEventHandler()->ProcessEvent(menu);
+}
+
+}  // namespace
+
+void CTabSimple::OnBtnOpenDropdown()
+{
+    const auto recent = RecentProjects();
+    if (const auto items = TabSimple::OpenMenu(recent.get()))
+        ShowDropDown(*this, m_btnOpen, *items);
+}
+
+void CTabSimple::OnBtnSaveDropdown()
+{
+    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const bool user = manager && manager->HasUserFileName();
+    ShowDropDown(*this, m_btnSave, TabSimple::SaveMenu(user, manager && manager->IsConsolidated()));
+}
+
+void CTabSimple::OnBtnImportDropdown() { ShowDropDown(*this, m_btnImport, TabSimple::ImportMenu()); }
+
+void CTabSimple::OnBtnHelpDropdown() { ShowDropDown(*this, m_btnHelp, TabSimple::HelpMenu()); }
+
+void CTabSimple::OnBtnTools() { ShowDropDown(*this, m_btnTools, TabSimple::ToolsMenu()); }
+
+void CTabSimple::OnMenuOnlineHelp()
+{
+    TabSimple::OpenUrl(wxString::FromUTF8(TabSimple::OnlineHelpAddress()));
+    Kivo::GetGuiHost().FocusCurrentTab();
+}
+
+// ---- Play and transfer --------------------------------------------------------------------
+
+void CTabSimple::OnBtnPlay()
+{
+    if (TabSimple::CRecordHandler* recorder = GetRecordHandler(); recorder && recorder->IsActive()) {
+        recorder->RequestState(TabSimple::CRecordHandler::kIdle);
+        return;
+    }
+    SendButton(*this, GraphHandler_IsPlaying() ? "ID_BUTTON_STOP_AUDIO" : "ID_BUTTON_PLAY_AUDIO");
+}
+
+// ---- Instrument fields --------------------------------------------------------------------
+
+void CTabSimple::OnComboCategory(int selection)
+{
+    Project::CProject* project = PageProject();
+    if (!project || !m_categories)
+        return;
+    const std::vector<CCategoryList::SEntry>& entries = m_categories->m_entries;
+    const int index = selection >= 0 && size_t(selection) < entries.size() ? entries[size_t(selection)].index : 0;
+    const Kivo::Product::SoundCategoryIndex category(static_cast<uint32_t>(index));
+    Project::CSyncScope scope(*project);
+    if (!category.IsValid())
+        return;
+    const Kivo::Product::SCategoryPair pair = category.GetCategory();
+    project->SetInstrumentParam(Project::kInstCategoryCategory, Project::CParamValue::Int(pair.m_category));
+    project->SetInstrumentParam(Project::kInstCategorySubCategory,
+                                Project::CParamValue(Project::EParamType::kInt8, double(pair.m_subCategory)));
+    ApplyCategoryPreset();
+}
+
+void CTabSimple::OnChkDynamics()
+{
+    Project::CProject* project = PageProject();
+    if (!project)
+        return;
+    Project::CSyncScope scope(*project);
+    project->SetInstrumentParamValue(Project::kInstCategoryDynamicsEnable,
+                                     Project::CParamValue::Flag(m_chkDynamics->GetValue()));
+    ApplyCategoryPreset();
+}
+
+void CTabSimple::OnChkLoopQuantize()
+{
+    if (Project::CProject* project = PageProject())
+        project->SetSystemParam(Project::kSystemLoopQuant, Project::CParamValue::Flag(m_chkLoopQuantize->GetValue()));
+}
+
+void CTabSimple::OnChkLoopOutline()
+{
+    if (Project::CProject* project = PageProject())
+        project->SetSystemParam(Project::kSystemLoopOut, Project::CParamValue::Flag(m_chkLoopOutline->GetValue()));
+}
+
+// ---- Audio file ---------------------------------------------------------------------------
+
+void CTabSimple::OnBtnShowFile()
+{
+    Project::CProject* project = PageProject();
+    if (!project || !project->IsFocusValid() || !project->HasFocusMediaFile())
+        return;
+    const Project::CMediaFile* media = project->GetFocusMediaFile();
+    if (!media)
+        return;
+    const wxString path = media->GetFullName();
+    if (path.empty() || !wxFileName::Exists(path))
+        return;
+    // The folder goes to the desktop's opener as one argument, never through a shell.
+    Kivo::OpenDocument(wxFileName(path).GetPath());
+}
+
+// ---- Connection ---------------------------------------------------------------------------
+
+void CTabSimple::ShowCancelButton(bool show)
+{
+    const wxWindowUpdateLocker noDrawing(this);
+    m_btnCancel->Show(show);
+    if (show)
+        m_btnCancel->Enable(true);
+    m_btnTransfer->Show(!show);
+    if (wxSizer* sizer = m_btnTransfer->GetContainingSizer())
+        sizer->Layout();
+}
+
+void CTabSimple::OnInstrumentConnected()
+{
+    Record("OnInstrumentConnected");
+    const TabSimple::STransferState state = TabSimple::ConnectingState();
+    ShowCancelButton(state.cancelShown);
+    m_appStateChanger->SetSynchronized(false);
+    m_btnTransfer->Enable(state.transferEnabled);
+    m_btnManage->Enable(state.managerEnabled);
+}
+
+// The main frame's "not yet available" notice.
+void CTabSimple::OnInstrumentOffline() { OnInstrumentConnected(); }
+
+void CTabSimple::OnInstrumentChanged()
+{
+    Record("OnInstrumentChanged");
+    Project::CProject* project = PageProject();
+    const TabSimple::CRecordHandler* recorder = GetRecordHandler();
+    const TabSimple::STransferState state = TabSimple::ConnectionState(
+        true, HasUserFileName(), project && project->IsFocusValid(), recorder && recorder->IsActive());
+    ShowCancelButton(state.cancelShown);
+    m_btnTransfer->SetLabel(state.label);
+    m_btnTransfer->Enable(state.transferEnabled);
+    m_appStateChanger->SetSynchronized(true);
+    m_instrumentReady = true;
+    m_connected = true;
+    UpdateStatus(true);
+    m_btnManage->Enable(state.managerEnabled);
+}
+
+void CTabSimple::OnInstrumentDisconnected()
+{
+    Record("OnInstrumentDisconnected");
+    Project::CProject* project = PageProject();
+    const TabSimple::STransferState state =
+        TabSimple::ConnectionState(false, HasUserFileName(), project && project->IsFocusValid(), false);
+    ShowCancelButton(state.cancelShown);
+    m_btnTransfer->SetLabel(state.label);
+    m_btnTransfer->Enable(state.transferEnabled);
+    m_appStateChanger->SetInstrument(nullptr);
+    m_instrumentReady = false;
+    m_connected = false;
+    m_btnManage->Enable(state.managerEnabled);
+    UpdateStatus(true);
+}
+
+void CTabSimple::CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* manager)
+{
+    CheckInstrumentCompatibility(static_cast<Kivo::FileManager::ICommandEx*>(manager));
+}
+
+void CTabSimple::CheckInstrumentCompatibility(Kivo::FileManager::ICommandEx* command)
+{
+    Record("CheckInstrumentCompatibility");
+    m_appStateChanger->SetInstrument(command);
+    m_appStateChanger->SetSynchronized(false);
+    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    if (!product || product->SupportsCurrentSampleFormat())
+        return;
+    const TabSimple::SMessage warning = TabSimple::CompatibilityWarning(product->GetName());
+    Kivo::CDlgMsg dialog(this, warning.text, warning.title, wxOK | wxCENTRE);
+    dialog.ShowModal();
+}

@@ -1,0 +1,111 @@
+// The one-page editor's event table: every control, pop-up menu id and page event it
+// handles, bound once on the page itself (command events climb to it from the controls).
+#include <vector>
+
+#include <wx/xrc/xmlres.h>
+
+#include "src/framework/globalprogress/AppState.h"
+#include "src/tab/logic/AppStateChanger.h"
+#include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/PageCommands.h"
+#include "widgets/CheckBox.h"
+#include "widgets/SpinEvents.h"
+
+namespace {
+
+using Handler = void (*)(CTabSimple&, wxEvent&);
+
+// name: the control's layout name; without one the row is for the ids first to last
+// (wxID_ANY: any id).
+struct SEventRow {
+    const char* name;
+    int first;
+    int last;
+    wxEventType type;
+    Handler handler;
+};
+
+wxCommandEvent& CommandEventOf(wxEvent& event) { return static_cast<wxCommandEvent&>(event); }
+Widgets::CSpinCtrlCustomEvent& SpinEventOf(wxEvent& event) { return static_cast<Widgets::CSpinCtrlCustomEvent&>(event); }
+
+constexpr int kAny = wxID_ANY;
+
+const std::vector<SEventRow>& EventTable()
+{
+    using P = CTabSimple;
+    static const std::vector<SEventRow> rows = {
+        {"ID_BUTTON_PLAYSIMPLE", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnPlay(); }},
+        // The click travels on to the main view, which generates and transfers.
+        {"ID_BUTTON_SAMPLE_TRANSFER", 0, 0, wxEVT_BUTTON, [](P&, wxEvent& e) { e.Skip(); }},
+        {"ID_BUTTON_CANCEL", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnCancel(); }},
+        {"ID_BUTTON_RECORD", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnRecord(); }},
+        {"ID_CHECKBOX_LOOP_QUANTIZE", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnChkLoopQuantize(); }},
+        {"ID_CHECKBOX_LOOP_OUTLINE", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnChkLoopOutline(); }},
+        {"ID_CHECKBOX_DYNAMICS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnChkDynamics(); }},
+        {"ID_SPIN_SAMPLE_GAIN", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
+         [](P& p, wxEvent& e) { p.OnSpinSampleGain(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+        {"ID_SPIN_SIMPLE_DETUNE", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
+         [](P& p, wxEvent& e) { p.OnSpinDetune(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+        {"ID_TEXT_CTRL_CUSTOM", 0, 0, wxEVT_TEXT, [](P& p, wxEvent& e) { p.OnTextName(CommandEventOf(e).GetString()); }},
+        {"ID_COMBO_CATEGORY", 0, 0, wxEVT_CHOICE, [](P& p, wxEvent& e) { p.OnComboCategory(CommandEventOf(e).GetInt()); }},
+        {"ID_COMBO_WAVFILE", 0, 0, wxEVT_CHOICE, [](P& p, wxEvent& e) { p.OnComboWavFile(CommandEventOf(e).GetInt()); }},
+        {"ID_BUTTON_SHOW2", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnShowFile(); }},
+        {"ID_BUTTON_REANALYZE", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.ReanalyzeRootKey(); }},
+        {"ID_TOGGLEBUTTON_LOOP_ENABLE", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnLoopEnable(); }},
+        {"ID_TOGGLEBUTTON_FADEIN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnFadeIn(); }},
+        {"ID_TOGGLEBUTTON_FADEOUT", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnFadeOut(); }},
+        {"ID_TOGGLEBUTTON_UNPITCHED", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnUnpitched(); }},
+        {"ID_SPIN_FADEOUT", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
+         [](P& p, wxEvent& e) { p.OnSpinFadeOut(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+        {"ID_BITMAP_BUTTON_OPEN_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnOpenDropdown(); }},
+        {"ID_BITMAP_BUTTON_SAVE_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnSaveDropdown(); }},
+        {"ID_BITMAP_BUTTON_HELP_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnHelpDropdown(); }},
+        {"ID_TOOL_BUTTON_TOOLS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnTools(); }},
+        {"ID_BITMAP_BUTTON_TOOLS_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnTools(); }},
+        {"ID_BITMAP_BUTTON_IMPORT_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnImportDropdown(); }},
+        {"ID_SPIN_LOOP_XFADE", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
+         [](P& p, wxEvent& e) { p.OnSpinLoopXFade(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+        {"ID_SPIN_ROOT_KEY", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
+         [](P& p, wxEvent& e) { p.OnSpinRootKey(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+        {"ID_BUTTON_KBD_PLAY", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnKbdPlay(); }},
+        {nullptr, TabSimple::kMenuOnlineHelp, TabSimple::kMenuOnlineHelp, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuOnlineHelp(); }},
+        {"ID_SLIDER_VOLUME", 0, 0, wxEVT_SLIDER, [](P& p, wxEvent& e) { p.OnSliderVolume(CommandEventOf(e).GetInt()); }},
+        // The layout follows the width; the sizers lay the page out afterwards.
+        {nullptr, kAny, kAny, wxEVT_SIZE,
+         [](P& p, wxEvent& e) {
+             p.UpdateSizeClass(static_cast<wxSizeEvent&>(e).GetSize().GetWidth());
+             e.Skip();
+         }},
+        // The global progress object's application states reach the state machine and the status line.
+        {nullptr, kAny, kAny, EVT_APP_STATE,
+         [](P& p, wxEvent& e) {
+             if (Status::CAppStateChanger* changer = p.GetAppStateChanger())
+                 changer->OnAppState(static_cast<CEventAppState&>(e));
+             p.UpdateStatus(false);
+         }},
+    };
+    return rows;
+}
+
+}  // namespace
+
+void CTabSimple::BindEventTable()
+{
+    for (const SEventRow& row : EventTable()) {
+        const int first = row.name ? int(wxXmlResource::GetXRCID(row.name)) : row.first;
+        const int last = row.name ? first : row.last;
+        const Handler handler = row.handler;
+        Bind(wxEventTypeTag<wxEvent>(row.type), [this, handler](wxEvent& event) { handler(*this, event); }, first,
+             last);
+    }
+    for (const TabSimple::SForwarder& forward : TabSimple::Forwarders()) {
+        const char* command = forward.command;
+        const int followUp = int(forward.followUp);
+        const auto run = [this, command, followUp](wxCommandEvent&) { ForwardCommand(command, followUp); };
+        if (forward.button)
+            Bind(wxEVT_BUTTON, run, int(wxXmlResource::GetXRCID(forward.button)));
+        else
+            Bind(wxEVT_MENU, run, forward.menuId);
+    }
+}
