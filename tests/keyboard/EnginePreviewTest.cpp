@@ -408,7 +408,8 @@ TEST_F(EnginePreviewTest, PreviewsOnTheKeptCopyShowWhatANewCloneShows)
          move(EPreviewSubject::kZoneHeader, 50)},
         {"a copy", none, [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kCopy, EPreviewSubject::kZoneHeader, 90); },
          [](std::unique_ptr<CProject>& p) { p->CopySelectedZonesToKey(90); }},
-        {"a removal", none, [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kRemove, EPreviewSubject::kZoneHeader, 60); },
+        {"a removal", none,
+         [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kRemove, EPreviewSubject::kZoneHeader, 60); },
          [&](std::unique_ptr<CProject>& p) { removeSelected(*p); }},
         {"a file dropped on a free key", none, [](Kbd::CEngine& e) { e.PreviewFileDrop(40); },
          [](std::unique_ptr<CProject>& p) {
