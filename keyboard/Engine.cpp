@@ -251,6 +251,7 @@ void CEngine::OnProjectChanged(Project::CProject& project, const Project::CSyncI
 {
     using namespace Project;
     m_trial.reset();
+    m_copy.reset();
     const bool wasPreview = m_active != 0;
     m_active = 0;
     CSyncInfo info(received);

@@ -118,6 +118,10 @@ private:
     static SProjectState StateOf(const Project::CProject& project);
     // Takes the kept trial when it matches; it is dropped in any case.
     std::unique_ptr<SMoveTrial> TakeTrial(const Project::CProject& project, int key);
+    // A copy of the project to edit for a preview or a trial: the kept one made equal to the
+    // project again, or a new clone. Give it back with KeepCopy when done.
+    std::unique_ptr<Project::CProject> TakeCopy(const Project::CProject& project) const;
+    void KeepCopy(std::unique_ptr<Project::CProject> copy) const;
 
     wxEvtHandler* m_view;
     std::array<std::unique_ptr<CZoneLayout>, 2> m_layouts;
@@ -127,6 +131,9 @@ private:
     std::pair<int, int> m_zoneAnchor{-1, -1};
     std::pair<int, int> m_sampleAnchor{kNoButton, kNoButton};
     mutable std::unique_ptr<SMoveTrial> m_trial;
+    // The copy that previews and trials edit, kept between them; dropped when the project
+    // changes.
+    mutable std::unique_ptr<Project::CProject> m_copy;
 };
 
 }  // namespace Kbd

@@ -86,11 +86,12 @@ void CEngine::PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key)
                 return;
             }
             ShowPreview(*trial->clone, key);
+            KeepCopy(std::move(trial->clone));
             return;
         }
     }
     m_trial.reset();
-    clone.reset(project->Clone());
+    clone = TakeCopy(*project);
     switch (op) {
     case EPreviewOp::kCopy:
         clone->CopySelectedZonesToKey(key);
@@ -101,7 +102,8 @@ void CEngine::PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key)
     case EPreviewOp::kMove: {
         const EPreviewSubject s = MoveSubject(*clone, subject);
         if (!clone->MoveSelectedZones(key, MoveMode(s), true, s != EPreviewSubject::kZoneRoot)) {
-            clone.reset();
+            // The removal preview makes the copy equal to the project again.
+            KeepCopy(std::move(clone));
             PreviewEdit(EPreviewOp::kRemove, s, key);
             return;
         }
@@ -109,6 +111,7 @@ void CEngine::PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key)
     }
     }
     ShowPreview(*clone, key);
+    KeepCopy(std::move(clone));
 }
 
 void CEngine::PreviewFileDrop(int key)
@@ -117,9 +120,10 @@ void CEngine::PreviewFileDrop(int key)
     if (!project)
         return;
     m_active = 1;
-    std::unique_ptr<CProject> clone(project->Clone());
+    std::unique_ptr<CProject> clone = TakeCopy(*project);
     AddDroppedFileSample(*clone, key);
     ShowPreview(*clone, key);
+    KeepCopy(std::move(clone));
 }
 
 void CEngine::ClearPreview()
@@ -142,9 +146,10 @@ void CEngine::PreviewZoneSelection(const std::vector<int>& rootKeys, bool focusF
         return;
     m_zoneAnchor = ends;
     m_active = 1;
-    std::unique_ptr<CProject> clone(project->Clone());
+    std::unique_ptr<CProject> clone = TakeCopy(*project);
     SelectZones(*clone, rootKeys, focusFirst);
     BuildLayout(*clone);
+    KeepCopy(std::move(clone));
 }
 
 void CEngine::PreviewStrokeSelection(const std::vector<int>& indices, bool focusFirst)
@@ -157,9 +162,10 @@ void CEngine::PreviewStrokeSelection(const std::vector<int>& indices, bool focus
         return;
     m_sampleAnchor = ends;
     m_active = 1;
-    std::unique_ptr<CProject> clone(project->Clone());
+    std::unique_ptr<CProject> clone = TakeCopy(*project);
     SelectStrokes(*clone, indices, focusFirst);
     BuildLayout(*clone);
+    KeepCopy(std::move(clone));
 }
 
 void CEngine::SelectZones(const std::vector<int>& rootKeys, bool focusFirst)
@@ -213,8 +219,10 @@ bool CEngine::CanApplyDrop(EPreviewOp op, EPreviewSubject subject, int key) cons
     const CProject* project = Project::GetCurrentProject();
     if (!project)
         return false;
+    if (m_trial && m_trial->clone)
+        KeepCopy(std::move(m_trial->clone));
     m_trial.reset();
-    std::unique_ptr<CProject> clone(project->Clone());
+    std::unique_ptr<CProject> clone = TakeCopy(*project);
     const bool several = clone->HasMultipleSelected(ESelection::kZones);
     const bool contiguousBefore = clone->IsSelectionContiguous(ESelection::kZones);
     const EPreviewSubject s = MoveSubject(*clone, subject);
@@ -229,10 +237,25 @@ bool CEngine::CanApplyDrop(EPreviewOp op, EPreviewSubject subject, int key) cons
         m_trial->key = key;
         if (done)
             m_trial->clone = std::move(clone);
-        clone.reset();
         m_trial->state = StateOf(*project);
     }
+    if (clone)
+        KeepCopy(std::move(clone));
     return ok;
+}
+
+std::unique_ptr<CProject> CEngine::TakeCopy(const CProject& project) const
+{
+    if (!m_copy)
+        return std::unique_ptr<CProject>(project.Clone());
+    std::unique_ptr<CProject> copy = std::move(m_copy);
+    copy->CopyFrom(project);
+    return copy;
+}
+
+void CEngine::KeepCopy(std::unique_ptr<CProject> copy) const
+{
+    m_copy = std::move(copy);
 }
 
 CEngine::SProjectState CEngine::StateOf(const CProject& project)
@@ -262,6 +285,7 @@ std::unique_ptr<CEngine::SMoveTrial> CEngine::TakeTrial(const CProject& project,
 void CEngine::ApplyDrop(EPreviewOp op, EPreviewSubject subject, int key)
 {
     m_trial.reset();
+    m_copy.reset();
     const bool byRoot = subject == EPreviewSubject::kZoneRoot;
     if (op == EPreviewOp::kMove) {
         if (CProject* project = Project::GetCurrentProject()) {

@@ -27,6 +27,8 @@ public:
 
     CInstrument();
     CInstrument(const CInstrument& other);
+    // Becomes what a copy of other is, reusing its own note objects position by position.
+    void CopyFrom(const CInstrument& other);
     CInstrument& operator=(const CInstrument&) = delete;
     ~CInstrument() override;
 

@@ -24,6 +24,8 @@ public:
     // Sets both without opening the file.
     CMediaFile(const wxString& fullName, int32_t sampleRate);
     CMediaFile(const CMediaFile& other) = default;
+    // Becomes what a copy of other is, unlinked from any index.
+    void CopyFrom(const CMediaFile& other);
     ~CMediaFile() override = default;
 
     int32_t GetId() const { return m_params.GetValue(kMediaId).AsInt(); }

@@ -17,6 +17,8 @@ public:
     CNote();
     explicit CNote(int32_t key);
     CNote(const CNote& other) = default;
+    // Becomes what a copy of other is.
+    void CopyFrom(const CNote& other);
     ~CNote() override = default;
 
     int32_t GetKey() const { return m_key; }

@@ -22,6 +22,9 @@ public:
     CParamSet(const CParamSet& other) = default;
     // Assignment takes the other's values as a change.
     CParamSet& operator=(const CParamSet& other);
+    // Becomes what a copy of other is, its stamp included; values already shared with other
+    // are left as they are.
+    void CopyFrom(const CParamSet& other);
 
     const char* GetName() const { return m_name; }
     uint32_t GetRowCount() const { return m_count; }

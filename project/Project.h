@@ -51,6 +51,10 @@ public:
     // Cancels the live scopes of this project; views are not told.
     ~CProject() override;
     CProject* Clone() const { return new CProject(*this); }
+    // Becomes what Clone of other gives, reusing this project's zone, stroke, media and note
+    // objects (cheaper than a new clone for a project edited and thrown away again and
+    // again). Views, manager, open brackets and pending notifications are dropped.
+    void CopyFrom(const CProject& other);
 
     // 0 or the first non-zero result code; Write commits the file (CFileWriter::Close).
     int Read(CFileReader& reader);

@@ -22,6 +22,8 @@ public:
     // Takes the id, the values, the hold count and the pending check; date 0, not modified.
     CStroke(const CStroke& other);
     CStroke& operator=(const CStroke&) = delete;
+    // Becomes what a copy of other is (see the copy constructor), unlinked from any index.
+    void CopyFrom(const CStroke& other);
     ~CStroke() override = default;
 
     int32_t GetId() const { return m_id; }

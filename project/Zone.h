@@ -25,6 +25,9 @@ public:
     explicit CZone(int32_t rootKey);
     CZone(const CZone& other);
     CZone& operator=(const CZone&) = delete;
+    // Becomes what a copy of other is, reusing its own stroke objects position by position;
+    // unlinked from any index.
+    void CopyFrom(const CZone& other);
     ~CZone() override;
 
     int32_t GetId() const { return m_id; }

@@ -6,7 +6,9 @@
 //  - one preview step (a move of three selected zones, on a project of 1472 strokes)
 //    against CProject::Clone of the same project (aim <= 1.5x), both where the full
 //    keyboard refuses the move (the step previews the removal) and onto free keys; and
-//    the keyboard's own share of a step (clone and layout rebuild, no edit).
+//    the keyboard's own share of a step (clone and layout rebuild, no edit). The steps
+//    edit the engine's kept copy of the project, made equal to it again at every step, as
+//    in a drag; the first step after a project change makes a new clone.
 //  - the hit test of one idle mouse move (budget 20 us);
 //  - one header drag step onto a new key with three selected zones (one trial clone and one
 //    preview) against two CProject::Clone (aim <= 1.2x), alternating with a key where the

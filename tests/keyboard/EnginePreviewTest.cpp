@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "KeyboardFixture.h"
+#include "project/StrokeEdit.h"
 #include "widgets/logic/ModifierKeys.h"
 
 namespace KbdTest {
@@ -358,6 +359,115 @@ TEST_F(EnginePreviewTest, PreviewAfterATrialShowsWhatAFreshPreviewShows)
         EXPECT_TRUE(afterTrial == Shown(m_engine->GetLayout(1))) << c.what;
         m_engine->ClearPreview();
         Flush();
+    }
+}
+
+// Previews edit one kept copy of the project, made equal to it again before every step. Each
+// step here runs after the others, so the copy still holds the previous step's edits (zones
+// moved, removed, copied, a sample added); what it shows must be what the same edit shows on
+// a new clone of the project.
+TEST_F(EnginePreviewTest, PreviewsOnTheKeptCopyShowWhatANewCloneShows)
+{
+    using Project::CProject;
+    using Project::ESelection;
+    const auto removeSelected = [](CProject& p) {
+        const std::vector<int32_t> ids = p.GetSelection(ESelection::kZones);
+        for (int32_t id : ids)
+            if (const Project::CZone* zone = p.GetZone(id))
+                p.RemoveZoneAtKey(Kbd::ZoneRootKey(*zone), Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true);
+    };
+    // The move as the drop makes it; refused, the selected zones shown removed.
+    const auto move = [&](EPreviewSubject subject, int key) {
+        return [&, subject, key](std::unique_ptr<CProject>& p) {
+            const bool several = p->HasMultipleSelected(ESelection::kZones);
+            const bool byRoot = subject == EPreviewSubject::kZoneRoot && !several;
+            if (!p->MoveSelectedZones(key, byRoot ? Project::EZoneMove::kReroot : Project::EZoneMove::kTranspose,
+                                      true, !byRoot)) {
+                p.reset(P().Clone());
+                removeSelected(*p);
+            }
+        };
+    };
+    const std::function<void()> none;
+    const struct {
+        const char* what;
+        // Changes the project before the step (its notifications delivered or not).
+        std::function<void()> before;
+        std::function<void(Kbd::CEngine&)> preview;
+        // The same edit on a new clone.
+        std::function<void(std::unique_ptr<CProject>&)> reference;
+    } steps[] = {
+        {"a block moved onto free keys", [this] { SelectZones({55, 60, 65}, 60); },
+         [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kMove, EPreviewSubject::kZoneHeader, 80); },
+         move(EPreviewSubject::kZoneHeader, 80)},
+        {"a refused move shows the block removed", none,
+         [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kMove, EPreviewSubject::kZoneHeader, 107); },
+         move(EPreviewSubject::kZoneHeader, 107)},
+        {"the block onto other zones", none,
+         [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kMove, EPreviewSubject::kZoneHeader, 50); },
+         move(EPreviewSubject::kZoneHeader, 50)},
+        {"a copy", none, [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kCopy, EPreviewSubject::kZoneHeader, 90); },
+         [](std::unique_ptr<CProject>& p) { p->CopySelectedZonesToKey(90); }},
+        {"a removal", none,
+         [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kRemove, EPreviewSubject::kZoneHeader, 60); },
+         [&](std::unique_ptr<CProject>& p) { removeSelected(*p); }},
+        {"a file dropped on a free key", none, [](Kbd::CEngine& e) { e.PreviewFileDrop(40); },
+         [](std::unique_ptr<CProject>& p) {
+             Project::CStroke stroke;
+             {
+                 Project::CStrokeEdit edit(stroke);
+                 edit.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
+                 edit.SetParam(Project::kStrokeFileID,
+                               Project::CParamValue::Int(p->AddMediaFile(Project::CMediaFile())));
+             }
+             p->AddStrokeAndUpdate(40, stroke, false);
+             p->SetZoneParam(*p->GetZoneByRootKey(40), Project::kZoneIsEnabled, Project::CParamValue::Flag(true));
+         }},
+        {"one zone by its root, after zones left the project", [this] {
+             P().RemoveZoneAtKey(65, Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true);
+             P().RemoveZoneAtKey(50, Project::ERefocus::kKeep, Project::EMediaPurge::kKeep, true);
+             P().ClearSelection();
+             P().FocusNote(55, false);
+         },
+         [](Kbd::CEngine& e) { e.PreviewEdit(EPreviewOp::kMove, EPreviewSubject::kZoneRoot, 57); },
+         move(EPreviewSubject::kZoneRoot, 57)},
+        {"a zone selection, after zones and samples came in unnotified", [this] {
+             for (int key : {30, 35, 36, 60, 60})
+                 AddStrokeAt(key);
+         },
+         [](Kbd::CEngine& e) { e.PreviewZoneSelection({35, 55}, false); },
+         [](std::unique_ptr<CProject>& p) { Kbd::CEngine::SelectZones(*p, {35, 55}, false); }},
+        {"a sample selection", [this] { P().FocusNote(60, false); },
+         [](Kbd::CEngine& e) { e.PreviewStrokeSelection({0, 2}, true); },
+         [](std::unique_ptr<CProject>& p) { Kbd::CEngine::SelectStrokes(*p, {0, 2}, true); }},
+        {"a trial, then its move", [this] { SelectZones({55, 60}, 55); },
+         [](Kbd::CEngine& e) {
+             e.CanApplyDrop(EPreviewOp::kMove, EPreviewSubject::kZoneHeader, 100);
+             e.PreviewEdit(EPreviewOp::kMove, EPreviewSubject::kZoneHeader, 100);
+         },
+         move(EPreviewSubject::kZoneHeader, 100)},
+    };
+    MakeZones({{70, 70, 70}, {65, 65, 65}, {60, 60, 60}, {55, 55, 55}, {50, 50, 50}});
+    AddStrokeAt(60);
+    AddStrokeAt(60);
+    Flush();
+    for (const auto& step : steps) {
+        if (step.before)
+            step.before();
+        const std::unique_ptr<CProject> before(P().Clone());
+        step.preview(*m_engine);
+        ASSERT_EQ(1, m_engine->GetActiveLayoutIndex()) << step.what;
+        SShown shown = Shown(m_engine->GetLayout(1));
+        EXPECT_FALSE(P().DiffersFrom(*before)) << step.what;
+        // The reference, built into the same preview layout.
+        std::unique_ptr<CProject> clone(P().Clone());
+        step.reference(clone);
+        m_engine->BuildLayout(*clone);
+        SShown expected = Shown(m_engine->GetLayout(1));
+        shown.highlight = expected.highlight = -1;
+        EXPECT_TRUE(shown == expected) << step.what;
+        EXPECT_FALSE(expected.boxes.empty()) << step.what;
+        m_engine->ClearPreview();
     }
 }
 
