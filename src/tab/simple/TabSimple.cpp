@@ -274,6 +274,7 @@ void CTabSimple::CreateControls()
     BindStatusControls();
     BindGraphControls();
     BindSectionTexts();
+    BindSampleEditEvents();
 }
 
 // ---- Lookup -----------------------------------------------------------------------------
@@ -589,8 +590,8 @@ void CTabSimple::BindZoneControls()
                 FindControl<Widgets::CLine>(wxString::FromUTF8(line.name) + wxString::Format(wxS("%d"), i + 1), 3,
                                             wxS("CLine"));
     // A click on the zone section's free area clears the selection.
-    m_pnlZone->Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent& event) {
-        ClearOpenProjectSelection();
+    m_pnlZone->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        OnZonePanelClick();
         event.Skip();
     });
 }
@@ -1446,12 +1447,6 @@ const std::shared_ptr<NAudio::CAData>& CTabSimple::GraphHandler_GetStroke() { re
 
 bool CTabSimple::GraphHandler_HasStroke() { return m_shownData != nullptr; }
 
-void CTabSimple::OnGraphContextMenu(double position)
-{
-    Record("OnGraphContextMenu");
-    m_menuPosition = position;
-}
-
 void CTabSimple::GraphHandler_MarkerUpdated() { Record("GraphHandler_MarkerUpdated"); }
 
 void CTabSimple::GraphHandler_ToggleStroke(int32_t) { Record("GraphHandler_ToggleStroke"); }
@@ -1500,8 +1495,6 @@ void CTabSimple::OnMonitorSwitched(bool on)
     SendCommand(this, wxEVT_MONITOR_COMMAND, on ? 0 : 1);
 }
 void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
-void CTabSimple::ZoomIn() { Record("ZoomIn"); }
-void CTabSimple::ZoomOut() { Record("ZoomOut"); }
 int CTabSimple::OnKey(int, bool)
 {
     Record("OnKey");
@@ -1840,8 +1833,6 @@ void CTabSimple::OnSpinFadeOut(double ms, int kind)
     }
     project->RefreshGraph();
 }
-void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
-
 void CTabSimple::ShowNameStatus(int fitStatus, wxWindow* control)
 {
     if (!control)
