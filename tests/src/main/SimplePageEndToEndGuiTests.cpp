@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,11 @@
 #include "src/panel/graph/core/PlotModel.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/simple/GraphContextMenu.h"
 #include "src/tab/logic/AppStateChanger.h"
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/logic/WaveGraphOps.h"
+#include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
@@ -140,6 +143,27 @@ protected:
             m_clock.Advance(100);
         }
     }
+    // The recordings dropped on the keyboard at key 60, as a drag from a file browser hands
+    // them over; waits for their samples.
+    void DropRecordings()
+    {
+        CPnlKeyboard* keyboard = m_page->m_topPanel->GetKeyboardWindow();
+        ASSERT_NE(nullptr, keyboard);
+        Kbd::CDropTarget& target = *keyboard->GetKeyboardDropTarget();
+        std::string uris;
+        for (const std::string& wav : m_wavs)
+            uris += "file://" + wav + "\r\n";
+        target.GetComposite().SetData(target.GetFileObject().GetFormat(), uris.size(), uris.c_str());
+        ASSERT_EQ(m_wavs.size(), target.GetFileObject().GetFilenames().size());
+        const Kbd::SPoint key = keyboard->GetGeometry().GetShape(60).pt[8];
+        ASSERT_EQ(wxDragCopy, target.OnDataFetched(key.x, key.y));
+        Project::CProject& project = *Project::GetCurrentProject();
+        ASSERT_TRUE(VaskTest::YieldUntil([&] {
+            m_clock.Advance(50);
+            return StrokeCount(project) == int(m_wavs.size());
+        })) << StrokeCount(project);
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return project.IsFocusValid() && m_page->GetStroke() != nullptr; }));
+    }
     // A point of the plot where the pointer takes that part of the element.
     bool FindGrip(CPnlWavePlot& plot, int type, int index, wxPoint& at)
     {
@@ -182,22 +206,7 @@ TEST_F(SimplePageEndToEnd, DropLoopDragAndTransferToTheInstrument)
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return page.IsShownOnScreen(); }));
     Project::CProject& project = *Project::GetCurrentProject();
 
-    // The two recordings dropped on the keyboard, as a drag from a file browser hands them over.
-    CPnlKeyboard* keyboard = page.m_topPanel->GetKeyboardWindow();
-    ASSERT_NE(nullptr, keyboard);
-    Kbd::CDropTarget& target = *keyboard->GetKeyboardDropTarget();
-    std::string uris;
-    for (const std::string& wav : m_wavs)
-        uris += "file://" + wav + "\r\n";
-    target.GetComposite().SetData(target.GetFileObject().GetFormat(), uris.size(), uris.c_str());
-    ASSERT_EQ(2u, target.GetFileObject().GetFilenames().size());
-    const Kbd::SPoint key = keyboard->GetGeometry().GetShape(60).pt[8];
-    ASSERT_EQ(wxDragCopy, target.OnDataFetched(key.x, key.y));
-    ASSERT_TRUE(VaskTest::YieldUntil([&] {
-        m_clock.Advance(50);
-        return StrokeCount(project) == 2;
-    })) << StrokeCount(project);
-    ASSERT_TRUE(VaskTest::YieldUntil([&] { return project.IsFocusValid() && page.GetStroke() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(DropRecordings());
 
     // The focused sample loops; its loop region is dragged to the right with the real pointer.
     Project::CStroke& focused = *project.GetFocusStroke();
@@ -250,6 +259,36 @@ TEST_F(SimplePageEndToEnd, DropLoopDragAndTransferToTheInstrument)
     m_frame->Refresh();
     m_frame->Update();
     VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "simple-page-end-to-end");
+}
+
+// "Split Sample At Cursor" through the graph's context menu: the cut is written, then the main
+// frame imports the rest of the recording as a second sample.
+TEST_F(SimplePageEndToEnd, SplitAtTheCursorMakesTwoSamples)
+{
+    m_wavs.resize(1);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return m_page->IsShownOnScreen(); }));
+    ASSERT_NO_FATAL_FAILURE(DropRecordings());
+    Project::CProject& project = *Project::GetCurrentProject();
+    const Project::CStroke& first = *project.GetFocusStroke();
+    const int32_t firstId = first.GetId();
+    const int32_t media = first.GetInt(Project::kStrokeFileID);
+    const double stop = first.GetNumber(Project::kStrokeStop);
+    const double at = std::floor(stop / 2.0);
+    WidgetsTest::CFakePopupMenu menu;
+    menu.m_answer = TabSimple::kMenuSplitSample;
+    m_page->OnGraphContextMenu(at);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return StrokeCount(project) == 2; })) << StrokeCount(project);
+    std::vector<const Project::CStroke*> samples;
+    for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone)
+        for (auto stroke = (*zone)->StrokeBegin(); stroke != (*zone)->StrokeEnd(); ++stroke)
+            if ((*stroke)->GetInt(Project::kStrokeFileID) == media)
+                samples.push_back(&**stroke);
+    ASSERT_EQ(2u, samples.size());
+    const Project::CStroke* cut = samples[0]->GetId() == firstId ? samples[0] : samples[1];
+    const Project::CStroke* rest = cut == samples[0] ? samples[1] : samples[0];
+    EXPECT_NEAR(at, cut->GetNumber(Project::kStrokeStop), 1.0);
+    EXPECT_NEAR(at + 1.0, rest->GetNumber(Project::kStrokeStart), 1.0);
+    EXPECT_NEAR(stop, rest->GetNumber(Project::kStrokeStop), 1.0);
 }
 
 }  // namespace SimplePageE2E
