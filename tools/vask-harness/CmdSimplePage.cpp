@@ -2,7 +2,8 @@
 // lowest zone focused and its sample looping. Prints "simple: ready header X Y key2 X Y loop
 // X Y START" (screen points of that zone's header on the page's keyboard, of the same row two
 // keys to the right and of the graph's loop-region handle, and the loop start in frames) once
-// the keyboard has painted and the graph shows the loop. Then, after each project change,
+// the keyboard has painted and the graph shows the loop, then "simple: focus CLASS" (the window
+// holding the keyboard focus). Then, after each project change,
 // "roots: ROOTS" when the zones' root keys changed and "loop: START" when the focused
 // stroke's loop start changed; "keyboard: released" once the keyboard has handled a button
 // release. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
