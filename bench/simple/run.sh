@@ -7,3 +7,5 @@ sox -n -r 96000 -b 16 -c 2 "$dir/take.wav" synth 60 sine 441 sine 441 vol 0.5
 "$VASK_BENCH_BIN/simple/bench_simple" "$dir/take.wav"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$VASK_BENCH_BIN/simple/bench_simple_page"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$VASK_BENCH_BIN/simple/bench_simple_changes"
+sox -n -r 44100 -b 16 -c 1 "$dir/note.wav" synth 1 sine 220 vol 0.5
+xvfb-run -a -s "-screen 0 1920x1080x24" "$VASK_BENCH_BIN/simple/bench_simple_loop_copy" "$dir/note.wav"

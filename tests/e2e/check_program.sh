@@ -1824,6 +1824,75 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$ip/err.log" "vask-harness instrument"
   [ "$failed" -eq 0 ] || { cat "$ip/out.log" "$ip/err.log" >&2; exit 1; }
 fi
+# 8b. The one-page editor's keyboard driven with the pointer in the program: "vask-harness
+# simple" opens a two-zone project (sox and vask-tool) on the page with the lower zone
+# focused. Its header on the page's keyboard dragged two keys to the right moves the zone
+# (program-simple-zone-drag.png); the loop region on the graph dragged to the right moves the
+# loop start later (program-simple-loop-drag.png). Ctrl+Q then asks to save the changes; No
+# ends the program.
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  se=$work/simple-edit
+  mkdir -p "$se"
+  sox -n -r 44100 -c 1 -b 16 "$se/C4.wav" synth 1.0 sine 262 && sox -n -r 44100 -c 1 -b 16 "$se/G4.wav" synth 1.0 sine 392 ||
+    fail "sox"
+  "$tool" import "$se/two.vsmpproj" --mode single --start-key 48 "$se/C4.wav" >/dev/null &&
+    "$tool" import "$se/two.vsmpproj" --mode single --start-key 60 "$se/G4.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/program-simple-zone-drag.png" "$shots/program-simple-loop-drag.png"
+  coproc SED { exec "$harness" simple "$se/two.vsmpproj" 2>"$se/err.log"; }
+  spid=$SED_PID
+  exec {sout}<&"${SED[0]}"
+  # Reads the harness's lines until one matches $1; the line is left in se_last.
+  se_line() {
+    local line
+    while IFS= read -r -t 60 line <&"$sout"; do
+      echo "$line" >>"$se/out.log"
+      if grep -q -e "$1" <<<"$line"; then se_last=$line; return 0; fi
+    done
+    return 1
+  }
+  # A left-button drag from ($1, $2) to ($3, $4) in four steps.
+  se_drag() {
+    timeout 10 xdotool mousemove "$1" "$2" mousedown 1 || fail "xdotool mousedown"
+    for i in 1 2 3 4; do
+      timeout 10 xdotool mousemove $(($1 + ($3 - $1) * i / 4)) $(($2 + ($4 - $2) * i / 4)) || fail "xdotool mousemove"
+    done
+    timeout 10 xdotool mouseup 1 || fail "xdotool mouseup"
+  }
+  if se_line "^simple: ready"; then
+    read -r _ _ _ hx hy _ tx ty _ lx ly l0 <<<"$se_last"
+    sid=$(find_window "$spid" "Vask Sample Editor" 60)
+    se_drag "$hx" "$hy" "$tx" "$ty"
+    se_line "^roots: " && [ "$se_last" = "roots: 50 60" ] || fail "simple page: the header drag gave '$se_last', not the zone at 50"
+    se_line "^keyboard: released" || fail "simple page: the keyboard did not report the release"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$sid" "$shots/program-simple-zone-drag.png" || fail "import of the simple page after the header drag"
+    # The loop region, 60 pixels to the right: the loop start moves later.
+    timeout 10 xdotool mousemove "$lx" "$ly" || fail "xdotool mousemove"
+    se_drag "$lx" "$ly" "$((lx + 60))" "$ly"
+    moved=$l0
+    while [ "$moved" -le "$l0" ] && se_line "^loop: "; do moved=${se_last#loop: }; done
+    [ "$moved" -gt "$l0" ] || fail "simple page: the loop drag left the loop start at $moved (was $l0)"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    import -window "$sid" "$shots/program-simple-loop-drag.png" || fail "import of the simple page after the loop drag"
+    timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
+    xdotool key ctrl+q
+    box=$(box_of "Save Changes" "$spid" 20)
+    if [ -n "$box" ]; then
+      timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
+    fi
+  else
+    fail "the simple page harness did not get ready"
+    kill "$spid" 2>/dev/null
+  fi
+  finish "$spid"
+  status=$?
+  cat <&"$sout" >>"$se/out.log"
+  [ "$status" -eq 0 ] || fail "vask-harness simple exited with $status"
+  [ -s "$shots/program-simple-zone-drag.png" ] || fail "program-simple-zone-drag.png missing"
+  [ -s "$shots/program-simple-loop-drag.png" ] || fail "program-simple-loop-drag.png missing"
+  check_log "$se/err.log" "vask-harness simple"
+  [ "$failed" -eq 0 ] || { cat "$se/out.log" "$se/err.log" >&2; exit 1; }
+fi
 # 9. The sound-library panel as a user meets it in the harness: a local web server offers an
 # index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"
 # shows the panel under the partition, a library row is clicked and "Transfer To Instrument"

@@ -262,6 +262,7 @@ void CTabSimple::CreateControls()
     BindSectionTexts();
     BindEventTable();
     BindRecordingEvents();
+    BindSampleEditEvents();
 }
 
 // ---- Lookup -----------------------------------------------------------------------------
@@ -568,8 +569,8 @@ void CTabSimple::BindZoneControls()
                 FindControl<Widgets::CLine>(wxString::FromUTF8(line.name) + wxString::Format(wxS("%d"), i + 1), 3,
                                             wxS("CLine"));
     // A click on the zone section's free area clears the selection.
-    m_pnlZone->Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent& event) {
-        ClearOpenProjectSelection();
+    m_pnlZone->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        OnZonePanelClick();
         event.Skip();
     });
 }
@@ -1394,12 +1395,6 @@ const std::shared_ptr<NAudio::CAData>& CTabSimple::GraphHandler_GetStroke() { re
 
 bool CTabSimple::GraphHandler_HasStroke() { return m_shownData != nullptr; }
 
-void CTabSimple::OnGraphContextMenu(double position)
-{
-    Record("OnGraphContextMenu");
-    m_menuPosition = position;
-}
-
 void CTabSimple::GraphHandler_MarkerUpdated() { Record("GraphHandler_MarkerUpdated"); }
 
 void CTabSimple::GraphHandler_ToggleStroke(int32_t) { Record("GraphHandler_ToggleStroke"); }
@@ -1454,8 +1449,6 @@ void CTabSimple::OnMonitorSwitched(bool on)
     SendCommand(this, wxEVT_MONITOR_COMMAND, on ? 0 : 1);
 }
 void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
-void CTabSimple::ZoomIn() { Record("ZoomIn"); }
-void CTabSimple::ZoomOut() { Record("ZoomOut"); }
 void CTabSimple::SetPlayState(int state)
 {
     Record("SetPlayState");
@@ -1790,8 +1783,6 @@ void CTabSimple::OnSpinFadeOut(double ms, int kind)
     }
     project->RefreshGraph();
 }
-void CTabSimple::OnSampleClicked(int) { Record("OnSampleClicked"); }
-
 void CTabSimple::ShowNameStatus(int fitStatus, wxWindow* control)
 {
     if (!control)

@@ -17,6 +17,7 @@
 #include <wx/bitmap.h>
 
 #include "kivo/app/Clock.h"
+#include "src/panel/graph/GraphEvents.h"
 #include "src/panel/graph/GraphResize.h"
 #include "src/tab/WaveViewBase.h"
 #include "src/tab/simple/RecordHandler.h"
@@ -310,6 +311,34 @@ private:
     bool m_meterLayout = false;
 
 public:
+
+    // ---- Sample editing commands: loop tuning and copy, the graph's commands and menus, the
+    // sample list and zone tools (TabSimpleSampleEdit.cpp).
+    // The tab's own menu ids of the sample list and the graph's selection menu.
+    enum : int { kMenuClearWarnings = 18, kMenuImportSelection = 19, kMenuZoomSelection = 20 };
+    void BindSampleEditEvents();
+    // The loop length by a hundredth of a pitch period, direction +1 or -1.
+    void TuneLoop(int direction);
+    // The focused stroke's loop, fade-out switch and loop decay to every other stroke.
+    void OnMenuLoopCopyAll();
+    void OnGraphMouse(CGraphMouseEvent& event);
+    void OnGraphMarker(CGraphMarkerEvent& event);
+    void OnGraphCurve(CGraphCurveEvent& event);
+    void OnMenuZoomSelection();
+    // A menu closed: the graph's context menu clears the graph's pop-up state.
+    void OnMenuClose(bool graphContextMenu);
+    // The graph context menu's commands, ids 30510 to 30523.
+    void OnMenuGraph(int id);
+    void ToggleStrokeSelection(int32_t strokeId);
+    void OnMenuActivateSample();
+    void OnMenuRemoveSamples();
+    void OnMenuClearWarnings();
+    void OnBtnZoneSelect();
+    void OnZonePanelClick();
+    // The graph's selection in frames and the position of the last graph context menu.
+    std::pair<int, int> GetGraphSelection() const { return m_selection; }
+    double GetMenuPosition() const { return m_menuPosition; }
+    int GetMenuStrokeIndex() const { return m_menuStrokeIndex; }
 
     // TabSimple::IGraphHandler
     TabSimple::IWaveGraph* GraphHandler_GetGraph() override;

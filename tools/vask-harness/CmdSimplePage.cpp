@@ -1,0 +1,263 @@
+// "vask-harness simple PROJECT": the program with the project open on the one-page editor, the
+// lowest zone focused and its sample looping. Prints "simple: ready header X Y key2 X Y loop
+// X Y START" (screen points of that zone's header on the page's keyboard, of the same row two
+// keys to the right and of the graph's loop-region handle, and the loop start in frames) once
+// the keyboard has painted and the graph shows the loop, then "simple: focus CLASS" (the window
+// holding the keyboard focus). Then, after each project change,
+// "roots: ROOTS" when the zones' root keys changed and "loop: START" when the focused
+// stroke's loop start changed; "keyboard: released" once the keyboard has handled a button
+// release. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <wx/timer.h>
+
+#include "keyboard/Engine.h"
+#include "keyboard/PnlKbdEvent.h"
+#include "keyboard/ui/PnlKeyboard.h"
+#include "project/CurrentProject.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/Stroke.h"
+#include "project/UndoManager.h"
+#include "project/Zone.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/graph/PnlWavePlot.h"
+#include "src/panel/graph/core/PlotModel.h"
+#include "src/panel/strips/TopPanel.h"
+#include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/WaveGraphOps.h"
+#include "tools/vask-harness/Command.h"
+#include "tools/vask-harness/HarnessApp.h"
+
+namespace {
+
+CTabSimple* Page()
+{
+    CMainFrame* frame = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    CView* view = frame ? frame->GetView() : nullptr;
+    return view && view->GetNoteBook() ? view->GetNoteBook()->GetSimpleTab() : nullptr;
+}
+
+std::string Roots(const Project::CProject& project)
+{
+    std::vector<int> roots;
+    for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it)
+        roots.push_back(Kbd::ZoneRootKey(**it));
+    std::sort(roots.begin(), roots.end());
+    std::string text;
+    for (int r : roots) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(r);
+    }
+    return text;
+}
+
+long LoopStart(const Project::CProject& project)
+{
+    const Project::CStroke* focused = project.GetFocusStroke();
+    return focused ? std::lround(focused->GetNumber(Project::kStrokeLoopStart)) : -1;
+}
+
+// Prints the zones' roots and the focused loop start whenever a change moved them.
+class CChangePrinter : public Project::IView {
+public:
+    void Start(const Project::CProject& project)
+    {
+        m_roots = Roots(project);
+        m_loop = LoopStart(project);
+        m_on = true;
+    }
+    void OnSync(Project::CProject& project, const Project::CSyncInfo&) override
+    {
+        if (!m_on)
+            return;
+        if (const std::string roots = Roots(project); roots != m_roots) {
+            m_roots = roots;
+            std::printf("roots: %s\n", roots.c_str());
+        }
+        if (const long loop = LoopStart(project); loop != m_loop) {
+            m_loop = loop;
+            std::printf("loop: %ld\n", loop);
+        }
+        std::fflush(stdout);
+    }
+    void OnProjectOpen(Project::CProject&) override {}
+    void OnProjectClose(Project::CProject&) override { m_on = false; }
+
+private:
+    bool m_on = false;
+    std::string m_roots;
+    long m_loop = -1;
+};
+
+CChangePrinter g_printer;
+
+// A point of the plot where the pointer takes the loop region's start handle: of the points
+// that take it, the one nearest their middle (not an edge pixel).
+bool FindLoopGrip(CPnlWavePlot& plot, wxPoint& at)
+{
+    const wxSize size = plot.GetClientSize();
+    std::vector<wxPoint> hits;
+    for (int y = 0; y < size.y; y += 2)
+        for (int x = 0; x < size.x; x += 2) {
+            const Plot::SHandleHit hit = plot.Model().FindHandle({x, y, -1}, false);
+            if (hit.part && hit.part->GetElement()->GetType() == TabSimple::kElementLoopRegion &&
+                hit.part->GetIndex() == 0)
+                hits.emplace_back(x, y);
+        }
+    if (hits.empty())
+        return false;
+    long sx = 0, sy = 0;
+    for (const wxPoint& p : hits) {
+        sx += p.x;
+        sy += p.y;
+    }
+    const wxPoint middle(int(sx / long(hits.size())), int(sy / long(hits.size())));
+    auto distance = [&middle](const wxPoint& p) {
+        return (p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y);
+    };
+    at = *std::min_element(hits.begin(), hits.end(),
+                           [&](const wxPoint& a, const wxPoint& b) { return distance(a) < distance(b); });
+    return true;
+}
+
+// Waits for the opened project, focuses its lowest zone (its sample looping), then waits
+// until the keyboard has painted and the graph shows the loop before it tells where to drag.
+class CReadyWatch : public wxTimer {
+public:
+    void Notify() override
+    {
+        CTabSimple* page = Page();
+        Project::CProject* project = Project::GetCurrentProject();
+        if (!page || !project || project->GetZoneCount() < 1)
+            return;
+        if (m_lowest < 0) {
+            Prepare(*page, *project);
+            return;
+        }
+        CPnlKeyboard* keyboard = page->m_topPanel ? page->m_topPanel->GetKeyboardWindow() : nullptr;
+        if (!keyboard || !keyboard->IsShownOnScreen() || !keyboard->GetBackBuffer() || keyboard->IsRedrawNeeded())
+            return;
+        wxPoint grip;
+        if (!page->GetGraph() || !page->GetGraph()->GetPlot() || !FindLoopGrip(*page->GetGraph()->GetPlot(), grip))
+            return;
+        // The page lays itself out after it is shown: the handle must stay put for a while.
+        const wxPoint onScreen = page->GetGraph()->GetPlot()->ClientToScreen(grip);
+        if (onScreen != m_grip) {
+            m_grip = onScreen;
+            m_steady = 0;
+            return;
+        }
+        if (++m_steady < 10)
+            return;
+        Stop();
+        const Project::CZone* zone = project->GetZoneByRootKey(m_lowest);
+        if (!zone) {
+            std::printf("simple: no zone at %d\n", m_lowest);
+            std::fflush(stdout);
+            return;
+        }
+        const Kbd::SRect bar = keyboard->GetGeometry().GetZoneBar(zone->GetInt(Project::kZoneBtmNote),
+                                                                  zone->GetInt(Project::kZoneTopNote));
+        const int y = bar.y + bar.height / 2;
+        const wxPoint header = keyboard->ClientToScreen(wxPoint(keyboard->GetKeyCenterX(m_lowest), y));
+        const wxPoint two = keyboard->ClientToScreen(wxPoint(keyboard->GetKeyCenterX(m_lowest + 2), y));
+        const wxPoint loop = m_grip;
+        keyboard->Bind(EVT_PNL_KBD, [](CPnlKbdEvent& event) {
+            event.Skip();
+            if (event.m_kind == CPnlKbdEvent::kRelease) {
+                std::printf("keyboard: released\n");
+                std::fflush(stdout);
+            }
+        });
+        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
+            undo->Reset();
+        g_printer.Start(*project);
+        project->AddView(&g_printer);
+        std::printf("simple: ready header %d %d key2 %d %d loop %d %d %ld\n", header.x, header.y, two.x, two.y, loop.x,
+                    loop.y, LoopStart(*project));
+        if (const wxWindow* focus = wxWindow::FindFocus())
+            std::printf("simple: focus %s\n", wxString(focus->GetClassInfo()->GetClassName()).utf8_str().data());
+        std::fflush(stdout);
+    }
+
+private:
+    void Prepare(CTabSimple& page, Project::CProject& project)
+    {
+        int lowest = 127;
+        for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it)
+            lowest = std::min(lowest, Kbd::ZoneRootKey(**it));
+        project.FocusNote(lowest, false);
+        const Project::CStroke* focused = project.GetFocusStroke();
+        if (!focused || !page.GetStroke())
+            return;
+        if (focused->GetNumber(Project::kStrokeLoopEnabled) == 0.0) {
+            std::printf("simple: the focused sample does not loop\n");
+            std::fflush(stdout);
+            Stop();
+            return;
+        }
+        m_lowest = lowest;
+    }
+
+    int m_lowest = -1;
+    wxPoint m_grip{-1, -1};
+    int m_steady = 0;
+};
+
+CReadyWatch* g_watch = nullptr;
+
+void WatchThePage()
+{
+    g_watch = new CReadyWatch;
+    if (CMainFrame* frame = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr)
+        frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() != frame)
+                return;
+            if (Project::CProject* project = Project::GetCurrentProject())
+                project->RemoveView(&g_printer);
+            if (g_watch) {
+                g_watch->Stop();
+                delete g_watch;
+                g_watch = nullptr;
+            }
+        });
+    g_watch->Start(50);
+}
+
+int RunSimple(const VaskHarness::Args& args)
+{
+    VaskHarness::SAppOptions& o = VaskHarness::CHarnessApp::Options();
+    for (const std::string& a : args) {
+        if (!a.empty() && a[0] != '-' && o.project.empty()) {
+            o.project = a;
+        } else {
+            std::fprintf(stderr, "vask-harness simple: unknown or incomplete argument '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (o.project.empty()) {
+        std::fprintf(stderr, "vask-harness simple: needs PROJECT\n");
+        return 2;
+    }
+    VaskHarness::CHarnessApp::AfterStart() = &WatchThePage;
+    std::string program = "vask-harness";
+    std::vector<char*> argv{program.data(), o.project.data(), nullptr};
+    int argc = 2;
+    const int status = wxEntry(argc, argv.data());
+    return status != 0 ? status : VaskHarness::CHarnessApp::Result();
+}
+
+VaskHarness::CRegister r("simple", "PROJECT", RunSimple);
+
+}  // namespace
