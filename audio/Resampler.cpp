@@ -1,6 +1,7 @@
 #include "audio/Resampler.h"
 
 #include <cmath>
+#include <cstring>
 
 // The x86-64 baseline has 4-float vectors; where the processor has 8-float ones the dot
 // products run on those (the same operations lane by lane, so the same frames). Not under
@@ -16,15 +17,22 @@ namespace NAudio {
 namespace {
 
 // Dot product of 32 interleaved stereo frames with one doubled coefficient row, in eight
-// partial sums so that the loop vectorises; left is the even lanes, right the odd.
+// partial sums (one 8-float vector); left is the even lanes, right the odd, each summed as
+// (s0 + s2) + (s4 + s6). Plain vector operations, so no fused multiply-add.
+typedef float TFloat8 __attribute__((vector_size(32)));
+
 inline void DotRow(const float* s, const float* r, float out[2])
 {
-    float a[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (int j = 0; j < 64; j += 8)
-        for (int m = 0; m < 8; ++m)
-            a[m] += s[j + m] * r[j + m];
-    out[0] = (a[0] + a[2]) + (a[4] + a[6]);
-    out[1] = (a[1] + a[3]) + (a[5] + a[7]);
+    TFloat8 a = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < 64; j += 8) {
+        TFloat8 x, c;
+        std::memcpy(&x, s + j, sizeof x);
+        std::memcpy(&c, r + j, sizeof c);
+        a += x * c;
+    }
+    const TFloat8 pairs = a + __builtin_shufflevector(a, a, 2, 3, 0, 1, 6, 7, 4, 5);
+    out[0] = pairs[0] + pairs[4];
+    out[1] = pairs[1] + pairs[5];
 }
 
 // Internal linkage: clang names the dispatcher of a cloned function apart from the
