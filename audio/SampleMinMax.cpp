@@ -1,6 +1,7 @@
 #include "audio/SampleMinMax.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 namespace NAudio {
@@ -12,6 +13,25 @@ inline float Lower(float m, float v) { return v < m ? v : m; }
 inline float Higher(float m, float v) { return m < v ? v : m; }
 
 }  // namespace
+
+float FoldPeak(const float* samples, size_t count, float peak)
+{
+    // Eight independent lanes; the absolute values are never negative and never -0, so the
+    // largest is the same whichever lane meets it first.
+    constexpr size_t kLanes = 8;
+    float lane[kLanes];
+    for (size_t j = 0; j < kLanes; ++j)
+        lane[j] = peak;
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        for (size_t j = 0; j < kLanes; ++j)
+            lane[j] = Higher(lane[j], std::fabs(samples[i + j]));
+    for (; i < count; ++i)
+        peak = Higher(peak, std::fabs(samples[i]));
+    for (size_t j = 0; j < kLanes; ++j)
+        peak = Higher(peak, lane[j]);
+    return peak;
+}
 
 void FoldMinMax(const float* samples, int32_t frames, int channels, float* mins, float* maxs)
 {

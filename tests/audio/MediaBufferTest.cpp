@@ -407,6 +407,17 @@ TEST_F(MediaBufferTest, StreamedMediaReadsAsItsBuffer)
             {first, end}, {first + 1, first + 20001}, {end - 5, end + 400}, {0, 3}, {first + 9, first + 9}};
         for (auto [a, b] : spans)
             EXPECT_EQ(stream->GetSamplePeak(a, b), media->GetSamplePeak(a, b)) << a << ".." << b;
+        // Over whole frames, the peak is the largest absolute sample the frames read give.
+        for (auto [a, b] : spans) {
+            if (a % n != 0 || b % n != 0 || b <= a)
+                continue;
+            std::vector<float> frames(2 * size_t((b - a) / n));
+            media->ReadStereo(int32_t(a / n), int32_t((b - a) / n), frames.data());
+            float want = 0.0f;
+            for (float x : frames)
+                want = std::max(want, std::fabs(x));
+            EXPECT_EQ(media->GetSamplePeak(a, b), want) << a << ".." << b;
+        }
         // The stream holds none of the buffer's samples: it reads on without it.
         std::vector<float> before(200), after(200);
         stream->ReadStereo(c.range.first, 100, before.data());
