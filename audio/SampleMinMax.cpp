@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace NAudio {
 
@@ -16,20 +17,26 @@ inline float Higher(float m, float v) { return m < v ? v : m; }
 
 float FoldPeak(const float* samples, size_t count, float peak)
 {
-    // Eight independent lanes; the absolute values are never negative and never -0, so the
-    // largest is the same whichever lane meets it first.
-    constexpr size_t kLanes = 8;
-    float lane[kLanes];
-    for (size_t j = 0; j < kLanes; ++j)
-        lane[j] = peak;
+    // Eight independent lanes in two 4-float vectors; the absolute values are never negative
+    // and never -0, so the largest is the same whichever lane meets it first.
+    typedef float TLanes __attribute__((vector_size(16)));
+    typedef uint32_t TBits __attribute__((vector_size(16)));
+    const TBits magnitude = {0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu};
+    TLanes a = {peak, peak, peak, peak}, b = a;
     size_t i = 0;
-    for (; i + kLanes <= count; i += kLanes)
-        for (size_t j = 0; j < kLanes; ++j)
-            lane[j] = Higher(lane[j], std::fabs(samples[i + j]));
+    for (; i + 8 <= count; i += 8) {
+        TBits x, y;
+        std::memcpy(&x, samples + i, sizeof x);
+        std::memcpy(&y, samples + i + 4, sizeof y);
+        const TLanes u = reinterpret_cast<TLanes>(x & magnitude);
+        const TLanes v = reinterpret_cast<TLanes>(y & magnitude);
+        a = a < u ? u : a;  // as Higher: a NaN sample leaves the lane
+        b = b < v ? v : b;
+    }
     for (; i < count; ++i)
         peak = Higher(peak, std::fabs(samples[i]));
-    for (size_t j = 0; j < kLanes; ++j)
-        peak = Higher(peak, lane[j]);
+    for (int j = 0; j < 4; ++j)
+        peak = Higher(Higher(peak, a[j]), b[j]);
     return peak;
 }
 
