@@ -33,6 +33,7 @@ public:
     int GetChannelCount() const override { return m_channels; }
     double GetSampleRate() const override { return m_rate; }
     int GetBitsPerSample() const override { return m_bits; }
+    bool IsStreamed() const override { return true; }
 
     void ReadStereo(int32_t first, int32_t count, float* out) const override
     {

@@ -29,6 +29,9 @@ public:
     // The same samples read from the file as they are asked for, holding none of them; null
     // when these samples do not come from a file. The reader is for one thread.
     virtual std::shared_ptr<IMediaSamples> OpenStream() const { return nullptr; }
+    // True when the samples are read from the file as they are asked for, so that a peak
+    // costs a pass over the file.
+    virtual bool IsStreamed() const { return false; }
 };
 
 using TMediaOpener =
