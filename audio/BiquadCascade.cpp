@@ -45,9 +45,9 @@ struct SLanes {
 };
 
 #ifdef CASCADE_VECTORS
-// The steps where every section has a frame, for 8-float vectors, with the lanes held in
-// registers: V vectors of 8 lanes, each lane the same operations in the same order as
-// SLanes::Step, so the same frames. Only FMA-free instructions are used.
+// The steps where every section has a frame (see RunPass), for 8-float vectors, with the
+// lanes held in registers: V vectors of 8 lanes, each lane the same operations in the same
+// order as SLanes::Step, so the same frames. Only FMA-free instructions are used.
 template <int V>
 CASCADE_WIDE void FullStepsWide(SLanes<8 * V>& s, int count, int t, int tEnd, float* io)
 {
@@ -59,8 +59,8 @@ CASCADE_WIDE void FullStepsWide(SLanes<8 * V>& s, int count, int t, int tEnd, fl
         x1[v] = _mm256_loadu_ps(s.x1 + 8 * v), x2[v] = _mm256_loadu_ps(s.x2 + 8 * v);
         y1[v] = _mm256_loadu_ps(s.y1 + 8 * v), y2[v] = _mm256_loadu_ps(s.y2 + 8 * v);
     }
-    // Lanes moved up by one section (2 lanes) within a vector; lanes 0 and 1 then come from
-    // the vector below, or from the input frame.
+    // The outputs of two steps back (y2) moved up by one section (2 lanes) within a vector;
+    // lanes 0 and 1 then come from the vector below, or from the input frame.
     const __m256i up = _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5);
     const int last = count - 1, lastVector = last / 4, lastLane = 2 * (last % 4);
     const __m256i pick = _mm256_setr_epi32(lastLane, lastLane + 1, 0, 0, 0, 0, 0, 0);
@@ -69,7 +69,7 @@ CASCADE_WIDE void FullStepsWide(SLanes<8 * V>& s, int count, int t, int tEnd, fl
         std::memcpy(&frame, io + 2 * t, sizeof frame);
         __m256 below = _mm256_castpd_ps(_mm256_set1_pd(frame));
         for (int v = 0; v < V; ++v) {
-            const __m256 moved = _mm256_permutevar8x32_ps(y1[v], up);
+            const __m256 moved = _mm256_permutevar8x32_ps(y2[v], up);
             const __m256 in = _mm256_blend_ps(moved, below, 0x03);
             below = moved;
             __m256 y = _mm256_mul_ps(b0[v], in);
@@ -81,7 +81,7 @@ CASCADE_WIDE void FullStepsWide(SLanes<8 * V>& s, int count, int t, int tEnd, fl
         }
         const __m256 out = _mm256_permutevar8x32_ps(y1[lastVector], pick);
         const double pair = _mm_cvtsd_f64(_mm_castps_pd(_mm256_castps256_ps128(out)));
-        std::memcpy(io + 2 * (t - last), &pair, sizeof pair);
+        std::memcpy(io + 2 * (t - 2 * last), &pair, sizeof pair);
     }
     for (int v = 0; v < V; ++v) {
         _mm256_storeu_ps(s.x1 + 8 * v, x1[v]), _mm256_storeu_ps(s.x2 + 8 * v, x2[v]);
@@ -92,9 +92,11 @@ CASCADE_WIDE void FullStepsWide(SLanes<8 * V>& s, int count, int t, int tEnd, fl
 
 }  // namespace
 
-// Section k works on frame t - k at step t, so it takes as input what section k - 1 gave
-// out at the step before, and the sections of one step are independent of each other: a
-// step is one vectorisable loop over the lanes instead of a chain of dependent sections.
+// Section k works on frame t - 2k at step t, so it takes as input what section k - 1 gave
+// out two steps before, and the sections of one step are independent of each other: a step
+// is one vectorisable loop over the lanes instead of a chain of dependent sections. With two
+// steps between neighbours, each section's own feedback is the only chain from one step to
+// the next (its input was ready a step earlier).
 template <int N, bool Wide>
 CASCADE_INLINE void CBiquadCascade::RunPass(CBiquadBase* const* sections, int count, int frames, float* io)
 {
@@ -111,46 +113,55 @@ CASCADE_INLINE void CBiquadCascade::RunPass(CBiquadBase* const* sections, int co
         }
     }
     const int last = 2 * (count - 1);
-    const int steps = frames + count - 1;
-    // Steps where some sections have no frame (the first and last count - 1) run lane by
-    // lane; the steps between run every lane.
+    const int lag = 2 * (count - 1);  // steps from the first section's frame to the last's
+    const int steps = frames + lag;
+    // Each lane's output one and two steps back, moved on at every step, also where the lane
+    // has no frame. While every section runs they are the sections' own y1 and y2.
+    float out1[L] = {}, out2[L] = {};
+    // Steps where some sections have no frame (the first and last lag) run lane by lane; the
+    // steps between run every lane.
     auto partialStep = [&](int t) {
         float in[L];
         in[0] = t < frames ? io[2 * t] : 0.0f;
         in[1] = t < frames ? io[2 * t + 1] : 0.0f;
         for (int l = 2; l < L; ++l)
-            in[l] = s.y1[l - 2];
+            in[l] = out2[l - 2];
         for (int k = 0; k < count; ++k)
-            if (t - k >= 0 && t - k < frames)
+            if (t - 2 * k >= 0 && t - 2 * k < frames)
                 for (int c = 0; c < 2; ++c)
                     s.Step(2 * k + c, in[2 * k + c]);
-        const int f = t - (count - 1);
+        for (int l = 0; l < L; ++l)
+            out2[l] = out1[l], out1[l] = s.y1[l];
+        const int f = t - lag;
         if (f >= 0 && f < frames)
             io[2 * f] = s.y1[last], io[2 * f + 1] = s.y1[last + 1];
     };
-    const int fullFirst = count - 1, fullEnd = frames;
+    const int fullFirst = lag, fullEnd = frames;
     int t = 0;
     for (; t < std::min(fullFirst, steps); ++t)
         partialStep(t);
+    if (t < fullEnd) {
 #ifdef CASCADE_VECTORS
-    if constexpr (Wide) {
-        if (t < fullEnd) {
+        if constexpr (Wide) {
             FullStepsWide<N / 4>(s, count, t, fullEnd, io);
             t = fullEnd;
         }
-    }
 #endif
-    for (; t < fullEnd; ++t) {
-        float in[L];
-        in[0] = io[2 * t];
-        in[1] = io[2 * t + 1];
-        for (int l = 2; l < L; ++l)
-            in[l] = s.y1[l - 2];
+        for (; t < fullEnd; ++t) {
+            float in[L];
+            in[0] = io[2 * t];
+            in[1] = io[2 * t + 1];
+            for (int l = 2; l < L; ++l)
+                in[l] = s.y2[l - 2];
+            for (int l = 0; l < L; ++l)
+                s.Step(l, in[l]);
+            const int f = t - lag;
+            io[2 * f] = s.y1[last];
+            io[2 * f + 1] = s.y1[last + 1];
+        }
+        // Every section but the last ran the two steps before: its outputs are its state.
         for (int l = 0; l < L; ++l)
-            s.Step(l, in[l]);
-        const int f = t - (count - 1);
-        io[2 * f] = s.y1[last];
-        io[2 * f + 1] = s.y1[last + 1];
+            out1[l] = s.y1[l], out2[l] = s.y2[l];
     }
     for (; t < steps; ++t)
         partialStep(t);
