@@ -919,6 +919,9 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     check_log "$man/$run.err" "shot manager ($run)"
   done
   grep -qx "manager: 1 panels" "$man/samp-lib.log" || fail "shot manager: not one panel for the sample library"
+  # The hidden panel's window is made after the ready notification, not while the user waits.
+  grep -qx "manager-windows-at-synchronised: 0" "$man/samp-lib.log" ||
+    fail "shot manager: the hidden panel's window was made during the synchronisation"
   grep -qx "manager-panel: 4 Samp Lib 1" "$man/samp-lib.log" ||
     fail "shot manager: the hidden panel does not list the sent sample"
   grep -qx "manager-tools: ID_BUTTON_ORGANIZE=1 ID_BUTTON_UPLOAD=0 ID_BUTTON_DOWNLOAD=1 ID_BUTTON_DELETE=0" \
