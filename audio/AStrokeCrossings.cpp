@@ -1,11 +1,13 @@
 // Zero-crossing searches and the cycle measurement of an audio stroke.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "audio/AStroke.h"
 #include "audio/BlockBuffer.h"
 #include "audio/SearchBuffers.h"
+#include "audio/VectorEqualizer.h"
 
 namespace NAudio {
 
@@ -73,6 +75,123 @@ bool ScanBackward(const float* buf, int32_t n, double& offset, int32_t& at)
     return false;
 }
 
+// The search windows of one call. Where the stroke renders each frame by its position alone,
+// the windows are cut from one region of the first channel that grows to cover them, so
+// that overlapping windows (those of a crossing and its neighbours a period apart) are
+// rendered once; otherwise each window is read afresh, in the order of the searches.
+class CSearchWindows {
+public:
+    explicit CSearchWindows(CAStroke& stroke) : m_stroke(stroke), m_keep(stroke.RendersFramesAlone()) {}
+
+    // Frames [first, first + n) of the first channel; `scratch` (n floats) takes a window
+    // read afresh.
+    const float* Window(int32_t first, int32_t n, float* scratch)
+    {
+        const int64_t end = int64_t(first) + n;
+        if (!m_keep || end > INT32_MAX) {
+            Render(first, n, scratch);
+            return scratch;
+        }
+        Cover(first, int32_t(end));
+        return m_frames.data() + (int64_t(first) - m_first);
+    }
+
+private:
+    // Frames rendered past a window's end when the region grows forward (the next
+    // crossing's window usually lies a period further on).
+    static constexpr int32_t kAhead = 2048;
+    // Beyond this many frames the region starts again from the window asked for.
+    static constexpr int64_t kMostFrames = int64_t(1) << 21;
+
+    void Render(int32_t first, int32_t n, float* out)
+    {
+        m_stroke.Seek(0, first);
+        m_stroke.Read(n, out);
+        m_stroke.EndRead();
+    }
+
+    void Cover(int32_t a, int32_t b)
+    {
+        if (m_first < m_end && a >= m_first && b <= m_end)
+            return;
+        if (m_first >= m_end || int64_t(std::max(b, m_end)) - std::min(a, m_first) > kMostFrames) {
+            m_frames.clear();
+            m_first = m_end = a;
+        }
+        if (a < m_first) {
+            std::vector<float> before(size_t(m_first - a));
+            Render(a, m_first - a, before.data());
+            m_frames.insert(m_frames.begin(), before.begin(), before.end());
+            m_first = a;
+        }
+        if (b > m_end) {
+            const int32_t end = int32_t(std::min<int64_t>(int64_t(b) + kAhead, INT32_MAX));
+            m_frames.resize(size_t(int64_t(end) - m_first));
+            Render(m_end, end - m_end, m_frames.data() + (int64_t(m_end) - m_first));
+            m_end = end;
+        }
+    }
+
+    CAStroke& m_stroke;
+    const bool m_keep;
+    int32_t m_first = 0, m_end = 0;
+    std::vector<float> m_frames;
+};
+
+// A count above 1 resumes one frame past the crossing just found: at the right sample of
+// its sign change, or after its exact zero. The frame index is used, not the interpolated
+// position, which can round onto that sample; so no crossing is counted twice.
+double ForwardCrossing(CAStroke& stroke, CSearchWindows& windows, int32_t frame, unsigned count)
+{
+    double result = frame;
+    const int32_t n = SearchWindowFrames(stroke.GetSampleRate());
+    if (count == 0 || n < 2)
+        return result;
+    float* scratch = ForwardSearchBuffer(n);
+    int32_t from = frame;
+    for (unsigned c = 0; c < count; ++c) {
+        const float* buf = windows.Window(from, n, scratch);
+        double offset = 0.0;
+        int32_t at = 0;
+        if (!ScanForward(buf, n, offset, at))
+            break;
+        result = from + offset;
+        from = FrameNumber(double(from) + at + 1);
+    }
+    return result;
+}
+
+// A count above 1 resumes from the left sample of the sign change just found, or from its
+// exact zero: the next search reports only crossings before that frame.
+double BackwardCrossing(CAStroke& stroke, CSearchWindows& windows, int32_t frame, unsigned count)
+{
+    double result = frame;
+    const int32_t n = SearchWindowFrames(stroke.GetSampleRate());
+    if (count == 0 || n < 2)
+        return result;
+    float* scratch = BackwardSearchBuffer(n);
+    int32_t from = frame;
+    for (unsigned c = 0; c < count; ++c) {
+        const float* buf = windows.Window(FrameNumber(double(from) - n + 1), n, scratch);
+        double offset = 0.0;
+        int32_t at = 0;
+        if (!ScanBackward(buf, n, offset, at))
+            break;
+        result = from + offset;
+        from = FrameNumber(double(from) + at);
+    }
+    return result;
+}
+
+double NearestCrossing(CAStroke& stroke, CSearchWindows& windows, int32_t frame)
+{
+    if (frame > stroke.GetEndFrame())
+        return -1.0;
+    const double back = BackwardCrossing(stroke, windows, FrameNumber(double(frame) + 3), 1);
+    const double fwd = ForwardCrossing(stroke, windows, FrameNumber(double(frame) - 3), 1);
+    return std::abs(fwd - frame) > std::abs(back - frame) ? back : fwd;
+}
+
 }  // namespace
 
 int32_t SearchWindowFrames(double rate)
@@ -90,62 +209,27 @@ float* BackwardSearchBuffer(int32_t floats)
     return Grown(BackwardStore(), floats);
 }
 
-// A count above 1 resumes one frame past the crossing just found: at the right sample of
-// its sign change, or after its exact zero. The frame index is used, not the interpolated
-// position, which can round onto that sample; so no crossing is counted twice.
-double CAStroke::FindZeroCrossingForward(int32_t frame, unsigned count)
+bool CAStroke::RendersFramesAlone() const
 {
-    double result = frame;
-    const int32_t n = SearchWindowFrames(GetSampleRate());
-    if (count == 0 || n < 2)
-        return result;
-    float* buf = ForwardSearchBuffer(n);
-    int32_t from = frame;
-    for (unsigned c = 0; c < count; ++c) {
-        Seek(0, from);
-        Read(n, buf);
-        EndRead();
-        double offset = 0.0;
-        int32_t at = 0;
-        if (!ScanForward(buf, n, offset, at))
-            break;
-        result = from + offset;
-        from = FrameNumber(double(from) + at + 1);
-    }
-    return result;
+    return !m_equalizer->RunsFilter();
 }
 
-// A count above 1 resumes from the left sample of the sign change just found, or from its
-// exact zero: the next search reports only crossings before that frame.
+double CAStroke::FindZeroCrossingForward(int32_t frame, unsigned count)
+{
+    CSearchWindows windows(*this);
+    return ForwardCrossing(*this, windows, frame, count);
+}
+
 double CAStroke::FindZeroCrossingBackward(int32_t frame, unsigned count)
 {
-    double result = frame;
-    const int32_t n = SearchWindowFrames(GetSampleRate());
-    if (count == 0 || n < 2)
-        return result;
-    float* buf = BackwardSearchBuffer(n);
-    int32_t from = frame;
-    for (unsigned c = 0; c < count; ++c) {
-        Seek(0, FrameNumber(double(from) - n + 1));
-        Read(n, buf);
-        EndRead();
-        double offset = 0.0;
-        int32_t at = 0;
-        if (!ScanBackward(buf, n, offset, at))
-            break;
-        result = from + offset;
-        from = FrameNumber(double(from) + at);
-    }
-    return result;
+    CSearchWindows windows(*this);
+    return BackwardCrossing(*this, windows, frame, count);
 }
 
 double CAStroke::FindNearestZeroCrossing(int32_t frame)
 {
-    if (frame > GetEndFrame())
-        return -1.0;
-    const double back = FindZeroCrossingBackward(FrameNumber(double(frame) + 3), 1);
-    const double fwd = FindZeroCrossingForward(FrameNumber(double(frame) - 3), 1);
-    return std::abs(fwd - frame) > std::abs(back - frame) ? back : fwd;
+    CSearchWindows windows(*this);
+    return NearestCrossing(*this, windows, frame);
 }
 
 bool CAStroke::MeasureCycleLength(double period, double start, double& average)
@@ -157,11 +241,12 @@ bool CAStroke::MeasureCycleLength(double period, double start, double& average)
     double pos[kMaxCycleCrossings];
     pos[0] = start;
     int m = 0;
+    CSearchWindows windows(*this);
     for (int i = 1; i < kMaxCycleCrossings; ++i) {
         const int32_t d = FrameNumber(period + pos[i - 1]);
         if (d > GetEndFrame())
             break;
-        const double x = FindNearestZeroCrossing(d);
+        const double x = NearestCrossing(*this, windows, d);
         if (x == -1.0)
             break;
         pos[i] = x;
