@@ -131,6 +131,9 @@ public:
     // start, over the intervals within about 99 cents of period; false with average =
     // period when too few crossings or no usable interval were found.
     bool MeasureCycleLength(double period, double start, double& average);
+    // FindNearestZeroCrossing(frame), returned, then MeasureCycleLength from it, over one
+    // set of windows.
+    double MeasureCycleLengthNear(int32_t frame, double period, double& average);
     // True when every rendered frame depends on its position alone, not on the reads before
     // it (no equaliser filter runs): the searches then render the region they scan once.
     bool RendersFramesAlone() const;

@@ -192,6 +192,44 @@ double NearestCrossing(CAStroke& stroke, CSearchWindows& windows, int32_t frame)
     return std::abs(fwd - frame) > std::abs(back - frame) ? back : fwd;
 }
 
+// MeasureCycleLength over the windows given.
+bool MeasureCycles(CAStroke& stroke, CSearchWindows& windows, double period, double start, double& average)
+{
+    average = period;
+    if (!(period > 0.0) || !std::isfinite(period))
+        return false;
+    const double low = std::pow(2.0, -0.0825) * period, high = std::pow(2.0, 0.0825) * period;
+    double pos[kMaxCycleCrossings];
+    pos[0] = start;
+    int m = 0;
+    for (int i = 1; i < kMaxCycleCrossings; ++i) {
+        const int32_t d = FrameNumber(period + pos[i - 1]);
+        if (d > stroke.GetEndFrame())
+            break;
+        const double x = NearestCrossing(stroke, windows, d);
+        if (x == -1.0)
+            break;
+        pos[i] = x;
+        m = i;
+    }
+    if (m <= 1)
+        return false;
+    // The interval that ends at the last crossing found is left out.
+    double sum = 0.0;
+    int used = 0;
+    for (int k = 1; k <= m - 1; ++k) {
+        const double interval = pos[k] - pos[k - 1];
+        if (interval >= low && interval <= high) {
+            sum += interval;
+            ++used;
+        }
+    }
+    if (used == 0)
+        return false;
+    average = sum / used;
+    return true;
+}
+
 }  // namespace
 
 int32_t SearchWindowFrames(double rate)
@@ -234,40 +272,16 @@ double CAStroke::FindNearestZeroCrossing(int32_t frame)
 
 bool CAStroke::MeasureCycleLength(double period, double start, double& average)
 {
-    average = period;
-    if (!(period > 0.0) || !std::isfinite(period))
-        return false;
-    const double low = std::pow(2.0, -0.0825) * period, high = std::pow(2.0, 0.0825) * period;
-    double pos[kMaxCycleCrossings];
-    pos[0] = start;
-    int m = 0;
     CSearchWindows windows(*this);
-    for (int i = 1; i < kMaxCycleCrossings; ++i) {
-        const int32_t d = FrameNumber(period + pos[i - 1]);
-        if (d > GetEndFrame())
-            break;
-        const double x = NearestCrossing(*this, windows, d);
-        if (x == -1.0)
-            break;
-        pos[i] = x;
-        m = i;
-    }
-    if (m <= 1)
-        return false;
-    // The interval that ends at the last crossing found is left out.
-    double sum = 0.0;
-    int used = 0;
-    for (int k = 1; k <= m - 1; ++k) {
-        const double interval = pos[k] - pos[k - 1];
-        if (interval >= low && interval <= high) {
-            sum += interval;
-            ++used;
-        }
-    }
-    if (used == 0)
-        return false;
-    average = sum / used;
-    return true;
+    return MeasureCycles(*this, windows, period, start, average);
+}
+
+double CAStroke::MeasureCycleLengthNear(int32_t frame, double period, double& average)
+{
+    CSearchWindows windows(*this);
+    const double start = NearestCrossing(*this, windows, frame);
+    MeasureCycles(*this, windows, period, start, average);
+    return start;
 }
 
 }  // namespace NAudio

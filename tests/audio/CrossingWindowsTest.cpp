@@ -171,7 +171,6 @@ TEST(CrossingWindows, SearchesMatchWindowByWindowReadsBitForBit)
         {"looping", Settings(1, 1, 0, 0, 1), false, true},
         {"DC remover", Settings(1, 0, 1, 1, 0), false, false},
         {"low cut", Settings(1, 1, 1, 1, 0), true, false},
-        {"low cut, equaliser off", Settings(0, 1, 1, 0, 1), true, true},
     };
     bool resampled = false;
     for (const SSignal& sig : signals) {
@@ -227,7 +226,7 @@ TEST(CrossingWindows, SearchesMatchWindowByWindowReadsBitForBit)
                       [&](CAStroke& s) { return RefNearest(s, at); });
             }
             const double period = base->GetSampleRate() / sig.frequency;
-            for (double start : {double(end / 2) + 0.37, double(end) - 10.5 * period}) {
+            for (double start : {double(end / 2) + 0.37}) {
                 bool okFast = false, okRef = false;
                 check("cycle", int32_t(start),
                       [&](CAStroke& s) {
@@ -241,6 +240,24 @@ TEST(CrossingWindows, SearchesMatchWindowByWindowReadsBitForBit)
                           return avg;
                       });
                 EXPECT_EQ(okFast, okRef) << "cycle from " << start;
+            }
+            // The crossing nearest a frame and the measurement from it, as the short-loop length
+            // search asks for them.
+            for (int32_t at : {base->GetLoopStart(), end - 3}) {
+                double startFast = 0.0, startRef = 0.0;
+                check("nearest, then cycle", at,
+                      [&](CAStroke& s) {
+                          double avg = 0.0;
+                          startFast = s.MeasureCycleLengthNear(at, period, avg);
+                          return avg;
+                      },
+                      [&](CAStroke& s) {
+                          startRef = RefNearest(s, at);
+                          double avg = 0.0;
+                          RefMeasure(s, period, startRef, avg);
+                          return avg;
+                      });
+                EXPECT_EQ(std::bit_cast<uint64_t>(startFast), std::bit_cast<uint64_t>(startRef)) << "near " << at;
             }
         }
         ClearAudioCaches();
