@@ -35,72 +35,41 @@ std::vector<float>& BackwardStore()
     return buffer;
 }
 
-// Offset of the first crossing in buf[0 .. n-1], scanning up, and the frame index j it was
-// found at (between j and j + 1, or an exact zero at j); false when there is none.
-bool ScanForward(const float* buf, int32_t n, double& offset, int32_t& at)
-{
-    for (int32_t j = 0; j + 1 < n; ++j) {
-        const float x0 = buf[j], x1 = buf[j + 1];
-        if (x0 * x1 < 0.0f) {
-            offset = j - double(x0) / (double(x1) - double(x0));
-            at = j;
-            return true;
-        }
-        if (x0 == 0.0f) {
-            offset = j;
-            at = j;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The window's last sample buf[n-1] is the frame the search starts from (offset 0);
-// offsets and j are negative.
-bool ScanBackward(const float* buf, int32_t n, double& offset, int32_t& at)
-{
-    for (int32_t j = -1; j >= -(n - 1); --j) {
-        const float f = buf[n - 1 + j], e = buf[n + j];
-        if (e * f < 0.0f) {
-            offset = j - double(f) / (double(e) - double(f));
-            at = j;
-            return true;
-        }
-        if (f == 0.0f) {
-            offset = j;
-            at = j;
-            return true;
-        }
-    }
-    return false;
-}
-
 // The search windows of one call. Where the stroke renders each frame by its position alone,
-// the windows are cut from one region of the first channel that grows to cover them, so
-// that overlapping windows (those of a crossing and its neighbours a period apart) are
-// rendered once; otherwise each window is read afresh, in the order of the searches.
+// a window's frames are cut, as a scan reaches them, from one region of the first channel
+// that grows to cover them: overlapping windows (those of a crossing and its neighbours a
+// period apart) are rendered once, and only as far as the scans go. Otherwise each window
+// is read whole and afresh, in the order of the searches.
 class CSearchWindows {
 public:
     explicit CSearchWindows(CAStroke& stroke) : m_stroke(stroke), m_keep(stroke.RendersFramesAlone()) {}
 
-    // Frames [first, first + n) of the first channel; `scratch` (n floats) takes a window
-    // read afresh.
-    const float* Window(int32_t first, int32_t n, float* scratch)
+    // Makes frames [first, first + n) the current window; `scratch` (n floats) takes a
+    // window read afresh.
+    void Open(int32_t first, int32_t n, float* scratch)
     {
-        const int64_t end = int64_t(first) + n;
-        if (!m_keep || end > INT32_MAX) {
+        m_window = first;
+        m_fresh = !m_keep || int64_t(first) + n > INT32_MAX;
+        m_scratch = scratch;
+        if (m_fresh)
             Render(first, n, scratch);
-            return scratch;
-        }
-        Cover(first, int32_t(end));
-        return m_frames.data() + (int64_t(first) - m_first);
+    }
+
+    // Frames [k0, k1) of the current window (indices from its first frame).
+    const float* Frames(int32_t k0, int32_t k1)
+    {
+        if (m_fresh)
+            return m_scratch + k0;
+        const int32_t a = m_window + k0, b = m_window + k1;
+        Cover(a, b);
+        return m_frames.data() + (int64_t(a) - m_first);
     }
 
 private:
-    // Frames rendered past a window's end when the region grows forward (the next
-    // crossing's window usually lies a period further on).
+    // Frames rendered beyond what a scan asks for when the region grows (the next crossing's
+    // window usually lies a period further on).
     static constexpr int32_t kAhead = 2048;
-    // Beyond this many frames the region starts again from the window asked for.
+    // Beyond this many frames the region starts again from the frames asked for.
     static constexpr int64_t kMostFrames = int64_t(1) << 21;
 
     void Render(int32_t first, int32_t n, float* out)
@@ -119,10 +88,11 @@ private:
             m_first = m_end = a;
         }
         if (a < m_first) {
-            std::vector<float> before(size_t(m_first - a));
-            Render(a, m_first - a, before.data());
+            const int32_t first = int32_t(std::max<int64_t>(int64_t(a) - kAhead, INT32_MIN));
+            std::vector<float> before(size_t(int64_t(m_first) - first));
+            Render(first, int32_t(before.size()), before.data());
             m_frames.insert(m_frames.begin(), before.begin(), before.end());
-            m_first = a;
+            m_first = first;
         }
         if (b > m_end) {
             const int32_t end = int32_t(std::min<int64_t>(int64_t(b) + kAhead, INT32_MAX));
@@ -134,9 +104,65 @@ private:
 
     CAStroke& m_stroke;
     const bool m_keep;
+    int32_t m_window = 0;
+    bool m_fresh = true;
+    float* m_scratch = nullptr;
     int32_t m_first = 0, m_end = 0;
     std::vector<float> m_frames;
 };
+
+// Frames a scan takes from its window at a time.
+constexpr int32_t kScanChunk = 512;
+
+// Offset of the first crossing in the current window's n frames, scanning up, and the
+// frame index j it was found at (between j and j + 1, or an exact zero at j); false when
+// there is none.
+bool ScanForward(CSearchWindows& windows, int32_t n, double& offset, int32_t& at)
+{
+    for (int32_t j0 = 0; j0 + 1 < n; j0 += kScanChunk) {
+        const int32_t j1 = int32_t(std::min<int64_t>(n, int64_t(j0) + kScanChunk + 1));
+        const float* buf = windows.Frames(j0, j1);  // buf[j - j0] is frame j
+        for (int32_t j = j0; j + 1 < j1; ++j) {
+            const float x0 = buf[j - j0], x1 = buf[j + 1 - j0];
+            if (x0 * x1 < 0.0f) {
+                offset = j - double(x0) / (double(x1) - double(x0));
+                at = j;
+                return true;
+            }
+            if (x0 == 0.0f) {
+                offset = j;
+                at = j;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The window's last frame n-1 is the frame the search starts from (offset 0); offsets and
+// j are negative, frame j lying at window index n - 1 + j.
+bool ScanBackward(CSearchWindows& windows, int32_t n, double& offset, int32_t& at)
+{
+    for (int32_t top = -1; top >= -(n - 1); top -= kScanChunk) {
+        const int32_t bottom = std::max(-(n - 1), top - kScanChunk + 1);
+        const int32_t k0 = n - 1 + bottom;
+        const float* buf = windows.Frames(k0, n + top + 1);  // buf[k - k0] is index k
+        for (int32_t j = top; j >= bottom; --j) {
+            const float f = buf[n - 1 + j - k0], e = buf[n + j - k0];
+            if (e * f < 0.0f) {
+                offset = j - double(f) / (double(e) - double(f));
+                at = j;
+                return true;
+            }
+            if (f == 0.0f) {
+                offset = j;
+                at = j;
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // A count above 1 resumes one frame past the crossing just found: at the right sample of
 // its sign change, or after its exact zero. The frame index is used, not the interpolated
@@ -150,10 +176,10 @@ double ForwardCrossing(CAStroke& stroke, CSearchWindows& windows, int32_t frame,
     float* scratch = ForwardSearchBuffer(n);
     int32_t from = frame;
     for (unsigned c = 0; c < count; ++c) {
-        const float* buf = windows.Window(from, n, scratch);
+        windows.Open(from, n, scratch);
         double offset = 0.0;
         int32_t at = 0;
-        if (!ScanForward(buf, n, offset, at))
+        if (!ScanForward(windows, n, offset, at))
             break;
         result = from + offset;
         from = FrameNumber(double(from) + at + 1);
@@ -172,10 +198,10 @@ double BackwardCrossing(CAStroke& stroke, CSearchWindows& windows, int32_t frame
     float* scratch = BackwardSearchBuffer(n);
     int32_t from = frame;
     for (unsigned c = 0; c < count; ++c) {
-        const float* buf = windows.Window(FrameNumber(double(from) - n + 1), n, scratch);
+        windows.Open(FrameNumber(double(from) - n + 1), n, scratch);
         double offset = 0.0;
         int32_t at = 0;
-        if (!ScanBackward(buf, n, offset, at))
+        if (!ScanBackward(windows, n, offset, at))
             break;
         result = from + offset;
         from = FrameNumber(double(from) + at);

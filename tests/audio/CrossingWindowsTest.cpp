@@ -155,7 +155,7 @@ TEST(CrossingWindows, SearchesMatchWindowByWindowReadsBitForBit)
     const SSignal signals[] = {
         {"sine", 44100, 1, "2 sine 441", 441.0},
         {"square", 48000, 1, "2 square 220 gain -6", 220.0},
-        {"slow square", 44100, 1, "2 square 7 gain -6", 7.0},  // crossings far apart
+        {"slow square", 44100, 1, "2 square 7 gain -6", 7.0},  // crossings far apart: swept
         {"noise", 44100, 1, "2 whitenoise gain -12", 300.0},
         {"silence", 44100, 1, "2 sine 441 vol 0", 441.0},
         {"pluck", 22050, 1, "2 pluck 110", 110.0},
@@ -224,6 +224,18 @@ TEST(CrossingWindows, SearchesMatchWindowByWindowReadsBitForBit)
                 }
                 check("nearest", at, [&](CAStroke& s) { return s.FindNearestZeroCrossing(at); },
                       [&](CAStroke& s) { return RefNearest(s, at); });
+            }
+            // Searches from every frame up to 1100 frames before and after a crossing that
+            // stands alone: it lies at each place a window can hold it.
+            if (sig.frequency < 20.0 && &set == &settingsTable[0]) {
+                const int32_t c = int32_t(std::floor(RefForward(*base->Clone(), end / 2, 1)));
+                for (int32_t k = 1; k <= 1100; ++k) {
+                    check("forward sweep", c - k, [&](CAStroke& s) { return s.FindZeroCrossingForward(c - k, 1); },
+                          [&](CAStroke& s) { return RefForward(s, c - k, 1); });
+                    check("backward sweep", c + 1 + k,
+                          [&](CAStroke& s) { return s.FindZeroCrossingBackward(c + 1 + k, 1); },
+                          [&](CAStroke& s) { return RefBackward(s, c + 1 + k, 1); });
+                }
             }
             const double period = base->GetSampleRate() / sig.frequency;
             for (double start : {double(end / 2) + 0.37}) {
