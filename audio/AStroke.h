@@ -118,7 +118,8 @@ public:
 
     // Zero crossings of the first channel, as fractional frames, searched in one 0.2 s
     // window per crossing (AStrokeCrossings.cpp). GUI thread only: the windows are read
-    // into the process-wide search buffers. A window without a crossing gives its start.
+    // into the process-wide search buffers, or, when RendersFramesAlone, taken from one
+    // region rendered once per call. A window without a crossing gives its start.
     // The count-th crossing at or after frame (count 0: frame itself).
     double FindZeroCrossingForward(int32_t frame, unsigned count);
     // The count-th crossing before frame; a zero at frame itself is not reported.
@@ -130,6 +131,12 @@ public:
     // start, over the intervals within about 99 cents of period; false with average =
     // period when too few crossings or no usable interval were found.
     bool MeasureCycleLength(double period, double start, double& average);
+    // FindNearestZeroCrossing(frame), returned, then MeasureCycleLength from it, over one
+    // set of windows.
+    double MeasureCycleLengthNear(int32_t frame, double period, double& average);
+    // True when every rendered frame depends on its position alone, not on the reads before
+    // it (no equaliser filter runs): the searches then render the region they scan once.
+    bool RendersFramesAlone() const;
 
 private:
     struct SPeakCache {

@@ -131,9 +131,8 @@ ShortLoopLengthResult FindShortLoopLength(const Project::CProject& project, cons
     copy->SetRenderSettings(settings);
 
     const double period = copy->GetSampleRate() / frequency;
-    const double z = copy->FindNearestZeroCrossing(copy->GetLoopStart());
     double average = period;
-    copy->MeasureCycleLength(period, z, average);
+    copy->MeasureCycleLengthNear(copy->GetLoopStart(), period, average);
     r.length = cycles * average;
     r.pastEnd = StrokeValue(stroke, Project::kStrokeLoopStart) + r.length >
                         StrokeValue(stroke, Project::kStrokeEnd)

@@ -51,6 +51,9 @@ public:
     const CElementList& GetElements() const { return *m_elements; }
     bool IsInUse() const { return m_inUse; }
     bool IsProcessing() const { return m_processing; }
+    // True when a filter runs over the frames (processing or DC removal): a streaming
+    // window's frames then depend on the requests before it.
+    bool RunsFilter() const { return m_processing || m_dcRemoval; }
 
 private:
     // Builds the element lists from the stored parameters at the resampler's rate.
