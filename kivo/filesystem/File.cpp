@@ -1,5 +1,6 @@
 #include "kivo/filesystem/File.h"
 
+#include <iterator>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -28,8 +29,34 @@ CFile::CFile(wxString path)
     m_path.swap(path);
 }
 
+CFile CFile::FromAscii(std::string path)
+{
+    CFile file;
+    file.m_ascii.swap(path);
+    return file;
+}
+
+wxString CFile::Widened(const std::string& ascii)
+{
+    // Widened on the stack (or in one scratch buffer for a long path), then copied once.
+    wchar_t local[256];
+    std::wstring scratch;
+    wchar_t* out = local;
+    if (ascii.size() > std::size(local)) {
+        scratch.resize(ascii.size());
+        out = scratch.data();
+    }
+    for (size_t i = 0; i < ascii.size(); ++i)
+        out[i] = static_cast<wchar_t>(static_cast<unsigned char>(ascii[i]));
+    return wxString(out, ascii.size());
+}
+
 wxString CFile::GetFullName() const
 {
+    if (!m_ascii.empty()) {
+        const size_t sep = m_ascii.rfind('/');
+        return Widened(sep == std::string::npos ? m_ascii : m_ascii.substr(sep + 1));
+    }
     const size_t sep = m_path.find_last_of(wxFileName::GetPathSeparators());
     return sep == wxString::npos ? m_path : m_path.substr(sep + 1);
 }
@@ -37,21 +64,21 @@ wxString CFile::GetFullName() const
 wxString CFile::GetName() const
 {
     wxString name;
-    wxFileName::SplitPath(m_path, nullptr, &name, nullptr);
+    wxFileName::SplitPath(GetFullPath(), nullptr, &name, nullptr);
     return name;
 }
 
 wxString CFile::GetExt() const
 {
     wxString ext;
-    wxFileName::SplitPath(m_path, nullptr, nullptr, &ext);
+    wxFileName::SplitPath(GetFullPath(), nullptr, nullptr, &ext);
     return ext;
 }
 
 uint32_t CFile::GetSize() const
 {
     wxLogNull quiet;  // failures are reported by the result only
-    const wxULongLong size = wxFileName::GetSize(m_path);
+    const wxULongLong size = wxFileName::GetSize(GetFullPath());
     if (size == wxInvalidSize)
         return 0xFFFFFFFFu;
     return static_cast<uint32_t>(size.GetValue() & 0xFFFFFFFFu);

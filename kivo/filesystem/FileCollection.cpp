@@ -68,19 +68,6 @@ bool IsAscii(const std::string& s)
     return true;
 }
 
-// ASCII bytes name the same characters in every file-name encoding, so they are widened
-// directly; any other name goes through the file-name conversion.
-wxString FromNative(const std::string& path, bool ascii, std::wstring& wide)
-{
-    if (!ascii)
-        return wxString(path.c_str(), *wxConvFileName);
-    // Widened into a reused buffer, then copied once into the string.
-    wide.resize(path.size());
-    for (size_t i = 0; i < path.size(); ++i)
-        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(path[i]));
-    return wxString(wide.data(), wide.size());
-}
-
 // A junk name begins with "._" or is 9 or 11 characters long: an ASCII name of any other
 // length is no junk, whatever the case rules of the locale.
 bool MayBeJunk(const std::string& path, bool ascii)
@@ -121,12 +108,14 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
     Walk::SOptions options;
     options.recursive = (mode != 1);
     const wxCharBuffer native = root.fn_str();
-    std::wstring wide;
     Walk::WalkTree(native.data(), options,
                    [&](const std::string& f) {
                        const bool ascii = IsAscii(f);
-                       // The path is built right inside the file: wxString has no move.
-                       std::unique_ptr<CFile> file(new CFile(FromNative(f, ascii, wide)));
+                       // ASCII bytes name the same characters in every file-name encoding,
+                       // so such a path is kept as its bytes; any other goes through the
+                       // file-name conversion. The path is built right inside the file.
+                       std::unique_ptr<CFile> file(ascii ? new CFile(CFile::FromAscii(f))
+                                                         : new CFile(wxString(f.c_str(), *wxConvFileName)));
                        // Mode 1 takes regular files only (a dangling link is not one).
                        if (mode == 1 && !FileExists(file->GetFullPath()))
                            return;

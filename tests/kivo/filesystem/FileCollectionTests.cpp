@@ -56,6 +56,78 @@ TEST(FileNames, CFileParts)
     EXPECT_EQ(dot.GetSize(), 0xFFFFFFFFu);
 }
 
+TEST(FileNames, AsciiKeptFileAnswersAsAWidePathDoes)
+{
+    const char* paths[] = {
+        "/s/Strings/Cello A.Wav", "/s/.DS_Store", "name.wav", "/a/b/", "/a.b/c", "/x/._y.wav", "/", "a",
+        "/s/two.dots.aif", "/s/trailing.", "//double//slash.wav",
+    };
+    std::string longPath = "/long/";
+    longPath.append(300, 'n');
+    longPath += ".wav";
+    std::vector<std::string> all(std::begin(paths), std::end(paths));
+    all.push_back(longPath);
+    for (const std::string& p : all) {
+        const CFile wide{wxString(p)};
+        const CFile ascii = CFile::FromAscii(p);
+        const CFile copied(ascii);
+        CFile assigned;
+        assigned = ascii;
+        for (const CFile* f : {&ascii, &copied, static_cast<const CFile*>(&assigned)}) {
+            EXPECT_EQ(f->GetFullPath(), wide.GetFullPath()) << p;
+            EXPECT_EQ(f->GetFullName(), wide.GetFullName()) << p;
+            EXPECT_EQ(f->GetName(), wide.GetName()) << p;
+            EXPECT_EQ(f->GetExt(), wide.GetExt()) << p;
+            EXPECT_EQ(f->GetFileName().GetFullPath(), wide.GetFileName().GetFullPath()) << p;
+        }
+    }
+}
+
+TEST_F(FileCollection, FolderWalkKeepsEveryNameAsTheFileNameConversionGivesIt)
+{
+    // Names in and beyond ASCII, under an ASCII and a non-ASCII folder, with junk of
+    // each kind; a link to a folder and a hidden file are left out.
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a.wav", true},
+        {"caf\xc3\xa9.wav", true},
+        {"bad\xff.wav", true},
+        {"Thumbs.db", false},
+        {"Th\xc3\xbcmbs.db", true},
+        {"._\xc3\xa9.wav", false},
+        {"DESKTOP.INI", false},
+        {"\xc3\xbc/b.wav", true},
+        {"\xc3\xbc/Thumbs.db", false},
+        {"\xc3\xbc/\xff\xfe", true},
+        {"sub/.hidden.wav", false},
+    };
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+        Touch(Root() / "t" / c.name);
+        if (c.kept)
+            kept.push_back((Root() / "t" / c.name).string());
+    }
+    fs::create_directory_symlink(Root() / "t" / "sub", Root() / "t" / "link");
+    std::vector<wxString> expected;
+    for (const auto& k : kept)
+        expected.push_back(wxString(k.c_str(), *wxConvFileName));
+    std::sort(expected.begin(), expected.end());
+
+    CFileCollection c;
+    c.AddFolder(Wx(Root() / "t"), 0);
+    std::vector<wxString> found;
+    for (const CFile& f : c) {
+        found.push_back(f.GetFullPath());
+        const wxString path = f.GetFullPath();
+        EXPECT_EQ(f.GetFullName(), path.AfterLast('/')) << path;
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(FileCollection, JunkIsFilteredInBothFolderModes)
 {
     for (const char* name : {"a.wav", "._a.wav", "Desktop.ini", "thumbs.DB", ".DS_Store", "x._y.wav"})
