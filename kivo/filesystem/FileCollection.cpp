@@ -1,5 +1,6 @@
 #include "kivo/filesystem/FileCollection.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -62,20 +63,30 @@ namespace {
 
 bool IsAscii(const std::string& s)
 {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    // Eight bytes at a time: a path is mostly its folder's, long prefix.
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    uint64_t high = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; p < end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 // A junk name begins with "._" or is 9 or 11 characters long: an ASCII name of any other
 // length is no junk, whatever the case rules of the locale.
 bool MayBeJunk(const std::string& path, bool ascii)
 {
+    if (!ascii)
+        return true;
     const size_t slash = path.rfind('/');
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const size_t length = path.size() - start;
-    return !ascii || length == 9 || length == 11 || path.compare(start, 2, "._") == 0;
+    return length == 9 || length == 11 || (length >= 2 && path[start] == '.' && path[start + 1] == '_');
 }
 
 // Removes junk among the first `count` entries, keeping the order of the rest.
