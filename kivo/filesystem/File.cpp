@@ -29,6 +29,12 @@ CFile::CFile(wxString path)
     m_path.swap(path);
 }
 
+CFile::CFile(CFile&& other) noexcept
+{
+    m_path.swap(other.m_path);
+    m_ascii.swap(other.m_ascii);
+}
+
 CFile CFile::FromAscii(std::string path)
 {
     CFile file;

@@ -22,6 +22,8 @@ public:
     // walk makes one file per entry, and a wide string takes four bytes a character.
     static CFile FromAscii(std::string path);
     CFile(const CFile& other) = default;
+    // Takes the path over; the other file is left without one.
+    CFile(CFile&& other) noexcept;
     CFile& operator=(const CFile& other) = default;
     virtual ~CFile() = default;
 

@@ -1,8 +1,10 @@
 #include "kivo/filesystem/FileCollection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kivo/filesystem/Folder.h"
 #include "kivo/filesystem/FolderWalk.h"
@@ -15,6 +17,28 @@ bool IsJunkFileName(const wxString& fullName)
            fullName.IsSameAs("Thumbs.db", false) || fullName.IsSameAs(".DS_Store", false);
 }
 
+namespace {
+// Blocks grow from a few files to 1,024 (about 90 KB), so a small collection stays small
+// and a large one makes few allocations.
+size_t BlockFiles(size_t blocksBefore)
+{
+    return size_t{16} << std::min<size_t>(blocksBefore, 6);
+}
+}  // namespace
+
+template <typename Make>
+CFileCollection::FilePtr CFileCollection::MakeFile(const Make& make)
+{
+    if (m_blocks.empty() || m_blockUsed == BlockFiles(m_blocks.size() - 1)) {
+        m_blocks.emplace_back(new unsigned char[BlockFiles(m_blocks.size()) * sizeof(CFile)]);
+        m_blockUsed = 0;
+    }
+    void* slot = m_blocks.back().get() + m_blockUsed * sizeof(CFile);
+    FilePtr made(new (slot) CFile(make()));
+    ++m_blockUsed;
+    return made;
+}
+
 CFileCollection::CFileCollection(const CFileCollection& other)
 {
     *this = other;
@@ -24,11 +48,14 @@ CFileCollection& CFileCollection::operator=(const CFileCollection& other)
 {
     if (this == &other)
         return *this;
-    std::vector<std::unique_ptr<CFile>> files;
-    files.reserve(other.m_files.size());
+    // Copied aside first, so a failure leaves this collection as it was.
+    CFileCollection copy;
+    copy.m_files.reserve(other.m_files.size());
     for (const auto& f : other.m_files)
-        files.push_back(std::make_unique<CFile>(f->GetFullPath()));
-    m_files = std::move(files);
+        copy.m_files.push_back(copy.MakeFile([&] { return CFile(*f); }));
+    m_files.swap(copy.m_files);
+    m_blocks.swap(copy.m_blocks);
+    std::swap(m_blockUsed, copy.m_blockUsed);
     m_fromFolder = other.m_fromFolder;
     m_userFlag = other.m_userFlag;
     return *this;
@@ -36,7 +63,7 @@ CFileCollection& CFileCollection::operator=(const CFileCollection& other)
 
 void CFileCollection::Add(const wxString& path)
 {
-    m_files.push_back(std::make_unique<CFile>(path));
+    m_files.push_back(MakeFile([&] { return CFile(path); }));
 }
 
 void CFileCollection::Add(const CFile& file)
@@ -53,7 +80,7 @@ void CFileCollection::Add(const wxArrayString& paths)
 
 void CFileCollection::Set(const wxArrayString& paths)
 {
-    m_files.clear();
+    Clear();
     m_fromFolder = false;
     m_userFlag = false;
     Add(paths);
@@ -90,7 +117,8 @@ bool MayBeJunk(const std::string& path, bool ascii)
 }
 
 // Removes junk among the first `count` entries, keeping the order of the rest.
-void RemoveJunk(std::vector<std::unique_ptr<CFile>>& files, size_t count)
+template <typename Files>
+void RemoveJunk(Files& files, size_t count)
 {
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
@@ -125,13 +153,19 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
                        // ASCII bytes name the same characters in every file-name encoding,
                        // so such a path is kept as its bytes; any other goes through the
                        // file-name conversion. The path is built right inside the file.
-                       std::unique_ptr<CFile> file(ascii ? new CFile(CFile::FromAscii(f))
-                                                         : new CFile(wxString(f.c_str(), *wxConvFileName)));
+                       FilePtr file = MakeFile([&] {
+                           if (ascii)
+                               return CFile::FromAscii(f);
+                           return CFile(wxString(f.c_str(), *wxConvFileName));
+                       });
                        // Mode 1 takes regular files only (a dangling link is not one).
-                       if (mode == 1 && !FileExists(file->GetFullPath()))
+                       if ((mode == 1 && !FileExists(file->GetFullPath())) ||
+                           (MayBeJunk(f, ascii) && IsJunkFileName(file->GetFullName()))) {
+                           // The last slot made is given back.
+                           file.reset();
+                           --m_blockUsed;
                            return;
-                       if (MayBeJunk(f, ascii) && IsJunkFileName(file->GetFullName()))
-                           return;
+                       }
                        m_files.push_back(std::move(file));
                    },
                    nullptr);
@@ -214,6 +248,13 @@ void CFileCollection::Remove(const Iterator& position)
     if (position.GetIndex() >= m_files.size())
         throw std::out_of_range("CFileCollection::Remove");
     m_files.erase(m_files.begin() + position.GetIndex());
+}
+
+void CFileCollection::Clear()
+{
+    m_files.clear();
+    m_blocks.clear();
+    m_blockUsed = 0;
 }
 
 CFile& CFileCollection::At(uint32_t index) const
