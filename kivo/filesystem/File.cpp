@@ -1,6 +1,7 @@
 #include "kivo/filesystem/File.h"
 
 #include <iterator>
+#include <utility>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -26,19 +27,13 @@ bool RenameFile(const wxString& source, const wxString& destination)
 // Swapped in: wxString has no move constructor, and a swap copies nothing.
 CFile::CFile(wxString path)
 {
-    m_path.swap(path);
-}
-
-CFile::CFile(CFile&& other) noexcept
-{
-    m_path.swap(other.m_path);
-    m_ascii.swap(other.m_ascii);
+    std::get<wxString>(m_path).swap(path);
 }
 
 CFile CFile::FromAscii(std::string path)
 {
     CFile file;
-    file.m_ascii.swap(path);
+    file.m_path.emplace<std::string>(std::move(path));
     return file;
 }
 
@@ -59,12 +54,13 @@ wxString CFile::Widened(const std::string& ascii)
 
 wxString CFile::GetFullName() const
 {
-    if (!m_ascii.empty()) {
-        const size_t sep = m_ascii.rfind('/');
-        return Widened(sep == std::string::npos ? m_ascii : m_ascii.substr(sep + 1));
+    if (const std::string* ascii = std::get_if<std::string>(&m_path)) {
+        const size_t sep = ascii->rfind('/');
+        return Widened(sep == std::string::npos ? *ascii : ascii->substr(sep + 1));
     }
-    const size_t sep = m_path.find_last_of(wxFileName::GetPathSeparators());
-    return sep == wxString::npos ? m_path : m_path.substr(sep + 1);
+    const wxString& path = std::get<wxString>(m_path);
+    const size_t sep = path.find_last_of(wxFileName::GetPathSeparators());
+    return sep == wxString::npos ? path : path.substr(sep + 1);
 }
 
 wxString CFile::GetName() const

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -22,12 +23,14 @@ public:
     // walk makes one file per entry, and a wide string takes four bytes a character.
     static CFile FromAscii(std::string path);
     CFile(const CFile& other) = default;
-    // Takes the path over; the other file is left without one.
-    CFile(CFile&& other) noexcept;
     CFile& operator=(const CFile& other) = default;
     virtual ~CFile() = default;
 
-    wxString GetFullPath() const { return m_ascii.empty() ? m_path : Widened(m_ascii); }
+    wxString GetFullPath() const
+    {
+        const std::string* ascii = std::get_if<std::string>(&m_path);
+        return ascii ? Widened(*ascii) : std::get<wxString>(m_path);
+    }
     // Name and extension, joined by a dot when there is an extension.
     wxString GetFullName() const;
     wxString GetName() const;
@@ -45,9 +48,8 @@ private:
 
     // Kept whole in native format and split on demand: collections of folder trees
     // hold many files and mostly ask for the full path.
-    wxString m_path;
-    // Set instead of m_path for a path made by FromAscii.
-    std::string m_ascii;
+    // The bytes of a path made by FromAscii, or else the wide path.
+    std::variant<wxString, std::string> m_path;
 };
 
 }  // namespace Kivo::FileSystem
