@@ -1,7 +1,7 @@
 #include "kivo/filesystem/File.h"
 
+#include <cstring>
 #include <iterator>
-#include <utility>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -24,43 +24,100 @@ bool RenameFile(const wxString& source, const wxString& destination)
     return wxRenameFile(source, destination, true);
 }
 
-// Swapped in: wxString has no move constructor, and a swap copies nothing.
-CFile::CFile(wxString path)
+namespace {
+
+// Plain ASCII: no NUL, nothing at or above 0x80.
+bool IsPlainAscii(const wxString& path)
 {
-    std::get<wxString>(m_path).swap(path);
+    for (const wxUniChar c : path)
+        if (c.GetValue() == 0 || c.GetValue() >= 0x80)
+            return false;
+    return true;
 }
 
-CFile CFile::FromAscii(std::string path)
-{
-    CFile file;
-    file.m_path.emplace<std::string>(std::move(path));
-    return file;
-}
-
-wxString CFile::Widened(const std::string& ascii)
+wxString Widened(const char* ascii, size_t length)
 {
     // Widened on the stack (or in one scratch buffer for a long path), then copied once.
     wchar_t local[256];
     std::wstring scratch;
     wchar_t* out = local;
-    if (ascii.size() > std::size(local)) {
-        scratch.resize(ascii.size());
+    if (length > std::size(local)) {
+        scratch.resize(length);
         out = scratch.data();
     }
-    for (size_t i = 0; i < ascii.size(); ++i)
+    for (size_t i = 0; i < length; ++i)
         out[i] = static_cast<wchar_t>(static_cast<unsigned char>(ascii[i]));
-    return wxString(out, ascii.size());
+    return wxString(out, length);
+}
+
+}  // namespace
+
+CFile::CFile(wxString path)
+{
+    if (path.empty())
+        return;
+    if (IsPlainAscii(path)) {
+        const wxScopedCharBuffer bytes = path.ToAscii();
+        SetAscii(bytes.data(), bytes.length());
+        return;
+    }
+    // Swapped in: wxString has no move constructor, and a swap copies nothing.
+    m_wide = std::make_unique<wxString>();
+    m_wide->swap(path);
+}
+
+CFile CFile::FromAscii(const std::string& path)
+{
+    CFile file;
+    file.SetAscii(path.data(), path.size());
+    return file;
+}
+
+CFile::CFile(const CFile& other)
+{
+    if (other.m_ascii)
+        SetAscii(other.m_ascii.get(), std::strlen(other.m_ascii.get()));
+    else if (other.m_wide)
+        m_wide = std::make_unique<wxString>(*other.m_wide);
+}
+
+CFile& CFile::operator=(const CFile& other)
+{
+    if (this != &other) {
+        CFile copy(other);
+        m_ascii.swap(copy.m_ascii);
+        m_wide.swap(copy.m_wide);
+    }
+    return *this;
+}
+
+void CFile::SetAscii(const char* bytes, size_t length)
+{
+    if (length == 0)
+        return;
+    m_ascii.reset(new char[length + 1]);
+    std::memcpy(m_ascii.get(), bytes, length);
+    m_ascii[length] = '\0';
+}
+
+wxString CFile::GetFullPath() const
+{
+    if (m_ascii)
+        return Widened(m_ascii.get(), std::strlen(m_ascii.get()));
+    return m_wide ? *m_wide : wxString();
 }
 
 wxString CFile::GetFullName() const
 {
-    if (const std::string* ascii = std::get_if<std::string>(&m_path)) {
-        const size_t sep = ascii->rfind('/');
-        return Widened(sep == std::string::npos ? *ascii : ascii->substr(sep + 1));
+    if (m_ascii) {
+        const char* slash = std::strrchr(m_ascii.get(), '/');
+        const char* name = slash ? slash + 1 : m_ascii.get();
+        return Widened(name, std::strlen(name));
     }
-    const wxString& path = std::get<wxString>(m_path);
-    const size_t sep = path.find_last_of(wxFileName::GetPathSeparators());
-    return sep == wxString::npos ? path : path.substr(sep + 1);
+    if (!m_wide)
+        return wxString();
+    const size_t sep = m_wide->find_last_of(wxFileName::GetPathSeparators());
+    return sep == wxString::npos ? *m_wide : m_wide->substr(sep + 1);
 }
 
 wxString CFile::GetName() const

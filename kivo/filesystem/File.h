@@ -2,8 +2,8 @@
 // Single files: existence, removal, renaming, and CFile, one path split into its parts.
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <variant>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -19,18 +19,13 @@ class CFile {
 public:
     CFile() = default;
     explicit CFile(wxString path);
-    // A path of ASCII bytes only, kept as its bytes and widened when asked for: a folder
-    // walk makes one file per entry, and a wide string takes four bytes a character.
-    static CFile FromAscii(std::string path);
-    CFile(const CFile& other) = default;
-    CFile& operator=(const CFile& other) = default;
+    // A path of ASCII bytes (none of them NUL), as a folder walk finds it.
+    static CFile FromAscii(const std::string& path);
+    CFile(const CFile& other);
+    CFile& operator=(const CFile& other);
     virtual ~CFile() = default;
 
-    wxString GetFullPath() const
-    {
-        const std::string* ascii = std::get_if<std::string>(&m_path);
-        return ascii ? Widened(*ascii) : std::get<wxString>(m_path);
-    }
+    wxString GetFullPath() const;
     // Name and extension, joined by a dot when there is an extension.
     wxString GetFullName() const;
     wxString GetName() const;
@@ -44,12 +39,14 @@ public:
     virtual bool Remove();
 
 private:
-    static wxString Widened(const std::string& ascii);
+    void SetAscii(const char* bytes, size_t length);
 
-    // Kept whole in native format and split on demand: collections of folder trees
-    // hold many files and mostly ask for the full path.
-    // The bytes of a path made by FromAscii, or else the wide path.
-    std::variant<wxString, std::string> m_path;
+    // Kept whole and split on demand: collections of folder trees hold many files and
+    // mostly ask for the full path. An ASCII path is kept as its NUL-terminated bytes, a
+    // quarter of its wide size, and widened when asked for; any other as a wide string.
+    // Neither is set for an empty path.
+    std::unique_ptr<char[]> m_ascii;
+    std::unique_ptr<wxString> m_wide;
 };
 
 }  // namespace Kivo::FileSystem

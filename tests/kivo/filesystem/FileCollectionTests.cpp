@@ -56,29 +56,41 @@ TEST(FileNames, CFileParts)
     EXPECT_EQ(dot.GetSize(), 0xFFFFFFFFu);
 }
 
-TEST(FileNames, AsciiKeptFileAnswersAsAWidePathDoes)
+TEST(FileNames, EveryFormOfAFileAnswersWithItsPathsParts)
 {
-    const char* paths[] = {
+    // Paths kept as ASCII bytes and paths kept wide, made directly, copied, and assigned
+    // over a file of the other form, must all answer as the path itself splits.
+    std::vector<wxString> paths = {
         "/s/Strings/Cello A.Wav", "/s/.DS_Store", "name.wav", "/a/b/", "/a.b/c", "/x/._y.wav", "/", "a",
-        "/s/two.dots.aif", "/s/trailing.", "//double//slash.wav",
+        "/s/two.dots.aif", "/s/trailing.", "//double//slash.wav", "", wxString::FromUTF8("/s/Caf\xc3\xa9.wav"),
+        wxString::FromUTF8("/\xc3\xbc/x"), wxString(L"/s/a\u0000b.wav", 10),
     };
-    std::string longPath = "/long/";
-    longPath.append(300, 'n');
-    longPath += ".wav";
-    std::vector<std::string> all(std::begin(paths), std::end(paths));
-    all.push_back(longPath);
-    for (const std::string& p : all) {
-        const CFile wide{wxString(p)};
-        const CFile ascii = CFile::FromAscii(p);
-        const CFile copied(ascii);
-        CFile assigned;
-        assigned = ascii;
-        for (const CFile* f : {&ascii, &copied, static_cast<const CFile*>(&assigned)}) {
-            EXPECT_EQ(f->GetFullPath(), wide.GetFullPath()) << p;
-            EXPECT_EQ(f->GetFullName(), wide.GetFullName()) << p;
-            EXPECT_EQ(f->GetName(), wide.GetName()) << p;
-            EXPECT_EQ(f->GetExt(), wide.GetExt()) << p;
-            EXPECT_EQ(f->GetFileName().GetFullPath(), wide.GetFileName().GetFullPath()) << p;
+    wxString longPath = "/long/";
+    longPath.append(size_t{300}, wxUniChar('n'));
+    paths.push_back(longPath + ".wav");
+    const CFile otherAscii = CFile::FromAscii("/other/x.wav");
+    const CFile otherWide{wxString::FromUTF8("/\xc3\xa9/y.wav")};
+    for (const wxString& p : paths) {
+        wxString name, ext;
+        wxFileName::SplitPath(p, nullptr, &name, &ext);
+        std::vector<CFile> files{CFile(p)};
+        if (p.IsAscii() && p.find(wxUniChar(0)) == wxString::npos)
+            files.push_back(CFile::FromAscii(p.ToStdString()));
+        const size_t made = files.size();
+        for (size_t i = 0; i < made; ++i) {
+            files.push_back(files[i]);
+            for (const CFile* other : {&otherAscii, &otherWide}) {
+                CFile assigned(*other);
+                assigned = files[i];
+                files.push_back(assigned);
+            }
+        }
+        for (const CFile& f : files) {
+            EXPECT_EQ(f.GetFullPath(), p) << p;
+            EXPECT_EQ(f.GetFullName(), p.AfterLast('/')) << p;
+            EXPECT_EQ(f.GetName(), name) << p;
+            EXPECT_EQ(f.GetExt(), ext) << p;
+            EXPECT_EQ(f.GetFileName().GetFullPath(), wxFileName(p).GetFullPath()) << p;
         }
     }
 }
