@@ -1,11 +1,12 @@
 /* Lists the regular files under a folder, recursively, as find -type f does (the entry
  * types from readdir, lstat only where the file system gives none), keeping every full path
- * in memory as a file collection does; prints the count. */
+ * in memory as a file collection does; prints the count and the seconds the walk took. */
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
 static char** g_paths;
 static size_t g_count, g_capacity;
@@ -77,8 +78,11 @@ int main(int argc, char** argv)
     char path[4096];
     strcpy(path, argv[1]);
     int failed = 0;
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
     const unsigned long files = Walk(path, strlen(path), &failed);
-    printf("%lu\n", files);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    printf("%lu %.6f\n", files, (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9);
     for (size_t i = 0; i < g_count; ++i)
         free(g_paths[i]);
     free(g_paths);

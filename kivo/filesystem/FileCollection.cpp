@@ -1,7 +1,10 @@
 #include "kivo/filesystem/FileCollection.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kivo/filesystem/Folder.h"
 #include "kivo/filesystem/FolderWalk.h"
@@ -14,6 +17,28 @@ bool IsJunkFileName(const wxString& fullName)
            fullName.IsSameAs("Thumbs.db", false) || fullName.IsSameAs(".DS_Store", false);
 }
 
+namespace {
+// Blocks grow from a few files to 1,024 (about 90 KB), so a small collection stays small
+// and a large one makes few allocations.
+size_t BlockFiles(size_t blocksBefore)
+{
+    return size_t{16} << std::min<size_t>(blocksBefore, 6);
+}
+}  // namespace
+
+template <typename Make>
+CFileCollection::FilePtr CFileCollection::MakeFile(const Make& make)
+{
+    if (m_blocks.empty() || m_blockUsed == BlockFiles(m_blocks.size() - 1)) {
+        m_blocks.emplace_back(new unsigned char[BlockFiles(m_blocks.size()) * sizeof(CFile)]);
+        m_blockUsed = 0;
+    }
+    void* slot = m_blocks.back().get() + m_blockUsed * sizeof(CFile);
+    FilePtr made(new (slot) CFile(make()));
+    ++m_blockUsed;
+    return made;
+}
+
 CFileCollection::CFileCollection(const CFileCollection& other)
 {
     *this = other;
@@ -23,11 +48,14 @@ CFileCollection& CFileCollection::operator=(const CFileCollection& other)
 {
     if (this == &other)
         return *this;
-    std::vector<std::unique_ptr<CFile>> files;
-    files.reserve(other.m_files.size());
+    // Copied aside first, so a failure leaves this collection as it was.
+    CFileCollection copy;
+    copy.m_files.reserve(other.m_files.size());
     for (const auto& f : other.m_files)
-        files.push_back(std::make_unique<CFile>(f->GetFullPath()));
-    m_files = std::move(files);
+        copy.m_files.push_back(copy.MakeFile([&] { return CFile(*f); }));
+    m_files.swap(copy.m_files);
+    m_blocks.swap(copy.m_blocks);
+    std::swap(m_blockUsed, copy.m_blockUsed);
     m_fromFolder = other.m_fromFolder;
     m_userFlag = other.m_userFlag;
     return *this;
@@ -35,7 +63,7 @@ CFileCollection& CFileCollection::operator=(const CFileCollection& other)
 
 void CFileCollection::Add(const wxString& path)
 {
-    m_files.push_back(std::make_unique<CFile>(path));
+    m_files.push_back(MakeFile([&] { return CFile(path); }));
 }
 
 void CFileCollection::Add(const CFile& file)
@@ -52,7 +80,7 @@ void CFileCollection::Add(const wxArrayString& paths)
 
 void CFileCollection::Set(const wxArrayString& paths)
 {
-    m_files.clear();
+    Clear();
     m_fromFolder = false;
     m_userFlag = false;
     Add(paths);
@@ -62,37 +90,35 @@ namespace {
 
 bool IsAscii(const std::string& s)
 {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-// ASCII bytes name the same characters in every file-name encoding, so they are widened
-// directly; any other name goes through the file-name conversion.
-wxString FromNative(const std::string& path, bool ascii, std::wstring& wide)
-{
-    if (!ascii)
-        return wxString(path.c_str(), *wxConvFileName);
-    // Widened into a reused buffer, then copied once into the string.
-    wide.resize(path.size());
-    for (size_t i = 0; i < path.size(); ++i)
-        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(path[i]));
-    return wxString(wide.data(), wide.size());
+    // Eight bytes at a time: a path is mostly its folder's, long prefix.
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    uint64_t high = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; p < end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 // A junk name begins with "._" or is 9 or 11 characters long: an ASCII name of any other
 // length is no junk, whatever the case rules of the locale.
 bool MayBeJunk(const std::string& path, bool ascii)
 {
+    if (!ascii)
+        return true;
     const size_t slash = path.rfind('/');
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const size_t length = path.size() - start;
-    return !ascii || length == 9 || length == 11 || path.compare(start, 2, "._") == 0;
+    return length == 9 || length == 11 || (length >= 2 && path[start] == '.' && path[start + 1] == '_');
 }
 
 // Removes junk among the first `count` entries, keeping the order of the rest.
-void RemoveJunk(std::vector<std::unique_ptr<CFile>>& files, size_t count)
+template <typename Files>
+void RemoveJunk(Files& files, size_t count)
 {
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
@@ -121,17 +147,25 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
     Walk::SOptions options;
     options.recursive = (mode != 1);
     const wxCharBuffer native = root.fn_str();
-    std::wstring wide;
     Walk::WalkTree(native.data(), options,
                    [&](const std::string& f) {
                        const bool ascii = IsAscii(f);
-                       // The path is built right inside the file: wxString has no move.
-                       std::unique_ptr<CFile> file(new CFile(FromNative(f, ascii, wide)));
+                       // ASCII bytes name the same characters in every file-name encoding,
+                       // so such a path is kept as its bytes; any other goes through the
+                       // file-name conversion. The path is built right inside the file.
+                       FilePtr file = MakeFile([&] {
+                           if (ascii)
+                               return CFile::FromAscii(f);
+                           return CFile(wxString(f.c_str(), *wxConvFileName));
+                       });
                        // Mode 1 takes regular files only (a dangling link is not one).
-                       if (mode == 1 && !FileExists(file->GetFullPath()))
+                       if ((mode == 1 && !FileExists(file->GetFullPath())) ||
+                           (MayBeJunk(f, ascii) && IsJunkFileName(file->GetFullName()))) {
+                           // The last slot made is given back.
+                           file.reset();
+                           --m_blockUsed;
                            return;
-                       if (MayBeJunk(f, ascii) && IsJunkFileName(file->GetFullName()))
-                           return;
+                       }
                        m_files.push_back(std::move(file));
                    },
                    nullptr);
@@ -214,6 +248,13 @@ void CFileCollection::Remove(const Iterator& position)
     if (position.GetIndex() >= m_files.size())
         throw std::out_of_range("CFileCollection::Remove");
     m_files.erase(m_files.begin() + position.GetIndex());
+}
+
+void CFileCollection::Clear()
+{
+    m_files.clear();
+    m_blocks.clear();
+    m_blockUsed = 0;
 }
 
 CFile& CFileCollection::At(uint32_t index) const

@@ -60,7 +60,7 @@ public:
     wxFileName GetCommonFolder() const;
     bool Contains(const CFile& file) const;
     void Remove(const Iterator& position);
-    void Clear() { m_files.clear(); }
+    void Clear();
 
     bool IsFromFolder() const { return m_fromFolder; }
     bool GetUserFlag() const { return m_userFlag; }
@@ -72,7 +72,20 @@ public:
     CFile& At(uint32_t index) const;
 
 private:
-    std::vector<std::unique_ptr<CFile>> m_files;
+    // The files live in blocks owned by the collection: one allocation per block instead
+    // of one per file. A file leaving the collection is destroyed in place.
+    struct SDestroy {
+        void operator()(CFile* file) const { file->~CFile(); }
+    };
+    using FilePtr = std::unique_ptr<CFile, SDestroy>;
+
+    // Makes the file that make() returns right in the next free slot.
+    template <typename Make>
+    FilePtr MakeFile(const Make& make);
+    // Files never outlive their blocks: m_blocks is declared first, so it goes last.
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    size_t m_blockUsed = 0;
+    std::vector<FilePtr> m_files;
     bool m_fromFolder = false;
     bool m_userFlag = false;
 };

@@ -56,6 +56,90 @@ TEST(FileNames, CFileParts)
     EXPECT_EQ(dot.GetSize(), 0xFFFFFFFFu);
 }
 
+TEST(FileNames, EveryFormOfAFileAnswersWithItsPathsParts)
+{
+    // Paths kept as ASCII bytes and paths kept wide, made directly, copied, and assigned
+    // over a file of the other form, must all answer as the path itself splits.
+    std::vector<wxString> paths = {
+        "/s/Strings/Cello A.Wav", "/s/.DS_Store", "name.wav", "/a/b/", "/a.b/c", "/x/._y.wav", "/", "a",
+        "/s/two.dots.aif", "/s/trailing.", "//double//slash.wav", "", wxString::FromUTF8("/s/Caf\xc3\xa9.wav"),
+        wxString::FromUTF8("/\xc3\xbc/x"), wxString(L"/s/a\u0000b.wav", 10),
+    };
+    wxString longPath = "/long/";
+    longPath.append(size_t{300}, wxUniChar('n'));
+    paths.push_back(longPath + ".wav");
+    const CFile otherAscii = CFile::FromAscii("/other/x.wav");
+    const CFile otherWide{wxString::FromUTF8("/\xc3\xa9/y.wav")};
+    for (const wxString& p : paths) {
+        wxString name, ext;
+        wxFileName::SplitPath(p, nullptr, &name, &ext);
+        std::vector<CFile> files{CFile(p)};
+        if (p.IsAscii() && p.find(wxUniChar(0)) == wxString::npos)
+            files.push_back(CFile::FromAscii(p.ToStdString()));
+        const size_t made = files.size();
+        for (size_t i = 0; i < made; ++i) {
+            files.push_back(files[i]);
+            for (const CFile* other : {&otherAscii, &otherWide}) {
+                CFile assigned(*other);
+                assigned = files[i];
+                files.push_back(assigned);
+            }
+        }
+        for (const CFile& f : files) {
+            EXPECT_EQ(f.GetFullPath(), p) << p;
+            EXPECT_EQ(f.GetFullName(), p.AfterLast('/')) << p;
+            EXPECT_EQ(f.GetName(), name) << p;
+            EXPECT_EQ(f.GetExt(), ext) << p;
+            EXPECT_EQ(f.GetFileName().GetFullPath(), wxFileName(p).GetFullPath()) << p;
+        }
+    }
+}
+
+TEST_F(FileCollection, FolderWalkKeepsEveryNameAsTheFileNameConversionGivesIt)
+{
+    // Names in and beyond ASCII, under an ASCII and a non-ASCII folder, with junk of
+    // each kind; a link to a folder and a hidden file are left out.
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a.wav", true},
+        {"caf\xc3\xa9.wav", true},
+        {"bad\xff.wav", true},
+        {"Thumbs.db", false},
+        {"Th\xc3\xbcmbs.db", true},
+        {"._\xc3\xa9.wav", false},
+        {"DESKTOP.INI", false},
+        {"\xc3\xbc/b.wav", true},
+        {"\xc3\xbc/Thumbs.db", false},
+        {"\xc3\xbc/\xff\xfe", true},
+        {"sub/.hidden.wav", false},
+    };
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+        Touch(Root() / "t" / c.name);
+        if (c.kept)
+            kept.push_back((Root() / "t" / c.name).string());
+    }
+    fs::create_directory_symlink(Root() / "t" / "sub", Root() / "t" / "link");
+    std::vector<wxString> expected;
+    for (const auto& k : kept)
+        expected.push_back(wxString(k.c_str(), *wxConvFileName));
+    std::sort(expected.begin(), expected.end());
+
+    CFileCollection c;
+    c.AddFolder(Wx(Root() / "t"), 0);
+    std::vector<wxString> found;
+    for (const CFile& f : c) {
+        found.push_back(f.GetFullPath());
+        const wxString path = f.GetFullPath();
+        EXPECT_EQ(f.GetFullName(), path.AfterLast('/')) << path;
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(FileCollection, JunkIsFilteredInBothFolderModes)
 {
     for (const char* name : {"a.wav", "._a.wav", "Desktop.ini", "thumbs.DB", ".DS_Store", "x._y.wav"})
