@@ -416,6 +416,10 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
     const int b = h->AddStroke("b", 64);
     ASSERT_GE(b, 0);
     ASSERT_TRUE(RendersFocus());
+    // "Reanalyze" (the spin's second item) runs the reanalysis, which reports.
+    SendSpinEvent(p.m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kFirstCommand);
+    ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Reanalyze Root Key");
     // "Clear Warning" with two zones selected clears both.
     Set(a, {{kStrokeStrokeWarnInfo, 1.0}});
     Set(b, {{kStrokeStrokeWarnInfo, 1.0}});
@@ -447,12 +451,6 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
         ASSERT_TRUE(h->Edit([&] { SendSpinEvent(p.m_spinFadeOut, 100.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
         EXPECT_EQ(Num(a, r.param), r.reset) << r.looping;
     }
-
-    // "Reanalyze" (the spin's second item) runs the reanalysis, which reports. Last: a confident
-    // estimate moves the selected strokes to another key.
-    SendSpinEvent(p.m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kFirstCommand);
-    ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
-    EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Reanalyze Root Key");
 }
 
 }  // namespace SampleEditTest
