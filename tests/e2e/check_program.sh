@@ -1921,16 +1921,21 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   if ss_line "^simple: ready"; then
     read -r _ _ _ _ _ _ _ _ _ lx ly _ <<<"$ss_last"
     ssid=$(find_window "$sspid" "Vask Sample Editor" 60)
-    # Shift held: a drag anywhere on the graph makes a selection, and its drop shows the menu.
+    # Shift held: a drag anywhere on the graph makes a selection, and its drop shows the menu
+    # (a window without a name that was not there before).
+    unnamed=$(xdotool search --onlyvisible --pid "$sspid" --name '^$' 2>/dev/null | sort)
     timeout 10 xdotool mousemove "$((lx - 120))" "$ly" keydown shift mousedown 1 || fail "xdotool mousedown"
     for i in 1 2 3 4; do timeout 10 xdotool mousemove "$((lx - 120 + 60 * i))" "$ly"; done
     timeout 10 xdotool mouseup 1 keyup shift || fail "xdotool mouseup"
     menu=""
     for _ in $(seq 100); do
-      menu=$(xdotool search --onlyvisible --pid "$sspid" --name '^$' 2>/dev/null | tail -n 1)
+      menu=$(xdotool search --onlyvisible --pid "$sspid" --name '^$' 2>/dev/null | sort | comm -13 <(echo "$unnamed") - |
+        head -n 1)
       [ -n "$menu" ] && break
       timeout 0.1 tail -f /dev/null
     done
+    # The menu's first paint follows its mapping.
+    timeout 0.5 tail -f /dev/null
     import -window root "$shots/program-simple-selection-menu.png" || fail "import of the selection menu"
     [ -n "$menu" ] || fail "simple page: no selection menu after the shift-drag"
     xdotool key Down Down Return
