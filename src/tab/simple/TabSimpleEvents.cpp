@@ -1,6 +1,7 @@
 // The one-page editor's event table: every control, pop-up menu id and page event it
 // handles, bound once on the page itself (command events climb to it from the controls,
-// the graph's events come to it with id 0). No handler of the page is bound elsewhere.
+// the graph's events come to it with id 0). Only mouse events stay bound on their own windows
+// (the zone panel's click, the hover hooks on every child): they do not climb to the page.
 #include <vector>
 
 #include <wx/xrc/xmlres.h>
@@ -110,7 +111,8 @@ const std::vector<SEventRow>& EventTable()
         {"ID_VUMETER_V", 0, 0, wxEVT_SLIDER, [](P& p, wxEvent& e) { p.OnSliderThreshold(CommandEventOf(e).GetInt()); }},
         // Sample editing: the graph's events (id 0), its buttons and the page's menus.
         {nullptr, 0, 0, EVT_GRAPH_MOUSE, [](P& p, wxEvent& e) { p.OnGraphMouse(static_cast<CGraphMouseEvent&>(e)); }},
-        {nullptr, 0, 0, EVT_GRAPH_MARKER, [](P& p, wxEvent& e) { p.OnGraphMarker(static_cast<CGraphMarkerEvent&>(e)); }},
+        {nullptr, 0, 0, EVT_GRAPH_MARKER,
+         [](P& p, wxEvent& e) { p.OnGraphMarker(static_cast<CGraphMarkerEvent&>(e)); }},
         {nullptr, 0, 0, EVT_GRAPH_CURVE, [](P& p, wxEvent& e) { p.OnGraphCurve(static_cast<CGraphCurveEvent&>(e)); }},
         {"ID_BUTTON_LOOP_TUNE_PLUS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.TuneLoop(+1); }},
         {"ID_BUTTON_LOOP_TUNE_MINUS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.TuneLoop(-1); }},
@@ -122,11 +124,14 @@ const std::vector<SEventRow>& EventTable()
         {nullptr, TabSimple::kMenuZoomAudioFile, TabSimple::kMenuSplitSample, wxEVT_MENU,
          [](P& p, wxEvent& e) { p.OnMenuGraph(e.GetId()); }},
         {"ID_MENUITEM_LOOP_COPY_ALL", 0, 0, wxEVT_MENU, [](P& p, wxEvent&) { p.OnMenuLoopCopyAll(); }},
-        {nullptr, P::kMenuZoomSelection, P::kMenuZoomSelection, wxEVT_MENU, [](P& p, wxEvent&) { p.OnMenuZoomSelection(); }},
+        {nullptr, P::kMenuZoomSelection, P::kMenuZoomSelection, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuZoomSelection(); }},
         {nullptr, P::kMenuActivateSample, P::kMenuActivateSample, wxEVT_MENU,
          [](P& p, wxEvent&) { p.OnMenuActivateSample(); }},
-        {nullptr, P::kMenuRemoveSample, P::kMenuRemoveSample, wxEVT_MENU, [](P& p, wxEvent&) { p.OnMenuRemoveSamples(); }},
-        {nullptr, P::kMenuClearWarnings, P::kMenuClearWarnings, wxEVT_MENU, [](P& p, wxEvent&) { p.OnMenuClearWarnings(); }},
+        {nullptr, P::kMenuRemoveSample, P::kMenuRemoveSample, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuRemoveSamples(); }},
+        {nullptr, P::kMenuClearWarnings, P::kMenuClearWarnings, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuClearWarnings(); }},
     };
     return rows;
 }
