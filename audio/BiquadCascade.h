@@ -19,8 +19,9 @@ private:
     // The same passes built for the baseline and for 8-float vectors; Run picks one.
     static void RunWide(CBiquadBase* const* sections, int count, int first, int end, float* frames);
     static void RunBase(CBiquadBase* const* sections, int count, int first, int end, float* frames);
+    template <bool Wide>
     static void RunPasses(CBiquadBase* const* sections, int count, int first, int end, float* frames);
-    template <int N>
+    template <int N, bool Wide>
     static void RunPass(CBiquadBase* const* sections, int count, int frames, float* io);
 };
 

@@ -3,11 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
+// The image matrix two frames at a time where the processor has 4-double vectors: the same
+// double products and sums (no fused multiply-add), the same roundings to float.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#include <immintrin.h>
+#define IMAGING_WIDE 1
+#endif
+
 namespace NAudio {
 
 namespace {
 constexpr double kMinCorner = 1.0;  // Hz; at 0 Hz and below the sections lose their poles
 constexpr double kMinQ = 0.01;
+
+#ifdef IMAGING_WIDE
+// Frames [0, k) of n (k even); answers k.
+__attribute__((target("avx2"))) int ImageWide(double ll, double rl, double lr, double rr, float* f, int n)
+{
+    const __m256d fromLeft = _mm256_setr_pd(ll, lr, ll, lr);
+    const __m256d fromRight = _mm256_setr_pd(rl, rr, rl, rr);
+    int i = 0;
+    for (; i + 2 <= n; i += 2, f += 4) {
+        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(f));  // l0 r0 l1 r1
+        const __m256d l = _mm256_permute_pd(x, 0x0);        // l0 l0 l1 l1
+        const __m256d r = _mm256_permute_pd(x, 0xF);        // r0 r0 r1 r1
+        const __m256d y = _mm256_add_pd(_mm256_mul_pd(l, fromLeft), _mm256_mul_pd(r, fromRight));
+        _mm_storeu_ps(f, _mm256_cvtpd_ps(y));
+    }
+    return i;
+}
+#endif
 }  // namespace
 
 double CBiquadBase::ClampCorner(double f, double sampleRate)
@@ -215,8 +240,16 @@ void CStartDCRemover::ProcessBlock(int first, int end, float* frames)
 
 void CStereoImaging::ProcessBlock(int first, int end, float* frames)
 {
-    const int a = std::max(first, 0);
+    int a = std::max(first, 0);
     float* f = frames + 2 * (a - first);
+#ifdef IMAGING_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && end > a) {
+        const int k = ImageWide(m_ll, m_rl, m_lr, m_rr, f, end - a);
+        a += k;
+        f += 2 * k;
+    }
+#endif
     for (int i = a; i < end; ++i, f += 2) {
         const double l = f[0], r = f[1];
         f[0] = float(l * m_ll + r * m_rl);

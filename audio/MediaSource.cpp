@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/MediaBufferCache.h"
+#include "audio/SampleMinMax.h"
 #include "import/AudioFile.h"
 
 namespace NAudio {
@@ -15,8 +16,10 @@ namespace {
 // past the file's end.
 class CStreamMediaSamples : public IMediaSamples {
 public:
-    CStreamMediaSamples(const CMediaBuffer& buffer)
-        : m_file(buffer.GetFullPath()), m_loaded(buffer.GetLoadedRange()), m_channels(buffer.GetChannels()),
+    CStreamMediaSamples(const CMediaBuffer& buffer) : CStreamMediaSamples(buffer, buffer.GetLoadedRange()) {}
+    // The frames a buffer of the same file would hold once loaded over `loaded`.
+    CStreamMediaSamples(const CMediaBuffer& buffer, SFrameRange loaded)
+        : m_file(buffer.GetFullPath()), m_loaded(loaded), m_channels(buffer.GetChannels()),
           m_rate(buffer.GetSampleRate()), m_bits(buffer.GetBitsPerSample())
     {
         m_ok = m_file.IsOk() && std::min(m_file.GetChannels(), CMediaBuffer::kMaxChannels) == m_channels;
@@ -30,6 +33,7 @@ public:
     int GetChannelCount() const override { return m_channels; }
     double GetSampleRate() const override { return m_rate; }
     int GetBitsPerSample() const override { return m_bits; }
+    bool IsStreamed() const override { return true; }
 
     void ReadStereo(int32_t first, int32_t count, float* out) const override
     {
@@ -79,8 +83,7 @@ public:
             const int32_t n = int32_t(std::min<int64_t>((end - 1) / c - f + 1, kPiece));
             const float* in = Fetch(f, n);
             const int64_t stop = std::min<int64_t>(end, (int64_t(f) + n) * c);
-            for (int64_t k = s; k < stop; ++k)
-                peak = std::max(peak, std::fabs(in[k - int64_t(f) * c]));
+            peak = FoldPeak(in + (s - int64_t(f) * c), size_t(stop - s), peak);
             s = stop;
         }
         return peak;
@@ -178,15 +181,18 @@ public:
                 peak = std::max(peak, std::fabs(m_buffer->GetSample(int32_t(s / c), int(s % c))));
             return peak;
         }
-        if (c == 2 && first % 2 == 0 && end % 2 == 0) {
-            // Whole frames: a maximum per channel, so the two chains of comparisons overlap
-            // (the largest of the same samples whatever the order; NaN samples never win).
-            float left = 0.0f, right = 0.0f;
-            for (int32_t f = int32_t(first / 2); f < int32_t(end / 2); ++f) {
-                left = std::max(left, std::fabs(m_buffer->GetSample(f, 0)));
-                right = std::max(right, std::fabs(m_buffer->GetSample(f, 1)));
+        if (m_buffer->GetChannels() == c && first % c == 0 && end % c == 0) {
+            // Whole frames: page by page, through independent lanes (the largest of the
+            // same samples whatever the order; NaN samples never win).
+            const int32_t stop = int32_t(end / c);
+            for (int32_t f = int32_t(first / c); f < stop;) {
+                int32_t inPage = 0;
+                const float* span = m_buffer->GetPageSpan(f, inPage);
+                const int32_t n = std::min(inPage, stop - f);
+                peak = FoldPeak(span, size_t(n) * size_t(c), peak);
+                f += n;
             }
-            return std::max(left, right);
+            return peak;
         }
         // Sample s is channel s % c of frame s / c.
         int32_t f = int32_t(first / c);
@@ -248,6 +254,21 @@ std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFr
         if (auto m = Opener()(path, range))
             return m;
     return std::make_shared<CBufferMediaSamples>(CreateMediaBuffer(path, range), true);
+}
+
+std::shared_ptr<IMediaSamples> OpenMediaStream(const wxString& path, SFrameRange range)
+{
+    // A buffer of nothing: the file's format and status, no samples.
+    CMediaBuffer* format = CreateMediaBuffer(path, {0, 0});
+    auto buffer = std::make_shared<CBufferMediaSamples>(format, true);
+    if (format->GetStatus() != 0 || format->GetChannels() < 1)
+        return buffer;
+    // The frames the buffer would load for the range (as CMediaBuffer::Extend takes it).
+    const int32_t first = std::max(range.first, 0);
+    auto stream = std::make_shared<CStreamMediaSamples>(*format, SFrameRange{first, std::max(range.end, first)});
+    if (stream->IsOk())
+        return stream;
+    return OpenPrivateMediaSamples(path, range);
 }
 
 CMemoryMediaSamples::CMemoryMediaSamples(std::vector<float> samples, int channels, double rate,

@@ -29,6 +29,9 @@ public:
     // The same samples read from the file as they are asked for, holding none of them; null
     // when these samples do not come from a file. The reader is for one thread.
     virtual std::shared_ptr<IMediaSamples> OpenStream() const { return nullptr; }
+    // True when the samples are read from the file as they are asked for, so that a peak
+    // costs a pass over the file.
+    virtual bool IsStreamed() const { return false; }
 };
 
 using TMediaOpener =
@@ -40,6 +43,11 @@ std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRang
 // As OpenMediaSamples, but the default opener loads a buffer of this reader's own, outside
 // the process's cache: may be opened and dropped on any thread.
 std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFrameRange range);
+// The samples a private buffer of the file over the range would give, read from the file as
+// they are asked for and never held (for one pass on one thread). Installed as the opener,
+// a single pass through a stroke never loads its whole media. Falls back to a buffer when
+// the file cannot be streamed.
+std::shared_ptr<IMediaSamples> OpenMediaStream(const wxString& path, SFrameRange range);
 
 // Samples held in memory (interleaved), loaded over the whole file.
 class CMemoryMediaSamples : public IMediaSamples {

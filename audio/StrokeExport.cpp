@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/SampleMinMax.h"
 #include "kivo/riff/WaveFile.h"
 
 namespace NAudio {
@@ -31,8 +32,7 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
     for (int32_t done = 0; done < info.frames; done += kPiece) {
         const int32_t n = std::min(kPiece, info.frames - done);
         stroke.Read(n, buf.data());
-        for (size_t i = 0; i < size_t(n) * info.channels; ++i)
-            info.peak = std::max(info.peak, std::fabs(buf[i]));
+        info.peak = FoldPeak(buf.data(), size_t(n) * info.channels, info.peak);
         if (out.WriteFrames(buf.data(), n) <= 0) {
             info.error = out.GetLastErrorText();
             return false;

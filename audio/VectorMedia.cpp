@@ -20,7 +20,10 @@ int CVectorMedia::UpdateFromProject(const SUpdate& update)
     if (m_media->GetStatus() != 0)
         return 1;
     m_channels = m_media->GetChannelCount();
-    m_peak = GetSourcePeak(range.first, range.end);
+    m_peakPending = m_media->IsStreamed();
+    m_peakRange = range;
+    if (!m_peakPending)
+        m_peak = GetSourcePeak(range.first, range.end);
     m_main.SetResetPosition(range.first);
     return 1;
 }
@@ -47,6 +50,15 @@ void CVectorMedia::Render(SFrameRange range)
         std::fill(out, out + 2 * size_t(r.GetLength()), 0.0f);
 }
 
+float CVectorMedia::GetPeak() const
+{
+    if (m_peakPending) {
+        m_peakPending = false;
+        m_peak = GetSourcePeak(m_peakRange.first, m_peakRange.end);
+    }
+    return m_peak;
+}
+
 float CVectorMedia::GetSourcePeak(double a, double b) const
 {
     if (!HasMedia())
@@ -62,6 +74,7 @@ void CVectorMedia::CloseMedia()
 {
     if (!m_media)
         return;
+    GetPeak();  // kept past the media
     if (!m_reopen) {
         m_reopen = true;
         m_reopenOk = m_media->GetStatus() == 0;

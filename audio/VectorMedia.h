@@ -34,7 +34,8 @@ public:
 
     // Largest absolute sample between two source positions, all channels; 2.0 when none.
     float GetSourcePeak(double a, double b) const;
-    float GetPeak() const { return m_peak; }
+    // Of a streamed media, measured when first asked (a pass over the file).
+    float GetPeak() const;
     int GetBitsPerSample() const { return m_reopen ? m_bits : m_media ? m_media->GetBitsPerSample() : 0; }
     // Lets go of the media after the update, keeping its format and peak; the next read
     // opens it again as a private reader (OpenPrivateMediaSamples), so from then on the
@@ -62,7 +63,10 @@ private:
     TMediaPathId m_path;
     mutable std::shared_ptr<IMediaSamples> m_media;
     int m_channels = 0;
-    float m_peak = 1.0f;
+    mutable float m_peak = 1.0f;
+    // A streamed media's peak is measured over these source frames when first asked.
+    mutable bool m_peakPending = false;
+    SFrameRange m_peakRange;
     // Set by CloseMedia: the media is opened again on demand over m_reopenRange.
     bool m_reopen = false;
     mutable bool m_reopenOk = false;

@@ -7,8 +7,9 @@
 // GUI thread does) and runs the encode jobs in rounds that alternate the worker counts of
 // WORKERS (a comma list, 0: every core). Checks that every run wrote the same bytes and
 // that the file decodes to the encoder's input at 14 bits, then prints "render S",
-// "jobs N MEDIAN MIN MAX" (start to report) and "strokejobs N MEDIAN MIN MAX" (start to
-// the last stroke's end, before the serial file write) in seconds. With PEERDIR set in
+// "jobs N MEDIAN MIN MAX" (start to report), "strokejobs N MEDIAN MIN MAX" (start to
+// the last stroke's end, before the serial file write) and "tail N MEDIAN MIN MAX" (the
+// last stroke's end to the report: the file's completion) in seconds. With PEERDIR set in
 // the environment variable VASK_BENCH_PEER_DIR, writes the decoded strokes there as 16-bit
 // WAVs: the PCM the peer is given. With VASK_BENCH_PROJECT set, only writes the project
 // there (for `vask-tool codec generate`) and exits.
@@ -224,7 +225,7 @@ int main(int argc, char** argv)
     const double render = Seconds(t0);
     // Rounds alternate the worker counts (reversed every other round): the machine may be shared.
     constexpr int kRounds = 5;
-    std::map<int, std::vector<double>> whole, strokes;
+    std::map<int, std::vector<double>> whole, strokes, tails;
     std::string reference;
     bool same = true;
     for (int round = -1; round < kRounds; ++round) {  // round -1 warms up
@@ -242,6 +243,7 @@ int main(int argc, char** argv)
             if (round >= 0) {
                 whole[threads].push_back(times.whole);
                 strokes[threads].push_back(times.strokes);
+                tails[threads].push_back(times.whole - times.strokes);
             }
         }
     }
@@ -251,9 +253,10 @@ int main(int argc, char** argv)
                                     (fault.empty() ? std::string() : " (" + fault + ")"));
     std::printf("render %.4f\n", render);
     for (int threads : workers) {
-        const Bench::SStats w = Bench::Stats(whole[threads]), s = Bench::Stats(strokes[threads]);
-        std::printf("jobs %d %.4f %.4f %.4f\nstrokejobs %d %.4f %.4f %.4f\n", threads, w.median, w.min, w.max, threads,
-                    s.median, s.min, s.max);
+        const Bench::SStats w = Bench::Stats(whole[threads]), s = Bench::Stats(strokes[threads]),
+                            t = Bench::Stats(tails[threads]);
+        std::printf("jobs %d %.4f %.4f %.4f\nstrokejobs %d %.4f %.4f %.4f\ntail %d %.4f %.4f %.4f\n", threads, w.median,
+                    w.min, w.max, threads, s.median, s.min, s.max, threads, t.median, t.min, t.max);
     }
     std::printf("strokes %zu\n", input.GetItems().size());
     input.GetItems().clear();

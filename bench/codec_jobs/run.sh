@@ -50,11 +50,11 @@ for w in "${WORKERS[@]}"; do
   if [ "$w" -gt 1 ]; then
     read -r smed _ <<<"$(stat_of strokejobs "$w")"
     read -r s1 _ <<<"$(stat_of strokejobs 1)"
-    printf '  speed-up over one worker %.2fx [%.2f..%.2f]  aim >= %.2f: %s; stroke jobs alone (before the file write) %.2fx\n' \
+    printf '  speed-up over one worker %.2fx [%.2f..%.2f]  aim >= %.2f: %s; stroke jobs alone (before the file write) %.2fx; file write after the last stroke %.1f ms [%.1f..%.1f]\n' \
       "$(bench_calc 'a / b' "a=$one" "b=$med")" "$(bench_calc 'a / b' "a=$one" "b=$hi")" \
       "$(bench_calc 'a / b' "a=$one" "b=$lo")" "$(bench_calc '0.75 * w' "w=$w")" \
       "$(awk -v a="$one" -v b="$med" -v w="$w" 'BEGIN { print (a / b >= 0.75 * w ? "met" : "NOT met") }')" \
-      "$(bench_calc 'a / b' "a=$s1" "b=$smed")"
+      "$(bench_calc 'a / b' "a=$s1" "b=$smed")" $(stat_of tail "$w" | awk '{ printf "%.3f %.3f %.3f", $1 * 1000, $2 * 1000, $3 * 1000 }')
   fi
 done
 

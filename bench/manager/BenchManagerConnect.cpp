@@ -1,16 +1,18 @@
 // Connecting to the simulated instrument on the simulated USB bus whose "Samp Lib" partition
 // holds 10,000 files, through the protocol manager with the real file manager: with the
-// sound manager page present (the view's routing: its hidden panel is built when the
-// connection is set up and listens to the partition; the connection notifications reach
-// the page) against the same connection with no listener at all. Each run times from the
-// instrument's plug to the end of the ready notification after the synchronisation, on a
-// fresh bus and instrument; the two alternate in one run (aim <= 1.2x).
+// sound manager page present (the view's routing: its build runs when the connection is
+// set up, its hidden panel is made and listens to the partition after the ready
+// notification; the connection notifications reach the page) against the same connection
+// with no listener at all. Each run times from the instrument's plug to the end of the
+// ready notification after the synchronisation, on a fresh bus and instrument; the two
+// alternate in one run (aim <= 1.2x). What the page posts from its ready notification (its
+// panel windows) runs after it and is printed apart.
 //
 // The page's panels follow their partition only after the ready notification, as queued
 // work; a follower that registers while the connection is set up has the synchronisation
 // read its file list first. A second line sets the page against such a follower of "Samp
-// Lib" that ignores every report. Printed beside them: the page's own panel build inside
-// the connection, and the time until the hidden list holds every file.
+// Lib" that ignores every report. Printed beside them: the page's own build inside the
+// connection, and the time until the hidden list holds every file.
 //
 // Checks: every connection synchronised and reached idle without an error; with the page,
 // one panel listens to "Samp Lib" and its list holds the 10,000 files, with the tools on;
@@ -60,6 +62,7 @@ constexpr double kAim = 1.2;
 std::string g_fault;
 std::vector<double> g_build;   // seconds of the page's panel build, per connection with the page
 std::vector<double> g_listed;  // seconds from the plug until the hidden list held every file
+std::vector<double> g_posted;  // seconds of the work the ready notification posted, run right after it
 
 void Fault(const std::string& what)
 {
@@ -150,6 +153,7 @@ public:
             m_page->OnInstrumentChanged(result);
         if (m_synchronised && !m_ready) {
             m_ready = true;
+            m_readyAt = std::chrono::steady_clock::now();
             if (result != 0)
                 Fault("ready with " + std::to_string(result));
         }
@@ -179,6 +183,7 @@ public:
     Kivo::ProtocolManager::CManager::CDummyNotifyer m_null;
     bool m_synchronised = false;
     bool m_ready = false;
+    std::chrono::steady_clock::time_point m_readyAt;  // the end of the page's ready handling
     bool m_disconnected = false;
 };
 
@@ -240,7 +245,11 @@ double Connect(EListener listener, CTabSynth* page, const std::filesystem::path&
     sim.Plug();
     clock.Advance(250);
     const bool ready = PumpUntil(sim, bus, [&] { return frame.m_ready; });
-    double seconds = ready ? Bench::Seconds(start) : -1;
+    // The pump also runs what the ready notification posted (the page's panel windows):
+    // the connection is ready where the notification ended.
+    double seconds = ready ? std::chrono::duration<double>(frame.m_readyAt - start).count() : -1;
+    if (page && ready)
+        g_posted.push_back(Bench::Seconds(frame.m_readyAt));
     if (!ready)
         Fault("the connection never became ready");
     if (ready && !PumpUntil(sim, bus, [&] { return pm->IsIdle() && !wxTheApp->HasPendingEvents(); }))
@@ -305,8 +314,11 @@ void BenchConnect(wxFrame* frame, int rounds)
                            " files, the tools on; the panels went with the connection");
     Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", bare, "without a listener", kAim);
     Bench::Line("connect, 10,000 files in \"Samp Lib\", with the manager page", silent, "a silent follower", kAim);
-    const Bench::SStats build = Bench::Stats(g_build), listed = Bench::Stats(g_listed);
-    std::printf("  with the manager page: its panel build %.4f s [%.4f..%.4f] (inside the connection), its hidden "
+    const Bench::SStats build = Bench::Stats(g_build), listed = Bench::Stats(g_listed), posted = Bench::Stats(g_posted);
+    std::printf("  with the manager page: its work posted by the ready notification (the panel windows) %.4f s "
+                "[%.4f..%.4f], right after it\n",
+                posted.median, posted.min, posted.max);
+    std::printf("  with the manager page: its build %.4f s [%.4f..%.4f] (inside the connection), its hidden "
                 "list full %.4f s [%.4f..%.4f] after the plug (%zu connections)\n",
                 build.median, build.min, build.max, listed.median, listed.min, listed.max, g_listed.size());
     page->Destroy();

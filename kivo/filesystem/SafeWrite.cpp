@@ -7,6 +7,8 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -179,6 +181,54 @@ bool CSafeWrite::Commit()
     return true;
 }
 
+namespace {
+
+// Replaced files from this size on are given back to the system on a thread of their own.
+constexpr off_t kReleaseLaterBytes = off_t(1) << 20;
+
+// The large file a rename is about to replace, held open across the rename: the rename
+// then does not wait while the system frees its blocks, which happens when it is closed.
+class CReplacedFile {
+public:
+    explicit CReplacedFile(const std::string& path)
+        // Never blocks on a pipe, never follows a link (the link is what gets replaced).
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
+    {
+        struct stat info;
+        if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+                          info.st_size < kReleaseLaterBytes))
+            Close();
+    }
+    ~CReplacedFile() { Close(); }
+    CReplacedFile(const CReplacedFile&) = delete;
+    CReplacedFile& operator=(const CReplacedFile&) = delete;
+
+    // After the rename: the last close frees the old blocks, off the caller's thread.
+    void ReleaseLater()
+    {
+        if (m_fd < 0)
+            return;
+        const int fd = std::exchange(m_fd, -1);
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (...) {
+            ::close(fd);
+        }
+    }
+
+private:
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+};
+
+}  // namespace
+
 bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error)
 {
     const auto fail = [&](const wxString& what, int code) {
@@ -199,8 +249,11 @@ bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* err
         }
         ::close(fd);
     }
-    if (std::rename(native.c_str(), SafeNative(target).c_str()) != 0)
+    const std::string targetNative = SafeNative(target);
+    CReplacedFile replaced(targetNative);
+    if (std::rename(native.c_str(), targetNative.c_str()) != 0)
         return fail("cannot replace " + target, errno);
+    replaced.ReleaseLater();
     if (durable && !SyncFolder(SafeFolderOf(target)))
         return fail("cannot flush the folder of " + target, errno);
     return true;

@@ -54,6 +54,7 @@ inline bool WriteFileSafely(const wxString& target, const std::string& bytes, wx
 
 // Flushes a complete temporary file to the disk, renames it over target and flushes the
 // folder; error gets the system's reason on failure (the temporary file then stays).
+// A large replaced file's space is given back to the system after the return.
 bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error = nullptr);
 
 // Scratch folders hold files that never outlive their owner (temporary folders): a file

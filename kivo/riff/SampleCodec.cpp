@@ -5,6 +5,13 @@
 #include <cstring>
 #include <limits>
 
+// Little-endian 24-bit PCM to float eight samples at a time where the processor has 8-float
+// vectors: the same integers, the same single-precision products.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#include <immintrin.h>
+#define SAMPLECODEC_WIDE 1
+#endif
+
 namespace Kivo::RIFF {
 
 bool SSampleFormat::IsReadable() const
@@ -85,6 +92,25 @@ inline int32_t Load24LE(const uint8_t* src, size_t i, size_t n)
     return int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8;
 }
 
+#ifdef SAMPLECODEC_WIDE
+// Samples [0, k) of n into dst, k a multiple of 8 that leaves the last loads inside the
+// source (two samples to spare); answers k.
+__attribute__((target("avx2"))) size_t Decode24Wide(const uint8_t* src, float* dst, size_t n, float scale)
+{
+    // Each sample's three bytes into the top of a 32-bit lane; the shift back keeps the sign.
+    const __m128i place = _mm_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    const __m256 factor = _mm256_set1_ps(scale);
+    size_t i = 0;
+    for (; i + 10 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i + 12));
+        const __m256i w = _mm256_set_m128i(_mm_shuffle_epi8(b, place), _mm_shuffle_epi8(a, place));
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srai_epi32(w, 8)), factor));
+    }
+    return i;
+}
+#endif
+
 }  // namespace
 
 void DecodeFloat(const SSampleFormat& f, const uint8_t* __restrict src, float* __restrict dst, size_t n)
@@ -103,7 +129,13 @@ void DecodeFloat(const SSampleFormat& f, const uint8_t* __restrict src, float* _
     const float scale = 1.0f / static_cast<float>(1u << (f.bits - 1));
     if (f.bits == 24 && !f.bigEndian) {
         // The common case of long reads, kept free of branches.
-        for (size_t i = 0; i < n; ++i)
+        size_t i = 0;
+#ifdef SAMPLECODEC_WIDE
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            i = Decode24Wide(src, dst, n, scale);
+#endif
+        for (; i < n; ++i)
             dst[i] = static_cast<float>(Load24LE(src, i, n)) * scale;
         return;
     }

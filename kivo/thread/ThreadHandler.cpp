@@ -20,6 +20,7 @@ CThreadHandler::CThreadHandler(int maxThreads, IThreadHandler* listener)
 {
     Bind(EVT_THREAD_JOB, [](CThreadEvent&) {}, kThreadStarted);
     Bind(EVT_THREAD_JOB, &CThreadHandler::OnThreadFinished, this, kThreadFinished);
+    Bind(EVT_THREAD_JOB, &CThreadHandler::OnThreadProgress, this, kThreadProgress);
 }
 
 CThreadHandler::~CThreadHandler()
@@ -90,6 +91,15 @@ void CThreadHandler::OnThreadFinished(CThreadEvent& event)
         return;
     if (m_stopping && m_running == 0 && m_listener)
         m_listener->OnAllStopped();
+}
+
+void CThreadHandler::OnThreadProgress(CThreadEvent& event)
+{
+    // Only from a job still on the table: its finished event has not been handled yet.
+    CThreadBase* job = event.GetJob();
+    if (!job || !m_listener || job->GetSlot() >= m_table.size() || m_table[job->GetSlot()] != job)
+        return;
+    m_listener->OnJobProgress(job, event.GetExtraLong());
 }
 
 void CThreadHandler::EndAll()

@@ -20,6 +20,12 @@ public:
     // The listener may delete the handler from here.
     virtual void OnJobFinished(int32_t result, CThreadBase* job) = 0;
     virtual void OnAllStopped() = 0;
+    // A running job's progress value (PostProgress); the job is still valid here.
+    virtual void OnJobProgress(CThreadBase* job, long value)
+    {
+        (void)job;
+        (void)value;
+    }
 };
 
 // Everything here belongs to the event-loop thread and takes no locks.
@@ -42,6 +48,7 @@ public:
     int Start(CThreadBase* job);
     void StopAll();
     void OnThreadFinished(CThreadEvent& event);
+    void OnThreadProgress(CThreadEvent& event);
 
     bool HasRunning() const { return m_running != 0; }
     int GetRunning() const { return m_running; }

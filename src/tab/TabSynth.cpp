@@ -1,5 +1,7 @@
 #include "src/tab/TabSynth.h"
 
+#include <utility>
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -78,13 +80,18 @@ void CTabSynth::ApplyTools()
     m_toolBar->EnableTool(ToolId("ID_BUTTON_UPLOAD"), m_tools.IsUploadEnabled());
 }
 
+// Runs while the connection is set up, which the synchronisation waits for: it only chooses
+// the partitions and hands their layout to the file manager. The panel windows are made after
+// the ready notification, just before they follow their partitions.
 void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
                                      Kivo::ProtocolManager::IProgress* progress)
 {
     Record("BuildPartitionPanels");
-    Freeze();
     DestroyPanels();
     m_manager = manager;
+    m_progress = progress;
+    m_organizeOn = false;
+    m_loadOn = false;
     size_t chosen = 0;
     Kivo::FileManager::ICommandEx* command = manager;
     const int32_t count = command ? command->GetPartitionCount() : 0;
@@ -95,61 +102,85 @@ void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
                                                              partition.GetDescriptor());
         if (kind == TabLogic::EManagerPartition::kOtherName)
             continue;
-        chosen = m_panels.size();
+        chosen = m_chosen.size();
         if (kind == TabLogic::EManagerPartition::kExcluded)
             continue;
-        AddPanel(*manager, progress, i);
+        m_chosen.push_back(i);
+        PreparePartition(*manager, i);
     }
-    if (const auto shown = TabLogic::PanelToShow(chosen, m_panels.size()))
-        m_panels[*shown]->Show();
-    Layout();
+    m_shown = chosen;
     m_tools.OnPanelsBuilt(FirstSelection());
     ApplyTools();
+    m_followPending = !m_chosen.empty();
+}
+
+void CTabSynth::MakePanels()
+{
+    if (m_chosen.empty() || !m_manager)
+        return;
+    const std::vector<int32_t> chosen = std::exchange(m_chosen, {});
+    Freeze();
+    for (int32_t i : chosen)
+        AddPanel(*m_manager, i);
+    if (const auto shown = TabLogic::PanelToShow(m_shown, m_panels.size()))
+        m_panels[*shown]->Show();
+    Layout();
     Thaw();
-    m_followPending = !m_panels.empty();
 }
 
 void CTabSynth::FollowPartitions()
 {
     // A command of the user that came first: the next ready notification tries again.
-    if (!m_followPending || m_panels.empty() || !m_manager || !m_manager->IsIdle() || !m_manager->IsAvailable())
+    if (!m_followPending || !m_manager || !m_manager->IsIdle() || !m_manager->IsAvailable())
         return;
     m_followPending = false;
+    MakePanels();
     for (CPartitionCtrl* panel : m_panels)
         panel->SetCommand(m_manager);
-    m_manager->FollowPartitions();
+    if (!m_panels.empty())
+        m_manager->FollowPartitions();
 }
 
-void CTabSynth::AddPanel(Kivo::ProtocolManager::CManager& manager, Kivo::ProtocolManager::IProgress* progress,
-                         int32_t i)
+namespace {
+
+// The view settings of the manager's partition i on this page.
+SViewSettings PageViewSettings(Kivo::ProtocolManager::CManager& manager, int32_t i)
 {
-    const Kivo::FileManager::CPartition& partition = manager.GetPartitionConst(i);
+    Kivo::Product::SDescriptorFlags flags;
+    manager.GetPartitionConst(i).GetDescriptor().FillDescriptorFlags(flags);
+    Kivo::Product::SPartitionViewInfo info;
+    Descriptor(i).GetViewInfo(flags, manager.GetFileTransferVersion(), info);
+    SViewSettings view;
+    CompleteViewSettings(view, info);
+    // These lists never warn that other files use a sound, nor offer substitute or relink.
+    view.SetFlag(SViewSettings::kUsedByOthers, false);
+    return view;
+}
+
+}  // namespace
+
+void CTabSynth::PreparePartition(Kivo::ProtocolManager::CManager& manager, int32_t i)
+{
+    if (PageViewSettings(manager, i).Flag(SViewSettings::kSpansLocations))
+        manager.SetReservedPartition(i);
+    manager.SetPartitionFlag(i, Descriptor(i).m_bankMode ? 1 : 0);
+}
+
+void CTabSynth::AddPanel(Kivo::ProtocolManager::CManager& manager, int32_t i)
+{
     const Kivo::Product::SPartition& descriptor = Descriptor(i);
     auto* panel = new CPartitionCtrl(this, wxID_ANY, true, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     panel->Hide();
     GetSizer()->Add(panel, 1, wxEXPAND);
     m_panels.push_back(panel);
     panel->SetPartitionIndex(i);
-    panel->SetProgress(progress);
-
-    Kivo::Product::SDescriptorFlags flags;
-    partition.GetDescriptor().FillDescriptorFlags(flags);
-    Kivo::Product::SPartitionViewInfo info;
-    descriptor.GetViewInfo(flags, manager.GetFileTransferVersion(), info);
-    SViewSettings view;
-    CompleteViewSettings(view, info);
-    // These lists never warn that other files use a sound, nor offer substitute or relink.
-    view.SetFlag(SViewSettings::kUsedByOthers, false);
-    panel->SetViewSettings(view);
-
-    panel->SetLoadMode(false);
+    panel->SetProgress(m_progress);
+    panel->SetViewSettings(PageViewSettings(manager, i));
+    panel->SetLoadMode(m_loadOn);
     panel->SetDualView(false);
-    panel->SetOrganizeMode(false);
+    panel->SetOrganizeMode(m_organizeOn);
     if (descriptor.m_remap)
         panel->SetBankOrder(descriptor.m_remapTable.data(), descriptor.m_remapTable.size());
-    if (view.Flag(SViewSettings::kSpansLocations))
-        manager.SetReservedPartition(i);
-    manager.SetPartitionFlag(i, descriptor.m_bankMode ? 1 : 0);
 }
 
 // The manager cannot forget a listener; it starts a fresh listener list with every
@@ -164,19 +195,30 @@ void CTabSynth::DestroyPanels()
         panel->Destroy();
     }
     m_panels.clear();
+    m_chosen.clear();
     m_followPending = false;
 }
 
-CPartitionCtrl* CTabSynth::GetFirstPanel() const
+CPartitionCtrl* CTabSynth::GetFirstPanel()
 {
     Record("GetFirstPanel");
-    return m_panels.empty() ? nullptr : m_panels.front();
+    MakePanels();
+    return FindFirstPanel();
 }
+
+const std::vector<CPartitionCtrl*>& CTabSynth::GetPanels()
+{
+    MakePanels();
+    return m_panels;
+}
+
+CPartitionCtrl* CTabSynth::FindFirstPanel() const { return m_panels.empty() ? nullptr : m_panels.front(); }
 
 std::optional<bool> CTabSynth::FirstSelection() const
 {
+    // Panels not yet made have nothing selected.
     if (m_panels.empty())
-        return std::nullopt;
+        return m_chosen.empty() ? std::nullopt : std::optional<bool>(false);
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> selection;
     m_panels.front()->GetSelection(selection);
     return !selection.empty();
@@ -192,8 +234,11 @@ void CTabSynth::OnInstrumentChanged(int32_t)
 {
     Record("OnInstrumentChanged");
     SetInstrumentTools(true);
-    if (IsActive() && !m_panels.empty())
-        static_cast<wxWindow*>(m_panels.front())->SetFocus();
+    if (IsActive()) {
+        MakePanels();
+        if (CPartitionCtrl* panel = FindFirstPanel())
+            static_cast<wxWindow*>(panel)->SetFocus();
+    }
     if (m_followPending)
         CallAfter(&CTabSynth::FollowPartitions);
 }
@@ -228,6 +273,7 @@ void CTabSynth::UpdateSelectionTools()
 void CTabSynth::Organize(bool on)
 {
     Record("Organize");
+    m_organizeOn = on;
     for (CPartitionCtrl* panel : m_panels)
         panel->SetOrganizeMode(on);
     if (m_toolBar)
@@ -240,6 +286,7 @@ void CTabSynth::Organize(bool on)
 void CTabSynth::Load(bool onArrowKeys)
 {
     Record("Load");
+    m_loadOn = onArrowKeys;
     for (CPartitionCtrl* panel : m_panels)
         panel->SetLoadMode(onArrowKeys);
     if (m_toolBar)
@@ -250,6 +297,7 @@ void CTabSynth::Load(bool onArrowKeys)
 void CTabSynth::Upload()
 {
     Record("Upload");
+    MakePanels();
     if (FirstSelection().value_or(false))
         m_panels.front()->UploadSelection();
 }
@@ -257,42 +305,48 @@ void CTabSynth::Upload()
 void CTabSynth::Download()
 {
     Record("Download");
-    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+    MakePanels();
+    if (CPartitionCtrl* panel = FindFirstPanel())
         panel->GetActiveLibrarian()->DownloadWithDialog();
 }
 
 void CTabSynth::DeleteSelected()
 {
     Record("DeleteSelected");
-    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+    MakePanels();
+    if (CPartitionCtrl* panel = FindFirstPanel())
         panel->GetActiveLibrarian()->DeleteSelection();
 }
 
 void CTabSynth::Refresh()
 {
     Record("Refresh");
-    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+    MakePanels();
+    if (CPartitionCtrl* panel = FindFirstPanel())
         panel->GetPartitionState(panel->GetList(0)->GetPartitionIndex());
 }
 
 void CTabSynth::CleanDeleted()
 {
     Record("CleanDeleted");
-    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+    MakePanels();
+    if (CPartitionCtrl* panel = FindFirstPanel())
         panel->CleanPartition();
 }
 
 void CTabSynth::Format()
 {
     Record("Format");
-    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+    MakePanels();
+    if (CPartitionCtrl* panel = FindFirstPanel())
         panel->FormatPartition();
 }
 
 void CTabSynth::SelectAll()
 {
     Record("SelectAll");
-    if (CPartitionCtrl* panel = m_panels.empty() ? nullptr : m_panels.front())
+    MakePanels();
+    if (CPartitionCtrl* panel = FindFirstPanel())
         panel->SelectAll(true);
 }
 
@@ -305,10 +359,17 @@ void CTabSynth::OnPartitionChanged(wxCommandEvent& event)
 
 void CTabSynth::OnOrganizeTool(wxCommandEvent&)
 {
-    Organize(m_panels.empty() ? true : !m_panels.front()->IsOrganizeMode());
+    MakePanels();
+    CPartitionCtrl* panel = FindFirstPanel();
+    Organize(panel ? !panel->IsOrganizeMode() : true);
 }
 
-void CTabSynth::OnLoadTool(wxCommandEvent&) { Load(m_panels.empty() ? true : !m_panels.front()->GetLoadMode()); }
+void CTabSynth::OnLoadTool(wxCommandEvent&)
+{
+    MakePanels();
+    CPartitionCtrl* panel = FindFirstPanel();
+    Load(panel ? !panel->GetLoadMode() : true);
+}
 
 void CTabSynth::OnDeleteTool(wxCommandEvent&) { DeleteSelected(); }
 

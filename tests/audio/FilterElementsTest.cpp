@@ -252,3 +252,22 @@ TEST(FilterElements, CascadeEqualsSectionBySection)
         }
     }
 }
+
+// The image matrix over blocks of every parity, from negative and positive frames, gives
+// exactly what it gives frame by frame (frames before 0 pass unchanged).
+TEST(FilterElements, ImageBlocksEqualFrameByFrame)
+{
+    for (int first : {-3, -1, 0, 5}) {
+        for (int length : {1, 2, 3, 4, 17, 1000}) {
+            SCOPED_TRACE(testing::Message() << length << " frames from " << first);
+            CElementList block(kRate), single(kRate);
+            block.AddStereoImaging(0.9, 0.1, 0.13, 0.77);
+            single.AddStereoImaging(0.9, 0.1, 0.13, 0.77);
+            auto a = Noise(length, 11), b = a;
+            block.GetElement(0)->ProcessBlock(first, first + length, a.data());
+            for (int i = 0; i < length; ++i)
+                single.GetElement(0)->Process(first + i, b.data() + 2 * i);
+            ASSERT_EQ(a, b);
+        }
+    }
+}

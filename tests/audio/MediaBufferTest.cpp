@@ -242,6 +242,16 @@ TEST_F(MediaBufferTest, InvalidFilesReadAsNoData)
         EXPECT_EQ(out[3], 0.0f);
         EXPECT_EQ(file.GetPeak(), 0.0f) << c.name;
     }
+    // A stream of a file that cannot be read reports what a buffer of it reports.
+    for (auto& c : cases) {
+        const wxString path = wxString::FromUTF8((m_dir / c.name).string());
+        std::shared_ptr<IMediaSamples> direct = OpenMediaStream(path, {0, 10});
+        EXPECT_EQ(direct->GetStatus(), c.status) << c.name;
+        EXPECT_EQ(direct->GetStatus(), OpenPrivateMediaSamples(path, {0, 10})->GetStatus()) << c.name;
+        float out[4] = {9, 9, 9, 9};
+        direct->ReadStereo(0, 2, out);
+        EXPECT_EQ(out[3], 0.0f) << c.name;
+    }
     CWavFileBuffer none("");
     EXPECT_EQ(none.GetStatus(), kMediaNoFileName);
     EXPECT_EQ(none.Extend({0, 10}), kMediaNoFileName);
@@ -377,6 +387,7 @@ TEST_F(MediaBufferTest, StreamedMediaReadsAsItsBuffer)
         {1, 30000, {1000, 25000}},   // mono, inside the file
         {3, 40000, {5000, 40000}},   // first two channels kept
         {2, 20000, {15000, 26000}},  // asked past the file's end
+        {2, 5000, {-300, 4000}},     // asked from before the file's start
     };
     int seed = 1;
     for (const SCase& c : cases) {
@@ -387,6 +398,12 @@ TEST_F(MediaBufferTest, StreamedMediaReadsAsItsBuffer)
         ASSERT_EQ(media->GetStatus(), 0);
         std::shared_ptr<IMediaSamples> stream = media->OpenStream();
         ASSERT_TRUE(stream);
+        // Streamed from the file without a buffer ever loaded: the same again.
+        std::shared_ptr<IMediaSamples> direct = OpenMediaStream(wxString::FromUTF8(path), c.range);
+        ASSERT_EQ(direct->GetStatus(), 0);
+        EXPECT_EQ(direct->GetChannelCount(), media->GetChannelCount());
+        EXPECT_EQ(direct->GetSampleRate(), media->GetSampleRate());
+        EXPECT_EQ(direct->GetBitsPerSample(), media->GetBitsPerSample());
         EXPECT_EQ(stream->GetChannelCount(), media->GetChannelCount());
         EXPECT_EQ(stream->GetSampleRate(), media->GetSampleRate());
         EXPECT_EQ(stream->GetBitsPerSample(), media->GetBitsPerSample());
@@ -400,13 +417,29 @@ TEST_F(MediaBufferTest, StreamedMediaReadsAsItsBuffer)
             media->ReadStereo(w.first, w.GetLength(), want.data());
             stream->ReadStereo(w.first, w.GetLength(), got.data());
             EXPECT_EQ(got, want) << w.first << ".." << w.end;
+            std::fill(got.begin(), got.end(), -7.0f);
+            direct->ReadStereo(w.first, w.GetLength(), got.data());
+            EXPECT_EQ(got, want) << "direct " << w.first << ".." << w.end;
         }
         const int n = media->GetChannelCount();
         const int64_t first = int64_t(c.range.first) * n, end = int64_t(c.range.end) * n;
         const std::pair<int64_t, int64_t> spans[] = {
             {first, end}, {first + 1, first + 20001}, {end - 5, end + 400}, {0, 3}, {first + 9, first + 9}};
-        for (auto [a, b] : spans)
+        for (auto [a, b] : spans) {
             EXPECT_EQ(stream->GetSamplePeak(a, b), media->GetSamplePeak(a, b)) << a << ".." << b;
+            EXPECT_EQ(direct->GetSamplePeak(a, b), media->GetSamplePeak(a, b)) << "direct " << a << ".." << b;
+        }
+        // Over whole frames, the peak is the largest absolute sample the frames read give.
+        for (auto [a, b] : spans) {
+            if (a % n != 0 || b % n != 0 || b <= a)
+                continue;
+            std::vector<float> frames(2 * size_t((b - a) / n));
+            media->ReadStereo(int32_t(a / n), int32_t((b - a) / n), frames.data());
+            float want = 0.0f;
+            for (float x : frames)
+                want = std::max(want, std::fabs(x));
+            EXPECT_EQ(media->GetSamplePeak(a, b), want) << a << ".." << b;
+        }
         // The stream holds none of the buffer's samples: it reads on without it.
         std::vector<float> before(200), after(200);
         stream->ReadStereo(c.range.first, 100, before.data());

@@ -10,6 +10,7 @@
 #include "FakeProject.h"
 #include "audio/AStroke.h"
 #include "audio/MediaBufferCache.h"
+#include "audio/MediaSource.h"
 #include "kivo/riff/WaveFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/NumberedName.h"
@@ -223,8 +224,19 @@ TEST(RenderGolden, StrokesFromFilesRenderTheSameFrames)
         CAStroke s(project, 1);
         ASSERT_TRUE(s.HasMedia());
         EXPECT_EQ(s.GetPeakLevel(), peak);
-        out += Line(channels == 1 ? "file-mono" : "file-stereo",
-                    Read(s, -700, s.GetPlayEndFrame() + 20000, 16384));
+        const std::string line = Line(channels == 1 ? "file-mono" : "file-stereo",
+                                      Read(s, -700, s.GetPlayEndFrame() + 20000, 16384));
+        out += line;
+        // Streamed from the file instead of its buffer: the same frames, the same peak
+        // (measured when asked, after the frames).
+        const TMediaOpener old = SetMediaOpener(OpenMediaStream);
+        CAStroke streamed(project, 1);
+        SetMediaOpener(old);
+        ASSERT_TRUE(streamed.HasMedia());
+        EXPECT_EQ(Line(channels == 1 ? "file-mono" : "file-stereo",
+                       Read(streamed, -700, streamed.GetPlayEndFrame() + 20000, 16384)),
+                  line);
+        EXPECT_EQ(streamed.GetPeakLevel(), peak);
     }
     ClearMediaBuffers();
     EXPECT_EQ(VaskTest::CompareGolden("render_file_checksums.txt", out), "");

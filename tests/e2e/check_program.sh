@@ -919,6 +919,9 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     check_log "$man/$run.err" "shot manager ($run)"
   done
   grep -qx "manager: 1 panels" "$man/samp-lib.log" || fail "shot manager: not one panel for the sample library"
+  # The hidden panel's window is made after the ready notification, not while the user waits.
+  grep -qx "manager-windows-at-synchronised: 0" "$man/samp-lib.log" ||
+    fail "shot manager: the hidden panel's window was made during the synchronisation"
   grep -qx "manager-panel: 4 Samp Lib 1" "$man/samp-lib.log" ||
     fail "shot manager: the hidden panel does not list the sent sample"
   grep -qx "manager-tools: ID_BUTTON_ORGANIZE=1 ID_BUTTON_UPLOAD=0 ID_BUTTON_DOWNLOAD=1 ID_BUTTON_DELETE=0" \
@@ -1827,9 +1830,10 @@ fi
 # 8b. The one-page editor's keyboard driven with the pointer in the program: "vask-harness
 # simple" opens a two-zone project (sox and vask-tool) on the page with the lower zone
 # focused. Its header on the page's keyboard dragged two keys to the right moves the zone
-# (program-simple-zone-drag.png); the loop region on the graph dragged to the right moves the
-# loop start later (program-simple-loop-drag.png). Ctrl+Q then asks to save the changes; No
-# ends the program.
+# (program-simple-zone-drag.png) and Ctrl+Z puts it back (program-simple-zone-undo.png); the
+# loop region on the graph dragged to the right moves the loop start later
+# (program-simple-loop-drag.png) and one Ctrl+Z puts it back (program-simple-loop-undo.png).
+# Ctrl+Q then asks to save the changes; No ends the program.
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   se=$work/simple-edit
   mkdir -p "$se"
@@ -1837,7 +1841,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "sox"
   "$tool" import "$se/two.vsmpproj" --mode single --start-key 48 "$se/C4.wav" >/dev/null &&
     "$tool" import "$se/two.vsmpproj" --mode single --start-key 60 "$se/G4.wav" >/dev/null || fail "vask-tool import"
-  rm -f "$shots/program-simple-zone-drag.png" "$shots/program-simple-loop-drag.png"
+  rm -f "$shots/program-simple-zone-drag.png" "$shots/program-simple-loop-drag.png" "$shots/program-simple-zone-undo.png" \
+    "$shots/program-simple-loop-undo.png"
   coproc SED { exec "$harness" simple "$se/two.vsmpproj" 2>"$se/err.log"; }
   spid=$SED_PID
   exec {sout}<&"${SED[0]}"
@@ -1866,6 +1871,11 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     se_line "^keyboard: released" || fail "simple page: the keyboard did not report the release"
     xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
     import -window "$sid" "$shots/program-simple-zone-drag.png" || fail "import of the simple page after the header drag"
+    # Ctrl+Z puts the zone back on its key.
+    timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
+    xdotool key ctrl+z
+    se_line "^roots: " && [ "$se_last" = "roots: 48 60" ] || fail "simple page: Ctrl+Z after the header drag gave '$se_last', not the zone back at 48"
+    import -window "$sid" "$shots/program-simple-zone-undo.png" || fail "import of the simple page after the header undo"
     # The loop region, 60 pixels to the right: the loop start moves later.
     timeout 10 xdotool mousemove "$lx" "$ly" || fail "xdotool mousemove"
     se_drag "$lx" "$ly" "$((lx + 60))" "$ly"
@@ -1874,6 +1884,11 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     [ "$moved" -gt "$l0" ] || fail "simple page: the loop drag left the loop start at $moved (was $l0)"
     xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
     import -window "$sid" "$shots/program-simple-loop-drag.png" || fail "import of the simple page after the loop drag"
+    # One Ctrl+Z puts the loop start back where it was before the drag.
+    timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
+    xdotool key ctrl+z
+    se_line "^loop: " && [ "$se_last" = "loop: $l0" ] || fail "simple page: Ctrl+Z after the loop drag gave '$se_last', not the loop start back at $l0"
+    import -window "$sid" "$shots/program-simple-loop-undo.png" || fail "import of the simple page after the loop undo"
     timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
     xdotool key ctrl+q
     box=$(box_of "Save Changes" "$spid" 20)

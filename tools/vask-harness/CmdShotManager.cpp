@@ -1,7 +1,8 @@
 // "vask-harness shot manager [--sim=DIR] [--sim-model ID] PROJECT OUT.png": the program with
 // the simulated instrument and PROJECT open. Once the instrument is synchronised and the
-// program idle it prints the manager page's hidden panels ("manager: N panels", then
-// "manager-panel: PARTITION NAME FILES" each), shows the page in the view's page set, writes
+// program idle it prints whether the page had made a panel window when the main frame
+// announced the synchronisation ("manager-windows-at-synchronised: 0|1"), the manager page's
+// hidden panels ("manager: N panels", then "manager-panel: PARTITION NAME FILES" each), shows the page in the view's page set, writes
 // the main window with it to OUT.png ("shot: OUT.png") and closes the program.
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/toolbar.h>
@@ -37,6 +39,30 @@ std::string g_out;
 bool g_modified = false;
 // The first panel's rows have been drawn since the page was shown (true without a panel).
 bool g_rowsPainted = true;
+
+CTabSynth* ManagerPage()
+{
+    CMainFrame* frame = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    CView* view = frame ? frame->GetView() : nullptr;
+    return view && view->GetNoteBook() ? view->GetNoteBook()->GetSynthTab() : nullptr;
+}
+
+// Looks at the page when the main frame announces the first synchronisation.
+class CSynchronisedWatch : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == EVT_MAINFRAME_SYNCHRONISED && !m_seen) {
+            m_seen = true;
+            CTabSynth* page = ManagerPage();
+            m_panelWindow = page && page->FindFirstPanel();
+        }
+        return Event_Skip;
+    }
+    bool m_seen = false;
+    bool m_panelWindow = false;
+};
+CSynchronisedWatch g_watch;
 
 void Close(CMainFrame* frame)
 {
@@ -101,6 +127,8 @@ void ShowManager()
         return;
     }
     Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();
+    if (g_watch.m_seen)
+        std::printf("manager-windows-at-synchronised: %d\n", g_watch.m_panelWindow ? 1 : 0);
     std::printf("manager: %zu panels\n", page->GetPanels().size());
     for (Kivo::FileManager::View::CPartitionCtrl* panel : page->GetPanels()) {
         const int32_t index = panel->GetList(0)->GetPartitionIndex();
@@ -177,7 +205,9 @@ int RunShotManager(const VaskHarness::Args& args)
     std::string program = "vask-harness";
     std::vector<char*> argv{program.data(), o.project.data(), nullptr};
     int argc = 2;
+    wxEvtHandler::AddFilter(&g_watch);
     const int status = wxEntry(argc, argv.data());
+    wxEvtHandler::RemoveFilter(&g_watch);
     return status != 0 ? status : CHarnessApp::Result();
 }
 

@@ -70,13 +70,38 @@ long LoopStart(const Project::CProject& project)
 // Prints the zones' roots and the focused loop start whenever a change moved them.
 class CChangePrinter : public Project::IView {
 public:
-    void Start(const Project::CProject& project)
+    void Start(Project::CProject& project)
     {
         m_roots = Roots(project);
         m_loop = LoopStart(project);
         m_on = true;
+        m_project = &project;
+        project.AddView(this);
     }
-    void OnSync(Project::CProject& project, const Project::CSyncInfo&) override
+    void OnSync(Project::CProject& project, const Project::CSyncInfo&) override { Print(project); }
+    void OnProjectOpen(Project::CProject&) override {}
+    void OnProjectClose(Project::CProject&) override { m_on = false; }
+    // An undo or redo puts a new project in place, which knows nothing of this view: it is
+    // added to the new one, and what the replacement changed is printed at once.
+    void Follow()
+    {
+        Project::CProject* project = Project::GetCurrentProject();
+        if (!m_on || !project || project == m_project)
+            return;
+        m_project = project;
+        project->AddView(this);
+        Print(*project);
+    }
+    void Detach()
+    {
+        if (Project::CProject* project = Project::GetCurrentProject(); project && project == m_project)
+            project->RemoveView(this);
+        m_project = nullptr;
+        m_on = false;
+    }
+
+private:
+    void Print(const Project::CProject& project)
     {
         if (!m_on)
             return;
@@ -90,11 +115,9 @@ public:
         }
         std::fflush(stdout);
     }
-    void OnProjectOpen(Project::CProject&) override {}
-    void OnProjectClose(Project::CProject&) override { m_on = false; }
 
-private:
     bool m_on = false;
+    const Project::CProject* m_project = nullptr;
     std::string m_roots;
     long m_loop = -1;
 };
@@ -136,6 +159,10 @@ class CReadyWatch : public wxTimer {
 public:
     void Notify() override
     {
+        if (m_ready) {
+            g_printer.Follow();
+            return;
+        }
         CTabSimple* page = Page();
         Project::CProject* project = Project::GetCurrentProject();
         if (!page || !project || project->GetZoneCount() < 1)
@@ -159,9 +186,9 @@ public:
         }
         if (++m_steady < 10)
             return;
-        Stop();
         const Project::CZone* zone = project->GetZoneByRootKey(m_lowest);
         if (!zone) {
+            Stop();
             std::printf("simple: no zone at %d\n", m_lowest);
             std::fflush(stdout);
             return;
@@ -182,7 +209,8 @@ public:
         if (Project::CUndoManager* undo = Project::CUndoManager::Get())
             undo->Reset();
         g_printer.Start(*project);
-        project->AddView(&g_printer);
+        // From now on the timer only keeps the printer on the current project.
+        m_ready = true;
         std::printf("simple: ready header %d %d key2 %d %d loop %d %d %ld\n", header.x, header.y, two.x, two.y, loop.x,
                     loop.y, LoopStart(*project));
         if (const wxWindow* focus = wxWindow::FindFocus())
@@ -209,6 +237,7 @@ private:
         m_lowest = lowest;
     }
 
+    bool m_ready = false;
     int m_lowest = -1;
     wxPoint m_grip{-1, -1};
     int m_steady = 0;
@@ -224,8 +253,7 @@ void WatchThePage()
             event.Skip();
             if (event.GetEventObject() != frame)
                 return;
-            if (Project::CProject* project = Project::GetCurrentProject())
-                project->RemoveView(&g_printer);
+            g_printer.Detach();
             if (g_watch) {
                 g_watch->Stop();
                 delete g_watch;

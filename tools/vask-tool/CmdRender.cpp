@@ -1,10 +1,12 @@
 // Rendering commands: a zone's stroke through the processing chain into a WAV file.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "audio/MediaSource.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
 #include "kivo/filesystem/SafeWrite.h"
@@ -35,6 +37,11 @@ int Render(const VaskTool::Args& args)
     const wxString cwd = wxGetCwd();
     // Media paths are resolved against the project file's own folder.
     wxSetWorkingDirectory(in.GetPath());
+    // One pass through one stroke: its media is read from the file as the render asks.
+    struct SStreamedMedia {
+        NAudio::TMediaOpener old = NAudio::SetMediaOpener(NAudio::OpenMediaStream);
+        ~SStreamedMedia() { NAudio::SetMediaOpener(std::move(old)); }
+    } streamed;
     Project::CProject project;
     const int rc = Project::ReadProjectFile(in.GetFullPath(), project);
     int result = 1;

@@ -1,7 +1,12 @@
 #include "kivo/codec/util/EncodeMultiThreaded.h"
 
+#include <algorithm>
+
+#include <wx/thread.h>
+
 #include "kivo/codec/Encode.h"
 #include "kivo/codec/util/EncodeResult.h"
+#include "kivo/thread/ThreadHandler.h"
 
 namespace Kivo::Codec::Util {
 
@@ -30,23 +35,42 @@ void CEncodeRunState::Abandon()
     m_idle.wait(lock, [this] { return m_inside == 0; });
 }
 
+int32_t CEncodeStrokeThread::Code(SEncodeJob& job)
+{
+    int32_t rc = 0;
+    try {
+        job.m_input->Acquire();
+        job.m_encoder->EncodeStroke(*job.m_settings, *job.m_input);
+        job.m_result = kEncodeSucceeded;
+    } catch (CSmpEncode::EException e) {
+        job.m_result = EncodeExceptionResult(e);
+        rc = 2;
+    } catch (...) {
+        job.m_result = kEncodeFailed;
+        rc = 2;
+    }
+    job.m_input->Release();
+    return rc;
+}
+
 int32_t CEncodeStrokeThread::Run()
 {
     if (!m_state->Enter())
         return kEncodeFailed;
     int32_t rc = 0;
-    try {
-        m_job->m_input->Acquire();
-        m_job->m_encoder->EncodeStroke(*m_job->m_settings, *m_job->m_input);
-        m_job->m_result = kEncodeSucceeded;
-    } catch (CSmpEncode::EException e) {
-        m_job->m_result = EncodeExceptionResult(e);
-        rc = 2;
-    } catch (...) {
-        m_job->m_result = kEncodeFailed;
-        rc = 2;
+    // The started stroke is always coded; the next ones are taken here, without a round
+    // trip through the event loop, until a stop is asked for.
+    for (uint32_t index = m_first; index < m_queue->jobs.size(); index = m_queue->next.fetch_add(1)) {
+        if (index != m_first && IsStopRequested())
+            break;
+        SEncodeJob& job = *m_queue->jobs[index];
+        rc = Code(job);
+        if (rc != 0) {
+            m_failed = &job;
+            break;
+        }
+        PostProgress(static_cast<long>(index));
     }
-    m_job->m_input->Release();
     m_state->Leave();
     return rc;
 }
@@ -83,15 +107,19 @@ int32_t CEncodeMultiThreaded::Start(VR1::SSmpFile& input, EncodeItemList& items)
     settings.scalingMode = 2;
     m_encoder.reset(m_version.CreateEncoder(settings, *m_progress));
     m_jobs.clear();
+    m_queue = std::make_shared<SEncodeQueue>();
     for (uint32_t i = 0; i < m_jobTotal; ++i) {
         auto job = std::make_unique<SEncodeJob>();
         job->m_index = static_cast<int32_t>(i);
         job->m_encoder = m_encoder.get();
         job->m_settings = items[i]->m_settings;
         job->m_input = items[i]->m_input;
+        m_queue->jobs.push_back(job.get());
         m_jobs.push_back(std::move(job));
     }
-    CreateThreadHandler(m_jobTotal, m_maxThreads);
+    // One worker per thread allowed, each taking strokes until none is left.
+    const int limit = Kivo::Thread::CThreadHandler::ComputeLimit(m_maxThreads, wxThread::GetCPUCount());
+    CreateThreadHandler(std::min(m_jobTotal, static_cast<uint32_t>(limit)), m_maxThreads);
     const int32_t prepared = Prepare(input);
     if (prepared != kEncodeSucceeded) {
         DropRun();
@@ -112,19 +140,25 @@ void CEncodeMultiThreaded::Cancel()
 
 Kivo::Thread::CThreadBase* CEncodeMultiThreaded::CreateJob(uint32_t index)
 {
-    if (index >= m_jobs.size())
+    if (index >= GetJobCount() || !m_queue)
         return nullptr;
-    return new CEncodeStrokeThread(m_jobs[index].get(), m_state);
+    return new CEncodeStrokeThread(m_queue, m_state);
 }
 
-void CEncodeMultiThreaded::OnJobDone(Kivo::Thread::CThreadBase* job)
+void CEncodeMultiThreaded::OnJobDone(Kivo::Thread::CThreadBase*)
 {
+    // A worker ended with no stroke left: its strokes were counted as they were coded.
+}
+
+void CEncodeMultiThreaded::OnJobProgress(Kivo::Thread::CThreadBase*, long value)
+{
+    if (!m_running || value < 0 || static_cast<size_t>(value) >= m_jobs.size())
+        return;
     ++m_done;
-    auto* stroke = dynamic_cast<CEncodeStrokeThread*>(job);
-    auto* coder = dynamic_cast<VR1::CEncode*>(m_encoder.get());
-    if (stroke && coder)
-        if (const VR1::SStrokeEncode* coded = coder->GetStroke(stroke->GetJob()->m_settings->m_strokeId))
-            m_precisions[stroke->GetJob()->m_settings->m_strokeId] = coded->finalPrecision;
+    const SEncodeJob& done = *m_jobs[static_cast<size_t>(value)];
+    if (auto* coder = dynamic_cast<VR1::CEncode*>(m_encoder.get()))
+        if (const VR1::SStrokeEncode* coded = coder->GetStroke(done.m_settings->m_strokeId))
+            m_precisions[done.m_settings->m_strokeId] = coded->finalPrecision;
     if (m_progressListener && m_jobTotal != 0)
         m_progressListener->OnPercent(static_cast<uint32_t>(uint64_t(m_done) * 100 / m_jobTotal));
 }
@@ -142,8 +176,9 @@ void CEncodeMultiThreaded::OnAllJobsDone()
 
 void CEncodeMultiThreaded::OnJobFailed(Kivo::Thread::CThreadBase* job)
 {
+    // A worker that found its runner gone failed without a stroke of its own.
     auto* stroke = dynamic_cast<CEncodeStrokeThread*>(job);
-    AbortJobs(stroke ? stroke->GetJob()->m_result : kEncodeFailed);
+    AbortJobs(stroke && stroke->GetJob() ? stroke->GetJob()->m_result : kEncodeFailed);
 }
 
 void CEncodeMultiThreaded::OnAborted(int32_t result)
@@ -159,6 +194,7 @@ void CEncodeMultiThreaded::DropRun()
 {
     m_encoder.reset();
     m_jobs.clear();
+    m_queue.reset();
     m_progress.reset();
     m_jobTotal = 0;
 }

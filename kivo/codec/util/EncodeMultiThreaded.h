@@ -1,6 +1,7 @@
 #pragma once
 // Runs an encode: one job per stroke on the worker pool, everything else on the GUI thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -49,19 +50,35 @@ private:
     bool m_abandoned = false;
 };
 
+// The strokes of one run; each worker takes the next one not yet taken.
+struct SEncodeQueue {
+    std::vector<SEncodeJob*> jobs;  // the runner's
+    std::atomic<uint32_t> next{0};
+};
+
+// One worker: codes the stroke it was started with, then takes the next ones until none
+// is left, a stroke fails or a stop is asked for. Each stroke coded is posted as progress
+// (its index in the run).
 class CEncodeStrokeThread : public Kivo::Thread::CThreadBase {
 public:
-    CEncodeStrokeThread(SEncodeJob* job, std::shared_ptr<CEncodeRunState> state)
-        : m_job(job), m_state(std::move(state))
+    // Takes its first stroke from the queue now.
+    CEncodeStrokeThread(std::shared_ptr<SEncodeQueue> queue, std::shared_ptr<CEncodeRunState> state)
+        : m_queue(std::move(queue)), m_state(std::move(state)), m_first(m_queue->next.fetch_add(1))
     {
     }
-    // 0, or 2 with the job's result set to the failure code.
+    // 0, or 2 with the failed stroke's job (GetJob) holding the failure code.
     int32_t Run() override;
-    SEncodeJob* GetJob() const { return m_job; }
+    // The stroke that failed, or null.
+    SEncodeJob* GetJob() const { return m_failed; }
 
 private:
-    SEncodeJob* m_job;  // not owned
+    // 0, or 2 with the job's result set to the failure code.
+    static int32_t Code(SEncodeJob& job);
+
+    std::shared_ptr<SEncodeQueue> m_queue;
     std::shared_ptr<CEncodeRunState> m_state;
+    uint32_t m_first;
+    SEncodeJob* m_failed = nullptr;
 };
 
 class CEncodeMultiThreaded : public Kivo::Thread::CMultiThreadBase {
@@ -86,6 +103,7 @@ public:
 protected:
     Kivo::Thread::CThreadBase* CreateJob(uint32_t index) override;
     void OnJobDone(Kivo::Thread::CThreadBase* job) override;
+    void OnJobProgress(Kivo::Thread::CThreadBase* job, long value) override;
     void OnAllJobsDone() override;
     void OnJobFailed(Kivo::Thread::CThreadBase* job) override;
     void OnAborted(int32_t result) override;
@@ -116,6 +134,7 @@ private:
     uint32_t m_jobTotal = 0;
     EncodeItemList* m_items = nullptr;
     std::vector<std::unique_ptr<SEncodeJob>> m_jobs;
+    std::shared_ptr<SEncodeQueue> m_queue;
     std::shared_ptr<CEncodeRunState> m_state = std::make_shared<CEncodeRunState>();
     std::map<int32_t, int32_t> m_precisions;
     int m_maxThreads = 0;

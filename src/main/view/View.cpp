@@ -730,7 +730,7 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
 {
     Record("GetPartitionCtrl");
     CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr;
-    return page ? page->GetFirstPanel() : nullptr;
+    return page ? page->FindFirstPanel() : nullptr;
 }
 
 // ---- Connection callbacks ----

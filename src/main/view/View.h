@@ -132,7 +132,7 @@ public:
     void ManagerOrganize(bool on);
     void ManagerRefresh();
     void ManagerUpload();
-    // The manager page's partition list; null while there is none.
+    // The manager page's partition list; null while there is none or its window is not yet made.
     Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
 
     // The view's commands: the keyboard panel's events, the zone menu and its commands.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,3 +102,76 @@ TEST(SafeWrite, StaleTemporaryFilesAreRemovedByNameAndAge)
 }
 
 }  // namespace
+
+namespace {
+
+enum class ETarget { kMissing, kSmallFile, kLargeFile, kLargeFileLinkedTwice, kPipe, kLinkToLargeFile };
+
+struct SReplaceCase {
+    const char* name;
+    ETarget target;
+};
+
+}  // namespace
+
+// Whatever stood at the target, the rename puts the complete new file there and leaves
+// every other name of the old content as it was, a reader of the old file included.
+TEST(SafeWrite, ReplacingPutsTheNewFileOverEveryKindOfTarget)
+{
+    const std::string large(3 << 20, 'o');
+    const std::string fresh(5000, 'n');
+    const SReplaceCase cases[] = {
+        {"no file yet", ETarget::kMissing},
+        {"a small file", ETarget::kSmallFile},
+        {"a large file", ETarget::kLargeFile},
+        {"a large file with a second name", ETarget::kLargeFileLinkedTwice},
+        {"a named pipe", ETarget::kPipe},
+        {"a link to a large file", ETarget::kLinkToLargeFile},
+    };
+    for (const SReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VaskTest::CScratchDir dir;
+        const fs::path target = dir / "a.bin";
+        const fs::path other = dir / "other.bin";
+        switch (c.target) {
+        case ETarget::kMissing:
+            break;
+        case ETarget::kSmallFile:
+            VaskTest::WriteText(target, "old");
+            break;
+        case ETarget::kLargeFile:
+            VaskTest::WriteText(target, large);
+            break;
+        case ETarget::kLargeFileLinkedTwice:
+            VaskTest::WriteText(target, large);
+            fs::create_hard_link(target, other);
+            break;
+        case ETarget::kPipe:
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+            break;
+        case ETarget::kLinkToLargeFile:
+            VaskTest::WriteText(other, large);
+            fs::create_symlink(other, target);
+            break;
+        }
+        // A reader that opened the old file before the replace keeps reading all of it.
+        std::FILE* reader = c.target == ETarget::kLargeFile ? std::fopen(target.c_str(), "rb") : nullptr;
+        const fs::path temp = dir / "a.bin.tmp";
+        VaskTest::WriteText(temp, fresh);
+
+        wxString error;
+        ASSERT_TRUE(ReplaceWithFile(SafePath(temp), SafePath(target), &error)) << error;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(VaskTest::ReadText(target), fresh);
+        EXPECT_FALSE(fs::exists(temp));
+        if (c.target == ETarget::kLargeFileLinkedTwice || c.target == ETarget::kLinkToLargeFile) {
+            EXPECT_EQ(VaskTest::ReadText(other), large);
+        }
+        if (reader) {
+            std::string seen(large.size() + 1, '\0');
+            seen.resize(std::fread(seen.data(), 1, seen.size(), reader));
+            std::fclose(reader);
+            EXPECT_EQ(seen, large);
+        }
+    }
+}

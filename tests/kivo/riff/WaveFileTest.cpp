@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kivo/riff/SampleCodec.h"
 #include "kivo/riff/WaveFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
 
@@ -437,3 +438,30 @@ TEST_F(WaveFileTest, CorruptHeadersNeverCrash)
 }
 
 }  // namespace
+
+// 24-bit decoding at every length around the eight-sample steps, each source exactly as long
+// as its samples (a read past it is a fault the sanitizer reports), every sample as the
+// plain sign-extended integer times 2^-23.
+TEST(SampleCodec, TwentyFourBitLengthsAroundTheVectorSteps)
+{
+    SSampleFormat format;
+    format.channels = 1, format.bits = 24, format.bytesPerFrame = 3;
+    uint32_t seed = 99;
+    for (size_t n : {0u, 1u, 2u, 7u, 8u, 9u, 10u, 11u, 17u, 18u, 19u, 33u, 1000u}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> src(3 * n);
+        for (uint8_t& b : src) {
+            seed = seed * 1664525u + 1013904223u;
+            b = uint8_t(seed >> 24);
+        }
+        if (n > 0)
+            src[0] = 0x00, src[1] = 0x00, src[2] = 0x80;  // the most negative sample
+        std::vector<float> dst(n + 1, -9.0f);
+        DecodeFloat(format, src.data(), dst.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t u = uint32_t(src[3 * i]) | uint32_t(src[3 * i + 1]) << 8 | uint32_t(src[3 * i + 2]) << 16;
+            ASSERT_EQ(dst[i], float(int32_t(u << 8) >> 8) * (1.0f / 8388608.0f)) << i;
+        }
+        EXPECT_EQ(dst[n], -9.0f);
+    }
+}

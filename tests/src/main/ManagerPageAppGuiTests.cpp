@@ -172,9 +172,13 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         ASSERT_TRUE(CApp::Get()->CApp::OnInit());
         CMainFrame* frame = CApp::Get()->GetMainFrame();
         ASSERT_NE(nullptr, frame);
+        CTabSynth* synth = frame->GetView()->GetNoteBook()->GetSynthTab();
+        ASSERT_NE(nullptr, synth);
         std::vector<std::string> synchronised;  // result and model name
-        auto onSynchronised = [&synchronised](wxCommandEvent& event) {
+        bool panelWindowAtSync = false;         // the hidden panel's window made while the user waited
+        auto onSynchronised = [&synchronised, &panelWindowAtSync, synth, frame](wxCommandEvent& event) {
             synchronised.push_back(std::to_string(event.GetInt()) + " " + event.GetString().utf8_string());
+            panelWindowAtSync = synth->FindFirstPanel() || frame->GetView()->GetPartitionCtrl();
             event.Skip();
         };
         CApp::Get()->Bind(EVT_MAINFRAME_SYNCHRONISED, onSynchronised);
@@ -190,8 +194,7 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         // names the model only because the synchronisation ended.
         EXPECT_EQ(0u, ConnectionLine().rfind("Connected to Simulated Instrument", 0)) << ConnectionLine();
         EXPECT_EQ("Connected to Vask Tovin 3", SimpleConnectionText(*frame->GetView()));
-        CTabSynth* synth = frame->GetView()->GetNoteBook()->GetSynthTab();
-        ASSERT_NE(nullptr, synth);
+        EXPECT_FALSE(panelWindowAtSync);
         EXPECT_FALSE(synth->IsShownOnScreen());
         Kivo::FileManager::View::CPartitionCtrl* panel = synth->GetFirstPanel();
         EXPECT_EQ(c.sampleLibrary, panel != nullptr);

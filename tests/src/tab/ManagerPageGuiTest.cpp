@@ -106,6 +106,13 @@ protected:
         return out;
     }
     bool OrganizeToggled() { return Page().GetToolBar()->GetToolState(Id("ID_BUTTON_ORGANIZE")); }
+    // The panel windows that exist on the page, without asking the page for a panel.
+    size_t PanelWindows()
+    {
+        const wxWindowList& children = Page().GetChildren();
+        return size_t(std::count_if(children.begin(), children.end(),
+                                    [](wxWindow* w) { return dynamic_cast<CPartitionCtrl*>(w) != nullptr; }));
+    }
     int32_t ReservedPartition()
     {
         auto* adapter = dynamic_cast<Kivo::ProtocolManager::CFileManagerAdapter*>(m_pm->GetFileManager());
@@ -341,9 +348,9 @@ TEST_F(ManagerPage, ToolsAndOrganiseModeFollowTheConnection)
     EXPECT_EQ("1100", Tools());
 }
 
-// The instrument is ready once it is synchronised: the hidden panel's partition is listed
-// afterwards as queued work, also when a command of the user came first, and the
-// instrument's change notices for it are on.
+// The instrument is ready once it is synchronised: the hidden panel's window is made and its
+// partition listed afterwards as queued work, also when a command of the user came first,
+// and the instrument's change notices for it are on.
 TEST_F(ManagerPage, ReadyBeforeTheHiddenPanelsListing)
 {
     struct SCase {
@@ -359,7 +366,16 @@ TEST_F(ManagerPage, ReadyBeforeTheHiddenPanelsListing)
         int readies = 0;
         size_t listedAtReady = 99;
         bool followedAtReady = true;
+        size_t windowsAtBuild = 99;
+        size_t windowsAtReady = 99;
+        m_frame.onContentChanged = [&] {
+            Page().BuildPartitionPanels(m_pm.get(), &m_frame);
+            windowsAtBuild = PanelWindows();
+        };
         m_frame.onIdle = [&](int32_t result) {
+            if (readies == 0)
+                windowsAtReady = PanelWindows();
+            // The page is current in the harness: it makes its panel to focus it.
             Page().OnInstrumentChanged(result);
             if (++readies > 1)
                 return;
@@ -376,6 +392,9 @@ TEST_F(ManagerPage, ReadyBeforeTheHiddenPanelsListing)
         Rescan();
         ASSERT_TRUE(SettleUntilIdle());
         EXPECT_TRUE(Logged("synced 0"));
+        EXPECT_EQ(0u, windowsAtBuild);
+        EXPECT_EQ(0u, windowsAtReady);
+        EXPECT_EQ(1u, PanelWindows());
         EXPECT_EQ(0u, listedAtReady);
         EXPECT_FALSE(followedAtReady);
         EXPECT_FALSE(Page().IsFollowPending());
@@ -397,6 +416,7 @@ TEST_F(ManagerPage, ReadyBeforeTheHiddenPanelsListing)
         m_sim.Unplug();
         Rescan();
         m_frame.onIdle = [this](int32_t result) { Page().OnInstrumentChanged(result); };
+        m_frame.onContentChanged = [this] { Page().BuildPartitionPanels(m_pm.get(), &m_frame); };
         ASSERT_TRUE(Page().GetPanels().empty());
     }
 }

@@ -195,6 +195,55 @@ TEST_F(EncodeRunner, ParallelEqualsSerialAndTheDirectEncoder)
     ASSERT_EQ(decoded.strokes.size(), strokes.size());
 }
 
+// Each worker takes the next stroke itself: every stroke is coded once and reported once,
+// in the same bytes for any number of workers, and no more threads run than allowed.
+TEST_F(EncodeRunner, WorkersTakeTheStrokesInTurn)
+{
+    const std::vector<SStrokeInput> strokes = {Tone(1), Tone(2, 2), Tone(3, 1, true), Tone(4), Tone(5, 2, true)};
+    ASSERT_EQ(Run(strokes, CodecTest::kF4, 1), 0);
+    const std::vector<unsigned char> serialBytes = VaskTest::ReadBytes(m_target);
+    const struct {
+        size_t strokes;
+        int threads;
+    } cases[] = {{5, 1}, {5, 2}, {5, 4}, {3, 8}, {1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.strokes) + " strokes on " + std::to_string(c.threads) + " threads");
+        const std::vector<SStrokeInput> some(strokes.begin(), strokes.begin() + static_cast<long>(c.strokes));
+        m_recorder.m_percents.clear();
+        ASSERT_EQ(Run(some, CodecTest::kF4, c.threads), 0);
+        EXPECT_EQ(m_bundle->GetStartedCount(), std::min<uint32_t>(static_cast<uint32_t>(c.threads),
+                                                                   static_cast<uint32_t>(c.strokes)));
+        std::vector<uint32_t> percents;
+        for (size_t i = 1; i <= c.strokes; ++i)
+            percents.push_back(static_cast<uint32_t>(i * 100 / c.strokes));
+        EXPECT_EQ(m_recorder.m_percents, percents);
+        EXPECT_EQ(m_bundle->GetFinalPrecisions().size(), c.strokes);
+        for (const SStrokeInput& s : some)
+            EXPECT_EQ(m_bundle->GetFinalPrecisions().count(s.id), 1u) << s.id;
+        if (c.strokes == strokes.size()) {
+            EXPECT_EQ(VaskTest::ReadBytes(m_target), serialBytes);
+        }
+    }
+}
+
+// A cancel lets the strokes being coded end; no worker takes another one.
+TEST_F(EncodeRunner, CancelledWorkersTakeNoFurtherStroke)
+{
+    m_held = {{0, 0}, {1, 1}};
+    ASSERT_EQ(Start({Tone(1), Tone(2), Tone(3), Tone(4), Tone(5)}, CodecTest::kF4, 2), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_input->streams[0]->m_entered.load() && m_input->streams[1]->m_entered.load(); }));
+    m_bundle->Cancel();
+    m_gates[0].Open();
+    m_gates[1].Open();
+    ASSERT_TRUE(PumpUntil([&] { return !m_bundle->GetThreadHandler()->HasRunning() && m_clock.m_starts.size() == 2; }));
+    m_clock.Fire();
+    EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{7});
+    for (size_t i = 2; i < 5; ++i)
+        EXPECT_FALSE(m_input->streams[i]->m_entered.load()) << i;
+    EXPECT_FALSE(TempLeft());
+}
+
 TEST_F(EncodeRunner, ContainerCarriesTheContentVersionAndCategory)
 {
     SInput input;

@@ -429,12 +429,14 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
         Proj().FocusStroke(a, false);
         Proj().SetSelection(ESelection::kZones, {zoneA, zoneB});
     }));
+    // The reanalysis may have moved the focused stroke to its detected key: read both keys.
     const int keyA = int(Proj().GetZone(zoneA)->GetParam(kZoneRootKey).GetNumber());
+    const int keyB = int(Proj().GetZone(zoneB)->GetParam(kZoneRootKey).GetNumber());
     ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(keyA));
-    ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
+    ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(keyB));
     SendSpinEvent(p.m_spinRootKey, 50.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand);
     EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(keyA));
-    EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(64));
+    EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(keyB));
     CStrokeWarnings::Destroy();
 
     // "Reset" of the fade-out spin: the loop decay while looping, else the fade-out length.
