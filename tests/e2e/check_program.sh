@@ -1908,6 +1908,91 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$se/err.log" "vask-harness simple"
   [ "$failed" -eq 0 ] || { cat "$se/out.log" "$se/err.log" >&2; exit 1; }
 fi
+# 8c. The graph's selection menu in the program: "vask-harness simple" on a two-zone project
+# (sox and vask-tool). A shift-drag across the graph selects a range and pops up the selection
+# menu (program-simple-selection-menu.png); "Import Selection", chosen with the keys, reaches
+# the main frame's import of the selected range of the focused file once: the project Ctrl+S
+# then saves holds exactly one sample more than the file opened (vask-tool project diff).
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  ss=$work/simple-selection
+  mkdir -p "$ss"
+  sox -n -r 44100 -c 1 -b 16 "$ss/C4.wav" synth 1.0 sine 262 && sox -n -r 44100 -c 1 -b 16 "$ss/G4.wav" synth 1.0 sine 392 ||
+    fail "sox"
+  "$tool" import "$ss/two.vsmpproj" --mode single --start-key 48 "$ss/C4.wav" >/dev/null &&
+    "$tool" import "$ss/two.vsmpproj" --mode single --start-key 60 "$ss/G4.wav" >/dev/null || fail "vask-tool import"
+  cp "$ss/two.vsmpproj" "$ss/before.vsmpproj"
+  rm -f "$shots/program-simple-selection-menu.png"
+  coproc SSEL { exec "$harness" simple "$ss/two.vsmpproj" 2>"$ss/err.log"; }
+  sspid=$SSEL_PID
+  exec {ssout}<&"${SSEL[0]}"
+  ss_line() {
+    local line
+    while IFS= read -r -t 60 line <&"$ssout"; do
+      echo "$line" >>"$ss/out.log"
+      if grep -q -e "$1" <<<"$line"; then ss_last=$line; return 0; fi
+    done
+    return 1
+  }
+  if ss_line "^simple: ready"; then
+    read -r _ _ _ _ _ _ _ _ _ lx ly _ <<<"$ss_last"
+    ssid=$(find_window "$sspid" "Vask Sample Editor" 60)
+    # Shift held: a drag anywhere on the graph makes a selection, and its drop shows the menu
+    # (a window without a name that was not there before).
+    unnamed=$(xdotool search --onlyvisible --pid "$sspid" --name '^$' 2>/dev/null | sort)
+    timeout 10 xdotool mousemove "$((lx - 120))" "$ly" keydown shift mousedown 1 || fail "xdotool mousedown"
+    for i in 1 2 3 4; do timeout 10 xdotool mousemove "$((lx - 120 + 60 * i))" "$ly"; done
+    timeout 10 xdotool mouseup 1 keyup shift || fail "xdotool mouseup"
+    menu=""
+    for _ in $(seq 100); do
+      menu=$(xdotool search --onlyvisible --pid "$sspid" --name '^$' 2>/dev/null | sort | comm -13 <(echo "$unnamed") - |
+        head -n 1)
+      [ -n "$menu" ] && break
+      timeout 0.1 tail -f /dev/null
+    done
+    # The menu's first paint follows its mapping.
+    timeout 0.5 tail -f /dev/null
+    import -window root "$shots/program-simple-selection-menu.png" || fail "import of the selection menu"
+    [ -n "$menu" ] || fail "simple page: no selection menu after the shift-drag"
+    xdotool key Down Down Return
+    se_wait=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$se_wait" ] && ! ss_line "^roots: \|^loop: "; do :; done
+    timeout 10 xdotool windowfocus --sync "$ssid" 2>/dev/null || xdotool windowfocus "$ssid"
+    xdotool key ctrl+s
+    # The project is saved beside the file it was opened from.
+    saved=""
+    for _ in $(seq 300); do
+      saved=$(find "$ss" -name '*.vsmpproj' -newer "$ss/before.vsmpproj" | head -n 1)
+      [ -n "$saved" ] && break
+      timeout 0.1 tail -f /dev/null
+    done
+    # Ctrl+Q, again while the program still runs (a key may land while the save finishes).
+    for _ in 1 2 3; do
+      timeout 10 xdotool windowfocus --sync "$ssid" 2>/dev/null || xdotool windowfocus "$ssid"
+      xdotool key ctrl+q
+      box=$(box_of "Save Changes" "$sspid" 3)
+      if [ -n "$box" ]; then
+        timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
+      fi
+      timeout 10 tail --pid="$sspid" -f /dev/null && break
+    done
+  else
+    fail "the simple page harness did not get ready for the selection"
+    kill "$sspid" 2>/dev/null
+  fi
+  finish "$sspid"
+  status=$?
+  cat <&"$ssout" >>"$ss/out.log"
+  [ "$status" -eq 0 ] || fail "vask-harness simple (selection) exited with $status"
+  if [ -n "$saved" ]; then
+    "$tool" project diff "$ss/before.vsmpproj" "$saved" >"$ss/diff.txt" 2>&1
+    [ "$(grep -c '^added stroke' "$ss/diff.txt")" -eq 1 ] ||
+      fail "simple page: Import Selection did not add exactly one sample: $(tr '\n' ';' <"$ss/diff.txt")"
+  else
+    fail "simple page: Ctrl+S after Import Selection saved no project"
+  fi
+  check_log "$ss/err.log" "vask-harness simple (selection)"
+  [ "$failed" -eq 0 ] || { cat "$ss/out.log" "$ss/err.log" >&2; exit 1; }
+fi
 # 9. The sound-library panel as a user meets it in the harness: a local web server offers an
 # index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"
 # shows the panel under the partition, a library row is clicked and "Transfer To Instrument"

@@ -261,8 +261,6 @@ void CTabSimple::CreateControls()
     BindGraphControls();
     BindSectionTexts();
     BindEventTable();
-    BindRecordingEvents();
-    BindSampleEditEvents();
 }
 
 // ---- Lookup -----------------------------------------------------------------------------

@@ -312,11 +312,26 @@ private:
 
 public:
 
+    // ---- The event table's rows (TabSimpleEvents.cpp) ----
+    // What a row answers: a layout name, or the ids first to last; and the event type.
+    struct SEventSource {
+        const char* name;
+        int first;
+        int last;
+        wxEventType type;
+    };
+    static std::vector<SEventSource> EventSources();
+    // How many times each row's handler has run, by row.
+    const std::vector<int>& GetEventRowHits() const { return m_eventRowHits; }
+
+private:
+    std::vector<int> m_eventRowHits;
+
+public:
     // ---- Sample editing commands: loop tuning and copy, the graph's commands and menus, the
     // sample list and zone tools (TabSimpleSampleEdit.cpp).
     // The tab's own menu ids of the sample list and the graph's selection menu.
     enum : int { kMenuClearWarnings = 18, kMenuImportSelection = 19, kMenuZoomSelection = 20 };
-    void BindSampleEditEvents();
     // The loop length by a hundredth of a pitch period, direction +1 or -1.
     void TuneLoop(int direction);
     // The focused stroke's loop, fade-out switch and loop decay to every other stroke.
@@ -568,8 +583,6 @@ private:
 
     // ---- Recording, monitor, level meter, keys and hover help (TabSimpleRecording.cpp) ----
 public:
-    // The record status, level, monitor, threshold and play events; called by CreateControls.
-    void BindRecordingEvents();
     // Status ids 0 armed, 2 recording, 4 stopped: the record button, the record handler, the meter.
     void OnRecordStatus(int statusId, int value);
     void OnRecordLevels(const NAudio::CRecordMonitorDataEvent& event);

@@ -1,12 +1,19 @@
 // The one-page editor's event table: every control, pop-up menu id and page event it
-// handles, bound once on the page itself (command events climb to it from the controls).
+// handles, bound once on the page itself (command events climb to it from the controls,
+// the graph's events come to it with id 0). Only mouse events stay bound on their own windows
+// (the zone panel's click, the hover hooks on every child): they do not climb to the page.
 #include <vector>
 
 #include <wx/xrc/xmlres.h>
 
+#include "audio/MonitorEvents.h"
 #include "src/framework/globalprogress/AppState.h"
+#include "src/panel/graph/GraphEvents.h"
+#include "src/tab/SimpleCommands.h"
 #include "src/tab/logic/AppStateChanger.h"
+#include "src/tab/simple/GraphContextMenu.h"
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/GraphHandler.h"
 #include "src/tab/simple/logic/PageCommands.h"
 #include "widgets/CheckBox.h"
 #include "widgets/SpinEvents.h"
@@ -29,6 +36,13 @@ wxCommandEvent& CommandEventOf(wxEvent& event) { return static_cast<wxCommandEve
 Widgets::CSpinCtrlCustomEvent& SpinEventOf(wxEvent& event) { return static_cast<Widgets::CSpinCtrlCustomEvent&>(event); }
 
 constexpr int kAny = wxID_ANY;
+
+template <void (TabSimple::CGraphHandler::*zoom)()>
+void Zoom(CTabSimple& page, wxEvent&)
+{
+    if (TabSimple::CGraphHandler* handler = page.GetGraphHandler())
+        (handler->*zoom)();
+}
 
 const std::vector<SEventRow>& EventTable()
 {
@@ -86,20 +100,68 @@ const std::vector<SEventRow>& EventTable()
                  changer->OnAppState(static_cast<CEventAppState&>(e));
              p.UpdateStatus(false);
          }},
+        // Recording: the recorder's status and the level meters.
+        {nullptr, kAny, kAny, wxEVT_RECORD_STATUS,
+         [](P& p, wxEvent& e) { p.OnRecordStatus(e.GetId(), CommandEventOf(e).GetInt()); }},
+        {nullptr, kAny, kAny, NAudio::EVT_RECORD_MONITOR_DATA,
+         [](P& p, wxEvent& e) { p.OnRecordLevels(static_cast<NAudio::CRecordMonitorDataEvent&>(e)); }},
+        {nullptr, kAny, kAny, NAudio::EVT_PLAYER_MONITOR_DATA,
+         [](P& p, wxEvent& e) { p.OnPlayerLevels(static_cast<NAudio::CPlayerMonitorDataEvent&>(e)); }},
+        {"ID_TOGGLEBUTTON_MONITOR", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnMonitor(); }},
+        {"ID_VUMETER_V", 0, 0, wxEVT_SLIDER, [](P& p, wxEvent& e) { p.OnSliderThreshold(CommandEventOf(e).GetInt()); }},
+        // Sample editing: the graph's events (id 0), its buttons and the page's menus.
+        {nullptr, 0, 0, EVT_GRAPH_MOUSE, [](P& p, wxEvent& e) { p.OnGraphMouse(static_cast<CGraphMouseEvent&>(e)); }},
+        {nullptr, 0, 0, EVT_GRAPH_MARKER,
+         [](P& p, wxEvent& e) { p.OnGraphMarker(static_cast<CGraphMarkerEvent&>(e)); }},
+        {nullptr, 0, 0, EVT_GRAPH_CURVE, [](P& p, wxEvent& e) { p.OnGraphCurve(static_cast<CGraphCurveEvent&>(e)); }},
+        {"ID_BUTTON_LOOP_TUNE_PLUS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.TuneLoop(+1); }},
+        {"ID_BUTTON_LOOP_TUNE_MINUS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.TuneLoop(-1); }},
+        {"ID_BUTTON_ZONE_SELECT", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnZoneSelect(); }},
+        {"ID_TOGGLEBUTTON_ALL_X", 0, 0, wxEVT_BUTTON, Zoom<&TabSimple::CGraphHandler::ZoomAll>},
+        {"ID_TOGGLEBUTTON_SAMPLE", 0, 0, wxEVT_BUTTON, Zoom<&TabSimple::CGraphHandler::ZoomSample>},
+        {"ID_TOGGLEBUTTON_START", 0, 0, wxEVT_BUTTON, Zoom<&TabSimple::CGraphHandler::ZoomStart>},
+        {"ID_TOGGLEBUTTON_LOOP", 0, 0, wxEVT_BUTTON, Zoom<&TabSimple::CGraphHandler::ZoomLoop>},
+        {nullptr, TabSimple::kMenuZoomAudioFile, TabSimple::kMenuSplitSample, wxEVT_MENU,
+         [](P& p, wxEvent& e) { p.OnMenuGraph(e.GetId()); }},
+        {"ID_MENUITEM_LOOP_COPY_ALL", 0, 0, wxEVT_MENU, [](P& p, wxEvent&) { p.OnMenuLoopCopyAll(); }},
+        {nullptr, P::kMenuZoomSelection, P::kMenuZoomSelection, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuZoomSelection(); }},
+        {nullptr, P::kMenuActivateSample, P::kMenuActivateSample, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuActivateSample(); }},
+        {nullptr, P::kMenuRemoveSample, P::kMenuRemoveSample, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuRemoveSamples(); }},
+        {nullptr, P::kMenuClearWarnings, P::kMenuClearWarnings, wxEVT_MENU,
+         [](P& p, wxEvent&) { p.OnMenuClearWarnings(); }},
     };
     return rows;
 }
 
 }  // namespace
 
+std::vector<CTabSimple::SEventSource> CTabSimple::EventSources()
+{
+    std::vector<SEventSource> sources;
+    for (const SEventRow& row : EventTable())
+        sources.push_back({row.name, row.first, row.last, row.type});
+    return sources;
+}
+
 void CTabSimple::BindEventTable()
 {
-    for (const SEventRow& row : EventTable()) {
+    const std::vector<SEventRow>& rows = EventTable();
+    m_eventRowHits.assign(rows.size(), 0);
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const SEventRow& row = rows[index];
         const int first = row.name ? int(wxXmlResource::GetXRCID(row.name)) : row.first;
         const int last = row.name ? first : row.last;
         const Handler handler = row.handler;
-        Bind(wxEventTypeTag<wxEvent>(row.type), [this, handler](wxEvent& event) { handler(*this, event); }, first,
-             last);
+        Bind(
+            wxEventTypeTag<wxEvent>(row.type),
+            [this, handler, index](wxEvent& event) {
+                ++m_eventRowHits[index];
+                handler(*this, event);
+            },
+            first, last);
     }
     for (const TabSimple::SForwarder& forward : TabSimple::Forwarders()) {
         const char* command = forward.command;

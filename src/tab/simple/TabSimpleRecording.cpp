@@ -44,17 +44,6 @@ bool Running(const Kivo::ITimer* timer) { return timer && timer->IsRunning(); }
 
 }  // namespace
 
-void CTabSimple::BindRecordingEvents()
-{
-    Bind(wxEVT_RECORD_STATUS, [this](wxCommandEvent& event) { OnRecordStatus(event.GetId(), event.GetInt()); });
-    Bind(NAudio::EVT_RECORD_MONITOR_DATA, [this](NAudio::CRecordMonitorDataEvent& event) { OnRecordLevels(event); });
-    Bind(NAudio::EVT_PLAYER_MONITOR_DATA, [this](NAudio::CPlayerMonitorDataEvent& event) { OnPlayerLevels(event); });
-    if (m_chkMonitor)
-        m_chkMonitor->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnMonitor(); });
-    if (m_vuMeter)
-        m_vuMeter->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { OnSliderThreshold(event.GetInt()); });
-}
-
 // ---- Recording and the meter --------------------------------------------------------------
 
 void CTabSimple::OnRecordStatus(int statusId, int value)

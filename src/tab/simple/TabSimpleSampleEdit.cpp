@@ -71,38 +71,6 @@ void ForwardMenu(wxWindow& page, int id)
 
 }  // namespace
 
-void CTabSimple::BindSampleEditEvents()
-{
-    Bind(EVT_GRAPH_MOUSE, &CTabSimple::OnGraphMouse, this, 0);
-    Bind(EVT_GRAPH_MARKER, &CTabSimple::OnGraphMarker, this, 0);
-    Bind(EVT_GRAPH_CURVE, &CTabSimple::OnGraphCurve, this, 0);
-    m_btnLoopTunePlus->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TuneLoop(+1); });
-    m_btnLoopTuneMinus->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TuneLoop(-1); });
-    m_btnZoneSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnZoneSelect(); });
-    const struct {
-        Widgets::CButtonZoom* button;
-        void (TabSimple::CGraphHandler::*zoom)();
-    } zooms[] = {
-        {m_btnZoomAll, &TabSimple::CGraphHandler::ZoomAll},
-        {m_btnZoomSample, &TabSimple::CGraphHandler::ZoomSample},
-        {m_btnZoomStart, &TabSimple::CGraphHandler::ZoomStart},
-        {m_btnZoomLoop, &TabSimple::CGraphHandler::ZoomLoop},
-    };
-    for (const auto& zoom : zooms)
-        zoom.button->Bind(wxEVT_BUTTON, [this, fn = zoom.zoom](wxCommandEvent&) {
-            if (m_graphHandler)
-                (m_graphHandler.get()->*fn)();
-        });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnMenuGraph(event.GetId()); }, TabSimple::kMenuZoomAudioFile,
-         TabSimple::kMenuSplitSample);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuLoopCopyAll(); },
-         wxXmlResource::GetXRCID(wxS("ID_MENUITEM_LOOP_COPY_ALL")));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuZoomSelection(); }, kMenuZoomSelection);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuActivateSample(); }, kMenuActivateSample);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuRemoveSamples(); }, kMenuRemoveSample);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuClearWarnings(); }, kMenuClearWarnings);
-}
-
 // ---- Loop tuning and loop copy ----------------------------------------------------------
 
 void CTabSimple::TuneLoop(int direction)

@@ -80,6 +80,11 @@ public:
             samples[size_t(i)] = int32_t(amplitude * std::sin(2.0 * M_PI * hz * i / 44100.0));
         const auto wav = m_dir / (name + ".wav");
         VaskTest::WriteWav(wav, samples, 1, 16, 44100);
+        return AddFileStroke(wav, key, frames);
+    }
+    // A stroke over all frames of an existing audio file on key, focused; its stroke id, or -1.
+    int AddFileStroke(const std::filesystem::path& wav, int key, int frames)
+    {
         const int media = Project().AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
         if (media < 0)
             return -1;

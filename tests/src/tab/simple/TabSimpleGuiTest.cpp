@@ -1007,6 +1007,51 @@ TEST_F(SimplePage, RootKeyReanalysisReportsAndMovesByTheEstimate)
     }
 }
 
+// The same through files made by sox and the real pitch estimate: a clean sine is detected and
+// moves the stroke, noise is not.
+TEST_F(SimplePage, RootKeyReanalysisOfSoxMadeSoundsUsesThePitchEstimate)
+{
+    using namespace Project;
+    if (!VaskTest::HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    constexpr int kFrames = 22050;
+    const struct {
+        const char* what;
+        const char* synth;  // sox's generator and its level
+        int startKey, key;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"a confident A4", "sine 440 vol 0.5", 60, 69, "Reanalyze Root Key", "Sample Root Key detected: A4"},
+        {"a confident C4 moving down", "sine 261.63 vol 0.5", 64, 60, "Reanalyze Root Key",
+         "Sample Root Key detected: C4"},
+        {"white noise", "whitenoise vol 0.5", 60, 60, "Reanalyze Root Key Failed",
+         "Unable to detected Root Key. Please adjust Sample range and try again."},
+    };
+    VaskTest::CScratchDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make();
+        CTabSimple& p = Page();
+        VaskTest::CScopedPrompt prompt;
+        NAudio::ClearPitchCache();
+        const auto wav = dir / ("sox" + std::to_string(n++) + ".wav");
+        // -R: the same noise on every run.
+        ASSERT_TRUE(VaskTest::RunSox("-R -q -n -r 44100 -b 16 -c 1 \"" + wav.string() + "\" synth " +
+                                     std::to_string(kFrames) + "s " + c.synth));
+        const int id = h->AddFileStroke(wav, c.startKey, kFrames);
+        ASSERT_GE(id, 0);
+        h->Project().SetSelection(ESelection::kStrokes, {id});
+        ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
+        p.ReanalyzeRootKey();
+        ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, c.title);
+        EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_text, c.text);
+        EXPECT_EQ(int(h->Project().GetFocusZone()->GetParam(kZoneRootKey).GetNumber()), c.key);
+    }
+}
+
 TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
 {
     CTabSimple& p = Page();
