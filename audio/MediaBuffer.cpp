@@ -55,11 +55,43 @@ CMediaBuffer::~CMediaBuffer()
 
 void CMediaBuffer::SetFormat(int channels, uint32_t sampleRate, int bitsPerSample)
 {
+    ForgetPeaks();
     m_channels = channels;
     m_sampleRate = sampleRate;
     m_bitsPerSample = bitsPerSample;
     m_indexShift = channels == 1 ? 15 : channels == 2 ? 16 : 0;
     m_indexMask = channels == 1 ? 0x7FFF : channels == 2 ? 0xFFFF : 0;
+}
+
+bool CMediaBuffer::FindKnownPeak(int64_t first, int64_t end, float& peak, uint64_t& generation) const
+{
+    std::lock_guard<std::mutex> lock(m_peaksMutex);
+    generation = m_peaksGeneration;
+    for (const SKnownPeak& known : m_peaks)
+        if (known.first == first && known.end == end) {
+            peak = known.peak;
+            return true;
+        }
+    return false;
+}
+
+void CMediaBuffer::KeepPeak(int64_t first, int64_t end, float peak, uint64_t generation) const
+{
+    std::lock_guard<std::mutex> lock(m_peaksMutex);
+    // Contents changed while it was measured: not kept.
+    if (generation != m_peaksGeneration)
+        return;
+    // A few ranges: the strokes over one file keep asking the same ones.
+    if (m_peaks.size() >= 64)
+        m_peaks.erase(m_peaks.begin());
+    m_peaks.push_back({first, end, peak});
+}
+
+void CMediaBuffer::ForgetPeaks()
+{
+    std::lock_guard<std::mutex> lock(m_peaksMutex);
+    m_peaks.clear();
+    ++m_peaksGeneration;
 }
 
 uint64_t CMediaBuffer::GetByteSize() const
@@ -79,6 +111,7 @@ float** CMediaBuffer::EnsurePages(int32_t frame)
 float* CMediaBuffer::GetWritePointer(int32_t frame, int32_t frames, int32_t& framesInPage)
 {
     framesInPage = 0;
+    ForgetPeaks();
     if (frame < 0 || m_channels < 1 || m_channels > kMaxChannels)
         return nullptr;
     float** slot = EnsurePages(frame);
@@ -102,6 +135,7 @@ int CMediaBuffer::Extend(SFrameRange range)
 {
     if (m_status != kMediaLoaded)
         return m_status;
+    ForgetPeaks();
     range.first = std::max(range.first, 0);
     range.end = std::max(range.end, range.first);
     if (range.end > 0)
@@ -126,6 +160,7 @@ int CMediaBuffer::Extend(SFrameRange range)
         }
     }
     m_status = result;
+    ForgetPeaks();
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include <wx/string.h>
@@ -89,7 +90,17 @@ public:
     }
 
     void SetFormat(int channels, uint32_t sampleRate, int bitsPerSample);
-    void SetStatus(int status) { m_status = status; }
+    void SetStatus(int status)
+    {
+        m_status = status;
+        ForgetPeaks();
+    }
+
+    // A peak measured earlier over samples [first, end) of the loaded contents, kept until
+    // the contents or format change; false when none. `generation` is handed back to
+    // KeepPeak, which drops a peak measured across a change.
+    bool FindKnownPeak(int64_t first, int64_t end, float& peak, uint64_t& generation) const;
+    void KeepPeak(int64_t first, int64_t end, float peak, uint64_t generation) const;
 
 protected:
     std::vector<float*> m_pages;
@@ -105,6 +116,18 @@ protected:
     uint32_t m_sampleRate = 0;
     int m_bitsPerSample = 0;
     std::atomic<int> m_refCount{1};
+
+private:
+    void ForgetPeaks();
+
+    struct SKnownPeak {
+        int64_t first;
+        int64_t end;
+        float peak;
+    };
+    mutable std::mutex m_peaksMutex;
+    mutable std::vector<SKnownPeak> m_peaks;
+    uint64_t m_peaksGeneration = 0;
 };
 
 // A file that is not an audio file: reads as silence.

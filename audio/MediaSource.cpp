@@ -171,6 +171,26 @@ public:
     {
         if (end <= first)
             return 2.0f;
+        float peak = 0.0f;
+        uint64_t generation = 0;
+        if (m_buffer->FindKnownPeak(first, end, peak, generation))
+            return peak;
+        peak = MeasurePeak(first, end);
+        m_buffer->KeepPeak(first, end, peak, generation);
+        return peak;
+    }
+
+    std::shared_ptr<IMediaSamples> OpenStream() const override
+    {
+        if (m_buffer->GetStatus() != 0 || m_buffer->GetChannels() < 1)
+            return nullptr;
+        auto stream = std::make_shared<CStreamMediaSamples>(*m_buffer);
+        return stream->IsOk() ? stream : nullptr;
+    }
+
+private:
+    float MeasurePeak(int64_t first, int64_t end) const
+    {
         const int c = std::max(1, m_buffer->GetChannels());
         const SFrameRange loaded = m_buffer->GetLoadedRange();
         first = std::max<int64_t>(first, int64_t(loaded.first) * c);
@@ -207,15 +227,6 @@ public:
         return peak;
     }
 
-    std::shared_ptr<IMediaSamples> OpenStream() const override
-    {
-        if (m_buffer->GetStatus() != 0 || m_buffer->GetChannels() < 1)
-            return nullptr;
-        auto stream = std::make_shared<CStreamMediaSamples>(*m_buffer);
-        return stream->IsOk() ? stream : nullptr;
-    }
-
-private:
     CMediaBuffer* m_buffer;
     bool m_own;
 };

@@ -449,3 +449,38 @@ TEST_F(MediaBufferTest, StreamedMediaReadsAsItsBuffer)
         EXPECT_EQ(after, before);
     }
 }
+
+// Peaks are kept per buffer and range: a second reader of the same buffer gets the same
+// answer, and loading more of the file, another range or a changed file measures afresh.
+TEST_F(MediaBufferTest, KeptPeaksFollowTheLoadedContents)
+{
+    const auto path = MakeWav(m_dir / "k.wav", 2, 50000, 4);
+    const auto peakOf = [](int32_t frames, int seed) {
+        float peak = 0.0f;
+        for (int32_t f = 0; f < frames; ++f)
+            for (int c = 0; c < 2; ++c)
+                peak = std::max(peak, std::fabs(Expected(f, c, seed)));
+        return peak;
+    };
+    const wxString name = wxString::FromUTF8(path);
+    const int64_t whole = 2 * 50000;
+    std::shared_ptr<IMediaSamples> first = OpenMediaSamples(name, {0, 100});
+    ASSERT_EQ(first->GetStatus(), 0);
+    ASSERT_NE(peakOf(100, 4), peakOf(50000, 4));
+    EXPECT_EQ(first->GetSamplePeak(0, whole), peakOf(100, 4));
+    EXPECT_EQ(first->GetSamplePeak(0, whole), peakOf(100, 4));
+    // The same buffer loaded over the whole file: both readers see the new frames.
+    std::shared_ptr<IMediaSamples> second = OpenMediaSamples(name, {0, 50000});
+    EXPECT_EQ(second->GetSamplePeak(0, whole), peakOf(50000, 4));
+    EXPECT_EQ(first->GetSamplePeak(0, whole), peakOf(50000, 4));
+    // Another range is its own.
+    EXPECT_EQ(second->GetSamplePeak(0, 2 * 100), peakOf(100, 4));
+    // A private buffer of the file agrees.
+    EXPECT_EQ(OpenPrivateMediaSamples(name, {0, 50000})->GetSamplePeak(0, whole), peakOf(50000, 4));
+    // The file rewritten with other samples: read afresh once its readers are gone.
+    first.reset();
+    second.reset();
+    MakeWav(m_dir / "k.wav", 2, 50000, 5000);
+    ASSERT_NE(peakOf(100, 5000), peakOf(100, 4));
+    EXPECT_EQ(OpenMediaSamples(name, {0, 100})->GetSamplePeak(0, whole), peakOf(100, 5000));
+}
