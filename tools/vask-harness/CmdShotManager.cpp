@@ -64,34 +64,6 @@ public:
 };
 CSynchronisedWatch g_watch;
 
-void Close(CMainFrame* frame)
-{
-    if (Project::CProject* project = Project::GetCurrentProject())
-        project->SetModified(g_modified);
-    if (frame)
-        frame->Close(true);
-}
-
-// Writes the main window as it shows on the screen.
-void WriteFrame(CMainFrame* frame)
-{
-    frame->Update();
-    const wxRect rect = frame->GetScreenRect();
-    wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
-    {
-        wxScreenDC source;
-        wxMemoryDC target(bitmap);
-        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
-    }
-    if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_out), wxBITMAP_TYPE_PNG)) {
-        std::printf("shot: %s\n", g_out.c_str());
-    } else {
-        std::fprintf(stderr, "vask-harness: cannot write %s\n", g_out.c_str());
-        CHarnessApp::Result() = 1;
-    }
-    std::fflush(stdout);
-}
-
 void OnIdle(wxIdleEvent& event)
 {
     event.Skip();
@@ -110,9 +82,9 @@ void OnIdle(wxIdleEvent& event)
     if (frame && page) {
         frame->Refresh();
         frame->Update();
-        WriteFrame(frame);
+        CHarnessApp::WriteFrameShot(frame, g_out);
     }
-    Close(frame);
+    CHarnessApp::CloseKeeping(frame, g_modified);
 }
 
 void ShowManager()
@@ -123,7 +95,7 @@ void ShowManager()
     if (!page) {
         std::fprintf(stderr, "vask-harness shot manager: the program has no manager page\n");
         CHarnessApp::Result() = 1;
-        Close(frame);
+        CHarnessApp::CloseKeeping(frame, g_modified);
         return;
     }
     Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();

@@ -34,34 +34,6 @@ bool g_modified = false;
 bool g_refreshed = false;
 bool g_painted = false;
 
-void Close(CMainFrame* frame)
-{
-    if (Project::CProject* project = Project::GetCurrentProject())
-        project->SetModified(g_modified);
-    if (frame)
-        frame->Close(true);
-}
-
-// Writes the main window as it shows on the screen.
-void WriteFrame(CMainFrame* frame)
-{
-    frame->Update();
-    const wxRect rect = frame->GetScreenRect();
-    wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
-    {
-        wxScreenDC source;
-        wxMemoryDC target(bitmap);
-        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
-    }
-    if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_out), wxBITMAP_TYPE_PNG)) {
-        std::printf("shot: %s\n", g_out.c_str());
-    } else {
-        std::fprintf(stderr, "vask-harness: cannot write %s\n", g_out.c_str());
-        CHarnessApp::Result() = 1;
-    }
-    std::fflush(stdout);
-}
-
 CTabBase* ShownPage(CMainFrame* frame)
 {
     CNoteBook* notebook = frame && frame->GetView() ? frame->GetView()->GetNoteBook() : nullptr;
@@ -106,9 +78,9 @@ void OnIdle(wxIdleEvent& event)
     wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
     if (frame && page) {
         page->Unbind(wxEVT_PAINT, &OnPaint);
-        WriteFrame(frame);
+        CHarnessApp::WriteFrameShot(frame, g_out);
     }
-    Close(frame);
+    CHarnessApp::CloseKeeping(frame, g_modified);
 }
 
 void ShowPage()
@@ -119,7 +91,7 @@ void ShowPage()
     if (!page) {
         std::fprintf(stderr, "vask-harness shot: the program has no such page\n");
         CHarnessApp::Result() = 1;
-        Close(frame);
+        CHarnessApp::CloseKeeping(frame, g_modified);
         return;
     }
     Project::CProject* project = Project::GetCurrentProject();

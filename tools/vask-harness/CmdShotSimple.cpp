@@ -43,27 +43,6 @@ CTabSimple* SimplePage(CMainFrame* frame)
     return notebook ? notebook->GetSimpleTab() : nullptr;
 }
 
-void Close(CMainFrame* frame)
-{
-    if (Project::CProject* project = Project::GetCurrentProject())
-        project->SetModified(g_modified);
-    if (frame)
-        frame->Close(true);
-}
-
-bool WriteFrame(CMainFrame* frame)
-{
-    frame->Update();
-    const wxRect rect = frame->GetScreenRect();
-    wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
-    {
-        wxScreenDC source;
-        wxMemoryDC target(bitmap);
-        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
-    }
-    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_out), wxBITMAP_TYPE_PNG);
-}
-
 void OnIdle(wxIdleEvent& event)
 {
     event.Skip();
@@ -81,15 +60,9 @@ void OnIdle(wxIdleEvent& event)
         frame->Refresh();
         frame->Update();
         std::printf("class: %d width: %d\n", page->GetSizeClass(), page->GetSize().GetWidth());
-        if (WriteFrame(frame)) {
-            std::printf("shot: %s\n", g_out.c_str());
-        } else {
-            std::fprintf(stderr, "vask-harness: cannot write %s\n", g_out.c_str());
-            CHarnessApp::Result() = 1;
-        }
-        std::fflush(stdout);
+        CHarnessApp::WriteFrameShot(frame, g_out);
     }
-    Close(frame);
+    CHarnessApp::CloseKeeping(frame, g_modified);
 }
 
 void ShowSimplePage()
@@ -98,7 +71,7 @@ void ShowSimplePage()
     if (!SimplePage(frame)) {
         std::fprintf(stderr, "vask-harness shot simple: the program has no simple page\n");
         CHarnessApp::Result() = 1;
-        Close(frame);
+        CHarnessApp::CloseKeeping(frame, g_modified);
         return;
     }
     Project::CProject* project = Project::GetCurrentProject();

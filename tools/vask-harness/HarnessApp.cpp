@@ -13,6 +13,8 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/soundlibrary/Endpoint.h"
+#include "project/CurrentProject.h"
+#include "project/Project.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/main/MainFrame.h"
 #include "tools/siminstrument/FileTransferResponder.h"
@@ -160,11 +162,14 @@ void CHarnessApp::OnIdleAfterConnect(wxIdleEvent& event)
 
 void CHarnessApp::WriteShot()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame)
-        return;
+    // The whole frame with its status bar.
+    if (CMainFrame* frame = GetMainFrame())
+        WriteFrameShot(frame, Options().shot);
+}
+
+void CHarnessApp::WriteFrameShot(wxWindow* frame, const std::string& file)
+{
     frame->Update();
-    // The whole frame with its status bar, as it shows on the screen.
     const wxRect rect = frame->GetScreenRect();
     wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
     {
@@ -172,7 +177,6 @@ void CHarnessApp::WriteShot()
         wxMemoryDC target(bitmap);
         target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
     }
-    const std::string& file = Options().shot;
     if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
         std::printf("shot: %s\n", file.c_str());
     } else {
@@ -180,6 +184,14 @@ void CHarnessApp::WriteShot()
         Result() = 1;
     }
     std::fflush(stdout);
+}
+
+void CHarnessApp::CloseKeeping(wxWindow* frame, bool modified)
+{
+    if (Project::CProject* project = Project::GetCurrentProject())
+        project->SetModified(modified);
+    if (frame)
+        frame->Close(true);
 }
 
 }  // namespace VaskHarness

@@ -39,6 +39,11 @@ public:
     static std::function<void()>& AfterConnect();
     // Run once after the program's start-up, before the simulated instrument is plugged in.
     static std::function<void()>& AfterStart();
+    // Writes the frame as it shows on the screen to file and prints "shot: FILE"; a failure
+    // is told on stderr and sets Result().
+    static void WriteFrameShot(wxWindow* frame, const std::string& file);
+    // Puts the project's modified flag back as it was before the run, then closes the frame.
+    static void CloseKeeping(wxWindow* frame, bool modified);
 
 private:
     struct SOverrides;
