@@ -139,6 +139,8 @@ struct SDrawFonts {
     mutable std::map<int, wxSize> countExtents;  // of the marker counts
     // Of the names and labels, by font (0 small, 1 large, 2 label) and text.
     mutable std::map<std::pair<int, wxString>, wxSize> textExtents;
+    // Sample button labels made smaller to fit, by font and room.
+    mutable std::map<std::pair<int, int>, wxFont> fittedLabels;
 };
 
 namespace {
@@ -152,6 +154,27 @@ wxSize TextExtent(const SDrawFonts& fonts, wxDC& dc, int font, const wxString& t
     if (added)
         extent->second = dc.GetTextExtent(text);
     return extent->second;
+}
+
+// Font `font` (0 small, 1 large), or the largest smaller size of it in which `text` takes at
+// most `room` pixels.
+const wxFont& FittedFont(const SDrawFonts& fonts, wxDC& dc, int font, const wxString& text, int room)
+{
+    const wxFont& base = font == 0 ? fonts.small : fonts.large;
+    dc.SetFont(base);
+    if (TextExtent(fonts, dc, font, text).GetWidth() <= room)
+        return base;
+    auto [fitted, added] = fonts.fittedLabels.try_emplace(std::make_pair(font, room), base);
+    if (added) {
+        int pixels = base.GetPixelSize().GetHeight();
+        for (; pixels > 6; --pixels) {
+            fitted->second.SetPixelSize(wxSize(0, pixels));
+            dc.SetFont(fitted->second);
+            if (dc.GetTextExtent(text).GetWidth() <= room)
+                break;
+        }
+    }
+    return fitted->second;
 }
 
 }  // namespace
@@ -646,11 +669,15 @@ void CKeyGeometry::DrawSampleButton(wxDC& dc, const SRect& button, int index, co
     const SRect r{button.x + 1, button.y + 1, button.width - 2, button.height - 2};
     dc.DrawRoundedRectangle(r.x, r.y, r.width, r.height, 2);
     const int font = button.height < 20 ? 0 : 1;
-    dc.SetFont(font == 0 ? Fonts().small : Fonts().large);
+    const int e = (2 * r.height) / 6 - 1;
+    const int dotX = r.x + r.width - 3 * e;
     dc.SetTextForeground(text);
     const wxString label = wxString::Format("Sample %d", index + 1);
-    const wxSize extent = TextExtent(Fonts(), dc, font, label);
-    const wxCoord th = extent.GetHeight();
+    // The label stays left of the dot: a narrow button takes a smaller font.
+    const wxFont& labelFont = FittedFont(Fonts(), dc, font, label, dotX - 2 - (r.x + 4));
+    dc.SetFont(labelFont);
+    const bool own = &labelFont == (font == 0 ? &Fonts().small : &Fonts().large);
+    const wxCoord th = own ? TextExtent(Fonts(), dc, font, label).GetHeight() : dc.GetTextExtent(label).GetHeight();
     Text(dc, label, r.x + 4, r.y + (r.height - th) / 2);
 
     dc.SetPen(wxPen(Theme(7), 3));
@@ -660,8 +687,7 @@ void CKeyGeometry::DrawSampleButton(wxDC& dc, const SRect& button, int index, co
     else
         dot = Theme(indicatorHovered ? 51 : 7);
     dc.SetBrush(wxBrush(dot));
-    const int e = (2 * r.height) / 6 - 1;
-    dc.DrawEllipse(r.x + r.width - 3 * e, r.y + r.height / 2 - e, 2 * e, 2 * e);
+    dc.DrawEllipse(dotX, r.y + r.height / 2 - e, 2 * e, 2 * e);
 }
 
 void CKeyGeometry::DrawShiftMark(wxDC& dc, SPoint mouse, int, int height) const

@@ -49,7 +49,10 @@ void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect) const
         const double scale = Kivo::GetGuiScale();
         dc.SetFont(DefaultFont());
         dc.SetTextForeground(Grey());
-        dc.DrawText(m_label, TruncToInt(m_pixel + 5 * scale), TruncToInt(rect.y + 3 * scale));
+        // A label that would be cut at the right edge is left out; its tick stays.
+        const int x = TruncToInt(m_pixel + 5 * scale);
+        if (x + dc.GetTextExtent(m_label).x <= rect.x + rect.width)
+            dc.DrawText(m_label, x, TruncToInt(rect.y + 3 * scale));
         dc.SetPen(wxPen(Grey(), 1));
         dc.DrawLine(m_pixel, rect.y + rect.height - rect.height / 2 - 1, m_pixel, rect.y + rect.height - 1);
     } else if (m_kind == 2) {

@@ -392,5 +392,36 @@ TEST_F(KeyDrawingGuiTest, ScreenshotsOfTwelveZonesWithAFocusedZoneOfEightSamples
         << "the focused sample's button";
 }
 
+// A narrow button's label ends left of its dot, at every keyboard width.
+TEST_F(KeyDrawingGuiTest, SampleButtonLabelsStayLeftOfTheirDots)
+{
+    AddStrokeAt(60);
+    AddStrokeAt(60, true);
+    SetRangeRaw(60, 50, 70);
+    Flush();
+    Focus(60);
+    for (const int width : {700, 1100, 1400, 2000}) {
+        Kbd::SKeyMetrics m;
+        Kbd::SSize fitted;
+        for (int i = 0; i < 3 && m_base.FitToWidth(Kbd::SSize{width, 200}, m, fitted); ++i)
+            m_base.ApplyMetrics(m);
+        const wxBitmap b = Draw(fitted.width, fitted.height);
+        Kbd::SSampleButtonRow row;
+        ASSERT_TRUE(G().GetSampleButtons(Layout0(), row));
+        ASSERT_EQ(2, row.count);
+        for (int i = 0; i < row.count; ++i) {
+            const Kbd::SRect& button = row.buttons[static_cast<size_t>(i)];
+            const Kbd::SRect r{button.x + 1, button.y + 1, button.width - 2, button.height - 2};
+            const int e = (2 * r.height) / 6 - 1;
+            const int dotX = r.x + r.width - 3 * e;
+            const wxColour fill = At(b, SPoint{r.x + 2, r.y + r.height / 2});
+            // The column between the label's room and the dot's outline holds only the fill.
+            const Kbd::SRect gap{dotX - 2, r.y + 2, 1, r.height - 4};
+            EXPECT_EQ(gap.height, CountNear(b, gap, fill, 30))
+                << "width " << width << ", button " << i + 1;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace KbdTest

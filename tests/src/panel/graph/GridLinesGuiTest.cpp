@@ -27,6 +27,22 @@ TEST_F(GridLinesGuiTest, FullTimeLineWithLabelAndTick)
     EXPECT_TRUE(ColourNear(PixelAt(label, 200, 140), *wxWHITE, 0));
 }
 
+TEST_F(GridLinesGuiTest, ALabelCutByTheRightEdgeIsLeftOutButItsTickStays)
+{
+    const wxRect r(0, 0, 230, 300);
+    for (const int pixel : {200, 225}) {
+        Plot::CTimeGridLine line(0, pixel, "1000 ms");
+        line.UpdatePixel(m_plot);
+        const wxBitmap label = Draw([&](wxDC& dc) { line.DrawLabel(dc, r); }, *wxWHITE);
+        EXPECT_EQ(CountPixels(label, wxRect(pixel + 1, 0, 230 - pixel - 1, 140), Not(*wxWHITE)), 0) << pixel;
+        EXPECT_TRUE(ColourNear(PixelAt(label, pixel, 298), kGrey, 0)) << "tick at " << pixel;
+    }
+    Plot::CTimeGridLine fits(0, 20, "1000 ms");
+    fits.UpdatePixel(m_plot);
+    const wxBitmap shown = Draw([&](wxDC& dc) { fits.DrawLabel(dc, r); }, *wxWHITE);
+    EXPECT_GT(CountPixels(shown, wxRect(25, 3, 100, 20), Not(*wxWHITE)), 0) << "a label with room is drawn";
+}
+
 TEST_F(GridLinesGuiTest, LabelOnlyLineSitsLeftOfItsPixel)
 {
     Plot::CTimeGridLine line(2, 200, "1.000");
