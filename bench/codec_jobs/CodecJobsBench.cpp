@@ -16,7 +16,8 @@
 // Each stroke's input is wrapped so that the worker coding it notes, between taking and
 // giving back its samples, its thread CPU time and wall time: "cpu N ..." is the workers'
 // CPU time per stroke, "busy N ..." the wall time per stroke inside the coder and
-// "critical N ..." the time from the last stroke's end on its worker to the report (all in
+// "critical N ..." the time from the last stroke's end on its worker to the report, "startup
+// N ..." the time from the start to every worker having begun its first stroke (all in
 // seconds, median, least and largest over the rounds); CPU time is what a loaded machine
 // distorts least.
 
@@ -31,6 +32,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -144,6 +146,7 @@ struct STimes {
     double busy = 0;      // Wall seconds per stroke inside the coder
     double critical = 0;  // The last stroke's end on its worker to the report
     double faults = 0;    // The process's minor page faults per stroke
+    double startup = 0;   // Start to the moment every worker has begun its first stroke
 };
 
 long MinorFaults()
@@ -181,6 +184,13 @@ bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Kivo::C
     times.cpu = cpu / double(spans.size());
     times.busy = busy / double(spans.size());
     times.critical = std::chrono::duration<double>(reported - last).count();
+    std::vector<Clock::time_point> begins;
+    for (const SStrokeSpan& s : spans)
+        begins.push_back(s.begin);
+    std::sort(begins.begin(), begins.end());
+    const int allowed = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const size_t workers = std::min(begins.size(), static_cast<size_t>(allowed));
+    times.startup = workers == 0 ? 0 : std::chrono::duration<double>(begins[workers - 1] - t0).count();
     return listener.m_result == 0;
 }
 
@@ -323,7 +333,7 @@ int main(int argc, char** argv)
         timed.push_back(std::make_unique<CTimedStream>(*item->m_input, spans[i]));
         items.push_back(std::make_unique<Kivo::Codec::Util::SEncodeItem>(item->m_settings, timed.back().get(), false));
     }
-    std::map<int, std::vector<double>> whole, strokes, tails, cpus, busies, criticals, faults;
+    std::map<int, std::vector<double>> whole, strokes, tails, cpus, busies, criticals, faults, startups;
 
     std::string reference;
     bool same = true;
@@ -347,6 +357,7 @@ int main(int argc, char** argv)
                 busies[threads].push_back(times.busy);
                 criticals[threads].push_back(times.critical);
                 faults[threads].push_back(times.faults);
+                startups[threads].push_back(times.startup);
             }
         }
     }
@@ -363,7 +374,8 @@ int main(int argc, char** argv)
         for (const auto& [name, values] : {std::pair<const char*, std::vector<double>&>{"cpu", cpus[threads]},
                                            {"busy", busies[threads]},
                                            {"critical", criticals[threads]},
-                                           {"faults", faults[threads]}}) {
+                                           {"faults", faults[threads]},
+                                           {"startup", startups[threads]}}) {
             const Bench::SStats v = Bench::Stats(values);
             std::printf("%s %d %.6f %.6f %.6f\n", name, threads, v.median, v.min, v.max);
         }

@@ -11,7 +11,8 @@
 # Beside each speed-up, the figures a loaded machine distorts least: the workers' CPU time
 # per stroke (their thread clocks) at one and at N workers, the wall time a stroke spends
 # inside the coder, the page faults per stroke, the critical path (the last stroke's end on
-# its worker to the report) and the speed-up those figures allow.
+# its worker to the report), the time until every worker has begun its first stroke and the
+# speed-up those figures allow.
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 BIN="${VASK_BENCH_BIN:?}/codec_jobs/codec_jobs_bench"
@@ -66,11 +67,13 @@ for w in "${WORKERS[@]}"; do
     read -r k1 _ <<<"$(stat_of critical 1)"
     read -r kw klo khi <<<"$(stat_of critical "$w")"
     read -r fw _ <<<"$(stat_of faults "$w")"
-    printf '  CPU per stroke (workers'"'"' thread clocks) 1 worker %.3f ms, %d workers %.3f ms [%.3f..%.3f] = %.2fx; wall inside a stroke %.3f ms; page faults per stroke %.1f; critical path %.2f ms [%.2f..%.2f] (1 worker %.2f ms); CPU-time speed-up %.2fx\n' \
+    read -r uw ulo uhi <<<"$(stat_of startup "$w")"
+    printf '  CPU per stroke (workers'"'"' thread clocks) 1 worker %.3f ms, %d workers %.3f ms [%.3f..%.3f] = %.2fx; wall inside a stroke %.3f ms; page faults per stroke %.1f; critical path %.2f ms [%.2f..%.2f] (1 worker %.2f ms); all workers started after %.2f ms [%.2f..%.2f]; CPU-time speed-up %.2fx\n' \
       "$(bench_calc 'a * 1000' "a=$c1")" "$w" "$(bench_calc 'a * 1000' "a=$cw")" "$(bench_calc 'a * 1000' "a=$clo")" \
       "$(bench_calc 'a * 1000' "a=$chi")" "$(bench_calc 'a / b' "a=$cw" "b=$c1")" "$(bench_calc 'a * 1000' "a=$bw")" "$fw" \
       "$(bench_calc 'a * 1000' "a=$kw")" "$(bench_calc 'a * 1000' "a=$klo")" "$(bench_calc 'a * 1000' "a=$khi")" \
-      "$(bench_calc 'a * 1000' "a=$k1")" \
+      "$(bench_calc 'a * 1000' "a=$k1")" "$(bench_calc 'a * 1000' "a=$uw")" "$(bench_calc 'a * 1000' "a=$ulo")" \
+      "$(bench_calc 'a * 1000' "a=$uhi")" \
       "$(bench_calc '(n * a + k) / (n * b / w + j)' "n=$strokes" "a=$c1" "k=$k1" "b=$cw" "w=$w" "j=$kw")"
   fi
 done
