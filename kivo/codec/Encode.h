@@ -43,8 +43,8 @@ public:
     void Finish(DUzoStream& output) override;
 
     // Writes the header sections to output at once, and then each stroke section as soon
-    // as the strokes before it in the file are coded (on the coding thread that ends it);
-    // Finish writes the rest. The output stays until Finish or StopStreaming.
+    // as the strokes before it in the file are coded (on the coding thread that ends it, or
+    // on one already writing); Finish writes the rest. The output stays until Finish or StopStreaming.
     void StreamTo(DUzoStream& output);
     // Nothing more is written to the streamed output (a write under way ends first).
     void StopStreaming();

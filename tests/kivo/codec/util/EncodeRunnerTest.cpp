@@ -467,16 +467,16 @@ namespace {
 // The file output with its first write from a coding thread held on a gate.
 class CHeldWriteOutput : public IContainerOutput {
 public:
-    CHeldWriteOutput(std::unique_ptr<IContainerOutput> inner, CGate& gate, std::atomic<bool>& held,
+    CHeldWriteOutput(std::unique_ptr<IContainerOutput> inner, CGate& gate, std::shared_ptr<std::atomic<bool>> held,
                      std::thread::id main)
-        : m_inner(std::move(inner)), m_gate(gate), m_held(held), m_main(main)
+        : m_inner(std::move(inner)), m_gate(gate), m_held(std::move(held)), m_main(main)
     {
     }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     bool Seek(int64_t position) override { return m_inner->Seek(position); }
     bool Write(const uint8_t* bytes, size_t count) override
     {
-        if (std::this_thread::get_id() != m_main && !m_held.exchange(true))
+        if (std::this_thread::get_id() != m_main && !m_held->exchange(true))
             m_gate.Wait();
         return m_inner->Write(bytes, count);
     }
@@ -486,7 +486,7 @@ public:
 private:
     std::unique_ptr<IContainerOutput> m_inner;
     CGate& m_gate;
-    std::atomic<bool>& m_held;
+    std::shared_ptr<std::atomic<bool>> m_held;
     std::thread::id m_main;
 };
 
@@ -500,10 +500,11 @@ TEST_F(EncodeRunner, StrokesEndingDuringAWriteLeaveItToTheWriter)
     ASSERT_EQ(Run(strokes, CodecTest::kF4, 1), 0);
     const std::vector<unsigned char> serialBytes = VaskTest::ReadBytes(m_target);
 
-    CGate writeGate;
-    std::atomic<bool> held{false};
+    // The fixture's gates outlive the runner and are opened before it goes.
+    CGate& writeGate = m_gates[2];
+    auto held = std::make_shared<std::atomic<bool>>(false);
     CScopedContainerOutputFactory factory(
-        [&, main = std::this_thread::get_id()](const wxString& path, Kivo::FileStream::CMetaData& meta) {
+        [&, held, main = std::this_thread::get_id()](const wxString& path, Kivo::FileStream::CMetaData& meta) {
             return std::unique_ptr<IContainerOutput>(
                 std::make_unique<CHeldWriteOutput>(CreateFileContainerOutput(path, meta), writeGate, held, main));
         });
@@ -513,7 +514,7 @@ TEST_F(EncodeRunner, StrokesEndingDuringAWriteLeaveItToTheWriter)
     m_recorder.m_results.clear();
     m_recorder.m_percents.clear();
     ASSERT_EQ(Start(strokes, CodecTest::kF4, 3), 0);
-    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return held->load(); }));
     m_gates[0].Open();
     m_gates[1].Open();
     ASSERT_TRUE(PumpUntil([&] { return m_recorder.m_percents.size() == 2; }));
