@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
 # (the worker pool and its shut-down at exit, the transcode's jobs, the stroke renderer, the real-time hand-off primitives, the codec's
-# concurrent encodes, the audio streams, the stroke fader, the USB layer's completions and
+# concurrent encodes and the encode runner's workers, the audio streams, the stroke fader, the USB layer's completions and
 # the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [build-dir]      (default build-tsan; uses ccache when installed)
@@ -19,6 +19,7 @@ binaries=(
   "audio_tests|*"
   "kivo_audio_tests|Stream.*:RingBuffer.*"
   "kivo_codec_tests|*Thread*"
+  "kivo_codec_util_tests|EncodeRunner.*"
   "kivo_usb_tests|*"
   "siminstrument_tests|CSimUsb*"
   "panel_graph_gui_tests|GraphThreads.*"

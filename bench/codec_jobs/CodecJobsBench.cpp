@@ -13,6 +13,13 @@
 // the environment variable VASK_BENCH_PEER_DIR, writes the decoded strokes there as 16-bit
 // WAVs: the PCM the peer is given. With VASK_BENCH_PROJECT set, only writes the project
 // there (for `vask-tool codec generate`) and exits.
+// Each stroke's input is wrapped so that the worker coding it notes, between taking and
+// giving back its samples, its thread CPU time and wall time: "cpu N ..." is the workers'
+// CPU time per stroke, "busy N ..." the wall time per stroke inside the coder and
+// "critical N ..." the time from the last stroke's end on its worker to the report, "startup
+// N ..." the time from the start to every worker having begun its first stroke (all in
+// seconds, median, least and largest over the rounds); CPU time is what a loaded machine
+// distorts least.
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +32,11 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -73,25 +84,113 @@ private:
     wxEventLoopBase& m_loop;
 };
 
-struct STimes {
-    double whole = 0;    // Start to the report
-    double strokes = 0;  // Start to the last stroke job's end
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One stroke's coding as its worker saw it.
+struct SStrokeSpan {
+    double cpu = 0;  // the worker's CPU seconds from taking the samples to giving them back
+    Clock::time_point begin, end;
 };
 
-// The encode jobs on `threads` workers; false when the encode failed.
-bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Codec::CProject2Struct& input, int threads,
-             STimes& times)
+// A stroke's input as the coder sees it, noting when a worker takes and gives back its
+// samples. Each stroke is coded by one worker at a time, so its span needs no lock.
+class CTimedStream : public Kivo::Codec::CSmpStream {
+public:
+    CTimedStream(Kivo::Codec::CSmpStream& inner, SStrokeSpan& span) : m_inner(inner), m_span(span)
+    {
+        m_info = inner.Info();
+    }
+    int32_t GetPosition() const override { return m_inner.GetPosition(); }
+    void SetPosition(int32_t position) override { m_inner.SetPosition(position); }
+    int32_t* At(int32_t index) override { return m_inner.At(index); }
+    void Push(int32_t value) override { m_inner.Push(value); }
+    int32_t GetSize() const override { return m_inner.GetSize(); }
+    int32_t Write(const int32_t* values, int32_t n) override { return m_inner.Write(values, n); }
+    void WriteAt(int32_t position, const int32_t* values, int32_t n) override { m_inner.WriteAt(position, values, n); }
+    int32_t ReadAt(int32_t* destination, int32_t n, int32_t position) const override
+    {
+        return m_inner.ReadAt(destination, n, position);
+    }
+    int32_t Read(int32_t* destination, int32_t n) override { return m_inner.Read(destination, n); }
+    const int32_t* Data(int32_t index) const override { return m_inner.Data(index); }
+    void Reserve(int32_t count) override { m_inner.Reserve(count); }
+    void Acquire() override
+    {
+        m_span.begin = Clock::now();
+        m_cpu = ThreadCpuSeconds();
+        m_inner.Acquire();
+        m_info = m_inner.Info();
+    }
+    void Release() override
+    {
+        m_inner.Release();
+        m_span.cpu = ThreadCpuSeconds() - m_cpu;
+        m_span.end = Clock::now();
+    }
+
+private:
+    Kivo::Codec::CSmpStream& m_inner;
+    SStrokeSpan& m_span;
+    double m_cpu = 0;
+};
+
+struct STimes {
+    double whole = 0;     // Start to the report
+    double strokes = 0;   // Start to the last stroke job's end (as the GUI thread heard it)
+    double cpu = 0;       // The workers' CPU seconds per stroke
+    double busy = 0;      // Wall seconds per stroke inside the coder
+    double critical = 0;  // The last stroke's end on its worker to the report
+    double faults = 0;    // The process's minor page faults per stroke
+    double startup = 0;   // Start to the moment every worker has begun its first stroke
+};
+
+long MinorFaults()
 {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The encode jobs on `threads` workers; false when the encode failed.
+bool RunJobs(const Codec::CodecVersion& version, const wxString& target, Kivo::Codec::VR1::SSmpFile& file,
+             Kivo::Codec::Util::EncodeItemList& items, std::vector<SStrokeSpan>& spans, int threads, STimes& times)
+{
+    std::fill(spans.begin(), spans.end(), SStrokeSpan{});
     std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     CListener listener(*loop);
     Kivo::Codec::Util::CEncodeBundle bundle(version, target, &listener, &listener);
     bundle.SetMaxThreads(threads);
+    const long faults = MinorFaults();
     const auto t0 = Clock::now();
-    if (bundle.Start(input.GetSmpFile(), input.GetItems()) != 0)
+    if (bundle.Start(file, items) != 0)
         return false;
     loop->Run();
-    times.whole = Seconds(t0);
+    const auto reported = Clock::now();
+    times.faults = double(MinorFaults() - faults) / double(spans.size());
+    times.whole = std::chrono::duration<double>(reported - t0).count();
     times.strokes = std::chrono::duration<double>(listener.m_strokesDone - t0).count();
+    Clock::time_point last = t0;
+    double cpu = 0, busy = 0;
+    for (const SStrokeSpan& s : spans) {
+        cpu += s.cpu;
+        busy += std::chrono::duration<double>(s.end - s.begin).count();
+        last = std::max(last, s.end);
+    }
+    times.cpu = cpu / double(spans.size());
+    times.busy = busy / double(spans.size());
+    times.critical = std::chrono::duration<double>(reported - last).count();
+    std::vector<Clock::time_point> begins;
+    for (const SStrokeSpan& s : spans)
+        begins.push_back(s.begin);
+    std::sort(begins.begin(), begins.end());
+    const int allowed = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const size_t workers = std::min(begins.size(), static_cast<size_t>(allowed));
+    times.startup = workers == 0 ? 0 : std::chrono::duration<double>(begins[workers - 1] - t0).count();
     return listener.m_result == 0;
 }
 
@@ -225,14 +324,24 @@ int main(int argc, char** argv)
     const double render = Seconds(t0);
     // Rounds alternate the worker counts (reversed every other round): the machine may be shared.
     constexpr int kRounds = 5;
-    std::map<int, std::vector<double>> whole, strokes, tails;
+    // The runs code timed views of the inputs; the check below decodes against the inputs.
+    std::vector<SStrokeSpan> spans(input.GetItems().size());
+    std::vector<std::unique_ptr<CTimedStream>> timed;
+    Kivo::Codec::Util::EncodeItemList items;
+    for (size_t i = 0; i < input.GetItems().size(); ++i) {
+        const auto& item = input.GetItems()[i];
+        timed.push_back(std::make_unique<CTimedStream>(*item->m_input, spans[i]));
+        items.push_back(std::make_unique<Kivo::Codec::Util::SEncodeItem>(item->m_settings, timed.back().get(), false));
+    }
+    std::map<int, std::vector<double>> whole, strokes, tails, cpus, busies, criticals, faults, startups;
+
     std::string reference;
     bool same = true;
     for (int round = -1; round < kRounds; ++round) {  // round -1 warms up
         for (size_t k = 0; k < workers.size(); ++k) {
             const int threads = workers[round % 2 ? workers.size() - 1 - k : k];
             STimes times;
-            if (!RunJobs(version, names.GetFileName(), input, threads, times)) {
+            if (!RunJobs(version, names.GetFileName(), input.GetSmpFile(), items, spans, threads, times)) {
                 std::fprintf(stderr, "FAILED: check failed: the encode on %d workers failed\n", threads);
                 return 1;
             }
@@ -244,6 +353,11 @@ int main(int argc, char** argv)
                 whole[threads].push_back(times.whole);
                 strokes[threads].push_back(times.strokes);
                 tails[threads].push_back(times.whole - times.strokes);
+                cpus[threads].push_back(times.cpu);
+                busies[threads].push_back(times.busy);
+                criticals[threads].push_back(times.critical);
+                faults[threads].push_back(times.faults);
+                startups[threads].push_back(times.startup);
             }
         }
     }
@@ -257,6 +371,14 @@ int main(int argc, char** argv)
                             t = Bench::Stats(tails[threads]);
         std::printf("jobs %d %.4f %.4f %.4f\nstrokejobs %d %.4f %.4f %.4f\ntail %d %.4f %.4f %.4f\n", threads, w.median,
                     w.min, w.max, threads, s.median, s.min, s.max, threads, t.median, t.min, t.max);
+        for (const auto& [name, values] : {std::pair<const char*, std::vector<double>&>{"cpu", cpus[threads]},
+                                           {"busy", busies[threads]},
+                                           {"critical", criticals[threads]},
+                                           {"faults", faults[threads]},
+                                           {"startup", startups[threads]}}) {
+            const Bench::SStats v = Bench::Stats(values);
+            std::printf("%s %d %.6f %.6f %.6f\n", name, threads, v.median, v.min, v.max);
+        }
     }
     std::printf("strokes %zu\n", input.GetItems().size());
     input.GetItems().clear();

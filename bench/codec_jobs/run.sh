@@ -8,6 +8,11 @@
 # - `vask-tool codec generate` of the whole project, as the program runs it, --jobs 1
 #   against --jobs 6, with each one's peak memory; the output byte-identical for every
 #   job count.
+# Beside each speed-up, the figures a loaded machine distorts least: the workers' CPU time
+# per stroke (their thread clocks) at one and at N workers, the wall time a stroke spends
+# inside the coder, the page faults per stroke, the critical path (the last stroke's end on
+# its worker to the report), the time until every worker has begun its first stroke and the
+# speed-up those figures allow.
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 BIN="${VASK_BENCH_BIN:?}/codec_jobs/codec_jobs_bench"
@@ -38,6 +43,7 @@ for f in "$WORK"/peer/s*.wav; do
 done
 echo "  check flac's files decode to the same 14-bit PCM: ok"
 read -r one _ <<<"$(stat_of jobs 1)"
+strokes=$(echo "$result" | awk '/^strokes/ {print $2}')
 for w in "${WORKERS[@]}"; do
   read -r med lo hi <<<"$(stat_of jobs "$w")"
   [ -n "$med" ] || bench_fail "no time for $w workers"
@@ -55,6 +61,20 @@ for w in "${WORKERS[@]}"; do
       "$(bench_calc 'a / b' "a=$one" "b=$lo")" "$(bench_calc '0.75 * w' "w=$w")" \
       "$(awk -v a="$one" -v b="$med" -v w="$w" 'BEGIN { print (a / b >= 0.75 * w ? "met" : "NOT met") }')" \
       "$(bench_calc 'a / b' "a=$s1" "b=$smed")" $(stat_of tail "$w" | awk '{ printf "%.3f %.3f %.3f", $1 * 1000, $2 * 1000, $3 * 1000 }')
+    read -r c1 _ <<<"$(stat_of cpu 1)"
+    read -r cw clo chi <<<"$(stat_of cpu "$w")"
+    read -r bw _ <<<"$(stat_of busy "$w")"
+    read -r k1 _ <<<"$(stat_of critical 1)"
+    read -r kw klo khi <<<"$(stat_of critical "$w")"
+    read -r fw _ <<<"$(stat_of faults "$w")"
+    read -r uw ulo uhi <<<"$(stat_of startup "$w")"
+    printf '  CPU per stroke (workers'"'"' thread clocks) 1 worker %.3f ms, %d workers %.3f ms [%.3f..%.3f] = %.2fx; wall inside a stroke %.3f ms; page faults per stroke %.1f; critical path %.2f ms [%.2f..%.2f] (1 worker %.2f ms); all workers started after %.2f ms [%.2f..%.2f]; CPU-time speed-up %.2fx\n' \
+      "$(bench_calc 'a * 1000' "a=$c1")" "$w" "$(bench_calc 'a * 1000' "a=$cw")" "$(bench_calc 'a * 1000' "a=$clo")" \
+      "$(bench_calc 'a * 1000' "a=$chi")" "$(bench_calc 'a / b' "a=$cw" "b=$c1")" "$(bench_calc 'a * 1000' "a=$bw")" "$fw" \
+      "$(bench_calc 'a * 1000' "a=$kw")" "$(bench_calc 'a * 1000' "a=$klo")" "$(bench_calc 'a * 1000' "a=$khi")" \
+      "$(bench_calc 'a * 1000' "a=$k1")" "$(bench_calc 'a * 1000' "a=$uw")" "$(bench_calc 'a * 1000' "a=$ulo")" \
+      "$(bench_calc 'a * 1000' "a=$uhi")" \
+      "$(bench_calc '(n * a + k) / (n * b / w + j)' "n=$strokes" "a=$c1" "k=$k1" "b=$cw" "w=$w" "j=$kw")"
   fi
 done
 

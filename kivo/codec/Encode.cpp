@@ -181,17 +181,18 @@ void CEncode::EncodeStroke(const SStrokeSettings& settings, CSmpStream& stream)
     stroke.code.m_shift = reader.GetShift();
     stroke.finalPrecision = reader.GetPrecision();
 
-    std::lock_guard<std::mutex> lock(m_streamMutex);
+    std::unique_lock<std::mutex> lock(m_streamMutex);
     stroke.codedDone = true;
     m_streamLevel = LargerLevel(m_streamLevel, stroke.code.m_level);
-    WriteReadyStrokes();
+    WriteReadyStrokes(lock);
 }
 
 void CEncode::StreamTo(DUzoStream& output)
 {
     if (!m_header || !m_tail)
         return;
-    std::lock_guard<std::mutex> lock(m_streamMutex);
+    std::unique_lock<std::mutex> lock(m_streamMutex);
+    WaitForWriter(lock);
     m_stream = &output;
     m_fileOrder.clear();
     for (auto it = m_strokes.rbegin(); it != m_strokes.rend(); ++it)
@@ -199,22 +200,49 @@ void CEncode::StreamTo(DUzoStream& output)
     m_streamed = 0;
     m_streamLevel = 0;
     output.AppendStream(*m_header);
-    WriteReadyStrokes();
+    WriteReadyStrokes(lock);
 }
 
 void CEncode::StopStreaming()
 {
-    std::lock_guard<std::mutex> lock(m_streamMutex);
+    std::unique_lock<std::mutex> lock(m_streamMutex);
     m_stream = nullptr;
+    WaitForWriter(lock);
 }
 
-void CEncode::WriteReadyStrokes()
+void CEncode::WaitForWriter(std::unique_lock<std::mutex>& lock)
 {
+    m_writerDone.wait(lock, [this] { return !m_writing; });
+}
+
+void CEncode::WriteReadyStrokes(std::unique_lock<std::mutex>& lock)
+{
+    if (m_writing)
+        return;
+    m_writing = true;
+    // Clears the mark with the lock held, also when a write throws.
+    struct SWriterMark {
+        CEncode& coder;
+        std::unique_lock<std::mutex>& lock;
+        ~SWriterMark()
+        {
+            if (!lock.owns_lock())
+                lock.lock();
+            coder.m_writing = false;
+            coder.m_writerDone.notify_all();
+        }
+    } mark{*this, lock};
     while (m_stream && m_streamed < m_fileOrder.size()) {
         SStrokeEncode& s = *m_strokes[m_fileOrder[m_streamed]];
         if (!s.codedDone)
             return;
-        WriteStrokeSection(s, *m_stream, m_streamLevel == 0 ? 1 : m_streamLevel);
+        // Only the writer touches the output and the strokes it takes; the coding threads
+        // that end meanwhile only mark their strokes.
+        DUzoStream& output = *m_stream;
+        const int32_t level = m_streamLevel == 0 ? 1 : m_streamLevel;
+        lock.unlock();
+        WriteStrokeSection(s, output, level);
+        lock.lock();
         ++m_streamed;
     }
 }
@@ -302,7 +330,8 @@ void CEncode::Finish(DUzoStream& output)
 {
     if (!m_header || !m_tail)
         return;
-    std::lock_guard<std::mutex> lock(m_streamMutex);
+    std::unique_lock<std::mutex> lock(m_streamMutex);
+    WaitForWriter(lock);
     int32_t global = 0;
     for (const auto& [id, stroke] : m_strokes)
         global = LargerLevel(global, stroke->code.m_level);

@@ -1,6 +1,7 @@
 #pragma once
 // The block-wise predictive encoder of file formats 1 to 4.
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,8 +43,8 @@ public:
     void Finish(DUzoStream& output) override;
 
     // Writes the header sections to output at once, and then each stroke section as soon
-    // as the strokes before it in the file are coded (on the coding thread that ends it);
-    // Finish writes the rest. The output stays until Finish or StopStreaming.
+    // as the strokes before it in the file are coded (on the coding thread that ends it, or
+    // on one already writing); Finish writes the rest. The output stays until Finish or StopStreaming.
     void StreamTo(DUzoStream& output);
     // Nothing more is written to the streamed output (a write under way ends first).
     void StopStreaming();
@@ -57,8 +58,11 @@ public:
 private:
     void PrepareStrokes();
     void EncodeStrokeSegments(SStrokeEncode& stroke, CSmpReader& reader);
-    // With m_streamMutex held.
-    void WriteReadyStrokes();
+    // With lock (on m_streamMutex) held: writes the strokes ready in file order, outside
+    // the lock, unless another thread is writing already (it then takes them too).
+    void WriteReadyStrokes(std::unique_lock<std::mutex>& lock);
+    // With lock held: returns once no thread writes to the streamed output.
+    void WaitForWriter(std::unique_lock<std::mutex>& lock);
     void WriteStrokeSection(SStrokeEncode& stroke, DUzoStream& output, int32_t globalLevel);
     bool Normalises() const { return !(m_input && m_input->m_noNormalize != 0); }
 
@@ -76,6 +80,10 @@ private:
     CProgress& m_progress;
 
     std::mutex m_streamMutex;
+    // Set while a coding thread writes ready strokes: the others leave theirs to it
+    // instead of waiting for the output.
+    bool m_writing = false;
+    std::condition_variable m_writerDone;
     DUzoStream* m_stream = nullptr;
     // Stroke ids in the order of their sections in the file, and how many are written.
     std::vector<int32_t> m_fileOrder;

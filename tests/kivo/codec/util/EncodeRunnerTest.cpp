@@ -464,6 +464,75 @@ TEST_F(EncodeRunner, StrokesWrittenAheadTakeTheFileLevelAtTheEnd)
 
 namespace {
 
+// The file output with its first write from a coding thread held on a gate.
+class CHeldWriteOutput : public IContainerOutput {
+public:
+    CHeldWriteOutput(std::unique_ptr<IContainerOutput> inner, CGate& gate, std::shared_ptr<std::atomic<bool>> held,
+                     std::thread::id main)
+        : m_inner(std::move(inner)), m_gate(gate), m_held(std::move(held)), m_main(main)
+    {
+    }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    bool Seek(int64_t position) override { return m_inner->Seek(position); }
+    bool Write(const uint8_t* bytes, size_t count) override
+    {
+        if (std::this_thread::get_id() != m_main && !m_held->exchange(true))
+            m_gate.Wait();
+        return m_inner->Write(bytes, count);
+    }
+    void SetPayloadCRC(uint32_t crc) override { m_inner->SetPayloadCRC(crc); }
+    bool Close() override { return m_inner->Close(); }
+
+private:
+    std::unique_ptr<IContainerOutput> m_inner;
+    CGate& m_gate;
+    std::shared_ptr<std::atomic<bool>> m_held;
+    std::thread::id m_main;
+};
+
+}  // namespace
+
+// While one coding thread writes the strokes ready in file order, the others that end
+// leave theirs to it and report at once; the file is the serial run's, byte for byte.
+TEST_F(EncodeRunner, StrokesEndingDuringAWriteLeaveItToTheWriter)
+{
+    const std::vector<SStrokeInput> strokes = {Tone(1), Tone(2, 2), Tone(3, 1, true)};
+    ASSERT_EQ(Run(strokes, CodecTest::kF4, 1), 0);
+    const std::vector<unsigned char> serialBytes = VaskTest::ReadBytes(m_target);
+
+    // The fixture's gates outlive the runner and are opened before it goes.
+    CGate& writeGate = m_gates[2];
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    CScopedContainerOutputFactory factory(
+        [&, held, main = std::this_thread::get_id()](const wxString& path, Kivo::FileStream::CMetaData& meta) {
+            return std::unique_ptr<IContainerOutput>(
+                std::make_unique<CHeldWriteOutput>(CreateFileContainerOutput(path, meta), writeGate, held, main));
+        });
+    // Stroke 3 comes first in the file: its thread writes it and is held there while
+    // strokes 1 and 2, held until then, are coded.
+    m_held = {{0, 0}, {1, 1}};
+    m_recorder.m_results.clear();
+    m_recorder.m_percents.clear();
+    ASSERT_EQ(Start(strokes, CodecTest::kF4, 3), 0);
+    ASSERT_TRUE(PumpUntil([&] { return held->load(); }));
+    m_gates[0].Open();
+    m_gates[1].Open();
+    ASSERT_TRUE(PumpUntil([&] { return m_recorder.m_percents.size() == 2; }));
+    EXPECT_TRUE(m_recorder.m_results.empty());
+    writeGate.Open();
+    ASSERT_TRUE(PumpUntil([&] {
+        if (m_clock.Running() && !m_bundle->GetThreadHandler()->HasRunning())
+            m_clock.Fire();
+        return !m_recorder.m_results.empty();
+    }));
+    EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{0});
+    EXPECT_EQ(m_recorder.m_percents, (std::vector<uint32_t>{33, 66, 100}));
+    EXPECT_EQ(VaskTest::ReadBytes(m_target), serialBytes);
+    EXPECT_FALSE(TempLeft());
+}
+
+namespace {
+
 // The container output as the file writer sees it, noting the CRC it is handed.
 class CCrcNotingOutput : public IContainerOutput {
 public:
