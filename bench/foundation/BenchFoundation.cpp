@@ -1,6 +1,7 @@
 // Timing program for the folder helpers and the worker pool. Subcommands:
 //   mktree DIR N        creates N small files in a tree of 100 folders of 10 sub-folders
-//   addfolder DIR       recursive CFileCollection::AddFolder, prints seconds and count
+//   addfolder DIR       recursive CFileCollection::AddFolder, prints seconds and count; the
+//                       collection is kept to the end, as the C lister keeps its paths
 //   removefolder DIR    RemoveFolder, prints seconds
 //   pool                1,472 trivial and 1,472 1-ms jobs: our pool against std::thread workers
 #include <atomic>
@@ -147,9 +148,11 @@ int main(int argc, char** argv)
         return MakeTree(argv[2], std::atol(argv[3]));
     if (cmd == "addfolder" && argc == 3) {
         const auto start = Clock::now();
-        Kivo::FileSystem::CFileCollection files;
-        files.AddFolder(argv[2], 0);
-        std::printf("%.4f %u\n", Seconds(start), files.size());
+        // Kept to the end of the process, as the C lister keeps its paths: the system takes
+        // back both, so neither process times freeing what it found.
+        auto* files = new Kivo::FileSystem::CFileCollection;
+        files->AddFolder(argv[2], 0);
+        std::printf("%.4f %u\n", Seconds(start), files->size());
         return 0;
     }
     if (cmd == "removefolder" && argc == 3) {

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,43 +43,84 @@ EKind KindOf(int dirFd, const char* name, unsigned char type)
     return EKind::kFile;
 }
 
+// Reads a folder's entries straight from its descriptor, in the order readdir gives them,
+// without the checks fdopendir makes on a descriptor the walk has just opened itself.
+class CEntryReader {
+public:
+    CEntryReader(int dirFd, char* buffer, size_t size) : m_fd(dirFd), m_buffer(buffer), m_size(size) {}
+    CEntryReader(const CEntryReader&) = delete;
+    CEntryReader& operator=(const CEntryReader&) = delete;
+    ~CEntryReader() { close(m_fd); }
+
+    int Fd() const { return m_fd; }
+
+    // The next entry, or nullptr at the end or on a read error. Entries of deleted files
+    // (inode 0) are skipped, as readdir does.
+    const struct dirent64* Next()
+    {
+        for (;;) {
+            if (m_offset >= m_filled) {
+                const ssize_t got = getdents64(m_fd, m_buffer, m_size);
+                if (got <= 0)
+                    return nullptr;
+                m_filled = static_cast<size_t>(got);
+                m_offset = 0;
+            }
+            const auto* e = reinterpret_cast<const struct dirent64*>(m_buffer + m_offset);
+            m_offset += e->d_reclen;
+            if (e->d_ino != 0)
+                return e;
+        }
+    }
+
+private:
+    int m_fd;
+    char* m_buffer;
+    size_t m_size;
+    size_t m_filled = 0;
+    size_t m_offset = 0;
+};
+
 struct SWalker {
+    // As large as readdir's own buffer, so each folder takes as many reads.
+    static constexpr size_t kBufferSize = 32768;
+
     const SOptions& options;
     const std::function<void(const std::string&)>& onFile;
     const std::function<void(const std::string&)>& onFolder;
     std::set<FileId> visited;
+    // One entry buffer per depth, kept for the folders that follow at that depth.
+    std::vector<std::unique_ptr<char[]>> buffers;
 
     // dirFd is owned and closed here.
-    void Walk(int dirFd, const std::string& path)
+    void Walk(int dirFd, const std::string& path, size_t depth = 0)
     {
         struct stat st;
-        if (fstat(dirFd, &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second) {
+        if (fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode) || !visited.insert({st.st_dev, st.st_ino}).second) {
             close(dirFd);
             return;
         }
-        DIR* dir = fdopendir(dirFd);
-        if (!dir) {
-            close(dirFd);
-            return;
-        }
+        if (buffers.size() <= depth)
+            buffers.push_back(std::make_unique<char[]>(kBufferSize));
+        CEntryReader dir(dirFd, buffers[depth].get(), kBufferSize);
         const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + '/';
         std::string filePath;
-        while (const dirent* e = readdir(dir)) {
+        while (const struct dirent64* e = dir.Next()) {
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
             if (name[0] == '.' && !options.includeHidden)
                 continue;
-            const EKind kind = KindOf(dirfd(dir), name, e->d_type);
+            const EKind kind = KindOf(dir.Fd(), name, e->d_type);
             if (kind == EKind::kFolder) {
                 if (!options.recursive)
                     continue;
                 const std::string sub = prefix + name;
                 if (onFolder)
                     onFolder(sub);
-                const int fd = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                const int fd = openat(dir.Fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (fd >= 0)
-                    Walk(fd, sub);
+                    Walk(fd, sub, depth + 1);
             } else if (kind == EKind::kFile || (kind == EKind::kFolderLink && options.reportFolderLinks)) {
                 if (onFile) {
                     // One buffer for every file path of this folder: no allocation per file.
@@ -87,7 +129,6 @@ struct SWalker {
                 }
             }
         }
-        closedir(dir);
     }
 };
 
@@ -162,7 +203,7 @@ bool WalkTree(const std::string& root, const SOptions& options,
     const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    SWalker walker{options, onFile, onFolder, {}};
+    SWalker walker{options, onFile, onFolder, {}, {}};
     walker.Walk(fd, root);
     return true;
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "FsTestUtil.h"
 #include "kivo/filesystem/FileCollection.h"
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/FolderWalk.h"
 #include "kivo/filesystem/StandardFolders.h"
 
 using namespace FsTest;
@@ -119,6 +124,64 @@ TEST_F(Folders, WalksEndOnLinkLoopsAndStayInsideTheTree)
     files.Clear();
     kfs::TraverseFolder(Wx(Root() / "missing"), files, folders);
     EXPECT_TRUE(files.empty());
+}
+
+namespace {
+// The walk as opendir/readdir give it: "D path" before a folder's contents, "F path" for the
+// rest, in the order the directory lists them.
+void ReaddirWalk(const std::string& path, bool hidden, std::vector<std::string>& out)
+{
+    DIR* dir = opendir(path.c_str());
+    ASSERT_NE(dir, nullptr) << path;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || (name[0] == '.' && !hidden))
+            continue;
+        const std::string full = path + "/" + name;
+        struct stat st;
+        ASSERT_EQ(lstat(full.c_str(), &st), 0) << full;
+        if (S_ISDIR(st.st_mode)) {
+            out.push_back("D " + full);
+            ReaddirWalk(full, hidden, out);
+        } else {
+            out.push_back("F " + full);
+        }
+    }
+    closedir(dir);
+}
+}  // namespace
+
+TEST_F(Folders, WalkListsEveryEntryInReaddirOrderThroughLargeAndNestedFolders)
+{
+    // Long names make each large folder take several reads, and folders met part-way
+    // through them are walked before the rest of the listing, at several depths.
+    const std::string pad(60, 'n');
+    const fs::path top = Root() / "t";
+    for (int i = 0; i < 1200; ++i)
+        Touch(top / (pad + std::to_string(i) + (i % 97 == 0 ? "" : ".wav")));
+    for (int d = 0; d < 4; ++d) {
+        const fs::path sub = top / ("sub" + std::to_string(d));
+        for (int i = 0; i < 700; ++i)
+            Touch(sub / (pad + std::to_string(i)));
+        Touch(sub / ".hidden");
+        for (int n = 0; n < 3; ++n)
+            Touch(sub / ("deep" + std::to_string(n)) / "x" / (pad + std::to_string(n)));
+    }
+    fs::create_directories(top / "empty");
+    Touch(top / ".h" / "in-hidden.wav");
+
+    for (const bool hidden : {false, true}) {
+        std::vector<std::string> expected;
+        ReaddirWalk(top.string(), hidden, expected);
+        ASSERT_GT(expected.size(), 4000u);
+        std::vector<std::string> walked;
+        kfs::Walk::SOptions options;
+        options.includeHidden = hidden;
+        ASSERT_TRUE(kfs::Walk::WalkTree(
+            top.string(), options, [&](const std::string& f) { walked.push_back("F " + f); },
+            [&](const std::string& d) { walked.push_back("D " + d); }));
+        EXPECT_EQ(walked, expected) << "hidden " << hidden;
+    }
 }
 
 TEST_F(Folders, IsInTempFolderIsAPathPrefixTest)
