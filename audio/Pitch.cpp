@@ -183,28 +183,29 @@ double HarmonicVote(const std::vector<SInterval>& peaks)
 
 // Autocorrelations of 32 neighbouring lags at once, lane by lane: lag k + i sums
 // s[j + k + i] * s[j] over j in order in a float of its own, as one lag alone would. Plain
-// vector operations, so no fused multiply-add.
-typedef float TFloat8 __attribute__((vector_size(32)));
-constexpr int kLagVectors = 4;
-constexpr int kLagsTogether = 8 * kLagVectors;
+// vector operations (4-float ones, the x86-64 baseline's), so no fused multiply-add.
+typedef float TFloat4 __attribute__((vector_size(16)));
+constexpr int kLagVectors = 8;
+constexpr int kLagsTogether = 4 * kLagVectors;
 
 void CorrelateLags(const float* s, int length, int k, float* r)
 {
-    TFloat8 a[kLagVectors];
-    for (TFloat8& v : a)
-        v = TFloat8{0, 0, 0, 0, 0, 0, 0, 0};
-    for (int j = 0; j < length; ++j) {
+    TFloat4 a[kLagVectors];
+    for (TFloat4& v : a)
+        v = TFloat4{0, 0, 0, 0};
+    const float* x = s + k;
+    for (int j = 0; j < length; ++j, ++x) {
         const float c = s[j];
-        const TFloat8 cs = {c, c, c, c, c, c, c, c};
+        const TFloat4 cs = {c, c, c, c};
         for (int v = 0; v < kLagVectors; ++v) {
-            TFloat8 x;
-            std::memcpy(&x, s + j + k + 8 * v, sizeof x);
-            a[v] += x * cs;
+            TFloat4 xs;
+            std::memcpy(&xs, x + 4 * v, sizeof xs);
+            a[v] += xs * cs;
         }
     }
     for (int v = 0; v < kLagVectors; ++v)
-        for (int i = 0; i < 8; ++i)
-            r[8 * v + i] = a[v][i];
+        for (int i = 0; i < 4; ++i)
+            r[4 * v + i] = a[v][i];
 }
 
 }  // namespace
