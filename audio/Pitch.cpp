@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -51,6 +52,22 @@ fftw_plan PlanForLength(int n)
     return plan;
 }
 
+// The first half of the symmetric Hann window of length n (weights 0 .. (n - 1) / 2), kept
+// for the thread's last length: the cosines cost more than the transform.
+const std::vector<double>& HannHalf(int n)
+{
+    thread_local int length = -1;
+    thread_local std::vector<double> weights;
+    if (length != n) {
+        const double d = n > 1 ? double(n - 1) : 1.0;
+        weights.resize(size_t(std::max(0, (n - 1) / 2 + 1)));
+        for (int i = 0; i <= (n - 1) / 2; ++i)
+            weights[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * kPi * i / d);
+        length = n;
+    }
+    return weights;
+}
+
 // The FFT's buffers for one call; the plan is the length's shared one.
 class CSpectrum {
 public:
@@ -70,10 +87,10 @@ public:
     // Symmetric Hann window (n - 1 in the denominator), then the unnormalised forward FFT.
     void Transform(const float* samples)
     {
-        const double d = m_n > 1 ? double(m_n - 1) : 1.0;
-        // The window is symmetric: each cosine serves i and n - 1 - i.
+        const std::vector<double>& window = HannHalf(m_n);
+        // The window is symmetric: each weight serves i and n - 1 - i.
         for (int i = 0; i <= (m_n - 1) / 2; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * i / d);
+            const double w = window[size_t(i)];
             m_in[i] = double(samples[i]) * w;
             m_in[m_n - 1 - i] = double(samples[m_n - 1 - i]) * w;
         }
@@ -164,6 +181,33 @@ double HarmonicVote(const std::vector<SInterval>& peaks)
     return bestVotes == 1 ? -1.0 : double(bestCentre);
 }
 
+// Autocorrelations of 32 neighbouring lags at once, lane by lane: lag k + i sums
+// s[j + k + i] * s[j] over j in order in a float of its own, as one lag alone would. Plain
+// vector operations (4-float ones, the x86-64 baseline's), so no fused multiply-add.
+typedef float TFloat4 __attribute__((vector_size(16)));
+constexpr int kLagVectors = 8;
+constexpr int kLagsTogether = 4 * kLagVectors;
+
+void CorrelateLags(const float* s, int length, int k, float* r)
+{
+    TFloat4 a[kLagVectors];
+    for (TFloat4& v : a)
+        v = TFloat4{0, 0, 0, 0};
+    const float* x = s + k;
+    for (int j = 0; j < length; ++j, ++x) {
+        const float c = s[j];
+        const TFloat4 cs = {c, c, c, c};
+        for (int v = 0; v < kLagVectors; ++v) {
+            TFloat4 xs;
+            std::memcpy(&xs, x + 4 * v, sizeof xs);
+            a[v] += xs * cs;
+        }
+    }
+    for (int v = 0; v < kLagVectors; ++v)
+        for (int i = 0; i < 4; ++i)
+            r[4 * v + i] = a[v][i];
+}
+
 }  // namespace
 
 int AnalysisFftSize(double sampleRate)
@@ -225,14 +269,24 @@ PitchEstimate RefinePitchEstimate(const float* s, int n, double fs, double f, do
         r0 += s[j] * s[j];
     int bestLag = 0;
     float best = -r0;
-    for (int k = minLag; k <= highest; ++k) {
-        float r = 0.0f;
-        for (int j = 0; j < length; ++j)
-            r += s[j + k] * s[j];
+    const auto consider = [&](float r, int k) {
         if (r > best) {
             best = r;
             bestLag = k;
         }
+    };
+    int k = minLag;
+    for (; k + kLagsTogether - 1 <= highest; k += kLagsTogether) {
+        float r[kLagsTogether];
+        CorrelateLags(s, length, k, r);
+        for (int i = 0; i < kLagsTogether; ++i)
+            consider(r[i], k + i);
+    }
+    for (; k <= highest; ++k) {
+        float r = 0.0f;
+        for (int j = 0; j < length; ++j)
+            r += s[j + k] * s[j];
+        consider(r, k);
     }
     if (bestLag == 0 || !(r0 > 0.0f))
         return {};

@@ -92,6 +92,13 @@ void ResampleFrames(const SResampleBank& bank, const float* src, int srcFirst, d
 void ResampleNearest(const float* src, int srcFirst, double start, double ratio, int first,
                      int end, float* out)
 {
+    // A whole start at the source rate: every position start + i is a whole number held
+    // exactly, so frame i is source frame start + i, and the frames are copied as they are.
+    if (ratio == 1.0 && start == std::floor(start) && std::fabs(start) < 2147483648.0 && end > first) {
+        const long k = long(start) + first;
+        std::memcpy(out, src + 2 * (k - srcFirst), sizeof(float) * 2 * size_t(end - first));
+        return;
+    }
     for (int i = first; i < end; ++i, out += 2) {
         const long k = long(std::floor(ResamplePosition(start, ratio, i) + 0.5));
         const float* s = src + 2 * (k - srcFirst);

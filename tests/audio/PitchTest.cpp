@@ -200,6 +200,99 @@ TEST(Pitch, EstimatesOnManyThreadsEqualSerialOnes)
     }
 }
 
+// The window weights are kept for the thread's last length: an estimate after one of another
+// length equals the same estimate made first on a fresh thread, bit for bit.
+TEST(Pitch, SpectrumAfterAnotherLengthEqualsAFreshOne)
+{
+    const std::vector<int> lengths = {4096, 16384, 4095, 16384, 8192, 4096};
+    std::vector<std::vector<float>> tones;
+    for (int n : lengths)
+        tones.push_back(MakeTone({{196.0, 0.4}, {587.0, 0.3}}, 44100, n));
+    std::vector<double> fresh(lengths.size(), -1.0), freshWidth(lengths.size(), -1.0);
+    for (size_t i = 0; i < lengths.size(); ++i)
+        std::thread([&, i] {
+            fresh[i] = EstimatePitchSpectrum(tones[i].data(), lengths[i], 44100, freshWidth[i]);
+        }).join();
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        double bw = 0.0;
+        EXPECT_EQ(EstimatePitchSpectrum(tones[i].data(), lengths[i], 44100, bw), fresh[i]) << lengths[i];
+        EXPECT_EQ(bw, freshWidth[i]);
+        EXPECT_GT(fresh[i], 0.0);
+    }
+}
+
+namespace {
+
+// The refinement's autocorrelation one lag at a time, as a plain loop.
+PitchEstimate ReferenceRefine(const float* s, int n, double fs, double f, double bw)
+{
+    if (!(f > 0.0) || !std::isfinite(f) || !(fs > 0.0))
+        return {};
+    int length = n / 2;
+    length = int(std::min(double(length), std::floor(5.0 * fs / f)));
+    const double minLagD = fs / std::max(f + bw, 1.3 * f);
+    const double lowF = std::min(f - bw, 0.8 * f);
+    const double maxLagD = lowF > 0.0 ? fs / lowF : double(length - 1);
+    const int highest = int(std::min(maxLagD, double(length - 1)));
+    const int minLag = std::max(1, int(std::min(minLagD, double(length))));
+    float r0 = 0.0f;
+    for (int j = 0; j < length; ++j)
+        r0 += s[j] * s[j];
+    int bestLag = 0;
+    float best = -r0;
+    for (int k = minLag; k <= highest; ++k) {
+        float r = 0.0f;
+        for (int j = 0; j < length; ++j)
+            r += s[j + k] * s[j];
+        if (r > best) {
+            best = r;
+            bestLag = k;
+        }
+    }
+    if (bestLag == 0 || !(r0 > 0.0f))
+        return {};
+    PitchEstimate e;
+    e.m_frequency = fs / bestLag;
+    e.m_confidence = std::max(0.0f, best / r0);
+    if (f - bw > 0.0 && int(fs / (f - bw)) == int(fs / (f + bw)))
+        e.m_frequency = f;
+    if (!std::isfinite(e.m_frequency) || !std::isfinite(e.m_confidence))
+        return {};
+    return e;
+}
+
+}  // namespace
+
+// The refinement against the plain loop, bit for bit: lag ranges of every width around the
+// lanes' grouping (1, 31, 32, 33, 64 lags and more), the spectral frequency and others.
+TEST(Pitch, RefinementEqualsTheLagByLagLoop)
+{
+    std::vector<std::vector<float>> signals;
+    signals.push_back(MakeTone({{440, 0.5}}, 44100, 16384));
+    signals.push_back(MakeTone({{61.7, 0.4}, {185.1, 0.3}, {308.5, 0.1}}, 44100, 16384));
+    signals.push_back(VaskTest::MakeSignal(16384, 1, 3));
+    std::vector<float> click(16384, 0.0f);
+    click[100] = 0.9f;
+    signals.push_back(click);
+    int compared = 0;
+    for (const std::vector<float>& s : signals)
+        for (const int n : {16384, 8192, 1024, 64})
+            for (const double fs : {44100.0, 35002.0}) {
+                double bw = 0.0;
+                std::vector<double> frequencies = {EstimatePitchSpectrum(s.data(), n, fs, bw)};
+                for (double f = 20.0; f < 9000.0; f *= 1.07)
+                    frequencies.push_back(f);
+                for (const double f : frequencies) {
+                    const PitchEstimate want = ReferenceRefine(s.data(), n, fs, f, bw);
+                    const PitchEstimate got = RefinePitchEstimate(s.data(), n, fs, f, bw);
+                    EXPECT_EQ(got.GetFrequency(), want.GetFrequency()) << n << " " << fs << " " << f;
+                    EXPECT_EQ(got.GetConfidence(), want.GetConfidence()) << n << " " << fs << " " << f;
+                    compared += want.GetFrequency() > 0.0 ? 1 : 0;
+                }
+            }
+    EXPECT_GT(compared, 100);
+}
+
 namespace {
 
 // 16-bit mono: `lead` frames of silence, then `a` Hz for `aLen` s, then `b` Hz for `bLen` s.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,4 +147,36 @@ TEST(Resampler, RatioOneAndNearestCopySourceFrames)
         EXPECT_EQ(out[2 * i], src[2 * (50 + i)]);
     ResampleNearest(src.data(), 0, 50.0, 2.0, -5, 5, out.data());
     EXPECT_EQ(out[0], src[2 * 40]);
+}
+
+// Against the per-frame rule (the source frame nearest each position), bit for bit: whole
+// starts at ratio 1 (copied as a block) and the starts and ratios that take the rule itself.
+TEST(ResampleNearest, EveryStartGivesTheNearestSourceFrames)
+{
+    struct SCase {
+        double start, ratio;
+        long srcFirst;
+        int first, end;
+    };
+    const SCase cases[] = {
+        {0.0, 1.0, 0, 0, 64},          {7.0, 1.0, 0, 3, 40},       {-5.0, 1.0, -20, 2, 30},
+        {100.0, 1.0, 90, -4, 50},      {49.5, 1.0, 0, 0, 64},      {49.499999999999993, 1.0, 0, 0, 64},
+        {12.25, 1.0, 0, 0, 64},        {30.0, 0.5, 0, 0, 64},      {30.0, 1.0000001, 0, 0, 64},
+        {2147483650.0, 1.0, 2147483640L, 0, 20}, {-2147483660.0, 1.0, -2147483648L, 20, 40}, {8.0, 1.0, 0, 5, 5},
+    };
+    std::vector<float> src(2 * 400);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = float(i) * 0.5f - 3.0f;
+    for (const SCase& c : cases) {
+        const int n = std::max(0, c.end - c.first);
+        std::vector<float> got(2 * size_t(n) + 2, -99.0f), want(2 * size_t(n) + 2, -99.0f);
+        for (int i = c.first; i < c.end; ++i) {
+            const long k = long(std::floor(ResamplePosition(c.start, c.ratio, i) + 0.5));
+            want[2 * size_t(i - c.first)] = src[2 * size_t(k - c.srcFirst)];
+            want[2 * size_t(i - c.first) + 1] = src[2 * size_t(k - c.srcFirst) + 1];
+        }
+        // The buffer holds source frames [srcFirst, srcFirst + 400).
+        ResampleNearest(src.data(), int(c.srcFirst), c.start, c.ratio, c.first, c.end, got.data());
+        EXPECT_EQ(got, want) << "start " << c.start << " ratio " << c.ratio;
+    }
 }
