@@ -434,8 +434,8 @@ CFileReader::CFileReader(const wxString& path) : m_path(path) {}
 int CFileReader::OpenForRead()
 {
     m_openError.clear();
-    std::vector<uint8_t> bytes;
-    if (!Kivo::FileSystem::ReadInputFile(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
+    CFileBytes bytes;
+    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
         const bool missing =
             Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
         return missing ? kFileNotFound : kFileOpenError;
@@ -443,7 +443,7 @@ int CFileReader::OpenForRead()
     try {
         TakeBytes(std::move(bytes));
     } catch (const std::bad_alloc&) {
-        m_content = std::vector<uint8_t>();
+        m_content = CFileBytes();
         m_start = m_cursor = 0;
         m_openError = "Out of memory";
         return kFileOpenError;
@@ -454,7 +454,7 @@ int CFileReader::OpenForRead()
 void CFileReader::OpenFromBytes(const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
-    TakeBytes(std::vector<uint8_t>(p, p + size));
+    TakeBytes(CFileBytes(p, p + size));
 }
 
 namespace {
@@ -489,7 +489,7 @@ bool IsPlainAscii(const uint8_t* p, size_t size)
 
 }  // namespace
 
-void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
+void CFileReader::TakeBytes(CFileBytes&& bytes)
 {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
@@ -512,7 +512,7 @@ void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
         for (size_t i = 0; i < size; ++i) {
             high += p[i] >> 7;
         }
-        std::vector<uint8_t> text;
+        CFileBytes text;
         text.reserve(size + high);
         for (size_t i = 0; i < size; ++i) {
             if (p[i] < 0x80) {
@@ -525,8 +525,9 @@ void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
         m_content = std::move(text);
         m_start = 0;
     } else {
-        m_content.clear();
-        AppendUtf8(DecodeProjectText(p, size), m_content);
+        std::vector<uint8_t> text;
+        AppendUtf8(DecodeProjectText(p, size), text);
+        m_content.assign(text.begin(), text.end());
         m_start = 0;
     }
     m_cursor = m_start;
@@ -781,7 +782,7 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     }
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    const char* at = SkipWrittenKey(data + m_cursor, end, key, std::strlen(key));
+    const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
     if (!at || !ReadWrittenInteger(at, end, maxDigits, true, value)) {
         return false;
     }
