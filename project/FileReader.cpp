@@ -232,8 +232,29 @@ inline const char* ReadDigits(const char* p, const char* end, uint64_t& value, p
     return p;
 }
 
+// As ReadDigits, byte by byte and at most limit + 1 digits (a longer run counts limit + 1):
+// faster on the usual value of a few digits.
+inline const char* ReadFewDigits(const char* p, const char* end, ptrdiff_t limit, uint64_t& value, ptrdiff_t& count)
+{
+    const char* first = p;
+    const char* stop = end - p > limit ? p + limit + 1 : end;
+    uint64_t v = 0;
+    while (p < stop) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) {
+            break;
+        }
+        v = v * 10 + d;
+        ++p;
+    }
+    count = p - first;
+    value = v;
+    return p;
+}
+
 // The rest of a line after its key: an optional "-" (when allowed), 1 to maxDigits (at most
-// 18) digits, the line's end. Moves pos past the line.
+// 18) digits, the line's end. Moves pos past the line. Few reads the digits byte by byte.
+template <bool Few = false>
 inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxDigits, bool allowMinus, int64_t& value)
 {
     const char* p = pos;
@@ -244,7 +265,7 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
     p += negative;
     uint64_t digits;
     ptrdiff_t count;
-    p = ReadDigits(p, end, digits, count);
+    p = Few ? ReadFewDigits(p, end, maxDigits, digits, count) : ReadDigits(p, end, digits, count);
     if (count == 0 || count > maxDigits || (p < end && *p != '\n')) {
         return false;
     }
@@ -270,7 +291,7 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
     }
     if (!real) {
         int64_t v;
-        if (!ReadWrittenInteger(p, end, 9, type != EParamType::kUInt, v)) {
+        if (!ReadWrittenInteger<true>(p, end, 9, type != EParamType::kUInt, v)) {
             return false;
         }
         value = static_cast<double>(v);
@@ -281,13 +302,21 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
     p += negative;
     uint64_t digits;
     ptrdiff_t count;
-    p = ReadDigits(p, end, digits, count);
+    p = ReadFewDigits(p, end, 15, digits, count);
     if (count == 0 || count > 15) {
         return false;
     }
     ptrdiff_t fraction = 0;
     uint64_t fractionDigits = 0;
-    if (p < end && *p == '.') {
+    uint64_t word;
+    if (p < end && *p == '.' && end - p > 8 && (std::memcpy(&word, p + 1, 8), (word & 0x00FFFFFFFFFFFFFFull) == 0x000A303030303030ull)) {
+        // The usual whole number as written: six zeros and the line's end.
+        fraction = 6;
+        p += 7;
+        if (count + fraction > 15) {
+            return false;
+        }
+    } else if (p < end && *p == '.') {
         p = ReadDigits(p + 1, end, fractionDigits, fraction);
         if (fraction == 0 || count + fraction > 15) {
             return false;
