@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -240,6 +241,40 @@ TEST(ParamSet, DiffAndIndependentCopies)
     ids.clear();
     c.Diff(CParamSet(GetInstrumentTable()), ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{7}));
+}
+
+// Values outlive the set they came from, whichever holder goes first, through copies,
+// assignments, copies made in place and self-assignment; a block store writes only its own set.
+TEST(ParamSet, SharedValuesOutliveEveryHolder)
+{
+    auto source = std::make_unique<CParamSet>(GetInstrumentTable());
+    ASSERT_EQ(source->SetValue(kInstName, CParamValue::Text("Kept")), kSetChanged);
+    CParamSet copy(*source);
+    CParamSet assigned(GetZoneTable());
+    assigned = *source;
+    CParamSet inPlace(GetInstrumentTable());
+    inPlace.CopyFrom(*source);
+    inPlace.CopyFrom(inPlace);
+    assigned = assigned;
+    source.reset();
+    for (const CParamSet* set : {&copy, &assigned, &inPlace}) {
+        EXPECT_EQ(set->GetValue(kInstName).GetText(), "Kept");
+        EXPECT_EQ(set->GetRowCount(), GetInstrumentTable().m_count);
+    }
+
+    CParamSet written(copy);
+    {
+        CParamSet::CBlockStore store(written);
+        ASSERT_EQ(store.SetNumberAt(3, written.GetRow(3).GetType(), 9), kSetChanged);
+        ASSERT_EQ(store.SetNumberAt(7, written.GetRow(7).GetType(), 2), kSetChanged);
+    }
+    EXPECT_EQ(written.GetValue(written.GetRow(3).m_id).GetNumber(), 9);
+    EXPECT_EQ(written.GetValue(written.GetRow(7).m_id).GetNumber(), 2);
+    std::vector<int32_t> ids;
+    copy.Diff(inPlace, ids);
+    EXPECT_TRUE(ids.empty());
+    copy.Diff(written, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{written.GetRow(3).m_id, written.GetRow(7).m_id}));
 }
 
 // Whole numbers read from any stored value: truncated toward zero and kept to the low 32
