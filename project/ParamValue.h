@@ -34,9 +34,12 @@ public:
         : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(text))
     {
     }
-    explicit CParamValue(wxString&& text)
-        : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(std::move(text)))
+    // Takes the characters over (a wxString has no move constructor): text is left empty.
+    explicit CParamValue(wxString&& text) : m_type(EParamType::kText)
     {
+        auto shared = std::make_shared<wxString>();
+        shared->swap(text);
+        m_text = std::move(shared);
     }
 
     static CParamValue Flag(bool on) { return CParamValue(EParamType::kFlag, on ? 1.0 : 0.0); }
