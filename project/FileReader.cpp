@@ -954,20 +954,47 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     return kFileOk;
 }
 
+const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet& set, uint32_t firstRow,
+                                                                 uint32_t endRow)
+{
+    const CParamDesc* rows = &set.GetRow(0);
+    for (const SRowPlan& plan : m_plans) {
+        if (plan.rows == rows && plan.layout == set.GetLayout() && plan.count == set.GetRowCount() &&
+            plan.first == firstRow && plan.end == endRow && plan.version == m_version) {
+            return plan.steps;
+        }
+    }
+    SRowPlan& plan = m_plans[m_nextPlan];
+    m_nextPlan = (m_nextPlan + 1) % m_plans.size();
+    plan.rows = rows;
+    plan.layout = set.GetLayout();
+    plan.count = set.GetRowCount();
+    plan.first = firstRow;
+    plan.end = endRow;
+    plan.version = m_version;
+    plan.steps.clear();
+    for (uint32_t row = firstRow; row < endRow; ++row) {
+        const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
+        if (pos >= 0) {
+            const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
+            plan.steps.push_back(SRowStep{pos, desc.GetType(), desc.m_name, KeySize(desc.m_name)});
+        }
+    }
+    return plan.steps;
+}
+
 int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
 {
+    if (firstRow >= endRow) {
+        return kFileOk;
+    }
     CParamSet::CBlockStore store(set);
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    for (uint32_t row = firstRow; row < endRow; ++row) {
-        const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
-        if (pos < 0) {
-            continue;
-        }
-        const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
-        const EParamType type = desc.GetType();
+    for (const SRowStep& step : PlanRows(set, firstRow, endRow)) {
+        const EParamType type = step.type;
         if (type == EParamType::kText) {
-            const int rc = ReadRow(set, desc.m_id);
+            const int rc = ReadRow(set, set.GetRow(static_cast<uint32_t>(step.pos)).m_id);
             if (rc != kFileOk) {
                 return rc;
             }
@@ -975,13 +1002,13 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         }
         double v;
         const char* at = data + m_cursor;
-        if (m_plainLines && ReadWrittenNumber(at, end, desc.m_name, KeySize(desc.m_name), type, v)) {
+        if (m_plainLines && ReadWrittenNumber(at, end, step.key, step.keySize, type, v)) {
             m_cursor = static_cast<size_t>(at - data);
-        } else if (TakeValue(desc.m_name) != kFileOk || !ParseNumber(type, v)) {
+        } else if (TakeValue(step.key) != kFileOk || !ParseNumber(type, v)) {
             return kFileParseError;
         }
-        if (store.SetNumberAt(pos, type, v) == kSetRejected) {
-            set.SetValueAt(pos, CParamValue(desc.m_default));
+        if (store.SetNumberAt(step.pos, type, v) == kSetRejected) {
+            set.SetValueAt(step.pos, CParamValue(set.GetRow(static_cast<uint32_t>(step.pos)).m_default));
             return kFileParamOutOfRange;
         }
     }

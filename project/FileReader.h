@@ -132,6 +132,24 @@ private:
     // 0 or 4: the value taken last, converted by type.
     int ParseValue(EParamType type, CParamValue& value);
 
+    // The rows of a block as ReadRows visits them: those in the file's version, by position.
+    struct SRowStep {
+        int32_t pos;
+        EParamType type;
+        const char* key;
+        size_t keySize;
+    };
+    struct SRowPlan {
+        const CParamDesc* rows = nullptr;
+        const void* layout = nullptr;
+        uint32_t count = 0;
+        uint32_t first = 0;
+        uint32_t end = 0;
+        int32_t version = 0;
+        std::vector<SRowStep> steps;
+    };
+    const std::vector<SRowStep>& PlanRows(const CParamSet& set, uint32_t firstRow, uint32_t endRow);
+
     wxString m_path;
     wxString m_openError;
     CFileBytes m_content;  // UTF-8
@@ -152,6 +170,8 @@ private:
         size_t size = 0;
     };
     std::array<SKeySize, 256> m_keySizes{};
+    std::array<SRowPlan, 4> m_plans;
+    size_t m_nextPlan = 0;
 };
 
 }  // namespace Project

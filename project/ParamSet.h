@@ -78,6 +78,9 @@ public:
     uint32_t GetRowCount() const { return m_count; }
     int32_t GetHighestId() const { return m_highestId; }
     const CParamDesc& GetRow(uint32_t pos) const { return m_rows[pos]; }
+    // The same for every set whose ids find their rows the same way (copies of one set):
+    // what a reader keeps its row plans by.
+    const void* GetLayout() const { return m_index.get(); }
 
     bool IsKnown(int32_t id) const;
     // Unknown ids answer the shared empty value and row.
