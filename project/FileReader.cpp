@@ -168,9 +168,17 @@ inline bool SameBytes(const char* p, const char* key, size_t n)
 }
 
 // Spaces, the key (keySize bytes), " = ": where the value begins (before end), or null.
+// WithEquals: the key already ends in " = " (and keySize counts it).
+template <bool WithEquals = false>
 inline const char* SkipWrittenKey(const char* p, const char* end, const char* key, size_t keySize)
 {
     p = SkipSpaces(p, end);
+    if (WithEquals) {
+        if (static_cast<size_t>(end - p) < keySize + 1 || !SameBytes(p, key, keySize)) {
+            return nullptr;
+        }
+        return p + keySize;
+    }
     if (static_cast<size_t>(end - p) < keySize + 4 || !SameBytes(p, key, keySize)) {
         return nullptr;
     }
@@ -277,6 +285,7 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
 
 // A value line of a number of a row's type: an integer type's value as above with at most
 // nine digits, a real's with at most 15 digits in all and an optional fraction.
+template <bool WithEquals = false>
 [[gnu::always_inline]] inline bool ReadWrittenNumber(const char*& pos, const char* end, const char* key,
                                                      size_t keySize, EParamType type, double& value)
 {
@@ -285,7 +294,7 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
         type != EParamType::kInt16 && type != EParamType::kInt64 && type != EParamType::kUInt) {
         return false;
     }
-    const char* p = SkipWrittenKey(pos, end, key, keySize);
+    const char* p = SkipWrittenKey<WithEquals>(pos, end, key, keySize);
     if (!p) {
         return false;
     }
@@ -977,7 +986,8 @@ const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet&
         const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
         if (pos >= 0) {
             const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
-            plan.steps.push_back(SRowStep{pos, desc.GetType(), desc.m_name, KeySize(desc.m_name)});
+            plan.steps.push_back(SRowStep{pos, desc.GetType(), desc.m_name, std::string(desc.m_name) + " = ",
+                                          desc.m_lower.GetNumber(), desc.m_upper.GetNumber()});
         }
     }
     return plan.steps;
@@ -1002,12 +1012,13 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         }
         double v;
         const char* at = data + m_cursor;
-        if (m_plainLines && ReadWrittenNumber(at, end, step.key, step.keySize, type, v)) {
+        if (m_plainLines && ReadWrittenNumber<true>(at, end, step.line.c_str(), step.line.size(), type, v)) {
             m_cursor = static_cast<size_t>(at - data);
         } else if (TakeValue(step.key) != kFileOk || !ParseNumber(type, v)) {
             return kFileParseError;
         }
-        if (store.SetNumberAt(step.pos, type, v) == kSetRejected) {
+        // Written so that NaN fails.
+        if (!(step.lower <= v && v <= step.upper) || store.SetCheckedNumberAt(step.pos, type, v) == kSetRejected) {
             set.SetValueAt(step.pos, CParamValue(set.GetRow(static_cast<uint32_t>(step.pos)).m_default));
             return kFileParamOutOfRange;
         }

@@ -22,6 +22,7 @@ namespace Project {
 
 class CModifiable;
 class CParamSet;
+struct CParamDesc;
 
 // An allocator whose resize leaves new elements uninitialised: a buffer about to be filled.
 template <typename T>
@@ -137,7 +138,9 @@ private:
         int32_t pos;
         EParamType type;
         const char* key;
-        size_t keySize;
+        std::string line;  // the key and " = ", as written
+        double lower;
+        double upper;
     };
     struct SRowPlan {
         const CParamDesc* rows = nullptr;

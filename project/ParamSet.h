@@ -131,6 +131,11 @@ public:
             if (!(row.m_lower.GetNumber() <= number && number <= row.m_upper.GetNumber())) {
                 return kSetRejected;
             }
+            return SetCheckedNumberAt(pos, type, number);
+        }
+        // SetNumberAt of a number the caller found within the row's bounds.
+        int SetCheckedNumberAt(int32_t pos, EParamType type, double number)
+        {
             if (m_set.m_values.Data()[pos].GetNumber() == number) {
                 return kSetUnchanged;
             }
