@@ -821,7 +821,9 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
     const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
-    if (!at || !ReadWrittenInteger(at, end, maxDigits, true, value)) {
+    // Ids and counts are short, dates long: each read the way that suits it.
+    if (!at || !(maxDigits <= 9 ? ReadWrittenInteger<true>(at, end, maxDigits, true, value)
+                                : ReadWrittenInteger(at, end, maxDigits, true, value))) {
         return false;
     }
     m_cursor = static_cast<size_t>(at - data);
