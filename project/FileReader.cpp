@@ -654,7 +654,7 @@ int CFileReader::ExpectLine(const char* text)
         const char* end = data + m_content.size();
         const char* p = data + m_cursor;
         p = SkipSpaces(p, end);
-        const size_t n = std::strlen(text);
+        const size_t n = KeySize(text);
         if (n > 0 && text[n - 1] != ' ' && static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) &&
             (p + n == end || p[n] == '\n')) {
             m_cursor = static_cast<size_t>(p + n - data) + (p + n < end);

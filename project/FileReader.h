@@ -73,7 +73,7 @@ public:
     int32_t GetFileVersion() const { return m_version; }
     void SetFileVersion(int32_t version) { m_version = version; }
 
-    // 0 or 4: the next line, trimmed, must equal text.
+    // 0 or 4: the next line, trimmed, must equal text (a constant: its size is kept by address).
     int ExpectLine(const char* text);
     // 0 or 4: the next line must be "key = value"; the value is everything after the first
     // "=", trimmed. A line that ends right after the "=" fails.
