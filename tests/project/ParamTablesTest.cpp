@@ -279,6 +279,44 @@ TEST(ParamSet, SharedValuesOutliveEveryHolder)
 
 // Whole numbers read from any stored value: truncated toward zero and kept to the low 32
 // bits, on both sides of the 32-bit limits; non-finite values read as 0.
+// Texts are shared by copies and outlive every holder, through copies, moves and
+// assignments over texts and numbers; a value moved from keeps its type and number.
+TEST(ParamValue, TextsOutliveEveryHolder)
+{
+    auto first = std::make_unique<CParamValue>(CParamValue::Text("First"));
+    CParamValue copy(*first);
+    CParamValue assigned = CParamValue::Real(2.5);
+    assigned = *first;
+    CParamValue overText = CParamValue::Text("Other");
+    overText = copy;
+    const CParamValue& self = overText;
+    overText = self;
+    first.reset();
+    for (const CParamValue* v : {&copy, &assigned, &overText}) {
+        EXPECT_EQ(v->GetText(), "First");
+        EXPECT_TRUE(v->SameValue(copy));
+    }
+
+    wxString taken("Taken");
+    CParamValue fromTemporary(std::move(taken));
+    EXPECT_EQ(fromTemporary.GetText(), "Taken");
+    CParamValue moved(std::move(fromTemporary));
+    EXPECT_EQ(moved.GetText(), "Taken");
+    EXPECT_EQ(fromTemporary.GetType(), EParamType::kText);
+    EXPECT_EQ(fromTemporary.GetText(), "");
+    CParamValue target = CParamValue::Text("Replaced");
+    target = std::move(moved);
+    EXPECT_EQ(target.GetText(), "Taken");
+    CParamValue number = CParamValue::Int(7);
+    CParamValue& alias = number;
+    number = std::move(alias);
+    EXPECT_EQ(number.GetNumber(), 7);
+    target = CParamValue::Int(3);
+    EXPECT_EQ(target.GetType(), EParamType::kInt);
+    EXPECT_EQ(target.GetText(), "");
+    EXPECT_FALSE(target.SameValue(copy));
+}
+
 TEST(ParamValue, IntegerReadsTruncateAndWrap)
 {
     const double inf = std::numeric_limits<double>::infinity();
