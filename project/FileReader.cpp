@@ -168,9 +168,17 @@ inline bool SameBytes(const char* p, const char* key, size_t n)
 }
 
 // Spaces, the key (keySize bytes), " = ": where the value begins (before end), or null.
+// WithEquals: the key already ends in " = " (and keySize counts it).
+template <bool WithEquals = false>
 inline const char* SkipWrittenKey(const char* p, const char* end, const char* key, size_t keySize)
 {
     p = SkipSpaces(p, end);
+    if (WithEquals) {
+        if (static_cast<size_t>(end - p) < keySize + 1 || !SameBytes(p, key, keySize)) {
+            return nullptr;
+        }
+        return p + keySize;
+    }
     if (static_cast<size_t>(end - p) < keySize + 4 || !SameBytes(p, key, keySize)) {
         return nullptr;
     }
@@ -232,8 +240,29 @@ inline const char* ReadDigits(const char* p, const char* end, uint64_t& value, p
     return p;
 }
 
+// As ReadDigits, byte by byte and at most limit + 1 digits (a longer run counts limit + 1):
+// faster on the usual value of a few digits.
+inline const char* ReadFewDigits(const char* p, const char* end, ptrdiff_t limit, uint64_t& value, ptrdiff_t& count)
+{
+    const char* first = p;
+    const char* stop = end - p > limit ? p + limit + 1 : end;
+    uint64_t v = 0;
+    while (p < stop) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) {
+            break;
+        }
+        v = v * 10 + d;
+        ++p;
+    }
+    count = p - first;
+    value = v;
+    return p;
+}
+
 // The rest of a line after its key: an optional "-" (when allowed), 1 to maxDigits (at most
-// 18) digits, the line's end. Moves pos past the line.
+// 18) digits, the line's end. Moves pos past the line. Few reads the digits byte by byte.
+template <bool Few = false>
 inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxDigits, bool allowMinus, int64_t& value)
 {
     const char* p = pos;
@@ -244,7 +273,7 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
     p += negative;
     uint64_t digits;
     ptrdiff_t count;
-    p = ReadDigits(p, end, digits, count);
+    p = Few ? ReadFewDigits(p, end, maxDigits, digits, count) : ReadDigits(p, end, digits, count);
     if (count == 0 || count > maxDigits || (p < end && *p != '\n')) {
         return false;
     }
@@ -256,6 +285,7 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
 
 // A value line of a number of a row's type: an integer type's value as above with at most
 // nine digits, a real's with at most 15 digits in all and an optional fraction.
+template <bool WithEquals = false>
 [[gnu::always_inline]] inline bool ReadWrittenNumber(const char*& pos, const char* end, const char* key,
                                                      size_t keySize, EParamType type, double& value)
 {
@@ -264,13 +294,13 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
         type != EParamType::kInt16 && type != EParamType::kInt64 && type != EParamType::kUInt) {
         return false;
     }
-    const char* p = SkipWrittenKey(pos, end, key, keySize);
+    const char* p = SkipWrittenKey<WithEquals>(pos, end, key, keySize);
     if (!p) {
         return false;
     }
     if (!real) {
         int64_t v;
-        if (!ReadWrittenInteger(p, end, 9, type != EParamType::kUInt, v)) {
+        if (!ReadWrittenInteger<true>(p, end, 9, type != EParamType::kUInt, v)) {
             return false;
         }
         value = static_cast<double>(v);
@@ -281,13 +311,21 @@ inline bool ReadWrittenInteger(const char*& pos, const char* end, ptrdiff_t maxD
     p += negative;
     uint64_t digits;
     ptrdiff_t count;
-    p = ReadDigits(p, end, digits, count);
+    p = ReadFewDigits(p, end, 15, digits, count);
     if (count == 0 || count > 15) {
         return false;
     }
     ptrdiff_t fraction = 0;
     uint64_t fractionDigits = 0;
-    if (p < end && *p == '.') {
+    uint64_t word;
+    if (p < end && *p == '.' && end - p > 8 && (std::memcpy(&word, p + 1, 8), (word & 0x00FFFFFFFFFFFFFFull) == 0x000A303030303030ull)) {
+        // The usual whole number as written: six zeros and the line's end.
+        fraction = 6;
+        p += 7;
+        if (count + fraction > 15) {
+            return false;
+        }
+    } else if (p < end && *p == '.') {
         p = ReadDigits(p + 1, end, fractionDigits, fraction);
         if (fraction == 0 || count + fraction > 15) {
             return false;
@@ -434,8 +472,8 @@ CFileReader::CFileReader(const wxString& path) : m_path(path) {}
 int CFileReader::OpenForRead()
 {
     m_openError.clear();
-    std::vector<uint8_t> bytes;
-    if (!Kivo::FileSystem::ReadInputFile(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
+    CFileBytes bytes;
+    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
         const bool missing =
             Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
         return missing ? kFileNotFound : kFileOpenError;
@@ -443,7 +481,7 @@ int CFileReader::OpenForRead()
     try {
         TakeBytes(std::move(bytes));
     } catch (const std::bad_alloc&) {
-        m_content = std::vector<uint8_t>();
+        m_content = CFileBytes();
         m_start = m_cursor = 0;
         m_openError = "Out of memory";
         return kFileOpenError;
@@ -454,7 +492,7 @@ int CFileReader::OpenForRead()
 void CFileReader::OpenFromBytes(const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
-    TakeBytes(std::vector<uint8_t>(p, p + size));
+    TakeBytes(CFileBytes(p, p + size));
 }
 
 namespace {
@@ -489,7 +527,7 @@ bool IsPlainAscii(const uint8_t* p, size_t size)
 
 }  // namespace
 
-void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
+void CFileReader::TakeBytes(CFileBytes&& bytes)
 {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
@@ -512,7 +550,7 @@ void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
         for (size_t i = 0; i < size; ++i) {
             high += p[i] >> 7;
         }
-        std::vector<uint8_t> text;
+        CFileBytes text;
         text.reserve(size + high);
         for (size_t i = 0; i < size; ++i) {
             if (p[i] < 0x80) {
@@ -525,8 +563,9 @@ void CFileReader::TakeBytes(std::vector<uint8_t>&& bytes)
         m_content = std::move(text);
         m_start = 0;
     } else {
-        m_content.clear();
-        AppendUtf8(DecodeProjectText(p, size), m_content);
+        std::vector<uint8_t> text;
+        AppendUtf8(DecodeProjectText(p, size), text);
+        m_content.assign(text.begin(), text.end());
         m_start = 0;
     }
     m_cursor = m_start;
@@ -615,7 +654,7 @@ int CFileReader::ExpectLine(const char* text)
         const char* end = data + m_content.size();
         const char* p = data + m_cursor;
         p = SkipSpaces(p, end);
-        const size_t n = std::strlen(text);
+        const size_t n = KeySize(text);
         if (n > 0 && text[n - 1] != ' ' && static_cast<size_t>(end - p) >= n && SameBytes(p, text, n) &&
             (p + n == end || p[n] == '\n')) {
             m_cursor = static_cast<size_t>(p + n - data) + (p + n < end);
@@ -781,8 +820,10 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     }
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    const char* at = SkipWrittenKey(data + m_cursor, end, key, std::strlen(key));
-    if (!at || !ReadWrittenInteger(at, end, maxDigits, true, value)) {
+    const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
+    // Ids and counts are short, dates long: each read the way that suits it.
+    if (!at || !(maxDigits <= 9 ? ReadWrittenInteger<true>(at, end, maxDigits, true, value)
+                                : ReadWrittenInteger(at, end, maxDigits, true, value))) {
         return false;
     }
     m_cursor = static_cast<size_t>(at - data);
@@ -924,20 +965,48 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     return kFileOk;
 }
 
+const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet& set, uint32_t firstRow,
+                                                                 uint32_t endRow)
+{
+    const CParamDesc* rows = &set.GetRow(0);
+    for (const SRowPlan& plan : m_plans) {
+        if (plan.rows == rows && plan.layout == set.GetLayout() && plan.count == set.GetRowCount() &&
+            plan.first == firstRow && plan.end == endRow && plan.version == m_version) {
+            return plan.steps;
+        }
+    }
+    SRowPlan& plan = m_plans[m_nextPlan];
+    m_nextPlan = (m_nextPlan + 1) % m_plans.size();
+    plan.rows = rows;
+    plan.layout = set.GetLayout();
+    plan.count = set.GetRowCount();
+    plan.first = firstRow;
+    plan.end = endRow;
+    plan.version = m_version;
+    plan.steps.clear();
+    for (uint32_t row = firstRow; row < endRow; ++row) {
+        const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
+        if (pos >= 0) {
+            const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
+            plan.steps.push_back(SRowStep{pos, desc.GetType(), desc.m_name, std::string(desc.m_name) + " = ",
+                                          desc.m_lower.GetNumber(), desc.m_upper.GetNumber()});
+        }
+    }
+    return plan.steps;
+}
+
 int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
 {
+    if (firstRow >= endRow) {
+        return kFileOk;
+    }
     CParamSet::CBlockStore store(set);
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    for (uint32_t row = firstRow; row < endRow; ++row) {
-        const int32_t pos = set.PositionInVersion(set.GetRow(row).m_id, m_version);
-        if (pos < 0) {
-            continue;
-        }
-        const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
-        const EParamType type = desc.GetType();
+    for (const SRowStep& step : PlanRows(set, firstRow, endRow)) {
+        const EParamType type = step.type;
         if (type == EParamType::kText) {
-            const int rc = ReadRow(set, desc.m_id);
+            const int rc = ReadRow(set, set.GetRow(static_cast<uint32_t>(step.pos)).m_id);
             if (rc != kFileOk) {
                 return rc;
             }
@@ -945,13 +1014,14 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         }
         double v;
         const char* at = data + m_cursor;
-        if (m_plainLines && ReadWrittenNumber(at, end, desc.m_name, KeySize(desc.m_name), type, v)) {
+        if (m_plainLines && ReadWrittenNumber<true>(at, end, step.line.c_str(), step.line.size(), type, v)) {
             m_cursor = static_cast<size_t>(at - data);
-        } else if (TakeValue(desc.m_name) != kFileOk || !ParseNumber(type, v)) {
+        } else if (TakeValue(step.key) != kFileOk || !ParseNumber(type, v)) {
             return kFileParseError;
         }
-        if (store.SetNumberAt(pos, type, v) == kSetRejected) {
-            set.SetValueAt(pos, CParamValue(desc.m_default));
+        // Written so that NaN fails.
+        if (!(step.lower <= v && v <= step.upper) || store.SetCheckedNumberAt(step.pos, type, v) == kSetRejected) {
+            set.SetValueAt(step.pos, CParamValue(set.GetRow(static_cast<uint32_t>(step.pos)).m_default));
             return kFileParamOutOfRange;
         }
     }

@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +22,34 @@ namespace Project {
 
 class CModifiable;
 class CParamSet;
+struct CParamDesc;
+
+// An allocator whose resize leaves new elements uninitialised: a buffer about to be filled.
+template <typename T>
+struct SNoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = SNoInitAllocator<U>;
+    };
+    SNoInitAllocator() = default;
+    template <typename U>
+    SNoInitAllocator(const SNoInitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// File bytes, read without zeroing the buffer first.
+using CFileBytes = std::vector<uint8_t, SNoInitAllocator<uint8_t>>;
 
 // The largest project file read: far above the largest real project (a few megabytes),
 // low enough that its decoded text always fits in memory.
@@ -41,7 +73,7 @@ public:
     int32_t GetFileVersion() const { return m_version; }
     void SetFileVersion(int32_t version) { m_version = version; }
 
-    // 0 or 4: the next line, trimmed, must equal text.
+    // 0 or 4: the next line, trimmed, must equal text (a constant: its size is kept by address).
     int ExpectLine(const char* text);
     // 0 or 4: the next line must be "key = value"; the value is everything after the first
     // "=", trimmed. A line that ends right after the "=" fails.
@@ -52,6 +84,7 @@ public:
     wxString MakeText(std::string_view utf8);
     // 0 or 4: as ReadString, then the number; text that holds no number, or a number that
     // does not fit, fails with 4.
+    // Keys of number lines are constants: their sizes are kept by address.
     int ReadInt(const char* key, int32_t& value);
     int ReadUInt(const char* key, uint32_t& value);
     int ReadInt64(const char* key, int64_t& value);
@@ -86,7 +119,7 @@ public:
 private:
     // Takes the bytes: valid UTF-8 (after a UTF-8 byte-order mark) is kept as it is, any
     // other text is decoded and stored again as UTF-8.
-    void TakeBytes(std::vector<uint8_t>&& bytes);
+    void TakeBytes(CFileBytes&& bytes);
     std::string_view NextLine();
     int TakeValue(const char* key);
     // TakeValue over content without carriage returns or NULs: one pass over the line.
@@ -100,9 +133,29 @@ private:
     // 0 or 4: the value taken last, converted by type.
     int ParseValue(EParamType type, CParamValue& value);
 
+    // The rows of a block as ReadRows visits them: those in the file's version, by position.
+    struct SRowStep {
+        int32_t pos;
+        EParamType type;
+        const char* key;
+        std::string line;  // the key and " = ", as written
+        double lower;
+        double upper;
+    };
+    struct SRowPlan {
+        const CParamDesc* rows = nullptr;
+        const void* layout = nullptr;
+        uint32_t count = 0;
+        uint32_t first = 0;
+        uint32_t end = 0;
+        int32_t version = 0;
+        std::vector<SRowStep> steps;
+    };
+    const std::vector<SRowStep>& PlanRows(const CParamSet& set, uint32_t firstRow, uint32_t endRow);
+
     wxString m_path;
     wxString m_openError;
-    std::vector<uint8_t> m_content;  // UTF-8
+    CFileBytes m_content;  // UTF-8
     size_t m_start = 0;              // past a byte-order mark
     size_t m_cursor = 0;
     int32_t m_version = 0;
@@ -120,6 +173,8 @@ private:
         size_t size = 0;
     };
     std::array<SKeySize, 256> m_keySizes{};
+    std::array<SRowPlan, 4> m_plans;
+    size_t m_nextPlan = 0;
 };
 
 }  // namespace Project

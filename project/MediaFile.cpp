@@ -1,5 +1,6 @@
 #include "project/MediaFile.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,17 +156,16 @@ bool JoinPlainPathUtf8(std::string_view text, std::string_view cwd, std::string&
     constexpr size_t kMaxDepth = 64;
     size_t starts[kMaxDepth];  // where each part begins in full
     size_t depth = 0;
-    full.clear();
-    full.reserve(text.size() + cwd.size() + 1);
+    // Written into a buffer of the largest length the join can reach, then cut to size.
+    full.resize(text.size() + cwd.size() + 2);
+    char* out = full.data();
+    size_t length = 0;
     auto append = [&](std::string_view from, size_t begin, bool dotDot) {
         const char* s = from.data();
         const size_t size = from.size();
         while (true) {
-            // Parts are short: found by hand.
-            size_t end = begin;
-            while (end < size && s[end] != '/') {
-                ++end;
-            }
+            const void* slash = std::memchr(s + begin, '/', size - begin);
+            const size_t end = slash ? static_cast<size_t>(static_cast<const char*>(slash) - s) : size;
             const size_t n = end - begin;
             const bool last = end == size;
             if (n == 0 || (n == 1 && s[begin] == '.')) {
@@ -176,15 +176,16 @@ bool JoinPlainPathUtf8(std::string_view text, std::string_view cwd, std::string&
                     return false;
                 }
                 if (depth > 0) {
-                    full.resize(starts[--depth]);
+                    length = starts[--depth];
                 }
             } else {
                 if (depth == kMaxDepth) {
                     return false;
                 }
-                starts[depth++] = full.size();
-                full.push_back('/');
-                full.append(s + begin, n);
+                starts[depth++] = length;
+                out[length] = '/';
+                std::memcpy(out + length + 1, s + begin, n);
+                length += n + 1;
             }
             if (last) {
                 return true;
@@ -195,7 +196,11 @@ bool JoinPlainPathUtf8(std::string_view text, std::string_view cwd, std::string&
     if (text[0] != '/' && (cwd.empty() || cwd[0] != '/' || (cwd.size() > 1 && !append(cwd, 1, false)))) {
         return false;
     }
-    return append(text, text[0] == '/' ? 1 : 0, true);
+    if (!append(text, text[0] == '/' ? 1 : 0, true)) {
+        return false;
+    }
+    full.resize(length);
+    return true;
 }
 
 }  // namespace
@@ -236,10 +241,10 @@ int CMediaFile::Read(CFileReader& reader)
         // The usual path joins as bytes; any other takes the general way.
         const std::string* cwd = reader.GetWorkingFolderUtf8();
         thread_local std::string full;  // kept for the next file
-        const wxString path = cwd && JoinPlainPathUtf8(stored, *cwd, full)
-                                  ? reader.MakeText(full)
-                                  : FromStoredPath(reader.MakeText(stored), reader.GetWorkingFolder());
-        SetParam(kMediaFullName, CParamValue::Text(path));
+        wxString path = cwd && JoinPlainPathUtf8(stored, *cwd, full)
+                            ? reader.MakeText(full)
+                            : FromStoredPath(reader.MakeText(stored), reader.GetWorkingFolder());
+        SetParam(kMediaFullName, CParamValue(std::move(path)));
     }
     if (rc == kFileOk) {
         rc = reader.ReadRow(m_params, kMediaSampleRate);

@@ -15,16 +15,33 @@ CParamSet::CParamSet(const char* name, const CParamDesc* rows, uint32_t count)
         m_highestId = std::max(m_highestId, rows[i].m_id);
     }
     auto index = std::make_shared<std::vector<int32_t>>(static_cast<size_t>(m_highestId) + 1, -1);
-    auto values = std::make_shared<std::vector<CParamValue>>();
-    values->reserve(count);
+    std::vector<CParamValue> values;
+    values.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (rows[i].m_id >= 0) {
             (*index)[rows[i].m_id] = static_cast<int32_t>(i);
         }
-        values->push_back(rows[i].m_default);
+        values.push_back(rows[i].m_default);
     }
     m_index = std::move(index);
-    m_values = std::move(values);
+    m_values = CSharedValues::Copy(values.data(), count);
+}
+
+CSharedValues CSharedValues::Copy(const CParamValue* values, uint32_t count)
+{
+    void* memory = ::operator new(sizeof(SBlock) + sizeof(CParamValue) * count);
+    CSharedValues copy;
+    copy.m_block = ::new (memory) SBlock{{1}, count};
+    // Copying a value does not throw (a number, or a shared text).
+    std::uninitialized_copy_n(values, count, copy.Data());
+    return copy;
+}
+
+void CSharedValues::Destroy(SBlock* block) noexcept
+{
+    std::destroy_n(reinterpret_cast<CParamValue*>(block + 1), block->m_count);
+    block->~SBlock();
+    ::operator delete(block);
 }
 
 CParamSet::CParamSet(const SParamTable& table) : CParamSet(table.m_name, table.m_rows, table.m_count) {}
@@ -65,7 +82,7 @@ int CParamSet::CheckValueAt(int32_t pos, const CParamValue& value) const
             return kSetRejected;
         }
     }
-    return (*m_values)[pos].SameValue(value) ? kSetUnchanged : kSetChanged;
+    return m_values.Data()[pos].SameValue(value) ? kSetUnchanged : kSetChanged;
 }
 
 namespace {
@@ -103,14 +120,14 @@ CParamSet& CParamSet::operator=(const CParamSet& other)
     return *this;
 }
 
-std::vector<CParamValue>& CParamSet::OwnValues()
+CParamValue* CParamSet::OwnValues()
 {
     // Every write goes through here.
     MarkChanged();
-    if (m_values.use_count() != 1) {
-        m_values = std::make_shared<std::vector<CParamValue>>(*m_values);
+    if (!m_values.IsOnlyHolder()) {
+        m_values = CSharedValues::Copy(m_values.Data(), m_count);
     }
-    return *m_values;
+    return m_values.Data();
 }
 
 int CParamSet::SetValue(int32_t id, const CParamValue& value)
@@ -150,8 +167,8 @@ void CParamSet::Diff(const CParamSet& other, std::vector<int32_t>& ids) const
         if (m_values == other.m_values) {
             return;
         }
-        const std::vector<CParamValue>& mine = *m_values;
-        const std::vector<CParamValue>& theirs = *other.m_values;
+        const CParamValue* mine = m_values.Data();
+        const CParamValue* theirs = other.m_values.Data();
         for (uint32_t id = 0; id < m_count; ++id) {
             const int32_t pos = Position(static_cast<int32_t>(id));
             if (pos >= 0 && !mine[pos].SameValue(theirs[pos])) {

@@ -1,8 +1,10 @@
 #pragma once
 // The current values of one object over one static table.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "project/ParamDesc.h"
@@ -10,6 +12,52 @@
 namespace Project {
 
 class CModifiable;
+
+// Values shared by copies of a set until one of them changes a value, held in one block
+// with their count and a count of holders.
+class CSharedValues {
+public:
+    CSharedValues() = default;
+    // A block of its own holding copies of count values.
+    static CSharedValues Copy(const CParamValue* values, uint32_t count);
+    CSharedValues(const CSharedValues& other) noexcept : m_block(other.m_block)
+    {
+        if (m_block) {
+            m_block->m_holders.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    CSharedValues(CSharedValues&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    CSharedValues& operator=(const CSharedValues& other) noexcept
+    {
+        CSharedValues(other).Swap(*this);
+        return *this;
+    }
+    CSharedValues& operator=(CSharedValues&& other) noexcept
+    {
+        CSharedValues(std::move(other)).Swap(*this);
+        return *this;
+    }
+    ~CSharedValues()
+    {
+        if (m_block && m_block->m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            Destroy(m_block);
+        }
+    }
+    void Swap(CSharedValues& other) noexcept { std::swap(m_block, other.m_block); }
+    bool operator==(const CSharedValues& other) const { return m_block == other.m_block; }
+    // No other holder: the values may change in place.
+    bool IsOnlyHolder() const { return m_block->m_holders.load(std::memory_order_acquire) == 1; }
+    CParamValue* Data() const { return reinterpret_cast<CParamValue*>(m_block + 1); }
+
+private:
+    struct alignas(CParamValue) SBlock {
+        std::atomic<uint32_t> m_holders;
+        uint32_t m_count;
+    };
+    static void Destroy(SBlock* block) noexcept;
+
+    SBlock* m_block = nullptr;
+};
 
 // Results of CParamSet::SetValue.
 enum ESetResult : int { kSetChanged = 0, kSetUnchanged = 1, kSetRejected = 2 };
@@ -30,13 +78,16 @@ public:
     uint32_t GetRowCount() const { return m_count; }
     int32_t GetHighestId() const { return m_highestId; }
     const CParamDesc& GetRow(uint32_t pos) const { return m_rows[pos]; }
+    // The same for every set whose ids find their rows the same way (copies of one set):
+    // what a reader keeps its row plans by.
+    const void* GetLayout() const { return m_index.get(); }
 
     bool IsKnown(int32_t id) const;
     // Unknown ids answer the shared empty value and row.
     const CParamValue& GetValue(int32_t id) const
     {
         const int32_t pos = Position(id);
-        return pos < 0 ? EmptyValue() : (*m_values)[static_cast<size_t>(pos)];
+        return pos < 0 ? EmptyValue() : m_values.Data()[pos];
     }
     const CParamDesc& GetDesc(int32_t id) const;
     // 0 changed, 1 unchanged, 2 rejected (unknown id, other tag, outside the bounds, NaN).
@@ -80,19 +131,24 @@ public:
             if (!(row.m_lower.GetNumber() <= number && number <= row.m_upper.GetNumber())) {
                 return kSetRejected;
             }
-            if ((*m_set.m_values)[static_cast<size_t>(pos)].GetNumber() == number) {
+            return SetCheckedNumberAt(pos, type, number);
+        }
+        // SetNumberAt of a number the caller found within the row's bounds.
+        int SetCheckedNumberAt(int32_t pos, EParamType type, double number)
+        {
+            if (m_set.m_values.Data()[pos].GetNumber() == number) {
                 return kSetUnchanged;
             }
             if (!m_values) {
-                m_values = &m_set.OwnValues();
+                m_values = m_set.OwnValues();
             }
-            (*m_values)[static_cast<size_t>(pos)] = CParamValue(type, number);
+            m_values[pos] = CParamValue(type, number);
             return kSetChanged;
         }
 
     private:
         CParamSet& m_set;
-        std::vector<CParamValue>* m_values = nullptr;
+        CParamValue* m_values = nullptr;
     };
 
 private:
@@ -108,7 +164,7 @@ private:
     // (nothing stored yet).
     int CheckValueAt(int32_t pos, const CParamValue& value) const;
     // The values, unshared from every other holder.
-    std::vector<CParamValue>& OwnValues();
+    CParamValue* OwnValues();
 
     const char* m_name;
     const CParamDesc* m_rows;
@@ -120,7 +176,7 @@ private:
     // The values, shared between copies until one of them changes a value: undo
     // snapshots then cost a pointer per object, and objects an edit left alone compare
     // equal by pointer. Changed only where this set is the one holder.
-    std::shared_ptr<std::vector<CParamValue>> m_values;
+    CSharedValues m_values;
     uint64_t m_stamp = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A small tagged value: the number of every non-text type, or a text.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -30,14 +31,50 @@ class CParamValue {
 public:
     CParamValue() = default;
     CParamValue(EParamType type, double number) : m_type(type), m_number(number) {}
-    explicit CParamValue(const wxString& text)
-        : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(text))
+    explicit CParamValue(const wxString& text) : m_type(EParamType::kText), m_text(new SText{{1}, text}) {}
+    // Takes the characters over (a wxString has no move constructor): text is left empty.
+    explicit CParamValue(wxString&& text) : m_type(EParamType::kText), m_text(new SText{{1}, wxString()})
     {
+        m_text->m_text.swap(text);
     }
-    explicit CParamValue(wxString&& text)
-        : m_type(EParamType::kText), m_text(std::make_shared<const wxString>(std::move(text)))
+    CParamValue(const CParamValue& other) noexcept
+        : m_type(other.m_type), m_number(other.m_number), m_text(other.m_text)
     {
+        if (m_text) {
+            m_text->m_holders.fetch_add(1, std::memory_order_relaxed);
+        }
     }
+    // A value moved from keeps its type and number and lets its text go.
+    CParamValue(CParamValue&& other) noexcept
+        : m_type(other.m_type), m_number(other.m_number), m_text(other.m_text)
+    {
+        other.m_text = nullptr;
+    }
+    CParamValue& operator=(const CParamValue& other) noexcept
+    {
+        if (other.m_text) {
+            other.m_text->m_holders.fetch_add(1, std::memory_order_relaxed);
+        }
+        SText* old = m_text;
+        m_type = other.m_type;
+        m_number = other.m_number;
+        m_text = other.m_text;
+        Release(old);
+        return *this;
+    }
+    CParamValue& operator=(CParamValue&& other) noexcept
+    {
+        if (this != &other) {
+            SText* old = m_text;
+            m_type = other.m_type;
+            m_number = other.m_number;
+            m_text = other.m_text;
+            other.m_text = nullptr;
+            Release(old);
+        }
+        return *this;
+    }
+    ~CParamValue() { Release(m_text); }
 
     static CParamValue Flag(bool on) { return CParamValue(EParamType::kFlag, on ? 1.0 : 0.0); }
     static CParamValue Int(double n) { return CParamValue(EParamType::kInt, n); }
@@ -48,7 +85,7 @@ public:
     EParamType GetType() const { return m_type; }
     bool IsText() const { return m_type == EParamType::kText; }
     double GetNumber() const { return m_number; }
-    const wxString& GetText() const { return m_text ? *m_text : EmptyText(); }
+    const wxString& GetText() const { return m_text ? m_text->m_text : EmptyText(); }
 
     // The number truncated toward zero and reduced to 32 bits (NaN gives 0).
     // Truncated toward zero, low 32 bits kept. The usual value fits and is converted here.
@@ -65,6 +102,18 @@ public:
     bool SameValue(const CParamValue& other) const;
 
 private:
+    // A text shared by copies and never changed: project copies (undo snapshots) count a
+    // holder up instead of copying the text.
+    struct SText {
+        std::atomic<uint32_t> m_holders;
+        wxString m_text;
+    };
+    static void Release(SText* text) noexcept
+    {
+        if (text && text->m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete text;
+        }
+    }
     static const wxString& EmptyText();
 
     EParamType m_type = EParamType::kNone;
@@ -72,8 +121,7 @@ private:
     uint32_t WideLow32() const;
 
     double m_number = 0.0;
-    // Shared and never changed: project copies (undo snapshots) copy a pointer, not a text.
-    std::shared_ptr<const wxString> m_text;
+    SText* m_text = nullptr;
 };
 
 }  // namespace Project

@@ -40,33 +40,7 @@ wxString DescribeInputFile(const SInputFile& check, uint64_t maxBytes)
 
 bool ReadInputFile(const wxString& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, wxString& error)
 {
-    bytes.clear();
-    const SInputFile check = CheckInputFile(path, maxBytes);
-    if (check.result != EInputFile::kOk) {
-        error = DescribeInputFile(check, maxBytes);
-        return false;
-    }
-    FILE* f = std::fopen(path.fn_str(), "rb");
-    if (!f) {
-        error = wxString::Format("Could not open file: %s", std::strerror(errno));
-        return false;
-    }
-    bool ok = true;
-    try {
-        // The size checked above is what is read; a file that grows meanwhile is cut there.
-        bytes.resize(static_cast<size_t>(check.size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        if (std::ferror(f)) {
-            error = "Could not read file";
-            ok = false;
-        }
-    } catch (const std::bad_alloc&) {
-        bytes = std::vector<uint8_t>();
-        error = "Out of memory";
-        ok = false;
-    }
-    std::fclose(f);
-    return ok;
+    return ReadInputFileInto(path, maxBytes, bytes, error);
 }
 
 }  // namespace Kivo::FileSystem

@@ -340,6 +340,68 @@ TEST(FileReader, BlockOfRowsAgreesWithTheRowRule)
     }
 }
 
+// One reader meeting blocks of several tables and ranges in turn, more of them than it keeps
+// plans for, reads each as a reader new to it does: every row of the block, and only those.
+TEST(FileReader, BlocksOfManyTablesInTurn)
+{
+    constexpr int32_t kVersion = 54;
+    struct SBlock {
+        const SParamTable& table;
+        const CParamSet& defaults;  // copied as objects copy it, sharing its layout
+        uint32_t first, end;
+    };
+    const CParamSet& stroke = DefaultParamSet<GetStrokeTable>();
+    const SBlock kinds[] = {{GetStrokeTable(), stroke, 0, 31},
+                            {GetStrokeTable(), stroke, 31, 41},
+                            {GetZoneTable(), DefaultParamSet<GetZoneTable>(), 0, 72},
+                            {GetNoteTable(), DefaultParamSet<GetNoteTable>(), 0, GetNoteTable().m_count},
+                            {GetStrokeTable(), stroke, 5, 20},
+                            {GetMediaTable(), DefaultParamSet<GetMediaTable>(), 0, GetMediaTable().m_count}};
+    const size_t order[] = {0, 1, 2, 3, 4, 5, 0, 2, 4, 1, 3, 5, 0, 0, 5};
+    // Each block's numbers written one above their default where the bounds allow, so that
+    // a value read for the wrong row shows.
+    auto written = [&](const SBlock& b, std::vector<std::pair<int32_t, double>>& expected) {
+        std::string text;
+        CParamSet set(b.table);
+        for (uint32_t row = b.first; row < b.end; ++row) {
+            const CParamDesc& desc = b.table.m_rows[row];
+            if (set.PositionInVersion(desc.m_id, kVersion) < 0) {
+                continue;
+            }
+            if (desc.GetType() == EParamType::kText) {
+                text += "  " + std::string(desc.m_name) + " = t\n";
+                continue;
+            }
+            double v = desc.m_default.GetNumber();
+            if (v + 1 <= desc.m_upper.GetNumber()) {
+                v += 1;
+            }
+            char number[64];
+            std::snprintf(number, sizeof number, IsRealType(desc.GetType()) ? "%f" : "%.0f", v);
+            text += "  " + std::string(desc.m_name) + " = " + number + "\n";
+            expected.emplace_back(desc.m_id, v);
+        }
+        return text + "end\n";
+    };
+    std::string text;
+    std::vector<std::vector<std::pair<int32_t, double>>> expected;
+    for (size_t k : order) {
+        expected.emplace_back();
+        text += written(kinds[k], expected.back());
+    }
+    CFileReader reader = FromText(text);
+    reader.SetFileVersion(kVersion);
+    for (size_t i = 0; i < std::size(order); ++i) {
+        const SBlock& b = kinds[order[i]];
+        CParamSet set(b.defaults);
+        ASSERT_EQ(reader.ReadRows(set, b.first, b.end), kFileOk) << i;
+        ASSERT_EQ(reader.ExpectLine("end"), kFileOk) << i;
+        for (const auto& [id, v] : expected[i]) {
+            EXPECT_EQ(set.GetValue(id).GetNumber(), v) << i << " " << id;
+        }
+    }
+}
+
 // A stroke's block of rows as the reader meets it in a file: one row at a time changed into
 // an edge form (line ends, long and odd spacing, missing rows, numbers that are not numbers,
 // characters outside ASCII), checking the block's result and the value stored.
@@ -583,7 +645,11 @@ TEST(FileFormat, RealsReadAsStrtodReadsThem)
                                       "99999999.9999999", "123456789.000000", "4100.000000", "0.000001",
                                       "1234567890123456", "0.000000000000001", "0.0000000000000001", "1.", ".5",
                                       "1.5x", "+1.5", "00012.50", "-2147483648.000000", "9007199254740993",
-                                      "0.30000000000000004", "1e5", "0x10", "12.5 junk", "4.35\xC3\xA9"};
+                                      "0.30000000000000004", "1e5", "0x10", "12.5 junk", "4.35\xC3\xA9",
+                                      // Around the whole numbers as written (six zeros).
+                                      "0.000000", "7.000000", "-7.000000", "123456789.000000",
+                                      "1234567890.000000", "-1234567890.000000", "12345678901234.000000",
+                                      "5.0000001", "5.000000 ", "5.00000", "5.000000x", "000000000000001.000000"};
     uint64_t seed = 12345;
     for (int i = 0; i < 2000; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;

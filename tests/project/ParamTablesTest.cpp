@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -242,8 +243,80 @@ TEST(ParamSet, DiffAndIndependentCopies)
     EXPECT_EQ(ids, (std::vector<int32_t>{7}));
 }
 
+// Values outlive the set they came from, whichever holder goes first, through copies,
+// assignments, copies made in place and self-assignment; a block store writes only its own set.
+TEST(ParamSet, SharedValuesOutliveEveryHolder)
+{
+    auto source = std::make_unique<CParamSet>(GetInstrumentTable());
+    ASSERT_EQ(source->SetValue(kInstName, CParamValue::Text("Kept")), kSetChanged);
+    CParamSet copy(*source);
+    CParamSet assigned(GetZoneTable());
+    assigned = *source;
+    CParamSet inPlace(GetInstrumentTable());
+    inPlace.CopyFrom(*source);
+    inPlace.CopyFrom(inPlace);
+    assigned = assigned;
+    source.reset();
+    for (const CParamSet* set : {&copy, &assigned, &inPlace}) {
+        EXPECT_EQ(set->GetValue(kInstName).GetText(), "Kept");
+        EXPECT_EQ(set->GetRowCount(), GetInstrumentTable().m_count);
+    }
+
+    CParamSet written(copy);
+    {
+        CParamSet::CBlockStore store(written);
+        ASSERT_EQ(store.SetNumberAt(3, written.GetRow(3).GetType(), 9), kSetChanged);
+        ASSERT_EQ(store.SetNumberAt(7, written.GetRow(7).GetType(), 2), kSetChanged);
+    }
+    EXPECT_EQ(written.GetValue(written.GetRow(3).m_id).GetNumber(), 9);
+    EXPECT_EQ(written.GetValue(written.GetRow(7).m_id).GetNumber(), 2);
+    std::vector<int32_t> ids;
+    copy.Diff(inPlace, ids);
+    EXPECT_TRUE(ids.empty());
+    copy.Diff(written, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{written.GetRow(3).m_id, written.GetRow(7).m_id}));
+}
+
 // Whole numbers read from any stored value: truncated toward zero and kept to the low 32
 // bits, on both sides of the 32-bit limits; non-finite values read as 0.
+// Texts are shared by copies and outlive every holder, through copies, moves and
+// assignments over texts and numbers; a value moved from keeps its type and number.
+TEST(ParamValue, TextsOutliveEveryHolder)
+{
+    auto first = std::make_unique<CParamValue>(CParamValue::Text("First"));
+    CParamValue copy(*first);
+    CParamValue assigned = CParamValue::Real(2.5);
+    assigned = *first;
+    CParamValue overText = CParamValue::Text("Other");
+    overText = copy;
+    const CParamValue& self = overText;
+    overText = self;
+    first.reset();
+    for (const CParamValue* v : {&copy, &assigned, &overText}) {
+        EXPECT_EQ(v->GetText(), "First");
+        EXPECT_TRUE(v->SameValue(copy));
+    }
+
+    wxString taken("Taken");
+    CParamValue fromTemporary(std::move(taken));
+    EXPECT_EQ(fromTemporary.GetText(), "Taken");
+    CParamValue moved(std::move(fromTemporary));
+    EXPECT_EQ(moved.GetText(), "Taken");
+    EXPECT_EQ(fromTemporary.GetType(), EParamType::kText);
+    EXPECT_EQ(fromTemporary.GetText(), "");
+    CParamValue target = CParamValue::Text("Replaced");
+    target = std::move(moved);
+    EXPECT_EQ(target.GetText(), "Taken");
+    CParamValue number = CParamValue::Int(7);
+    CParamValue& alias = number;
+    number = std::move(alias);
+    EXPECT_EQ(number.GetNumber(), 7);
+    target = CParamValue::Int(3);
+    EXPECT_EQ(target.GetType(), EParamType::kInt);
+    EXPECT_EQ(target.GetText(), "");
+    EXPECT_FALSE(target.SameValue(copy));
+}
+
 TEST(ParamValue, IntegerReadsTruncateAndWrap)
 {
     const double inf = std::numeric_limits<double>::infinity();
