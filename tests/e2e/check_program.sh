@@ -36,11 +36,11 @@
 set -uo pipefail
 program=$1
 harness=$2
-shots=$3/screenshots
+# Absolute: the program and the harness change their working folder.
+mkdir -p "$3/screenshots" && shots=$(cd "$3/screenshots" && pwd) || exit 1
 tool=${4:-}
 group=${5:-}
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run under xvfb-run" >&2; exit 1; }
-mkdir -p "$shots"
 work=$(mktemp -d /tmp/vask-e2e-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
@@ -856,6 +856,9 @@ fi
 # about 200 ms around the pointer (program-simple-magnified.png), and releasing it brings the
 # whole view back.
 section_simple_magnifier() {
+if [ -n "$tool" ] && command -v sox >/dev/null && [ ! -s "${sp:-}/two.vsmpproj" ]; then
+  fail "magnifier: no two-zone project (the simple page's section makes it, earlier in the same group)"
+fi
 if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
   rm -f "$shots/program-simple-magnified.png"
   "$program" "$sp/two.vsmpproj" >"$work/program.log" 2>&1 &
@@ -2028,15 +2031,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       [ -n "$saved" ] && break
       timeout 0.1 tail -f /dev/null
     done
-    # Ctrl+Q, again while the program still runs (a key may land while the save finishes).
-    for _ in 1 2 3 4 5 6; do
+    # Ctrl+Q, again while the program still runs: the file shows as soon as the save starts,
+    # and a key that lands while the save finishes is lost.
+    for _ in $(seq 8); do
       timeout 10 xdotool windowfocus --sync "$ssid" 2>/dev/null || xdotool windowfocus "$ssid"
       xdotool key ctrl+q
-      box=$(box_of "Save Changes" "$sspid" 3)
+      box=$(box_of "Save Changes" "$sspid" 2)
       if [ -n "$box" ]; then
         timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
       fi
-      timeout 5 tail --pid="$sspid" -s 0.1 -f /dev/null && break
+      timeout 2 tail --pid="$sspid" -s 0.1 -f /dev/null && break
     done
   else
     fail "the simple page harness did not get ready for the selection"
@@ -2513,6 +2517,9 @@ fi
 # with no file slot left the transcoder cannot start and shows its error text. Both drops end
 # with wxDragError (0) and nothing arrives. Mounting needs root: elsewhere the step is skipped.
 section_full_disk() {
+if [ -n "$tool" ] && command -v sox >/dev/null && { [ ! -d "${conv:-}/fresh" ] || [ ! -f "${conv:-}/Older.vsmp3" ]; }; then
+  fail "full disk: no fresh model 57 store (the librarian's section makes it, earlier in the same group)"
+fi
 if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] && unshare -m true 2>/dev/null; then
   full=$work/fulldisk
   mkdir -p "$full"
@@ -2536,14 +2543,19 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
         fi
         sleep 0.2
       done
-      # The toolkit's own error box about the full folder is answered before the frame is
-      # closed (the box is modal).
-      for _ in $(seq 1 25); do
-        b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
-        [ -n "$b" ] && timeout 10 xdotool windowfocus --sync "$b" key Return
-        sleep 0.2
-      done
+      # The frame is closed; the toolkit's own error box about the full folder is modal and
+      # keeps it open: each box is answered and the close asked again, until the harness ends.
       python3 "$here/close_window.py" "$id"
+      for _ in $(seq 1 60); do
+        b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
+        if [ -n "$b" ]; then
+          timeout 10 xdotool windowfocus --sync "$b" key Return
+          timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
+          [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null)" ] ||
+            python3 "$here/close_window.py" "$id" 2>/dev/null
+        fi
+        timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
+      done
     else
       fail "the librarian frame of the $name run did not appear"
       kill "$pid" 2>/dev/null
