@@ -2594,16 +2594,66 @@ sections=(
   harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
   features:bundles features:bank_download program:relinking_bundle librarian:full_disk
 )
+# A group runs in a HOME of its own. Before each section it puts in the configuration file
+# what the sections before that one leave there in a whole run, where it shapes the windows
+# and pictures: the main window's geometry "X Y W H", the record threshold that
+# edited_settings leaves and the output format that configuration picks.
+declare -A window_before=(
+  [moved_window]="448 180 1024 720" [edited_settings]="40 30 1100 760"
+  [open_by_argument]="40 30 1100 760" [generate]="40 30 1100 760" [folder_import]="40 30 1100 760"
+  [configuration]="40 30 1100 760" [simple_page]="40 30 1100 760" [simple_toolbar]="40 30 1400 1000"
+  [simple_magnifier]="40 30 1400 1000" [harness_connect]="40 30 1600 1000"
+  [harness_send]="40 30 1600 1000" [librarian]="40 30 1400 1000" [features]="40 30 1400 1000"
+  [memory_full]="40 30 1400 1000" [backup]="40 30 1400 1000" [export]="40 30 1400 1000"
+  [keyboard]="40 30 1400 1000" [instrument_page]="40 30 1400 1000" [simple_edit]="40 30 1400 1000"
+  [simple_selection]="40 30 1400 1000" [sound_library]="40 30 1400 1000" [bundles]="40 30 1400 1000"
+  [bank_download]="40 30 1400 1000" [relinking_bundle]="40 30 1400 1000"
+  [full_disk]="40 30 1400 1000"
+)
+# Sets keys of group $1 of the configuration file: set_conf_values GROUP KEY=VALUE...
+set_conf_values() {
+  local conf_group=$1
+  shift
+  mkdir -p "$(dirname "$conf")" && touch "$conf" || return 1
+  awk -v g="[$conf_group]" -v kvs="$*" '
+    BEGIN { n = split(kvs, kv, " "); for (i = 1; i <= n; i++) want[substr(kv[i], 1, index(kv[i], "=") - 1)] = 1 }
+    function put(  i) { for (i = 1; i <= n; i++) print kv[i]; done = 1 }
+    /^\[/ { if (on) put(); on = ($0 == g); print; next }
+    on && index($0, "=") && (substr($0, 1, index($0, "=") - 1) in want) { next }
+    { print }
+    END { if (on) put(); else if (!done) { print g; put() } }
+  ' "$conf" >"$conf.new" && mv "$conf.new" "$conf"
+}
+# What a whole run leaves before section $1 (see above), put in place for a group run.
+settings_before() {
+  local x y w h
+  if [ -n "${window_before[$1]:-}" ]; then
+    read -r x y w h <<<"${window_before[$1]}"
+    set_conf_values Window "PosX=$x" "PosY=$y" "SizeX=$w" "SizeY=$h" IsMaximized=0 || return 1
+  fi
+  [ "$run_after_edit" = 0 ] || set_conf_values Global RecordThreshold=-37.5 || return 1
+  [ "$run_after_configuration" = 0 ] || set_conf_values Global OutputCodec=1
+}
 # The sections' own variables are global: these names are the run's alone.
 run_count=0
+run_after_edit=0
+run_after_configuration=0
 for run_entry in "${sections[@]}"; do
-  [ -z "$group" ] || [ "${run_entry%%:*}" = "$group" ] || continue
-  run_count=$((run_count + 1))
   run_name=${run_entry#*:}
+  # Set by the end of the loop body, whether the section ran here or not.
+  if [ -n "$group" ] && [ "${run_entry%%:*}" != "$group" ]; then
+    [ "$run_name" != edited_settings ] || run_after_edit=1
+    [ "$run_name" != configuration ] || run_after_configuration=1
+    continue
+  fi
+  run_count=$((run_count + 1))
+  if [ -n "$group" ]; then settings_before "$run_name" || fail "$run_name: the settings before it were not set"; fi
   run_started=${EPOCHREALTIME/[.,]/}
   "section_$run_name"
   run_took=$(( (${EPOCHREALTIME/[.,]/} - run_started) / 100000 ))
   echo "section $run_name: $((run_took / 10)).$((run_took % 10)) s"
+  [ "$run_name" != edited_settings ] || run_after_edit=1
+  [ "$run_name" != configuration ] || run_after_configuration=1
 done
 [ "$run_count" -gt 0 ] ||
   { echo "no group '$group': $(printf '%s\n' "${sections[@]%%:*}" | sort -u | tr '\n' ' ')" >&2; exit 2; }
