@@ -30,14 +30,17 @@
 # download dialog and a used sample is substituted through its dialog; "vask-harness
 # instrument" shows the instrument page, where ">" and "Normalize All" are clicked and the
 # saved project holds both.
-#   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL]
+#   check_program.sh PROGRAM HARNESS BUILD_DIR [VASK_TOOL [GROUP]]
+# With GROUP only that group's sections run ("sections" at the end; tests/e2e/CMakeLists.txt
+# runs each group as a test of its own); each section prints its time.
 set -uo pipefail
 program=$1
 harness=$2
-shots=$3/screenshots
+# Absolute: the program and the harness change their working folder.
+mkdir -p "$3/screenshots" && shots=$(cd "$3/screenshots" && pwd) || exit 1
 tool=${4:-}
+group=${5:-}
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run under xvfb-run" >&2; exit 1; }
-mkdir -p "$shots"
 work=$(mktemp -d /tmp/vask-e2e-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
@@ -94,9 +97,10 @@ find_window() {
 window_of() {
   find_window "$1" "Vask Sample Editor" 60
 }
-# Waits (at most 60 s, then kills) for process $1 to end; answers its exit status.
+# Waits (at most 60 s, then kills) for process $1 to end; answers its exit status. tail looks
+# at the process every tenth of a second (its default is a whole second).
 finish() {
-  timeout 60 tail --pid="$1" -f /dev/null || kill -9 "$1" 2>/dev/null
+  timeout 60 tail --pid="$1" -s 0.1 -f /dev/null || kill -9 "$1" 2>/dev/null
   wait "$1"
 }
 
@@ -135,11 +139,91 @@ check_exit() {
   check_log "$work/program.log" "$2"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "$2: the temporary folder was left: $(ls -A "$TMPDIR")"
 }
+# The features harness (vask-harness features): its log and standard error, and the helpers
+# of the sections that drive it ($fpid, $fid and $fout the running one, $bk its store folder).
+feat=$work/features
+mkdir -p "$feat"
+# Reads the harness's lines until one matches $1 (a grep pattern); 1 when it never came.
+wait_line() {
+  local line
+  while IFS= read -r -t 120 line <&"$fout"; do
+    echo "$line" >>"$feat/harness.log"
+    grep -q -e "$1" <<<"$line" && return 0
+  done
+  return 1
+}
+# The visible window of the harness named exactly $1 other than $2.
+other_window() {
+  local w i
+  for i in $(seq 600); do
+    for w in $(xdotool search --all --onlyvisible --pid "$fpid" --name "^$1\$" 2>/dev/null); do
+      [ "$w" != "${2:-}" ] && { echo "$w"; return 0; }
+    done
+    timeout 0.1 tail -f /dev/null
+  done
+  return 1
+}
+# Answers chooser $1 with path $2 (ctrl+l opens its location entry where it has one) until
+# the harness prints a line matching $3: keys sent before the chooser takes them are lost.
+answer_chooser() {
+  local try line
+  for try in $(seq 10); do
+    # Gone: it took the path, and the line is still to come.
+    xdotool search --all --onlyvisible --pid "$fpid" --name "" 2>/dev/null | grep -qx "$1" || break
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key ctrl+l ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    while IFS= read -r -t 3 line <&"$fout"; do
+      echo "$line" >>"$feat/harness.log"
+      grep -q -e "$3" <<<"$line" && return 0
+    done
+  done
+  wait_line "$3"
+}
+# Starts the features harness on the store with the arguments given.
+start_features() {
+  coproc FEATURES { exec "$harness" features --sim="$bk/store" "$@" 2>>"$feat/harness.err"; }
+  fpid=$FEATURES_PID
+  exec {fout}<&"${FEATURES[0]}"
+  wait_line "^features: ready" || fail "the features harness did not connect ($*)"
+  fid=$(window_of "$fpid")
+  [ -n "$fid" ] || { fail "the features harness's window did not appear ($*)"; kill "$fpid" 2>/dev/null; }
+}
+# Quits the features harness and checks its exit.
+stop_features() {
+  local status
+  [ -n "$fid" ] && quit_with_keys "$fid"
+  finish "$fpid"
+  status=$?
+  cat <&"$fout" >>"$feat/harness.log"
+  [ "$status" -eq 0 ] || fail "vask-harness features exited with $status ($1)"
+}
+# The box titled $1 of process $2, once it shows (empty when none came within $3 s).
+box_of() {
+  find_window "$2" "^$1\$" "${3:-30}"
+}
+# Starts the program with the arguments given; $pid is the process.
+start_with() {
+  "$program" "$@" >"$work/program.log" 2>&1 &
+  pid=$!
+}
+# Quits the program once its window shows and checks the window's title is "$1".
+title_then_quit() {
+  local id name
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then fail "$2: no window"; kill "$pid" 2>/dev/null; return; fi
+  name=$(xdotool getwindowname "$id")
+  [ "$name" = "$1" ] || fail "$2: window title '$name', wanted '$1'"
+  [ -z "${3:-}" ] || import -window "$id" "$shots/$3" || fail "$2: no screenshot"
+  quit_with_keys "$id"
+}
 
-rm -f "$shots/program-start.png"
 # 1. The program's first start: its window, titled after the new project, 1024 x 720 and
 # centred, showing the one-page editor with no audio device error; it cannot be made smaller. Ctrl+Q ends it with status 0, and the configuration
 # file then holds the defaults and the window's geometry.
+section_first_start() {
+rm -f "$shots/program-start.png"
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 id=$(window_of "$pid")
@@ -178,9 +262,11 @@ done
 for key in PosX PosY SizeX SizeY IsMaximized; do
   [ -n "$(conf_value Window "$key")" ] || fail "/Window/$key missing"
 done
+}
 
 # 2. A moved and resized window comes back where it was left. A second start meanwhile
 # shows the "already running" box and ends without a window; the first stays.
+section_moved_window() {
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 id=$(window_of "$pid")
@@ -225,9 +311,11 @@ else
 fi
 finish "$pid"
 check_exit $? "restored window"
+}
 
 # 3. Persistence of edited values: the file edited by hand is what the next start loads,
 # with a vanished working folder replaced by the documents folder.
+section_edited_settings() {
 mkdir -p "$work/gone" && rm -rf "$work/gone"
 sed -i -e 's/^OutputCodec=.*/OutputCodec=2/' -e 's/^RecordThreshold=.*/RecordThreshold=-37.5/' \
   -e "s|^WorkingDir=.*|WorkingDir=$work/gone|" "$conf"
@@ -246,6 +334,7 @@ for kv in OutputCodec=2 RecordThreshold=-37.5 "WorkingDir=$docs"; do
 done
 sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 "$vask_tool" settings show | grep -qxF OutputCodec=0 || fail "an unreadable OutputCodec does not give the default"
+}
 
 # 4. Opening from the command line, as a file manager does: a fixture project with two zones
 # of sox-made WAV files opens by its path; Ctrl+Q then leaves it first in the recent list and
@@ -253,25 +342,7 @@ sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 # as it was. Two arguments open nothing; a missing project shows the
 # project manager's "Open failed" box; an audio file opens nothing and asks nothing; a
 # sample file offers the project beside it (answered No, then Yes), or says that none was found.
-# The box titled $1 of process $2, once it shows (empty when none came within $3 s).
-box_of() {
-  find_window "$2" "^$1\$" "${3:-30}"
-}
-# Starts the program with the arguments given; $pid is the process.
-start_with() {
-  "$program" "$@" >"$work/program.log" 2>&1 &
-  pid=$!
-}
-# Quits the program once its window shows and checks the window's title is "$1".
-title_then_quit() {
-  local id name
-  id=$(window_of "$pid")
-  if [ -z "$id" ]; then fail "$2: no window"; kill "$pid" 2>/dev/null; return; fi
-  name=$(xdotool getwindowname "$id")
-  [ "$name" = "$1" ] || fail "$2: window title '$name', wanted '$1'"
-  [ -z "${3:-}" ] || import -window "$id" "$shots/$3" || fail "$2: no screenshot"
-  quit_with_keys "$id"
-}
+section_open_by_argument() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   dir=$work/projects
   mkdir -p "$dir/samples"
@@ -305,120 +376,6 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   [ "$(conf_value FileHistory file1)" = "$dir/p.vsmpproj" ] ||
     fail "after a kill /FileHistory/file1 is '$(conf_value FileHistory file1)'"
   grep -qF "k.vsmpproj" "$conf" && fail "after a kill the configuration file names k.vsmpproj"
-  # Generate (Ctrl+G) in a project over note-named recordings: the sample file appears
-  # beside the project, byte for byte what "vask-tool codec generate" writes for it.
-  gen=$work/generate
-  mkdir -p "$gen/ref"
-  for note in C4 "F#4" A4; do
-    sox -n -r 44100 -b 16 -c 2 "$gen/Piano $note.wav" synth 0.4 sine 440 vol 0.5 || fail "sox: Piano $note"
-  done
-  "$vask_tool" import "$gen/piano.vsmpproj" --mode auto --root-from-name "$gen/Piano C4.wav" "$gen/Piano F#4.wav" \
-    "$gen/Piano A4.wav" >/dev/null 2>&1 || fail "vask-tool import made no note-named project"
-  "$vask_tool" codec generate "$gen/piano.vsmpproj" --version-index 3 --out "$gen/ref" >/dev/null ||
-    fail "vask-tool codec generate"
-  rm -f "$shots/program-generate.png"
-  start_with "$gen/piano.vsmpproj"
-  id=$(window_of "$pid")
-  if [ -z "$id" ]; then
-    fail "generate: no window"; kill "$pid" 2>/dev/null
-  else
-    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
-    for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
-    [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
-    # In the one-page editor the progress panel is hidden and "Generate complete." reaches the
-    # page's status line only as a state: its final record is "Saved" with the green done mark.
-    # Wait for two equal pictures in a row that show the mark in the page's top rows.
-    done_mark() {
-      convert "$1" -alpha off -crop 100%x150+0+0 +repage -fuzz 8% -fill black +opaque "#109310" \
-        -fill white -opaque "#109310" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
-    }
-    shot=$work/generate-shot.png
-    rm -f "$shot.prev"
-    green=0
-    for _ in $(seq 1 100); do
-      sleep 0.2
-      import -window "$id" "$shot" 2>/dev/null || continue
-      if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
-        green=$(done_mark "$shot")
-        [ "${green:-0}" -gt 200 ] && break
-      fi
-      cp "$shot" "$shot.prev"
-    done
-    cp "$shot" "$shots/program-generate.png" || fail "generate: no screenshot"
-    [ "${green:-0}" -gt 200 ] || fail "generate: the status line shows no done mark ($green pixels)"
-    quit_with_keys "$id"
-  fi
-  finish "$pid"
-  check_exit $? "generate"
-  cmp -s "$gen/piano.vsmp3" "$gen/ref/piano.vsmp3" || fail "generate: the file differs from codec generate's"
-
-  # A folder of note-named WAV files imported by name (Ctrl+D) into an empty project, as a new
-  # user does: the folder chooser is answered by typing the folder's path, Ctrl+S saves. The
-  # saved zones, samples and media ids are those of the import page's run in vask-tool.
-  notes=$work/import
-  mkdir -p "$notes/folder"
-  while read -r note hz; do
-    sox -n -r 44100 -b 16 -c 1 "$notes/folder/Piano $note.wav" synth 0.5 sine "$hz" fade 0 0.5 0.1 ||
-      fail "sox: Piano $note"
-  done <<<$'C4 261.63\nF#4 369.99\nA4 440'
-
-  "$vask_tool" import-run "$notes/empty.vsmpproj" --add >/dev/null || fail "import-run made no empty project"
-  "$vask_tool" import-run "$notes/ref.vsmpproj" --by-name "$notes/folder/Piano A4.wav" "$notes/folder/Piano C4.wav" \
-    "$notes/folder/Piano F#4.wav" >/dev/null || fail "import-run --by-name"
-  rm -f "$shots/program-import-folder.png"
-  start_with "$notes/empty.vsmpproj"
-  id=$(window_of "$pid")
-  if [ -z "$id" ]; then
-    fail "folder import: no window"; kill "$pid" 2>/dev/null
-  else
-    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+d
-    chooser=$(find_window "$pid" "^Adding folder" 30)
-    if [ -z "$chooser" ]; then
-      fail "folder import: Ctrl+D showed no folder chooser"
-    else
-      # A new user's chooser opens on the recent files, where a typed path is not taken:
-      # Alt+Home goes to the home folder first, Ctrl+L opens the location field.
-      xdotool windowfocus --sync "$chooser" 2>/dev/null
-      xdotool key alt+Home; sleep 0.5
-      xdotool key ctrl+l; sleep 0.5
-      xdotool type --delay 30 "$notes/folder/"; sleep 0.5
-      xdotool key Return
-      for _ in $(seq 1 50); do
-        [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break
-        sleep 0.2
-      done
-      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] ||
-        fail "folder import: the chooser stayed open"
-    fi
-    # Ctrl+S saves the project beside the opened one, under the instrument's name.
-    saved=$notes/Instrument.vsmpproj
-    # On a loaded machine the import may still be adding files when the first Ctrl+S arrives,
-    # which then saves nothing: ask again every two seconds until the three zones are saved.
-    for i in $(seq 0 149); do
-      if [ $((i % 10)) = 0 ]; then xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s; fi
-      grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break
-      sleep 0.2
-    done
-    import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
-    quit_with_keys "$id"
-  fi
-  finish "$pid"
-  check_exit $? "folder import"
-  if ! grep -q "m_zones.size = 3" "$saved" 2>/dev/null; then
-    fail "folder import: the saved project holds no three zones"
-  else
-    differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke|media")
-    [ -z "$differences" ] || fail "folder import: zones, samples or media files differ from import-run's: $differences"
-  fi
-  # The import page itself, never shown in the simple mode: vask-harness shows it over the
-  # saved project with the first file focused (its list holds the three files).
-  if [ -s "$saved" ]; then
-    rm -f "$shots/import-page.png"
-    page_out=$(timeout 120 "$harness" import-page "$saved" --shot "$shots/import-page.png" 2>"$work/harness.log")
-    check_log "$work/harness.log" "import page"
-    echo "$page_out" | grep -q "^import-page: 3 " || fail "import page: '$page_out'"
-    [ -s "$shots/import-page.png" ] || fail "import page: no screenshot"
-  fi
 
   start_with "$dir/p.vsmpproj" "$dir/p.vsmpproj"
   title_then_quit "Instrument - Vask Sample Editor" "two arguments"
@@ -483,11 +440,136 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
 else
   echo "opening by argument: skipped (no sox or vask-tool)"
 fi
+}
+
+# Generate (Ctrl+G) in a project over note-named recordings: the sample file appears
+# beside the project, byte for byte what "vask-tool codec generate" writes for it.
+section_generate() {
+if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
+  gen=$work/generate
+  mkdir -p "$gen/ref"
+  for note in C4 "F#4" A4; do
+    sox -n -r 44100 -b 16 -c 2 "$gen/Piano $note.wav" synth 0.4 sine 440 vol 0.5 || fail "sox: Piano $note"
+  done
+  "$vask_tool" import "$gen/piano.vsmpproj" --mode auto --root-from-name "$gen/Piano C4.wav" "$gen/Piano F#4.wav" \
+    "$gen/Piano A4.wav" >/dev/null 2>&1 || fail "vask-tool import made no note-named project"
+  "$vask_tool" codec generate "$gen/piano.vsmpproj" --version-index 3 --out "$gen/ref" >/dev/null ||
+    fail "vask-tool codec generate"
+  rm -f "$shots/program-generate.png"
+  start_with "$gen/piano.vsmpproj"
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then
+    fail "generate: no window"; kill "$pid" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
+    for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
+    [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
+    # In the one-page editor the progress panel is hidden and "Generate complete." reaches the
+    # page's status line only as a state: its final record is "Saved" with the green done mark.
+    # Wait for two equal pictures in a row that show the mark in the page's top rows.
+    done_mark() {
+      convert "$1" -alpha off -crop 100%x150+0+0 +repage -fuzz 8% -fill black +opaque "#109310" \
+        -fill white -opaque "#109310" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    }
+    shot=$work/generate-shot.png
+    rm -f "$shot.prev"
+    green=0
+    for _ in $(seq 1 100); do
+      sleep 0.2
+      import -window "$id" "$shot" 2>/dev/null || continue
+      if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
+        green=$(done_mark "$shot")
+        [ "${green:-0}" -gt 200 ] && break
+      fi
+      cp "$shot" "$shot.prev"
+    done
+    cp "$shot" "$shots/program-generate.png" || fail "generate: no screenshot"
+    [ "${green:-0}" -gt 200 ] || fail "generate: the status line shows no done mark ($green pixels)"
+    quit_with_keys "$id"
+  fi
+  finish "$pid"
+  check_exit $? "generate"
+  cmp -s "$gen/piano.vsmp3" "$gen/ref/piano.vsmp3" || fail "generate: the file differs from codec generate's"
+fi
+}
+
+# A folder of note-named WAV files imported by name (Ctrl+D) into an empty project, as a new
+# user does: the folder chooser is answered by typing the folder's path, Ctrl+S saves. The
+# saved zones, samples and media ids are those of the import page's run in vask-tool.
+section_folder_import() {
+if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
+  notes=$work/import
+  mkdir -p "$notes/folder"
+  while read -r note hz; do
+    sox -n -r 44100 -b 16 -c 1 "$notes/folder/Piano $note.wav" synth 0.5 sine "$hz" fade 0 0.5 0.1 ||
+      fail "sox: Piano $note"
+  done <<<$'C4 261.63\nF#4 369.99\nA4 440'
+
+  "$vask_tool" import-run "$notes/empty.vsmpproj" --add >/dev/null || fail "import-run made no empty project"
+  "$vask_tool" import-run "$notes/ref.vsmpproj" --by-name "$notes/folder/Piano A4.wav" "$notes/folder/Piano C4.wav" \
+    "$notes/folder/Piano F#4.wav" >/dev/null || fail "import-run --by-name"
+  rm -f "$shots/program-import-folder.png"
+  start_with "$notes/empty.vsmpproj"
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then
+    fail "folder import: no window"; kill "$pid" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+d
+    chooser=$(find_window "$pid" "^Adding folder" 30)
+    if [ -z "$chooser" ]; then
+      fail "folder import: Ctrl+D showed no folder chooser"
+    else
+      # A new user's chooser opens on the recent files, where a typed path is not taken:
+      # Alt+Home goes to the home folder first, Ctrl+L opens the location field.
+      xdotool windowfocus --sync "$chooser" 2>/dev/null
+      xdotool key alt+Home; sleep 0.5
+      xdotool key ctrl+l; sleep 0.5
+      xdotool type --delay 30 "$notes/folder/"; sleep 0.5
+      xdotool key Return
+      for _ in $(seq 1 50); do
+        [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break
+        sleep 0.2
+      done
+      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] ||
+        fail "folder import: the chooser stayed open"
+    fi
+    # Ctrl+S saves the project beside the opened one, under the instrument's name.
+    saved=$notes/Instrument.vsmpproj
+    # On a loaded machine the import may still be adding files when the first Ctrl+S arrives,
+    # which then saves nothing: ask again every two seconds until the three zones are saved.
+    for i in $(seq 0 149); do
+      if [ $((i % 10)) = 0 ]; then xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s; fi
+      grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break
+      sleep 0.2
+    done
+    import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
+    quit_with_keys "$id"
+  fi
+  finish "$pid"
+  check_exit $? "folder import"
+  if ! grep -q "m_zones.size = 3" "$saved" 2>/dev/null; then
+    fail "folder import: the saved project holds no three zones"
+  else
+    differences=$("$vask_tool" project diff "$notes/ref.vsmpproj" "$saved" | grep -E "zone|stroke|media")
+    [ -z "$differences" ] || fail "folder import: zones, samples or media files differ from import-run's: $differences"
+  fi
+  # The import page itself, never shown in the simple mode: vask-harness shows it over the
+  # saved project with the first file focused (its list holds the three files).
+  if [ -s "$saved" ]; then
+    rm -f "$shots/import-page.png"
+    page_out=$(timeout 120 "$harness" import-page "$saved" --shot "$shots/import-page.png" 2>"$work/harness.log")
+    check_log "$work/harness.log" "import page"
+    echo "$page_out" | grep -q "^import-page: 3 " || fail "import page: '$page_out'"
+    [ -s "$shots/import-page.png" ] || fail "import page: no screenshot"
+  fi
+fi
+}
 
 # 5. The audio settings: Ctrl+, closes the devices and shows "Configuration" over the main
 # window with the null backend's lists (screenshot). A format picked there with the pointer
 # and the keys is written at once; Escape cancels, the devices reopen without an error box,
 # and after Ctrl+Q the file holds the picked format.
+section_configuration() {
 rm -f "$shots/program-configuration.png"
 start_with
 id=$(window_of "$pid")
@@ -532,6 +614,7 @@ finish "$pid"
 check_exit $? "configuration dialog"
 [ -s "$shots/program-configuration.png" ] || fail "program-configuration.png missing"
 [ "$(conf_value Global OutputCodec)" = 1 ] || fail "the format picked in the dialog: OutputCodec='$(conf_value Global OutputCodec)', wanted 1"
+}
 
 # 5b. The one-page editor in the program: started with the two-zone project as its argument,
 # the main window (titled after the project) shows the simple page with the keyboard and the
@@ -539,6 +622,7 @@ check_exit $? "configuration dialog"
 # user does, it is photographed (program-simple-page.png); resized to 1200 and 1400 pixels wide
 # it shows the narrow and the wide layouts (program-simple-narrow.png, program-simple-wide.png),
 # and Ctrl+Q ends it cleanly.
+section_simple_page() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   sp=$work/simple
   mkdir -p "$sp"
@@ -610,6 +694,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   [ -s "$shots/program-simple-page.png" ] || fail "program-simple-page.png missing"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
+}
+
 # 5c. The one-page editor's toolbar in the program. In a fresh HOME a click on the open
 # drop-down (the first arrow of the toolbar) shows one disabled "No Recent Projects" entry
 # (program-simple-open-menu.png) and Escape closes it. Started with a project of a loud and a
@@ -618,6 +704,7 @@ fi
 # the focused loud note's lowered gain shown); Ctrl+S writes both gains (the program saves under
 # the instrument's name beside the project); the open drop-down then lists the opened and the
 # saved project (program-simple-open-recent.png).
+section_simple_toolbar() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   tb=$work/toolbar
   mkdir -p "$tb/home" "$tb/config" "$tb/data" "$tb/cache"
@@ -635,7 +722,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     id=$(window_of "$pid")
     [ -n "$id" ] || return 1
     xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
-    rm -f "$tb/page.prev"
+    rm -f "$tb/page.prev" "$tb/arrows.txt"
     for _ in $(seq 1 100); do
       sleep 0.2
       import -window "$id" "$tb/page.png" 2>/dev/null || continue
@@ -646,22 +733,25 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   }
   # The screen position "X Y" of the centre of the toolbar's drop-down arrow number $1 from
   # the left (1 open, 2 save, 3 import, 4 tools, 5 help), found in the window's picture by
-  # the arrow's image.
+  # the arrow's image. The five are searched once for each start (the search is slow).
   tb_arrow() {
     local bg found x y wx wy all=""
-    bg=$(convert "$tb/page.png" -format "%[pixel:p{3,3}]" info:)
-    convert "$here/../../resources/images/PNG_ARROW_DOWN_OFF.png" -background "$bg" -flatten "$tb/arrow.png" &&
-      convert "$tb/page.png" -crop 1200x48+0+0 +repage "$tb/strip.png" || return 1
-    for _ in 1 2 3 4 5; do
-      found=$(compare -metric RMSE -subimage-search "$tb/strip.png" "$tb/arrow.png" null: 2>&1 |
-        sed -n 's/.*@ \([0-9]*\),\([0-9]*\).*/\1 \2/p' | head -n 1)
-      read -r x y <<<"$found"
-      [ -n "${x:-}" ] || return 1
-      all+="$x $y"$'\n'
-      # Each found arrow is painted over so that the next search finds another one.
-      convert "$tb/strip.png" -fill "$bg" -draw "rectangle $x,$y $((x + 12)),$((y + 12))" "$tb/strip.png"
-    done
-    read -r x y < <(sort -n <<<"$all" | sed '/^$/d' | sed -n "${1}p")
+    if [ ! -s "$tb/arrows.txt" ]; then
+      bg=$(convert "$tb/page.png" -format "%[pixel:p{3,3}]" info:)
+      convert "$here/../../resources/images/PNG_ARROW_DOWN_OFF.png" -background "$bg" -flatten "$tb/arrow.png" &&
+        convert "$tb/page.png" -crop 1200x48+0+0 +repage "$tb/strip.png" || return 1
+      for _ in 1 2 3 4 5; do
+        found=$(compare -metric RMSE -subimage-search "$tb/strip.png" "$tb/arrow.png" null: 2>&1 |
+          sed -n 's/.*@ \([0-9]*\),\([0-9]*\).*/\1 \2/p' | head -n 1)
+        read -r x y <<<"$found"
+        [ -n "${x:-}" ] || return 1
+        all+="$x $y"$'\n'
+        # Each found arrow is painted over so that the next search finds another one.
+        convert "$tb/strip.png" -fill "$bg" -draw "rectangle $x,$y $((x + 12)),$((y + 12))" "$tb/strip.png"
+      done
+      sort -n <<<"$all" | sed '/^$/d' >"$tb/arrows.txt"
+    fi
+    read -r x y < <(sed -n "${1}p" "$tb/arrows.txt")
     read -r wx wy _ < <(geometry_of "$id")
     echo "$((wx + x + 6)) $((wy + y + 6))"
   }
@@ -759,10 +849,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     [ -s "$shots/$f" ] || fail "$f missing"
   done
 fi
+}
+
 # 5d. The magnifier key of the one-page editor: the same two-zone project; with the page
 # focused (a click on the toolbar's free part) and the pointer over the graph, holding 'M' shows
 # about 200 ms around the pointer (program-simple-magnified.png), and releasing it brings the
 # whole view back.
+section_simple_magnifier() {
+if [ -n "$tool" ] && command -v sox >/dev/null && [ ! -s "${sp:-}/two.vsmpproj" ]; then
+  fail "magnifier: no two-zone project (the simple page's section makes it, earlier in the same group)"
+fi
 if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
   rm -f "$shots/program-simple-magnified.png"
   "$program" "$sp/two.vsmpproj" >"$work/program.log" 2>&1 &
@@ -828,7 +924,10 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
   [ -s "$shots/program-simple-magnified.png" ] || fail "program-simple-magnified.png missing"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
+}
+
 # 2. The harness: the same program with the simulated instrument.
+section_harness_connect() {
 mkdir -p "$work/sim"
 rm -f "$shots/harness-connected.png"
 # Its lines are read as they come: the screenshot is written once it has connected.
@@ -855,10 +954,12 @@ cat <&"$out" >>"$work/harness.log"
 check_log "$work/harness.err" harness
 [ -e "$work/sim/storage.txt" ] || fail "the harness did not save the simulated store"
 [ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
+}
 
 # Ctrl+T in the harness with a project over note-named recordings: the program generates
 # and sends the file to the simulated instrument, whose sample library (partition 4) then
 # holds it once the store is saved at the end.
+section_harness_send() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   xfer=$work/xfer
   mkdir -p "$xfer/sim"
@@ -965,10 +1066,12 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   done
   [ "$failed" -eq 0 ] || { cat "$sizes"/*.log "$sizes"/*.err >&2; exit 1; }
 fi
+}
 
 # 3. The file lists: a dozen samples sent to the simulated store by vask-tool, then
 # "vask-harness lists" on that store. A row of the instrument file list is clicked and the
 # selection moved down; the harness then writes its screenshot and ends by itself.
+section_librarian() {
 if [ -n "$tool" ]; then
   lists=$work/lists
   mkdir -p "$lists"
@@ -1377,24 +1480,15 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
     fi
   fi
 fi
+}
 
 # 4. The features harness: the program whose protocol manager makes the features of the
 # given mask, with a "Features" menu over the feature entry points. With the mask 2 the
 # backup feature is made once synchronised; with the mask 0 nothing is made (neither the
 # replace nor the bank feature either) and the menu's Backup, Restore, Export and Convert
 # (Ctrl+Alt+B, R, E, C) answer 18.
+section_features() {
 if [ -n "$tool" ]; then
-  feat=$work/features
-  mkdir -p "$feat"
-  # Reads the harness's lines until one matches $1 (a grep pattern); 1 when it never came.
-  wait_line() {
-    local line
-    while IFS= read -r -t 120 line <&"$fout"; do
-      echo "$line" >>"$feat/harness.log"
-      grep -q -e "$1" <<<"$line" && return 0
-    done
-    return 1
-  }
   for mask in 2 0; do
     coproc FEATURES { exec "$harness" features --sim="$feat/store" --mask $mask 2>"$feat/harness$mask.err"; }
     fpid=$FEATURES_PID
@@ -1433,11 +1527,14 @@ if [ -n "$tool" ]; then
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
 fi
+}
+
 # 5. Sending a generated sample file to a simulated instrument whose sample memory vask-tool
 # filled: "vask-harness transfer" (the program with the simulated instrument) runs the
 # instrument actions, and the program's sample-memory delete dialog appears; a click on the
 # first row selects a file that frees enough ("Delete 1 Sample"), and Escape cancels: the
 # transfer reports "Sample memory is full" and answers 3.
+section_memory_full() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   xfer=$work/transfer
   mkdir -p "$xfer/out" "$xfer/store"
@@ -1486,6 +1583,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$xfer/err.log" "vask-harness transfer"
   [ "$failed" -eq 0 ] || { cat "$xfer/out.log" "$xfer/err.log" >&2; exit 1; }
 fi
+}
 
 # 6. Backup and restore as a user runs them: two samples on a stored simulated instrument
 # whose content layout the program reads (model 35, content version 0). With the mask 2 the
@@ -1494,6 +1592,7 @@ fi
 # then moved and deleted on the store, and the menu's Restore of that archive opens the real
 # open chooser and the contents dialog ("Show Details >>", "Expand", "Restore"): the saved
 # store equals the archive afterwards, and the archive is only read.
+section_backup() {
 if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; then
   bk=$work/backup
   mkdir -p "$bk/out"
@@ -1508,53 +1607,6 @@ if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; t
     fail "vask-tool feature run (backup store)"
   # Typed without extension: the chooser adds the model's backup extension.
   typed=$bk/out/Mine
-  # The visible window of the harness named exactly $1 other than $2.
-  other_window() {
-    local w i
-    for i in $(seq 600); do
-      for w in $(xdotool search --all --onlyvisible --pid "$fpid" --name "^$1\$" 2>/dev/null); do
-        [ "$w" != "${2:-}" ] && { echo "$w"; return 0; }
-      done
-      timeout 0.1 tail -f /dev/null
-    done
-    return 1
-  }
-  # Answers chooser $1 with path $2 (ctrl+l opens its location entry where it has one) until
-  # the harness prints a line matching $3: keys sent before the chooser takes them are lost.
-  answer_chooser() {
-    local try line
-    for try in $(seq 10); do
-      # Gone: it took the path, and the line is still to come.
-      xdotool search --all --onlyvisible --pid "$fpid" --name "" 2>/dev/null | grep -qx "$1" || break
-      xdotool windowfocus --sync "$1" 2>/dev/null
-      xdotool key ctrl+l ctrl+a
-      xdotool type --delay 20 "$2"
-      xdotool key Return
-      while IFS= read -r -t 3 line <&"$fout"; do
-        echo "$line" >>"$feat/harness.log"
-        grep -q -e "$3" <<<"$line" && return 0
-      done
-    done
-    wait_line "$3"
-  }
-  # Starts the features harness on the store with the arguments given.
-  start_features() {
-    coproc FEATURES { exec "$harness" features --sim="$bk/store" "$@" 2>>"$feat/harness.err"; }
-    fpid=$FEATURES_PID
-    exec {fout}<&"${FEATURES[0]}"
-    wait_line "^features: ready" || fail "the features harness did not connect ($*)"
-    fid=$(window_of "$fpid")
-    [ -n "$fid" ] || { fail "the features harness's window did not appear ($*)"; kill "$fpid" 2>/dev/null; }
-  }
-  # Quits the features harness and checks its exit.
-  stop_features() {
-    local status
-    [ -n "$fid" ] && quit_with_keys "$fid"
-    finish "$fpid"
-    status=$?
-    cat <&"$fout" >>"$feat/harness.log"
-    [ "$status" -eq 0 ] || fail "vask-harness features exited with $status ($1)"
-  }
   : >"$feat/harness.err"
   start_features --sim-model 35 --content-version 0 --mask 2
   if [ -n "$fid" ]; then
@@ -1638,6 +1690,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; t
   [ "$(grep -c '^file ' "$bk/store/storage.txt")" -eq 2 ] || fail "the store holds other files: $(grep '^file ' "$bk/store/storage.txt")"
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
 fi
+}
 
 # 7. The sound-list export and the program conversion step as a user runs them, on a stored
 # simulated Tovin 2 (model 33) whose program partition names a conversion version, with two
@@ -1646,6 +1699,7 @@ fi
 # HTML list per visible partition, each read by xmllint. "Convert Programs" shows the
 # missing-sounds question (no caption), answered Yes: the saved store holds the programs at
 # the next format version.
+section_export() {
 if [ -n "$tool" ]; then
   ex=$work/export
   mkdir -p "$ex/lists"
@@ -1711,10 +1765,13 @@ if [ -n "$tool" ]; then
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
 fi
+}
+
 # 8. The keyboard: a two-zone project made with sox and vask-tool, opened by "vask-harness
 # keyboard" with the keyboard panel in a frame of its own. The lower zone is dragged by its
 # header two keys to the right with the mouse, saved (Ctrl+S), undone (Ctrl+Z) and saved
 # again: the first save has the zone at its new key, the second at its old key.
+section_keyboard() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   kb=$work/keyboard
   mkdir -p "$kb"
@@ -1773,10 +1830,13 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$kb/err.log" "vask-harness keyboard"
   [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
 fi
+}
+
 # The instrument page, which the program never shows: "vask-harness instrument" opens a project
 # of a loud and a quiet note (sox) and shows the page in a frame of its own over it. ">"
 # transposes both zones a semitone up and "Normalize All" raises the quiet note's gain and
 # lowers the loud one's; Ctrl+S there writes the project, which holds both.
+section_instrument_page() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   ip=$work/instrument
   mkdir -p "$ip"
@@ -1827,6 +1887,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$ip/err.log" "vask-harness instrument"
   [ "$failed" -eq 0 ] || { cat "$ip/out.log" "$ip/err.log" >&2; exit 1; }
 fi
+}
+
 # 8b. The one-page editor's keyboard driven with the pointer in the program: "vask-harness
 # simple" opens a two-zone project (sox and vask-tool) on the page with the lower zone
 # focused. Its header on the page's keyboard dragged two keys to the right moves the zone
@@ -1834,6 +1896,7 @@ fi
 # loop region on the graph dragged to the right moves the loop start later
 # (program-simple-loop-drag.png) and one Ctrl+Z puts it back (program-simple-loop-undo.png).
 # Ctrl+Q then asks to save the changes; No ends the program.
+section_simple_edit() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   se=$work/simple-edit
   mkdir -p "$se"
@@ -1908,11 +1971,14 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$se/err.log" "vask-harness simple"
   [ "$failed" -eq 0 ] || { cat "$se/out.log" "$se/err.log" >&2; exit 1; }
 fi
+}
+
 # 8c. The graph's selection menu in the program: "vask-harness simple" on a two-zone project
 # (sox and vask-tool). A shift-drag across the graph selects a range and pops up the selection
 # menu (program-simple-selection-menu.png); "Import Selection", chosen with the keys, reaches
 # the main frame's import of the selected range of the focused file once: the project Ctrl+S
 # then saves holds exactly one sample more than the file opened (vask-tool project diff).
+section_simple_selection() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   ss=$work/simple-selection
   mkdir -p "$ss"
@@ -1965,15 +2031,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       [ -n "$saved" ] && break
       timeout 0.1 tail -f /dev/null
     done
-    # Ctrl+Q, again while the program still runs (a key may land while the save finishes).
-    for _ in 1 2 3; do
+    # Ctrl+Q, again while the program still runs: the file shows as soon as the save starts,
+    # and a key that lands while the save finishes is lost.
+    for _ in $(seq 8); do
       timeout 10 xdotool windowfocus --sync "$ssid" 2>/dev/null || xdotool windowfocus "$ssid"
       xdotool key ctrl+q
-      box=$(box_of "Save Changes" "$sspid" 3)
+      box=$(box_of "Save Changes" "$sspid" 2)
       if [ -n "$box" ]; then
         timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
       fi
-      timeout 10 tail --pid="$sspid" -f /dev/null && break
+      timeout 2 tail --pid="$sspid" -s 0.1 -f /dev/null && break
     done
   else
     fail "the simple page harness did not get ready for the selection"
@@ -1993,11 +2060,14 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   check_log "$ss/err.log" "vask-harness simple (selection)"
   [ "$failed" -eq 0 ] || { cat "$ss/out.log" "$ss/err.log" >&2; exit 1; }
 fi
+}
+
 # 9. The sound-library panel as a user meets it in the harness: a local web server offers an
 # index and two generated samples; "vask-harness librarian --only "Samp Lib" --library URL"
 # shows the panel under the partition, a library row is clicked and "Transfer To Instrument"
 # pressed; the file is downloaded, handed over and listed in the saved store, and the
 # picture shows "Download Done".
+section_sound_library() {
 if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
   sl=$work/soundlibrary
   mkdir -p "$sl/www" "$sl/store"
@@ -2061,6 +2131,7 @@ s.serve_forever()' "$sl/www" >"$sl/port.txt" &
   grep -q "	Bells	" "$sl/samples.txt" || fail "Bells is not in the saved store"
   [ "$failed" -eq 0 ] || { cat "$sl/samples.txt" "$out" "$sl/err.log" >&2; exit 1; }
 fi
+}
 
 # 10. Program bundles through the features harness with the mask 4 (the bundle file given
 # with --bundle instead of the choosers): "Bundle Upload" writes the first program bank of a
@@ -2068,6 +2139,7 @@ fi
 # whose sample partition is full, takes the bundle through "Bundle Download" (handed over as
 # a dropped file) and the wizard's two pages ("Next", then "Automatically remove..." and
 # "Download"), and is saved with the programs and the bundle's sounds.
+section_bundles() {
 if [ -n "$tool" ]; then
   bun=$work/bundle
   mkdir -p "$bun"
@@ -2209,6 +2281,7 @@ PY
   done
   [ "$failed" -eq 0 ] || { cat "$bun/harness.log" "$bun"/harness-*.err >&2; exit 1; }
 fi
+}
 
 # 11. The bank download and the substitute as a user runs them, with the mask 72 on a stored
 # simulated Vask Merko 6 (model 57) whose two programs use the sample "Pad" by name. A folder
@@ -2219,7 +2292,8 @@ fi
 # "Strings", and "Substitute" confirms: Pad is gone, Strings is in its place, and both
 # programs name Strings. The harness tells each dialog's buttons ("dialog-control: LABEL X Y
 # on|off"), which are clicked there.
-if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/dev/null; then
+section_bank_download() {
+if [ -n "$tool" ] && command -v sox >/dev/null; then
   rs=$work/replace
   mkdir -p "$rs/bank"
   freq=300
@@ -2315,6 +2389,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null && declare -F start_features >/de
   [ "$(grep -c "	vm6p	.*	Strings$" "$rs/programs.txt")" -eq 2 ] || fail "the programs do not both name Strings"
   [ "$failed" -eq 0 ] || { cat "$rs"/*.txt "$feat/harness.log" "$feat/harness.err" >&2; exit 1; }
 fi
+}
 
 # 12. A Tovin 3 program bundle dropped on a simulated Tovin 4 (model 46) whose features
 # include bundles (--mask 4), with a local sound library offering the bundle's sounds:
@@ -2325,6 +2400,7 @@ fi
 # ("Program Converter", answered "Ok"), sends both programs, and the missing
 # sounds come from the library without a question: the saved store holds the programs at the
 # new format and the samples in the newer version (the wizard and the list go to the shots).
+section_relinking_bundle() {
 if [ -n "$tool" ] && command -v sox >/dev/null && command -v python3 >/dev/null; then
   rb=$work/relinking
   mkdir -p "$rb/www"
@@ -2432,6 +2508,7 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
   grep -q "^dialog: Restore missing files$" "$out" && fail "relinking bundle: the restore was asked for"
   [ "$failed" -eq 0 ] || { cat "$rb/programs.txt" "$rb/samples.txt" "$out" "$rb/err.log" >&2; exit 1; }
 fi
+}
 
 # 13. Sample conversions of a drop failing on the program's side, on copies of the fresh model
 # 57 store of step 6: the harness runs in a mount namespace of its own whose temporary folder
@@ -2439,6 +2516,10 @@ fi
 # conversion starts and fails in the background ("An error occured: File convert failed!");
 # with no file slot left the transcoder cannot start and shows its error text. Both drops end
 # with wxDragError (0) and nothing arrives. Mounting needs root: elsewhere the step is skipped.
+section_full_disk() {
+if [ -n "$tool" ] && command -v sox >/dev/null && { [ ! -d "${conv:-}/fresh" ] || [ ! -f "${conv:-}/Older.vsmp3" ]; }; then
+  fail "full disk: no fresh model 57 store (the librarian's section makes it, earlier in the same group)"
+fi
 if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] && unshare -m true 2>/dev/null; then
   full=$work/fulldisk
   mkdir -p "$full"
@@ -2462,14 +2543,19 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
         fi
         sleep 0.2
       done
-      # The toolkit's own error box about the full folder is answered before the frame is
-      # closed (the box is modal).
-      for _ in $(seq 1 25); do
-        b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
-        [ -n "$b" ] && timeout 10 xdotool windowfocus --sync "$b" key Return
-        sleep 0.2
-      done
+      # The frame is closed; the toolkit's own error box about the full folder is modal and
+      # keeps it open: each box is answered and the close asked again, until the harness ends.
       python3 "$here/close_window.py" "$id"
+      for _ in $(seq 1 60); do
+        b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
+        if [ -n "$b" ]; then
+          timeout 10 xdotool windowfocus --sync "$b" key Return
+          timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
+          [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null)" ] ||
+            python3 "$here/close_window.py" "$id" 2>/dev/null
+        fi
+        timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
+      done
     else
       fail "the librarian frame of the $name run did not appear"
       kill "$pid" 2>/dev/null
@@ -2494,4 +2580,82 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
   grep -q "^status: File error$" "$full/cannot-start.out" || fail "cannot-start run: no error text of the transcoder"
   [ "$failed" -eq 0 ] || { cat "$full"/*.out "$full"/*.err >&2; exit 1; }
 fi
+}
+
+# The sections in the order of a whole run, each after the group it runs in when the script
+# is given a group. A group runs on an X server and in a HOME of its own, so a section that
+# uses what an earlier one left (the configuration file, a store or project it made) stays
+# in that section's group, after it.
+sections=(
+  program:first_start program:moved_window program:edited_settings program:open_by_argument
+  editor:generate editor:folder_import program:configuration editor:simple_page editor:simple_toolbar
+  editor:simple_magnifier harness:harness_connect harness:harness_send librarian:librarian
+  features:features features:memory_full features:backup features:export harness:keyboard
+  harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
+  features:bundles features:bank_download program:relinking_bundle librarian:full_disk
+)
+# A group runs in a HOME of its own. Before each section it puts in the configuration file
+# what the sections before that one leave there in a whole run, where it shapes the windows
+# and pictures: the main window's geometry "X Y W H", the record threshold that
+# edited_settings leaves and the output format that configuration picks.
+declare -A window_before=(
+  [moved_window]="448 180 1024 720" [edited_settings]="40 30 1100 760"
+  [open_by_argument]="40 30 1100 760" [generate]="40 30 1100 760" [folder_import]="40 30 1100 760"
+  [configuration]="40 30 1100 760" [simple_page]="40 30 1100 760" [simple_toolbar]="40 30 1400 1000"
+  [simple_magnifier]="40 30 1400 1000" [harness_connect]="40 30 1600 1000"
+  [harness_send]="40 30 1600 1000" [librarian]="40 30 1400 1000" [features]="40 30 1400 1000"
+  [memory_full]="40 30 1400 1000" [backup]="40 30 1400 1000" [export]="40 30 1400 1000"
+  [keyboard]="40 30 1400 1000" [instrument_page]="40 30 1400 1000" [simple_edit]="40 30 1400 1000"
+  [simple_selection]="40 30 1400 1000" [sound_library]="40 30 1400 1000" [bundles]="40 30 1400 1000"
+  [bank_download]="40 30 1400 1000" [relinking_bundle]="40 30 1400 1000"
+  [full_disk]="40 30 1400 1000"
+)
+# Sets keys of group $1 of the configuration file: set_conf_values GROUP KEY=VALUE...
+set_conf_values() {
+  local conf_group=$1
+  shift
+  mkdir -p "$(dirname "$conf")" && touch "$conf" || return 1
+  awk -v g="[$conf_group]" -v kvs="$*" '
+    BEGIN { n = split(kvs, kv, " "); for (i = 1; i <= n; i++) want[substr(kv[i], 1, index(kv[i], "=") - 1)] = 1 }
+    function put(  i) { for (i = 1; i <= n; i++) print kv[i]; done = 1 }
+    /^\[/ { if (on) put(); on = ($0 == g); print; next }
+    on && index($0, "=") && (substr($0, 1, index($0, "=") - 1) in want) { next }
+    { print }
+    END { if (on) put(); else if (!done) { print g; put() } }
+  ' "$conf" >"$conf.new" && mv "$conf.new" "$conf"
+}
+# What a whole run leaves before section $1 (see above), put in place for a group run.
+settings_before() {
+  local x y w h
+  if [ -n "${window_before[$1]:-}" ]; then
+    read -r x y w h <<<"${window_before[$1]}"
+    set_conf_values Window "PosX=$x" "PosY=$y" "SizeX=$w" "SizeY=$h" IsMaximized=0 || return 1
+  fi
+  [ "$run_after_edit" = 0 ] || set_conf_values Global RecordThreshold=-37.5 || return 1
+  [ "$run_after_configuration" = 0 ] || set_conf_values Global OutputCodec=1
+}
+# The sections' own variables are global: these names are the run's alone.
+run_count=0
+run_after_edit=0
+run_after_configuration=0
+for run_entry in "${sections[@]}"; do
+  run_name=${run_entry#*:}
+  # Set by the end of the loop body, whether the section ran here or not.
+  if [ -n "$group" ] && [ "${run_entry%%:*}" != "$group" ]; then
+    [ "$run_name" != edited_settings ] || run_after_edit=1
+    [ "$run_name" != configuration ] || run_after_configuration=1
+    continue
+  fi
+  run_count=$((run_count + 1))
+  if [ -n "$group" ]; then settings_before "$run_name" || fail "$run_name: the settings before it were not set"; fi
+  run_started=${EPOCHREALTIME/[.,]/}
+  "section_$run_name"
+  run_took=$(( (${EPOCHREALTIME/[.,]/} - run_started) / 100000 ))
+  echo "section $run_name: $((run_took / 10)).$((run_took % 10)) s"
+  [ "$run_name" != edited_settings ] || run_after_edit=1
+  [ "$run_name" != configuration ] || run_after_configuration=1
+done
+[ "$run_count" -gt 0 ] ||
+  { echo "no group '$group': $(printf '%s\n' "${sections[@]%%:*}" | sort -u | tr '\n' ' ')" >&2; exit 2; }
+[ "$failed" -eq 0 ] || exit 1
 echo "program and harness: window, screenshot, clean exit"
