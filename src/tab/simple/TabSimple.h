@@ -22,6 +22,7 @@
 #include "src/tab/WaveViewBase.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/logic/GraphHandler.h"
+#include "src/tab/simple/logic/PageCommands.h"
 
 class CTopPanel;
 class wxBitmapButton;
@@ -331,7 +332,11 @@ public:
     // ---- Sample editing commands: loop tuning and copy, the graph's commands and menus, the
     // sample list and zone tools (TabSimpleSampleEdit.cpp).
     // The tab's own menu ids of the sample list and the graph's selection menu.
-    enum : int { kMenuClearWarnings = 18, kMenuImportSelection = 19, kMenuZoomSelection = 20 };
+    enum : int {
+        kMenuClearWarnings = 18,
+        kMenuImportSelection = TabSimple::kMenuImportSelection,
+        kMenuZoomSelection = 20
+    };
     // The loop length by a hundredth of a pitch period, direction +1 or -1.
     void TuneLoop(int direction);
     // The focused stroke's loop, fade-out switch and loop decay to every other stroke.
