@@ -354,6 +354,7 @@ endfunction()
 # entry or a filter takes no test at all. COST is the binary's measured run time in seconds,
 # so that CTest starts the long entries first (shared evenly by the shards). SERIAL runs the
 # binary alone: only for tests that share something they cannot each be given a copy of.
+# The target's VASK_TEST_ENTRIES property names the entries that run its tests.
 function(vask_tests name)
   cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "COST" "DEPS;SOURCES;SHARDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -406,6 +407,8 @@ function(vask_tests name)
     set(entries ${exe})
   endif()
   set_tests_properties(${entries} PROPERTIES LABELS ${label} ENVIRONMENT "${env}")
+  # The entries that run the binary's tests, for properties set after the call.
+  set_property(TARGET ${exe} PROPERTY VASK_TEST_ENTRIES ${entries})
   if(A_GUI)
     # Every GUI binary writes screenshots; the contact sheet is made after the last of them.
     set_tests_properties(${entries} PROPERTIES FIXTURES_REQUIRED vask_screenshots)
