@@ -341,15 +341,22 @@ function(vask_check_area_order)
   endforeach()
 endfunction()
 
-# vask_tests(NAME DEPS targets... [GUI [APP_MAIN] [SCREENSHOTS]])
+# vask_tests(NAME DEPS targets... [GUI [APP_MAIN] [SCREENSHOTS]] [SHARDS filters...] [COST seconds])
 # Builds every .cpp of the calling tests folder into NAME_tests (or NAME_gui_tests
 # with GUI) and registers it with CTest. With APP_MAIN a source of the folder makes main()
 # itself (VASK_GUI_TEST_MAIN_FOR_APP, tests/support/GuiTestMain.h). SCREENSHOTS adds
 # NAME_gui_tests_render_twice, which runs the binary twice and compares the screenshots of
 # both runs byte for byte. Unit binaries link wxBase only, so a stray
 # GUI call fails the link (and the tier check at configure time).
+# SHARDS splits a long binary into CTest entries that run side by side: EXE_1, EXE_2, ...
+# each run the tests of one GoogleTest filter ("Suite.*:Other.*"), and EXE_rest runs every
+# test that none of the filters takes. EXE_shards fails where a test falls in more than one
+# entry or a filter takes no test at all. COST is the binary's measured run time in seconds,
+# so that CTest starts the long entries first (shared evenly by the shards). SERIAL runs the
+# binary alone: only for tests that share something they cannot each be given a copy of.
+# The target's VASK_TEST_ENTRIES property names the entries that run its tests.
 function(vask_tests name)
-  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "COST" "DEPS;SOURCES;SHARDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs AND NOT A_SOURCES)
     return()
@@ -364,31 +371,67 @@ function(vask_tests name)
     endif()
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
-    # Each GUI binary runs on an X server of its own: binaries running side by side would
-    # otherwise take each other's focus, pointer and keys.
-    add_test(NAME ${exe} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh $<TARGET_FILE:${exe}>)
-    # Every GUI binary writes screenshots; the contact sheet is made after the last of them.
-    set_tests_properties(${exe} PROPERTIES LABELS gui FIXTURES_REQUIRED vask_screenshots
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
-    if(A_SERIAL)
-      set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
-    endif()
-    if(A_SCREENSHOTS)
-      add_test(NAME ${exe}_render_twice COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh
-        ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
-        -DOUT=${PROJECT_BINARY_DIR}/render-twice/${exe} -P ${PROJECT_SOURCE_DIR}/tests/support/RenderTwice.cmake)
-      set_tests_properties(${exe}_render_twice PROPERTIES LABELS gui RUN_SERIAL ${A_SERIAL}
-        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
-    endif()
+    set(label gui)
+    set(env "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    # Each GUI binary (and each shard of one) runs on an X server of its own: binaries
+    # running side by side would otherwise take each other's focus, pointer and keys.
+    set(wrap bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh)
   else()
     set(exe ${name}_tests)
     add_executable(${exe} ${srcs} ${A_SOURCES})
     target_link_libraries(${exe} PRIVATE ${A_DEPS} vask_test_main)
     vask_use_pch(${exe} vask_pch_unit_tests)
     vask_set_tier(${exe} 1)
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS unit
-      ENVIRONMENT "VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    set(label unit)
+    set(env "VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    set(wrap "")
+  endif()
+  set(run ${wrap} $<TARGET_FILE:${exe}>)
+  if(A_SHARDS)
+    set(entries "")
+    set(index 0)
+    foreach(filter IN LISTS A_SHARDS)
+      math(EXPR index "${index} + 1")
+      add_test(NAME ${exe}_${index} COMMAND ${run} --gtest_filter=${filter})
+      list(APPEND entries ${exe}_${index})
+    endforeach()
+    string(JOIN ":" taken ${A_SHARDS})
+    add_test(NAME ${exe}_rest COMMAND ${run} --gtest_filter=-${taken})
+    list(APPEND entries ${exe}_rest)
+    string(JOIN "|" filters ${A_SHARDS})
+    add_test(NAME ${exe}_shards COMMAND ${wrap} ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
+      "-DFILTERS=${filters}" -P ${PROJECT_SOURCE_DIR}/tests/support/ShardCheck.cmake)
+    set_tests_properties(${exe}_shards PROPERTIES LABELS ${label} ENVIRONMENT "${env}")
+  else()
+    add_test(NAME ${exe} COMMAND ${run})
+    set(entries ${exe})
+  endif()
+  set_tests_properties(${entries} PROPERTIES LABELS ${label} ENVIRONMENT "${env}")
+  # The entries that run the binary's tests, for properties set after the call.
+  set_property(TARGET ${exe} PROPERTY VASK_TEST_ENTRIES ${entries})
+  if(A_GUI)
+    # Every GUI binary writes screenshots; the contact sheet is made after the last of them.
+    set_tests_properties(${entries} PROPERTIES FIXTURES_REQUIRED vask_screenshots)
+  endif()
+  if(A_SERIAL)
+    set_tests_properties(${entries} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(A_COST)
+    list(LENGTH entries count)
+    math(EXPR share "(${A_COST} + ${count} - 1) / ${count}")
+    set_tests_properties(${entries} PROPERTIES COST ${share})
+  endif()
+  if(A_GUI AND A_SCREENSHOTS)
+    add_test(NAME ${exe}_render_twice COMMAND ${wrap} ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
+      -DOUT=${PROJECT_BINARY_DIR}/render-twice/${exe} -P ${PROJECT_SOURCE_DIR}/tests/support/RenderTwice.cmake)
+    set_tests_properties(${exe}_render_twice PROPERTIES LABELS gui ENVIRONMENT "${env}")
+    if(A_SERIAL)
+      set_tests_properties(${exe}_render_twice PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(A_COST)
+      math(EXPR twice "${A_COST} * 2")
+      set_tests_properties(${exe}_render_twice PROPERTIES COST ${twice})
+    endif()
   endif()
   target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataDirDefault.cpp)
   target_compile_definitions(${exe} PRIVATE VASK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
