@@ -16,7 +16,9 @@ binaries=(
   "kivo_thread_tests|*"
   "kivo_thread_exit_check|*"
   "kivo_transcode_tests|*"
-  "audio_tests|*"
+  "audio_tests|Chain.*"
+  # The long single-threaded sweeps run in the sanitizer build only.
+  "audio_tests|-Chain.*:PitchSox.*:RenderGolden.*:DamagedFiles.*:Resampler.*:ResampleVector.*:CrossingWindows.*:Pitch.RefinementEqualsTheLagByLagLoop"
   "kivo_audio_tests|Stream.*:RingBuffer.*"
   "kivo_codec_tests|*Thread*"
   "kivo_codec_util_tests|EncodeRunner.*"
@@ -41,15 +43,38 @@ done
 cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
-failed=0
-for entry in "${binaries[@]}"; do
-  t=${entry%%|*}
-  filter=${entry#*|}
+# The entries run side by side, $jobs at a time, each printing its output when it ends.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+run_entry() {
+  local t=$1 filter=$2 exe run=()
   exe=$(find "$dir" -type f -name "$t" -perm -u+x | head -n 1)
-  [ -n "$exe" ] || continue
-  echo "== $t ($filter)"
-  run=()
+  [ -n "$exe" ] || return 0
   [[ $t == *_gui_tests ]] && run=(xvfb-run -a -s "-screen 0 1920x1080x24")
-  "${run[@]}" "$exe" --gtest_filter="$filter" --gtest_brief=1 || failed=1
+  "${run[@]}" "$exe" --gtest_filter="$filter" --gtest_brief=1
+}
+failed=0
+pids=()
+names=()
+collect() {
+  local i=$1
+  if ! wait "${pids[$i]}"; then failed=1; fi
+  echo "== ${names[$i]}"
+  cat "$out/$i.log"
+}
+next=0
+for i in "${!binaries[@]}"; do
+  entry=${binaries[$i]}
+  names[$i]="${entry%%|*} (${entry#*|})"
+  run_entry "${entry%%|*}" "${entry#*|}" >"$out/$i.log" 2>&1 &
+  pids[$i]=$!
+  while [ $((i + 1 - next)) -ge "$jobs" ]; do
+    collect "$next"
+    next=$((next + 1))
+  done
+done
+while [ "$next" -lt "${#binaries[@]}" ]; do
+  collect "$next"
+  next=$((next + 1))
 done
 exit $failed
