@@ -239,6 +239,7 @@ private:
                         continue;
                     m_unpainted.insert(window);
                     window->Bind(wxEVT_PAINT, &CShotWait::OnPaint, this);
+                    window->Bind(wxEVT_DESTROY, &CShotWait::OnDestroy, this);
                     window->Refresh();
                 }
                 if (m_frame)
@@ -265,13 +266,24 @@ private:
         if (window == nullptr || m_unpainted.erase(window) == 0)
             return;
         window->Unbind(wxEVT_PAINT, &CShotWait::OnPaint, this);
+        window->Unbind(wxEVT_DESTROY, &CShotWait::OnDestroy, this);
+    }
+
+    // A window of rows that goes is no longer waited for: the windows of rows are asked for again.
+    void OnDestroy(wxWindowDestroyEvent& event)
+    {
+        event.Skip();
+        if (m_unpainted.erase(static_cast<wxWindow*>(event.GetEventObject())) != 0 && m_stage == kPainting)
+            m_stage = kFilling;
     }
 
     void Finish(bool ok)
     {
         wxTheApp->Unbind(wxEVT_IDLE, &CShotWait::OnIdle, this);
-        for (wxWindow* window : m_unpainted)
+        for (wxWindow* window : m_unpainted) {
             window->Unbind(wxEVT_PAINT, &CShotWait::OnPaint, this);
+            window->Unbind(wxEVT_DESTROY, &CShotWait::OnDestroy, this);
+        }
         m_unpainted.clear();
         const auto done = std::move(m_done);
         m_done = nullptr;
