@@ -334,7 +334,7 @@ public:
             return;
         }
         if (!g_options.shot.empty())
-            Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
+            TakeShot();
     }
 
     void OnDropDownloaded()
@@ -372,9 +372,35 @@ private:
         // the rows have been drawn again with the new files.
         Raise();
         Refresh();
-        wxWindow* rows = m_panels.front()->GetList(0)->GetFileList()->GetRowWindow();
-        rows->Bind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
-        rows->Refresh();
+        TakeShot();
+    }
+
+    // The picture once every list holds its partition's files and shows them.
+    void TakeShot()
+    {
+        std::vector<CLibrarianCtrl*> lists;
+        for (CPartitionCtrl* panel : m_panels) {
+            for (int index : {0, 1}) {
+                CLibrarianCtrl* list = panel->GetList(index);
+                if (list && (index == 0 || panel->IsDualView()))
+                    lists.push_back(list);
+            }
+        }
+        VaskHarness::CHarnessApp::ShotWhenFilled(
+            this, g_options.shot, [lists] { return VaskHarness::CHarnessApp::ListsHoldPartitions(lists); },
+            [lists] {
+                std::vector<wxWindow*> rows;
+                for (CLibrarianCtrl* list : lists) {
+                    if (list->IsShownOnScreen())
+                        rows.push_back(list->GetFileList()->GetRowWindow());
+                }
+                return rows;
+            },
+            [this](bool ok) {
+                // Without its picture the run ends at once, as a failure.
+                if (!ok)
+                    Close();
+            });
     }
 
     static constexpr int kIdRestore = wxID_HIGHEST + 2201;
@@ -422,39 +448,6 @@ private:
             std::fflush(stdout);
         }
         m_reported = std::move(open);
-    }
-
-    void OnRowsPainted(wxPaintEvent& event)
-    {
-        event.Skip();
-        if (auto* rows = wxDynamicCast(event.GetEventObject(), wxWindow))
-            rows->Unbind(wxEVT_PAINT, &CLibrarianFrame::OnRowsPainted, this);
-        CallAfter([this] { Bind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this); });
-    }
-
-    void OnIdle(wxIdleEvent& event)
-    {
-        event.Skip();
-        if (wxTheApp->HasPendingEvents()) {
-            event.RequestMore();
-            return;
-        }
-        Unbind(wxEVT_IDLE, &CLibrarianFrame::OnIdle, this);
-        Update();
-        const wxRect rect = GetScreenRect();
-        wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
-        {
-            wxScreenDC source;
-            wxMemoryDC target(bitmap);
-            target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
-        }
-        if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_options.shot), wxBITMAP_TYPE_PNG)) {
-            std::printf("shot: %s\n", g_options.shot.c_str());
-        } else {
-            std::fprintf(stderr, "vask-harness: cannot write %s\n", g_options.shot.c_str());
-            VaskHarness::CHarnessApp::Result() = 1;
-        }
-        std::fflush(stdout);
     }
 
     // The manager keeps the panels as listeners until it goes: the frame only hides, and

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -162,38 +163,17 @@ private:
         event.Skip();
         if ((event.GetKeyCode() == WXK_DOWN || event.GetKeyCode() == WXK_UP) && !g_shot.empty() && !m_shotDue) {
             m_shotDue = true;
-            Bind(wxEVT_IDLE, &CListsFrame::OnIdle, this);
+            // The picture once the moved selection is drawn; the program closes after it, not
+            // while the instrument works, which the close would only refuse with a box.
+            VaskHarness::CHarnessApp::ShotWhenFilled(
+                this, g_shot,
+                [this] {
+                    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+                    Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
+                    return m_list->GetSelectedItemCount() != 0 && (manager == nullptr || manager->IsIdle());
+                },
+                [this] { return std::vector<wxWindow*>{m_list->GetRowWindow()}; }, [this](bool) { Close(); });
         }
-    }
-
-    void OnIdle(wxIdleEvent& event)
-    {
-        event.Skip();
-        // The program closes after the picture: not while the instrument works, which the
-        // close would only refuse with a box.
-        CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
-        Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
-        if (wxTheApp->HasPendingEvents() || m_list->GetSelectedItemCount() == 0 || (manager && !manager->IsIdle())) {
-            event.RequestMore();
-            return;
-        }
-        Unbind(wxEVT_IDLE, &CListsFrame::OnIdle, this);
-        Update();
-        const wxRect rect = GetScreenRect();
-        wxBitmap bitmap(std::max(rect.width, 1), std::max(rect.height, 1));
-        {
-            wxScreenDC source;
-            wxMemoryDC target(bitmap);
-            target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
-        }
-        if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_shot), wxBITMAP_TYPE_PNG)) {
-            std::printf("shot: %s\n", g_shot.c_str());
-        } else {
-            std::fprintf(stderr, "vask-harness: cannot write %s\n", g_shot.c_str());
-            VaskHarness::CHarnessApp::Result() = 1;
-        }
-        std::fflush(stdout);
-        Close();
     }
 
     void OnClose(wxCloseEvent& event)

@@ -17,6 +17,8 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include "kivo/filemanager/view/ui/FileListCtrl.h"
+#include "kivo/filemanager/view/ui/LibrarianCtrl.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "project/CurrentProject.h"
@@ -37,8 +39,6 @@ std::string g_out;
 // Whether the project had changes before the page set was shown; restored before closing,
 // so that switching the page set asks no question at the end.
 bool g_modified = false;
-// The first panel's rows have been drawn since the page was shown (true without a panel).
-bool g_rowsPainted = true;
 
 CTabSynth* ManagerPage()
 {
@@ -63,29 +63,6 @@ public:
     bool m_panelWindow = false;
 };
 CSynchronisedWatch g_watch;
-
-void OnIdle(wxIdleEvent& event)
-{
-    event.Skip();
-    CMainFrame* frame = CApp::Get()->GetMainFrame();
-    CTabSynth* page = frame && frame->GetView() && frame->GetView()->GetNoteBook()
-                          ? frame->GetView()->GetNoteBook()->GetSynthTab()
-                          : nullptr;
-    Kivo::ProtocolManager::CManager* manager = frame ? frame->GetProtocolManager() : nullptr;
-    // A close while the instrument works would only be refused with a box.
-    if (frame && page && (wxTheApp->HasPendingEvents() || !page->IsShownOnScreen() || (manager && !manager->IsIdle()) ||
-                           !g_rowsPainted)) {
-        event.RequestMore();
-        return;
-    }
-    wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
-    if (frame && page) {
-        frame->Refresh();
-        frame->Update();
-        CHarnessApp::WriteFrameShot(frame, g_out);
-    }
-    CHarnessApp::CloseKeeping(frame, g_modified);
-}
 
 void ShowManager()
 {
@@ -127,18 +104,37 @@ void ShowManager()
     view->Layout();
     frame->Layout();
     page->UpdateSelectionTools();
-    if (Kivo::FileManager::View::CPartitionCtrl* panel = page->GetFirstPanel()) {
-        g_rowsPainted = false;
-        wxWindow* rows = panel->GetList(0)->GetFileList()->GetRowWindow();
-        rows->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
-            event.Skip();
-            g_rowsPainted = true;
-        });
-        rows->Refresh();
-    }
     page->Refresh();
-    // The picture once the page shows and the program is idle again.
-    wxTheApp->Bind(wxEVT_IDLE, &OnIdle);
+    // The picture once the page shows with every panel's lists holding the instrument's files;
+    // a close while the instrument works would only be refused with a box.
+    CHarnessApp::ShotWhenFilled(
+        frame, g_out,
+        [] {
+            CTabSynth* shown = ManagerPage();
+            if (shown == nullptr || !shown->IsShownOnScreen())
+                return false;
+            std::vector<Kivo::FileManager::View::CLibrarianCtrl*> lists;
+            for (Kivo::FileManager::View::CPartitionCtrl* panel : shown->GetPanels()) {
+                lists.push_back(panel->GetList(0));
+                if (panel->IsDualView())
+                    lists.push_back(panel->GetList(1));
+            }
+            return CHarnessApp::ListsHoldPartitions(lists);
+        },
+        [] {
+            std::vector<wxWindow*> rows;
+            if (CTabSynth* shown = ManagerPage()) {
+                for (Kivo::FileManager::View::CPartitionCtrl* panel : shown->GetPanels()) {
+                    for (int index : {0, 1}) {
+                        Kivo::FileManager::View::CLibrarianCtrl* list = panel->GetList(index);
+                        if (list && list->IsShownOnScreen())
+                            rows.push_back(list->GetFileList()->GetRowWindow());
+                    }
+                }
+            }
+            return rows;
+        },
+        [frame](bool) { CHarnessApp::CloseKeeping(frame, g_modified); });
 }
 
 int RunShotManager(const VaskHarness::Args& args)

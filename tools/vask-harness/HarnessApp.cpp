@@ -2,15 +2,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/time.h>
 
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/Partition.h"
+#include "kivo/filemanager/view/ui/FileListCtrl.h"
+#include "kivo/filemanager/view/ui/LibrarianCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "project/CurrentProject.h"
@@ -184,6 +189,153 @@ void CHarnessApp::WriteFrameShot(wxWindow* frame, const std::string& file)
         Result() = 1;
     }
     std::fflush(stdout);
+}
+
+namespace {
+
+// The wait of ShotWhenFilled: the lists filled, then a paint of every window of rows, then idle.
+class CShotWait : public wxEvtHandler {
+public:
+    static constexpr long long kLimitMs = 60000;
+
+    void Start(wxWindow* frame, const std::string& file, std::function<bool()> filled,
+               std::function<std::vector<wxWindow*>()> rows, std::function<void(bool)> done)
+    {
+        m_frame = frame;
+        m_file = file;
+        m_filled = std::move(filled);
+        m_rows = std::move(rows);
+        m_done = std::move(done);
+        m_unpainted.clear();
+        m_stage = kFilling;
+        m_deadline = wxGetLocalTimeMillis() + kLimitMs;
+        wxTheApp->Bind(wxEVT_IDLE, &CShotWait::OnIdle, this);
+    }
+
+private:
+    enum { kFilling, kPainting, kSettling };
+
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (wxGetLocalTimeMillis() > m_deadline) {
+            const char* what = m_stage == kFilling ? "the lists were not filled" : "the rows were not painted";
+            std::fprintf(stderr, "vask-harness: no picture %s: %s within %lld ms\n", m_file.c_str(), what, kLimitMs);
+            std::fflush(stderr);
+            CHarnessApp::Result() = 1;
+            Finish(false);
+            return;
+        }
+        if (wxTheApp->HasPendingEvents()) {
+            event.RequestMore();
+            return;
+        }
+        if (m_stage == kFilling) {
+            if (!m_filled || m_filled()) {
+                // Every window of rows is drawn again with what the lists now hold.
+                m_stage = kPainting;
+                for (wxWindow* window : m_rows ? m_rows() : std::vector<wxWindow*>()) {
+                    if (window == nullptr || m_unpainted.count(window) != 0)
+                        continue;
+                    m_unpainted.insert(window);
+                    window->Bind(wxEVT_PAINT, &CShotWait::OnPaint, this);
+                    window->Bind(wxEVT_DESTROY, &CShotWait::OnDestroy, this);
+                    window->Refresh();
+                }
+                if (m_frame)
+                    m_frame->Refresh();
+            }
+            event.RequestMore();
+            return;
+        }
+        if (m_stage == kPainting) {
+            if (m_unpainted.empty())
+                m_stage = kSettling;
+            event.RequestMore();
+            return;
+        }
+        if (m_frame)
+            CHarnessApp::WriteFrameShot(m_frame, m_file);
+        Finish(true);
+    }
+
+    void OnPaint(wxPaintEvent& event)
+    {
+        event.Skip();
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (window == nullptr || m_unpainted.erase(window) == 0)
+            return;
+        window->Unbind(wxEVT_PAINT, &CShotWait::OnPaint, this);
+        window->Unbind(wxEVT_DESTROY, &CShotWait::OnDestroy, this);
+    }
+
+    // A window of rows that goes is no longer waited for: the windows of rows are asked for again.
+    void OnDestroy(wxWindowDestroyEvent& event)
+    {
+        event.Skip();
+        if (m_unpainted.erase(static_cast<wxWindow*>(event.GetEventObject())) != 0 && m_stage == kPainting)
+            m_stage = kFilling;
+    }
+
+    void Finish(bool ok)
+    {
+        wxTheApp->Unbind(wxEVT_IDLE, &CShotWait::OnIdle, this);
+        for (wxWindow* window : m_unpainted) {
+            window->Unbind(wxEVT_PAINT, &CShotWait::OnPaint, this);
+            window->Unbind(wxEVT_DESTROY, &CShotWait::OnDestroy, this);
+        }
+        m_unpainted.clear();
+        const auto done = std::move(m_done);
+        m_done = nullptr;
+        m_filled = nullptr;
+        m_rows = nullptr;
+        if (done)
+            done(ok);
+    }
+
+    wxWindow* m_frame = nullptr;
+    std::string m_file;
+    std::function<bool()> m_filled;
+    std::function<std::vector<wxWindow*>()> m_rows;
+    std::function<void(bool)> m_done;
+    std::set<wxWindow*> m_unpainted;
+    int m_stage = kFilling;
+    wxLongLong m_deadline;
+};
+
+CShotWait& ShotWait()
+{
+    static CShotWait wait;
+    return wait;
+}
+
+}  // namespace
+
+void CHarnessApp::ShotWhenFilled(wxWindow* frame, const std::string& file, std::function<bool()> filled,
+                                 std::function<std::vector<wxWindow*>()> rows, std::function<void(bool)> done)
+{
+    ShotWait().Start(frame, file, std::move(filled), std::move(rows), std::move(done));
+}
+
+bool CHarnessApp::ListsHoldPartitions(const std::vector<Kivo::FileManager::View::CLibrarianCtrl*>& lists)
+{
+    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
+    if (manager && !manager->IsIdle())
+        return false;
+    for (Kivo::FileManager::View::CLibrarianCtrl* list : lists) {
+        if (list == nullptr)
+            continue;
+        Kivo::FileManager::ICommandEx* command = list->GetCommandEx();
+        if (command == nullptr)
+            command = manager;
+        const int32_t partition = list->GetPartitionIndex();
+        if (command == nullptr || partition < 0 || partition >= command->GetPartitionCount())
+            continue;
+        if (list->GetFiles().GetCount() != command->GetPartitionConst(partition).GetFileCount())
+            return false;
+    }
+    return true;
 }
 
 void CHarnessApp::CloseKeeping(wxWindow* frame, bool modified)

@@ -7,8 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "src/main/App.h"
+
+class wxWindow;
+namespace Kivo::FileManager::View {
+class CLibrarianCtrl;
+}
 
 namespace VaskHarness {
 
@@ -42,6 +48,16 @@ public:
     // Writes the frame as it shows on the screen to file and prints "shot: FILE"; a failure
     // is told on stderr and sets Result().
     static void WriteFrameShot(wxWindow* frame, const std::string& file);
+    // Writes the frame's picture once filled() holds with nothing queued in the program, then
+    // each window of rows has been painted after that, and the program is idle again; done(true)
+    // follows. When that has not come within a minute, nothing is written: the failure is told
+    // on stderr, Result() is set and done(false) follows. One such wait at a time.
+    static void ShotWhenFilled(wxWindow* frame, const std::string& file, std::function<bool()> filled,
+                               std::function<std::vector<wxWindow*>()> rows, std::function<void(bool)> done);
+    // Whether each list holds as many files as its partition does on the instrument, the
+    // protocol manager having nothing more under way (lists without a connection count as
+    // filled).
+    static bool ListsHoldPartitions(const std::vector<Kivo::FileManager::View::CLibrarianCtrl*>& lists);
     // Puts the project's modified flag back as it was before the run, then closes the frame.
     static void CloseKeeping(wxWindow* frame, bool modified);
 

@@ -349,7 +349,7 @@ TEST_F(ImportPage, AddRunSelectsTheNewFilesInTheList)
     ASSERT_EQ(1u, List().GetSelectedFiles(selected));
     EXPECT_NE(old[0], selected[0]);
     EXPECT_EQ(1, m_panel.Count("Add completed successfully. Now assign the file(s) to the keyboard."));
-    m_harness.Screenshot("import-page");
+    m_harness.Screenshot("import-page-panel");
 }
 
 // A focused file of 4410 frames at 44100 Hz (a tenth of a second) with one sample on key 60.
