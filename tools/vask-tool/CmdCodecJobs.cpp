@@ -26,6 +26,7 @@
 #include "tools/vask-tool/Wav16Writer.h"
 
 namespace {
+namespace CmdCodecJobs {
 
 using namespace Kivo::Codec;
 using namespace Kivo::Codec::Util;
@@ -304,4 +305,5 @@ VaskTool::CRegister g_decodeFile("codec decode-file", "FILE OUTDIR", DecodeFile)
 VaskTool::CRegister g_peek("codec peek", "FILE", Peek);
 VaskTool::CRegister g_transcode("codec transcode", "--target 3A|4 [--beside] FILES...", Transcode);
 
+}  // namespace CmdCodecJobs
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tumo/NameHash.h"
 
 namespace {
+namespace CmdFileManager {
 
 using namespace Kivo::FileManager;
 
@@ -238,4 +239,5 @@ VaskTool::CRegister parse("names parse", "[--ext] NAME", NamesParse);
 VaskTool::CRegister lookup("names lookup", "TABLE HASH", NamesLookup);
 VaskTool::CRegister hash("names hash", "TEXT", NamesHash);
 
+}  // namespace CmdFileManager
 }  // namespace

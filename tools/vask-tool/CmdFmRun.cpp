@@ -87,6 +87,7 @@ std::string LocationText(const SFileLocation& l)
 }  // namespace VaskTool::FmRun
 
 namespace {
+namespace CmdFmRun {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CFileManager;
@@ -145,6 +146,7 @@ bool ParseRunOptions(const VaskTool::Args& args, SRunOptions& o)
     return true;
 }
 
+}  // namespace CmdFmRun
 }  // namespace
 
 namespace VaskTool::FmRun {
@@ -178,6 +180,7 @@ std::vector<std::string> SplitWords(const std::string& line)
 }  // namespace VaskTool::FmRun
 
 namespace {
+namespace CmdFmRun {
 
 std::optional<int32_t> FileTransferVersion(const SimInstrument::SIdentity& identity)
 {
@@ -486,4 +489,5 @@ VaskTool::CRegister fmRun("fm run",
                           "the simulated instrument; 'fm run --help' lists the script lines)",
                           FmRunCommand);
 
+}  // namespace CmdFmRun
 }  // namespace

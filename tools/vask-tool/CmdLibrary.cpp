@@ -19,6 +19,7 @@
 #include "tumo/NameHash.h"
 
 namespace {
+namespace CmdLibrary {
 
 using Kivo::SoundLibrary::CSoundLibrary;
 
@@ -183,4 +184,5 @@ VaskTool::CRegister index("library index", "URL", LibraryIndex);
 VaskTool::CRegister get("library get", "URL TARGET", LibraryGet);
 VaskTool::CRegister resolve("library resolve", "INDEX DEVICE NAME|0xHASH", LibraryResolve);
 
+}  // namespace CmdLibrary
 }  // namespace

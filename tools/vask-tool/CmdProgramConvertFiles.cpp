@@ -21,6 +21,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdProgramConvertFiles {
 
 std::string Utf8(const wxString& text)
 {
@@ -165,4 +166,5 @@ const VaskTool::CRegister g_convertFiles("program convert-files",
                                          "--model ID [--summary view-log|ok|cancel] [--report OUT.html] FILE...",
                                          ConvertFiles);
 
+}  // namespace CmdProgramConvertFiles
 }  // namespace
