@@ -36,10 +36,7 @@ std::unique_ptr<wxEventLoopBase> MakeLoop()
     return std::unique_ptr<wxEventLoopBase>(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
 }
 
-std::string Utf8(const wxString& s)
-{
-    return s.utf8_string();
-}
+using VaskTool::Utf8;
 
 std::string VersionText(const CodecVersion& v)
 {

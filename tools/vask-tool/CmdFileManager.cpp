@@ -28,10 +28,7 @@ wxString Wx(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
+using VaskTool::Utf8;
 
 void PrintFile(const CLocalFileRef& file)
 {

@@ -34,11 +34,6 @@ std::vector<SVerb>& Verbs()
     return verbs;
 }
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-
 std::string OneLine(const wxString& text)
 {
     wxString copy = text;

@@ -78,10 +78,7 @@ void WaitIdle(CSoundLibrary& engine)
 // Nothing the tool does needs an index from the network unless asked.
 constexpr const char* kNoEndpoint = "http://127.0.0.1:1/";
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
+using VaskTool::Utf8;
 
 int LibraryIndex(const VaskTool::Args& args)
 {

@@ -23,10 +23,7 @@
 namespace {
 namespace CmdProgramConvertFiles {
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
+using VaskTool::Utf8;
 
 // Prints every box and answers the summary's three-button box with the chosen button.
 class CPrintingPrompt : public Kivo::IUserPrompt {
