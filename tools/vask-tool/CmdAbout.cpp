@@ -15,6 +15,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdAbout {
 
 // Seven pixels a character: the program's GUI font is not at hand here.
 class CFixedWidthMeasurer : public Kivo::ProtocolManager::ITextMeasurer {
@@ -80,4 +81,5 @@ int About(const VaskTool::Args& args)
 
 VaskTool::CRegister r("about", "[--sim]  (the About text; --sim lists the models over the simulated bus)", About);
 
+}  // namespace CmdAbout
 }  // namespace

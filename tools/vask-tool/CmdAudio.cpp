@@ -21,6 +21,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdAudio {
 
 using namespace Kivo::Audio;
 
@@ -186,4 +187,5 @@ VaskTool::CRegister render("audio render-element",
                            "PROJECT ZONEKEY --rate R [--cents C] [--semitones S] [--seconds T] OUT.wav",
                            RenderElement);
 
+}  // namespace CmdAudio
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdAudioPlay {
 
 using namespace Kivo::Audio;
 
@@ -267,4 +268,5 @@ VaskTool::CRegister play("audio play", "PROJECT ZONEKEY [--seconds S] [--semiton
 VaskTool::CRegister record("audio record", "OUT.wav [--threshold DB] [--seconds S] [--backend null --in IN.wav]",
                            Record);
 
+}  // namespace CmdAudioPlay
 }  // namespace

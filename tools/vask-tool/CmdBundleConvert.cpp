@@ -19,6 +19,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdBundleConvert {
 
 using Kivo::SoundLibrary::CSoundLibrary;
 
@@ -142,4 +143,5 @@ int BundleConvert(const VaskTool::Args& args)
 const VaskTool::CRegister g_bundleConvert("bundle convert", "--model ID [--library URL] [--out DIR] IN",
                                           BundleConvert);
 
+}  // namespace CmdBundleConvert
 }  // namespace

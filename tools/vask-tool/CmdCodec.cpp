@@ -24,9 +24,10 @@
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/Wav16Writer.h"
 
-using namespace Kivo::Codec;
-
 namespace {
+namespace CmdCodec {
+
+using namespace Kivo::Codec;
 
 // A stroke's samples sit at 32-bit positions of the sample file: a larger input
 // cannot be encoded, and a larger sample file cannot be decoded.
@@ -380,4 +381,5 @@ int Decode(const VaskTool::Args& args)
 VaskTool::CRegister g_encode("codec encode", "--format 1..4 [--stereo] [--loop A B] IN.wav OUT", Encode);
 VaskTool::CRegister g_decode("codec decode", "IN OUT.wav", Decode);
 
+}  // namespace CmdCodec
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
+namespace CmdCodecGenerate {
 
 using namespace Kivo::Codec::Util;
 
@@ -163,4 +164,5 @@ int Generate(const VaskTool::Args& args)
 
 VaskTool::CRegister g_generate("codec generate", "PROJECT [--version-index 0..4] [--jobs N] [--out DIR]", Generate);
 
+}  // namespace CmdCodecGenerate
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tools/vask-tool/Wav16Writer.h"
 
 namespace {
+namespace CmdCodecJobs {
 
 using namespace Kivo::Codec;
 using namespace Kivo::Codec::Util;
@@ -35,10 +36,7 @@ std::unique_ptr<wxEventLoopBase> MakeLoop()
     return std::unique_ptr<wxEventLoopBase>(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
 }
 
-std::string Utf8(const wxString& s)
-{
-    return s.utf8_string();
-}
+using VaskTool::Utf8;
 
 std::string VersionText(const CodecVersion& v)
 {
@@ -304,4 +302,5 @@ VaskTool::CRegister g_decodeFile("codec decode-file", "FILE OUTDIR", DecodeFile)
 VaskTool::CRegister g_peek("codec peek", "FILE", Peek);
 VaskTool::CRegister g_transcode("codec transcode", "--target 3A|4 [--beside] FILES...", Transcode);
 
+}  // namespace CmdCodecJobs
 }  // namespace

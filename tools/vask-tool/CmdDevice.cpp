@@ -12,6 +12,7 @@
 #include "tumo/port/PortUSBBase.h"
 
 namespace {
+namespace CmdDevice {
 
 // A framing with no protocols: Receive only checks.
 class CCheckPort : public Tumo::Port::CPortUSBBase {
@@ -84,4 +85,5 @@ int FrameDecode(const VaskTool::Args& given)
 VaskTool::CRegister r1("frame decode", "[--version V] HEX  (fields, CRC check and result code of one USB frame)",
                        FrameDecode);
 
+}  // namespace CmdDevice
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdDeviceFiles {
 
 using namespace Kivo::Protocol::FileTransfer;
 using Kivo::USB::kAnyModel;
@@ -606,4 +607,5 @@ VaskTool::CRegister r3("device upload",
                        DeviceUpload);
 VaskTool::CRegister r4("device rm", "--partition P --bank B --location L [--sim | --sim=DIR] [--sim-model ID]", DeviceRm);
 
+}  // namespace CmdDeviceFiles
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdDeviceUsb {
 
 using namespace Kivo::USB;
 
@@ -216,4 +217,5 @@ VaskTool::CRegister r2("device connect",
                        "protocol table through the port manager)",
                        DeviceConnect);
 
+}  // namespace CmdDeviceUsb
 }  // namespace

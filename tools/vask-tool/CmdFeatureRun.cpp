@@ -47,6 +47,7 @@
 #include "tools/vask-tool/SimSettle.h"
 
 namespace {
+namespace CmdFeatureRun {
 
 using namespace VaskTool::FmRun;
 
@@ -576,4 +577,5 @@ VaskTool::CRegister featureRun("feature run",
                                "simulated instrument)",
                                FeatureRunCommand);
 
+}  // namespace CmdFeatureRun
 }  // namespace

@@ -14,9 +14,10 @@
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/InputCheck.h"
 
-using namespace Kivo::FileStream;
-
 namespace {
+namespace CmdFile {
+
+using namespace Kivo::FileStream;
 
 const char* KindName(int32_t kind)
 {
@@ -147,4 +148,5 @@ const VaskTool::CRegister g_wrap("file wrap",
                                  "[--version V] [--name N] IN OUT",
                                  FileWrap);
 
+}  // namespace CmdFile
 }  // namespace

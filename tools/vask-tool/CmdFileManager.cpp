@@ -19,6 +19,7 @@
 #include "tumo/NameHash.h"
 
 namespace {
+namespace CmdFileManager {
 
 using namespace Kivo::FileManager;
 
@@ -27,10 +28,7 @@ wxString Wx(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
+using VaskTool::Utf8;
 
 void PrintFile(const CLocalFileRef& file)
 {
@@ -238,4 +236,5 @@ VaskTool::CRegister parse("names parse", "[--ext] NAME", NamesParse);
 VaskTool::CRegister lookup("names lookup", "TABLE HASH", NamesLookup);
 VaskTool::CRegister hash("names hash", "TEXT", NamesHash);
 
+}  // namespace CmdFileManager
 }  // namespace

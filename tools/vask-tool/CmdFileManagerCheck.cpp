@@ -15,6 +15,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdFileManagerCheck {
 
 using namespace Kivo::FileManager;
 using Kivo::Protocol::FileTransfer::SFileLocation;
@@ -135,4 +136,5 @@ int Check(const VaskTool::Args& input)
 
 VaskTool::CRegister check("fm check", "[--bank B] --model ID PARTITION FILE...", Check);
 
+}  // namespace CmdFileManagerCheck
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdFmDnd {
 
 using Kivo::FileManager::View::DecodeIDList;
 using Kivo::FileManager::View::EncodeIDList;
@@ -91,4 +92,5 @@ int Decode(const VaskTool::Args& args)
 const VaskTool::CRegister kEncode("fm dnd encode", "PARTITION B:L...  (drag data bytes as hex)", Encode);
 const VaskTool::CRegister kDecode("fm dnd decode", "HEX  (partition and bank:location pairs)", Decode);
 
+}  // namespace CmdFmDnd
 }  // namespace

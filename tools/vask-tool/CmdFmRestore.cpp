@@ -29,6 +29,7 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
+namespace CmdFmRestore {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CLocalFileCollection;
@@ -208,4 +209,5 @@ const CVerb verbs[] = {
      Restore},
 };
 
+}  // namespace CmdFmRestore
 }  // namespace

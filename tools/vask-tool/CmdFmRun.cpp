@@ -34,11 +34,6 @@ std::vector<SVerb>& Verbs()
     return verbs;
 }
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-
 std::string OneLine(const wxString& text)
 {
     wxString copy = text;
@@ -87,6 +82,7 @@ std::string LocationText(const SFileLocation& l)
 }  // namespace VaskTool::FmRun
 
 namespace {
+namespace CmdFmRun {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CFileManager;
@@ -145,6 +141,7 @@ bool ParseRunOptions(const VaskTool::Args& args, SRunOptions& o)
     return true;
 }
 
+}  // namespace CmdFmRun
 }  // namespace
 
 namespace VaskTool::FmRun {
@@ -178,6 +175,7 @@ std::vector<std::string> SplitWords(const std::string& line)
 }  // namespace VaskTool::FmRun
 
 namespace {
+namespace CmdFmRun {
 
 std::optional<int32_t> FileTransferVersion(const SimInstrument::SIdentity& identity)
 {
@@ -486,4 +484,5 @@ VaskTool::CRegister fmRun("fm run",
                           "the simulated instrument; 'fm run --help' lists the script lines)",
                           FmRunCommand);
 
+}  // namespace CmdFmRun
 }  // namespace

@@ -63,7 +63,7 @@ struct CVerb {
 SFileLocation ParseLocation(const std::string& text, int parts = 3);
 std::string LocationText(const SFileLocation& location);
 int32_t ParseNumber(const std::string& text, const char* what);
-std::string Utf8(const wxString& text);
+using VaskTool::Utf8;
 // UTF-8 on one line: each line break written as the two characters \n.
 std::string OneLine(const wxString& text);
 // Words of a script line; double quotes keep blanks inside one word.

@@ -14,6 +14,7 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
+namespace CmdFmSuggest {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::Util::CSuggestedFileList;
@@ -140,4 +141,5 @@ const CVerb verbs[] = {
     {"autodelete", "P BYTES OUT.html  (the auto delete summary, then its report written to OUT.html)", AutoDelete},
 };
 
+}  // namespace CmdFmSuggest
 }  // namespace

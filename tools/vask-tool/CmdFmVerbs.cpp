@@ -13,6 +13,7 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
+namespace CmdFmVerbs {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CLocalFileCollection;
@@ -277,4 +278,5 @@ const CVerb verbs[] = {
     {"deps", "P:B:L  (read the file's dependencies; print them found and missing)", Deps},
 };
 
+}  // namespace CmdFmVerbs
 }  // namespace

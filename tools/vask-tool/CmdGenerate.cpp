@@ -43,6 +43,7 @@
 #include "tools/vask-tool/SimSettle.h"
 
 namespace {
+namespace CmdGenerate {
 
 using VaskTool::FmRun::OneLine;
 using VaskTool::FmRun::Utf8;
@@ -374,4 +375,5 @@ VaskTool::CRegister g_generate("generate", "PROJECT [--transfer] [--sim[=DIR]]  
                                            "with the status line's state machine; --sim sends to the simulated instrument)",
                                Generate);
 
+}  // namespace CmdGenerate
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdGraph {
 
 bool ToInt(const std::string& text, int& out)
 {
@@ -120,4 +121,5 @@ int GraphCurve(const VaskTool::Args& args)
 VaskTool::CRegister r("graph curve", "IN.wav --width W --height H [--from A --to B] [--mode M] [--amplitude LO HI]",
                       GraphCurve);
 
+}  // namespace CmdGraph
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdGraphLabels {
 
 bool ToLabelNumber(const std::string& text, double& out)
 {
@@ -70,4 +71,5 @@ int GraphLabels(const VaskTool::Args& args)
 
 VaskTool::CRegister registerLabels("graph labels", "--rate R --from A --to B [--yscale S --gain G]", GraphLabels);
 
+}  // namespace CmdGraphLabels
 }  // namespace

@@ -8,6 +8,7 @@
 #include "widgets/logic/HelpTexts.h"
 
 namespace {
+namespace CmdHelpTexts {
 
 std::string Escaped(const std::string& text)
 {
@@ -52,4 +53,5 @@ int HelpTexts(const VaskTool::Args& args)
 
 VaskTool::CRegister helpTexts("help-texts", "", HelpTexts);
 
+}  // namespace CmdHelpTexts
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdImport {
 
 // Splits the options "--NAME VALUE" off the positional words; false on an unknown option.
 bool TakeOptions(const VaskTool::Args& args, const std::vector<std::string>& names, VaskTool::Args& words,
@@ -136,4 +137,5 @@ VaskTool::CRegister rPitch("pitch", "FILE [FIRST LAST] [--divisor D]", Pitch);
 VaskTool::CRegister rSplit("split", "FILE [--threshold DB]", Split);
 VaskTool::CRegister rNote("notename", "NAME [--rule 1] [--pattern P]", NoteName);
 
+}  // namespace CmdImport
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdImportDetectKeys {
 
 // The importer's messages go to stderr.
 class CStderrPrompt : public Kivo::CNullUserPrompt {
@@ -54,4 +55,5 @@ int DetectKeys(const VaskTool::Args& args)
 
 VaskTool::CRegister r("import detect-keys", "IN.wav", DetectKeys);
 
+}  // namespace CmdImportDetectKeys
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
+namespace CmdImportPageRun {
 
 const char kUsage[] = "PROJECT (--add | --by-name | --key N) FILES...";
 
@@ -130,4 +131,5 @@ int ImportPageRun(const VaskTool::Args& args)
 
 VaskTool::CRegister r("import-run", kUsage, ImportPageRun);
 
+}  // namespace CmdImportPageRun
 }  // namespace

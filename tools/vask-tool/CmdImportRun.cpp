@@ -20,6 +20,7 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
+namespace CmdImportRun {
 
 const char kUsage[] =
     "PROJECT --mode add|single|selection|multi|auto|manual|split [--kind 0|1|2|3] [--start-key K] "
@@ -203,4 +204,5 @@ int Import(const VaskTool::Args& args)
 
 VaskTool::CRegister r("import", kUsage, Import);
 
+}  // namespace CmdImportRun
 }  // namespace

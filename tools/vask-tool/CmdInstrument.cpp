@@ -32,6 +32,7 @@
 #include "tools/vask-tool/SimSettle.h"
 
 namespace {
+namespace CmdInstrument {
 
 using VaskTool::FmRun::LocationText;
 using VaskTool::FmRun::OneLine;
@@ -329,4 +330,5 @@ VaskTool::CRegister instrumentSend(
 VaskTool::CRegister instrumentCategories("instrument categories", "(the 26 sound-category names in list order)",
                                          CategoriesCommand);
 
+}  // namespace CmdInstrument
 }  // namespace

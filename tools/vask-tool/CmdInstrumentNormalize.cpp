@@ -21,6 +21,7 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
+namespace CmdInstrumentNormalize {
 
 constexpr const char* kUsage = "usage: vask-tool instrument normalize PROJECT [--out P]\n";
 
@@ -75,4 +76,5 @@ int NormalizeCommand(const VaskTool::Args& args)
 
 VaskTool::CRegister instrumentNormalize("instrument normalize", "PROJECT [--out P]", NormalizeCommand);
 
+}  // namespace CmdInstrumentNormalize
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdKeyboard {
 
 void PrintRect(const char* label, const Kbd::SRect& r)
 {
@@ -154,4 +155,5 @@ int Keyboard(const VaskTool::Args& args)
 
 VaskTool::CRegister r("keyboard", "PROJECT [--width W] [--hit X,Y]", Keyboard);
 
+}  // namespace CmdKeyboard
 }  // namespace

@@ -7,6 +7,7 @@
 #include "widgets/logic/ThemeColours.h"
 
 namespace {
+namespace CmdLayouts {
 
 int Layouts(const VaskTool::Args& args)
 {
@@ -56,4 +57,5 @@ int Theme(const VaskTool::Args& args)
 VaskTool::CRegister layouts("layouts", "", Layouts);
 VaskTool::CRegister theme("theme", "", Theme);
 
+}  // namespace CmdLayouts
 }  // namespace

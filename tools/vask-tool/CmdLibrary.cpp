@@ -19,6 +19,7 @@
 #include "tumo/NameHash.h"
 
 namespace {
+namespace CmdLibrary {
 
 using Kivo::SoundLibrary::CSoundLibrary;
 
@@ -77,10 +78,7 @@ void WaitIdle(CSoundLibrary& engine)
 // Nothing the tool does needs an index from the network unless asked.
 constexpr const char* kNoEndpoint = "http://127.0.0.1:1/";
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
+using VaskTool::Utf8;
 
 int LibraryIndex(const VaskTool::Args& args)
 {
@@ -183,4 +181,5 @@ VaskTool::CRegister index("library index", "URL", LibraryIndex);
 VaskTool::CRegister get("library get", "URL TARGET", LibraryGet);
 VaskTool::CRegister resolve("library resolve", "INDEX DEVICE NAME|0xHASH", LibraryResolve);
 
+}  // namespace CmdLibrary
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
+namespace CmdLoop {
 
 using VaskTool::CProjectFolder;
 
@@ -174,4 +175,5 @@ VaskTool::CRegister r1("loop",
 VaskTool::CRegister r2("remap", "PROJECT MEDIAID STARTKEY INTERVAL", Remap);
 VaskTool::CRegister r3("enable-by-interval", "PROJECT K", EnableByInterval);
 
+}  // namespace CmdLoop
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
+namespace CmdLoopApply {
 
 constexpr const char* kApplyUsage = "usage: vask-tool apply-loop PROJECT --variation V --seed S [--out P]\n";
 constexpr const char* kDecayUsage = "usage: vask-tool loop-decay PROJECT --lo S --hi S [--out P]\n";
@@ -155,4 +156,5 @@ int LoopDecayCommand(const VaskTool::Args& args)
 VaskTool::CRegister applyLoop("apply-loop", "PROJECT --variation V --seed S [--out P]", ApplyLoopCommand);
 VaskTool::CRegister loopDecay("loop-decay", "PROJECT --lo S --hi S [--out P]", LoopDecayCommand);
 
+}  // namespace CmdLoopApply
 }  // namespace

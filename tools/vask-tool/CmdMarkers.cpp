@@ -16,6 +16,7 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
+namespace CmdMarkers {
 
 constexpr const char* kUsage =
     "PROJECT STROKE-ID [--mode 0|1] [--start F] [--loop-start F] [--end F] [--loop on|off] [--xfade P] [--snap]";
@@ -144,4 +145,5 @@ int Markers(const VaskTool::Args& args)
 
 VaskTool::CRegister r("markers", kUsage, Markers);
 
+}  // namespace CmdMarkers
 }  // namespace

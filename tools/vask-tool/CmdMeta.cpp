@@ -11,6 +11,7 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
+namespace CmdMeta {
 
 constexpr uint64_t kMaxMeta = 64u << 20;  // as the documents' reader takes them
 
@@ -123,4 +124,5 @@ VaskTool::CRegister r1("meta backup read", "PATH   the eight values; exit 1 when
 VaskTool::CRegister r2("meta backup new", "PATH V1..V7   a backup meta document with those values", BackupNew);
 VaskTool::CRegister r3("meta bundle read", "PATH   values, files, entry kinds and the three listings", BundleRead);
 
+}  // namespace CmdMeta
 }  // namespace

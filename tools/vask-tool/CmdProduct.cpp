@@ -11,6 +11,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdProduct {
 
 std::string ClassName(const Kivo::Product::CProductBase& product)
 {
@@ -81,4 +82,5 @@ int RunProduct(const VaskTool::Args& args)
 
 const VaskTool::CRegister kProduct("product", "ID OSx100 BUILD [VARIANT]", RunProduct);
 
+}  // namespace CmdProduct
 }  // namespace

@@ -16,9 +16,10 @@
 #include "programs/convert/tovin3/Tovin3Upgrade.h"
 #include "tools/vask-tool/Command.h"
 
-using namespace Programs;
-
 namespace {
+namespace CmdProgram {
+
+using namespace Programs;
 
 // A program file is a regular file of at most the archive's size with a whole header and
 // version; anything else (a folder, a pipe, a device, an empty or cut file) is refused
@@ -331,4 +332,5 @@ const VaskTool::CRegister g_version("program version", "FILE", Version);
 const VaskTool::CRegister g_upgrade("program upgrade", "FILE OUT", Upgrade);
 const VaskTool::CRegister g_convert("program convert", "SRC TARGET [--from-bundle]", Convert);
 
+}  // namespace CmdProgram
 }  // namespace

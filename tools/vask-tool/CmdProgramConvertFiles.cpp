@@ -21,11 +21,9 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdProgramConvertFiles {
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
+using VaskTool::Utf8;
 
 // Prints every box and answers the summary's three-button box with the chosen button.
 class CPrintingPrompt : public Kivo::IUserPrompt {
@@ -165,4 +163,5 @@ const VaskTool::CRegister g_convertFiles("program convert-files",
                                          "--model ID [--summary view-log|ok|cancel] [--report OUT.html] FILE...",
                                          ConvertFiles);
 
+}  // namespace CmdProgramConvertFiles
 }  // namespace

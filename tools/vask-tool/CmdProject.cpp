@@ -12,6 +12,7 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
+namespace CmdProject {
 
 // As the editor does, media paths are resolved against the project file's own folder.
 int RoundTrip(const VaskTool::Args& args)
@@ -45,4 +46,5 @@ int RoundTrip(const VaskTool::Args& args)
 
 VaskTool::CRegister r("project roundtrip", "IN OUT", RoundTrip);
 
+}  // namespace CmdProject
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
+namespace CmdProjectEdit {
 
 const char* const kKinds[] = {"system", "focus", "instrument", "preset", "zone", "stroke", "note", "media"};
 const char* const kOps[] = {"changed", "added", "removed", "moved"};
@@ -58,4 +59,5 @@ int Diff(const VaskTool::Args& args)
 
 VaskTool::CRegister r("project diff", "A B", Diff);
 
+}  // namespace CmdProjectEdit
 }  // namespace

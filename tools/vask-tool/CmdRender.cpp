@@ -21,6 +21,7 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
+namespace CmdRender {
 
 using VaskTool::ActiveStroke;
 
@@ -82,4 +83,5 @@ int Render(const VaskTool::Args& args)
 
 VaskTool::CRegister r("render", "PROJECT ZONEKEY OUT.wav", Render);
 
+}  // namespace CmdRender
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdReport {
 
 using Kivo::FileManager::Format::CFormatStreamBase;
 
@@ -108,4 +109,5 @@ int Csv(const VaskTool::Args& args)
 VaskTool::CRegister r1("report html", "[--title T] [--open] OUT   tab-separated rows from stdin as an HTML page", Html);
 VaskTool::CRegister r2("report csv", "OUT   tab-separated rows from stdin as a CSV file (Windows-1252)", Csv);
 
+}  // namespace CmdReport
 }  // namespace

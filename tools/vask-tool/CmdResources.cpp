@@ -6,6 +6,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdResources {
 int List(const VaskTool::Args& args)
 {
     if (!args.empty()) {
@@ -48,4 +49,5 @@ int Get(const VaskTool::Args& args)
 
 VaskTool::CRegister list("resources list", "", List);
 VaskTool::CRegister get("resources get", "NAME OUT", Get);
+}  // namespace CmdResources
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdSettings {
 
 // Where the program keeps its configuration file: $XDG_CONFIG_HOME (when absolute) or
 // ~/.config, then the vendor folder and the application name.
@@ -89,4 +90,5 @@ int Show(const VaskTool::Args& args)
 }
 
 VaskTool::CRegister r("settings show", "[--config FILE]", Show);
+}  // namespace CmdSettings
 }  // namespace

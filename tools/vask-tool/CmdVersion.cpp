@@ -5,6 +5,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdVersion {
 int Version(const VaskTool::Args&)
 {
     // The tool installs no identity of its own: this is the one the build was made with.
@@ -13,4 +14,5 @@ int Version(const VaskTool::Args&)
 }
 
 VaskTool::CRegister r("version", "", Version);
+}  // namespace CmdVersion
 }  // namespace

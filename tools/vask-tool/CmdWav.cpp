@@ -10,6 +10,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
+namespace CmdWav {
 
 int WavInfo(const VaskTool::Args& args)
 {
@@ -53,4 +54,5 @@ int WavInfo(const VaskTool::Args& args)
 
 VaskTool::CRegister r("wav info", "PATH", WavInfo);
 
+}  // namespace CmdWav
 }  // namespace

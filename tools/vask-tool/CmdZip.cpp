@@ -10,6 +10,7 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
+namespace CmdZip {
 
 constexpr uint64_t kMaxArchive = uint64_t(1) << 32;
 
@@ -90,4 +91,5 @@ VaskTool::CRegister r1("zip create", "ARCHIVE BASE FILE...   entries stored, nam
 VaskTool::CRegister r2("zip extract", "ARCHIVE DIR   exit 0 ok, 1 failed or refused, 2 cancelled", Extract);
 VaskTool::CRegister r3("zip list", "ARCHIVE   name, size, DOS time, local and central time flag", List);
 
+}  // namespace CmdZip
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
+
 namespace VaskTool {
 
 using Args = std::vector<std::string>;
@@ -19,6 +21,11 @@ struct SCommand {
 };
 
 std::vector<SCommand>& Commands();
+
+inline std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
 
 struct CRegister {
     CRegister(std::string name, std::string usage, Handler handler)
