@@ -5,6 +5,7 @@
 #include "kivo/codec/CodecTypes.h"
 #include "kivo/codec/UzoStream.h"
 #include "kivo/filestream/BinHeader.h"
+#include "tumo/port/PortUSBBase.h"
 
 namespace SimInstrument {
 

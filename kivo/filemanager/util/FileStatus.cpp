@@ -4,6 +4,7 @@
 #include <wx/defs.h>
 
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/NameRules.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filesystem/Folder.h"
