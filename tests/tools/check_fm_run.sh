@@ -28,7 +28,7 @@ run() {
     "$tool" fm run --sim="$dir/store" "$1" >"$out" 2>"$1.err" || fail "$1 exited $?: $(cat "$1.err")"
 }
 
-sox -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
+sox -R -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
 "$tool" codec encode --format 4 tone.wav tone.raw >/dev/null
 "$tool" file wrap --tag vsmp --version 100 --name Bells tone.raw Bells.vsmp >/dev/null
 "$tool" file wrap --tag vs4p --name Song tone.raw Song.vs4p >/dev/null
@@ -260,7 +260,7 @@ if command -v python3 >/dev/null 2>&1; then
     awk '$1 == "partition" && / Samp Lib$/ { $6 = 5; print; print "bank 128 Library"; print "bank 128 Extra"; skip = 1; next }
          skip && $1 == "bank" { skip = 0; next } { skip = 0; print }' sstore/storage.txt >storage.new
     mv storage.new sstore/storage.txt
-    sox -n -r 44100 -c 1 -b 16 long.wav synth 0.3 sine 440
+    sox -R -n -r 44100 -c 1 -b 16 long.wav synth 0.3 sine 440
     "$tool" codec encode --format 4 long.wav long.raw >/dev/null
     "$tool" file wrap --tag vsmp --version 100 --name Pad tone.raw Pad.vsmp >/dev/null
     "$tool" file wrap --tag vsmp --version 100 --name Strings long.raw Strings.vsmp >/dev/null
