@@ -521,14 +521,19 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     else
       # A new user's chooser opens on the recent files, where a typed path is not taken:
       # Alt+Home goes to the home folder first, Ctrl+L opens the location field.
+      # On a busy machine a typed path can be lost: typed again while the chooser stays open.
       xdotool windowfocus --sync "$chooser" 2>/dev/null
       xdotool key alt+Home; sleep 0.5
-      xdotool key ctrl+l; sleep 0.5
-      xdotool type --delay 30 "$notes/folder/"; sleep 0.5
-      xdotool key Return
-      for _ in $(seq 1 50); do
-        [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break
-        sleep 0.2
+      for _ in 1 2 3; do
+        xdotool windowfocus --sync "$chooser" 2>/dev/null
+        xdotool key ctrl+l; sleep 0.5
+        xdotool key ctrl+a
+        xdotool type --delay 30 "$notes/folder/"; sleep 0.5
+        xdotool key Return
+        for _ in $(seq 1 50); do
+          [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break 2
+          sleep 0.2
+        done
       done
       [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] ||
         fail "folder import: the chooser stayed open"
