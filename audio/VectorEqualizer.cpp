@@ -87,10 +87,13 @@ SEqualizerParams SEqualizerParams::Read(const SUpdate& u)
 {
     SEqualizerParams p;
     // The stroke's own zone decides, so a stroke renders the same whatever has the focus.
-    for (int id : kZoneInUseFlags)
-        p.inUse = p.inUse || u.Zone(id) > 0.0;
+    // The instrument's switches are asked first: they cost no zone look-up.
     for (int id : {kInstEqLowCutEnable, kInstEqMidEnable0, kInstEqMidEnable1})
         p.inUse = p.inUse || u.Instrument(id) > 0.0;
+    for (int id : kZoneInUseFlags)
+        p.inUse = p.inUse || u.Zone(id) > 0.0;
+    if (!p.inUse)
+        return p;  // nothing is built from the other values (see BuildsSameAs)
     p.begin = u.Stroke(kStrokeBegin);
     p.imaging = u.Zone(kZoneImagingEnable) != 0.0;
     p.image[0] = u.Zone(kZoneImagingL);
