@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Budgets (no peer tool does this work): the undo cost per edit (Clone + Diff of the
 # largest project) against 10 ms, and an instrument EQ change on the largest project with
-# every stroke cached against 5 ms. SelectAll delivered to five views is a plain figure.
+# every stroke cached against 5 ms. SelectAll delivered to five views and the EQ change with
+# the instrument band on (every cached stroke restarts) are plain figures.
 # Each figure is the median [min..max] of 21 rounds; the programs check what they time.
 set -euo pipefail
 bin="${VASK_BENCH_BIN:?}/project_edit"
