@@ -15,9 +15,19 @@ bool CProjectAccess::HasStroke(uint32_t strokeId) const
     return m_project.GetStroke(int32_t(strokeId)) != nullptr;
 }
 
+const Project::CStroke* CProjectAccess::Stroke(uint32_t strokeId) const
+{
+    if (!m_strokeKnown || m_strokeOf != strokeId) {
+        m_stroke = m_project.GetStroke(int32_t(strokeId));
+        m_strokeOf = strokeId;
+        m_strokeKnown = true;
+    }
+    return m_stroke;
+}
+
 double CProjectAccess::GetStrokeParam(uint32_t strokeId, int param) const
 {
-    const Project::CStroke* s = m_project.GetStroke(int32_t(strokeId));
+    const Project::CStroke* s = Stroke(strokeId);
     return s ? s->GetParam(param).GetNumber() : 0.0;
 }
 
@@ -54,14 +64,31 @@ wxString CProjectAccess::GetStrokeMediaPath(uint32_t strokeId) const
     return m ? m->GetFullName() : wxString();
 }
 
+CSyncChanges::CSyncChanges(const Project::CSyncInfo& info) : m_info(info)
+{
+    if (info.GetLevel() >= Project::ESync::kAll)
+        return;
+    m_strokeItems = m_zoneItems = false;
+    for (const Project::CSyncItem& item : info.GetItems()) {
+        m_strokeItems = m_strokeItems || item.m_kind == Project::kSyncStroke;
+        m_zoneItems = m_zoneItems || item.m_kind == Project::kSyncZone;
+    }
+}
+
 bool CSyncChanges::IsStrokeChanged(uint32_t strokeId, int param) const
 {
+    // The filter becomes the stroke's id, so only an item of the stroke's kind can match
+    // (a negative id is a filter value of its own: asked in full).
+    if (!m_strokeItems && int32_t(strokeId) >= 0)
+        return false;
     m_info.SetId(Project::kSyncStroke, int32_t(strokeId));
     return m_info.IsStrokeChanged(param);
 }
 
 bool CSyncChanges::IsZoneChanged(int zoneId, int param) const
 {
+    if (!m_zoneItems)
+        return false;
     if (zoneId < 0)
         m_info.SetNone(Project::kSyncZone);
     else

@@ -22,10 +22,15 @@ public:
     wxString GetStrokeMediaPath(uint32_t strokeId) const override;
 
 private:
+    const Project::CStroke* Stroke(uint32_t strokeId) const;
     const Project::CZone* Zone(uint32_t strokeId) const;
 
     const Project::CProject& m_project;
-    // The zone of the stroke asked last (the chain asks many parameters of one stroke).
+    // The stroke and the zone of the stroke asked last (the chain asks many parameters of
+    // one stroke); the project does not change while an access object is in use.
+    mutable uint32_t m_strokeOf = 0;
+    mutable const Project::CStroke* m_stroke = nullptr;
+    mutable bool m_strokeKnown = false;
     mutable uint32_t m_zoneOf = 0;
     mutable const Project::CZone* m_zone = nullptr;
     mutable bool m_zoneKnown = false;
@@ -34,7 +39,7 @@ private:
 // A project change set answering for one stroke or zone at a time, as its id filters do.
 class CSyncChanges : public IChangeSet {
 public:
-    explicit CSyncChanges(const Project::CSyncInfo& info) : m_info(info) {}
+    explicit CSyncChanges(const Project::CSyncInfo& info);
     bool IsStrokeChanged(uint32_t strokeId, int param) const override;
     bool IsZoneChanged(int zoneId, int param) const override;
     bool IsInstrumentChanged(int param) const override;
@@ -42,6 +47,10 @@ public:
 
 private:
     mutable Project::CSyncInfo m_info;
+    // Whether any item names a stroke or a zone (or the level says everything changed):
+    // without one, no stroke or zone parameter has changed, whatever the id.
+    bool m_strokeItems = true;
+    bool m_zoneItems = true;
 };
 
 // Passes a project change to the stroke cache.

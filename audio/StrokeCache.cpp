@@ -65,6 +65,7 @@ void CStrokeCache::Remove(const std::shared_ptr<CAStroke>& entry)
     const std::shared_ptr<CAStroke> keep = entry;  // the caller may pass the list's own reference
     m_renderer->Remove(keep);
     m_entries.erase(it);
+    ++m_removals;
     m_total = SumMemory();
 }
 
@@ -81,14 +82,17 @@ void CStrokeCache::Clear()
         m_renderer->Remove(e);
     m_entries.clear();
     m_total = 0;
+    ++m_removals;
 }
 
 void CStrokeCache::OnProjectChange(const IProjectAccess& project, const IChangeSet& changes)
 {
-    // A restart renders at once and may trim the list, so walk a snapshot of it.
+    // A restart renders at once and may trim the list, so walk a snapshot of it. Only a
+    // removal takes an entry out: the list is searched once there has been one.
     const auto snapshot = m_entries;
+    const uint64_t removals = m_removals;
     for (const auto& e : snapshot) {
-        if (std::find(m_entries.begin(), m_entries.end(), e) == m_entries.end())
+        if (m_removals != removals && std::find(m_entries.begin(), m_entries.end(), e) == m_entries.end())
             continue;
         if (changes.IsStrokeRemoved(e->GetStrokeId()))
             Remove(e);

@@ -42,6 +42,7 @@ private:
     std::vector<std::shared_ptr<CAStroke>> m_entries;  // oldest first
     uint64_t m_budget = uint64_t(1) << 31;
     uint64_t m_total = 0;
+    uint64_t m_removals = 0;  // entries taken out of the list so far
     std::unique_ptr<CStrokeRenderer> m_renderer;
 };
 

@@ -62,19 +62,32 @@ void CStrokeRenderer::Restart(const std::shared_ptr<CAStroke>& stroke)
 {
     const int id = int(stroke->GetStrokeId());
     if (CurrentJob().strokeId != id) {
-        auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
-                               [id](const SRenderJob& j) { return j.strokeId == id; });
-        if (it == m_jobs.end()) {  // not listed: a new job, never another stroke's
+        const int found = FindJob(id);
+        if (found < 0) {  // not listed: a new job, never another stroke's
             Add(stroke);
             return;
         }
-        m_current = int(it - m_jobs.begin());
+        m_current = found;
     }
     m_jobs[m_current] = MakeJob(stroke);
     if (m_enabled) {
         Arm();
         RenderStep();
     }
+}
+
+int CStrokeRenderer::FindJob(int strokeId) const
+{
+    // A stroke has one job. The cache restarts its strokes in the jobs' order, so the
+    // search starts after the current job.
+    const int count = int(m_jobs.size());
+    const int from = m_current >= 0 && m_current < count ? m_current + 1 : 0;
+    for (int k = 0; k < count; ++k) {
+        const int i = (from + k) % count;
+        if (m_jobs[size_t(i)].strokeId == strokeId)
+            return i;
+    }
+    return -1;
 }
 
 void CStrokeRenderer::Remove(const std::shared_ptr<CAStroke>& stroke)

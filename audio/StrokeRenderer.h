@@ -58,6 +58,8 @@ public:
 private:
     void Arm();
     void Advance();
+    // Index of the stroke's job, -1 when it has none.
+    int FindJob(int strokeId) const;
 
     IStrokeRenderer* m_owner;
     std::unique_ptr<IRenderTimer> m_timer;

@@ -1,6 +1,8 @@
 #include "audio/VectorEqualizer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace NAudio {
 
@@ -30,16 +32,68 @@ SEqualizerParams::SBand ReadZoneBand(const SUpdate& u, int i)
     return b;
 }
 
+bool Same(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Inside an enabled band: what AddBand passes on.
+bool SameBand(const SEqualizerParams::SBand& a, const SEqualizerParams::SBand& b, bool varies)
+{
+    if (a.enable != b.enable)
+        return false;
+    if (!a.enable)
+        return true;
+    if (!Same(a.freq, b.freq) || !Same(a.gain, b.gain) || !Same(a.q, b.q))
+        return false;
+    if (!varies)
+        return true;
+    return a.varying == b.varying && (!a.varying || (Same(a.attack, b.attack) && Same(a.decay, b.decay)));
+}
+
+bool SameSwitched(bool onA, double a, bool onB, double b)
+{
+    return onA == onB && (!onA || Same(a, b));
+}
+
 }  // namespace
+
+bool SEqualizerParams::BuildsSameAs(const SEqualizerParams& o) const
+{
+    if (inUse != o.inUse)
+        return false;
+    if (!inUse)
+        return true;  // nothing is built from the values
+    if (!Same(begin, o.begin) || imaging != o.imaging)
+        return false;
+    if (imaging)
+        for (int i = 0; i < 4; ++i)
+            if (!Same(image[i], o.image[i]))
+                return false;
+    if (!SameSwitched(lowCut, lowCutFreq, o.lowCut, o.lowCutFreq) ||
+        !SameSwitched(hiCut, hiCutFreq, o.hiCut, o.hiCutFreq) ||
+        !SameSwitched(instLowCut, instLowCutFreq, o.instLowCut, o.instLowCutFreq))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!SameBand(bands[i], o.bands[i], true))
+            return false;
+    for (int i = 0; i < 2; ++i)
+        if (!SameBand(instBands[i], o.instBands[i], false))
+            return false;
+    return true;
+}
 
 SEqualizerParams SEqualizerParams::Read(const SUpdate& u)
 {
     SEqualizerParams p;
     // The stroke's own zone decides, so a stroke renders the same whatever has the focus.
-    for (int id : kZoneInUseFlags)
-        p.inUse = p.inUse || u.Zone(id) > 0.0;
+    // The instrument's switches are asked first: they cost no zone look-up.
     for (int id : {kInstEqLowCutEnable, kInstEqMidEnable0, kInstEqMidEnable1})
         p.inUse = p.inUse || u.Instrument(id) > 0.0;
+    for (int id : kZoneInUseFlags)
+        p.inUse = p.inUse || u.Zone(id) > 0.0;
+    if (!p.inUse)
+        return p;  // nothing is built from the other values (see BuildsSameAs)
     p.begin = u.Stroke(kStrokeBegin);
     p.imaging = u.Zone(kZoneImagingEnable) != 0.0;
     p.image[0] = u.Zone(kZoneImagingL);
@@ -76,7 +130,7 @@ CVectorEqualizer::CVectorEqualizer(const CVectorEqualizer& other, CVectorResampl
       m_elements(std::make_unique<CElementList>(*other.m_elements)),
       m_elementsSecond(std::make_unique<CElementList>(*other.m_elementsSecond)),
       m_dcRemoval(other.m_dcRemoval), m_processing(other.m_processing), m_inUse(other.m_inUse),
-      m_mainWindow(other.m_mainWindow)
+      m_mainWindow(other.m_mainWindow), m_built(other.m_built)
 {
 }
 
@@ -103,13 +157,19 @@ int CVectorEqualizer::UpdateFromProject(const SUpdate& u)
         changed = u.InstrumentChanged(id);
     if (!changed)
         return r;
-    m_params = SEqualizerParams::Read(u);
+    const SEqualizerParams params = SEqualizerParams::Read(u);
+    // A change that builds the same elements (a value of a disabled band, an equaliser not
+    // in use) keeps the rendered frames and the filters' state.
+    if (r == 0 && m_built && params.BuildsSameAs(m_params))
+        return 0;
+    m_params = params;
     Rebuild();
     return 1;
 }
 
 void CVectorEqualizer::Rebuild()
 {
+    m_built = true;
     m_inUse = m_params.inUse;
     m_processing = m_inUse && m_settings.noEqualizer == 0;
     m_dcRemoval = m_settings.keepDc == 0;

@@ -31,6 +31,9 @@ struct SEqualizerParams {
     SBand instBands[2];
 
     static SEqualizerParams Read(const SUpdate& u);
+    // True when both build the same elements at the same reset position: the values that
+    // take part in the build are equal bit for bit (what a disabled element holds is not).
+    bool BuildsSameAs(const SEqualizerParams& other) const;
 };
 
 class CVectorEqualizer : public TVectorAfter<CVectorResample> {
@@ -72,6 +75,7 @@ private:
     bool m_processing = false;
     bool m_inUse = false;
     bool m_mainWindow = false;
+    bool m_built = false;  // the elements come from m_params
 };
 
 }  // namespace NAudio

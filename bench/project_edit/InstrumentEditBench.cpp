@@ -2,7 +2,8 @@
 // zones of 16 strokes) with every stroke in the stroke cache: from the edit until every
 // cached stroke has re-read its parameters. Usage: instrument_edit_bench DIR [ROUNDS];
 // DIR receives one short WAV file per layer. Prints "name median_ms min_ms max_ms" lines.
-// Checks: every edit reached the cache's view, and every stroke stays in the cache.
+// Checks: every edit reached the cache's view, and every stroke stays in the cache. A second
+// series repeats the edits with the instrument band switched on (every stroke then changes).
 
 #include <algorithm>
 #include <cmath>
@@ -89,19 +90,36 @@ int main(int argc, char** argv)
     CCacheView view(cache);
     project.AddView(&view);
 
-    std::vector<double> edit;
-    for (int i = 0; i < rounds; ++i) {
-        const double gain = (i % 2) ? 3.0 : -3.0;
-        edit.push_back(TimeMs([&] {
-            CSyncScope now(project, 1);  // the views are told before the scope ends
-            project.SetInstrumentParam(kInstEqMidGain0, CParamValue::Real(gain));
-        }));
-    }
+    // Edits first .. first + rounds - 1 of a gain that alternates between -3 and 3 dB.
+    auto timeEdits = [&](int first) {
+        std::vector<double> edit;
+        for (int i = first; i < first + rounds; ++i) {
+            const double gain = (i % 2) ? 3.0 : -3.0;
+            edit.push_back(TimeMs([&] {
+                CSyncScope now(project, 1);  // the views are told before the scope ends
+                project.SetInstrumentParam(kInstEqMidGain0, CParamValue::Real(gain));
+            }));
+        }
+        return edit;
+    };
+    // The band is off: every stroke re-reads its equaliser and keeps its rendering.
+    const std::vector<double> edit = timeEdits(0);
     Bench::Check(view.m_changes == rounds, "every edit reached the cache's view");
+    // (A restart makes the stroke's job the renderer's current one.)
+    Bench::Check(cache.GetRenderer().GetCurrent() == -1, "an edit with the band off restarts no stroke");
+    // The band on: every edit rebuilds every stroke's equaliser and restarts its rendering.
+    Bench::Check(project.GetInstrument().SetParam(kInstEqMidEnable0, CParamValue::Flag(true)),
+                 "the instrument band is switched on");
+    const std::vector<double> bandOn = timeEdits(rounds);  // goes on from the last gain
+    Bench::Check(view.m_changes == 2 * rounds, "every edit with the band on reached the cache's view");
+    Bench::Check(cache.GetRenderer().GetCurrent() == int(cache.GetRenderer().GetJobs().size()) - 1,
+                 "an edit with the band on restarts the strokes");
     Bench::Check(cache.GetEntries().size() == size_t(project.GetStrokeCount()) && project.GetStrokeCount() == 1472,
                  "all 1472 strokes stay in the cache");
     std::printf("strokes %d\n", project.GetStrokeCount());
     const Bench::SStats st = Bench::Stats(edit);
     std::printf("instrument_eq_edit_ms %.3f %.3f %.3f\n", st.median, st.min, st.max);
+    const Bench::SStats on = Bench::Stats(bandOn);
+    std::printf("instrument_eq_band_on_edit_ms %.3f %.3f %.3f\n", on.median, on.min, on.max);
     return 0;
 }

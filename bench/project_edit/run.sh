@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Budgets (no peer tool does this work): the undo cost per edit (Clone + Diff of the
 # largest project) against 10 ms, and an instrument EQ change on the largest project with
-# every stroke cached against 5 ms. SelectAll delivered to five views is a plain figure.
+# every stroke cached against 5 ms. SelectAll delivered to five views and the EQ change with
+# the instrument band on (every cached stroke restarts) are plain figures.
 # Each figure is the median [min..max] of 21 rounds; the programs check what they time.
 set -euo pipefail
 bin="${VASK_BENCH_BIN:?}/project_edit"
@@ -18,5 +19,8 @@ echo "$out" | awk '
 out=$("$bin/instrument_edit_bench" "$tmp" 21) || { echo "$out"; exit 1; }
 echo "$out" | grep '^  check'
 echo "$out" | awk '
-  /^strokes/ {n=$2} /^instrument_eq_edit_ms/ {e=$2; el=$3; eh=$4}
-  END { printf "budget: instrument EQ edit, %d cached strokes re-read %.2f ms [%.2f..%.2f] | budget 5 ms | ratio %.2fx %s\n", n, e, el, eh, e / 5, (e <= 5 ? "met" : "NOT met") }'
+  /^strokes/ {n=$2} /^instrument_eq_edit_ms/ {e=$2; el=$3; eh=$4} /^instrument_eq_band_on_edit_ms/ {o=$2; ol=$3; oh=$4}
+  END {
+    printf "budget: instrument EQ edit, %d cached strokes re-read %.2f ms [%.2f..%.2f] | budget 5 ms | ratio %.2fx %s\n", n, e, el, eh, e / 5, (e <= 5 ? "met" : "NOT met")
+    printf "figure: instrument EQ edit with the band on, %d cached strokes restarted %.2f ms [%.2f..%.2f] (no budget, no peer)\n", n, o, ol, oh
+  }'

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
+#include "project/SyncScope.h"
 
 using namespace NAudio;
 
@@ -53,11 +55,12 @@ struct SProjectFixture {
     VaskTest::CScratchDir dir;
     Project::CProject project;
     int strokeId = -1;
+    int media = -1;
     SProjectFixture()
     {
         const wxString wav = wxString::FromUTF8((dir / "sine.wav").string());
         WriteSine(wav, 1000.0, 44100.0, 88200);
-        const int media = project.AddMediaFile(Project::CMediaFile(wav));
+        media = project.AddMediaFile(Project::CMediaFile(wav));
         strokeId = project.CreateStroke(media, 0.5, 60, 0, 0.0, 88200.0, -1.0, -1.0, false, -1.0, -1.0,
                                         true, Project::ESearch::kUp, true);
     }
@@ -132,6 +135,138 @@ TEST(ProjectAudio, ChangeSetsRestartCachedStrokesAndCachesClear)
     std::vector<float> buf(100);
     held->Seek(0, 1000);
     EXPECT_EQ(held->Read(100, buf.data()), 0);
+}
+
+// The change set answers for one stroke or zone as the project's change set does once its
+// filter names that object, whichever kinds of items it holds.
+TEST(ProjectAudio, SyncChangesAnswerAsTheProjectsChangeSet)
+{
+    using namespace Project;
+    struct SCase {
+        const char* name;
+        CSyncInfo info;
+    };
+    auto with = [](std::initializer_list<CSyncItem> items, ESync level = ESync::kNone) {
+        CSyncInfo info(level);
+        for (const auto& item : items)
+            info.Add(item);
+        return info;
+    };
+    const SCase cases[] = {
+        {"nothing", with({})},
+        {"instrument", with({CSyncItem::Instrument(kInstEqMidGain0)})},
+        {"zone", with({CSyncItem::Zone(3, kZoneEqMidGain0)})},
+        {"any zone", with({CSyncItem::Zone(kSyncIdAnyOne, kZoneEqMidGain1)})},
+        {"stroke", with({CSyncItem::Stroke(7, kStrokeStop)})},
+        {"stroke removed", with({CSyncItem::Object(kSyncStroke, kSyncRemoved, 7)})},
+        {"zone and stroke", with({CSyncItem::Instrument(kInstEqMidGain1), CSyncItem::Zone(4, kZoneEqMidGain1),
+                                  CSyncItem::Stroke(8, kStrokeStart)})},
+        {"graph level", with({CSyncItem::Instrument(kInstEqMidGain0)}, ESync::kGraph)},
+        {"everything", with({}, ESync::kAll)},
+    };
+    const uint32_t strokes[] = {0, 7, 8, uint32_t(kSyncIdAll)};
+    const int strokeParams[] = {kStrokeStop, kStrokeStart, kSyncNoParam};
+    const int zones[] = {-1, 0, 3, 4};
+    const int zoneParams[] = {kZoneEqMidGain0, kZoneEqMidGain1};
+    const int instrumentParams[] = {kInstEqMidGain0, kInstEqMidGain1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CSyncChanges changes(c.info);
+        CSyncInfo ref(c.info);
+        for (uint32_t id : strokes) {
+            ref.SetId(kSyncStroke, int32_t(id));
+            for (int p : strokeParams)
+                EXPECT_EQ(changes.IsStrokeChanged(id, p), ref.IsStrokeChanged(p)) << "stroke " << id << " " << p;
+            EXPECT_EQ(changes.IsStrokeRemoved(id), ref.HasRemoved(kSyncStroke)) << "stroke " << id;
+        }
+        for (int zone : zones) {
+            ref.SetId(kSyncZone, zone < 0 ? kSyncIdNone : zone);
+            for (int p : zoneParams)
+                EXPECT_EQ(changes.IsZoneChanged(zone, p), ref.IsZoneChanged(p)) << "zone " << zone << " " << p;
+        }
+        for (int p : instrumentParams)
+            EXPECT_EQ(changes.IsInstrumentChanged(p), ref.IsInstrumentChanged(p)) << p;
+    }
+}
+
+// An instrument equaliser edit made through the project reaches every cached stroke: with the
+// band off it changes no rendering and restarts nothing; with the band on every stroke
+// renders as one built afresh from the edited project.
+TEST(ProjectAudio, InstrumentEqualiserEditReachesEveryCachedStroke)
+{
+    SProjectFixture f;
+    const int second = f.project.CreateStroke(f.media, 0.5, 64, 0, 0.0, 60000.0, -1.0, -1.0, false, -1.0, -1.0,
+                                              true, Project::ESearch::kUp, true);
+    ASSERT_GE(second, 0);
+    CStrokeCache cache;
+    cache.SetBackgroundRendering(false);
+    for (int id : {f.strokeId, second})
+        LookupStroke(cache, f.project, *f.project.GetStroke(id));
+    struct CCacheView : Project::IView {
+        CStrokeCache& cache;
+        explicit CCacheView(CStrokeCache& c) : cache(c) {}
+        void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override
+        {
+            OnProjectChange(cache, project, info);
+        }
+        void OnProjectOpen(Project::CProject&) override {}
+        void OnProjectClose(Project::CProject&) override {}
+    } view(cache);
+    f.project.AddView(&view);
+
+    // Each stroke reads its own parameters, whichever was read before.
+    CProjectAccess access(f.project);
+    for (int id : {f.strokeId, second, f.strokeId})
+        EXPECT_EQ(access.GetStrokeParam(uint32_t(id), Project::kStrokeEnd),
+                  f.project.GetStroke(id)->GetParam(Project::kStrokeEnd).GetNumber());
+    EXPECT_NE(access.GetStrokeParam(uint32_t(f.strokeId), Project::kStrokeEnd),
+              access.GetStrokeParam(uint32_t(second), Project::kStrokeEnd));
+
+    auto render = [](CAStroke& s) {
+        std::vector<float> out(size_t(s.GetPlayEndFrame()));
+        s.Seek(0, 0);
+        s.Read(int32_t(out.size()), out.data());
+        return out;
+    };
+    auto restarted = [&] {
+        int n = 0;
+        for (const auto& j : cache.GetRenderer().GetJobs())
+            n += j.rendered == 0 && !j.IsFinished();
+        return n;
+    };
+    auto finishJobs = [&] {
+        auto unfinished = [&] {
+            const auto& jobs = cache.GetRenderer().GetJobs();
+            return std::any_of(jobs.begin(), jobs.end(), [](const SRenderJob& j) { return !j.IsFinished(); });
+        };
+        for (int step = 0; step < 1000 && unfinished(); ++step)
+            cache.GetRenderer().RenderStep();
+        ASSERT_FALSE(unfinished());
+    };
+    std::vector<std::vector<float>> before;
+    for (const auto& e : cache.GetEntries())
+        before.push_back(render(*e));
+    finishJobs();
+    using Project::CParamValue;
+    auto edit = [&](std::initializer_list<std::pair<int, CParamValue>> values) {
+        Project::CSyncScope now(f.project, 1);
+        for (const auto& [param, value] : values)
+            EXPECT_TRUE(f.project.SetInstrumentParam(param, value)) << param;
+    };
+
+    edit({{Project::kInstEqMidGain0, CParamValue::Real(6.0)}});  // the band is off
+    EXPECT_EQ(restarted(), 0);
+    for (size_t i = 0; i < cache.GetEntries().size(); ++i)
+        EXPECT_EQ(render(*cache.GetEntries()[i]), before[i]) << i;
+
+    edit({{Project::kInstEqMidEnable0, CParamValue::Flag(true)}, {Project::kInstEqMidFreq0, CParamValue::Real(1500.0)}});
+    EXPECT_EQ(restarted(), 2);
+    for (const auto& e : cache.GetEntries()) {
+        CAStroke fresh(CProjectAccess(f.project), e->GetStrokeId());
+        EXPECT_EQ(render(*e), render(fresh)) << e->GetStrokeId();
+    }
+    EXPECT_NE(render(*cache.GetEntries()[0]), before[0]);  // the band boosts the sine
+    f.project.RemoveView(&view);
 }
 
 // An element follows the project's changes through its own copy; the cached stroke it was

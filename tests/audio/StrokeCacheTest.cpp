@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
 #include "FakeProject.h"
 #include "audio/StrokeCache.h"
 #include "kivo/app/ManualClock.h"
@@ -30,7 +34,110 @@ struct SCacheFixture {
     void Tick() { clock.Advance(kRenderTimerMs); }
 };
 
+std::vector<float> RenderAll(CAStroke& s)
+{
+    const int32_t n = s.GetPlayEndFrame() + 1024;
+    std::vector<float> out(size_t(n) * 2);
+    s.Seek(-1, 0);
+    s.Read(n, out.data());
+    return out;
+}
+
+// Index of the first sample that differs (or of the end of the shorter), -1 when equal.
+long FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto d = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (d.first == a.end() && d.second == b.end())
+        return -1;
+    return long(d.first - a.begin());
+}
+
+// Strokes 1 and 2 in zone 1 (equaliser in use: one band), 3 and 4 in zone 2 (none), all
+// cached and rendered to the end; background rendering then waits for a tick.
+struct SEqualisedCache : SCacheFixture {
+    SEqualisedCache()
+    {
+        for (uint32_t id = 1; id <= 4; ++id)
+            project.AddStroke(id, 20000.0 + 500 * id, 0.0, id <= 2 ? 1 : 2);
+        project.zones[2][kZoneRootKey] = 64;
+        auto& z = project.zones[1];
+        z[kZoneEqMidEnable1] = 1;
+        z[kZoneEqMidFreq1] = 1500;
+        z[kZoneEqMidGain1] = 6;
+        z[kZoneEqMidQ1] = 0.8;
+        for (uint32_t id = 1; id <= 4; ++id)
+            cache.Lookup(project, id);
+        RenderToTheEnd();
+    }
+    void RenderToTheEnd()
+    {
+        cache.SetBackgroundRendering(true);
+        for (int i = 0; i < 100 && TimerRunning(); ++i)
+            Tick();
+        cache.SetBackgroundRendering(false);
+    }
+    // The strokes whose job starts over (background rendering is off: nothing rendered yet).
+    std::set<int> Restarted()
+    {
+        std::set<int> ids;
+        for (const auto& j : cache.GetRenderer().GetJobs())
+            if (j.rendered == 0 && !j.IsFinished())
+                ids.insert(j.strokeId);
+        return ids;
+    }
+};
+
 }  // namespace
+
+// An equaliser edit reaches every cached stroke: a stroke whose equaliser it changes starts
+// its rendering over, one it leaves as it was (a value of a disabled band, another zone)
+// keeps its frames; either way every stroke renders what a stroke built afresh renders.
+TEST(StrokeCache, EqualiserEditsRestartOnlyTheStrokesTheyChange)
+{
+    SEqualisedCache f;
+    auto& inst = f.project.instrument;
+    auto& zone1 = f.project.zones[1];
+    struct SStep {
+        const char* name;
+        std::function<void()> edit;
+        std::set<int> instrument, zone;  // parameters named by the change
+        std::set<int> restarted;
+    } steps[] = {
+        {"instrument band gain, band off", [&] { inst[kInstEqMidGain0] = 4; }, {kInstEqMidGain0}, {}, {}},
+        {"instrument band on",
+         [&] {
+             inst[kInstEqMidEnable0] = 1;
+             inst[kInstEqMidFreq0] = 800;
+             inst[kInstEqMidQ0] = 1;
+         },
+         {kInstEqMidEnable0, kInstEqMidFreq0, kInstEqMidQ0}, {}, {1, 2, 3, 4}},
+        {"instrument band gain, band on", [&] { inst[kInstEqMidGain0] = -5; }, {kInstEqMidGain0}, {}, {1, 2, 3, 4}},
+        {"instrument band gain, same value", [&] { inst[kInstEqMidGain0] = -5; }, {kInstEqMidGain0}, {}, {}},
+        {"instrument low cut frequency, cut off", [&] { inst[kInstEqLowCutFreq] = 90; }, {kInstEqLowCutFreq}, {}, {}},
+        {"zone band gain", [&] { zone1[kZoneEqMidGain1] = 2; }, {}, {kZoneEqMidGain1}, {1, 2}},
+        {"zone band gain, band off", [&] { zone1[kZoneEqMidGain2] = 3; }, {}, {kZoneEqMidGain2}, {}},
+        {"zone high cut frequency, cut off", [&] { zone1[kZoneEqHiCutFreq] = 9000; }, {}, {kZoneEqHiCutFreq}, {}},
+        {"zone band attack, gain steady",
+         [&] { zone1[kZoneEqMidVarGainAtcTime0 + 1] = 0.2; }, {}, {kZoneEqMidVarGainAtcTime0 + 1}, {}},
+        {"zone band gain varies", [&] { zone1[kZoneEqMidVarGainEn0 + 1] = 1; }, {}, {kZoneEqMidVarGainEn0 + 1}, {1, 2}},
+        {"instrument band off", [&] { inst[kInstEqMidEnable0] = 0; }, {kInstEqMidEnable0}, {}, {1, 2, 3, 4}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        CFakeChanges c;
+        c.instrument = step.instrument;
+        c.zone = step.zone;
+        f.cache.OnProjectChange(f.project, c);
+        EXPECT_EQ(f.Restarted(), step.restarted);
+        ASSERT_EQ(f.cache.GetEntries().size(), 4u);
+        for (const auto& e : f.cache.GetEntries()) {
+            CAStroke fresh(f.project, e->GetStrokeId());
+            EXPECT_EQ(FirstDifference(RenderAll(*e), RenderAll(fresh)), -1) << "stroke " << e->GetStrokeId();
+        }
+        f.RenderToTheEnd();
+    }
+}
 
 TEST(StrokeCache, SameStrokeSharedWithOneJob)
 {
