@@ -14,6 +14,12 @@ namespace Kivo {
 void PrepareHeapForLargeData()
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // A second call would grow the heap by another reserve.
+    static bool s_prepared = false;
+    if (s_prepared) {
+        return;
+    }
+    s_prepared = true;
     constexpr size_t kReserve = size_t(64) << 20;
     constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
     // Where the C library would end up by itself after the first large blocks are freed

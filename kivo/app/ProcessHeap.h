@@ -8,7 +8,8 @@ namespace Kivo {
 // system offers them on request, and serves blocks up to 32 MB (a whole project file) from
 // the heap. A fresh process then faults once per 2 MB instead of once per 4 KB as it first
 // touches what it reads and builds. Does nothing where malloc is not the C library's own
-// heap (sanitizer builds). Call once, on the main thread, before other threads start.
+// heap (sanitizer builds), and on later calls. Call on the main thread, before other
+// threads start.
 void PrepareHeapForLargeData();
 
 }  // namespace Kivo
