@@ -28,8 +28,8 @@ void PrepareHeapForLargeData()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_TOP_PAD, static_cast<int>(kReserve));
-    // A block one byte larger than the top of the heap makes the heap grow now, by the block
-    // and the reserve.
+    // A block a little larger than the free top of the heap makes the heap grow now, by the
+    // block and the reserve.
     const size_t top = mallinfo2().keepcost;
     auto* const before = static_cast<char*>(sbrk(0));
     void* probe = std::malloc(top + 64);
@@ -45,8 +45,9 @@ void PrepareHeapForLargeData()
         }
     }
     std::free(probe);
-    // Later growth asks for what it needs, as before.
-    mallopt(M_TOP_PAD, 128 << 10);
+    // The pad stays: a trim (once 64 MB are free at the top) keeps the reserve, so frees at
+    // start-up do not hand it back before the large read comes; later growth comes in steps
+    // of the same size.
 #endif
 }
 
