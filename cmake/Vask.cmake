@@ -477,8 +477,8 @@ endfunction()
 # Link options of the developer tools and benchmarks, which are started as processes again
 # and again (scripts, benchmarks against small C programs). A position-dependent executable
 # has no relative relocations for the loader to apply at each start, so fewer of its data
-# pages are copied and written before main (vask-tool: 12,930 relocations and about 35 page
-# faults fewer, about 0.3 ms a start). The objects stay position independent: the same
+# pages are copied and written before main (vask-tool: 12,930 relocations and about 30 page
+# faults fewer, 0.1 to 0.3 ms a start). The objects stay position independent: the same
 # static libraries also link the program and the test binaries, which stay PIE.
 function(vask_link_fast_start)
   set(dirs ${PROJECT_SOURCE_DIR})
