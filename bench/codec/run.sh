@@ -102,5 +102,8 @@ ours() { bench_timed "$VASK_TOOL" --help; }
 peer() { bench_timed flac --version; }
 bench_rounds ours peer
 bench_line "  for information: vask-tool start and exit" "flac" -
+peer() { bench_timed "$VASK_BENCH_BIN/peers/peer_wx_start"; }
+bench_rounds ours peer
+bench_line "  for information: vask-tool start and exit" "wxBase start and exit" -
 
 "$BIN" worst 5

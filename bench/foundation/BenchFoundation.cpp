@@ -20,6 +20,7 @@
 #include <wx/init.h>
 
 #include "bench/BenchTiming.h"
+#include "kivo/app/ProcessHeap.h"
 #include "kivo/filesystem/FileCollection.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/thread/MultiThreadBase.h"
@@ -140,6 +141,8 @@ int Pool()
 
 int main(int argc, char** argv)
 {
+    // As vask-tool starts.
+    Kivo::PrepareHeapForLargeData();
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;

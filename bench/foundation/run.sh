@@ -58,6 +58,11 @@ for files in $sizes; do
   bench_values "  for information: our process on an empty folder" s "${starts[@]}"
   bench_values "  for information: the C file lister on an empty folder" s "${peerStarts[@]}"
 done
+# What our process costs before it walks, against one that only loads and initialises wxBase.
+ours() { bench_timed "$bin" addfolder "$work/empty"; }
+peer() { bench_timed "${VASK_BENCH_BIN:-build-bench/bench}/peers/peer_wx_start"; }
+bench_rounds ours peer
+bench_line "  for information: our process on an empty folder" "wxBase start and exit" -
 
 files=100000
 rm -rf "$work/a"

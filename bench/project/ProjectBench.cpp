@@ -21,6 +21,7 @@
 
 #include "bench/BenchTiming.h"
 #include "bench/project/LargestProject.h"
+#include "kivo/app/ProcessHeap.h"
 #include "project/ParamTables.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -95,6 +96,8 @@ int InProcess(const char* file, int rounds)
 
 int main(int argc, char** argv)
 {
+    // As the program and vask-tool start.
+    Kivo::PrepareHeapForLargeData();
     wxInitializer init(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: project_bench FILE [ROUNDS]\n");

@@ -19,14 +19,19 @@ bench_rounds ours peer
 echo "  check every read found the project's 1472 strokes: ok"
 bench_line "read the largest project, $lines lines (process)" "C line counter" 2.0
 "$bin" inproc "$file" "$((BENCH_ROUNDS * 3))" || bench_fail "project_bench inproc"
-# What the process costs before it reads: start and exit on a file that is not there.
-starts=()
-for _ in $(seq "$BENCH_ROUNDS"); do
+# What the process costs before it reads: start and exit on a file that is not there,
+# against a process that only loads and initialises wxBase (the C line counter loads neither
+# wxBase nor the C++ runtime).
+wx_start="${VASK_BENCH_BIN:?}/peers/peer_wx_start"
+ours() {
+  local t0 t1
   t0=$(date +%s%N)
   "$bin" read "$tmp/none" 2>/dev/null && bench_fail "a missing project was read"
   t1=$(date +%s%N)
-  starts+=("$(bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1")")
-done
-bench_values "  for information: our process start and exit" s "${starts[@]}"
+  bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1"
+}
+peer() { bench_timed "$wx_start"; }
+bench_rounds ours peer
+bench_line "  for information: our process start and exit" "wxBase start and exit" -
 printf '  in process (median of 9): write %.2f ms, read %.2f ms\n' \
   "$(echo "$out" | awk '/^write_ms/ {print $2}')" "$(echo "$out" | awk '/^read_ms/ {print $2}')"

@@ -6,6 +6,7 @@
 #include <wx/init.h>
 
 #include "audio/Pitch.h"
+#include "kivo/app/ProcessHeap.h"
 #include "kivo/app/Services.h"
 #include "import/AudioFileProbe.h"
 #include "kivo/filestream/Convert.h"
@@ -34,6 +35,8 @@ int PrintHelp()
 
 int main(int argc, char** argv)
 {
+    // Before anything allocates much: commands read whole projects and folders.
+    Kivo::PrepareHeapForLargeData();
     wxInitializer init(argc, argv);
     if (!init.IsOk()) {
         std::fprintf(stderr, "vask-tool: cannot initialise\n");
