@@ -16,6 +16,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <wx/filefn.h>
 
@@ -497,10 +500,49 @@ void CFileReader::OpenFromBytes(const void* data, size_t size)
 
 namespace {
 
+bool IsPlainAsciiTail(const uint8_t* p, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (p[i] >= 0x80 || p[i] == '\r' || p[i] == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__)
+// As IsPlainAscii, 128 bytes a step on AVX2.
+__attribute__((target("avx2"))) bool IsPlainAsciiWide(const uint8_t* p, size_t size)
+{
+    size_t i = 0;
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 128 <= size; i += 128) {
+        __m256i bad = zero;
+        for (size_t k = 0; k < 128; k += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k));
+            // The high bit marks a byte outside ASCII; the compares mark the two others.
+            bad = _mm256_or_si256(bad, _mm256_or_si256(v, _mm256_or_si256(_mm256_cmpeq_epi8(v, cr),
+                                                                           _mm256_cmpeq_epi8(v, zero))));
+        }
+        if (_mm256_movemask_epi8(bad) != 0) {
+            return false;
+        }
+    }
+    return IsPlainAsciiTail(p + i, size - i);
+}
+#endif
+
 // True when every byte is ASCII other than a carriage return or a NUL: the usual file, which is
 // then UTF-8 with plain lines, found in one pass.
 bool IsPlainAscii(const uint8_t* p, size_t size)
 {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        return IsPlainAsciiWide(p, size);
+    }
+#endif
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
@@ -517,12 +559,7 @@ bool IsPlainAscii(const uint8_t* p, size_t size)
         }
     }
 #endif
-    for (; i < size; ++i) {
-        if (p[i] >= 0x80 || p[i] == '\r' || p[i] == 0) {
-            return false;
-        }
-    }
-    return true;
+    return IsPlainAsciiTail(p + i, size - i);
 }
 
 }  // namespace
@@ -948,7 +985,13 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     if (m_plainLines && !row.m_default.IsText() &&
         ReadWrittenNumber(at, data + m_content.size(), row.m_name, KeySize(row.m_name), row.GetType(), number)) {
         m_cursor = static_cast<size_t>(at - data);
-        value = CParamValue(row.GetType(), number);
+        // Stored as a block of rows stores it (a number of the row's type, never NaN).
+        if (!(row.m_lower.GetNumber() <= number && number <= row.m_upper.GetNumber())) {
+            set.SetValueAt(pos, CParamValue(row.m_default));
+            return kFileParamOutOfRange;
+        }
+        CParamSet::CBlockStore(set).SetCheckedNumberAt(pos, row.GetType(), number);
+        return kFileOk;
     } else {
         int rc = TakeValue(row.m_name);
         if (rc == kFileOk) {

@@ -573,19 +573,20 @@ TEST(FileReader, Utf8CheckAgreesWithTheDecoder)
     }
 }
 
-// One byte outside plain ASCII anywhere in the file (in any block of a long line, or in its
-// tail) makes the reader take the file as the general rules say: Latin-1, a carriage return
-// that drops out, a NUL that ends the line.
+// One byte outside plain ASCII anywhere in the file (in any lane of any step of a long line,
+// or in its tail) makes the reader take the file as the general rules say: Latin-1, a
+// carriage return that drops out, a NUL that ends the line.
 TEST(FileReader, OneOddByteAnywhereInAFile)
 {
-    const std::string plain(200, 'v');
-    for (size_t at : {4, 59, 60, 123, 124, 187, 188, 199}) {
+    const std::string plain(300, 'v');
+    // The value begins at byte 4 of the file.
+    for (size_t at : {4, 27, 28, 59, 60, 91, 92, 123, 124, 187, 188, 251, 252, 299}) {
         struct {
             char byte;
             std::wstring value;
         } cases[] = {
-            {'\xE9', std::wstring(at, L'v') + L'\u00e9' + std::wstring(199 - at, L'v')},
-            {'\r', std::wstring(199, L'v')},
+            {'\xE9', std::wstring(at, L'v') + L'\u00e9' + std::wstring(299 - at, L'v')},
+            {'\r', std::wstring(299, L'v')},
             {'\0', std::wstring(at, L'v')},
         };
         for (const auto& c : cases) {
