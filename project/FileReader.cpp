@@ -347,6 +347,58 @@ template <bool WithEquals = false>
     return true;
 }
 
+constexpr int32_t kMemoScoreMax = 8;
+constexpr int32_t kMemoScoreMin = -8;
+
+// True when the line at p (past its indent) is memo's line, byte for byte.
+inline bool IsSameLine(const char* p, const char* end, const CFileReader::SLineMemo& memo)
+{
+    constexpr size_t n = CFileReader::SLineMemo::kBytes;
+    if (memo.size == 0 || static_cast<size_t>(end - p) < n) {
+        return false;
+    }
+#ifdef __SSE2__
+    static_assert(n == 48);
+    const auto* m = reinterpret_cast<const __m128i*>(memo.bytes);
+    const auto* q = reinterpret_cast<const __m128i*>(p);
+    const uint64_t same =
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q), m[0])))) |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 1), m[1])))) << 16 |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), m[2])))) << 32;
+    const uint64_t need = (uint64_t{1} << memo.size) - 1;
+    return (same & need) == need;
+#else
+    return std::memcmp(p, memo.bytes, memo.size) == 0;
+#endif
+}
+
+inline bool IsRemembered(const char* p, const char* end, CFileReader::SLineMemo& memo)
+{
+    if (memo.size == 0) {
+        return false;
+    }
+    if (IsSameLine(p, end, memo)) {
+        memo.score += memo.score < kMemoScoreMax;
+        return true;
+    }
+    memo.score -= 2;
+    return false;
+}
+
+// Remembers the line from p to next (just past its '\n') when it fits; false when it does not.
+inline bool Remember(const char* p, const char* next, const char* end, CFileReader::SLineMemo& memo)
+{
+    constexpr size_t n = CFileReader::SLineMemo::kBytes;
+    const auto size = static_cast<size_t>(next - p);
+    if (memo.score < kMemoScoreMin || size == 0 || size > n || next[-1] != '\n' || static_cast<size_t>(end - p) < n) {
+        memo.size = 0;
+        return false;
+    }
+    std::memcpy(memo.bytes, p, n);
+    memo.size = static_cast<uint32_t>(size);
+    return true;
+}
+
 // Leading white space, an optional sign and at least one digit; the rest is ignored.
 template <typename Ch>
 bool ParseDecimal(const Ch* text, size_t size, bool allowMinus, int64_t limitPos, int64_t limitNeg, int64_t& out)
@@ -840,14 +892,20 @@ bool CFileReader::ParseReal(const std::wstring& text, double& value)
     return ParseRealOf(text.data(), text.size(), narrow, value);
 }
 
-size_t CFileReader::KeySize(const char* key)
+CFileReader::SKeySize& CFileReader::KeySlot(const char* key)
 {
     SKeySize& slot = m_keySizes[(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 56];
     if (slot.key != key) {
         slot.key = key;
         slot.size = std::strlen(key);
+        slot.memo = SLineMemo();
     }
-    return slot.size;
+    return slot;
+}
+
+size_t CFileReader::KeySize(const char* key)
+{
+    return KeySlot(key).size;
 }
 
 bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
@@ -857,11 +915,22 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     }
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
+    SKeySize& slot = KeySlot(key);
+    const char* line = SkipSpaces(data + m_cursor, end);
+    if (slot.maxDigits == maxDigits && IsRemembered(line, end, slot.memo)) {
+        value = slot.integer;
+        m_cursor = static_cast<size_t>(line + slot.memo.size - data);
+        return true;
+    }
+    const char* at = SkipWrittenKey(line, end, key, slot.size);
     // Ids and counts are short, dates long: each read the way that suits it.
     if (!at || !(maxDigits <= 9 ? ReadWrittenInteger<true>(at, end, maxDigits, true, value)
                                 : ReadWrittenInteger(at, end, maxDigits, true, value))) {
         return false;
+    }
+    if (Remember(line, at, end, slot.memo)) {
+        slot.maxDigits = maxDigits;
+        slot.integer = value;
     }
     m_cursor = static_cast<size_t>(at - data);
     return true;
@@ -1008,11 +1077,11 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     return kFileOk;
 }
 
-const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet& set, uint32_t firstRow,
+std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet& set, uint32_t firstRow,
                                                                  uint32_t endRow)
 {
     const CParamDesc* rows = &set.GetRow(0);
-    for (const SRowPlan& plan : m_plans) {
+    for (SRowPlan& plan : m_plans) {
         if (plan.rows == rows && plan.layout == set.GetLayout() && plan.count == set.GetRowCount() &&
             plan.first == firstRow && plan.end == endRow && plan.version == m_version) {
             return plan.steps;
@@ -1032,7 +1101,7 @@ const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet&
         if (pos >= 0) {
             const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
             plan.steps.push_back(SRowStep{pos, desc.GetType(), desc.m_name, std::string(desc.m_name) + " = ",
-                                          desc.m_lower.GetNumber(), desc.m_upper.GetNumber()});
+                                          desc.m_lower.GetNumber(), desc.m_upper.GetNumber(), SLineMemo()});
         }
     }
     return plan.steps;
@@ -1046,7 +1115,7 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
     CParamSet::CBlockStore store(set);
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    for (const SRowStep& step : PlanRows(set, firstRow, endRow)) {
+    for (SRowStep& step : PlanRows(set, firstRow, endRow)) {
         const EParamType type = step.type;
         if (type == EParamType::kText) {
             const int rc = ReadRow(set, set.GetRow(static_cast<uint32_t>(step.pos)).m_id);
@@ -1056,8 +1125,19 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
             continue;
         }
         double v;
-        const char* at = data + m_cursor;
-        if (m_plainLines && ReadWrittenNumber<true>(at, end, step.line.c_str(), step.line.size(), type, v)) {
+        const char* line = nullptr;
+        if (m_plainLines) {
+            line = SkipSpaces(data + m_cursor, end);
+            // The row's last line again: its number, which was within the bounds.
+            if (IsRemembered(line, end, step.memo)) {
+                m_cursor = static_cast<size_t>(line + step.memo.size - data);
+                store.SetCheckedNumberAt(step.pos, type, step.memo.number);
+                continue;
+            }
+        }
+        const char* at = line;
+        const bool written = line && ReadWrittenNumber<true>(at, end, step.line.c_str(), step.line.size(), type, v);
+        if (written) {
             m_cursor = static_cast<size_t>(at - data);
         } else if (TakeValue(step.key) != kFileOk || !ParseNumber(type, v)) {
             return kFileParseError;
@@ -1066,6 +1146,9 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         if (!(step.lower <= v && v <= step.upper) || store.SetCheckedNumberAt(step.pos, type, v) == kSetRejected) {
             set.SetValueAt(step.pos, CParamValue(set.GetRow(static_cast<uint32_t>(step.pos)).m_default));
             return kFileParamOutOfRange;
+        }
+        if (written && Remember(line, at, end, step.memo)) {
+            step.memo.number = v;
         }
     }
     return kFileOk;

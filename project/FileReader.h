@@ -133,6 +133,20 @@ private:
     // 0 or 4: the value taken last, converted by type.
     int ParseValue(EParamType type, CParamValue& value);
 
+public:
+    // A line read before, from its first byte after the indent through its '\n', and the number
+    // it gave: the same bytes again give the same number without a parse.
+    struct SLineMemo {
+        static constexpr size_t kBytes = 48;
+        alignas(16) char bytes[kBytes] = {};
+        uint32_t size = 0;  // 0: nothing remembered
+        // Up with each line found again, down with each other line: a row whose lines keep
+        // changing (ids) stops being remembered.
+        int32_t score = 0;
+        double number = 0.0;
+    };
+
+private:
     // The rows of a block as ReadRows visits them: those in the file's version, by position.
     struct SRowStep {
         int32_t pos;
@@ -141,6 +155,7 @@ private:
         std::string line;  // the key and " = ", as written
         double lower;
         double upper;
+        SLineMemo memo;  // the row's last line, when its number was stored
     };
     struct SRowPlan {
         const CParamDesc* rows = nullptr;
@@ -151,7 +166,7 @@ private:
         int32_t version = 0;
         std::vector<SRowStep> steps;
     };
-    const std::vector<SRowStep>& PlanRows(const CParamSet& set, uint32_t firstRow, uint32_t endRow);
+    std::vector<SRowStep>& PlanRows(const CParamSet& set, uint32_t firstRow, uint32_t endRow);
 
     wxString m_path;
     wxString m_openError;
@@ -171,7 +186,12 @@ private:
     struct SKeySize {
         const char* key = nullptr;
         size_t size = 0;
+        // The key's last integer line, read with this many digits at most.
+        int maxDigits = 0;
+        int64_t integer = 0;
+        SLineMemo memo;
     };
+    SKeySize& KeySlot(const char* key);
     std::array<SKeySize, 256> m_keySizes{};
     std::array<SRowPlan, 4> m_plans;
     size_t m_nextPlan = 0;
