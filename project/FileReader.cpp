@@ -522,34 +522,6 @@ bool ParseRealOf(const Ch* text, size_t size, std::string& narrow, double& value
 
 }  // namespace
 
-CFileReader::CFileReader(const wxString& path) : m_path(path) {}
-
-int CFileReader::OpenForRead()
-{
-    m_openError.clear();
-    CFileBytes bytes;
-    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
-        const bool missing =
-            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
-        return missing ? kFileNotFound : kFileOpenError;
-    }
-    try {
-        TakeBytes(std::move(bytes));
-    } catch (const std::bad_alloc&) {
-        m_content = CFileBytes();
-        m_start = m_cursor = 0;
-        m_openError = "Out of memory";
-        return kFileOpenError;
-    }
-    return kFileOk;
-}
-
-void CFileReader::OpenFromBytes(const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    TakeBytes(CFileBytes(p, p + size));
-}
-
 namespace {
 
 bool IsPlainAsciiTail(const uint8_t* p, size_t size)
@@ -616,11 +588,42 @@ bool IsPlainAscii(const uint8_t* p, size_t size)
 
 }  // namespace
 
-void CFileReader::TakeBytes(CFileBytes&& bytes)
+CFileReader::CFileReader(const wxString& path) : m_path(path) {}
+
+int CFileReader::OpenForRead()
+{
+    m_openError.clear();
+    CFileBytes bytes;
+    // Each step of the file is looked at while it is still in the cache.
+    bool plain = true;
+    auto look = [&plain](const uint8_t* p, size_t n) { plain = plain && IsPlainAscii(p, n); };
+    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError, look)) {
+        const bool missing =
+            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
+        return missing ? kFileNotFound : kFileOpenError;
+    }
+    try {
+        TakeBytes(std::move(bytes), plain ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        m_content = CFileBytes();
+        m_start = m_cursor = 0;
+        m_openError = "Out of memory";
+        return kFileOpenError;
+    }
+    return kFileOk;
+}
+
+void CFileReader::OpenFromBytes(const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    TakeBytes(CFileBytes(p, p + size));
+}
+
+void CFileReader::TakeBytes(CFileBytes&& bytes, int plain)
 {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
-    if (IsPlainAscii(p, size)) {
+    if (plain < 0 ? IsPlainAscii(p, size) : plain == 1) {
         m_content = std::move(bytes);
         m_start = 0;
         m_cursor = 0;

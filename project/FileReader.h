@@ -119,7 +119,8 @@ public:
 private:
     // Takes the bytes: valid UTF-8 (after a UTF-8 byte-order mark) is kept as it is, any
     // other text is decoded and stored again as UTF-8.
-    void TakeBytes(CFileBytes&& bytes);
+    // plain: the bytes were found plain ASCII as they were read (1), or not (0); -1 to look.
+    void TakeBytes(CFileBytes&& bytes, int plain = -1);
     std::string_view NextLine();
     int TakeValue(const char* key);
     // TakeValue over content without carriage returns or NULs: one pass over the line.

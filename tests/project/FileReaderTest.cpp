@@ -736,6 +736,50 @@ TEST(FileReader, NulEndsALine)
     EXPECT_EQ(reader.ExpectLine("}"), kFileOk);
 }
 
+// A file read from disk is looked at step by step as it is read: one odd byte in any step (at
+// either edge of a step, or in the last, short one) still makes the reader take the whole file
+// as the general rules say.
+TEST(FileReader, OneOddByteInAnyStepOfAFileOnDisk)
+{
+    const std::string value(60, 'v');
+    std::string plain;
+    // Edges of steps of any power of two from 64 KiB to 256 KiB.
+    constexpr size_t kStep = 64 * 1024;
+    while (plain.size() < 6 * kStep + 1000) {
+        plain += "k = " + value + "\n";
+    }
+    VaskTest::CScratchDir dir;
+    for (size_t at : {size_t{4}, kStep - 1, kStep, 2 * kStep - 1, 2 * kStep, 3 * kStep, 4 * kStep - 1, 4 * kStep,
+                      6 * kStep, plain.size() - 2}) {
+        for (char odd : {'\xE9', '\r'}) {
+            // The odd byte goes into the value at or after the offset.
+            size_t where = at;
+            while (plain[where] != 'v') {
+                ++where;
+            }
+            std::string text = plain;
+            text[where] = odd;
+            const std::string path = (dir / "odd.vsmpproj").string();
+            VaskTest::WriteText(path, text);
+            CFileReader reader(wxString::FromUTF8(path));
+            ASSERT_EQ(reader.OpenForRead(), kFileOk);
+            const size_t line = where / (value.size() + 5);
+            const size_t column = where % (value.size() + 5) - 4;
+            std::wstring expected(value.begin(), value.end());
+            if (odd == '\r') {
+                expected.erase(column, 1);
+            } else {
+                expected[column] = L'\u00e9';
+            }
+            wxString read;
+            for (size_t i = 0; i <= line; ++i) {
+                ASSERT_EQ(reader.ReadString("k", read), kFileOk) << at << " " << i;
+            }
+            EXPECT_EQ(read.ToStdWstring(), expected) << at << " " << int(odd);
+        }
+    }
+}
+
 TEST(FileReader, OpenForReadMissingFile)
 {
     VaskTest::CScratchDir dir;
