@@ -1130,8 +1130,8 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         double v;
         const char* line = nullptr;
         if (m_plainLines) {
-            line = SkipSpaces(data + m_cursor, end);
-            // The row's last line again: its number, which was within the bounds.
+            line = data + m_cursor;
+            // The row's last line again (indent included): its number, which was within the bounds.
             if (IsRemembered(line, end, step.memo)) {
                 m_cursor = static_cast<size_t>(line + step.memo.size - data);
                 store.SetCheckedNumberAt(step.pos, type, step.memo.number);
@@ -1175,7 +1175,20 @@ int CFileReader::BeginBlock(const char* header, const char* key, int32_t& value)
 
 int CFileReader::EndBlock(int rc)
 {
-    return rc == kFileOk ? ExpectLine("}") : rc;
+    if (rc != kFileOk) {
+        return rc;
+    }
+    if (m_plainLines) {
+        // As ExpectLine reads "}" as written: spaces, the brace, the line's end.
+        const char* data = reinterpret_cast<const char*>(m_content.data());
+        const char* end = data + m_content.size();
+        const char* p = SkipSpaces(data + m_cursor, end);
+        if (p < end && *p == '}' && (p + 1 == end || p[1] == '\n')) {
+            m_cursor = static_cast<size_t>(p + 1 - data) + (p + 1 < end);
+            return kFileOk;
+        }
+    }
+    return ExpectLine("}");
 }
 
 }  // namespace Project

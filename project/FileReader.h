@@ -135,8 +135,9 @@ private:
     int ParseValue(EParamType type, CParamValue& value);
 
 public:
-    // A line read before, from its first byte after the indent through its '\n', and the number
-    // it gave: the same bytes again give the same number without a parse.
+    // A line read before, through its '\n' (from its first byte, or from past its indent where
+    // indents vary), and the number it gave: the same bytes again give the same number without
+    // a parse.
     struct SLineMemo {
         static constexpr size_t kBytes = 48;
         alignas(16) char bytes[kBytes] = {};

@@ -162,6 +162,25 @@ TEST(FileReader, StrictLineChecks)
     EXPECT_EQ(twice.ReadInt("m_type", v), kFileParseError);
 }
 
+// A block's closing line is read as ExpectLine("}") reads it, in plain files and others: the
+// same result, and the same line read next. A block that failed already takes no line.
+TEST(FileReader, BlockEndsAsTheClosingLine)
+{
+    const std::string cases[] = {"}\n", "    }\n", "}", "  }", "} \n", "}}\n", "  }x\n", "\t}\n", "x}\n",
+                                 "}\r\n", "  }\r", "\n}\n", "", " \n", std::string("}\0\n", 3)};
+    for (const std::string& c : cases) {
+        const std::string text = c + "k = 5\n";
+        CFileReader ended = FromText(text), expected = FromText(text);
+        EXPECT_EQ(ended.EndBlock(kFileOk), expected.ExpectLine("}")) << c;
+        int32_t a = 0, b = 0;
+        EXPECT_EQ(ended.ReadInt("k", a), expected.ReadInt("k", b)) << c;
+        EXPECT_EQ(a, b) << c;
+        CFileReader failed = FromText(text), fresh = FromText(text);
+        EXPECT_EQ(failed.EndBlock(kFileParseError), kFileParseError) << c;
+        EXPECT_EQ(failed.ExpectLine("}"), fresh.ExpectLine("}")) << c;
+    }
+}
+
 TEST(FileReader, TextValues)
 {
     struct {
