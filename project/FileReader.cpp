@@ -350,7 +350,7 @@ template <bool WithEquals = false>
 constexpr int32_t kMemoScoreMax = 8;
 constexpr int32_t kMemoScoreMin = -8;
 
-// True when the line at p (past its indent) is memo's line, byte for byte.
+// True when the bytes at p begin with memo's line, byte for byte (48 bytes must remain).
 inline bool IsSameLine(const char* p, const char* end, const CFileReader::SLineMemo& memo)
 {
     constexpr size_t n = CFileReader::SLineMemo::kBytes;
