@@ -16,6 +16,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <wx/filefn.h>
 
@@ -344,6 +347,58 @@ template <bool WithEquals = false>
     return true;
 }
 
+constexpr int32_t kMemoScoreMax = 8;
+constexpr int32_t kMemoScoreMin = -8;
+
+// True when the bytes at p begin with memo's line, byte for byte (48 bytes must remain).
+inline bool IsSameLine(const char* p, const char* end, const CFileReader::SLineMemo& memo)
+{
+    constexpr size_t n = CFileReader::SLineMemo::kBytes;
+    if (memo.size == 0 || static_cast<size_t>(end - p) < n) {
+        return false;
+    }
+#ifdef __SSE2__
+    static_assert(n == 48);
+    const auto* m = reinterpret_cast<const __m128i*>(memo.bytes);
+    const auto* q = reinterpret_cast<const __m128i*>(p);
+    const uint64_t same =
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q), m[0])))) |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 1), m[1])))) << 16 |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), m[2])))) << 32;
+    const uint64_t need = (uint64_t{1} << memo.size) - 1;
+    return (same & need) == need;
+#else
+    return std::memcmp(p, memo.bytes, memo.size) == 0;
+#endif
+}
+
+inline bool IsRemembered(const char* p, const char* end, CFileReader::SLineMemo& memo)
+{
+    if (memo.size == 0) {
+        return false;
+    }
+    if (IsSameLine(p, end, memo)) {
+        memo.score += memo.score < kMemoScoreMax;
+        return true;
+    }
+    memo.score -= 2;
+    return false;
+}
+
+// Remembers the line from p to next (just past its '\n') when it fits; false when it does not.
+inline bool Remember(const char* p, const char* next, const char* end, CFileReader::SLineMemo& memo)
+{
+    constexpr size_t n = CFileReader::SLineMemo::kBytes;
+    const auto size = static_cast<size_t>(next - p);
+    if (memo.score < kMemoScoreMin || size == 0 || size > n || next[-1] != '\n' || static_cast<size_t>(end - p) < n) {
+        memo.size = 0;
+        return false;
+    }
+    std::memcpy(memo.bytes, p, n);
+    memo.size = static_cast<uint32_t>(size);
+    return true;
+}
+
 // Leading white space, an optional sign and at least one digit; the rest is ignored.
 template <typename Ch>
 bool ParseDecimal(const Ch* text, size_t size, bool allowMinus, int64_t limitPos, int64_t limitNeg, int64_t& out)
@@ -467,40 +522,51 @@ bool ParseRealOf(const Ch* text, size_t size, std::string& narrow, double& value
 
 }  // namespace
 
-CFileReader::CFileReader(const wxString& path) : m_path(path) {}
-
-int CFileReader::OpenForRead()
-{
-    m_openError.clear();
-    CFileBytes bytes;
-    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError)) {
-        const bool missing =
-            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
-        return missing ? kFileNotFound : kFileOpenError;
-    }
-    try {
-        TakeBytes(std::move(bytes));
-    } catch (const std::bad_alloc&) {
-        m_content = CFileBytes();
-        m_start = m_cursor = 0;
-        m_openError = "Out of memory";
-        return kFileOpenError;
-    }
-    return kFileOk;
-}
-
-void CFileReader::OpenFromBytes(const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    TakeBytes(CFileBytes(p, p + size));
-}
-
 namespace {
+
+bool IsPlainAsciiTail(const uint8_t* p, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (p[i] >= 0x80 || p[i] == '\r' || p[i] == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__)
+// As IsPlainAscii, 128 bytes a step on AVX2.
+__attribute__((target("avx2"))) bool IsPlainAsciiWide(const uint8_t* p, size_t size)
+{
+    size_t i = 0;
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 128 <= size; i += 128) {
+        __m256i bad = zero;
+        for (size_t k = 0; k < 128; k += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k));
+            // The high bit marks a byte outside ASCII; the compares mark the two others.
+            bad = _mm256_or_si256(bad, _mm256_or_si256(v, _mm256_or_si256(_mm256_cmpeq_epi8(v, cr),
+                                                                           _mm256_cmpeq_epi8(v, zero))));
+        }
+        if (_mm256_movemask_epi8(bad) != 0) {
+            return false;
+        }
+    }
+    return IsPlainAsciiTail(p + i, size - i);
+}
+#endif
 
 // True when every byte is ASCII other than a carriage return or a NUL: the usual file, which is
 // then UTF-8 with plain lines, found in one pass.
 bool IsPlainAscii(const uint8_t* p, size_t size)
 {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        return IsPlainAsciiWide(p, size);
+    }
+#endif
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
@@ -517,21 +583,47 @@ bool IsPlainAscii(const uint8_t* p, size_t size)
         }
     }
 #endif
-    for (; i < size; ++i) {
-        if (p[i] >= 0x80 || p[i] == '\r' || p[i] == 0) {
-            return false;
-        }
-    }
-    return true;
+    return IsPlainAsciiTail(p + i, size - i);
 }
 
 }  // namespace
 
-void CFileReader::TakeBytes(CFileBytes&& bytes)
+CFileReader::CFileReader(const wxString& path) : m_path(path) {}
+
+int CFileReader::OpenForRead()
+{
+    m_openError.clear();
+    CFileBytes bytes;
+    // Each step of the file is looked at while it is still in the cache.
+    bool plain = true;
+    auto look = [&plain](const uint8_t* p, size_t n) { plain = plain && IsPlainAscii(p, n); };
+    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError, look)) {
+        const bool missing =
+            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
+        return missing ? kFileNotFound : kFileOpenError;
+    }
+    try {
+        TakeBytes(std::move(bytes), plain ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        m_content = CFileBytes();
+        m_start = m_cursor = 0;
+        m_openError = "Out of memory";
+        return kFileOpenError;
+    }
+    return kFileOk;
+}
+
+void CFileReader::OpenFromBytes(const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    TakeBytes(CFileBytes(p, p + size));
+}
+
+void CFileReader::TakeBytes(CFileBytes&& bytes, int plain)
 {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
-    if (IsPlainAscii(p, size)) {
+    if (plain < 0 ? IsPlainAscii(p, size) : plain == 1) {
         m_content = std::move(bytes);
         m_start = 0;
         m_cursor = 0;
@@ -803,14 +895,20 @@ bool CFileReader::ParseReal(const std::wstring& text, double& value)
     return ParseRealOf(text.data(), text.size(), narrow, value);
 }
 
-size_t CFileReader::KeySize(const char* key)
+CFileReader::SKeySize& CFileReader::KeySlot(const char* key)
 {
     SKeySize& slot = m_keySizes[(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 56];
     if (slot.key != key) {
         slot.key = key;
         slot.size = std::strlen(key);
+        slot.memo = SLineMemo();
     }
-    return slot.size;
+    return slot;
+}
+
+size_t CFileReader::KeySize(const char* key)
+{
+    return KeySlot(key).size;
 }
 
 bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
@@ -820,11 +918,22 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     }
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    const char* at = SkipWrittenKey(data + m_cursor, end, key, KeySize(key));
+    SKeySize& slot = KeySlot(key);
+    const char* line = SkipSpaces(data + m_cursor, end);
+    if (slot.maxDigits == maxDigits && IsRemembered(line, end, slot.memo)) {
+        value = slot.integer;
+        m_cursor = static_cast<size_t>(line + slot.memo.size - data);
+        return true;
+    }
+    const char* at = SkipWrittenKey(line, end, key, slot.size);
     // Ids and counts are short, dates long: each read the way that suits it.
     if (!at || !(maxDigits <= 9 ? ReadWrittenInteger<true>(at, end, maxDigits, true, value)
                                 : ReadWrittenInteger(at, end, maxDigits, true, value))) {
         return false;
+    }
+    if (Remember(line, at, end, slot.memo)) {
+        slot.maxDigits = maxDigits;
+        slot.integer = value;
     }
     m_cursor = static_cast<size_t>(at - data);
     return true;
@@ -948,7 +1057,13 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     if (m_plainLines && !row.m_default.IsText() &&
         ReadWrittenNumber(at, data + m_content.size(), row.m_name, KeySize(row.m_name), row.GetType(), number)) {
         m_cursor = static_cast<size_t>(at - data);
-        value = CParamValue(row.GetType(), number);
+        // Stored as a block of rows stores it (a number of the row's type, never NaN).
+        if (!(row.m_lower.GetNumber() <= number && number <= row.m_upper.GetNumber())) {
+            set.SetValueAt(pos, CParamValue(row.m_default));
+            return kFileParamOutOfRange;
+        }
+        CParamSet::CBlockStore(set).SetCheckedNumberAt(pos, row.GetType(), number);
+        return kFileOk;
     } else {
         int rc = TakeValue(row.m_name);
         if (rc == kFileOk) {
@@ -965,11 +1080,11 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
     return kFileOk;
 }
 
-const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet& set, uint32_t firstRow,
+std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet& set, uint32_t firstRow,
                                                                  uint32_t endRow)
 {
     const CParamDesc* rows = &set.GetRow(0);
-    for (const SRowPlan& plan : m_plans) {
+    for (SRowPlan& plan : m_plans) {
         if (plan.rows == rows && plan.layout == set.GetLayout() && plan.count == set.GetRowCount() &&
             plan.first == firstRow && plan.end == endRow && plan.version == m_version) {
             return plan.steps;
@@ -989,7 +1104,7 @@ const std::vector<CFileReader::SRowStep>& CFileReader::PlanRows(const CParamSet&
         if (pos >= 0) {
             const CParamDesc& desc = set.GetRow(static_cast<uint32_t>(pos));
             plan.steps.push_back(SRowStep{pos, desc.GetType(), desc.m_name, std::string(desc.m_name) + " = ",
-                                          desc.m_lower.GetNumber(), desc.m_upper.GetNumber()});
+                                          desc.m_lower.GetNumber(), desc.m_upper.GetNumber(), SLineMemo()});
         }
     }
     return plan.steps;
@@ -1003,7 +1118,7 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
     CParamSet::CBlockStore store(set);
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
-    for (const SRowStep& step : PlanRows(set, firstRow, endRow)) {
+    for (SRowStep& step : PlanRows(set, firstRow, endRow)) {
         const EParamType type = step.type;
         if (type == EParamType::kText) {
             const int rc = ReadRow(set, set.GetRow(static_cast<uint32_t>(step.pos)).m_id);
@@ -1013,8 +1128,19 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
             continue;
         }
         double v;
-        const char* at = data + m_cursor;
-        if (m_plainLines && ReadWrittenNumber<true>(at, end, step.line.c_str(), step.line.size(), type, v)) {
+        const char* line = nullptr;
+        if (m_plainLines) {
+            line = data + m_cursor;
+            // The row's last line again (indent included): its number, which was within the bounds.
+            if (IsRemembered(line, end, step.memo)) {
+                m_cursor = static_cast<size_t>(line + step.memo.size - data);
+                store.SetCheckedNumberAt(step.pos, type, step.memo.number);
+                continue;
+            }
+        }
+        const char* at = line;
+        const bool written = line && ReadWrittenNumber<true>(at, end, step.line.c_str(), step.line.size(), type, v);
+        if (written) {
             m_cursor = static_cast<size_t>(at - data);
         } else if (TakeValue(step.key) != kFileOk || !ParseNumber(type, v)) {
             return kFileParseError;
@@ -1023,6 +1149,9 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         if (!(step.lower <= v && v <= step.upper) || store.SetCheckedNumberAt(step.pos, type, v) == kSetRejected) {
             set.SetValueAt(step.pos, CParamValue(set.GetRow(static_cast<uint32_t>(step.pos)).m_default));
             return kFileParamOutOfRange;
+        }
+        if (written && Remember(line, at, end, step.memo)) {
+            step.memo.number = v;
         }
     }
     return kFileOk;
@@ -1046,7 +1175,20 @@ int CFileReader::BeginBlock(const char* header, const char* key, int32_t& value)
 
 int CFileReader::EndBlock(int rc)
 {
-    return rc == kFileOk ? ExpectLine("}") : rc;
+    if (rc != kFileOk) {
+        return rc;
+    }
+    if (m_plainLines) {
+        // As ExpectLine reads "}" as written: spaces, the brace, the line's end.
+        const char* data = reinterpret_cast<const char*>(m_content.data());
+        const char* end = data + m_content.size();
+        const char* p = SkipSpaces(data + m_cursor, end);
+        if (p < end && *p == '}' && (p + 1 == end || p[1] == '\n')) {
+            m_cursor = static_cast<size_t>(p + 1 - data) + (p + 1 < end);
+            return kFileOk;
+        }
+    }
+    return ExpectLine("}");
 }
 
 }  // namespace Project

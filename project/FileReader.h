@@ -119,7 +119,8 @@ public:
 private:
     // Takes the bytes: valid UTF-8 (after a UTF-8 byte-order mark) is kept as it is, any
     // other text is decoded and stored again as UTF-8.
-    void TakeBytes(CFileBytes&& bytes);
+    // plain: the bytes were found plain ASCII as they were read (1), or not (0); -1 to look.
+    void TakeBytes(CFileBytes&& bytes, int plain = -1);
     std::string_view NextLine();
     int TakeValue(const char* key);
     // TakeValue over content without carriage returns or NULs: one pass over the line.
@@ -133,6 +134,21 @@ private:
     // 0 or 4: the value taken last, converted by type.
     int ParseValue(EParamType type, CParamValue& value);
 
+public:
+    // A line read before, through its '\n' (from its first byte, or from past its indent where
+    // indents vary), and the number it gave: the same bytes again give the same number without
+    // a parse.
+    struct SLineMemo {
+        static constexpr size_t kBytes = 48;
+        alignas(16) char bytes[kBytes] = {};
+        uint32_t size = 0;  // 0: nothing remembered
+        // Up with each line found again, down with each other line: a row whose lines keep
+        // changing (ids) stops being remembered.
+        int32_t score = 0;
+        double number = 0.0;
+    };
+
+private:
     // The rows of a block as ReadRows visits them: those in the file's version, by position.
     struct SRowStep {
         int32_t pos;
@@ -141,6 +157,7 @@ private:
         std::string line;  // the key and " = ", as written
         double lower;
         double upper;
+        SLineMemo memo;  // the row's last line, when its number was stored
     };
     struct SRowPlan {
         const CParamDesc* rows = nullptr;
@@ -151,7 +168,7 @@ private:
         int32_t version = 0;
         std::vector<SRowStep> steps;
     };
-    const std::vector<SRowStep>& PlanRows(const CParamSet& set, uint32_t firstRow, uint32_t endRow);
+    std::vector<SRowStep>& PlanRows(const CParamSet& set, uint32_t firstRow, uint32_t endRow);
 
     wxString m_path;
     wxString m_openError;
@@ -171,7 +188,12 @@ private:
     struct SKeySize {
         const char* key = nullptr;
         size_t size = 0;
+        // The key's last integer line, read with this many digits at most.
+        int maxDigits = 0;
+        int64_t integer = 0;
+        SLineMemo memo;
     };
+    SKeySize& KeySlot(const char* key);
     std::array<SKeySize, 256> m_keySizes{};
     std::array<SRowPlan, 4> m_plans;
     size_t m_nextPlan = 0;

@@ -10,6 +10,7 @@
 #include "project/Modifiable.h"
 #include "project/ParamIds.h"
 #include "project/ParamSet.h"
+#include "project/ReadArena.h"
 
 namespace Project {
 
@@ -27,6 +28,9 @@ public:
     // Becomes what a copy of other is, unlinked from any index.
     void CopyFrom(const CMediaFile& other);
     ~CMediaFile() override = default;
+    // Made by the thousand when a project is read: see CReadArena.
+    static void* operator new(size_t size) { return CReadArena::Allocate(size); }
+    static void operator delete(void* p) noexcept { CReadArena::Free(p); }
 
     int32_t GetId() const { return m_params.GetValue(kMediaId).AsInt(); }
     wxString GetFullName() const { return m_params.GetValue(kMediaFullName).GetText(); }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "project/Modifiable.h"
+#include "project/ReadArena.h"
 
 namespace Project {
 
@@ -24,24 +26,41 @@ CParamSet::CParamSet(const char* name, const CParamDesc* rows, uint32_t count)
         values.push_back(rows[i].m_default);
     }
     m_index = std::move(index);
-    m_values = CSharedValues::Copy(values.data(), count);
+    m_values = CSharedValues::Copy(values.data(), count, HasNoTextRows());
 }
 
-CSharedValues CSharedValues::Copy(const CParamValue* values, uint32_t count)
+bool CParamSet::HasNoTextRows() const
 {
-    void* memory = ::operator new(sizeof(SBlock) + sizeof(CParamValue) * count);
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_rows[i].GetType() == EParamType::kText) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CSharedValues CSharedValues::Copy(const CParamValue* values, uint32_t count, bool plain)
+{
+    void* memory = CReadArena::Allocate(sizeof(SBlock) + sizeof(CParamValue) * count);
     CSharedValues copy;
-    copy.m_block = ::new (memory) SBlock{{1}, count};
-    // Copying a value does not throw (a number, or a shared text).
-    std::uninitialized_copy_n(values, count, copy.Data());
+    copy.m_block = ::new (memory) SBlock{{1}, count, plain};
+    if (plain) {
+        // Numbers only: a value is its bytes.
+        std::memcpy(static_cast<void*>(copy.Data()), values, sizeof(CParamValue) * count);
+    } else {
+        // Copying a value does not throw (a number, or a shared text).
+        std::uninitialized_copy_n(values, count, copy.Data());
+    }
     return copy;
 }
 
 void CSharedValues::Destroy(SBlock* block) noexcept
 {
-    std::destroy_n(reinterpret_cast<CParamValue*>(block + 1), block->m_count);
+    if (!block->m_plain) {
+        std::destroy_n(reinterpret_cast<CParamValue*>(block + 1), block->m_count);
+    }
     block->~SBlock();
-    ::operator delete(block);
+    CReadArena::Free(block);
 }
 
 CParamSet::CParamSet(const SParamTable& table) : CParamSet(table.m_name, table.m_rows, table.m_count) {}
@@ -125,7 +144,7 @@ CParamValue* CParamSet::OwnValues()
     // Every write goes through here.
     MarkChanged();
     if (!m_values.IsOnlyHolder()) {
-        m_values = CSharedValues::Copy(m_values.Data(), m_count);
+        m_values = CSharedValues::Copy(m_values.Data(), m_count, m_values.IsPlain());
     }
     return m_values.Data();
 }

@@ -18,8 +18,9 @@ class CModifiable;
 class CSharedValues {
 public:
     CSharedValues() = default;
-    // A block of its own holding copies of count values.
-    static CSharedValues Copy(const CParamValue* values, uint32_t count);
+    // A block of its own holding copies of count values; plain: none of them holds a text
+    // (nor ever will: the rows take numbers only), so they copy and go as bytes.
+    static CSharedValues Copy(const CParamValue* values, uint32_t count, bool plain = false);
     CSharedValues(const CSharedValues& other) noexcept : m_block(other.m_block)
     {
         if (m_block) {
@@ -48,11 +49,13 @@ public:
     // No other holder: the values may change in place.
     bool IsOnlyHolder() const { return m_block->m_holders.load(std::memory_order_acquire) == 1; }
     CParamValue* Data() const { return reinterpret_cast<CParamValue*>(m_block + 1); }
+    bool IsPlain() const { return m_block->m_plain; }
 
 private:
     struct alignas(CParamValue) SBlock {
         std::atomic<uint32_t> m_holders;
         uint32_t m_count;
+        bool m_plain;
     };
     static void Destroy(SBlock* block) noexcept;
 
@@ -165,6 +168,8 @@ private:
     int CheckValueAt(int32_t pos, const CParamValue& value) const;
     // The values, unshared from every other holder.
     CParamValue* OwnValues();
+    // No row of the table holds a text.
+    bool HasNoTextRows() const;
 
     const char* m_name;
     const CParamDesc* m_rows;

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include "project/ReadArena.h"
+
 namespace Project {
 
 // Type tags. 2, 3, 4 and 8 are signed integers handled alike; 6 and 7 are reals handled alike.
@@ -107,6 +109,9 @@ private:
     struct SText {
         std::atomic<uint32_t> m_holders;
         wxString m_text;
+
+        static void* operator new(size_t size) { return CReadArena::Allocate(size); }
+        static void operator delete(void* p) noexcept { CReadArena::Free(p); }
     };
     static void Release(SText* text) noexcept
     {

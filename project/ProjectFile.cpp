@@ -8,6 +8,7 @@
 #include "project/FileWriter.h"
 #include "project/ParamTables.h"
 #include "project/Project.h"
+#include "project/ReadArena.h"
 #include "src/framework/AppIdentity.h"
 
 namespace Project {
@@ -132,6 +133,10 @@ int CProject::ReadZones(CFileReader& reader, uint32_t count)
 
 int CProject::Read(CFileReader& reader)
 {
+    // The objects and values read are carved from a few large blocks.
+    CReadArena arena;
+    // Objects marked while they are read take one reading of the clock.
+    CStampOnce stampOnce;
     int32_t version = 0;
     int rc = reader.BeginBlock("VIZOEditorProject {", "m_fileFormatVersion", version);
     if (rc == kFileOk && version < kFirstReadableVersion) {

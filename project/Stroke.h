@@ -9,6 +9,7 @@
 #include "project/IndexLink.h"
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
+#include "project/ReadArena.h"
 
 namespace Project {
 
@@ -25,6 +26,9 @@ public:
     // Becomes what a copy of other is (see the copy constructor), unlinked from any index.
     void CopyFrom(const CStroke& other);
     ~CStroke() override = default;
+    // Made by the thousand when a project is read: see CReadArena.
+    static void* operator new(size_t size) { return CReadArena::Allocate(size); }
+    static void operator delete(void* p) noexcept { CReadArena::Free(p); }
 
     int32_t GetId() const { return m_id; }
     // Marks the stroke modified, then stores the id.

@@ -64,6 +64,22 @@ bool DecodeUtf8Strict(const unsigned char* p, size_t size, std::wstring& out)
     size_t n = 0;
     size_t i = 0;
     while (i < size) {
+        // Runs of ASCII eight bytes at a time.
+        while (size - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) {
+                break;
+            }
+            for (size_t k = 0; k < 8; ++k) {
+                dst[n + k] = p[i + k];
+            }
+            n += 8;
+            i += 8;
+        }
+        if (i == size) {
+            break;
+        }
         unsigned char c = p[i];
         if (c < 0x80) {
             dst[n++] = c;

@@ -3,11 +3,14 @@
 // or a pipe is never opened, so a pipe without a writer cannot hang the reader) and no
 // larger than its format can hold, so nothing is allocated from an absurd size.
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include <wx/string.h>
@@ -37,9 +40,14 @@ wxString DescribeInputFile(const SInputFile& check, uint64_t maxBytes);
 // a failed allocation included.
 bool ReadInputFile(const wxString& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, wxString& error);
 
-// ReadInputFile into any vector of bytes (one whose resize need not zero what it adds).
-template <typename Bytes>
-bool ReadInputFileInto(const wxString& path, uint64_t maxBytes, Bytes& bytes, wxString& error)
+// ReadInputFile into any vector of bytes (one whose resize need not zero what it adds). With
+// onChunk, the file is read in steps of kInputChunkBytes and onChunk(data, size) sees each step
+// as soon as it is read, while it is still in the cache.
+inline constexpr size_t kInputChunkBytes = 128 * 1024;
+
+template <typename Bytes, typename OnChunk = std::nullptr_t>
+bool ReadInputFileInto(const wxString& path, uint64_t maxBytes, Bytes& bytes, wxString& error,
+                       OnChunk onChunk = nullptr)
 {
     bytes.clear();
     const SInputFile check = CheckInputFile(path, maxBytes);
@@ -56,7 +64,21 @@ bool ReadInputFileInto(const wxString& path, uint64_t maxBytes, Bytes& bytes, wx
     try {
         // The size checked above is what is read; a file that grows meanwhile is cut there.
         bytes.resize(static_cast<size_t>(check.size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        if constexpr (std::is_same_v<OnChunk, std::nullptr_t>) {
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        } else {
+            size_t got = 0;
+            while (got < bytes.size()) {
+                const size_t want = std::min(kInputChunkBytes, bytes.size() - got);
+                const size_t n = std::fread(bytes.data() + got, 1, want, f);
+                onChunk(bytes.data() + got, n);
+                got += n;
+                if (n < want) {
+                    break;
+                }
+            }
+            bytes.resize(got);
+        }
         if (std::ferror(f)) {
             error = "Could not read file";
             ok = false;

@@ -162,6 +162,25 @@ TEST(FileReader, StrictLineChecks)
     EXPECT_EQ(twice.ReadInt("m_type", v), kFileParseError);
 }
 
+// A block's closing line is read as ExpectLine("}") reads it, in plain files and others: the
+// same result, and the same line read next. A block that failed already takes no line.
+TEST(FileReader, BlockEndsAsTheClosingLine)
+{
+    const std::string cases[] = {"}\n", "    }\n", "}", "  }", "} \n", "}}\n", "  }x\n", "\t}\n", "x}\n",
+                                 "}\r\n", "  }\r", "\n}\n", "", " \n", std::string("}\0\n", 3)};
+    for (const std::string& c : cases) {
+        const std::string text = c + "k = 5\n";
+        CFileReader ended = FromText(text), expected = FromText(text);
+        EXPECT_EQ(ended.EndBlock(kFileOk), expected.ExpectLine("}")) << c;
+        int32_t a = 0, b = 0;
+        EXPECT_EQ(ended.ReadInt("k", a), expected.ReadInt("k", b)) << c;
+        EXPECT_EQ(a, b) << c;
+        CFileReader failed = FromText(text), fresh = FromText(text);
+        EXPECT_EQ(failed.EndBlock(kFileParseError), kFileParseError) << c;
+        EXPECT_EQ(failed.ExpectLine("}"), fresh.ExpectLine("}")) << c;
+    }
+}
+
 TEST(FileReader, TextValues)
 {
     struct {
@@ -337,6 +356,130 @@ TEST(FileReader, BlockOfRowsAgreesWithTheRowRule)
             EXPECT_EQ(byBlock.GetValue(id).GetNumber(), byRow.GetValue(id).GetNumber()) << c.what << " " << id;
         }
         EXPECT_EQ(byBlock.GetChangeStamp() != stamp, c.changes) << c.what;
+    }
+}
+
+// A reader that met a row's line before reads the row's next line as a reader new to the file
+// does: the block read several times as written, then once with one line changed at its key,
+// spacing, digits or line end, made longer than a remembered line may be, or cut off at the
+// file's end.
+TEST(FileReader, LinesMetBeforeReadAsNew)
+{
+    const SParamTable& table = GetStrokeTable();
+    constexpr int32_t kVersion = 54;
+    constexpr uint32_t kEnd = 31;
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (uint32_t i = 0; i < kEnd; ++i) {
+        const CParamDesc& row = table.m_rows[i];
+        if (row.m_firstVersion <= kVersion && kVersion <= row.m_lastVersion) {
+            char number[64];
+            std::snprintf(number, sizeof number, row.GetType() == EParamType::kReal ? "%f" : "%.0f",
+                          row.m_default.GetNumber());
+            rows.emplace_back(row.m_name, number);
+        }
+    }
+    auto block = [&](const std::string& key, const std::string& line) {
+        std::string text;
+        for (const auto& [name, value] : rows) {
+            text += name == key ? line : "      " + name + " = " + value + "\n";
+        }
+        return text;
+    };
+    const struct {
+        std::string key, line;
+    } cases[] = {
+        {"m_loopXFadeShort", "      m_loopXFadeShort = 11\n"},
+        {"m_loopXFadeShort", "      m_loopXFadeShort = 100\n"},
+        {"m_loopXFadeShort", "      m_loopXFadeShorT = 10\n"},
+        {"m_loopXFadeShort", "      m_loopXFadeShort = 10 \n"},
+        {"m_loopXFadeShort", "      m_loopXFadeShort  = 10\n"},
+        {"m_loopXFadeShort", "  m_loopXFadeShort = 10\n"},
+        {"m_loopXFadeShort", "      m_loopXFadeShort = 1\n"},
+        {"m_loopXFadeShort", "      m_loopXFadeShort = 10x\n"},
+        {"m_loopStart", "      m_loopStart = 1000.000001\n"},
+        {"m_loopStart", "      m_loopStart = 1000.0000001\n"},
+        {"m_loopStart", "      m_loopStart = 1000.000000000000000000000000000000\n"},
+        {"m_loopStart", "      m_loopStart = 1000.0000000000000000000000000000001\n"},
+        {"m_loopStart", "      m_loopStart = 1000.00000000000000000000000000000011\n"},
+        {"m_strokeType", "      m_strokeType = 3\n"},
+        {"m_fadeOutEnable", "      m_fadeOutEnable = 1"},
+        {"m_fadeOutEnable", "      m_fadeOutEnable = 10"},
+    };
+    for (const auto& c : cases) {
+        // Long lines also as the rows of the blocks before, so that they could be remembered.
+        const std::string before = c.line.size() > 40 ? block(c.key, c.line.substr(0, c.line.size() - 2) + "\n")
+                                                      : block("", "");
+        const std::string changed = block(c.key, c.line);
+        // The changed row is not among the last lines of the file, unless it is the last.
+        CFileReader reader = FromText(before + before + before + before + changed);
+        reader.SetFileVersion(kVersion);
+        // Copies of one set, as objects make them, so that the reader knows the block again.
+        const CParamSet& defaults = DefaultParamSet<GetStrokeTable>();
+        for (int i = 0; i < 4; ++i) {
+            CParamSet set(defaults);
+            ASSERT_EQ(reader.ReadRows(set, 0, kEnd), kFileOk) << c.line << " " << i;
+        }
+        CParamSet once(defaults), fresh(defaults);
+        CFileReader freshReader = FromText(changed);
+        freshReader.SetFileVersion(kVersion);
+        EXPECT_EQ(reader.ReadRows(once, 0, kEnd), freshReader.ReadRows(fresh, 0, kEnd)) << c.line;
+        for (uint32_t row = 0; row < kEnd; ++row) {
+            const int32_t id = table.m_rows[row].m_id;
+            EXPECT_EQ(once.GetValue(id).GetNumber(), fresh.GetValue(id).GetNumber()) << c.line << " " << id;
+        }
+    }
+}
+
+// Integer lines met before: the same key read again, with other digits, with a limit of digits
+// the line met before did not have, or cut off at the file's end.
+TEST(FileReader, IntegerLinesMetBeforeReadAsNew)
+{
+    static const char kKey[] = "m_modifyDate";
+    const std::string date = "    m_modifyDate = 1797175397\n";
+    struct {
+        std::string next;
+        bool wide;  // read as a 64-bit number
+        int rc;
+        int64_t value;
+    } cases[] = {
+        {date, true, kFileOk, 1797175397},
+        {"  m_modifyDate = 1797175397\n", true, kFileOk, 1797175397},
+        {"    m_modifyDate = 1797175398\n", true, kFileOk, 1797175398},
+        {"    m_modifyDate = 17971753970\n", true, kFileOk, 17971753970},
+        {"    m_modifyDate = 179717539\n", true, kFileOk, 179717539},
+        {"    m_modifyDate = 1797175397", true, kFileOk, 1797175397},
+        {"    m_modifyDatE = 1797175397\n", true, kFileParseError, 0},
+        {date, false, kFileOk, 1797175397},
+        {"    m_modifyDate = 9999999999\n", false, kFileParseError, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < 6; ++i) {
+            text += c.next == "    m_modifyDate = 9999999999\n" ? c.next : date;
+        }
+        text += c.next;
+        // Lines after it, unless it is cut off at the file's end.
+        if (c.next.back() == '\n') {
+            text += "    m_a = 1\n    m_b = 2\n    m_c = 3\n    m_d = 4\n";
+        }
+        CFileReader reader = FromText(text);
+        for (int i = 0; i < 6; ++i) {
+            int64_t v = 0;
+            ASSERT_EQ(reader.ReadInt64(kKey, v), kFileOk) << c.next << " " << i;
+        }
+        int64_t value = 0;
+        int rc;
+        if (c.wide) {
+            rc = reader.ReadInt64(kKey, value);
+        } else {
+            int32_t narrow = 0;
+            rc = reader.ReadInt(kKey, narrow);
+            value = narrow;
+        }
+        EXPECT_EQ(rc, c.rc) << c.next;
+        if (c.rc == kFileOk) {
+            EXPECT_EQ(value, c.value) << c.next;
+        }
     }
 }
 
@@ -573,19 +716,20 @@ TEST(FileReader, Utf8CheckAgreesWithTheDecoder)
     }
 }
 
-// One byte outside plain ASCII anywhere in the file (in any block of a long line, or in its
-// tail) makes the reader take the file as the general rules say: Latin-1, a carriage return
-// that drops out, a NUL that ends the line.
+// One byte outside plain ASCII anywhere in the file (in any lane of any step of a long line,
+// or in its tail) makes the reader take the file as the general rules say: Latin-1, a
+// carriage return that drops out, a NUL that ends the line.
 TEST(FileReader, OneOddByteAnywhereInAFile)
 {
-    const std::string plain(200, 'v');
-    for (size_t at : {4, 59, 60, 123, 124, 187, 188, 199}) {
+    const std::string plain(300, 'v');
+    // The value begins at byte 4 of the file.
+    for (size_t at : {4, 27, 28, 59, 60, 91, 92, 123, 124, 187, 188, 251, 252, 299}) {
         struct {
             char byte;
             std::wstring value;
         } cases[] = {
-            {'\xE9', std::wstring(at, L'v') + L'\u00e9' + std::wstring(199 - at, L'v')},
-            {'\r', std::wstring(199, L'v')},
+            {'\xE9', std::wstring(at, L'v') + L'\u00e9' + std::wstring(299 - at, L'v')},
+            {'\r', std::wstring(299, L'v')},
             {'\0', std::wstring(at, L'v')},
         };
         for (const auto& c : cases) {
@@ -609,6 +753,50 @@ TEST(FileReader, NulEndsALine)
     CFileReader reader = FromText(std::string("a {\0}\n", 6));
     EXPECT_EQ(reader.ExpectLine("a {"), kFileOk);
     EXPECT_EQ(reader.ExpectLine("}"), kFileOk);
+}
+
+// A file read from disk is looked at step by step as it is read: one odd byte in any step (at
+// either edge of a step, or in the last, short one) still makes the reader take the whole file
+// as the general rules say.
+TEST(FileReader, OneOddByteInAnyStepOfAFileOnDisk)
+{
+    const std::string value(60, 'v');
+    std::string plain;
+    // Edges of steps of any power of two from 64 KiB to 256 KiB.
+    constexpr size_t kStep = 64 * 1024;
+    while (plain.size() < 6 * kStep + 1000) {
+        plain += "k = " + value + "\n";
+    }
+    VaskTest::CScratchDir dir;
+    for (size_t at : {size_t{4}, kStep - 1, kStep, 2 * kStep - 1, 2 * kStep, 3 * kStep, 4 * kStep - 1, 4 * kStep,
+                      6 * kStep, plain.size() - 2}) {
+        for (char odd : {'\xE9', '\r'}) {
+            // The odd byte goes into the value at or after the offset.
+            size_t where = at;
+            while (plain[where] != 'v') {
+                ++where;
+            }
+            std::string text = plain;
+            text[where] = odd;
+            const std::string path = (dir / "odd.vsmpproj").string();
+            VaskTest::WriteText(path, text);
+            CFileReader reader(wxString::FromUTF8(path));
+            ASSERT_EQ(reader.OpenForRead(), kFileOk);
+            const size_t line = where / (value.size() + 5);
+            const size_t column = where % (value.size() + 5) - 4;
+            std::wstring expected(value.begin(), value.end());
+            if (odd == '\r') {
+                expected.erase(column, 1);
+            } else {
+                expected[column] = L'\u00e9';
+            }
+            wxString read;
+            for (size_t i = 0; i <= line; ++i) {
+                ASSERT_EQ(reader.ReadString("k", read), kFileOk) << at << " " << i;
+            }
+            EXPECT_EQ(read.ToStdWstring(), expected) << at << " " << int(odd);
+        }
+    }
 }
 
 TEST(FileReader, OpenForReadMissingFile)
