@@ -13,7 +13,9 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -69,6 +71,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display\n");
         return 1;
     }
+    // Errors go to stderr: a log dialog would wait for a click that never comes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The view's panels load XPM and PNG icons from their layouts.
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
     const wxString folder = wxFileName::CreateTempFileName("vask-rec");
     wxRemoveFile(folder);
     wxMkdir(folder);

@@ -7,7 +7,9 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -48,6 +50,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display\n");
         return 1;
     }
+    // Errors go to stderr: a log dialog would wait for a click that never comes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The view's panels load XPM and PNG icons from their layouts.
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
     {
         Kivo::Audio::CNullBackend audio;
         Kivo::Audio::CScopedAudioBackend audioGuard(audio);
