@@ -354,10 +354,15 @@ endfunction()
 # entry or a filter takes no test at all. COST is the binary's measured run time in seconds,
 # so that CTest starts the long entries first (shared evenly by the shards). SERIAL runs the
 # binary alone: only for tests that share something they cannot each be given a copy of.
+# THREADED names the folder's sources that hold every case the thread-check build runs from
+# the binary (scripts/tsan.sh): with VASK_THREAD_CHECKS the binary is built from those only.
 # The target's VASK_TEST_ENTRIES property names the entries that run its tests.
 function(vask_tests name)
-  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "COST" "DEPS;SOURCES;SHARDS" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "COST" "DEPS;SOURCES;SHARDS;THREADED" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(VASK_THREAD_CHECKS AND A_THREADED)
+    list(TRANSFORM A_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  endif()
   if(NOT srcs AND NOT A_SOURCES)
     return()
   endif()
@@ -433,6 +438,9 @@ function(vask_tests name)
       set_tests_properties(${exe}_render_twice PROPERTIES COST ${twice})
     endif()
   endif()
+  # Test sources build in batches of sixteen: each batch repeats the parse of the headers and
+  # of GoogleTest's templates, which is most of a test batch's time.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataDirDefault.cpp)
   target_compile_definitions(${exe} PRIVATE VASK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VASK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
