@@ -438,9 +438,6 @@ function(vask_tests name)
       set_tests_properties(${exe}_render_twice PROPERTIES COST ${twice})
     endif()
   endif()
-  # Test sources build in batches of sixteen: each batch repeats the parse of the headers and
-  # of GoogleTest's templates, which is most of a test batch's time.
-  set_target_properties(${exe} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataDirDefault.cpp)
   target_compile_definitions(${exe} PRIVATE VASK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VASK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
