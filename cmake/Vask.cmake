@@ -354,10 +354,15 @@ endfunction()
 # entry or a filter takes no test at all. COST is the binary's measured run time in seconds,
 # so that CTest starts the long entries first (shared evenly by the shards). SERIAL runs the
 # binary alone: only for tests that share something they cannot each be given a copy of.
+# THREADED names the folder's sources that hold every case the thread-check build runs from
+# the binary (scripts/tsan.sh): with VASK_THREAD_CHECKS the binary is built from those only.
 # The target's VASK_TEST_ENTRIES property names the entries that run its tests.
 function(vask_tests name)
-  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "COST" "DEPS;SOURCES;SHARDS" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL;APP_MAIN;SCREENSHOTS" "COST" "DEPS;SOURCES;SHARDS;THREADED" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(VASK_THREAD_CHECKS AND A_THREADED)
+    list(TRANSFORM A_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  endif()
   if(NOT srcs AND NOT A_SOURCES)
     return()
   endif()
@@ -462,8 +467,18 @@ function(vask_fuzz_target name)
     if(NOT TARGET vask_fuzz_replay_main)
       add_library(vask_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
       set_target_properties(vask_fuzz_replay_main PROPERTIES UNITY_BUILD OFF)
+      vask_use_pch(vask_fuzz_replay_main vask_pch_tier0)
     endif()
     add_executable(${name} ${A_SOURCE} $<TARGET_OBJECTS:vask_fuzz_replay_main>)
+    # The precompiled header of the highest tier among the libraries it drives.
+    set(tier 0)
+    foreach(dep IN LISTS A_DEPS)
+      get_target_property(dep_tier ${dep} VASK_TIER)
+      if(dep_tier GREATER tier)
+        set(tier ${dep_tier})
+      endif()
+    endforeach()
+    vask_use_pch(${name} vask_pch_tier${tier})
     add_test(NAME ${name} COMMAND ${name} ${A_SEEDS})
     set_tests_properties(${name} PROPERTIES LABELS unit)
   endif()

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 dir=${1:-build-tsan}
 jobs=${VASK_JOBS:-3}
 
-# "target|gtest filter": the whole binary unless a filter keeps it to its threaded cases.
+# "target|gtest filter": the whole binary unless a filter keeps it to its threaded cases. A
+# binary whose tests declare THREADED sources (vask_tests) is built from those only here.
 binaries=(
   "tumo_tests|*"
   "kivo_thread_tests|*"
@@ -31,7 +32,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=OFF -DVASK_TESTS=ON \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVASK_TEST_OPT=-O0 \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVASK_TEST_OPT=-O0 -DVASK_THREAD_CHECKS=ON \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" "${launcher[@]}" >/dev/null
 
 known=$(cmake --build "$dir" --target help)

@@ -12,6 +12,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdApp {
 
 using VaskHarness::SAppOptions;
 
@@ -67,4 +68,5 @@ int RunApp(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("app", "[--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [PROJECT]", RunApp);
 
+}  // namespace CmdApp
 }  // namespace

@@ -54,6 +54,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdFeatures {
 
 uint32_t g_mask = 0;
 std::string g_bundle;  // --bundle: the bundle file the two bundle entries use without a chooser
@@ -669,4 +670,5 @@ VaskHarness::CRegister r("features",
                          "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER] [--bundle=FILE]",
                          RunFeatures);
 
+}  // namespace CmdFeatures
 }  // namespace

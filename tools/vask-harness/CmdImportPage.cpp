@@ -28,6 +28,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdImportPage {
 
 std::string g_shot;
 
@@ -136,4 +137,5 @@ int RunImportPage(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("import-page", "PROJECT --shot FILE", RunImportPage);
 
+}  // namespace CmdImportPage
 }  // namespace

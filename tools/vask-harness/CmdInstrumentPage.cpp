@@ -30,6 +30,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdInstrumentPage {
 
 std::string g_out;
 
@@ -191,4 +192,5 @@ int RunInstrumentPage(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("instrument", "PROJECT --out FILE", RunInstrumentPage);
 
+}  // namespace CmdInstrumentPage
 }  // namespace

@@ -29,25 +29,12 @@
 #include "src/main/MainFrame.h"
 #include "tools/vask-harness/Command.h"
 #include "tools/vask-harness/HarnessApp.h"
+#include "tools/vask-harness/ZoneRoots.h"
 
 namespace {
+namespace CmdKeyboard {
 
 std::string g_out;
-
-std::string Roots(const Project::CProject& project)
-{
-    std::vector<int> roots;
-    for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it)
-        roots.push_back(Kbd::ZoneRootKey(**it));
-    std::sort(roots.begin(), roots.end());
-    std::string text;
-    for (int r : roots) {
-        if (!text.empty())
-            text += ' ';
-        text += std::to_string(r);
-    }
-    return text;
-}
 
 // Waits for the opened project, then focuses its lowest zone; once the panel has painted
 // that layout on screen, tells where to drag. Before that a press could reach a panel that
@@ -133,7 +120,7 @@ void AddKeyboard()
         switch (event.GetKeyCode()) {
         case 'S':
             if (project && Project::WriteProjectFile(wxString::FromUTF8(g_out), *project) == Project::kFileOk)
-                std::printf("saved: %s\n", Roots(*project).c_str());
+                std::printf("saved: %s\n", VaskHarness::ZoneRoots(*project).c_str());
             else
                 std::printf("saved: failed\n");
             break;
@@ -200,4 +187,5 @@ int RunKeyboard(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("keyboard", "PROJECT --out FILE", RunKeyboard);
 
+}  // namespace CmdKeyboard
 }  // namespace

@@ -61,6 +61,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdLibrarian {
 
 using namespace Kivo::FileManager::View;
 using Kivo::FileManager::ICommandEx;
@@ -625,4 +626,5 @@ VaskHarness::CRegister r("librarian",
                          "[--drop PATH...] [--drop-again] [--library URL] [--mask M]",
                          RunLibrarian);
 
+}  // namespace CmdLibrarian
 }  // namespace

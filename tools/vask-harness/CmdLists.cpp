@@ -29,6 +29,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdLists {
 
 using namespace Kivo::FileManager::View;
 using Kivo::FileManager::CPartition;
@@ -300,4 +301,5 @@ int RunLists(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("lists", "--sim[=DIR] [--sim-model ID] [--shot NAME]", RunLists);
 
+}  // namespace CmdLists
 }  // namespace

@@ -32,6 +32,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdShotManager {
 
 using VaskHarness::CHarnessApp;
 
@@ -181,4 +182,5 @@ int RunShotManager(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("shot manager", "[--sim=DIR] [--sim-model ID] PROJECT OUT.png", RunShotManager);
 
+}  // namespace CmdShotManager
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdShotPages {
 
 using VaskHarness::CHarnessApp;
 
@@ -158,4 +159,5 @@ VaskHarness::CRegister rStart2nd("shot start2nd", "[--sim=DIR] PROJECT OUT.png",
 VaskHarness::CRegister rPreset("shot preset", "[--sim=DIR] PROJECT OUT.png",
                                [](const VaskHarness::Args& args) { return RunShot(args, kTabSampPreset, "preset"); });
 
+}  // namespace CmdShotPages
 }  // namespace

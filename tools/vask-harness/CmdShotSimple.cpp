@@ -27,6 +27,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdShotSimple {
 
 using VaskHarness::CHarnessApp;
 
@@ -140,4 +141,5 @@ int RunShotSimple(const VaskHarness::Args& args)
 
 VaskHarness::CRegister rSimple("shot simple", "--width 1200|1300|1400 [--sim=DIR] PROJECT OUT.png", RunShotSimple);
 
+}  // namespace CmdShotSimple
 }  // namespace

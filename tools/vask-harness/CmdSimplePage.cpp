@@ -36,29 +36,16 @@
 #include "src/tab/simple/logic/WaveGraphOps.h"
 #include "tools/vask-harness/Command.h"
 #include "tools/vask-harness/HarnessApp.h"
+#include "tools/vask-harness/ZoneRoots.h"
 
 namespace {
+namespace CmdSimplePage {
 
 CTabSimple* Page()
 {
     CMainFrame* frame = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
     CView* view = frame ? frame->GetView() : nullptr;
     return view && view->GetNoteBook() ? view->GetNoteBook()->GetSimpleTab() : nullptr;
-}
-
-std::string Roots(const Project::CProject& project)
-{
-    std::vector<int> roots;
-    for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it)
-        roots.push_back(Kbd::ZoneRootKey(**it));
-    std::sort(roots.begin(), roots.end());
-    std::string text;
-    for (int r : roots) {
-        if (!text.empty())
-            text += ' ';
-        text += std::to_string(r);
-    }
-    return text;
 }
 
 long LoopStart(const Project::CProject& project)
@@ -72,7 +59,7 @@ class CChangePrinter : public Project::IView {
 public:
     void Start(Project::CProject& project)
     {
-        m_roots = Roots(project);
+        m_roots = VaskHarness::ZoneRoots(project);
         m_loop = LoopStart(project);
         m_on = true;
         m_project = &project;
@@ -105,7 +92,7 @@ private:
     {
         if (!m_on)
             return;
-        if (const std::string roots = Roots(project); roots != m_roots) {
+        if (const std::string roots = VaskHarness::ZoneRoots(project); roots != m_roots) {
             m_roots = roots;
             std::printf("roots: %s\n", roots.c_str());
         }
@@ -288,4 +275,5 @@ int RunSimple(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("simple", "PROJECT", RunSimple);
 
+}  // namespace CmdSimplePage
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
+namespace CmdTransfer {
 
 std::string g_file;
 
@@ -163,4 +164,5 @@ int RunTransfer(const VaskHarness::Args& args)
 
 VaskHarness::CRegister r("transfer", "--sim[=DIR] [--sim-model ID] FILE", RunTransfer);
 
+}  // namespace CmdTransfer
 }  // namespace

@@ -17,6 +17,7 @@ std::vector<SCommand>& Commands()
 }  // namespace VaskHarness
 
 namespace {
+namespace MainLocal {
 int PrintHelp()
 {
     auto commands = VaskHarness::Commands();
@@ -50,15 +51,16 @@ const VaskHarness::SCommand* Find(const VaskHarness::Args& words, size_t& used)
     }
     return best;
 }
+}  // namespace MainLocal
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const VaskHarness::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
-        return PrintHelp();
+        return MainLocal::PrintHelp();
     size_t used = 0;
-    const VaskHarness::SCommand* command = Find(words, used);
+    const VaskHarness::SCommand* command = MainLocal::Find(words, used);
     if (!command) {
         std::fprintf(stderr, "vask-harness: unknown command '%s' (try 'vask-harness help')\n", words[0].c_str());
         return 2;
