@@ -45,9 +45,10 @@ std::vector<Plot::CElement*> CPnlWavePlot::DrawnElements() const
 void CPnlWavePlot::DrawAll(wxDC& dc)
 {
     const wxSize client = GetClientSize();
-    dc.SetPen(wxPen(m_background));
-    dc.SetBrush(wxBrush(m_background));
-    dc.DrawRectangle(0, 0, std::max(client.x, 1), std::max(client.y, 1));
+    // Every pixel anew: a framed rectangle leaves its corners partly blended with the last
+    // picture.
+    dc.SetBackground(wxBrush(m_background));
+    dc.Clear();
     if (!m_model.IsEmpty())
         PrepareCurves();
     for (int c = 0; c < m_model.Geometry().GetChannelCount(); ++c)
