@@ -45,10 +45,13 @@ std::vector<Plot::CElement*> CPnlWavePlot::DrawnElements() const
 void CPnlWavePlot::DrawAll(wxDC& dc)
 {
     const wxSize client = GetClientSize();
-    // Every pixel anew: a framed rectangle leaves its corners partly blended with the last
-    // picture.
-    dc.SetBackground(wxBrush(m_background));
+    // The framed rectangle blends its corner pixels with what lies under them: start from black,
+    // as a new image does, so that every redraw gives the same picture.
+    dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
+    dc.SetPen(wxPen(m_background));
+    dc.SetBrush(wxBrush(m_background));
+    dc.DrawRectangle(0, 0, std::max(client.x, 1), std::max(client.y, 1));
     if (!m_model.IsEmpty())
         PrepareCurves();
     for (int c = 0; c < m_model.Geometry().GetChannelCount(); ++c)
