@@ -4,9 +4,11 @@
 // the cursor-only redraw beside it; and 20 wheel notches of zoom (ZoomInAt 1.1 through the
 // view model, the plot's layout and a paint) against one full redraw. The sample answers
 // its reads from a formula, so the figures are of the plot, not of the file reader.
-// Alternating rounds (median and spread). Checks: both redraws draw the curve (one of its
-// pens' colours in most columns of both images), the cursor steps change the image, and the 20
-// notches narrow the view by 1.1^20.
+// Alternating rounds (median and spread). The cursor steps are under a pixel each (a paint with
+// nothing asked copies the front image) or cross one (the old and new cursor columns only).
+// Checks: both redraws draw the curve (one of its pens' colours in most columns of both images),
+// the cursor steps change the image without a full redraw, and the 20 notches narrow the view by
+// 1.1^20.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -235,6 +237,7 @@ void Run()
     plot->Refresh();
     plot->PaintTo(dc);
     std::vector<double> cursor;
+    const int fullRedraws = plot->GetFullRedrawCount();
     dc.SelectObject(wxNullBitmap);
     const wxImage before = target.ConvertToImage();
     dc.SelectObject(target);
@@ -250,6 +253,9 @@ void Run()
     // A step is under a pixel; the steps together move the cursor by several.
     Bench::Check(std::memcmp(before.GetData(), after.GetData(), size_t(kWidth) * kHeight * 3) != 0,
                  "the cursor steps changed the image");
+    Bench::Check(plot->GetFullRedrawCount() == fullRedraws,
+                 "the cursor steps redrew nothing in full (" + std::to_string(plot->GetFullRedrawCount() - fullRedraws) +
+                     " full redraws)");
     const Bench::SStats c = Bench::Stats(cursor);
     std::printf("cursor-only redraw: %.4f ms [%.4f..%.4f] (%d rounds), %.4f of the full redraw (aim < 2 ms and "
                 "<= 0.05: %s)\n",

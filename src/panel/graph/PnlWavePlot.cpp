@@ -5,6 +5,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/region.h>
 #include <wx/settings.h>
 #include <wx/thread.h>
 
@@ -98,7 +99,6 @@ void CPnlWavePlot::ShowPlayCursor(bool on)
 {
     if (!m_model.ShowPlayCursor(on))
         return;
-    // Turned off: repaint without the cursor.
     CPlayPosEvent event(1, this);
     if (wxIsMainThread())
         OnPlayPos(event);
@@ -109,16 +109,41 @@ void CPnlWavePlot::ShowPlayCursor(bool on)
 void CPnlWavePlot::Invalidate()
 {
     ++m_invalidates;
-    if (GetHandle())
+    if (!GetHandle())
+        return;
+    // A cursor move invalidates its columns only: the rest of the window keeps its pixels.
+    if (m_model.GetRedrawLevel() == Plot::CPlotModel::kRedrawCursor)
+        InvalidateCursorColumns();
+    else
         wxPanel::Refresh(false);
+}
+
+wxRect CPnlWavePlot::CursorColumns(int x) const
+{
+    const wxSize size = GetClientSize();
+    return wxRect(x - 1, 0, 3, std::max(size.y, 1)).Intersect(wxRect(0, 0, std::max(size.x, 1), std::max(size.y, 1)));
+}
+
+void CPnlWavePlot::InvalidateCursorColumns()
+{
+    if (!GetHandle())
+        return;
+    for (const int x : {m_model.GetDrawnPlayX(), m_model.GetPlayX()}) {
+        if (x == Plot::CPlotModel::kNoCursor)
+            continue;
+        const wxRect r = CursorColumns(x);
+        if (!r.IsEmpty())
+            wxPanel::Refresh(false, &r);
+    }
 }
 
 void CPnlWavePlot::PostPlayPosition() { wxQueueEvent(this, new CPlayPosEvent(0, this)); }
 
 void CPnlWavePlot::OnPlayPos(CPlayPosEvent& event)
 {
+    // Turned off: the cursor's columns come back from the back image.
     if (event.GetKind() == 1) {
-        m_model.RequestRedraw(Plot::CPlotModel::kRedrawFull);
+        m_model.RequestRedraw(Plot::CPlotModel::kRedrawCursor);
         return;
     }
     // Another plot's notice, or one that arrives after the cursor went off, passes on.
@@ -126,7 +151,10 @@ void CPnlWavePlot::OnPlayPos(CPlayPosEvent& event)
         event.Skip();
         return;
     }
-    m_model.OnPlayPosition();
+    // A cursor redraw already pending did not invalidate again: add the new cursor's columns.
+    const bool pending = m_model.IsRedrawPending();
+    if (m_model.OnPlayPosition() && pending && m_model.GetRedrawLevel() == Plot::CPlotModel::kRedrawCursor)
+        InvalidateCursorColumns();
 }
 
 // ---- mouse ----
@@ -274,11 +302,13 @@ void CPnlWavePlot::OnSettled()
 void CPnlWavePlot::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    PaintTo(dc);
+    const wxRegion update = GetUpdateRegion();
+    Paint(dc, &update);
 }
 
-void CPnlWavePlot::PaintTo(wxDC& dc)
+void CPnlWavePlot::Paint(wxDC& dc, const wxRegion* update)
 {
+    bool asked = m_model.IsRedrawPending();
     int level = m_model.TakeRedraw();
     wxSize size = GetClientSize();
     if (!m_front.IsOk() || m_front.GetWidth() < size.x || m_front.GetHeight() < size.y) {
@@ -288,27 +318,59 @@ void CPnlWavePlot::PaintTo(wxDC& dc)
         m_front.CreateWithDIPSize(size, scale, wxBITMAP_SCREEN_DEPTH);
         m_back.CreateWithDIPSize(size, scale, wxBITMAP_SCREEN_DEPTH);
         level = Plot::CPlotModel::kRedrawFull;
+        asked = true;
     }
-    if (level == Plot::CPlotModel::kRedrawFull) {
+    if (level == Plot::CPlotModel::kRedrawFull && asked) {
+        ++m_fullRedraws;
         {
             wxMemoryDC back(m_back);
             DrawAll(back);
         }
         wxMemoryDC front(m_front);
         front.DrawBitmap(m_back, 0, 0);
+        m_model.SetDrawnPlayX(Plot::CPlotModel::kNoCursor);
         DrawPlayCursor(front);
+        front.SelectObject(wxNullBitmap);
         dc.DrawBitmap(m_front, 0, 0);
         return;
     }
-    const int drawn = m_model.GetDrawnPlayX();
-    if (!m_model.IsEmpty() && drawn != Plot::CPlotModel::kNoCursor) {
-        wxMemoryDC back(m_back);
-        for (int c = 0; c < m_model.Geometry().GetChannelCount(); ++c) {
-            const Plot::SRect& r = m_model.Geometry().GetRect(c);
-            dc.Blit(drawn - 1, r.y, 3, r.height, &back, drawn - 1, r.y);
-        }
+    // The back image stands: only the cursor moves on the front image.
+    wxRect changed[2];
+    const int count = MoveFrontCursor(changed);
+    wxMemoryDC front(m_front);
+    const auto copy = [&](const wxRect& r) { dc.Blit(r.x, r.y, r.width, r.height, &front, r.x, r.y); };
+    if (update) {
+        for (wxRegionIterator it(*update); it; ++it)
+            copy(it.GetRect());
+    } else if (asked) {
+        for (int i = 0; i < count; ++i)
+            copy(changed[i]);
+    } else {
+        copy(wxRect(0, 0, std::max(size.x, 1), std::max(size.y, 1)));
     }
-    DrawPlayCursor(dc);
+}
+
+int CPnlWavePlot::MoveFrontCursor(wxRect* changed)
+{
+    const int drawn = m_model.GetDrawnPlayX();
+    const bool shown = !m_model.IsEmpty() && m_model.IsPlayCursorShown();
+    const int x = shown ? m_model.GetPaintedPlayX() : Plot::CPlotModel::kNoCursor;
+    if (x == drawn)
+        return 0;
+    int count = 0;
+    wxMemoryDC front(m_front);
+    if (drawn != Plot::CPlotModel::kNoCursor) {
+        const wxRect r = CursorColumns(drawn);
+        wxMemoryDC back(m_back);
+        front.Blit(r.x, r.y, r.width, r.height, &back, r.x, r.y);
+        changed[count++] = r;
+        m_model.SetDrawnPlayX(Plot::CPlotModel::kNoCursor);
+    }
+    if (x != Plot::CPlotModel::kNoCursor) {
+        DrawPlayCursor(front);
+        changed[count++] = CursorColumns(x);
+    }
+    return count;
 }
 
 void CPnlWavePlot::DrawPlayCursor(wxDC& dc)

@@ -18,6 +18,7 @@
 #include "widgets/PnlCustomBase.h"
 
 class wxMouseEvent;
+class wxRegion;
 class wxMouseCaptureLostEvent;
 class wxPaintEvent;
 class wxEraseEvent;
@@ -111,14 +112,18 @@ public:
     // The zoom gesture goes to this handler unchanged.
     void SetGestureHandler(wxEvtHandler* handler) { m_gestureHandler = handler; }
 
-    // Paints as the paint handler does, onto dc (the window's or a test's).
-    void PaintTo(wxDC& dc);
+    // Paints as the paint handler does, onto dc (the window's or a test's). A full redraw
+    // paints the back image; a cursor move only the old and new cursor columns; a paint with
+    // nothing asked (an expose) the front image unchanged.
+    void PaintTo(wxDC& dc) { Paint(dc, nullptr); }
     const wxBitmap& GetBackImage() const { return m_back; }
     const wxBitmap& GetFrontImage() const { return m_front; }
     // Every text the empty-state drawing writes, for checks.
     void SetTextLog(std::vector<wxString>* log) { m_textLog = log; }
     // How many times a redraw was requested of the window.
     int GetInvalidateCount() const { return m_invalidates; }
+    // How many paints drew the back image anew.
+    int GetFullRedrawCount() const { return m_fullRedraws; }
 
 private:
     void Init();
@@ -151,6 +156,15 @@ private:
     void SendSizeEvent(Plot::SSize size);
     void ApplyClientSize();
 
+    // update: the window's invalid region, or null for PaintTo.
+    void Paint(wxDC& dc, const wxRegion* update);
+    // Moves the cursor on the front image; fills changed with the columns that changed (at
+    // most two spans) and answers their count.
+    int MoveFrontCursor(wxRect* changed);
+    // The columns a cursor at x covers, over the whole height.
+    wxRect CursorColumns(int x) const;
+    // Invalidates the window under the drawn and the new cursor only.
+    void InvalidateCursorColumns();
     void DrawAll(wxDC& dc);
     void DrawChannel(wxDC& dc, int channel);
     void DrawElementBodies(wxDC& dc, int channel, const wxRect& r);
@@ -174,6 +188,7 @@ private:
     wxEvtHandler* m_gestureHandler = nullptr;
     std::vector<wxString>* m_textLog = nullptr;
     int m_invalidates = 0;
+    int m_fullRedraws = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CPnlWavePlot);
     wxDECLARE_EVENT_TABLE();

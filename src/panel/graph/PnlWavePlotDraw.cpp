@@ -45,9 +45,12 @@ std::vector<Plot::CElement*> CPnlWavePlot::DrawnElements() const
 void CPnlWavePlot::DrawAll(wxDC& dc)
 {
     const wxSize client = GetClientSize();
+    // Every pixel anew, so that each redraw gives the same picture (a framed rectangle blended
+    // its corner pixels with the last one).
+    dc.SetBackground(wxBrush(m_background));
+    dc.Clear();
     dc.SetPen(wxPen(m_background));
     dc.SetBrush(wxBrush(m_background));
-    dc.DrawRectangle(0, 0, std::max(client.x, 1), std::max(client.y, 1));
     if (!m_model.IsEmpty())
         PrepareCurves();
     for (int c = 0; c < m_model.Geometry().GetChannelCount(); ++c)

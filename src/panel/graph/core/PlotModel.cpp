@@ -474,7 +474,8 @@ bool CPlotModel::ShowPlayCursor(bool on)
     if (on == m_playCursorOn)
         return false;
     m_playCursorOn = on;
-    m_drawnPlayX = m_playX = kNoCursor;
+    // The drawn x stays: it is what the window shows until its next paint.
+    m_playX = kNoCursor;
     if (on)
         return false;
     m_postedCount = m_handledCount = 0;

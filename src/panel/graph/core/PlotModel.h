@@ -164,6 +164,8 @@ public:
     // Redraw requests; nothing while updating.
     void RequestRedraw(int level);
     bool IsRedrawPending() const { return m_redrawPending; }
+    // The pending level, when a redraw is pending.
+    int GetRedrawLevel() const { return m_redrawLevel; }
     // The paint's first step: the pending level (full unless a cursor-only one was asked),
     // and the painted cursor x.
     int TakeRedraw();

@@ -1,6 +1,7 @@
 // The plot window: its texts and probe colours rendered into bitmaps, the play cursor's
 // fast path and throttle, the resize settling and the toolkit's mouse events.
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -40,16 +41,17 @@ protected:
     }
     ~WavePlot() override { m_frame->Destroy(); }
 
-    void ShowSample(int channels = 1)
+    void ShowSample(int channels = 1) { ShowSampleOn(*m_plot, channels); }
+    static void ShowSampleOn(CPnlWavePlot& plot, int channels)
     {
-        m_plot->BeginUpdate();
-        m_plot->AddCurve(std::make_shared<CFakeSource>(CFakeSource::Make(channels, 10000, [](int, int f) {
-                             return 0.5f * float((f / 50) % 2 ? 1 : -1);
-                         })),
-                         GraphCurveSpec::MakeDefault());
-        m_plot->SetVisibleRange({0, 10000});
-        m_plot->SetAmplitudeRange(-1.05f, 1.05f);
-        m_plot->EndUpdate();
+        plot.BeginUpdate();
+        plot.AddCurve(std::make_shared<CFakeSource>(CFakeSource::Make(channels, 10000, [](int, int f) {
+                          return 0.5f * float((f / 50) % 2 ? 1 : -1);
+                      })),
+                      GraphCurveSpec::MakeDefault());
+        plot.SetVisibleRange({0, 10000});
+        plot.SetAmplitudeRange(-1.05f, 1.05f);
+        plot.EndUpdate();
     }
     wxBitmap Paint()
     {
@@ -198,6 +200,93 @@ TEST_F(WavePlot, CursorOnlyRedrawKeepsTheBackImage)
     m_plot->SetPlayPosition(0);
     window = Paint();
     EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(window, 0, 150), cursor, 0));
+}
+
+// A series of cursor moves painted onto one lasting target (as a window keeps its pixels)
+// gives, after every step, the image of a twin plot that redraws everything at the same
+// state; and none of the moves redraws the back image.
+TEST_F(WavePlot, CursorMovesPaintTheSameImageAsAFullRedraw)
+{
+    enum { kMove, kBurst, kHide, kShow };
+    struct SStep {
+        const char* what;
+        int action;
+        int32_t frame;
+        int32_t cursorAt;  // the frame the cursor shows at, or -1
+    };
+    // The view is 10000 frames over 1000 pixels: ten frames a pixel.
+    const SStep steps[] = {
+        {"start", kMove, 5000, 5000},
+        {"no move", kMove, 5000, 5000},
+        {"under a pixel", kMove, 5004, 5004},
+        {"one pixel on", kMove, 5012, 5012},
+        {"several pixels on", kMove, 5100, 5100},
+        {"one pixel back", kMove, 5090, 5090},
+        {"several pixels back", kMove, 4000, 4000},
+        {"positions faster than paints", kBurst, 6000, 6481},
+        {"far", kMove, 9000, 9000},
+        {"hidden", kHide, 0, -1},
+        {"moved while hidden", kMove, 3000, -1},
+        {"shown again", kShow, 0, -1},
+        {"placed after showing", kMove, 3000, 3000},
+        {"the first column", kMove, 0, 0},
+        {"the last column", kMove, 9990, 9990},
+        {"the view's end: no cursor", kMove, 10000, -1},
+        {"back in view", kMove, 2500, 2500},
+    };
+    ShowSample(2);
+    auto* twin = new CPnlWavePlot(m_frame, 1);
+    twin->SetSize(0, 0, 1000, 400);
+    ShowSampleOn(*twin, 2);
+    for (CPnlWavePlot* plot : {m_plot, twin})
+        plot->ShowPlayCursor(true);
+
+    wxBitmap target(1000, 400, 24);
+    wxMemoryDC dc(target);
+    m_plot->PaintTo(dc);
+    const wxBitmap back = m_plot->GetBackImage().GetSubBitmap(wxRect(0, 0, 1000, 400));
+    const int fullRedraws = m_plot->GetFullRedrawCount();
+    const wxColour cursor(164, 175, 183);
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (CPnlWavePlot* plot : {m_plot, twin}) {
+            if (step.action == kMove) {
+                plot->SetPlayPosition(step.frame);
+            } else if (step.action == kBurst) {
+                for (int32_t f = step.frame; f < step.frame + 500; f += 37)
+                    plot->SetPlayPosition(f);
+            } else {
+                plot->ShowPlayCursor(step.action == kShow);
+            }
+        }
+        wxTheApp->ProcessPendingEvents();
+        m_plot->PaintTo(dc);
+        twin->Refresh();
+        wxBitmap full(1000, 400, 24);
+        {
+            wxMemoryDC twinDc(full);
+            twin->PaintTo(twinDc);
+        }
+        dc.SelectObject(wxNullBitmap);
+        EXPECT_TRUE(SameImage(target, full));
+        const int y = Channel(0).y + Channel(0).height / 2;
+        if (step.cursorAt >= 0) {
+            const int x = m_plot->FrameToPixel(step.cursorAt);
+            EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(target, x, y), cursor, 0));
+        }
+        EXPECT_TRUE(SameImage(m_plot->GetFrontImage().GetSubBitmap(wxRect(0, 0, 1000, 400)),
+                              twin->GetFrontImage().GetSubBitmap(wxRect(0, 0, 1000, 400))));
+        dc.SelectObject(target);
+        EXPECT_EQ(m_plot->GetFullRedrawCount(), fullRedraws);
+    }
+    EXPECT_TRUE(SameImage(back, m_plot->GetBackImage().GetSubBitmap(wxRect(0, 0, 1000, 400))));
+    // Every reference was a full redraw.
+    EXPECT_EQ(twin->GetFullRedrawCount(), int(std::size(steps)));
+
+    // A change of content still redraws everything.
+    m_plot->SetVisibleRange({0, 5000});
+    m_plot->PaintTo(dc);
+    EXPECT_EQ(m_plot->GetFullRedrawCount(), fullRedraws + 1);
 }
 
 TEST_F(WavePlot, ResizeSettlesAfterATimer)
