@@ -88,7 +88,7 @@ struct SFtRow {
 };
 
 template <class T>
-SFtRow Row(std::string name, std::function<void(T&)> set = [](T&) {})
+SFtRow FtRow(std::string name, std::function<void(T&)> set = [](T&) {})
 {
     return {std::move(name),
             [set](SFtLink& l) {
@@ -106,10 +106,10 @@ std::vector<SFtRow> FtRows()
 {
     using namespace Tumo::Protocol::FileTransfer;
     return {
-        Row<CQryPartList>("QryPartList"),
-        Row<CRpyPartList>("RpyPartList", SetPartList),
-        Row<CQryBankList>("QryBankList", [](auto& m) { m.m_partition = 3; }),
-        Row<CRpyBankList>("RpyBankList",
+        FtRow<CQryPartList>("QryPartList"),
+        FtRow<CRpyPartList>("RpyPartList", SetPartList),
+        FtRow<CQryBankList>("QryBankList", [](auto& m) { m.m_partition = 3; }),
+        FtRow<CRpyBankList>("RpyBankList",
                           [](auto& m) {
                               m.m_result = 0, m.m_partition = 1, m.m_list.m_count = 2;
                               SetText(m.m_list.m_records[0].m_name, "Bank A/B");
@@ -117,86 +117,86 @@ std::vector<SFtRow> FtRows()
                               SetText(m.m_list.m_records[1].m_name, "User");
                               m.m_list.m_records[1].m_locations = 25;
                           }),
-        Row<CReqBegin>("ReqBegin", [](auto& m) { m.m_partition = 3; }),
-        Row<CAckBegin>("AckBegin", [](auto& m) { m.m_result = 0, m.m_partition = 3; }),
-        Row<CReqEnd>("ReqEnd"),
-        Row<CAckEnd>("AckEnd", [](auto& m) { m.m_result = 2; }),
-        Row<CQryPartState>("QryPartState", [](auto& m) { m.m_partition = 1; }),
-        Row<CRpyPartState>("RpyPartState",
+        FtRow<CReqBegin>("ReqBegin", [](auto& m) { m.m_partition = 3; }),
+        FtRow<CAckBegin>("AckBegin", [](auto& m) { m.m_result = 0, m.m_partition = 3; }),
+        FtRow<CReqEnd>("ReqEnd"),
+        FtRow<CAckEnd>("AckEnd", [](auto& m) { m.m_result = 2; }),
+        FtRow<CQryPartState>("QryPartState", [](auto& m) { m.m_partition = 1; }),
+        FtRow<CRpyPartState>("RpyPartState",
                            [](auto& m) { m.m_result = 0, m.m_files = 10, m.m_free = 100, m.m_used = 50, m.m_deleted = 25; }),
-        Row<CReqFileCreate>("ReqFileCreate",
+        FtRow<CReqFileCreate>("ReqFileCreate",
                             [](auto& m) {
                                 F(m, 2, -1);
                                 m.m_size = 5000, m.m_type = Tag("ABCD"), m.m_time = -1, m.m_category = 9;
                                 SetText(m.m_name, "Grand");
                             }),
-        Row<CAckFileCreate>("AckFileCreate", [](auto& m) { R(m, 0, 2, 7); }),
-        Row<CReqFileOpen>("ReqFileOpen", [](auto& m) { F(m, 1, 2); }),
-        Row<CAckFileOpen>("AckFileOpen", [](auto& m) { R(m, 6, 1, 2); }),
-        Row<CReqFileClose>("ReqFileClose", [](auto& m) { F(m, 1, 3); }),
-        Row<CAckFileClose>("AckFileClose", [](auto& m) { R(m, 38, 1, 3); }),
-        Row<CReqFileWrite>("ReqFileWrite",
+        FtRow<CAckFileCreate>("AckFileCreate", [](auto& m) { R(m, 0, 2, 7); }),
+        FtRow<CReqFileOpen>("ReqFileOpen", [](auto& m) { F(m, 1, 2); }),
+        FtRow<CAckFileOpen>("AckFileOpen", [](auto& m) { R(m, 6, 1, 2); }),
+        FtRow<CReqFileClose>("ReqFileClose", [](auto& m) { F(m, 1, 3); }),
+        FtRow<CAckFileClose>("AckFileClose", [](auto& m) { R(m, 38, 1, 3); }),
+        FtRow<CReqFileWrite>("ReqFileWrite",
                            [](auto& m) {
                                F(m, 0, 4);
                                m.m_offset = 1024, m.m_data = {kWriteData, 5};
                            }),
-        Row<CAckFileWrite>("AckFileWrite", [](auto& m) { R(m, 0, 0, 4); }),
-        Row<CReqFileRead>("ReqFileRead", [](auto& m) { F(m, 0, 4), m.m_offset = 2048, m.m_length = 4096; }),
-        Row<CAckFileRead>("AckFileRead",
+        FtRow<CAckFileWrite>("AckFileWrite", [](auto& m) { R(m, 0, 0, 4); }),
+        FtRow<CReqFileRead>("ReqFileRead", [](auto& m) { F(m, 0, 4), m.m_offset = 2048, m.m_length = 4096; }),
+        FtRow<CAckFileRead>("AckFileRead",
                           [](auto& m) {
                               R(m, 0, 0, 4);
                               m.m_offset = 2048, m.m_data = {reinterpret_cast<const uint8_t*>("xyz"), 3};
                           }),
-        Row<CReqFileDelete>("ReqFileDelete", [](auto& m) { F(m, 3, 1); }),
-        Row<CAckFileDelete>("AckFileDelete", [](auto& m) { R(m, 1, 3, 1); }),
-        Row<CReqFileCopy>("ReqFileCopy", [](auto& m) { Two(m, 0, 1, 2, 3); }),
-        Row<CAckFileCopy>("AckFileCopy", [](auto& m) { m.m_result = 0, Two(m, 0, 1, 2, 3); }),
-        Row<CReqFileMove>("ReqFileMove", [](auto& m) { Two(m, 4, 5, 6, 7); }),
-        Row<CAckFileMove>("AckFileMove", [](auto& m) { m.m_result = 13, Two(m, 4, 5, 6, 7); }),
-        Row<CReqFileSwap>("ReqFileSwap", [](auto& m) { Two(m, 1, 1, 2, 2); }),
-        Row<CAckFileSwap>("AckFileSwap", [](auto& m) { m.m_result = 0; }),
-        Row<CReqFileRename>("ReqFileRename", [](auto& m) { F(m, 0, 9), SetText(m.m_name, "New name"); }),
-        Row<CAckFileRename>("AckFileRename", [](auto& m) { R(m, 0, 0, 9); }),
-        Row<CQryFileInfo>("QryFileInfo", [](auto& m) { F(m, 1, 5); }),
-        Row<CRpyFileInfo>("RpyFileInfo",
+        FtRow<CReqFileDelete>("ReqFileDelete", [](auto& m) { F(m, 3, 1); }),
+        FtRow<CAckFileDelete>("AckFileDelete", [](auto& m) { R(m, 1, 3, 1); }),
+        FtRow<CReqFileCopy>("ReqFileCopy", [](auto& m) { Two(m, 0, 1, 2, 3); }),
+        FtRow<CAckFileCopy>("AckFileCopy", [](auto& m) { m.m_result = 0, Two(m, 0, 1, 2, 3); }),
+        FtRow<CReqFileMove>("ReqFileMove", [](auto& m) { Two(m, 4, 5, 6, 7); }),
+        FtRow<CAckFileMove>("AckFileMove", [](auto& m) { m.m_result = 13, Two(m, 4, 5, 6, 7); }),
+        FtRow<CReqFileSwap>("ReqFileSwap", [](auto& m) { Two(m, 1, 1, 2, 2); }),
+        FtRow<CAckFileSwap>("AckFileSwap", [](auto& m) { m.m_result = 0; }),
+        FtRow<CReqFileRename>("ReqFileRename", [](auto& m) { F(m, 0, 9), SetText(m.m_name, "New name"); }),
+        FtRow<CAckFileRename>("AckFileRename", [](auto& m) { R(m, 0, 0, 9); }),
+        FtRow<CQryFileInfo>("QryFileInfo", [](auto& m) { F(m, 1, 5); }),
+        FtRow<CRpyFileInfo>("RpyFileInfo",
                           [](auto& m) {
                               R(m, 0, 1, 5);
                               m.m_size = 123456, m.m_type = Tag("ABCD"), m.m_category = 7, m.m_time = 1700000000;
                               m.m_version = 2, m.m_span = 4, m.m_status = 6, m.m_crc = 0xCAFEBABE;
                               SetText(m.m_name, "Grand Piano");
                           }),
-        Row<CQryFileIterate>("QryFileIterate", [](auto& m) { F(m, 0, -1); }),
-        Row<CRpyFileIterate>("RpyFileIterate", [](auto& m) { R(m, 1, 2, -1); }),
-        Row<CReqEraseBlock>("ReqEraseBlock", [](auto& m) { m.m_amount = 77; }),
-        Row<CAckEraseBlock>("AckEraseBlock", [](auto& m) { m.m_result = 0; }),
-        Row<CReqEraseAll>("ReqEraseAll"),
-        Row<CAckEraseAll>("AckEraseAll", [](auto& m) { m.m_result = 11; }),
-        Row<CQryEraseStatus>("QryEraseStatus"),
-        Row<CRpyEraseStatus>("RpyEraseStatus",
+        FtRow<CQryFileIterate>("QryFileIterate", [](auto& m) { F(m, 0, -1); }),
+        FtRow<CRpyFileIterate>("RpyFileIterate", [](auto& m) { R(m, 1, 2, -1); }),
+        FtRow<CReqEraseBlock>("ReqEraseBlock", [](auto& m) { m.m_amount = 77; }),
+        FtRow<CAckEraseBlock>("AckEraseBlock", [](auto& m) { m.m_result = 0; }),
+        FtRow<CReqEraseAll>("ReqEraseAll"),
+        FtRow<CAckEraseAll>("AckEraseAll", [](auto& m) { m.m_result = 11; }),
+        FtRow<CQryEraseStatus>("QryEraseStatus"),
+        FtRow<CRpyEraseStatus>("RpyEraseStatus",
                              [](auto& m) { m.m_result = 0, m.m_total = 400, m.m_done = 100, m.m_busy = 1; }),
-        Row<CQryFileGetDependency>("QryFileGetDependency", [](auto& m) { F(m, 2, 8); }),
-        Row<CRpyFileGetDependency>("RpyFileGetDependency", [](auto& m) { R(m, 0, 2, 8), SetDeps(m); }),
-        Row<CInvalidatePart>("InvalidatePart", [](auto& m) { m.m_partition = 4; }),
-        Row<CInvalidateBank>("InvalidateBank", [](auto& m) { m.m_partition = 4, m.m_bank = 1; }),
-        Row<CInvalidateFile>("InvalidateFile", [](auto& m) { m.m_partition = 4, m.m_bank = 1, m.m_location = 9; }),
-        Row<CReqInvalidateEnable>("ReqInvalidateEnable", [](auto& m) { m.m_partition = 2, m.m_enable = false; }),
-        Row<CAckInvalidateEnable>("AckInvalidateEnable", [](auto& m) { m.m_result = 0, m.m_partition = 2; }),
-        Row<CReqFileSetFocus>("ReqFileSetFocus", [](auto& m) { F(m, 1, 4); }),
-        Row<CAckFileSetFocus>("AckFileSetFocus", [](auto& m) { R(m, 0, 1, 4); }),
-        Row<CQryFileGetFocus>("QryFileGetFocus"),
-        Row<CRpyFileGetFocus>("RpyFileGetFocus", [](auto& m) { R(m, 0, 3, 12); }),
-        Row<CReqFileSetCategory>("ReqFileSetCategory", [](auto& m) { F(m, 1, 4), m.m_category = 17; }),
-        Row<CAckFileSetCategory>("AckFileSetCategory", [](auto& m) { R(m, 0, 1, 4); }),
-        Row<CReqFileSetDependency>("ReqFileSetDependency", [](auto& m) { F(m, 2, 8), SetDeps(m); }),
-        Row<CAckFileSetDependency>("AckFileSetDependency", [](auto& m) { R(m, 19, 2, 8); }),
-        Row<CReqEraseCancel>("ReqEraseCancel"),
-        Row<CAckEraseCancel>("AckEraseCancel", [](auto& m) { m.m_result = 0; }),
-        Row<CReqReset>("ReqReset"),
-        Row<CAckReset>("AckReset", [](auto& m) { m.m_result = 0; }),
-        Row<CReqFileConvert>("ReqFileConvert", [](auto& m) { F(m, 3, 3); }),
-        Row<CAckFileConvert>("AckFileConvert", [](auto& m) { R(m, 21, 3, 3); }),
-        Row<CQryContentVersion>("QryContentVersion"),
-        Row<CRpyContentVersion>("RpyContentVersion", [](auto& m) { m.m_version = 5; }),
+        FtRow<CQryFileGetDependency>("QryFileGetDependency", [](auto& m) { F(m, 2, 8); }),
+        FtRow<CRpyFileGetDependency>("RpyFileGetDependency", [](auto& m) { R(m, 0, 2, 8), SetDeps(m); }),
+        FtRow<CInvalidatePart>("InvalidatePart", [](auto& m) { m.m_partition = 4; }),
+        FtRow<CInvalidateBank>("InvalidateBank", [](auto& m) { m.m_partition = 4, m.m_bank = 1; }),
+        FtRow<CInvalidateFile>("InvalidateFile", [](auto& m) { m.m_partition = 4, m.m_bank = 1, m.m_location = 9; }),
+        FtRow<CReqInvalidateEnable>("ReqInvalidateEnable", [](auto& m) { m.m_partition = 2, m.m_enable = false; }),
+        FtRow<CAckInvalidateEnable>("AckInvalidateEnable", [](auto& m) { m.m_result = 0, m.m_partition = 2; }),
+        FtRow<CReqFileSetFocus>("ReqFileSetFocus", [](auto& m) { F(m, 1, 4); }),
+        FtRow<CAckFileSetFocus>("AckFileSetFocus", [](auto& m) { R(m, 0, 1, 4); }),
+        FtRow<CQryFileGetFocus>("QryFileGetFocus"),
+        FtRow<CRpyFileGetFocus>("RpyFileGetFocus", [](auto& m) { R(m, 0, 3, 12); }),
+        FtRow<CReqFileSetCategory>("ReqFileSetCategory", [](auto& m) { F(m, 1, 4), m.m_category = 17; }),
+        FtRow<CAckFileSetCategory>("AckFileSetCategory", [](auto& m) { R(m, 0, 1, 4); }),
+        FtRow<CReqFileSetDependency>("ReqFileSetDependency", [](auto& m) { F(m, 2, 8), SetDeps(m); }),
+        FtRow<CAckFileSetDependency>("AckFileSetDependency", [](auto& m) { R(m, 19, 2, 8); }),
+        FtRow<CReqEraseCancel>("ReqEraseCancel"),
+        FtRow<CAckEraseCancel>("AckEraseCancel", [](auto& m) { m.m_result = 0; }),
+        FtRow<CReqReset>("ReqReset"),
+        FtRow<CAckReset>("AckReset", [](auto& m) { m.m_result = 0; }),
+        FtRow<CReqFileConvert>("ReqFileConvert", [](auto& m) { F(m, 3, 3); }),
+        FtRow<CAckFileConvert>("AckFileConvert", [](auto& m) { R(m, 21, 3, 3); }),
+        FtRow<CQryContentVersion>("QryContentVersion"),
+        FtRow<CRpyContentVersion>("RpyContentVersion", [](auto& m) { m.m_version = 5; }),
     };
 }
 
