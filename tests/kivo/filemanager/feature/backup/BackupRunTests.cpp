@@ -857,13 +857,14 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path outside =
         std::filesystem::path(backup->GetBackupFolder().utf8_string()).parent_path();
-    // The folder beside is shared with other processes: only names this run could write count.
+    // The folder beside is shared with other processes (whose temporary folders have random
+    // names): only names this run could write count.
     const auto mine = [](const std::filesystem::path& path) {
         const std::string name = path.filename().string();
-        for (const char* part : {"Up", "Back", "Root", "Tone", ".vsmp"})
-            if (name.find(part) != std::string::npos)
+        for (const char* start : {"Up", "Back", "Root", "Tone"})
+            if (name.rfind(start, 0) == 0)
                 return true;
-        return name == "b" || name.rfind("b.", 0) == 0;
+        return name.find(".vsmp") != std::string::npos || name == "b" || name.rfind("b.", 0) == 0;
     };
     std::set<std::filesystem::path> besideBefore;
     for (const auto& entry : std::filesystem::directory_iterator(outside))
