@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 
 #include <wx/filename.h>
@@ -15,6 +16,7 @@
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/Folder.h"
 #include "kivo/filesystem/FreeSpace.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/zip/Windows1252Conv.h"
 
@@ -233,6 +235,14 @@ int CArchive::Extract(const wxString& destination)
 {
     wxLogNull quiet;
     m_error.clear();
+    // A path that is no archive at all (missing, a folder, a pipe) is not a damaged one.
+    const uint64_t any = std::numeric_limits<uint64_t>::max();
+    const Kivo::FileSystem::SInputFile input = Kivo::FileSystem::CheckInputFile(m_path, any);
+    if (input.result != Kivo::FileSystem::EInputFile::kOk) {
+        m_error = wxString::Format(wxS("Cannot read the archive \"%s\": %s"), wxFileName(m_path).GetFullName(),
+                                   Kivo::FileSystem::DescribeInputFile(input, any));
+        return kZipFailed;
+    }
     std::vector<SDirectoryEntry> entries;
     if (!ReadDirectory(m_path, entries))
         return Damaged(wxS("its table of contents cannot be read"));
