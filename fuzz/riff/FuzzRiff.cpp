@@ -1,4 +1,5 @@
 // Opens the input as a WAV and as an AIFF file and reads everything it offers.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,7 +19,10 @@ void ReadAll(Kivo::RIFF::CSampleForm& form, int channels, int bytesPerFrame)
         return;
     std::vector<float> f(size_t(channels) * 256);
     std::vector<int32_t> i(size_t(channels) * 256);
-    std::vector<uint8_t> raw(size_t(bytesPerFrame) * 256);
+    // Raw frames within 64 KiB: a header's block align of up to 65535 bytes would otherwise
+    // zero 16 MiB for every input, most of each run's time.
+    const int rawFrames = std::max(1, std::min(256, (64 << 10) / bytesPerFrame));
+    std::vector<uint8_t> raw(size_t(bytesPerFrame) * size_t(rawFrames));
     std::vector<uint8_t> mask(size_t(channels), 1);
     mask[0] = 0;
     while (form.ReadFloat(f.data(), 256) > 0) {
@@ -26,7 +30,7 @@ void ReadAll(Kivo::RIFF::CSampleForm& form, int channels, int bytesPerFrame)
     form.SeekFrame(0);
     form.ReadInt32(i.data(), 256);
     form.SeekFrame(1);
-    form.ReadFrames(raw.data(), 256);
+    form.ReadFrames(raw.data(), rawFrames);
     form.SeekFrame(0);
     form.ReadFloatChannels(f.data(), 256, mask.data());
     form.SeekFrame(0);

@@ -125,6 +125,8 @@ void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, in
             Dispatch(wxString::Format("Error: %s is corrupt", name), true);
         else if (cacheResult != 0)
             Dispatch(wxString::Format("Error: Failed to add %s to local cache. Error = %d", name, cacheResult), true);
+        else if (result == kResultStalled)
+            Dispatch(wxString::Format("Failed to download file %s. %s", name, DescribeTransferResult(result)), true);
         else
             Dispatch(wxString::Format("Failed to download file %s. Error = %d", name, result), true);
     } else {
@@ -165,8 +167,9 @@ int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int
         }
         OnTransferProgress(total);
     };
-    const STransferOptions options =
+    STransferOptions options =
         MakeTransferOptions(EscapeBlanks(url), m_caFile, std::getenv("SOUND_LIBRARY_DOWNLOAD_LIMIT_KB"));
+    options.stallWindowMs = m_stallWindowMs;
     return RunTransfer(options, target, hooks, &m_transferWaker, Kivo::GetClock().WallMillis(), &m_connections);
 }
 

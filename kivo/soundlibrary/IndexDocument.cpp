@@ -91,10 +91,12 @@ bool CSoundLibrary::UpdateIndex(bool force)
     if (Kivo::FileSystem::FileExists(m_indexPath))
         cacheTime = wxFileName(m_indexPath).GetModificationTime().GetTicks();
     const int64_t now = Kivo::GetClock().WallMillis() / 1000;
+    m_lastIndexResult = 0;
     if (!force && now - cacheTime <= 0)
         return false;
     // A page that is not an index (a portal's login page, say) never replaces the cache.
-    return Download(m_indexPath, GetIndexUrl(), 0, kMaxIndexBytes, &CIndexReader::IsIndexDocument) == 0;
+    m_lastIndexResult = Download(m_indexPath, GetIndexUrl(), 0, kMaxIndexBytes, &CIndexReader::IsIndexDocument);
+    return m_lastIndexResult == 0;
 }
 
 void CSoundLibrary::UpdateIndexJob(bool force)

@@ -117,6 +117,8 @@ public:
     void UpdateIndexJob(bool force);
     // Fetches the document into the cache when forced or stale; true when it did.
     bool UpdateIndex(bool force);
+    // The last index fetch's transfer result (0 also when none was needed).
+    int32_t GetLastIndexResult() const { return m_lastIndexResult; }
     SAppInfo GetApplicationInfo() const;
     SAppInfo GetInstrumentInfo(int32_t id);
     // A copy of the index records, under the lock.
@@ -143,6 +145,8 @@ public:
     static double ComputeOverallPercent(int32_t batchCount, int32_t waiting, double filePercent);
     // Tests: every write of a transfer past this many bytes fails (-1: none).
     void SetWriteFaultForTests(int64_t afterBytes) { m_failWritesAfter = afterBytes; }
+    // Tests: the stall check's window in ms.
+    void SetStallWindowForTests(int64_t millis) { m_stallWindowMs = millis; }
 
     // --- Queries ---
     static wxString FileNameFromUrl(const wxString& url);
@@ -233,6 +237,8 @@ private:
     std::atomic<uint64_t> m_jobGeneration{0};
     std::atomic<int64_t> m_currentBytes{0};
     std::atomic<int64_t> m_failWritesAfter{-1};
+    std::atomic<int64_t> m_stallWindowMs{STransferOptions().stallWindowMs};
+    std::atomic<int32_t> m_lastIndexResult{0};
     CTransferWaker m_transferWaker;
     CConnectionCache m_connections;
     std::mutex m_wakeMutex;

@@ -28,6 +28,7 @@ struct SCurl {
     VASK_CURL_ENTRY(easy_getinfo)
     VASK_CURL_ENTRY(easy_init)
     VASK_CURL_ENTRY(easy_setopt)
+    VASK_CURL_ENTRY(easy_strerror)
     VASK_CURL_ENTRY(free)
     VASK_CURL_ENTRY(global_cleanup)
     VASK_CURL_ENTRY(global_init)
@@ -65,6 +66,7 @@ struct SCurl {
         VASK_CURL_TAKE(easy_getinfo)
         VASK_CURL_TAKE(easy_init)
         VASK_CURL_TAKE(easy_setopt)
+        VASK_CURL_TAKE(easy_strerror)
         VASK_CURL_TAKE(free)
         VASK_CURL_TAKE(global_cleanup)
         VASK_CURL_TAKE(global_init)
@@ -104,8 +106,49 @@ bool CurlLoaded()
 struct SRunState {
     STransferContext context;
     const STransferHooks* hooks = nullptr;
+    const STransferOptions* options = nullptr;
     CURL* easy = nullptr;
+    int64_t windowStart = -1;  // ms on the clock seam; -1 before the first look
+    int64_t windowBytes = 0;   // total written when the window began
+    bool stalled = false;
 };
+
+// The most any answer may carry whatever it announces: the caller's bound, and the index's
+// size with its rounding and margin. 0 for none.
+int64_t FixedBound(const STransferHooks& hooks)
+{
+    int64_t bound = hooks.maxSize > 0 ? hooks.maxSize : 0;
+    if (hooks.indexSize > 0) {
+        const int64_t listed = hooks.indexSize + kSizeSlack + kSizeMargin;
+        bound = bound > 0 ? std::min(bound, listed) : listed;
+    }
+    return bound;
+}
+
+// True once a whole window passed with fewer bytes than the floor allows.
+bool CheckStall(SRunState& state)
+{
+    const STransferOptions& o = *state.options;
+    if (o.stallWindowMs <= 0 || o.stallFloor <= 0)
+        return false;
+    const int64_t now = Kivo::GetClock().MonotonicMillis();
+    if (state.windowStart < 0) {
+        state.windowStart = now;
+        state.windowBytes = state.context.total;
+        return false;
+    }
+    const int64_t elapsed = now - state.windowStart;
+    if (elapsed < o.stallWindowMs)
+        return false;
+    const int64_t received = state.context.total - state.windowBytes;
+    if (received * 1000 < o.stallFloor * elapsed) {
+        state.stalled = true;
+        return true;
+    }
+    state.windowStart = now;
+    state.windowBytes = state.context.total;
+    return false;
+}
 
 bool IsRedirectStatus(long code)
 {
@@ -115,15 +158,12 @@ bool IsRedirectStatus(long code)
 // The most bytes the answer being received may carry.
 int64_t BodyBound(const SRunState& state)
 {
-    int64_t bound = std::numeric_limits<int64_t>::max();
-    if (state.hooks->maxSize > 0)
-        bound = state.hooks->maxSize;
+    const int64_t fixed = FixedBound(*state.hooks);
+    int64_t bound = fixed > 0 ? fixed : std::numeric_limits<int64_t>::max();
     curl_off_t announced = -1;
     Curl().easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced < 0) {
-        const int64_t index = state.hooks->indexSize;
-        bound = std::min(bound, index > 0 ? index + kSizeSlack : kMaxUnlistedBody);
-    }
+    if (announced < 0 && state.hooks->indexSize <= 0)
+        bound = std::min(bound, kMaxUnlistedBody);
     return bound;
 }
 
@@ -160,7 +200,9 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* state = static_cast<SRunState*>(user);
-    return state->hooks->cancelled && state->hooks->cancelled() ? 1 : 0;
+    if (state->hooks->cancelled && state->hooks->cancelled())
+        return 1;
+    return CheckStall(*state) ? 1 : 0;
 }
 
 void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
@@ -187,6 +229,9 @@ void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
     Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+    // An announced length past the bound is refused on the headers, before the body comes.
+    if (const int64_t bound = FixedBound(*state.hooks); bound > 0)
+        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(bound));
 }
 
 bool IsCancelled(const STransferHooks& hooks)
@@ -250,6 +295,8 @@ int32_t Perform(CURL* easy, const STransferHooks& hooks, CTransferWaker* waker)
 // A complete 2xx answer, no shorter than its Content-Length when it sent one.
 int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
 {
+    if (state.stalled)
+        return kResultStalled;
     if (state.context.tooLarge)
         return kResultTooLarge;
     if (state.context.writeFailed)
@@ -275,7 +322,7 @@ int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRun
     std::string current = options.url;
     for (long hops = 0;; ++hops) {
         const int32_t result = Perform(easy, *state.hooks, waker);
-        if (result != CURLE_OK || state.context.tooLarge || state.context.writeFailed)
+        if (result != CURLE_OK || state.context.tooLarge || state.context.writeFailed || state.stalled)
             return result;
         long code = 0;
         Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
@@ -392,6 +439,25 @@ bool IsRedirectAllowed(const std::string& from, const std::string& to)
     return b.scheme == "https" || a.host == b.host;
 }
 
+wxString DescribeTransferResult(int32_t result)
+{
+    switch (result) {
+    case 0: return wxString();
+    case kResultStalled: return "The download stalled";
+    case kResultTooLarge: return "The server's answer is larger than allowed";
+    case kResultShortBody: return "The server sent less than it announced";
+    case kResultRejected: return "The server's answer is not what was asked for";
+    case kResultTooManyRedirects: return "The server redirected too many times";
+    case kResultWriteError: return "The file could not be written";
+    default: break;
+    }
+    if (result >= 100 && result <= 599)
+        return wxString::Format("The server answered %d", result);
+    if (CurlLoaded())
+        return wxString::FromUTF8(Curl().easy_strerror(CURLcode(result)));
+    return wxString::Format("Transfer error %d", result);
+}
+
 wxString EscapeBlanks(const wxString& url)
 {
     wxString address = url;
@@ -419,6 +485,7 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
     const wxString temporary = target + ".tmp";
     SRunState state;
     state.hooks = &hooks;
+    state.options = &options;
     state.context.failWritesAfter = hooks.failWritesAfter;
     state.context.file = std::fopen(temporary.fn_str(), "wb");
     if (!state.context.file)

@@ -58,6 +58,10 @@ struct STransferOptions {
     int64_t maxRecvSpeed = 0;  // bytes per second; 0 no cap
     std::string protocols = "http,https";
     long bufferSize = 256 * 1024;  // bytes received and written at a time, at most
+    // Fewer than stallFloor bytes a second over a whole window of stallWindowMs (measured on
+    // the clock seam) ends the transfer as stalled; a window of 0 never does.
+    int64_t stallFloor = 1024;
+    int64_t stallWindowMs = 30000;
 };
 
 // Blanks of the address become "%20".
@@ -94,8 +98,9 @@ struct STransferHooks {
     std::function<void(int64_t total, int64_t elapsed)> onChunk;
     // Polled between chunks and while waiting; true ends the transfer as failed.
     std::function<bool()> cancelled;
-    // The index's size of the file, 0 when unknown: a body without a Content-Length may
-    // exceed it by the index's rounding (kSizeSlack) at most. Never a lower bound.
+    // The index's size of the file, 0 when unknown: a body, announced or not, may exceed it
+    // by the index's rounding and a margin (kSizeSlack + kSizeMargin) at most; an announced
+    // one past that is refused before its first byte. Never a lower bound.
     int64_t indexSize = 0;
     // Any body, announced or not, larger than this is refused; 0 for no bound of its own.
     int64_t maxSize = 0;
@@ -113,15 +118,22 @@ inline constexpr int32_t kResultBadName = 3;  // CURLE_URL_MALFORMAT
 inline constexpr int32_t kResultTooLarge = 63;  // CURLE_FILESIZE_EXCEEDED
 inline constexpr int32_t kResultTooManyRedirects = 47;  // CURLE_TOO_MANY_REDIRECTS
 inline constexpr int32_t kResultRedirectRefused = 1;  // CURLE_UNSUPPORTED_PROTOCOL
+inline constexpr int32_t kResultStalled = 1000;  // under the rate floor for a whole window
 
 // The index gives sizes in whole kilobytes, rounded.
 inline constexpr int64_t kSizeSlack = 1024;
+// Allowed beyond the rounding: a file may change a little before the index does.
+inline constexpr int64_t kSizeMargin = 4096;
 // A body without a Content-Length and without an index size is refused past this.
 inline constexpr int64_t kMaxUnlistedBody = int64_t(2) << 30;
 
 // Whether a redirect from one absolute address to another may be followed: http or https
 // only, never from https to http, and to another host only over https.
 bool IsRedirectAllowed(const std::string& from, const std::string& to);
+
+// The reason behind a RunTransfer result, for a person ("The download stalled", "The server
+// answered 404 Not Found", libcurl's own text); empty for 0.
+wxString DescribeTransferResult(int32_t result);
 
 // 0 when target now holds the complete body of a 2xx answer; otherwise libcurl's result
 // code, or the HTTP status of an answer outside 2xx, or one of the codes above.

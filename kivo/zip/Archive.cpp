@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 
 #include <wx/filename.h>
@@ -13,12 +15,19 @@
 
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/FreeSpace.h"
+#include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/zip/Windows1252Conv.h"
 
 namespace Kivo::Zip {
 
 namespace {
+
+wxString Size(uint64_t bytes)
+{
+    return wxFileName::GetHumanReadableSize(wxULongLong(bytes), wxS("0 B"), 1, wxSIZE_CONV_IEC);
+}
 
 // Progress of done out of total bytes; a total of 0 reports 100.
 double Percent(uint64_t done, uint64_t total)
@@ -100,16 +109,22 @@ public:
             return kZipOk;
         char probe;
         m_in.Read(&probe, 1);
-        if (m_in.LastRead() != 0)
+        if (m_in.LastRead() != 0) {
+            m_pastEnd = true;
             return kZipFailed;
+        }
         const wxStreamError error = m_in.GetLastError();
         return (error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF) ? kZipOk : kZipFailed;
     }
+
+    // The entry gave more than its declared size.
+    bool PastEnd() const { return m_pastEnd; }
 
 private:
     wxInputStream& m_in;
     wxOutputStream& m_out;
     std::vector<char>& m_buffer;
+    bool m_pastEnd = false;
 };
 
 }  // namespace
@@ -210,21 +225,68 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
     return target.Commit() ? kZipOk : kZipFailed;
 }
 
+int CArchive::Damaged(const wxString& reason)
+{
+    m_error = wxString::Format(wxS("The archive \"%s\" is damaged: %s"), wxFileName(m_path).GetFullName(), reason);
+    return kZipFailed;
+}
+
 int CArchive::Extract(const wxString& destination)
 {
     wxLogNull quiet;
+    m_error.clear();
+    // A path that is no archive at all (missing, a folder, a pipe) is not a damaged one.
+    const uint64_t any = std::numeric_limits<uint64_t>::max();
+    const Kivo::FileSystem::SInputFile input = Kivo::FileSystem::CheckInputFile(m_path, any);
+    if (input.result != Kivo::FileSystem::EInputFile::kOk) {
+        m_error = wxString::Format(wxS("Cannot read the archive \"%s\": %s"), wxFileName(m_path).GetFullName(),
+                                   Kivo::FileSystem::DescribeInputFile(input, any));
+        return kZipFailed;
+    }
     std::vector<SDirectoryEntry> entries;
     if (!ReadDirectory(m_path, entries))
-        return kZipFailed;
+        return Damaged(wxS("its table of contents cannot be read"));
     uint64_t total = 0;
-    for (const SDirectoryEntry& entry : entries) {
-        if (entry.IsSymbolicLink() || !IsSafeEntryName(entry.m_name) || entry.m_size >= kMaxEntrySize)
-            return kZipFailed;
-        total += entry.m_size;
-        if (!HasNoLinkOnTheWay(destination, entry.m_name))
-            return kZipFailed;
-    }
+    if (JudgeEntries(destination, entries, total) != kZipOk)
+        return kZipFailed;
     return ExtractChecked(destination, entries, total);
+}
+
+int CArchive::JudgeEntries(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
+                           uint64_t& total)
+{
+    total = 0;
+    for (const SDirectoryEntry& entry : entries) {
+        if (entry.IsSymbolicLink())
+            return Damaged(wxString::Format(wxS("the entry \"%s\" is a symbolic link"), entry.m_name));
+        if (!IsSafeEntryName(entry.m_name) || !HasNoLinkOnTheWay(destination, entry.m_name))
+            return Damaged(wxString::Format(wxS("the entry \"%s\" leads out of the target folder"), entry.m_name));
+        if (entry.m_size >= kMaxEntrySize)
+            return Damaged(wxString::Format(wxS("the entry \"%s\" declares %s, 2 GiB or more"), entry.m_name,
+                                            Size(entry.m_size)));
+        total += entry.m_size;  // at most 65535 entries below 2 GiB: no overflow
+    }
+    // Every entry owns the bytes from its local header to the end of its data; an entry
+    // whose data another one also claims would unpack the same bytes twice.
+    std::vector<const SDirectoryEntry*> byOffset;
+    for (const SDirectoryEntry& entry : entries)
+        byOffset.push_back(&entry);
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+              [](const SDirectoryEntry* a, const SDirectoryEntry* b) { return a->m_localOffset < b->m_localOffset; });
+    for (size_t i = 1; i < byOffset.size(); ++i) {
+        const SDirectoryEntry& before = *byOffset[i - 1];
+        if (before.m_dataOffset + before.m_compressedSize > byOffset[i]->m_localOffset)
+            return Damaged(wxString::Format(wxS("the entries \"%s\" and \"%s\" share the same data"), before.m_name,
+                                            byOffset[i]->m_name));
+    }
+    if (total > kMaxTotalSize)
+        return Damaged(wxString::Format(wxS("its entries declare %s, more than the %s an archive may hold"), Size(total),
+                                        Size(kMaxTotalSize)));
+    uint64_t room = 0;
+    if (Kivo::FileSystem::GetFreeSpace().GetFreeBytes(destination, room) && total > room)
+        return Damaged(wxString::Format(wxS("its entries declare %s, more than the %s free on the target"), Size(total),
+                                        Size(room)));
+    return kZipOk;
 }
 
 int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
@@ -251,12 +313,16 @@ int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDir
         std::unique_ptr<wxOutputStream> out = OpenEntryOutput(path);
         if (!out || !out->IsOk())
             return kZipFailed;
-        int result = CEntryCopy(zip, *out, buffer).Run(listed.m_size, before, total, *m_listener, true);
+        CEntryCopy copy(zip, *out, buffer);
+        int result = copy.Run(listed.m_size, before, total, *m_listener, true);
         if (!out->Close() && result == kZipOk)
             result = kZipFailed;
         out.reset();
         if (result != kZipOk) {
             ::unlink(path.fn_str());
+            if (copy.PastEnd())
+                return Damaged(wxString::Format(wxS("the entry \"%s\" unpacks to more than its declared %s"),
+                                                listed.m_name, Size(listed.m_size)));
             return result;
         }
         wxDateTime time = entry->GetDateTime();

@@ -39,6 +39,8 @@ class CArchive {
 public:
     // Entries of this size or more are refused when unpacking.
     static constexpr uint64_t kMaxEntrySize = uint64_t(1) << 31;
+    // An archive whose entries declare more than this in all is refused, whatever the room.
+    static constexpr uint64_t kMaxTotalSize = uint64_t(8) << 30;
     static constexpr size_t kBufferSize = 65536;
 
     CArchive(const wxString& path, IZip& listener) : m_path(path), m_listener(&listener) {}
@@ -52,9 +54,14 @@ public:
     int Create(const std::vector<wxString>& files, const wxString& base);
     // Unpacks every file entry below destination (created with its parents). 1 without
     // writing anything when an entry name could leave the destination, an entry is a
-    // symbolic link or 2 GiB or more, or a name's folder is a link. A file whose write
-    // fails or is cancelled is removed. 0, 1 failure, 2 cancelled.
+    // symbolic link or 2 GiB or more, a name's folder is a link, two entries' data overlap,
+    // or the declared sizes add up to more than kMaxTotalSize or the room free below
+    // destination. An entry that inflates past its declared size is stopped there. A file
+    // whose write fails or is cancelled is removed. 0, 1 failure, 2 cancelled.
     int Extract(const wxString& destination);
+    // Why the last Extract failed, for the user ("The archive "…" is damaged: …" when a rule
+    // refused it); empty after success or cancel.
+    const wxString& GetError() const { return m_error; }
 
     // Stores the one-byte field for the time in both the local and the central extra.
     static bool SetTimeFlag(wxZipEntry& entry, const wxDateTime& modification);
@@ -72,9 +79,14 @@ protected:
 private:
     int ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
                        uint64_t total);
+    // Applies the rules above to the whole directory: 0, or 1 with m_error set.
+    int JudgeEntries(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
+                      uint64_t& total);
+    int Damaged(const wxString& reason);
 
     wxString m_path;
     IZip* m_listener;  // not owned
+    wxString m_error;
 };
 
 // Whether the one-byte field says the time lost an odd second: exactly one byte "1".

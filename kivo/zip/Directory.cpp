@@ -148,6 +148,8 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         if (compressed == 0xFFFFFFFF || size == 0xFFFFFFFF || localOffset == 0xFFFFFFFF)
             return false;  // zip64: past what the instrument files need
         e.m_size = size;
+        e.m_compressedSize = compressed;
+        e.m_localOffset = localOffset;
         const size_t total = kCentralSize + nameLen + extraLen + commentLen;
         if (pos + total > cd.size())
             return false;
@@ -166,6 +168,9 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         if (localExtraLen && !ReadAt(f, localExtraAt, e.m_localExtra.data(), localExtraLen))
             return false;
         e.m_hasLocalExtra = true;
+        e.m_dataOffset = localExtraAt + localExtraLen;
+        if (e.m_dataOffset + e.m_compressedSize > cdOffset)
+            return false;  // data runs into the central directory or past the file
         entries.push_back(std::move(e));
         pos += total;
     }

@@ -20,6 +20,9 @@ struct SDirectoryEntry {
     uint16_t m_dosDate = 0;     // years since 1980, month, day
     uint32_t m_externalAttributes = 0;
     uint64_t m_size = 0;        // uncompressed
+    uint64_t m_compressedSize = 0;
+    uint64_t m_localOffset = 0; // of the local header
+    uint64_t m_dataOffset = 0;  // first byte after the local header, name and extra
     std::string m_centralExtra;
     std::string m_localExtra;
     bool m_hasLocalExtra = false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace VaskTest {
@@ -216,6 +217,15 @@ bool CLocalHttpServer::Answer(int fd, const std::string& target)
         break;
     case SRoute::kEarlyClose:
         SendAll(fd, route.body.substr(0, half));
+        break;
+    case SRoute::kTrickle:
+        for (size_t at = 0; at < route.body.size(); ++at) {
+            if (!SendAll(fd, route.body.substr(at, 1)))
+                break;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(route.trickleMillis), [&] { return m_stopping; }))
+                break;
+        }
         break;
     }
     return false;

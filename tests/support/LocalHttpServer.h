@@ -1,8 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the transfer tests: one request per connection
 // (or, when kept alive, as many as the client sends), answered from a table of routes. Routes can drip (half the body, then wait for Release),
-// stall (half the body, then nothing until the server stops), close early or redirect. Everything it is
-// asked is recorded.
+// stall (half the body, then nothing until the server stops), trickle (one byte at a time, a pause
+// between them), close early or redirect. Everything it is asked is recorded.
 
 #include <condition_variable>
 #include <cstdint>
@@ -15,7 +15,7 @@
 namespace VaskTest {
 
 struct SRoute {
-    enum EKind { kBody, kDrip, kStall, kEarlyClose };
+    enum EKind { kBody, kDrip, kStall, kEarlyClose, kTrickle };
     int status = 200;
     std::string body;
     std::vector<std::string> headers;  // "Name: value"
@@ -27,6 +27,8 @@ struct SRoute {
     // Whole answers only: when above the body's size, the body is followed by filler up to
     // this many bytes, made as it is sent.
     int64_t generatedSize = 0;
+    // kTrickle: the pause after each byte.
+    int trickleMillis = 100;
 };
 
 inline SRoute Answer(int status, std::string body, std::vector<std::string> headers = {})

@@ -111,6 +111,11 @@ int LibraryIndex(const VaskTool::Args& args)
     }
     for (const wxString& text : prompt.texts)
         std::printf("error %s\n", Utf8(text).c_str());
+    if (const int32_t result = engine.GetLastIndexResult(); result != 0) {
+        std::fprintf(stderr, "vask-tool library index: %s: %s\n", Utf8(engine.GetIndexUrl()).c_str(),
+                     Utf8(Kivo::SoundLibrary::DescribeTransferResult(result)).c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -54,7 +54,9 @@ int Extract(const VaskTool::Args& args)
     SQuietListener listener;
     Kivo::Zip::CArchive archive(W(args[0]), listener);
     const int result = archive.Extract(W(args[1]));
-    if (result == 1)
+    if (!archive.GetError().empty())
+        std::fprintf(stderr, "zip extract: %s\n", archive.GetError().utf8_str().data());
+    else if (result == 1)
         VaskTool::ReportUnreadable("zip extract", args[0], kMaxArchive);
     std::printf("%s\n", ResultText(result));
     return result;

@@ -592,6 +592,7 @@ void CQueueExecutor::RunEnd()
     CQueue* queue = m_state.m_queue.get();
     if (!queue)
         return;
+    m_placed.clear();
     // A failed step is still current. After a failed Begin or End the partition's bracket
     // is in doubt: it is read again.
     const CEntry* failed = m_state.m_current.get();

@@ -5,6 +5,7 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <map>
 
 #include <wx/string.h>
 
@@ -115,6 +116,9 @@ private:
     CFile m_cacheRecord;
     wxString m_cacheTarget;
     bool m_cacheCopying = false;  // from the copy's start until it reports to us
+    // Where each upload of the running queue placed its file: two instrument files whose names
+    // become the same file name never overwrite one another. Emptied at the run's end.
+    std::map<wxString, SFileLocation> m_placed;
 };
 
 }  // namespace Kivo::FileManager

@@ -226,9 +226,12 @@ bool CQueueExecutor::PlaceUploadedFile(CUploadTempFile& upload, wxString& finalP
         name += "." + extension;
     const size_t separator = temp.find_last_of(wxFileName::GetPathSeparators());
     wxString path = (separator == wxString::npos ? wxString() : temp.substr(0, separator + 1)) + name;
-    if (path != temp && Kivo::FileSystem::FileExists(path) &&
-        m_state.m_partitions.Get(p).GetDescriptor().HasDuplicateNames())
-        path = Util::MakeUniquePath(path);
+    if (path != temp && Kivo::FileSystem::FileExists(path)) {
+        const auto placed = m_placed.find(path);
+        const bool otherFile = placed != m_placed.end() && !(placed->second == upload.m_location);
+        if (otherFile || m_state.m_partitions.Get(p).GetDescriptor().HasDuplicateNames())
+            path = Util::MakeUniquePath(path);
+    }
     upload.m_target->ReleaseFileHandle();
     // Flushed to the disk, renamed, and the folder flushed: a crash leaves the old file or the new.
     if (!Kivo::FileSystem::ReplaceWithFile(temp, path))
@@ -236,6 +239,7 @@ bool CQueueExecutor::PlaceUploadedFile(CUploadTempFile& upload, wxString& finalP
     // The file is the user's now: the step must not remove it when it goes.
     upload.m_target = CLocalFileRef();
     finalPath = path;
+    m_placed[path] = upload.m_location;
     if (m_state.UsesCache(p))
         m_state.m_cache->Add(CLocalFile::Create(path));
     return true;

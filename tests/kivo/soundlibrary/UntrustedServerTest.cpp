@@ -1,5 +1,5 @@
 // The engine against a server that redirects too far or the wrong way, sends more than it
-// announced, or serves an index too large to parse.
+// announced or than the index lists, stalls, or serves an index too large to parse.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -130,14 +130,17 @@ TEST_F(SoundLibraryUntrustedServer, RedirectRules)
         EXPECT_EQ(c.allowed, Kivo::SoundLibrary::IsRedirectAllowed(c.from, c.to)) << c.from << " -> " << c.to;
 }
 
-TEST_F(SoundLibraryUntrustedServer, IndexSizeBoundsOnlyBodiesWithoutALength)
+TEST_F(SoundLibraryUntrustedServer, IndexSizeBoundsEveryBodyAnnouncedOrNot)
 {
+    using Kivo::SoundLibrary::kSizeMargin;
+    using Kivo::SoundLibrary::kSizeSlack;
     // 445,376 bytes are listed as 435 kB (445,440 bytes): the index rounds, it is no lower bound.
     const std::string exact = Pattern(445376);
     SRoute unannounced = Answer(200, exact);
     unannounced.announcedLength = SRoute::kNoLength;
-    SRoute tooLong = Answer(200, Pattern(435 * 1024 + 1025));
+    SRoute tooLong = Answer(200, Pattern(435 * 1024 + kSizeSlack + kSizeMargin + 1));
     tooLong.announcedLength = SRoute::kNoLength;
+    SRoute announcedTooLong = Answer(200, Pattern(435 * 1024 + kSizeSlack + kSizeMargin + 1));
     SRoute announcedLonger = Answer(200, Pattern(600000));
     announcedLonger.announcedLength = 445376;
     SRoute announcedShort = Answer(200, Pattern(1000));
@@ -147,6 +150,7 @@ TEST_F(SoundLibraryUntrustedServer, IndexSizeBoundsOnlyBodiesWithoutALength)
     m_server.SetRoute("/long.vsmp", tooLong);
     m_server.SetRoute("/cut.vsmp", announcedLonger);
     m_server.SetRoute("/short.vsmp", announcedShort);
+    m_server.SetRoute("/longer.vsmp", announcedTooLong);
     const struct {
         const char* path;
         bool arrives;
@@ -157,6 +161,7 @@ TEST_F(SoundLibraryUntrustedServer, IndexSizeBoundsOnlyBodiesWithoutALength)
         {"/cut.vsmp", true, ""},
         {"/long.vsmp", false, "Failed to download file long.vsmp. Error = 63"},
         {"/short.vsmp", false, "Failed to download file short.vsmp. Error = 18"},
+        {"/longer.vsmp", false, "Failed to download file longer.vsmp. Error = 63"},
     };
     for (const auto& c : cases) {
         const auto target = m_dir / "sound.vsmp";
@@ -169,6 +174,55 @@ TEST_F(SoundLibraryUntrustedServer, IndexSizeBoundsOnlyBodiesWithoutALength)
             EXPECT_TRUE(m_statusBar.Has(c.failure, true)) << c.path;
         }
         EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp")) << c.path;
+    }
+}
+
+TEST_F(SoundLibraryUntrustedServer, AnnouncedBodyPastTheListedSizeIsRefusedBeforeItsFirstByte)
+{
+    // A 20 kB entry served as 300 MB.
+    SRoute huge = Answer(200, "x");
+    huge.generatedSize = int64_t(300) << 20;
+    m_server.SetRoute("/huge.vsmp", huge);
+    const auto target = m_dir / "huge.vsmp";
+    WriteText(target, "previous");
+    Kivo::SoundLibrary::STransferHooks hooks;
+    hooks.indexSize = 20 * 1024;
+    int64_t received = 0;
+    hooks.onChunk = [&](int64_t total, int64_t) { received = total; };
+    const auto options = Kivo::SoundLibrary::MakeTransferOptions(wxString(m_server.Url("/huge.vsmp")), "", nullptr);
+    EXPECT_EQ(Kivo::SoundLibrary::kResultTooLarge,
+              Kivo::SoundLibrary::RunTransfer(options, wxString::FromUTF8(target.string()), hooks, nullptr, 0));
+    EXPECT_EQ(0, received);
+    EXPECT_EQ("previous", ReadText(target));
+    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+}
+
+TEST_F(SoundLibraryUntrustedServer, ATransferUnderTheRateFloorForAWholeWindowStalls)
+{
+    // One byte every 50 ms (20 bytes a second), and half a body then nothing.
+    SRoute trickle;
+    trickle.kind = SRoute::kTrickle;
+    trickle.body = Pattern(2000);
+    trickle.trickleMillis = 50;
+    SRoute stall;
+    stall.kind = SRoute::kStall;
+    stall.body = Pattern(2000);
+    m_server.SetRoute("/trickle.vsmp", trickle);
+    m_server.SetRoute("/stall.vsmp", stall);
+    m_server.SetRoute("/fine.vsmp", Answer(200, Pattern(300000)));
+    m_engine->SetStallWindowForTests(400);
+    for (const char* name : {"trickle.vsmp", "stall.vsmp", "fine.vsmp"}) {
+        SCOPED_TRACE(name);
+        const auto target = m_dir / "sound.vsmp";
+        WriteText(target, "previous");
+        FetchListed(target, m_server.Url(std::string("/") + name), 300);
+        if (std::string(name) == "fine.vsmp") {
+            EXPECT_EQ(Pattern(300000), ReadText(target));
+        } else {
+            EXPECT_TRUE(m_statusBar.Has("Failed to download file " + std::string(name) + ". The download stalled", true));
+            EXPECT_EQ("previous", ReadText(target));
+        }
+        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
     }
 }
 

@@ -3,6 +3,7 @@
 import functools
 import http.server
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -63,6 +64,20 @@ def main():
         code, out = run("get", base + "missing.vpno", os.path.join(root, "missing.vpno"), env=env)
         if out.strip() != "result 404" or os.path.exists(os.path.join(root, "missing.vpno.tmp")):
             failures.append("get 404: %r" % out)
+
+        # An index that cannot be had: a non-zero exit with the reason.
+        with open(os.path.join(www, "huge.xml"), "wb") as f:
+            f.truncate((64 << 20) + 1)
+        closed = socket.socket()
+        closed.bind(("127.0.0.1", 0))
+        nobody = "http://127.0.0.1:%d/ostrel_sound_libraries.xml" % closed.getsockname()[1]
+        closed.close()
+        for url, reason in [(nobody, "Couldn't connect to server"),
+                            (base + "absent.xml", "The server answered 404"),
+                            (base + "huge.xml", "larger than allowed")]:
+            done = subprocess.run([TOOL, "library", "index", url], capture_output=True, text=True, timeout=60)
+            if done.returncode == 0 or reason not in done.stderr:
+                failures.append("index %s: exit %d %r" % (url, done.returncode, done.stderr))
 
         index_path = os.path.join(DATA, "index.xml")
         for args, want in [(("12", "Strings_A"), 'code 0 name "Strings_A"'),

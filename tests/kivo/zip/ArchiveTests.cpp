@@ -7,12 +7,17 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
+#include <wx/zstream.h>
 
+#include "kivo/app/Services.h"
+#include "kivo/filesystem/FreeSpace.h"
 #include "kivo/zip/Archive.h"
 #include "kivo/zip/Directory.h"
 #include "tests/kivo/zip/RawZip.h"
@@ -434,6 +439,133 @@ TEST_F(ZipArchive, EntryTimeAddsTheOddSecond)
     EXPECT_EQ('0', entry.GetExtra()[0]);
     EXPECT_EQ('0', entry.GetLocalExtra()[0]);
     EXPECT_EQ(wxDateTime(15, wxDateTime::Jun, 2020, 10, 20, 30), CArchive::GetEntryTime(entry));
+}
+
+// ---- Archives that lie about their contents ----
+
+class CFakeFreeSpace : public Kivo::FileSystem::IFreeSpace {
+public:
+    uint64_t bytes = uint64_t(1) << 40;
+    bool GetFreeBytes(const wxString&, uint64_t& free) override
+    {
+        free = bytes;
+        return true;
+    }
+};
+
+// Raw deflate of data, as a zip entry stores it.
+std::string Deflate(const std::string& data)
+{
+    wxMemoryOutputStream memory;
+    {
+        wxZlibOutputStream zlib(memory, 9, wxZLIB_NO_HEADER);
+        zlib.Write(data.data(), data.size());
+        zlib.Close();
+    }
+    std::string out(memory.GetSize(), '\0');
+    memory.CopyTo(out.data(), out.size());
+    return out;
+}
+
+// The peak resident memory since the last ResetPeakMemory, in bytes.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+uint64_t PeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+uint64_t BytesBelow(const fs::path& root)
+{
+    uint64_t total = 0;
+    if (fs::exists(root))
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file())
+                total += e.file_size();
+    return total;
+}
+
+TEST_F(ZipArchive, RefusesArchivesThatLieAboutTheirSizeBeforeTheDiskFills)
+{
+    using ZipTest::SRawEntry;
+    constexpr uint64_t kMiB = 1 << 20;
+    // One deflate stream of 64 MiB of zeros (some 64 KiB stored).
+    const std::string zeros(64 * kMiB, '\0');
+    SRawEntry stream{"0.bin", Deflate(zeros), "0"};
+    stream.method = 8;
+    stream.size = int64_t(zeros.size());
+    stream.crc = ZipTest::Crc32(zeros);
+    // 64 central entries over that one stream: 4 GiB from one small archive.
+    std::vector<SRawEntry> overlapping{stream};
+    for (int i = 1; i < 64; ++i) {
+        SRawEntry again = stream;
+        again.name = std::to_string(i) + ".bin";
+        again.sameDataAs = 0;
+        overlapping.push_back(again);
+    }
+    // Entries each declaring just under 2 GiB whose data is a few bytes.
+    std::vector<SRawEntry> declared;
+    for (int i = 0; i < 5; ++i) {
+        SRawEntry e{"big" + std::to_string(i), "x", "0"};
+        e.size = int64_t(CArchive::kMaxEntrySize - 1);
+        declared.push_back(e);
+    }
+    // An entry declaring 1000 bytes that inflates to the whole 64 MiB.
+    SRawEntry inflating = stream;
+    inflating.name = "small.bin";
+    inflating.size = 1000;
+    // Honest, but 2 MiB where the target has 1 MiB free.
+    const SRawEntry honest{"honest.bin", std::string(2 * kMiB, 'h'), "0"};
+
+    struct SCase {
+        const char* name;
+        std::vector<SRawEntry> entries;
+        uint64_t free;
+        std::string error;
+    };
+    const SCase cases[] = {
+        {"overlap", overlapping, uint64_t(1) << 40,
+         "The archive \"a.zip\" is damaged: the entries \"0.bin\" and \"1.bin\" share the same data"},
+        {"declared", declared, uint64_t(1) << 40,
+         "The archive \"a.zip\" is damaged: its entries declare 10.0 GiB, more than the 8.0 GiB an archive may hold"},
+        {"room", {honest}, kMiB,
+         "The archive \"a.zip\" is damaged: its entries declare 2.0 MiB, more than the 1.0 MiB free on the target"},
+        {"inflating", {{"first.bin", "f", "0"}, inflating}, uint64_t(1) << 40,
+         "The archive \"a.zip\" is damaged: the entry \"small.bin\" unpacks to more than its declared 1000 B"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_out);
+        VaskTest::WriteText(m_zip, ZipTest::BuildZip(c.entries));
+        ASSERT_LT(fs::file_size(m_zip), 1 * kMiB + 2 * kMiB);
+        CFakeFreeSpace space;
+        space.bytes = c.free;
+        Kivo::TScopedService<Kivo::FileSystem::IFreeSpace> guard(space);
+        SRecorder listener;
+        CArchive archive(Wx(m_zip), listener);
+        ResetPeakMemory();
+        const uint64_t before = PeakMemory();
+        EXPECT_EQ(1, archive.Extract(Wx(m_out)));
+        EXPECT_EQ(c.error, archive.GetError().utf8_string());
+        // Nothing of the refused entry stays, and unpacking held no more than its buffers.
+        EXPECT_LE(BytesBelow(m_out), 1u);
+        EXPECT_FALSE(fs::exists(m_out / "small.bin"));
+        EXPECT_LT(PeakMemory(), before + 16 * kMiB);
+    }
+    // With room, the honest archive unpacks; the error is gone.
+    CFakeFreeSpace space;
+    space.bytes = 3 * kMiB;
+    Kivo::TScopedService<Kivo::FileSystem::IFreeSpace> guard(space);
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip({honest}));
+    SRecorder listener;
+    CArchive archive(Wx(m_zip), listener);
+    EXPECT_EQ(0, archive.Extract(Wx(m_out)));
+    EXPECT_EQ("", archive.GetError());
+    EXPECT_EQ(2 * kMiB, fs::file_size(m_out / "honest.bin"));
 }
 
 }  // namespace

@@ -341,8 +341,11 @@ int32_t CBackup::OnProgress(int32_t partition, int32_t command, const SQueueProg
 
 void CBackup::OnCompleted(const SCommandResult& result)
 {
-    if (result.m_kind == 0)
+    if (result.m_kind == 0) {
+        if (m_state == kBackingUp && result.m_command == kCmdUpload && !result.m_details.empty())
+            m_written.insert(result.m_details);
         return;
+    }
     const bool syncing = m_state == kSyncBackup || m_state == kSyncRestore;
     const bool running = m_state == kBackingUp || m_state == kRestoring;
     if ((syncing && result.m_command == kCmdRefresh) || running) {
@@ -377,6 +380,12 @@ void CBackup::Continue()
             m_result = PerformBackup();
             if (m_result != 0)
                 Finish();
+        } else if (m_written.size() < m_asked) {
+            // Two files written to one name, or a step that ended without its file.
+            Status(wxString::Format("Backup not completed: %zu of %zu files were written.", m_written.size(),
+                                    m_asked));
+            m_result = kBackupLocalFileError;
+            Finish();
         } else {
             const int32_t result = WriteArchive();
             m_result = result;
@@ -430,7 +439,7 @@ int32_t CBackup::PerformBackup()
             return result;
         }
         if (result != 0) {
-            Status("Backup failed: Archive extraction error");
+            Status("Backup failed: " + ExtractFailureText());
             return result;
         }
     }
@@ -449,6 +458,8 @@ int32_t CBackup::PerformBackup()
     }
     GetStepProgress().NextStep();
     ResetError();
+    m_asked = list.size();
+    m_written.clear();
     Status("Backing up...");
     const int32_t code = m_command->Upload(list, 1, m_backupFolder.GetPath());
     if (code != 0) {
@@ -606,10 +617,16 @@ void CBackup::Finish()
 
 // ---- Restore ----
 
+wxString CBackup::ExtractFailureText() const
+{
+    return m_extractError.empty() ? wxString("Archive extraction error") : m_extractError;
+}
+
 int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& folder)
 {
     Kivo::Zip::CArchive archive(archivePath, *this);
     const int32_t extracted = MapZipResult(archive.Extract(folder));
+    m_extractError = archive.GetError();
     if (extracted != 0)
         return extracted;
     m_contentVersion = 0;
@@ -654,7 +671,7 @@ int32_t CBackup::RunRestore()
         return extracted;
     }
     if (extracted != 0) {
-        Status("Restore failed: Archive extraction error");
+        Status("Restore failed: " + ExtractFailureText());
         return extracted;
     }
     if (ShowBackupContents(m_archivePath, m_backupFolder.GetPath()) != wxID_OK) {

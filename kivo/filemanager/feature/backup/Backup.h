@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -82,6 +83,8 @@ private:
     wxString PartitionName(int32_t partition);
     wxString PartitionFolder(int32_t partition);
     wxString ResultText(int32_t code);
+    // The unpacking's own reason when it gave one, else a general text.
+    wxString ExtractFailureText() const;
 
     int32_t m_state = kIdle;
     Kivo::FileSystem::CTempFolder m_backupFolder{0};
@@ -91,6 +94,9 @@ private:
     bool m_update = false;
     Kivo::ProtocolManager::SFeatureConfig m_config;
     wxString m_errorText;
+    wxString m_extractError;  // why the last ExtractArchive's unpacking failed
+    size_t m_asked = 0;             // files the backup's upload asked for
+    std::set<wxString> m_written;   // distinct local files its steps completed
     int32_t m_contentVersion = 0;
     int32_t m_result = kBackupSuccess;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;

@@ -198,6 +198,7 @@ void CBundle::Progress(double percent)
 void CBundle::Begin(const CLocalFileRef& bundle, int32_t mode, const SFileLocation& location)
 {
     Reset();
+    m_leftOut.clear();
     m_mode = mode;
     m_target = location;
     m_bundleFile = bundle;
@@ -278,9 +279,11 @@ int32_t CBundle::UnpackAndLoad(const CLocalFileRef& bundle, bool update)
     m_handler->EnableCancel(this, true);
     const wxString folder = m_workFolder.GetPath();
     int extracted = 0;
+    wxString reason;
     {
         Kivo::Zip::CArchive archive(bundle->GetFullPath(), *this);
         extracted = archive.Extract(folder);
+        reason = archive.GetError();
     }
     m_handler->EnableCancel(this, false);
     if (extracted == 2) {
@@ -290,7 +293,7 @@ int32_t CBundle::UnpackAndLoad(const CLocalFileRef& bundle, bool update)
     }
     if (extracted != 0) {
         const wxString text = "Unable to extract program bundle " + bundle->GetFullPath();
-        Fail(text, text);
+        Fail(text, reason.empty() ? text : reason);
         return kArchiveError;
     }
     const wxString metaPath = JoinPath(folder, "meta.xml");
@@ -426,11 +429,29 @@ void CBundle::OnCompleted(const SCommandResult& result)
 void CBundle::OnProtocolManagerReady()
 {
     switch (m_state) {
-    case kDownloadComplete: Finish("Bundle downloaded successfully."); break;
+    case kDownloadComplete: FinishDownload(); break;
     case kUploadCancelled: Finish("Bundle upload cancelled."); break;
     case kDownloadCancelled: Finish("Bundle download cancelled."); break;
     default: break;
     }
+}
+
+void CBundle::FinishDownload()
+{
+    if (m_leftOut.empty()) {
+        Finish("Bundle downloaded successfully.");
+        return;
+    }
+    // Installed what was complete; the files neither the bundle nor the library holds are named.
+    wxString names;
+    for (const wxString& name : m_leftOut)
+        names << (names.empty() ? "" : ", ") << name;
+    const size_t count = m_leftOut.size();
+    const wxString text = wxString::Format("Bundle downloaded, but %zu file%s the bundle lacks %s left out: %s", count,
+                                           count == 1 ? "" : "s", count == 1 ? "was" : "were", names);
+    m_leftOut.clear();
+    Finish(text);
+    m_handler->ShowError(this, text, "Bundle Download Incomplete");
 }
 
 int CBundle::OnZipProgress(double percent)
@@ -1155,6 +1176,8 @@ int32_t CBundle::PlanEntry(SBundleEntry* entry, int32_t bank, std::vector<SDownl
                     : -1;
         if (!url.empty() && partition != -1)
             m_libraryRestores[partition].insert(url);
+        else
+            m_leftOut.insert(file.GetFullName());
         return kSuccess;
     }
     if (r == kUpToDate) {

@@ -122,6 +122,8 @@ private:
     void Fail(const wxString& text, const wxString& details);
     void FailWithCommandError(const wxString& text);
     void Finish(const wxString& text);
+    // The download's ending: success, or what was installed and which files were left out.
+    void FinishDownload();
     void SetBundleName();
     void Status(const wxString& text);
     void Progress(double percent);
@@ -174,6 +176,7 @@ private:
     Kivo::FileSystem::CTempFolder m_workFolder{0};
     std::unique_ptr<Util::CRestore> m_restore;
     std::map<int32_t, std::set<wxString>> m_libraryRestores;
+    std::set<wxString> m_leftOut;  // files a download's bundle lacks and no library offers
     bool m_isConverted = false;
     int32_t m_conversionCount = 0;
     int32_t m_issueCount = 0;

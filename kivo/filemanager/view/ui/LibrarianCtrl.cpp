@@ -1311,12 +1311,15 @@ int CLibrarianCtrl::Unzip(Kivo::FileManager::CLocalFileCollection& files)
     SetStatusText("Unzipping...");
     auto folder = std::make_unique<Kivo::FileSystem::CTempFolder>(0);
     int result = Kivo::Zip::kZipFailed;
+    wxString reason = "Archive extraction error";
     if (files.GetCount() > 0 && folder->Create() == 0) {
         Kivo::Zip::CArchive archive(files.At(0)->GetFullPath(), *this);
         result = archive.Extract(folder->GetPath());
+        if (!archive.GetError().empty())
+            reason = archive.GetError();
     }
     if (result != Kivo::Zip::kZipOk) {
-        SetStatusText("Unzip failed: Archive extraction error");
+        SetStatusText("Unzip failed: " + reason);
         return result == Kivo::Zip::kZipCancelled ? Kivo::Zip::kZipCancelled : Kivo::Zip::kZipFailed;
     }
     SetStatusText(wxString());

@@ -18,6 +18,7 @@
 #include "kivo/filestream/MetaData.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
+#include "tests/kivo/zip/RawZip.h"
 #include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -515,8 +516,10 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
          },
          "Restore failed: ", "Restore Failed", true, 6},
         {"a name leaving the folder",
-         [](const std::string& name, std::vector<uint8_t>&) { (void)name; }, "Restore failed: Archive extraction error",
+         [](const std::string& name, std::vector<uint8_t>&) { (void)name; }, "Restore failed: The archive \"Broken.",
          "", false, 7},
+        {"entries sharing their data", [](const std::string&, std::vector<uint8_t>&) {},
+         "Restore failed: The archive \"Broken.", "", false, 7},
         {"format version 2",
          [](const std::string& name, std::vector<uint8_t>& bytes) {
              if (name != "meta.xml")
@@ -555,6 +558,12 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
             zip.PutNextEntry(entry);
             zip.Write("x", 1);
             zip.Close();
+        }
+        if (std::string(c.what) == "entries sharing their data") {
+            ZipTest::SRawEntry first{"Samp Lib/a.vsmp", "data", "0"};
+            ZipTest::SRawEntry second{"Samp Lib/b.vsmp", "data", "0"};
+            second.sameDataAs = 0;
+            VaskTest::WriteText(broken, ZipTest::BuildZip({first, second}));
         }
         const std::vector<uint8_t> bytes = VaskTest::ReadBytes(broken);
         Statuses();
@@ -909,6 +918,57 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
     ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(places(), placed);
+}
+
+TEST_F(BackupRun, NamesThatBecomeTheSameFileNameAreAllKept)
+{
+    Connect();
+    for (const char* name : {"One", "Two", "Three"})
+        Send(name, 1);
+    // "Pad/1" and "Pad_1" both become "Pad_1.vsmp" as file names.
+    const std::vector<std::string> names = {"Pad/1", "Pad_1", "Pad 1"};
+    size_t renamed = 0;
+    for (auto& [key, file] : Part(kSampLib).files)
+        if (renamed < names.size())
+            file.name = names[renamed++];
+    ASSERT_EQ(renamed, names.size());
+    ASSERT_EQ(Part(kSampLib).files.size(), names.size());
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), 3u);
+    Statuses();
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
+        << ::testing::PrintToString(statuses);
+    std::vector<std::string> entries = Entries(Archive());
+    EXPECT_EQ(entries.size(), names.size() + 1) << ::testing::PrintToString(entries);
+    std::set<std::string> distinct(entries.begin(), entries.end());
+    EXPECT_EQ(distinct.size(), entries.size());
+
+    // Each file comes back to its own place with its own bytes.
+    for (const auto& [name, at] : before) {
+        const auto [bank, location, bytes] = at;
+        ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+    ASSERT_TRUE(Samples().empty());
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> placedBefore, placedAfter;
+    for (const auto& [name, at] : before)
+        placedBefore[{std::get<0>(at), std::get<1>(at)}] = std::get<2>(at);
+    for (const auto& [name, at] : Samples())
+        placedAfter[{std::get<0>(at), std::get<1>(at)}] = std::get<2>(at);
+    EXPECT_EQ(placedAfter, placedBefore);
 }
 
 // Without the bit the entry points answer 18 and no feature is made.

@@ -1484,6 +1484,40 @@ protected:
     std::unique_ptr<Kivo::TScopedService<Kivo::SoundLibrary::CSoundLibrary>> m_libraryGuard;
 };
 
+TEST_F(BundleRun, ASoundTheBundleLacksAndNoLibraryOffersIsNamedNotReportedAsSuccess)
+{
+    StandardStore();
+    Connect();
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 0}}), 0);  // Drums: Kick, Snare
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (auto& entry : ReadZip(BundlePath()))
+        if (entry.first != "Samp Lib/Library/Snare.vsmp")
+            entries.push_back(entry);
+    WriteZip(BundlePath("Lacking"), entries);
+    for (int32_t p : {kProgram, kPiano, kSampLib})
+        Part(p).files.clear();
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_frame.Take();
+
+    m_wizard.answer.m_bank = 1;
+    Kivo::FileManager::CLocalFileCollection files;
+    ASSERT_EQ(Features().BundleDownload(BundleFile("Lacking"), {kProgram, -1, -1}, files), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::string report = "Bundle downloaded, but 1 file the bundle lacks was left out: Snare.vsmp";
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, report)) << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(Has(statuses, "Bundle downloaded successfully."));
+    EXPECT_TRUE(Has(statuses, "error Bundle Download Incomplete: " + report));
+    // What was complete is installed.
+    EXPECT_EQ(Names(Part(kProgram)), (std::set<std::string>{"Drums"}));
+    EXPECT_EQ(Names(Part(kSampLib)), (std::set<std::string>{"Kick"}));
+}
+
 TEST_F(BundleRunLibrary, ASoundTheBundleLacksComesFromTheLibraryAfterTheDownload)
 {
     StandardStore();

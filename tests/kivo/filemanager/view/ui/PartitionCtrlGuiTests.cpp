@@ -1119,7 +1119,8 @@ TEST_F(PartitionPanel, DroppedArchivesAreUnpackedOrEndTheDrop)
     wxFile(brokenPath, wxFile::write).Write("not an archive");
     broken.Add(brokenPath);
     EXPECT_EQ(librarian->HandleDroppedFiles({kPartition, 0, -1}, broken, wxDragCopy), wxDragError);
-    EXPECT_EQ(m_progress.Last(), "Unzip failed: Archive extraction error");
+    EXPECT_EQ(m_progress.Last(),
+              "Unzip failed: The archive \"Broken.zip\" is damaged: its table of contents cannot be read");
     EXPECT_TRUE(Calls("DownloadFiles").empty());
 
     // A user's cancel during the unzip ends the drop too.
