@@ -15,6 +15,7 @@
 #include "project/ProjectFile.h"
 #include "project/ZoneRules.h"
 #include "project/SyncScope.h"
+#include "project/UndoManager.h"
 
 namespace Project {
 
@@ -93,6 +94,9 @@ void CProjectManager::InstallProject(std::unique_ptr<CProject> project, bool tel
         m_project->NotifyProjectClose();
     }
     m_project = std::move(project);
+    m_beforeRemoval.reset();
+    m_zonesLostAtOpen = 0;
+    m_zonesRead = 0;
     Register(*m_project);
 }
 
@@ -209,6 +213,17 @@ int CProjectManager::OpenProject(const wxString& path)
         CSyncScope focusScope(*m_project);
         m_project->FocusLastZone();
         AnnounceOpen();
+    }
+    // The views cleared undo when told of the open; the project as read goes under the
+    // opened state, so an undo brings back what the relink removed.
+    if (m_beforeRemoval) {
+        if (CUndoManager* undo = CUndoManager::Get()) {
+            undo->KeepAsOldest(std::move(m_beforeRemoval));
+            // The opened state itself, when no notification recorded it yet.
+            if (!undo->CanUndo())
+                undo->Reset();
+        }
+        m_beforeRemoval.reset();
     }
     return kDone;
 }

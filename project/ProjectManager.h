@@ -75,6 +75,8 @@ public:
 
     // Relink of missing media and the stroke marker check, run on open.
     void RelinkMissingMedia(const SProgressRange& range);
+    // Zones the last open removed with their missing audio files (0 after a new project).
+    int32_t GetZonesLostAtOpen() const { return m_zonesLostAtOpen; }
     void CheckProject(const SProgressRange& range);
 
     // Names.
@@ -130,6 +132,9 @@ private:
     int WriteFile(const wxString& path, bool keepExisting);
     void ShowSaveFailure();
     bool ConfirmOverwriteProject(const wxString& path);
+    // Asked before a project that lost zones at opening replaces a file on disk.
+    bool ConfirmReplaceAfterLoss(const wxString& path);
+    void ExplainMissingMedia();
     void CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result);
 
     std::unique_ptr<CProject> m_project;
@@ -143,6 +148,11 @@ private:
     int32_t m_lastResult = kFileOk;
     bool m_openNotified = false;
     wxString m_title;
+    // The project as read, before the open removed media it could not find; handed to
+    // undo once the open has been announced.
+    std::unique_ptr<CProject> m_beforeRemoval;
+    int32_t m_zonesRead = 0;
+    int32_t m_zonesLostAtOpen = 0;
 };
 
 }  // namespace Project

@@ -27,6 +27,18 @@ bool CProjectManager::ConfirmOverwriteProject(const wxString& path)
                                "Overwrite project", wxYES_NO | wxICON_QUESTION) == wxYES;
 }
 
+bool CProjectManager::ConfirmReplaceAfterLoss(const wxString& path)
+{
+    const int32_t lost = m_zonesRead - static_cast<int32_t>(m_project->GetZoneCount());
+    const wxString zones = lost == 1 ? wxString("1 zone") : wxString::Format("%d zones", lost);
+    return Prompt().MessageBox(
+               wxString::Format("This project lost %s when it was opened, because their audio files were "
+                                "missing.\n\nDo you want to replace %s with the project without them?\n\nNo keeps "
+                                "the file as it is; Undo (Ctrl+Z) brings the zones back.",
+                                zones, path),
+               "Replace project file", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES;
+}
+
 int CProjectManager::SaveProject(const wxString& hintFolder, int mode)
 {
     if (!m_hasUserFile || !m_hasFile) {
@@ -146,6 +158,11 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
     const wxString path = file.GetFullPath();
     const wxString folder = file.GetPath(wxPATH_GET_VOLUME);
     const bool inTemp = Shell().IsInTempFolder(folder);
+    // A project that lost zones at opening never silently replaces a file on disk.
+    const bool lostZones = m_zonesLostAtOpen > 0 && m_project->GetZoneCount() < m_zonesRead;
+    if (lostZones && Kivo::FileSystem::FileExists(path) && !ConfirmReplaceAfterLoss(path)) {
+        return kCancelled;
+    }
     if (!inTemp) {
         CollectMedia(folder, mode == kModeConsolidate);
     }
@@ -157,6 +174,7 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
     UpdateTitle();
     m_hasFile = true;
     if (!inTemp) {
+        m_zonesLostAtOpen = 0;  // written knowingly, or with every zone back
         m_hasUserFile = true;
     }
     StoreProjectFolder(path);

@@ -1,5 +1,7 @@
 // Relink of media files whose audio file has moved; those that stay missing are dropped.
 
+#include <algorithm>
+
 #include <wx/filename.h>
 
 #include "kivo/filesystem/File.h"
@@ -12,6 +14,8 @@ namespace Project {
 namespace {
 
 const char* const kAudioWildcard = "Audio Files (*.wav;*.aiff;*.aif)|*.wav;*.aiff;*.aif";
+// Names listed in the box before the first chooser; the rest are counted.
+constexpr size_t kListedMissing = 10;
 
 }  // namespace
 
@@ -19,6 +23,7 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
 {
     using Kivo::FileSystem::FileExists;
     wxString lastFolder;
+    bool explained = false;
     const int64_t total = m_project->GetMediaFileCount();
     int64_t done = 0;
     for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it, ++done) {
@@ -29,6 +34,10 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
             if (!lastFolder.empty() && FileExists(beside)) {
                 media.SetFullName(beside);
             } else {
+                if (!explained) {
+                    explained = true;
+                    ExplainMissingMedia();
+                }
                 SFileRequest request;
                 request.m_message = wxString::Format("Cannot find file %s, please select it..", missing.GetFullName());
                 request.m_folder = missing.GetPath(wxPATH_GET_VOLUME);
@@ -46,6 +55,15 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
         range.Report(done, total);
     }
 
+    const bool anyMissing = std::any_of(m_project->MediaFileBegin(), m_project->MediaFileEnd(),
+                                        [](const auto& media) { return !FileExists(media->GetFullName()); });
+    m_zonesRead = static_cast<int32_t>(m_project->GetZoneCount());
+    m_zonesLostAtOpen = 0;
+    if (anyMissing) {
+        // Kept for undo, focused as the open will focus the project.
+        m_beforeRemoval.reset(m_project->Clone());
+        m_beforeRemoval->FocusLastZone();
+    }
     int removed = 0;
     for (bool again = true; again;) {
         again = false;
@@ -58,10 +76,34 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
             }
         }
     }
+    m_zonesLostAtOpen = m_zonesRead - static_cast<int32_t>(m_project->GetZoneCount());
     if (removed > 0) {
         Prompt().MessageBox(wxString::Format("The %d missing files was removed from project.", removed),
                             "Missing files removed", wxOK | wxICON_INFORMATION);
     }
+}
+
+// Said once, before the first chooser: which files are missing and what a cancel does.
+void CProjectManager::ExplainMissingMedia()
+{
+    wxArrayString missing;
+    for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it) {
+        if (!Kivo::FileSystem::FileExists((*it)->GetFullName()))
+            missing.Add((*it)->GetFullName());
+    }
+    wxString list;
+    for (size_t i = 0; i < missing.size() && i < kListedMissing; ++i)
+        list += missing[i] + "\n";
+    if (missing.size() > kListedMissing)
+        list += wxString::Format("and %zu more\n", missing.size() - kListedMissing);
+    const wxString head = missing.size() == 1
+                              ? wxString("1 audio file of this project cannot be found:")
+                              : wxString::Format("%zu audio files of this project cannot be found:", missing.size());
+    Prompt().MessageBox(head + "\n\n" + list +
+                            "\nThe next window asks where each file is now. Cancel there removes the files still "
+                            "missing, and the zones that play them, from the project. Undo (Ctrl+Z) brings them "
+                            "back, and the project file on disk is not replaced without asking.",
+                        "Missing audio files", wxOK | wxICON_WARNING);
 }
 
 }  // namespace Project

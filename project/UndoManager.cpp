@@ -26,6 +26,15 @@ void CUndoStack::Push(std::unique_ptr<CProject> snapshot)
     m_snapshots.push_back(std::move(snapshot));
 }
 
+void CUndoStack::PushOldest(std::unique_ptr<CProject> snapshot)
+{
+    if (static_cast<int32_t>(m_snapshots.size()) >= kLimit) {
+        return;
+    }
+    snapshot->GetInstrument().SetParam(kInstCrc, CParamValue::UInt(kNoCrc));
+    m_snapshots.push_front(std::move(snapshot));
+}
+
 std::unique_ptr<CProject> CUndoStack::Pop()
 {
     if (m_snapshots.empty()) {
@@ -81,6 +90,14 @@ void CUndoManager::Clear()
     m_undo.Clear();
     m_redo.Clear();
     m_crcList.clear();
+}
+
+void CUndoManager::KeepAsOldest(std::unique_ptr<CProject> snapshot)
+{
+    if (snapshot) {
+        m_undo.PushOldest(std::move(snapshot));
+        Tell();
+    }
 }
 
 void CUndoManager::SkipNext()

@@ -27,6 +27,8 @@ public:
     // Takes the snapshot; its encoded-file checksum is cleared.
     void Push(std::unique_ptr<CProject> snapshot);
     std::unique_ptr<CProject> Pop();
+    // Under every snapshot; dropped when the stack is full.
+    void PushOldest(std::unique_ptr<CProject> snapshot);
     const CProject* Top() const { return m_snapshots.empty() ? nullptr : m_snapshots.back().get(); }
     int32_t GetCount() const { return static_cast<int32_t>(m_snapshots.size()); }
     bool IsEmpty() const { return m_snapshots.empty(); }
@@ -55,6 +57,8 @@ public:
     void Reset();
     // Empties both stacks and the checksum list; the receiver is not told.
     void Clear();
+    // Puts a state under the recorded ones: the first undo after an open returns to it.
+    void KeepAsOldest(std::unique_ptr<CProject> snapshot);
     // The next change notification is ignored (calls do not add up).
     void SkipNext();
     // Called first for every change notification of the current project.

@@ -105,6 +105,7 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0) override;
     bool SetBackgroundColour(const wxColour& colour) override;
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
     // Copies the bitmap; the window takes its size as its size and least size.
     void SetBitmap(const wxBitmap& bitmap, const wxColour& colour);

@@ -13,6 +13,7 @@ public:
 
     void SetKind(int kind);
     int GetKind() const { return m_kind; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;

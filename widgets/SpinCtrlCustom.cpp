@@ -1,5 +1,8 @@
 #include "widgets/SpinCtrlCustom.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <wx/dc.h>
 #include <wx/sizer.h>
 
@@ -24,6 +27,10 @@ void CButtonSegment2::Draw(wxDC& dc, int w, int h, const SWidgetColours& colours
         DrawSide(dc, w, h, colours);
         return;
     }
+    if (IsTyping()) {
+        DrawEntry(dc, w, h);
+        return;
+    }
     const int H = static_cast<int>(h - GetScale());
     dc.SetPen(wxPen(colours.m_face, 1, wxPENSTYLE_SOLID));
     const bool filled = IsHover() || IsPressed();
@@ -34,6 +41,74 @@ void CButtonSegment2::Draw(wxDC& dc, int w, int h, const SWidgetColours& colours
     const wxRect rect(0, 1, w + 1, H);
     dc.DrawRectangle(rect);
     DrawLabel(dc, rect, CTheme::Readable(colours.m_text, filled ? colours.m_face : colours.m_background), m_label);
+}
+
+bool CButtonSegment2::AcceptsFocusFromKeyboard() const { return m_segment == kMiddle && m_entry; }
+
+void CButtonSegment2::DrawFocusRing(wxDC& dc, int width, int height)
+{
+    // The typed field draws its own frame.
+    if (!IsTyping())
+        CButton::DrawFocusRing(dc, width, height);
+}
+
+void CButtonSegment2::OnLeftUp()
+{
+    if (m_segment == kMiddle && m_entry)
+        SetFocus();
+}
+
+// The typed text on the normal colour set's face, framed in the symbol colour as the
+// focus ring, with the selection band and a steady caret; every colour pair reads at
+// 4.5:1 or more.
+void CButtonSegment2::DrawEntry(wxDC& dc, int w, int h)
+{
+    const SWidgetColours& set = GetColourSets()[kNormal];
+    const auto legible = [](const wxColour& text, const wxColour& ground) { return Legible(text, ground, 4.5); };
+    const wxColour ground = set.m_face;
+    const wxColour text = legible(set.m_text, ground);
+    const wxColour ring = legible(set.m_symbol, set.m_background);
+    const int H = static_cast<int>(h - GetScale());
+    dc.SetPen(wxPen(ring, 2, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(ground, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(1, 2, w - 2, H - 2);
+
+    const CTextEditModel& model = m_entry->GetModel();
+    dc.SetFont(m_font);
+    // Centred as the shown value is; positions inside the text come from the same font.
+    const wxString value = model.GetValue();
+    wxCoord textWidth = 0;
+    wxCoord textHeight = 0;
+    wxCoord unused = 0;
+    dc.GetTextExtent(wxS("0"), &unused, &textHeight);
+    dc.GetTextExtent(value, &textWidth, &unused);
+    const int x0 = std::max(3, (w - textWidth) / 2);
+    const int y0 = (h - textHeight) / 2;
+    const auto xAt = [&](int n) {
+        wxCoord width = 0;
+        wxCoord height = 0;
+        if (n > 0)
+            dc.GetTextExtent(value.Left(n), &width, &height);
+        return x0 + width;
+    };
+    dc.SetTextForeground(text);
+    if (model.HasSelection()) {
+        const int a = xAt(std::min(model.GetAnchor(), model.GetEnd()));
+        const int b = xAt(std::max(model.GetAnchor(), model.GetEnd()));
+        const wxColour band = legible(set.m_symbol, ground) == set.m_symbol ? set.m_symbol : text;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(band, wxBRUSHSTYLE_SOLID));
+        dc.DrawRectangle(a, y0, b - a, textHeight);
+        dc.DrawText(value, x0, y0);
+        wxDCClipper clip(dc, wxRect(a, y0, b - a, textHeight));
+        dc.SetTextForeground(legible(ground, band));
+        dc.DrawText(value, x0, y0);
+    } else {
+        dc.DrawText(value, x0, y0);
+        const int x = xAt(model.GetCaret());
+        dc.SetPen(wxPen(text, 1, wxPENSTYLE_SOLID));
+        dc.DrawLine(x, y0, x, y0 + textHeight);
+    }
 }
 
 void CButtonSegment2::DrawSide(wxDC& dc, int w, int h, const SWidgetColours& colours)
@@ -71,6 +146,13 @@ wxBEGIN_EVENT_TABLE(CSpinCtrlCustom, CPnlCustomBase)
     EVT_MENU(kMenuSecond, CSpinCtrlCustom::OnMenu)
 wxEND_EVENT_TABLE()
 
+bool CSpinCtrlCustom::IsTypingIn(const wxObject* window)
+{
+    const auto* segment = dynamic_cast<const CButtonSegment2*>(window);
+    return segment && segment->GetSegment() == CButtonSegment2::kMiddle &&
+           dynamic_cast<const CSpinCtrlCustom*>(segment->GetParent()) && segment->HasFocus();
+}
+
 bool CSpinCtrlCustom::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {
     if (!wxPanel::Create(parent, id, pos, size, style, wxS("panel")))
@@ -101,6 +183,11 @@ bool CSpinCtrlCustom::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     m_middle->Bind(wxEVT_LEFT_UP, &CSpinCtrlCustom::OnMiddleMouse, this);
     m_middle->Bind(wxEVT_RIGHT_DOWN, &CSpinCtrlCustom::OnRightDown, this);
     m_middle->Bind(wxEVT_MOTION, &CSpinCtrlCustom::OnMotion, this);
+    m_middle->SetEntry(&m_entry);
+    m_middle->Bind(wxEVT_SET_FOCUS, &CSpinCtrlCustom::OnSetFocus, this);
+    m_middle->Bind(wxEVT_KILL_FOCUS, &CSpinCtrlCustom::OnKillFocus, this);
+    m_middle->Bind(wxEVT_CHAR_HOOK, &CSpinCtrlCustom::OnCharHook, this);
+    m_middle->Bind(wxEVT_CHAR, &CSpinCtrlCustom::OnChar, this);
     return true;
 }
 
@@ -112,12 +199,17 @@ void CSpinCtrlCustom::Setup(int unitKind, double min, double max, double step, b
 void CSpinCtrlCustom::SetValue(double value)
 {
     m_model.SetValue(value);
+    // A field being typed in shows the new value unless the user has typed over it.
+    if (m_entry.IsActive() && !m_entry.IsDirty())
+        m_entry.Begin(m_model);
     SetLabel(FormatValue());
 }
 
 void CSpinCtrlCustom::SetNoValue()
 {
     m_model.SetNoValue();
+    if (m_entry.IsActive() && !m_entry.IsDirty())
+        m_entry.Begin(m_model);
     SetLabel(FormatValue());
     Refresh();
 }
@@ -186,6 +278,97 @@ void CSpinCtrlCustom::Send(int kind)
     wxQueueEvent(GetEventHandler(), event);
 }
 
+void CSpinCtrlCustom::OnSetFocus(wxFocusEvent& event)
+{
+    wxWindow* before = event.GetWindow();
+    m_focusBefore = before && !IsDescendant(before) && !before->IsTopLevel() ? before : nullptr;
+    m_entry.Begin(m_model);
+    m_middle->Refresh();
+    event.Skip();
+}
+
+void CSpinCtrlCustom::OnKillFocus(wxFocusEvent& event)
+{
+    // Leaving the field keeps what was typed, as Return does.
+    ApplyTyped();
+    m_entry.End();
+    m_middle->Refresh();
+    event.Skip();
+}
+
+void CSpinCtrlCustom::ApplyTyped()
+{
+    if (!m_entry.IsDirty())
+        return;
+    const std::optional<double> typed = m_entry.Parse();
+    if (!typed || !m_enabled)
+        return;
+    m_model.SetValue(*typed);
+    SetLabel(FormatValue());
+    Send(CSpinCtrlCustomEvent::kChanged);
+}
+
+// Keys that are not characters are taken here, before the frame's accelerators and key
+// handlers see them; characters come as wxEVT_CHAR.
+void CSpinCtrlCustom::OnCharHook(wxKeyEvent& event)
+{
+    SKeyPress key;
+    key.m_keyCode = event.GetKeyCode();
+    key.m_ctrl = event.ControlDown();
+    key.m_shift = event.ShiftDown();
+    const CSpinTextEntry::SResult result = m_entry.HandleKey(key);
+    switch (result.m_action) {
+    case CSpinTextEntry::kPass:
+        event.Skip();
+        return;
+    case CSpinTextEntry::kStep:
+        if (m_enabled) {
+            ApplyTyped();
+            m_model.Steps(result.m_steps < 0 ? -result.m_steps : result.m_steps, result.m_steps > 0);
+            SetLabel(FormatValue());
+            Send(CSpinCtrlCustomEvent::kChanged);
+        }
+        m_entry.Begin(m_model);
+        break;
+    case CSpinTextEntry::kApply:
+        ApplyTyped();
+        LeaveField();
+        break;
+    case CSpinTextEntry::kRevert:
+        m_entry.End();
+        LeaveField();
+        break;
+    default:
+        break;
+    }
+    m_middle->Refresh();
+}
+
+void CSpinCtrlCustom::LeaveField()
+{
+    m_entry.End();
+    if (wxWindow* before = m_focusBefore.get(); before && before->IsShownOnScreen() && before->IsEnabled())
+        before->SetFocus();
+    else
+        Kivo::GetGuiHost().FocusCurrentTab();
+    // Nothing took the focus: the field keeps it, typing again.
+    if (m_middle->HasFocus())
+        m_entry.Begin(m_model);
+}
+
+void CSpinCtrlCustom::OnChar(wxKeyEvent& event)
+{
+    if (event.ControlDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    const CSpinTextEntry::SResult result = m_entry.HandleChar(static_cast<int>(event.GetUnicodeKey()));
+    if (result.m_action == CSpinTextEntry::kPass)
+        event.Skip();
+    else
+        m_middle->Refresh();
+}
+
 void CSpinCtrlCustom::OnLeft(wxCommandEvent&)
 {
     // Sent also when the value stays (a limit, or no usable step).
@@ -241,6 +424,12 @@ void CSpinCtrlCustom::OnMiddleMouse(wxMouseEvent& event)
             return;
         Send(CSpinCtrlCustomEvent::kReset);
     } else if (type == wxEVT_LEFT_DOWN) {
+        if (m_enabled && !m_middle->HasFocus()) {
+            m_middle->SetFocus();
+        } else if (m_enabled && !m_entry.IsActive()) {
+            m_entry.Begin(m_model);
+            m_middle->Refresh();
+        }
         if (!m_drag.IsDragging())
             m_drag.Start(event.GetX(), event.GetY(), m_model.m_value);
     } else if (type == wxEVT_LEFT_UP) {

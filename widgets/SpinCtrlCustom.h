@@ -3,13 +3,18 @@
 // the value with its unit in the middle and a plus on the right. The value changes by the
 // side segments (repeating while held), the mouse wheel and a drag on the middle segment
 // (one undo step); a right click offers "Reset" and up to two page commands, a double
-// click asks for a reset. Every user action is posted as a CSpinCtrlCustomEvent; the text
+// click asks for a reset. A click on the middle segment gives it the keyboard focus: the
+// number is typed there (CSpinTextEntry), Up/Down/PageUp/PageDown step, Return applies,
+// Escape reverts. Every user action is posted as a CSpinCtrlCustomEvent; the shown value
 // changes only through SetValue and SetNoValue. GUI thread only.
 #include <array>
+
+#include <wx/weakref.h>
 
 #include "widgets/Button.h"
 #include "widgets/PnlCustomBase.h"
 #include "widgets/logic/SpinCustomValue.h"
+#include "widgets/logic/SpinTextEntry.h"
 
 namespace Widgets {
 
@@ -26,14 +31,24 @@ public:
 
     void SetSegment(int segment) { m_segment = segment; }
     int GetSegment() const { return m_segment; }
+    // The middle segment of a spin control draws the typed text while the entry is active.
+    void SetEntry(const CSpinTextEntry* entry) { m_entry = entry; }
+    bool IsTyping() const { return m_entry && m_entry->IsActive(); }
+    // Only the middle segment of a spin control is a Tab stop.
+    bool AcceptsFocusFromKeyboard() const override;
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    // The release gives the page the focus first; a middle segment that types takes it back.
+    void OnLeftUp() override;
+    void DrawFocusRing(wxDC& dc, int width, int height) override;
 
 private:
     void DrawSide(wxDC& dc, int width, int height, const SWidgetColours& colours);
+    void DrawEntry(wxDC& dc, int width, int height);
 
     int m_segment = kLeft;
+    const CSpinTextEntry* m_entry = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CButtonSegment2);
 };
@@ -75,6 +90,10 @@ public:
     CButtonSegment2* GetMiddle() const { return m_middle; }
     const CSpinCustomValue& GetModel() const { return m_model; }
     bool IsDragging() const { return m_drag.IsDragging(); }
+    const CSpinTextEntry& GetEntry() const { return m_entry; }
+    // The window is a spin control's middle segment with the keyboard focus: its keys are
+    // typing, not the page's shortcuts.
+    static bool IsTypingIn(const wxObject* window);
 
 private:
     void OnLeft(wxCommandEvent& event);
@@ -84,6 +103,14 @@ private:
     void OnMiddleMouse(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
+    // Takes the typed number when it reads as one and differs from the value.
+    void ApplyTyped();
+    // Ends typing: the focus goes back where it was before the field took it.
+    void LeaveField();
     void Send(int kind);
 
     CButtonSegment2* m_left = nullptr;
@@ -94,6 +121,9 @@ private:
     std::array<wxString, 2> m_menuItemText;
     CSpinCustomValue m_model;
     CSpinDrag m_drag;
+    CSpinTextEntry m_entry;
+    // Where the focus was before the field took it; Return and Escape give it back there.
+    wxWeakRef<wxWindow> m_focusBefore;
 
     wxDECLARE_DYNAMIC_CLASS(CSpinCtrlCustom);
     wxDECLARE_EVENT_TABLE();

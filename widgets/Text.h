@@ -20,6 +20,7 @@ public:
 
     const wxString& GetText() const { return m_text; }
     const wxColour& GetTextColour() const { return m_textColour; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;

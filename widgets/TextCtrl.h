@@ -51,6 +51,8 @@ public:
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    // The focused field's frame is its focus mark.
+    void DrawFocusRing(wxDC&, int, int) override {}
     void OnMouse(wxMouseEvent& event) override;
     void OnMouseEnter() override { SetThemeCursor(16); }
     void OnMouseLeave() override { SetThemeCursor(0); }

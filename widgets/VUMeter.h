@@ -16,6 +16,7 @@ class CVUMeter : public CWidgetBase {
 public:
     // The theme colour of the caption and the value text.
     static constexpr int kCaptionColour = 52;
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
     CVUMeter();
     CVUMeter(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,

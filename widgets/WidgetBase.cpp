@@ -3,12 +3,24 @@
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include "kivo/app/GuiHost.h"
 #include "kivo/widget/ui/MouseInput.h"
 #include "widgets/Theme.h"
+#include "widgets/logic/ThemeColours.h"
 
 namespace Widgets {
+
+namespace {
+
+// The top-level window in which Tab last moved the focus: only there does the focused
+// widget show its ring, so a focus that a click or a page command placed stays unmarked.
+// A mouse press on any widget ends it.
+wxWeakRef<wxWindow> g_keyboardFocusTop;
+
+}  // namespace
 
 using Kivo::Widget::SPoint;
 
@@ -74,6 +86,45 @@ void CWidgetBase::Init()
     InitColours();
     const CTheme* theme = CTheme::Get();
     m_font = theme ? *theme->GetFont(2) : *wxNORMAL_FONT;
+    Bind(wxEVT_SET_FOCUS, &CWidgetBase::OnFocusChange, this);
+    Bind(wxEVT_KILL_FOCUS, &CWidgetBase::OnFocusChange, this);
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_TAB)
+            g_keyboardFocusTop = wxGetTopLevelParent(this);
+        event.Skip();
+    });
+    const auto endKeyboardFocus = [](wxMouseEvent& event) {
+        g_keyboardFocusTop = nullptr;
+        event.Skip();
+    };
+    Bind(wxEVT_LEFT_DOWN, endKeyboardFocus);
+    Bind(wxEVT_RIGHT_DOWN, endKeyboardFocus);
+}
+
+void CWidgetBase::OnFocusChange(wxFocusEvent& event)
+{
+    Refresh();
+    event.Skip();
+}
+
+wxColour CWidgetBase::Legible(const wxColour& text, const wxColour& ground, double minimum)
+{
+    const SRgba t = ToRgba(text);
+    const SRgba g = ToRgba(ground);
+    if (CThemeColours::Contrast(t, g) >= minimum)
+        return text;
+    const int index = CThemeColours::NearestLegible(t, g, minimum);
+    if (index >= 0)
+        return CTheme::GetColour(index);
+    return CThemeColours::Luminance(g) > 0.18 ? *wxBLACK : *wxWHITE;
+}
+
+void CWidgetBase::DrawFocusRing(wxDC& dc, int width, int height)
+{
+    const SWidgetColours& normal = m_colours[kNormal];
+    dc.SetPen(wxPen(Legible(normal.m_symbol, normal.m_background, 3.0), 2, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRoundedRectangle(1, 1, width - 2, height - 2, GetCornerRadius());
 }
 
 CWidgetBase::~CWidgetBase()
@@ -184,6 +235,8 @@ const wxBitmap& CWidgetBase::PaintToCache()
     PrepareDC(dc);
     DrawBackground(dc, width, height, colours);
     Draw(dc, width, height, colours);
+    if (GetHandle() && HasFocus() && g_keyboardFocusTop && g_keyboardFocusTop == wxGetTopLevelParent(this))
+        DrawFocusRing(dc, width, height);
     return *m_bitmap;
 }
 

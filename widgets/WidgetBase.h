@@ -50,6 +50,12 @@ public:
     // Keeps a copy as the widget's drawing font.
     bool SetFont(const wxFont& font) override;
 
+    // Tab and Shift+Tab stop at the widgets the user acts on; decorations answer false.
+    bool AcceptsFocusFromKeyboard() const override { return true; }
+    // text itself when it reads at minimum contrast on ground, else the nearest theme colour
+    // that does (black or white when none does).
+    static wxColour Legible(const wxColour& text, const wxColour& ground, double minimum);
+
     // Reports a click as wxEVT_BUTTON, processed at once, unless AcceptClick refuses.
     void SendClick() { m_machine->Click(); }
     void SetAutoRepeat(bool on) { m_machine->SetAutoRepeat(on); }
@@ -86,6 +92,9 @@ protected:
     virtual void OnEraseBackground(wxEraseEvent& event) {}
     virtual void DrawBackground(wxDC& dc, int width, int height, const SWidgetColours& colours);
     virtual void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours);
+    // Drawn over the widget while it holds a focus that Tab or Shift+Tab moved there: a ring
+    // in the normal set's symbol colour, at 3:1 or more on the background.
+    virtual void DrawFocusRing(wxDC& dc, int width, int height);
     virtual void OnMouseEnter() {}
     // Also when hidden and when the capture is lost.
     virtual void OnMouseLeave() {}
@@ -116,6 +125,7 @@ private:
     class CHost;
     friend class CHost;
     void Init();
+    void OnFocusChange(wxFocusEvent& event);
 
     std::unique_ptr<CHost> m_host;
     std::unique_ptr<Kivo::Widget::CButtonMachine> m_machine;

@@ -44,6 +44,7 @@
 #include "src/main/view/View.h"
 #include "src/tab/SimpleCommands.h"
 #include "widgets/Placeholder.h"
+#include "widgets/SpinCtrlCustom.h"
 #include "widgets/TextCtrl.h"
 
 wxDEFINE_EVENT(EVT_MAINFRAME_SYNCHRONISED, wxCommandEvent);
@@ -520,7 +521,8 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event)
 bool CMainFrame::IsFocusFree() const
 {
     const wxWindow* focus = wxWindow::FindFocus();
-    return std::find(m_textCtrls.begin(), m_textCtrls.end(), focus) == m_textCtrls.end();
+    return std::find(m_textCtrls.begin(), m_textCtrls.end(), focus) == m_textCtrls.end() &&
+           !Widgets::CSpinCtrlCustom::IsTypingIn(focus);
 }
 
 void CMainFrame::RunKeyRoute(const ShellLogic::SKeyRoute& route, wxKeyEvent* event)
@@ -578,7 +580,8 @@ void CMainFrame::OnKeyDown(wxKeyEvent& event)
     key.m_recordingLock = m_recordingLock;
     key.m_hasView = m_view != nullptr;
     key.m_focusFree = IsFocusFree();
-    key.m_targetIsTextCtrl = dynamic_cast<Widgets::CTextCtrl*>(event.GetEventObject()) != nullptr;
+    key.m_targetIsTextCtrl = dynamic_cast<Widgets::CTextCtrl*>(event.GetEventObject()) != nullptr ||
+                             Widgets::CSpinCtrlCustom::IsTypingIn(event.GetEventObject());
     const auto route = ShellLogic::RouteKeyDown(key, [&] { return m_view && m_view->OnEditorKey(key.m_code, true) == 1; });
     RunKeyRoute(route, &event);
 }

@@ -3,6 +3,7 @@
 #include <wx/filefn.h>
 
 #include "ManagerFakes.h"
+#include "project/UndoManager.h"
 
 namespace ProjectTest {
 namespace {
@@ -29,7 +30,9 @@ TEST_F(RelinkTest, FilesMovedTogetherAreAskedForOnce)
     EXPECT_EQ(request.m_file, "a.wav");
     EXPECT_EQ(request.m_wildcard, "Audio Files (*.wav;*.aiff;*.aif)|*.wav;*.aiff;*.aif");
     EXPECT_EQ(request.m_style, kFdFileMustExist);
-    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    // Only the box that comes before the chooser: nothing was removed.
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Missing audio files");
     std::vector<wxString> paths;
     for (auto it = Project().MediaFileBegin(); it != Project().MediaFileEnd(); ++it) {
         paths.push_back((*it)->GetFullName());
@@ -49,12 +52,96 @@ TEST_F(RelinkTest, CancelDropsEveryMissingFileAndReportsTheCount)
     m_prompt.CancelFile();
     ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
     EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);  // no second question after a cancel
-    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
-    EXPECT_EQ(m_prompt.m_boxes[0].m_text, "The 2 missing files was removed from project.");
-    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Missing files removed");
-    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_INFORMATION);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
+    // First a box that names what is missing and says what Cancel will do.
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Missing audio files");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+              "2 audio files of this project cannot be found:\n\n" + Path("y.wav") + "\n" + Path("z.wav") +
+                  "\n\nThe next window asks where each file is now. Cancel there removes the files still missing, "
+                  "and the zones that play them, from the project. Undo (Ctrl+Z) brings them back, and the project "
+                  "file on disk is not replaced without asking.");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_WARNING);
+    EXPECT_EQ(m_prompt.m_boxes[1].m_text, "The 2 missing files was removed from project.");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_title, "Missing files removed");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(m_manager->GetZonesLostAtOpen(), 2);
     ASSERT_EQ(Project().GetMediaFileCount(), 1);
     EXPECT_EQ((*Project().MediaFileBegin())->GetFullName(), Path("x.wav"));
+}
+
+// A cancelled relink loses zones: undo brings them back, and the file on disk is replaced
+// only when the user says so.
+TEST_F(RelinkTest, ZonesRemovedAtOpeningCanBeUndoneAndAreNotSavedOverSilently)
+{
+    CUndoManager undo;
+    Kivo::TScopedService<CUndoManager> installUndo(undo);
+    wxMkdir(Path("Media"));
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        WriteWav(Path("Media/") + name, 44100, 32);
+    }
+    const wxString file = Path("Set.vsmpproj");
+    MakeProjectFile(file, {Path("Media/a.wav"), Path("Media/b.wav"), Path("Media/c.wav")});
+    const std::string written = VaskTest::ReadText(file.ToStdString());
+    ASSERT_TRUE(wxRenameFile(Path("Media"), Path("Moved")));
+
+    struct SCase {
+        const char* name;
+        bool undoFirst;   // Undo before saving
+        int answer;       // the answer to the replace question
+        bool asked;       // the question came
+        bool replaced;    // the file on disk changed
+        int zonesOnDisk;  // zones read back from the file
+    };
+    const SCase cases[] = {
+        {"No keeps the file", false, wxNO, true, false, 3},
+        {"closing the box keeps the file", false, wxCANCEL, true, false, 3},
+        {"undo brings the zones back: nothing lost, nothing asked", true, wxYES, false, true, 3},
+        {"Yes replaces it", false, wxYES, true, true, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompt.m_boxes.clear();
+        m_prompt.CancelFile();
+        undo.Clear();  // as the main view does when told of an open
+        ASSERT_EQ(m_manager->OpenProject(file), 0);
+        Flush();
+        EXPECT_EQ(Project().GetZoneCount(), 0);
+        EXPECT_EQ(m_manager->GetZonesLostAtOpen(), 3);
+        ASSERT_TRUE(undo.CanUndo());
+        if (c.undoFirst) {
+            undo.Undo();
+            Flush();
+            EXPECT_EQ(Project().GetZoneCount(), 3);
+            EXPECT_EQ(Project().GetMediaFileCount(), 3);
+            EXPECT_EQ(Project().GetName(), file);
+        }
+        m_prompt.m_boxes.clear();
+        m_prompt.m_answers = {c.answer};
+        const int rc = m_manager->SaveToPath(file, false, CProjectManager::kModeSave);
+        const bool asked = !m_prompt.m_boxes.empty() && m_prompt.m_boxes[0].m_title == "Replace project file";
+        EXPECT_EQ(asked, c.asked);
+        if (asked) {
+            EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+                      "This project lost 3 zones when it was opened, because their audio files were missing.\n\n"
+                      "Do you want to replace " +
+                          file +
+                          " with the project without them?\n\nNo keeps the file as it is; Undo (Ctrl+Z) brings the "
+                          "zones back.");
+            EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        }
+        EXPECT_EQ(rc, c.replaced ? CProjectManager::kDone : CProjectManager::kCancelled);
+        if (!c.replaced) {
+            EXPECT_EQ(VaskTest::ReadText(file.ToStdString()), written);
+        }
+        // The file read back with the media in place again.
+        ASSERT_TRUE(wxRenameFile(Path("Moved"), Path("Media")));
+        m_prompt.m_boxes.clear();
+        ASSERT_EQ(m_manager->OpenProject(file), 0);
+        EXPECT_EQ(Project().GetZoneCount(), c.zonesOnDisk);
+        EXPECT_TRUE(m_prompt.m_boxes.empty());
+        EXPECT_EQ(m_manager->GetZonesLostAtOpen(), 0);
+        ASSERT_TRUE(wxRenameFile(Path("Media"), Path("Moved")));
+    }
 }
 
 TEST_F(RelinkTest, ChosenFileOfAnotherNameIsTaken)

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
@@ -55,6 +56,38 @@ bool SimulateClick(wxWindow* window, const wxPoint& offset)
     sim.MouseClick();
     const bool ok = YieldUntil([&released] { return released; });
     window->Unbind(wxEVT_LEFT_UP, onUp);
+    return ok;
+}
+
+namespace {
+
+// Counts the key releases the application handles.
+class CKeyUpCounter : public wxEventFilter {
+public:
+    CKeyUpCounter() { wxEvtHandler::AddFilter(this); }
+    ~CKeyUpCounter() override { wxEvtHandler::RemoveFilter(this); }
+    CKeyUpCounter(const CKeyUpCounter&) = delete;
+    CKeyUpCounter& operator=(const CKeyUpCounter&) = delete;
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_KEY_UP)
+            ++m_count;
+        return Event_Skip;
+    }
+    int m_count = 0;
+};
+
+}  // namespace
+
+bool PressKey(int key, int modifiers)
+{
+    CKeyUpCounter ups;
+    const int expected = 1 + __builtin_popcount(static_cast<unsigned>(modifiers));
+    wxUIActionSimulator sim;
+    sim.Char(key, modifiers);
+    const bool ok = YieldUntil([&ups, expected] { return ups.m_count >= expected; });
+    // Whatever the releases still queued.
+    YieldUntil([] { return !wxTheApp->HasPendingEvents(); });
     return ok;
 }
 

@@ -22,6 +22,10 @@ bool YieldUntil(const std::function<bool()>& done, int maxRounds = 20000);
 // Moves the pointer to the window's centre (plus offset) with wxUIActionSimulator and
 // clicks the left button; waits until the window has seen the button go up.
 bool SimulateClick(wxWindow* window, const wxPoint& offset = wxPoint());
+// Presses and releases a key (with modifiers) through the display with wxUIActionSimulator;
+// waits until the application handled the releases, in whichever window has the focus
+// by then. False when they never came (no keyboard focus under this display).
+bool PressKey(int key, int modifiers = wxMOD_NONE);
 // Moves the pointer to the display's bottom-right corner and waits until it is there, so
 // that no control under it is drawn in its hover state in a screenshot.
 bool ParkPointer();

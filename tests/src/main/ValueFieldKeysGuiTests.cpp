@@ -1,0 +1,252 @@
+// The one-page editor's value fields under the keyboard, in the running program: a clicked
+// field takes the keyboard focus and its keys edit the value, while the page's own keys
+// (Backspace removes the sample, arrows move the zone focus) act only when no field has it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/image.h>
+
+#include "kivo/app/ManualClock.h"
+#include "kivo/app/Services.h"
+#include "kivo/audio/AudioSystem.h"
+#include "kivo/audio/NullBackend.h"
+#include "project/CurrentProject.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "src/main/App.h"
+#include "src/main/MainFrame.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/simple/TabSimple.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimUsbTestUtil.h"
+#include "tests/support/TestAudio.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
+#include "tools/siminstrument/SimRig.h"
+#include "widgets/SpinCtrlCustom.h"
+#include "widgets/TextCtrl.h"
+
+namespace {
+
+using ToolTest::Quote;
+using ToolTest::Tool;
+
+// How many pixels of two pictures of the same window differ.
+int DifferingPixels(const wxBitmap& a, const wxBitmap& b)
+{
+    const wxImage x = a.ConvertToImage();
+    const wxImage y = b.ConvertToImage();
+    if (x.GetSize() != y.GetSize())
+        return x.GetWidth() * x.GetHeight();
+    int differing = 0;
+    const unsigned char* p = x.GetData();
+    const unsigned char* q = y.GetData();
+    for (int i = 0; i < x.GetWidth() * x.GetHeight(); ++i, p += 3, q += 3)
+        differing += (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ? 1 : 0;
+    return differing;
+}
+
+class ValueFieldKeys : public testing::Test {
+protected:
+    static CApp& App() { return *CApp::Get(); }
+
+    void SetUp() override
+    {
+        if (!VaskTest::HaveSox())
+            GTEST_SKIP() << "sox is not installed";
+        m_project = (m_dir / "Three.vsmpproj").string();
+        for (const auto& [note, key] : {std::pair{"C4", 48}, std::pair{"F#4", 54}, std::pair{"C5", 60}}) {
+            const std::string wav = (m_dir / (std::string(note) + ".wav")).string();
+            ASSERT_TRUE(VaskTest::RunSox("-n -r 44100 -b 16 -c 1 " + Quote(wav) + " synth 0.3 sine 262 vol 0.5"));
+            const ToolTest::SRun run = Tool("import " + Quote(m_project) + " --mode single --start-key " +
+                                            std::to_string(key) + " " + Quote(wav));
+            ASSERT_EQ(0, run.exitCode) << run.output;
+        }
+        m_frame = App().CApp::OnInit() ? App().GetMainFrame() : nullptr;
+        ASSERT_NE(nullptr, m_frame);
+        m_page = m_frame->GetView()->GetNoteBook()->GetSimpleTab();
+        ASSERT_NE(nullptr, m_page);
+        ASSERT_TRUE(m_frame->OpenProjectFile(wxString::FromUTF8(m_project)));
+        Settle();
+        m_frame->Raise();
+        // The page's keyboard focus, as the program gives it after a command.
+        m_page->SetFocus();
+        ASSERT_TRUE(VaskTest::YieldUntil([] { return wxWindow::FindFocus() != nullptr; }, 4000))
+            << "no keyboard focus under this display";
+        Settle();
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = App().GetMainFrame()) {
+            m_prompt.m_answers = {wxNO, wxNO, wxNO};
+            if (Project::CProject* project = Project::GetCurrentProject())
+                project->SetModified(false);
+            frame->Close();
+        }
+        SimTest::Settle(m_rig.GetBus());
+        EXPECT_TRUE(VaskTest::YieldUntil([] {
+            wxTheApp->ProcessIdle();
+            return App().GetMainFrame() == nullptr;
+        }));
+        App().CApp::OnExit();
+    }
+
+    void Settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            SimTest::Settle(m_rig.GetBus());
+            VaskTest::YieldUntil([] { return !wxTheApp->HasPendingEvents(); });
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+    static Project::CProject& Project() { return *Project::GetCurrentProject(); }
+    static double Detune()
+    {
+        const Project::CStroke* stroke = Project().GetFocusStroke();
+        return stroke ? stroke->GetParam(Project::kStrokeDetune).GetNumber() : -99999.0;
+    }
+    static int FocusKey()
+    {
+        const Project::CZone* zone = Project().GetFocusZone();
+        return zone ? static_cast<int>(zone->GetParam(Project::kZoneRootKey).GetNumber()) : -1;
+    }
+    Widgets::CButtonSegment2* Tune() const { return m_page->m_spinDetune->GetMiddle(); }
+    std::string Typed() const { return m_page->m_spinDetune->GetEntry().GetModel().GetValue().utf8_string(); }
+
+    void Press(int key, int modifiers = wxMOD_NONE)
+    {
+        EXPECT_TRUE(VaskTest::PressKey(key, modifiers)) << key;
+        Settle();
+    }
+
+    void ClickTune()
+    {
+        ASSERT_TRUE(VaskTest::SimulateClick(Tune()));
+        ASSERT_TRUE(VaskTest::YieldUntil([this] { return wxWindow::FindFocus() == Tune(); }, 4000))
+            << "the clicked field takes the keyboard focus";
+        Settle();
+    }
+
+    Kivo::Audio::CNullBackend m_audio;
+    Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
+    Kivo::CManualClock m_clock;
+    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    VaskTest::CScratchDir m_dir;
+    VaskTest::CScriptedPrompt m_prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{m_prompt};
+    SimInstrument::CSimRig m_rig;
+    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_usbGuard{m_rig.GetBus()};
+    std::string m_project;
+    CMainFrame* m_frame = nullptr;
+    CTabSimple* m_page = nullptr;
+};
+
+TEST_F(ValueFieldKeys, BackspaceDigitsAndArrowsInTuneEditTuneAndLeaveTheZonesAlone)
+{
+    ASSERT_EQ(3, Project().GetZoneCount());
+    const int key = FocusKey();
+    ASSERT_EQ(0.0, Detune());
+    ClickTune();
+    EXPECT_EQ("0", Typed());
+
+    // Backspace empties the field; the sample stays.
+    Press(WXK_BACK);
+    EXPECT_EQ("", Typed());
+    EXPECT_EQ(3, Project().GetZoneCount());
+    Press('-');
+    Press('6');
+    EXPECT_EQ("-6", Typed());
+    // The field as the user sees it while typing.
+    VaskTest::ParkPointer();
+    m_frame->Refresh();
+    m_frame->Update();
+    VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "value-field-keyboard-focus");
+    Press(WXK_RETURN);
+    EXPECT_EQ(-6.0, Detune());
+    EXPECT_NE(Tune(), wxWindow::FindFocus()) << "Return hands the focus back to the page";
+
+    // Arrows and page keys step the value, not the zone focus.
+    ClickTune();
+    struct SCase {
+        int key;
+        double detune;
+    };
+    const SCase steps[] = {{WXK_UP, -5.0}, {WXK_DOWN, -6.0}, {WXK_DOWN, -7.0}, {WXK_PAGEUP, 3.0}, {WXK_PAGEDOWN, -7.0}};
+    for (const SCase& c : steps) {
+        Press(c.key);
+        EXPECT_EQ(c.detune, Detune()) << c.key;
+        EXPECT_EQ(key, FocusKey()) << c.key;
+        EXPECT_EQ(Tune(), wxWindow::FindFocus()) << c.key;
+    }
+    EXPECT_EQ("-7", Typed());
+
+    // Home, Delete and digits edit inside the text; Ctrl+A selects the field's text only.
+    Press(WXK_HOME);
+    Press(WXK_DELETE);
+    Press('2');
+    EXPECT_EQ("27", Typed());
+    Press('A', wxMOD_CONTROL);
+    EXPECT_EQ("27", m_page->m_spinDetune->GetEntry().GetModel().GetSelectedText().utf8_string());
+    // Escape forgets what was typed.
+    Press('9');
+    Press(WXK_ESCAPE);
+    EXPECT_EQ(-7.0, Detune());
+    EXPECT_EQ(3, Project().GetZoneCount());
+    EXPECT_EQ(key, FocusKey());
+
+    // With no field focused the page's own keys act again.
+    ASSERT_NE(Tune(), wxWindow::FindFocus());
+    ASSERT_EQ(nullptr, dynamic_cast<Widgets::CTextCtrl*>(wxWindow::FindFocus()));
+    m_frame->GetView()->ClearCalls();
+    Press(WXK_RIGHT);
+    EXPECT_NE(key, FocusKey()) << "Right moves the zone focus";
+    Press(WXK_BACK);
+    const std::vector<std::string>& calls = m_frame->GetView()->GetCalls();
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "RemoveSample")) << "Backspace removes the sample";
+}
+
+TEST_F(ValueFieldKeys, TabMovesAVisibleFocusThroughThePage)
+{
+    VaskTest::ParkPointer();
+    Settle();
+    wxBitmap before = VaskTest::RenderWindow(m_page);
+    std::vector<wxWindow*> stops;
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        wxWindow* from = wxWindow::FindFocus();
+        Press(WXK_TAB);
+        wxWindow* to = wxWindow::FindFocus();
+        ASSERT_NE(nullptr, to);
+        EXPECT_NE(from, to) << "Tab moves the focus";
+        auto* widget = dynamic_cast<Widgets::CWidgetBase*>(to);
+        ASSERT_NE(nullptr, widget) << to->GetClassInfo()->GetClassName() << " " << to->GetName();
+        EXPECT_TRUE(widget->IsShownOnScreen());
+        // The ring on the widget's left edge, in the theme's focus colour.
+        if (!dynamic_cast<Widgets::CTextCtrl*>(to)) {
+            const wxBitmap& drawn = widget->PaintToCache();
+            const Widgets::SWidgetColours& normal = widget->GetColourSets()[Widgets::kNormal];
+            const wxColour ring = Widgets::CWidgetBase::Legible(normal.m_symbol, normal.m_background, 3.0);
+            EXPECT_TRUE(VaskTest::ColourNear(VaskTest::PixelAt(drawn, 1, drawn.GetHeight() / 2), ring, 60))
+                << to->GetClassInfo()->GetClassName() << " " << to->GetName();
+        }
+        const wxBitmap after = VaskTest::RenderWindow(m_page);
+        EXPECT_GT(DifferingPixels(before, after), 0) << "the focus shows";
+        before = after;
+        stops.push_back(to);
+    }
+    VaskTest::WriteScreenshot(before, "tab-focus-ring");
+    Press(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ(stops[1], wxWindow::FindFocus()) << "Shift+Tab goes back";
+    EXPECT_EQ(3, Project().GetZoneCount());
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/defs.h>
+
+#include "widgets/logic/SpinTextEntry.h"
+
+using Widgets::CSpinCustomValue;
+using Widgets::CSpinTextEntry;
+using Widgets::SKeyPress;
+
+namespace {
+
+CSpinCustomValue Value(int kind, double min, double max, double value)
+{
+    CSpinCustomValue v;
+    v.Setup(kind, min, max, 1.0, false, 0);
+    v.SetValue(value);
+    return v;
+}
+
+// One key: a character when printable, else a key code with modifiers.
+struct SKey {
+    int code;
+    bool shift = false;
+    bool ctrl = false;
+};
+
+CSpinTextEntry::SResult Press(CSpinTextEntry& entry, const SKey& k)
+{
+    if (k.code >= ' ' && k.code < 127 && !k.ctrl)
+        return entry.HandleChar(k.code);
+    SKeyPress key;
+    key.m_keyCode = k.code;
+    key.m_shift = k.shift;
+    key.m_ctrl = k.ctrl;
+    return entry.HandleKey(key);
+}
+
+std::vector<SKey> Typed(const std::string& text)
+{
+    std::vector<SKey> keys;
+    for (char c : text)
+        keys.push_back({c});
+    return keys;
+}
+
+}  // namespace
+
+TEST(SpinTextEntry, StartsWithTheShownNumberSelected)
+{
+    struct SCase {
+        int kind;
+        double value;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {CSpinCustomValue::kCents, -12.0, "-12"},  {CSpinCustomValue::kDecibels, -3.5, "-3.5"},
+        {CSpinCustomValue::kMilliseconds, 1500.0, "1500"}, {CSpinCustomValue::kNote, 61.0, "C#4"},
+        {CSpinCustomValue::kPercent, 25.0, "25"},  {CSpinCustomValue::kSemitones, -7.0, "-6"},
+    };
+    for (const SCase& c : cases) {
+        CSpinTextEntry entry;
+        entry.Begin(Value(c.kind, -100000, 100000, c.value));
+        EXPECT_EQ(entry.GetModel().GetValue(), c.text) << c.kind;
+        EXPECT_EQ(entry.GetModel().GetSelectedText(), c.text) << "typing replaces the whole number";
+        EXPECT_FALSE(entry.IsDirty());
+    }
+    CSpinCustomValue none = Value(CSpinCustomValue::kCents, -100, 100, 0);
+    none.SetNoValue();
+    CSpinTextEntry entry;
+    entry.Begin(none);
+    EXPECT_EQ(entry.GetModel().GetValue(), "");
+    EXPECT_EQ(entry.Parse(), std::nullopt);
+}
+
+TEST(SpinTextEntry, EditingKeys)
+{
+    using E = CSpinTextEntry;
+    struct SCase {
+        const char* name;
+        int kind;
+        double min;
+        std::vector<SKey> keys;
+        const char* text;      // after the keys
+        const char* selected;  // the selected part
+        E::EAction last;       // what the last key asked for
+        std::optional<double> parsed;
+    };
+    const SCase cases[] = {
+        {"digits replace the selection", CSpinCustomValue::kCents, -100, Typed("25"), "25", "", E::kEdited, 25.0},
+        {"minus", CSpinCustomValue::kCents, -100, Typed("-6"), "-6", "", E::kEdited, -6.0},
+        {"no minus where the range has none", CSpinCustomValue::kPercent, 0, Typed("-6"), "6", "", E::kEdited, 6.0},
+        {"decimal point and comma", CSpinCustomValue::kDecibels, -60, Typed("-1,5"), "-1.5", "", E::kEdited, -1.5},
+        {"no point for whole cents", CSpinCustomValue::kCents, -100, Typed("1.5"), "15", "", E::kEdited, 15.0},
+        {"letters refused", CSpinCustomValue::kCents, -100, Typed("4x"), "4", "", E::kHandled, 4.0},
+        {"Backspace deletes the selection", CSpinCustomValue::kCents, -100, {{WXK_BACK}}, "", "", E::kEdited,
+         std::nullopt},
+        {"End, Backspace", CSpinCustomValue::kCents, -100, {{WXK_END}, {WXK_BACK}}, "-1", "", E::kEdited, -1.0},
+        {"Home, Delete", CSpinCustomValue::kCents, -100, {{WXK_HOME}, {WXK_DELETE}}, "12", "", E::kEdited, 12.0},
+        {"Home, Shift+End selects", CSpinCustomValue::kCents, -100, {{WXK_HOME}, {WXK_END, true}}, "-12", "-12",
+         E::kHandled, -12.0},
+        {"End, Shift+Home, digit", CSpinCustomValue::kCents, -100, {{WXK_END}, {WXK_HOME, true}, {'7'}}, "7", "",
+         E::kEdited, 7.0},
+        {"Ctrl+A selects the field's text", CSpinCustomValue::kCents, -100, {{WXK_END}, {'A', false, true}}, "-12",
+         "-12", E::kHandled, -12.0},
+        {"Right, Left move the caret", CSpinCustomValue::kCents, -100, {{WXK_RIGHT}, {WXK_LEFT}, {'5'}}, "-152", "",
+         E::kEdited, -152.0},
+        {"note names", CSpinCustomValue::kNote, 0, Typed("F#3"), "F#3", "", E::kEdited, 54.0},
+        {"note numbers", CSpinCustomValue::kNote, 0, Typed("60"), "60", "", E::kEdited, 60.0},
+        {"Up", CSpinCustomValue::kCents, -100, {{WXK_UP}}, "-12", "-12", E::kStep, -12.0},
+        {"Return", CSpinCustomValue::kCents, -100, {{'3'}, {WXK_RETURN}}, "3", "", E::kApply, 3.0},
+        {"Escape", CSpinCustomValue::kCents, -100, {{'3'}, {WXK_ESCAPE}}, "3", "", E::kRevert, 3.0},
+        {"Tab passes on", CSpinCustomValue::kCents, -100, {{WXK_TAB}}, "-12", "-12", E::kPass, -12.0},
+        {"Space is no character of a number", CSpinCustomValue::kCents, -100, {{' '}}, "-12", "-12", E::kHandled,
+         -12.0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpinTextEntry entry;
+        entry.Begin(Value(c.kind, c.min, 100, c.kind == CSpinCustomValue::kNote ? 61.0 : -12.0));
+        CSpinTextEntry::SResult result;
+        for (const SKey& key : c.keys)
+            result = Press(entry, key);
+        EXPECT_EQ(entry.GetModel().GetValue(), c.text);
+        EXPECT_EQ(entry.GetModel().GetSelectedText(), c.selected);
+        EXPECT_EQ(result.m_action, c.last);
+        EXPECT_EQ(entry.Parse(), c.parsed);
+    }
+}
+
+TEST(SpinTextEntry, ValueKeysStep)
+{
+    struct SCase {
+        int code;
+        int steps;
+    };
+    const SCase cases[] = {{WXK_UP, 1}, {WXK_DOWN, -1}, {WXK_PAGEUP, 10}, {WXK_PAGEDOWN, -10},
+                           {WXK_NUMPAD_UP, 1}, {WXK_NUMPAD_PAGEDOWN, -10}};
+    for (const SCase& c : cases) {
+        CSpinTextEntry entry;
+        entry.Begin(Value(CSpinCustomValue::kCents, -100, 100, 0));
+        const CSpinTextEntry::SResult result = Press(entry, {c.code});
+        EXPECT_EQ(result.m_action, CSpinTextEntry::kStep) << c.code;
+        EXPECT_EQ(result.m_steps, c.steps) << c.code;
+    }
+    // An entry that was never begun or has ended takes no key.
+    CSpinTextEntry idle;
+    EXPECT_EQ(Press(idle, {WXK_BACK}).m_action, CSpinTextEntry::kPass);
+    EXPECT_EQ(Press(idle, {'5'}).m_action, CSpinTextEntry::kPass);
+}

@@ -1,0 +1,159 @@
+#include "widgets/logic/SpinTextEntry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/defs.h>
+
+#include "src/framework/NoteNames.h"
+
+namespace Widgets {
+
+namespace {
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+bool HasDecimals(int unitKind)
+{
+    return unitKind == CSpinCustomValue::kDecibels || unitKind == CSpinCustomValue::kMilliseconds;
+}
+
+}  // namespace
+
+wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
+{
+    if (value.m_noValue)
+        return wxString();
+    // Milliseconds are typed as milliseconds even where the display shows seconds.
+    if (value.m_unitKind == CSpinCustomValue::kMilliseconds)
+        return wxString::Format(wxS("%.0f"), std::floor(value.m_value + 0.5));
+    // Otherwise the number the display shows, without its unit.
+    const wxString shown = CSpinCustomValue::FormatValue(value.m_unitKind, value.m_value, false, value.m_markMode);
+    return value.m_unitKind == CSpinCustomValue::kNote ? shown : shown.BeforeFirst(' ');
+}
+
+void CSpinTextEntry::Begin(const CSpinCustomValue& value)
+{
+    m_unitKind = value.m_unitKind;
+    m_negativeAllowed = value.m_min < 0.0;
+    m_start = EditText(value);
+    m_model.SetValue(m_start);
+    m_model.SelectAll();
+    m_model.SetCaret(static_cast<int>(m_start.length()));
+    m_active = true;
+}
+
+bool CSpinTextEntry::Accepts(int c) const
+{
+    if (IsDigit(c))
+        return true;
+    if (m_unitKind == CSpinCustomValue::kNote)
+        return wxString("ABCDEFGabcdefg#-").Find(wxUniChar(c)) != wxNOT_FOUND;
+    if (c == '-')
+        return m_negativeAllowed;
+    if (c == '.' || c == ',')
+        return HasDecimals(m_unitKind);
+    return false;
+}
+
+CSpinTextEntry::SResult CSpinTextEntry::HandleChar(int character)
+{
+    if (!m_active || character < ' ' || character == 127)
+        return {};
+    if (!Accepts(character))
+        return {kHandled, 0};
+    // A decimal comma is read as the point.
+    const wxUniChar c = character == ',' ? wxUniChar('.') : wxUniChar(character);
+    return {m_model.InsertChar(c) ? kEdited : kHandled, 0};
+}
+
+CSpinTextEntry::SResult CSpinTextEntry::HandleKey(const SKeyPress& key)
+{
+    if (!m_active)
+        return {};
+    const int code = key.m_keyCode;
+    const int length = static_cast<int>(m_model.GetValue().length());
+    // Home and End move the caret; with Shift they select from where the caret was.
+    const auto moveTo = [&](int target) {
+        if (key.m_shift) {
+            const int from = m_model.HasSelection() ? m_model.GetAnchor() : m_model.GetCaret();
+            m_model.SetSelection(from, target);
+        } else {
+            m_model.ClearSelection();
+        }
+        m_model.SetCaret(target);
+        return SResult{kHandled, 0};
+    };
+    switch (code) {
+    case WXK_BACK:
+        return {m_model.DeleteBackward() ? kEdited : kHandled, 0};
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+        return {m_model.DeleteForward() ? kEdited : kHandled, 0};
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return moveTo(0);
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return moveTo(length);
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_NUMPAD_LEFT:
+    case WXK_NUMPAD_RIGHT: {
+        const bool right = code == WXK_RIGHT || code == WXK_NUMPAD_RIGHT;
+        if (key.m_shift)
+            m_model.ExtendSelection(right);
+        else if (m_model.HasSelection())
+            moveTo(right ? std::max(m_model.GetAnchor(), m_model.GetEnd())
+                         : std::min(m_model.GetAnchor(), m_model.GetEnd()));
+        else
+            m_model.MoveCaret(right);
+        return {kHandled, 0};
+    }
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return {kStep, 1};
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return {kStep, -1};
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return {kStep, kPageSteps};
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return {kStep, -kPageSteps};
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return {kApply, 0};
+    case WXK_ESCAPE:
+        return {kRevert, 0};
+    default:
+        break;
+    }
+    if (key.m_ctrl && (code == 'A' || code == 'a')) {
+        m_model.SelectAll();
+        m_model.SetCaret(length);
+        return {kHandled, 0};
+    }
+    return {};
+}
+
+std::optional<double> CSpinTextEntry::Parse() const
+{
+    const wxString text = m_model.GetValue();
+    if (text.empty())
+        return std::nullopt;
+    if (m_unitKind == CSpinCustomValue::kNote) {
+        const int note = NoteNumberFromName(text);
+        if (note >= 0)
+            return static_cast<double>(note);
+        long number = 0;
+        return text.ToLong(&number) ? std::optional<double>(static_cast<double>(number)) : std::nullopt;
+    }
+    double value = 0.0;
+    if (!text.ToCDouble(&value) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace Widgets
