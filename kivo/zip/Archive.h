@@ -63,6 +63,8 @@ public:
     static wxDateTime GetEntryTime(const wxZipEntry& entry);
 
     const wxString& GetPath() const { return m_path; }
+    // Why the last Create or Extract failed, with the system's reason for I/O; may be empty.
+    const wxString& GetErrorText() const { return m_error; }
 
 protected:
     // Seams for tests: where the archive and each unpacked file are written.
@@ -75,6 +77,7 @@ private:
 
     wxString m_path;
     IZip* m_listener;  // not owned
+    wxString m_error;
 };
 
 // Whether the one-byte field says the time lost an odd second: exactly one byte "1".
