@@ -61,6 +61,7 @@ public:
     // The locations the last restore planned to change (deletes, swap and move sources).
     const std::vector<Kivo::Protocol::FileTransfer::SFileLocation>& GetReportedFiles() const { return m_reported; }
     // Unpacks an archive into folder and checks its meta data and content version.
+    // 0, or the code of the failure with m_refusal telling why (empty when a box already did).
     int32_t ExtractArchive(const wxString& archive, const wxString& folder);
 
 private:
@@ -92,6 +93,7 @@ private:
     Kivo::ProtocolManager::SFeatureConfig m_config;
     wxString m_errorText;
     int32_t m_contentVersion = 0;
+    wxString m_refusal;
     int32_t m_result = kBackupSuccess;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };
