@@ -300,8 +300,9 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
                 }
                 EXPECT_NE(run.exitCode, 0) << run.output;
                 EXPECT_EQ(VaskTest::ReadBytes(target), old) << run.output;
-                if (c.named)
+                if (c.named) {
                     EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
+                }
             }
         }
         // Without a fault the same run writes the target.

@@ -160,8 +160,9 @@ TEST(HtmlReport, FilesAreReplacedAndFailuresLeaveNone)
         many.push_back(r);
     }
     EXPECT_FALSE(WriteReport(many, wxString::FromUTF8(target.string())));
-    // Neither the partial page nor its temporary file stays behind.
-    EXPECT_EQ(std::vector<std::string>{}, VaskTest::ListNames(full));
+    // Neither the partial page nor its temporary file stays behind; the earlier report does.
+    EXPECT_EQ(std::vector<std::string>{"Conversion-Report.html"}, VaskTest::ListNames(full));
+    EXPECT_EQ(VaskTest::ReadText(target), "older");
 }
 
 }  // namespace
