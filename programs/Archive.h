@@ -66,6 +66,12 @@ struct ProgramFormatDescriptor {
 
 using ParamTable = std::vector<SParamDesc>;
 
+// Where program files are written: the program and its tools install the file layer's safe
+// writer at start-up (flushed, renamed into place, with the system's reason for a failure).
+// Without one a temporary file beside the target is renamed over it.
+using TProgramFileWriter = bool (*)(const std::string& path, const std::string& bytes, std::string& error);
+void SetProgramFileWriter(TProgramFileWriter writer);
+
 class CArchive {
 public:
     // Buffer and parameter numbers above this are never stored.
@@ -117,9 +123,10 @@ public:
     int Read(std::istream& in);
     bool IsCrcValid() const;
     void UpdateCrc();
-    // Writes a temporary file beside the target and renames it over the
-    // target; on failure the target is left as it was.
+    // Writes through the installed program-file writer: on failure the target is left
+    // as it was and GetWriteError() tells why.
     bool WriteFile(const std::string& path);
+    const std::string& GetWriteError() const { return m_writeError; }
     SArchiveHeader& GetHeader() { return m_header; }
     const SArchiveHeader& GetHeader() const { return m_header; }
     // Copies every field but the magic.
@@ -226,6 +233,7 @@ private:
 
     CLayoutRef m_layout;
     std::vector<uint8_t> m_payload;
+    std::string m_writeError;
     std::vector<uint8_t> m_fileImage;
     ProgramFormatDescriptor m_format;
     SArchiveHeader m_header;

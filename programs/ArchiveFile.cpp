@@ -58,6 +58,22 @@ bool WriteWhole(const std::string& path, const std::string& bytes)
     return written && closed;
 }
 
+bool WriteThroughTemporaryFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const std::string temp = TempPathFor(path);
+    std::error_code ec;
+    if (WriteWhole(temp, bytes)) {
+        std::filesystem::rename(temp, path, ec);
+        if (!ec)
+            return true;
+    }
+    error = "cannot write " + path;
+    std::filesystem::remove(temp, ec);
+    return false;
+}
+
+std::atomic<TProgramFileWriter> g_writer{&WriteThroughTemporaryFile};
+
 }  // namespace
 
 int CArchive::ReadFile(const std::string& path)
@@ -120,15 +136,13 @@ bool CArchive::WriteFile(const std::string& path)
     std::ostringstream bytes;
     WriteProgramHeader(bytes, m_header);
     bytes.write(reinterpret_cast<const char*>(m_payload.data()), static_cast<std::streamsize>(m_payload.size()));
-    const std::string temp = TempPathFor(path);
-    std::error_code ec;
-    if (WriteWhole(temp, bytes.str())) {
-        std::filesystem::rename(temp, path, ec);
-        if (!ec)
-            return true;
-    }
-    std::filesystem::remove(temp, ec);
-    return false;
+    m_writeError.clear();
+    return g_writer.load()(path, bytes.str(), m_writeError);
+}
+
+void SetProgramFileWriter(TProgramFileWriter writer)
+{
+    g_writer.store(writer ? writer : &WriteThroughTemporaryFile);
 }
 
 void CArchive::SetHeader(const SArchiveHeader& header)

@@ -46,10 +46,6 @@ CFileWriter::~CFileWriter()
 
 void CFileWriter::Discard()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
     m_target.reset();
 }
 
@@ -72,9 +68,8 @@ int CFileWriter::OpenForWrite(bool overwrite)
         m_target.reset();
         return kFileOpenError;
     }
-    m_file = std::fopen(m_target->GetTempPath().fn_str(), "wb");
-    if (!m_file) {
-        m_error = "cannot write " + m_path + ": " + Kivo::FileSystem::SystemErrorText(errno);
+    if (!m_target->Output().IsOpen()) {
+        m_error = "cannot write " + m_path + ": " + m_target->Output().GetErrorText();
         m_target.reset();
         return kFileOpenError;
     }
@@ -83,26 +78,14 @@ int CFileWriter::OpenForWrite(bool overwrite)
 
 int CFileWriter::Close()
 {
-    if (!m_file) {
+    if (!m_target) {
         return kFileWriteError;
     }
-    errno = 0;
-    bool ok = !m_failed && std::fflush(m_file) == 0;
-    int error = errno;
-    if (std::fclose(m_file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    m_file = nullptr;
-    if (!ok) {
+    // Commit closes the file: a failed write or close leaves the old file as it was.
+    if (m_failed || !m_target->Commit()) {
         if (m_error.empty()) {
-            m_error = "cannot write " + m_path + ": " + Kivo::FileSystem::SystemErrorText(error ? error : EIO);
+            m_error = m_target->GetErrorText();
         }
-        Discard();
-        return kFileWriteError;
-    }
-    if (!m_target->Commit()) {
-        m_error = m_target->GetErrorText();
         Discard();
         return kFileWriteError;
     }
@@ -143,12 +126,12 @@ int CFileWriter::EndBlock(int rc)
 
 int CFileWriter::WriteRaw(const std::string& text)
 {
-    if (!m_file || m_failed) {
+    if (!m_target || m_failed) {
         m_failed = true;
         return kFileWriteError;
     }
-    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) {
-        m_error = "cannot write " + m_path + ": " + Kivo::FileSystem::SystemErrorText(errno);
+    if (!m_target->Write(text.data(), text.size())) {
+        m_error = m_target->GetErrorText();
         m_failed = true;
         return kFileWriteError;
     }

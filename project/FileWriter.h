@@ -74,7 +74,6 @@ private:
 
     wxString m_path;
     std::unique_ptr<Kivo::FileSystem::CSafeWrite> m_target;
-    FILE* m_file = nullptr;
     wxString m_error;
     int m_indent = 0;
     bool m_failed = false;

@@ -26,12 +26,16 @@ public:
             m_file = std::make_unique<Kivo::RIFF::CWaveFile>(m_target.GetTempPath(), channels, bytesPerSample,
                                                              rate, 1);
     }
-    ~CWaveRecordFile() override
+    ~CWaveRecordFile() override { Close(); }
+    bool Close() override
     {
+        if (m_closed)
+            return m_stored;
+        m_closed = true;
         const bool ok = IsOk();
         m_file.reset();
-        if (ok)
-            m_target.Commit();
+        m_stored = ok && m_target.Commit();
+        return m_stored;
     }
     bool IsOk() const override { return m_file && m_file->IsOk() && !m_file->HasError(); }
     bool Append(const void* frames, int32_t frameCount) override
@@ -46,6 +50,8 @@ public:
 private:
     Kivo::FileSystem::CSafeWrite m_target;
     std::unique_ptr<Kivo::RIFF::CWaveFile> m_file;
+    bool m_closed = false;
+    bool m_stored = false;
 };
 
 // A sample of the input format as a signed integer.
@@ -220,8 +226,13 @@ void CRecorder::Start()
 
 void CRecorder::Stop(bool notify)
 {
-    // The take lands at its name now.
+    // The take lands at its name now; one that could not be stored whole is no take.
+    const bool stored = !m_file || m_file->Close();
     m_file.reset();
+    if (!stored) {
+        Abort();
+        return;
+    }
     if (notify && m_client)
         m_client->OnRecordStopped();
     m_state = kIdle;

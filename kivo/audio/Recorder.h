@@ -35,6 +35,8 @@ public:
     virtual bool Append(const void* frames, int32_t frameCount) = 0;
     // Bytes of the whole file.
     virtual uint64_t GetLength() const = 0;
+    // Puts the take in place; false when it could not be stored whole.
+    virtual bool Close() { return IsOk(); }
 };
 
 class IRecordFileFactory {

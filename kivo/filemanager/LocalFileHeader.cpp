@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/OpenFileInputStream.h"
 #include "kivo/filestream/VSPFileInputStream.h"
+#include "kivo/filesystem/SafeWrite.h"
 
 namespace Kivo::FileManager::Util {
 
@@ -90,10 +93,13 @@ int32_t SetLocalFileLocation(const CLocalFileRef& file, int32_t bank, int32_t lo
     file->Reset();
     if (!written)
         return kReplaceFailed;
-    if (!GetFileOps().Rename(temp, path)) {
+    // Flushed before and after the rename, like every replaced file.
+    if (!Kivo::FileSystem::SyncFile(temp) || !GetFileOps().Rename(temp, path)) {
         GetFileOps().Remove(temp);
         return kReplaceFailed;
     }
+    const wxString folder = wxFileName(path).GetPath();
+    Kivo::FileSystem::SyncFolder(folder.empty() ? wxString(".") : folder);
     return 0;
 }
 

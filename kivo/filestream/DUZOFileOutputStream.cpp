@@ -37,7 +37,7 @@ Stream::IOutput& DUZOFileOutputStream::Write(const void* buffer, uint64_t count)
     m_lastWrite = 0;
     if (m_io->IsOk() && count > 0) {
         m_io->Write(buffer, static_cast<size_t>(count));
-        m_lastWrite = m_io->wxFFileOutputStream::LastWrite();
+        m_lastWrite = m_io->LastWrite();
     }
     return *this;
 }
@@ -96,7 +96,7 @@ int32_t DUZOFileOutputStream::WriteHeader()
         m_header.m_status = kResultStreamSeekError;
     } else {
         m_io->Write(bytes, static_cast<size_t>(m_headerSize));
-        if (m_io->wxFFileOutputStream::LastWrite() != size_t(m_headerSize))
+        if (m_io->LastWrite() != size_t(m_headerSize))
             m_header.m_status = kResultStreamWriteError;
     }
     m_result = crcFailed ? kResultStreamError : m_header.m_status;
@@ -117,7 +117,7 @@ int32_t DUZOFileOutputStream::AppendCRC16()
             Tumo::WriteLE16(trailer, crc16);
             io.SeekO(0, wxFromEnd);
             io.Write(trailer, 2);
-            if (io.wxFFileOutputStream::LastWrite() != 2)
+            if (io.LastWrite() != 2)
                 result = kResultStreamWriteError;
         }
         if (!io.Close() && result == kResultOk)

@@ -163,50 +163,36 @@ CVaskFileInputStream::CVaskFileInputStream(const wxString& path, CMetaData* meta
 CVaskFileOutputStreamBase::CVaskFileOutputStreamBase(const wxString& path, CMetaData* meta)
     : CVaskFileStreamBase(path), m_meta(meta)
 {
-    wxLogNull quiet;
-    m_file.Open(path, wxS("wb"));
-    m_stream = std::make_unique<wxFFileOutputStream>(m_file);
+    m_file.Open(path);
 }
 
 Stream::IOutput& CVaskFileOutputStreamBase::Write(const void* buffer, uint64_t count)
 {
     m_lastWrite = 0;
-    if (m_file.IsOpened() && count > 0) {
-        m_stream->Write(buffer, static_cast<size_t>(count));
-        m_lastWrite = m_stream->LastWrite();
-    }
+    if (m_file.IsOpen() && count > 0 && m_file.Write(buffer, static_cast<size_t>(count)))
+        m_lastWrite = count;
     return *this;
 }
 
 int64_t CVaskFileOutputStreamBase::Seek(int64_t position)
 {
-    if (!m_file.IsOpened() || position < 0)
-        return -1;
-    const wxFileOffset r = m_stream->SeekO(position, wxFromStart);
-    return r == wxInvalidOffset ? -1 : r;
+    return m_file.IsOpen() ? m_file.Seek(position) : -1;
 }
 
 int64_t CVaskFileOutputStreamBase::Tell() const
 {
-    if (!m_file.IsOpened())
-        return -1;
-    const wxFileOffset r = m_stream->TellO();
-    return r == wxInvalidOffset ? -1 : r;
+    return m_file.Tell();
 }
 
 int64_t CVaskFileOutputStreamBase::GetLength() const
 {
-    if (!m_file.IsOpened())
-        return -1;
-    const wxFileOffset r = m_file.Length();
-    return r == wxInvalidOffset ? -1 : r;
+    return m_file.IsOpen() ? m_file.Length() : -1;
 }
 
 bool CVaskFileOutputStreamBase::Close()
 {
-    if (!m_file.IsOpened())
-        return true;
-    wxLogNull quiet;
+    if (!m_file.IsOpen())
+        return !m_file.HasFailed();
     return m_file.Close();
 }
 

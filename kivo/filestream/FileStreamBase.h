@@ -10,6 +10,8 @@
 #include <wx/ffile.h>
 #include <wx/wfstream.h>
 
+#include "kivo/filesystem/OutputFile.h"
+
 #include "kivo/filestream/FileReadStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "kivo/filestream/ResultCode.h"
@@ -114,8 +116,7 @@ public:
 protected:
     uint64_t m_lastWrite = 0;
     CMetaData* m_meta;
-    wxFFile m_file;
-    std::unique_ptr<wxFFileOutputStream> m_stream;
+    mutable Kivo::FileSystem::COutputFile m_file;  // GetLength writes what is buffered
 };
 
 }  // namespace Kivo::FileStream

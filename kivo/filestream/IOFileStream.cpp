@@ -5,6 +5,8 @@
 
 #include <wx/log.h>
 
+#include "kivo/filesystem/OutputFile.h"
+
 namespace Kivo::FileStream {
 
 CIOFileStream::CIOFileStream(const wxString& path, const wxString& mode)
@@ -24,6 +26,22 @@ wxFileOffset CIOFileStream::GetLength() const
     return m_ioFile.IsOpened() ? m_ioFile.Length() : wxInvalidOffset;
 }
 
+size_t CIOFileStream::OnSysWrite(const void* buffer, size_t size)
+{
+    using Kivo::FileSystem::EWriteFault;
+    if (Kivo::FileSystem::WriteFaultDue(EWriteFault::kWrite)) {
+        if (m_systemError == 0)
+            m_systemError = ENOSPC;
+        wxFFileOutputStream::m_lasterror = wxSTREAM_WRITE_ERROR;
+        return 0;
+    }
+    errno = 0;
+    const size_t written = wxFFileOutputStream::OnSysWrite(buffer, size);
+    if (written < size && m_systemError == 0)
+        m_systemError = errno != 0 ? errno : EIO;
+    return written;
+}
+
 bool CIOFileStream::Close()
 {
     if (!m_ioFile.IsOpened())
@@ -31,10 +49,12 @@ bool CIOFileStream::Close()
     // fclose releases the handle even when it fails: the file must not keep it.
     FILE* file = m_ioFile.fp();
     m_ioFile.Detach();
+    const bool fault = Kivo::FileSystem::WriteFaultDue(Kivo::FileSystem::EWriteFault::kClose);
     errno = 0;
-    if (std::fclose(file) == 0)
+    if (std::fclose(file) == 0 && !fault)
         return true;
-    m_systemError = errno != 0 ? errno : EIO;
+    if (m_systemError == 0)
+        m_systemError = fault ? ENOSPC : errno != 0 ? errno : EIO;
     return false;
 }
 

@@ -25,8 +25,13 @@ public:
     // Closes the file once, whatever fclose answers; false when data could not be written.
     bool Close() override;
     wxFFile& File() { return m_ioFile; }
-    // The errno of a failed close, else 0.
+    // What the last write stored (the output side's).
+    size_t LastWrite() const { return wxFFileOutputStream::LastWrite(); }
+    // The errno of the first failed write or close, else 0.
     int GetSystemError() const { return m_systemError; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override;
 
 private:
     int m_systemError = 0;

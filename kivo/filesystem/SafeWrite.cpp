@@ -66,24 +66,6 @@ std::string WithoutTrailingSeparators(std::string path)
     return path;
 }
 
-bool SafeWriteAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 bool SafeExists(const wxString& path)
 {
     struct stat st;
@@ -154,8 +136,35 @@ void CSafeWrite::Fail(const wxString& what, int error)
     m_error = what + ": " + SystemErrorText(error);
 }
 
+COutputFile& CSafeWrite::Output()
+{
+    if (!m_output) {
+        m_output = std::make_unique<COutputFile>();
+        if (!m_temp.empty())
+            m_output->Open(m_temp);
+    }
+    return *m_output;
+}
+
+wxOutputStream& CSafeWrite::Stream()
+{
+    if (!m_stream)
+        m_stream = std::make_unique<CFileOutputStream>(Output());
+    return *m_stream;
+}
+
+bool CSafeWrite::Write(const void* data, size_t size)
+{
+    if (Output().Write(data, size))
+        return true;
+    Fail("cannot write " + m_target, Output().GetError());
+    return false;
+}
+
 void CSafeWrite::Discard()
 {
+    if (m_output)
+        m_output->Abandon();
     if (m_temp.empty())
         return;
     ::unlink(SafeNative(m_temp).c_str());
@@ -167,6 +176,17 @@ bool CSafeWrite::Commit()
     if (m_temp.empty()) {
         if (m_error.empty())
             Fail("cannot write " + m_target, EBADF);
+        return false;
+    }
+    if (m_output && (m_output->HasFailed() || m_output->IsOpen()) && !m_output->Close()) {
+        Fail("cannot write " + m_target, m_output->GetError());
+        Discard();
+        return false;
+    }
+    // A writer that closed its own handle on the file: the full-disk seam may fail that close.
+    if (!m_output && WriteFaultDue(EWriteFault::kClose)) {
+        Fail("cannot write " + m_target, ENOSPC);
+        Discard();
         return false;
     }
     if (!ReplaceWithFile(m_temp, m_target, &m_error)) {
@@ -262,23 +282,7 @@ bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* err
 bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxString* error)
 {
     CSafeWrite write(target);
-    bool ok = write.IsOk();
-    if (ok) {
-        const int fd = ::open(SafeNative(write.GetTempPath()).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        ok = fd >= 0 && SafeWriteAll(fd, data, size);
-        const int saved = errno;
-        if (fd >= 0 && ::close(fd) != 0 && ok) {
-            ok = false;
-        } else {
-            errno = saved;
-        }
-        if (!ok) {
-            if (error)
-                *error = "cannot write " + target + ": " + SystemErrorText(errno);
-            return false;
-        }
-        ok = write.Commit();
-    }
+    bool ok = write.IsOk() && write.Write(data, size) && write.Commit();
     if (!ok && error)
         *error = write.GetErrorText();
     return ok;
@@ -309,6 +313,20 @@ bool IsInScratchFolder(const wxString& path)
             return true;
     }
     return false;
+}
+
+bool SyncFile(const wxString& path)
+{
+    if (IsInScratchFolder(path))
+        return true;
+    const int fd = ::open(SafeNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
 }
 
 bool SyncFolder(const wxString& folder)

@@ -3,9 +3,12 @@
 // the content goes to a temporary file beside the target, which is flushed to the
 // disk and renamed over the target only when complete; then the folder is flushed.
 
+#include <memory>
 #include <string>
 
 #include <wx/string.h>
+
+#include "kivo/filesystem/OutputFile.h"
 
 namespace Kivo::FileSystem {
 
@@ -24,8 +27,15 @@ public:
     // Where the writer puts the content; it may be reopened and truncated by name.
     const wxString& GetTempPath() const { return m_temp; }
 
-    // Flushes the temporary file, renames it over the target and flushes the folder.
-    // On failure the temporary file is removed and the target is untouched.
+    // The temporary file opened for writing (truncated) at the first call; Commit closes it.
+    COutputFile& Output();
+    // A seekable stream over Output().
+    wxOutputStream& Stream();
+    // Writes through Output(); false with GetErrorText on failure.
+    bool Write(const void* data, size_t size);
+
+    // Closes Output() if it was used, flushes the temporary file, renames it over the target
+    // and flushes the folder. On failure the temporary file is removed and the target is untouched.
     bool Commit();
     // Drops the temporary file; the target is untouched.
     void Discard();
@@ -43,6 +53,8 @@ private:
     wxString m_temp;
     wxString m_error;
     bool m_committed = false;
+    std::unique_ptr<COutputFile> m_output;
+    std::unique_ptr<CFileOutputStream> m_stream;
 };
 
 // Writes bytes to target through a temporary file; error gets the reason on failure.
@@ -66,6 +78,9 @@ bool IsInScratchFolder(const wxString& path);
 
 // Flushes the folder's entries (after a rename or removal); false with errno set on failure.
 bool SyncFolder(const wxString& folder);
+// Flushes a written file's content to the disk (before it is renamed into place); false
+// with errno set on failure. A file below a scratch folder is left to the system.
+bool SyncFile(const wxString& path);
 
 // Removes the temporary files a killed write left in folder (for one target name, or all
 // when fullName is empty), those untouched for a minute; returns how many. Every new write

@@ -42,13 +42,20 @@ CTempFolder::CTempFolder(int mode) : m_mode(mode)
 CTempFolder::~CTempFolder()
 {
     MarkScratchFolder(m_path, false);
-    if (m_mode == 0 && !m_path.empty() && FolderExists(m_path))
-        RemoveFolder(m_path);
+    if (m_mode == 0 && !m_path.empty()) {
+        if (FolderExists(m_path))
+            RemoveFolder(m_path);
+        CExitHook::Get().Keep(m_path);
+    }
 }
 
 bool CTempFolder::CreateUnique()
 {
     MarkScratchFolder(m_path, false);
+    // An owner that is never destroyed (a process-wide feature) still has its folder
+    // removed at the exit; the registration goes with the folder's name.
+    if (m_mode == 0 && !m_path.empty())
+        CExitHook::Get().Keep(m_path);
     const wxString pattern = GetTempFolder() + wxFileName::GetPathSeparator() + "vask-XXXXXX";
     const wxCharBuffer native = pattern.fn_str();
     std::vector<char> buf(native.data(), native.data() + native.length() + 1);
@@ -59,6 +66,8 @@ bool CTempFolder::CreateUnique()
     m_path = wxString(buf.data(), *wxConvFileName);
     // Nothing below a folder of ours outlives it: files there need no flush to the disk.
     MarkScratchFolder(m_path, true);
+    if (m_mode == 0)
+        CExitHook::Get().AddFolder(m_path);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/OutputFile.h"
 
 namespace Kivo::RIFF {
 
@@ -104,6 +105,10 @@ int64_t CFile::Write(const void* buffer, int64_t count)
 {
     if (!m_file.IsOpened() || count <= 0)
         return 0;
+    if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
+        m_writeFailed = true;
+        return 0;
+    }
     wxLogNull quiet;
     const auto n = static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
     m_position += n;
@@ -115,6 +120,10 @@ int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
 {
     if (!m_file.IsOpened() || absOffset < 0 || count <= 0)
         return 0;
+    if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
+        m_writeFailed = true;
+        return 0;
+    }
     int64_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < count) {

@@ -48,7 +48,7 @@ private:
     int64_t m_position = 0;
     bool m_writable = false;
     mutable int64_t m_length = -1;  // writable files: the length once known, else -1
-    bool m_writeFailed = false;  // a WriteAt that stored less than asked
+    bool m_writeFailed = false;  // a write that stored less than asked
     int m_openErrno = 0;
     wxString m_openError;  // set when the path was refused before opening
 };

@@ -164,14 +164,26 @@ wxDateTime CArchive::GetEntryTime(const wxZipEntry& entry)
 
 std::unique_ptr<wxOutputStream> CArchive::OpenArchiveOutput(const wxString& tempPath)
 {
-    return std::make_unique<wxFileOutputStream>(tempPath);
+    return std::make_unique<Kivo::FileSystem::CFileOutputStream>(tempPath);
 }
+
+namespace {
+
+// The system's reason a stream could not be written.
+wxString WriteFailure(const wxOutputStream* stream)
+{
+    const auto* file = dynamic_cast<const Kivo::FileSystem::CFileOutputStream*>(stream);
+    return file && file->GetFile().HasFailed() ? file->GetFile().GetErrorText()
+                                               : Kivo::FileSystem::SystemErrorText(EIO);
+}
+
+}  // namespace
 
 std::unique_ptr<wxOutputStream> CArchive::OpenEntryOutput(const wxString& path)
 {
     if (!IsWritableOrAbsent(path))
         return nullptr;
-    return std::make_unique<wxFileOutputStream>(path);
+    return std::make_unique<Kivo::FileSystem::CFileOutputStream>(path);
 }
 
 int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
@@ -180,17 +192,30 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
     uint64_t total = 0;
     std::vector<wxString> names(files.size());
     std::vector<uint64_t> sizes(files.size());
+    m_error.clear();
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!RegularFileSize(files[i], sizes[i]) || !EntryNameFor(files[i], base, names[i]))
+        errno = 0;
+        if (!RegularFileSize(files[i], sizes[i])) {
+            m_error = "cannot read " + files[i] + ": " +
+                      (errno != 0 ? Kivo::FileSystem::SystemErrorText(errno) : wxString("Not a regular file"));
             return kZipFailed;
+        }
+        if (!EntryNameFor(files[i], base, names[i])) {
+            m_error = files[i] + " cannot be stored below " + base;
+            return kZipFailed;
+        }
         total += sizes[i];
     }
     Kivo::FileSystem::CSafeWrite target(m_path);
-    if (!target.IsOk())
+    if (!target.IsOk()) {
+        m_error = target.GetErrorText();
         return kZipFailed;
+    }
     std::unique_ptr<wxOutputStream> file = OpenArchiveOutput(target.GetTempPath());
-    if (!file || !file->IsOk())
+    if (!file || !file->IsOk()) {
+        m_error = "cannot write " + m_path + ": " + WriteFailure(file.get());
         return kZipFailed;
+    }
     int result = kZipOk;
     {
         wxZipOutputStream zip(*file, 0, wxConvUTF8);
@@ -199,6 +224,7 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
         for (size_t i = 0; i < files.size() && result == kZipOk; ++i) {
             wxFileInputStream in(files[i]);
             if (!in.IsOk()) {
+                m_error = "cannot read " + files[i] + ": " + Kivo::FileSystem::SystemErrorText(errno ? errno : EIO);
                 result = kZipFailed;
                 break;
             }
@@ -219,10 +245,16 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
     }
     if (!file->Close() && result == kZipOk)
         result = kZipFailed;
+    if (result == kZipFailed && m_error.empty())
+        m_error = "cannot write " + m_path + ": " + WriteFailure(file.get());
     file.reset();
     if (result != kZipOk)
         return result;  // the temporary file goes with the guard; the old archive stays
-    return target.Commit() ? kZipOk : kZipFailed;
+    if (!target.Commit()) {
+        m_error = target.GetErrorText();
+        return kZipFailed;
+    }
+    return kZipOk;
 }
 
 int CArchive::Damaged(const wxString& reason)
@@ -311,12 +343,16 @@ int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDir
         if (!Kivo::FileSystem::CreateFolder(wxFileName(path).GetPath()))
             return kZipFailed;
         std::unique_ptr<wxOutputStream> out = OpenEntryOutput(path);
-        if (!out || !out->IsOk())
+        if (!out || !out->IsOk()) {
+            m_error = "cannot write " + path + ": " + WriteFailure(out.get());
             return kZipFailed;
+        }
         CEntryCopy copy(zip, *out, buffer);
         int result = copy.Run(listed.m_size, before, total, *m_listener, true);
         if (!out->Close() && result == kZipOk)
             result = kZipFailed;
+        if (result == kZipFailed && out->GetLastError() == wxSTREAM_WRITE_ERROR)
+            m_error = "cannot write " + path + ": " + WriteFailure(out.get());
         out.reset();
         if (result != kZipOk) {
             ::unlink(path.fn_str());

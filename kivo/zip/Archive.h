@@ -59,8 +59,8 @@ public:
     // destination. An entry that inflates past its declared size is stopped there. A file
     // whose write fails or is cancelled is removed. 0, 1 failure, 2 cancelled.
     int Extract(const wxString& destination);
-    // Why the last Extract failed, for the user ("The archive "…" is damaged: …" when a rule
-    // refused it); empty after success or cancel.
+    // Why the last Create or Extract failed, for the user ("The archive "…" is damaged: …"
+    // when a rule refused it, the system's reason for I/O); empty after success or cancel.
     const wxString& GetError() const { return m_error; }
 
     // Stores the one-byte field for the time in both the local and the central extra.

@@ -132,7 +132,7 @@ int DispatchProgramConversion(int sourceModel, bool inPlace, CArchive& target, C
 }
 
 int ConvertProgramFile(const std::string& targetPath, const std::string& sourcePath,
-                       programConverter::SProgramReport& report, int fromBundle)
+                       programConverter::SProgramReport& report, int fromBundle, std::string* writeError)
 {
     const std::string targetExt = ProgramFileExtension(targetPath);
     const std::string sourceExt = ProgramFileExtension(sourcePath);
@@ -180,8 +180,11 @@ int ConvertProgramFile(const std::string& targetPath, const std::string& sourceP
         return kUnknownError;
     // WriteFile stores the payload's CRC-32 in the header and renames a
     // complete temporary file over the target.
-    if (!target.WriteFile(targetPath))
+    if (!target.WriteFile(targetPath)) {
+        if (writeError)
+            *writeError = target.GetWriteError();
         return kUnknownError;
+    }
     return dispatched;
 }
 

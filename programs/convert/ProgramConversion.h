@@ -40,8 +40,9 @@ std::string ProgramFileExtension(const std::string& path);
 
 // Answers 0, 1, 3, 4 or 5. The target is written only on 0 or 1, through a
 // temporary file renamed over it, so a failure leaves an earlier file as it was.
+// A target that cannot be written answers 5 with the reason in writeError.
 int ConvertProgramFile(const std::string& targetPath, const std::string& sourcePath,
-                       programConverter::SProgramReport& report, int fromBundle);
+                       programConverter::SProgramReport& report, int fromBundle, std::string* writeError = nullptr);
 
 // 0 or 1 from the route's driver; 5 when the model has no driver there or the
 // driver failed.

@@ -34,6 +34,7 @@
 #include "kivo/usb/libusb/LibusbBackend.h"
 #include "programs/convert/frontend/DownloadConversion.h"
 #include "programs/convert/frontend/ProgramConverter.h"
+#include "programs/convert/frontend/ProgramFileWriter.h"
 #include "project/AudioCaches.h"
 #include "project/FocusState.h"
 #include "project/StrokeWarnings.h"
@@ -226,6 +227,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     s.m_helpProvider = new wxSimpleHelpProvider;
     delete wxHelpProvider::Set(s.m_helpProvider);
     InstallAudioFileProbe();
+    Programs::programConverter::InstallProgramFileWriter();
     ProvideService<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
     Project::SetAudioCaches(&s.m_audioCaches);
     ProvideService<Project::CSystem>(&s.m_system);

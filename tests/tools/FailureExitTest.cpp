@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ protected:
         Setup("file wrap --tag vsmp --version 400 --name Tone %i/tone.raw %i/Tone.vsmp4");
         Setup("import %i/p.vsmpproj --mode single --start-key 60 %i/tone.wav");
         Setup("program new tovin4 %i/p.vt4p");
+        const std::vector<unsigned char> whole = VaskTest::ReadBytes(In("Tone.vsmp4"));
+        VaskTest::WriteBytes(In("cut.vsmp4"), std::vector<unsigned char>(whole.begin(), whole.begin() + 40));
+        VaskTest::WriteText(In("cut.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel><libraries><libr");
+        ASSERT_EQ(::mkfifo(In("fifo").c_str(), 0600), 0);
     }
 
     std::string In(const std::string& name) const { return (m_in / name).string(); }
@@ -98,6 +103,15 @@ TEST_F(FailureExit, NoSuccessBeforeAFailureAndNothingWritten)
         {"audio record %i/blocker/x.wav --backend null --in %i/tone.wav", "aborted"},
         {"codec generate %i/p.vsmpproj --out %i/blocker/x", "Unable to open file"},
         {"resources get icons/icon-02-48.png %i/blocker/x.png", "blocker"},
+        {"zip create %i/blocker/x.zip %i %i/tone.wav", "Not a directory"},
+        {"zip create %o/x.zip %i %i/missing.wav", "No such file or directory"},
+        // Inputs that cannot be used.
+        {"zip extract %i/notes.wav %o/x", "damaged"},
+        {"bundle convert --model 57 --out %o %i/notes.wav", "bundle convert: "},
+        {"fm check --model 35 \"Samp Lib\" %i/cut.vsmp4", "cut.vsmp4: "},
+        {"library resolve %i/cut.xml 35 Name", "Bad XML format"},
+        {"fm folder %i/fifo", "Not a regular file or folder"},
+        {"fm folder %i/none", "No such file or directory"},
     };
     for (const auto& c : cases) {
         const SRun run = Tool(Expand(c.args));

@@ -211,3 +211,107 @@ TEST(WriteSafety, AFailedTranscodeLeavesNothingInTheTemporaryFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// Sets VASK_WRITE_FAULT for the runs started while it lives.
+class CWriteFault {
+public:
+    CWriteFault(const std::string& kind, int nth) { ::setenv("VASK_WRITE_FAULT", (kind + ":" + std::to_string(nth)).c_str(), 1); }
+    ~CWriteFault() { ::unsetenv("VASK_WRITE_FAULT"); }
+    CWriteFault(const CWriteFault&) = delete;
+    CWriteFault& operator=(const CWriteFault&) = delete;
+};
+
+// Every writer of the tool, with a full disk at its first writes and closes: the run ends
+// non-zero without an abort, names the system's reason, and leaves the earlier target byte
+// for byte with nothing beside it.
+TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path in = dir / "in";
+    const fs::path out = dir / "out";
+    fs::create_directories(in / "bundle" / "Program");
+    fs::create_directories(in / "bundle" / "Samp Lib");
+    fs::create_directories(out);
+    ASSERT_EQ(std::system(Sox(in / "tone.wav", 0.3).c_str()), 0);
+    const fs::path project = MakeProject(in);
+    const std::string i = Quote(in.string());
+    const auto setup = [](const std::string& args) {
+        const SRun run = Tool(args);
+        ASSERT_EQ(run.exitCode, 0) << args << ": " << run.output;
+    };
+    setup("program new merko5 " + i + "/m5.vm5p --version 1.01");
+    setup("program new tovin4 " + i + "/p.vt4p");
+    setup("program new merko5 " + i + "/bundle/Program/A.vm5p --version 1.01");
+    VaskTest::WriteText(in / "bundle" / "Samp Lib" / "S.vsmp", "sample");
+    VaskTest::WriteText(in / "bundle" / "meta.xml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bundle version=\"1\" product=\"45\" source=\"0\">"
+                        "<file name=\"Program/A.vm5p\" depCnt=\"1\" dep0=\"Samp Lib/S.vsmp\"/></bundle>\n");
+    setup("zip create " + i + "/x.vm5pbundle " + i + "/bundle " + i + "/bundle/meta.xml " + i +
+          "/bundle/Program/A.vm5p " + Quote((in / "bundle" / "Samp Lib" / "S.vsmp").string()));
+
+    struct SCase {
+        const char* target;  // in the output folder
+        std::string args;    // %t stands for the target
+        bool named = true;   // the run names the system's reason
+    };
+    const SCase cases[] = {
+        {"encoded.vsmp", "codec encode --format 3 " + i + "/tone.wav %t"},
+        // The encoder answers with its result code.
+        {"Song.vsmp", "codec generate " + Quote(project.string()) + " --version-index 0 --out " + Quote(out.string()),
+         false},
+        {"wrapped.bin", "file wrap --tag vsmp " + i + "/tone.wav %t"},
+        {"saved.vsmpproj", "project roundtrip " + Quote(project.string()) + " %t"},
+        // The recorder ends the take as aborted.
+        {"take.wav", "audio record %t --backend null --in " + i + "/tone.wav --seconds 0.2", false},
+        {"packed.zip", "zip create %t " + i + " " + i + "/tone.wav"},
+        {"upgraded.vm5p", "program upgrade " + i + "/m5.vm5p %t"},
+        {"converted.vm6p", "program convert " + i + "/m5.vm5p %t"},
+        {"set.vt4p", "program set " + i + "/p.vt4p MultiCom Edt_Com_kAudioRoutingBusOrg 1 %t"},
+        {"page.html", "report html --title Rows %t < /dev/null"},
+        // The converter's own steps answer with its result text.
+        {"x.vm6pbundle", "bundle convert --model 57 --out " + Quote(out.string()) + " " + i + "/x.vm5pbundle", false},
+    };
+    const std::vector<unsigned char> old(3000, 0x5a);
+    for (const SCase& c : cases) {
+        const fs::path target = out / c.target;
+        std::string args = c.args;
+        if (const size_t at = args.find("%t"); at != std::string::npos)
+            args.replace(at, 2, Quote(target.string()));
+        for (const char* kind : {"write", "close"}) {
+            for (const int nth : {1, 2, 5}) {
+                SCOPED_TRACE(std::string(kind) + ":" + std::to_string(nth) + " " + args);
+                VaskTest::WriteBytes(target, old);
+                SRun run;
+                {
+                    CWriteFault fault(kind, nth);
+                    run = Tool(args);
+                }
+                EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+                EXPECT_EQ(run.output.find("double free"), std::string::npos) << run.output;
+                ASSERT_NE(run.exitCode, -1) << run.output;  // killed by a signal
+                ASSERT_NE(run.exitCode, 124) << run.output;
+                EXPECT_EQ(VaskTest::ListNames(out), std::vector<std::string>{c.target}) << "nothing beside it";
+                // A run with fewer writes than nth is not touched by the fault.
+                if (run.exitCode == 0 && nth > 1) {
+                    EXPECT_NE(VaskTest::ReadBytes(target), old) << run.output;
+                    continue;
+                }
+                EXPECT_NE(run.exitCode, 0) << run.output;
+                EXPECT_EQ(VaskTest::ReadBytes(target), old) << run.output;
+                if (c.named) {
+                    EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
+                }
+            }
+        }
+        // Without a fault the same run writes the target.
+        VaskTest::WriteBytes(target, old);
+        const SRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, 0) << args << ": " << run.output;
+        EXPECT_NE(VaskTest::ReadBytes(target), old) << args;
+        fs::remove(target);
+    }
+}
+
+}  // namespace

@@ -74,13 +74,7 @@ public:
         }
         std::printf("import-page: %d %zu\n", m_page->GetFileList() ? m_page->GetFileList()->GetItemCount() : -1,
                     m_page->GetRangeColours().size());
-        if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(g_shot), wxBITMAP_TYPE_PNG)) {
-            std::printf("shot: %s\n", g_shot.c_str());
-        } else {
-            std::fprintf(stderr, "vask-harness: cannot write %s\n", g_shot.c_str());
-            VaskHarness::CHarnessApp::Result() = 1;
-        }
-        std::fflush(stdout);
+        VaskHarness::CHarnessApp::SaveShot(bitmap.ConvertToImage(), g_shot);
         main->Close();
     }
 

@@ -1,11 +1,13 @@
 #include "tools/vask-harness/HarnessApp.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/time.h>
@@ -16,6 +18,7 @@
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/view/ui/FileListCtrl.h"
 #include "kivo/filemanager/view/ui/LibrarianCtrl.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/soundlibrary/Endpoint.h"
 #include "project/CurrentProject.h"
@@ -182,13 +185,34 @@ void CHarnessApp::WriteFrameShot(wxWindow* frame, const std::string& file)
         wxMemoryDC target(bitmap);
         target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
     }
-    if (bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+    SaveShot(bitmap.ConvertToImage(), file);
+}
+
+bool CHarnessApp::SaveShot(const wxImage& image, const std::string& file)
+{
+    const wxString path = wxString::FromUTF8(file);
+    wxString error;
+    {
+        // The toolkit's own box would stay unseen: the reason goes to the error stream.
+        wxLogNull quiet;
+        const wxString folder = wxFileName(path).GetPath();
+        if (!folder.empty() && !wxFileName::DirExists(folder) &&
+            !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+            error = "cannot create " + folder + ": " + Kivo::FileSystem::SystemErrorText(errno);
+        Kivo::FileSystem::CSafeWrite target(path);
+        if (error.empty() && !target.IsOk())
+            error = target.GetErrorText();
+        if (error.empty() && (!image.SaveFile(target.Stream(), wxBITMAP_TYPE_PNG) || !target.Commit()))
+            error = target.GetErrorText().empty() ? "cannot write " + path : target.GetErrorText();
+    }
+    if (error.empty()) {
         std::printf("shot: %s\n", file.c_str());
     } else {
-        std::fprintf(stderr, "vask-harness: cannot write %s\n", file.c_str());
+        std::fprintf(stderr, "vask-harness: %s\n", error.utf8_str().data());
         Result() = 1;
     }
     std::fflush(stdout);
+    return error.empty();
 }
 
 namespace {

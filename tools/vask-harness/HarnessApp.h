@@ -16,6 +16,8 @@ namespace Kivo::FileManager::View {
 class CLibrarianCtrl;
 }
 
+class wxImage;
+
 namespace VaskHarness {
 
 struct SAppOptions {
@@ -48,6 +50,9 @@ public:
     // Writes the frame as it shows on the screen to file and prints "shot: FILE"; a failure
     // is told on stderr and sets Result().
     static void WriteFrameShot(wxWindow* frame, const std::string& file);
+    // Writes the picture as a PNG file, its folder made when missing ("shot: FILE"); a
+    // picture that cannot be written is reported with its reason and fails the run.
+    static bool SaveShot(const wxImage& image, const std::string& file);
     // Writes the frame's picture once filled() holds with nothing queued in the program, then
     // each window of rows has been painted after that, and the program is idle again; done(true)
     // follows. When that has not come within a minute, nothing is written: the failure is told

@@ -1,10 +1,12 @@
 // bundle convert: a program bundle into the target model's bundle, from outside.
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -12,9 +14,11 @@
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "programs/convert/frontend/LibrarySoundIdentifier.h"
+#include "programs/convert/ResultCodes.h"
 #include "programs/convert/frontend/ProgramConverter.h"
 #include "tools/vask-tool/Command.h"
 
@@ -69,6 +73,35 @@ void WaitIdle(CSoundLibrary& engine)
     done.wait(lock, [&] { return ran; });
 }
 
+// Copies source over target through the safe writer; error gets the reason on failure.
+bool CopyFileSafely(const wxString& source, const wxString& target, wxString& error)
+{
+    std::FILE* in = std::fopen(source.fn_str(), "rb");
+    if (!in) {
+        error = "cannot read " + source + ": " + Kivo::FileSystem::SystemErrorText(errno);
+        return false;
+    }
+    Kivo::FileSystem::CSafeWrite out(target);
+    bool ok = out.IsOk();
+    std::vector<char> buffer(1 << 16);
+    while (ok) {
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n == 0)
+            break;
+        ok = out.Write(buffer.data(), n);
+    }
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (ok && readFailed) {
+        error = "cannot read " + source + ": " + Kivo::FileSystem::SystemErrorText(EIO);
+        return false;
+    }
+    if (ok && out.Commit())
+        return true;
+    error = out.GetErrorText();
+    return false;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: vask-tool bundle convert --model ID [--library URL] [--out DIR] IN\n");
@@ -121,20 +154,24 @@ int BundleConvert(const VaskTool::Args& args)
     Programs::SetSoundIdentifier(nullptr);
     std::printf("code=%d\n", code);
     int status = code <= 1 ? 0 : 1;
+    if (status != 0)
+        std::fprintf(stderr, "bundle convert: %s: %s\n", input.c_str(), Programs::ConversionResultText(code).c_str());
     if (outputs.Size() > 0) {
         std::string path = outputs.At(0)->GetFullPath().utf8_string();
-        // The new bundle's folder goes at exit; --out keeps a copy.
+        // The new bundle's folder goes at exit; --out keeps a copy, which replaces an
+        // earlier file of its name only when complete.
         if (!outDir.empty()) {
             const std::filesystem::path kept = std::filesystem::path(outDir) / std::filesystem::path(path).filename();
-            std::error_code ec;
-            std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing, ec);
-            if (ec) {
-                std::fprintf(stderr, "vask-tool: cannot write %s\n", kept.string().c_str());
+            wxString error;
+            if (!CopyFileSafely(wxString::FromUTF8(path), wxString::FromUTF8(kept.string()), error)) {
+                std::fprintf(stderr, "bundle convert: %s\n", error.utf8_str().data());
                 status = 1;
+            } else {
+                path = kept.string();
             }
-            path = kept.string();
         }
-        std::printf("bundle=%s\n", path.c_str());
+        if (status == 0 || outDir.empty())
+            std::printf("bundle=%s\n", path.c_str());
     }
     Kivo::CAppExit::RunAll();
     return status;

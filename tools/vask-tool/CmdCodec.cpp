@@ -103,10 +103,10 @@ bool ReadWav(const std::string& path, int32_t channels, CSmpStreamMemory& stream
     return true;
 }
 
-// The sample file being written, straight to an open file (write-only).
+// The sample file being written, straight to the file layer (write-only).
 class DUzoFileOutput : public DUzoStream {
 public:
-    explicit DUzoFileOutput(std::FILE* file) : m_file(file) {}
+    explicit DUzoFileOutput(Kivo::FileSystem::COutputFile& file) : m_file(file) {}
     ~DUzoFileOutput() override = default;
 
     // Writes the window back; the file's length.
@@ -117,35 +117,19 @@ public:
     }
     void WriteBlock(const uint8_t* bytes, int32_t length, int32_t position) override
     {
-        if (m_failed || !m_file || length <= 0)
+        if (m_file.HasFailed() || length <= 0)
             return;
-        if (position != m_at && ::fseeko(m_file, position, SEEK_SET) != 0) {
-            Fail();
+        if (position != m_file.Tell() && m_file.Seek(position) < 0)
             return;
-        }
-        if (std::fwrite(bytes, 1, static_cast<size_t>(length), m_file) != static_cast<size_t>(length)) {
-            Fail();
+        if (!m_file.Write(bytes, static_cast<size_t>(length)))
             return;
-        }
-        m_at = int64_t(position) + length;
-        m_size = std::max(m_size, m_at);
+        m_size = std::max(m_size, m_file.Tell());
     }
     int32_t ReadBlock(int32_t, int32_t, uint8_t*) override { return 0; }
-    // The system's error of the first write that failed, or 0.
-    int GetError() const { return m_error; }
 
 private:
-    void Fail()
-    {
-        m_failed = true;
-        m_error = errno != 0 ? errno : EIO;
-    }
-
-    std::FILE* m_file;
-    int64_t m_at = 0;
+    Kivo::FileSystem::COutputFile& m_file;
     int64_t m_size = 0;
-    bool m_failed = false;
-    int m_error = 0;
 };
 
 // The sample file being decoded, read from disk as the decoder moves through it; the
@@ -280,14 +264,13 @@ int Encode(const VaskTool::Args& args)
     // The file is written where it will lie, beside the target, and replaces it when complete.
     const wxString targetName = wxString::FromUTF8(files[1]);
     Kivo::FileSystem::CSafeWrite target(targetName);
-    FilePtr file(target.IsOk() ? std::fopen(target.GetTempPath().fn_str(), "wb") : nullptr);
-    if (!file) {
-        const wxString reason = target.IsOk() ? Kivo::FileSystem::SystemErrorText(errno) : target.GetErrorText();
+    if (!target.IsOk() || !target.Output().IsOpen()) {
+        const wxString reason = target.IsOk() ? target.Output().GetErrorText() : target.GetErrorText();
         std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(),
                      static_cast<const char*>(reason.utf8_str()));
         return 1;
     }
-    DUzoFileOutput out(file.get());
+    DUzoFileOutput out(target.Output());
     try {
         encoder.BuildHeaderSections(instrument);
         encoder.EncodeStroke(settings, stream);
@@ -300,12 +283,8 @@ int Encode(const VaskTool::Args& args)
         return 1;
     }
     const int32_t bytes = out.Flush();
-    int writeError = out.GetError();
-    if (!CloseFile(file) && writeError == 0)
-        writeError = errno != 0 ? errno : EIO;
-    if (writeError != 0 || !target.Commit()) {
-        const wxString reason =
-            writeError != 0 ? Kivo::FileSystem::SystemErrorText(writeError) : target.GetErrorText();
+    if (!target.Commit()) {
+        const wxString reason = target.Output().HasFailed() ? target.Output().GetErrorText() : target.GetErrorText();
         std::fprintf(stderr, "codec encode: cannot write %s: %s\n", files[1].c_str(),
                      static_cast<const char*>(reason.utf8_str()));
         return 1;

@@ -134,8 +134,12 @@ int FileWrap(const VaskTool::Args& args)
         std::fprintf(stderr, "vask-tool file wrap: %s\n", target.GetErrorText().utf8_str().data());
         return 1;
     }
-    // A failure is told on the error stream, never as "Success".
-    std::fprintf(closed ? stdout : stderr, "result=%d\ntext=%s\n", result, GetResultText(result).utf8_str().data());
+    // A failure is told on the error stream, never as "Success", with the system's reason
+    // where there is one.
+    const wxString text = !closed && out.GetSystemError() != 0
+                              ? Kivo::FileSystem::SystemErrorText(out.GetSystemError())
+                              : GetResultText(result);
+    std::fprintf(closed ? stdout : stderr, "result=%d\ntext=%s\n", result, text.utf8_str().data());
     if (!closed && out.GetSystemError() != 0)
         std::fprintf(stderr, "vask-tool file wrap: %s: %s\n", files[1].c_str(),
                      Kivo::FileSystem::SystemErrorText(out.GetSystemError()).utf8_str().data());

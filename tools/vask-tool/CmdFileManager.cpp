@@ -1,8 +1,11 @@
 // "vask-tool fm ..." and "vask-tool names ...": local files and collections, the name
 // rules, the header rewrite, the local file cache and the sound-name registry.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <wx/filename.h>
 
@@ -14,6 +17,7 @@
 #include "kivo/filemanager/names/SoundName.h"
 #include "kivo/filemanager/names/VersionedName.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/StandardFolders.h"
 #include "tools/vask-tool/Command.h"
 #include "tumo/NameHash.h"
@@ -59,6 +63,19 @@ int Folder(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: fm folder [--flat] PATH...\n");
         return 2;
     }
+    // Only folders and regular files are collected: anything else is named and fails the run.
+    int status = 0;
+    for (const wxString& p : paths) {
+        struct stat st;
+        if (::stat(p.fn_str(), &st) != 0) {
+            std::fprintf(stderr, "fm folder: %s: %s\n", Utf8(p).c_str(),
+                         Utf8(Kivo::FileSystem::SystemErrorText(errno)).c_str());
+            status = 1;
+        } else if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "fm folder: %s: Not a regular file or folder\n", Utf8(p).c_str());
+            status = 1;
+        }
+    }
     CLocalFileCollection files;
     if (flat) {
         for (const wxString& p : paths)
@@ -69,7 +86,7 @@ int Folder(const VaskTool::Args& args)
     for (uint32_t i = 0; i < files.Size(); ++i)
         PrintFile(files.At(i));
     std::printf("common parent: %s\n", Utf8(files.GetCommonParent()).c_str());
-    return 0;
+    return status;
 }
 
 int Name(const VaskTool::Args& args)

@@ -116,9 +116,20 @@ int Check(const VaskTool::Args& input)
         }
     }
     std::printf("model: %s\n", product.GetName().utf8_string().c_str());
+    int status = 0;
     for (size_t i = 3; i < args.size(); ++i) {
         CLocalFileCollection files;
         files.Add(wxString::FromUTF8(args[i]));
+        // A file that cannot be read as an instrument file fails the run; a refusal by the
+        // partition's rules is an answer.
+        int32_t openError = 0;
+        files.At(0)->GetStream(&openError, true);
+        if (openError != 0) {
+            std::fprintf(stderr, "vask-tool fm check: %s: %s\n", args[i].c_str(),
+                         Line(files.At(0)->GetOpenErrorMessage()).c_str());
+            status = 1;
+        }
+        files.At(0)->Reset();
         wxString text;
         const bool accepted = Util::CheckFileExtensions(ref, partition, files, text);
         std::printf("file: %s\n", args[i].c_str());
@@ -131,7 +142,7 @@ int Check(const VaskTool::Args& input)
             belongs = "(none)";
         std::printf("belongs in: %s\n", belongs.utf8_string().c_str());
     }
-    return 0;
+    return status;
 }
 
 VaskTool::CRegister check("fm check", "[--bank B] --model ID PARTITION FILE...", Check);

@@ -12,6 +12,7 @@
 
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/soundlibrary/IndexReader.h"
 #include "kivo/soundlibrary/IndexTree.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
@@ -154,6 +155,12 @@ int LibraryResolve(const VaskTool::Args& args)
     }
     if (check.size == 0) {
         std::fprintf(stderr, "cannot read %s: File is empty\n", args[0].c_str());
+        return 1;
+    }
+    // A cut or foreign document would resolve nothing and look like an answer.
+    if (!Kivo::SoundLibrary::CIndexReader::IsIndexDocument(index)) {
+        std::fprintf(stderr, "cannot read %s: not a complete sound library index (Bad XML format)\n",
+                     args[0].c_str());
         return 1;
     }
     CScratchUserData folder;

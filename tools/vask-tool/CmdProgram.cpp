@@ -134,7 +134,7 @@ int New(const VaskTool::Args& args)
     archive.SetVersion(version);
     archive.GetHeader().m_binVersion = version.Encode();
     if (!archive.WriteFile(args[1])) {
-        std::fprintf(stderr, "vask-tool: cannot write %s\n", args[1].c_str());
+        std::fprintf(stderr, "vask-tool: %s\n", archive.GetWriteError().c_str());
         return 1;
     }
     return 0;
@@ -206,7 +206,7 @@ int Set(const VaskTool::Args& args)
         return 1;
     }
     if (!archive->WriteFile(args[4])) {
-        std::fprintf(stderr, "vask-tool: cannot write %s\n", args[4].c_str());
+        std::fprintf(stderr, "vask-tool: %s\n", archive->GetWriteError().c_str());
         return 1;
     }
     return 0;
@@ -256,7 +256,7 @@ int UpgradeTovin3File(const std::string& path, const std::string& out)
         return 1;
     }
     if (!archive.WriteFile(out)) {
-        std::fprintf(stderr, "vask-tool: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "vask-tool: %s\n", archive.GetWriteError().c_str());
         return 1;
     }
     std::printf("%s\n", FormatRevisionText(archive.GetVersion()).c_str());
@@ -291,7 +291,7 @@ int Upgrade(const VaskTool::Args& args)
         return 1;
     }
     if (!archive.WriteFile(args[1])) {
-        std::fprintf(stderr, "vask-tool: cannot write %s\n", args[1].c_str());
+        std::fprintf(stderr, "vask-tool: %s\n", archive.GetWriteError().c_str());
         return 1;
     }
     std::printf("%s\n", FormatRevisionText(archive.GetVersion()).c_str());
@@ -311,7 +311,10 @@ int Convert(const VaskTool::Args& args)
     if (!CheckProgramFile(args[0]))
         return 1;
     programConverter::SProgramReport report(std::filesystem::path(args[0]).stem().string());
-    const int code = ConvertProgramFile(args[1], args[0], report, fromBundle ? 1 : 0);
+    std::string writeError;
+    const int code = ConvertProgramFile(args[1], args[0], report, fromBundle ? 1 : 0, &writeError);
+    if (!writeError.empty())
+        std::fprintf(stderr, "program convert: %s\n", writeError.c_str());
     std::printf("code=%d\ntext=%s\nreport=%d\n", code, ConversionResultText(code).c_str(), report.m_result);
     for (const programConverter::SReportSection& section : report.m_sections) {
         std::printf("[%s]\n", section.m_name.c_str());

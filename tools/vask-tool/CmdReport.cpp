@@ -6,7 +6,6 @@
 #include <string>
 #include <sys/wait.h>
 
-#include <wx/wfstream.h>
 
 #include "kivo/app/DocumentOpener.h"
 #include "kivo/filemanager/format/FormatStream.h"
@@ -42,25 +41,19 @@ int Write(bool html, const wxString& title, const wxString& path)
 {
     Kivo::FileSystem::CSafeWrite target(path);
     if (!target.IsOk()) {
-        std::fprintf(stderr, "report: cannot write %s\n", path.utf8_str().data());
+        std::fprintf(stderr, "report: %s\n", target.GetErrorText().utf8_str().data());
         return 1;
     }
-    {
-        wxFileOutputStream out(target.GetTempPath());
-        try {
-            if (html) {
-                Kivo::FileManager::Format::CFormatStreamHTML writer(out, title);
-                WriteRows(writer);
-            } else {
-                Kivo::FileManager::Format::CFormatStreamCSV writer(out);
-                WriteRows(writer);
-            }
-        } catch (Kivo::FileManager::Format::EResult) {
-            std::fprintf(stderr, "report: short write to %s\n", path.utf8_str().data());
-            return 1;
+    try {
+        if (html) {
+            Kivo::FileManager::Format::CFormatStreamHTML writer(target.Stream(), title);
+            WriteRows(writer);
+        } else {
+            Kivo::FileManager::Format::CFormatStreamCSV writer(target.Stream());
+            WriteRows(writer);
         }
-        if (!out.Close())
-            return 1;
+    } catch (Kivo::FileManager::Format::EResult) {
+        // The reason is the file's; Commit below names it.
     }
     if (!target.Commit()) {
         std::fprintf(stderr, "report: %s\n", target.GetErrorText().utf8_str().data());

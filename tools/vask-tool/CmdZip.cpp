@@ -41,6 +41,9 @@ int Create(const VaskTool::Args& args)
     SQuietListener listener;
     Kivo::Zip::CArchive archive(W(args[0]), listener);
     const int result = archive.Create(files, W(args[1]));
+    if (result == 1)
+        std::fprintf(stderr, "zip create: %s\n",
+                     archive.GetError().empty() ? "failed" : archive.GetError().utf8_str().data());
     std::printf("%s\n", ResultText(result));
     return result;
 }
@@ -54,10 +57,10 @@ int Extract(const VaskTool::Args& args)
     SQuietListener listener;
     Kivo::Zip::CArchive archive(W(args[0]), listener);
     const int result = archive.Extract(W(args[1]));
-    if (!archive.GetError().empty())
+    if (result == 1 && !archive.GetError().empty())
         std::fprintf(stderr, "zip extract: %s\n", archive.GetError().utf8_str().data());
-    else if (result == 1)
-        VaskTool::ReportUnreadable("zip extract", args[0], kMaxArchive);
+    else if (result == 1 && !VaskTool::ReportUnreadable("zip extract", args[0], kMaxArchive))
+        std::fprintf(stderr, "zip extract: %s: the archive is damaged or an entry was refused\n", args[0].c_str());
     std::printf("%s\n", ResultText(result));
     return result;
 }

@@ -10,12 +10,15 @@
 
 namespace VaskTool {
 
-inline void ReportUnreadable(const char* command, const std::string& path, uint64_t maxBytes)
+// True when the path itself was the reason and it was printed.
+inline bool ReportUnreadable(const char* command, const std::string& path, uint64_t maxBytes)
 {
     const auto check = Kivo::FileSystem::CheckInputFile(wxString::FromUTF8(path), maxBytes);
     const wxString why = Kivo::FileSystem::DescribeInputFile(check, maxBytes);
-    if (!why.empty())
-        std::fprintf(stderr, "%s: %s: %s\n", command, path.c_str(), why.utf8_str().data());
+    if (why.empty())
+        return false;
+    std::fprintf(stderr, "%s: %s: %s\n", command, path.c_str(), why.utf8_str().data());
+    return true;
 }
 
 }  // namespace VaskTool

@@ -11,6 +11,7 @@
 #include "import/AudioFileProbe.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductFactory.h"
+#include "programs/convert/frontend/ProgramFileWriter.h"
 #include "tools/vask-tool/Command.h"
 
 namespace VaskTool {
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     InstallAudioFileProbe();
     // Files read with no instrument connected convert with the current (generic) product.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
+    Programs::programConverter::InstallProgramFileWriter();
     static NAudio::CFftPitchEstimator pitch;
     Kivo::TService<IPitchEstimator>::Install(&pitch);
     VaskTool::Args words(argv + 1, argv + argc);

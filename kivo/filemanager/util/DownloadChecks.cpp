@@ -1,5 +1,7 @@
 #include "kivo/filemanager/util/DownloadChecks.h"
 
+#include <memory>
+
 #include <wx/defs.h>
 
 #include "kivo/app/UserPrompt.h"
@@ -9,7 +11,9 @@
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filemanager/util/SourceExtensions.h"
+#include "kivo/filestream/Convert.h"
 #include "kivo/filestream/FileStreamBase.h"
+#include "kivo/filestream/OpenFileInputStream.h"
 #include "kivo/product/Check.h"
 
 namespace Kivo::FileManager::Util {
@@ -67,6 +71,29 @@ wxString FormatRefusal(const CCommandRef& command, int32_t partition, const wxSt
     return text + "Please use a file of correct type, and try again.";
 }
 
+// The bank a file's own header names, as `file info` shows it; -1 when it names none or
+// cannot be read.
+int32_t HeaderBank(const wxString& path)
+{
+    Kivo::FileStream::CMetaData meta;
+    Kivo::Stream::IInput* raw = nullptr;
+    const int32_t r = Kivo::FileStream::OpenFileInputStream(path, &raw, meta, Kivo::FileStream::IConvert::GetDefault(),
+                                                            true);
+    std::unique_ptr<Kivo::Stream::IInput> stream(raw);
+    return r == 0 ? meta.GetBank() : -1;
+}
+
+// The bank a file may only be downloaded to, or -1. A model's category banks bind the
+// samples of a category; a sample without one is bound by its header, and a header whose
+// bank field is 0xFFFF binds no bank at all.
+int32_t BoundBank(const Kivo::FileStream::CMetaData& meta, const wxString& path)
+{
+    int32_t bank = meta.GetBank();
+    if (meta.GetType() == CTag("vsmp") && meta.GetCategory() == -1)
+        bank = HeaderBank(path);
+    return bank == 0xFFFF ? -1 : bank;
+}
+
 wxString BankLabel(const CPartition& partition, int32_t bank)
 {
     if (bank < 0 || bank >= int32_t(kMaxBanks))
@@ -114,8 +141,9 @@ int32_t CheckOneFile(const CCommandRef& command, const SFileLocation& target, co
         result = ICommand::kUnsupportedVersion;
         text = veto;
     }
-    const int32_t headerBank = meta.GetBank();
-    if (model.m_bankMode && target.m_bank >= 0 && headerBank != -1 && headerBank != target.m_bank) {
+    const int32_t headerBank =
+        model.m_bankMode && target.m_bank >= 0 ? BoundBank(meta, file->GetFullPath()) : int32_t(-1);
+    if (headerBank != -1 && headerBank != target.m_bank) {
         text = wxString::Format("The file \"%s\" can only be downloaded to bank \"%s\".\n\n"
                                 "Please try again with the correct target bank.",
                                 file->GetName(), BankLabel(command.GetPartition(target.m_partition), headerBank));

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <wx/log.h>
-#include <wx/wfstream.h>
 
 #include "kivo/app/DocumentOpener.h"
 #include "kivo/filesystem/File.h"
@@ -156,22 +155,9 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
 
 bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path)
 {
-    if (Kivo::FileSystem::FileExists(path))
-        Kivo::FileSystem::RemoveFile(path);
+    // The old report stays whole until the new one is complete.
     Kivo::FileSystem::CSafeWrite write(path);
-    if (!write.IsOk())
-        return false;
-    bool written = false;
-    {
-        // The answer tells the caller; no log box of the stream's own.
-        wxLogNull quiet;
-        wxFFileOutputStream output(write.GetTempPath(), wxS("wb"));
-        if (!output.IsOk())
-            return false;
-        written = WriteReport(reports, output) && output.Close();
-    }
-    // The partial temporary file goes with the writer.
-    return written && write.Commit();
+    return write.IsOk() && WriteReport(reports, write.Stream()) && write.Commit();
 }
 
 bool WriteReportFile(const std::vector<SProgramReport>& reports)

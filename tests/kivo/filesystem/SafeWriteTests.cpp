@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
@@ -75,6 +78,93 @@ TEST(SafeWrite, AFullDiskKeepsTheTargetAndNamesTheReason)
     EXPECT_TRUE(error.Contains("No space left on device")) << error;
     EXPECT_EQ(VaskTest::ReadText(target), "old");
     EXPECT_EQ(VaskTest::ListNames(dir / "full"), std::vector<std::string>{"a.bin"});
+}
+
+// The full-disk seam: the nth write or close of the file layer fails with ENOSPC, on any
+// machine and as any user, through each way of writing the layer offers.
+TEST(SafeWrite, AnInjectedFullDiskFailsEachWayOfWritingCleanly)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path target = dir / "a.bin";
+    const std::string big(200000, 'x');  // more than the layer buffers
+    const struct {
+        const char* what;
+        std::function<bool(wxString&)> write;
+    } writers[] = {
+        {"whole", [&](wxString& error) { return WriteFileSafely(SafePath(target), big, &error); }},
+        {"in pieces",
+         [&](wxString& error) {
+             CSafeWrite write(SafePath(target));
+             bool ok = write.IsOk();
+             for (int i = 0; i < 4 && ok; ++i)
+                 ok = write.Write(big.data(), 1000 + size_t(i));
+             ok = ok && write.Commit();
+             error = write.GetErrorText();
+             return ok;
+         }},
+        {"stream",
+         [&](wxString& error) {
+             CSafeWrite write(SafePath(target));
+             write.Stream().Write(big.data(), big.size());
+             write.Stream().Write("end", 3);
+             const bool ok = write.Commit();
+             error = write.GetErrorText();
+             return ok;
+         }},
+    };
+    for (const auto& w : writers) {
+        for (const auto& [fault, nth] : {std::pair(EWriteFault::kWrite, 1), std::pair(EWriteFault::kWrite, 2),
+                                         std::pair(EWriteFault::kClose, 1)}) {
+            SCOPED_TRACE(std::string(w.what) + (fault == EWriteFault::kWrite ? " write " : " close ") +
+                         std::to_string(nth));
+            VaskTest::WriteText(target, "old");
+            FailWriteAt(fault, nth);
+            wxString error;
+            const bool written = w.write(error);
+            FailWriteAt(fault, 0);
+            // The whole write is one call: its second never comes.
+            if (std::string(w.what) == "whole" && nth == 2) {
+                EXPECT_TRUE(written) << error;
+                continue;
+            }
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(error.Contains("No space left on device")) << error;
+            EXPECT_EQ(VaskTest::ReadText(target), "old");
+            EXPECT_EQ(VaskTest::ListNames(dir.Path()), std::vector<std::string>{"a.bin"});
+        }
+    }
+    // Nothing armed: every way writes.
+    for (const auto& w : writers) {
+        wxString error;
+        EXPECT_TRUE(w.write(error)) << w.what << ": " << error;
+    }
+}
+
+// A file written, moved about and read back: the buffer keeps what was written where.
+TEST(OutputFile, SeeksWithinBufferedWritesAndClosesOnce)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path path = dir / "f.bin";
+    COutputFile file;
+    ASSERT_TRUE(file.Open(SafePath(path)));
+    ASSERT_TRUE(file.Write("abcdef", 6));
+    EXPECT_EQ(file.Tell(), 6);
+    EXPECT_EQ(file.Seek(2), 2);
+    ASSERT_TRUE(file.Write("XY", 2));
+    EXPECT_EQ(file.Length(), 6);
+    EXPECT_EQ(file.Seek(6), 6);
+    ASSERT_TRUE(file.Write("g", 1));
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(VaskTest::ReadText(path), "abXYefg");
+    // A failed close leaves the file closed; closing again answers false without a second close.
+    ASSERT_TRUE(file.Open(SafePath(path)));
+    FailWriteAt(EWriteFault::kClose, 1);
+    EXPECT_FALSE(file.Close());
+    FailWriteAt(EWriteFault::kClose, 0);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.GetErrorText(), "No space left on device");
+    EXPECT_FALSE(file.Close());
 }
 
 TEST(SafeWrite, StaleTemporaryFilesAreRemovedByNameAndAge)

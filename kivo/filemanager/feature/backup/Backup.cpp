@@ -619,22 +619,24 @@ void CBackup::Finish()
 
 wxString CBackup::ExtractFailureText() const
 {
-    return m_extractError.empty() ? wxString("Archive extraction error") : m_extractError;
+    return m_refusal.empty() ? wxString("Archive extraction error") : m_refusal;
 }
 
 int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& folder)
 {
     Kivo::Zip::CArchive archive(archivePath, *this);
     const int32_t extracted = MapZipResult(archive.Extract(folder));
-    m_extractError = archive.GetError();
+    m_refusal = archive.GetError();
     if (extracted != 0)
         return extracted;
     m_contentVersion = 0;
     const wxString metaPath = Join(folder, "meta.xml");
     if (wxFileName::FileExists(metaPath)) {
         CBackupMeta meta(metaPath);
+        m_refusal = "The backup archive's meta data (meta.xml) cannot be read";
         if (!meta.Load())
             return kBackupMetaError;
+        m_refusal = "The backup archive's format version is not supported";
         if (meta.GetValue(CBackupMeta::EValue(1)) != 1)
             return kBackupArchiveError;
         m_contentVersion = meta.GetValue(CBackupMeta::EValue(5));
@@ -651,8 +653,10 @@ int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& fol
     Kivo::Product::CProductBase* product = Product();
     if (product && product->CheckBackupContentVersion(false, folder, m_contentVersion) != 0) {
         Kivo::GetUserPrompt().MessageBox(product->GetLastError(), "Archive Error", wxOK | wxICON_ERROR);
+        m_refusal.clear();
         return kBackupArchiveError;
     }
+    m_refusal.clear();
     return kBackupSuccess;
 }
 
@@ -671,7 +675,10 @@ int32_t CBackup::RunRestore()
         return extracted;
     }
     if (extracted != 0) {
+        // Every refusal is shown in a box, not only in the status line.
         Status("Restore failed: " + ExtractFailureText());
+        if (!m_refusal.empty())
+            m_handler->ShowError(this, "Unable to restore the backup:\n\n" + m_refusal, "Restore Failed");
         return extracted;
     }
     if (ShowBackupContents(m_archivePath, m_backupFolder.GetPath()) != wxID_OK) {

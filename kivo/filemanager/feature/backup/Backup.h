@@ -62,6 +62,7 @@ public:
     // The locations the last restore planned to change (deletes, swap and move sources).
     const std::vector<Kivo::Protocol::FileTransfer::SFileLocation>& GetReportedFiles() const { return m_reported; }
     // Unpacks an archive into folder and checks its meta data and content version.
+    // 0, or the code of the failure with m_refusal telling why (empty when a box already did).
     int32_t ExtractArchive(const wxString& archive, const wxString& folder);
 
 private:
@@ -94,10 +95,10 @@ private:
     bool m_update = false;
     Kivo::ProtocolManager::SFeatureConfig m_config;
     wxString m_errorText;
-    wxString m_extractError;  // why the last ExtractArchive's unpacking failed
     size_t m_asked = 0;             // files the backup's upload asked for
     std::set<wxString> m_written;   // distinct local files its steps completed
     int32_t m_contentVersion = 0;
+    wxString m_refusal;  // why the last ExtractArchive failed; empty when a box already said it
     int32_t m_result = kBackupSuccess;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };

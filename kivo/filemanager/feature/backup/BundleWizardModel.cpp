@@ -2,11 +2,11 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/wfstream.h>
 
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/Restore.h"
 #include "kivo/filemanager/util/autodelete/AutoDeletePlan.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
@@ -246,13 +246,12 @@ void HTMLFormater::AddStyle()
 
 bool WriteContentList(const TContentRows& rows, const wxString& firstType, const wxString& path)
 {
-    if (wxFileName::FileExists(path))
-        wxRemoveFile(path);
-    wxFFileOutputStream file(path, "wb");
+    // The old list stays whole until the new one is complete.
+    Kivo::FileSystem::CSafeWrite file(path);
     if (!file.IsOk())
         return false;
     try {
-        HTMLFormater html(file, "Bundle Content List");
+        HTMLFormater html(file.Stream(), "Bundle Content List");
         html.BeginDocument();
         html.AddCell("File Type");
         html.AddCell("File Name");
@@ -276,7 +275,7 @@ bool WriteContentList(const TContentRows& rows, const wxString& firstType, const
     } catch (Kivo::FileManager::Format::EResult) {
         return false;
     }
-    return file.Close();
+    return file.Commit();
 }
 
 }  // namespace Kivo::FileManager::Feature::BundleDialog

@@ -6,7 +6,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
 
 #include "kivo/app/Clock.h"
 #include "kivo/app/UserPrompt.h"
@@ -14,6 +13,7 @@
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/Dependency.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
@@ -390,28 +390,25 @@ void CExport::End()
     m_handler->OnFeatureFinished(this);
 }
 
-int32_t CExport::WriteList(uint32_t partition, const Kivo::Product::SPartition* description, const wxString& path)
+int32_t CExport::WriteList(uint32_t partition, const Kivo::Product::SPartition* description, const wxString& path,
+                           wxString& reason)
 {
     if (wxDirExists(path))
         return 1;
-    const wxString temp = Kivo::FileManager::MakeTempPath(path);
-    int32_t result = 0;
-    {
-        // The failure is reported in the export's own box, not in a log window.
-        wxLogNull quiet;
-        wxFFileOutputStream out(temp, "wb");
-        if (!out.IsOk())
-            return 1;
-        Kivo::FileManager::Format::CFormatStreamHTML writer(out, wxString());
-        Export::CExportCSV table(partition, m_command, description);
-        result = table.Write(writer);
-        if (result == 0 && (!out.IsOk() || !out.Close()))
-            result = 2;
+    Kivo::FileSystem::CSafeWrite target(path);
+    if (!target.IsOk()) {
+        reason = target.GetErrorText().AfterLast(':').Trim(false);
+        return 1;
     }
-    if (result == 0 && !Kivo::FileManager::GetFileOps().Rename(temp, path))
+    Kivo::FileManager::Format::CFormatStreamHTML writer(target.Stream(), wxString());
+    Export::CExportCSV table(partition, m_command, description);
+    int32_t result = table.Write(writer);
+    if (result == 0 && !target.Commit())
         result = 2;
-    if (result != 0 && wxFileExists(temp))
-        Kivo::FileManager::GetFileOps().Remove(temp);
+    if (result == 2 && target.Output().HasFailed())
+        reason = target.Output().GetErrorText();
+    else if (result == 2)
+        reason = target.GetErrorText().AfterLast(':').Trim(false);
     return result;
 }
 
@@ -446,10 +443,11 @@ void CExport::Export()
                 break;
             }
         }
-        const int32_t result = WriteList(uint32_t(i), description, path);
+        wxString reason;
+        const int32_t result = WriteList(uint32_t(i), description, path, reason);
         if (result != 0) {
             failedPaths.Add(path);
-            failedTexts.Add(ExportResultText(result));
+            failedTexts.Add(reason.empty() ? ExportResultText(result) : ExportResultText(result) + " (" + reason + ")");
         }
     }
     if (cancelled) {

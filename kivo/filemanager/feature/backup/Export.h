@@ -86,8 +86,10 @@ public:
     wxString GetFolder() const { return m_folder; }
 
 private:
-    // 0, 1 when the file cannot be opened, 2 when the list cannot be written or put in place.
-    int32_t WriteList(uint32_t partition, const Kivo::Product::SPartition* description, const wxString& path);
+    // 0, 1 when the file cannot be opened, 2 when the list cannot be written or put in place;
+    // reason gets the system's text for a failure.
+    int32_t WriteList(uint32_t partition, const Kivo::Product::SPartition* description, const wxString& path,
+                      wxString& reason);
     void End();
     void Status(const wxString& text);
     void Progress(double percent);

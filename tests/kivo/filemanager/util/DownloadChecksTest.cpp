@@ -48,6 +48,26 @@ public:
     }
 };
 
+// A model that keeps its samples in a bank per sound category: every sample's category
+// lies in bank 1, whatever its header says.
+class CCategoryBankConverter final : public Kivo::FileStream::IConvert {
+public:
+    int32_t Convert(const Kivo::FileStream::CTag& type, int32_t, int32_t, int32_t, int32_t, int32_t* newBank,
+                    int32_t* newLocation) override
+    {
+        if (type != Kivo::FileStream::CTag("vsmp"))
+            return 1;
+        *newBank = 1;
+        *newLocation = -1;
+        return 0;
+    }
+    static Kivo::FileStream::IConvert* Provide()
+    {
+        static CCategoryBankConverter converter;
+        return &converter;
+    }
+};
+
 class DownloadChecks : public ::testing::Test {
 protected:
     int32_t Check(int32_t partition, int32_t bank, std::initializer_list<wxString> paths, wxString& text)
@@ -192,6 +212,40 @@ TEST_F(DownloadChecks, BankBindingAndItsExceptions)
     Kivo::FileStream::SetCurrentConverterProvider(saved);
     // The program partition is not bank-bound.
     EXPECT_EQ(ICommand::kSuccess, Check(kProgram, 0, {m_model.Write("Song.vt4p", "vt4p", 100, 1)}, text));
+}
+
+// The bank a sample is bound to is the one its header names (`file info`), whatever the
+// model's converter makes of it: none (0xFFFF) goes to any bank, bank 0 to bank 0 only.
+// A sample with a category is bound to its category's bank.
+TEST_F(DownloadChecks, ASampleWithoutACategoryIsBoundByItsHeader)
+{
+    const Kivo::FileStream::TCurrentConverterProvider saved = Kivo::FileStream::GetCurrentConverterProvider();
+    for (const auto provider : {saved, &CCategoryBankConverter::Provide}) {
+        Kivo::FileStream::SetCurrentConverterProvider(provider);
+        const bool categoryBanks = provider != saved;
+        SCOPED_TRACE(categoryBanks ? "category banks" : "plain banks");
+        const wxString loose = m_model.Write("Loose.vsmp4", "vsmp", 410, 0xFFFF, "", -1);
+        const wxString first = m_model.Write("First.vsmp4", "vsmp", 410, 0, "", -1);
+        const wxString sorted = m_model.Write("Sorted.vsmp4", "vsmp", 410, 0, "", 0x000B0000);
+        const struct {
+            wxString path;
+            int32_t bank;
+            int32_t result;
+        } cases[] = {
+            {loose, 0, ICommand::kSuccess},
+            {loose, 1, ICommand::kSuccess},
+            {first, 0, ICommand::kSuccess},
+            {first, 1, ICommand::kNotAllowed},
+            {sorted, 0, categoryBanks ? ICommand::kNotAllowed : ICommand::kSuccess},
+            {sorted, 1, categoryBanks ? ICommand::kSuccess : ICommand::kNotAllowed},
+        };
+        for (const auto& c : cases) {
+            wxString text;
+            EXPECT_EQ(c.result, Check(kSampLib, c.bank, {c.path}, text))
+                << c.path << " to bank " << c.bank << ": " << text;
+        }
+    }
+    Kivo::FileStream::SetCurrentConverterProvider(saved);
 }
 
 TEST_F(DownloadChecks, FilesThatCannotBeRead)

@@ -69,10 +69,10 @@ public:
 
     Kivo::FileManager::Util::CCommandRef Ref() { return Kivo::FileManager::Util::CCommandRef(&m_command); }
 
-    // A container named name.ext with that type, format version and header bank. A piano
-    // carries a package, whose bank byte is the bank the header reports.
+    // A container named name.ext with that type, format version, header bank and category.
+    // A piano carries a package, whose bank byte is the bank the header reports.
     wxString Write(const std::string& fileName, const char* tag, int32_t version, int32_t bank = -1,
-                   const std::string& extra = "")
+                   const std::string& extra = "", int32_t category = 0)
     {
         const std::filesystem::path path = m_dir / fileName;
         std::vector<unsigned char> payload(16, 0x5A);
@@ -80,7 +80,7 @@ public:
             payload = Package(bank < 0 ? 0 : bank);
         payload.insert(payload.end(), extra.begin(), extra.end());
         Kivo::FileStream::CMetaData meta(bank, 0, "", -1, int32_t(payload.size()), Kivo::FileStream::CTag(tag), 0,
-                                         version, 0);
+                                         version, category);
         Kivo::FileStream::DUZOFileOutputStream out(wxString::FromUTF8(path.string()), &meta, 1);
         out.Write(payload.data(), payload.size());
         out.Close();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include <wx/mstream.h>
 #include <wx/stream.h>
 
+#include "kivo/filesystem/OutputFile.h"
 #include "programs/convert/frontend/HtmlReport.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
@@ -127,6 +129,18 @@ TEST(HtmlReport, FilesAreReplacedAndFailuresLeaveNone)
     EXPECT_EQ((std::vector<std::string>{"report.html"}), VaskTest::ListNames(dir.Path()));
     // No folder to write into.
     EXPECT_FALSE(WriteReport(Example(), wxString::FromUTF8((dir / "missing" / "r.html").string())));
+    // A full disk at any write or at the close keeps the earlier report whole.
+    const std::string earlier = VaskTest::ReadText(path);
+    using Kivo::FileSystem::EWriteFault;
+    for (const auto& [fault, nth] : {std::pair(EWriteFault::kWrite, 1), std::pair(EWriteFault::kWrite, 3),
+                                     std::pair(EWriteFault::kClose, 1)}) {
+        SCOPED_TRACE(nth);
+        Kivo::FileSystem::FailWriteAt(fault, nth);
+        EXPECT_FALSE(WriteReport(Example(), wxString::FromUTF8(path.string())));
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_EQ(VaskTest::ReadText(path), earlier);
+        EXPECT_EQ((std::vector<std::string>{"report.html"}), VaskTest::ListNames(dir.Path()));
+    }
 
     const fs::path full = dir / "full";
     fs::create_directories(full);
@@ -146,8 +160,9 @@ TEST(HtmlReport, FilesAreReplacedAndFailuresLeaveNone)
         many.push_back(r);
     }
     EXPECT_FALSE(WriteReport(many, wxString::FromUTF8(target.string())));
-    // Neither the partial page nor its temporary file stays behind.
-    EXPECT_EQ(std::vector<std::string>{}, VaskTest::ListNames(full));
+    // Neither the partial page nor its temporary file stays behind; the earlier report does.
+    EXPECT_EQ(std::vector<std::string>{"Conversion-Report.html"}, VaskTest::ListNames(full));
+    EXPECT_EQ(VaskTest::ReadText(target), "older");
 }
 
 }  // namespace

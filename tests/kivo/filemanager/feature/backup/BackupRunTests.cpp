@@ -517,9 +517,15 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
          "Restore failed: ", "Restore Failed", true, 6},
         {"a name leaving the folder",
          [](const std::string& name, std::vector<uint8_t>&) { (void)name; }, "Restore failed: The archive \"Broken.",
-         "", false, 7},
+         "Restore Failed", false, 7},
         {"entries sharing their data", [](const std::string&, std::vector<uint8_t>&) {},
-         "Restore failed: The archive \"Broken.", "", false, 7},
+         "Restore failed: The archive \"Broken.", "Restore Failed", false, 7},
+        {"a meta.xml that is no document",
+         [](const std::string& name, std::vector<uint8_t>& bytes) {
+             if (name == "meta.xml")
+                 bytes.resize(bytes.size() / 2);
+         },
+         "Restore failed: The backup archive's meta data (meta.xml) cannot be read", "Restore Failed", false, 13},
         {"format version 2",
          [](const std::string& name, std::vector<uint8_t>& bytes) {
              if (name != "meta.xml")
@@ -530,7 +536,7 @@ TEST_F(BackupRun, BrokenArchivesTouchNothing)
              text.replace(at, 25, "backup_format_version=\"2\"");
              bytes.assign(text.begin(), text.end());
          },
-         "Restore failed: Archive extraction error", "", false, 7},
+         "Restore failed: The backup archive's format version is not supported", "Restore Failed", false, 7},
         {"a content version the model refuses",
          [](const std::string& name, std::vector<uint8_t>& bytes) {
              if (name != "meta.xml")

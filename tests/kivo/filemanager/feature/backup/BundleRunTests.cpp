@@ -11,6 +11,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
@@ -910,6 +911,18 @@ TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
     EXPECT_NE(html.find("class=\"downloaded\""), std::string::npos);
     EXPECT_NE(html.find("Samp lib"), std::string::npos);
     EXPECT_LT(html.find("Kick"), html.find("Drums"));  // the first type's group first
+    // A full disk at a write or at the close keeps the earlier list whole, with no
+    // temporary file beside it.
+    using Kivo::FileSystem::EWriteFault;
+    for (const EWriteFault fault : {EWriteFault::kWrite, EWriteFault::kClose}) {
+        Kivo::FileSystem::FailWriteAt(fault, 1);
+        EXPECT_FALSE(Kivo::FileManager::Feature::BundleDialog::WriteContentList(rows, "samp lib",
+                                                                                wxString(report.string())));
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_EQ(ReadText(report), html);
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 // A file the bundle lacks is typed by its name alone: a registered piano or sample name

@@ -14,6 +14,7 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/backup/Export.h"
 #include "kivo/filemanager/feature/backup/ProgramConvert.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
@@ -53,16 +54,6 @@ SDepSpec Named(int32_t partition, const std::string& name)
     spec.SetName(name.data(), uint32_t(name.size()));
     return spec;
 }
-
-// File operations whose renames fail while asked to.
-class CFailingRename : public Kivo::FileManager::CFileOps {
-public:
-    bool Rename(const wxString& from, const wxString& to) override
-    {
-        return !failRenames && CFileOps::Rename(from, to);
-    }
-    bool failRenames = false;
-};
 
 class ExportRun : public PMTest::CRealFileManagerFixture {
 protected:
@@ -404,22 +395,43 @@ TEST_F(ExportRun, FailuresAreListedTogetherAndKeepEarlierLists)
                              "files, and try again.");
     EXPECT_EQ(Lines("status 0 ").back(), "Sound list export failed.");
 
-    // A list that cannot be put in place leaves the earlier one byte for byte, and no
-    // temporary file.
+    // A full disk at a write or at the close leaves the earlier list byte for byte, no
+    // temporary file, and names the system's reason; the other lists are written.
+    const fs::path folder = m_dir.Path() / "lists";
+    fs::create_directories(folder);
     fs::remove(samples);
     fs::remove(programs);
-    std::ofstream(samples, std::ios::binary) << "earlier\x01";
-    CFailingRename ops;
-    ops.failRenames = true;
-    Kivo::TScopedService<Kivo::FileManager::IFileOps> opsGuard{ops};
-    m_prompt.m_answers = {wxYES, wxYES};  // the piano list of the first run, then the samples
     m_frame.Take();
-    RunExport(m_dir.Path());
-    EXPECT_EQ(ReadAll(samples), "earlier\x01");
-    for (const auto& entry : fs::directory_iterator(m_dir.Path()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-    ASSERT_EQ(Lines("error ").size(), 1u);
-    EXPECT_NE(Lines("error ")[0].find(samples.string() + ": Unable to write to stream"), std::string::npos);
+    RunExport(folder);
+    ASSERT_TRUE(Lines("error ").empty());
+    std::vector<fs::path> lists;
+    for (const auto& entry : fs::directory_iterator(folder))
+        lists.push_back(entry.path());
+    ASSERT_GE(lists.size(), 2u);
+    using Kivo::FileSystem::EWriteFault;
+    for (const EWriteFault fault : {EWriteFault::kWrite, EWriteFault::kClose}) {
+        SCOPED_TRACE(fault == EWriteFault::kWrite ? "write" : "close");
+        for (const fs::path& list : lists)
+            std::ofstream(list, std::ios::binary) << "earlier\x01" << list.filename().string();
+        m_prompt.m_answers.assign(lists.size(), wxYES);
+        m_frame.Take();
+        Kivo::FileSystem::FailWriteAt(fault, 1);
+        RunExport(folder);
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        const std::vector<std::string> errors = Lines("error ");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(": Unable to write to stream (No space left on device)\n"), std::string::npos)
+            << errors[0];
+        int kept = 0;
+        for (const fs::path& list : lists) {
+            const bool failed = errors[0].find(list.string() + ": Unable to write") != std::string::npos;
+            kept += failed ? 1 : 0;
+            EXPECT_EQ(ReadAll(list) == "earlier\x01" + list.filename().string(), failed) << list;
+        }
+        EXPECT_EQ(kept, 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), long(lists.size()))
+            << "no temporary file is left";
+    }
 }
 
 // A synchronisation that does not complete writes no list.

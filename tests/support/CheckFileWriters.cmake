@@ -1,0 +1,49 @@
+# Fails when a source outside the file layer writes through one of the toolkit's file
+# streams: their destructors close a file again after a failed close (a double free on a
+# full disk), and they bypass the safe writer's temporary file, flush and rename.
+# Run as: cmake -DROOT=<source folder> -P CheckFileWriters.cmake
+set(forbidden
+  "wxFileOutputStream" "wxFFileOutputStream" "wxTempFileOutputStream" "wxTempFFileOutputStream"
+  "wxTempFile[^a-zA-Z]" "wxFileStream" "wxFFileStream" "wxTextFile" "wxFile::write" "wxFile::read_write"
+  "wxFFile[ (][^;]*\"[wa+]")
+# The file layer itself: the safe writer, the read-write stream that closes once and the
+# chunk file that patches headers in place through its own descriptor.
+set(allowed
+  "^kivo/filesystem/"
+  "^kivo/filestream/IOFileStream\\."
+  "^kivo/riff/File\\.cpp$")
+file(GLOB folders RELATIVE ${ROOT} ${ROOT}/*)
+set(sources "")
+foreach(folder IN LISTS folders)
+  # Builds, tests, fuzz targets and benchmarks are no part of the program.
+  if(IS_DIRECTORY ${ROOT}/${folder} AND NOT folder MATCHES "^(build|tests$|fuzz$|bench$|\\.)")
+    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+    list(APPEND sources ${found})
+  endif()
+endforeach()
+set(offenders "")
+foreach(source IN LISTS sources)
+  # The simulated instrument keeps its storage like an instrument, outside the program.
+  if(source MATCHES "^tools/siminstrument/")
+    continue()
+  endif()
+  set(skip FALSE)
+  foreach(pattern IN LISTS allowed)
+    if(source MATCHES "${pattern}")
+      set(skip TRUE)
+    endif()
+  endforeach()
+  if(skip)
+    continue()
+  endif()
+  file(READ ${ROOT}/${source} text)
+  foreach(pattern IN LISTS forbidden)
+    if(text MATCHES "${pattern}")
+      list(APPEND offenders "${source}: ${CMAKE_MATCH_0}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "Files must be written through kivo/filesystem (SafeWrite.h, OutputFile.h):\n${text}")
+endif()
