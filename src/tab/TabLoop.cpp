@@ -177,9 +177,13 @@ void CTabLoop::Enable(std::initializer_list<const char*> names, bool enable)
 
 void CTabLoop::SetText(const char* name, const wxString& text)
 {
-    if (auto* t = dynamic_cast<wxTextCtrl*>(GetControl(name))) {
+    wxWindow* control = GetControl(name);
+    if (auto* t = dynamic_cast<wxTextCtrl*>(control)) {
         if (t->GetValue() != text)
             t->ChangeValue(text);
+    } else if (auto* label = dynamic_cast<wxStaticText*>(control)) {
+        if (label->GetLabel() != text)
+            label->SetLabel(text);
     }
 }
 

@@ -92,6 +92,7 @@ private:
     void CreateControls();
     void BindControls();
     void Enable(std::initializer_list<const char*> names, bool enable);
+    // A text editor's value or a label's text.
     void SetText(const char* name, const wxString& text);
     void SetSlider(const char* name, int value);
     void UpdateTrimView(Project::CProject& project);

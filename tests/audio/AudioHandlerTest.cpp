@@ -216,6 +216,7 @@ TEST_F(SHandlerCase, DeviceWithoutTheRateIsNamed)
     std::vector<Kivo::Audio::SNullDevice> devices = CNullBackend::DefaultScript();
     devices.resize(1);
     devices[0].info.name = "system";
+    devices[0].info.defaultSampleRate = 44100.0;
     devices[0].rates = {44100.0};
     rig.backend.SetScript({"JACK"}, devices);
     handler = std::make_unique<CAudioHandler>(&view, &view, config);

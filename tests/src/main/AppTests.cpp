@@ -1267,6 +1267,7 @@ TEST_F(AppRun, AudioDeviceWithoutTheRateIsExplainedWithoutABox)
     std::vector<Kivo::Audio::SNullDevice> devices = Kivo::Audio::CNullBackend::DefaultScript();
     devices.resize(1);
     devices[0].info.name = "system";
+    devices[0].info.defaultSampleRate = 44100.0;
     devices[0].rates = {44100.0};
     m_audio.SetScript({"JACK"}, devices);
     CMainFrame* frame = Start();
