@@ -80,8 +80,9 @@ TEST_F(Text, ANarrowLabelIsClippedEquallyOnBothSides)
 
 TEST_F(Text, ColourFollowsTheLastSetterAndNeverTheState)
 {
-    // A warm colour that reads on both grounds, so the text is drawn in it as set.
+    // A warm colour that reads on both dark grounds, so the text is drawn in it as set.
     const wxColour warm(255, 170, 130);
+    m_text->SetBackgroundColour(wxColour(40, 40, 40));
     m_text->SetLabel(wxS("Caption"), warm, m_font);
     EXPECT_GT(CountPixels(m_text->PaintToCache(), warm), 5);
     m_text->SetBackgroundColour(wxColour(20, 20, 60));
