@@ -28,6 +28,11 @@ bool CAudioDevice::TestDevice(const SDeviceRef& ref, int direction, int defaultH
     const bool format = ref.SupportsFormat(direction, input ? kFormatInt24 : kFormatInt16);
     const bool channels = ref.HasChannels(direction, input ? 1 : 2);
     const bool rate = ref.SupportsRate(direction, kSampleRate);
+    if (format && channels && !rate) {
+        const wxString name = ref.GetName();
+        if (std::find(m_rateRefused.begin(), m_rateRefused.end(), name) == m_rateRefused.end())
+            m_rateRefused.push_back(name);
+    }
     if (!format || !channels || !rate)
         return false;
     SDeviceInfo::SHalf& half = entry.Half(direction);
@@ -45,6 +50,7 @@ void CAudioDevice::ScanDevices()
 {
     m_devices.clear();
     m_hostApis.clear();
+    m_rateRefused.clear();
     CAudioSystem& system = CAudioSystem::Get();
     const int defaultHostApi = system.GetBackend().GetDefaultHostApi();
     for (const SDeviceRef ref : system.Devices()) {
@@ -88,7 +94,7 @@ int CAudioDevice::FindMaxChannels(int device, int direction) const
     return 2;
 }
 
-void CAudioDevice::Open(const SDeviceInfo& pair)
+void CAudioDevice::Open(const SDeviceInfo& pair, bool box)
 {
     m_requested = pair;
     SDirectionSpec input(0), output(1);
@@ -102,20 +108,45 @@ void CAudioDevice::Open(const SDeviceInfo& pair)
     m_spec = std::make_unique<CStreamDuplexSpec>(input, output, kSampleRate, 0);
     // The resamplers' tables are built here, never first inside the stream's callback.
     PrepareResampleBanks();
-    SetStream(OpenStream());
+    SetStream(OpenStream(box));
 }
 
-std::unique_ptr<CStreamDuplex> CAudioDevice::OpenStream()
+wxString CAudioDevice::RateNote() const
+{
+    if (m_rateRefused.empty())
+        return {};
+    wxString names;
+    for (const wxString& name : m_rateRefused)
+        names += (names.empty() ? "" : ", ") + name;
+    return wxString::Format("The audio device does not support %d Hz (%s). Set the sound card to %d Hz; "
+                            "for JACK, start the server at %d Hz.",
+                            int(kSampleRate), names, int(kSampleRate), int(kSampleRate));
+}
+
+std::unique_ptr<CStreamDuplex> CAudioDevice::OpenStream(bool box)
 {
     CAudioSystem& system = CAudioSystem::Get();
     auto stream = system.CreateStream(*m_spec, nullptr, -1);
-    if (stream)
+    if (stream) {
+        m_openError.clear();
         return stream;
-    wxString text = system.GetLastErrorText();
-    if (system.GetLastError() == kBadIODeviceCombination)
-        text += "\n\nPlease try again with same Audio API for both input and output (DirectSound/MME/ASIO).";
-    Kivo::GetUserPrompt().MessageBox("Unable to open audio device: " + text, "Audio Device Error",
-                                     wxOK | wxICON_ERROR);
+    }
+    const int error = system.GetLastError();
+    const bool noDevice = m_spec->GetDirection(0).GetDevice() == kNoDevice &&
+                          m_spec->GetDirection(1).GetDevice() == kNoDevice;
+    if (error == kInvalidSampleRate || (noDevice && !m_rateRefused.empty())) {
+        // A device exists but not at the one rate the program plays at.
+        m_openError = RateNote();
+        if (m_openError.empty())
+            m_openError = wxString::Format("The audio device does not support %d Hz.", int(kSampleRate));
+    } else {
+        wxString text = system.GetLastErrorText();
+        if (error == kBadIODeviceCombination)
+            text += "\n\nPlease try again with same Audio API for both input and output (DirectSound/MME/ASIO).";
+        m_openError = "Unable to open audio device: " + text;
+    }
+    if (box)
+        Kivo::GetUserPrompt().MessageBox(m_openError, "Audio Device Error", wxOK | wxICON_ERROR);
     return nullptr;
 }
 

@@ -51,9 +51,10 @@ public:
     // of the default host API. The selection is otherwise kept.
     virtual void ScanDevices();
     // Builds the stream settings for the pair and opens the stream; the selection follows an open.
-    void Open(const SDeviceInfo& pair);
-    // A stream for the current spec, or none after the error box.
-    std::unique_ptr<Kivo::Audio::CStreamDuplex> OpenStream();
+    // A failure shows the error box when box is true; GetOpenError holds it either way.
+    void Open(const SDeviceInfo& pair, bool box = true);
+    // A stream for the current spec, or none (after the error box when box is true).
+    std::unique_ptr<Kivo::Audio::CStreamDuplex> OpenStream(bool box = true);
     void SetStream(std::unique_ptr<Kivo::Audio::CStreamDuplex> stream);
     void CloseStream();
     // The pair a loaded configuration names; the selected pair when it names no device.
@@ -67,6 +68,12 @@ public:
     Kivo::Audio::CStreamDuplex* GetStream() const { return m_stream.get(); }
     const Kivo::Audio::CStreamDuplexSpec* GetStreamSpec() const { return m_spec.get(); }
     bool HasStream() const { return m_stream != nullptr; }
+    // Why the last open failed, in the user's words; empty after an open that succeeded.
+    const wxString& GetOpenError() const { return m_openError; }
+    // The devices of the last scan left out only because they cannot run at kSampleRate.
+    const std::vector<wxString>& GetRateRefused() const { return m_rateRefused; }
+    // Says that those devices do not support kSampleRate; empty when the scan refused none.
+    wxString RateNote() const;
 
 private:
     bool TestDevice(const Kivo::Audio::SDeviceRef& ref, int direction, int defaultHostApi,
@@ -76,6 +83,8 @@ private:
     std::unique_ptr<Kivo::Audio::CStreamDuplexSpec> m_spec;
     std::vector<SDeviceInfo> m_devices;
     std::vector<SHostApi> m_hostApis;
+    std::vector<wxString> m_rateRefused;
+    wxString m_openError;
     SDeviceInfo m_selected;
     SDeviceInfo m_requested;
 };

@@ -156,11 +156,11 @@ void CAudioHandler::CloseDevices()
     m_device->ScanDevices();
 }
 
-void CAudioHandler::OpenDevice(const CAudioDevice::SDeviceInfo& pair)
+void CAudioHandler::OpenDevice(const CAudioDevice::SDeviceInfo& pair, bool box)
 {
     AbortActiveRecorder();
     CloseStream();
-    m_device->Open(pair);
+    m_device->Open(pair, box);
     CreatePlayers();
     Project::CProject* project = Project::GetCurrentProject();
     if (project)
@@ -184,7 +184,7 @@ void CAudioHandler::ReopenFromConfig()
     m_device->ScanDevices();
     Kivo::Audio::CStreamDuplexSpecList list;
     list.Load(m_config);
-    OpenDevice(m_device->SelectFromSpecList(list));
+    OpenDevice(m_device->SelectFromSpecList(list), false);
 }
 
 void CAudioHandler::SaveStreamConfig()

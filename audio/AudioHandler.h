@@ -25,9 +25,15 @@ public:
     CAudioHandler(const CAudioHandler&) = delete;
     CAudioHandler& operator=(const CAudioHandler&) = delete;
 
+    // Opens the configured devices again; a failure shows no box (see GetOpenError).
     void ReopenFromConfig();
     void CloseDevices();
-    void OpenDevice(const CAudioDevice::SDeviceInfo& pair);
+    // The user's choice: a failure shows the error box when box is true.
+    void OpenDevice(const CAudioDevice::SDeviceInfo& pair, bool box = true);
+    // Why no stream is open, in the user's words; empty while one is open.
+    const wxString& GetOpenError() const { return m_device->GetOpenError(); }
+    // Says which scanned devices cannot run at the program's rate; empty when none.
+    wxString GetRateNote() const { return m_device->RateNote(); }
     void CloseStream();
     const std::vector<CAudioDevice::SHostApi>& GetHostApis() const { return m_device->GetHostApis(); }
     const std::vector<CAudioDevice::SDeviceInfo>& GetDevices() const { return m_device->GetDevices(); }

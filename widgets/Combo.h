@@ -13,7 +13,9 @@ namespace Widgets {
 
 class CCombo : public CWidgetBase {
 public:
-    static constexpr int kFirstEntryId = 5000;
+    // Past the toolkit's stock ids: GTK gives a stock id its stock accelerator
+    // (wxID_OPEN's "Ctrl+O") whatever the item's text.
+    static constexpr int kFirstEntryId = wxID_HIGHEST + 1;
 
     CCombo() = default;
     CCombo(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,

@@ -80,9 +80,9 @@ wxColour CTheme::Readable(const wxColour& text, const wxColour& ground)
 {
     const SRgba t = ToRgba(text);
     const SRgba g = ToRgba(ground);
-    if (CThemeColours::Contrast(t, g) >= 2.0)
+    if (CThemeColours::Contrast(t, g) >= kLegibleContrast)
         return text;
-    const int index = CThemeColours::NearestLegible(t, g, 4.5);
+    const int index = CThemeColours::NearestLegible(t, g, kLegibleContrast);
     return index < 0 ? text : GetColour(index);
 }
 

@@ -44,8 +44,10 @@ public:
     // Font 1, the small font.
     wxFont* GetDefaultFont() const { return GetFont(1); }
 
-    // text itself where it reads at 2:1 or better on ground; otherwise the nearest table
-    // entry that reads at 4.5:1 (text when no entry does).
+    // The least contrast of text on its ground (the WCAG ratio for normal text).
+    static constexpr double kLegibleContrast = 4.5;
+    // text itself where it reads at kLegibleContrast or better on ground; otherwise the
+    // nearest table entry that does (text when no entry does).
     static wxColour Readable(const wxColour& text, const wxColour& ground);
     static wxColour Lighten(const wxColour& colour, double factor);
     static wxColour Darken(const wxColour& colour, double factor);

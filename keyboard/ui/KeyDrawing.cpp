@@ -542,7 +542,7 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
     const std::vector<SZoneBox>& boxes = layout.GetZoneBoxes();
     if (boxes.empty()) {
         dc.SetFont(Fonts().small);
-        dc.SetTextForeground(Widgets::CTheme::Darken(Theme(24), 0.9));
+        dc.SetTextForeground(Widgets::CTheme::Readable(Widgets::CTheme::Darken(Theme(24), 0.9), Theme(23)));
         wxCoord tw = 0;
         wxCoord th = 0;
         dc.GetTextExtent(kDropHint, &tw, &th);

@@ -234,6 +234,8 @@ void CMainFrame::FinishStartup()
     if (m_projectManager)
         m_projectManager->UpdateTitle();
     m_progress->SetText(wxString::Format("%s, at your service.", "Vask Sample Editor"));
+    // A sound card that could not be opened is said here, once, instead of in a box.
+    m_view->ReportAudioDevice();
 }
 
 void CMainFrame::DeleteProtocolManager()
@@ -315,10 +317,15 @@ void CMainFrame::RemoveMenuItem(const wxString& menu, const wxString& label)
 void CMainFrame::UpdateManagerMenu(bool connected)
 {
     EnableMenu("Manager", connected);
-    if (!connected || !m_view)
+    Kivo::FileManager::View::CPartitionCtrl* partition = connected && m_view ? m_view->GetPartitionCtrl() : nullptr;
+    if (!partition)
         return;
-    // The partition list's selection, deleted space and organize mode come with the manager page.
-    m_view->GetPartitionCtrl();
+    std::vector<Kivo::Protocol::FileTransfer::SFileLocation> selection;
+    partition->GetSelection(selection);
+    EnableMenuItem("Manager", "Sound Upload...", !selection.empty());
+    EnableMenuItem("Manager", "Delete", !selection.empty());
+    EnableMenuItem("Manager", "Clean Deleted Space", partition->HasDeletedSpace());
+    CheckMenuItem("Manager", "Organize", partition->IsOrganizeMode());
 }
 
 int CMainFrame::CloseProject(int mode, int commandId) { return ShellLogic::CloseProject(*this, mode, commandId); }

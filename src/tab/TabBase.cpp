@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 
 #include "audio/AStroke.h"
 #include "audio/ProjectAudio.h"
@@ -44,6 +45,9 @@ void CTabBase::OnActivate(bool) { Record("OnActivate"); }
 void CTabBase::Relayout()
 {
     Record("Relayout");
+    // The sizer holding the page first, so the page has its new size before it lays out.
+    if (wxSizer* containing = GetContainingSizer())
+        containing->Layout();
     Layout();
 }
 

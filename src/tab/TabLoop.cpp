@@ -23,11 +23,13 @@
 #include "src/framework/globalprogress/Progress.h"
 #include "src/panel/graph/GraphEvents.h"
 #include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/graph/core/Curve.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/LoopStopEdits.h"
 #include "src/tab/logic/TimeText.h"
+#include "tumo/PositionUnits.h"
 #include "widgets/Placeholder.h"
 #include "widgets/SpinCtrl.h"
 
@@ -175,9 +177,13 @@ void CTabLoop::Enable(std::initializer_list<const char*> names, bool enable)
 
 void CTabLoop::SetText(const char* name, const wxString& text)
 {
-    if (auto* t = dynamic_cast<wxTextCtrl*>(GetControl(name))) {
+    wxWindow* control = GetControl(name);
+    if (auto* t = dynamic_cast<wxTextCtrl*>(control)) {
         if (t->GetValue() != text)
             t->ChangeValue(text);
+    } else if (auto* label = dynamic_cast<wxStaticText*>(control)) {
+        if (label->GetLabel() != text)
+            label->SetLabel(text);
     }
 }
 
@@ -319,6 +325,18 @@ void CTabLoop::OnSync(Project::CProject& project, const Project::CSyncInfo& info
         else
             m_graph->SetPositionMarker(rendering->GetStopFrame());
         m_graph->SetStroke(rendering);
+        // The second layer: the sample going on past its stop (loop off), or the cross-faded
+        // loop over the raw one (long loop); a short loop has none.
+        if (!loopOn || !shortLoop) {
+            std::shared_ptr<NAudio::CAStroke> layer = rendering->Clone();
+            NAudio::SRenderSettings settings = layer->GetRenderSettings();
+            if (loopOn)
+                settings.noLoop = 0;
+            else
+                settings.noFadeOut = 1;
+            layer->SetRenderSettings(settings);
+            m_graph->AddCurve(layer, GraphCurveSpec(3, 3, 2, 1));
+        }
         m_graph->EndUpdate();
     }
     if (trim)
@@ -343,6 +361,15 @@ void CTabLoop::UpdateTrimView(Project::CProject& project)
         clone->SetRenderSettings(settings);
         m_graph2->SetLoopMarkers(clone->GetLoopStart(), clone->GetLoopLength(), clone->GetLoopXFadeFrames());
         m_graph2->SetStroke(clone);
+        // The next (short) or the previous (long) cycle drawn over the loop's end, so the
+        // splice shows in one place.
+        std::shared_ptr<NAudio::CAStroke> second = clone->Clone();
+        NAudio::SRenderSettings secondSettings = second->GetRenderSettings();
+        secondSettings.crossFadeMode = 1;
+        second->SetRenderSettings(secondSettings);
+        GraphCurveSpec spec(4, 4, 0, 0);
+        spec.m_offset = shortLoop ? clone->GetLoopLength() : -clone->GetLoopLength();
+        m_graph2->AddCurve(second, spec);
     } else {
         m_graph2->ClearStroke();
     }
@@ -424,6 +451,7 @@ void CTabLoop::UpdateLoopControls(Project::CProject& project)
     const double cycles = source > 0.0 ? stroke->GetNumber(kStrokeLoopLengthShort) * GetShortLoopPitch() / source : 0.0;
     const int whole = Nearest(cycles);
     SetText("ID_TEXTCTRL_SHORTLOOP_CYCLES", whole != 0 ? wxString::Format("%d", whole) : wxString("< 1"));
+    UpdateShortLoopTexts(*stroke, cycles, whole);
     const int percent = int(stroke->GetNumber(kStrokeLoopXFadeShort));
     SetText("ID_TEXTCTRL_SHORTLOOP_XFADE", wxString::Format("%d%%", percent));
     if (auto* bar = dynamic_cast<wxScrollBar*>(GetControl("ID_SCROLLBAR_SHORTLOOP_XFADE")))
@@ -433,6 +461,24 @@ void CTabLoop::UpdateLoopControls(Project::CProject& project)
     for (const auto& [name, value] : fades)
         if (auto* r = dynamic_cast<wxRadioButton*>(GetControl(name)); r && percent == value)
             r->SetValue(true);
+}
+
+void CTabLoop::UpdateShortLoopTexts(const Project::CStroke& stroke, double cycles, int whole)
+{
+    const std::shared_ptr<NAudio::CAStroke>& rendering = GetStroke();
+    const double length = stroke.GetNumber(kStrokeLoopLengthShort);  // source frames
+    SetText("ID_STATIC_SHORT_LENGTH_ABSOLUTE", wxString::Format("Abs:%.4f frames", length));
+    const double ratio = whole != 0 ? cycles / whole : cycles;
+    SetText("ID_STATIC_SHORT_LENGTH_PERIOD", wxString::Format("P:%.2f", cycles));
+    SetText("ID_STATIC_SHORT_LENGTH_CENT", wxString::Format("%.3f cent", ratio > 0.0 ? 1200.0 * std::log2(ratio) : 0.0));
+    // The length the instrument plays: at the output rate, whole frames.
+    const double source = rendering ? rendering->GetSourceSampleRate() : 0.0;
+    const double exact = source > 0.0 ? length * Tumo::kOutputRate / source : 0.0;
+    const int virtualLength = Nearest(exact);
+    const double adjust = virtualLength > 0 ? 1200.0 * std::log2(exact / virtualLength) : 0.0;
+    SetText("ID_STATIC_SHORT_LENGTH_VIRTUAL", wxString::Format("VLen:%d (adj:%f cent)", virtualLength, adjust));
+    SetText("ID_STATIC_SHORT_LENGTH_ADJUST",
+            wxString::Format("SYSTEM VL:%d", rendering ? int(rendering->GetLoopLength()) : 0));
 }
 
 void CTabLoop::UpdateDecayControls(Project::CProject& project)

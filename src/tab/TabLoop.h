@@ -15,6 +15,9 @@
 #include "src/tab/logic/LoopEdits.h"
 
 class CTopPanel;
+namespace Project {
+class CStroke;
+}
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
@@ -44,6 +47,9 @@ public:
     void UpdateLoopControls(Project::CProject& project);
     void UpdateDecayControls(Project::CProject& project);
     void UpdatePitchLabels(Project::CProject& project);
+    // The short loop's diagnostic texts: its length, its cycles (cycles, whole: to the
+    // nearest) and its length at the output rate.
+    void UpdateShortLoopTexts(const Project::CStroke& stroke, double cycles, int whole);
 
     void EnableLoopStartControls(bool enable);
     void EnableLongLoopControls(bool enable);
@@ -86,6 +92,7 @@ private:
     void CreateControls();
     void BindControls();
     void Enable(std::initializer_list<const char*> names, bool enable);
+    // A text editor's value or a label's text.
     void SetText(const char* name, const wxString& text);
     void SetSlider(const char* name, int value);
     void UpdateTrimView(Project::CProject& project);

@@ -156,8 +156,9 @@ TEST_F(SHandlerCase, ReopenFromConfigOpensTheConfiguredPair)
     EXPECT_EQ(System(Project::kSystemPlayerOpen), 0.0);
 }
 
-// A failed open shows the box (with the advice for a bad combination), leaves dummies and
-// "playerOpen" 0, and still writes the configuration.
+// A failed open the user asked for shows the box (with the advice for a bad combination);
+// the reopen at start-up shows none and keeps the same text for the status line. Either
+// leaves dummies and "playerOpen" 0, and still writes the configuration.
 TEST_F(SHandlerCase, FailedOpenShowsTheBoxAndStaysClosed)
 {
     struct SCase {
@@ -168,35 +169,81 @@ TEST_F(SHandlerCase, FailedOpenShowsTheBoxAndStaysClosed)
                  {Kivo::Audio::kDeviceUnavailable, false, false},
                  {0, false, true}};
     for (const SCase& c : cases) {
-        prompt.m_messages.clear();
-        config.DeleteAll();
-        handler = std::make_unique<CAudioHandler>(&view, &view, config);  // no selection yet
-        if (c.noDevices)
-            rig.backend.SetScript({"Null"}, {});
-        rig.backend.SetFailure(CNullBackend::EOp::kOpen, c.code);
-        handler->ReopenFromConfig();
-        EXPECT_FALSE(handler->HasStream());
-        ASSERT_EQ(prompt.m_messages.size(), 1u) << c.code;
-        const SMessage& m = prompt.m_messages[0];
-        EXPECT_EQ(m.title, "Audio Device Error");
-        EXPECT_EQ(m.style, wxOK | wxICON_ERROR);
-        EXPECT_TRUE(m.text.StartsWith("Unable to open audio device: ")) << m.text;
-        EXPECT_EQ(m.text.EndsWith("\n\nPlease try again with same Audio API for both input and output "
-                                  "(DirectSound/MME/ASIO)."),
-                  c.advice)
-            << m.text;
-        EXPECT_EQ(System(Project::kSystemPlayerOpen), 0.0);
-        EXPECT_EQ(handler->GetPlayerMode(), 2);
-        EXPECT_TRUE(config.HasGroup("/Audio")) << "the attempt is saved";
-        if (c.noDevices) {
-            EXPECT_TRUE(handler->GetDevices().empty());
-            EXPECT_TRUE(handler->GetHostApis().empty());
-            EXPECT_EQ(handler->GetSelectedDevices().m_output.m_device, -1);
+        for (const bool asked : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.code << (asked ? " asked" : " at start-up"));
+            prompt.m_messages.clear();
+            config.DeleteAll();
+            handler = std::make_unique<CAudioHandler>(&view, &view, config);  // no selection yet
+            rig.backend.SetScript({"Null"}, c.noDevices ? std::vector<Kivo::Audio::SNullDevice>{} : CNullBackend::DefaultScript());
+            rig.backend.SetFailure(CNullBackend::EOp::kOpen, c.code);
+            handler->ReopenFromConfig();
+            if (asked)
+                handler->OpenDevice(handler->GetSelectedDevices());
+            EXPECT_FALSE(handler->HasStream());
+            const wxString text = handler->GetOpenError();
+            EXPECT_TRUE(text.StartsWith("Unable to open audio device: ")) << text;
+            EXPECT_EQ(text.EndsWith("\n\nPlease try again with same Audio API for both input and output "
+                                    "(DirectSound/MME/ASIO)."),
+                      c.advice)
+                << text;
+            ASSERT_EQ(prompt.m_messages.size(), asked ? 1u : 0u);
+            if (asked) {
+                const SMessage& m = prompt.m_messages[0];
+                EXPECT_EQ(m.title, "Audio Device Error");
+                EXPECT_EQ(m.style, wxOK | wxICON_ERROR);
+                EXPECT_EQ(m.text, text);
+            }
+            EXPECT_EQ(System(Project::kSystemPlayerOpen), 0.0);
+            EXPECT_EQ(handler->GetPlayerMode(), 2);
+            EXPECT_TRUE(config.HasGroup("/Audio")) << "the attempt is saved";
+            if (c.noDevices) {
+                EXPECT_TRUE(handler->GetDevices().empty());
+                EXPECT_TRUE(handler->GetHostApis().empty());
+                EXPECT_EQ(handler->GetSelectedDevices().m_output.m_device, -1);
+            }
+            handler->Play(0, 0, -1, 0);
+            EXPECT_FALSE(handler->IsPlaying());
+            rig.backend.SetFailure(CNullBackend::EOp::kOpen, 0);
         }
-        handler->Play(0, 0, -1, 0);
-        EXPECT_FALSE(handler->IsPlaying());
-        rig.backend.SetFailure(CNullBackend::EOp::kOpen, 0);
     }
+    rig.backend.SetScript({"Null"}, CNullBackend::DefaultScript());
+}
+
+// A sound card that cannot run at 48000 Hz (a JACK server at 44.1 kHz): the scan names it,
+// the open says why in the program's words, and an open at a refused rate says the same.
+TEST_F(SHandlerCase, DeviceWithoutTheRateIsNamed)
+{
+    std::vector<Kivo::Audio::SNullDevice> devices = CNullBackend::DefaultScript();
+    devices.resize(1);
+    devices[0].info.name = "system";
+    devices[0].info.defaultSampleRate = 44100.0;
+    devices[0].rates = {44100.0};
+    rig.backend.SetScript({"JACK"}, devices);
+    handler = std::make_unique<CAudioHandler>(&view, &view, config);
+    handler->ReopenFromConfig();
+    EXPECT_FALSE(handler->HasStream());
+    EXPECT_TRUE(prompt.m_messages.empty()) << "no box at start-up";
+    const wxString note = "The audio device does not support 48000 Hz (system). Set the sound card to 48000 Hz; "
+                          "for JACK, start the server at 48000 Hz.";
+    EXPECT_EQ(handler->GetRateNote(), note);
+    EXPECT_EQ(handler->GetOpenError(), note);
+    handler->OpenDevice(handler->GetSelectedDevices());
+    ASSERT_EQ(prompt.m_messages.size(), 1u);
+    EXPECT_EQ(prompt.m_messages[0].text, note);
+
+    // A device the scan accepted but the open refuses for its rate.
+    rig.backend.SetScript({"Null"}, CNullBackend::DefaultScript());
+    handler = std::make_unique<CAudioHandler>(&view, &view, config);
+    rig.backend.SetFailure(CNullBackend::EOp::kOpen, Kivo::Audio::kInvalidSampleRate);
+    handler->ReopenFromConfig();
+    rig.backend.SetFailure(CNullBackend::EOp::kOpen, 0);
+    EXPECT_TRUE(handler->GetRateNote().empty());
+    EXPECT_EQ(handler->GetOpenError(), "The audio device does not support 48000 Hz.");
+
+    // Once a device opens, nothing is left to say.
+    handler->ReopenFromConfig();
+    EXPECT_TRUE(handler->HasStream());
+    EXPECT_TRUE(handler->GetOpenError().empty());
 }
 
 // Without a stream monitoring and arming do nothing.

@@ -159,14 +159,14 @@ TEST_F(Choices, ComboMenuEntriesPlacementAndEvents)
         events.push_back("choice " + std::to_string(e.GetInt()));
     });
 
-    menu.m_answer = 5002;
+    menu.m_answer = CCombo::kFirstEntryId + 2;
     Click(combo);
     ASSERT_EQ(menu.m_shows, 1);
     EXPECT_EQ(menu.m_window, combo);
     EXPECT_EQ(menu.m_pos, wxPoint(0, 24 + 6));
     ASSERT_EQ(menu.m_entries.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(menu.m_entries[i].m_id, 5000 + i);
+        EXPECT_EQ(menu.m_entries[i].m_id, CCombo::kFirstEntryId + i);
         EXPECT_EQ(menu.m_entries[i].m_text, combo->GetStrings()[i]);
         EXPECT_EQ(menu.m_entries[i].m_checkable, i == 1);
         EXPECT_EQ(menu.m_entries[i].m_checked, i == 1);

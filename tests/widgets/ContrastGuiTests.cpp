@@ -1,7 +1,7 @@
 // The legibility of every text the widgets draw in their enabled states: the contrast of
 // the text colour on the ground it is drawn on, as the widgets come out of construction on
-// the theme. A colour below 2:1 is drawn as the theme's nearest one that reads at 4.5:1;
-// the table shows both, and no drawn text may fall below 2:1.
+// the theme. A colour below 4.5:1 (the WCAG ratio for normal text) is drawn as the theme's
+// nearest one that reaches it; the table shows both, and no drawn text may fall below.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -118,8 +118,8 @@ TEST_F(Contrast, EveryEnabledTextReadsOnItsGround)
         const double ratio = Ratio(drawn, p.m_ground);
         std::printf("%-32s %-8s %-8s %-8s %5.2f:1 (was %.2f:1)%s\n", p.m_text.c_str(), hex(p.m_colour).c_str(),
                     hex(p.m_ground).c_str(), hex(drawn).c_str(), ratio, Ratio(p.m_colour, p.m_ground),
-                    ratio < 4.5 ? "  below 4.5, kept" : "");
-        EXPECT_GE(ratio, 2.0) << p.m_text;
+                    ratio < CTheme::kLegibleContrast ? "  below 4.5" : "");
+        EXPECT_GE(ratio, CTheme::kLegibleContrast) << p.m_text;
     }
 
     // The widgets draw those colours: the mended label and caption are on the bitmaps.

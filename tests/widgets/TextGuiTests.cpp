@@ -80,21 +80,24 @@ TEST_F(Text, ANarrowLabelIsClippedEquallyOnBothSides)
 
 TEST_F(Text, ColourFollowsTheLastSetterAndNeverTheState)
 {
-    m_text->SetLabel(wxS("Caption"), m_red, m_font);
-    EXPECT_GT(CountPixels(m_text->PaintToCache(), m_red), 5);
+    // A warm colour that reads on both dark grounds, so the text is drawn in it as set.
+    const wxColour warm(255, 170, 130);
+    m_text->SetBackgroundColour(wxColour(40, 40, 40));
+    m_text->SetLabel(wxS("Caption"), warm, m_font);
+    EXPECT_GT(CountPixels(m_text->PaintToCache(), warm), 5);
     m_text->SetBackgroundColour(wxColour(20, 20, 60));
-    EXPECT_EQ(m_text->GetTextColour(), m_red);
-    EXPECT_GT(CountPixels(m_text->PaintToCache(), m_red), 5);
+    EXPECT_EQ(m_text->GetTextColour(), warm);
+    EXPECT_GT(CountPixels(m_text->PaintToCache(), warm), 5);
     EXPECT_GT(CountPixels(m_text->PaintToCache(), wxColour(20, 20, 60)), 5);
 
     const wxColour light(120, 250, 120);
     m_text->SetForegroundColour(light);
-    EXPECT_EQ(CountPixels(m_text->PaintToCache(), m_red), 0);
+    EXPECT_EQ(CountPixels(m_text->PaintToCache(), warm), 0);
     EXPECT_GT(CountPixels(m_text->PaintToCache(), light), 5);
     m_text->SetText(wxS("Other"));
     EXPECT_EQ(m_text->GetTextColour(), light);
-    m_text->SetLabel(wxS("Caption"), m_red, m_font);
-    EXPECT_EQ(m_text->GetTextColour(), m_red);
+    m_text->SetLabel(wxS("Caption"), warm, m_font);
+    EXPECT_EQ(m_text->GetTextColour(), warm);
 
     const wxImage normal = m_text->PaintToCache().ConvertToImage();
     SendMouse(m_text, wxEVT_ENTER_WINDOW, wxPoint(2, 2));

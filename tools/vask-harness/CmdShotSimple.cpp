@@ -1,5 +1,6 @@
-// "vask-harness shot simple --width W [--sim=DIR] PROJECT OUT.png": the program with the simulated
-// instrument and PROJECT open, its lowest zone focused, the main window W pixels wide. Once the
+// "vask-harness shot simple --width W [--height H] [--sim=DIR] PROJECT OUT.png": the program with
+// the simulated instrument and PROJECT open, its lowest zone focused, the main window W pixels
+// wide (and H high; at least 900 without --height). Once the
 // program is idle, the one-page editor has taken the size class of its width and its toolbar is
 // painted to the new right end, it prints
 // "class: N width: PAGEWIDTH", writes the main window to OUT.png ("shot: OUT.png") and closes.
@@ -33,6 +34,7 @@ using VaskHarness::CHarnessApp;
 
 std::string g_out;
 int g_width = 0;
+int g_height = 0;  // 0: the window's own height, at least 900
 bool g_modified = false;
 // The right end of what the toolbar painted since the resize: the toolkit gives the window its
 // new size on the screen later than the page takes it.
@@ -92,7 +94,7 @@ void ShowSimplePage()
             g_paintedRight = std::max(g_paintedRight, toolbar->GetPosition().x + box.GetRight() + 1);
         });
     g_paintedRight = 0;
-    frame->SetSize(wxSize(g_width, std::max(frame->GetSize().GetHeight(), 900)));
+    frame->SetSize(wxSize(g_width, g_height > 0 ? g_height : std::max(frame->GetSize().GetHeight(), 900)));
     frame->Layout();
     if (project)
         project->RefreshAll();
@@ -114,6 +116,12 @@ int RunShotSimple(const VaskHarness::Args& args)
             } catch (const std::exception&) {
                 g_width = 0;
             }
+        } else if (a == "--height" && i + 1 < args.size()) {
+            try {
+                g_height = std::stoi(args[++i]);
+            } catch (const std::exception&) {
+                g_height = -1;
+            }
         } else if (!a.empty() && a[0] != '-') {
             positional.push_back(a);
         } else {
@@ -123,6 +131,10 @@ int RunShotSimple(const VaskHarness::Args& args)
     }
     if (g_width < 400 || g_width > 8000) {
         std::fprintf(stderr, "vask-harness shot simple: needs --width between 400 and 8000\n");
+        return 2;
+    }
+    if (g_height != 0 && (g_height < 300 || g_height > 8000)) {
+        std::fprintf(stderr, "vask-harness shot simple: needs --height between 300 and 8000\n");
         return 2;
     }
     if (positional.size() != 2) {
@@ -139,7 +151,7 @@ int RunShotSimple(const VaskHarness::Args& args)
     return status != 0 ? status : CHarnessApp::Result();
 }
 
-VaskHarness::CRegister rSimple("shot simple", "--width 1200|1300|1400 [--sim=DIR] PROJECT OUT.png", RunShotSimple);
+VaskHarness::CRegister rSimple("shot simple", "--width 1200|1300|1400 [--height H] [--sim=DIR] PROJECT OUT.png", RunShotSimple);
 
 }  // namespace CmdShotSimple
 }  // namespace

@@ -387,10 +387,21 @@ void CView::ShowSettings()
     }
     CPnlConfigDialog dialog(this, m_audio->GetHostApis(), m_audio->GetDevices(), m_audio->GetSelectedDevices(),
                             *settings);
+    dialog.ShowDeviceNote(m_audio->GetRateNote());
     if (Kivo::ShowModalFrozen(dialog) == wxID_OK)
         m_audio->OpenDevice(dialog.GetSelectedDevices());
     else
         m_audio->ReopenFromConfig();
+    ReportAudioDevice();
+}
+
+void CView::ReportAudioDevice()
+{
+    // A failed open at start-up shows no box: the status line says it once.
+    const wxString& error = m_audio->GetOpenError();
+    if (!error.empty())
+        if (Progress::CProgress* progress = Progress::CProgress::Get())
+            progress->SetText(error);
 }
 
 // ---- Forwarding ----

@@ -134,6 +134,8 @@ public:
     void ManagerUpload();
     // The manager page's partition list; null while there is none or its window is not yet made.
     Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
+    // Puts why no audio device is open on the status line; nothing while one is open.
+    void ReportAudioDevice();
 
     // The view's commands: the keyboard panel's events, the zone menu and its commands.
     void RemoveSelection();

@@ -102,6 +102,19 @@ void CPnlConfigDialog::CreateControls(wxWindow* parent)
     StyleControls();
 }
 
+void CPnlConfigDialog::ShowDeviceNote(const wxString& note)
+{
+    if (note.empty() || m_deviceNote)
+        return;
+    m_deviceNote = new Kivo::Widget::CStaticText(this, wxID_ANY, note);
+    StyleText(m_deviceNote, 53);
+    m_deviceNote->Wrap(FromDIP(360));
+    if (wxSizer* sizer = GetSizer()) {
+        sizer->Add(m_deviceNote, 0, wxEXPAND | wxALL, FromDIP(10));
+        sizer->SetSizeHints(this);
+    }
+}
+
 void CPnlConfigDialog::StyleControls()
 {
     const wxColour& controls = Widgets::CTheme::GetColour(6);

@@ -72,8 +72,14 @@ public:
     Widgets::CCheckBox* GetMonoBox() const { return m_monoBox; }
     Widgets::CButton* GetFolderButton() const { return m_folderButton; }
     Kivo::Widget::CStaticText* GetPathText() const { return m_pathText; }
+    // A line under the controls saying why a device is missing from the lists; none when
+    // note is empty.
+    void ShowDeviceNote(const wxString& note);
+    Kivo::Widget::CStaticText* GetDeviceNote() const { return m_deviceNote; }
 
 private:
+    Kivo::Widget::CStaticText* m_deviceNote = nullptr;
+
     void CreateControls(wxWindow* parent);
     void StyleControls();
     void InitValues();

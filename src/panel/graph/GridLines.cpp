@@ -13,6 +13,9 @@ namespace {
 
 wxColour Grey() { return GuiColours::ToColour(GuiColours::NamedColour(14)); }
 
+// The grey where it reads on ground, else the theme's nearest colour that does.
+wxColour TextColour(const wxColour& ground) { return ground.IsOk() ? Widgets::CTheme::Readable(Grey(), ground) : Grey(); }
+
 // The full-height and full-width line pens, made on first use (a thread-safe static).
 const wxPen& TimeLinePen()
 {
@@ -42,13 +45,13 @@ void CTimeGridLine::DrawLine(wxDC& dc, const wxRect& rect) const
     dc.DrawLine(m_pixel, rect.y, m_pixel, rect.y + rect.height);
 }
 
-void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect) const
+void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& ground) const
 {
     if (m_kind == 0) {
         wxDCClipper clip(dc, rect);
         const double scale = Kivo::GetGuiScale();
         dc.SetFont(DefaultFont());
-        dc.SetTextForeground(Grey());
+        dc.SetTextForeground(TextColour(ground));
         // A label that would be cut at the right edge is left out; its tick stays.
         const int x = TruncToInt(m_pixel + 5 * scale);
         if (x + dc.GetTextExtent(m_label).x <= rect.x + rect.width)
@@ -58,19 +61,19 @@ void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect) const
     } else if (m_kind == 2) {
         dc.SetFont(DefaultFont());
         const wxColour saved = dc.GetTextForeground();
-        dc.SetTextForeground(Grey());
+        dc.SetTextForeground(TextColour(ground));
         const wxSize text = dc.GetTextExtent(m_label);
         dc.DrawText(m_label, m_pixel - text.x - 2, rect.y + rect.height - text.y - 1);
         dc.SetTextForeground(saved);
     }
 }
 
-void CAmplitudeGridLine::Draw(wxDC& dc, const wxRect& rect) const
+void CAmplitudeGridLine::Draw(wxDC& dc, const wxRect& rect, const wxColour& ground) const
 {
     dc.SetPen(AmplitudeLinePen());
     dc.DrawLine(rect.x, m_pixel, rect.x + rect.width, m_pixel);
     dc.SetFont(DefaultFont());
-    dc.SetTextForeground(Grey());
+    dc.SetTextForeground(TextColour(ground));
     const wxSize text = dc.GetTextExtent(m_label);
     dc.DrawText(m_label, rect.x - text.x - 5, m_pixel - text.y / 2);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -20,7 +21,9 @@ public:
 
     void UpdatePixel(const IHost& host) { m_pixel = host.FrameToPixel(m_frame); }
     void DrawLine(wxDC& dc, const wxRect& rect) const;
-    void DrawLabel(wxDC& dc, const wxRect& rect) const;
+    // ground: the colour under the label's text, which is drawn to read on it; none keeps
+    // the grid's grey.
+    void DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& ground = wxNullColour) const;
 
     int GetKind() const { return m_kind; }
     int32_t GetFrame() const { return m_frame; }
@@ -42,8 +45,9 @@ public:
     }
 
     void UpdatePixel(const IHost& host) { m_pixel = host.AmplitudeToPixel(m_row, m_amplitude); }
-    // The line across rect and the label right-aligned 5 pixels left of it.
-    void Draw(wxDC& dc, const wxRect& rect) const;
+    // The line across rect and the label right-aligned 5 pixels left of it, readable on
+    // ground as DrawLabel of a time line.
+    void Draw(wxDC& dc, const wxRect& rect, const wxColour& ground = wxNullColour) const;
 
     int GetRow() const { return m_row; }
     float GetAmplitude() const { return m_amplitude; }

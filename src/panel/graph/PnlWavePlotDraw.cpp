@@ -103,7 +103,7 @@ void CPnlWavePlot::DrawChannel(wxDC& dc, int channel)
         for (const auto& label : m_model.GetTimeLabels()) {
             Plot::CTimeGridLine line(0, label.frame, label.text);
             line.UpdatePixel(*this);
-            line.DrawLabel(dc, bandRect);
+            line.DrawLabel(dc, bandRect, m_background);
         }
     }
     if (m_model.GetTimeLabelsVisible()) {
@@ -119,7 +119,7 @@ void CPnlWavePlot::DrawChannel(wxDC& dc, int channel)
             continue;
         Plot::CAmplitudeGridLine line(label.channel, label.value, label.text);
         line.UpdatePixel(*this);
-        line.Draw(dc, r);
+        line.Draw(dc, r, m_background);
     }
     DrawCurves(dc, channel, r);
     if (!m_model.IsRecordingState() && hasData)

@@ -387,6 +387,7 @@ void CTabSimple::BindKeyboard()
     m_topPanel->ShowGroup(CTopPanel::kGroupFocus, false);
     m_topPanel->ShowGroup(CTopPanel::kGroupInstrument, false);
     m_topPanel->ShowGroup(CTopPanel::kGroupPlayer, false);
+    m_topPanel->SetKeyboardOption(0);
 }
 
 void CTabSimple::BindPlayControls()

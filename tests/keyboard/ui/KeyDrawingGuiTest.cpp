@@ -1,6 +1,7 @@
 // The keyboard picture drawn into a bitmap, probed at key centres by theme colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,10 +92,21 @@ TEST_F(KeyDrawingGuiTest, EmptyProjectShowsHatchedKeysAndTheHint)
     const Kbd::SRect upper{Upper(61).x - 2, Upper(61).y, 5, 9};
     EXPECT_GT(CountNear(b, upper, CTheme::GetColour(25), 2), 0) << "black key colour";
     const Kbd::SRect bar = G().GetZoneBar(17, 108);
-    const wxColour hint = CTheme::Darken(CTheme::GetColour(24), 0.9);
+    // The hint's grey is too pale on the bar (2.27:1): it is drawn in a colour that reads.
+    const wxColour ground = CTheme::GetColour(23);
+    const wxColour hint = CTheme::Readable(CTheme::Darken(CTheme::GetColour(24), 0.9), ground);
     const Kbd::SRect middle{bar.x + bar.width / 2 - 150, bar.y + 1, 300, bar.height - 2};
     EXPECT_GT(CountNear(b, middle, hint, 40), 10) << "the hint in the middle of the bar";
     EXPECT_EQ(0, CountNear(b, Kbd::SRect{bar.x + 2, bar.y + 1, 40, bar.height - 2}, hint, 10)) << "centred";
+    // The text's strongest pixel against the bar: the ink itself, where a glyph covers a pixel.
+    const wxImage image = b.ConvertToImage();
+    double best = 1.0;
+    for (int y = middle.y; y < middle.y + middle.height; ++y)
+        for (int x = middle.x; x < middle.x + middle.width; ++x)
+            best = std::max(best, Widgets::CThemeColours::Contrast(
+                                      Widgets::ToRgba(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))),
+                                      Widgets::ToRgba(ground)));
+    EXPECT_GE(best, CTheme::kLegibleContrast) << "the hint reads on the bar";
 }
 
 TEST_F(KeyDrawingGuiTest, BlackKeysArePaintedOverTheirWhiteNeighbours)

@@ -66,6 +66,7 @@
 #include "kivo/product/ProductBase.h"
 #include "src/framework/Limits.h"
 #include "src/panel/dialogs/PnlConfigDialog.h"
+#include "kivo/widget/ui/StaticText.h"
 #include "widgets/Combo.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
@@ -90,6 +91,15 @@
 #include "tools/siminstrument/SimRig.h"
 #include "tests/support/StrictPlaceholders.h"
 #include "widgets/PopupMenu.h"
+#include "widgets/SpinCtrlCustom.h"
+#include "src/main/logic/ZoneCommands.h"
+#include "src/tab/logic/ImportPageLogic.h"
+#include "src/tab/simple/GraphContextMenu.h"
+#include "src/tab/simple/logic/PageCommands.h"
+#include "import/ui/AudioFileList.h"
+#include "tests/support/FakePopupMenu.h"
+#include <wx/stockitem.h>
+#include <wx/menu.h>
 #include "widgets/logic/Layouts.h"
 #include "widgets/Tooltip.h"
 #include "widgets/logic/ModifierKeys.h"
@@ -601,6 +611,135 @@ TEST_F(AppRun, MenuCatalogue)
     frame->UpdateManagerMenu(false);
     EXPECT_FALSE(bar->FindItem(wxXmlResource::GetXRCID("ID_MENUITEM_DO_REFRESH"))->IsEnabled());
     frame->SetMenuBar(nullptr);
+    CloseAndExit(frame);
+}
+
+namespace MenuIds {
+
+// One menu line as the audit sees it: where it is shown, its text, its id.
+struct SLine {
+    std::string m_where;
+    std::string m_text;
+    int m_id;
+};
+
+void Walk(const std::string& where, const wxMenu& menu, std::vector<SLine>& lines)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        if (item->IsSubMenu())
+            Walk(where + " > " + item->GetItemLabelText().utf8_string(), *item->GetSubMenu(), lines);
+        else
+            lines.push_back({where, item->GetItemLabelText().utf8_string(), item->GetId()});
+    }
+}
+
+void Walk(const std::string& where, const std::vector<Widgets::SMenuEntry>& entries, std::vector<SLine>& lines)
+{
+    for (const Widgets::SMenuEntry& entry : entries) {
+        if (entry.m_separator)
+            continue;
+        if (entry.IsSubMenu())
+            Walk(where + " > " + entry.m_text.utf8_string(), entry.m_subMenu, lines);
+        else
+            lines.push_back({where, entry.m_text.utf8_string(), entry.m_id});
+    }
+}
+
+void Walk(const std::string& where, const std::vector<TabSimple::SMenuItem>& items, std::vector<SLine>& lines)
+{
+    for (const TabSimple::SMenuItem& item : items) {
+        if (!item.sub.empty())
+            Walk(where + " > " + item.label.utf8_string(), item.sub, lines);
+        else
+            lines.push_back({where, item.label.utf8_string(), item.id});
+    }
+}
+
+// A drop-down whose pop-up menu the test can open without a mouse.
+class CComboForMenu : public Widgets::CCombo {
+public:
+    using CCombo::CCombo;
+    using CCombo::AcceptClick;
+};
+
+}  // namespace MenuIds
+
+// No menu the program builds uses a toolkit stock id it did not mean: GTK gives such an
+// item the stock accelerator (a drop-down's first entry showed "Ctrl+O" for wxID_OPEN).
+// Only the About entry and the recent-project entries are stock on purpose.
+TEST_F(AppRun, NoMenuUsesAStockIdByAccident)
+{
+    using MenuIds::SLine;
+    using MenuIds::Walk;
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    std::vector<SLine> lines;
+
+    wxMenuBar* bar = frame->GetMenuCatalogue();
+    ASSERT_TRUE(bar);
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        Walk("menu bar > " + bar->GetMenuLabelText(i).utf8_string(), *bar->GetMenu(i), lines);
+    const Kivo::IGuiHost* host = Kivo::TService<Kivo::IGuiHost>::Get();
+    ASSERT_TRUE(host);
+    if (const wxMenu* recent = host->GetRecentProjectsMenu())
+        Walk("recent projects", *recent, lines);
+
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_TRUE(project);
+    for (int area = ViewLogic::kAreaKey; area <= ViewLogic::kAreaSampleStrip; ++area) {
+        for (const ViewLogic::SZoneMenuItem& item : ViewLogic::BuildZoneMenu(*project, area, 60, true))
+            if (!item.m_separator)
+                lines.push_back({"keyboard area " + std::to_string(area), item.m_label.utf8_string(), item.m_id});
+    }
+    Walk("one-page graph", TabSimple::BuildGraphContextMenu(TabSimple::SGraphMenuState{}), lines);
+    Walk("save drop-down", TabSimple::SaveMenu(true, false), lines);
+    Walk("import drop-down", TabSimple::ImportMenu(), lines);
+    Walk("help drop-down", TabSimple::HelpMenu(), lines);
+    Walk("tools drop-down", TabSimple::ToolsMenu(), lines);
+    const std::vector<TabSimple::SRecentItem> recentItems{{wxID_FILE1, wxS("1 a.vsmpproj")}};
+    if (const auto open = TabSimple::OpenMenu(&recentItems))
+        Walk("open drop-down", *open, lines);
+    for (const ImportPage::SGraphMenuState& state :
+         {ImportPage::SGraphMenuState{true}, ImportPage::SGraphMenuState{false, 0, true, true},
+          ImportPage::SGraphMenuState{}}) {
+        for (const ImportPage::SMenuItem& item : ImportPage::GraphMenu(state))
+            if (item.m_id != 0)
+                lines.push_back({"import graph", item.m_text.utf8_string(), item.m_id});
+    }
+    for (bool enabled : {true, false})
+        Walk("audio file list", AudioFileList::ContextMenu(enabled), lines);
+    // The menus built where they are shown, by their ids.
+    const std::pair<const char*, int> inline_[] = {
+        {"one-page keyboard: activate", CTabSimple::kMenuActivateSample},
+        {"one-page keyboard: remove", CTabSimple::kMenuRemoveSample},
+        {"spin control: reset", Widgets::CSpinCtrlCustom::kMenuReset},
+        {"spin control: first", Widgets::CSpinCtrlCustom::kMenuFirst},
+        {"spin control: second", Widgets::CSpinCtrlCustom::kMenuSecond},
+    };
+    for (const auto& [where, id] : inline_)
+        lines.push_back({where, "", id});
+
+    // Every drop-down of the program pops its items up through the popup-menu seam.
+    WidgetsTest::CFakePopupMenu popup;
+    auto* combo = new MenuIds::CComboForMenu(frame, wxID_ANY);
+    combo->Append(wxS("Piano"));
+    combo->Append(wxS("Strings"));
+    combo->AcceptClick();
+    EXPECT_EQ(1, popup.m_shows);
+    Walk("drop-down", popup.m_entries, lines);
+    combo->Destroy();
+
+    const auto meantAsStock = [](int id) { return id == wxID_ABOUT || (id >= wxID_FILE1 && id <= wxID_FILE9); };
+    EXPECT_GT(lines.size(), 60u) << "the walk found the menus";
+    for (const SLine& line : lines) {
+        const bool reserved = line.m_id >= wxID_LOWEST && line.m_id <= wxID_HIGHEST;
+        EXPECT_FALSE(reserved && !meantAsStock(line.m_id))
+            << line.m_where << ": \"" << line.m_text << "\" has the toolkit's id " << line.m_id;
+        EXPECT_FALSE(wxIsStockID(line.m_id) && !meantAsStock(line.m_id))
+            << line.m_where << ": \"" << line.m_text << "\" has the stock id " << line.m_id;
+    }
     CloseAndExit(frame);
 }
 
@@ -1118,6 +1257,42 @@ TEST_F(AppRun, ViewSettingsOkOpensTheSelection)
     EXPECT_EQ("Audio Device Error", m_prompt.m_boxes.back().m_title);
     EXPECT_TRUE(m_prompt.m_boxes.back().m_text.StartsWith("Unable to open audio device: ")) << m_prompt.m_boxes.back().m_text;
     EXPECT_GT(m_prompt.m_boxes.back().m_text.size(), wxString("Unable to open audio device: ").size());
+    CloseAndExit(frame);
+}
+
+// A sound card that cannot play at 48000 Hz (a JACK server at 44.1 kHz): no box at
+// start-up; the status line says why, and the configuration dialog says it under its lists.
+TEST_F(AppRun, AudioDeviceWithoutTheRateIsExplainedWithoutABox)
+{
+    std::vector<Kivo::Audio::SNullDevice> devices = Kivo::Audio::CNullBackend::DefaultScript();
+    devices.resize(1);
+    devices[0].info.name = "system";
+    devices[0].info.defaultSampleRate = 44100.0;
+    devices[0].rates = {44100.0};
+    m_audio.SetScript({"JACK"}, devices);
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    const std::string note = "The audio device does not support 48000 Hz (system). Set the sound card to 48000 Hz; "
+                             "for JACK, start the server at 48000 Hz.";
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << "no box at start-up";
+    EXPECT_EQ(note, StatusText());
+    CView* view = App().GetView();
+    ASSERT_TRUE(view && view->GetAudioHandler());
+    EXPECT_FALSE(view->GetAudioHandler()->HasStream());
+
+    wxString shown = wxS("(no note)");
+    wxTEST_DIALOG(view->ShowSettings(), VaskTest::TRunInside<CPnlConfigDialog>(
+                                            [&] {
+                                                for (wxWindow* window : wxTopLevelWindows)
+                                                    if (auto* dialog = dynamic_cast<CPnlConfigDialog*>(window))
+                                                        if (dialog->GetDeviceNote())
+                                                            shown = dialog->GetDeviceNote()->GetLabel();
+                                            },
+                                            wxID_CANCEL));
+    shown.Replace(wxS("\n"), wxS(" "));  // the note is wrapped to the dialog's width
+    EXPECT_EQ(note, shown.utf8_string());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(note, StatusText());
     CloseAndExit(frame);
 }
 

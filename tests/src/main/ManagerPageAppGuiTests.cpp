@@ -5,6 +5,8 @@
 // generated sample, which the hidden panel's list then holds.
 #include <gtest/gtest.h>
 
+#include <wx/menu.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -227,6 +229,31 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
             selectAll();
             EXPECT_EQ(0u, selected());
             view->SetAdvancedMode(false);
+
+            // The Manager menu follows the list's selection, deleted space and organize mode
+            // (the menu bar is detached in the program: attached here to read its items).
+            wxMenuBar* bar = frame->GetMenuCatalogue();
+            ASSERT_TRUE(bar);
+            frame->SetMenuBar(bar);
+            auto item = [bar](const char* name) { return bar->FindItem(wxXmlResource::GetXRCID(name)); };
+            for (const bool all : {true, false}) {
+                for (const bool organize : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "selected " << all << ", organize " << organize);
+                    panel->SelectAll(all);
+                    panel->SetOrganizeMode(organize);
+                    frame->UpdateManagerMenu(true);
+                    EXPECT_EQ(all, item("ID_MENUITEM_DO_UPLOAD")->IsEnabled());
+                    EXPECT_EQ(all, item("ID_MENUITEM_DO_DELETE")->IsEnabled());
+                    EXPECT_EQ(panel->HasDeletedSpace(), item("ID_MENUITEM_DO_CLEAN")->IsEnabled());
+                    EXPECT_EQ(organize, item("ID_MENUITEM_DO_SHOWFREE")->IsChecked());
+                    EXPECT_TRUE(item("ID_MENUITEM_DO_REFRESH")->IsEnabled());
+                }
+            }
+            frame->UpdateManagerMenu(false);
+            EXPECT_FALSE(item("ID_MENUITEM_DO_UPLOAD")->IsEnabled());
+            EXPECT_FALSE(item("ID_MENUITEM_DO_SHOWFREE")->IsEnabled());
+            frame->SetMenuBar(nullptr);
+            panel->SelectAll(false);
         }
         if (panel && !project.empty()) {
             // The one-page editor's transfer button sends the generated sample; the hidden

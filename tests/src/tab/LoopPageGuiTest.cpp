@@ -26,6 +26,8 @@
 #include "project/SyncScope.h"
 #include "src/panel/graph/GraphEvents.h"
 #include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/graph/PnlWavePlot.h"
+#include "src/panel/graph/core/Curve.h"
 #include "src/tab/TabLoop.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -388,6 +390,99 @@ TEST(LoopPage, TrimViewOfAShortLoop)
     EXPECT_NEAR(p.Page().GetTrimWidth(), 1.5 * (l + x), 1.0);
     EXPECT_NEAR(p.Page().GetTrimAnchor().frame, s + l - (l + x) / 2, 1.0);
     p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(false)); });
+}
+
+// The second layers: over the upper graph the sample past its stop (loop off) or the
+// cross-faded loop (long loop), none for a short loop; in the trim view the loop's other
+// end shifted by a loop length (forward for a short loop, back for a long one).
+TEST(LoopPage, SecondLayersOfBothGraphs)
+{
+    struct SCase {
+        const char* name;
+        bool loop;
+        bool shortLoop;
+    };
+    for (const SCase c : {SCase{"no loop", false, false}, SCase{"long loop", true, false},
+                          SCase{"short loop", true, true}}) {
+        SCOPED_TRACE(c.name);
+        SLoopPage p;
+        const int id = p.harness.AddStroke("a4", 69);
+        ASSERT_GE(id, 0);
+        p.SetStroke(id, kStrokeLoopEnabled, CParamValue::Flag(c.loop));
+        p.SetStroke(id, kStrokeShortLoopEnabled, CParamValue::Flag(c.shortLoop));
+        p.SetStroke(id, kStrokeLoopXFadeShort, CParamValue::Int(25));
+        p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(true)); });
+        p.SyncAll();
+        const auto& r = p.Page().GetStroke();
+        ASSERT_TRUE(r);
+
+        const auto& upper = p.Page().GetGraph()->GetPlot()->Model().GetCurves();
+        const auto layer = std::find_if(upper.begin(), upper.end(), [](const auto& l) { return !l.sample; });
+        if (c.shortLoop) {
+            EXPECT_EQ(layer, upper.end()) << "a short loop has no second layer";
+        } else {
+            ASSERT_NE(layer, upper.end());
+            const GraphCurveSpec& spec = layer->curve->GetSpec();
+            EXPECT_EQ((std::vector<int>{spec.m_layer, spec.m_colourIndex, spec.m_secondColourIndex, spec.m_mode}),
+                      (std::vector<int>{2, 3, 3, 1}));
+            EXPECT_EQ(spec.m_offset, 0);
+            auto* data = dynamic_cast<NAudio::CAStroke*>(layer->data.get());
+            ASSERT_TRUE(data);
+            NAudio::SRenderSettings expected = r->GetRenderSettings();
+            (c.loop ? expected.noLoop : expected.noFadeOut) = c.loop ? 0 : 1;
+            EXPECT_EQ(data->GetRenderSettings(), expected);
+            EXPECT_NE(data, r.get()) << "a copy, never the page's own rendering";
+        }
+
+        const auto& trim = p.Page().GetGraph2()->GetPlot()->Model().GetCurves();
+        const auto trimLayer = std::find_if(trim.begin(), trim.end(), [](const auto& l) { return !l.sample; });
+        if (!c.loop) {
+            EXPECT_EQ(trimLayer, trim.end());
+        } else {
+            ASSERT_NE(trimLayer, trim.end());
+            const GraphCurveSpec& spec = trimLayer->curve->GetSpec();
+            EXPECT_EQ((std::vector<int>{spec.m_layer, spec.m_colourIndex, spec.m_secondColourIndex, spec.m_mode}),
+                      (std::vector<int>{0, 4, 4, 0}));
+            auto* data = dynamic_cast<NAudio::CAStroke*>(trimLayer->data.get());
+            ASSERT_TRUE(data);
+            EXPECT_EQ(data->GetRenderSettings().crossFadeMode, 1);
+            EXPECT_EQ(data->GetRenderSettings().noLoop, 1);
+            EXPECT_EQ(spec.m_offset, c.shortLoop ? data->GetLoopLength() : -data->GetLoopLength());
+            EXPECT_NE(spec.m_offset, 0);
+        }
+        if (c.loop && !c.shortLoop)
+            p.harness.Screenshot("loop-page-layers");
+        p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(false)); });
+    }
+}
+
+// The short loop's diagnostic texts: 10.5 root cycles of A4 at 44100 Hz.
+TEST(LoopPage, ShortLoopTexts)
+{
+    SLoopPage p;
+    const int id = p.harness.AddStroke("a4", 69);
+    ASSERT_GE(id, 0);
+    const double length = 10.5 * 44100.0 / 440.0;  // 1052.386... frames
+    p.SetStroke(id, kStrokeShortLoopEnabled, CParamValue::Flag(true));
+    p.SetStroke(id, kStrokeShortLoopUsesPitch, CParamValue::Int(0));
+    p.SetStroke(id, kStrokeLoopLengthShort, CParamValue::Real(length));
+    p.SyncAll();
+    const auto& r = p.Page().GetStroke();
+    ASSERT_TRUE(r);
+    const auto label = [&p](const char* name) {
+        wxWindow* w = p.Page().GetControl(name);
+        return w ? w->GetLabel().utf8_string() : std::string("(none)");
+    };
+    // At 35002 Hz the loop is 835.27... frames: 835, 0.570 cent short of the exact length.
+    const double exact = length * 35002.0 / 44100.0;
+    EXPECT_EQ(label("ID_STATIC_SHORT_LENGTH_ABSOLUTE"), "Abs:1052.3864 frames");
+    EXPECT_EQ(label("ID_STATIC_SHORT_LENGTH_VIRTUAL"),
+              wxString::Format("VLen:835 (adj:%f cent)", 1200.0 * std::log2(exact / 835.0)).utf8_string());
+    EXPECT_NEAR(1200.0 * std::log2(exact / 835.0), 0.570, 0.001);
+    EXPECT_EQ(label("ID_STATIC_SHORT_LENGTH_ADJUST"), "SYSTEM VL:" + std::to_string(r->GetLoopLength()));
+    // 10.5 cycles round to 11 (half up): 10.5 / 11 is 80.5 cent flat.
+    EXPECT_EQ(label("ID_STATIC_SHORT_LENGTH_PERIOD"), "P:10.50");
+    EXPECT_EQ(label("ID_STATIC_SHORT_LENGTH_CENT"), "-80.537 cent");
 }
 
 // A log target that keeps the messages.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "audio/AStroke.h"
@@ -84,6 +86,25 @@ TEST(PageBase, SetActiveAlwaysReachesTheHook)
     page->SetActive(true);
     EXPECT_EQ(page->m_activations, (std::vector<bool>{false, false, true}));
     EXPECT_TRUE(page->IsActive());
+}
+
+// A page put back into its sizer gets its place from a relayout alone: the containing
+// sizer lays out first, then the page's own children.
+TEST(PageBase, RelayoutPlacesThePageInItsSizer)
+{
+    auto* page = new CTestPage(false);
+    CPageHarness h(page);
+    wxSizer* sizer = page->GetContainingSizer();
+    ASSERT_TRUE(sizer);
+    sizer->Detach(page);
+    page->SetSize(10, 10);
+    sizer->Add(page, 1, wxEXPAND);
+    auto* child = new wxPanel(page);
+    page->SetSizer(new wxBoxSizer(wxVERTICAL));
+    page->GetSizer()->Add(child, 1, wxEXPAND);
+    page->Relayout();
+    EXPECT_EQ(page->GetParent()->GetClientSize(), page->GetSize());
+    EXPECT_EQ(page->GetClientSize(), child->GetSize());
 }
 
 TEST(PageBase, DefaultSettingsShareTheCachedRendering)

@@ -1,6 +1,9 @@
 // Time and amplitude grid lines drawn into bitmaps.
 #include "src/panel/graph/GridLines.h"
 #include "tests/src/panel/graph/DrawFixture.h"
+#include "widgets/Theme.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +86,37 @@ TEST_F(GridLinesGuiTest, AmplitudeLabelRightAlignedLeftOfTheRectangle)
         if (CountPixels(b, wxRect(x, 10, 1, 30), Not(*wxWHITE)) > 0)
             rightmost = x;
     EXPECT_GE(rightmost, 85);
+}
+
+// The labels drawn on the plot's dark ground: the grid's grey reads there at only 2.68:1, so
+// the text takes a colour that reads at 4.5:1 or better; the tick keeps the grey.
+TEST_F(GridLinesGuiTest, LabelsReadOnTheirGround)
+{
+    const wxColour ground(31, 36, 39);
+    // The strongest contrast of any pixel of area against the ground: where a glyph covers a
+    // whole pixel, the text colour itself.
+    const auto strongest = [&ground](const wxBitmap& b, const wxRect& area) {
+        const wxImage image = b.ConvertToImage();
+        double best = 1.0;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x)
+                best = std::max(best, Widgets::CThemeColours::Contrast(
+                                          Widgets::ToRgba(wxColour(image.GetRed(x, y), image.GetGreen(x, y),
+                                                                   image.GetBlue(x, y))),
+                                          Widgets::ToRgba(ground)));
+        return best;
+    };
+    const wxRect r(0, 0, 600, 300);
+    Plot::CTimeGridLine time(0, 200, "1.000");
+    time.UpdatePixel(m_plot);
+    const wxBitmap label = Draw([&](wxDC& dc) { time.DrawLabel(dc, r, ground); }, ground);
+    EXPECT_GE(strongest(label, wxRect(205, 3, 60, 20)), Widgets::CTheme::kLegibleContrast) << "time label";
+    EXPECT_TRUE(ColourNear(PixelAt(label, 200, 298), kGrey, 0)) << "tick";
+
+    Plot::CAmplitudeGridLine amplitude(0, 0.5f, "0.5");
+    amplitude.UpdatePixel(m_plot);
+    const wxBitmap b = Draw([&](wxDC& dc) { amplitude.Draw(dc, wxRect(100, 0, 400, 300), ground); }, ground);
+    EXPECT_GE(strongest(b, wxRect(60, 10, 35, 30)), Widgets::CTheme::kLegibleContrast) << "amplitude label";
 }
 
 }  // namespace

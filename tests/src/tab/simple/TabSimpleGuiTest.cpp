@@ -24,6 +24,7 @@
 #include "project/Zone.h"
 #include "src/panel/graph/AxisPanels.h"
 #include "src/panel/graph/PnlWaveGraph.h"
+#include "keyboard/KeyboardPanelBase.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/RecordHandler.h"
@@ -122,6 +123,9 @@ std::vector<Widgets::CButtonToggle*> Toggles(CTabSimple& p)
 TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
 {
     CTabSimple& p = Page();
+    // The keyboard gets option 0 from the page (the keyboard's own default is 1).
+    ASSERT_TRUE(p.m_topPanel && p.m_topPanel->GetKeyboard());
+    EXPECT_FALSE(p.m_topPanel->GetKeyboard()->GetGeometry().GetStyleFlag());
     const std::pair<const char*, wxWindow*> hidden[] = {
         {"cancel", p.m_btnCancel},          {"keyboard play", p.m_btnKbdPlay},
         {"volume", p.m_sliderVolume},       {"x-fade segments", p.m_segLoopXFade},
