@@ -166,6 +166,8 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         if (localExtraLen && !ReadAt(f, localExtraAt, e.m_localExtra.data(), localExtraLen))
             return false;
         e.m_hasLocalExtra = true;
+        e.m_centralOffset = uint64_t(cdOffset) + pos;
+        e.m_localOffset = localOffset;
         entries.push_back(std::move(e));
         pos += total;
     }

@@ -23,6 +23,8 @@ struct SDirectoryEntry {
     std::string m_centralExtra;
     std::string m_localExtra;
     bool m_hasLocalExtra = false;
+    uint64_t m_centralOffset = 0;  // of the entry's central header in the archive
+    uint64_t m_localOffset = 0;    // of its local header
 
     bool IsFolder() const { return !m_rawName.empty() && m_rawName.back() == '/'; }
     bool IsSymbolicLink() const;
