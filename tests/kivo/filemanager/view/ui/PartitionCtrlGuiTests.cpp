@@ -803,7 +803,10 @@ TEST_F(PartitionPanel, ADropMakesTheReceivingListActiveForTheToolbar)
 
     IDListDataObject data(kPartition);
     data.AddLocation(0, 0);
-    // Onto B: the two swap, and B's slot is list 2's selection.
+    // Onto its own place: nothing is sent and no selection changes, yet list 2 is active.
+    EXPECT_EQ(second->DropLocations({kPartition, 0, 0}, data, wxDragMove), wxDragNone);
+    EXPECT_EQ(m_panel->GetActiveList(), 1);
+    // Onto B: the two swap, and B's slot stays list 2's selection.
     EXPECT_EQ(second->DropLocations({kPartition, 1, 1}, data, wxDragMove), wxDragMove);
     EXPECT_EQ(Calls("Swap"), (std::vector<std::string>{"Swap [2.0.0] [2.1.1]"}));
     EXPECT_EQ(m_panel->GetActiveList(), 1);
