@@ -66,6 +66,9 @@ public:
 
     virtual ~ICommand() = default;
     virtual int32_t AddCallback(int32_t partition, ICallback* listener) = 0;
+    // Takes back every registration of the listener for the partition; the partition stays
+    // watched. 18 where listeners are never taken back.
+    virtual int32_t RemoveCallback(int32_t partition, ICallback* listener) { return kNotAllowed; }
     // With partition choice and feature routing; the file manager itself answers 20.
     virtual int32_t DownloadFiles(const Kivo::Protocol::FileTransfer::SFileLocation& destination,
                                   const CLocalFileCollection& files, int32_t replaceMode) = 0;

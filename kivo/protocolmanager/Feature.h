@@ -4,6 +4,7 @@
 // operations the protocol manager reaches through the handler. The features themselves
 // live in the features library, which installs their factory (FeatureHandler.h).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,7 +49,7 @@ public:
         : m_command(command), m_handler(handler), m_stepProgress(std::make_unique<CStepProgress>())
     {
     }
-    ~CFeatureBase() override = default;
+    ~CFeatureBase() override { UnwatchPartitions(); }
     CFeatureBase(const CFeatureBase&) = delete;
     CFeatureBase& operator=(const CFeatureBase&) = delete;
 
@@ -63,10 +64,38 @@ public:
     IFeature* GetHandler() const { return m_handler; }
     CStepProgress& GetStepProgress() { return *m_stepProgress; }
 
+    // The partitions this feature listens to now.
+    const std::vector<int32_t>& GetWatchedPartitions() const { return m_watched; }
+
 protected:
+    // Listens to the partitions for one run, so that they are watched and a refresh reads
+    // them even when no view shows them. Partitions already listened to are skipped.
+    void WatchPartitions(const std::vector<int32_t>& partitions)
+    {
+        if (!m_command)
+            return;
+        for (int32_t partition : partitions) {
+            if (std::find(m_watched.begin(), m_watched.end(), partition) != m_watched.end())
+                continue;
+            if (m_command->AddCallback(partition, this) == 0)
+                m_watched.push_back(partition);
+        }
+    }
+    // Takes back what WatchPartitions registered; every ending of a run calls it.
+    void UnwatchPartitions()
+    {
+        if (m_command)
+            for (int32_t partition : m_watched)
+                m_command->RemoveCallback(partition, this);
+        m_watched.clear();
+    }
+
     Kivo::FileManager::ICommandEx* m_command;  // not owned
     IFeature* m_handler;                       // not owned
     std::unique_ptr<CStepProgress> m_stepProgress;
+
+private:
+    std::vector<int32_t> m_watched;
 };
 
 // Start operations of the features that the protocol manager passes on.

@@ -151,6 +151,8 @@ public:
     using CLocalFileCollection = Kivo::FileManager::CLocalFileCollection;
     // 19 without a notifier, 5 outside 0 to 31.
     int32_t AddCallback(int32_t partition, Kivo::FileManager::ICallback* listener) override;
+    // 19 without a notifier (a disconnection forgot every listener), 5 outside 0 to 31.
+    int32_t RemoveCallback(int32_t partition, Kivo::FileManager::ICallback* listener) override;
     int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t mode) override;
     int32_t Download(const Kivo::FileManager::SDownloadDestination& destination, const CLocalFileCollection& files,
                      int32_t mode) override;

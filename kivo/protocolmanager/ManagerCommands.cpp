@@ -103,6 +103,13 @@ int32_t CManager::AddCallback(int32_t partition, Kivo::FileManager::ICallback* l
     return 0;
 }
 
+int32_t CManager::RemoveCallback(int32_t partition, Kivo::FileManager::ICallback* listener)
+{
+    if (!m_notifyer)
+        return kNotConnected;
+    return m_notifyer->RemoveListener(partition, listener);
+}
+
 int32_t CManager::UploadStream(const SFileLocation& location, Kivo::Stream::IOutput* output)
 {
     FreshError();

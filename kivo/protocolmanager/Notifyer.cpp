@@ -22,10 +22,35 @@ int32_t CNotifyer::AddListener(int32_t partition, ICallback* listener)
     return 0;
 }
 
+int32_t CNotifyer::RemoveListener(int32_t partition, ICallback* listener)
+{
+    if (static_cast<uint32_t>(partition) >= kMaxPartitions)
+        return kBadArgument;
+    std::vector<ICallback*>& held = m_slots[static_cast<size_t>(partition)].m_listeners;
+    held.erase(std::remove(held.begin(), held.end(), listener), held.end());
+    return 0;
+}
+
 int32_t CNotifyer::GetListenerCount(int32_t partition) const
 {
     const SSlot* slot = SlotOf(partition);
     return slot ? slot->m_added : 0;
+}
+
+int32_t CNotifyer::GetHeldListenerCount(int32_t partition) const
+{
+    const SSlot* slot = SlotOf(partition);
+    return slot ? static_cast<int32_t>(slot->m_listeners.size()) : 0;
+}
+
+template <typename TCall>
+void CNotifyer::ForEach(const SSlot& slot, TCall call) const
+{
+    // A copy: a listener may remove itself, or another, while it is called.
+    const std::vector<ICallback*> listeners = slot.m_listeners;
+    for (ICallback* listener : listeners)
+        if (std::find(slot.m_listeners.begin(), slot.m_listeners.end(), listener) != slot.m_listeners.end())
+            call(listener);
 }
 
 void CNotifyer::OnState(int32_t partition, int32_t state, int32_t detail, const wxString& text)
@@ -35,12 +60,12 @@ void CNotifyer::OnState(int32_t partition, int32_t state, int32_t detail, const 
     std::vector<ICallback*> called;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const int32_t index = static_cast<int32_t>(i);
-        for (ICallback* listener : m_slots[i].m_listeners) {
+        ForEach(m_slots[i], [&](ICallback* listener) {
             if (std::find(called.begin(), called.end(), listener) != called.end())
-                continue;
+                return;
             called.push_back(listener);
             listener->OnStateText(index, index == partition ? state : detail, text);
-        }
+        });
     }
 }
 
@@ -51,52 +76,50 @@ void CNotifyer::OnStateText(int32_t partition, int32_t state, const wxString& te
         const int32_t index = static_cast<int32_t>(i);
         if (partition != kAllPartitions && partition != index)
             continue;
-        for (ICallback* listener : m_slots[i].m_listeners) {
+        ForEach(m_slots[i], [&](ICallback* listener) {
             if (std::find(called.begin(), called.end(), listener) != called.end())
-                continue;
+                return;
             called.push_back(listener);
             listener->OnStateText(index, state, text);
-        }
+        });
     }
 }
 
 void CNotifyer::OnStarted(int32_t partition, int32_t command, const wxString& text)
 {
     if (const SSlot* slot = SlotOf(partition))
-        for (ICallback* listener : slot->m_listeners)
-            listener->OnStarted(partition, command, text);
+        ForEach(*slot, [&](ICallback* listener) { listener->OnStarted(partition, command, text); });
 }
 
 int32_t CNotifyer::OnProgress(int32_t partition, int32_t command, const SQueueProgress& progress)
 {
     int32_t cancel = 0;
     if (const SSlot* slot = SlotOf(partition))
-        for (ICallback* listener : slot->m_listeners)
+        ForEach(*slot, [&](ICallback* listener) {
             if (listener->OnProgress(partition, command, progress) != 0)
                 cancel = 1;
+        });
     return cancel;
 }
 
 void CNotifyer::OnCompleted(const SCommandResult& result)
 {
     if (const SSlot* slot = SlotOf(result.m_location.m_partition))
-        for (ICallback* listener : slot->m_listeners)
-            listener->OnCompleted(result);
+        ForEach(*slot, [&](ICallback* listener) { listener->OnCompleted(result); });
 }
 
 void CNotifyer::OnPartitionState(int32_t partition, int32_t kind, const SPartitionInfo& info, const CFileMap& files,
                                  const wxString& text, int32_t fromCache)
 {
     if (const SSlot* slot = SlotOf(partition))
-        for (ICallback* listener : slot->m_listeners)
-            listener->OnPartitionState(partition, kind, info, files, text, fromCache);
+        ForEach(*slot,
+                [&](ICallback* listener) { listener->OnPartitionState(partition, kind, info, files, text, fromCache); });
 }
 
 void CNotifyer::OnFileUpdated(int32_t partition, const CFile& file)
 {
     if (const SSlot* slot = SlotOf(partition))
-        for (ICallback* listener : slot->m_listeners)
-            listener->OnFileUpdated(partition, file);
+        ForEach(*slot, [&](ICallback* listener) { listener->OnFileUpdated(partition, file); });
 }
 
 }  // namespace Kivo::FileManager

@@ -30,10 +30,16 @@ public:
     void OnFileUpdated(int32_t partition, const Kivo::Protocol::FileTransfer::CFile& file) override;
     void OnExtra() override {}
 
-    // Listeners are never removed; one may be added to several slots, and twice to one.
+    // One listener may be added to several slots, and twice to one.
     virtual int32_t AddListener(int32_t partition, ICallback* listener);
-    // How many listeners were ever added to the slot; 0 outside 0 to 31.
+    // Drops every entry of the listener from the slot; a listener may remove itself while it
+    // is being called. 5 outside 0 to 31.
+    int32_t RemoveListener(int32_t partition, ICallback* listener);
+    // How many listeners were ever added to the slot (removals do not lower it: the file
+    // manager keeps watching the partition); 0 outside 0 to 31.
     int32_t GetListenerCount(int32_t partition) const;
+    // How many entries the slot holds now; 0 outside 0 to 31.
+    int32_t GetHeldListenerCount(int32_t partition) const;
 
 private:
     struct SSlot {
@@ -43,6 +49,9 @@ private:
 
     // The slot of a partition, or null outside 0 to 31: such events reach nobody.
     const SSlot* SlotOf(int32_t partition) const;
+    // Calls each listener the slot holds, skipping any removed by an earlier call.
+    template <typename TCall>
+    void ForEach(const SSlot& slot, TCall call) const;
 
     std::array<SSlot, kMaxPartitions> m_slots;
 };

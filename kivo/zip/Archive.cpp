@@ -1,5 +1,6 @@
 #include "kivo/zip/Archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,82 @@ bool ReadTimeFlag(const char* extra, size_t length, bool& odd)
     return true;
 }
 
+namespace {
+
+// The toolkit converts an entry's time to DOS fields through 32-bit seconds, which wrap
+// before 1970 and after 2038: each entry's fields are written again from its own time.
+// An archive the directory reader does not take (zip64) keeps the toolkit's fields.
+bool WriteDosTimes(const wxString& path, const std::vector<SDosTime>& times)
+{
+    std::vector<SDirectoryEntry> entries;
+    if (!ReadDirectory(path, entries))
+        return true;
+    if (entries.size() != times.size())
+        return false;
+    // The safe writer's temporary file, patched in place before it is committed.
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < entries.size() && ok; ++i) {
+        const unsigned char fields[4] = {uint8_t(times[i].m_time), uint8_t(times[i].m_time >> 8),
+                                         uint8_t(times[i].m_date), uint8_t(times[i].m_date >> 8)};
+        for (const uint64_t at : {entries[i].m_localOffset + 10, entries[i].m_centralOffset + 12})
+            if (::pwrite(fd, fields, sizeof fields, off_t(at)) != ssize_t(sizeof fields))
+                ok = false;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// Access and modification time from the time's own milliseconds: the toolkit's setter goes
+// through 32-bit seconds too.
+bool SetUnpackedTime(const wxString& path, const wxDateTime& time)
+{
+    const wxLongLong ms = time.GetValue();
+    timespec times[2];
+    times[0].tv_sec = time_t((ms / 1000).GetValue());
+    times[0].tv_nsec = long((ms % 1000).GetValue()) * 1000000L;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, path.fn_str(), times, 0) == 0;
+}
+
+}  // namespace
+
+SDosTime SDosTime::FromTime(const wxDateTime& local)
+{
+    SDosTime dos;
+    dos.m_date = (1 << 5) | 1;  // 1980-01-01 00:00:00, also for an invalid time
+    if (!local.IsValid())
+        return dos;
+    const wxDateTime::Tm tm = local.GetTm();
+    if (tm.year < 1980)
+        return dos;
+    if (tm.year > 2107) {
+        dos.m_date = uint16_t((127 << 9) | (12 << 5) | 31);
+        dos.m_time = uint16_t((23 << 11) | (59 << 5) | 29);
+        return dos;
+    }
+    dos.m_date = uint16_t(((tm.year - 1980) << 9) | ((int(tm.mon) + 1) << 5) | tm.mday);
+    dos.m_time = uint16_t((tm.hour << 11) | (tm.min << 5) | (tm.sec / 2));
+    return dos;
+}
+
+wxDateTime SDosTime::ToTime() const
+{
+    const int year = 1980 + (m_date >> 9);
+    const int month = (m_date >> 5) & 0x0F;
+    const int day = m_date & 0x1F;
+    const int hour = m_time >> 11;
+    const int minute = (m_time >> 5) & 0x3F;
+    const int second = (m_time & 0x1F) * 2;
+    if (month < 1 || month > 12 || day < 1 ||
+        day > wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year) || hour > 23 || minute > 59 ||
+        second > 59)
+        return wxDateTime();
+    return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year, wxDateTime::wxDateTime_t(hour),
+                      wxDateTime::wxDateTime_t(minute), wxDateTime::wxDateTime_t(second));
+}
+
 bool CArchive::SetTimeFlag(wxZipEntry& entry, const wxDateTime& modification)
 {
     // Only an odd whole second is lost by the DOS time; a fraction is dropped either way.
@@ -191,6 +268,7 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
     wxLogNull quiet;  // failures are reported by the result only
     uint64_t total = 0;
     std::vector<wxString> names(files.size());
+    std::vector<SDosTime> times(files.size());
     std::vector<uint64_t> sizes(files.size());
     m_error.clear();
     for (size_t i = 0; i < files.size(); ++i) {
@@ -228,11 +306,18 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
                 result = kZipFailed;
                 break;
             }
-            const wxDateTime time = Kivo::FileSystem::GetModificationTime(files[i]);
-            auto entry = new wxZipEntry(names[i], time.IsValid() ? time : wxDateTime::Now());
+            const wxDateTime modified = Kivo::FileSystem::GetModificationTime(files[i]);
+            // Clamped to what the DOS fields hold: the toolkit wraps a year before 1980
+            // round to 2098. The odd-second flag then follows the clamped time.
+            const wxDateTime wanted = modified.IsValid() ? modified : wxDateTime::Now();
+            const SDosTime dos = SDosTime::FromTime(wanted);
+            times[i] = dos;
+            const wxDateTime stored = dos.ToTime();
+            const bool clamped = stored.IsValid() && (wanted < stored || wanted - stored >= wxTimeSpan::Seconds(2));
+            auto entry = new wxZipEntry(names[i], stored);
             entry->SetSize(wxFileOffset(sizes[i]));
             entry->SetMethod(wxZIP_METHOD_STORE);
-            SetTimeFlag(*entry, time);
+            SetTimeFlag(*entry, clamped ? stored : modified);
             if (!zip.PutNextEntry(entry)) {
                 result = kZipFailed;
                 break;
@@ -250,6 +335,10 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
     file.reset();
     if (result != kZipOk)
         return result;  // the temporary file goes with the guard; the old archive stays
+    if (!WriteDosTimes(target.GetTempPath(), times)) {
+        m_error = "cannot write the times of " + m_path;
+        return kZipFailed;
+    }
     if (!target.Commit()) {
         m_error = target.GetErrorText();
         return kZipFailed;
@@ -361,13 +450,15 @@ int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDir
                                                 listed.m_name, Size(listed.m_size)));
             return result;
         }
-        wxDateTime time = entry->GetDateTime();
+        // From the fields themselves: the toolkit's reading goes through the C library's
+        // time conversion, which fails on some of them.
+        wxDateTime time = SDosTime{listed.m_dosDate, listed.m_dosTime}.ToTime();
         bool odd = false;
         const std::string& extra = listed.m_centralExtra.empty() ? listed.m_localExtra : listed.m_centralExtra;
         if (ReadTimeFlag(extra.data(), extra.size(), odd) && odd && time.IsValid())
             time += wxTimeSpan::Seconds(1);
         // Linux has no settable creation time: access and modification are the whole job.
-        if (time.IsValid() && !Kivo::FileSystem::SetFileTimes(path, &time, &time, nullptr))
+        if (time.IsValid() && !SetUnpackedTime(path, time))
             return kZipFailed;
         before += listed.m_size;
     }

@@ -35,6 +35,19 @@ protected:
 
 enum EZipResult : int { kZipOk = 0, kZipFailed = 1, kZipCancelled = 2 };
 
+// An entry's DOS date and time fields: local time, 2-second steps, 1980 to 2107.
+struct SDosTime {
+    uint16_t m_date = 0;  // years since 1980 << 9 | month << 5 | day
+    uint16_t m_time = 0;  // hours << 11 | minutes << 5 | seconds / 2
+
+    // The fields of a local time; a time before 1980-01-01 00:00:00 gives that first
+    // value, one after 2107-12-31 23:59:58 the last; an odd second is rounded down.
+    static SDosTime FromTime(const wxDateTime& local);
+    // The local time the fields name; invalid when a field is out of its range (month 0,
+    // day 0, hour 24 ...).
+    wxDateTime ToTime() const;
+};
+
 class CArchive {
 public:
     // Entries of this size or more are refused when unpacking.

@@ -171,6 +171,7 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         e.m_dataOffset = localExtraAt + localExtraLen;
         if (e.m_dataOffset + e.m_compressedSize > cdOffset)
             return false;  // data runs into the central directory or past the file
+        e.m_centralOffset = uint64_t(cdOffset) + pos;
         entries.push_back(std::move(e));
         pos += total;
     }

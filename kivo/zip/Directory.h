@@ -26,6 +26,7 @@ struct SDirectoryEntry {
     std::string m_centralExtra;
     std::string m_localExtra;
     bool m_hasLocalExtra = false;
+    uint64_t m_centralOffset = 0;  // of the entry's central header in the archive
 
     bool IsFolder() const { return !m_rawName.empty() && m_rawName.back() == '/'; }
     bool IsSymbolicLink() const;

@@ -58,6 +58,14 @@ out=zip.out
 grep -q "Samp Lib/Library/Bells.vsmp" zip.out || fail "no Bells entry"
 grep -q "Samp Lib/Library/Chimes.vsmp" zip.out || fail "no Chimes entry"
 [ "$(grep -c 'compression method:.*none (stored)' zip.out)" = 3 ] || fail "entries not stored"
+unzip -t "Mine.$ext" >test.out 2>&1 || { out=test.out; fail "unzip -t rejects the archive"; }
+# Every entry time is a real DOS time: the simulated files' 1970 times are written as
+# 1980-01-01, never wrapped round to 2098.
+unzip -Z -T "Mine.$ext" >times.out
+out=times.out
+grep -q ' 2098' times.out && fail "an entry is dated 2098"
+awk '$7 ~ /^[0-9][0-9]*\.[0-9][0-9]*$/ { n++; if ($7 < "19800101" || $7 > "21071231.235958") bad++ }
+     END { exit (n == 3 && !bad) ? 0 : 1 }' times.out || fail "entry times outside 1980 to 2107"
 # Each entry is byte for byte the file the instrument gives when fetched into bank folders.
 mkdir fetched
 printf 'upload 2:0:3 2:0:5 %s/fetched --mode 1\n' "$dir" >fetch.txt
@@ -98,6 +106,17 @@ printf 'restore %s/Mine.%s --confirm yes\n' "$dir" "$ext" >three.txt
 out=three.out
 "$tool" feature run --sim="$dir/store" --mask 2 three.txt >"$out" 2>three.err || fail "three.txt exited $?"
 has "status: Restore completed: Instrument is up to date."
+
+# Without --sim the run goes to the instrument on USB; with none attached it says so and
+# fails within the scan time (the --sim runs above take the same port manager over the
+# simulated USB bus).
+out=nousb.err
+start=$(date +%s)
+if "$tool" feature run --mask 2 probe.txt >nousb.out 2>nousb.err; then
+    fail "a run without an instrument succeeded"
+fi
+grep -qx "No instrument connected" nousb.err || fail "no \"No instrument connected\""
+[ $(($(date +%s) - start)) -le 30 ] || fail "the run without an instrument took too long"
 
 # Feature mask 0: nothing is made.
 printf 'backup %s/Other.%s\nrestore %s/Mine.%s\n' "$dir" "$ext" "$dir" "$ext" >zero.txt

@@ -653,10 +653,11 @@ int RunFeatures(const VaskHarness::Args& args)
             return 2;
         }
     }
-    if (!o.sim || !maskGiven) {
-        std::fprintf(stderr, "vask-harness features: needs --sim and --mask\n");
+    if (!maskGiven) {
+        std::fprintf(stderr, "vask-harness features: needs --mask\n");
         return 2;
     }
+    o.usb = !o.sim;
     VaskHarness::CHarnessApp::AfterStart() = &AddMenu;
     VaskHarness::CHarnessApp::AfterConnect() = &Ready;
     std::string program = "vask-harness";

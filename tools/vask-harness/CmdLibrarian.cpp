@@ -602,10 +602,7 @@ int RunLibrarian(const VaskHarness::Args& args)
             return 2;
         }
     }
-    if (!o.sim) {
-        std::fprintf(stderr, "vask-harness librarian: needs --sim\n");
-        return 2;
-    }
+    o.usb = !o.sim;
     VaskHarness::CHarnessApp::AfterConnect() = &ShowLibrarian;
     if (g_options.mask != 0)
         VaskHarness::CHarnessApp::AfterStart() = [] {

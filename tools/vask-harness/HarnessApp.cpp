@@ -33,8 +33,19 @@ namespace VaskHarness {
 constexpr int32_t kDefaultModel = 38;
 
 // What the harness installs in place of the program's own services, for the whole run.
+// How long a run on USB waits for an instrument, as "vask-tool device" does.
+constexpr int kScanMs = 5000;
+
+// What the harness installs in place of the program's own services, for the whole run. On
+// USB the program keeps its own provider (libusb); otherwise the simulated bus stands in.
 struct CHarnessApp::SOverrides {
-    explicit SOverrides(const SAppOptions& o) : rig(Identity(o), o.simDir), usb(rig.GetBus()), audio(nullAudio) {}
+    explicit SOverrides(const SAppOptions& o) : audio(nullAudio)
+    {
+        if (o.usb && !o.sim)
+            return;
+        rig = std::make_unique<SimInstrument::CSimRig>(Identity(o), o.simDir);
+        usb.emplace(rig->GetBus());
+    }
 
     static SimInstrument::SIdentity Identity(const SAppOptions& o)
     {
@@ -45,8 +56,8 @@ struct CHarnessApp::SOverrides {
         return identity;
     }
 
-    SimInstrument::CSimRig rig;
-    Kivo::TScopedService<Kivo::USB::IBackendProvider> usb;
+    std::unique_ptr<SimInstrument::CSimRig> rig;  // null on USB
+    std::optional<Kivo::TScopedService<Kivo::USB::IBackendProvider>> usb;
     Kivo::Audio::CNullBackend nullAudio;
     Kivo::Audio::CScopedAudioBackend audio;
 };
@@ -87,7 +98,7 @@ bool CHarnessApp::OnInit()
         Kivo::SoundLibrary::SetDefaultEndpoint(o.libraryUrl.c_str());
     }
     m_overrides = std::make_unique<SOverrides>(o);
-    if (!m_overrides->rig.Load()) {
+    if (m_overrides->rig && !m_overrides->rig->Load()) {
         std::fprintf(stderr, "vask-harness: cannot read the store in %s\n", o.simDir.c_str());
         Result() = 1;
         m_overrides.reset();
@@ -103,17 +114,32 @@ bool CHarnessApp::OnInit()
     wxLog::SetLogLevel(wxLOG_Info);
     if (AfterStart())
         AfterStart()();
+    if (!m_overrides->rig) {
+        m_scanLimit = Kivo::GetClock().CreateTimer([this] {
+            if (m_connected)
+                return;
+            std::fflush(stdout);
+            std::fprintf(stderr, "No instrument connected\n");
+            Result() = 1;
+            if (wxWindow* frame = GetTopWindow())
+                frame->Destroy();
+            ExitMainLoop();
+        });
+        m_scanLimit->StartOnce(kScanMs);
+        return true;
+    }
     if (o.contentVersion)
-        m_overrides->rig.GetInstrument().GetFileTransfer()->SetContentVersion(*o.contentVersion);
+        m_overrides->rig->GetInstrument().GetFileTransfer()->SetContentVersion(*o.contentVersion);
     if (o.sim)
-        m_overrides->rig.GetInstrument().Plug();
+        m_overrides->rig->GetInstrument().Plug();
     return true;
 }
 
 int CHarnessApp::OnExit()
 {
     const int result = CApp::OnExit();
-    if (m_overrides && !m_overrides->rig.Save()) {
+    m_scanLimit.reset();
+    if (m_overrides && m_overrides->rig && !m_overrides->rig->Save()) {
         std::fprintf(stderr, "vask-harness: cannot write the store to %s\n", Options().simDir.c_str());
         Result() = 1;
     }
@@ -140,6 +166,7 @@ void CHarnessApp::OnSynchronised(wxCommandEvent& event)
     if (event.GetInt() != 0) {
         std::printf("synchronisation failed: %d\n", event.GetInt());
     } else {
+        m_connected = true;
         std::printf("connected: %s\n", event.GetString().utf8_str().data());
         if ((!Options().shot.empty() || AfterConnect()) && !m_shotDue) {
             m_shotDue = true;
@@ -157,7 +184,7 @@ void CHarnessApp::OnIdleAfterConnect(wxIdleEvent& event)
     // while it works would only be refused with a box).
     CMainFrame* frame = GetMainFrame();
     Kivo::ProtocolManager::CManager* manager = frame ? frame->GetProtocolManager() : nullptr;
-    if (HasPendingEvents() || !m_overrides || !m_overrides->rig.GetBus().IsIdle() || (manager && !manager->IsIdle())) {
+    if (HasPendingEvents() || !m_overrides || (m_overrides->rig && !m_overrides->rig->GetBus().IsIdle()) || (manager && !manager->IsIdle())) {
         event.RequestMore();
         return;
     }

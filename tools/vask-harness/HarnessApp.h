@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kivo/app/Clock.h"
 #include "src/main/App.h"
 
 class wxWindow;
@@ -28,6 +29,9 @@ struct SAppOptions {
     std::string libraryUrl;  // empty: the program's own endpoint
     std::string shot;        // a PNG of the main frame once connected and idle
     std::string project;     // passed on as the program's command-line argument
+    // Without sim: the instrument on USB through the program's own port manager; the run
+    // ends with "No instrument connected" when none is synchronised within the scan time.
+    bool usb = false;
 };
 
 class CHarnessApp : public CApp {
@@ -74,7 +78,9 @@ private:
     void WriteShot();
 
     std::unique_ptr<SOverrides> m_overrides;
+    std::unique_ptr<Kivo::ITimer> m_scanLimit;
     bool m_shotDue = false;
+    bool m_connected = false;
 };
 
 }  // namespace VaskHarness

@@ -1,7 +1,9 @@
-// "vask-tool feature run --sim[=DIR] [--sim-model ID] [--sim-content V|-1] --mask M SCRIPT"
+// "vask-tool feature run [--sim[=DIR] [--sim-model ID] [--sim-content V|-1]] --mask M SCRIPT"
 // (content version V, 0 unless given; -1 keeps the simulated instrument's own): a whole protocol
-// manager made with feature mask M and the real file manager, over the simulated
-// instrument on the simulated USB bus, on a manual clock. Lines: "backup PATH [--update
+// manager made with feature mask M and the real file manager. With --sim it runs over the
+// simulated instrument on the simulated USB bus, on a manual clock; without, over the USB
+// port manager and libusb with the program's device filter and protocols, in real time
+// ("No instrument connected" and exit 1 when none answers within the scan time). Lines: "backup PATH [--update
 // yes|no]" and "restore PATH [--confirm yes|no]" through the feature handler's entry
 // points, the chooser answered with PATH; "export DIR [--overwrite yes|no|cancel]" (the
 // folder chooser answered with DIR), "pconvert P... [--proceed yes|no]", "bankdl P FOLDER
@@ -19,13 +21,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 
 #include "kivo/app/ManualClock.h"
@@ -40,8 +45,10 @@
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "kivo/protocolmanager/ManagerSetup.h"
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/usb/DeviceFilter.h"
+#include "kivo/usb/libusb/LibusbBackend.h"
 #include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/CmdFmRun.h"
 #include "tools/vask-tool/SimSettle.h"
@@ -52,6 +59,8 @@ namespace CmdFeatureRun {
 using namespace VaskTool::FmRun;
 
 constexpr uint64_t kMaxScriptBytes = 1 << 20;
+// How long a run without --sim waits for an instrument to connect, as "device" does.
+constexpr int kScanMs = 5000;
 
 struct SFeatureOptions {
     bool sim = false;
@@ -108,11 +117,24 @@ class CFeatureRun final : public CContext,
                           public Kivo::IUserPrompt,
                           public Kivo::FileManager::Feature::IFeatureDialogs {
 public:
-    explicit CFeatureRun(const SFeatureOptions& o) : m_options(o), m_rig(o.identity, o.simDir) {}
+    explicit CFeatureRun(const SFeatureOptions& o) : m_options(o)
+    {
+        if (o.sim) {
+            m_clockGuard.emplace(m_clock);
+            m_rig = std::make_unique<SimInstrument::CSimRig>(o.identity, o.simDir);
+            m_busGuard.emplace(m_rig->GetBus());
+        } else {
+            m_busGuard.emplace(m_libusb);
+        }
+    }
 
     bool Start();
-    bool Save() { return m_rig.Save(); }
+    bool Save() { return !m_rig || m_rig->Save(); }
     void PrintFinalLists();
+    // Reads every partition the first time a line needs the instrument's lists: the backup,
+    // restore, export, relink and substitute read the partitions they work on themselves.
+    void ReadBeforeSetUp();
+    void ReadEveryPartition();
     Kivo::ProtocolManager::CFeatureHandler& Features() { return m_pm->GetFeatureHandler(); }
     int32_t Download(const SFileLocation& location, const Kivo::FileManager::CLocalFileCollection& files)
     {
@@ -143,7 +165,12 @@ public:
             throw CLineError("no file manager: the instrument is not connected");
         return adapter->GetFileManager();
     }
-    SimInstrument::CSimInstrument& Instrument() override { return m_rig.GetInstrument(); }
+    SimInstrument::CSimInstrument& Instrument() override
+    {
+        if (!m_rig)
+            throw CLineError("only with --sim: there is no simulated instrument");
+        return m_rig->GetInstrument();
+    }
     void Settle() override;
     int32_t Report(const char* verb, int32_t answer) override
     {
@@ -273,10 +300,17 @@ public:
 
 private:
 
+    bool StartSimulated(Kivo::ProtocolManager::SFileManagerConfig& settings);
+    bool StartOnUsb(Kivo::ProtocolManager::SFileManagerConfig& settings);
+    // Runs the event loop in real time until done answers true or limitMs pass (never with
+    // a negative limit); answers done's last answer.
+    bool RunUntil(const std::function<bool()>& done, int limitMs);
+
     SFeatureOptions m_options;
+    bool m_setUpRead = false;
     long m_lastPercent = -1;
     Kivo::CManualClock m_clock;
-    Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
+    std::optional<Kivo::TScopedService<Kivo::IClock>> m_clockGuard;  // only with --sim
     Kivo::Product::CProductFactory m_products;
     Kivo::TScopedService<Kivo::Product::CProductFactory> m_productsGuard{m_products};
     Kivo::ProtocolManager::CFileManagerFactory m_fileManagers;
@@ -285,42 +319,109 @@ private:
     Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
     Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{*this};
     Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_dialogsGuard{*this};
-    SimInstrument::CSimRig m_rig;
-    Kivo::TScopedService<Kivo::USB::IBackendProvider> m_busGuard{m_rig.GetBus()};
+    std::unique_ptr<SimInstrument::CSimRig> m_rig;  // only with --sim
+    Kivo::USB::CLibusbProvider m_libusb;
+    std::optional<Kivo::TScopedService<Kivo::USB::IBackendProvider>> m_busGuard;
     std::unique_ptr<Kivo::ProtocolManager::CManager> m_pm;
 };
 
 void CFeatureRun::Settle()
 {
-    VaskTool::SettleManager(m_rig.GetBus(), *m_pm, m_clock);
+    if (m_rig) {
+        VaskTool::SettleManager(m_rig->GetBus(), *m_pm, m_clock);
+        return;
+    }
+    // A running queue always ends: done, failed, cancelled or cut off by a disconnection.
+    RunUntil([this] { return m_pm->IsIdle(); }, -1);
+}
+
+bool CFeatureRun::RunUntil(const std::function<bool()>& done, int limitMs)
+{
+    if (done())
+        return true;
+    wxConsoleEventLoop loop;
+    const int64_t start = Kivo::GetClock().MonotonicMillis();
+    bool answer = false;
+    std::unique_ptr<Kivo::ITimer> poll = Kivo::GetClock().CreateTimer([&] {
+        answer = done();
+        if (answer || (limitMs >= 0 && Kivo::GetClock().MonotonicMillis() - start >= limitMs))
+            loop.Exit(0);
+    });
+    poll->StartPeriodic(20);
+    loop.Run();
+    poll->Stop();
+    return answer;
 }
 
 bool CFeatureRun::Start()
 {
-    if (!m_rig.Load()) {
+    using namespace Kivo::ProtocolManager;
+    SFileManagerConfig settings;
+    settings.m_cacheLimit = 1024;
+    return m_rig ? StartSimulated(settings) : StartOnUsb(settings);
+}
+
+void CFeatureRun::ReadEveryPartition()
+{
+    for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+        if (m_pm->IsIdle() && Report("sync", m_pm->GetPartitionState(p)) == 0)
+            Settle();
+}
+
+void CFeatureRun::ReadBeforeSetUp()
+{
+    // No view listens: the set-up lines and the features that do not read partitions
+    // themselves see the instrument once it has been read.
+    if (m_setUpRead)
+        return;
+    m_setUpRead = true;
+    ReadEveryPartition();
+}
+
+bool CFeatureRun::StartOnUsb(Kivo::ProtocolManager::SFileManagerConfig& settings)
+{
+    using namespace Kivo::ProtocolManager;
+    // The program's own models and protocols, with the chosen features.
+    const SApplicationManagerSetup setup = GetApplicationManagerSetup();
+    settings.m_uniqueNames = setup.m_settings.m_uniqueNames;
+    settings.m_cacheOption = setup.m_settings.m_cacheOption;
+    settings.m_cacheLimit = setup.m_settings.m_cacheLimit;
+    m_pm = std::make_unique<CManager>(setup.m_filter, setup.m_protocols, m_options.mask, this, this, settings,
+                                      kSingleDevice);
+    if (!RunUntil([this] { return m_pm->IsAvailable(); }, kScanMs)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "No instrument connected\n");
+        return false;
+    }
+    Settle();
+    if (!m_pm->IsAvailable()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "feature run: the instrument went away while it was read\n");
+        return false;
+    }
+    return true;
+}
+
+bool CFeatureRun::StartSimulated(Kivo::ProtocolManager::SFileManagerConfig& settings)
+{
+    if (!m_rig->Load()) {
         std::fprintf(stderr, "feature run: cannot read the store in %s\n", m_options.simDir.c_str());
         return false;
     }
     using namespace Kivo::ProtocolManager;
-    SFileManagerConfig settings;
-    settings.m_cacheLimit = 1024;
     m_pm = std::make_unique<CManager>(Kivo::USB::CDeviceFilter(Kivo::USB::kAnyModel, 0),
                                       kProtocolFileTransfer | kProtocolUI | kProtocolMIDIX, m_options.mask, this, this,
                                       settings, kSingleDevice);
     // By default a content layout most models of the catalogue read.
     if (m_options.contentVersion >= 0)
-        m_rig.GetInstrument().GetFileTransfer()->SetContentVersion(m_options.contentVersion);
-    m_rig.GetInstrument().Plug();
+        m_rig->GetInstrument().GetFileTransfer()->SetContentVersion(m_options.contentVersion);
+    m_rig->GetInstrument().Plug();
     m_clock.Advance(250);
     Settle();
     if (!m_pm->IsAvailable()) {
         std::fprintf(stderr, "feature run: the simulated instrument did not connect\n");
         return false;
     }
-    // No view listens: read every partition once, so the set-up lines see the instrument.
-    for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
-        if (Report("sync", m_pm->GetPartitionState(p)) == 0)
-            Settle();
     return true;
 }
 
@@ -337,8 +438,7 @@ void CFeatureRun::PrintFiles(int32_t partition)
 void CFeatureRun::PrintFinalLists()
 {
     std::printf("> final\n");
-    if (m_pm->IsIdle() && m_pm->RefreshPartitionStates() == 0)
-        Settle();
+    ReadEveryPartition();
     for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
         PrintFiles(p);
 }
@@ -383,6 +483,9 @@ int RunScript(CFeatureRun& run, const std::string& text)
             const std::vector<std::string> words = SplitWords(line);
             const VaskTool::Args args(words.begin() + 1, words.end());
             std::printf("> %s\n", line.substr(first).c_str());
+            static const char* const kSelfReading[] = {"backup", "restore", "export", "relink", "substitute"};
+            if (std::find(std::begin(kSelfReading), std::end(kSelfReading), words[0]) == std::end(kSelfReading))
+                run.ReadBeforeSetUp();
             if (words[0] == "backup" || words[0] == "restore") {
                 if (args.empty())
                     throw CLineError(words[0] + " needs a PATH");
@@ -533,7 +636,8 @@ int RunScript(CFeatureRun& run, const std::string& text)
 }
 
 const char* const kUsage =
-    "usage: vask-tool feature run --sim[=DIR] [--sim-model ID] [--sim-content V|-1] --mask M SCRIPT\n"
+    "usage: vask-tool feature run [--sim[=DIR] [--sim-model ID] [--sim-content V|-1]] --mask M SCRIPT\n"
+    "without --sim the instrument on USB is used.\n"
     "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
     "export DIR [--overwrite yes|no|cancel]; pconvert P... [--proceed yes|no];\n"
     "bankdl P FOLDER [--bank B|all] [--replace] [--confirm yes|no]; relink P:B:L [--dep N] [--with P:B:L];\n"
@@ -551,7 +655,7 @@ int FeatureRunCommand(const VaskTool::Args& args)
     }
     if (!ParseOptions(args, o))
         return 2;
-    if (!o.sim || !o.maskGiven || o.script.empty()) {
+    if (!o.maskGiven || o.script.empty()) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
@@ -572,9 +676,9 @@ int FeatureRunCommand(const VaskTool::Args& args)
 }
 
 VaskTool::CRegister featureRun("feature run",
-                               "--sim[=DIR] [--sim-model ID] --mask M SCRIPT  (backup, restore, sound-list export, "
+                               "[--sim[=DIR] [--sim-model ID]] --mask M SCRIPT  (backup, restore, sound-list export, "
                                "program conversion and program bundles through a protocol manager with feature mask M against the "
-                               "simulated instrument)",
+                               "instrument on USB, or the simulated one)",
                                FeatureRunCommand);
 
 }  // namespace CmdFeatureRun

@@ -80,6 +80,10 @@ public:
     {
         return m_manager->AddCallback(partition, listener);
     }
+    int32_t RemoveCallback(int32_t partition, Kivo::FileManager::ICallback* listener) override
+    {
+        return m_manager->RemoveCallback(partition, listener);
+    }
     int32_t DownloadFiles(const SFileLocation& destination, const CLocalFileCollection& files,
                           int32_t replaceMode) override
     {

@@ -106,6 +106,56 @@ TEST(Notifyer, PerPartitionEventsReachThatSlotInOrder)
     EXPECT_EQ(0, notifyer.GetListenerCount(5));
 }
 
+// Takes itself, and optionally another listener, out of a slot when it hears a partition state.
+class CLeaving : public CRecorder {
+public:
+    CLeaving(Kivo::FileManager::CNotifyer& notifyer, std::string name) : CRecorder(std::move(name)), m_notifyer(notifyer)
+    {
+    }
+    void OnPartitionState(int32_t partition, int32_t kind, const Kivo::FileManager::SPartitionInfo& info,
+                          const Kivo::Protocol::FileTransfer::CFileMap& files, const wxString& text,
+                          int32_t fromCache) override
+    {
+        CRecorder::OnPartitionState(partition, kind, info, files, text, fromCache);
+        m_notifyer.RemoveListener(partition, this);
+        if (m_other)
+            m_notifyer.RemoveListener(partition, m_other);
+    }
+    Kivo::FileManager::ICallback* m_other = nullptr;
+
+private:
+    Kivo::FileManager::CNotifyer& m_notifyer;
+};
+
+TEST(Notifyer, ListenersLeaveTheirSlotsEvenWhileTheyAreCalled)
+{
+    Kivo::FileManager::CNotifyer notifyer;
+    CLeaving a(notifyer, "a");
+    CRecorder b("b"), c("c");
+    notifyer.AddListener(4, &a);
+    notifyer.AddListener(4, &b);
+    notifyer.AddListener(4, &c);
+    notifyer.AddListener(5, &a);
+    a.m_other = &c;  // removed by a before its turn: not called
+    Kivo::FileManager::SPartitionInfo info;
+    info.m_name = "Piano";
+    notifyer.OnPartitionState(4, 0, info, {}, "ok", 0);
+    EXPECT_EQ((Calls{"a: partstate 4 0 Piano 0 ok 0"}), a.m_calls);
+    EXPECT_EQ((Calls{"b: partstate 4 0 Piano 0 ok 0"}), b.m_calls);
+    EXPECT_TRUE(c.m_calls.empty());
+    EXPECT_EQ(1, notifyer.GetHeldListenerCount(4));
+    EXPECT_EQ(1, notifyer.GetHeldListenerCount(5));
+    // The count of ever added stays: the partition stays watched.
+    EXPECT_EQ(3, notifyer.GetListenerCount(4));
+    notifyer.OnStarted(4, 2, "x");
+    notifyer.OnStarted(5, 2, "y");
+    EXPECT_EQ((Calls{"a: partstate 4 0 Piano 0 ok 0", "a: started 5 2 y"}), a.m_calls);
+    EXPECT_EQ(0, notifyer.RemoveListener(4, &b));
+    EXPECT_EQ(0, notifyer.RemoveListener(4, &b));  // not held: nothing to do
+    EXPECT_EQ(5, notifyer.RemoveListener(32, &b));
+    EXPECT_EQ(0, notifyer.GetHeldListenerCount(4));
+}
+
 TEST(Notifyer, PartitionsOutsideTheSlotsReachNobody)
 {
     Kivo::FileManager::CNotifyer notifyer;

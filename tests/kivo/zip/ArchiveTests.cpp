@@ -568,4 +568,93 @@ TEST_F(ZipArchive, RefusesArchivesThatLieAboutTheirSizeBeforeTheDiskFills)
     EXPECT_EQ(2 * kMiB, fs::file_size(m_out / "honest.bin"));
 }
 
+// Seconds since the epoch of a UTC date and time (the fixture runs in UTC).
+time_t UtcDate(int year, int month, int day, int h, int m, int s)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = h;
+    tm.tm_min = m;
+    tm.tm_sec = s;
+    return timegm(&tm);
+}
+
+uint16_t DosDate(int year, int month, int day) { return uint16_t(((year - 1980) << 9) | (month << 5) | day); }
+uint16_t DosTime(int h, int m, int s) { return uint16_t((h << 11) | (m << 5) | (s / 2)); }
+
+TEST_F(ZipArchive, FileTimesOutsideTheDosRangeAreClampedAndReadBackExactly)
+{
+    struct SCase {
+        const char* name;
+        time_t modified;
+        uint16_t date, time;  // the fields written
+        char flag;
+        time_t restored;
+    };
+    const time_t first = UtcDate(1980, 1, 1, 0, 0, 0);
+    const time_t last = UtcDate(2107, 12, 31, 23, 59, 58);
+    const SCase cases[] = {
+        {"epoch.bin", 0, DosDate(1980, 1, 1), 0, '0', first},
+        {"before.bin", first - 1, DosDate(1980, 1, 1), 0, '0', first},
+        {"first.bin", first, DosDate(1980, 1, 1), 0, '0', first},
+        {"first-odd.bin", first + 1, DosDate(1980, 1, 1), DosTime(0, 0, 0), '1', first + 1},
+        {"leap.bin", UtcDate(2096, 2, 29, 23, 59, 59), DosDate(2096, 2, 29), DosTime(23, 59, 58), '1',
+         UtcDate(2096, 2, 29, 23, 59, 59)},
+        {"last.bin", last, DosDate(2107, 12, 31), DosTime(23, 59, 58), '0', last},
+        {"last-odd.bin", last + 1, DosDate(2107, 12, 31), DosTime(23, 59, 58), '1', last + 1},
+        {"after.bin", UtcDate(2108, 1, 1, 0, 0, 0), DosDate(2107, 12, 31), DosTime(23, 59, 58), '0', last},
+    };
+    for (const SCase& c : cases)
+        SetMtime(AddFile(c.name, c.name), c.modified, 0);
+    SRecorder listener;
+    ASSERT_EQ(0, Create(listener));
+
+    std::vector<SDirectoryEntry> entries;
+    ASSERT_TRUE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries));
+    ASSERT_EQ(std::size(cases), entries.size());
+    SRecorder unpack;
+    ASSERT_EQ(0, Extract(m_zip, unpack));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.date, entries[i].m_dosDate);
+        EXPECT_EQ(c.time, entries[i].m_dosTime);
+        EXPECT_EQ(std::string(1, c.flag), entries[i].m_centralExtra);
+        EXPECT_EQ(c.restored, Mtime(m_out / c.name));
+    }
+}
+
+TEST_F(ZipArchive, DosFieldsConvertBothWays)
+{
+    using Kivo::Zip::SDosTime;
+    struct SCase {
+        uint16_t date, time;
+        bool valid;
+    };
+    const SCase cases[] = {
+        {DosDate(1980, 1, 1), DosTime(0, 0, 0), true},
+        {DosDate(2000, 2, 29), DosTime(12, 34, 56), true},
+        {DosDate(2107, 12, 31), DosTime(23, 59, 58), true},
+        {uint16_t(DosDate(1980, 1, 1) & ~(0x0F << 5)), 0, false},      // month 0
+        {uint16_t(DosDate(1980, 1, 1) & ~0x1F), 0, false},             // day 0
+        {DosDate(2001, 2, 29), 0, false},                              // no leap day
+        {DosDate(1980, 1, 1), uint16_t(24 << 11), false},              // hour 24
+        {DosDate(1980, 1, 1), uint16_t((23 << 11) | (60 << 5)), false},  // minute 60
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.date << " " << c.time);
+        const wxDateTime time = SDosTime{c.date, c.time}.ToTime();
+        ASSERT_EQ(c.valid, time.IsValid());
+        if (!c.valid)
+            continue;
+        const SDosTime back = SDosTime::FromTime(time);
+        EXPECT_EQ(c.date, back.m_date);
+        EXPECT_EQ(c.time, back.m_time);
+    }
+    // An invalid time is written as the first value.
+    EXPECT_EQ(DosDate(1980, 1, 1), SDosTime::FromTime(wxDateTime()).m_date);
+}
+
 }  // namespace

@@ -113,8 +113,6 @@ CBackup::CBackup(Kivo::FileManager::ICommandEx* command, IFeature* handler,
     m_handler = handler;
     m_backupFolder.Create();
     ResetError();
-    // No partition listener is registered: the command interface cannot remove one, and the
-    // handler hands the active feature every notification anyway.
 }
 
 CBackup::~CBackup()
@@ -188,6 +186,14 @@ int32_t CBackup::StartBackup()
     return PrepareBackup(path, false);
 }
 
+void CBackup::WatchConfiguredPartitions()
+{
+    std::vector<int32_t> partitions;
+    for (const auto& entry : m_config.m_partitions)
+        partitions.push_back(entry.first);
+    WatchPartitions(partitions);
+}
+
 int32_t CBackup::PrepareBackup(const wxString& path, bool update)
 {
     if (m_state != kIdle)
@@ -217,6 +223,9 @@ int32_t CBackup::PrepareBackup(const wxString& path, bool update)
     steps.AddStep(10);
     Progress(0);
     ResetError();
+    // The refresh reads only watched partitions: a backup partition no view shows would be
+    // left out or taken from a stale model.
+    WatchConfiguredPartitions();
     const int32_t code = m_command->RefreshPartitionStates();
     if (code != 0) {
         m_state = kIdle;
@@ -275,6 +284,7 @@ int32_t CBackup::StartRestore(const wxString& path)
     Status("Synchronizing...");
     ResetError();
     m_state = kSyncRestore;
+    WatchConfiguredPartitions();
     const int32_t code = m_command->RefreshPartitionStates();
     if (code != 0) {
         Status("Unable to sync: " + ResultText(code));
@@ -611,6 +621,7 @@ void CBackup::Finish()
         Status(text);
     }
     m_state = kIdle;
+    UnwatchPartitions();
     m_handler->EnableCancel(this, false);
     m_handler->OnFeatureFinished(this);
 }

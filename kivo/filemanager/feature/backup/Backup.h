@@ -67,6 +67,8 @@ public:
 
 private:
     int32_t PrepareBackup(const wxString& path, bool update);
+    // Listens to every configured partition until the run's Finish.
+    void WatchConfiguredPartitions();
     void Continue();
     int32_t PerformBackup();
     void PruneExtractedFiles(const wxString& folder);

@@ -265,8 +265,6 @@ CExport::CExport(Kivo::FileManager::ICommandEx* command, IFeature* handler)
 {
     m_command = command;
     m_handler = handler;
-    // No partition listener is registered: the command interface cannot remove one, and the
-    // handler hands the active feature every notification anyway.
 }
 
 void CExport::Status(const wxString& text) { m_handler->SetStatusText(this, text); }
@@ -299,8 +297,16 @@ int32_t CExport::Start()
     m_syncCancelled = false;
     m_syncFailed = false;
     m_syncError.clear();
+    // Every listed partition is read by the refresh, whether or not a view shows it; the
+    // users of a sound live in other partitions.
+    std::vector<int32_t> listed;
+    for (int32_t i = 0; i < m_command->GetPartitionCount(); ++i)
+        if (!IsHidden(ExportDescription(i)))
+            listed.push_back(i);
+    WatchPartitions(listed);
     const int32_t code = m_command->RefreshPartitionStates();
     if (code != 0) {
+        UnwatchPartitions();
         m_state = kRefreshRefused;
         Status("Unable to sync: " + m_command->GetResultText(code));
         return 0;
@@ -387,6 +393,7 @@ void CExport::End()
 {
     Progress(100);
     m_state = kIdle;
+    UnwatchPartitions();
     m_handler->OnFeatureFinished(this);
 }
 

@@ -30,6 +30,7 @@ constexpr int32_t kReplaceCmdDownload = 2;
 constexpr int32_t kReplaceCmdDelete = 5;
 constexpr int32_t kReplaceCmdClean = 9;
 constexpr int32_t kReplaceCmdSetDependency = 14;
+constexpr int32_t kReplaceCmdRefresh = 11;
 constexpr int32_t kStateDisconnected = 4;
 constexpr int32_t kStateError = 5;
 
@@ -79,8 +80,6 @@ void SetRecordName(SDepSpec& record, const std::string& bytes)
 
 CReplace::CReplace(Kivo::FileManager::ICommandEx* command, IFeature* handler)
 {
-    // No partition registrations: the command interface has no way to take them back, and
-    // the protocol manager hands the active feature the file manager's notifications.
     m_command = command;
     m_handler = handler;
 }
@@ -111,7 +110,62 @@ bool CReplace::GetFileNameAt(const SFileLocation& location, wxString& name)
     return true;
 }
 
+int32_t CReplace::WithPartitionsRead(const wxString& title, std::function<int32_t()> operation)
+{
+    if (IsBusy())
+        return operation();
+    // The users of a sound and the candidates for a relink live in partitions no view may
+    // show; unwatched partitions are never read by the file manager.
+    std::vector<int32_t> shown;
+    const Util::CCommandRef ref(m_command);
+    for (int32_t i = 0; i < ref.GetPartitionCount(); ++i) {
+        const Kivo::Product::SPartition* description = Describe(m_command, i);
+        if (description && !description->m_hidden)
+            shown.push_back(i);
+    }
+    WatchPartitions(shown);
+    bool unread = false;
+    for (int32_t partition : GetWatchedPartitions()) {
+        const CPartition& model = m_command->GetPartitionConst(partition);
+        unread = unread || !model.IsValid() || model.IsFileListStale();
+    }
+    // A refused refresh leaves the models as they are; the operation works from them.
+    if (unread && m_command->RefreshPartitionStates() == 0) {
+        m_title = title;
+        m_state = kSynchronising;
+        m_resume = std::move(operation);
+        SetStatus("Synchronizing...");
+        Begin();
+        return 0;
+    }
+    const int32_t result = operation();
+    EndIfNothingStarted();
+    return result;
+}
+
+void CReplace::EndIfNothingStarted()
+{
+    if (m_state == kIdle && !m_began)
+        UnwatchPartitions();
+}
+
 int32_t CReplace::RelinkFile(const SFileLocation& location)
+{
+    return WithPartitionsRead(kRelinkTitle, [this, location] { return RelinkFileNow(location); });
+}
+
+int32_t CReplace::Relink(const TLocations& users, int32_t dependencyIndex)
+{
+    return WithPartitionsRead(kRelinkTitle, [this, users, dependencyIndex] { return RelinkUsers(users, dependencyIndex); });
+}
+
+int32_t CReplace::SubstituteWith(const SFileLocation& location, const CLocalFileRef& file)
+{
+    return WithPartitionsRead(kSubstituteTitle,
+                              [this, location, file] { return StartReplace(location, file, kModeSubstitute); });
+}
+
+int32_t CReplace::RelinkFileNow(const SFileLocation& location)
 {
     if (IsSubstituteCapable(m_command, location.m_partition))
         return StartReplace(location, CLocalFile::GetEmpty(), kModeRelink);
@@ -125,14 +179,16 @@ int32_t CReplace::RelinkFile(const SFileLocation& location)
         if (ShowDepSelect(m_command, location, index) != wxID_OK)
             return 0;
     }
-    return Relink({location}, index);
+    return RelinkUsers({location}, index);
 }
 
 int32_t CReplace::SubstituteFile(const SFileLocation& location)
 {
     if (!IsSubstituteCapable(m_command, location.m_partition))
         return 0;
-    return StartReplace(location, CLocalFile::GetEmpty(), kModeSubstitute);
+    return WithPartitionsRead(kSubstituteTitle, [this, location] {
+        return StartReplace(location, CLocalFile::GetEmpty(), kModeSubstitute);
+    });
 }
 
 std::vector<uint32_t> CReplace::PartitionIndices(const wxArrayString& names)
@@ -413,7 +469,7 @@ int32_t CReplace::CheckExistingReplacement(const CLocalFileRef& file, uint32_t p
     return 0;
 }
 
-int32_t CReplace::Relink(const TLocations& users, int32_t dependencyIndex)
+int32_t CReplace::RelinkUsers(const TLocations& users, int32_t dependencyIndex)
 {
     if (IsBusy()) {
         SetStatus("Unable to relink: Instrument seems busy.");
@@ -570,6 +626,10 @@ void CReplace::OnCompleted(const SCommandResult& result)
             Fail(result.m_text);
     };
     switch (m_state) {
+    case kSynchronising:
+        if (result.m_command == kReplaceCmdRefresh && result.m_kind != 0)
+            failed();
+        return;
     case kDeleting:
         if (result.m_command != kReplaceCmdDelete)
             return;
@@ -611,7 +671,21 @@ void CReplace::OnProtocolManagerReady()
 {
     if (!m_began)
         return;
+    if (m_state == kSynchronising) {
+        // The refresh is done: the waiting operation runs as if just asked for.
+        m_began = false;
+        m_state = kIdle;
+        m_handler->EnableCancel(this, false);
+        m_handler->OnFeatureFinished(this);
+        std::function<int32_t()> operation = std::move(m_resume);
+        m_resume = nullptr;
+        if (operation)
+            operation();
+        EndIfNothingStarted();
+        return;
+    }
     m_began = false;
+    UnwatchPartitions();
     m_reported.clear();
     if (!m_downloaded.empty()) {
         m_reported = m_downloaded;
@@ -632,6 +706,8 @@ void CReplace::OnCancel()
 {
     m_state = kIdle;
     m_pending = 0;
+    m_resume = nullptr;
+    UnwatchPartitions();
     if (m_began) {
         m_began = false;
         m_handler->EnableCancel(this, false);
@@ -648,6 +724,8 @@ void CReplace::Report(const wxString& message, const wxString& title)
     }
     m_state = kIdle;
     m_pending = 0;
+    m_resume = nullptr;
+    UnwatchPartitions();
     SetStatus(message);
     m_handler->ShowError(this, message, title);
 }

@@ -6,6 +6,7 @@
 // only.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -18,13 +19,22 @@ namespace Kivo::FileManager::Feature {
 
 class CReplace : public IReplaceFeature {
 public:
-    enum EState : int32_t { kIdle = 0, kDialog = 1, kDeleting = 2, kDownloading = 3, kRelinking = 6 };
+    enum EState : int32_t {
+        kIdle = 0,
+        kDialog = 1,
+        kDeleting = 2,
+        kDownloading = 3,
+        kRelinking = 6,
+        kSynchronising = 7,  // reading partitions no view had read; the operation waits
+    };
     enum EMode : int32_t { kModeSubstitute = 0, kModeRelink = 1 };
 
     CReplace(Kivo::FileManager::ICommandEx* command, IFeature* handler);
     ~CReplace() override;
 
     // IReplaceFeature: 0 handled (results reach the user through the handler), 2 busy.
+    // Each operation first listens to every shown partition; when one of them has not been
+    // read, the operation waits for a refresh and answers 0 at once.
     int32_t RelinkOrSubstitute(const Kivo::Protocol::FileTransfer::SFileLocation& location) override
     {
         return RelinkFile(location);
@@ -32,10 +42,7 @@ public:
     int32_t Relink(const TLocations& users, int32_t dependencyIndex) override;
     int32_t SubstituteFile(const Kivo::Protocol::FileTransfer::SFileLocation& location) override;
     int32_t SubstituteWith(const Kivo::Protocol::FileTransfer::SFileLocation& location,
-                           const CLocalFileRef& file) override
-    {
-        return StartReplace(location, file, kModeSubstitute);
-    }
+                           const CLocalFileRef& file) override;
 
     // A sound of a substitute-capable partition has its users relinked; any other file (a
     // program) has one of its dependencies relinked.
@@ -81,6 +88,12 @@ private:
         TLocations m_locations;
     };
 
+    // Runs the operation once every shown partition is watched and read.
+    int32_t WithPartitionsRead(const wxString& title, std::function<int32_t()> operation);
+    // The run ends here when the operation started nothing.
+    void EndIfNothingStarted();
+    int32_t RelinkFileNow(const Kivo::Protocol::FileTransfer::SFileLocation& location);
+    int32_t RelinkUsers(const TLocations& users, int32_t dependencyIndex);
     int32_t StartReplace(const Kivo::Protocol::FileTransfer::SFileLocation& location, const CLocalFileRef& file,
                          int32_t mode);
     // 0 go on, 1 stop (any message given), 2 stop after an error.
@@ -105,6 +118,7 @@ private:
     int32_t m_pending = 0;
     wxString m_title;
     bool m_began = false;  // the handler was told the operation started
+    std::function<int32_t()> m_resume;  // the operation waiting for the refresh
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_downloaded;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };

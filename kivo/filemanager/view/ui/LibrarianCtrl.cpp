@@ -1413,6 +1413,9 @@ wxDragResult CLibrarianCtrl::DropLocations(const SFileLocation& target, IDListDa
 {
     if (!m_organize)
         return wxDragNone;
+    // The receiving list becomes the active one first: the selection and the toolbar then act
+    // on it, not on the list the rows came from.
+    NotifyActivated();
     // Only rows dragged from a list of this partition panel are moved.
     IParentDragDrop* parent = m_fileList->GetParentDragDrop();
     if (parent == nullptr || !parent->IsDragging())

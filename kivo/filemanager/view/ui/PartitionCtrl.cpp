@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include <wx/artprov.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "kivo/app/UserPrompt.h"
+#include "kivo/art/BitmapCache.h"
 #include "kivo/filemanager/view/ui/Scaled.h"
 
 namespace Kivo::FileManager::View {
@@ -27,6 +27,16 @@ using Kivo::FileManager::SPartitionInfo;
 using Kivo::FileManager::TLocations;
 using Kivo::Protocol::FileTransfer::CFile;
 using Kivo::Protocol::FileTransfer::CFileMap;
+
+namespace {
+
+constexpr int kNoticeBulbIcon = 3;
+constexpr int kNoticeWarningIcon = 2;
+// Shown until the first notice replaces it (the notice area starts hidden).
+const wxString kInitialNoticeText = wxS(" WARNING: One or more sounds seem to be broken. \n Please delete the broken "
+                                    "sounds and restart your Vask unit. ");
+
+}  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CPartitionCtrl, wxPanel);
 
@@ -107,12 +117,13 @@ void CPartitionCtrl::CreateControls(bool compact)
     main->AddSpacer(ScaledValue(10));
     main->Add(strip, 0, wxEXPAND);
 
-    const wxSize iconSize = ScaledSize(32, 32);
-    m_infoIcon = new wxStaticBitmap(infoPanel, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_INFORMATION, wxART_OTHER, iconSize));
-    m_warningIcon = new wxStaticBitmap(infoPanel, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_WARNING, wxART_OTHER, iconSize));
-    m_noticeText = new wxStaticText(infoPanel, wxID_ANY, wxString());
-    m_button2 = new wxButton(infoPanel, kButton2Id, wxString());
-    m_button1 = new wxButton(infoPanel, kButton1Id, wxString());
+    // Icon 3 of the cache is the light bulb, icon 2 the warning triangle.
+    Kivo::Art::CBitmapCache& icons = Kivo::Art::CBitmapCache::Get();
+    m_infoIcon = new wxStaticBitmap(infoPanel, wxID_ANY, icons.GetBitmap32(kNoticeBulbIcon));
+    m_warningIcon = new wxStaticBitmap(infoPanel, wxID_ANY, icons.GetBitmap32(kNoticeWarningIcon));
+    m_noticeText = new wxStaticText(infoPanel, wxID_ANY, kInitialNoticeText);
+    m_button2 = new wxButton(infoPanel, kButton2Id, "Button 2");
+    m_button1 = new wxButton(infoPanel, kButton1Id, "Button 1");
     for (wxWindow* window : {static_cast<wxWindow*>(m_infoIcon), static_cast<wxWindow*>(m_warningIcon),
                              static_cast<wxWindow*>(m_noticeText), static_cast<wxWindow*>(m_button2),
                              static_cast<wxWindow*>(m_button1)})

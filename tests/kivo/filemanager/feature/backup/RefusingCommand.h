@@ -18,6 +18,7 @@ public:
     explicit CRefusingCommand(Kivo::FileManager::ICommandEx& to) : m_to(to) {}
 
     int32_t AddCallback(int32_t p, Kivo::FileManager::ICallback* l) override { return m_to.AddCallback(p, l); }
+    int32_t RemoveCallback(int32_t p, Kivo::FileManager::ICallback* l) override { return m_to.RemoveCallback(p, l); }
     int32_t DownloadFiles(const SFileLocation& d, const CLocalFileCollection& f, int32_t r) override
     {
         return m_to.DownloadFiles(d, f, r);

@@ -7,6 +7,9 @@
 #include <deque>
 #include <fstream>
 
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
@@ -14,6 +17,7 @@
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/protocolmanager/Notifyer.h"
 #include "kivo/protocolmanager/library/LibraryManagerAdapter.h"
 #include "kivo/soundlibrary/LibraryTypes.h"
 #include "kivo/soundlibrary/PostedTasks.h"
@@ -669,6 +673,149 @@ TEST_F(LibraryReplaceRun, WithoutBitEightTheLibraryReplacesNothing)
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(SampleNames(), (std::vector<std::string>{"Keys", "Pad"}));
     EXPECT_EQ(NameAt(0, 0), "Pad");
+}
+
+// Only the program list is shown, as in the program where one panel follows one partition:
+// the features must read the sample partition themselves, and take back their listeners.
+class UnwatchedRun : public ReplaceRun {
+protected:
+    static constexpr uint32_t kMask = Kivo::ProtocolManager::kFeatureBackup | kFeatureReplace |
+                                      Kivo::ProtocolManager::kFeatureExport;
+
+    UnwatchedRun()
+    {
+        m_frame.onContentChanged = [this] { m_pm->AddCallback(m_program, &m_listener); };
+    }
+
+    // Listeners each partition holds now.
+    std::vector<int32_t> Held()
+    {
+        std::vector<int32_t> held;
+        for (int32_t p = 0; p < m_pm->GetPartitionCount(); ++p)
+            held.push_back(m_pm->GetNotifyer()->GetHeldListenerCount(p));
+        return held;
+    }
+
+    std::vector<std::string> ArchiveEntries(const std::filesystem::path& archive)
+    {
+        std::vector<std::string> names;
+        wxFFileInputStream file(wxString(archive.string()));
+        wxZipInputStream zip(file);
+        while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+            names.push_back(entry->GetName(wxPATH_UNIX).utf8_string());
+        return names;
+    }
+};
+
+TEST_F(UnwatchedRun, BackupHoldsEveryBackedUpPartitionAndLetsGoAfterEachEnding)
+{
+    PutUsedPad();
+    Connect(kMask);
+    const std::vector<int32_t> before = Held();
+    ASSERT_EQ(before.at(size_t(m_program)), 1);
+    ASSERT_EQ(before.at(size_t(m_sampLib)), 0);
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(
+        Features().GetFeature(Kivo::ProtocolManager::kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const std::string extension = Kivo::Product::GetCurrentProduct()->GetBackupExtension().utf8_string();
+    const std::filesystem::path archive = m_dir.Path() / ("All." + extension);
+
+    m_prompt.AnswerFile(wxString(archive.string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    for (const auto& [partition, whole] : backup->GetConfig().m_partitions)
+        EXPECT_EQ(m_pm->GetNotifyer()->GetHeldListenerCount(partition), before.at(size_t(partition)) + 1);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Held(), before);
+    ASSERT_TRUE(std::filesystem::exists(archive));
+    const std::vector<std::string> entries = ArchiveEntries(archive);
+    size_t files = 0;
+    for (const auto& [partition, whole] : backup->GetConfig().m_partitions) {
+        const std::string folder = m_pm->GetPartitionConst(partition).GetName().utf8_string() + "/";
+        for (const auto& [key, file] : m_sim.GetFileTransfer()->GetStorage().Get(partition)->files) {
+            SCOPED_TRACE(folder + file.name);
+            ++files;
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
+                return entry.rfind(folder, 0) == 0 && entry.find("/" + file.name + ".") != std::string::npos;
+            }));
+        }
+    }
+    EXPECT_GE(files, 4u);  // both samples and both programs are backed up
+
+    // A refused archive, a broken one and a cancelled chooser leave no listener behind.
+    const std::filesystem::path broken = m_dir.Path() / ("Broken." + extension);
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << "not a zip";
+    }
+    EXPECT_EQ(Features().StartRestore(wxString(broken.string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Held(), before);
+    m_prompt.CancelFile();
+    Features().StartBackup();
+    EXPECT_EQ(Held(), before);
+}
+
+TEST_F(UnwatchedRun, ExportListsProgramsWithTheirSamplesFromAnUnwatchedPartition)
+{
+    PutUsedPad();
+    Connect(kMask);
+    const std::vector<int32_t> before = Held();
+    const std::filesystem::path folder = m_dir.Path() / "lists";
+    std::filesystem::create_directories(folder);
+    m_prompt.m_folders.push_back(wxString(folder.string()));
+    ASSERT_EQ(Features().ExportStart(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Held(), before);
+    std::string programs;
+    std::string samples;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(" Program ") != std::string::npos)
+            programs = VaskTest::ReadText(entry.path());
+        if (name.find(" Samp Lib ") != std::string::npos)
+            samples = VaskTest::ReadText(entry.path());
+    }
+    ASSERT_FALSE(programs.empty());
+    ASSERT_FALSE(samples.empty());
+    // Pad is found, so no program is reported as missing a sample; both samples are listed.
+    EXPECT_NE(programs.find("P0"), std::string::npos);
+    EXPECT_EQ(programs.find("missing"), std::string::npos) << programs;
+    EXPECT_NE(samples.find("Pad"), std::string::npos);
+    EXPECT_NE(samples.find("Keys"), std::string::npos);
+}
+
+TEST_F(UnwatchedRun, RelinkFindsTheMissingSampleInAnUnwatchedPartition)
+{
+    PutUsedPad();
+    PutProgram(2, {ByName(m_sampLib, "Gone")});
+    Connect(kMask);
+    const std::vector<int32_t> before = Held();
+    SReplaceResult keys;
+    keys.m_onInstrument = true;
+    keys.m_location = Sample(1);
+    m_dialogs.m_results.push_back(keys);
+    m_dialogs.m_rows.push_back(0);
+    EXPECT_EQ(Features().RelinkOrSubstitute(Program(2)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    ASSERT_EQ(m_dialogs.m_requests.size(), 1u);
+    EXPECT_EQ(m_dialogs.m_requests[0].m_mode, SReplaceRequest::kRelinkDependency);
+    EXPECT_EQ(NameAt(2, 0), "Keys");
+    EXPECT_EQ(DepsOf(2).at(0).m_state, 0);
+    EXPECT_TRUE(Said("status 0 Relink completed successfully.")) << ::testing::PrintToString(m_frame.log);
+    EXPECT_EQ(Held(), before);
+
+    // A cancelled dialog and a refused update end the same way.
+    EXPECT_EQ(Features().RelinkOrSubstitute(Program(2)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Held(), before);
+    FeatureTest::CRefusingCommand& command = Refusing();
+    command.m_refuse = {"SetDependency"};
+    m_dialogs.m_results.push_back(keys);
+    m_dialogs.m_rows.push_back(0);
+    EXPECT_EQ(Features().RelinkOrSubstitute(Program(2)), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Lines("error Relink Failed: Relink failed: ").size(), 1u);
+    EXPECT_EQ(Held(), before);
 }
 
 }  // namespace ReplaceTest

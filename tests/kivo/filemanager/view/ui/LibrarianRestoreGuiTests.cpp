@@ -177,6 +177,30 @@ TEST_F(LibrarianRestore, RestoreEntryTakesDroppedThenSelectionThenAll)
     EXPECT_EQ(CRestoreQueue::Get().Size(), 0u);
 }
 
+TEST_F(LibrarianRestore, ASoundRestoredMeanwhileLeavesThePerFileSets)
+{
+    const auto missingOf = [this](int32_t location) {
+        const auto& byFile = m_librarian->GetMissingByFile();
+        const auto found = byFile.find(SFileLocation(FmUtilTest::kProgram, 0, location));
+        return found == byFile.end() ? CLibrarianCtrl::TMissing() : found->second;
+    };
+    EXPECT_EQ(missingOf(0), Sounds({"Violin"}));
+    EXPECT_EQ(missingOf(1), Sounds({"Horn", "Tuba"}));
+
+    // Violin and Horn arrive on the instrument; the next update no longer lists them, neither
+    // for the partition nor for the programs that use them, so a restore does not fetch them.
+    Add({FmUtilTest::kSampLib, 0, 1}, "Violin", {});
+    Add({FmUtilTest::kSampLib, 0, 2}, "Horn", {});
+    Refresh();
+    EXPECT_EQ(m_librarian->GetMissingAll(), Sounds({"Tuba"}));
+    EXPECT_TRUE(missingOf(0).empty());
+    EXPECT_EQ(missingOf(1), Sounds({"Tuba"}));
+    Select({0, 1});
+    Restore(0);
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].missing, Sounds({"Tuba"}));
+}
+
 TEST_F(LibrarianRestore, DroppedFilesQuestionAndAutomaticFlag)
 {
     struct SCase {

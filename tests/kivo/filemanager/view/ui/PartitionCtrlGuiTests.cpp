@@ -16,6 +16,7 @@
 #include "kivo/filemanager/view/ui/DlgRename.h"
 #include "kivo/zip/Archive.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
+#include "kivo/art/BitmapCache.h"
 #include "kivo/filemanager/util/RestoreQueue.h"
 #include "tests/kivo/filemanager/util/TranscodeFixture.h"
 #include "tests/kivo/filemanager/view/logic/ListFixtures.h"
@@ -172,6 +173,25 @@ TEST_F(PartitionPanel, NewPanelShowsNothingConnectedAndRegistersOnce)
     EXPECT_EQ(m_panel->GetGauge()->GetUsed() + m_panel->GetGauge()->GetFree(), 0.0);
     EXPECT_FALSE(Librarian()->GetFileList()->IsEnabled());
     EXPECT_FALSE(m_panel->GetUsageText()->IsEnabled());
+    // The notice area starts hidden with its own texts and the cache's bulb and triangle.
+    EXPECT_EQ(m_panel->GetNoticeText()->GetLabel(),
+              " WARNING: One or more sounds seem to be broken. \n Please delete the broken sounds and restart your "
+              "Vask unit. ");
+    EXPECT_EQ(m_panel->GetButton(1)->GetLabel(), "Button 1");
+    EXPECT_EQ(m_panel->GetButton(2)->GetLabel(), "Button 2");
+    Kivo::Art::CBitmapCache& icons = Kivo::Art::CBitmapCache::Get();
+    const auto sameImage = [](const wxBitmap& shown, const wxBitmap& cached) {
+        if (!shown.IsOk() || !cached.IsOk() || shown.GetSize() != cached.GetSize())
+            return false;
+        const wxImage a = shown.ConvertToImage();
+        const wxImage b = cached.ConvertToImage();
+        return std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * size_t(a.GetHeight()) * 3u, b.GetData());
+    };
+    EXPECT_TRUE(sameImage(m_panel->GetInfoIcon()->GetBitmap(), icons.GetBitmap32(3)));
+    EXPECT_TRUE(sameImage(m_panel->GetWarningIcon()->GetBitmap(), icons.GetBitmap32(2)));
+    for (wxWindow* window : {static_cast<wxWindow*>(m_panel->GetNoticeText()),
+                             static_cast<wxWindow*>(m_panel->GetInfoIcon()), static_cast<wxWindow*>(m_panel->GetButton(1))})
+        EXPECT_FALSE(window->IsShown());
     // A librarian as constructed, before any set-up.
     auto* fresh = new CLibrarianCtrl(m_frame);
     EXPECT_EQ(fresh->GetStatusLabel()->GetLabel(), "Not Connected");
@@ -760,6 +780,54 @@ TEST_F(PartitionPanel, LocationDropsMoveSwapAndDuplicate)
 
 // Each permission comes from its own flag byte of the partition record; the byte that keeps a
 // partition off the sound manager page allows nothing (a librarian on that page never has it set).
+TEST_F(PartitionPanel, ADropMakesTheReceivingListActiveForTheToolbar)
+{
+    Put(m_files, MakeFile("A", 0, 0));
+    Put(m_files, MakeFile("B", 1, 1));
+    SPartitionInfo info = SampleLibrary({4, 4});
+    info.m_flags[CLibrarianCtrl::kFlagSwap] = true;
+    SViewSettings view;
+    view.SetFlag(SViewSettings::kSecondListAllowed, true);
+    m_panel->SetViewSettings(view);
+    m_panel->SetDualView(true);
+    Connect(info);
+    CFakeParentDrag drag;
+    CLibrarianCtrl* first = Librarian();
+    CLibrarianCtrl* second = m_panel->GetList(1);
+    second->GetFileList()->SetParentDragDrop(&drag);
+    second->SetOrganizeMode(true);
+    // B chosen in list 2, then A in list 1, which is active when the drag begins.
+    Select(second, {{kPartition, 1, 1}});
+    Select(first, {{kPartition, 0, 0}});
+    ASSERT_EQ(m_panel->GetActiveList(), 0);
+
+    IDListDataObject data(kPartition);
+    data.AddLocation(0, 0);
+    // Onto its own place: nothing is sent and no selection changes, yet list 2 is active.
+    EXPECT_EQ(second->DropLocations({kPartition, 0, 0}, data, wxDragMove), wxDragNone);
+    EXPECT_EQ(m_panel->GetActiveList(), 1);
+    // Onto B: the two swap, and B's slot stays list 2's selection.
+    EXPECT_EQ(second->DropLocations({kPartition, 1, 1}, data, wxDragMove), wxDragMove);
+    EXPECT_EQ(Calls("Swap"), (std::vector<std::string>{"Swap [2.0.0] [2.1.1]"}));
+    EXPECT_EQ(m_panel->GetActiveList(), 1);
+
+    // The toolbar's delete asks about list 2's selection, not the dragged row of list 1.
+    std::vector<SFileLocation> offered;
+    second->GetSelectedLocations(offered);
+    ASSERT_EQ(offered, (std::vector<SFileLocation>{{kPartition, 1, 1}}));
+    std::vector<SFileLocation> selection;
+    m_panel->GetSelection(selection);
+    EXPECT_EQ(selection, offered);
+    auto& prompt = m_prompt.m_prompt;
+    prompt.m_answers = {wxYES};
+    m_panel->GetActiveLibrarian()->DeleteSelection();
+    std::string wanted = "Delete [";
+    for (size_t i = 0; i < offered.size(); ++i)
+        wanted += (i ? " " : "") + std::to_string(offered[i].m_partition) + "." + std::to_string(offered[i].m_bank) +
+                  "." + std::to_string(offered[i].m_location);
+    EXPECT_EQ(Calls("Delete"), (std::vector<std::string>{wanted + "]"}));
+}
+
 TEST_F(PartitionPanel, LocationDropPermissionsFollowTheirFlagBytes)
 {
     Put(m_files, MakeFile("A", 0, 0));
