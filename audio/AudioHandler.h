@@ -43,6 +43,7 @@ public:
     void OnProjectClose() {}
     void SetRealTimeTarget(IRealTimeNotify* target);
 
+    // Input metering on or off; the players meter their output alike.
     void SetMonitoring(bool on);
     void ArmRecording(const wxString& path);
     void StartRecording();
@@ -85,6 +86,8 @@ private:
     void DeletePlayers();
     void EnsurePlayers();
     void EnsureRecorder();
+    // On every player slot.
+    void SetPlayerMetering(bool on);
     void AbortActiveRecorder();
     void DropIdleRecorder();
 
