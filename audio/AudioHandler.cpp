@@ -27,6 +27,10 @@ CAudioHandler::CAudioHandler(IPlayClient* playClient, Kivo::Audio::IRecordClient
 
 CAudioHandler::~CAudioHandler()
 {
+    // The owner is going away (the view deletes the handler in its destructor): the recorder's
+    // last levels and a player's stop reach nobody. Its pages may already be half gone.
+    m_playClient = nullptr;
+    m_recordClient = nullptr;
     CloseStream();
     m_device.reset();
 }
@@ -209,17 +213,29 @@ void CAudioHandler::DropIdleRecorder()
         m_recorder.reset();
 }
 
+void CAudioHandler::SetPlayerMetering(bool on)
+{
+    EnsurePlayers();
+    for (const auto& slot : m_players)
+        slot->SetMetering(on);
+}
+
+// The players meter their output exactly while the input is metered: the one meter then
+// shows what is played as well as what comes in.
 void CAudioHandler::SetMonitoring(bool on)
 {
-    GetActivePlayer()->SetMetering(false);
     if (on) {
-        if (!HasStream())
+        if (!HasStream()) {
+            SetPlayerMetering(false);
             return;
+        }
         EnsureRecorder();
         m_recorder->SetMetering(true);
         m_monitoring = true;
+        SetPlayerMetering(true);
         return;
     }
+    SetPlayerMetering(false);
     // Off is remembered also without a recorder, so that a later open does not meter.
     m_monitoring = false;
     if (m_recorder) {

@@ -49,6 +49,7 @@ public:
     void OnProjectClose() {}
     void SetRealTimeTarget(IRealTimeNotify* target);
 
+    // Input metering on or off; the players meter their output alike.
     void SetMonitoring(bool on);
     void ArmRecording(const wxString& path);
     void StartRecording();
@@ -91,6 +92,8 @@ private:
     void DeletePlayers();
     void EnsurePlayers();
     void EnsureRecorder();
+    // On every player slot.
+    void SetPlayerMetering(bool on);
     void AbortActiveRecorder();
     void DropIdleRecorder();
 

@@ -140,13 +140,11 @@ void CPlayerBase::Update(Project::CProject& project, const Project::CSyncInfo&, 
     m_outputScale.store(GetFullScale() * m_gain.load());
 }
 
+// The report timer runs while the player plays, metered or not, so switching the meter
+// during playback never stops the reports.
 void CPlayerBase::SetMetering(bool on)
 {
     m_metering.store(on);
-    if (on && !m_timer->IsRunning())
-        m_timer->StartOnce(100);
-    else
-        m_timer->Stop();
 }
 
 void CPlayerBase::GetLevels(float* levels) const
@@ -157,12 +155,13 @@ void CPlayerBase::GetLevels(float* levels) const
 
 void CPlayerBase::OnTimer()
 {
+    // Taken and cleared in one step each: a peak the audio thread raises meanwhile goes
+    // into this report or the next, never lost between the two.
     float levels[4];
-    GetLevels(levels);
+    for (int i = 0; i < 4; ++i)
+        levels[i] = m_levels[i].exchange(-120.0f);
     if (m_client)
         m_client->OnPlayLevels(levels);
-    for (auto& level : m_levels)
-        level.store(-120.0f);
     m_meteredFrames.store(0);
     m_timer->StartOnce(50);
 }

@@ -173,7 +173,7 @@ struct SProgramServices {
     std::unique_ptr<CProgramShell> m_shell;
     std::unique_ptr<CProgramGuiHost> m_guiHost;
     // Only when the environment asks for it; otherwise the audio system uses the sound card.
-    std::unique_ptr<Kivo::Audio::IAudioBackend> m_nullAudio;
+    std::unique_ptr<Kivo::Audio::CNullBackend> m_nullAudio;
     Project::CSystem m_system;
     Project::CFocusState m_focusState;
     Project::CUndoManager m_undo;
@@ -204,8 +204,13 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     g_services = std::make_unique<SProgramServices>();
     SProgramServices& s = *g_services;
     SetLibraryEndpoint(environment.libraryUrl);
-    if (environment.nullAudio)
+    if (environment.nullAudio) {
+        // Runs like a sound card: its own thread pulls the open stream's buffers at the
+        // stream's rate; what is played is not kept.
         s.m_nullAudio = std::make_unique<Kivo::Audio::CNullBackend>();
+        s.m_nullAudio->SetCaptureOutput(false);
+        s.m_nullAudio->StartThread(1.0);
+    }
     ProvideService<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
     ProvideService<Kivo::USB::IBackendProvider>(&s.m_usb);
     ProvideService<Kivo::IClock>(&s.m_clock);
@@ -305,6 +310,9 @@ void RemoveServices()
     WithdrawService<Kivo::IUserPrompt>(&g_services->m_prompt);
     WithdrawService<Kivo::IClock>(&g_services->m_clock);
     WithdrawService<Kivo::USB::IBackendProvider>(&g_services->m_usb);
+    // The null backend's thread ends before the audio system and its streams go.
+    if (g_services->m_nullAudio)
+        g_services->m_nullAudio->StopThread();
     // The audio system goes while its backend still lives.
     Kivo::Audio::CAudioSystem::Drop();
     WithdrawService<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());

@@ -835,6 +835,7 @@ void CTabImport::OnStartKey(wxCommandEvent&)
 // ---- Queries ----
 
 int CTabImport::GetPlaySelectionStart() const { return IsPlayPositionShown() ? m_sel.m_start : 0; }
+NAudio::IRealTimeNotify* CTabImport::GetRealTimeNotify() { return m_graph; }
 bool CTabImport::IsPlayPositionShown() const { return m_graph && m_graph->IsPlayPositionVisible(); }
 int CTabImport::GetSelectionStart() const { return m_sel.m_start; }
 int CTabImport::GetSelectionEnd() const { return m_sel.m_end; }

@@ -103,6 +103,8 @@ public:
 
     CAudioFileList* GetFileList() const { return m_fileList; }
     CPnlWaveGraph* GetGraph() const { return m_graph; }
+    // The file graph follows the play position.
+    NAudio::IRealTimeNotify* GetRealTimeNotify() override;
     CTopPanel* GetTopPanel() const { return m_topPanel; }
     const std::shared_ptr<NAudio::CAThumbFile>& GetFileData() const { return m_fileData; }
     int32_t GetShownFileId() const { return m_shownFileId; }

@@ -110,6 +110,8 @@ void CWaveViewBase::OnSync(Project::CProject& project, const Project::CSyncInfo&
     DropStroke();
 }
 
+NAudio::IRealTimeNotify* CWaveViewBase::GetRealTimeNotify() { return m_graph; }
+
 void CWaveViewBase::ShowAxisManager(int which, bool show)
 {
     if (which == 0 && m_yAxis)

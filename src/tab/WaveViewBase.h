@@ -29,6 +29,8 @@ public:
 
     // The page's view of graph 0 or 1.
     virtual void GetCurveStyle(GraphViewState& state, int graphIndex) = 0;
+    // The upper graph follows the play position.
+    NAudio::IRealTimeNotify* GetRealTimeNotify() override;
 
     // Project::IView
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;

@@ -382,6 +382,31 @@ TEST_F(SHandlerCase, MonoRecordingLevelsGiveAOneChannelEvent)
     EXPECT_EQ(peaks[1], peaks[0]);
 }
 
+// A handler going away while its player plays and its recorder meters input that is still to
+// be measured tells its clients nothing: they are the owner that is deleting it.
+TEST_F(SHandlerCase, GoingAwayTellsTheClientsNothing)
+{
+    rig.backend.SetInputGenerator([](int64_t, int) { return 0.5f; });
+    proj.Focus(proj.AddSine(1000.0, 60, 1.0));
+    TabFocus(1.0);
+    handler->ReopenFromConfig();
+    handler->UpdatePlayer(proj.Get(), Project::CSyncInfo(Project::ESync::kAll), nullptr);
+    handler->SetMonitoring(true);
+    handler->Play(0, 0, -1, 0);
+    ASSERT_TRUE(handler->IsPlaying());
+    // Input captured and handed to the recorder, but not yet measured by its timer.
+    for (int t = 0; t < 3; ++t) {
+        rig.backend.Pump(480);
+        rig.clock.Advance(Kivo::Audio::CStreamBase::kPollMillis);
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+    }
+    view.Take();
+    view.m_record.clear();
+    handler.reset();
+    EXPECT_TRUE(view.Take().empty());
+    EXPECT_TRUE(view.m_record.empty());
+}
+
 TEST(MonitorEvents, StartAtMinus120AndClonesKeepEveryField)
 {
     CPlayerMonitorDataEvent player(EVT_PLAYER_MONITOR_DATA, 7);

@@ -244,6 +244,38 @@ TEST_F(SPlayerCase, LevelsComeAfter100ThenEvery50Milliseconds)
     EXPECT_EQ(log.m_levels.size(), reports) << "Stop stops the reports";
 }
 
+// The meter switched on and off while the player plays: the reports keep coming every 50 ms,
+// carrying the output's peak only while metered, and a peak is reported once.
+TEST_F(SPlayerCase, MeterSwitchedWhilePlayingKeepsTheReports)
+{
+    auto player = Make(48000.0, 2, Constant(0.5f));
+    player->Play(0, 0, -1, 0);
+    rig.clock.Advance(100);
+    const float half = 20.0f * std::log10(8192.0f / 16384.0f);
+    struct SStep {
+        bool metering;
+        bool pump;
+        float peak;
+    };
+    const SStep steps[] = {
+        {true, true, half},       // switched on while playing
+        {true, false, -120.0f},   // nothing played since: the peak was taken with the last report
+        {false, true, -120.0f},   // off: the output is not measured
+        {true, true, half},       // on again
+    };
+    for (const SStep& step : steps) {
+        player->SetMetering(step.metering);
+        if (step.pump)
+            rig.Pump(480);
+        log.m_levels.clear();
+        rig.clock.Advance(50);
+        ASSERT_EQ(1u, log.m_levels.size()) << step.metering << step.pump;
+        EXPECT_FLOAT_EQ(step.peak, log.m_levels[0][2]) << step.metering << step.pump;
+        EXPECT_FLOAT_EQ(step.peak, log.m_levels[0][3]) << step.metering << step.pump;
+    }
+    player->Stop();
+}
+
 // Peaks are measured before the volume: at volume 0 the meter still shows the signal. With
 // one output channel the second peak repeats the first.
 TEST_F(SPlayerCase, MonoMeteringRepeatsTheFirstPeakAtAnyVolume)

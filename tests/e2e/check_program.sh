@@ -10,7 +10,8 @@
 # (the folder chooser answered by typing its path), saved as import-run saves the same files,
 # and vask-harness shows the import page over it. In a fresh HOME the one-page editor's open
 # drop-down lists no recent project, and its Tools, Level, Normalize levels a loud and a quiet
-# note. Then vask-harness runs the same program with the simulated
+# note; Space plays a note with the graph's play cursor moving, and Ctrl+Q after it ends the
+# program cleanly. Then vask-harness runs the same program with the simulated
 # instrument, connects and writes its screenshot; Ctrl+T there sends the note-named project's
 # generated file to the simulated sample library, where the hidden manager page's panel (shown
 # by "vask-harness shot manager") lists it, and a store without a sample library connects too;
@@ -697,6 +698,89 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   finish "$pid"
   check_exit $? "simple page"
   [ -s "$shots/program-simple-page.png" ] || fail "program-simple-page.png missing"
+  [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+fi
+}
+
+# 5d. Playback and recording with the null backend, which runs like a sound card. Started with
+# a project of two long notes, Space plays the focused one: the graph's play cursor (its colour
+# #A4AFB7, in a column the picture before playing did not have) is taken in two pictures at two
+# different columns, the later one to the right (program-playing-1.png, program-playing-2.png);
+# Space stops the looping note and the cursor goes; Ctrl+Q then ends the program with status 0.
+# The column with the most new cursor-coloured pixels of picture $1 against picture $2, when
+# that line is at least 60 pixels long; else -1.
+cursor_column() {
+  local w h
+  w=$(identify -format "%w" "$1" 2>/dev/null) && h=$(identify -format "%h" "$1" 2>/dev/null) || { echo -1; return; }
+  convert \( "$1" -alpha off -fill black +opaque "#A4AFB7" -fill white -opaque "#A4AFB7" -colorspace gray \) \
+    \( "$1" "$2" -alpha off -compose difference -composite -colorspace gray -threshold 0 \) \
+    -compose multiply -composite -scale "${w}x1!" -depth 16 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' -v h="$h" 'NR > 1 && $3 + 0 > best { best = $3 + 0; x = $1 }
+      END { print (best / 65535 * h >= 60 ? x : -1) }'
+}
+section_playback() {
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  pb=$work/playback
+  mkdir -p "$pb"
+  sox -n -r 48000 -c 1 -b 16 "$pb/C4.wav" synth 6 sine 262 && sox -n -r 48000 -c 1 -b 16 "$pb/G4.wav" synth 6 sine 392 ||
+    fail "sox"
+  "$tool" import "$pb/two.vsmpproj" --mode single --start-key 48 "$pb/C4.wav" >/dev/null &&
+    "$tool" import "$pb/two.vsmpproj" --mode single --start-key 60 "$pb/G4.wav" >/dev/null || fail "vask-tool import"
+  rm -f "$shots/program-playing-1.png" "$shots/program-playing-2.png"
+  "$program" "$pb/two.vsmpproj" >"$work/program.log" 2>&1 &
+  pid=$!
+  id=$(find_window "$pid" "^two - Vask Sample Editor\$" 60)
+  if [ -n "$id" ]; then
+    xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
+    # Still: two equal pictures in a row with the sample drawn.
+    rm -f "$pb/before.png"
+    for _ in $(seq 1 100); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      [ -f "$pb/before.png" ] && cmp -s "$pb/shot.png" "$pb/before.png" && break
+      cp "$pb/shot.png" "$pb/before.png"
+      sleep 0.1
+    done
+    timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    xdotool key space
+    first=-1
+    second=-1
+    for _ in $(seq 1 300); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      x=$(cursor_column "$pb/shot.png" "$pb/before.png")
+      if [ "$x" -ge 0 ] && [ "$first" -lt 0 ]; then
+        first=$x
+        cp "$pb/shot.png" "$shots/program-playing-1.png"
+      elif [ "$x" -gt "$first" ] && [ "$first" -ge 0 ]; then
+        second=$x
+        cp "$pb/shot.png" "$shots/program-playing-2.png"
+        break
+      fi
+      sleep 0.05
+    done
+    echo "playback: the play cursor at columns $first and $second"
+    [ "$first" -ge 0 ] || fail "playback: Space showed no play cursor in the graph"
+    [ "$second" -gt "$first" ] || fail "playback: the play cursor did not move on from column $first"
+    # The note loops: Space stops it, and the cursor goes.
+    timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    xdotool key space
+    gone=0
+    for _ in $(seq 1 300); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      [ "$(cursor_column "$pb/shot.png" "$pb/before.png")" -lt 0 ] && { gone=1; break; }
+      sleep 0.1
+    done
+    [ "$gone" = 1 ] || fail "playback: the play cursor stayed after Space stopped the note"
+    quit_with_keys "$id"
+    box=$(box_of "Save Changes" "$pid" 20)
+    if [ -n "$box" ]; then
+      timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
+    fi
+  else
+    fail "playback: no window titled after the project"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  check_exit $? "playback"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
 }
@@ -2594,7 +2678,7 @@ fi
 sections=(
   program:first_start program:moved_window program:edited_settings program:open_by_argument
   editor:generate editor:folder_import program:configuration editor:simple_page editor:simple_toolbar
-  editor:simple_magnifier harness:harness_connect harness:harness_send librarian:librarian
+  editor:simple_magnifier playback:playback harness:harness_connect harness:harness_send librarian:librarian
   features:features features:memory_full features:backup features:export harness:keyboard
   harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
   features:bundles features:bank_download program:relinking_bundle librarian:full_disk
@@ -2607,7 +2691,7 @@ declare -A window_before=(
   [moved_window]="448 180 1024 720" [edited_settings]="40 30 1100 760"
   [open_by_argument]="40 30 1100 760" [generate]="40 30 1100 760" [folder_import]="40 30 1100 760"
   [configuration]="40 30 1100 760" [simple_page]="40 30 1100 760" [simple_toolbar]="40 30 1400 1000"
-  [simple_magnifier]="40 30 1400 1000" [harness_connect]="40 30 1600 1000"
+  [simple_magnifier]="40 30 1400 1000" [playback]="40 30 1400 1000" [harness_connect]="40 30 1600 1000"
   [harness_send]="40 30 1600 1000" [librarian]="40 30 1400 1000" [features]="40 30 1400 1000"
   [memory_full]="40 30 1400 1000" [backup]="40 30 1400 1000" [export]="40 30 1400 1000"
   [keyboard]="40 30 1400 1000" [instrument_page]="40 30 1400 1000" [simple_edit]="40 30 1400 1000"

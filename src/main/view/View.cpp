@@ -9,6 +9,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "audio/AudioHandler.h"
+#include "audio/MonitorEvents.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeCache.h"
 #include "keyboard/Engine.h"
@@ -42,6 +43,8 @@ namespace {
 
 // The text that carries no message with an application state.
 const char* const kNoMessage = "__no_msg__";
+// What Play says when no sound card (or other audio device) is open.
+const char* const kNoAudioDevice = "No audio device is open. Choose one in the settings (Ctrl+,).";
 
 wxConfigBase* ProgramConfig()
 {
@@ -169,7 +172,9 @@ void CView::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
         engine->OnProjectChanged(project, info);
 
     NAudio::IRealTimeNotify* notify = nullptr;
-    const int current = GetCurrentTabId();
+    // Outside the advanced mode the one-page editor is the page shown, whichever page the
+    // hidden notebook has current.
+    const int current = m_advanced ? GetCurrentTabId() : kTabSimple;
     if (current == kTabImport || current == kTabLoop || current == kTabStart || current == kTabStart2nd ||
         current == kTabSimple) {
         if (CTabBase* page = GetTab(current))
@@ -240,6 +245,12 @@ ViewLogic::SPlayRequest CView::GetPlayRequest(bool noLoop, int transpose) const
 void CView::Play(bool noLoop, int transpose)
 {
     Record(noLoop ? "Play(no loop)" : "Play");
+    if (!m_audio->HasStream()) {
+        // Without a device nothing would sound: the status line says why, once per request.
+        if (m_progress)
+            m_progress->SetText(kNoAudioDevice);
+        return;
+    }
     const ViewLogic::SPlayRequest request = GetPlayRequest(noLoop, transpose);
     m_audio->Play(request.m_noLoop ? 1 : 0, request.m_start, request.m_length, request.m_transpose);
 }
@@ -296,8 +307,16 @@ void CView::OnPlayStopped()
         cache->SetBackgroundRendering(true);
 }
 
-// The one-page editor's level meters come with that page.
-void CView::OnPlayLevels(const float*) {}
+// The output levels go to the one-page editor's meter.
+void CView::OnPlayLevels(const float* levels)
+{
+    CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
+    if (!simple || !levels)
+        return;
+    NAudio::CPlayerMonitorDataEvent event(NAudio::EVT_PLAYER_MONITOR_DATA, 0);
+    event.SetLevels(levels);
+    simple->GetEventHandler()->ProcessEvent(event);
+}
 
 // ---- Recording (starting, the ticks and stopping are in ViewRecording.cpp) ----
 

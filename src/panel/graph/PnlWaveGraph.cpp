@@ -99,6 +99,7 @@ void CPnlWaveGraph::ApplyData(const std::shared_ptr<NAudio::CAData>& data, const
         return;
     m_plot->BeginUpdate();
     m_stroke = stroke;
+    m_shownData = data;
     DrainPositions();
     m_sampleRate = data->GetSampleRate();
     m_length = data->GetEndFrame();
@@ -135,6 +136,7 @@ void CPnlWaveGraph::ClearCurves()
 void CPnlWaveGraph::ClearStroke()
 {
     m_stroke.reset();
+    m_shownData.reset();
     m_view.SetSample(m_sampleRate, m_length, nullptr);
     DrainPositions();
     if (m_plot)
@@ -341,9 +343,9 @@ void CPnlWaveGraph::DrainPositions()
 void CPnlWaveGraph::PumpPlayPosition()
 {
     int32_t sourcePos = 0;
-    if (!m_positionSlot.Read(sourcePos) || !m_stroke || !m_plot)
+    if (!m_positionSlot.Read(sourcePos) || !m_shownData || !m_plot)
         return;
-    m_plot->SetPlayPosition(m_stroke->ToFrame(double(sourcePos)));
+    m_plot->SetPlayPosition(m_shownData->ToFrame(double(sourcePos)));
 }
 
 void CPnlWaveGraph::SetRecordingState(int state, int note)

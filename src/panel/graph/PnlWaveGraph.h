@@ -85,7 +85,7 @@ public:
     void SetStroke(const std::shared_ptr<NAudio::CAStroke>& stroke);
     void SetStroke(const std::shared_ptr<NAudio::CAStroke>& stroke, const GraphCurveSpec& spec);
     // A rendering that is not a stroke (a media file's overview) as the shown sample and main
-    // curve; it has no play position.
+    // curve; the play position's source frames are its own frames.
     void SetStrokeData(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec);
     void AddCurve(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec);
     void RemoveCurves(int layer);
@@ -211,6 +211,8 @@ private:
     CGraphView m_view{*this};
     int m_graphIndex = 0;
     std::shared_ptr<NAudio::CAStroke> m_stroke;  // GUI thread only
+    // The shown sample or media overview the play position is mapped onto. GUI thread only.
+    std::shared_ptr<NAudio::CAData> m_shownData;
     double m_sampleRate = 44100.0;
     int32_t m_length = 1;
     int32_t m_beginFrame = 0;

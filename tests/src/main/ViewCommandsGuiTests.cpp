@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/xrc/xmlres.h>
 
 #include "audio/AudioHandler.h"
 #include "audio/MonitorEvents.h"
@@ -34,6 +35,8 @@
 #include "src/main/settings/Settings.h"
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/graph/PnlWavePlot.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
@@ -45,6 +48,8 @@
 #include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
+#include "widgets/CheckBox.h"
+#include "widgets/VUMeter.h"
 #include "widgets/logic/ModifierKeys.h"
 
 namespace ViewCommandsTests {
@@ -443,12 +448,13 @@ protected:
     }
 
     std::vector<std::string> m_states;
+    int m_meterEvents = 0;
 };
 
 TEST_F(ViewRecording, RunsTicksAndKeeps)
 {
-    int meterEvents = 0;
-    Simple().Bind(NAudio::EVT_RECORD_MONITOR_DATA, [&meterEvents](NAudio::CRecordMonitorDataEvent&) { ++meterEvents; });
+    // A member, not a local: the page and its binding live on into TearDown.
+    Simple().Bind(NAudio::EVT_RECORD_MONITOR_DATA, [this](NAudio::CRecordMonitorDataEvent&) { ++m_meterEvents; });
     m_view->SetMonitoring(true);  // the recorder reports its levels while metering
     m_view->StartRecording(-1);
     auto* audio = m_view->GetAudioHandler();
@@ -484,7 +490,7 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
         previousEnd = end;
     }
 
-    EXPECT_GT(meterEvents, 0) << "the input levels reach the one-page editor";
+    EXPECT_GT(m_meterEvents, 0) << "the input levels reach the one-page editor";
     m_view->StopRecording(true);
     EXPECT_FALSE(App().IsRecordingLocked());
     // The growing entry gave way to the take imported as a new sample.
@@ -581,6 +587,150 @@ TEST_F(ViewRecording, RecordClickWithoutTheTriggerStartsOneTake)
     EXPECT_TRUE(audio->IsRecordRunning());
     m_view->StopRecording(true);
     EXPECT_TRUE(wxFileExists(Expected()));
+}
+
+}  // namespace ViewCommandsTests
+
+namespace ViewCommandsTests {
+
+// Playback in the running program with the null backend: the buffers are pumped and the
+// manual clock advanced by hand, so every step is an event the test makes.
+class ViewPlayback : public ViewCommands {
+protected:
+    static constexpr int kKey = 84;
+    static constexpr int kFrames = 48000;
+
+    void SetUp() override
+    {
+        ViewCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        App().GetSettings()->SetRecordTrig(0);
+        Simple().InitMonitorOnce();
+        m_view->GetAudioHandler()->ReopenFromConfig();
+        ASSERT_TRUE(m_view->GetAudioHandler()->HasStream());
+        // One second of a half-scale square wave, stereo, at the stream's rate.
+        std::vector<int32_t> samples(size_t(kFrames) * 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (i / 2) % 100 < 50 ? 16384 : -16384;
+        const std::filesystem::path wav = m_dir / "tone.wav";
+        VaskTest::WriteWav(wav, samples, 2, 16, 48000);
+        {
+            Project::CSyncScope scope(*m_project);
+            const int media = m_project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+            m_project->CreateStroke(media, 0.0, kKey, 0, 0.0, kFrames, 0.0, kFrames, false, -1.0, -1.0, true,
+                                    Project::ESearch::kUp, true);
+            ASSERT_EQ(0, m_project->GetLastStatus());
+            m_project->FocusMediaFile(media);
+        }
+        // The change notification reaches the view and its pages.
+        wxTheApp->ProcessPendingEvents();
+    }
+    void TearDown() override
+    {
+        m_view->StopPlay();
+        ViewCommands::TearDown();
+    }
+    // One buffer of output, then the clock moves on: the player's reports and the graph's
+    // pump run on it.
+    void Run(int64_t milliseconds)
+    {
+        m_audio.Pump(2400);
+        wxTheApp->ProcessPendingEvents();
+        m_clock.Advance(milliseconds);
+        wxTheApp->ProcessPendingEvents();
+    }
+    // Switches the page's monitor box as a click does.
+    void SetMonitorBox(bool on)
+    {
+        auto* box = dynamic_cast<Widgets::CCheckBox*>(Simple().FindWindow(wxXmlResource::GetXRCID("ID_TOGGLEBUTTON_MONITOR")));
+        ASSERT_NE(nullptr, box);
+        box->SetValue(on);
+        Simple().OnBtnMonitor();
+    }
+    Widgets::CVUMeter* Meter()
+    {
+        return dynamic_cast<Widgets::CVUMeter*>(Simple().FindWindow(wxXmlResource::GetXRCID("ID_VUMETER_V")));
+    }
+    // The player's reports as they reach the page (members: the page outlives the test body).
+    void ProbeLevels()
+    {
+        Simple().Bind(NAudio::EVT_PLAYER_MONITOR_DATA, [this](NAudio::CPlayerMonitorDataEvent& event) {
+            ++m_reports;
+            m_loudest = std::max({m_loudest, event.GetPeak0(), event.GetPeak1()});
+            event.Skip();
+        });
+    }
+    int m_reports = 0;
+    float m_loudest = -120.0f;
+};
+
+// The one-page editor's graph follows the played stroke, and with the monitor box on the
+// meter shows the output level; Stop takes the cursor away.
+TEST_F(ViewPlayback, CursorAndMeterFollowTheSound)
+{
+    auto* audio = m_view->GetAudioHandler();
+    ASSERT_EQ(1, audio->GetPlayerMode()) << "the stroke player plays the focused sample";
+    CPnlWaveGraph* graph = Simple().GetGraph();
+    ASSERT_TRUE(graph && graph->GetPlot());
+    EXPECT_EQ(static_cast<NAudio::IRealTimeNotify*>(graph), audio->GetRealTimeTarget())
+        << "the page answers its graph as the play position's target";
+
+    SetMonitorBox(true);
+    ASSERT_TRUE(audio->GetMonitoringWish());
+    Widgets::CVUMeter* meter = Meter();
+    ASSERT_TRUE(meter && meter->IsActive());
+    ProbeLevels();
+
+    const Plot::CPlotModel& plot = graph->GetPlot()->Model();
+    // The page's rendering of the sample reaches its graph.
+    ASSERT_TRUE(VaskTest::YieldUntil([&] {
+        wxTheApp->ProcessIdle();
+        return graph->GetLength() > 0 && !plot.IsEmpty();
+    })) << "the graph never showed the sample";
+    m_view->PlayToggle();
+    ASSERT_TRUE(audio->IsPlaying());
+    EXPECT_TRUE(plot.IsPlayCursorShown());
+    std::vector<int> xs;
+    for (int step = 0; step < 6; ++step) {
+        Run(50);
+        xs.push_back(plot.GetPlayX());
+    }
+    EXPECT_GE(xs.front(), 0) << "the cursor is inside the view";
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << testing::PrintToString(xs);
+    EXPECT_GT(xs.back(), xs.front()) << testing::PrintToString(xs);
+    EXPECT_GT(m_loudest, -12.0f) << "the half-scale output reaches the page";
+    EXPECT_GT(meter->GetModel().GetChannel(0).m_bar, -60.0f) << "and the meter's bar rises";
+
+    m_view->PlayToggle();
+    EXPECT_FALSE(audio->IsPlaying());
+    EXPECT_FALSE(plot.IsPlayCursorShown());
+}
+
+// With the monitor box off the output is not metered: the reports carry silence.
+TEST_F(ViewPlayback, MeterOffReportsSilence)
+{
+    SetMonitorBox(false);
+    ProbeLevels();
+    m_view->Play(false, 0);
+    ASSERT_TRUE(m_view->GetAudioHandler()->IsPlaying());
+    for (int step = 0; step < 4; ++step)
+        Run(50);
+    EXPECT_GT(m_reports, 0);
+    EXPECT_EQ(-120.0f, m_loudest);
+}
+
+// Without an open device Play says so in the status line instead of doing nothing.
+TEST_F(ViewPlayback, NoDeviceSaysSoInTheStatusLine)
+{
+    m_view->GetAudioHandler()->CloseDevices();
+    ASSERT_FALSE(m_view->GetAudioHandler()->HasStream());
+    m_view->Play(false, 0);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(m_view->GetAudioHandler()->IsPlaying());
+    EXPECT_EQ("No audio device is open. Choose one in the settings (Ctrl+,).",
+              Simple().GetAppStateChanger()->GetStateText().utf8_string());
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << "a line, not a box";
 }
 
 }  // namespace ViewCommandsTests
