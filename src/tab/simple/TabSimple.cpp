@@ -74,7 +74,12 @@
 #include "widgets/Tooltip.h"
 #include "widgets/VUMeter.h"
 
+#include <wx/link.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSimple, Widgets::CPnlCustomBase);
+// A binary that makes the page only by its class name links this object with
+// wxFORCE_LINK_MODULE(TabSimple): no other reference to it survives optimisation there.
+wxFORCE_LINK_THIS_MODULE(TabSimple)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/link.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -19,11 +20,14 @@
 #include "project/Stroke.h"
 #include "project/Zone.h"
 #include "src/tab/Tabs.h"
-#include "src/tab/simple/TabSimple.h"
 #include "tests/src/tab/PageHarness.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlEx.h"
 #include "widgets/SpinCtrldB.h"
+
+// The one-page editor lives in a library of its own and is made here only by its class
+// name; a comparison of its class info with null is folded away in optimised builds.
+wxFORCE_LINK_MODULE(TabSimple)
 
 namespace {
 
@@ -61,8 +65,6 @@ TEST(PageBase, TabTable)
         {"CTabSampPreset", "Samp Preset"},   {"CTabSimple", "Simple"},          {"CTabSynth", "Manager"},
         {"CTabEncode", "Encode"},
     };
-    // The one-page editor lives in a library of its own; naming its class links it in.
-    ASSERT_NE(wxCLASSINFO(CTabSimple), nullptr);
     int id = 0;
     for (const auto& [className, title] : pages) {
         SCOPED_TRACE(className);

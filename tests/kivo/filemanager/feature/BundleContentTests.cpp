@@ -21,8 +21,11 @@ using FeatureTest::File;
 std::string Names(const std::vector<SBundleEntry*>& entries)
 {
     std::string out;
-    for (const SBundleEntry* e : entries)
-        out += (out.empty() ? "" : " ") + e->GetName().utf8_string();
+    for (const SBundleEntry* e : entries) {
+        if (!out.empty())
+            out += ' ';
+        out += e->GetName().utf8_string();
+    }
     return out;
 }
 

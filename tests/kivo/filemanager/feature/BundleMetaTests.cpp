@@ -35,8 +35,11 @@ std::vector<std::string> Files(const CBundleMeta& meta)
     std::vector<std::string> out;
     for (const CBundleMeta::SFile& file : meta.GetFiles()) {
         std::string line = file.m_name.utf8_string() + ":";
-        for (size_t i = 0; i < file.m_dependencies.size(); ++i)
-            line += (i ? "," : "") + file.m_dependencies[i].utf8_string();
+        for (size_t i = 0; i < file.m_dependencies.size(); ++i) {
+            if (i)
+                line += ',';
+            line += file.m_dependencies[i].utf8_string();
+        }
         out.push_back(line);
     }
     return out;

@@ -182,7 +182,7 @@ TEST_F(SuggestedFileList, LargeShortfallsTakeLog2PicksPerSort)
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (int i = 0; i < 16; ++i)
-            n.push_back("S" + std::to_string(i));
+            n.push_back(std::string("S").append(std::to_string(i)));
         return n;
     }();
     for (int32_t i = 0; i < 16; ++i)
