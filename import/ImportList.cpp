@@ -3,6 +3,8 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "import/AudioFile.h"
 #include "import/Importer.h"
@@ -20,6 +22,16 @@ bool IsMode(const SImportSettings& s, EImportMode mode)
 }
 
 }  // namespace
+
+void RefuseFolder(IImportProgress* sink, const wxString& folder, int error)
+{
+    const wxString reason = error ? wxString::Format("the folder cannot be read (%s)", std::strerror(error))
+                                  : wxString("the folder cannot be read");
+    if (sink && sink->OnFileRefused(folder, reason))
+        return;
+    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to read the folder %s: %s.", folder, reason),
+                                     "Unable to read folder", wxOK | wxICON_ERROR);
+}
 
 bool ImportList::ReportProgress(int32_t percent) const
 {
@@ -48,6 +60,7 @@ int32_t ImportList::AddFiles(const wxArrayString& input, Project::CProject& proj
             wxString::Format("Maximum number of input files is %d.\nThe exceeding files will be ignored.", int(most)),
             "Max number of input files", wxOK | wxICON_INFORMATION);
     }
+    m_fileCount += files.size();
     int32_t result = kImportSuccess;
     if (IsMode(m_settings, EImportMode::kAuto))
         result = ImportAuto(files, project);
@@ -107,7 +120,11 @@ int32_t ImportList::ImportEach(const wxArrayString& files, Project::CProject& pr
 int32_t ImportList::AddFolder(const wxString& folder, Project::CProject& project)
 {
     Kivo::FileSystem::CFileCollection collection;
-    collection.AddFolder(folder, 0);
+    if (!collection.AddFolder(folder, 0)) {
+        const int error = errno;
+        RefuseFolder(m_settings.m_progress, folder, error);
+        return kImportDirAccess;
+    }
     wxArrayString all, files;
     collection.GetPaths(all);
     // In the collection's order, whatever the extension.

@@ -27,8 +27,11 @@ public:
 
     // Result 0 or the first failure; 10 when the user cancelled.
     int32_t AddFiles(const wxArrayString& files, Project::CProject& project);
-    // The folder's audio files, searched recursively, junk left out.
+    // The folder's audio files, searched recursively, junk left out. A folder that cannot be
+    // read is refused (RefuseFolder) with the result 2.
     int32_t AddFolder(const wxString& folder, Project::CProject& project);
+    // The files the run has been given so far (after the limit), whatever became of them.
+    size_t GetFileCount() const { return m_fileCount; }
     // Analyses one file and places its samples (the selection import). Always 0.
     int32_t AnalyseFile(const wxString& path, Project::CProject& project);
 
@@ -54,4 +57,9 @@ private:
                        std::vector<SImportSegment>& segments) const;
 
     SImportSettings m_settings;
+    size_t m_fileCount = 0;
 };
+
+// Hands a folder that cannot be read, with the error number of the failed open, to sink; when
+// there is no sink or it keeps no summary, shows a box.
+void RefuseFolder(IImportProgress* sink, const wxString& folder, int error);

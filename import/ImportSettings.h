@@ -12,6 +12,9 @@ public:
     virtual bool OnImportProgress(int32_t percent) = 0;
     // A one-line status text.
     virtual void OnImportMessage(const wxString& text) = 0;
+    // A file or folder left out of the run and why, in the user's words. True when the sink
+    // keeps it for one summary at the end of the run; false lets the importer show its box.
+    virtual bool OnFileRefused(const wxString& path, const wxString& reason) { return false; }
     virtual ~IImportProgress() = default;
 };
 

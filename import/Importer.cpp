@@ -8,6 +8,7 @@
 #include <string>
 
 #include "import/AudioFile.h"
+#include "import/AudioFileCheck.h"
 #include "import/ImporterAudio.h"
 #include "import/ImporterSECT.h"
 #include "kivo/app/UserPrompt.h"
@@ -161,7 +162,7 @@ bool CImporter::ParseNoteNumberFromName(const wxString& path, int32_t& rootKey, 
     return true;
 }
 
-int32_t DetectImporterKind(const SImportSettings&, const wxString& path)
+int32_t DetectImporterKind(const SImportSettings& settings, const wxString& path)
 {
     const wxString ext = wxFileName(path).GetExt().Lower();
     if (!IsSupportedAudioExtension(ext))
@@ -170,8 +171,8 @@ int32_t DetectImporterKind(const SImportSettings&, const wxString& path)
     const Kivo::RIFF::CForm* root = file.IsOpened() ? file.CreateRoot(ext == "wav" ? 1 : 0) : nullptr;
     if (root && root->IsHeaderComplete() && root->IsForm())
         return 0;
-    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
-                                 wxOK | wxICON_ERROR);
+    RefuseAudioFile(settings.m_progress, path, "the file cannot be opened as audio",
+                    wxString::Format("Unable to open %s.", path), "Unable to open audio file");
     return 4;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "import/AudioFile.h"
+#include "import/AudioFileCheck.h"
 #include "kivo/app/UserPrompt.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -17,10 +18,10 @@ namespace {
 
 using Project::CParamValue;
 
-int32_t OpenFailure(const wxString& path)
+int32_t OpenFailure(IImportProgress* sink, const wxString& path)
 {
-    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
-                                 wxOK | wxICON_ERROR);
+    RefuseAudioFile(sink, path, "the file cannot be opened as audio", wxString::Format("Unable to open %s.", path),
+                    "Unable to open audio file");
     return kImportFileAccess;
 }
 
@@ -92,7 +93,7 @@ int32_t CImporterAudio::ImportFile(const wxString& path, Project::CProject& proj
         return kImportSuccess;
     CAudioFile file(path);
     if (!file.IsOk())
-        return OpenFailure(path);
+        return OpenFailure(m_progress, path);
     std::vector<SImportSegment> segments;
     FindSounds(file, m_settings.m_mode, segments);
     AddMargins(file, segments);
@@ -131,7 +132,7 @@ int32_t CImporterAudio::Analyse(const wxString& path, Project::CProject&, std::v
 {
     CAudioFile file(path);
     if (!file.IsOk())
-        return OpenFailure(path);
+        return OpenFailure(m_progress, path);
     if (!CheckFormat(path))
         return kImportUnknownFormat;
     std::vector<SImportSegment> found;
@@ -224,7 +225,7 @@ int32_t CImporterAudio::ImportSegment(SImportSegment& segment, Project::CProject
     CAudioFile file(segment.m_path);
     // The file may have gone since the analysis read it.
     if (!file.IsOk())
-        return OpenFailure(segment.m_path);
+        return OpenFailure(m_progress, segment.m_path);
     SSampleSpan span{segment.m_begin, segment.m_start, segment.m_stop, segment.m_end};
     if (!segment.m_isSplit && m_settings.m_mode != int32_t(EImportMode::kSelection)) {
         span.m_begin = 0.0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "import/AudioFile.h"
+#include "import/AudioFileCheck.h"
 #include "import/ImporterAudio.h"
 #include "kivo/app/UserPrompt.h"
 
@@ -48,31 +49,44 @@ bool CImporterAudio::CheckFormat(const wxString& path) const
 {
     CAudioFile file(path);
     if (!file.IsOk()) {
-        Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
-                                     wxOK | wxICON_ERROR);
+        RefuseAudioFile(m_progress, path, "the file cannot be opened as audio",
+                        wxString::Format("Unable to open %s.", path), "Unable to open audio file");
         return false;
     }
     wxString text = wxString::Format("Format of %s is not supported:", wxFileName(path).GetFullName());
-    bool ok = true;
+    wxString reasons;  // for the run's summary, "; " between them
+    auto reason = [&reasons](const wxString& r) { reasons += (reasons.empty() ? "" : "; ") + r; };
     if (!IsAcceptedRate(file.GetSampleRate())) {
-        ok = false;
         text += wxString::Format("\nSample rate is %d Hz\n\nThe supported sample rates are %s.",
                                  int(file.GetSampleRate()), wxString::Format("%d, %d and %d Hz", 44100, 48000, 96000));
+        reason(wxString::Format("a sample rate of %d Hz is not supported: use 44100, 48000 or 96000 Hz",
+                                     int(file.GetSampleRate())));
     }
     if (!IsAcceptedDepth(file.GetBitsPerSample())) {
-        ok = false;
         text += wxString::Format("\nBit depth is %d bit.\n\nThe supported bit depths are %d, %d and %d bit.",
                                  file.GetBitsPerSample(), 24, 16, 32);
+        reason(wxString::Format("%d-bit samples are not supported: use 16, 24 or 32 bits",
+                                     file.GetBitsPerSample()));
     }
     // The engine renders one or two channels only.
     if (file.GetChannels() != 1 && file.GetChannels() != 2) {
-        ok = false;
         text += wxString::Format("\nChannel count is %d.\n\nThe supported channel counts are 1 and 2.",
                                  file.GetChannels());
+        reason(wxString::Format("%d channels are not supported: use mono or stereo", file.GetChannels()));
     }
-    if (!ok)
-        Kivo::GetUserPrompt().MessageBox(text, "Unsupported Audio File Format", wxOK | wxICON_ERROR);
-    return ok;
+    if (!reasons.empty()) {
+        if (!m_progress || !m_progress->OnFileRefused(path, reasons))
+            Kivo::GetUserPrompt().MessageBox(text, "Unsupported Audio File Format", wxOK | wxICON_ERROR);
+        return false;
+    }
+    // A header that claims more audio than the file holds opens, but reads come up short.
+    const wxString problem = DescribeAudioFileProblem(path);
+    if (!problem.empty()) {
+        RefuseAudioFile(m_progress, path, problem, wxString::Format("Unable to import %s: %s.", path, problem),
+                        "Unable to open audio file");
+        return false;
+    }
+    return true;
 }
 
 void CImporterAudio::FindSounds(CAudioFile& file, int32_t mode, std::vector<SImportSegment>& segments) const

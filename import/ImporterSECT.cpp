@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "import/AudioFileCheck.h"
 #include "import/SectBlock.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/riff/Chunk.h"
@@ -22,10 +23,10 @@ using Project::CParamValue;
 
 const Kivo::RIFF::FourCC kIdSect = Kivo::RIFF::MakeFourCC("sect");
 
-void ShowOpenFailure(const wxString& path)
+void ShowOpenFailure(IImportProgress* sink, const wxString& path)
 {
-    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to open %s.", path), "Unable to open audio file",
-                                 wxOK | wxICON_ERROR);
+    RefuseAudioFile(sink, path, "the file cannot be opened as audio", wxString::Format("Unable to open %s.", path),
+                    "Unable to open audio file");
 }
 
 // log10(level / reference) x 20000; a level or reference of 0 or below has no logarithm and
@@ -85,14 +86,14 @@ int32_t CImporterSECT::ImportFile(const wxString& path, Project::CProject& proje
     Kivo::RIFF::TplFile<Kivo::RIFF::CForm> riff(path, "rb");
     Kivo::RIFF::CForm* root = riff.IsOpened() ? riff.CreateRoot(1) : nullptr;
     if (!root || !root->IsHeaderComplete() || !root->IsForm()) {
-        ShowOpenFailure(path);
+        ShowOpenFailure(m_progress, path);
         return kImportParseError;
     }
     int32_t frames = 0;
     {
         Kivo::RIFF::CWaveFile wav(path, "rb");
         if (!wav.IsOk()) {
-            ShowOpenFailure(path);
+            ShowOpenFailure(m_progress, path);
             return kImportFileAccess;
         }
         f.m_rate = double(wav.GetSampleRate());

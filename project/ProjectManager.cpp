@@ -191,8 +191,14 @@ int CProjectManager::OpenProject(const wxString& path)
     if (m_lastResult != kFileOk) {
         // The current project, its edits and its views stay as they were.
         cursor.Release();
-        Prompt().MessageBox(wxString::Format("Unable to open project file %s: %s.\n\n%s.", path,
-                                             GetFileResultText(m_lastResult), GetFileResultAdvice(m_lastResult)),
+        wxString reason = GetFileResultText(m_lastResult);
+        wxString advice = GetFileResultAdvice(m_lastResult);
+        // A file of no bytes holds no version to be unsupported: it was never written whole.
+        if (wxFileName::FileExists(path) && wxFileName::GetSize(path) == 0) {
+            reason = "The file is empty (0 bytes)";
+            advice = "It holds no project; open a backup copy if you have one";
+        }
+        Prompt().MessageBox(wxString::Format("Unable to open project file %s: %s.\n\n%s.", path, reason, advice),
                             "Open failed", wxOK | wxICON_ERROR);
         return kFailed;
     }

@@ -129,7 +129,7 @@ void RemoveJunk(Files& files, size_t count)
 
 }  // namespace
 
-void CFileCollection::AddFolder(const wxString& path, int mode)
+bool CFileCollection::AddFolder(const wxString& path, int mode)
 {
     m_fromFolder = true;
     if (!FolderExists(path)) {
@@ -137,7 +137,7 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
         if (mode != 1)
             Add(path);
         RemoveJunkFiles();
-        return;
+        return true;
     }
     wxString root = path;
     while (root.length() > 1 && wxFileName::IsPathSeparator(root.Last()))
@@ -147,7 +147,7 @@ void CFileCollection::AddFolder(const wxString& path, int mode)
     Walk::SOptions options;
     options.recursive = (mode != 1);
     const wxCharBuffer native = root.fn_str();
-    Walk::WalkTree(native.data(), options,
+    return Walk::WalkTree(native.data(), options,
                    [&](const std::string& f) {
                        const bool ascii = IsAscii(f);
                        // ASCII bytes name the same characters in every file-name encoding,

@@ -47,8 +47,9 @@ public:
     void Add(const wxArrayString& paths);
     void Set(const wxArrayString& paths);
     // Mode 1: the folder's own files; any other mode: its whole tree. Hidden entries
-    // are left out, links to folders are never entered, junk is removed.
-    void AddFolder(const wxString& path, int mode);
+    // are left out, links to folders are never entered, junk is removed. False when the
+    // folder exists but cannot be read (errno tells why); nothing is added then.
+    bool AddFolder(const wxString& path, int mode);
     static std::unique_ptr<CFileCollection> Create(const wxArrayString& paths);
     void RemoveJunkFiles();
 

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "kivo/app/Services.h"
 
 namespace Kivo::FileSystem::Walk {
 
@@ -199,6 +202,12 @@ bool WalkTree(const std::string& root, const SOptions& options,
               const std::function<void(const std::string&)>& onFile,
               const std::function<void(const std::string&)>& onFolder)
 {
+    if (const IOpenFaults* faults = Kivo::TService<IOpenFaults>::Get()) {
+        if (const int error = faults->FolderOpenError(root)) {
+            errno = error;
+            return false;
+        }
+    }
     // The root itself is opened following links: it is the folder the caller named.
     const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

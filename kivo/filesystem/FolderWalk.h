@@ -15,9 +15,19 @@ struct SOptions {
     bool reportFolderLinks = false;
 };
 
+// Folders the walk must fail to open, with the error number it reports (errno), as a
+// service; tests install one where a permission cannot make the open fail (root ignores
+// folder modes).
+class IOpenFaults {
+public:
+    virtual ~IOpenFaults() = default;
+    // 0: open the folder normally.
+    virtual int FolderOpenError(const std::string& folder) const = 0;
+};
+
 // Calls onFile for every non-folder entry and onFolder for every real folder (before
 // walking into it). A link to a folder is never entered. Returns false when the root
-// cannot be opened.
+// cannot be opened, with errno telling why.
 bool WalkTree(const std::string& root, const SOptions& options,
               const std::function<void(const std::string&)>& onFile,
               const std::function<void(const std::string&)>& onFolder);

@@ -51,6 +51,8 @@ wxDEFINE_EVENT(EVT_MAINFRAME_SYNCHRONISED, wxCommandEvent);
 
 namespace {
 
+const char* const kQuitWaitingText = "Quitting when the running job has finished...";
+
 Kivo::SoundLibrary::DummyStatusBarDispatcher& LibraryStatus()
 {
     static Kivo::SoundLibrary::DummyStatusBarDispatcher dispatcher;
@@ -779,6 +781,13 @@ void CMainFrame::BindCommands()
         wxEVT_MENU, [this](wxCommandEvent& event) { OnRecentFile(event.GetId()); }, wxID_FILE1,
         wxID_FILE1 + CRecentFiles::kMaxFiles - 1);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_quitWaiting && !IsProjectCommandRefused()) {
+            m_quitWaiting = false;
+            Close(false);
+        }
+    });
     Bind(wxEVT_SIZE, [](wxSizeEvent& event) { event.Skip(); });
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_MONITOR_COMMAND, [this](wxCommandEvent& event) {
@@ -833,6 +842,15 @@ void CMainFrame::OnClipboardChanged()
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
+    // The running job refuses the project's close; the quit waits for its end instead of
+    // being dropped (the idle handler asks again).
+    if (event.CanVeto() && IsProjectCommandRefused()) {
+        m_quitWaiting = true;
+        ShowStatus(kQuitWaitingText);
+        event.Veto();
+        return;
+    }
+    m_quitWaiting = false;
     if (m_close.OnClose(*this, event.CanVeto()) == CCloseSequence::kVetoed)
         event.Veto();
 }

@@ -101,6 +101,8 @@ public:
     // commands are refused meanwhile.
     void SetGenerationRunning(bool running) { m_generationRunning = running; }
     bool IsGenerationRunning() const { return m_generationRunning; }
+    // A quit asked while a generation or a save ran, done once the job has ended.
+    bool IsQuitWaiting() const { return m_quitWaiting; }
     const wxString& GetPendingDropPath() const { return m_pendingDropPath; }
     // The text fields found by the key walk.
     const std::vector<wxWindow*>& GetTextCtrls() const { return m_textCtrls; }
@@ -181,4 +183,5 @@ private:
     CCloseSequence m_close;
     std::vector<wxWindow*> m_textCtrls;
     bool m_generationRunning = false;
+    bool m_quitWaiting = false;
 };

@@ -22,7 +22,8 @@ public:
 
     // Shows the list in menu too (the standalone menu always shows it).
     void UseMenu(wxMenu* menu);
-    // Puts path at the top; a path already listed moves there.
+    // Puts the file at the top, under its canonical path; the file's entry, under whatever
+    // spelling, moves there.
     void AddFile(const wxString& path);
     // Removes the entry at index; an index at or above the count is ignored.
     void RemoveFile(size_t index);
@@ -35,6 +36,10 @@ public:
     void Save(CSettings& settings);
 
 private:
+    // Replaces menu's recent items by one item per entry, however often it was filled.
+    void RefreshMenu(wxMenu& menu);
+    void Deduplicate();
+
     wxFileHistory m_history;
     std::unique_ptr<wxMenu> m_menu;
 };

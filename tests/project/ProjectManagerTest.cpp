@@ -116,6 +116,20 @@ TEST_F(ProjectManagerTest, FailedOpenLeavesProjectEditsAndViewsUntouched)
     EXPECT_EQ(m_manager->GetLastResult(), kFileParseError);
 }
 
+// A project file of no bytes says so instead of naming a version it does not have.
+TEST_F(ProjectManagerTest, EmptyFileIsReportedAsEmpty)
+{
+    VaskTest::WriteText(m_scratch / "empty.vsmpproj", "");
+    m_prompt.m_boxes.clear();
+    EXPECT_EQ(m_manager->OpenProject(Path("empty.vsmpproj")), 3);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Open failed");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+              "Unable to open project file " + Path("empty.vsmpproj") +
+                  ": The file is empty (0 bytes).\n\nIt holds no project; open a backup copy if you have one.");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text.Find("version"), wxNOT_FOUND);
+}
+
 TEST_F(ProjectManagerTest, ExtensionOutsideTheListIsRefusedSilently)
 {
     VaskTest::WriteText(m_scratch / "caps.VSMPPROJ", Fixture("v54.vsmpproj"));

@@ -135,8 +135,15 @@ bool CView::TransferInstrument(bool transfer)
     if (settings)
         settings->SetOutputCodec(ShellLogic::OutputCodecForVersion(index));
     manager->SetUnnamed();
+    const wxString before = manager->GetProjectName();
     if (!(manager->HasProjectFile() && manager->IsNameFromFile()) && manager->SaveForEncode() != 0)
         return false;
+    // The project file is named after the instrument: when that moved the project to another
+    // file, the user is told which file now holds it (the title names it too).
+    const wxString after = manager->GetProjectName();
+    if (m_progress && after != before && manager->HasUserFileName())
+        m_progress->SetText(wxString::Format("Project saved as %s, named after the instrument.",
+                                             wxFileName(after).GetFullName()));
 
     const wxString name = project->GetInstrumentParamValue(kParamName).GetText();
     const Kivo::Codec::CodecVersion& version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), index);

@@ -1,6 +1,7 @@
 #include "src/tab/logic/ImportRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <set>
 
@@ -65,6 +66,37 @@ wxString ResultText(int32_t result, int32_t mode)
     default:
         return wxString::Format("%s failed.", verb);
     }
+}
+
+wxString RefusalStatus(size_t fileCount, size_t refusedFiles)
+{
+    const size_t imported = fileCount > refusedFiles ? fileCount - refusedFiles : 0;
+    return wxString::Format("Imported %lu of %lu %s; %lu refused", static_cast<unsigned long>(imported),
+                            static_cast<unsigned long>(fileCount), fileCount == 1 ? "file" : "files",
+                            static_cast<unsigned long>(refusedFiles));
+}
+
+wxString RefusalSummary(const std::vector<SRefusal>& refused, size_t fileCount)
+{
+    constexpr size_t kMostLines = 40;
+    size_t files = 0;
+    for (const SRefusal& r : refused)
+        files += wxFileName::DirExists(r.m_path) ? 0 : 1;
+    wxString text;
+    if (files > 0)
+        text = wxString::Format("%lu of %lu %s could not be imported:", static_cast<unsigned long>(files),
+                                static_cast<unsigned long>(fileCount), fileCount == 1 ? "file" : "files");
+    else
+        text = "The import could not read:";
+    text += "\n";
+    for (size_t i = 0; i < refused.size() && i < kMostLines; ++i) {
+        const wxFileName name(refused[i].m_path);
+        text += "\n" + (name.GetFullName().empty() ? refused[i].m_path : name.GetFullName()) + ": " +
+                refused[i].m_reason;
+    }
+    if (refused.size() > kMostLines)
+        text += wxString::Format("\n... and %lu more", static_cast<unsigned long>(refused.size() - kMostLines));
+    return text;
 }
 
 SImportSettings SettingsFromPage(const SPageValues& values, const Project::CProject* project)
@@ -174,6 +206,40 @@ bool CImportRun::OnImportProgress(int32_t percent)
 
 void CImportRun::OnImportMessage(const wxString& text) { ShowText(text); }
 
+bool CImportRun::OnFileRefused(const wxString& path, const wxString& reason)
+{
+    for (const SRefusal& r : m_refused)
+        if (r.m_path == path)
+            return true;
+    m_refused.push_back({path, reason});
+    return true;
+}
+
+void CImportRun::ReportOutcome(int32_t result, int32_t mode, size_t fileCount)
+{
+    Progress::CProgress* progress = Progress::CProgress::Get();
+    size_t refusedFiles = 0;
+    for (const SRefusal& r : m_refused)
+        refusedFiles += wxFileName::DirExists(r.m_path) ? 0 : 1;
+    const bool counted = !m_refused.empty() && fileCount > 0;
+    ShowText(counted ? RefusalStatus(fileCount, refusedFiles) : ResultText(result, mode));
+    if (progress) {
+        progress->SetCancelEnabled(false);
+        if (counted) {
+            progress->SetAppState(kError, RefusalStatus(fileCount, refusedFiles), -1);
+        } else if (result != kImportSuccess && result != kImportDuplicateZone) {
+            wxString text = "Import Failed: ";
+            text += GetImportResultText(result);
+            progress->SetAppState(kError, text, -1);
+        } else {
+            progress->SetAppState(kIdle, kAppStateNoMessage, -1);
+        }
+    }
+    if (!m_refused.empty())
+        Kivo::GetUserPrompt().MessageBox(RefusalSummary(m_refused, fileCount), "Files Not Imported",
+                                         wxOK | wxICON_WARNING);
+}
+
 SImportSettings CImportRun::SettingsFromPage() const
 {
     return ImportRun::SettingsFromPage(m_seams.m_page ? m_seams.m_page->GetPageValues() : SPageValues(),
@@ -183,6 +249,7 @@ SImportSettings CImportRun::SettingsFromPage() const
 bool CImportRun::RunImport(const wxArrayString& files, const wxArrayString& folders, const SImportSettings& settings)
 {
     m_lastSettings = settings;
+    m_refused.clear();
     Project::CProject* project = Project::GetCurrentProject();
     if (!project)
         return false;
@@ -220,18 +287,8 @@ bool CImportRun::RunImport(const wxArrayString& files, const wxArrayString& fold
     }
     if (progress)
         progress->SetProgress(100);
-    ShowText(ResultText(result, settings.m_mode));
     shell.SetCursorIdle(true);
-    if (progress) {
-        progress->SetCancelEnabled(false);
-        if (result != kImportSuccess && result != kImportDuplicateZone) {
-            wxString text = "Import Failed: ";
-            text += GetImportResultText(result);
-            progress->SetAppState(kError, text, -1);
-        } else {
-            progress->SetAppState(kIdle, kAppStateNoMessage, -1);
-        }
-    }
+    ReportOutcome(result, settings.m_mode, list.GetFileCount());
     if (adding && m_seams.m_selectFiles) {
         const std::set<int32_t> old(before.begin(), before.end());
         std::vector<int32_t> added;
@@ -317,7 +374,14 @@ bool CImportRun::ImportFolder(bool byName)
     SImportSettings settings = SettingsFromPage();
     if (byName) {
         Kivo::FileSystem::CFileCollection collection;
-        collection.AddFolder(folder, 0);
+        if (!collection.AddFolder(folder, 0)) {
+            const int error = errno;
+            m_refused.clear();
+            RefuseFolder(this, folder, error);
+            m_lastResult = kImportDirAccess;
+            ReportOutcome(kImportDirAccess, int32_t(EImportMode::kAuto), 0);
+            return false;
+        }
         wxArrayString files;
         collection.GetFilesWithExtensions(GetSupportedAudioExtensions(), files);
         return AddFiles(files, false);

@@ -57,6 +57,17 @@ using SelectFiles = std::function<void(const std::vector<int32_t>&)>;
 // The outcome text of a run: result code, mode.
 wxString ResultText(int32_t result, int32_t mode);
 
+// A file or folder a run left out, and why.
+struct SRefusal {
+    wxString m_path;
+    wxString m_reason;
+};
+// The status line of a run that refused files: how many of fileCount were imported and how
+// many refused.
+wxString RefusalStatus(size_t fileCount, size_t refusedFiles);
+// The text of the one box at the end of such a run: every refusal with its reason.
+wxString RefusalSummary(const std::vector<SRefusal>& refused, size_t fileCount);
+
 // The settings records of the entry points (defaults, then the entry point's own fields).
 SImportSettings SettingsFromPage(const SPageValues& values, const Project::CProject* project);
 SImportSettings ByNameSettings(bool fromRecording);
@@ -105,8 +116,14 @@ public:
     // IImportProgress: the global progress object's percentage and text.
     bool OnImportProgress(int32_t percent) override;
     void OnImportMessage(const wxString& text) override;
+    // Kept for the summary at the end of the run (the first reason of each path).
+    bool OnFileRefused(const wxString& path, const wxString& reason) override;
+    // What the last run left out, in the order met.
+    const std::vector<SRefusal>& GetRefused() const { return m_refused; }
 
 private:
+    // Status text, application state and, when something was refused, the summary box.
+    void ReportOutcome(int32_t result, int32_t mode, size_t fileCount);
     void ShowText(const wxString& text) const;
     wxString MediaFilesDir() const;
     void KeepFolderOf(const wxString& path);
@@ -114,6 +131,7 @@ private:
     SSeams m_seams;
     int32_t m_lastResult = -1;
     SImportSettings m_lastSettings;
+    std::vector<SRefusal> m_refused;
 };
 
 }  // namespace ImportRun

@@ -286,6 +286,9 @@ public:
     void OnInstrumentConnected();
     // The cancel button in place of the transfer button, or back.
     void ShowCancelButton(bool show);
+    // The cancel button stands in for the transfer button from the start of a generation or
+    // transfer to its end; state is the application state just received.
+    void FollowJobState(int state);
     // The identified instrument's command interface (or none) to the state machine; a model
     // that cannot play this program's samples gets a modal warning.
     void CheckInstrumentCompatibility(Kivo::FileManager::ICommandEx* command);
@@ -584,6 +587,7 @@ private:
     std::pair<int, int> m_selection{0, 0};
     int m_playState = 0;
     bool m_connected = false;
+    bool m_cancelForJob = false;  // FollowJobState showed the cancel button
     std::vector<std::string> m_loadedImages;
 
     // ---- Recording, monitor, level meter, keys and hover help (TabSimpleRecording.cpp) ----

@@ -23,6 +23,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/SyncScope.h"
+#include "src/framework/globalprogress/AppState.h"
 #include "src/tab/logic/AppStateChanger.h"
 #include "src/tab/simple/TabSimple.h"
 #include "src/tab/simple/UrlOpener.h"
@@ -221,6 +222,32 @@ void CTabSimple::ShowCancelButton(bool show)
     m_btnTransfer->Show(!show);
     if (wxSizer* sizer = m_btnTransfer->GetContainingSizer())
         sizer->Layout();
+}
+
+void CTabSimple::FollowJobState(int state)
+{
+    switch (state) {
+    case kGenerating:
+    case kDownloading:
+        if (!m_cancelForJob) {
+            m_cancelForJob = true;
+            ShowCancelButton(true);
+        }
+        break;
+    case kIdle:
+    case kProjectOpened:
+    case kDownloadComplete:
+    case kProjectClosed:
+    case kError:
+    case kCancel:
+        if (m_cancelForJob) {
+            m_cancelForJob = false;
+            ShowCancelButton(false);
+        }
+        break;
+    default:  // no state, or a generation done with a transfer to follow
+        break;
+    }
 }
 
 void CTabSimple::OnInstrumentConnected()

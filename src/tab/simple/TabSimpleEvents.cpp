@@ -98,6 +98,7 @@ const std::vector<SEventRow>& EventTable()
          [](P& p, wxEvent& e) {
              if (Status::CAppStateChanger* changer = p.GetAppStateChanger())
                  changer->OnAppState(static_cast<CEventAppState&>(e));
+             p.FollowJobState(static_cast<CEventAppState&>(e).GetState());
              p.UpdateStatus(false);
          }},
         // Recording: the recorder's status and the level meters.

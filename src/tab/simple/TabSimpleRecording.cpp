@@ -155,6 +155,12 @@ int CTabSimple::OnKey(int keyCode, bool down)
         m_clickTimer->StartOnce(kClickQuietMs);
     if (keyCode == kKeyMagnify)
         return m_graphHandler && m_graphHandler->OnMagnifyKey(down, Widgets::CModifierKeys().GetFlags()) ? 1 : 0;
+    if (keyCode == WXK_ESCAPE && down && m_cancelForJob && m_btnCancel && m_btnCancel->IsShown() &&
+        m_btnCancel->IsEnabled()) {
+        // Escape presses the running job's cancel button.
+        OnBtnCancel();
+        return 1;
+    }
     if (keyCode == WXK_ESCAPE && m_topPanel)
         m_topPanel->CancelKeyboardDrag();
     return 0;

@@ -251,6 +251,36 @@ TEST_F(EncodeTransfer, VersionFollowsTheSettingAndTheInstrument)
     EXPECT_EQ((Out() / "Brass.vsmp3").string(), m_calls[0].m_file);
 }
 
+// Generating in simple mode keeps the project in a file named after the instrument: opened
+// from big.vsmpproj with the instrument "Grand Piano", the project moves to Grand Piano.vsmpproj,
+// and the title and the status text name that file; big.vsmpproj is left as it was.
+TEST_F(EncodeTransfer, GenerateNamesTheProjectFileAfterTheInstrument)
+{
+    Project::CProject* project = Project::GetCurrentProject();
+    project->SetInstrumentParamValue(kName, Project::CParamValue::Text("Grand Piano"));
+    std::filesystem::create_directories(Out());
+    const std::filesystem::path big = Out() / "big.vsmpproj";
+    ASSERT_EQ(0, m_frame->GetProjectManager()->SaveToPath(wxString::FromUTF8(big.string()), false,
+                                                           Project::CProjectManager::kModeSave));
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString::FromUTF8(big.string())));
+    const std::vector<unsigned char> bigBefore = VaskTest::ReadBytes(big);
+    m_prompt.m_boxes.clear();
+    m_starts = true;
+
+    m_view->TransferInstrument(false);
+    const std::filesystem::path named = Out() / "Grand Piano.vsmpproj";
+    EXPECT_TRUE(std::filesystem::exists(named));
+    EXPECT_EQ(wxString::FromUTF8(named.string()), m_frame->GetProjectManager()->GetProjectName());
+    EXPECT_EQ("Grand Piano - Vask Sample Editor", m_frame->GetProjectManager()->GetTitle().utf8_string());
+    EXPECT_EQ("Grand Piano - Vask Sample Editor", m_frame->GetTitle().utf8_string());
+    auto* panel = dynamic_cast<CProgressPnl*>(Progress::CProgress::Get()->GetPanel());
+    ASSERT_TRUE(panel && panel->GetStatusText());
+    EXPECT_EQ("Project saved as Grand Piano.vsmpproj, named after the instrument.",
+              panel->GetStatusText()->GetLabel().utf8_string());
+    EXPECT_EQ(bigBefore, VaskTest::ReadBytes(big)) << "the opened file is not written over";
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+}
+
 TEST_F(EncodeTransfer, FileMismatchQuestion)
 {
     const SSampleFile own = MakeSampleFile(m_dir / "own", "Brass", 440);

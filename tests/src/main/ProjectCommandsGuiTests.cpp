@@ -282,6 +282,39 @@ TEST_F(FrameCommands, RefusedWhileAGenerationRunsOrAYieldIsActive)
     EXPECT_EQ(1u, m_prompt.m_boxes.size());
 }
 
+// A quit asked while a save or a generation runs is kept, not dropped: the window closes
+// once no job runs any more.
+TEST_F(FrameCommands, QuitAskedDuringAJobIsDoneWhenItEnds)
+{
+    Project::GetCurrentProject()->SetModified(false);
+    m_prompt.m_boxes.clear();
+    auto stillOpen = [&](const char* when) {
+        SCOPED_TRACE(when);
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(m_frame, App().GetMainFrame());
+        EXPECT_FALSE(m_frame->IsBeingDeleted());
+        EXPECT_TRUE(m_frame->IsQuitWaiting());
+    };
+    {
+        Progress::CYieldScope saving(Progress::CProgress::Get());
+        m_frame->Close(false);  // the window's close box or Alt+F4
+        EXPECT_EQ("Quitting when the running job has finished...", StatusText());
+        stillOpen("during the save");
+        // A generation follows before the window had its turn.
+        m_frame->SetGenerationRunning(true);
+    }
+    stillOpen("after the save, during the generation");
+    Send("ID_MENUITEM_EXIT");
+    stillOpen("Ctrl+Q during the generation");
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    m_frame->SetGenerationRunning(false);
+    EXPECT_TRUE(VaskTest::YieldUntil([] {
+        wxTheApp->ProcessIdle();
+        return App().GetMainFrame() == nullptr;
+    })) << "the kept quit closes the window";
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << "an unchanged project closes without a question";
+}
+
 TEST_F(FrameCommands, FailedSaveAtCloseKeepsTheProject)
 {
     const auto folder = m_dir / "ro";
@@ -573,4 +606,85 @@ TEST(RecentFiles, ListBehaviour)
     single.RemoveFile(0);
     EXPECT_EQ(0u, single.GetCount());
     EXPECT_EQ(wxString(), single.GetFile(0));
+}
+
+namespace {
+
+// The recent-file items of a menu, as (id, label) in menu order.
+std::vector<std::pair<int, std::string>> RecentItems(const wxMenu& menu)
+{
+    std::vector<std::pair<int, std::string>> items;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        if (!item->IsSeparator())
+            items.emplace_back(item->GetId(), item->GetItemLabelText().utf8_string());
+    return items;
+}
+
+}  // namespace
+
+// A restart reads the stored list into the menus once: every file once, numbered 1 to n,
+// newest first; spellings of one file (".", "..", a link) count as one entry.
+TEST(RecentFiles, RestartShowsEachFileOnce)
+{
+    VaskTest::CScratchDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    std::vector<std::string> files;
+    for (int i = 0; i < 10; ++i) {
+        files.push_back((dir / ("p" + std::to_string(i) + ".vsmpproj")).string());
+        VaskTest::WriteText(files.back(), "x");
+    }
+    std::filesystem::create_symlink(files[3], dir / "link.vsmpproj");
+    const wxString store = wxString((dir / "store.conf").string());
+
+    struct SCase {
+        const char* name;
+        std::vector<std::string> added;  // oldest first
+        std::vector<size_t> expected;    // indexes into files, newest first
+    };
+    const std::vector<SCase> cases = {
+        {"one file", {files[0]}, {0}},
+        {"ten files", std::vector<std::string>(files.begin(), files.end()), {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {"one file spelt three ways",
+         {files[2], (dir / "sub" / ".." / "p2.vsmpproj").string(), (dir / "." / "p2.vsmpproj").string()},
+         {2}},
+        {"a link and its target", {files[3], files[1], (dir / "link.vsmpproj").string()}, {3, 1}},
+    };
+    for (const SCase& c : cases) {
+        std::filesystem::remove(dir / "store.conf");
+        for (int run = 0; run < 3; ++run) {
+            wxFileConfig config("vask", "", store, "", wxCONFIG_USE_LOCAL_FILE);
+            CSettings settings(&config);
+            wxMenu fileMenu;
+            fileMenu.Append(wxID_OPEN, "Open");
+            CRecentFiles list;
+            list.Load(settings);
+            list.UseMenu(&fileMenu);
+            list.RefreshMenus();
+            if (run == 0)
+                for (const std::string& path : c.added)
+                    list.AddFile(wxString::FromUTF8(path));
+            ASSERT_EQ(c.expected.size(), list.GetCount()) << c.name << ", run " << run;
+            const wxMenu* standalone = list.GetMenu();
+            for (const wxMenu* menu : {standalone, static_cast<const wxMenu*>(&fileMenu)}) {
+                auto items = RecentItems(*menu);
+                if (menu == &fileMenu) {
+                    ASSERT_FALSE(items.empty());
+                    EXPECT_EQ(wxID_OPEN, items.front().first);
+                    items.erase(items.begin());
+                }
+                ASSERT_EQ(c.expected.size(), items.size()) << c.name << ", run " << run;
+                for (size_t i = 0; i < items.size(); ++i) {
+                    EXPECT_EQ(5051 + int(i), items[i].first) << c.name << ", run " << run;
+                    const std::string number = std::to_string(i + 1) + " ";
+                    EXPECT_EQ(0u, items[i].second.find(number)) << c.name << ": " << items[i].second;
+                    EXPECT_NE(std::string::npos, items[i].second.find(
+                                                     std::filesystem::path(files[c.expected[i]]).filename().string()))
+                        << c.name << ": " << items[i].second;
+                }
+            }
+            list.RemoveFile(99);
+            list.Save(settings);
+            config.Flush();
+        }
+    }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -13,12 +15,15 @@
 #include <set>
 
 #include "import/Importer.h"
+#include "kivo/app/Services.h"
+#include "kivo/filesystem/FolderWalk.h"
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/SyncScope.h"
 #include "src/tab/logic/ImportRun.h"
 #include "tests/src/tab/logic/EngineProject.h"
 #include "tests/src/tab/logic/GenerateFakes.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -265,9 +270,147 @@ TEST(ImportRun, FailedRunSetsTheErrorState)
     EXPECT_FALSE(r.run.RunImport(Paths({broken}), wxArrayString(), ImportRun::SingleSetSettings()));
     EXPECT_NE(0, r.run.GetLastResult());
     const std::string states = r.record.Only("state:");
-    wxString expected = "7:Import Failed: ";
-    expected += GetImportResultText(r.run.GetLastResult());
-    EXPECT_NE(std::string::npos, states.find(expected.utf8_string() + ":-1")) << states;
+    EXPECT_NE(std::string::npos, states.find("7:Imported 0 of 1 file; 1 refused:-1")) << states;
+    ASSERT_EQ(1u, r.prompt.m_boxes.size()) << "the summary, no box of the importer's own";
+    EXPECT_EQ("Files Not Imported", r.prompt.m_boxes[0].m_title);
+    EXPECT_EQ("1 of 1 file could not be imported:\n\nbroken.wav: it is not a WAV file",
+              r.prompt.m_boxes[0].m_text.utf8_string());
+}
+
+namespace {
+
+void Put16(std::string& out, uint32_t v) { out.append({char(v & 0xFF), char((v >> 8) & 0xFF)}); }
+void Put32(std::string& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A WAV file of frames of silence with a format chunk as given; dataSize is what its header
+// claims (the frames' real size when 0).
+std::string WaveBytes(uint16_t format, uint16_t bits, uint32_t frames, uint32_t dataSize = 0)
+{
+    const uint16_t channels = 1;
+    const uint16_t align = uint16_t(channels * bits / 8);
+    const std::string audio(size_t(frames) * align, '\0');
+    std::string fmt;
+    Put16(fmt, format);
+    Put16(fmt, channels);
+    Put32(fmt, 44100);
+    Put32(fmt, 44100u * align);
+    Put16(fmt, align);
+    Put16(fmt, bits);
+    if (format == 0xFFFE) {
+        Put16(fmt, 22);
+        Put16(fmt, bits);
+        Put32(fmt, 4);  // front centre
+        fmt += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);  // PCM
+    }
+    std::string body = "WAVEfmt ";
+    Put32(body, uint32_t(fmt.size()));
+    body += fmt + "data";
+    Put32(body, dataSize ? dataSize : uint32_t(audio.size()));
+    body += audio;
+    std::string file = "RIFF";
+    Put32(file, uint32_t(body.size()));
+    return file + body;
+}
+
+// Folders the walk cannot open, as a user without the permission meets them.
+class CRefusedFolders : public Kivo::FileSystem::Walk::IOpenFaults {
+public:
+    int FolderOpenError(const std::string& folder) const override
+    {
+        return std::find(m_refused.begin(), m_refused.end(), folder) != m_refused.end() ? EACCES : 0;
+    }
+    std::vector<std::string> m_refused;
+};
+
+}  // namespace
+
+// A folder of good and broken files: the good ones are imported, the others are named with
+// their reasons in one box at the end, and the status line counts both.
+TEST(ImportRun, BrokenFilesOfAFolderInOneSummary)
+{
+    struct SBroken {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<SBroken> broken = {
+        {"Ext F4.wav", WaveBytes(0xFFFE, 24, 4410),
+         "24-bit WAVE_FORMAT_EXTENSIBLE is not supported: save it as plain PCM WAV"},
+        {"Liar G4.wav", WaveBytes(1, 16, 4410, 88200 * 4),
+         "its header claims 352800 bytes of audio but the file holds only 8820 bytes: the file is cut short or "
+         "damaged"},
+        {"Empty A4.wav", "", "the file is empty (0 bytes)"},
+        {"Text B4.wav", "just some text, long enough", "it is not a WAV file"},
+        {"Adpcm C5.wav", WaveBytes(2, 4, 4410),
+         "WAV encoding 2 (compressed audio) is not supported: save it as plain PCM WAV"},
+        {"Silent D5.wav", WaveBytes(1, 16, 0), "it holds no audio"},
+    };
+    for (bool byName : {true, false}) {
+        SCOPED_TRACE(byName ? "by name" : "added");
+        SRun r;
+        const std::filesystem::path folder = r.project.dir / "kit";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(Sox(folder / "Kick C2.wav", 36));
+        ASSERT_TRUE(Sox(folder / "Snare D2.wav", 38));
+        for (const SBroken& b : broken)
+            VaskTest::WriteText(folder / b.name, b.bytes);
+        r.prompt.m_folders.push_back(wxString::FromUTF8(folder.string()));
+        r.run.ImportFolder(byName);
+
+        EXPECT_EQ(2u, r.MediaCount()) << "the good files, and only they";
+        if (byName) {
+            EXPECT_EQ((std::vector<int>{36, 38}), r.ZoneKeys());
+        }
+        ASSERT_EQ(1u, r.prompt.m_boxes.size()) << "one summary, no box per file";
+        EXPECT_EQ("Files Not Imported", r.prompt.m_boxes[0].m_title);
+        const std::string summary = r.prompt.m_boxes[0].m_text.utf8_string();
+        EXPECT_EQ(0u, summary.find("6 of 8 files could not be imported:\n")) << summary;
+        for (const SBroken& b : broken)
+            EXPECT_NE(std::string::npos, summary.find(std::string("\n") + b.name + ": " + b.reason))
+                << b.name << " in\n" << summary;
+        EXPECT_EQ(std::string::npos, summary.find("Kick")) << summary;
+        ASSERT_EQ(broken.size(), r.run.GetRefused().size());
+        for (size_t i = 0; i < broken.size(); ++i) {
+            const auto it = std::find_if(r.run.GetRefused().begin(), r.run.GetRefused().end(), [&](const auto& x) {
+                return x.m_path == wxString::FromUTF8((folder / broken[i].name).string());
+            });
+            ASSERT_NE(r.run.GetRefused().end(), it) << broken[i].name;
+            EXPECT_EQ(broken[i].reason, it->m_reason.utf8_string()) << broken[i].name;
+        }
+        const std::string states = r.record.Only("state:");
+        EXPECT_EQ("7:Imported 2 of 8 files; 6 refused:-1", states.substr(states.rfind('|') + 2)) << states;
+    }
+}
+
+// A folder that cannot be read is reported like any other failed import: the status line and
+// the summary name it, with the system's reason.
+TEST(ImportRun, UnreadableFolderIsReported)
+{
+    for (bool byName : {true, false}) {
+        SCOPED_TRACE(byName ? "by name" : "added");
+        SRun r;
+        const std::filesystem::path folder = r.project.dir / "locked";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(Sox(folder / "Kick C2.wav", 36));
+        CRefusedFolders faults;
+        faults.m_refused.push_back(folder.string());
+        Kivo::TScopedService<Kivo::FileSystem::Walk::IOpenFaults> faultsGuard(faults);
+        r.prompt.m_folders.push_back(wxString::FromUTF8(folder.string()));
+        EXPECT_FALSE(r.run.ImportFolder(byName));
+        EXPECT_EQ(0u, r.MediaCount());
+        EXPECT_EQ(kImportDirAccess, r.run.GetLastResult());
+        const std::string states = r.record.Only("state:");
+        EXPECT_EQ("7:Import Failed: Unable to access dir:-1", states.substr(states.rfind('|') + 2)) << states;
+        ASSERT_EQ(1u, r.prompt.m_boxes.size());
+        EXPECT_EQ("Files Not Imported", r.prompt.m_boxes[0].m_title);
+        EXPECT_EQ("The import could not read:\n\nlocked: the folder cannot be read (" +
+                      std::string(std::strerror(EACCES)) + ")",
+                  r.prompt.m_boxes[0].m_text.utf8_string());
+    }
 }
 
 TEST(ImportRun, AddFilesFiltersSortsAndRefusesNothing)

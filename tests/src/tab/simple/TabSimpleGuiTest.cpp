@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@
 #include "src/framework/globalprogress/AppState.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/tab/logic/AppStateChanger.h"
+#include "src/tab/logic/ImportRun.h"
+#include "kivo/app/ui/DlgMsg.h"
+#include "tests/support/TestSupport.h"
 #include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
@@ -342,6 +347,15 @@ TEST_F(SimplePage, ImagesByScale)
         // The layout has no twin of the dummy status bitmap: it stays.
         EXPECT_EQ(p.m_bmpDummy->GetId(), wxXmlResource::GetXRCID("ID_BITMAP_DUMMY"));
         EXPECT_TRUE(p.m_bmpDummy->IsShown());
+        // It only holds the place: not a pixel of it may cover the status row.
+        const wxImage dummy = p.m_bmpDummy->GetBitmap().ConvertToImage();
+        ASSERT_TRUE(dummy.IsOk());
+        ASSERT_TRUE(dummy.HasAlpha()) << "an image without alpha draws an opaque box";
+        int covered = 0;
+        for (int y = 0; y < dummy.GetHeight(); ++y)
+            for (int x = 0; x < dummy.GetWidth(); ++x)
+                covered += dummy.GetAlpha(x, y) != 0 ? 1 : 0;
+        EXPECT_EQ(0, covered);
         ASSERT_GE(h->AddStroke("low", 48, 262.0), 0);
         ASSERT_GE(h->AddStroke("high", 60, 392.0), 0);
         h->Frame()->SetSize(wxSize(1500, 950));
@@ -1474,6 +1488,82 @@ TEST_F(SimplePage, CancelDisablesItselfBeforeAskingToCancel)
     EXPECT_EQ(panel.m_requests, 1);
     EXPECT_TRUE(panel.m_disabledFirst);
     EXPECT_FALSE(p.m_btnCancel->IsEnabled());
+}
+
+// From the start of a generation or transfer to its end the cancel button stands in for the
+// transfer button, and Escape presses it.
+TEST_F(SimplePage, RunningJobShowsItsCancelAndEscapePressesIt)
+{
+    CTabSimple& p = Page();
+    CCancelPanel panel(p.m_btnCancel);
+    ASSERT_FALSE(p.m_btnCancel->IsShown());
+    EXPECT_EQ(0, p.OnKey(WXK_ESCAPE, true)) << "nothing runs: Escape is not taken";
+    EXPECT_EQ(0, panel.m_requests);
+    const std::pair<int, bool> states[] = {
+        {kGenerating, true},  {kGenerateComplete, true}, {kDownloading, true}, {kDownloadComplete, false},
+        {kGenerating, true},  {kCancel, false},          {kGenerating, true},  {kError, false},
+        {kDownloading, true}, {kProjectClosed, false},
+    };
+    for (const auto& [state, running] : states) {
+        CEventAppState event(state, wxS("state text"));
+        event.SetPercent(-1);
+        p.GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(running, p.m_btnCancel->IsShown()) << state;
+        EXPECT_EQ(!running, p.m_btnTransfer->IsShown()) << state;
+        if (running) {
+            EXPECT_TRUE(p.m_btnCancel->IsEnabled()) << state;
+        }
+    }
+    CEventAppState generating(kGenerating, wxS("Generating..."));
+    generating.SetPercent(10);
+    p.GetEventHandler()->ProcessEvent(generating);
+    EXPECT_EQ(1, p.OnKey(WXK_ESCAPE, true));
+    EXPECT_EQ(1, panel.m_requests) << "Escape pressed the cancel button";
+    EXPECT_FALSE(p.m_btnCancel->IsEnabled());
+    EXPECT_EQ(0, p.OnKey(WXK_ESCAPE, true)) << "pressed once";
+    EXPECT_EQ(1, panel.m_requests);
+}
+
+// The one box at the end of an import that refused files, as the user sees it: written by sox
+// (a 24-bit file sox stores as WAVE_FORMAT_EXTENSIBLE, a good file cut short) and by hand.
+TEST_F(SimplePage, ImportSummaryScreenshot)
+{
+    VaskTest::CScratchDir dir;
+    const std::filesystem::path folder = dir / "Grand";
+    std::filesystem::create_directories(folder);
+    auto sox = [&](const std::string& name, const std::string& format) {
+        const std::string command = "sox -q -n " + format + " \"" + (folder / name).string() + "\" synth 0.3 sine 262";
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(sox("Grand C4.wav", "-r 44100 -b 16 -c 1"));
+    ASSERT_TRUE(sox("Ext F4.wav", "-r 44100 -b 24 -c 2"));
+    ASSERT_TRUE(sox("Cut G4.wav", "-r 44100 -b 16 -c 1"));
+    std::filesystem::resize_file(folder / "Cut G4.wav", 2000);
+    VaskTest::WriteText(folder / "Empty A4.wav", "");
+    VaskTest::WriteText(folder / "Notes B4.wav", "these are notes, not audio");
+    ASSERT_TRUE(sox("Low C5.wav", "-r 22050 -b 16 -c 1"));
+
+    VaskTest::CScopedPrompt prompt;
+    prompt.m_prompt.m_folders.push_back(wxString::FromUTF8(folder.string()));
+    ImportRun::CImportRun run;
+    run.ImportFolder(true);
+    ASSERT_EQ(1u, prompt.m_prompt.m_boxes.size());
+    const auto& box = prompt.m_prompt.m_boxes[0];
+    EXPECT_EQ("Files Not Imported", box.m_title);
+    for (const char* reason : {"Ext F4.wav: 24-bit WAVE_FORMAT_EXTENSIBLE is not supported: save it as plain PCM WAV",
+                               "Cut G4.wav: its header claims", "Empty A4.wav: the file is empty (0 bytes)",
+                               "Notes B4.wav: it is not a WAV file", "Low C5.wav: a sample rate of 22050 Hz"})
+        EXPECT_NE(wxNOT_FOUND, box.m_text.Find(wxString::FromUTF8(reason))) << reason << " in\n" << box.m_text;
+    EXPECT_EQ(wxNOT_FOUND, box.m_text.Find("Grand C4"));
+
+    Kivo::CDlgMsg dialog(nullptr, box.m_text, box.m_title, box.m_style);
+    wxTheApp->CallAfter([&dialog] {
+        VaskTest::YieldUntil([&dialog] { return dialog.IsShown(); }, 100);
+        VaskTest::YieldUntil([] { return false; }, 50);  // until the box has painted
+        VaskTest::WriteScreenshot(VaskTest::RenderWindow(&dialog), "import-summary");
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
 }
 
 TEST_F(SimplePage, RootKeySpinClearsWarningsOrMovesTheFocusedStroke)
