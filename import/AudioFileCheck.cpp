@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include <wx/filename.h>
 
 #include "import/ImportSettings.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/InputFile.h"
 
 namespace {
 
@@ -79,6 +81,11 @@ wxString DescribeWave(std::ifstream& in, uint64_t size)
 
 wxString DescribeAudioFileProblem(const wxString& path)
 {
+    // A pipe or a device would block the read below or never end.
+    const Kivo::FileSystem::SInputFile input =
+        Kivo::FileSystem::CheckInputFile(path, std::numeric_limits<uint64_t>::max());
+    if (input.result == Kivo::FileSystem::EInputFile::kNotRegular)
+        return "it is not a regular file";
     std::ifstream in(static_cast<const char*>(path.fn_str()), std::ios::binary);
     if (!in) {
         const int error = errno;
