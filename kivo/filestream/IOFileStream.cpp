@@ -35,10 +35,18 @@ size_t CIOFileStream::OnSysWrite(const void* buffer, size_t size)
         wxFFileOutputStream::m_lasterror = wxSTREAM_WRITE_ERROR;
         return 0;
     }
+    // Written here rather than through the toolkit, whose failure log resets errno before
+    // the system's reason could be kept.
+    FILE* file = m_ioFile.fp();
     errno = 0;
-    const size_t written = wxFFileOutputStream::OnSysWrite(buffer, size);
-    if (written < size && m_systemError == 0)
-        m_systemError = errno != 0 ? errno : EIO;
+    const size_t written = file ? std::fwrite(buffer, 1, size, file) : 0;
+    if (written < size) {
+        if (m_systemError == 0)
+            m_systemError = errno != 0 ? errno : EIO;
+        wxFFileOutputStream::m_lasterror = wxSTREAM_WRITE_ERROR;
+    } else {
+        wxFFileOutputStream::m_lasterror = wxSTREAM_NO_ERROR;
+    }
     return written;
 }
 

@@ -843,8 +843,9 @@ void CMainFrame::OnClipboardChanged()
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
     // The running job refuses the project's close; the quit waits for its end instead of
-    // being dropped (the idle handler asks again).
-    if (event.CanVeto() && IsProjectCommandRefused()) {
+    // being dropped (the idle handler asks again). A close already waiting for the job (New,
+    // Open) keeps its turn: the quit is refused with the close sequence's own message.
+    if (event.CanVeto() && IsProjectCommandRefused() && GetPendingClose() == -1) {
         m_quitWaiting = true;
         ShowStatus(kQuitWaitingText);
         event.Veto();
