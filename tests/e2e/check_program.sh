@@ -2039,7 +2039,9 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     # One Ctrl+Z puts the loop start back where it was before the drag.
     timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
     xdotool key ctrl+z
-    se_line "^loop: " && [ "$se_last" = "loop: $l0" ] || fail "simple page: Ctrl+Z after the loop drag gave '$se_last', not the loop start back at $l0"
+    # The drag's last steps may still be reported after the key: read on to the undo's line.
+    while se_line "^loop: " && [ "$se_last" != "loop: $l0" ]; do :; done
+    [ "$se_last" = "loop: $l0" ] || fail "simple page: Ctrl+Z after the loop drag gave '$se_last', not the loop start back at $l0"
     import -window "$sid" "$shots/program-simple-loop-undo.png" || fail "import of the simple page after the loop undo"
     timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
     xdotool key ctrl+q
