@@ -11,6 +11,7 @@
 
 #include "import/ImportSettings.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/InputFile.h"
 
 namespace {
@@ -90,7 +91,7 @@ wxString DescribeAudioFileProblem(const wxString& path)
     if (!in) {
         const int error = errno;
         return wxFileName::FileExists(path) || error != ENOENT
-                   ? wxString::Format("the file cannot be read (%s)", std::strerror(error))
+                   ? "the file cannot be read (" + Kivo::FileSystem::SystemErrorText(error) + ")"
                    : wxString("the file does not exist");
     }
     in.seekg(0, std::ios::end);

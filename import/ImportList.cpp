@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "import/AudioFile.h"
 #include "import/Importer.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/FileCollection.h"
 #include "project/ManagerServices.h"
 #include "project/Project.h"
@@ -25,7 +25,7 @@ bool IsMode(const SImportSettings& s, EImportMode mode)
 
 void RefuseFolder(IImportProgress* sink, const wxString& folder, int error)
 {
-    const wxString reason = error ? wxString::Format("the folder cannot be read (%s)", std::strerror(error))
+    const wxString reason = error ? "the folder cannot be read (" + Kivo::FileSystem::SystemErrorText(error) + ")"
                                   : wxString("the folder cannot be read");
     if (sink && sink->OnFileRefused(folder, reason))
         return;
