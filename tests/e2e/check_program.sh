@@ -965,13 +965,27 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
       convert "$1" -alpha off -crop "$((w * 60 / 100))x$((h * 35 / 100))+$((w * 30 / 100))+$((h * 25 / 100))" \
         +repage "$2" 2>/dev/null
     }
-    # A settled picture: two equal ones in a row.
+    # A settled picture: the window at the asked size (the program may still size itself after
+    # its first layout) and three equal pictures in a row.
     settled() {
+      local same=0 have
       rm -f "$mag/prev.png"
-      for _ in $(seq 1 100); do
+      for _ in $(seq 1 150); do
         sleep 0.2
+        have=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p')
+        if [ -n "$have" ] && [ "$have" != 1600x1000 ]; then
+          xdotool windowsize "$id" 1600 1000 2>/dev/null
+          rm -f "$mag/prev.png"
+          same=0
+          continue
+        fi
         import -window "$id" "$1" 2>/dev/null || continue
-        [ -f "$mag/prev.png" ] && cmp -s "$1" "$mag/prev.png" && return 0
+        if [ -f "$mag/prev.png" ] && cmp -s "$1" "$mag/prev.png"; then
+          same=$((same + 1))
+          [ "$same" -ge 2 ] && return 0
+        else
+          same=0
+        fi
         cp "$1" "$mag/prev.png"
       done
       return 1
@@ -1002,7 +1016,12 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
       back=$(compare -metric AE -fuzz 10% "$mag/before-plot.png" "$mag/after-plot.png" null: 2>&1 | cut -d' ' -f1)
       [ "${back%.*}" -lt 2000 ] 2>/dev/null && break
     done
-    [ "${back%.*}" -lt 2000 ] 2>/dev/null || fail "magnifier: after the release ${back} pixels of the graph still differ"
+    if ! [ "${back%.*}" -lt 2000 ] 2>/dev/null; then
+      cp "$mag/before.png" "$shots/failed-magnifier-before.png" 2>/dev/null
+      cp "$mag/after.png" "$shots/failed-magnifier-after.png" 2>/dev/null
+      xdotool getwindowgeometry "$id" 2>&1 | sed 's/^/magnifier: /'
+      fail "magnifier: after the release ${back} pixels of the graph still differ"
+    fi
     quit_with_keys "$id"
   else
     fail "magnifier: no window titled after the project"

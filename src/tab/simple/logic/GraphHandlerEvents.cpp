@@ -265,7 +265,10 @@ bool CGraphHandler::OnMagnifyKey(bool down, int32_t modifiers)
         return false;
     if (down) {
         const std::shared_ptr<NAudio::CAData> shown = Shown();
-        if (m_magnifierOn || modifiers != 0 || !m_graph->IsPointerOverPlot() || !shown)
+        // A held key repeats its press: the magnifier keeps it, so it types nowhere else.
+        if (m_magnifierOn)
+            return true;
+        if (modifiers != 0 || !m_graph->IsPointerOverPlot() || !shown)
             return false;
         m_magnifierRange = m_graph->GetVisibleRange();
         const double span = double(m_magnifierRange.last) - m_magnifierRange.first;

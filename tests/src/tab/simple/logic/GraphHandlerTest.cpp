@@ -473,6 +473,12 @@ TEST_F(GraphHandler, Magnifier)
         EXPECT_EQ(handler->OnMagnifyKey(true, c.keys), c.handled);
         EXPECT_EQ(handler->IsMagnifierOn(), c.on);
         EXPECT_EQ(g.m_magnifier, c.on);
+        if (c.on) {
+            // The held key's repeated presses are taken and change nothing.
+            const SGraphRange zoomed = g.m_visible;
+            EXPECT_TRUE(handler->OnMagnifyKey(true, 0));
+            EXPECT_EQ(g.m_visible, zoomed);
+        }
         EXPECT_EQ(handler->OnMagnifyKey(false, 0), c.on);
         // The wider view comes back.
         EXPECT_EQ(g.m_visible, c.visible);
