@@ -23,20 +23,52 @@ void AddParamDiff(CSyncInfo& info, std::vector<int>& ids, const T& a, const T& b
         info.Add(make(id));
 }
 
+// Pairs the strokes of two zones: a's strokes in order with their partners (null when b has
+// none), then b's strokes left over with a null partner. A copied stroke can share its id, so
+// the n-th stroke with an id pairs with the n-th of the other zone with that id. Stops when
+// visit answers true.
+template <class Visit>
+void PairStrokes(const CZone& a, const CZone& b, Visit visit)
+{
+    const CZone::StrokeList& la = a.GetStrokes();
+    const CZone::StrokeList& lb = b.GetStrokes();
+    bool lined = la.size() == lb.size();
+    for (size_t i = 0; lined && i < la.size(); ++i)
+        lined = la[i]->GetId() == lb[i]->GetId();
+    if (lined) {
+        for (size_t i = 0; i < la.size(); ++i)
+            if (visit(la[i].get(), lb[i].get()))
+                return;
+        return;
+    }
+    std::vector<bool> used(lb.size(), false);
+    for (const auto& sa : la) {
+        const CStroke* partner = nullptr;
+        for (size_t j = 0; j < lb.size() && !partner; ++j)
+            if (!used[j] && lb[j]->GetId() == sa->GetId()) {
+                used[j] = true;
+                partner = lb[j].get();
+            }
+        if (visit(sa.get(), partner))
+            return;
+    }
+    for (size_t j = 0; j < lb.size(); ++j)
+        if (!used[j] && visit(nullptr, lb[j].get()))
+            return;
+}
+
 void DiffStrokes(const CZone& a, const CZone& b, CSyncInfo& info)
 {
     std::vector<int> ids;
-    for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
-        const CStroke& sa = **it;
-        if (const CStroke* sb = b.FindStroke(sa.GetId())) {
-            AddParamDiff(info, ids, sa, *sb, [&](int p) { return CSyncItem::Stroke(sa.GetId(), p); });
-        } else {
-            info.Add(CSyncItem::Object(kSyncStroke, kSyncRemoved, sa.GetId()));
-        }
-    }
-    for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
-        if (!a.FindStroke((**it).GetId()))
-            info.Add(CSyncItem::Object(kSyncStroke, kSyncAdded, (**it).GetId()));
+    PairStrokes(a, b, [&](const CStroke* sa, const CStroke* sb) {
+        if (sa && sb)
+            AddParamDiff(info, ids, *sa, *sb, [&](int p) { return CSyncItem::Stroke(sa->GetId(), p); });
+        else if (sa)
+            info.Add(CSyncItem::Object(kSyncStroke, kSyncRemoved, sa->GetId()));
+        else
+            info.Add(CSyncItem::Object(kSyncStroke, kSyncAdded, sb->GetId()));
+        return false;
+    });
 }
 
 void AddZoneWithStrokes(const CZone& zone, int op, CSyncInfo& info)
@@ -201,15 +233,12 @@ bool ParamsDiffer(const T& a, const T& b, std::vector<int>& ids)
 // Whether DiffStrokes would give any item.
 bool StrokesDiffer(const CZone& a, const CZone& b, std::vector<int>& ids)
 {
-    for (auto it = a.StrokeBegin(); it != a.StrokeEnd(); ++it) {
-        const CStroke* sb = b.FindStroke((**it).GetId());
-        if (sb == nullptr || ParamsDiffer(**it, *sb, ids))
-            return true;
-    }
-    for (auto it = b.StrokeBegin(); it != b.StrokeEnd(); ++it)
-        if (!a.FindStroke((**it).GetId()))
-            return true;
-    return false;
+    bool differs = false;
+    PairStrokes(a, b, [&](const CStroke* sa, const CStroke* sb) {
+        differs = !sa || !sb || ParamsDiffer(*sa, *sb, ids);
+        return differs;
+    });
+    return differs;
 }
 
 }  // namespace

@@ -181,5 +181,41 @@ TEST_F(ProjectDiffTest, DiffersFromAgreesWithDiff)
     }
 }
 
+// A copied stroke keeps its id: strokes that share one pair by their order, so a copy added,
+// removed or edited is a difference either way.
+TEST_F(ProjectDiffTest, StrokesThatShareAnIdPairInOrder)
+{
+    CZone& zone = *m_project->GetZoneByRootKey(48);
+    const int id = (*zone.StrokeBegin())->GetId();
+    struct SEdit {
+        const char* name;
+        std::function<void(CZone&)> apply;
+        bool differs;
+    };
+    const SEdit edits[] = {
+        {"a second copy", [](CZone& z) { z.AddStrokeCopy(**z.StrokeBegin()); }, true},
+        {"the copy removed", [](CZone& z) { z.RemoveStroke((*z.StrokeBegin())->GetId()); }, true},
+        {"the copy edited",
+         [](CZone& z) { (*std::next(z.StrokeBegin()))->SetParam(kStrokeGain, CParamValue::Real(0.5)); }, true},
+        {"nothing", [](CZone&) {}, false},
+    };
+    zone.AddStrokeCopy(**zone.StrokeBegin());
+    ASSERT_EQ(zone.GetStrokeCount(), 2);
+    for (const SEdit& edit : edits) {
+        std::unique_ptr<CProject> clone(m_project->Clone());
+        edit.apply(*clone->GetZoneByRootKey(48));
+        CSyncInfo there, back;
+        EXPECT_EQ(m_project->DiffersFrom(*clone), edit.differs) << edit.name;
+        EXPECT_EQ(clone->DiffersFrom(*m_project), edit.differs) << edit.name;
+        EXPECT_EQ(!m_project->Diff(*clone, there).IsEmpty(), edit.differs) << edit.name;
+        EXPECT_EQ(!clone->Diff(*m_project, back).IsEmpty(), edit.differs) << edit.name;
+        for (const CSyncItem& item : there.GetItems()) {
+            if (item.m_kind == kSyncStroke) {
+                EXPECT_EQ(item.m_id, id) << edit.name;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ProjectTest
