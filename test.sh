@@ -15,6 +15,11 @@ build_time=$((SECONDS - start))
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PATH="$PWD/build-test/tools/vask-tool:$PATH"
 start=$SECONDS
+# The thread-check build runs beside the test suite at the lowest priority: the suite leaves
+# processors idle while its GUI tests and end-to-end groups wait on their X servers.
+tsan_log=$(mktemp)
+VASK_JOBS=$jobs nice -n 19 scripts/tsan.sh --build-only build-tsan >"$tsan_log" 2>&1 &
+tsan_build=$!
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 -LE device || status=$?
@@ -22,11 +27,13 @@ test_time=$((SECONDS - start))
 echo "test.sh: build ${build_time} s, tests ${test_time} s (${jobs} jobs)"
 start=$SECONDS
 tsan_status=0
-VASK_JOBS=$jobs scripts/tsan.sh build-tsan || tsan_status=$?
+wait "$tsan_build" || { cat "$tsan_log"; tsan_status=1; }
+rm -f "$tsan_log"
+[ "$tsan_status" -ne 0 ] || VASK_JOBS=$jobs scripts/tsan.sh build-tsan || tsan_status=$?
 tsan_time=$((SECONDS - start))
 if [ "$tsan_status" -ne 0 ]; then
   echo "test.sh: ThreadSanitizer tests failed" >&2
   status=$tsan_status
 fi
-echo "test.sh: build ${build_time} s, tests ${test_time} s, thread checks ${tsan_time} s (${jobs} jobs)"
+echo "test.sh: build ${build_time} s, tests ${test_time} s (thread-check build beside them), thread checks ${tsan_time} s more (${jobs} jobs)"
 exit $status

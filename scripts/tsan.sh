@@ -4,9 +4,14 @@
 # concurrent encodes and the encode runner's workers, the audio streams, the stroke fader, the USB layer's completions and
 # the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose folder has no tests yet are skipped.
 #
-#   scripts/tsan.sh [build-dir]      (default build-tsan; uses ccache when installed)
+#   scripts/tsan.sh [--build-only] [build-dir]      (default build-tsan; uses ccache when installed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 dir=${1:-build-tsan}
 jobs=${VASK_JOBS:-3}
 
@@ -42,6 +47,7 @@ for entry in "${binaries[@]}"; do
   grep -q "^$t:" <<<"$known" && targets+=("$t")
 done
 cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+[ "$build_only" = 1 ] && exit 0
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 # The entries run side by side, $jobs at a time, each printing its output when it ends.
