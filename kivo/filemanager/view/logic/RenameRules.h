@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "kivo/filemanager/Partition.h"

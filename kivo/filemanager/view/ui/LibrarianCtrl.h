@@ -13,6 +13,7 @@
 #include <wx/choice.h>
 #include <wx/generic/stattextg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/srchctrl.h>
 
 #include "kivo/app/Clock.h"
