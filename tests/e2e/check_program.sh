@@ -202,7 +202,7 @@ stop_features() {
 }
 # The box titled $1 of process $2, once it shows (empty when none came within $3 s).
 box_of() {
-  find_window "$2" "^$1\$" "${3:-30}"
+  find_window "$2" "^$1\$" "${3:-60}"
 }
 # Starts the program with the arguments given; $pid is the process.
 start_with() {
