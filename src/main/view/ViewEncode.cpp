@@ -22,6 +22,7 @@
 #include "project/StrokeWarnings.h"
 #include "project/SyncScope.h"
 #include "project/UndoManager.h"
+#include "src/framework/globalprogress/Progress.h"
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
 #include "src/main/logic/ProjectCommands.h"
