@@ -5,28 +5,38 @@
 namespace NAudio {
 
 CElementList::CElementList(const CElementList& other)
-    : m_sampleRate(other.m_sampleRate), m_processedEnd(other.m_processedEnd)
+    : m_sampleRate(other.m_sampleRate), m_next(other.m_elements.size()), m_processedEnd(other.m_processedEnd)
 {
     m_elements.reserve(other.m_elements.size());
     for (const auto& e : other.m_elements)
         m_elements.push_back(e->Clone());
 }
 
+void CElementList::BeginBuild(double sampleRate)
+{
+    m_sampleRate = sampleRate;
+    m_next = 0;
+    m_processedEnd = 0;
+}
+
+void CElementList::EndBuild()
+{
+    m_elements.resize(m_next);
+}
+
 void CElementList::AddStereoImaging(double ll, double rl, double lr, double rr)
 {
-    m_elements.push_back(std::make_unique<CStereoImaging>(ll, rl, lr, rr));
+    Place<CStereoImaging>(ll, rl, lr, rr);
 }
 
 void CElementList::AddStartDCRemover()
 {
-    m_elements.push_back(std::make_unique<CStartDCRemover>());
+    Place<CStartDCRemover>();
 }
 
 void CElementList::AddLowCut(double f)
 {
-    auto e = std::make_unique<CLowCut>(m_sampleRate);
-    e->SetCutoff(f);
-    m_elements.push_back(std::move(e));
+    Place<CLowCut>(m_sampleRate).SetCutoff(f);
 }
 
 void CElementList::AddLowCut4(double f)
@@ -39,9 +49,7 @@ void CElementList::AddLowpass(double f)
 {
     if (!(f < CBiquadBase::MaxCorner(m_sampleRate)))
         return;
-    auto e = std::make_unique<CLowpass>(m_sampleRate);
-    e->SetCutoff(f);
-    m_elements.push_back(std::move(e));
+    Place<CLowpass>(m_sampleRate).SetCutoff(f);
 }
 
 void CElementList::AddLowpass4(double f)
@@ -52,9 +60,7 @@ void CElementList::AddLowpass4(double f)
 
 void CElementList::AddBand(double f, double gainDb, double q)
 {
-    auto e = std::make_unique<CBand>(m_sampleRate);
-    e->SetParams(f, gainDb, q);
-    m_elements.push_back(std::move(e));
+    Place<CBand>(m_sampleRate).SetParams(f, gainDb, q);
 }
 
 void CElementList::AddBandTimeVaryingGain(double f, double gainDb, double q, double attackTime,
@@ -62,8 +68,7 @@ void CElementList::AddBandTimeVaryingGain(double f, double gainDb, double q, dou
 {
     const int attackEnd = int(m_sampleRate * attackTime);
     const int decayEnd = int(m_sampleRate * decayTime + attackEnd);
-    m_elements.push_back(
-        std::make_unique<CBandTimeVaryingGain>(m_sampleRate, f, gainDb, q, attackEnd, decayEnd));
+    Place<CBandTimeVaryingGain>(m_sampleRate, f, gainDb, q, attackEnd, decayEnd);
 }
 
 void CElementList::ResetAtStart(int first, int end)

@@ -173,15 +173,17 @@ void CVectorEqualizer::Rebuild()
     m_inUse = m_params.inUse;
     m_processing = m_inUse && m_settings.noEqualizer == 0;
     m_dcRemoval = m_settings.keepDc == 0;
-    m_elements = std::make_unique<CElementList>(m_prev->GetSampleRate());
-    int32_t reset = 0;
-    if (m_processing) {
-        BuildElements(*m_elements);
-        reset = m_prev->SourceToFrame(m_params.begin);
+    // Both lists are made anew in place: an edit keeps the filter objects and sets their
+    // coefficients, and each list's filters start from a cleared state.
+    for (CElementList* list : {m_elements.get(), m_elementsSecond.get()}) {
+        list->BeginBuild(m_prev->GetSampleRate());
+        if (m_processing)
+            BuildElements(*list);
+        if (m_dcRemoval)
+            list->AddStartDCRemover();
+        list->EndBuild();
     }
-    if (m_dcRemoval)
-        m_elements->AddStartDCRemover();
-    m_elementsSecond = std::make_unique<CElementList>(*m_elements);
+    const int32_t reset = m_processing ? m_prev->SourceToFrame(m_params.begin) : 0;
     m_main.SetResetPosition(reset);
     m_second.SetResetPosition(reset);
     Clear();

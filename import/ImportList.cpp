@@ -51,8 +51,7 @@ std::unique_ptr<CImporter> ImportList::MakeImporter(int32_t kind) const
 int32_t ImportList::AddFiles(const wxArrayString& input, Project::CProject& project)
 {
     ReportProgress(0);
-    const CLimits& limits = CLimits::GetOrDefault();
-    const size_t most = size_t(limits.GetHighKey() - limits.GetLowKey() + 1) * 16;
+    const size_t most = CLimits::kMaxStrokes;
     wxArrayString files = input;
     if (files.size() > most) {
         files.erase(files.begin() + std::ptrdiff_t(most), files.end());
@@ -204,7 +203,7 @@ void ImportList::AssignKeysByInterval(std::vector<SImportSegment>& segments) con
 void ImportList::LimitSegments(std::vector<SImportSegment>& segments) const
 {
     const CLimits& limits = CLimits::GetOrDefault();
-    const size_t most = size_t(limits.GetHighKey() - limits.GetLowKey()) * 16;
+    const size_t most = size_t(limits.GetHighKey() - limits.GetLowKey()) * CLimits::kMaxStrokesPerZone;
     if (segments.size() > most)
         segments.resize(most);
     for (SImportSegment& s : segments)

@@ -191,6 +191,14 @@ void CEngine::BuildLayout(const Project::CProject& project)
 {
     CZoneLayout& layout = Active();
     layout.Reset();
+    ++m_layoutBuilds;
+    // Layout 0's zones are kept for the selection marks; a preview's are not.
+    const bool keep = m_active == 0;
+    if (keep) {
+        m_layoutZones.clear();
+        m_disabledZones.clear();
+        m_layoutBuilt = true;
+    }
     const Project::CZone* focusZone = project.HasFocus() ? project.GetFocusZone() : nullptr;
     const int focusRoot = focusZone ? ZoneRootKey(*focusZone) : -1;
     int index = 0;
@@ -211,8 +219,12 @@ void CEngine::BuildLayout(const Project::CProject& project)
                 layout.MarkZoneKey(key, root, index, key == bottom, key == top, focused, selectedShown,
                                    zone.GetStrokeCount());
             ++index;
+            if (keep)
+                m_layoutZones.push_back(zone.GetId());
         } else if (root != Project::CProject::kRecordingRootKey) {
             layout.AddDisabledZone(root, focusRoot == root, selected, zone.GetStrokeCount());
+            if (keep)
+                m_disabledZones.push_back(zone.GetId());
         }
     });
     size_t next = 0;
@@ -222,6 +234,28 @@ void CEngine::BuildLayout(const Project::CProject& project)
     });
     UpdateSamples(project);
     InvalidatePanels();
+}
+
+bool CEngine::UpdateSelection(const Project::CProject& project)
+{
+    if (!m_layoutBuilt)
+        return false;
+    CZoneLayout& layout = *m_layouts[0];
+    const auto selected = [&project](int32_t zoneId) {
+        return project.IsSelected(Project::ESelection::kZones, zoneId);
+    };
+    // Each key keeps the zone that marked it last (its zone index), as BuildLayout left it.
+    const bool shown = project.HasFocus();
+    for (int key = 0; key < kKeyCount; ++key) {
+        const SKeyZoneInfo& info = layout.GetKeyZone(key);
+        if (info.inZone && static_cast<size_t>(info.zoneIndex) < m_layoutZones.size())
+            layout.SetZoneKeySelected(key, shown && selected(m_layoutZones[static_cast<size_t>(info.zoneIndex)]));
+    }
+    for (int32_t id : m_disabledZones)
+        if (const Project::CZone* zone = project.GetZone(id))
+            layout.SetDisabledRootSelected(ZoneRootKey(*zone), selected(id));
+    UpdateSamples(project);
+    return true;
 }
 
 void CEngine::UpdateSamples(const Project::CProject& project)
@@ -258,15 +292,18 @@ void CEngine::OnProjectChanged(Project::CProject& project, const Project::CSyncI
     info.SetAnyId(kSyncZone);
     info.SetAnyId(kSyncStroke);
     info.SetAnyId(kSyncMediaFile);
-    const bool rebuild = info.IsFocusChanged(kFocusZoneID) || info.IsFocusChanged(kFocusSelection) ||
-                         info.IsZoneChanged(kZoneIsEnabled) || info.IsZoneChanged(kZoneZoneMode) ||
+    // A change of the selection alone sets the selection marks without a new layout.
+    const bool selection = info.IsFocusChanged(kFocusSelection);
+    const bool rebuild = info.IsFocusChanged(kFocusZoneID) || info.IsZoneChanged(kZoneIsEnabled) || info.IsZoneChanged(kZoneZoneMode) ||
                          info.IsZoneChanged(kZoneRootKey) || info.IsZoneChanged(kZoneBtmNote) ||
                          info.IsZoneChanged(kZoneTopNote) || info.IsMediaFileChanged(kMediaIsEnabled) ||
                          info.IsStrokeChanged(kStrokeIsEnabled) || info.IsStrokeChanged(kStrokeFileID) ||
                          info.IsStrokeChanged(kStrokeStrokeWarnInfo) || info.HasAdded(kSyncZone) ||
                          info.HasMoved(kSyncZone) || info.HasRemoved(kSyncZone);
-    if (rebuild) {
+    if (rebuild || (selection && !UpdateSelection(project))) {
         BuildLayout(project);
+    } else if (selection) {
+        // UpdateSelection refreshed the samples.
     } else if (info.IsFocusChanged(kFocusStrokeID) || info.IsFocusChanged(kFocusSelection) ||
                info.IsStrokeChanged(kStrokeIsEnabled) || info.IsStrokeChanged(kStrokeStrokeWarnInfo) ||
                info.HasAdded(kSyncStroke) || info.HasRemoved(kSyncStroke)) {

@@ -66,6 +66,8 @@ public:
     void OnProjectChanged(Project::CProject& project, const Project::CSyncInfo& info);
     void BuildLayout(const Project::CProject& project);
     void UpdateSamples(const Project::CProject& project);
+    // How many times BuildLayout has run.
+    int GetLayoutBuilds() const { return m_layoutBuilds; }
 
     // ---- Previews and drops, on the current project ----
     void PreviewEdit(EPreviewOp op, EPreviewSubject subject, int key);
@@ -89,6 +91,9 @@ private:
     explicit CEngine(wxEvtHandler* view);
 
     CZoneLayout& Active() { return *m_layouts[static_cast<size_t>(m_active)]; }
+    // Sets the selection marks of layout 0 from the project without laying it out again; false
+    // when layout 0 has not been built from the project.
+    bool UpdateSelection(const Project::CProject& project);
     // Builds layout 1 from the clone and highlights the key; the clone is the caller's.
     void ShowPreview(const Project::CProject& clone, int key);
     static void EditClone(Project::CProject& clone, EPreviewOp op, EPreviewSubject subject, int key, bool& moveFailed);
@@ -128,6 +133,12 @@ private:
     int m_active = 0;
     SKeyRange m_keys;
     std::vector<IKeyboardPnl*> m_panels;
+    // The zones layout 0 was built from: those on keys by their zone index, then the
+    // disabled ones in the order they were added.
+    std::vector<int32_t> m_layoutZones;
+    std::vector<int32_t> m_disabledZones;
+    bool m_layoutBuilt = false;
+    int m_layoutBuilds = 0;
     std::pair<int, int> m_zoneAnchor{-1, -1};
     std::pair<int, int> m_sampleAnchor{kNoButton, kNoButton};
     mutable std::unique_ptr<SMoveTrial> m_trial;

@@ -64,6 +64,28 @@ void CZoneLayout::MarkZoneKey(int key, int rootKey, int zoneIndex, bool first, b
     RecolourKey(key);
 }
 
+void CZoneLayout::SetZoneKeySelected(int key, bool selected)
+{
+    if (!InRange(key))
+        return;
+    SKeyZoneInfo& info = m_keys[static_cast<size_t>(key)];
+    if (info.selectedZone == selected)
+        return;
+    info.selectedZone = selected;
+    RecolourKey(key);
+}
+
+void CZoneLayout::SetDisabledRootSelected(int rootKey, bool selected)
+{
+    if (!InRange(rootKey))
+        return;
+    SKeyZoneInfo& info = m_keys[static_cast<size_t>(rootKey)];
+    if (info.disabledRootSelected == selected)
+        return;
+    info.disabledRootSelected = selected;
+    RecolourKey(rootKey);
+}
+
 void CZoneLayout::AddDisabledZone(int rootKey, bool focused, bool selected, int sampleCount)
 {
     if (!InRange(rootKey))

@@ -68,6 +68,9 @@ public:
     void AddDisabledZone(int rootKey, bool focused, bool selected, int sampleCount);
     void AddZoneBox(int lowKey, int highKey, int rootKey);
     void AddSample(int rootKey, int strokeId, int flags);
+    // The selection mark of a key in a zone, and of a disabled zone's root key.
+    void SetZoneKeySelected(int key, bool selected);
+    void SetDisabledRootSelected(int rootKey, bool selected);
     void ClearSamples(int rootKey);
 
     // Keys 0..126; true when the flag changed.

@@ -1,5 +1,8 @@
 #include "project/FilePaths.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <wx/filename.h>
 
 namespace Project {
@@ -12,6 +15,20 @@ wxString FolderOf(const wxString& path)
 wxString PathInFolder(const wxString& folder, const wxString& path)
 {
     return folder + wxFILE_SEP_PATH + wxFileName(path).GetFullName();
+}
+
+wxString ResolvedFolderOf(const wxString& path)
+{
+    wxFileName name(path);
+    name.MakeAbsolute();
+    const wxString folder = name.GetPath(wxPATH_GET_VOLUME);
+    std::error_code error;
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::path(folder.fn_str().data()), error);
+    if (error || resolved.empty()) {
+        return folder;
+    }
+    return wxString(resolved.c_str(), *wxConvFileName);
 }
 
 }  // namespace Project

@@ -9,5 +9,8 @@ namespace Project {
 wxString FolderOf(const wxString& path);
 // The path that the file of path (its name and extension) has inside folder.
 wxString PathInFolder(const wxString& folder, const wxString& path);
+// The absolute folder of a file's path, its links resolved as far as it exists: the folder
+// that the project's stored media paths are relative to.
+wxString ResolvedFolderOf(const wxString& path);
 
 }  // namespace Project

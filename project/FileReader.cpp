@@ -24,6 +24,7 @@
 
 #include "kivo/filesystem/InputFile.h"
 
+#include "project/FilePaths.h"
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
 #include "project/TextDecode.h"
@@ -593,6 +594,9 @@ CFileReader::CFileReader(const wxString& path) : m_path(path) {}
 int CFileReader::OpenForRead()
 {
     m_openError.clear();
+    m_fromMemory = false;
+    m_haveCwd = false;
+    m_cwdUtf8State = 0;
     CFileBytes bytes;
     // Each step of the file is looked at while it is still in the cache.
     bool plain = true;
@@ -616,6 +620,9 @@ int CFileReader::OpenForRead()
 void CFileReader::OpenFromBytes(const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
+    m_fromMemory = true;
+    m_haveCwd = false;
+    m_cwdUtf8State = 0;
     TakeBytes(CFileBytes(p, p + size));
 }
 
@@ -668,7 +675,7 @@ void CFileReader::TakeBytes(CFileBytes&& bytes, int plain)
 const wxString& CFileReader::GetWorkingFolder()
 {
     if (!m_haveCwd) {
-        m_cwd = wxGetCwd();
+        m_cwd = m_fromMemory ? wxGetCwd() : ResolvedFolderOf(m_path);
         m_haveCwd = true;
     }
     return m_cwd;

@@ -105,7 +105,8 @@ public:
     // rc when it is not 0, otherwise the check of the block's closing "}".
     int EndBlock(int rc);
 
-    // wxGetCwd(), taken once per reader: stored paths resolve against it.
+    // The folder stored paths resolve against, taken once per reader: the file's own folder,
+    // or wxGetCwd() for content given by OpenFromBytes.
     const wxString& GetWorkingFolder();
     // The same as UTF-8; null when it holds a character UTF-8 cannot carry.
     const std::string* GetWorkingFolderUtf8();
@@ -182,6 +183,7 @@ private:
     std::wstring m_wide;
     wxString m_cwd;
     bool m_haveCwd = false;
+    bool m_fromMemory = false;
     std::string m_cwdUtf8;
     int m_cwdUtf8State = 0;  // 0 not made yet, 1 made, -1 not representable
     bool m_plainLines = false;  // no carriage return and no NUL anywhere in the content

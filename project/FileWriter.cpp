@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "kivo/filesystem/SafeWrite.h"
+#include "project/FilePaths.h"
 #include "project/Modifiable.h"
 #include "project/ParamSet.h"
 
@@ -38,6 +39,14 @@ void AppendUtf8(std::string& out, const wxString& text)
 }  // namespace
 
 CFileWriter::CFileWriter(const wxString& path) : m_path(path) {}
+
+const wxString& CFileWriter::GetFolder()
+{
+    if (m_folder.empty()) {
+        m_folder = ResolvedFolderOf(m_path);
+    }
+    return m_folder;
+}
 
 CFileWriter::~CFileWriter()
 {

@@ -37,6 +37,8 @@ public:
     int Close();
 
     const wxString& GetPath() const { return m_path; }
+    // The file's own folder, resolved once: stored media paths are written relative to it.
+    const wxString& GetFolder();
     // Why the last open or close failed, with the system's reason; empty when it did not.
     const wxString& GetErrorText() const { return m_error; }
 
@@ -75,6 +77,7 @@ private:
     wxString m_path;
     std::unique_ptr<Kivo::FileSystem::CSafeWrite> m_target;
     wxString m_error;
+    wxString m_folder;
     int m_indent = 0;
     bool m_failed = false;
     std::string m_buffer;

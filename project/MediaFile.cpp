@@ -77,13 +77,18 @@ void CMediaFile::ProbeSampleRate()
     }
 }
 
-wxString CMediaFile::ToStoredPath(const wxString& fullName)
+wxString CMediaFile::ToStoredPath(const wxString& fullName, const wxString& folder)
 {
     wxFileName fn(fullName);
-    if (fn.IsAbsolute() && fn.MakeRelativeTo(wxFileName::GetCwd())) {
+    if (fn.IsAbsolute() && fn.MakeRelativeTo(folder)) {
         return fn.GetFullPath();
     }
     return fullName;
+}
+
+wxString CMediaFile::ToStoredPath(const wxString& fullName)
+{
+    return ToStoredPath(fullName, wxFileName::GetCwd());
 }
 
 namespace {
@@ -262,7 +267,7 @@ int CMediaFile::Write(CFileWriter& writer) const
         rc = writer.WriteRow(m_params, kMediaId);
     }
     if (rc == kFileOk) {
-        rc = writer.WriteText("m_fullName", ToStoredPath(GetFullName()));
+        rc = writer.WriteText("m_fullName", ToStoredPath(GetFullName(), writer.GetFolder()));
     }
     if (rc == kFileOk) {
         rc = writer.WriteRow(m_params, kMediaSampleRate);

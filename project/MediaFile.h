@@ -51,14 +51,15 @@ public:
     void SetFullName(const wxString& fullName);
     void ProbeSampleRate();
 
-    // "audio_file {" block; the path is stored relative to the working folder.
+    // "audio_file {" block; the path is stored relative to the project file's folder.
     int Read(CFileReader& reader);
     int Write(CFileWriter& writer) const;
     // The lines of a "map_audiofile {" block after its m_id line.
     int ReadMapEntry(CFileReader& reader);
     int WriteMapEntry(CFileWriter& writer) const;
 
-    // Path conversions of the file blocks, against the current working folder.
+    // Path conversions of the file blocks, against folder or the current working folder.
+    static wxString ToStoredPath(const wxString& fullName, const wxString& folder);
     static wxString ToStoredPath(const wxString& fullName);
     static wxString FromStoredPath(const wxString& stored);
     // As above against cwd, the working folder as wxGetCwd gives it (read once per file).

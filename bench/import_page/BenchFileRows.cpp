@@ -13,12 +13,13 @@
 #include <wx/init.h>
 
 #include "import/AudioFileRows.h"
+#include "src/framework/Limits.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 21;
-constexpr int kFiles = 1472;
+constexpr int kFiles = CLimits::kMaxStrokes;
 
 class CNames : public AudioFileRows::INames {
 public:

@@ -15,6 +15,7 @@
 
 #include "import/ImportList.h"
 #include "project/Project.h"
+#include "src/framework/Limits.h"
 #include "project/ProjectManager.h"
 #include "project/SyncHandler.h"
 #include "project/SyncScope.h"
@@ -99,10 +100,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sox could not make the note\n");
         return 1;
     }
-    // Sixteen takes on each of the 92 keys from F0 to C8.
+    // A full zone of takes on each key from F0 to C8: the most strokes a project takes.
     wxArrayString files;
-    for (int key = 17; key <= 108; ++key) {
-        for (int take = 0; take < 16; ++take) {
+    for (int key = CLimits::kLowKey; key <= CLimits::kHighKey; ++key) {
+        for (int take = 0; take < CLimits::kMaxStrokesPerZone; ++take) {
             wxString name = wxString::Format("Take%02d ", take);
             name += NoteNameFromNumber(key);
             name += ".wav";

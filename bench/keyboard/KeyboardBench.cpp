@@ -3,7 +3,7 @@
 //    into a 1400 x 200 back buffer, and the blit of that buffer to a window (the floor of
 //    every paint); aim <= 5 ms per DrawAll; and DrawAll with a key pressed or released
 //    before each, so the kept picture of the keys is drawn again every time;
-//  - one preview step (a move of three selected zones, on a project of 1472 strokes)
+//  - one preview step (a move of three selected zones, on a project of the most strokes it takes)
 //    against CProject::Clone of the same project (aim <= 1.5x), both where the full
 //    keyboard refuses the move (the step previews the removal) and onto free keys; and
 //    the keyboard's own share of a step (clone and layout rebuild, no edit). The steps
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -37,6 +38,7 @@
 #include "project/MediaFile.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "src/framework/Limits.h"
 #include "widgets/Theme.h"
 
 namespace {
@@ -50,8 +52,8 @@ constexpr int kHeight = 200;
 void FillProject(Project::CProject& project)
 {
     const int media = project.AddMediaFile(Project::CMediaFile("/nonexistent/bench.wav", 48000));
-    for (int key = 17; key <= 108; ++key) {
-        for (int i = 0; i < 16; ++i) {
+    for (int key = CLimits::kLowKey; key <= CLimits::kHighKey; ++key) {
+        for (int i = 0; i < CLimits::kMaxStrokesPerZone; ++i) {
             Project::CStroke stroke;
             stroke.SetParam(Project::kStrokeFileID, Project::CParamValue::Int(media));
             stroke.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
@@ -200,23 +202,24 @@ void BenchPreview(Kbd::CEngine& engine, Project::CProject& project)
 {
     for (int root : {60, 61, 62})
         project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
-    Bench::Check(project.GetStrokeCount() == 1472, "the project holds 1472 strokes");
+    Bench::Check(project.GetStrokeCount() == CLimits::kMaxStrokes, "the project holds the most strokes it takes");
     // Every key holds a full zone: the move is refused and the step previews the removal
     // of the three zones (a second clone and three zone removals).
     engine.PreviewEdit(Kbd::EPreviewOp::kMove, Kbd::EPreviewSubject::kZoneHeader, 45);
     Bench::Check(engine.GetActiveLayoutIndex() == 1 && !engine.GetActiveLayout().GetKeyZone(60).inZone,
                  "the refused move previews the zones removed");
-    PreviewLine("preview step, 1472 strokes, 3 zones, refused move", engine, project, 45, 1.5);
+    const std::string refused = "preview step, " + std::to_string(CLimits::kMaxStrokes) + " strokes, 3 zones, refused move";
+    PreviewLine(refused.c_str(), engine, project, 45, 1.5);
 
     // With the three top keys free the move goes through: one clone, the move, one rebuild.
-    // Their zones go below the lowest zone, so the project keeps its 1472 strokes.
+    // Their zones go below the lowest zone, so the project keeps all its strokes.
     bool moved = true;
     for (int root : {106, 107, 108})
         moved = project.MoveZone(root, root - 92, Project::EZoneMove::kTranspose, false, false) && moved;
     Bench::Check(moved && !project.GetZoneByRootKey(106) && !project.GetZoneByRootKey(108) &&
                      project.GetZoneByRootKey(14) && project.GetZoneByRootKey(16),
                  "the three top keys are free");
-    Bench::Check(project.GetStrokeCount() == 1472, "the project still holds 1472 strokes");
+    Bench::Check(project.GetStrokeCount() == CLimits::kMaxStrokes, "the project still holds the most strokes it takes");
     project.FocusNote(60, false);
     for (int root : {60, 61, 62})
         project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
@@ -258,7 +261,7 @@ public:
     int trials = 0;
 };
 
-// Runs after BenchPreview: zones 60..62 selected (focus 60), keys 106..108 free, 1472 strokes.
+// Runs after BenchPreview: zones 60..62 selected (focus 60), keys 106..108 free, every stroke the project takes.
 void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
 {
     CBenchPanel panel(engine);
@@ -305,7 +308,8 @@ void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
             });
         },
         kRounds);
-    Bench::Line("header drag step, 3 zones, 1472 strokes", step, "2x CProject::Clone per step", 1.2, "ms", 1e3);
+    const std::string what = "header drag step, 3 zones, " + std::to_string(CLimits::kMaxStrokes) + " strokes";
+    Bench::Line(what.c_str(), step, "2x CProject::Clone per step", 1.2, "ms", 1e3);
     const int before = panel.trials;
     panel.OnMotion(a);
     const int afterNew = panel.trials;
@@ -325,9 +329,9 @@ void BenchGestures(Kbd::CEngine& engine, Project::CProject& project)
     project.FocusNote(60, false);
     for (int root : {60, 61, 62})
         project.Select(Project::ESelection::kZones, project.GetZoneByRootKey(root)->GetId());
-    Bench::Check(moved && project.GetStrokeCount() == 1472 && !project.GetZoneByRootKey(103) &&
+    Bench::Check(moved && project.GetStrokeCount() == CLimits::kMaxStrokes && !project.GetZoneByRootKey(103) &&
                      !project.GetZoneByRootKey(105),
-                 "keys 103..105 are free and the project keeps 1472 strokes");
+                 "keys 103..105 are free and the project keeps all its strokes");
     engine.BuildLayout(project);
     panel.Hover(start);
     panel.OnLeftDown(start);

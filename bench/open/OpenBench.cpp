@@ -33,7 +33,7 @@ void WriteWav(const wxString& path)
 
 bool Whole(const Project::CProject& project)
 {
-    return project.GetStrokeCount() == 1472 && project.GetMediaFileCount() == 1472;
+    return project.GetStrokeCount() == ProjectBench::kStrokes && project.GetMediaFileCount() == ProjectBench::kStrokes;
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ private:
             std::fprintf(stderr, "FAILED: check failed: an open lost strokes or media files\n");
             return 1;
         }
-        std::printf("  check every open kept the 1472 strokes and media files: ok\n");
+        std::printf("  check every open kept the %d strokes and media files: ok\n", ProjectBench::kStrokes);
         const double d = ProjectBench::Median(dropped);
         const double m = ProjectBench::Median(direct);
         std::vector<double> ratios;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the project benchmarks: the largest project (zones on keys 17 to 108, 16 strokes
-// each, one media file per stroke) and the median timing of a step.
+// Shared by the project benchmarks: the largest project (a full zone on every key of the
+// keyboard, one media file per stroke) and the median timing of a step.
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +10,15 @@
 #include <wx/string.h>
 
 #include "project/Project.h"
+#include "src/framework/Limits.h"
 
 namespace ProjectBench {
 
-constexpr int kFirstKey = 17;
-constexpr int kLastKey = 108;
-constexpr int kLayers = 16;
+constexpr int kFirstKey = CLimits::kLowKey;
+constexpr int kLastKey = CLimits::kHighKey;
+constexpr int kLayers = CLimits::kMaxStrokesPerZone;
+// The most strokes a project holds, which the largest project has.
+constexpr int kStrokes = CLimits::kMaxStrokes;
 
 // pathOf(key, layer) names (and may create) the layer's audio file; shape(stroke, layer) sets
 // what the benchmark needs beyond the media file and the strength (8 per layer).

@@ -76,7 +76,7 @@ int InProcess(const char* file, int rounds)
             const auto t0 = std::chrono::steady_clock::now();
             CProject back;
             const int rc = ReadProjectFile(path, back);
-            readOk = readOk && rc == 0 && back.GetStrokeCount() == 1472;
+            readOk = readOk && rc == 0 && back.GetStrokeCount() == ProjectBench::kStrokes;
             return Bench::Seconds(t0);
         },
         [&] {
@@ -85,7 +85,7 @@ int InProcess(const char* file, int rounds)
             return Bench::Seconds(t0);
         },
         rounds);
-    Bench::Check(readOk, "every read found the project's 1472 strokes");
+    Bench::Check(readOk, "every read found the project's " + std::to_string(ProjectBench::kStrokes) + " strokes");
     Bench::Check(countOk, "every count found the file's lines");
     const std::string what = "read the largest project, " + std::to_string(expected) + " lines (in process)";
     Bench::Line(what.c_str(), r, "line count", 2.0, "ms", 1e3);
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < times; ++i) {
             CProject back;
             const int rc = ReadProjectFile(wxString::FromUTF8(argv[2]), back);
-            if (rc != 0 || back.GetStrokeCount() != 1472) {
+            if (rc != 0 || back.GetStrokeCount() != ProjectBench::kStrokes) {
                 std::fprintf(stderr, "project_bench: result %d, %d strokes\n", rc, int(back.GetStrokeCount()));
                 return 1;
             }
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < rounds && rc == 0; ++i) {
         CProject back;
         reads.push_back(TimeMs([&] { rc = ReadProjectFile(path, back); }));
-        if (rc == 0 && back.GetStrokeCount() != 1472) {
+        if (rc == 0 && back.GetStrokeCount() != ProjectBench::kStrokes) {
             rc = -1;
         }
     }

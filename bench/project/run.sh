@@ -16,7 +16,8 @@ bench_check "the line counter counts the file's lines ($lines)" [ "$lines" = "$(
 ours() { bench_timed "$bin" read "$file"; }
 peer() { bench_timed "$lines_peer" "$file"; }
 bench_rounds ours peer
-echo "  check every read found the project's 1472 strokes: ok"
+strokes=$("$bin" read "$file" | awk '/^strokes/ {print $2}') || bench_fail "project_bench read"
+echo "  check every read found the project's $strokes strokes: ok"
 bench_line "read the largest project, $lines lines (process)" "C line counter" 2.0
 "$bin" inproc "$file" "$((BENCH_ROUNDS * 3))" || bench_fail "project_bench inproc"
 # What the process costs before it reads: start and exit on a file that is not there,

@@ -91,16 +91,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Every timed open is checked: the project it opened holds every stroke and media file,
+    // and the media files are found beside the project.
     std::vector<double> opens;
+    int whole = 0;
     for (int i = 0; i < rounds; ++i) {
-        opens.push_back(TimeMs([&] { manager.OpenProject(path); }));
+        int rc = -1;
+        opens.push_back(TimeMs([&] { rc = manager.OpenProject(path); }));
         Flush();
+        const CProject& opened = manager.GetProject();
+        const bool found = std::all_of(opened.MediaFileBegin(), opened.MediaFileEnd(),
+                                       [](const auto& media) { return wxFileExists(media->GetFullName()); });
+        whole += rc == 0 && opened.GetName() == path && opened.GetStrokeCount() == ProjectBench::kStrokes &&
+                 opened.GetMediaFileCount() == ProjectBench::kStrokes && found;
     }
     CProject& project = manager.GetProject();
-    if (project.GetStrokeCount() != 1472 || project.GetMediaFileCount() != 1472) {
-        std::fprintf(stderr, "project_manager_bench: open lost data\n");
-        return 1;
-    }
 
     // One undo push: the difference from the newest snapshot, then a copy.
     CUndoManager& undo = *CUndoManager::Get();
@@ -146,6 +151,8 @@ int main(int argc, char** argv)
     std::printf("open_ms %.2f\nundo_push_ms %.3f\nundo_fill_ms %.3f\ndiff_ms %.3f\nclone_ms %.3f\n"
                 "snapshots60_mb %.1f\nstack_full %d\n",
                 Median(opens), Median(pushes), Median(fills), Median(diffs), Median(clones), snapshotMb, stored ? 1 : 0);
+    std::printf("opens %zu\nopens_whole %d\nstrokes_expected %d\nstrokes_opened %d\nmedia_opened %d\n", opens.size(), whole,
+                ProjectBench::kStrokes, int(project.GetStrokeCount()), int(project.GetMediaFileCount()));
     std::printf("undo_push_spread %.3f %.3f %zu\nopen_spread %.2f %.2f %zu\n",
                 *std::min_element(pushes.begin(), pushes.end()), *std::max_element(pushes.begin(), pushes.end()),
                 pushes.size(), *std::min_element(opens.begin(), opens.end()),

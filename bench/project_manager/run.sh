@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Budgets (no outside tool does the same work): undo push on the full stack, the heap of 60
 # snapshots and the open of the largest project against 1 ms, 200 MB and 150 ms; medians
-# with the spread [least..largest] of the rounds. The open is checked to keep every stroke
-# (the program fails otherwise) and the pushes to fill the stack. Other lines are figures.
+# with the spread [least..largest] of the rounds. Every timed open is checked to keep every
+# stroke and media file, and the pushes to fill the stack. Other lines are figures.
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 bin="${VASK_BENCH_BIN:?}/project_manager/project_manager_bench"
@@ -10,7 +10,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 out=$("$bin" "$tmp" 9) || bench_fail "project_manager_bench"
 val() { echo "$out" | awk -v k="$1" -v n="${2:-2}" '$1 == k {print $n}'; }
-bench_check "the open kept the largest project's 1472 strokes and media files" true
+want=$(val strokes_expected)
+every_open_whole() {
+  [ -n "$want" ] && [ "$(val opens_whole)" = "$(val opens)" ] && [ "$(val strokes_opened)" = "$want" ] &&
+    [ "$(val media_opened)" = "$want" ]
+}
+bench_check "every open ($(val opens)) kept the largest project's $want strokes and media files, found beside it" \
+  every_open_whole
 bench_check "the undo pushes filled the stack" [ "$(val stack_full)" = 1 ]
 echo "$out" | grep -E '^(undo_fill_ms|diff_ms|clone_ms)'
 awk -v o="$(val open_ms)" -v olo="$(val open_spread 2)" -v ohi="$(val open_spread 3)" -v on="$(val open_spread 4)" \

@@ -1,5 +1,5 @@
-// The one-page editor's loop copy to all samples over 92 zones of 16 samples (1472 strokes,
-// a zone on every key of the range) against the same writes made without the page: per
+// The one-page editor's loop copy to all samples over a full zone of 16 samples on every
+// key of the range (the most strokes a project takes) against the same writes made without the page: per
 // stroke the fade-out switch and loop decay, one marker commit through TabSimple::CMarkerEdit and the loop-decay flag, then the
 // instrument's flag, all in one change scope (aim <= 1.1x). Before every round the focused
 // stroke's loop moves, so that each copy writes every stroke. Checks: one change notification
@@ -40,8 +40,8 @@ namespace {
 using namespace Project;
 
 constexpr int kRounds = 9;
-constexpr int kZones = 92;
-constexpr int kStrokesPerZone = 16;
+constexpr int kZones = CLimits::kHighKey - CLimits::kLowKey + 1;
+constexpr int kStrokesPerZone = CLimits::kMaxStrokesPerZone;
 
 class CCountingView : public IView {
 public:
@@ -105,7 +105,7 @@ void BenchLoopCopy(wxFrame* frame, const wxString& wav)
     int32_t focusId = -1;
     for (int z = 0; z < kZones; ++z)
         for (int s = 0; s < kStrokesPerZone; ++s) {
-            const int id = project.CreateStroke(media, 0.5, CLimits::GetOrDefault().GetLowKey() + z, 0, 0.0, n, 0.0, n, true, n / 2.0, n / 4.0,
+            const int id = project.CreateStroke(media, 0.5, CLimits::kLowKey + z, 0, 0.0, n, 0.0, n, true, n / 2.0, n / 4.0,
                                                 true, ESearch::kUp, true);
             if (focusId < 0)
                 focusId = id;
@@ -114,7 +114,7 @@ void BenchLoopCopy(wxFrame* frame, const wxString& wav)
     for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone)
         strokes += (*zone)->GetStrokeCount();
     Bench::Check(project.GetZoneCount() == kZones && strokes == kZones * kStrokesPerZone,
-                 "92 zones of 16 strokes (" + std::to_string(project.GetZoneCount()) + " zones, " +
+                 std::to_string(kZones) + " zones of " + std::to_string(kStrokesPerZone) + " strokes (" + std::to_string(project.GetZoneCount()) + " zones, " +
                      std::to_string(strokes) + " strokes)");
     project.FocusStroke(focusId, false);
     project.SetStrokeParamValue(focusId, kStrokeFadeOutEnable, CParamValue::Flag(true));
@@ -174,7 +174,8 @@ void BenchLoopCopy(wxFrame* frame, const wxString& wav)
     Bench::Check(oneNotification, "one change notification per copy");
     Bench::Check(copied == strokes - 1, "every other stroke carries the copied loop (" + std::to_string(copied) + " of " +
                                            std::to_string(strokes - 1) + ")");
-    Bench::Line("loop copy to 1472 strokes by the page", r, "the same marker commits without the page", 1.1, "ms", 1e3);
+    const std::string what = "loop copy to " + std::to_string(strokes) + " strokes by the page";
+    Bench::Line(what.c_str(), r, "the same marker commits without the page", 1.1, "ms", 1e3);
     page->Destroy();
     wxTheApp->ProcessIdle();
 }

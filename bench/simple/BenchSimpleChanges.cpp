@@ -1,6 +1,6 @@
 // The one-page editor's change handling and size classes (under Xvfb).
-// 1. One parameter change (the focused stroke's gain) in a project of about 1472 strokes (the
-//    keys 20 to 111 with 16 strengths each, as far as the project takes them) with 8 selected:
+// 1. One parameter change (the focused stroke's gain) in a project of the most strokes it
+//    takes (every key F0 to C8 with 16 strengths) with 8 selected:
 //    the notification delivered to the page against the same notification delivered to an
 //    empty view, in alternating rounds of one run (aim: at most 5 ms above it).
 // 2. A size-class switch at 1250 pixels (1249 <-> 1250, with the page's layout) against the
@@ -34,6 +34,7 @@
 #include "project/Stroke.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
+#include "src/framework/Limits.h"
 #include "src/main/logic/PageSync.h"
 #include "src/tab/simple/TabSimple.h"
 #include "widgets/LayoutRegistration.h"
@@ -42,9 +43,9 @@
 
 namespace {
 
-constexpr int kKeys = 92;
-constexpr int kStrengths = 16;
-constexpr int kStrokes = 1472;
+constexpr int kKeys = CLimits::kHighKey - CLimits::kLowKey + 1;
+constexpr int kStrengths = CLimits::kMaxStrokesPerZone;
+constexpr int kStrokes = CLimits::kMaxStrokes;
 constexpr int kSelected = 8;
 constexpr int kRounds = 21;
 
@@ -188,7 +189,7 @@ public:
             {
                 Project::CSyncScope scope(project);
                 for (int i = 0; project.GetStrokeCount() < kStrokes && i < 4 * kStrokes; ++i)
-                    project.CreateStroke(media, ((i / kKeys) % kStrengths + 0.5) / kStrengths, 20 + i % kKeys, 0, 0.0,
+                    project.CreateStroke(media, ((i / kKeys) % kStrengths + 0.5) / kStrengths, CLimits::kLowKey + i % kKeys, 0, 0.0,
                                          n, 0.0, n, true, n / 2.0, n / 4.0, true, Project::ESearch::kUp, true);
             }
             Deliver();
@@ -206,6 +207,7 @@ public:
             Deliver();
             std::printf("strokes: %d, selected: %zu\n", project.GetStrokeCount(),
                         project.GetSelection(Project::ESelection::kStrokes).size());
+            Bench::Check(project.GetStrokeCount() == kStrokes, "the project holds the most strokes it takes");
             Bench::Check(project.GetSelection(Project::ESelection::kStrokes).size() == size_t(kSelected),
                          "eight strokes selected");
             BenchGainChange(*page, view, project);

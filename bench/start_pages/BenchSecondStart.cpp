@@ -1,5 +1,5 @@
-// Times the second start written on every stroke of a 1424-stroke project (89 keys of 16
-// strengths over one short WAV made with sox; each notification refreshes the stroke cache) in one change scope, as the page does, against one scope
+// Times the second start written on every stroke of a project holding the most strokes it
+// takes (every key F0 to C8 with 16 strengths over one short WAV made with sox; each notification refreshes the stroke cache) in one change scope, as the page does, against one scope
 // per stroke, in alternating rounds of the same run. Both write the same snapped values;
 // the renderings are cached before the first round. Prints the medians and their ratio.
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
+#include "src/framework/Limits.h"
 #include "project/ProjectManager.h"
 #include "project/Stroke.h"
 #include "project/SyncScope.h"
@@ -29,10 +30,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// The keys 20 to 108 take 16 strengths each: 1424 strokes, the most this project holds.
-constexpr int kKeys = 89;
-constexpr int kStrengths = 16;
-constexpr int kStrokes = 1472;
+// Every key of the keyboard takes 16 strengths: the most strokes a project holds.
+constexpr int kKeys = CLimits::kHighKey - CLimits::kLowKey + 1;
+constexpr int kStrengths = CLimits::kMaxStrokesPerZone;
+constexpr int kStrokes = CLimits::kMaxStrokes;
 constexpr int kRounds = 5;
 
 // The program's view in brief: each change notification refreshes the stroke cache.
@@ -94,12 +95,16 @@ int main()
     {
         Project::CSyncScope scope(project);
         for (int i = 0; project.GetStrokeCount() < kStrokes && i < 4 * kStrokes; ++i)
-            project.CreateStroke(media, ((i / kKeys) % kStrengths + 0.5) / kStrengths, 20 + i % kKeys, 0, 0.0, n, 0.0, n,
+            project.CreateStroke(media, ((i / kKeys) % kStrengths + 0.5) / kStrengths, CLimits::kLowKey + i % kKeys, 0, 0.0, n, 0.0, n,
                                  true, n / 2.0, n / 4.0, true, Project::ESearch::kUp, true);
     }
     Deliver();
     const int strokes = project.GetStrokeCount();
     std::printf("strokes: %d\n", strokes);
+    if (strokes != kStrokes) {
+        std::fprintf(stderr, "bench_start_pages: the project took %d of %d strokes\n", strokes, kStrokes);
+        return 1;
+    }
     // Each run writes another place than the last, so every stroke changes.
     double place = 3000.0;
     auto target = [&place](const Project::CStroke&) { return place; };

@@ -22,17 +22,18 @@
 #include "project/Stroke.h"
 #include "tests/src/panel/strips/UniformKeyLayout.h"
 #include "src/panel/strips/PnlMapView.h"
+#include "src/framework/Limits.h"
 #include "widgets/Theme.h"
 
 namespace {
 
-constexpr int kZones = 92;
-constexpr int kStrokesPerZone = 16;
+constexpr int kZones = CLimits::kHighKey - CLimits::kLowKey + 1;
+constexpr int kStrokesPerZone = CLimits::kMaxStrokesPerZone;
 constexpr int kWidth = 1400;
 constexpr int kHeight = 100;
 constexpr int kRounds = 11;
 
-// 92 zones from key 20 up, 16 strokes each (velocity layers).
+// A zone on every key, 16 strokes each (velocity layers): the most strokes a project holds.
 void Fill(Project::CProject& project, std::map<int, double>& peaks)
 {
     using namespace Project;
@@ -43,7 +44,7 @@ void Fill(Project::CProject& project, std::map<int, double>& peaks)
             stroke.SetParam(kStrokeFileID, CParamValue::Int(media));
             stroke.SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
             stroke.SetParam(kStrokeStrength, CParamValue::Int(s * 8));
-            const int id = project.AddStrokeAndUpdate(20 + z, stroke, true);
+            const int id = project.AddStrokeAndUpdate(CLimits::kLowKey + z, stroke, true);
             peaks[id] = 0.05 + 0.9 * double((z * 7 + s * 3) % 17) / 16.0;
         }
     }
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
             strokes += (**z).GetStrokeCount();
 
         VaskTest::CUniformKeyLayout keys;
-        keys.SetUniformLayout(20, 20 + kZones - 1, 40, (kWidth - 60) / kZones);
+        keys.SetUniformLayout(CLimits::kLowKey, CLimits::kHighKey, 40, (kWidth - 60) / kZones);
         wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench");
         CPnlMapView* view = new CPnlMapView;
         view->Create(frame, wxID_ANY, wxDefaultPosition, wxSize(kWidth, kHeight), 0);

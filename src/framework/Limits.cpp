@@ -4,9 +4,8 @@
 
 #include "kivo/app/Services.h"
 #include "src/framework/AppIdentity.h"
-#include "src/framework/NoteNames.h"
 
-CLimits::CLimits() : m_lowKey(NoteNumberFromName("F0")), m_highKey(NoteNumberFromName("C8")) {}
+CLimits::CLimits() : m_lowKey(kLowKey), m_highKey(kHighKey) {}
 
 CLimits* CLimits::Get()
 {

@@ -6,6 +6,13 @@
 
 class CLimits {
 public:
+    // The keyboard, F0 to C8, and the strokes one key's zone holds.
+    static constexpr int kLowKey = 17;
+    static constexpr int kHighKey = 108;
+    static constexpr int kMaxStrokesPerZone = 16;
+    // The most strokes a project holds: a full zone on every key of the keyboard.
+    static constexpr int kMaxStrokes = (kHighKey - kLowKey + 1) * kMaxStrokesPerZone;
+
     CLimits();
 
     // The instance made by CreateLimits (a service of the registry, kivo/app/Services.h);
@@ -17,7 +24,7 @@ public:
 
     int GetLowKey() const { return m_lowKey; }
     int GetHighKey() const { return m_highKey; }
-    int GetMaxStrokesPerZone() const { return 16; }
+    int GetMaxStrokesPerZone() const { return kMaxStrokesPerZone; }
     int GetMaxZoneSpan() const { return 24; }
     double GetMaxGainDb() const { return 9.0; }
     double GetMinGainDb() const { return -9.0; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 #include "FakeProject.h"
 #include "audio/AStroke.h"
@@ -395,6 +397,75 @@ TEST(EqualizerVector, ElementsInOrderFromTheStrokesOwnZone)
     EXPECT_EQ(Render(plain, 0, 1)[0], 0.0f);
 }
 
+// An equaliser edit keeps the filter objects and sets their coefficients to what a new
+// equaliser builds; an edit that changes which filters run keeps those of the same kind.
+TEST(EqualizerVector, EditsKeepTheFilterObjects)
+{
+    SChain c(44100.0, 1000);
+    LoopWithEqualiser(c);
+    CVectorMedia m("/media/test.wav");
+    CVectorResample r(&m);
+    CVectorEqualizer e(&r);
+    e.UpdateFromProject(SUpdate(c.project, CChangeAll(), 1));
+    const CElementList& l = e.GetElements();
+    std::vector<const CElement*> before;
+    for (size_t i = 0; i < l.GetCount(); ++i)
+        before.push_back(l.GetElement(i));
+    const auto sameAsNew = [&](const char* what) {
+        SCOPED_TRACE(what);
+        CVectorMedia freshMedia("/media/test.wav");
+        CVectorResample freshResample(&freshMedia);
+        CVectorEqualizer fresh(&freshResample);
+        fresh.UpdateFromProject(SUpdate(c.project, CChangeAll(), 1));
+        const CElementList& f = fresh.GetElements();
+        ASSERT_EQ(l.GetCount(), f.GetCount());
+        for (size_t i = 0; i < l.GetCount(); ++i) {
+            ASSERT_EQ(typeid(*l.GetElement(i)), typeid(*f.GetElement(i))) << i;
+            const auto* a = dynamic_cast<const CBiquadBase*>(l.GetElement(i));
+            const auto* b = dynamic_cast<const CBiquadBase*>(f.GetElement(i));
+            for (int k = 0; a && b && k < 6; ++k) {
+                EXPECT_EQ(a->GetCoefficients()[k], b->GetCoefficients()[k]) << i << " " << k;
+            }
+        }
+    };
+    // The zone's second band is the fifth element (image, two low cuts, the varying band).
+    const auto* band = dynamic_cast<const CBiquadBase*>(l.GetElement(4));
+    ASSERT_NE(band, nullptr);
+    const float b0 = band->GetCoefficients()[3];
+    c.Zone()[kZoneEqMidGain1] = 5;
+    CFakeChanges gain;
+    gain.zone.insert(kZoneEqMidGain1);
+    EXPECT_EQ(e.UpdateFromProject(SUpdate(c.project, gain, 1)), 1);
+    ASSERT_EQ(l.GetCount(), before.size());
+    for (size_t i = 0; i < l.GetCount(); ++i)
+        EXPECT_EQ(l.GetElement(i), before[i]) << i;
+    EXPECT_NE(band->GetCoefficients()[3], b0);
+    sameAsNew("band gain");
+
+    // The varying band off: a fixed band takes its place; the elements after it are kept.
+    c.Zone()[kZoneEqMidVarGainEn0] = 0;
+    CFakeChanges varying;
+    varying.zone.insert(kZoneEqMidVarGainEn0);
+    e.UpdateFromProject(SUpdate(c.project, varying, 1));
+    ASSERT_EQ(l.GetCount(), before.size());
+    EXPECT_EQ(l.GetElement(0), before[0]);
+    EXPECT_EQ(l.GetElement(4), before[4]);
+    EXPECT_NE(dynamic_cast<const CBand*>(l.GetElement(3)), nullptr);
+    sameAsNew("varying band off");
+
+    // Fewer filters, then more again.
+    c.Zone()[kZoneEqHiCutEnable] = 0;
+    CFakeChanges hiCut;
+    hiCut.zone.insert(kZoneEqHiCutEnable);
+    e.UpdateFromProject(SUpdate(c.project, hiCut, 1));
+    EXPECT_EQ(l.GetCount(), before.size() - 2);
+    sameAsNew("high cut off");
+    c.Zone()[kZoneEqHiCutEnable] = 1;
+    e.UpdateFromProject(SUpdate(c.project, hiCut, 1));
+    EXPECT_EQ(l.GetCount(), before.size());
+    sameAsNew("high cut on");
+}
+
 // Incremental re-render after one parameter edit equals a fresh render of the edited stroke.
 TEST(Chain, SingleEditsRerenderLikeAFreshStroke)
 {
@@ -421,6 +492,13 @@ TEST(Chain, SingleEditsRerenderLikeAFreshStroke)
         {"second start", kStrokeStartSecondary, 3000, false},
         {"zone band gain", kZoneEqMidGain1, 2, true},
         {"zone high cut", kZoneEqHiCutFreq, 20000, true},
+        {"zone low cut", kZoneEqLowCutFreq, 120, true},
+        {"varying band attack", kZoneEqMidVarGainAtcTime0, 0.1, true},
+        {"varying band off", kZoneEqMidVarGainEn0, 0, true},
+        {"zone band off", kZoneEqMidEnable1, 0, true},
+        {"zone third band on", kZoneEqMidEnable2, 1, true},
+        {"image", kZoneImagingL, 0.5, true},
+        {"imaging off", kZoneImagingEnable, 0, true},
     };
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);

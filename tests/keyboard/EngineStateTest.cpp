@@ -1,4 +1,8 @@
 // The engine's key state, panel invalidation and the zone layout built from a project.
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "KeyboardFixture.h"
@@ -289,7 +293,7 @@ TEST_F(EngineStateTest, ChangeNotificationsRebuildOrRefreshAsTheyMust)
         bool samples;
     } cases[] = {
         {"focus zone", CSyncItem::Focus(Project::kFocusZoneID), true, true},
-        {"focus selection", CSyncItem::Focus(Project::kFocusSelection), true, true},
+        {"focus selection", CSyncItem::Focus(Project::kFocusSelection), false, true},
         {"zone enabled", CSyncItem::Zone(zoneId, Project::kZoneIsEnabled), true, true},
         {"zone mode", CSyncItem::Zone(zoneId, Project::kZoneZoneMode), true, true},
         {"zone root", CSyncItem::Zone(zoneId, Project::kZoneRootKey), true, true},
@@ -320,6 +324,56 @@ TEST_F(EngineStateTest, ChangeNotificationsRebuildOrRefreshAsTheyMust)
         const bool refreshed = !Layout0().GetZoneBoxes().empty() && !Layout0().GetZoneBoxes()[0].samples.empty();
         EXPECT_EQ(c.samples, refreshed) << c.what;
         EXPECT_EQ(60, Layout0().GetHighlightKey()) << c.what << ": the root is highlighted again";
+    }
+}
+
+// A change of the selection alone sets the selection marks of the layout in place: no new
+// layout, and the same keys, paints and samples as a layout built anew.
+TEST_F(EngineStateTest, SelectionChangesSetTheMarksWithoutANewLayout)
+{
+    MakeZones({{60, 58, 62}, {64, 61, 66}, {70, 70, 70}});
+    AddStrokeAt(60);
+    SetRangeRaw(70, 70, 70, false);
+    P().FocusNote(60, false);
+    Flush();
+    const auto snapshot = [this] {
+        std::vector<Kbd::SKeyZoneInfo> keys;
+        std::vector<Kbd::SKeyPaint> paints;
+        for (int key = 0; key < Kbd::kKeyCount; ++key) {
+            keys.push_back(Layout0().GetKeyZone(key));
+            paints.push_back(Layout0().GetPaint(key));
+        }
+        std::vector<std::vector<Kbd::SZoneSample>> samples;
+        for (const auto& box : Layout0().GetZoneBoxes())
+            samples.push_back(box.samples);
+        return std::tuple(keys, paints, samples);
+    };
+    const int zone60 = ZoneAt(60).GetId(), zone64 = ZoneAt(64).GetId(), zone70 = ZoneAt(70).GetId();
+    const int stroke = (*ZoneAt(60).StrokeBegin())->GetId();
+    const struct {
+        const char* what;
+        std::function<void()> select;
+        int markedKey;  // a key that shows the selection, or -1
+    } steps[] = {
+        {"all", [this] { P().SelectAll(); }, 61},
+        {"one zone", [&] { P().SetSelection(Project::ESelection::kZones, {zone64}); }, 66},
+        {"the disabled zone", [&] { P().SetSelection(Project::ESelection::kZones, {zone60, zone70}); }, 70},
+        {"a stroke", [&] { P().SetSelection(Project::ESelection::kStrokes, {stroke}); }, -1},
+        {"none", [this] { P().ClearSelection(); }, -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int builds = m_engine->GetLayoutBuilds();
+        step.select();
+        Flush();
+        EXPECT_EQ(builds, m_engine->GetLayoutBuilds()) << "a selection change laid the keyboard out again";
+        const auto inPlace = snapshot();
+        if (step.markedKey >= 0) {
+            const Kbd::SKeyZoneInfo& z = Layout0().GetKeyZone(step.markedKey);
+            EXPECT_TRUE(z.selectedZone || z.disabledRootSelected) << step.markedKey;
+        }
+        m_engine->BuildLayout(P());
+        EXPECT_TRUE(inPlace == snapshot()) << "the marks differ from a new layout's";
     }
 }
 

@@ -61,8 +61,10 @@ protected:
 
 TEST_F(ProjectFileTest, CurrentVersionRoundTripIsByteExact)
 {
+    // Read from beside the output, so that its media path comes back as it was.
+    fs::copy_file(ProjectTest::DataDir() / "v54.vsmpproj", m_dir / "in.vsmpproj");
     CProject project;
-    ASSERT_EQ(ReadProjectFile((ProjectTest::DataDir() / "v54.vsmpproj").string(), project), kFileOk);
+    ASSERT_EQ(ReadProjectFile((m_dir / "in.vsmpproj").string(), project), kFileOk);
     EXPECT_FALSE(project.IsModified());
     EXPECT_EQ(project.GetMediaFile(1)->GetFullName(), wxString((m_dir / "Media/a.wav").string()));
     std::string written = WriteToText(project, m_dir / "out.vsmpproj");
@@ -413,6 +415,46 @@ TEST_F(ProjectFileTest, MediaPathsAreStoredRelative)
     wxString far = CMediaFile::ToStoredPath("/elsewhere/c.wav");
     EXPECT_TRUE(far.EndsWith("elsewhere/c.wav"));
     EXPECT_EQ(CMediaFile::FromStoredPath(far), "/elsewhere/c.wav");
+}
+
+// Media paths are stored relative to the project file's folder, whatever the working folder
+// at the save and at the reopen.
+TEST_F(ProjectFileTest, MediaPathsFollowTheProjectFileNotTheWorkingFolder)
+{
+    for (const char* dir : {"proj/Media", "elsewhere", "work1", "work2"}) {
+        fs::create_directories(m_dir / dir);
+    }
+    const fs::path inside = m_dir / "proj" / "Media" / "a.wav";
+    const fs::path outside = m_dir / "elsewhere" / "b.wav";
+    VaskTest::WriteText(inside, "x");
+    VaskTest::WriteText(outside, "x");
+    const fs::path file = m_dir / "proj" / "p.vsmpproj";
+    // Saved by a path of either form: absolute, and relative to the working folder.
+    const std::string saveAs[] = {file.string(), "../proj/p.vsmpproj"};
+    for (const std::string& path : saveAs) {
+        CProject project;
+        project.AddMediaFile(CMediaFile(wxString(inside.string()), 44100));
+        project.AddMediaFile(CMediaFile(wxString(outside.string()), 44100));
+        {
+            ProjectTest::CCwdGuard cwd(m_dir / "work1");
+            ASSERT_EQ(WriteProjectFile(wxString(path), project), kFileOk) << path;
+        }
+        const std::string text = VaskTest::ReadText(file);
+        EXPECT_NE(text.find("m_fullName = Media/a.wav\n"), std::string::npos) << path << "\n" << text;
+        EXPECT_NE(text.find("m_fullName = ../elsewhere/b.wav\n"), std::string::npos) << path << "\n" << text;
+
+        for (const std::string& open : {file.string(), std::string("../proj/p.vsmpproj")}) {
+            ProjectTest::CCwdGuard cwd(m_dir / "work2");
+            CProject back;
+            ASSERT_EQ(ReadProjectFile(wxString(open), back), kFileOk) << open;
+            ASSERT_EQ(back.GetMediaFileCount(), 2);
+            for (auto media = back.MediaFileBegin(); media != back.MediaFileEnd(); ++media) {
+                EXPECT_TRUE(wxFileName::FileExists((*media)->GetFullName())) << (*media)->GetFullName() << " " << open;
+            }
+            EXPECT_EQ(back.GetMediaFile(1)->GetFullName(), wxString(inside.string()));
+            EXPECT_EQ(back.GetMediaFile(2)->GetFullName(), wxString(outside.string()));
+        }
+    }
 }
 
 // Stored paths resolve exactly as wxFileName's normalisation resolves them, from any working

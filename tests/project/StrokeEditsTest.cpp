@@ -1,6 +1,7 @@
 // Stroke edits: create, add, move, remove and enable strokes.
 
 #include "ProjectFixture.h"
+#include "src/framework/Limits.h"
 
 namespace ProjectTest {
 namespace {
@@ -93,6 +94,25 @@ TEST_F(StrokeEditsTest, CreateStrokeOnAFullZoneGoesUpOrFails)
     EXPECT_EQ(m_project->GetLastStatus(), 3);
     EXPECT_EQ(m_project->CreateStroke(m_media, 1, 60, 0, 0, 1000, -1, -1, true, -1, -1, true, ESearch::kUp, false), -1);
     EXPECT_EQ(m_project->GetLastStatus(), 3);
+}
+
+// A full zone on every key of the keyboard is the most strokes a project holds: the next
+// stroke finds no free key either way, and no key outside the keyboard takes one.
+TEST_F(StrokeEditsTest, TheProjectHoldsAFullZoneOnEveryKeyAndNoMore)
+{
+    int made = 0;
+    for (int key = CLimits::kLowKey; key <= CLimits::kHighKey; ++key)
+        for (int i = 0; i < CLimits::kMaxStrokesPerZone; ++i)
+            made += Create(key, ESearch::kUp, true) >= 0;
+    EXPECT_EQ(made, CLimits::kMaxStrokes);
+    EXPECT_EQ(m_project->GetStrokeCount(), CLimits::kMaxStrokes);
+    EXPECT_EQ(Create(CLimits::kLowKey), -1);
+    EXPECT_EQ(m_project->GetLastStatus(), 2);
+    EXPECT_EQ(Create(CLimits::kHighKey, ESearch::kDown), -1);
+    EXPECT_EQ(m_project->GetLastStatus(), 2);
+    EXPECT_EQ(Create(CLimits::kLowKey - 1), -1);
+    EXPECT_EQ(Create(CLimits::kHighKey + 1), -1);
+    EXPECT_EQ(m_project->GetStrokeCount(), CLimits::kMaxStrokes);
 }
 
 TEST_F(StrokeEditsTest, SecondStrokeArrivesDisabled)

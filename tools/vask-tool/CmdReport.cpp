@@ -36,7 +36,8 @@ void WriteRows(CFormatStreamBase& writer)
     writer.EndDocument();
 }
 
-// html: with the title; csv otherwise. The file appears only when complete.
+// html: with the title; csv otherwise. The document is built whole, then written at once;
+// the file appears only when complete.
 int Write(bool html, const wxString& title, const wxString& path)
 {
     Kivo::FileSystem::CSafeWrite target(path);
@@ -44,18 +45,11 @@ int Write(bool html, const wxString& title, const wxString& path)
         std::fprintf(stderr, "report: %s\n", target.GetErrorText().utf8_str().data());
         return 1;
     }
-    try {
-        if (html) {
-            Kivo::FileManager::Format::CFormatStreamHTML writer(target.Stream(), title);
-            WriteRows(writer);
-        } else {
-            Kivo::FileManager::Format::CFormatStreamCSV writer(target.Stream());
-            WriteRows(writer);
-        }
-    } catch (Kivo::FileManager::Format::EResult) {
-        // The reason is the file's; Commit below names it.
-    }
-    if (!target.Commit()) {
+    Kivo::FileManager::Format::CFormatStreamHTML page(title);
+    Kivo::FileManager::Format::CFormatStreamCSV table;
+    CFormatStreamBase& writer = html ? static_cast<CFormatStreamBase&>(page) : table;
+    WriteRows(writer);
+    if (!target.Write(writer.GetBuffer().data(), writer.GetBuffer().size()) || !target.Commit()) {
         std::fprintf(stderr, "report: %s\n", target.GetErrorText().utf8_str().data());
         return 1;
     }

@@ -141,13 +141,17 @@ template <size_t N>
 void WriteLines(CFormatStreamHTML& out, const char* const (&lines)[N])
 {
     for (const char* line : lines)
-        out.Write(wxString::FromUTF8(line));
+        out.WriteUtf8(line);
 }
 
 }  // namespace
 
 void CFormatStreamBase::WriteBytes(const char* data, size_t size)
 {
+    if (!m_output) {
+        m_buffer.append(data, size);
+        return;
+    }
     m_output->Write(data, size);
     if (m_output->LastWrite() == size) {
         m_status = kFormatOk;

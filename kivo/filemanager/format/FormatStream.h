@@ -1,10 +1,12 @@
 #pragma once
 // Table document writers: begin document, rows of cells, end document, written straight
-// through to an output stream that the caller opened and owns. Nothing is kept in memory.
+// through to an output stream that the caller opened and owns, or built whole in memory
+// (GetBuffer) for a file to be written at once.
 //
 // A short write (disk full, failing stream) sets status 2 and throws EResult 2 from the
 // operation that was writing; the bytes already accepted stay in the stream.
 
+#include <cstring>
 #include <string>
 
 #include <wx/string.h>
@@ -18,6 +20,8 @@ enum EResult : int { kFormatOk = 0, kFormatShortWrite = 2 };
 class CFormatStreamBase {
 public:
     explicit CFormatStreamBase(wxOutputStream& output) : m_output(&output) {}
+    // Into the writer's own buffer.
+    CFormatStreamBase() = default;
     CFormatStreamBase(const CFormatStreamBase&) = delete;
     CFormatStreamBase& operator=(const CFormatStreamBase&) = delete;
 
@@ -30,14 +34,17 @@ public:
     virtual void Write(const wxString& text) = 0;
 
     int GetStatus() const { return m_status; }
+    // The document so far, when the writer has no output stream.
+    const std::string& GetBuffer() const { return m_buffer; }
 
 protected:
     ~CFormatStreamBase() = default;
     // Writes the bytes in one call; a short write sets status 2 and throws it.
     void WriteBytes(const char* data, size_t size);
 
-    wxOutputStream* m_output;  // not owned
+    wxOutputStream* m_output = nullptr;  // not owned; null: the buffer
     int m_status = kFormatOk;
+    std::string m_buffer;
 };
 
 // A page with a style block, a header bar with the logo and the title, and the table.
@@ -45,6 +52,7 @@ protected:
 class CFormatStreamHTML : public CFormatStreamBase {
 public:
     CFormatStreamHTML(wxOutputStream& output, const wxString& title) : CFormatStreamBase(output), m_title(title) {}
+    explicit CFormatStreamHTML(const wxString& title) : m_title(title) {}
     virtual ~CFormatStreamHTML() = default;
 
     void BeginDocument() override;
@@ -54,6 +62,8 @@ public:
     void EndRow() override;
     // UTF-8, which holds every text.
     void Write(const wxString& text) override;
+    // Text that is UTF-8 already, as it is.
+    void WriteUtf8(const char* text) { WriteBytes(text, std::strlen(text)); }
 
     // Hooks for reports: extra style rules (inside the style element), extra head content
     // (after it) and extra header-bar content (after the title).
@@ -81,6 +91,7 @@ private:
 class CFormatStreamCSV : public CFormatStreamBase {
 public:
     explicit CFormatStreamCSV(wxOutputStream& output) : CFormatStreamBase(output) {}
+    CFormatStreamCSV() = default;
     virtual ~CFormatStreamCSV() = default;
 
     void BeginDocument() override {}

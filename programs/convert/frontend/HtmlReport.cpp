@@ -90,7 +90,7 @@ template <size_t N>
 void WriteLines(CReportStream& out, const char* const (&lines)[N])
 {
     for (const char* line : lines)
-        out.Write(wxString::FromUTF8(line));
+        out.WriteUtf8(line);
 }
 
 }  // namespace
@@ -117,11 +117,9 @@ wxString Wide(const std::string& text)
     return wxString(std::wstring(text.begin(), text.end()));
 }
 
-}  // namespace
-
-bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& output)
+// The page through stream; false when a write fell short.
+bool WritePage(const std::vector<SProgramReport>& reports, CReportStream& stream)
 {
-    CReportStream stream(output, wxString::FromUTF8(htmlReport::kReportTitle));
     try {
         stream.BeginDocument();
         if (!reports.empty()) {
@@ -153,11 +151,23 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
     return stream.GetStatus() == Kivo::FileManager::Format::kFormatOk;
 }
 
+}  // namespace
+
+bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& output)
+{
+    CReportStream stream(output, wxString::FromUTF8(htmlReport::kReportTitle));
+    return WritePage(reports, stream);
+}
+
 bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path)
 {
-    // The old report stays whole until the new one is complete.
+    // The page is built whole, then written at once; the old report stays whole until the
+    // new one is complete.
+    CReportStream page(wxString::FromUTF8(htmlReport::kReportTitle));
+    if (!WritePage(reports, page))
+        return false;
     Kivo::FileSystem::CSafeWrite write(path);
-    return write.IsOk() && WriteReport(reports, write.Stream()) && write.Commit();
+    return write.IsOk() && write.Write(page.GetBuffer().data(), page.GetBuffer().size()) && write.Commit();
 }
 
 bool WriteReportFile(const std::vector<SProgramReport>& reports)

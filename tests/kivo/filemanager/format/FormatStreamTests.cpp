@@ -135,6 +135,38 @@ TEST(FormatStreamCSV, RowsAreQuotedSemicolonSeparatedWindows1252)
     }
 }
 
+// Built whole in memory, a document holds the same bytes as written through a stream.
+TEST(FormatStream, BufferedDocumentsMatchTheStreamedOnes)
+{
+    const auto fill = [](Kivo::FileManager::Format::CFormatStreamBase& w) {
+        w.BeginDocument();
+        for (const wxString& row : {wxString(wxS("Name")), wxString::FromUTF8("Caf\xC3\xA9 <b> & \"q\"\nline")}) {
+            w.BeginRow();
+            w.AddCell(row);
+            w.AddCell(wxS("Bank A"));
+            w.EndRow();
+        }
+        w.EndDocument();
+    };
+    wxMemoryOutputStream htmlOut, csvOut;
+    CFormatStreamHTML streamedHtml(htmlOut, wxS("T <1>"));
+    CFormatStreamCSV streamedCsv(csvOut);
+    CFormatStreamHTML bufferedHtml(wxS("T <1>"));
+    CFormatStreamCSV bufferedCsv;
+    fill(streamedHtml);
+    fill(streamedCsv);
+    fill(bufferedHtml);
+    fill(bufferedCsv);
+    bufferedHtml.BeginRowWithClass(wxS("hide"));
+    bufferedHtml.WriteCell(wxS("x"), wxS("c\"d"));
+    streamedHtml.BeginRowWithClass(wxS("hide"));
+    streamedHtml.WriteCell(wxS("x"), wxS("c\"d"));
+    EXPECT_EQ(Bytes(htmlOut), bufferedHtml.GetBuffer());
+    EXPECT_EQ(Bytes(csvOut), bufferedCsv.GetBuffer());
+    EXPECT_NE(std::string::npos, bufferedHtml.GetBuffer().find("Caf\xC3\xA9 &lt;b&gt; &amp; &quot;q&quot;<br>line"));
+    EXPECT_EQ(0, bufferedHtml.GetStatus());
+}
+
 // Accepts the given number of bytes, then nothing.
 class CShortStream : public wxMemoryOutputStream {
 public:

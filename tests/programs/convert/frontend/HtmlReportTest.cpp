@@ -132,8 +132,7 @@ TEST(HtmlReport, FilesAreReplacedAndFailuresLeaveNone)
     // A full disk at any write or at the close keeps the earlier report whole.
     const std::string earlier = VaskTest::ReadText(path);
     using Kivo::FileSystem::EWriteFault;
-    for (const auto& [fault, nth] : {std::pair(EWriteFault::kWrite, 1), std::pair(EWriteFault::kWrite, 3),
-                                     std::pair(EWriteFault::kClose, 1)}) {
+    for (const auto& [fault, nth] : {std::pair(EWriteFault::kWrite, 1), std::pair(EWriteFault::kClose, 1)}) {
         SCOPED_TRACE(nth);
         Kivo::FileSystem::FailWriteAt(fault, nth);
         EXPECT_FALSE(WriteReport(Example(), wxString::FromUTF8(path.string())));
@@ -141,6 +140,12 @@ TEST(HtmlReport, FilesAreReplacedAndFailuresLeaveNone)
         EXPECT_EQ(VaskTest::ReadText(path), earlier);
         EXPECT_EQ((std::vector<std::string>{"report.html"}), VaskTest::ListNames(dir.Path()));
     }
+    // The page is built whole and goes to the file in one write: a second write would fail.
+    Kivo::FileSystem::FailWriteAt(EWriteFault::kWrite, 2);
+    const bool whole = WriteReport(Example(), wxString::FromUTF8(path.string()));
+    Kivo::FileSystem::FailWriteAt(EWriteFault::kWrite, 0);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(Page(Example()), WithoutLogo(VaskTest::ReadText(path)));
 
     const fs::path full = dir / "full";
     fs::create_directories(full);
