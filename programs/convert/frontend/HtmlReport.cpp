@@ -153,11 +153,18 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
     return stream.GetStatus() == Kivo::FileManager::Format::kFormatOk;
 }
 
-bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path)
+bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path, wxString* error)
 {
     // The old report stays whole until the new one is complete.
     Kivo::FileSystem::CSafeWrite write(path);
-    return write.IsOk() && WriteReport(reports, write.Stream()) && write.Commit();
+    if (write.IsOk() && WriteReport(reports, write.Stream()) && write.Commit())
+        return true;
+    if (error) {
+        *error = !write.GetErrorText().empty() ? write.GetErrorText()
+                 : write.Output().HasFailed()  ? "cannot write " + path + ": " + write.Output().GetErrorText()
+                                               : "cannot write " + path;
+    }
+    return false;
 }
 
 bool WriteReportFile(const std::vector<SProgramReport>& reports)
