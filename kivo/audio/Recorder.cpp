@@ -33,9 +33,23 @@ public:
             return m_stored;
         m_closed = true;
         const bool ok = IsOk();
+        if (!ok)
+            m_error = GetErrorText();
         m_file.reset();
         m_stored = ok && m_target.Commit();
         return m_stored;
+    }
+    wxString GetErrorText() const override
+    {
+        if (!m_error.empty())
+            return m_error;
+        if (!m_target.IsOk() || !m_target.GetErrorText().empty())
+            return m_target.GetErrorText();
+        if (!m_file)
+            return {};
+        if (m_file->HasError())
+            return "cannot write " + m_target.GetTarget() + ": " + m_file->GetLastErrorText();
+        return m_file->IsOk() ? wxString() : "cannot write " + m_target.GetTarget() + ": " + m_file->GetErrorText();
     }
     bool IsOk() const override { return m_file && m_file->IsOk() && !m_file->HasError(); }
     bool Append(const void* frames, int32_t frameCount) override
@@ -50,6 +64,7 @@ public:
 private:
     Kivo::FileSystem::CSafeWrite m_target;
     std::unique_ptr<Kivo::RIFF::CWaveFile> m_file;
+    wxString m_error;
     bool m_closed = false;
     bool m_stored = false;
 };
@@ -194,6 +209,7 @@ CRecorder::~CRecorder()
 void CRecorder::Arm(const wxString& fileName, float thresholdDb)
 {
     m_fileName = fileName;
+    m_abortReason.clear();
     m_threshold = thresholdDb;
     // Whatever was kept before belongs to another take.
     m_preRoll->Skip(m_preRoll->GetReadAvailable());
@@ -211,7 +227,8 @@ bool CRecorder::OpenFile()
     m_file = factory.Create(m_fileName, m_channels, m_bytesPerSample, uint32_t(m_sampleRate));
     if (m_file && m_file->IsOk())
         return true;
-    Abort();
+    const wxString reason = m_file ? m_file->GetErrorText() : wxString();
+    Abort(reason.empty() ? "cannot create " + m_fileName : reason);
     return false;
 }
 
@@ -228,9 +245,10 @@ void CRecorder::Stop(bool notify)
 {
     // The take lands at its name now; one that could not be stored whole is no take.
     const bool stored = !m_file || m_file->Close();
+    const wxString reason = stored ? wxString() : m_file->GetErrorText();
     m_file.reset();
     if (!stored) {
-        Abort();
+        Abort(reason.empty() ? "cannot write " + m_fileName : reason);
         return;
     }
     if (notify && m_client)
@@ -239,8 +257,9 @@ void CRecorder::Stop(bool notify)
     m_preRoll->Skip(m_preRoll->GetReadAvailable());
 }
 
-void CRecorder::Abort()
+void CRecorder::Abort(const wxString& reason)
 {
+    m_abortReason = reason;
     m_file.reset();
     m_state = kIdle;
     m_preRoll->Skip(m_preRoll->GetReadAvailable());
@@ -281,7 +300,9 @@ bool CRecorder::Append(const uint8_t* samples, uint64_t count)
     }
     if (ok && !full)
         return true;
-    Abort();
+    const wxString reason =
+        ok ? wxString("the take reached the largest size of a WAV file") : m_file->GetErrorText();
+    Abort(reason.empty() ? "cannot write " + m_fileName : reason);
     return false;
 }
 

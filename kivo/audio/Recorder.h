@@ -37,6 +37,8 @@ public:
     virtual uint64_t GetLength() const = 0;
     // Puts the take in place; false when it could not be stored whole.
     virtual bool Close() { return IsOk(); }
+    // Why the file could not be created, appended to or put in place; empty if unknown.
+    virtual wxString GetErrorText() const { return {}; }
 };
 
 class IRecordFileFactory {
@@ -94,6 +96,8 @@ public:
     bool IsRecording() const { return m_state == kRecording; }
     bool IsFileOk() const { return m_file && m_file->IsOk(); }
     const wxString& GetFileName() const { return m_fileName; }
+    // Why the last take ended without a file (the system's reason for a failed write).
+    const wxString& GetAbortReason() const { return m_abortReason; }
     // Frames stored in the current take so far. The take is written beside its name and lands
     // there only when it stops, so a reader during the recording asks here, not the file.
     uint64_t GetFramesWritten() const { return m_framesWritten; }
@@ -114,12 +118,13 @@ public:
 
 private:
     bool OpenFile();
-    void Abort();
+    void Abort(const wxString& reason);
     // Appends whole frames up to the size limit; false when the recording had to end.
     bool Append(const uint8_t* samples, uint64_t count);
     void KeepPreRoll(const uint8_t* samples, uint64_t count);
 
     wxString m_fileName;
+    wxString m_abortReason;
     IRecordClient* m_client;
     std::unique_ptr<IRecordFile> m_file;
     CStreamBase* m_stream;

@@ -13,7 +13,9 @@ CIOFileStream::CIOFileStream(const wxString& path, const wxString& mode)
     : wxFFileInputStream(m_ioFile), wxFFileOutputStream(m_ioFile)
 {
     wxLogNull quiet;
-    m_ioFile.Open(path, mode);
+    errno = 0;
+    if (!m_ioFile.Open(path, mode))
+        m_systemError = errno != 0 ? errno : EIO;
 }
 
 CIOFileStream::~CIOFileStream()

@@ -27,7 +27,7 @@ public:
     wxFFile& File() { return m_ioFile; }
     // What the last write stored (the output side's).
     size_t LastWrite() const { return wxFFileOutputStream::LastWrite(); }
-    // The errno of the first failed write or close, else 0.
+    // The errno of the failed open or the first failed write or close, else 0.
     int GetSystemError() const { return m_systemError; }
 
 protected:

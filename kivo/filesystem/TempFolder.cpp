@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 #include <wx/filename.h>
@@ -81,8 +82,15 @@ void CTempFolder::MakeUniqueName()
 
 int CTempFolder::Create()
 {
-    if (!m_path.empty() && mkdir(m_path.fn_str(), 0700) == 0)
-        return 0;
+    if (!m_path.empty()) {
+        if (mkdir(m_path.fn_str(), 0700) == 0)
+            return 0;
+        // Still there: kept when it is the private folder this user made, not a link.
+        struct stat st;
+        if (errno == EEXIST && lstat(m_path.fn_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+            (st.st_mode & 077) == 0)
+            return 0;
+    }
     return CreateUnique() ? 0 : 1;
 }
 

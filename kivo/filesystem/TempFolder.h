@@ -43,8 +43,8 @@ public:
     CTempFolder& operator=(const CTempFolder&) = delete;
 
     wxString GetPath() const { return m_path; }
-    // Creates the folder at the current path; on failure once more at a new unique path.
-    // 0 on success, 1 on failure.
+    // Creates the folder at the current path (one this object made and still has is kept as
+    // it is); on failure once more at a new unique path. 0 on success, 1 on failure.
     int Create();
     // Removes the folder (if it exists) and creates it again empty. 0 or 1 as Create.
     int Recreate();

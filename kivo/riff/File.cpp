@@ -52,7 +52,7 @@ wxString CFile::GetLastErrorText() const
 {
     if (!m_openError.empty())
         return m_openError;
-    int e = m_openErrno ? m_openErrno : errno;
+    const int e = m_openErrno ? m_openErrno : m_writeErrno ? m_writeErrno : errno;
     return wxString(std::strerror(e));
 }
 
@@ -106,11 +106,14 @@ int64_t CFile::Write(const void* buffer, int64_t count)
     if (!m_file.IsOpened() || count <= 0)
         return 0;
     if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
-        m_writeFailed = true;
+        FailWrite(ENOSPC);
         return 0;
     }
     wxLogNull quiet;
+    errno = 0;
     const auto n = static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
+    if (n != count)
+        FailWrite(errno);
     m_position += n;
     WroteTo(m_position);
     return n;
@@ -121,7 +124,7 @@ int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
     if (!m_file.IsOpened() || absOffset < 0 || count <= 0)
         return 0;
     if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
-        m_writeFailed = true;
+        FailWrite(ENOSPC);
         return 0;
     }
     int64_t done = 0;
@@ -131,7 +134,7 @@ int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_writeFailed = true;
+            FailWrite(n < 0 ? errno : EIO);
             break;
         }
         done += n;

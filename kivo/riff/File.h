@@ -1,6 +1,8 @@
 #pragma once
 // The root medium: a file on disk under a chain of chunks.
 
+#include <cerrno>
+
 #include <wx/file.h>
 
 #include "kivo/riff/Media.h"
@@ -33,11 +35,18 @@ public:
 
     bool IsOpened() const { return m_file.IsOpened(); }
     bool HasError() const { return !m_file.IsOpened() || m_file.Error() || m_writeFailed; }
+    // The system's reason for the failed open or the first failed write.
     wxString GetLastErrorText() const;
     int64_t GetLength() const;
 
 private:
     // A write has reached this offset.
+    void FailWrite(int error)
+    {
+        m_writeFailed = true;
+        if (m_writeErrno == 0)
+            m_writeErrno = error != 0 ? error : EIO;
+    }
     void WroteTo(int64_t end)
     {
         if (m_length >= 0 && end > m_length)
@@ -49,6 +58,7 @@ private:
     bool m_writable = false;
     mutable int64_t m_length = -1;  // writable files: the length once known, else -1
     bool m_writeFailed = false;  // a write that stored less than asked
+    int m_writeErrno = 0;        // its errno
     int m_openErrno = 0;
     wxString m_openError;  // set when the path was refused before opening
 };

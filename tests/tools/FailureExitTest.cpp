@@ -94,7 +94,7 @@ TEST_F(FailureExit, NoSuccessBeforeAFailureAndNothingWritten)
         {"import %i/blocker/p.vsmpproj --mode add %i/tone.wav", "Unable to open file"},
         {"codec decode-file %i/Tone.vsmp4 %i/blocker/x", "cannot create"},
         {"codec encode --format 4 %i/tone.wav %i/blocker/x", "cannot write"},
-        {"codec decode %i/tone.raw %i/blocker/x.wav", "cannot write"},
+        {"codec decode %i/tone.raw %i/blocker/x.wav", "Not a directory"},
         {"file wrap %i/tone.raw %i/blocker/x", "cannot create"},
         {"program new tovin4 %i/blocker/x", "cannot write"},
         {"program set %i/p.vt4p MultiCom Edt_Com_kAudioRoutingBusOrg 1 %i/blocker/x", "cannot write"},
@@ -132,6 +132,91 @@ TEST_F(FailureExit, AnImportOfSomethingStillSucceeds)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("result 5 Format is unknown"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(m_out / "p.vsmpproj")) << run.output;
+}
+
+// Every command that can fail does so with a non-zero exit and its reason on the error
+// stream: a path that is not there, an input that is damaged, or a write that cannot happen.
+TEST_F(FailureExit, EveryCommandTellsWhyItFailed)
+{
+    const struct {
+        const char* args;
+        const char* says;  // part of the error stream
+    } cases[] = {
+        {"file info %i/missing.bin", "missing.bin"},
+        {"file wrap %i/missing.raw %o/x", "missing.raw"},
+        {"wav info %i/notes.wav", "notes.wav"},
+        {"codec encode --format 4 %i/notes.wav %o/x", "notes.wav"},
+        {"codec decode %i/notes.wav %o/x.wav", "notes.wav"},
+        {"codec decode %i/tone.raw %i/blocker/x.wav", "Not a directory"},
+        {"codec decode-file %i/cut.vsmp4 %o/x", "result="},
+        {"codec decode-file %i/Tone.vsmp4 %i/blocker/x", "blocker"},
+        {"codec peek %i/missing.vsmp", "missing.vsmp"},
+        {"codec transcode --target 4 %i/missing.vsmp", "missing.vsmp"},
+        {"codec generate %i/missing.vsmpproj --out %o", "missing.vsmpproj"},
+        {"codec generate %i/p.vsmpproj --out %i/blocker/x", "blocker"},
+        {"resources get icons/none.png %o/x.png", "icons/none.png"},
+        {"resources get icons/icon-02-48.png %i/blocker/x.png", "Not a directory"},
+        {"audio record %i/blocker/x.wav --backend null --in %i/tone.wav", "Not a directory"},
+        {"audio record %o/x.wav --backend null --in %i/notes.wav", "notes.wav"},
+        {"audio play %i/missing.vsmpproj 60 --backend null --out %o/x.wav", "missing.vsmpproj"},
+        {"audio render-element %i/missing.vsmpproj 60 --rate 44100 %o/x.wav", "missing.vsmpproj"},
+        {"bundle convert --model 57 --out %o %i/missing.vm5pbundle", "No such file"},
+        {"render %i/missing.vsmpproj 60 %o/x.wav", "missing.vsmpproj"},
+        {"project roundtrip %i/missing.vsmpproj %o/x.vsmpproj", "missing.vsmpproj"},
+        {"project diff %i/missing.vsmpproj %i/p.vsmpproj", "missing.vsmpproj"},
+        {"import detect-keys %i/notes.wav", "notes.wav"},
+        {"pitch %i/notes.wav", "notes.wav"},
+        {"split %i/notes.wav", "notes.wav"},
+        {"graph curve %i/notes.wav --width 10 --height 10", "notes.wav"},
+        {"instrument normalize %i/missing.vsmpproj --out %o/x.vsmpproj", "missing.vsmpproj"},
+        {"keyboard %i/missing.vsmpproj", "missing.vsmpproj"},
+        {"markers %i/missing.vsmpproj 1 --start 10", "missing.vsmpproj"},
+        {"apply-loop %i/missing.vsmpproj --variation 1 --seed 1 --out %o/x.vsmpproj", "missing.vsmpproj"},
+        {"loop-decay %i/missing.vsmpproj --lo 0 --hi 1 --out %o/x.vsmpproj", "missing.vsmpproj"},
+        {"generate %i/missing.vsmpproj", "missing.vsmpproj"},
+        {"import-run %i/new.vsmpproj --add %i/notes.wav", "notes.wav"},
+        {"program dump %i/notes.wav", "notes.wav"},
+        {"program version %i/missing.vt4p", "missing.vt4p"},
+        {"program upgrade %i/notes.wav %o/x", "notes.wav"},
+        {"program convert %i/notes.wav %o/x.vm6p", "notes.wav"},
+        {"program convert-files --model 57 %i/missing.vm5p", "missing.vm5p"},
+        {"program new tovin4 %i/blocker/x", "blocker"},
+        {"fm set-location %i/missing.vsmp 0 1", "missing.vsmp"},
+        {"fm cache --folder %i/cache add %i/tone.raw", "tone.raw"},
+        {"fm cache --folder %i/cache get Tone.vsmp 0 %o/x.vsmp", "Tone.vsmp"},
+        {"fm dnd decode zz", "not a hex digit"},
+        {"fm run --sim %i/missing.txt", "missing.txt"},
+        {"feature run --sim --mask 2 %i/missing.txt", "missing.txt"},
+        {"library index http://127.0.0.1:1/", "127.0.0.1"},
+        {"library get http://127.0.0.1:1/x.vsmp %o/x.vsmp", "127.0.0.1"},
+        {"library resolve %i/cut.xml 35 Name", "Bad XML format"},
+        {"zip extract %i/notes.wav %o/x", "damaged"},
+        {"zip create %o/x.zip %i %i/missing.wav", "No such file or directory"},
+        {"frame decode zz", "hex digits"},
+        {"device download %i/missing.vsmp --partition 2 --sim", "missing.vsmp"},
+        {"device upload --partition 2 --bank 0 --location 99 %o/x --sim", "Not found"},
+        {"device rm --partition 2 --bank 0 --location 99 --sim", "Not found"},
+        {"settings show --config %i/fifo", "fifo"},
+        // Inputs that are no file: the reason is still told.
+        {"names lookup 1 0x1", "no name"},
+        {"product 9999 100 1", "no model 9999"},
+        {"fm name bogus X", "bogus"},
+        {"device connect --sim --sim-protocols 12:x", "12:x"},
+        {"device ls --partition 99 --sim", "99"},
+        {"audio devices --backend bogus", "bogus"},
+        {"keyboard %i/p.vsmpproj --width x", "--width"},
+    };
+    for (const auto& c : cases) {
+        std::string errors;
+        const SRun run = ToolApart(Expand(c.args), errors);
+        const std::string what = std::string(c.args) + ": " + run.output + "\nerrors: " + errors;
+        EXPECT_NE(run.exitCode, 0) << what;
+        EXPECT_NE(run.exitCode, 124) << what;
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << what;
+        EXPECT_EQ(errors.find("Unknown error"), std::string::npos) << what;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << what;
+        EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
+    }
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ TEST(SettingsCommand, ShowsLoadedValuesWithFixUpsAndTheOtherGroups)
     EXPECT_EQ(VaskTest::ReadText(file), text);
 }
 
+TEST(SettingsCommand, EntriesWithoutANameAreLeftOutWithoutAnAssert)
+{
+    VaskTest::CScratchDir dir;
+    fs::create_directories(dir / "home" / "Documents");
+    CScopedHome useHome(dir / "home");
+    const fs::path file = dir / "settings.conf";
+    const std::string text = "[Global]\n=lost\nOutputCodec=3\n[Window]\n  =5\nx=10\n";
+    VaskTest::WriteText(file, text);
+    const ToolTest::SRun run = ToolTest::Tool("settings show --config " + ToolTest::Quote(file.string()));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("assert"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("2 entries without a name"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("OutputCodec=3\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[Window]\nx=10\n"), std::string::npos) << run.output;
+    EXPECT_EQ(VaskTest::ReadText(file), text);
+}
+
 TEST(SettingsCommand, UnknownArgumentFails)
 {
     const ToolTest::SRun run = ToolTest::Tool("settings show --bogus");

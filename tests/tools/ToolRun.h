@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace ToolTest {
 
@@ -36,6 +39,35 @@ inline SRun Tool(const std::string& args)
         run.output += buf;
     const int status = pclose(p);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// As Tool, with what the run wrote to standard error in errors (and not in the output).
+inline SRun ToolApart(const std::string& args, std::string& errors)
+{
+    char path[] = "/tmp/vask-tool-errors-XXXXXX";
+    const int fd = ::mkstemp(path);
+    errors.clear();
+    if (fd < 0)
+        return SRun{};
+    ::close(fd);
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 timeout 20 " +
+                                Quote(VASK_TOOL) + " " + args + " 2>" + Quote(path);
+    SRun run;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            run.output += buf;
+        const int status = pclose(p);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (FILE* e = std::fopen(path, "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, e))
+            errors += buf;
+        std::fclose(e);
+    }
+    ::unlink(path);
     return run;
 }
 

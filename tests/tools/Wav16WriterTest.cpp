@@ -5,25 +5,24 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tools/vask-tool/Wav16Writer.h"
 
 namespace {
 
 std::vector<uint8_t> Written(const std::vector<int32_t>& values, int32_t factor)
 {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    if (!file)
-        return {};
+    VaskTest::CScratchDir dir;
+    const std::filesystem::path path = dir / "out.wav";
+    Kivo::FileSystem::COutputFile file;
+    EXPECT_TRUE(file.Open(wxString::FromUTF8(path.string())));
     EXPECT_TRUE(VaskTool::WriteWav16(file, 44100, 2, values.data(), values.size(), factor));
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file)));
-    std::rewind(file);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-    return bytes;
+    EXPECT_TRUE(file.Close());
+    const std::vector<unsigned char> bytes = VaskTest::ReadBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 }  // namespace

@@ -250,28 +250,26 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
                         "<file name=\"Program/A.vm5p\" depCnt=\"1\" dep0=\"Samp Lib/S.vsmp\"/></bundle>\n");
     setup("zip create " + i + "/x.vm5pbundle " + i + "/bundle " + i + "/bundle/meta.xml " + i +
           "/bundle/Program/A.vm5p " + Quote((in / "bundle" / "Samp Lib" / "S.vsmp").string()));
+    setup("codec encode --format 3 " + i + "/tone.wav " + i + "/tone.vsmp");
 
     struct SCase {
         const char* target;  // in the output folder
         std::string args;    // %t stands for the target
-        bool named = true;   // the run names the system's reason
     };
     const SCase cases[] = {
         {"encoded.vsmp", "codec encode --format 3 " + i + "/tone.wav %t"},
-        // The encoder answers with its result code.
-        {"Song.vsmp", "codec generate " + Quote(project.string()) + " --version-index 0 --out " + Quote(out.string()),
-         false},
+        {"decoded.wav", "codec decode " + i + "/tone.vsmp %t"},
+        {"icon.png", "resources get icons/icon-02-48.png %t"},
+        {"Song.vsmp", "codec generate " + Quote(project.string()) + " --version-index 0 --out " + Quote(out.string())},
         {"wrapped.bin", "file wrap --tag vsmp " + i + "/tone.wav %t"},
         {"saved.vsmpproj", "project roundtrip " + Quote(project.string()) + " %t"},
-        // The recorder ends the take as aborted.
-        {"take.wav", "audio record %t --backend null --in " + i + "/tone.wav --seconds 0.2", false},
+        {"take.wav", "audio record %t --backend null --in " + i + "/tone.wav --seconds 0.2"},
         {"packed.zip", "zip create %t " + i + " " + i + "/tone.wav"},
         {"upgraded.vm5p", "program upgrade " + i + "/m5.vm5p %t"},
         {"converted.vm6p", "program convert " + i + "/m5.vm5p %t"},
         {"set.vt4p", "program set " + i + "/p.vt4p MultiCom Edt_Com_kAudioRoutingBusOrg 1 %t"},
         {"page.html", "report html --title Rows %t < /dev/null"},
-        // The converter's own steps answer with its result text.
-        {"x.vm6pbundle", "bundle convert --model 57 --out " + Quote(out.string()) + " " + i + "/x.vm5pbundle", false},
+        {"x.vm6pbundle", "bundle convert --model 57 --out " + Quote(out.string()) + " " + i + "/x.vm5pbundle"},
     };
     const std::vector<unsigned char> old(3000, 0x5a);
     for (const SCase& c : cases) {
@@ -300,9 +298,7 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
                 }
                 EXPECT_NE(run.exitCode, 0) << run.output;
                 EXPECT_EQ(VaskTest::ReadBytes(target), old) << run.output;
-                if (c.named) {
-                    EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
-                }
+                EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
             }
         }
         // Without a fault the same run writes the target.
@@ -311,6 +307,47 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
         EXPECT_EQ(run.exitCode, 0) << args << ": " << run.output;
         EXPECT_NE(VaskTest::ReadBytes(target), old) << args;
         fs::remove(target);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The decode jobs write a WAV file per stroke and a header text into one folder: a full
+// disk at any of their writes or closes leaves every earlier file there as it was.
+TEST(WriteSafety, AFullDiskLeavesEveryFileOfADecodeAsItWas)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(std::system(Sox(dir / "tone.wav", 0.3).c_str()), 0);
+    const std::string d = Quote(dir.Path().string());
+    ASSERT_EQ(Tool("codec encode --format 4 " + d + "/tone.wav " + d + "/tone.raw").exitCode, 0);
+    ASSERT_EQ(Tool("file wrap --tag vsmp --version 400 --name Tone " + d + "/tone.raw " + d + "/Tone.vsmp4").exitCode,
+              0);
+    const std::string args = "codec decode-file " + d + "/Tone.vsmp4 " + Quote(out.string());
+    const SRun first = Tool(args);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::vector<std::string> names = VaskTest::ListNames(out);
+    ASSERT_GE(names.size(), 2u) << first.output;
+    const std::vector<unsigned char> old(3000, 0x5a);
+    for (const char* kind : {"write", "close"}) {
+        for (const int nth : {1, 2}) {
+            SCOPED_TRACE(std::string(kind) + ":" + std::to_string(nth));
+            for (const std::string& name : names)
+                VaskTest::WriteBytes(out / name, old);
+            SRun run;
+            {
+                CWriteFault fault(kind, nth);
+                run = Tool(args);
+            }
+            EXPECT_NE(run.exitCode, 0) << run.output;
+            EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
+            EXPECT_EQ(VaskTest::ListNames(out), names) << "nothing beside them";
+            for (const std::string& name : names)
+                EXPECT_EQ(VaskTest::ReadBytes(out / name), old) << name;
+        }
     }
 }
 

@@ -124,4 +124,23 @@ out=zero.out
 "$tool" feature run --sim="$dir/store" --mask 0 zero.txt >"$out" 2>zero.err || fail "zero.txt exited $?"
 [ "$(grep -c '^answer 18$' "$out")" = 2 ] || fail "entry points without the feature"
 [ ! -e "Other.$ext" ] || fail "an archive was written"
+# Nothing is left in the temporary folder, however a backup ends: done (with a declined
+# restore after it), refused for want of files, or cancelled at the update question.
+cat >done.txt <<S
+backup $dir/Again.$ext
+restore $dir/Mine.$ext --confirm no
+S
+cat >cancelled.txt <<S
+backup $dir/Again.$ext --update no
+S
+for run in done:--sim=$dir/store probe:--sim cancelled:--sim=$dir/store; do
+    name=${run%%:*}
+    mkdir "tmp-$name"
+    out=tmp-$name.out
+    script=$name.txt
+    [ "$name" = probe ] && script=probe.txt
+    TMPDIR="$dir/tmp-$name" "$tool" feature run "${run#*:}" --mask 2 "$script" >"$out" 2>&1 ||
+        fail "$name exited $?"
+    [ -z "$(ls -A "tmp-$name")" ] || fail "left in the temporary folder by $name: $(ls -A "tmp-$name")"
+done
 echo "feature run: ok"

@@ -165,7 +165,7 @@ int RenderElement(const VaskTool::Args& args)
     const Project::CZone* zone = rc == Project::kFileOk ? project.GetZoneByRootKey(std::atoi(r.zone.c_str())) : nullptr;
     const Project::CStroke* stroke = zone ? VaskTool::ActiveStroke(*zone) : nullptr;
     if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "%s\n", Utf8(Project::GetFileResultText(rc)));
+        std::fprintf(stderr, "audio render-element: %s: %s\n", r.project.c_str(), Utf8(Project::GetFileResultText(rc)));
     } else if (!stroke) {
         std::fprintf(stderr, "no stroke at key %s\n", r.zone.c_str());
     } else {

@@ -125,19 +125,31 @@ public:
     void OnRecordStopped() override {}
     void OnRecordArmed() override {}
     void OnRecordStarted() override { m_recording = true; }
-    void OnRecordAborted() override { m_aborted = true; }
+    void OnRecordAborted() override
+    {
+        m_aborted = true;
+        if (m_handler && m_handler->GetRecorder())
+            m_reason = m_handler->GetRecorder()->GetAbortReason();
+    }
     void OnRecordLevels(const CRecorder::SLevels*) override {}
     bool m_stopped = false, m_recording = false, m_aborted = false;
+    const NAudio::CAudioHandler* m_handler = nullptr;  // asked why a take ended
+    wxString m_reason;
 };
 
-bool WriteCaptured(const CNullBackend& null, int channels, const std::string& path)
+// False with the system's reason in error when the file could not be written.
+bool WriteCaptured(const CNullBackend& null, int channels, const std::string& path, wxString& error)
 {
     const std::vector<float> v = null.GetCapturedOutput();
     std::vector<int16_t> pcm(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         pcm[i] = int16_t(std::lround(double(v[i]) * 32768.0));
     Kivo::RIFF::CWaveFile file(wxString::FromUTF8(path), channels, 2, 48000, 1);
-    return file.IsOk() && file.WriteFrames(pcm.data(), int32_t(pcm.size() / size_t(channels))) >= 0 && file.IsOk();
+    const int32_t frames = int32_t(pcm.size() / size_t(channels));
+    if (file.IsOk() && file.WriteFrames(pcm.data(), frames) >= 0 && file.IsOk() && !file.HasError())
+        return true;
+    error = file.HasError() || !file.IsOpened() ? file.GetLastErrorText() : file.GetErrorText();
+    return false;
 }
 
 int Play(const VaskTool::Args& args)
@@ -171,8 +183,10 @@ int Play(const VaskTool::Args& args)
     CQuietClient client;
     NAudio::CAudioHandler handler(&client, &client, config);
     handler.ReopenFromConfig();
-    if (!handler.HasStream())
+    if (!handler.HasStream()) {
+        std::fprintf(stderr, "audio play: no output stream could be opened\n");
         return 1;
+    }
     const int channels = handler.GetDevice().GetStream()->GetChannels(1);
     if (run.null)
         run.null->ClearCapturedOutput();
@@ -190,8 +204,9 @@ int Play(const VaskTool::Args& args)
     handler.Stop();
     std::printf("played %.2f s at 48000 Hz, %d channel(s); %s\n", double(elapsed) / 1000.0, channels,
                 endedByItself ? "the player stopped by itself" : "stopped after the time");
-    if (run.null && !WriteCaptured(*run.null, channels, out)) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+    wxString error;
+    if (run.null && !WriteCaptured(*run.null, channels, out, error)) {
+        std::fprintf(stderr, "audio play: cannot write %s: %s\n", out.c_str(), error.utf8_str().data());
         return 1;
     }
     return 0;
@@ -243,9 +258,12 @@ int Record(const VaskTool::Args& args)
     wxMemoryConfig config;
     CQuietClient client;
     NAudio::CAudioHandler handler(&client, &client, config);
+    client.m_handler = &handler;
     handler.ReopenFromConfig();
-    if (!handler.HasStream())
+    if (!handler.HasStream()) {
+        std::fprintf(stderr, "audio record: no input stream could be opened\n");
         return 1;
+    }
     wxFileName out(wxString::FromUTF8(o.plain[0]));
     out.MakeAbsolute();
     handler.ArmRecording(out.GetFullPath());
@@ -259,6 +277,11 @@ int Record(const VaskTool::Args& args)
     std::printf("%s\n", client.m_aborted ? "the recording was aborted"
                         : recorded        ? "recorded"
                                           : "armed, the threshold was never crossed");
+    if (client.m_aborted)
+        std::fprintf(stderr, "audio record: %s\n",
+                     (client.m_reason.empty() ? wxString("the recording was aborted") : client.m_reason)
+                         .utf8_str()
+                         .data());
     return client.m_aborted ? 1 : 0;
 }
 

@@ -154,8 +154,12 @@ int BundleConvert(const VaskTool::Args& args)
     Programs::SetSoundIdentifier(nullptr);
     std::printf("code=%d\n", code);
     int status = code <= 1 ? 0 : 1;
-    if (status != 0)
-        std::fprintf(stderr, "bundle convert: %s: %s\n", input.c_str(), Programs::ConversionResultText(code).c_str());
+    if (status != 0) {
+        // The step that failed names its reason; a program's failure is told by its code.
+        const wxString step = converter.GetBundleFailure();
+        std::fprintf(stderr, "bundle convert: %s: %s\n", input.c_str(),
+                     step.empty() ? Programs::ConversionResultText(code).c_str() : step.utf8_string().c_str());
+    }
     if (outputs.Size() > 0) {
         std::string path = outputs.At(0)->GetFullPath().utf8_string();
         // The new bundle's folder goes at exit; --out keeps a copy, which replaces an

@@ -173,18 +173,6 @@ struct SFileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, SFileCloser>;
 
-// Closes the file; false with errno set when it or an earlier buffered write failed.
-bool CloseFile(FilePtr& file)
-{
-    std::FILE* f = file.release();
-    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-    const int error = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!flushed)
-        errno = error;
-    return flushed && closed;
-}
-
 CodecVersion VersionOfFormat(int format)
 {
     switch (format) {
@@ -340,18 +328,16 @@ int Decode(const VaskTool::Args& args)
     const SSmpInfo& info = first->Info();
     // Values come at 14 bits; the WAV holds them at 16.
     const size_t count = static_cast<size_t>(std::max(0, std::min(info.end, first->GetSize())));
+    // Written beside the target and renamed over it when complete.
     Kivo::FileSystem::CSafeWrite target(wxString::FromUTF8(args[1]));
-    FilePtr out(target.IsOk() ? std::fopen(target.GetTempPath().fn_str(), "wb") : nullptr);
-    bool written = out && VaskTool::WriteWav16(out.get(), info.sampleRate, info.channels, first->Data(0), count, 4);
-    const int error = errno;
-    if (out && !CloseFile(out))
-        written = false;
-    if (!written || !target.Commit()) {
-        const wxString reason = !target.IsOk() ? target.GetErrorText()
-                                : !written     ? Kivo::FileSystem::SystemErrorText(error != 0 ? error : EIO)
-                                               : target.GetErrorText();
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(reason.utf8_str()));
-        std::fprintf(stderr, "codec decode: cannot write %s\n", args[1].c_str());
+    if (!target.IsOk() ||
+        !VaskTool::WriteWav16(target.Output(), info.sampleRate, info.channels, first->Data(0), count, 4) ||
+        !target.Commit()) {
+        const wxString reason = !target.GetErrorText().empty() ? target.GetErrorText()
+                                : target.Output().HasFailed()
+                                    ? "cannot write " + target.GetTarget() + ": " + target.Output().GetErrorText()
+                                    : "cannot write " + target.GetTarget();
+        std::fprintf(stderr, "codec decode: %s\n", static_cast<const char*>(reason.utf8_str()));
         return 1;
     }
     return 0;

@@ -76,6 +76,13 @@ void PrintResult(int32_t result)
     std::printf("result=%d\ntext=%s\n", result, static_cast<const char*>(EncodeResultText(result).utf8_str()));
 }
 
+// A failure's reason on the error stream: the system's when the file could not be written.
+void PrintFailure(int32_t result, const CEncodeBundle& bundle)
+{
+    const wxString reason = bundle.GetErrorText().empty() ? EncodeResultText(result) : bundle.GetErrorText();
+    std::fprintf(stderr, "codec generate: %s\n", static_cast<const char*>(reason.utf8_str()));
+}
+
 void PrintStats(const CEncodeBundle& bundle)
 {
     SEncodeStats s;
@@ -103,6 +110,7 @@ int32_t RunEncode(const Codec::CodecVersion& version, const wxString& target, Co
     const int32_t started = bundle.Start(input.GetSmpFile(), input.GetItems());
     if (started != 0) {
         PrintResult(started);
+        PrintFailure(started, bundle);
         return started;
     }
     loop->Run();
@@ -111,6 +119,8 @@ int32_t RunEncode(const Codec::CodecVersion& version, const wxString& target, Co
     std::printf("output=%s\n", static_cast<const char*>(target.utf8_str()));
     if (listener.m_result == 0)
         PrintStats(bundle);
+    else
+        PrintFailure(listener.m_result, bundle);
     return listener.m_result;
 }
 
@@ -136,7 +146,8 @@ int Generate(const VaskTool::Args& args)
     const int rc = Project::ReadProjectFile(in.GetFullPath(), project);
     int32_t result = 1;
     if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+        std::fprintf(stderr, "codec generate: %s: %s\n", o.project.c_str(),
+                     static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
         if (rc == Project::kFileOpenError)
             VaskTool::ReportUnreadable("codec generate", o.project, Project::kMaxProjectFileBytes);
     } else {
@@ -150,6 +161,8 @@ int Generate(const VaskTool::Args& args)
         try {
             if (input.Convert(names) == 0)
                 result = RunEncode(version, names.GetFileName(), input, o.jobs);
+            else
+                std::fprintf(stderr, "codec generate: the conversion was cancelled\n");
         } catch (const std::exception& e) {
             // Nothing was encoded: no job was started.
             std::fprintf(stderr, "codec generate: %s\n", e.what());

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "kivo/codec/util/DecodeResult.h"
 #include "kivo/codec/util/InputVaskFile.h"
 #include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/thread/ThreadBase.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/transcode/TranscodeMulti.h"
@@ -45,30 +47,27 @@ std::string VersionText(const CodecVersion& v)
 }
 
 // The decoded values are 14-bit; the WAV holds them at 16 (times 4).
-bool WriteStrokeWav(const std::string& path, const CSmpStream& stream)
+bool WriteStrokeWav(Kivo::FileSystem::CSafeWrite& target, const CSmpStream& stream)
 {
     const SSmpInfo& info = stream.Info();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
     const size_t count = static_cast<size_t>(std::max(stream.GetSize(), 0));
-    bool ok = VaskTool::WriteWav16(file, info.sampleRate, std::max(info.channels, 1), stream.Data(0), count, 4);
-    if (std::fclose(file) != 0)
-        ok = false;
-    return ok;
+    return target.IsOk() &&
+           VaskTool::WriteWav16(target.Output(), info.sampleRate, std::max(info.channels, 1), stream.Data(0), count, 4);
 }
 
-// Writes every decoded stroke to its path, several files at once, as flac's parallel
+using TargetList = std::vector<std::unique_ptr<Kivo::FileSystem::CSafeWrite>>;
+
+// Writes every decoded stroke beside its target, several files at once, as flac's parallel
 // decoders would; the files do not depend on the order. Each stroke is released once
 // written, so its memory goes back on the thread that wrote it. Which were written: one
 // flag each.
-std::vector<char> WriteStrokeWavs(const std::vector<std::string>& paths, EncodeItemList& items)
+std::vector<char> WriteStrokeWavs(TargetList& targets, EncodeItemList& items)
 {
     std::vector<char> written(items.size(), 0);
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < items.size(); i = next++) {
-            written[i] = WriteStrokeWav(paths[i], *items[i]->m_input) ? 1 : 0;
+            written[i] = WriteStrokeWav(*targets[i], *items[i]->m_input) ? 1 : 0;
             items[i].reset();
         }
     };
@@ -179,10 +178,12 @@ int DecodeFileJobs(const VaskTool::Args& args)
         return 1;
     }
     // What was decoded is told only once everything is written.
-    std::string written;
     const wxString folder = wxString::FromUTF8(args[1]);
-    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
-        std::fprintf(stderr, "codec decode-file: cannot create %s\n", args[1].c_str());
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(args[1]), made);
+    if (!wxFileName::DirExists(folder)) {
+        std::fprintf(stderr, "codec decode-file: cannot create %s: %s\n", args[1].c_str(),
+                     made ? made.message().c_str() : "not a folder");
         return 1;
     }
     const std::string out = Utf8(wxFileName::DirName(folder).GetPath()) + "/";
@@ -191,21 +192,27 @@ int DecodeFileJobs(const VaskTool::Args& args)
         wavs.push_back(out + "stroke-" + std::to_string(item->m_settings->m_strokeId) + ".wav");
     // Taken before the strokes are written and released.
     const std::string headerText = HeaderText(record, bundle.GetVersion(), items);
-    const std::vector<char> ok = WriteStrokeWavs(wavs, items);
-    for (size_t i = 0; i < wavs.size(); ++i) {
-        if (!ok[i]) {
-            std::fprintf(stderr, "codec decode-file: cannot write %s\n", wavs[i].c_str());
+    TargetList targets;
+    for (const std::string& wav : wavs)
+        targets.push_back(std::make_unique<Kivo::FileSystem::CSafeWrite>(wxString::FromUTF8(wav)));
+    std::vector<char> complete = WriteStrokeWavs(targets, items);
+    targets.push_back(std::make_unique<Kivo::FileSystem::CSafeWrite>(wxString::FromUTF8(out + "header.txt")));
+    complete.push_back(targets.back()->IsOk() && targets.back()->Write(headerText.data(), headerText.size()));
+    // None replaces its target unless every one is complete and closed beside it; the
+    // commit of an incomplete one fails with the reason and drops its temporary file.
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (complete[i] && !targets[i]->Output().Close())
+            complete[i] = 0;
+    const size_t failed = size_t(std::find(complete.begin(), complete.end(), 0) - complete.begin());
+    for (size_t i = failed < targets.size() ? failed : 0; i < targets.size(); ++i) {
+        if (!targets[i]->Commit()) {
+            std::fprintf(stderr, "codec decode-file: %s\n", Utf8(targets[i]->GetErrorText()).c_str());
             return 1;
         }
-        written += "wav=" + wavs[i] + "\n";
     }
-    std::ofstream header(out + "header.txt");
-    header << headerText;
-    header.close();
-    if (!header) {
-        std::fprintf(stderr, "codec decode-file: cannot write %sheader.txt\n", out.c_str());
-        return 1;
-    }
+    std::string written;
+    for (const std::string& wav : wavs)
+        written += "wav=" + wav + "\n";
     std::printf("%s%sheader=%sheader.txt\n", told.c_str(), written.c_str(), out.c_str());
     return 0;
 }

@@ -121,9 +121,15 @@ int SetLocation(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: fm set-location FILE BANK LOCATION\n");
         return 2;
     }
-    const int32_t result = Util::SetLocalFileLocation(CLocalFile::Create(Wx(args[0])), std::atoi(args[1].c_str()),
-                                                      std::atoi(args[2].c_str()), false);
+    const CLocalFileRef file = CLocalFile::Create(Wx(args[0]));
+    const int32_t result =
+        Util::SetLocalFileLocation(file, std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), false);
     std::printf("%d\n", result);
+    if (result != 0) {
+        const wxString opened = file ? file->GetOpenErrorMessage() : wxString();
+        std::fprintf(stderr, "fm set-location: %s: %s\n", args[0].c_str(),
+                     Utf8(opened.empty() ? wxString("the file could not be rewritten") : opened).c_str());
+    }
     return result == 0 ? 0 : 1;
 }
 
@@ -132,6 +138,10 @@ int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
     const std::string op = args[at];
     const size_t rest = args.size() - at - 1;
     int32_t result = 0;
+    // A failure's reason goes to the error stream as well.
+    const auto failed = [](const std::string& what, const wxString& text) {
+        std::fprintf(stderr, "fm cache: %s: %s\n", what.c_str(), Utf8(text).c_str());
+    };
     if (op == "add" && rest >= 1) {
         for (size_t i = at + 1; i < args.size(); ++i) {
             // Only a regular file is copied in: a pipe would hang the copy, a device never ends.
@@ -140,6 +150,7 @@ int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
             if (check.result != Kivo::FileSystem::EInputFile::kOk) {
                 std::printf("%s\t%s\n", args[i].c_str(),
                             Utf8(Kivo::FileSystem::DescribeInputFile(check, limit)).c_str());
+                failed(args[i], Kivo::FileSystem::DescribeInputFile(check, limit));
                 result = result ? result : 1;
                 continue;
             }
@@ -148,6 +159,8 @@ int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
             if (r == 6 && !cache.GetLastErrorText().empty())
                 text = "Write error: " + cache.GetLastErrorText();
             std::printf("%s\t%s\n", args[i].c_str(), Utf8(text).c_str());
+            if (r != 0)
+                failed(args[i], text);
             result = result ? result : r;
         }
     } else if (op == "list" && rest == 0) {
@@ -159,10 +172,14 @@ int CacheCommand(CFileCache& cache, const VaskTool::Args& args, size_t at)
         const SCacheKey key{Wx(args[at + 1]), static_cast<int32_t>(std::strtoul(args[at + 2].c_str(), nullptr, 0))};
         result = cache.CopyFromCache(key, CLocalFile::Create(Wx(args[at + 3])), false);
         std::printf("%s\n", Utf8(CFileCache::GetStatusText(result)).c_str());
+        if (result != 0)
+            failed(args[at + 1], CFileCache::GetStatusText(result));
     } else if (op == "remove" && rest == 1) {
         const wxString path = cache.GetDataFolder() + wxFileName::GetPathSeparator() + Wx(args[at + 1]);
         result = cache.RemoveFile(CLocalFile::Create(path));
         std::printf("%s\n", Utf8(CFileCache::GetStatusText(result)).c_str());
+        if (result != 0)
+            failed(args[at + 1], CFileCache::GetStatusText(result));
     } else {
         std::fprintf(stderr, "usage: fm cache --folder DIR [--limit MIB] add FILE... | list | get NAME CRC DEST | "
                              "remove NAME\n");
@@ -223,6 +240,7 @@ int NamesLookup(const VaskTool::Args& args)
     const std::string name = names.GetName(table, static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 0)));
     if (name.empty()) {
         std::printf("(Unknown)\n");
+        std::fprintf(stderr, "names lookup: no name for %s in table %s\n", args[1].c_str(), args[0].c_str());
         return 1;
     }
     std::printf("%s\n", name.c_str());

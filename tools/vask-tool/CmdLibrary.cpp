@@ -16,6 +16,7 @@
 #include "kivo/soundlibrary/IndexTree.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "kivo/soundlibrary/Transfer.h"
 #include "tools/vask-tool/Command.h"
 #include "tumo/NameHash.h"
 
@@ -133,6 +134,9 @@ int LibraryGet(const VaskTool::Args& args)
     WaitIdle(engine);
     const int32_t result = engine.Download(wxString::FromUTF8(args[1]), wxString::FromUTF8(args[0]));
     std::printf("result %d\n", result);
+    if (result != 0)
+        std::fprintf(stderr, "library get: %s: %s\n", args[0].c_str(),
+                     Utf8(Kivo::SoundLibrary::DescribeTransferResult(result)).c_str());
     return result == 0 ? 0 : 1;
 }
 

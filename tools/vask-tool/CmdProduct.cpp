@@ -77,6 +77,8 @@ int RunProduct(const VaskTool::Args& args)
         }
         std::printf("partition \"%s\" kind %d: %s\n", name.utf8_string().c_str(), partition->GetKind(), types.c_str());
     }
+    if (result != 0)
+        std::fprintf(stderr, "product: no model %ld (result %d); the default model stands in\n", id, result);
     return result == 0 ? 0 : 1;
 }
 

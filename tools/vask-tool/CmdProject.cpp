@@ -39,6 +39,9 @@ int RoundTrip(const VaskTool::Args& args)
     std::printf("%d %s\n", rc, static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
     if (!reason.empty())
         std::fprintf(stderr, "%s\n", static_cast<const char*>(reason.utf8_str()));
+    if (rc != Project::kFileOk && reason.empty())
+        std::fprintf(stderr, "project roundtrip: %s: %s\n", args[0].c_str(),
+                     static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
     if (rc == Project::kFileOpenError)
         VaskTool::ReportUnreadable("project roundtrip", args[0], Project::kMaxProjectFileBytes);
     return rc == Project::kFileOk ? 0 : 1;

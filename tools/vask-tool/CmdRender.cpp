@@ -47,7 +47,8 @@ int Render(const VaskTool::Args& args)
     const int rc = Project::ReadProjectFile(in.GetFullPath(), project);
     int result = 1;
     if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
+        std::fprintf(stderr, "render: %s: %s\n", args[0].c_str(),
+                     static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
         if (rc == Project::kFileOpenError)
             VaskTool::ReportUnreadable("render", args[0], Project::kMaxProjectFileBytes);
     } else if (const Project::CZone* zone = project.GetZoneByRootKey(std::atoi(args[1].c_str())); !zone) {

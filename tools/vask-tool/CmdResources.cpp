@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kivo/filesystem/SafeWrite.h"
 #include "resources/Resources.h"
 #include "tools/vask-tool/Command.h"
 
@@ -34,14 +35,9 @@ int Get(const VaskTool::Args& args)
         std::fprintf(stderr, "no resource named %s\n", args[0].c_str());
         return 1;
     }
-    FILE* out = std::fopen(args[1].c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
-        return 1;
-    }
-    const bool ok = std::fwrite(r->m_data, 1, r->m_size, out) == r->m_size;
-    if (std::fclose(out) != 0 || !ok) {
-        std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+    wxString error;
+    if (!Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(args[1]), r->m_data, r->m_size, &error)) {
+        std::fprintf(stderr, "resources get: %s\n", static_cast<const char*>(error.utf8_str()));
         return 1;
     }
     return 0;

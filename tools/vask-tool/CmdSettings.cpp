@@ -1,11 +1,15 @@
 // "vask-tool settings show [--config FILE]": the program's "/Global" settings as it loads them
 // (after the folder fix-ups), then the stored "/Window" and "/FileHistory" entries.
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/sstream.h>
 #include <wx/utils.h>
 
+#include "kivo/filesystem/InputFile.h"
 #include "src/framework/AppIdentity.h"
 #include "src/main/settings/Settings.h"
 #include "tools/vask-tool/Command.h"
@@ -22,6 +26,9 @@ wxString DefaultConfigPath()
         base = wxFileName::GetHomeDir() + "/.config";
     return base + "/Ostrel/" + GetAppIdentity().GetAppName() + ".conf";
 }
+
+// Larger files are no settings the program wrote.
+constexpr uint64_t kMaxConfigBytes = 16 * 1024 * 1024;
 
 void Print(const wxString& key, const wxString& value)
 {
@@ -46,8 +53,11 @@ void PrintGroup(wxConfigBase& config, const wxString& group)
     config.SetPath(group);
     wxString key;
     long cookie = 0;
-    for (bool more = config.GetFirstEntry(key, cookie); more; more = config.GetNextEntry(key, cookie))
-        Print(key, config.Read(key, wxString()));
+    for (bool more = config.GetFirstEntry(key, cookie); more; more = config.GetNextEntry(key, cookie)) {
+        wxString value;
+        if (ReadSetting(config, key, value))
+            Print(key, value);
+    }
     config.SetPath("/");
 }
 
@@ -64,8 +74,24 @@ int Show(const VaskTool::Args& args)
     }
     if (path.empty())
         path = DefaultConfigPath();
-    wxFileConfig config(GetAppIdentity().GetAppName(), "Ostrel", path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    config.DisableAutoSave();  // only a look: the file is never written
+    // Only a look: the file is read here and never written. Entries without a name are
+    // left out, as the store cannot hold them.
+    // A missing file gives the defaults, as it does for the program.
+    std::vector<uint8_t> bytes;
+    wxString error;
+    if (Kivo::FileSystem::CheckInputFile(path, kMaxConfigBytes).result != Kivo::FileSystem::EInputFile::kMissing &&
+        !Kivo::FileSystem::ReadInputFile(path, kMaxConfigBytes, bytes, error)) {
+        std::fprintf(stderr, "settings show: %s: %s\n", static_cast<const char*>(path.utf8_str()),
+                     static_cast<const char*>(error.utf8_str()));
+        return 1;
+    }
+    int dropped = 0;
+    wxStringInputStream text(WithoutNamelessEntries(
+        wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &dropped));
+    if (dropped > 0)
+        std::fprintf(stderr, "settings show: %d entries without a name in %s are ignored\n", dropped,
+                     static_cast<const char*>(path.utf8_str()));
+    wxFileConfig config(text);
 
     CSettings settings(&config);
     settings.LoadSettings();

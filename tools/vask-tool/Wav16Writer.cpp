@@ -16,10 +16,10 @@ uint8_t* PutLe(uint8_t* out, uint32_t v, int n)
 
 }  // namespace
 
-bool WriteWav16(std::FILE* file, int32_t rate, int32_t channels, const int32_t* values, size_t count,
-                int32_t factor)
+bool WriteWav16(Kivo::FileSystem::COutputFile& file, int32_t rate, int32_t channels, const int32_t* values,
+                size_t count, int32_t factor)
 {
-    if (!file)
+    if (!file.IsOpen())
         return false;
     const uint32_t data = static_cast<uint32_t>(count * 2);
     uint8_t header[44];
@@ -36,7 +36,7 @@ bool WriteWav16(std::FILE* file, int32_t rate, int32_t channels, const int32_t* 
     p = PutLe(p, 16, 2);
     p = std::copy_n("data", 4, p);
     PutLe(p, data, 4);
-    if (std::fwrite(header, 1, sizeof header, file) != sizeof header)
+    if (!file.Write(header, sizeof header))
         return false;
     constexpr size_t kBlock = 32768;
     std::vector<uint8_t> block(2 * std::min(count, kBlock));
@@ -61,7 +61,7 @@ bool WriteWav16(std::FILE* file, int32_t rate, int32_t channels, const int32_t* 
                 out[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
             }
         }
-        if (std::fwrite(block.data(), 1, 2 * n, file) != 2 * n)
+        if (!file.Write(block.data(), 2 * n))
             return false;
         done += n;
     }

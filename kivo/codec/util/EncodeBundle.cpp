@@ -1,6 +1,7 @@
 #include "kivo/codec/util/EncodeBundle.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "kivo/codec/Encode.h"
 #include "kivo/codec/SmpFile.h"
@@ -49,9 +50,12 @@ int32_t CEncodeBundle::Prepare(VR1::SSmpFile& input)
     const int32_t code = (category.m_category << 16) | (category.m_subCategory & 0xFF);
     const int32_t contentVersion = m_version.GetContentVersion(input.m_revision);
     m_fileBytes = 0;
+    m_errorText.clear();
     m_output = std::make_unique<DUzoOutputVaskFile>(GetTempPath(), "vsmp", contentVersion, code);
-    if (!m_output->IsOpen())
+    if (!m_output->IsOpen()) {
+        FailOutput(m_output->GetSystemError());
         return kEncodeOpenFailed;
+    }
     try {
         GetEncoder()->BuildHeaderSections(input);
         // Strokes go to the file as they are coded, in the file's order.
@@ -78,10 +82,23 @@ int32_t CEncodeBundle::Finish()
     }
     m_fileBytes = static_cast<uint32_t>(m_output->Flush());
     const bool written = m_output->Close();
+    const int error = m_output->GetSystemError();
     m_output.reset();
-    if (!written || !Kivo::FileSystem::ReplaceWithFile(GetTempPath(), m_outputPath))
+    if (!written) {
+        FailOutput(error);
         return kEncodeFailed;
+    }
+    wxString reason;
+    if (!Kivo::FileSystem::ReplaceWithFile(GetTempPath(), m_outputPath, &reason)) {
+        m_errorText = reason;
+        return kEncodeFailed;
+    }
     return kEncodeSucceeded;
+}
+
+void CEncodeBundle::FailOutput(int error)
+{
+    m_errorText = "cannot write " + m_outputPath + ": " + Kivo::FileSystem::SystemErrorText(error != 0 ? error : EIO);
 }
 
 int32_t CEncodeBundle::Cleanup(int32_t result)

@@ -34,6 +34,9 @@ public:
     void GetStats(SEncodeStats& stats) const;
     DUzoOutputVaskFile* GetOutputFile() override { return m_output.get(); }
     wxString GetTempPath() const { return m_outputPath + ".tmp"; }
+    // Why the file could not be written ("cannot write X: No space left on device"); empty
+    // when it was, or when the encode failed for another reason. Read once it has finished.
+    const wxString& GetErrorText() const { return m_errorText; }
 
 protected:
     int32_t Prepare(VR1::SSmpFile& input) override;
@@ -44,8 +47,12 @@ private:
     // No coding thread writes to the output afterwards.
     void StopStreaming();
 
+    // Names the output's failure in m_errorText.
+    void FailOutput(int error);
+
     std::unique_ptr<DUzoOutputVaskFile> m_output;
     uint32_t m_fileBytes = 0;
+    wxString m_errorText;
 };
 
 }  // namespace Kivo::Codec::Util

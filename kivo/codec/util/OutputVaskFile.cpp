@@ -22,6 +22,7 @@ public:
     void SetPayloadCRC(uint32_t crc) override { m_stream.SetPayloadCRC(crc); }
     void StartWriteBack() override { m_stream.StartWriteBack(); }
     bool Close() override { return m_stream.Close(); }
+    int GetSystemError() const override { return m_stream.GetSystemError(); }
 
 private:
     Kivo::FileStream::DUZOFileOutputStream m_stream;
@@ -193,6 +194,8 @@ bool DUzoOutputVaskFile::Close()
         m_failed = true;
     }
     m_closed = true;
+    if (m_output)
+        m_systemError = m_output->GetSystemError();
     m_output.reset();
     return !m_failed;
 }

@@ -36,6 +36,8 @@ public:
     virtual void StartWriteBack() {}
     // Writes the header from the metadata and closes; true when all of it worked.
     virtual bool Close() = 0;
+    // The system's errno of the first failure, else 0.
+    virtual int GetSystemError() const { return 0; }
 };
 
 // Makes the container output for a path; the metadata outlives the output.
@@ -76,6 +78,8 @@ public:
     // the close worked. Nothing more can be written afterwards.
     bool Close();
     bool HasFailed() const { return m_failed; }
+    // The system's errno of the container's first failure (kept after Close), else 0.
+    int GetSystemError() const { return m_output ? m_output->GetSystemError() : m_systemError; }
     int32_t GetContentVersion() const { return m_contentVersion; }
     int32_t GetCategoryCode() const { return m_categoryCode; }
 
@@ -101,6 +105,7 @@ private:
     int64_t m_nextWriteBack;
     bool m_failed = false;
     bool m_closed = false;
+    int m_systemError = 0;
 };
 
 }  // namespace Kivo::Codec::Util

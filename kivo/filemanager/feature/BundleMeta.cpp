@@ -168,9 +168,13 @@ bool CBundleMeta::LoadFile(const wxXmlNode* node)
     return true;
 }
 
-bool CBundleMeta::Save() const
+bool CBundleMeta::Save(wxString* error) const
 {
-    return m_document.GetRoot() && SaveXmlFile(m_document, m_path);
+    if (m_document.GetRoot())
+        return SaveXmlFile(m_document, m_path, error);
+    if (error)
+        *error = "cannot write " + m_path;
+    return false;
 }
 
 void CBundleMeta::SetVersion(int32_t value) { SetIntAttribute(m_document.GetRoot(), wxS("version"), value); }

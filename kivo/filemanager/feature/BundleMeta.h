@@ -31,7 +31,8 @@ public:
     // way leaves what was read so far. A name or dependency that could lead out of the
     // unpack folder fails the load.
     bool Load();
-    bool Save() const;
+    // Through a temporary file; error gets the reason on failure.
+    bool Save(wxString* error = nullptr) const;
 
     uint32_t GetVersion() const { return m_version; }
     int32_t GetProduct() const { return m_product; }

@@ -22,15 +22,18 @@ bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
     return document.Load(path, wxS("UTF-8"));
 }
 
-bool SaveXmlFile(const wxXmlDocument& document, const wxString& path)
+bool SaveXmlFile(const wxXmlDocument& document, const wxString& path, wxString* error)
 {
     wxLogNull quiet;
     wxMemoryOutputStream out;
-    if (!document.Save(out, 2))
+    if (!document.Save(out, 2)) {
+        if (error)
+            *error = "cannot write " + path;
         return false;
+    }
     std::string bytes(out.GetLength(), '\0');
     out.CopyTo(bytes.data(), bytes.size());
-    return Kivo::FileSystem::WriteFileSafely(path, bytes);
+    return Kivo::FileSystem::WriteFileSafely(path, bytes, error);
 }
 
 wxXmlNode* RootNamed(const wxXmlDocument& document, const wxString& name)

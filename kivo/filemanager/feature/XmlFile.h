@@ -10,8 +10,8 @@ namespace Kivo::FileManager::Feature {
 // malformed file. Reports nothing.
 bool LoadXmlFile(wxXmlDocument& document, const wxString& path);
 // Writes the document with an indentation step of 2 through a temporary file, so the file
-// is the old one or the complete new one.
-bool SaveXmlFile(const wxXmlDocument& document, const wxString& path);
+// is the old one or the complete new one; error gets the reason on failure.
+bool SaveXmlFile(const wxXmlDocument& document, const wxString& path, wxString* error = nullptr);
 // The root element named name, or null.
 wxXmlNode* RootNamed(const wxXmlDocument& document, const wxString& name);
 

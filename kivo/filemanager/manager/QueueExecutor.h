@@ -78,9 +78,9 @@ private:
     void StartUploadFile(Queue::CUploadTempFile& upload);
     // True when the file cache copies the file and the step waits for it.
     bool StartCacheCopy(Queue::CUploadTempFile& upload);
-    // Moves the written temporary file to its final name; false, with nothing replaced,
-    // when that cannot be done.
-    bool PlaceUploadedFile(Queue::CUploadTempFile& upload, wxString& finalPath);
+    // Moves the written temporary file to its final name; false, with nothing replaced and
+    // the reason in error where known, when that cannot be done.
+    bool PlaceUploadedFile(Queue::CUploadTempFile& upload, wxString& finalPath, wxString& error);
     // The cache copy's outcome, as the completion of the upload it serves.
     void CompleteCacheCopy(int32_t status, const wxString& text);
     // False, with the run ended, when the local file that replaces the deleted one no

@@ -204,16 +204,19 @@ void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& loca
     file.m_output.reset();
     wxString finalPath;
     wxString reply = text;
-    if (status == 0 && (!written || !PlaceUploadedFile(file, finalPath))) {
+    wxString placement;
+    if (status == 0 && (!written || !PlaceUploadedFile(file, finalPath, placement))) {
         status = 1;
         reply = GetResultText(ICommand::kLocalFileError);
         if (systemError != 0)
             reply += ": " + Kivo::FileSystem::SystemErrorText(systemError);
+        else if (!placement.empty())
+            reply += ": " + placement;
     }
     Complete(kCmdUpload, status, location, reply, finalPath);
 }
 
-bool CQueueExecutor::PlaceUploadedFile(CUploadTempFile& upload, wxString& finalPath)
+bool CQueueExecutor::PlaceUploadedFile(CUploadTempFile& upload, wxString& finalPath, wxString& error)
 {
     if (!upload.m_record || !upload.m_target)
         return false;
@@ -234,7 +237,7 @@ bool CQueueExecutor::PlaceUploadedFile(CUploadTempFile& upload, wxString& finalP
     }
     upload.m_target->ReleaseFileHandle();
     // Flushed to the disk, renamed, and the folder flushed: a crash leaves the old file or the new.
-    if (!Kivo::FileSystem::ReplaceWithFile(temp, path))
+    if (!Kivo::FileSystem::ReplaceWithFile(temp, path, &error))
         return false;
     // The file is the user's now: the step must not remove it when it goes.
     upload.m_target = CLocalFileRef();

@@ -159,15 +159,25 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
     return WritePage(reports, stream);
 }
 
-bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path)
+bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path, wxString* error)
 {
     // The page is built whole, then written at once; the old report stays whole until the
     // new one is complete.
     CReportStream page(wxString::FromUTF8(htmlReport::kReportTitle));
-    if (!WritePage(reports, page))
+    if (!WritePage(reports, page)) {
+        if (error)
+            *error = "cannot write " + path;
         return false;
+    }
     Kivo::FileSystem::CSafeWrite write(path);
-    return write.IsOk() && write.Write(page.GetBuffer().data(), page.GetBuffer().size()) && write.Commit();
+    if (write.IsOk() && write.Write(page.GetBuffer().data(), page.GetBuffer().size()) && write.Commit())
+        return true;
+    if (error) {
+        *error = !write.GetErrorText().empty() ? write.GetErrorText()
+                 : write.Output().HasFailed()  ? "cannot write " + path + ": " + write.Output().GetErrorText()
+                                               : "cannot write " + path;
+    }
+    return false;
 }
 
 bool WriteReportFile(const std::vector<SProgramReport>& reports)

@@ -32,7 +32,7 @@ namespace Programs::programConverter {
 // The page for normalised reports, onto a stream; false when a write fell short.
 bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& output);
 // Replaces the file at path; false, with no file left there, when it could not be written.
-bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path);
+bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path, wxString* error = nullptr);
 // Writes "Conversion-Report.html" into a new temporary folder kept until the program exits
 // and hands it to the document opener; false (nothing opened) when it could not be written.
 bool WriteReportFile(const std::vector<SProgramReport>& reports);

@@ -1,6 +1,7 @@
 #include "programs/convert/frontend/ProgramConverter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/protocolmanager/Progress.h"
 #include "programs/convert/ProgramConversion.h"
@@ -40,6 +42,19 @@ const SModelRule kRuleTable[] = {
     {kModelMerko6, {"vm5p", "vm6p", 0, 1}},
     {kModelMerko6, {"vm5pbundle", "vm6pbundle", 1, 0}},
 };
+
+// The folder exists afterwards; false with errno set when it could not be made.
+bool MakeFolder(const wxString& folder)
+{
+    if (wxFileName::DirExists(folder))
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.utf8_string()), error);
+    if (wxFileName::DirExists(folder))
+        return true;
+    errno = error ? error.value() : ENOTDIR;
+    return false;
+}
 
 void YieldToEvents()
 {
@@ -223,7 +238,14 @@ int CProgramConverter::ConvertBundle(int modelId, const Kivo::FileManager::CLoca
 
 bool CProgramConverter::SaveBundleMeta(const Kivo::FileManager::Feature::CBundleMeta& meta)
 {
-    return meta.Save();
+    return meta.Save(&m_bundleFailure);
+}
+
+int CProgramConverter::FailBundle(const wxString& reason)
+{
+    if (m_bundleFailure.empty())
+        m_bundleFailure = reason;
+    return kUnknownError;
 }
 
 void CProgramConverter::OfferToLibrary(const wxString& dependencyPath)
@@ -272,11 +294,12 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
 {
     namespace Feature = Kivo::FileManager::Feature;
     m_handledFiles.clear();
+    m_bundleFailure.clear();
     // The unpack and staging folders go with the run, whatever its outcome.
     Kivo::FileSystem::CTempFolder unpack(0);
     Kivo::FileSystem::CTempFolder staging(0);
     if (unpack.GetPath().empty() || staging.GetPath().empty())
-        return kUnknownError;
+        return FailBundle(wxS("cannot create a temporary folder"));
     const wxString sep = wxFileName::GetPathSeparator();
     const wxString unpackDir = unpack.GetPath();
     const wxString stagingDir = staging.GetPath();
@@ -284,7 +307,7 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     const std::string bundleExt = bundleFile->GetExt().utf8_string();
     const std::string bundleTargetExt = GetTargetExtension(modelId, bundleExt);
     if (bundleTargetExt.empty())
-        return kUnknownError;
+        return FailBundle(wxS("the model takes no bundle of this kind"));
     if (m_progress)
         m_progress->SetStatusText(wxS("Converting bundle..."));
     bool copyDependencies = false;
@@ -302,13 +325,14 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
         if (unpacked == Kivo::Zip::kZipCancelled)
             return kConversionCancelled;
         if (unpacked != Kivo::Zip::kZipOk)
-            return kUnknownError;
+            return FailBundle("cannot unpack " + bundleFile->GetFullPath() +
+                              (source.GetError().empty() ? wxString() : ": " + source.GetError()));
     }
 
     // Names that could leave the unpack folder fail the load.
     Feature::CBundleMeta sourceMeta(unpackDir + sep + wxS("meta.xml"));
     if (!sourceMeta.Load())
-        return kUnknownError;
+        return FailBundle(wxS("the bundle's meta.xml cannot be read"));
     Feature::CBundleMeta newMeta = Feature::CBundleMeta::Create(stagingDir + sep + wxS("meta.xml"));
 
     std::vector<SProgramReport> reports;
@@ -329,13 +353,13 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
         const wxFileName nameParts(name);
         const std::string targetExt = GetTargetExtension(modelId, nameParts.GetExt().utf8_string());
         if (targetExt.empty() || !nameParts.HasExt())
-            return kUnknownError;
+            return FailBundle("no conversion for " + name);
         const wxString newName = name.BeforeLast('.') + wxS(".") + wxString::FromUTF8(targetExt);
         const wxString sourceProgram = unpackDir + sep + name;
         const wxString targetProgram = stagingDir + sep + newName;
         const wxString targetFolder = wxFileName(targetProgram).GetPath();
-        if (!wxFileName::DirExists(targetFolder) && !wxFileName::Mkdir(targetFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-            return kUnknownError;
+        if (!MakeFolder(targetFolder))
+            return FailBundle("cannot create " + targetFolder + ": " + Kivo::FileSystem::SystemErrorText(errno));
 
         wxArrayString newDeps;
         for (const wxString& dep : entry.m_dependencies) {
@@ -346,8 +370,8 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
                 if (packed.count(copy))
                     continue;
                 const wxString folder = wxFileName(copy).GetPath();
-                if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-                    return kUnknownError;
+                if (!MakeFolder(folder))
+                    return FailBundle("cannot create " + folder + ": " + Kivo::FileSystem::SystemErrorText(errno));
                 // The unpacked file is the run's own: it moves into the staging folder, which
                 // keeps the run's disk use near twice the bundle. A program file named as a
                 // dependency is still to be converted, and a failed move falls back to a copy.
@@ -357,7 +381,7 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
                     std::filesystem::rename(std::filesystem::path(from.utf8_string()),
                                             std::filesystem::path(copy.utf8_string()), moveError);
                 if ((programNames.count(dep) || moveError) && !Kivo::FileManager::GetFileOps().CopyFile(from, copy))
-                    return kUnknownError;
+                    return FailBundle("cannot copy " + from + " to " + copy);
                 pack(copy);
                 continue;
             }
@@ -384,8 +408,9 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
 
     NormalizeReports(reports);
     const wxString reportPath = stagingDir + sep + wxS("conversion-report.html");
-    if (!WriteReport(reports, reportPath))
-        return kUnknownError;
+    wxString reportError;
+    if (!WriteReport(reports, reportPath, &reportError))
+        return FailBundle(reportError.empty() ? "cannot write " + reportPath : reportError);
     pack(reportPath);
 
     newMeta.SetVersion(1);
@@ -397,12 +422,12 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     newMeta.SetConversionCount(static_cast<int32_t>(reports.size()));
     newMeta.SetIssueCount(withIssues);
     if (!SaveBundleMeta(newMeta))
-        return kUnknownError;
+        return FailBundle("cannot write " + stagingDir + sep + wxS("meta.xml"));
     pack(stagingDir + sep + wxS("meta.xml"));
 
     Kivo::FileSystem::CTempFolder output(1);
     if (output.GetPath().empty())
-        return kUnknownError;
+        return FailBundle(wxS("cannot create a temporary folder"));
     const wxString bundlePath =
         output.GetPath() + sep + bundleFile->GetName() + wxS(".") + wxString::FromUTF8(bundleTargetExt);
     SetArchivePhase(false, copyDependencies);
@@ -411,7 +436,8 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     if (created == Kivo::Zip::kZipCancelled)
         return kConversionCancelled;
     if (created != Kivo::Zip::kZipOk)
-        return kUnknownError;
+        return FailBundle("cannot pack " + bundlePath +
+                          (target.GetError().empty() ? wxString() : ": " + target.GetError()));
     outputs.Add(bundlePath);
     return worst;
 }

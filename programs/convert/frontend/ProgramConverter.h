@@ -79,6 +79,10 @@ public:
     // failing code (5, 6 cancelled, or a program's 3, 4, 5).
     int ConvertBundle(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
                       Kivo::FileManager::CLocalFileCollection& outputs);
+    // Why the last bundle conversion stopped at one of its own steps (unpacking, a folder,
+    // a copy, the report, the meta document, packing), with the system's reason where
+    // known; empty when it did not, or when a program's conversion failed.
+    const wxString& GetBundleFailure() const { return m_bundleFailure; }
 
     // Archive progress of a bundle's unpacking or packing: lets the GUI handle its events,
     // then hands the shown percentage to the reporter; 1 when the user cancelled.
@@ -105,6 +109,8 @@ public:
 protected:
     // Seam for tests: writes the new bundle's meta document.
     virtual bool SaveBundleMeta(const Kivo::FileManager::Feature::CBundleMeta& meta);
+    // Names a failed step of the bundle conversion (unless one was named already); 5.
+    int FailBundle(const wxString& reason);
 
 private:
     int ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
@@ -122,6 +128,7 @@ private:
     std::set<std::wstring> m_handledFiles;
     bool m_running = false;
     IBundleLibrary* m_library = nullptr;
+    wxString m_bundleFailure;
 };
 
 // Answers the file manager's download chooser from the converter's rule table.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include <wx/arrstr.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -20,7 +21,7 @@ const char* const kGlobalGroup = "/Global";
 void ReadText(wxConfigBase& config, const char* key, wxString& field)
 {
     wxString text;
-    if (config.Read(key, &text))
+    if (ReadSetting(config, key, text))
         field = text;
 }
 
@@ -28,7 +29,7 @@ void ReadInt(wxConfigBase& config, const char* key, int32_t& field)
 {
     wxString text;
     long value = 0;
-    if (config.Read(key, &text) && text.Trim(true).Trim(false).ToLong(&value) && value >= INT32_MIN &&
+    if (ReadSetting(config, key, text) && text.Trim(true).Trim(false).ToLong(&value) && value >= INT32_MIN &&
         value <= INT32_MAX)
         field = int32_t(value);
 }
@@ -36,7 +37,7 @@ void ReadInt(wxConfigBase& config, const char* key, int32_t& field)
 void ReadBool(wxConfigBase& config, const char* key, bool& field)
 {
     wxString text;
-    if (!config.Read(key, &text))
+    if (!ReadSetting(config, key, text))
         return;
     text.Trim(true).Trim(false);
     long value = 0;
@@ -52,16 +53,57 @@ void ReadReal(wxConfigBase& config, const char* key, double& field)
 {
     wxString text;
     double value = 0.0;
-    if (config.Read(key, &text) && text.Trim(true).Trim(false).ToCDouble(&value))
+    if (ReadSetting(config, key, text) && text.Trim(true).Trim(false).ToCDouble(&value))
         field = value;
 }
 
 void WriteReal(wxConfigBase& config, const char* key, double value)
 {
-    config.Write(key, CSettings::FormatReal(value));
+    WriteSetting(config, key, CSettings::FormatReal(value));
 }
 
 }  // namespace
+
+bool IsSettingKey(const wxString& key)
+{
+    const wxString path = key.StartsWith("/") ? key.Mid(1) : key;
+    if (path.empty())
+        return false;
+    for (const wxString& part : wxSplit(path, '/', '\0'))
+        if (part.empty())
+            return false;
+    return true;
+}
+
+bool ReadSetting(wxConfigBase& config, const wxString& key, wxString& value)
+{
+    return IsSettingKey(key) && config.Read(key, &value);
+}
+
+bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& value)
+{
+    return IsSettingKey(key) && config.Write(key, value);
+}
+
+wxString WithoutNamelessEntries(const wxString& text, int* dropped)
+{
+    wxString kept;
+    int count = 0;
+    for (size_t start = 0; start < text.length();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == wxString::npos ? text.length() : end + 1;
+        const wxString line = text.Mid(start, next - start);  // with its line break
+        wxString lead = line;
+        if (lead.Trim(false).StartsWith("="))
+            ++count;
+        else
+            kept << line;
+        start = next;
+    }
+    if (dropped)
+        *dropped = count;
+    return kept;
+}
 
 wxString CSettings::FormatReal(double value)
 {

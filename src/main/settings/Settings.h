@@ -92,6 +92,17 @@ private:
     bool m_createProjectFolder = false;
 };
 
+// One entry of the store by its key ("Name" or "/Group/Name"). A key with an empty name or
+// an empty group on its way ("", "/Global/", "/Global//Name") is refused: false, and the
+// store is not touched (the toolkit's file store asserts on a nameless entry).
+bool IsSettingKey(const wxString& key);
+bool ReadSetting(wxConfigBase& config, const wxString& key, wxString& value);
+bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& value);
+
+// The text of a settings file without its nameless entries ("=value" lines), which the
+// toolkit's file store asserts on while it reads the file; dropped gets how many went.
+wxString WithoutNamelessEntries(const wxString& text, int* dropped = nullptr);
+
 // Sets the store's path for its lifetime, then puts the previous one back, so that other
 // users of the store keep their relative keys.
 class CStorePath {

@@ -373,7 +373,7 @@ TEST(Recorder, ReArmingLaterWritesNoOldSound)
 }
 
 // A file that cannot be created or written ends in OnRecordAborted and idle, from Start and
-// from the threshold alike.
+// from the threshold alike, with the reason kept.
 TEST(Recorder, FileFaultsAbortTheRecording)
 {
     struct SCase {
@@ -381,11 +381,12 @@ TEST(Recorder, FileFaultsAbortTheRecording)
         const char* path;  // none: the scratch folder
         int goodAppends;   // -1: real files
         float threshold;
+        const char* reason;  // part of the abort's reason
     } cases[] = {
-        {"missing folder", "/nonexistent-folder/x.wav", -1, 0.0f},
-        {"full disk", "/dev/full", -1, 0.0f},
-        {"append fails", nullptr, 2, 0.0f},
-        {"missing folder at the threshold", "/nonexistent-folder/x.wav", -1, -60.0f},
+        {"missing folder", "/nonexistent-folder/x.wav", -1, 0.0f, "No such file or directory"},
+        {"full disk", "/dev/full", -1, 0.0f, "cannot write /dev/full: "},
+        {"append fails", nullptr, 2, 0.0f, "cannot write "},
+        {"missing folder at the threshold", "/nonexistent-folder/x.wav", -1, -60.0f, "No such file or directory"},
     };
     for (const SCase& c : cases) {
         SRecorderRig rig;
@@ -403,6 +404,8 @@ TEST(Recorder, FileFaultsAbortTheRecording)
         ASSERT_FALSE(rig.log.m_calls.empty());
         EXPECT_EQ(rig.log.m_calls.back(), "aborted") << c.name;
         EXPECT_EQ(std::count(rig.log.m_calls.begin(), rig.log.m_calls.end(), "aborted"), 1) << c.name;
+        EXPECT_NE(rig.recorder->GetAbortReason().Find(c.reason), wxNOT_FOUND)
+            << c.name << ": " << rig.recorder->GetAbortReason();
     }
 }
 
@@ -420,6 +423,7 @@ TEST(Recorder, SizeLimitEndsWithAValidFile)
     rig.Run(1000);
     EXPECT_EQ(rig.recorder->GetState(), CRecorder::kIdle);
     EXPECT_EQ(rig.log.m_calls.back(), "aborted");
+    EXPECT_EQ(rig.recorder->GetAbortReason(), "the take reached the largest size of a WAV file");
     rig.recorder.reset();
     const SWav w = ReadWav(path);
     ASSERT_TRUE(w.valid);

@@ -74,6 +74,20 @@ TEST_F(TempFolders, CreateRecreateRemove)
     EXPECT_EQ(fs::path(folder.GetPath().ToStdString()).parent_path(), m_temp);
 }
 
+// The folder the object made is the one Create keeps: none is left behind when it goes.
+TEST_F(TempFolders, CreateKeepsTheObjectsOwnFolder)
+{
+    {
+        CTempFolder folder(0);
+        const wxString path = folder.GetPath();
+        EXPECT_EQ(folder.Create(), 0);
+        EXPECT_EQ(folder.GetPath(), path);
+        EXPECT_EQ(folder.Create(), 0);
+        EXPECT_EQ(folder.GetPath(), path);
+    }
+    EXPECT_TRUE(fs::is_empty(m_temp));
+}
+
 TEST_F(TempFolders, ModeOneStaysUntilTheExitHooksRun)
 {
     wxString path;

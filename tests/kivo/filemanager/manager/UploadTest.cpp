@@ -312,13 +312,15 @@ TEST_F(UploadTest, LocalFailuresEndTheRunWithTheirTexts)
     EXPECT_TRUE(fs::is_directory(m_up / ".entry_1.temp"));
     fs::remove(m_up / ".entry_1.temp");
 
-    // The final name is taken by a folder: the upload fails and the folder stays.
+    // The final name is taken by a folder: the upload fails with the reason and the folder stays.
     fs::create_directories(m_up / "Bells.vsmp" / "inside");
     ASSERT_EQ(m_manager->Upload({m_first}, 0, Up()), 0);
     Drive();
     const std::vector<std::string> log = m_listener.Take();
-    EXPECT_TRUE(Contains(log, "Completed 3 2 Upload failed: Unable to access local file"));
-    EXPECT_TRUE(Contains(log, "State -2 5 Upload failed: Unable to access local file"));
+    const std::string failed = "Upload failed: Unable to access local file: cannot replace " +
+                               FmTest::Wx(m_up / "Bells.vsmp").utf8_string() + ": Is a directory";
+    EXPECT_TRUE(Contains(log, "Completed 3 2 " + failed)) << ::testing::PrintToString(log);
+    EXPECT_TRUE(Contains(log, "State -2 5 " + failed)) << ::testing::PrintToString(log);
     EXPECT_EQ(FmTest::ListFolder(m_up), TCalls{"Bells.vsmp"});
     EXPECT_TRUE(fs::is_directory(m_up / "Bells.vsmp" / "inside"));
 }

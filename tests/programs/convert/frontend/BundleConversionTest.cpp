@@ -251,6 +251,7 @@ TEST_F(BundleConversion, FailuresAnswerTheirCodeAndWriteNoBundle)
     Put(Src("Preset/Warm.vpre"), "preset");
     MakeMerko5Bundle(withPreset, {{"Preset/Warm.vpre", {}}});
     EXPECT_EQ(5, Convert(m_converter, 57, withPreset));
+    EXPECT_EQ(m_converter.GetBundleFailure(), "no conversion for Preset/Warm.vpre");
     fs::remove_all(m_dir / "src");
 
     // A meta document without files is refused.
@@ -271,20 +272,26 @@ TEST_F(BundleConversion, FailuresAnswerTheirCodeAndWriteNoBundle)
     fs::create_directories(newer.parent_path());
     Pack(newer, m_dir / "src");
     EXPECT_EQ(3, Convert(m_converter, 46, newer));
+    EXPECT_EQ(m_converter.GetBundleFailure(), "") << "the program's code tells it";
     fs::remove_all(m_dir / "src");
 
     // No rule for the bundle's own type, or no archive at all.
     const fs::path good = m_dir / "d" / "Good.vm5pbundle";
     MakeMerko5Bundle(good);
     EXPECT_EQ(5, Convert(m_converter, 46, good));
+    EXPECT_EQ(m_converter.GetBundleFailure(), "the model takes no bundle of this kind");
     const fs::path junk = m_dir / "e" / "Junk.vm5pbundle";
     fs::create_directories(junk.parent_path());
     VaskTest::WriteText(junk, "PK junk");
     EXPECT_EQ(5, Convert(m_converter, 57, junk));
+    EXPECT_EQ(m_converter.GetBundleFailure().Find("cannot unpack " + wxString::FromUTF8(junk.string())), 0)
+        << m_converter.GetBundleFailure();
 
     // A failed save of the new meta document.
     CFailingMetaSave failing;
     EXPECT_EQ(5, Convert(failing, 57, good));
+    EXPECT_TRUE(failing.GetBundleFailure().StartsWith("cannot write ")) << failing.GetBundleFailure();
+    EXPECT_TRUE(failing.GetBundleFailure().EndsWith("meta.xml")) << failing.GetBundleFailure();
 }
 
 TEST_F(BundleConversion, CancelWhileUnpackingOrPacking)

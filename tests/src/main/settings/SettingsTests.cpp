@@ -270,4 +270,42 @@ TEST_F(SettingsTest, FileHistoryUsesItsOwnGroup)
     EXPECT_TRUE(store->HasEntry("/Global/WorkingDir"));
 }
 
+// Keys without a name, or with an empty group on their way, never reach the store.
+TEST_F(SettingsTest, NamelessKeysAreRefusedAndTheRestStays)
+{
+    auto store = OpenStore();
+    const struct {
+        const char* key;
+        bool usable;
+    } keys[] = {{"", false},      {"/", false},         {"/Global/", false}, {"Global//Name", false},
+                {"//Name", false}, {"/Global/Name", true}, {"Name", true},      {"/A/B/C", true}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(IsSettingKey(k.key), k.usable);
+        EXPECT_EQ(WriteSetting(*store, k.key, "value"), k.usable);
+        wxString value;
+        EXPECT_EQ(ReadSetting(*store, k.key, value), k.usable);
+        EXPECT_EQ(value, k.usable ? "value" : "");
+    }
+    store->Flush();
+    const std::string text = VaskTest::ReadText(m_dir / "settings.conf");
+    EXPECT_EQ(text.find("\n="), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("=", 0), std::string::npos) << text;
+}
+
+// A file with nameless entries: they are dropped, the rest of the file reads as before.
+TEST_F(SettingsTest, NamelessEntriesOfAFileAreDropped)
+{
+    int dropped = -1;
+    const wxString text = "[Global]\n=lost\nOutputCodec=3\n\t = x\n[Window]\nx=10\n=5";
+    EXPECT_EQ(WithoutNamelessEntries(text, &dropped), "[Global]\nOutputCodec=3\n[Window]\nx=10\n");
+    EXPECT_EQ(dropped, 3);
+    EXPECT_EQ(WithoutNamelessEntries("a=1\nb=2", &dropped), "a=1\nb=2");
+    EXPECT_EQ(dropped, 0);
+    WriteStore(WithoutNamelessEntries(text).utf8_string());
+    auto store = OpenStore();
+    EXPECT_EQ(Load(*store).GetOutputCodec(), 3);
+    EXPECT_EQ(store->Read("/Window/x", ""), "10");
+}
+
 }  // namespace
