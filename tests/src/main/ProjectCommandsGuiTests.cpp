@@ -511,7 +511,8 @@ TEST_F(FrameCommands, AboutTableColumnsLineUp)
     EXPECT_GT(minOs[0]->GetPosition().x, widest);
     const std::vector<wxString> cells = {names[1]->GetLabel(), minOs[1]->GetLabel(), names[2]->GetLabel(),
                                          minOs[2]->GetLabel(), names[4]->GetLabel(), minOs[4]->GetLabel()};
-    EXPECT_EQ((std::vector<wxString>{"Vask Tovin 3", "v1.05", "W", "v2.00", "Vask Tovin EX Extended Edition", "v10.50"}),
+    EXPECT_EQ((std::vector<wxString>{"Vask Tovin 3", "v1.05", "W", "v2.00", "Vask Tovin EX Extended Edition",
+                                     "v10.50"}),
               cells);
     EXPECT_EQ("- VSMP 2 Products -", names[5]->GetLabel());
     EXPECT_EQ("Min OS", minOs[5]->GetLabel());
