@@ -58,6 +58,8 @@ public:
     wxString GetRecordFileName() const;
     // Frames of the take written so far (its file gets its name only when the take stops).
     uint64_t GetRecordFrameCount() const { return m_recorder ? m_recorder->GetFramesWritten() : 0; }
+    // Frames of input the take has heard so far, written or not.
+    uint64_t GetRecordInputFrames() const { return m_recorder ? m_recorder->GetFramesHeard() : 0; }
     bool IsRecordArmed() const { return m_recorder && m_recorder->IsArmed(); }
     bool IsRecordRunning() const { return m_recorder && m_recorder->IsRecording(); }
     bool IsRecording() const { return IsRecordArmed() || IsRecordRunning(); }

@@ -213,6 +213,7 @@ void CRecorder::Arm(const wxString& fileName, float thresholdDb)
     m_threshold = thresholdDb;
     // Whatever was kept before belongs to another take.
     m_preRoll->Skip(m_preRoll->GetReadAvailable());
+    m_framesHeard = 0;
     if (m_client)
         m_client->OnRecordArmed();
     m_state = kArmed;
@@ -271,6 +272,8 @@ void CRecorder::OnAudioInput(CEvent& event)
 {
     if (event.GetFrameCount() <= 0 || event.GetBufferSize() == 0)
         return;
+    if (m_state != kIdle)
+        m_framesHeard += uint64_t(event.GetFrameCount());
     const uint64_t channels = uint64_t(std::max(m_channels, 1));
     const uint64_t count = std::min<uint64_t>(uint64_t(event.GetFrameCount()) * channels,
                                               event.GetBufferSize() / uint64_t(std::max(m_bytesPerSample, 1)));

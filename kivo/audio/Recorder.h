@@ -101,6 +101,8 @@ public:
     // Frames stored in the current take so far. The take is written beside its name and lands
     // there only when it stops, so a reader during the recording asks here, not the file.
     uint64_t GetFramesWritten() const { return m_framesWritten; }
+    // Frames of input that reached the recorder since the take was armed, kept or not.
+    uint64_t GetFramesHeard() const { return m_framesHeard; }
     int GetState() const { return m_state; }
     bool IsMetering() const { return m_metering; }
     float GetThreshold() const { return m_threshold; }
@@ -142,6 +144,7 @@ private:
     IRecordFileFactory* m_factory = nullptr;
     uint64_t m_sizeLimit = kMaxWaveBytes;
     uint64_t m_framesWritten = 0;
+    uint64_t m_framesHeard = 0;
     std::vector<uint8_t> m_block;
 
     wxDECLARE_CLASS(CRecorder);

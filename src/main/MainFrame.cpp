@@ -37,6 +37,7 @@
 #include "src/framework/Limits.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/main/Accelerators.h"
+#include "src/main/AboutDialog.h"
 #include "src/main/App.h"
 #include "src/main/RecentFiles.h"
 #include "src/main/Services.h"
@@ -476,7 +477,7 @@ void CMainFrame::TransferAfterSave(int result)
     TransferInstrument(false);
 }
 
-wxString CMainFrame::MakeAboutText() const
+ShellLogic::SAboutInput CMainFrame::AboutInput() const
 {
     const Kivo::CAppIdentity& identity = GetAppIdentity();
     ShellLogic::SAboutInput input;
@@ -494,14 +495,19 @@ wxString CMainFrame::MakeAboutText() const
         }
         input.m_products = lists;
     }
-    return ShellLogic::MakeAboutText(input);
+    return input;
 }
+
+wxString CMainFrame::MakeAboutText() const { return ShellLogic::MakeAboutText(AboutInput()); }
+
+ShellLogic::SAboutTable CMainFrame::MakeAboutTable() const { return ShellLogic::MakeAboutTable(AboutInput()); }
 
 void CMainFrame::ShowAbout()
 {
     wxString caption = "About ";
     caption += GetAppIdentity().GetAppName();
-    Kivo::GetUserPrompt().MessageBox(MakeAboutText(), caption, wxOK | wxICON_INFORMATION);
+    CDlgAbout dialog(this, caption, MakeAboutTable());
+    dialog.ShowModal();
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)

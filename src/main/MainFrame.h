@@ -97,6 +97,8 @@ public:
     void OnRecentFile(int id);
     // The About box's text.
     wxString MakeAboutText() const;
+    // What the About box shows: the same texts as a table.
+    ShellLogic::SAboutTable MakeAboutTable() const;
     // A generation runs from its start until its checksum is recorded: the project
     // commands are refused meanwhile.
     void SetGenerationRunning(bool running) { m_generationRunning = running; }
@@ -125,6 +127,7 @@ public:
     void OnPartitionCheck(int32_t partition, int32_t verdict, const wxString& text) override;
 
 private:
+    ShellLogic::SAboutInput AboutInput() const;
     void CreateControls();
     void SetupAccelerators();
     void OnCloseWindow(wxCloseEvent& event);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 
 namespace ShellLogic {
@@ -127,18 +128,14 @@ std::vector<wxString> AboutFileTypes() { return {"vsmp4", "vsmp3", "vsmp"}; }
 
 wxString BuildYear(const wxString& buildDate) { return buildDate.length() >= 4 ? buildDate.Right(4) : buildDate; }
 
-wxString MakeAboutText(const SAboutInput& input)
+namespace {
+
+const char* const kAboutLabels[] = {"- VSMP 4 ", "- VSMP 3 ", "- VSMP 2 "};
+const char* const kAboutTitle = "Supported Products:";
+const char* const kAboutColumn = "Min OS";
+
+wxString AboutHeader(const SAboutInput& input)
 {
-    static const char* const kLabels[] = {"- VSMP 4 ", "- VSMP 3 ", "- VSMP 2 "};
-    wxString products = "Supported Products:\n\n";
-    for (size_t i = 0; i < 3; ++i) {
-        products += kLabels[i];
-        products += "Products -\t\tMin OS\n";
-        if (input.m_products && i < input.m_products->size())
-            products += (*input.m_products)[i];
-        if (i < 2)
-            products += "\n";
-    }
     wxString build = wxString::Format("%d", input.m_build);
     if (input.m_tag != 0)
         build += wxString::Format("_%d", input.m_tag);
@@ -146,10 +143,61 @@ wxString MakeAboutText(const SAboutInput& input)
                                      input.m_platform);
     text += "Copyright (C) 2008-";
     text += BuildYear(input.m_buildDate);
-    text += ". All rights reserved.\n";
-    text += "\n";
+    text += ". All rights reserved.";
+    return text;
+}
+
+}  // namespace
+
+wxString MakeAboutText(const SAboutInput& input)
+{
+    wxString products = kAboutTitle;
+    products += "\n\n";
+    for (size_t i = 0; i < 3; ++i) {
+        products += kAboutLabels[i];
+        products += "Products -\t\t";
+        products += kAboutColumn;
+        products += "\n";
+        if (input.m_products && i < input.m_products->size())
+            products += (*input.m_products)[i];
+        if (i < 2)
+            products += "\n";
+    }
+    wxString text = AboutHeader(input);
+    text += "\n\n";
     text += products;
     return text;
+}
+
+std::vector<SAboutRow> AboutRows(const wxString& products)
+{
+    std::vector<SAboutRow> rows;
+    for (const wxString& line : wxSplit(products, '\n', '\0')) {
+        if (line.Strip(wxString::both).empty())
+            continue;
+        SAboutRow row;
+        row.m_name = line.BeforeFirst('\t').Strip(wxString::both);
+        row.m_minOs = line.AfterFirst('\t');
+        row.m_minOs.Replace("\t", " ");
+        row.m_minOs = row.m_minOs.Strip(wxString::both);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+SAboutTable MakeAboutTable(const SAboutInput& input)
+{
+    SAboutTable table;
+    table.m_header = AboutHeader(input);
+    table.m_title = kAboutTitle;
+    for (size_t i = 0; i < 3; ++i) {
+        SAboutBlock block;
+        block.m_heading = {wxString(kAboutLabels[i]) + "Products -", kAboutColumn};
+        if (input.m_products && i < input.m_products->size())
+            block.m_rows = AboutRows((*input.m_products)[i]);
+        table.m_blocks.push_back(std::move(block));
+    }
+    return table;
 }
 
 namespace {

@@ -86,6 +86,26 @@ struct SAboutInput {
 };
 
 wxString MakeAboutText(const SAboutInput& input);
+
+// The About box as a table: the lines above it, then per product block a heading row and
+// one row per product, each with its name and minimum OS in their own columns.
+struct SAboutRow {
+    wxString m_name;
+    wxString m_minOs;
+    bool operator==(const SAboutRow&) const = default;
+};
+struct SAboutBlock {
+    SAboutRow m_heading;
+    std::vector<SAboutRow> m_rows;
+};
+struct SAboutTable {
+    wxString m_header;  // the version and copyright lines
+    wxString m_title;   // "Supported Products:"
+    std::vector<SAboutBlock> m_blocks;
+};
+SAboutTable MakeAboutTable(const SAboutInput& input);
+// The rows of one product list (" name<tabs> v1.05" a line).
+std::vector<SAboutRow> AboutRows(const wxString& products);
 // The year of a compiler build date (its last four characters).
 wxString BuildYear(const wxString& buildDate);
 // The file types of the About text's product blocks, in order.

@@ -14,6 +14,8 @@
 #include "project/Project.h"
 #include "project/SyncScope.h"
 #include "project/UndoManager.h"
+#include "src/framework/globalprogress/AppState.h"
+#include "src/framework/globalprogress/Progress.h"
 #include "src/main/App.h"
 #include "src/main/logic/RecordFile.h"
 #include "src/main/view/NoteBook.h"
@@ -131,8 +133,12 @@ void CView::StopRecording(bool keep)
         SkipNextUndo();
     }
     const bool armed = m_audio->IsRecordArmed();
-    const bool kept = keep && running && !armed;
+    // A take that heard no input has no samples: it is dropped, not imported.
+    const bool empty = running && m_audio->GetRecordFrameCount() == 0 && m_audio->GetRecordInputFrames() == 0;
+    const bool kept = keep && running && !armed && !empty;
     m_audio->StopRecording(false);
+    if (empty)
+        wxRemoveFile(file);
     if (kept) {
         wxArrayString files;
         files.Add(file);
@@ -152,6 +158,8 @@ void CView::StopRecording(bool keep)
     if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
         simple->LockKeyboard(false);
     SetRecordingLock(false);
+    if (empty && keep && m_progress)
+        m_progress->SetAppState(kError, "Nothing was recorded", -1);
 }
 
 void CView::SendRecordStatus(int id, int value)

@@ -58,6 +58,8 @@ void CRecordHandler::OnRecordStatus(int state, int value)
     case kIdle:
         if (m_graph)
             m_graph->SetRecordMode(kDisplayOff, 0);
+        // Idle before the note comes back, so that the page enables its controls on that change.
+        m_state = kIdle;
         if (m_savedNote != -1 && value == 1 && project)
             project->FocusNote(m_savedNote, false);
         break;

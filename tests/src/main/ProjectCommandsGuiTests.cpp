@@ -13,6 +13,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "kivo/app/ManualClock.h"
@@ -27,6 +28,7 @@
 #include "project/ProjectManager.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "src/main/AboutDialog.h"
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
 #include "src/main/RecentFiles.h"
@@ -453,13 +455,67 @@ TEST_F(FrameCommands, AboutText)
     for (const char* heading : {"\n\nSupported Products:\n\n- VSMP 4 Products -\t\tMin OS\n",
                                 "- VSMP 3 Products -\t\tMin OS\n", "- VSMP 2 Products -\t\tMin OS\n"})
         EXPECT_NE(wxNOT_FOUND, text.Find(heading)) << heading;
+    // The About command shows the same texts in the About box's table.
     m_prompt.m_boxes.clear();
+    const ShellLogic::SAboutTable table = m_frame->MakeAboutTable();
+    wxString title;
+    std::vector<wxString> shown;
+    const auto look = [&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<CDlgAbout*>(window)) {
+                title = box->GetTitle();
+                for (wxWindow* child : box->GetChildren())
+                    if (auto* label = dynamic_cast<wxStaticText*>(child))
+                        shown.push_back(label->GetLabel());
+            }
+    };
     wxCommandEvent event(wxEVT_MENU, wxID_ABOUT);
-    m_frame->ProcessWindowEvent(event);
-    ASSERT_EQ(1u, m_prompt.m_boxes.size());
-    EXPECT_EQ("About Vask Sample Editor", m_prompt.m_boxes[0].m_title.utf8_string());
-    EXPECT_EQ(text, m_prompt.m_boxes[0].m_text);
-    EXPECT_EQ(wxOK | wxICON_INFORMATION, m_prompt.m_boxes[0].m_style);
+    wxTEST_DIALOG(m_frame->ProcessWindowEvent(event), VaskTest::TRunInside<CDlgAbout>(look, wxID_OK));
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << "no plain message box";
+    EXPECT_EQ("About Vask Sample Editor", title.utf8_string());
+    std::vector<wxString> expected = {table.m_header, table.m_title};
+    for (const ShellLogic::SAboutBlock& block : table.m_blocks) {
+        expected.push_back(block.m_heading.m_name);
+        expected.push_back(block.m_heading.m_minOs);
+        for (const ShellLogic::SAboutRow& row : block.m_rows) {
+            expected.push_back(row.m_name);
+            expected.push_back(row.m_minOs);
+        }
+    }
+    EXPECT_EQ(expected, shown);
+    EXPECT_TRUE(text.StartsWith(table.m_header + "\n\n" + table.m_title + "\n\n"));
+}
+
+// The About box's product table keeps its columns in line whatever the names' widths: every
+// name starts at one x, every minimum OS at another, right of the widest name.
+TEST_F(FrameCommands, AboutTableColumnsLineUp)
+{
+    ShellLogic::SAboutInput input;
+    input.m_appName = "Vask Sample Editor";
+    input.m_products = std::vector<wxString>{" Vask Tovin 3\t\t v1.05\n W\t\t\t\t v2.00\n",
+                                             " Vask Tovin EX Extended Edition\t\t v10.50\n", ""};
+    const ShellLogic::SAboutTable table = ShellLogic::MakeAboutTable(input);
+    CDlgAbout box(m_frame, "About", table);
+    const std::vector<wxStaticText*>& names = box.GetNameCells();
+    const std::vector<wxStaticText*>& minOs = box.GetMinOsCells();
+    ASSERT_EQ(6u, names.size()) << "three headings and three products";
+    ASSERT_EQ(names.size(), minOs.size());
+    int widest = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[0]->GetPosition().x, names[i]->GetPosition().x) << names[i]->GetLabel();
+        EXPECT_EQ(minOs[0]->GetPosition().x, minOs[i]->GetPosition().x) << minOs[i]->GetLabel();
+        EXPECT_LT(names[i]->GetPosition().y, minOs[i]->GetPosition().y + minOs[i]->GetSize().y) << i;
+        EXPECT_GT(names[i]->GetPosition().y + names[i]->GetSize().y, minOs[i]->GetPosition().y) << "one row " << i;
+        widest = std::max(widest, names[i]->GetPosition().x + names[i]->GetSize().x);
+    }
+    EXPECT_GT(minOs[0]->GetPosition().x, widest);
+    const std::vector<wxString> cells = {names[1]->GetLabel(), minOs[1]->GetLabel(), names[2]->GetLabel(),
+                                         minOs[2]->GetLabel(), names[4]->GetLabel(), minOs[4]->GetLabel()};
+    EXPECT_EQ((std::vector<wxString>{"Vask Tovin 3", "v1.05", "W", "v2.00", "Vask Tovin EX Extended Edition",
+                                     "v10.50"}),
+              cells);
+    EXPECT_EQ("- VSMP 2 Products -", names[5]->GetLabel());
+    EXPECT_EQ("Min OS", minOs[5]->GetLabel());
 }
 
 TEST_F(FrameCommands, FileMenuConsolidateRule)

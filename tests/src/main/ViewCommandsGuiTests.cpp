@@ -40,6 +40,7 @@
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/simple/logic/GraphHandler.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -49,6 +50,8 @@
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
 #include "widgets/CheckBox.h"
+#include "widgets/SpinCtrlCustom.h"
+#include "widgets/SpinEvents.h"
 #include "widgets/VUMeter.h"
 #include "widgets/logic/ModifierKeys.h"
 
@@ -419,8 +422,10 @@ protected:
         for (size_t i = 0; i < tone.size(); ++i)
             tone[i] = 0.25f * float((i / 2) % 100) / 100.0f;
         m_audio.SetInputSamples(tone, 2);
+        // Noted on the way to the page's own handler.
         Simple().Bind(wxEVT_RECORD_STATUS, [this](wxCommandEvent& event) {
             m_states.push_back(std::to_string(event.GetId()) + ":" + std::to_string(event.GetInt()));
+            event.Skip();
         });
         // 31 January 2024, 13:05:09 local time, whatever the time zone.
         m_clock.SetWallMillis(wxDateTime(31, wxDateTime::Jan, 2024, 13, 5, 9).GetValue().GetValue());
@@ -589,6 +594,58 @@ TEST_F(ViewRecording, RecordClickWithoutTheTriggerStartsOneTake)
     EXPECT_TRUE(wxFileExists(Expected()));
 }
 
+// A take stopped before any input came has no samples: nothing is imported, the file goes,
+// the page says so and is back as it was, its sample focused and its controls enabled.
+TEST_F(ViewRecording, NothingRecordedLeavesThePageAsItWas)
+{
+    constexpr int kKey = 84;
+    std::vector<int32_t> samples(48000 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / 2) % 100 < 50 ? 16384 : -16384;
+    const std::filesystem::path wav = m_dir / "tone.wav";
+    VaskTest::WriteWav(wav, samples, 2, 16, 48000);
+    {
+        Project::CSyncScope scope(*m_project);
+        const int media = m_project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+        m_project->CreateStroke(media, 0.0, kKey, 0, 0.0, 48000, 0.0, 48000, false, -1.0, -1.0, true,
+                                Project::ESearch::kUp, true);
+        ASSERT_EQ(0, m_project->GetLastStatus());
+        m_project->FocusMediaFile(media);
+    }
+    wxTheApp->ProcessPendingEvents();
+    CTabSimple& page = Simple();
+    ASSERT_EQ(kKey, FocusRoot());
+    ASSERT_TRUE(page.AreControlsEnabled());
+    const int zones = m_project->GetZoneCount();
+    const int mediaFiles = int(std::distance(m_project->MediaFileBegin(), m_project->MediaFileEnd()));
+    const std::vector<wxWindow*> controls = {page.m_editName, page.m_comboWavFile, page.m_btnZoneSelect,
+                                             page.m_btnZoneSelectAll, page.m_spinGain, page.m_spinDetune};
+
+    page.OnBtnRecord();
+    auto* audio = m_view->GetAudioHandler();
+    ASSERT_TRUE(audio->IsRecordRunning());
+    // The recorder and the view tick, but no input comes.
+    m_clock.Advance(700);
+    wxTheApp->ProcessPendingEvents();
+    page.OnBtnRecord();
+    wxTheApp->ProcessPendingEvents();
+
+    EXPECT_FALSE(audio->IsRecording());
+    EXPECT_EQ("4:1", m_states.back()) << "dropped, not kept";
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AddFiles"));
+    EXPECT_FALSE(wxFileExists(Expected())) << "no empty take is left behind";
+    EXPECT_EQ(0, MediaFilesNamed(Expected()));
+    EXPECT_EQ(nullptr, m_project->GetZoneByRootKey(Project::CProject::kRecordingRootKey));
+    EXPECT_EQ(zones, m_project->GetZoneCount());
+    EXPECT_EQ(mediaFiles, int(std::distance(m_project->MediaFileBegin(), m_project->MediaFileEnd())));
+    EXPECT_EQ(kKey, FocusRoot());
+    EXPECT_TRUE(page.AreControlsEnabled());
+    for (wxWindow* control : controls)
+        EXPECT_TRUE(control->IsEnabled()) << control->GetName();
+    EXPECT_EQ("Nothing was recorded", page.m_txtStatus->GetLabel());
+    EXPECT_FALSE(App().IsRecordingLocked());
+}
+
 }  // namespace ViewCommandsTests
 
 namespace ViewCommandsTests {
@@ -731,6 +788,99 @@ TEST_F(ViewPlayback, NoDeviceSaysSoInTheStatusLine)
     EXPECT_EQ("No audio device is open. Choose one in the settings (Ctrl+,).",
               Simple().GetAppStateChanger()->GetStateText().utf8_string());
     EXPECT_TRUE(m_prompt.m_boxes.empty()) << "a line, not a box";
+}
+
+}  // namespace ViewCommandsTests
+
+namespace ViewCommandsTests {
+
+// The graph's level envelope (the "LEVEL ENVELOPE" box) over a looped sample in the running
+// program: its curve follows the loop's cross-fade.
+class ViewEnvelope : public ViewCommands {
+protected:
+    static constexpr int kKey = 84;
+    static constexpr int kFrames = 48000;
+
+    void SetUp() override
+    {
+        ViewCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A falling ramp: the loop's end and the material before its start differ, so the
+        // cross-fade changes the loop's levels.
+        std::vector<int32_t> samples(size_t(kFrames) * 2);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const int frame = int(i / 2);
+            const int level = 30000 - frame / 2;
+            samples[i] = frame % 100 < 50 ? level : -level;
+        }
+        const std::filesystem::path wav = m_dir / "ramp.wav";
+        VaskTest::WriteWav(wav, samples, 2, 16, 48000);
+        {
+            Project::CSyncScope scope(*m_project);
+            const int media = m_project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+            m_project->CreateStroke(media, 0.0, kKey, 0, 0.0, kFrames, 0.0, kFrames, true, 24000.0, 24000.0, true,
+                                    Project::ESearch::kUp, true);
+            ASSERT_EQ(0, m_project->GetLastStatus());
+        }
+        m_project->FocusNote(kKey, false);
+        wxTheApp->ProcessPendingEvents();
+        // The "LEVEL ENVELOPE" box.
+        m_project->SetSystemParam(Project::kSystemLoopOut, Project::CParamValue::Flag(true));
+        wxTheApp->ProcessPendingEvents();
+    }
+    // The points of each envelope curve the plot draws, as it lays them out.
+    std::vector<std::vector<std::pair<int, int>>> Envelopes()
+    {
+        wxTheApp->ProcessPendingEvents();
+        std::vector<std::vector<std::pair<int, int>>> curves;
+        CPnlWaveGraph* graph = Simple().GetGraph();
+        if (!graph || !graph->GetPlot())
+            return curves;
+        for (const auto& layer : graph->GetPlot()->Model().GetCurves()) {
+            if (layer.sample || layer.curve->GetLayer() != TabSimple::kEnvelopeLayer)
+                continue;
+            std::vector<std::pair<int, int>> points;
+            const auto* row = layer.curve->RowPoints(0);
+            for (int i = 0; layer.curve->HasPoints() && i < layer.curve->Count(); ++i)
+                points.emplace_back(row[i].x, row[i].y);
+            curves.push_back(points);
+        }
+        return curves;
+    }
+    void SendXFade(double percent)
+    {
+        Widgets::CSpinCtrlCustom* spin = Simple().m_spinLoopXFade;
+        Widgets::CSpinCtrlCustomEvent event(Widgets::EVT_SPINCTRL_CUSTOM, spin->GetId(), percent,
+                                            Widgets::CSpinCtrlCustomEvent::kChanged);
+        event.SetEventObject(spin);
+        spin->GetEventHandler()->ProcessEvent(event);
+    }
+};
+
+// A cross-fade step redraws the envelope at once: the plot draws one envelope, the new one, and
+// what a refocus of the zone draws is what is drawn already.
+TEST_F(ViewEnvelope, FollowsTheCrossFadeWithoutRefocusing)
+{
+    ASSERT_TRUE(Simple().GetGraphHandler()->IsLevelEnvelope());
+    std::vector<std::vector<std::pair<int, int>>> shown = Envelopes();
+    ASSERT_EQ(1u, shown.size());
+    ASSERT_FALSE(shown[0].empty());
+    for (double percent : {25.0, 50.0, 5.0}) {
+        const std::vector<std::pair<int, int>> last = shown[0];
+        SendXFade(percent);
+        shown = Envelopes();
+        ASSERT_EQ(1u, shown.size()) << percent << " %: an earlier envelope is still drawn";
+        EXPECT_NE(last, shown[0]) << percent << " %: the envelope did not follow the cross-fade";
+    }
+    {
+        Project::CSyncScope scope(*m_project);
+        m_project->ClearFocus();
+    }
+    wxTheApp->ProcessPendingEvents();
+    m_project->FocusNote(kKey, false);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(shown, Envelopes());
 }
 
 }  // namespace ViewCommandsTests

@@ -288,7 +288,7 @@ void CGraphHandler::UpdateCurves()
             m_dirty |= kDirtyEnvelope;
     }
     if (m_dirty & kDirtyEnvelope) {
-        m_graph->RemoveCurves(2);
+        m_graph->RemoveCurves(kEnvelopeLayer);
         m_envelope.reset();
         CProject* project = ValidFocusProject();
         if (m_levelEnvelope && project && shown && shown->GetSampleRate() > 0.0) {
@@ -297,7 +297,7 @@ void CGraphHandler::UpdateCurves()
                 const double loopStart = s.GetNumber(kStrokeLoopStart);
                 const double start = s.GetNumber(kStrokeStart);
                 m_envelope = std::make_shared<NAudio::CAThumbStroke>(audio, NAudio::SRenderSettings(), loopStart);
-                GraphCurveSpec spec(5, 2, 5, 2);
+                GraphCurveSpec spec(5, 2, kEnvelopeLayer, 2);
                 spec.m_offset = Frame(-start);
                 spec.m_firstLimit = Frame(loopStart - start);
                 spec.m_lastLimit = Frame(loopStart - start + LoopLength(s));

@@ -41,6 +41,8 @@ public:
 enum : uint32_t { kVisibleStart = 2, kVisibleStop = 4, kVisibleLoopStart = 8 };
 // Curves to rebuild.
 enum : uint32_t { kDirtyMain = 1, kDirtyEnvelope = 2, kDirtyLayout = 4 };
+// The plot layer of the level envelope's curve.
+inline constexpr int kEnvelopeLayer = 5;
 
 // Frames kept between the start marker and the loop start while dragging either.
 inline constexpr int32_t kMarkerGap = 92;

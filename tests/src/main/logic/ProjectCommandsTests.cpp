@@ -239,6 +239,35 @@ TEST(ProjectCommands, AboutText)
     EXPECT_EQ((std::vector<wxString>{"vsmp4", "vsmp3", "vsmp"}), AboutFileTypes());
 }
 
+// The About box's table: the text's lines split into the two columns, tabs gone.
+TEST(ProjectCommands, AboutTable)
+{
+    SAboutInput input;
+    input.m_appName = "Vask Sample Editor";
+    input.m_version = 436;
+    input.m_build = 1616;
+    input.m_buildDate = "Dec 13 2026";
+    input.m_products =
+        std::vector<wxString>{" Vask Tovin 3\t\t\t v1.05\n Vask Tovin EX\t\t v2.10\n", "", " B\t\t\t\t v3.00\n"};
+    const SAboutTable table = MakeAboutTable(input);
+    EXPECT_EQ("Vask Sample Editor v4.36 build 1616 [Linux].\nCopyright (C) 2008-2026. All rights reserved.",
+              table.m_header);
+    EXPECT_EQ("Supported Products:", table.m_title);
+    ASSERT_EQ(3u, table.m_blocks.size());
+    const char* const headings[] = {"- VSMP 4 Products -", "- VSMP 3 Products -", "- VSMP 2 Products -"};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ((SAboutRow{headings[i], "Min OS"}), table.m_blocks[i].m_heading) << i;
+    EXPECT_EQ((std::vector<SAboutRow>{{"Vask Tovin 3", "v1.05"}, {"Vask Tovin EX", "v2.10"}}),
+              table.m_blocks[0].m_rows);
+    EXPECT_TRUE(table.m_blocks[1].m_rows.empty());
+    EXPECT_EQ((std::vector<SAboutRow>{{"B", "v3.00"}}), table.m_blocks[2].m_rows);
+    // The mode with the recommended version keeps both in the second column.
+    EXPECT_EQ((std::vector<SAboutRow>{{"A", "v1.00  v1.20"}}), AboutRows(" A\t\t v1.00\t v1.20\n"));
+    input.m_products.reset();
+    for (const SAboutBlock& block : MakeAboutTable(input).m_blocks)
+        EXPECT_TRUE(block.m_rows.empty());
+}
+
 namespace {
 
 SKeyRoute Route(EKeyAction action, bool refocus = false, bool skip = false, bool report = false, bool ctrl = false,
