@@ -41,6 +41,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
+#include "tests/support/SimUsbTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
 
