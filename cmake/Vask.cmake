@@ -353,8 +353,8 @@ endfunction()
 # Builds every .cpp of the calling tests folder into NAME_tests (or NAME_gui_tests
 # with GUI) and registers it with CTest. With APP_MAIN a source of the folder makes main()
 # itself (VASK_GUI_TEST_MAIN_FOR_APP, tests/support/GuiTestMain.h). SCREENSHOTS adds
-# NAME_gui_tests_render_twice, which runs the binary twice and compares the screenshots of
-# both runs byte for byte. Unit binaries link wxBase only, so a stray
+# runs the binary twice in its one entry and compares the screenshots of both runs byte for
+# byte (the first run's pictures go to the contact sheet; not with SHARDS). Unit binaries link wxBase only, so a stray
 # GUI call fails the link (and the tier check at configure time).
 # SHARDS splits a long binary into CTest entries that run side by side: EXE_1, EXE_2, ...
 # each run the tests of one GoogleTest filter ("Suite.*:Other.*"), and EXE_rest runs every
@@ -400,6 +400,15 @@ function(vask_tests name)
     set(wrap "")
   endif()
   set(run ${wrap} $<TARGET_FILE:${exe}>)
+  set(render_twice OFF)
+  if(A_GUI AND A_SCREENSHOTS AND NOT VASK_THREAD_CHECKS)
+    if(A_SHARDS)
+      message(FATAL_ERROR "vask_tests(${name}): SCREENSHOTS with SHARDS")
+    endif()
+    set(render_twice ON)
+    set(run ${wrap} ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DOUT=${PROJECT_BINARY_DIR}/render-twice/${exe}
+      -DKEEP=${PROJECT_BINARY_DIR}/screenshots -P ${PROJECT_SOURCE_DIR}/tests/support/RenderTwice.cmake)
+  endif()
   if(A_SHARDS)
     set(entries "")
     set(index 0)
@@ -432,19 +441,10 @@ function(vask_tests name)
   if(A_COST)
     list(LENGTH entries count)
     math(EXPR share "(${A_COST} + ${count} - 1) / ${count}")
+    if(render_twice)
+      math(EXPR share "${A_COST} * 2")
+    endif()
     set_tests_properties(${entries} PROPERTIES COST ${share})
-  endif()
-  if(A_GUI AND A_SCREENSHOTS)
-    add_test(NAME ${exe}_render_twice COMMAND ${wrap} ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}>
-      -DOUT=${PROJECT_BINARY_DIR}/render-twice/${exe} -P ${PROJECT_SOURCE_DIR}/tests/support/RenderTwice.cmake)
-    set_tests_properties(${exe}_render_twice PROPERTIES LABELS gui ENVIRONMENT "${env}")
-    if(A_SERIAL)
-      set_tests_properties(${exe}_render_twice PROPERTIES RUN_SERIAL TRUE)
-    endif()
-    if(A_COST)
-      math(EXPR twice "${A_COST} * 2")
-      set_tests_properties(${exe}_render_twice PROPERTIES COST ${twice})
-    endif()
   endif()
   target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataDirDefault.cpp)
   target_compile_definitions(${exe} PRIVATE VASK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"

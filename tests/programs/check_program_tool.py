@@ -91,6 +91,12 @@ with tempfile.TemporaryDirectory() as tmp:
                  ("MultiCom", "XXX_Reserved", "1")):
         code, _, err = run("program", "set", t4, *args, refused)
         check(code != 0 and err and not os.path.exists(refused), "refused set %r" % (args,))
+    # Several edits in one run: a refused one after a good one writes nothing; an edit cut short is a usage error.
+    code, _, err = run("program", "set", t4, "SynB_fx", "Edt_Effects_kDlyRateClkDiv_AT", "-16383",
+                       "MultiCom", "Edt_Com_kMasterClockRate", "241", refused)
+    check(code == 1 and "241" in err and not os.path.exists(refused), "a refused second edit: %d %s" % (code, err))
+    code, _, err = run("program", "set", t4, "SynB_fx", "Edt_Effects_kDlyRateClkDiv_AT", "-16383", "MultiCom", refused)
+    check(code == 2 and "usage" in err and not os.path.exists(refused), "an edit cut short: %d %s" % (code, err))
 
     # Merko 5 upgrade: 1.02 with a fresh CRC.
     up = os.path.join(tmp, "up.vm5p")

@@ -26,6 +26,53 @@ std::string ContactSheetName(size_t index)
     return index == 0 ? std::string("contact-sheet.png") : "contact-sheet-" + std::to_string(index + 1) + ".png";
 }
 
+namespace {
+
+// A file name drawn once in black on white, as an image to paste.
+wxImage LabelImage(const wxString& text, const wxFont& font, int height)
+{
+    wxBitmap probe(1, 1);
+    wxMemoryDC measure(probe);
+    measure.SetFont(font);
+    const int width = std::max(1, measure.GetTextExtent(text).x);
+    measure.SelectObject(wxNullBitmap);
+    wxBitmap bitmap(width, height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(255, 255, 255)));
+    dc.Clear();
+    dc.SetFont(font);
+    dc.SetTextForeground(wxColour(0, 0, 0));
+    dc.DrawText(text, 0, 0);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+// Blends a picture with transparency over white, as it shows on the sheet.
+void FlattenOnWhite(wxImage& image)
+{
+    unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.GetAlpha();
+    const size_t count = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[3 * i + c] = static_cast<unsigned char>((rgb[3 * i + c] * alpha[i] + 255 * (255 - alpha[i]) + 127) / 255);
+    image.ClearAlpha();
+}
+
+// A one-pixel grey frame around rect, inside the sheet.
+void Frame(wxImage& sheet, const wxRect& rect)
+{
+    const wxRect r = wxRect(rect).Inflate(1).Intersect(wxRect(sheet.GetSize()));
+    if (r.IsEmpty())
+        return;
+    sheet.SetRGB(wxRect(r.x, r.y, r.width, 1), 128, 128, 128);
+    sheet.SetRGB(wxRect(r.x, r.GetBottom(), r.width, 1), 128, 128, 128);
+    sheet.SetRGB(wxRect(r.x, r.y, 1, r.height), 128, 128, 128);
+    sheet.SetRGB(wxRect(r.GetRight(), r.y, 1, r.height), 128, 128, 128);
+}
+
+}  // namespace
+
 std::vector<wxImage> ComposeContactSheets(const std::vector<std::filesystem::path>& files, int width, int maxHeight)
 {
     std::vector<wxImage> sheets;
@@ -50,25 +97,21 @@ std::vector<wxImage> ComposeContactSheets(const std::vector<std::filesystem::pat
     int y = kGap;
     int rowHeight = 0;
     int sheetWidth = 0;
+    // Pixels are copied straight into the sheet's memory: no drawing surface the size of a sheet.
     const auto draw = [&] {
         const int sheetHeight = y + rowHeight + kGap;
-        wxBitmap sheet(sheetWidth, sheetHeight, 24);
-        wxMemoryDC dc(sheet);
-        dc.SetBackground(wxBrush(wxColour(255, 255, 255)));
-        dc.Clear();
-        dc.SetFont(font);
-        dc.SetTextForeground(wxColour(0, 0, 0));
-        for (const STile& tile : tiles) {
-            dc.DrawText(tile.m_name, tile.m_rect.x, tile.m_rect.y - labelHeight);
+        wxImage sheet(sheetWidth, sheetHeight, false);
+        std::fill_n(sheet.GetData(), static_cast<size_t>(sheetWidth) * sheetHeight * 3, 255);
+        for (STile& tile : tiles) {
+            sheet.Paste(LabelImage(tile.m_name, font, labelHeight), tile.m_rect.x, tile.m_rect.y - labelHeight);
             if (tile.m_image.IsOk()) {
-                dc.DrawBitmap(wxBitmap(tile.m_image), tile.m_rect.GetPosition(), false);
-                dc.SetPen(wxPen(wxColour(128, 128, 128)));
-                dc.SetBrush(*wxTRANSPARENT_BRUSH);
-                dc.DrawRectangle(wxRect(tile.m_rect).Inflate(1));
+                if (tile.m_image.HasAlpha())
+                    FlattenOnWhite(tile.m_image);
+                sheet.Paste(tile.m_image, tile.m_rect.x, tile.m_rect.y);
+                Frame(sheet, tile.m_rect);
             }
         }
-        dc.SelectObject(wxNullBitmap);
-        sheets.push_back(sheet.ConvertToImage());
+        sheets.push_back(std::move(sheet));
         tiles.clear();
         x = kGap;
         y = kGap;

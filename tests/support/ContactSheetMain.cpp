@@ -40,7 +40,10 @@ public:
         const std::vector<wxImage> sheets = VaskTest::ComposeContactSheets(files);
         for (size_t i = 0; i < sheets.size(); ++i) {
             const std::filesystem::path target = folder / VaskTest::ContactSheetName(i);
-            if (!sheets[i].IsOk() || !sheets[i].SaveFile(wxString::FromUTF8(target.string()), wxBITMAP_TYPE_PNG)) {
+            // Light compression: the sheets are for looking at, and the strongest level takes seconds each.
+            wxImage sheet = sheets[i];
+            sheet.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
+            if (!sheet.IsOk() || !sheet.SaveFile(wxString::FromUTF8(target.string()), wxBITMAP_TYPE_PNG)) {
                 std::fprintf(stderr, "cannot write %s\n", target.c_str());
                 return 1;
             }

@@ -1,6 +1,7 @@
 # Runs a GUI test binary twice, each run writing its screenshots into a folder of its own,
-# and fails unless both runs wrote the same files byte for byte.
-# cmake -DEXE=<binary> -DOUT=<folder> -P RenderTwice.cmake
+# and fails unless both runs wrote the same files byte for byte. With KEEP the first run's
+# screenshots are then copied there (the contact sheet's folder).
+# cmake -DEXE=<binary> -DOUT=<folder> [-DKEEP=<folder>] -P RenderTwice.cmake
 foreach(run first second)
   file(REMOVE_RECURSE "${OUT}/${run}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "VASK_SCREENSHOT_DIR=${OUT}/${run}" "${EXE}"
@@ -38,3 +39,7 @@ if(differing)
   message(FATAL_ERROR "screenshots that differ between two runs: ${differing}")
 endif()
 message(STATUS "${count} screenshots identical in two runs")
+if(KEEP)
+  list(TRANSFORM first PREPEND "${OUT}/first/")
+  file(COPY ${first} DESTINATION "${KEEP}")
+endif()

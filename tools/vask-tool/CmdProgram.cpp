@@ -169,10 +169,11 @@ int Dump(const VaskTool::Args& args)
     return result == 0 ? 0 : 1;
 }
 
+// FILE, then one or more SECTION PARAM VALUE edits, then OUT; nothing is written when any edit fails.
 int Set(const VaskTool::Args& args)
 {
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: vask-tool program set FILE SECTION PARAM VALUE OUT\n");
+    if (args.size() < 5 || (args.size() - 2) % 3 != 0) {
+        std::fprintf(stderr, "usage: vask-tool program set FILE SECTION PARAM VALUE [SECTION PARAM VALUE]... OUT\n");
         return 2;
     }
     int result = 0;
@@ -183,29 +184,34 @@ int Set(const VaskTool::Args& args)
         std::fprintf(stderr, "vask-tool: %s fails its checksum (result %d)\n", args[0].c_str(), result);
         return 1;
     }
-    const auto [buffer, param] = FindPair(*archive, args[1], args[2]);
-    int value = 0;
-    try {
-        size_t used = 0;
-        const long long v = std::stoll(args[3], &used, 10);
-        if (used != args[3].size() || v < INT32_MIN || v > INT32_MAX)
-            throw 0;
-        value = static_cast<int>(v);
-    } catch (...) {
-        std::fprintf(stderr, "vask-tool: '%s' is not a number\n", args[3].c_str());
-        return 1;
+    for (size_t i = 1; i + 1 < args.size(); i += 3) {
+        const std::string& section = args[i];
+        const std::string& name = args[i + 1];
+        const std::string& text = args[i + 2];
+        const auto [buffer, param] = FindPair(*archive, section, name);
+        int value = 0;
+        try {
+            size_t used = 0;
+            const long long v = std::stoll(text, &used, 10);
+            if (used != text.size() || v < INT32_MIN || v > INT32_MAX)
+                throw 0;
+            value = static_cast<int>(v);
+        } catch (...) {
+            std::fprintf(stderr, "vask-tool: '%s' is not a number\n", text.c_str());
+            return 1;
+        }
+        if (buffer < 0 || param < 0 || !CArchive::GetParamEntry(archive->GetBufferTable(buffer), param).IsPresent()) {
+            std::fprintf(stderr, "vask-tool: %s has no parameter %s\n", section.c_str(), name.c_str());
+            return 1;
+        }
+        if (!archive->SetParam(buffer, param, value)) {
+            const SParamDesc& e = CArchive::GetParamEntry(archive->GetBufferTable(buffer), param);
+            std::fprintf(stderr, "vask-tool: %d is outside %s.%s's range %d..%d\n", value, section.c_str(),
+                         name.c_str(), e.m_min, e.m_max);
+            return 1;
+        }
     }
-    if (buffer < 0 || param < 0 || !CArchive::GetParamEntry(archive->GetBufferTable(buffer), param).IsPresent()) {
-        std::fprintf(stderr, "vask-tool: %s has no parameter %s\n", args[1].c_str(), args[2].c_str());
-        return 1;
-    }
-    if (!archive->SetParam(buffer, param, value)) {
-        const SParamDesc& e = CArchive::GetParamEntry(archive->GetBufferTable(buffer), param);
-        std::fprintf(stderr, "vask-tool: %d is outside %s.%s's range %d..%d\n", value, args[1].c_str(),
-                     args[2].c_str(), e.m_min, e.m_max);
-        return 1;
-    }
-    if (!archive->WriteFile(args[4])) {
+    if (!archive->WriteFile(args.back())) {
         std::fprintf(stderr, "vask-tool: %s\n", archive->GetWriteError().c_str());
         return 1;
     }
@@ -330,7 +336,7 @@ int Convert(const VaskTool::Args& args)
 const VaskTool::CRegister g_new("program new", "tovin4|merko5|tovin3|tovin3v2|merko6|ulvar2 OUT [--version M.mm]",
                                 New);
 const VaskTool::CRegister g_dump("program dump", "FILE", Dump);
-const VaskTool::CRegister g_set("program set", "FILE SECTION PARAM VALUE OUT", Set);
+const VaskTool::CRegister g_set("program set", "FILE SECTION PARAM VALUE [SECTION PARAM VALUE]... OUT", Set);
 const VaskTool::CRegister g_version("program version", "FILE", Version);
 const VaskTool::CRegister g_upgrade("program upgrade", "FILE OUT", Upgrade);
 const VaskTool::CRegister g_convert("program convert", "SRC TARGET [--from-bundle]", Convert);

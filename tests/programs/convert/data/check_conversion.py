@@ -267,9 +267,11 @@ def convert_case(tmp, index, kind, version, edits):
     code, _, err = run("program", "new", fmt, src_path, "--version", version)
     check(code == 0, "new %s: %s" % (fmt, err))
     src = defaults(fields)
+    # One run sets every edit of the case.
+    if edits:
+        code, _, err = run("program", "set", src_path, *[str(x) for edit in edits for x in edit], src_path)
+        check(code == 0, "set case %d: %s" % (index, err))
     for sec, param, value in edits:
-        code, _, err = run("program", "set", src_path, sec, param, str(value), src_path)
-        check(code == 0, "set %s.%s=%d: %s" % (sec, param, value, err))
         src[(sec, param)] = value
     # Header fields the conversion carries over.
     data = bytearray(open(src_path, "rb").read())

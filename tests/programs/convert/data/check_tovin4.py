@@ -448,9 +448,11 @@ def convert_case(tmp, index, case):
     code, _, err = run("program", "new", "tovin3", src_path, "--version", version)
     check(code == 0, "new tovin3: %s" % err)
     src = {key: f["default"] for key, f in T3.items()}
+    # One run sets every edit of the case.
+    if edits:
+        code, _, err = run("program", "set", src_path, *[str(x) for edit in edits for x in edit], src_path)
+        check(code == 0, "set case %d: %s" % (index, err))
     for sec, param, value in edits:
-        code, _, err = run("program", "set", src_path, sec, param, str(value), src_path)
-        check(code == 0, "set %s.%s=%d: %s" % (sec, param, value, err))
         src[(sec, param)] = value
     # Header fields the conversion carries over: banks below 6 are raised to 6.
     bank, entry, category = 3 * index, -index, 0x200 + index
