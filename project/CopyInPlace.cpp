@@ -35,6 +35,34 @@ void CopyList(std::vector<std::unique_ptr<T>>& mine, const std::vector<std::uniq
         mine.push_back(std::make_unique<T>(*theirs[i]));
 }
 
+// A plain value.
+template <typename T>
+void CopyMember(T& mine, const T& theirs)
+{
+    mine = theirs;
+}
+
+template <typename T>
+void CopyMember(std::vector<std::unique_ptr<T>>& mine, const std::vector<std::unique_ptr<T>>& theirs)
+{
+    CopyList(mine, theirs);
+}
+
+// A new project has none yet.
+void CopyMember(std::unique_ptr<CInstrument>& mine, const std::unique_ptr<CInstrument>& theirs)
+{
+    if (mine)
+        mine->CopyFrom(*theirs);
+    else
+        mine = std::make_unique<CInstrument>(*theirs);
+}
+
+// The focus belongs to its own project: only its state is taken.
+void CopyMember(std::unique_ptr<CFocus>& mine, const std::unique_ptr<CFocus>& theirs)
+{
+    mine->SetState(theirs->GetState());
+}
+
 }  // namespace
 
 void CParamSet::CopyFrom(const CParamSet& other)
@@ -124,24 +152,17 @@ void CProject::CopyFrom(const CProject& other)
     m_projMan = nullptr;
 
     CModifiable::operator=(CModifiable());
-    m_lastStatus = other.m_lastStatus;
-    m_maxGlobalStrokeID = other.m_maxGlobalStrokeID;
-    m_maxZoneId = other.m_maxZoneId;
-    m_maxAudioFileID = other.m_maxAudioFileID;
-    m_maxStrength = other.m_maxStrength;
-    m_minStrength = other.m_minStrength;
-    m_name = other.m_name;
-    m_createdByProdName = other.m_createdByProdName;
-    m_createdByProdVer = other.m_createdByProdVer;
-    m_instrument->CopyFrom(*other.m_instrument);
     // The objects are linked to it again at its next rebuild.
     m_index.Invalidate();
     m_zoneListStamp = CParamSet::TakeChangeStamp();
-    CopyList(m_zones, other.m_zones);
-    CopyList(m_audioFiles, other.m_audioFiles);
     m_focus = std::make_unique<CFocus>(*this);
-    m_focus->SetState(other.m_focus->GetState());
     m_keyRange = std::make_unique<CZoneKeyRange>(*this);
+    CopyMembers(other);
+}
+
+void CProject::CopyMembers(const CProject& other)
+{
+    VisitMembers([&](const char*, auto member, EMember) { CopyMember(this->*member, other.*member); });
 }
 
 }  // namespace Project

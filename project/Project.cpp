@@ -20,23 +20,10 @@ CProject::CProject(const wxString& name)
     CSystem::Create();
 }
 
-CProject::CProject(const CProject& other)
-    : wxEvtHandler(), ISyncHandler(), CModifiable(), m_lastStatus(other.m_lastStatus),
-      m_maxGlobalStrokeID(other.m_maxGlobalStrokeID), m_maxZoneId(other.m_maxZoneId),
-      m_maxAudioFileID(other.m_maxAudioFileID), m_maxStrength(other.m_maxStrength),
-      m_minStrength(other.m_minStrength), m_name(other.m_name), m_createdByProdName(other.m_createdByProdName),
-      m_createdByProdVer(other.m_createdByProdVer), m_instrument(std::make_unique<CInstrument>(*other.m_instrument))
+CProject::CProject(const CProject& other) : wxEvtHandler(), ISyncHandler(), CModifiable()
 {
     Bind(EVT_PROJECT_SYNC, &CProject::OnSyncEvent, this);
-    m_zones.reserve(other.m_zones.size());
-    for (const auto& zone : other.m_zones) {
-        m_zones.push_back(std::make_unique<CZone>(*zone));
-    }
-    m_audioFiles.reserve(other.m_audioFiles.size());
-    for (const auto& media : other.m_audioFiles) {
-        m_audioFiles.push_back(std::make_unique<CMediaFile>(*media));
-    }
-    m_focus->SetState(other.m_focus->GetState());
+    CopyMembers(other);
 }
 
 CProject::~CProject()

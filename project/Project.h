@@ -299,6 +299,16 @@ public:
     // Whether Diff would give any item at all; stops at the first difference.
     bool DiffersFrom(const CProject& other) const;
 
+    // The members a copy carries, each once: kRecord the bookkeeping beside the contents
+    // (counters, status, names), kContents what DiffersFrom compares. The copy constructor,
+    // CopyFrom, DiffersFrom and MembersDiffer walk this list alone, so a member missing from
+    // it is neither copied nor compared. visit(name, member pointer, kind), in member order.
+    enum class EMember { kRecord, kContents };
+    template <class Visit>
+    static void VisitMembers(Visit&& visit);
+    // Whether any member of the list differs, the record too.
+    bool MembersDiffer(const CProject& other) const;
+
 private:
     struct SStrokeSettings {
         int32_t mediaId;
@@ -330,8 +340,9 @@ private:
     void ExtendZoneSelection(CZone& focused, int32_t direction, CFocusChange& mask);
     void FocusNeighbourZone(int32_t step, bool includeDisabled);
     std::vector<CZone*> ZonePointers() const;
-    void DiffMediaFiles(const CProject& other, CSyncInfo& info) const;
-    void DiffZones(const CProject& other, CSyncInfo& info) const;
+    // Every member of VisitMembers over other's; a new project's focus and key range first.
+    void CopyMembers(const CProject& other);
+    bool MembersDiffer(const CProject& other, bool record) const;
 
     CNote m_defaultNote;
     CZone m_defaultZone;
@@ -360,5 +371,25 @@ private:
     std::unique_ptr<CFocus> m_focus = std::make_unique<CFocus>(*this);
     std::unique_ptr<CZoneKeyRange> m_keyRange = std::make_unique<CZoneKeyRange>(*this);
 };
+
+template <class Visit>
+void CProject::VisitMembers(Visit&& visit)
+{
+    constexpr EMember record = EMember::kRecord, contents = EMember::kContents;
+    visit("lastStatus", &CProject::m_lastStatus, record);
+    visit("maxStrokeId", &CProject::m_maxGlobalStrokeID, record);
+    visit("maxZoneId", &CProject::m_maxZoneId, record);
+    visit("maxMediaFileId", &CProject::m_maxAudioFileID, record);
+    visit("maxStrength", &CProject::m_maxStrength, record);
+    visit("minStrength", &CProject::m_minStrength, record);
+    visit("name", &CProject::m_name, record);
+    visit("createdByProdName", &CProject::m_createdByProdName, record);
+    visit("createdByProdVer", &CProject::m_createdByProdVer, record);
+    visit("instrument", &CProject::m_instrument, contents);
+    visit("zones", &CProject::m_zones, contents);
+    visit("mediaFiles", &CProject::m_audioFiles, contents);
+    // Last: the focus names zones, strokes and media files.
+    visit("focus", &CProject::m_focus, contents);
+}
 
 }  // namespace Project

@@ -147,61 +147,61 @@ bool SameUniqueIds(It a, It aEnd, It b, It bEnd)
     return true;
 }
 
-}  // namespace
-
-void CProject::DiffMediaFiles(const CProject& other, CSyncInfo& info) const
+void DiffMediaFiles(const CProject::MediaList& mine, const CProject::MediaList& theirs, CSyncInfo& info)
 {
-    if (SameUniqueIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
+    if (SameUniqueIds(mine.begin(), mine.end(), theirs.begin(), theirs.end())) {
         std::vector<int> ids;
-        for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b) {
+        for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
             const CMediaFile& ma = **a;
             AddParamDiff(info, ids, ma, **b, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
         }
         return;
     }
-    const auto mine = IndexById(MediaFileBegin(), MediaFileEnd());
-    const auto theirs = IndexById(other.MediaFileBegin(), other.MediaFileEnd());
+    const auto mineById = IndexById(mine.begin(), mine.end());
+    const auto theirsById = IndexById(theirs.begin(), theirs.end());
     std::vector<int> ids;
-    for (auto it = MediaFileBegin(); it != MediaFileEnd(); ++it) {
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
         const CMediaFile& ma = **it;
-        if (const CMediaFile* mb = Find(theirs, ma.GetId())) {
+        if (const CMediaFile* mb = Find(theirsById, ma.GetId())) {
             AddParamDiff(info, ids, ma, *mb, [&](int p) { return CSyncItem::Media(ma.GetId(), p); });
         } else {
             info.Add(CSyncItem::Object(kSyncMediaFile, kSyncRemoved, ma.GetId()));
         }
     }
-    for (auto it = other.MediaFileBegin(); it != other.MediaFileEnd(); ++it)
-        if (!Find(mine, (**it).GetId()))
+    for (auto it = theirs.begin(); it != theirs.end(); ++it)
+        if (!Find(mineById, (**it).GetId()))
             info.Add(CSyncItem::Object(kSyncMediaFile, kSyncAdded, (**it).GetId()));
 }
 
-void CProject::DiffZones(const CProject& other, CSyncInfo& info) const
+void DiffZones(const CProject::ZoneList& mine, const CProject::ZoneList& theirs, CSyncInfo& info)
 {
-    if (SameUniqueIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
+    if (SameUniqueIds(mine.begin(), mine.end(), theirs.begin(), theirs.end())) {
         std::vector<int> ids;
-        for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b) {
+        for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
             const CZone& za = **a;
             AddParamDiff(info, ids, za, **b, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
             DiffStrokes(za, **b, info);
         }
         return;
     }
-    const auto mine = IndexById(GetZoneBegin(), GetZoneEnd());
-    const auto theirs = IndexById(other.GetZoneBegin(), other.GetZoneEnd());
+    const auto mineById = IndexById(mine.begin(), mine.end());
+    const auto theirsById = IndexById(theirs.begin(), theirs.end());
     std::vector<int> ids;
-    for (auto it = GetZoneBegin(); it != GetZoneEnd(); ++it) {
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
         const CZone& za = **it;
-        if (const CZone* zb = Find(theirs, za.GetId())) {
+        if (const CZone* zb = Find(theirsById, za.GetId())) {
             AddParamDiff(info, ids, za, *zb, [&](int p) { return CSyncItem::Zone(za.GetId(), p); });
             DiffStrokes(za, *zb, info);
         } else {
             AddZoneWithStrokes(za, kSyncRemoved, info);
         }
     }
-    for (auto it = other.GetZoneBegin(); it != other.GetZoneEnd(); ++it)
-        if (!Find(mine, (**it).GetId()))
+    for (auto it = theirs.begin(); it != theirs.end(); ++it)
+        if (!Find(mineById, (**it).GetId()))
             AddZoneWithStrokes(**it, kSyncAdded, info);
 }
+
+}  // namespace
 
 CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
 {
@@ -215,8 +215,8 @@ CSyncInfo& CProject::Diff(const CProject& other, CSyncInfo& info) const
         const int key = (**na).GetKey();
         AddParamDiff(info, ids, **na, **nb, [key](int p) { return CSyncItem::Note(key, p); });
     }
-    DiffMediaFiles(other, info);
-    DiffZones(other, info);
+    DiffMediaFiles(m_audioFiles, other.m_audioFiles, info);
+    DiffZones(m_zones, other.m_zones, info);
     return info;
 }
 
@@ -241,37 +241,75 @@ bool StrokesDiffer(const CZone& a, const CZone& b, std::vector<int>& ids)
     return differs;
 }
 
-}  // namespace
-
-bool CProject::DiffersFrom(const CProject& other) const
+// Contents compare as Diff does; the record's plain values compare by value.
+template <class T>
+bool MemberDiffers(const T& a, const T& b, std::vector<int>&)
 {
-    std::vector<int> ids;
-    if (ParamsDiffer(*m_focus, *other.m_focus, ids) || ParamsDiffer(GetInstrument(), other.GetInstrument(), ids) ||
-        ParamsDiffer(GetPreset(), other.GetPreset(), ids))
+    return a != b;
+}
+
+bool MemberDiffers(const std::unique_ptr<CInstrument>& a, const std::unique_ptr<CInstrument>& b, std::vector<int>& ids)
+{
+    if (ParamsDiffer(*a, *b, ids) || ParamsDiffer(a->GetPreset(), b->GetPreset(), ids))
         return true;
-    for (auto na = NoteBegin(), nb = other.NoteBegin(); na != NoteEnd() && nb != other.NoteEnd(); ++na, ++nb)
+    for (auto na = a->NoteBegin(), nb = b->NoteBegin(); na != a->NoteEnd() && nb != b->NoteEnd(); ++na, ++nb)
         if (ParamsDiffer(**na, **nb, ids))
             return true;
-    // Zones and strokes first: most edits change them.
-    if (SameUniqueIds(GetZoneBegin(), GetZoneEnd(), other.GetZoneBegin(), other.GetZoneEnd())) {
-        for (auto a = GetZoneBegin(), b = other.GetZoneBegin(); a != GetZoneEnd(); ++a, ++b)
-            if (ParamsDiffer(**a, **b, ids) || StrokesDiffer(**a, **b, ids))
-                return true;
-    } else {
-        CSyncInfo info;
-        DiffZones(other, info);
-        if (!info.IsEmpty())
-            return true;
-    }
-    if (SameUniqueIds(MediaFileBegin(), MediaFileEnd(), other.MediaFileBegin(), other.MediaFileEnd())) {
-        for (auto a = MediaFileBegin(), b = other.MediaFileBegin(); a != MediaFileEnd(); ++a, ++b)
-            if (ParamsDiffer(**a, **b, ids))
+    return false;
+}
+
+bool MemberDiffers(const std::unique_ptr<CFocus>& a, const std::unique_ptr<CFocus>& b, std::vector<int>& ids)
+{
+    return ParamsDiffer(*a, *b, ids);
+}
+
+bool MemberDiffers(const CProject::ZoneList& a, const CProject::ZoneList& b, std::vector<int>& ids)
+{
+    if (SameUniqueIds(a.begin(), a.end(), b.begin(), b.end())) {
+        for (auto za = a.begin(), zb = b.begin(); za != a.end(); ++za, ++zb)
+            if (ParamsDiffer(**za, **zb, ids) || StrokesDiffer(**za, **zb, ids))
                 return true;
         return false;
     }
     CSyncInfo info;
-    DiffMediaFiles(other, info);
+    DiffZones(a, b, info);
     return !info.IsEmpty();
+}
+
+bool MemberDiffers(const CProject::MediaList& a, const CProject::MediaList& b, std::vector<int>& ids)
+{
+    if (SameUniqueIds(a.begin(), a.end(), b.begin(), b.end())) {
+        for (auto ma = a.begin(), mb = b.begin(); ma != a.end(); ++ma, ++mb)
+            if (ParamsDiffer(**ma, **mb, ids))
+                return true;
+        return false;
+    }
+    CSyncInfo info;
+    DiffMediaFiles(a, b, info);
+    return !info.IsEmpty();
+}
+
+}  // namespace
+
+bool CProject::MembersDiffer(const CProject& other, bool record) const
+{
+    std::vector<int> ids;
+    bool differs = false;
+    VisitMembers([&](const char*, auto member, EMember kind) {
+        if (!differs && (record || kind == EMember::kContents))
+            differs = MemberDiffers(this->*member, other.*member, ids);
+    });
+    return differs;
+}
+
+bool CProject::DiffersFrom(const CProject& other) const
+{
+    return MembersDiffer(other, false);
+}
+
+bool CProject::MembersDiffer(const CProject& other) const
+{
+    return MembersDiffer(other, true);
 }
 
 }  // namespace Project

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "project/EditLimits.h"
+#include "project/LoopStart.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
 #include "project/System.h"
@@ -80,7 +81,7 @@ void CProject::SetStrokeParamWithRules(CStroke& stroke, int param, const CParamV
         set(kStrokeStartSecondary, v);
     } else if (param == kStrokeLoopStart) {
         CStrokeHold hold(stroke);
-        const double v = Clamp(v0, Num(stroke, kStrokeStart), Num(stroke, kStrokeEnd));
+        const double v = ClampLoopStart(v0, Num(stroke, kStrokeStart), Num(stroke, kStrokeEnd));
         if (Num(stroke, kStrokeStartSecondary) > v)
             set(kStrokeStartSecondary, v);
         if (v > Num(stroke, kStrokeStop))

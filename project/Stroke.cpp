@@ -3,6 +3,7 @@
 #include "project/FileReader.h"
 #include "project/EditLimits.h"
 #include "project/FileWriter.h"
+#include "project/LoopStart.h"
 #include "project/ParamTables.h"
 
 namespace Project {
@@ -77,6 +78,7 @@ double CStroke::OrderedValue(int32_t id, double v) const
     case kStrokeStartSecondary:
         return Clamp(v, GetNumber(kStrokeStart) + kSecondaryStartGap, GetNumber(kStrokeLoopStart));
     case kStrokeLoopStart:
+        return ClampLoopStart(v, GetNumber(kStrokeStartSecondary), GetNumber(kStrokeEnd));
     case kStrokeStop:
         return Clamp(v, GetNumber(kStrokeStartSecondary), GetNumber(kStrokeEnd));
     case kStrokeLoopLengthShort:

@@ -58,7 +58,7 @@ void CSoundLibrary::QueueDownload(const wxString& target, const wxString& url, I
 void CSoundLibrary::QueueDownloadToTempFolder(const wxString& url, ISoundLibraryListener* listener,
                                               int32_t forInstrument)
 {
-    QueueDownload(m_downloadFolder + FileNameFromUrl(url), url, listener, 1, forInstrument);
+    QueueDownload(LibraryFilePath(m_downloadFolder, url), url, listener, 1, forInstrument);
 }
 
 void CSoundLibrary::QueueDownloadToFile(const wxString& target, const wxString& url, ISoundLibraryListener* listener)
@@ -75,7 +75,7 @@ void CSoundLibrary::QueueMissingDownloads()
                 for (const SItem& item : instrument.items)
                     for (const SFile& file : item.files) {
                         if (!IsDownloaded(file.url))
-                            QueueDownload(m_downloadFolder + FileNameFromUrl(file.url), file.url, nullptr, 1, 0);
+                            QueueDownload(LibraryFilePath(m_downloadFolder, file.url), file.url, nullptr, 1, 0);
                     }
 }
 

@@ -20,6 +20,11 @@ wxString LibraryFileName(const wxString& url)
     return name;
 }
 
+wxString LibraryFilePath(const wxString& folder, const wxString& url)
+{
+    return folder + LibraryFileName(url);
+}
+
 const SItem& ItemAt(const SIndexData& index, const SFileRef& ref)
 {
     return index.libraries[ref.library].banks[ref.bank].instruments[ref.instrument].items[ref.item];

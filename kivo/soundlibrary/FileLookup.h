@@ -19,6 +19,9 @@ namespace Kivo::SoundLibrary {
 // The file name of an address (the text after the last "/", or the last folder's name when
 // the address ends in "/"); blanks replace the underscores of piano sound names.
 wxString LibraryFileName(const wxString& url);
+// Where the file of an address lies in a folder (empty, or ending in a separator). Every path
+// of a library file, in the data folder or the download folder, is made here.
+wxString LibraryFilePath(const wxString& folder, const wxString& url);
 
 // Where a file sits in the index.
 struct SFileRef {

@@ -105,8 +105,8 @@ std::pair<wxString, wxString> CSoundLibrary::NameFromHash(int32_t hash)
 bool CSoundLibrary::IsDownloaded(const wxString& urlOrName) const
 {
     const wxString folder = GetDataFolder();
-    const wxString name = FileNameFromUrl(urlOrName);
-    return !folder.empty() && IsSafeFileName(name) && Kivo::FileSystem::FileExists(folder + name);
+    return !folder.empty() && IsSafeFileName(FileNameFromUrl(urlOrName)) &&
+           Kivo::FileSystem::FileExists(LibraryFilePath(folder, urlOrName));
 }
 
 bool CSoundLibrary::IsOnInstrument(const wxString& urlOrName) const
@@ -190,10 +190,10 @@ int64_t CSoundLibrary::GetFileSize(const wxString& url) const
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (const auto found = m_lookups.byUrl.Find(m_index, url))
         return FileAt(m_index, *found).size;
-    const wxString name = FileNameFromUrl(url);
-    if (m_dataFolder.empty() || !IsSafeFileName(name) || !Kivo::FileSystem::FileExists(m_dataFolder + name))
+    const wxString path = LibraryFilePath(m_dataFolder, url);
+    if (m_dataFolder.empty() || !IsSafeFileName(FileNameFromUrl(url)) || !Kivo::FileSystem::FileExists(path))
         return -1;
-    const wxULongLong size = wxFileName::GetSize(m_dataFolder + name);
+    const wxULongLong size = wxFileName::GetSize(path);
     return size == wxInvalidSize ? -1 : int64_t(size.GetValue());
 }
 
@@ -290,7 +290,7 @@ bool CSoundLibrary::TransferToInstrument(const wxString& url, SFileLocation& loc
     if (location.m_partition == -1)
         location = SFileLocation(GetPartitionIndex(manager, name), -1, -1);
     Kivo::FileManager::CLocalFileCollection files;
-    files.Add(GetDataFolder() + name);
+    files.Add(GetDataPath(url));
     SetStatus(url, kQueued, -1);
     const int32_t result = manager->DownloadFiles(location, files, 3);
     return result == 0 || result == 2;
@@ -301,7 +301,7 @@ bool CSoundLibrary::ReplaceOnInstrument(const SFileLocation& location, const wxS
     ILibraryManager* manager = m_manager;
     if (!IsAvailable(manager) || !IsDownloaded(url))
         return false;
-    auto file = Kivo::FileManager::CLocalFile::Create(GetDataFolder() + FileNameFromUrl(url));
+    auto file = Kivo::FileManager::CLocalFile::Create(GetDataPath(url));
     if (!manager->ReplaceFile(location, file))
         return false;
     SetStatus(url, kQueued, -1);

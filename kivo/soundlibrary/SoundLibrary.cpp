@@ -160,6 +160,11 @@ wxString CSoundLibrary::GetDataFolder() const
     return m_dataFolder;
 }
 
+wxString CSoundLibrary::GetDataPath(const wxString& urlOrName) const
+{
+    return LibraryFilePath(GetDataFolder(), urlOrName);
+}
+
 void CSoundLibrary::AddListener(ISoundLibraryListener* listener)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

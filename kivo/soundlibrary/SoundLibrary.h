@@ -99,6 +99,8 @@ public:
     bool IsQueued(const wxString& url) const;
     void GetQueueCounts(int32_t* waiting, int32_t* batchCount) const;
     wxString GetDataFolder() const;
+    // Where the file of an address (or a file name) lies in the data folder.
+    wxString GetDataPath(const wxString& urlOrName) const;
     wxString GetDownloadFolder() const { return m_downloadFolder; }
     wxString GetIndexPath() const { return m_indexPath; }
     void SetStatus(const wxString& url, int32_t status, int64_t bytes);

@@ -23,6 +23,7 @@
 #include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filemanager/feature/ui/DlgBackupContents.h"
+#include "kivo/filemanager/view/logic/SelectionDependencies.h"
 #include "kivo/filestream/Convert.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
@@ -151,6 +152,7 @@ struct SProgramServices {
     NAudio::CProjectAudioCaches m_audioCaches;
     NAudio::CMediaBufferCache m_mediaBuffers;
     Kivo::Product::CProductFactory m_products;
+    Kivo::FileManager::View::CSelectionDependencies m_selectionDependencies;
     // The file manager's local-file services with backup meta documents read.
     Kivo::FileManager::Feature::CFeatureLocalFileServices m_localFiles;
     Kivo::CXdgDocumentOpener m_documents;
@@ -241,6 +243,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Project::CStrokeWarnings>(&s.m_strokeWarnings);
     ProvideService<Project::CZoneClipboard>(&s.m_zoneClipboard);
     ProvideService<Kivo::Product::CProductFactory>(&s.m_products);
+    ProvideService<Kivo::FileManager::View::CSelectionDependencies>(&s.m_selectionDependencies);
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     ProvideService<IPitchEstimator>(&s.m_pitch);
@@ -284,6 +287,7 @@ void RemoveServices()
     Kivo::Product::SetLocalFileServices(nullptr);
     WithdrawService<IPitchEstimator>(&g_services->m_pitch);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
+    WithdrawService<Kivo::FileManager::View::CSelectionDependencies>(&g_services->m_selectionDependencies);
     WithdrawService<Kivo::Product::CProductFactory>(&g_services->m_products);
     WithdrawService<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
     WithdrawService<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);

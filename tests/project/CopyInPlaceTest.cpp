@@ -2,6 +2,7 @@
 // the same objects, values, flags, dates, focus and lookups, and edits on it must go exactly
 // as on the clone, whatever the target held before.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -207,6 +208,61 @@ TEST_F(CopyInPlaceTest, CopyingAgainAndAgainOverTheSameTargetFollowsTheSource)
     }
     target->CopyFrom(*target);
     EXPECT_TRUE(target->IsIdIndexConsistent()) << "a copy onto itself changes nothing";
+}
+
+// One change of each kind of member the project's member list holds. A member of a new kind
+// does not compile here until it gets a change of its own.
+void ChangeMember(int32_t& value) { ++value; }
+void ChangeMember(wxString& text) { text += "+"; }
+void ChangeMember(std::unique_ptr<CInstrument>& instrument)
+{
+    instrument->SetParam(kInstGain, CParamValue::Real(0.75));
+}
+void ChangeMember(CProject::ZoneList& zones)
+{
+    CZone& zone = *zones.front();
+    zone.SetParam(kZoneZoneMode, CParamValue::Int(zone.GetParam(kZoneZoneMode).GetNumber() == 1 ? 0 : 1));
+}
+void ChangeMember(CProject::MediaList& media)
+{
+    media.front()->SetParam(kMediaSampleRate, CParamValue::Int(12345));
+}
+void ChangeMember(std::unique_ptr<CFocus>& focus)
+{
+    CFocusState state = focus->GetState();
+    state.m_noteKey = state.m_noteKey == 64 ? 65 : 64;
+    focus->SetState(state);
+}
+
+// Every member of the list travels with a clone and a copy in place, and a change of that
+// member alone is a difference; DiffersFrom (the undo steps) sees the contents only.
+TEST_F(CopyInPlaceTest, EveryListedMemberIsCopiedAndCompared)
+{
+    CProject target("Target");
+    target.CopyFrom(*m_project);
+    std::unique_ptr<CProject> clone(m_project->Clone());
+    for (const CProject* copy : {static_cast<const CProject*>(&target), static_cast<const CProject*>(clone.get())}) {
+        EXPECT_FALSE(copy->MembersDiffer(*m_project));
+        EXPECT_FALSE(copy->DiffersFrom(*m_project));
+    }
+
+    std::vector<std::string> seen;
+    CProject::VisitMembers([&](const char* name, auto member, CProject::EMember kind) {
+        seen.push_back(name);
+        std::unique_ptr<CProject> changed(m_project->Clone());
+        ChangeMember((*changed).*member);
+        EXPECT_TRUE(changed->MembersDiffer(*m_project)) << name;
+        EXPECT_TRUE(m_project->MembersDiffer(*changed)) << name;
+        EXPECT_EQ(changed->DiffersFrom(*m_project), kind == CProject::EMember::kContents) << name;
+
+        target.CopyFrom(*changed);
+        std::unique_ptr<CProject> again(changed->Clone());
+        EXPECT_FALSE(target.MembersDiffer(*changed)) << name;
+        EXPECT_FALSE(again->MembersDiffer(*changed)) << name;
+    });
+    // The contents the undo steps compare are all listed.
+    for (const char* contents : {"instrument", "zones", "mediaFiles", "focus"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), contents), seen.end()) << contents;
 }
 
 }  // namespace

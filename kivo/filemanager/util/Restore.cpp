@@ -268,7 +268,7 @@ bool CRestore::SendToInstrument(const wxString& url, SFileLocation location)
 {
     if (m_library->IsOnInstrument(url))
         return true;
-    const wxString path = m_library->GetDataFolder() + CSoundLibrary::FileNameFromUrl(url);
+    const wxString path = m_library->GetDataPath(url);
     CLocalFileCollection files;
     files.Add(path);
     const int asked = m_converter->AskConvert(files, true);
@@ -296,7 +296,7 @@ void CRestore::OnFileDownloaded(const wxString& url, bool failed)
 
 void CRestore::OnDownloadFailed(wxThreadEvent& event)
 {
-    const wxString path = m_library->GetDataFolder() + CSoundLibrary::FileNameFromUrl(event.GetString());
+    const wxString path = m_library->GetDataPath(event.GetString());
     m_owner->OnRestoreText(wxString::Format("Unable to restore %s", path));
 }
 

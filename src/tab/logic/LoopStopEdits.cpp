@@ -9,6 +9,7 @@
 #include "audio/AStroke.h"
 #include "audio/LoopCycleHelper.h"
 #include "audio/LoopSearch.h"
+#include "project/LoopStart.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
@@ -23,6 +24,12 @@ namespace {
 int32_t ToFrame(int64_t frames)
 {
     return int32_t(std::clamp<int64_t>(frames, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// A loop start in the rendering's frames; the model then holds it to the stroke's markers.
+int32_t LoopStartFrame(int64_t frames)
+{
+    return int32_t(Project::ClampLoopStart<int64_t>(frames, 0, std::numeric_limits<int32_t>::max()));
 }
 
 int64_t Fraction(int64_t whole, int position, int span)
@@ -95,7 +102,7 @@ void CLoopStopEdits::StepLoopStart(bool up, bool coarse)
     }
     NAudio::LoopCycleHelper helper(m_project, m_rendering);
     const int64_t step = coarse ? 1000 : 1;
-    helper.SetLoopStart(ToFrame(int64_t(helper.m_loopStart) + (up ? step : -step)));
+    helper.SetLoopStart(LoopStartFrame(int64_t(helper.m_loopStart) + (up ? step : -step)));
 }
 
 void CLoopStopEdits::SetLoopStart(int64_t frame)
@@ -103,7 +110,7 @@ void CLoopStopEdits::SetLoopStart(int64_t frame)
     if (!m_stroke)
         return;
     Project::CSyncScope scope(m_project);
-    NAudio::LoopCycleHelper(m_project, m_rendering).SetLoopStart(ToFrame(frame));
+    NAudio::LoopCycleHelper(m_project, m_rendering).SetLoopStart(LoopStartFrame(frame));
     SnapShortLoopStart(m_project, *m_stroke, NAudio::kLoopBeginNearest, 1);
 }
 

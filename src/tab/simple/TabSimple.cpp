@@ -1093,6 +1093,8 @@ void CTabSimple::CLoopCopy::Finish()
 void CTabSimple::CLoopEnable::Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke)
 {
     edit.SetLoopOn(m_enable);
+    // The stroke's loop decay reads the switch as written.
+    edit.Commit();
     if (Project::CProject* project = OpenProject())
         ::UpdateStrokeLoopDecay(*project, stroke);
 }
@@ -1588,25 +1590,10 @@ void CTabSimple::OnBtnLoopEnable()
     Project::CProject* project = OpenProject();
     if (!project || !project->IsFocusValid())
         return;
-    class CLoopEnable : public IAction {
-    public:
-        CLoopEnable(CTabSimple* tab, Project::CProject& project, bool on) : IAction(tab), m_project(project), m_on(on) {}
-        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke& stroke) override
-        {
-            edit.SetLoopOn(m_on);
-            edit.Commit();
-            ::UpdateStrokeLoopDecay(m_project, stroke);
-        }
-        void Finish() override { ::UpdateInstrumentLoopDecay(m_project); }
-
-    private:
-        Project::CProject& m_project;
-        bool m_on;
-    };
     const bool on = !m_btnLoopEnable->GetValue();
     m_btnLoopEnable->SetValue(on);
     Project::CSyncScope scope(*project);
-    CLoopEnable action(this, *project, on);
+    CLoopEnable action(this, on);
     ApplyToSelectedStrokes(action);
     UpdateSelectedLoopDecay();
     UpdateInstrumentLoopDecay();
@@ -1617,14 +1604,6 @@ void CTabSimple::OnSpinLoopXFade(double percent, int kind)
     Project::CProject* project = OpenProject();
     if (!project || !project->IsFocusValid())
         return;
-    class CXFadePercent : public IAction {
-    public:
-        CXFadePercent(CTabSimple* tab, int percent) : IAction(tab), m_percent(percent) {}
-        void Apply(TabSimple::CMarkerEdit& edit, Project::CStroke&) override { edit.SetXFadePercent(m_percent); }
-
-    private:
-        int m_percent;
-    };
     const int shown = kind == Widgets::CSpinCtrlCustomEvent::kReset ? 15 : int(percent);
     m_shownLoopXFade = shown;
     CXFadePercent action(this, shown);

@@ -64,6 +64,29 @@ TEST(SoundLibraryFileLookup, FirstFileOfEachKey)
     }
 }
 
+// Every path of a library file comes from its address the same way, whatever the folder.
+TEST(SoundLibraryFileLookup, PathsOfAnAddress)
+{
+    struct SCase {
+        const char* url;
+        const char* name;
+    };
+    const SCase cases[] = {
+        {"http://h/c/Strings_A.vsmp", "Strings_A.vsmp"},            // underscores kept
+        {"http://h/a/Bright_Upright.vpno", "Bright Upright.vpno"},  // piano: blanks
+        {"http://h/folder/", "folder"},                             // the last folder
+        {"NoSlash_X.vpno", "NoSlash X.vpno"},                       // a bare name
+        {"Strings_A.vsmp", "Strings_A.vsmp"},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(wxString::FromUTF8(c.name), Kivo::SoundLibrary::LibraryFileName(c.url)) << c.url;
+        for (const char* folder : {"", "/cache/Data/", "/tmp/dl/"})
+            EXPECT_EQ(wxString::FromUTF8(folder) + wxString::FromUTF8(c.name),
+                      Kivo::SoundLibrary::LibraryFilePath(folder, c.url))
+                << folder << " " << c.url;
+    }
+}
+
 TEST(SoundLibraryIndexTree, ElementsAttributesAndEncodings)
 {
     CIndexTree tree;

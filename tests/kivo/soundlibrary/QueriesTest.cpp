@@ -215,6 +215,12 @@ TEST_F(SoundLibraryQueries, DataFolderQueries)
     EXPECT_EQ(5, m_engine->GetFileSize("https://elsewhere/Strings.vsmp"));
     EXPECT_FALSE(m_engine->IsDownloaded(kStringsUrl));
     EXPECT_FALSE(m_engine->IsDownloaded("https://elsewhere/.."));
+    // The data path of an address and of its file name is the same file.
+    const wxString path = wxString::FromUTF8((m_data / "Strings.vsmp").string());
+    EXPECT_EQ(path, m_engine->GetDataPath("https://elsewhere/Strings.vsmp"));
+    EXPECT_EQ(path, m_engine->GetDataPath("Strings.vsmp"));
+    EXPECT_EQ(wxString::FromUTF8((m_data / "Bright Upright.vpno").string()),
+              m_engine->GetDataPath("https://lib.test/Bright_Upright.vpno"));
 }
 
 TEST_F(SoundLibraryQueries, InstrumentQueriesAndStatusRefresh)

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kivo/app/Services.h"
+
 namespace Kivo::FileManager::View {
 
 using Tumo::Protocol::FileTransfer::kDepNameSize;
@@ -26,8 +28,8 @@ bool Enters(const SDepSpec& record)
 
 CSelectionDependencies& CSelectionDependencies::Get()
 {
-    static CSelectionDependencies list;
-    return list;
+    static CSelectionDependencies standIn;
+    return Kivo::TService<CSelectionDependencies>::GetOr(standIn);
 }
 
 bool CSelectionDependencies::SameRecord(const SDepSpec& a, const SDepSpec& b)

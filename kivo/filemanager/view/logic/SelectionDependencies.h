@@ -34,6 +34,7 @@ public:
         size_t operator()(const SKey& key) const;
     };
 
+    // The registry's list, or a stand-in while none is installed.
     static CSelectionDependencies& Get();
 
     // Replaces what the panel of `partition` contributes with the records of the

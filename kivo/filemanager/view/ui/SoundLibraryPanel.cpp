@@ -847,7 +847,7 @@ bool CSoundLibraryPanel::SendToInstrument(const wxString& url, const SFileLocati
     SFileLocation target = location;
     if (m_library->TransferToInstrument(url, target))
         return true;
-    const wxString path = wxFileName(m_library->GetDataFolder(), CSoundLibrary::FileNameFromUrl(url)).GetFullPath();
+    const wxString path = m_library->GetDataPath(url);
     Message(LibraryRestoreErrorText(path), "Restore error", wxICON_ERROR);
     return false;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "project/LoopStart.h"
+
 namespace TabSimple {
 
 namespace {
@@ -50,7 +52,7 @@ std::optional<SMarkerWrite> ComputeMarkerWrite(const SMarkers& m, const SMarkerC
             v = std::min(v + lower - (v - w), N);
     }
 
-    double B = m.GetLoopStart() < w ? w : std::min(v, m.GetLoopStart());
+    double B = Project::ClampLoopStart(m.GetLoopStart(), w, v);
     double L = v - B;
     if (L < lower)
         L = lower;

@@ -506,12 +506,26 @@ TEST_F(SimplePage, PerStrokeEditsRunOverTheSelection)
     EXPECT_EQ(sa->GetParam(Project::kStrokeLoopStart).GetNumber(), aStart);
     EXPECT_LT(sb->GetParam(Project::kStrokeLoopStart).GetNumber(), bStart);
 
-    // Switching the loop off everywhere turns the instrument's loop decay off.
+    // Switching the loop off everywhere turns the strokes' and the instrument's loop decay off;
+    // on again (with the fade-out on) turns them on: each stroke reads its switch as written.
+    ASSERT_TRUE(h->Edit([&] {
+        for (Project::CStroke* s : {sa, sb})
+            h->Project().SetStrokeParamValue(*s, Project::kStrokeFadeOutEnable, Project::CParamValue::Flag(true));
+    }));
     CTabSimple::CLoopEnable off(&p, false);
     ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(off); }));
-    EXPECT_EQ(sa->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 0.0);
-    EXPECT_EQ(sb->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 0.0);
+    for (Project::CStroke* s : {sa, sb}) {
+        EXPECT_EQ(s->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 0.0);
+        EXPECT_EQ(s->GetParam(Project::kStrokeLoopDecayEnabled).GetNumber(), 0.0);
+    }
     EXPECT_EQ(h->Project().GetInstrumentParamValue(Project::kInstLoopDecayEnabled).GetNumber(), 0.0);
+    CTabSimple::CLoopEnable on(&p, true);
+    ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(on); }));
+    for (Project::CStroke* s : {sa, sb}) {
+        EXPECT_EQ(s->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 1.0);
+        EXPECT_EQ(s->GetParam(Project::kStrokeLoopDecayEnabled).GetNumber(), 1.0);
+    }
+    EXPECT_EQ(h->Project().GetInstrumentParamValue(Project::kInstLoopDecayEnabled).GetNumber(), 1.0);
 }
 
 // ---- The wave-view base -------------------------------------------------------------------
