@@ -726,7 +726,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "sox"
   "$tool" import "$pb/two.vsmpproj" --mode single --start-key 48 "$pb/C4.wav" >/dev/null &&
     "$tool" import "$pb/two.vsmpproj" --mode single --start-key 60 "$pb/G4.wav" >/dev/null || fail "vask-tool import"
-  rm -f "$shots/program-playing-1.png" "$shots/program-playing-2.png"
+  rm -f "$shots/program-playing-1.png" "$shots/program-playing-2.png" "$shots/program-recorded.png"
+  set_conf_values Global RecordTrig=1 || fail "record: the level trigger was not set"
   "$program" "$pb/two.vsmpproj" >"$work/program.log" 2>&1 &
   pid=$!
   id=$(find_window "$pid" "^two - Vask Sample Editor\$" 60)
@@ -770,6 +771,43 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       sleep 0.1
     done
     [ "$gone" = 1 ] || fail "playback: the play cursor stayed after Space stopped the note"
+    # Recording with the null backend's input, the level trigger on: Ctrl+R arms (the graph
+    # changes to the armed display), Space starts the take (its file grows in the temporary
+    # folder), Space stops it and the take becomes the focused sample.
+    import -window "$id" "$pb/still.png" 2>/dev/null
+    xdotool key ctrl+r
+    armed=0
+    for _ in $(seq 1 300); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      cmp -s "$pb/shot.png" "$pb/still.png" || { armed=1; break; }
+      sleep 0.1
+    done
+    [ "$armed" = 1 ] || fail "record: Ctrl+R did not arm"
+    xdotool key space
+    take=""
+    for _ in $(seq 1 300); do
+      take=$(find "$TMPDIR" -name ".rec_*.wav.part*" -size +1k 2>/dev/null | head -n 1)
+      [ -n "$take" ] && break
+      sleep 0.1
+    done
+    [ -n "$take" ] || fail "record: Space did not start the armed take"
+    xdotool key space
+    kept=""
+    for _ in $(seq 1 300); do
+      kept=$(find "$TMPDIR" -name "rec_*.wav" 2>/dev/null | head -n 1)
+      [ -n "$kept" ] && [ -z "$(find "$TMPDIR" -name ".rec_*.wav.part*" 2>/dev/null)" ] && break
+      kept=""
+      sleep 0.1
+    done
+    [ -n "$kept" ] || fail "record: Space did not stop the take"
+    rm -f "$pb/before.png"
+    for _ in $(seq 1 100); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      [ -f "$pb/before.png" ] && cmp -s "$pb/shot.png" "$pb/before.png" && break
+      cp "$pb/shot.png" "$pb/before.png"
+      sleep 0.1
+    done
+    cp "$pb/shot.png" "$shots/program-recorded.png"
     quit_with_keys "$id"
     box=$(box_of "Save Changes" "$pid" 20)
     if [ -n "$box" ]; then
@@ -781,6 +819,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   fi
   finish "$pid"
   check_exit $? "playback"
+  # What later sections of a whole run find: the level trigger off, as before this one.
+  set_conf_values Global RecordTrig=0 || fail "record: the level trigger was not reset"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
 }
