@@ -1,12 +1,22 @@
 #include "widgets/WidgetBaseXmlHandler.h"
 
+#include <wx/spinbutt.h>
+
 #include "widgets/WidgetBase.h"
 
 namespace Widgets {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CWidgetBaseXmlHandler, wxXmlResourceHandler);
 
-CWidgetBaseXmlHandler::CWidgetBaseXmlHandler() { AddWindowStyles(); }
+CWidgetBaseXmlHandler::CWidgetBaseXmlHandler()
+{
+    AddWindowStyles();
+    // The owner-drawn spin buttons take the toolkit's spin button styles.
+    XRC_ADD_STYLE(wxSP_HORIZONTAL);
+    XRC_ADD_STYLE(wxSP_VERTICAL);
+    XRC_ADD_STYLE(wxSP_WRAP);
+    XRC_ADD_STYLE(wxSP_ARROW_KEYS);
+}
 
 bool CWidgetBaseXmlHandler::CanHandle(wxXmlNode* node) { return IsOfClass(node, wxS("CWidgetBase")); }
 

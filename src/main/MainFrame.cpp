@@ -592,6 +592,7 @@ void CMainFrame::OnKeyDown(wxKeyEvent& event)
     key.m_shift = event.ShiftDown();
     key.m_alt = event.AltDown();
     key.m_cursorIdle = m_cursorIdle;
+    key.m_generating = m_generationRunning;
     key.m_recordingLock = m_recordingLock;
     key.m_hasView = m_view != nullptr;
     key.m_focusFree = IsFocusFree();
@@ -616,7 +617,7 @@ void CMainFrame::OnKeyUp(wxKeyEvent& event)
 
 void CMainFrame::OnArrowCommand(wxCommandEvent& event)
 {
-    const auto route = ShellLogic::RouteArrowCommand(event.GetId(), m_cursorIdle, IsFocusFree());
+    const auto route = ShellLogic::RouteArrowCommand(event.GetId(), m_cursorIdle, IsFocusFree(), m_generationRunning);
     RunKeyRoute(route, nullptr);
     if (route.m_skip)
         event.Skip();

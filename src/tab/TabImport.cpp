@@ -33,6 +33,7 @@
 #include "src/panel/graph/core/Curve.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/Tabs.h"
+#include "widgets/ArrowSpinButton.h"
 #include "widgets/Placeholder.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/SpinCtrl.h"
@@ -172,8 +173,9 @@ void CTabImport::CreateControls(wxWindow* parent)
     m_fileLabel = FindControl<Kivo::Widget::CStaticText>(this, "ID_STATIC_IMPORT_VIEW_FILE", "CStaticText");
     m_selStartText = FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_SELECTION_START", "wxTextCtrl");
     m_selEndText = FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_SELECTION_STOP", "wxTextCtrl");
-    m_selStartSpin = FindControl<wxSpinButton>(this, "ID_SPINBUTTON_SELECTION_START", "wxSpinButton");
-    m_selEndSpin = FindControl<wxSpinButton>(this, "ID_SPINBUTTON_SELECTION_STOP", "wxSpinButton");
+    m_selStartSpin =
+        FindControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_SELECTION_START", "CArrowSpinButton");
+    m_selEndSpin = FindControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_SELECTION_STOP", "CArrowSpinButton");
     m_deassignAll = FindControl<wxButton>(this, "ID_BUTTON_DEASSIGN_ALL", "wxButton");
     m_singleAssign = FindControl<wxButton>(this, "ID_BUTTON_SINGLE_ASSIGN", "wxButton");
     m_byName = FindControl<wxRadioButton>(this, "ID_RADIOBUTTON_ASSIGN_NAME", "wxRadioButton");

@@ -16,6 +16,9 @@
 #include "src/tab/logic/ImportPageLogic.h"
 #include "src/tab/logic/ImportRun.h"
 
+namespace Widgets {
+class CArrowSpinButton;
+}  // namespace Widgets
 class CAudioFileList;
 class CGraphMarkerEvent;
 class CGraphMouseEvent;
@@ -24,7 +27,6 @@ class CTopPanel;
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
-class wxSpinButton;
 class wxSpinEvent;
 class wxTextCtrl;
 namespace NAudio {
@@ -185,8 +187,8 @@ private:
     Kivo::Widget::CStaticText* m_fileLabel = nullptr;
     wxTextCtrl* m_selStartText = nullptr;
     wxTextCtrl* m_selEndText = nullptr;
-    wxSpinButton* m_selStartSpin = nullptr;
-    wxSpinButton* m_selEndSpin = nullptr;
+    Widgets::CArrowSpinButton* m_selStartSpin = nullptr;
+    Widgets::CArrowSpinButton* m_selEndSpin = nullptr;
     wxButton* m_deassignAll = nullptr;
     wxButton* m_singleAssign = nullptr;
     wxRadioButton* m_byName = nullptr;

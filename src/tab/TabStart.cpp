@@ -28,6 +28,7 @@
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/StartPages.h"
+#include "widgets/ArrowSpinButton.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
@@ -102,10 +103,12 @@ void CTabStart::CreateControls()
     m_topPanel = Widgets::FindControl<CTopPanel>(this, "ID_START_TOPPANEL", "CTopPanel");
     m_startText = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_START", "wxTextCtrl");
     m_startSlider = TabPage::FindNativeControl<wxSlider>(this, "ID_SCROLLBAR_START", "wxSlider");
-    m_startSpin = TabPage::FindNativeControl<wxSpinButton>(this, "ID_SPINBUTTON_START_TRANSPORT", "wxSpinButton");
+    m_startSpin = TabPage::FindNativeControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_START_TRANSPORT",
+                                                                        "CArrowSpinButton");
     m_fadeInText = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_FADEIN", "wxTextCtrl");
     m_fadeInSlider = TabPage::FindNativeControl<wxSlider>(this, "ID_SLIDER_FADEIN", "wxSlider");
-    m_fadeInSpin = TabPage::FindNativeControl<wxSpinButton>(this, "ID_SPINBUTTON_FADEIN_TRANSPORT", "wxSpinButton");
+    m_fadeInSpin = TabPage::FindNativeControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_FADEIN_TRANSPORT",
+                                                                         "CArrowSpinButton");
     m_fadeInCheck = TabPage::FindNativeControl<wxCheckBox>(this, "ID_CHECKBOX_FADEIN_ENABLE", "wxCheckBox");
     m_applyButton = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_APPLY_FADEIN_ON_ALL", "wxButton");
 }
@@ -297,7 +300,8 @@ void CTabStart2nd::CreateControls()
     m_topPanel = Widgets::FindControl<CTopPanel>(this, "ID_SKIPATTACK_TOPPANEL", "CTopPanel");
     m_text = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_START_SECONDARY", "wxTextCtrl");
     m_slider = TabPage::FindNativeControl<wxSlider>(this, "ID_SCROLLBAR_START_SECONDARY", "wxSlider");
-    m_spin = TabPage::FindNativeControl<wxSpinButton>(this, "ID_SPINBUTTON_SKIPATTACK_TRANSPORT", "wxSpinButton");
+    m_spin = TabPage::FindNativeControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_SKIPATTACK_TRANSPORT",
+                                                                   "CArrowSpinButton");
     m_applyButton = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_APPLY_ALL_START_SECONDARY", "wxButton");
     m_at25 = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_START2ND_AT_25", "wxButton");
     m_at50 = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_START2ND_AT_50", "wxButton");

@@ -7,6 +7,9 @@
 
 #include "src/tab/WaveViewBase.h"
 
+namespace Widgets {
+class CArrowSpinButton;
+}  // namespace Widgets
 class CGraphMouseEvent;
 class CTopPanel;
 class wxButton;
@@ -14,7 +17,6 @@ class wxCheckBox;
 class wxPanel;
 class wxScrollEvent;
 class wxSlider;
-class wxSpinButton;
 class wxTextCtrl;
 
 class CTabStart : public CWaveViewBase {
@@ -34,10 +36,10 @@ public:
 
     wxTextCtrl* GetStartText() const { return m_startText; }
     wxSlider* GetStartSlider() const { return m_startSlider; }
-    wxSpinButton* GetStartSpin() const { return m_startSpin; }
+    Widgets::CArrowSpinButton* GetStartSpin() const { return m_startSpin; }
     wxTextCtrl* GetFadeInText() const { return m_fadeInText; }
     wxSlider* GetFadeInSlider() const { return m_fadeInSlider; }
-    wxSpinButton* GetFadeInSpin() const { return m_fadeInSpin; }
+    Widgets::CArrowSpinButton* GetFadeInSpin() const { return m_fadeInSpin; }
     wxCheckBox* GetFadeInCheck() const { return m_fadeInCheck; }
     wxButton* GetApplyButton() const { return m_applyButton; }
     CTopPanel* GetTopPanel() const { return m_topPanel; }
@@ -49,10 +51,10 @@ private:
 
     wxTextCtrl* m_startText = nullptr;
     wxSlider* m_startSlider = nullptr;
-    wxSpinButton* m_startSpin = nullptr;
+    Widgets::CArrowSpinButton* m_startSpin = nullptr;
     wxTextCtrl* m_fadeInText = nullptr;
     wxSlider* m_fadeInSlider = nullptr;
-    wxSpinButton* m_fadeInSpin = nullptr;
+    Widgets::CArrowSpinButton* m_fadeInSpin = nullptr;
     wxCheckBox* m_fadeInCheck = nullptr;
     wxButton* m_applyButton = nullptr;
     CTopPanel* m_topPanel = nullptr;
@@ -82,7 +84,7 @@ public:
 
     wxTextCtrl* GetSecondStartText() const { return m_text; }
     wxSlider* GetSecondStartSlider() const { return m_slider; }
-    wxSpinButton* GetSpin() const { return m_spin; }
+    Widgets::CArrowSpinButton* GetSpin() const { return m_spin; }
     wxButton* GetApplyButton() const { return m_applyButton; }
     wxButton* GetAllAtLoopButton() const { return m_allAtLoop; }
     wxWindow* GetQuickSetPanel() const { return m_quickSet; }
@@ -95,7 +97,7 @@ private:
 
     wxTextCtrl* m_text = nullptr;
     wxSlider* m_slider = nullptr;
-    wxSpinButton* m_spin = nullptr;
+    Widgets::CArrowSpinButton* m_spin = nullptr;
     wxButton* m_applyButton = nullptr;
     wxButton* m_at25 = nullptr;
     wxButton* m_at50 = nullptr;

@@ -726,7 +726,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "sox"
   "$tool" import "$pb/two.vsmpproj" --mode single --start-key 48 "$pb/C4.wav" >/dev/null &&
     "$tool" import "$pb/two.vsmpproj" --mode single --start-key 60 "$pb/G4.wav" >/dev/null || fail "vask-tool import"
-  rm -f "$shots/program-playing-1.png" "$shots/program-playing-2.png"
+  rm -f "$shots/program-playing-1.png" "$shots/program-playing-2.png" "$shots/program-recorded.png"
+  set_conf_values Global RecordTrig=1 || fail "record: the level trigger was not set"
   "$program" "$pb/two.vsmpproj" >"$work/program.log" 2>&1 &
   pid=$!
   id=$(find_window "$pid" "^two - Vask Sample Editor\$" 60)
@@ -770,6 +771,43 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       sleep 0.1
     done
     [ "$gone" = 1 ] || fail "playback: the play cursor stayed after Space stopped the note"
+    # Recording with the null backend's input, the level trigger on: Ctrl+R arms (the graph
+    # changes to the armed display), Space starts the take (its file grows in the temporary
+    # folder), Space stops it and the take becomes the focused sample.
+    import -window "$id" "$pb/still.png" 2>/dev/null
+    xdotool key ctrl+r
+    armed=0
+    for _ in $(seq 1 300); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      cmp -s "$pb/shot.png" "$pb/still.png" || { armed=1; break; }
+      sleep 0.1
+    done
+    [ "$armed" = 1 ] || fail "record: Ctrl+R did not arm"
+    xdotool key space
+    take=""
+    for _ in $(seq 1 300); do
+      take=$(find "$TMPDIR" -name ".rec_*.wav.part*" -size +1k 2>/dev/null | head -n 1)
+      [ -n "$take" ] && break
+      sleep 0.1
+    done
+    [ -n "$take" ] || fail "record: Space did not start the armed take"
+    xdotool key space
+    kept=""
+    for _ in $(seq 1 300); do
+      kept=$(find "$TMPDIR" -name "rec_*.wav" 2>/dev/null | head -n 1)
+      [ -n "$kept" ] && [ -z "$(find "$TMPDIR" -name ".rec_*.wav.part*" 2>/dev/null)" ] && break
+      kept=""
+      sleep 0.1
+    done
+    [ -n "$kept" ] || fail "record: Space did not stop the take"
+    rm -f "$pb/before.png"
+    for _ in $(seq 1 100); do
+      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
+      [ -f "$pb/before.png" ] && cmp -s "$pb/shot.png" "$pb/before.png" && break
+      cp "$pb/shot.png" "$pb/before.png"
+      sleep 0.1
+    done
+    cp "$pb/shot.png" "$shots/program-recorded.png"
     quit_with_keys "$id"
     box=$(box_of "Save Changes" "$pid" 20)
     if [ -n "$box" ]; then
@@ -781,13 +819,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   fi
   finish "$pid"
   check_exit $? "playback"
+  # What later sections of a whole run find: the level trigger off, as before this one.
+  set_conf_values Global RecordTrig=0 || fail "record: the level trigger was not reset"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 fi
 }
 
 # 5c. The one-page editor's toolbar in the program. In a fresh HOME a click on the open
 # drop-down (the first arrow of the toolbar) shows one disabled "No Recent Projects" entry
-# (program-simple-open-menu.png) and Escape closes it. Started with a project of a loud and a
+# (program-simple-open-menu.png) and Escape closes it; the help drop-down's "About..." shows the
+# About box (program-about.png), which Escape closes. Started with a project of a loud and a
 # quiet note as its argument, Tools -> "Level" -> "Normalize" (keyboard navigation of the
 # pop-up) raises the quiet note's gain and lowers the loud one's (program-simple-normalize.png,
 # the focused loud note's lowered gain shown); Ctrl+S writes both gains (the program saves under
@@ -801,7 +842,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     sox -n -r 44100 -c 1 -b 16 "$tb/quiet.wav" synth 0.4 sine 330 vol 0.2 || fail "sox"
   "$tool" import "$tb/levels.vsmpproj" --mode single --start-key 48 "$tb/loud.wav" >/dev/null &&
     "$tool" import "$tb/levels.vsmpproj" --mode single --start-key 60 "$tb/quiet.wav" >/dev/null || fail "vask-tool import"
-  rm -f "$shots/program-simple-open-menu.png" "$shots/program-simple-normalize.png" "$shots/program-simple-open-recent.png"
+  rm -f "$shots/program-simple-open-menu.png" "$shots/program-about.png" "$shots/program-simple-normalize.png" \
+    "$shots/program-simple-open-recent.png"
   # Starts the program in the toolbar HOME with the arguments given, 1600 x 1000, once its
   # picture has settled; $pid and $id are the process and its window.
   tb_start() {
@@ -890,6 +932,31 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       xdotool key Escape
       tb_no_menu || fail "open drop-down: Escape did not close the menu"
     fi
+    # Help, "About..." (the second entry) shows the About box; Escape closes it.
+    if tb_open 5; then
+      xdotool key Down Down Return
+      about=$(box_of "About Vask Sample Editor" "$pid" 20)
+      if [ -n "$about" ]; then
+        rm -f "$tb/about.prev"
+        for _ in $(seq 1 50); do
+          import -window "$about" "$tb/about.png" 2>/dev/null || continue
+          [ -f "$tb/about.prev" ] && cmp -s "$tb/about.png" "$tb/about.prev" && break
+          cp "$tb/about.png" "$tb/about.prev"
+          sleep 0.1
+        done
+        cp "$tb/about.png" "$shots/program-about.png" || fail "About: no screenshot"
+        timeout 10 xdotool windowfocus --sync "$about" 2>/dev/null || xdotool windowfocus "$about"
+        xdotool key Escape
+        gone=0
+        for _ in $(seq 1 100); do
+          [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^About " 2>/dev/null)" ] && { gone=1; break; }
+          sleep 0.1
+        done
+        [ "$gone" = 1 ] || fail "About: Escape did not close the box"
+      else
+        fail "Help, About...: no About box"
+      fi
+    fi
     quit_with_keys "$id"
   else
     fail "toolbar: no window"
@@ -934,7 +1001,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   fi
   finish "$pid"
   check_exit $? "toolbar, levels project"
-  for f in program-simple-open-menu.png program-simple-normalize.png program-simple-open-recent.png; do
+  for f in program-simple-open-menu.png program-about.png program-simple-normalize.png program-simple-open-recent.png; do
     [ -s "$shots/$f" ] || fail "$f missing"
   done
 fi
@@ -1139,12 +1206,22 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   [ "$failed" -eq 0 ] || { cat "$man"/*.log "$man"/*.err >&2; exit 1; }
 
   # The loop, start, second start and sample preset pages: built by the program but shown only
-  # in advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused.
+  # in advanced mode; "vask-harness shot PAGE" shows each with the lowest zone focused. The loop
+  # page shows a note whose level falls through a long cross-fade, so that the cross-faded loop
+  # drawn over the raw one and the sample past the loop differ from it.
   pages=$work/pages
   mkdir -p "$pages"
+  sox -n -r 44100 -b 16 -c 1 "$xfer/Fading.wav" synth 1 sine 220 fade t 0 1 1 2>/dev/null || fail "sox: Fading"
+  "$vask_tool" import "$xfer/fading.vsmpproj" --mode single --start-key 60 "$xfer/Fading.wav" >/dev/null ||
+    fail "vask-tool import made no fading project"
+  # The import loops the note's middle with a short cross-fade: a longer one shows.
+  sed -i 's/^\( *m_loopXFadeLengthLong = \).*/\15000.000000/' "$xfer/fading.vsmpproj"
+  grep -q "^ *m_loopEnabled = 1" "$xfer/fading.vsmpproj" || fail "the fading project has no loop"
   for page in loop start start2nd preset; do
     rm -f "$shots/harness-page-$page.png"
-    timeout 120 "$harness" shot "$page" --sim="$xfer/sim" "$xfer/piano.vsmpproj" "$shots/harness-page-$page.png" \
+    page_project=$xfer/piano.vsmpproj
+    [ "$page" != loop ] || page_project=$xfer/fading.vsmpproj
+    timeout 120 "$harness" shot "$page" --sim="$xfer/sim" "$page_project" "$shots/harness-page-$page.png" \
       >"$pages/$page.log" 2>"$pages/$page.err"
     status=$?
     [ "$status" -eq 0 ] || fail "shot $page: the harness exited with $status"

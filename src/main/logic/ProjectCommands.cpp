@@ -232,9 +232,12 @@ SKeyRoute Focus(EKeyAction action, bool ctrl, bool shift)
 
 SKeyRoute RouteKeyDown(const SKeyState& key, const std::function<bool()>& editorConsumes)
 {
-    if (!key.m_cursorIdle)
+    // Under the hourglass only the focus moves of a running generation go on: the page
+    // follows them while the job runs in the background.
+    const bool arrow = key.m_code >= Key::kLeft && key.m_code <= Key::kDown;
+    if (!key.m_cursorIdle && !(key.m_generating && arrow))
         return {};
-    if (key.m_hasView && editorConsumes && editorConsumes())
+    if (key.m_cursorIdle && key.m_hasView && editorConsumes && editorConsumes())
         return {};
     bool report = false;
     if (IsModifier(key.m_code)) {
@@ -294,11 +297,12 @@ SKeyRoute RouteKeyUp(const SKeyState& key, const std::function<void()>& editorSe
     return route;
 }
 
-SKeyRoute RouteArrowCommand(int id, bool cursorIdle, bool focusFree)
+SKeyRoute RouteArrowCommand(int id, bool cursorIdle, bool focusFree, bool generating)
 {
     if (id < kArrowCommandFirst || id > kArrowCommandLast)
         return Skip();
-    if (!cursorIdle)
+    constexpr int kSpaceCommand = kArrowCommandFirst + 4;
+    if (!cursorIdle && !(generating && id != kSpaceCommand))
         return {};
     if (!focusFree)
         return Skip();

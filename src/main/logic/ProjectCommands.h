@@ -137,6 +137,7 @@ struct SKeyState {
     bool m_shift = false;
     bool m_alt = false;
     bool m_cursorIdle = true;      // false while the hourglass shows
+    bool m_generating = false;     // a generation runs in the background (arrows still move the focus)
     bool m_recordingLock = false;
     bool m_hasView = true;
     bool m_focusFree = true;       // the focus is not in a text field
@@ -175,8 +176,9 @@ SKeyRoute RouteKeyUp(const SKeyState& key, const std::function<void()>& editorSe
 // The fixed command ids of the child accelerator table.
 constexpr int kArrowCommandFirst = 54300;
 constexpr int kArrowCommandLast = 54312;
-// The route of an arrow command (54300..54312); kNone with skip for other ids.
-SKeyRoute RouteArrowCommand(int id, bool cursorIdle, bool focusFree);
+// The route of an arrow command (54300..54312); kNone with skip for other ids. While a
+// generation runs the focus moves go on under the hourglass.
+SKeyRoute RouteArrowCommand(int id, bool cursorIdle, bool focusFree, bool generating = false);
 
 // ---- Sample-format version -------------------------------------------------------------
 

@@ -748,6 +748,13 @@ std::vector<Kivo::Widget::CStaticText*> CTabSimple::EditingLabels() const
 
 void CTabSimple::EnableControls(bool enable)
 {
+    wxWindow* const focus = wxWindow::FindFocus();
+    DoEnableControls(enable);
+    KeepKeys(focus);
+}
+
+void CTabSimple::DoEnableControls(bool enable)
+{
     const Project::CProject* project = OpenProject();
     TabSimple::SEnableInputs in;
     in.enable = enable;
@@ -789,18 +796,34 @@ void CTabSimple::EnableToolbar(bool enable)
     if (enable == m_toolbarEnabled)
         return;
     m_toolbarEnabled = enable;
+    wxWindow* const focus = wxWindow::FindFocus();
     for (wxWindow* control : std::initializer_list<wxWindow*>{
              m_btnNew, m_btnOpen, m_btnSave, m_btnImport, m_btnUndo, m_btnRedo, m_btnConfig, m_btnHelp, m_btnTools,
              m_btnCopy, m_btnPaste, m_dropOpen, m_dropImport, m_dropTools, m_dropSave, m_dropHelp})
         if (control)
             control->Enable(enable);
+    KeepKeys(focus);
 }
 
 void CTabSimple::LockKeyboard(bool lock)
 {
     Record("LockKeyboard");
-    if (m_topPanel)
-        m_topPanel->EnableKeyboard(!lock);
+    if (!m_topPanel)
+        return;
+    // A disabled window takes no keys: with the focus on the on-screen keyboard, Space (start the
+    // armed take) and Ctrl+Q would reach nobody. The page itself takes the focus instead.
+    wxWindow* const focus = wxWindow::FindFocus();
+    m_topPanel->EnableKeyboard(!lock);
+    KeepKeys(focus);
+}
+
+// A disabled window takes no keys: when the focus was on a control that is now disabled (the
+// record button once the take runs, the on-screen keyboard while recording), Space and Ctrl+Q
+// would reach nobody. The page itself takes the focus then.
+void CTabSimple::KeepKeys(wxWindow* focusBefore)
+{
+    if (focusBefore && IsDescendant(focusBefore) && !focusBefore->IsEnabled())
+        SetFocusIgnoringChildren();
 }
 
 void CTabSimple::ApplySizeClass(wxWindow* control, const std::array<wxSize, 3>& sizes, int sizeClass, bool keepFont)

@@ -313,6 +313,8 @@ public:
 private:
     // ShowMeter's own layout is running: the graph's resizes it causes are not answered.
     bool m_meterLayout = false;
+    void DoEnableControls(bool enable);
+    void KeepKeys(wxWindow* focusBefore);
 
 public:
 

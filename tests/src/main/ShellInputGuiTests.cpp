@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/usb/Factory.h"
 #include "project/CurrentProject.h"
+#include "project/ManagerServices.h"
+#include "project/MediaFile.h"
+#include "project/SyncScope.h"
+#include "project/Zone.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -33,14 +38,17 @@
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
 #include "src/tab/SimpleCommands.h"
+#include "src/tab/TabEncode.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
 #include "tests/support/SimUsbTestUtil.h"
+#include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
+#include "kivo/filemanager/LocalFile.h"
 #include "widgets/TextCtrl.h"
 
 namespace ShellInputTests {
@@ -135,6 +143,20 @@ protected:
         window->Bind(wxEVT_CHAR, &ShellInput::OnKey, this);
         m_watched.push_back(window);
         return true;
+    }
+
+    // The page hands its focus to a control of its own: that one holds it and is watched.
+    bool FocusInsideAndWatch(wxWindow* page)
+    {
+        m_frame->Raise();
+        page->SetFocus();
+        const auto inPage = [page] {
+            for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+                if (w == page)
+                    return true;
+            return false;
+        };
+        return VaskTest::YieldUntil(inPage, 2000) && FocusAndWatch(wxWindow::FindFocus());
     }
 
     // Presses and releases a key through the display; waits until its release arrived.
@@ -241,6 +263,145 @@ TEST_F(ShellInput, EditorKeysOnTheOnePageEditor)
     sim.KeyUp(WXK_SHIFT);
     EXPECT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents > before + 1; }));
     EXPECT_TRUE(Has(Calls(), "ModifierKeysChanged"));
+}
+
+// Counts the paint events of a window and of everything inside it.
+class CPaintCounter {
+public:
+    explicit CPaintCounter(wxWindow* root) { Watch(root); }
+    ~CPaintCounter()
+    {
+        for (wxWindow* window : m_windows)
+            window->Unbind(wxEVT_PAINT, &CPaintCounter::OnPaint, this);
+    }
+    int Count() const { return m_count; }
+
+private:
+    void Watch(wxWindow* window)
+    {
+        window->Bind(wxEVT_PAINT, &CPaintCounter::OnPaint, this);
+        m_windows.push_back(window);
+        for (wxWindow* child : window->GetChildren())
+            Watch(child);
+    }
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++m_count;
+        event.Skip();
+    }
+    std::vector<wxWindow*> m_windows;
+    int m_count = 0;
+};
+
+// A generation runs in the background under the hourglass: the arrow keys still move the
+// zone focus (and Shift the selection), and the page draws it while the job runs; other keys
+// stay refused until it ends.
+TEST_F(ShellInput, ArrowKeysMoveTheFocusWhileAGenerationRuns)
+{
+    Project::CProject* project = Project::GetCurrentProject();
+    {
+        Project::CSyncScope scope(*project);
+        for (int key : {48, 60, 72}) {
+            const auto wav = m_dir / ("note" + std::to_string(key) + ".wav");
+            std::vector<int32_t> samples(4410);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06 * (key / 12)));
+            VaskTest::WriteWav(wav, samples, 1, 16, 44100);
+            const int media = project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+            ASSERT_GE(project->CreateStroke(media, 0.5, key, 0, 0.0, 4410.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                                            Project::ESearch::kUp, true),
+                      0);
+        }
+        project->FocusNote(48, false);
+    }
+    ASSERT_EQ(3, project->GetZoneCount());
+    CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
+    ASSERT_NE(nullptr, page);
+    if (!FocusInsideAndWatch(page))
+        GTEST_SKIP() << "no keyboard focus under this display";
+    // The encode page starts the job as its engine does (the hourglass, then the start report)
+    // and keeps it running until the test ends it.
+    CTabEncode* encode = m_view->GetNoteBook()->GetEncodeTab();
+    IEncode* running = nullptr;
+    encode->SetTestGenerate(
+        [&running](const Kivo::Codec::CodecVersion&, const Codec::EncodeOutputNames&, bool, IEncode* listener) {
+            Project::GetAppShell().SetCursorIdle(false);
+            listener->OnEncodeStarted();
+            running = listener;
+            return true;
+        });
+    wxCommandEvent generate(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_ENCODE_ONLY"));
+    m_frame->ProcessWindowEvent(generate);
+    ASSERT_NE(nullptr, running);
+    ASSERT_TRUE(m_frame->IsGenerationRunning());
+    ASSERT_FALSE(m_frame->IsCursorIdle());
+
+    const auto focusedKey = [project] {
+        const Project::CZone* zone = project->GetFocusZone();
+        return zone ? zone->GetParam(Project::kZoneRootKey).AsInt() : -1;
+    };
+    struct SStep {
+        const char* name;
+        int key;
+        int modifiers;
+        int focused;  // the focused zone's root key afterwards
+        const char* call;
+    };
+    const SStep steps[] = {
+        {"Up", WXK_UP, wxMOD_NONE, 60, "FocusUp(0,0)"},
+        {"Up again", WXK_UP, wxMOD_NONE, 72, "FocusUp(0,0)"},
+        {"Down", WXK_DOWN, wxMOD_NONE, 60, "FocusDown(0,0)"},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        m_view->ClearCalls();
+        CPaintCounter paints(page);
+        Press(step.key, step.modifiers);
+        EXPECT_TRUE(Has(Calls(), step.call));
+        EXPECT_EQ(step.focused, focusedKey());
+        EXPECT_TRUE(VaskTest::YieldUntil([&] { return paints.Count() > 0; })) << "the page drew the new focus";
+        EXPECT_TRUE(m_frame->IsGenerationRunning()) << "still running";
+    }
+    // Space and Delete stay refused while it runs.
+    m_view->ClearCalls();
+    Press(' ');
+    Press(WXK_DELETE);
+    EXPECT_FALSE(Has(Calls(), "PlayToggle"));
+    EXPECT_FALSE(Has(Calls(), "RemoveSample"));
+    EXPECT_EQ(3, project->GetZoneCount());
+
+    running->OnEncodeFinished(true, Kivo::FileManager::CLocalFile::GetEmpty());
+    m_frame->SetCursorIdle(true);
+    encode->SetTestGenerate(nullptr);
+    EXPECT_FALSE(m_frame->IsGenerationRunning());
+}
+
+// With the level trigger on, Ctrl+R arms a recording that waits for the input; Space starts it
+// by hand and Space again stops it, as the armed page says.
+TEST_F(ShellInput, SpaceStartsAnArmedRecording)
+{
+    CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
+    ASSERT_NE(nullptr, page);
+    NAudio::CAudioHandler* audio = m_view->GetAudioHandler();
+    ASSERT_TRUE(audio->HasStream());
+    App().GetSettings()->SetRecordTrig(1);
+    if (!FocusInsideAndWatch(page))
+        GTEST_SKIP() << "no keyboard focus under this display";
+    // The frame's accelerator takes the R: the arming is waited for.
+    wxUIActionSimulator().Char('R', wxMOD_CONTROL);
+    ASSERT_TRUE(VaskTest::YieldUntil([audio] { return audio->IsRecordArmed(); }));
+    const wxWindow* focus = wxWindow::FindFocus();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_TRUE(focus->IsEnabled());
+    m_view->ClearCalls();
+    wxUIActionSimulator sim;
+    sim.Char(' ');
+    EXPECT_TRUE(VaskTest::YieldUntil([this] { return Has(Calls(), "PlayToggle"); }))
+        << "Space did not reach the view; the focus is on " << focus->GetClassInfo()->GetClassName() << " "
+        << focus->GetName();
+    EXPECT_TRUE(VaskTest::YieldUntil([audio] { return audio->IsRecordRunning(); })) << "started";
+    m_view->StopRecording(false);
+    App().GetSettings()->SetRecordTrig(0);
 }
 
 TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)

@@ -27,6 +27,7 @@
 #include "src/panel/graph/GraphEvents.h"
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/tab/Tabs.h"
+#include "widgets/ArrowSpinButton.h"
 #include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -44,7 +45,7 @@ void SendScroll(wxSlider* slider, int position)
     slider->GetEventHandler()->ProcessEvent(event);
 }
 
-void SendSpin(wxSpinButton* spin, bool up)
+void SendSpin(wxWindow* spin, bool up)
 {
     wxSpinEvent event(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, spin->GetId());
     event.SetEventObject(spin);

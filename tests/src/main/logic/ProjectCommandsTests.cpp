@@ -310,6 +310,35 @@ TEST(ProjectCommands, KeyDownRouting)
          kSwallow},
         {"hourglass swallows space", with(key(Key::kSpace), [](SKeyState& k) { k.m_cursorIdle = false; }), false,
          kSwallow},
+        {"hourglass swallows left", with(key(Key::kLeft), [](SKeyState& k) { k.m_cursorIdle = false; }), false,
+         kSwallow},
+        {"generating: left moves the focus", with(key(Key::kLeft), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+         }),
+         false, Route(EKeyAction::kFocusLeft)},
+        {"generating: shift down extends the selection", with(key(Key::kDown), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+             k.m_shift = true;
+         }),
+         false, Route(EKeyAction::kFocusDown, false, false, false, false, true)},
+        {"generating: space swallowed", with(key(Key::kSpace), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+         }),
+         false, kSwallow},
+        {"generating: delete swallowed", with(key(Key::kDelete), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+         }),
+         false, kSwallow},
+        {"generating: arrows in a text field pass", with(key(Key::kRight), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+             k.m_targetIsTextCtrl = true;
+         }),
+         false, kSkip},
         {"editor page takes the key", key(Key::kSpace), true, kSwallow},
         {"space plays", key(Key::kSpace), false, Route(EKeyAction::kPlayToggle)},
         {"escape clears and refocuses", key(Key::kEscape), false, Route(EKeyAction::kEscape, true)},
@@ -414,6 +443,11 @@ TEST(ProjectCommands, ArrowCommands)
     for (const SCase& c : cases) {
         EXPECT_EQ(Route(c.action, false, false, false, c.ctrl, c.shift), RouteArrowCommand(c.id, true, true)) << c.id;
         EXPECT_EQ(kSwallow, RouteArrowCommand(c.id, false, true)) << c.id;
+        // A running generation keeps the focus moves; Space stays refused.
+        const SKeyRoute generating = c.action == EKeyAction::kPlayToggle
+                                         ? kSwallow
+                                         : Route(c.action, false, false, false, c.ctrl, c.shift);
+        EXPECT_EQ(generating, RouteArrowCommand(c.id, false, true, true)) << c.id;
         EXPECT_EQ(kSkip, RouteArrowCommand(c.id, true, false)) << c.id;
     }
     EXPECT_EQ(kSkip, RouteArrowCommand(54313, true, true));
