@@ -190,6 +190,8 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
         ctx.writeFailed = true;
         return 0;
     }
+    if (n != 0 && !ctx.file)
+        ctx.file = &ctx.target->Output();
     if (n != 0 && !ctx.file->Write(data, n)) {
         ctx.writeFailed = true;
         return 0;  // a short write ends the transfer with a write error
@@ -487,15 +489,15 @@ STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo
 int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
                     CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections)
 {
+    // The temporary file is made now; it is opened for writing only when a body arrives.
     Kivo::FileSystem::CSafeWrite write(target);
-    Kivo::FileSystem::COutputFile& output = write.Output();
-    if (!output.IsOpen())
-        return WriteFailure(output.GetError());
+    if (!write.IsOk())
+        return kResultWriteError;
     SRunState state;
     state.hooks = &hooks;
     state.options = &options;
     state.context.failWritesAfter = hooks.failWritesAfter;
-    state.context.file = &output;
+    state.context.target = &write;
     state.context.start = startMillis;
     if (hooks.onChunk) {
         state.context.progress = [&state, &hooks](int64_t total) {
@@ -512,9 +514,9 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
         result = CheckAnswer(easy, PerformFollowing(easy, options, state, waker), state);
         Curl().easy_cleanup(easy);
     }
-    const bool closed = output.Close();
-    if (result == 0 && !closed)
-        result = WriteFailure(output.GetError());
+    Kivo::FileSystem::COutputFile* output = state.context.file;
+    if (output && !output->Close() && result == 0)
+        result = WriteFailure(output->GetError());
     if (result == 0 && IsCancelled(hooks))
         result = kResultAborted;
     if (result == 0 && hooks.accept && !hooks.accept(write.GetTempPath()))

@@ -15,6 +15,7 @@
 
 namespace Kivo::FileSystem {
 class COutputFile;
+class CSafeWrite;
 }
 
 namespace Kivo::SoundLibrary {
@@ -76,7 +77,8 @@ STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo
 
 // The state of one transfer, filled by the write callback.
 struct STransferContext {
-    Kivo::FileSystem::COutputFile* file = nullptr;  // the temporary file being written
+    Kivo::FileSystem::CSafeWrite* target = nullptr;  // the temporary file beside the target
+    Kivo::FileSystem::COutputFile* file = nullptr;  // opened at the body's first byte
     int64_t total = 0;  // bytes written
     std::function<void(int64_t)> progress;  // called with total after each chunk
     int64_t start = std::numeric_limits<int64_t>::min();  // wall-clock ms; unset at start
