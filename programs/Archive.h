@@ -68,7 +68,7 @@ using ParamTable = std::vector<SParamDesc>;
 
 // Where program files are written: the program and its tools install the file layer's safe
 // writer at start-up (flushed, renamed into place, with the system's reason for a failure).
-// Without one a temporary file beside the target is renamed over it.
+// Without one nothing is written: the write fails and says so.
 using TProgramFileWriter = bool (*)(const std::string& path, const std::string& bytes, std::string& error);
 void SetProgramFileWriter(TProgramFileWriter writer);
 

@@ -1,10 +1,7 @@
 // Program files: header, payload and checksums, read and written as plain bytes.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <iterator>
-#include <random>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,39 +37,14 @@ std::vector<uint8_t> ReadUpTo(std::istream& in, size_t max)
     return bytes;
 }
 
-// A name beside the target that no other writer of this process uses.
-std::string TempPathFor(const std::string& path)
+// Files are written only through the writer the program installs.
+bool RefuseWrite(const std::string& path, const std::string&, std::string& error)
 {
-    static const unsigned salt = std::random_device()();
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(salt) + "-" + std::to_string(counter++);
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wbx");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
-}
-
-bool WriteThroughTemporaryFile(const std::string& path, const std::string& bytes, std::string& error)
-{
-    const std::string temp = TempPathFor(path);
-    std::error_code ec;
-    if (WriteWhole(temp, bytes)) {
-        std::filesystem::rename(temp, path, ec);
-        if (!ec)
-            return true;
-    }
-    error = "cannot write " + path;
-    std::filesystem::remove(temp, ec);
+    error = "cannot write " + path + ": no file writer is installed";
     return false;
 }
 
-std::atomic<TProgramFileWriter> g_writer{&WriteThroughTemporaryFile};
+std::atomic<TProgramFileWriter> g_writer{&RefuseWrite};
 
 }  // namespace
 
@@ -142,7 +114,7 @@ bool CArchive::WriteFile(const std::string& path)
 
 void SetProgramFileWriter(TProgramFileWriter writer)
 {
-    g_writer.store(writer ? writer : &WriteThroughTemporaryFile);
+    g_writer.store(writer ? writer : &RefuseWrite);
 }
 
 void CArchive::SetHeader(const SArchiveHeader& header)

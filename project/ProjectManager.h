@@ -135,7 +135,9 @@ private:
     // Asked before a project that lost zones at opening replaces a file on disk.
     bool ConfirmReplaceAfterLoss(const wxString& path);
     void ExplainMissingMedia();
-    void CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result);
+    // failed gets "path: reason" for a file that could not be copied.
+    void CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result,
+                    wxArrayString& failed);
 
     std::unique_ptr<CProject> m_project;
     IView* m_forward;

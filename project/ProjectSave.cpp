@@ -1,12 +1,16 @@
 // Saving: save, save as, consolidate, the save-before-close question, the save before
 // encoding, and the writer that gathers the audio files into the "Media" folder.
 
+#include <cerrno>
+
+#include <wx/arrstr.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "project/FilePaths.h"
 #include "project/FileWriter.h"
 #include "project/MediaCompare.h"
@@ -213,17 +217,27 @@ int CProjectManager::CollectMedia(const wxString& projectFolder, bool copyAll)
     const wxString mediaFolder = GetMediaFolder(projectFolder);
     bool folderExists = Kivo::FileSystem::IsFolder(mediaFolder);
     int result = kDone;
+    wxArrayString failed;
     for (size_t i = 0; i < static_cast<size_t>(m_project->GetMediaFileCount()); ++i) {
         CMediaFile& media = **(m_project->MediaFileBegin() + i);
         if (copyAll || Shell().IsInTempFolder(media.GetFullName())) {
-            CollectOne(media, mediaFolder, folderExists, result);
+            CollectOne(media, mediaFolder, folderExists, result, failed);
         }
         m_project->RefreshAll();
+    }
+    // The save goes on with them where they are; a recording left in the temporary folder
+    // would go with it at exit.
+    if (!failed.empty()) {
+        Prompt().MessageBox(wxString::Format("These audio files could not be copied to %s:\n\n%s\n\nThe project "
+                                             "still uses them where they are.",
+                                             mediaFolder, wxJoin(failed, '\n', '\0')),
+                            "Save project", wxOK | wxICON_WARNING);
     }
     return result;
 }
 
-void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result)
+void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result,
+                                 wxArrayString& failed)
 {
     wxLogNull quiet;  // a failed copy leaves the media file where it was; the save goes on
     const wxString source = media.GetFullName();
@@ -235,10 +249,17 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
     if (!folderExists) {
         folderExists = wxMkdir(mediaFolder) || Kivo::FileSystem::IsFolder(mediaFolder);
     }
-    if (!Kivo::FileSystem::FileExists(target)) {
-        if (wxCopyFile(source, target, false)) {
+    const auto copy = [&](bool overwrite) {
+        errno = 0;
+        if (wxCopyFile(source, target, overwrite)) {
             media.SetFullName(target);
+            return;
         }
+        const int error = errno;
+        failed.Add(source + ": " + (error != 0 ? Kivo::FileSystem::SystemErrorText(error) : wxString("not copied")));
+    };
+    if (!Kivo::FileSystem::FileExists(target)) {
+        copy(false);
         return;
     }
     if (source == target) {
@@ -252,8 +273,8 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
     const int answer =
         Prompt().MessageBox(wxString::Format("The media file %s already exist.\n\nDo you want to overwrite?", target),
                             "Overwrite file", wxYES_NO | wxICON_QUESTION);
-    if (answer == wxYES && wxCopyFile(source, target, true)) {
-        media.SetFullName(target);
+    if (answer == wxYES) {
+        copy(true);
     }
 }
 

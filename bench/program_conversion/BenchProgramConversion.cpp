@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/ProgramFileWriter.h"
 #include "programs/Descriptors.h"
 #include "programs/Merko5.h"
 #include "programs/Ulvar2.h"
@@ -71,6 +72,7 @@ void Compare(const fs::path& dir, const char* what, const ProgramFormatDescripto
 
 int main()
 {
+    Bench::InstallProgramFileWriterForBench();
     const fs::path dir = ScratchRoot() / "vask-bench-program-conversion";
     fs::remove_all(dir);
     Compare(dir, "Merko 5", merko5::kProgramFormat, "vm5p", merko5::PianoA, merko5::Edt_Pno_kLevel);

@@ -28,6 +28,7 @@
 #include <wx/stream.h>
 
 #include "bench/BenchTiming.h"
+#include "bench/ProgramFileWriter.h"
 #include "kivo/app/AppExit.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
@@ -490,6 +491,7 @@ void BenchRelinkingBundle(const fs::path& dir)
 
 int main(int argc, char** argv)
 {
+    Bench::InstallProgramFileWriterForBench();
     const fs::path dir = ScratchRoot() / "vask-bench-program-converter";
     fs::remove_all(dir);
     fs::create_directories(dir / "tmp");

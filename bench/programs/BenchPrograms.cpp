@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/ProgramFileWriter.h"
 #include "programs/Descriptors.h"
 #include "programs/Ulvar2.h"
 
@@ -393,6 +394,7 @@ void BenchUpgradeOneArchive(const SUpgradeBench& b)
 
 int main()
 {
+    Bench::InstallProgramFileWriterForBench();
     BenchAccess();
     BenchFiles();
     BenchConstruction();

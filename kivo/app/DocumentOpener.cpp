@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "kivo/app/UserPrompt.h"
+
 extern char** environ;
 
 namespace Kivo {
@@ -32,8 +34,11 @@ pid_t CXdgDocumentOpener::Launch(const wxString& path)
 void CXdgDocumentOpener::OpenDocument(const wxString& path)
 {
     const pid_t pid = Launch(path);
-    if (pid <= 0)
+    if (pid <= 0) {
+        GetUserPrompt().MessageBox(path + " cannot be opened: the desktop's opener (xdg-open) could not be started.",
+                                   "Open", wxOK | wxICON_ERROR);
         return;
+    }
     std::thread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {

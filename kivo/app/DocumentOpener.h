@@ -14,7 +14,8 @@ namespace Kivo {
 class IDocumentOpener {
 public:
     virtual ~IDocumentOpener() = default;
-    // Fire and forget: whether the desktop managed is not reported.
+    // Fire and forget: whether the desktop managed is not reported (an opener that cannot
+    // be started at all is told in a box).
     virtual void OpenDocument(const wxString& path) = 0;
 };
 
@@ -22,7 +23,8 @@ public:
 void OpenDocument(const wxString& path);
 
 // Starts xdg-open with the path as its one argument (never through a shell) and lets it
-// run; the finished child is reaped on a thread of its own.
+// run; the finished child is reaped on a thread of its own. When it cannot be started, the
+// user's prompt says so.
 class CXdgDocumentOpener : public IDocumentOpener {
 public:
     void OpenDocument(const wxString& path) override;

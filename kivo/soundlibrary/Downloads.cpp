@@ -125,7 +125,7 @@ void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, in
             Dispatch(wxString::Format("Error: %s is corrupt", name), true);
         else if (cacheResult != 0)
             Dispatch(wxString::Format("Error: Failed to add %s to local cache. Error = %d", name, cacheResult), true);
-        else if (result == kResultStalled)
+        else if (result == kResultStalled || IsWriteFailure(result))
             Dispatch(wxString::Format("Failed to download file %s. %s", name, DescribeTransferResult(result)), true);
         else
             Dispatch(wxString::Format("Failed to download file %s. Error = %d", name, result), true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <type_traits>
 
@@ -11,6 +12,8 @@
 
 #include "kivo/app/Clock.h"
 #include "kivo/filesystem/File.h"
+#include "kivo/filesystem/OutputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 
 namespace Kivo::SoundLibrary {
 
@@ -187,7 +190,9 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
         ctx.writeFailed = true;
         return 0;
     }
-    if (n != 0 && std::fwrite(data, 1, n, ctx.file) != n) {
+    if (n != 0 && !ctx.file)
+        ctx.file = &ctx.target->Output();
+    if (n != 0 && !ctx.file->Write(data, n)) {
         ctx.writeFailed = true;
         return 0;  // a short write ends the transfer with a write error
     }
@@ -300,7 +305,7 @@ int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
     if (state.context.tooLarge)
         return kResultTooLarge;
     if (state.context.writeFailed)
-        return kResultWriteError;
+        return state.context.file ? WriteFailure(state.context.file->GetError()) : kResultWriteError;
     if (result != CURLE_OK)
         return result;
     long code = 0;
@@ -451,6 +456,8 @@ wxString DescribeTransferResult(int32_t result)
     case kResultWriteError: return "The file could not be written";
     default: break;
     }
+    if (IsWriteFailure(result))
+        return "The file could not be written: " + Kivo::FileSystem::SystemErrorText(result - kResultWriteFailed);
     if (result >= 100 && result <= 599)
         return wxString::Format("The server answered %d", result);
     if (CurlLoaded())
@@ -482,14 +489,15 @@ STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo
 int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
                     CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections)
 {
-    const wxString temporary = target + ".tmp";
+    // The temporary file is made now; it is opened for writing only when a body arrives.
+    Kivo::FileSystem::CSafeWrite write(target);
+    if (!write.IsOk())
+        return kResultWriteError;
     SRunState state;
     state.hooks = &hooks;
     state.options = &options;
     state.context.failWritesAfter = hooks.failWritesAfter;
-    state.context.file = std::fopen(temporary.fn_str(), "wb");
-    if (!state.context.file)
-        return kResultWriteError;
+    state.context.target = &write;
     state.context.start = startMillis;
     if (hooks.onChunk) {
         state.context.progress = [&state, &hooks](int64_t total) {
@@ -506,19 +514,17 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
         result = CheckAnswer(easy, PerformFollowing(easy, options, state, waker), state);
         Curl().easy_cleanup(easy);
     }
-    const bool flushed = std::fflush(state.context.file) == 0;
-    const bool closed = std::fclose(state.context.file) == 0;
-    state.context.file = nullptr;
-    if (result == 0 && (!flushed || !closed))
-        result = kResultWriteError;
+    Kivo::FileSystem::COutputFile* output = state.context.file;
+    if (output && !output->Close() && result == 0)
+        result = WriteFailure(output->GetError());
     if (result == 0 && IsCancelled(hooks))
         result = kResultAborted;
-    if (result == 0 && hooks.accept && !hooks.accept(temporary))
+    if (result == 0 && hooks.accept && !hooks.accept(write.GetTempPath()))
         result = kResultRejected;
-    if (result == 0 && !Kivo::FileSystem::RenameFile(temporary, target))
-        result = kResultWriteError;
+    if (result == 0 && !write.Commit())
+        result = WriteFailure(errno);  // the rename's or the flush's reason
     if (result != 0)
-        Kivo::FileSystem::RemoveFile(temporary);
+        write.Discard();
     return result;
 }
 

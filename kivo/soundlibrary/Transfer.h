@@ -1,8 +1,8 @@
 #pragma once
 // One HTTP(S) transfer into a file: libcurl's easy interface driven through a multi handle,
-// so a cancel wakes the wait at once. The body is streamed into "<target>.tmp", which takes
-// the target's place only after a complete 2xx answer; on any failure it is removed and
-// the target is left as it was. Runs on the calling thread; one transfer per context.
+// so a cancel wakes the wait at once. The body is streamed into a temporary file beside the
+// target (the file layer's safe writer), which takes the target's place only after a complete
+// 2xx answer; on any failure it is removed and the target is left as it was. Runs on the calling thread; one transfer per context.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,11 @@
 #include <string>
 
 #include <wx/string.h>
+
+namespace Kivo::FileSystem {
+class COutputFile;
+class CSafeWrite;
+}
 
 namespace Kivo::SoundLibrary {
 
@@ -72,7 +77,8 @@ STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo
 
 // The state of one transfer, filled by the write callback.
 struct STransferContext {
-    std::FILE* file = nullptr;  // closed at start
+    Kivo::FileSystem::CSafeWrite* target = nullptr;  // the temporary file beside the target
+    Kivo::FileSystem::COutputFile* file = nullptr;  // opened at the body's first byte
     int64_t total = 0;  // bytes written
     std::function<void(int64_t)> progress;  // called with total after each chunk
     int64_t start = std::numeric_limits<int64_t>::min();  // wall-clock ms; unset at start
@@ -119,6 +125,16 @@ inline constexpr int32_t kResultTooLarge = 63;  // CURLE_FILESIZE_EXCEEDED
 inline constexpr int32_t kResultTooManyRedirects = 47;  // CURLE_TOO_MANY_REDIRECTS
 inline constexpr int32_t kResultRedirectRefused = 1;  // CURLE_UNSUPPORTED_PROTOCOL
 inline constexpr int32_t kResultStalled = 1000;  // under the rate floor for a whole window
+// The file could not be written for the system's reason errno: kResultWriteFailed + errno.
+inline constexpr int32_t kResultWriteFailed = 2000;
+inline constexpr int32_t WriteFailure(int error)
+{
+    return error > 0 && error < 1000 ? kResultWriteFailed + error : kResultWriteError;
+}
+inline constexpr bool IsWriteFailure(int32_t result)
+{
+    return result == kResultWriteError || (result > kResultWriteFailed && result < kResultWriteFailed + 1000);
+}
 
 // The index gives sizes in whole kilobytes, rounded.
 inline constexpr int64_t kSizeSlack = 1024;

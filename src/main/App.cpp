@@ -114,6 +114,11 @@ bool CApp::OnInit()
     return true;
 }
 
+wxConfigBase* CApp::OpenConfig(const wxString& path)
+{
+    return OpenSettingsFile(GetAppName(), kVendorName, path).release();
+}
+
 int CApp::OnExit()
 {
     m_timer.reset();

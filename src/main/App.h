@@ -67,6 +67,8 @@ public:
     void RelayoutFrame();
 
 protected:
+    // The settings file without the nameless entries the toolkit's store asserts on.
+    wxConfigBase* OpenConfig(const wxString& path) override;
     void OnLeftDown(wxMouseEvent& event);
     void OnActivateApp(wxActivateEvent& event);
 

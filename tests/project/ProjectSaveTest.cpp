@@ -176,6 +176,24 @@ TEST_F(ProjectSaveTest, MissingAudioFileIsSkipped)
     EXPECT_TRUE(Exists("P/Q.vsmpproj"));
 }
 
+// A recording that cannot be copied into the media folder (a file stands where the folder
+// goes): the save goes on with it where it is, and a box names the file and the reason.
+TEST_F(ProjectSaveTest, AFailedCopyIsToldWithItsReason)
+{
+    wxMkdir(Path("E"));
+    VaskTest::WriteText(m_scratch / "E/Media", "in the way");
+    WriteWav(Path("temp/rec.wav"), 44100, 32);
+    AddSample(Path("temp/rec.wav"), 62);
+    m_prompt.AnswerFile(Path("E/Take.vsmpproj"));
+    EXPECT_EQ(m_manager->SaveProjectAs(Path("E"), CProjectManager::kModeSave), 0);
+    EXPECT_TRUE(Exists("E/Take.vsmpproj"));
+    EXPECT_EQ(MediaPath(0), Path("temp/rec.wav"));
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Save project");
+    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.Contains(Path("temp/rec.wav") + ": Not a directory"))
+        << m_prompt.m_boxes[0].m_text;
+}
+
 TEST_F(ProjectSaveTest, SaveIfChangedResults)
 {
     EXPECT_EQ(m_manager->SaveIfChanged(Path("D")), 1);  // never written, not modified

@@ -1,11 +1,14 @@
 # Fails when a source outside the file layer writes through one of the toolkit's file
-# streams: their destructors close a file again after a failed close (a double free on a
-# full disk), and they bypass the safe writer's temporary file, flush and rename.
+# streams, the C library's files or the standard library's output file streams: the
+# toolkit's destructors close a file again after a failed close (a double free on a full
+# disk), and all of them bypass the safe writer's temporary file, flush and rename and the
+# full-disk seam.
 # Run as: cmake -DROOT=<source folder> -P CheckFileWriters.cmake
 set(forbidden
   "wxFileOutputStream" "wxFFileOutputStream" "wxTempFileOutputStream" "wxTempFFileOutputStream"
   "wxTempFile[^a-zA-Z]" "wxFileStream" "wxFFileStream" "wxTextFile" "wxFile::write" "wxFile::read_write"
-  "wxFFile[ (][^;]*\"[wa+]")
+  "wxFFile[ (][^;]*\"[wa+]"
+  "fopen[ ]*\\([^;]*\"([wa]|r[bt]?\\+)[bxt+]*\"[ ]*\\)" "ofstream")
 # The file layer itself: the safe writer, the read-write stream that closes once and the
 # chunk file that patches headers in place through its own descriptor.
 set(allowed

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,17 @@
 #include "tests/support/TestSupport.h"
 
 namespace VaskTest {
+
+// True when a transfer left its temporary file (".NAME" and a marker) beside target.
+inline bool TempLeftBeside(const std::filesystem::path& target)
+{
+    std::error_code ec;
+    const std::string prefix = "." + target.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
 
 // Collects the engine's GUI-thread tasks; RunPosted plays the GUI thread.
 using CPostedTasks = Kivo::SoundLibrary::CPostedTasks;

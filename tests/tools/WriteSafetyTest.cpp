@@ -18,6 +18,7 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 
@@ -251,6 +252,11 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
     setup("zip create " + i + "/x.vm5pbundle " + i + "/bundle " + i + "/bundle/meta.xml " + i +
           "/bundle/Program/A.vm5p " + Quote((in / "bundle" / "Samp Lib" / "S.vsmp").string()));
     setup("codec encode --format 3 " + i + "/tone.wav " + i + "/tone.vsmp");
+    // An instrument holding the sample, and a server with a file.
+    const std::string sim = Quote("--sim=" + (in / "sim").string());
+    setup("device download " + i + "/tone.vsmp --partition 2 --bank 0 --location 3 " + sim);
+    VaskTest::CLocalHttpServer server;
+    server.SetRoute("/f.bin", VaskTest::Answer(200, std::string(200000, 'f')));
 
     struct SCase {
         const char* target;  // in the output folder
@@ -270,6 +276,10 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
         {"set.vt4p", "program set " + i + "/p.vt4p MultiCom Edt_Com_kAudioRoutingBusOrg 1 %t"},
         {"page.html", "report html --title Rows %t < /dev/null"},
         {"x.vm6pbundle", "bundle convert --model 57 --out " + Quote(out.string()) + " " + i + "/x.vm5pbundle"},
+        {"played.wav", "audio play " + Quote(project.string()) + " 60 --seconds 0.2 --backend null --out %t"},
+        {"new.vm5p", "program new merko5 %t --version 1.01"},
+        {"uploaded.vsmp", "device upload --partition 2 --bank 0 --location 3 %t " + sim},
+        {"fetched.bin", "library get " + server.Url("/f.bin") + " %t"},
     };
     const std::vector<unsigned char> old(3000, 0x5a);
     for (const SCase& c : cases) {

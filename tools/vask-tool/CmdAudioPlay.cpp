@@ -19,6 +19,7 @@
 #include "kivo/app/Sleep.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/riff/WaveFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -137,18 +138,30 @@ public:
     wxString m_reason;
 };
 
-// False with the system's reason in error when the file could not be written.
+// Written beside the target, which is replaced only when complete; false with the system's
+// reason in error when the file could not be written.
 bool WriteCaptured(const CNullBackend& null, int channels, const std::string& path, wxString& error)
 {
     const std::vector<float> v = null.GetCapturedOutput();
     std::vector<int16_t> pcm(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         pcm[i] = int16_t(std::lround(double(v[i]) * 32768.0));
-    Kivo::RIFF::CWaveFile file(wxString::FromUTF8(path), channels, 2, 48000, 1);
-    const int32_t frames = int32_t(pcm.size() / size_t(channels));
-    if (file.IsOk() && file.WriteFrames(pcm.data(), frames) >= 0 && file.IsOk() && !file.HasError())
+    Kivo::FileSystem::CSafeWrite target(wxString::FromUTF8(path));
+    if (!target.IsOk()) {
+        error = target.GetErrorText();
+        return false;
+    }
+    {
+        Kivo::RIFF::CWaveFile file(target.GetTempPath(), channels, 2, 48000, 1);
+        const int32_t frames = int32_t(pcm.size() / size_t(channels));
+        if (!file.IsOk() || file.WriteFrames(pcm.data(), frames) < 0 || !file.IsOk() || file.HasError()) {
+            error = file.HasError() || !file.IsOpened() ? file.GetLastErrorText() : file.GetErrorText();
+            return false;
+        }
+    }
+    if (target.Commit())
         return true;
-    error = file.HasError() || !file.IsOpened() ? file.GetLastErrorText() : file.GetErrorText();
+    error = target.GetErrorText();
     return false;
 }
 

@@ -134,39 +134,36 @@ class CFileOutput : public Kivo::Stream::IOutput {
 public:
     explicit CFileOutput(const std::string& path) : m_target(wxString::FromUTF8(path))
     {
-        if (m_target.IsOk())
-            m_file = std::fopen(m_target.GetTempPath().fn_str(), "wb");
-        if (!m_file && m_target.IsOk())
-            m_error = Kivo::FileSystem::SystemErrorText(errno);
-        else if (!m_file)
+        if (!m_target.IsOk())
             m_error = U8(m_target.GetErrorText());
+        else if (!(m_file = &m_target.Output())->IsOpen())
+            m_error = U8(m_file->GetErrorText());
     }
     ~CFileOutput() override { Close(); }
-    bool IsOk() const override { return m_file != nullptr; }
+    bool IsOk() const override { return IsOpen(); }
     IOutput& Write(const void* buffer, uint64_t count) override
     {
-        m_last = m_file ? std::fwrite(buffer, 1, count, m_file) : 0;
-        if (m_file && m_last != count && m_error.empty())
-            m_error = Kivo::FileSystem::SystemErrorText(errno);
+        m_last = IsOpen() && m_file->Write(buffer, count) ? count : 0;
+        Note();
         return *this;
     }
     uint64_t LastWrite() const override { return m_last; }
-    int64_t Seek(int64_t position) override { return m_file && !fseeko(m_file, position, SEEK_SET) ? position : -1; }
-    int64_t Tell() const override { return m_file ? ftello(m_file) : -1; }
+    int64_t Seek(int64_t position) override { return IsOpen() ? m_file->Seek(position) : -1; }
+    int64_t Tell() const override { return IsOpen() ? m_file->Tell() : -1; }
     int64_t GetLength() const override { return Tell(); }
     bool Close() override
     {
-        if (!m_file)
+        if (!IsOpen())
             return false;
-        const bool ok = std::fclose(m_file) == 0;
-        if (!ok && m_error.empty())
-            m_error = Kivo::FileSystem::SystemErrorText(errno);
-        m_file = nullptr;
-        return ok && m_error.empty();
+        m_file->Close();
+        Note();
+        return m_error.empty();
     }
     // Replaces the target with what was written.
     bool Commit()
     {
+        if (!m_error.empty())
+            return false;
         if (m_target.Commit())
             return true;
         m_error = U8(m_target.GetErrorText());
@@ -175,8 +172,16 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    bool IsOpen() const { return m_file && m_file->IsOpen(); }
+    // Keeps the first failure's reason.
+    void Note()
+    {
+        if (m_error.empty() && m_file && m_file->HasFailed())
+            m_error = U8(m_file->GetErrorText());
+    }
+
     Kivo::FileSystem::CSafeWrite m_target;
-    std::FILE* m_file = nullptr;
+    Kivo::FileSystem::COutputFile* m_file = nullptr;
     uint64_t m_last = 0;
     std::string m_error;
 };
@@ -566,8 +571,11 @@ int DeviceUpload(const VaskTool::Args& args)
     }
     CFile file;
     const SFileLocation at(*o.partition, *o.bank, *o.location);
-    if (!InPartition(session, uint32_t(*o.partition), [&](CFileTransfer& c) { return c.Upload(at, file, out); }))
+    if (!InPartition(session, uint32_t(*o.partition), [&](CFileTransfer& c) { return c.Upload(at, file, out); })) {
+        if (!out.GetError().empty())
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", cmd, o.paths[0].c_str(), out.GetError().c_str());
         return 1;
+    }
     if (!out.Close() || !out.Commit()) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", cmd, o.paths[0].c_str(), out.GetError().c_str());
         return 1;

@@ -107,8 +107,7 @@ bool CApplication::OnInit()
         if (!writable)
             m_configProblem = "Settings cannot be saved: the folder \"" + folder +
                               "\" cannot be written. The program starts with its default settings.";
-        wxConfigBase::Set(new wxFileConfig(CAppIdentity::GetAppName(), kVendorName, path, wxEmptyString,
-                                           wxCONFIG_USE_LOCAL_FILE));
+        wxConfigBase::Set(OpenConfig(path));
     }
     m_config = wxConfigBase::Get();
 
@@ -118,6 +117,11 @@ bool CApplication::OnInit()
     AddImageHandler(new wxGIFHandler);
     wxXmlResource::Get()->InitAllHandlers();
     return true;
+}
+
+wxConfigBase* CApplication::OpenConfig(const wxString& path)
+{
+    return new wxFileConfig(CAppIdentity::GetAppName(), kVendorName, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
 }
 
 int CApplication::OnExit()

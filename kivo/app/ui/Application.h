@@ -70,6 +70,11 @@ public:
     // Replaces the real displays (tests); null restores them. Not owned.
     void SetDisplayList(const IDisplayList* displays) { m_displays = displays; }
 
+protected:
+    // The store on the configuration file at path, made the toolkit's global one by OnInit;
+    // the toolkit's file store unless a program reads the file its own way.
+    virtual wxConfigBase* OpenConfig(const wxString& path);
+
 private:
     void Register();
     const IDisplayList& Displays() const;

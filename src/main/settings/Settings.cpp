@@ -3,10 +3,16 @@
 #include <charconv>
 
 #include <wx/arrstr.h>
+#include <wx/convauto.h>
+#include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
 
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/InputFile.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/StandardFolders.h"
 
 const char* const CSettings::kFileHistoryGroup = "/FileHistory";
@@ -15,6 +21,41 @@ const char* const CSettings::kDefaultProjectFolderName = "VaskSampleEditor3Proje
 namespace {
 
 const char* const kGlobalGroup = "/Global";
+
+// A larger settings file is not the program's.
+constexpr uint64_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+// A file store read from text rather than from its file: a flush writes the file through
+// the file layer, and only when the content differs from what was read (or last written).
+class CTextFileConfig : public wxFileConfig {
+public:
+    CTextFileConfig(wxInputStream& in, const wxString& path) : wxFileConfig(in), m_path(path) { m_written = Text(); }
+    // Saved at the end as the toolkit's store on a file is.
+    ~CTextFileConfig() override { Flush(false); }
+
+    bool Flush(bool /*currentOnly*/) override
+    {
+        const std::string text = Text();
+        if (text == m_written)
+            return true;
+        if (!Kivo::FileSystem::WriteFileSafely(m_path, text))
+            return false;
+        m_written = text;
+        return true;
+    }
+
+private:
+    std::string Text()
+    {
+        wxMemoryOutputStream out;
+        Save(out, wxConvUTF8);
+        const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
+        return std::string(static_cast<const char*>(buffer->GetBufferStart()), size_t(out.GetSize()));
+    }
+
+    wxString m_path;
+    std::string m_written;
+};
 
 // The values are read as text and parsed here, so that an unreadable value keeps the
 // default without the store logging an error.
@@ -103,6 +144,30 @@ wxString WithoutNamelessEntries(const wxString& text, int* dropped)
     if (dropped)
         *dropped = count;
     return kept;
+}
+
+std::unique_ptr<wxConfigBase> OpenSettingsFile(const wxString& appName, const wxString& vendor, const wxString& path,
+                                               int* dropped)
+{
+    if (dropped)
+        *dropped = 0;
+    std::vector<uint8_t> bytes;
+    wxString error;
+    const Kivo::FileSystem::EInputFile found = Kivo::FileSystem::CheckInputFile(path, kMaxSettingsFileBytes).result;
+    const bool missing = found == Kivo::FileSystem::EInputFile::kMissing;
+    // A file that cannot be read is left to the toolkit's store, which starts empty.
+    if (!missing && (found != Kivo::FileSystem::EInputFile::kOk ||
+                     !Kivo::FileSystem::ReadInputFile(path, kMaxSettingsFileBytes, bytes, error)))
+        return std::make_unique<wxFileConfig>(appName, vendor, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    const wxString text(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
+    int count = 0;
+    wxStringInputStream in(WithoutNamelessEntries(text, &count));
+    if (dropped)
+        *dropped = count;
+    auto store = std::make_unique<CTextFileConfig>(in, path);
+    store->SetAppName(appName);
+    store->SetVendorName(vendor);
+    return store;
 }
 
 wxString CSettings::FormatReal(double value)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <wx/string.h>
 
@@ -102,6 +103,14 @@ bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& val
 // The text of a settings file without its nameless entries ("=value" lines), which the
 // toolkit's file store asserts on while it reads the file; dropped gets how many went.
 wxString WithoutNamelessEntries(const wxString& text, int* dropped = nullptr);
+
+// The program's store on the settings file at path (the toolkit's file store, read from the
+// file's text). Nameless entries are left out; the file itself stays as it is until the
+// store's content changes, when a flush writes it whole through a temporary file. dropped
+// gets how many entries were left out. A file that exists but cannot be read is opened by
+// the toolkit's store as it is.
+std::unique_ptr<wxConfigBase> OpenSettingsFile(const wxString& appName, const wxString& vendor, const wxString& path,
+                                               int* dropped = nullptr);
 
 // Sets the store's path for its lifetime, then puts the previous one back, so that other
 // users of the store keep their relative keys.

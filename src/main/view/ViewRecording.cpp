@@ -10,6 +10,7 @@
 #include "import/AudioFile.h"
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clock.h"
+#include "kivo/app/UserPrompt.h"
 #include "project/CurrentProject.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
@@ -55,8 +56,12 @@ bool CView::IsRecordTimerRunning() const { return m_recordTimer && m_recordTimer
 
 void CView::StartRecording(int key)
 {
-    if (!m_audio->HasStream())
+    if (!m_audio->HasStream()) {
+        Kivo::GetUserPrompt().MessageBox("Nothing can be recorded: no audio device is open. Choose one in the "
+                                         "settings (Ctrl+,).",
+                                         "Record", wxOK | wxICON_WARNING);
         return;
+    }
     m_recordKey = key;
     Kivo::IClock& clock = Kivo::GetClock();
     // Stamped to the second: a name taken by an earlier recording gets a number.
@@ -135,8 +140,11 @@ void CView::StopRecording(bool keep)
     const bool armed = m_audio->IsRecordArmed();
     // A take that heard no input has no samples: it is dropped, not imported.
     const bool empty = running && m_audio->GetRecordFrameCount() == 0 && m_audio->GetRecordInputFrames() == 0;
-    const bool kept = keep && running && !armed && !empty;
+    bool kept = keep && running && !armed && !empty;
     m_audio->StopRecording(false);
+    // A take that could not be completed (a full disk at its close) is not there to keep.
+    if (kept && !wxFileExists(file))
+        kept = false;
     if (empty)
         wxRemoveFile(file);
     if (kept) {
@@ -197,8 +205,19 @@ void CView::OnRecordStopped()
         simple->OnRecordStopped();
 }
 
-// The audio devices are closing: the recording stops without being kept.
-void CView::OnRecordAborted() { StopRecording(false); }
+// The recorder could not write the take, or the audio devices are closing: the recording
+// stops without being kept; a failed write is told with its reason once the stop is done.
+void CView::OnRecordAborted()
+{
+    const Kivo::Audio::CRecorder* recorder = m_audio->GetRecorder();
+    const wxString reason = recorder ? recorder->GetAbortReason() : wxString();
+    StopRecording(false);
+    if (!reason.empty())
+        CallAfter([reason] {
+            Kivo::GetUserPrompt().MessageBox("The recording stopped and was not kept: " + reason + ".", "Record",
+                                             wxOK | wxICON_ERROR);
+        });
+}
 
 // The input levels go to the one-page editor's meters.
 void CView::OnRecordLevels(const Kivo::Audio::CRecorder::SLevels* levels)

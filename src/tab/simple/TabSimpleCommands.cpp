@@ -11,6 +11,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "kivo/app/DocumentOpener.h"
+#include "kivo/app/UserPrompt.h"
 #include "kivo/app/GuiHost.h"
 #include "kivo/app/ui/DlgMsg.h"
 #include "kivo/product/ProductBase.h"
@@ -205,8 +206,13 @@ void CTabSimple::OnBtnShowFile()
     if (!media)
         return;
     const wxString path = media->GetFullName();
-    if (path.empty() || !wxFileName::Exists(path))
+    if (path.empty())
         return;
+    if (!wxFileName::Exists(path)) {
+        Kivo::GetUserPrompt().MessageBox("The audio file " + path + " cannot be found: it was moved or deleted.",
+                                         "Show in Folder", wxOK | wxICON_WARNING);
+        return;
+    }
     // The folder goes to the desktop's opener as one argument, never through a shell.
     Kivo::OpenDocument(wxFileName(path).GetPath());
 }

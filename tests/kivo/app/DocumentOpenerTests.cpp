@@ -10,6 +10,7 @@
 
 #include "kivo/app/DocumentOpener.h"
 #include "tests/support/RecordingDocumentOpener.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -50,6 +51,22 @@ TEST(DocumentOpener, XdgOpenGetsThePathAsOneUnchangedArgument)
     }
     setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+// A desktop without xdg-open: nothing opens, and a box names the path and why.
+TEST(DocumentOpener, AnOpenerThatCannotStartIsTold)
+{
+    VaskTest::CScratchDir dir;
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", dir.Path().c_str(), 1);
+    VaskTest::CScopedPrompt prompt;
+    Kivo::CXdgDocumentOpener().OpenDocument(wxS("/tmp/Samples"));
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(1u, prompt.m_prompt.m_boxes.size());
+    EXPECT_EQ(wxS("Open"), prompt.m_prompt.m_boxes[0].m_title);
+    EXPECT_TRUE(prompt.m_prompt.m_boxes[0].m_text.StartsWith("/tmp/Samples cannot be opened"))
+        << prompt.m_prompt.m_boxes[0].m_text;
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_F(SoundLibraryUpdate, PageThatIsNoIndexLeavesTheCache)
         m_server.SetRoute("/ostrel_sound_libraries.xml", c.route);
         EXPECT_FALSE(engine->UpdateIndex(true));
         EXPECT_EQ(Fixture(), ReadText(IndexPath()));
-        EXPECT_FALSE(std::filesystem::exists(IndexPath() + ".tmp"));
+        EXPECT_FALSE(TempLeftBeside(IndexPath()));
     }
     engine->RequestIndexUpdate(true);
     WaitIdle(*engine);

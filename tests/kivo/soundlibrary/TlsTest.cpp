@@ -139,7 +139,7 @@ TEST_F(SoundLibraryTls, UnknownCertificateIsRefused)
     const auto target = m_dir / "Grand.vpno";
     EXPECT_NE(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(s_url)));
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 TEST_F(SoundLibraryTls, TrustedAuthorityIsAccepted)
@@ -148,7 +148,7 @@ TEST_F(SoundLibraryTls, TrustedAuthorityIsAccepted)
     const auto target = m_dir / "Grand.vpno";
     EXPECT_EQ(0, engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(s_url)));
     EXPECT_EQ(s_body, ReadText(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 TEST_F(SoundLibraryTls, RedirectsNeverLeaveHttps)
@@ -173,7 +173,7 @@ TEST_F(SoundLibraryTls, RedirectsNeverLeaveHttps)
         const int32_t result = engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(c.url));
         EXPECT_EQ(c.arrives, result == 0) << c.url << " " << result;
         EXPECT_EQ(c.arrives ? s_body : "previous", ReadText(target)) << c.url;
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp")) << c.url;
+        EXPECT_FALSE(TempLeftBeside(target)) << c.url;
     }
     EXPECT_TRUE(plain.Requests().empty());
 }

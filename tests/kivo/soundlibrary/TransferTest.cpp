@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
 
@@ -95,7 +97,7 @@ TEST_F(SoundLibraryTransfer, FileArrivesWholeWithItsStatusAndListenerCalls)
     WaitIdle(*m_engine);
 
     EXPECT_EQ(body, ReadText(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
     EXPECT_EQ(3, StatusOf(url));
     // Downloading with every chunk; the last report may already see it done.
     ASSERT_FALSE(probe.seen.empty());
@@ -117,7 +119,7 @@ TEST_F(SoundLibraryTransfer, NotFoundFailsWithItsStatus)
     EXPECT_EQ(2, StatusOf(url));
     EXPECT_TRUE(m_statusBar.Has("Failed to download file gone.bin. Error = 404", true));
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
     EXPECT_EQ((std::vector<std::pair<std::string, bool>>{{"", false}, {url, true}}), listener.Calls());
 }
 
@@ -152,7 +154,7 @@ TEST_F(SoundLibraryTransfer, AnswersThatAreNotACompleteFileFail)
         Fetch(target, m_server.Url(c.path));
         EXPECT_EQ(2, StatusOf(m_server.Url(c.path))) << c.path;
         EXPECT_EQ("previous", ReadText(target)) << c.path;
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp")) << c.path;
+        EXPECT_FALSE(TempLeftBeside(target)) << c.path;
     }
 }
 
@@ -195,8 +197,34 @@ TEST_F(SoundLibraryTransfer, UnwritableTargetsFail)
     Fetch(target, m_server.Url("/f.bin"));
     EXPECT_EQ(2, StatusOf(m_server.Url("/f.bin")));
     EXPECT_EQ("previous", ReadText(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
-    EXPECT_TRUE(m_statusBar.Has("Failed to download file f.bin. Error = 23", true));
+    EXPECT_FALSE(TempLeftBeside(target));
+    EXPECT_TRUE(m_statusBar.Has("Failed to download file f.bin. The file could not be written", true));
+}
+
+// A full disk at the temporary file's first write or at its close: the target stays as it was,
+// nothing is left beside it, and the status line names the system's reason.
+TEST_F(SoundLibraryTransfer, AFullDiskLeavesTheTargetAndNamesTheReason)
+{
+    using Kivo::FileSystem::EWriteFault;
+    m_server.SetRoute("/f.bin", Answer(200, Body(200000)));
+    const auto folder = m_dir / "full";
+    std::filesystem::create_directories(folder);
+    const auto target = folder / "f.bin";
+    for (const EWriteFault fault : {EWriteFault::kWrite, EWriteFault::kClose}) {
+        SCOPED_TRACE(fault == EWriteFault::kWrite ? "write" : "close");
+        WriteText(target, "previous");
+        m_engine->ClearStatus(0);
+        Kivo::FileSystem::FailWriteAt(fault, 1);
+        Fetch(target, m_server.Url("/f.bin"));
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_EQ(2, StatusOf(m_server.Url("/f.bin")));
+        EXPECT_EQ("previous", ReadText(target));
+        EXPECT_EQ(VaskTest::ListNames(folder), std::vector<std::string>{"f.bin"});
+        EXPECT_TRUE(m_statusBar.Has(
+            "Failed to download file f.bin. The file could not be written: No space left on device", true));
+    }
+    Fetch(target, m_server.Url("/f.bin"));
+    EXPECT_EQ(Body(200000), ReadText(target));
 }
 
 TEST_F(SoundLibraryTransfer, BodyShorterThanTheIndexSizeArrives)
@@ -236,7 +264,7 @@ TEST_F(SoundLibraryTransfer, CancelStopsTheRunningAndTheWaitingJobs)
         EXPECT_EQ(9, list[i].status);
     }
     EXPECT_EQ("previous", ReadText(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
     EXPECT_EQ((std::vector<std::pair<std::string, bool>>{{"", false}, {m_server.Url("/drip.bin"), true}}),
               listener.Calls());
     int cancelled = 0;
@@ -267,14 +295,14 @@ TEST_F(SoundLibraryTransfer, StalledServerIsCancelledAndTheEngineEndsWithoutWait
     WaitIdle(*m_engine);
     EXPECT_EQ(2, StatusOf(m_server.Url("/stall.bin")));
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
 
     // Destroyed in the middle of a transfer that will never end by itself.
     m_engine->QueueDownloadToFile(wxString::FromUTF8(target.string()), m_server.Url("/stall.bin"), nullptr);
     m_server.WaitForDrip(2);
     m_engine.reset();
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 TEST_F(SoundLibraryTransfer, NamesThatCannotBeFileNamesAreRefused)

@@ -102,7 +102,7 @@ TEST_F(SoundLibraryUntrustedServer, RedirectsAreCountedAndStayOnTheirHostOverHtt
         WriteText(target, "previous");
         EXPECT_EQ(c.result, Get(target, m_server.Url(c.path))) << c.path;
         EXPECT_EQ(c.result == 0 ? "the file" : "previous", ReadText(target)) << c.path;
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp")) << c.path;
+        EXPECT_FALSE(TempLeftBeside(target)) << c.path;
         EXPECT_EQ(c.requests, m_server.Requests().size() - before) << c.path;
     }
 }
@@ -173,7 +173,7 @@ TEST_F(SoundLibraryUntrustedServer, IndexSizeBoundsEveryBodyAnnouncedOrNot)
             EXPECT_EQ("previous", ReadText(target)) << c.path;
             EXPECT_TRUE(m_statusBar.Has(c.failure, true)) << c.path;
         }
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp")) << c.path;
+        EXPECT_FALSE(TempLeftBeside(target)) << c.path;
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(SoundLibraryUntrustedServer, AnnouncedBodyPastTheListedSizeIsRefusedBefor
               Kivo::SoundLibrary::RunTransfer(options, wxString::FromUTF8(target.string()), hooks, nullptr, 0));
     EXPECT_EQ(0, received);
     EXPECT_EQ("previous", ReadText(target));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    EXPECT_FALSE(TempLeftBeside(target));
 }
 
 TEST_F(SoundLibraryUntrustedServer, ATransferUnderTheRateFloorForAWholeWindowStalls)
@@ -222,7 +222,7 @@ TEST_F(SoundLibraryUntrustedServer, ATransferUnderTheRateFloorForAWholeWindowSta
             EXPECT_TRUE(m_statusBar.Has("Failed to download file " + std::string(name) + ". The download stalled", true));
             EXPECT_EQ("previous", ReadText(target));
         }
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+        EXPECT_FALSE(TempLeftBeside(target));
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(SoundLibraryUntrustedServer, OversizedIndexIsRefusedBeforeItIsParsed)
             EXPECT_LT(PeakMemory() - before, int64_t(100) << 20) << announced;
         }
         EXPECT_EQ(cached, ReadText(IndexPath())) << announced;
-        EXPECT_FALSE(std::filesystem::exists(IndexPath() + ".tmp")) << announced;
+        EXPECT_FALSE(TempLeftBeside(IndexPath())) << announced;
         EXPECT_EQ(1u, m_engine->GetIndex().libraries.size()) << announced;
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <atomic>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/cshelp.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -86,6 +88,7 @@
 #include "widgets/VUMeter.h"
 #include "src/panel/graph/core/TextMeasure.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tools/siminstrument/SimRig.h"
@@ -367,6 +370,28 @@ TEST_F(AppRun, RecordingSettingsWrittenByThePageAreAnsweredAtOnce)
     EXPECT_EQ(1, stored.ReadLong("/Global/RecordTrig", 0));
     EXPECT_DOUBLE_EQ(-23.5, stored.ReadDouble("/Global/RecordThreshold", 0.0));
     EXPECT_FALSE(stored.ReadBool("/Global/ToolTipEnable", true));
+}
+
+// A settings file with nameless lines ("=5"): the program starts without the toolkit's assert,
+// with the file's other entries, and every other entry is still in the file after exit.
+TEST_F(AppRun, ASettingsFileWithANamelessLineStartsWithItsOtherEntries)
+{
+    const wxString path = Kivo::CApplication::GetConfigFilePath(App().GetAppName());
+    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const std::filesystem::path file(path.utf8_string());
+    std::filesystem::remove(file);
+    VaskTest::WriteText(file, "=5\n[Global]\n=\nOutputCodec=2\nRecordCountIn=7\n[Extra]\nkept=yes\n");
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(2, App().GetSettings()->GetOutputCodec());
+    EXPECT_EQ(7, App().GetSettings()->GetRecordCountIn());
+    CloseAndExit(frame);
+    ExpectNothingLeft();
+    const std::string text = VaskTest::ReadText(file);
+    EXPECT_NE(text.find("OutputCodec=2"), std::string::npos) << text;
+    EXPECT_NE(text.find("RecordCountIn=7"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept=yes"), std::string::npos) << text;
+    std::filesystem::remove(file);
 }
 
 // The minimum and default frame sizes follow the display scale, truncated.

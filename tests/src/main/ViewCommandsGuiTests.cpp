@@ -21,6 +21,7 @@
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
 #include "kivo/protocol/midix/MIDIX.h"
@@ -537,12 +538,35 @@ TEST_F(ViewRecording, NotKept)
     EXPECT_EQ("4:1", m_states.back());
     EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
 
-    // With no open stream nothing starts.
+    // With no open stream nothing starts, and a box says why.
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
     m_view->GetAudioHandler()->CloseDevices();
     m_states.clear();
     m_view->StartRecording(60);
     EXPECT_TRUE(m_states.empty());
     EXPECT_FALSE(App().IsRecordingLocked());
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Record", m_prompt.m_boxes[0].m_title);
+    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.Contains("no audio device is open")) << m_prompt.m_boxes[0].m_text;
+}
+
+// A full disk under a running take: the take is not kept, the recording lock goes, and a
+// box names the system's reason.
+TEST_F(ViewRecording, AFullDiskStopsTheTakeAndSaysWhy)
+{
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 1);
+    m_view->StartRecording(60);
+    Run(600);
+    if (m_view->GetAudioHandler()->IsRecordRunning())
+        m_view->StopRecording(true);
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
+    VaskTest::YieldUntil([this] { return !m_prompt.m_boxes.empty(); });
+    EXPECT_FALSE(App().IsRecordingLocked());
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_FALSE(wxFileExists(Expected()));
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Record", m_prompt.m_boxes[0].m_title);
+    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.Contains("No space left on device")) << m_prompt.m_boxes[0].m_text;
 }
 
 // "Record To Key" during a recording keeps it and starts the next in the same second under

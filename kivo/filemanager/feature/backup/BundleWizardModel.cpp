@@ -244,12 +244,20 @@ void HTMLFormater::AddStyle()
     Write("    }\n");
 }
 
-bool WriteContentList(const TContentRows& rows, const wxString& firstType, const wxString& path)
+bool WriteContentList(const TContentRows& rows, const wxString& firstType, const wxString& path, wxString* error)
 {
     // The old list stays whole until the new one is complete.
     Kivo::FileSystem::CSafeWrite file(path);
-    if (!file.IsOk())
+    const auto fail = [&file, &path, error] {
+        if (error) {
+            *error = file.GetErrorText();
+            if (error->empty())
+                *error = "cannot write " + path + ": " + file.Output().GetErrorText();
+        }
         return false;
+    };
+    if (!file.IsOk())
+        return fail();
     try {
         HTMLFormater html(file.Stream(), "Bundle Content List");
         html.BeginDocument();
@@ -273,9 +281,9 @@ bool WriteContentList(const TContentRows& rows, const wxString& firstType, const
                 writeGroup(type, group);
         html.EndDocument();
     } catch (Kivo::FileManager::Format::EResult) {
-        return false;
+        return fail();
     }
-    return file.Commit();
+    return file.Commit() || fail();
 }
 
 }  // namespace Kivo::FileManager::Feature::BundleDialog

@@ -75,8 +75,9 @@ using TContentRows = std::map<wxString, std::vector<SContentRow>>;
 // The rows of the content list, grouped by lower-case type.
 TContentRows BuildContentRows(Util::CRestore& restore, const CBundleContent& content, ICommandEx& command);
 // Writes the "Bundle Content List" report, the group of firstType first; false when the
-// file cannot be written.
-bool WriteContentList(const TContentRows& rows, const wxString& firstType, const wxString& path);
+// file cannot be written, with the reason in error.
+bool WriteContentList(const TContentRows& rows, const wxString& firstType, const wxString& path,
+                      wxString* error = nullptr);
 
 // The report writer with the rule for downloaded files.
 class HTMLFormater : public Kivo::FileManager::Format::CFormatStreamHTML {

@@ -402,12 +402,19 @@ void CDlgBundleDownload::ShowBundleContentList(Util::CRestore& restore, CBundleC
     // Each list in a folder of its own that lives until the program ends.
     static std::vector<std::unique_ptr<Kivo::FileSystem::CTempFolder>> folders;
     auto folder = std::make_unique<Kivo::FileSystem::CTempFolder>(1);
-    if (folder->Create() != 0)
-        return;
-    const wxString path = folder->GetPath() + wxFileName::GetPathSeparator() + "Auto-Remove-Report.html";
-    folders.push_back(std::move(folder));
-    if (WriteContentList(rows, firstType, path))
-        Kivo::OpenDocument(path);
+    wxString error;
+    if (folder->Create() != 0) {
+        error = "no temporary folder could be made";
+    } else {
+        const wxString path = folder->GetPath() + wxFileName::GetPathSeparator() + "Auto-Remove-Report.html";
+        folders.push_back(std::move(folder));
+        if (WriteContentList(rows, firstType, path, &error)) {
+            Kivo::OpenDocument(path);
+            return;
+        }
+    }
+    Kivo::GetUserPrompt().MessageBox("The content list cannot be shown: " + error + ".", "Bundle Content List",
+                                     wxOK | wxICON_ERROR);
 }
 
 int RunBundleDownload(const SBundleDownloadRequest& request, SBundleDownloadAnswer& answer)

@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 
 #include "kivo/app/Services.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "src/main/settings/Settings.h"
 #include "tests/support/TestSupport.h"
 
@@ -306,6 +307,59 @@ TEST_F(SettingsTest, NamelessEntriesOfAFileAreDropped)
     auto store = OpenStore();
     EXPECT_EQ(Load(*store).GetOutputCodec(), 3);
     EXPECT_EQ(store->Read("/Window/x", ""), "10");
+}
+
+// The program's store on a file with nameless entries opens without the toolkit's assert and
+// reads the other entries; the file stays as it was until the content changes, and a change
+// writes every other entry back (not at all on a full disk).
+TEST_F(SettingsTest, TheProgramsStoreOpensAFileWithNamelessEntries)
+{
+    const std::string text = "[Global]\n=lost\nOutputCodec=3\nWorkingDir=" + m_documents.utf8_string() +
+                             "\n[Window]\nx=10\n  =5\n[FileHistory]\nfile1=/a/b.vsmpproj\n";
+    const std::filesystem::path path = m_dir / "settings.conf";
+    WriteStore(text);
+    int dropped = 0;
+    auto store = OpenSettingsFile("vask", "", wxString(path.string()), &dropped);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(dropped, 2);
+    CSettings settings = Load(*store);
+    EXPECT_EQ(settings.GetOutputCodec(), 3);
+    EXPECT_EQ(store->Read("/Window/x", ""), "10");
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(VaskTest::ReadText(path), text) << "a flush without a change leaves the file";
+
+    settings.SetOutputCodec(5);
+    settings.SaveSettings();
+    for (const auto fault : {Kivo::FileSystem::EWriteFault::kWrite, Kivo::FileSystem::EWriteFault::kClose}) {
+        Kivo::FileSystem::FailWriteAt(fault, 1);
+        EXPECT_FALSE(store->Flush());
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_EQ(VaskTest::ReadText(path), text) << "a full disk leaves the file";
+    }
+    EXPECT_TRUE(store->Flush());
+    store.reset();
+    const std::string saved = VaskTest::ReadText(path);
+    EXPECT_EQ(saved.find("\n="), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("lost"), std::string::npos) << saved;
+    auto again = OpenStore();
+    EXPECT_EQ(Load(*again).GetOutputCodec(), 5);
+    EXPECT_EQ(again->Read("/Window/x", ""), "10");
+    EXPECT_EQ(again->Read("/FileHistory/file1", ""), "/a/b.vsmpproj");
+    EXPECT_EQ(again->Read("/Global/WorkingDir", ""), m_documents);
+
+    // A file without them opens as it is; a missing one is written at the first change.
+    dropped = -1;
+    EXPECT_EQ(OpenSettingsFile("vask", "", wxString(path.string()), &dropped)->Read("/Window/x", ""), "10");
+    EXPECT_EQ(dropped, 0);
+    const std::filesystem::path fresh = m_dir / "sub" / "new.conf";
+    std::filesystem::create_directories(fresh.parent_path());
+    auto created = OpenSettingsFile("vask", "", wxString(fresh.string()));
+    EXPECT_TRUE(created->Flush());
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "nothing to write yet";
+    EXPECT_TRUE(created->Write("/Global/OutputCodec", 4L));
+    EXPECT_TRUE(created->Flush());
+    EXPECT_EQ(OpenStore()->Read("/Global/OutputCodec", 0L), 5) << "the other file is untouched";
+    EXPECT_NE(VaskTest::ReadText(fresh).find("OutputCodec=4"), std::string::npos);
 }
 
 }  // namespace

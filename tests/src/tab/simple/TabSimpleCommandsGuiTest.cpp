@@ -354,10 +354,14 @@ TEST_F(SimpleCommands, ShowInFolderHandsTheFolderToTheDesktopAsOneArgument)
     Click(p.m_btnShowFile);
     ASSERT_EQ(opener.m_paths.size(), 1u);
     EXPECT_EQ(opener.m_paths[0], wxFileName(full).GetPath());
-    // A file gone from the disk opens nothing.
+    // A file gone from the disk opens nothing, and a box says so.
     ASSERT_TRUE(wxRemoveFile(full));
+    VaskTest::CScopedPrompt prompt;
     Click(p.m_btnShowFile);
     EXPECT_EQ(opener.m_paths.size(), 1u);
+    ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Show in Folder");
+    EXPECT_TRUE(prompt.m_prompt.m_boxes[0].m_text.Contains(full)) << prompt.m_prompt.m_boxes[0].m_text;
 }
 
 TEST_F(SimpleCommands, OnlineHelpOpensTheManualAndGivesTheFocusBack)

@@ -916,9 +916,11 @@ TEST_F(BundleRun, ContentListGroupsTheProgramsFirstAndMarksWhatIsThere)
     using Kivo::FileSystem::EWriteFault;
     for (const EWriteFault fault : {EWriteFault::kWrite, EWriteFault::kClose}) {
         Kivo::FileSystem::FailWriteAt(fault, 1);
+        wxString error;
         EXPECT_FALSE(Kivo::FileManager::Feature::BundleDialog::WriteContentList(rows, "samp lib",
-                                                                                wxString(report.string())));
+                                                                                wxString(report.string()), &error));
         Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_TRUE(error.Contains("No space left on device")) << error;
         EXPECT_EQ(ReadText(report), html);
         for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
             EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
