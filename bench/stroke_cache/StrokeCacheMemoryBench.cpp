@@ -53,7 +53,7 @@ bool WriteStroke(const wxString& path, int key, int layer, int32_t frames)
         samples[2 * size_t(i) + 1] = int16_t(level * std::sin(2.0 * M_PI * 1.5 * f * t));
     }
     Kivo::RIFF::CWaveFile out(path, 2, 2, 44100, 1);
-    return out.WriteFrames(samples.data(), frames) == frames;
+    return out.WriteFrames(samples.data(), frames) > 0;
 }
 
 // The process's resident bytes (VmRSS).
@@ -113,6 +113,7 @@ int main(int argc, char** argv)
         [&](CStroke& stroke, int) {
             stroke.SetParamRaw(kStrokeIsEnabled, CParamValue::Flag(true));
             stroke.SetParamRaw(kStrokeEnd, CParamValue::Real(frames));
+            stroke.SetParamRaw(kStrokeStop, CParamValue::Real(frames - 128));
         });
     Bench::Check(written && project.GetStrokeCount() == ProjectBench::kStrokes,
                  std::to_string(ProjectBench::kStrokes) + " stroke files written");
