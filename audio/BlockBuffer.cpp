@@ -27,8 +27,8 @@ size_t MappedBytes(size_t bytes)
 }
 #endif
 
-// Zeroed frames. Large arrays come straight from fresh zero pages, so growing a buffer
-// costs no clearing pass and its pages are touched only as frames are written.
+// Frames left as they come: every frame is written before it is read. Large arrays come
+// straight from fresh pages, which are touched only as frames are written.
 float* AllocateFrames(int32_t capacity)
 {
     const size_t bytes = 2 * size_t(capacity) * sizeof(float);
@@ -41,7 +41,7 @@ float* AllocateFrames(int32_t capacity)
         return static_cast<float*>(p);
     }
 #endif
-    auto* p = static_cast<float*>(std::calloc(bytes / sizeof(float), sizeof(float)));
+    auto* p = static_cast<float*>(std::malloc(bytes));
     if (!p)
         throw std::bad_alloc();
     return p;
@@ -61,23 +61,21 @@ void FreeFrames(float* frames, int32_t capacity)
 
 }  // namespace
 
-CBlockBuffer::CBlockBuffer()
-    : m_frames(AllocateFrames(kInitialCapacity)), m_capacity(kInitialCapacity),
-      m_shares(new std::atomic<int32_t>(1))
-{
-}
+CBlockBuffer::CBlockBuffer() = default;
 
 CBlockBuffer::CBlockBuffer(const CBlockBuffer& other)
     : m_frames(other.m_frames), m_capacity(other.m_capacity), m_shares(other.m_shares),
       m_validFirst(other.m_validFirst), m_validEnd(other.m_validEnd), m_resetPos(other.m_resetPos)
 {
-    ++*m_shares;
+    if (m_shares)
+        ++*m_shares;
 }
 
 CBlockBuffer& CBlockBuffer::operator=(const CBlockBuffer& other)
 {
     if (this != &other) {
-        ++*other.m_shares;
+        if (other.m_shares)
+            ++*other.m_shares;
         Release();
         m_frames = other.m_frames;
         m_capacity = other.m_capacity;
@@ -96,11 +94,12 @@ CBlockBuffer::~CBlockBuffer()
 
 void CBlockBuffer::Release()
 {
-    if (--*m_shares == 0) {
+    if (m_shares && --*m_shares == 0) {
         FreeFrames(m_frames, m_capacity);
         delete m_shares;
     }
     m_frames = nullptr;
+    m_capacity = 0;
     m_shares = nullptr;
 }
 
@@ -119,12 +118,18 @@ void CBlockBuffer::Reallocate(int32_t capacity, int32_t newFirst, SFrameRange ke
     m_shares = new std::atomic<int32_t>(1);
 }
 
+int32_t CBlockBuffer::Capacity() const
+{
+    return m_frames ? m_capacity : kInitialCapacity;
+}
+
 SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
 {
     if (q.end < q.first)
         q.end = q.first;
+    const int32_t capacity = Capacity();
     int t = type == 2 ? 1 : type;
-    const int32_t limit = t == 0 ? m_capacity : kMaxRenderFrames;
+    const int32_t limit = t == 0 ? capacity : kMaxRenderFrames;
     if (q.GetLength() > limit)
         t = 1;
     SFrameRange keep = q, render = q;
@@ -137,9 +142,11 @@ SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
     SFrameRange survive{0, 0};
     if (!SameRange(keep, render))
         survive = {m_validFirst, m_validEnd};
-    if (m_capacity < keep.GetLength()) {
-        Reallocate(std::max(keep.GetLength(), 2 * m_capacity), keep.first, survive);
-    } else if (*m_shares > 1) {
+    if (capacity < keep.GetLength()) {
+        Reallocate(std::max(keep.GetLength(), 2 * capacity), keep.first, survive);
+    } else if (!m_frames) {
+        Reallocate(kInitialCapacity, keep.first, {0, 0});
+    } else if (IsShared()) {
         Reallocate(std::max(keep.GetLength() + 128, kInitialCapacity), keep.first, survive);
     }
     m_validFirst = keep.first;
@@ -149,10 +156,11 @@ SFrameRange CBlockBuffer::Prepare(int type, SFrameRange q)
 
 bool CBlockBuffer::Reserve(SFrameRange range)
 {
-    if (m_capacity >= range.GetLength())
+    const int32_t capacity = Capacity();
+    if (capacity >= range.GetLength())
         return false;
     const SFrameRange valid{m_validFirst, m_validEnd};
-    Reallocate(std::max(range.GetLength(), 2 * m_capacity), m_validFirst, valid);
+    Reallocate(std::max(range.GetLength(), 2 * capacity), m_validFirst, valid);
     return true;
 }
 
@@ -168,15 +176,15 @@ void CBlockBuffer::Truncate(SFrameRange range)
 void CBlockBuffer::Empty()
 {
     m_validFirst = m_validEnd = m_resetPos;
-    if (*m_shares > 1)
-        Reallocate(kInitialCapacity, m_validFirst, {0, 0});
+    // A shared array stays with its other holders; this one gets its own at the next request.
+    if (IsShared())
+        Release();
 }
 
 void CBlockBuffer::EmptyAndShrink()
 {
     m_validFirst = m_validEnd = m_resetPos;
-    if (*m_shares > 1 || m_capacity > kInitialCapacity)
-        Reallocate(kInitialCapacity, m_validFirst, {0, 0});
+    Release();
 }
 
 }  // namespace NAudio

@@ -1,6 +1,8 @@
 #pragma once
 // Frame store of a chain vector: stereo frames [valid first, valid end), shared
-// copy-on-write between copies of a vector.
+// copy-on-write between copies of a vector. The array is made at the first request, not
+// with the buffer, and its frames are not cleared: every frame is written before it is
+// valid.
 
 #include <atomic>
 #include <cstdint>
@@ -39,7 +41,7 @@ public:
     bool Reserve(SFrameRange range);
     void Truncate(SFrameRange range);
     void Empty();
-    // Empty, and the memory of a grown array is given back.
+    // Empty, and the array is given back (made again at the next request).
     void EmptyAndShrink();
     void SetResetPosition(int32_t frame) { m_resetPos = frame; }
 
@@ -50,21 +52,25 @@ public:
     bool ContainsFrame(int32_t f) const { return f >= m_validFirst && f < m_validEnd; }
     SFrameRange GetValid() const { return {m_validFirst, m_validEnd}; }
     int32_t GetCapacity() const { return m_capacity; }
-    bool IsShared() const { return *m_shares > 1; }
+    bool IsShared() const { return m_shares && *m_shares > 1; }
 
-    float* Frame(int32_t f) { return m_frames + 2 * (int64_t(f) - m_validFirst); }
-    const float* Frame(int32_t f) const { return m_frames + 2 * (int64_t(f) - m_validFirst); }
+    // Null while the buffer has no array.
+    float* Frame(int32_t f) { return m_frames ? m_frames + 2 * (int64_t(f) - m_validFirst) : nullptr; }
+    const float* Frame(int32_t f) const { return m_frames ? m_frames + 2 * (int64_t(f) - m_validFirst) : nullptr; }
 
 private:
     void Release();
-    // Replaces the array by a zeroed one of `capacity` frames; the frames of `keep` are
+    // The array's frames, or those the first array gets.
+    int32_t Capacity() const;
+    // Replaces the array by one of `capacity` frames (not cleared); the frames of `keep` are
     // copied to the same places (keep is relative to the current valid first).
     void Reallocate(int32_t capacity, int32_t newFirst, SFrameRange keep);
 
-    float* m_frames;
-    int32_t m_capacity;
-    // Copies may be released on another thread (a player's), so the count is atomic.
-    std::atomic<int32_t>* m_shares;
+    float* m_frames = nullptr;
+    int32_t m_capacity = 0;
+    // Copies may be released on another thread (a player's), so the count is atomic. Null
+    // without an array.
+    std::atomic<int32_t>* m_shares = nullptr;
     int32_t m_validFirst = 0;
     int32_t m_validEnd = 0;
     int32_t m_resetPos = 0;

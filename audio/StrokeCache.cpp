@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+
 #include "kivo/app/Services.h"
 
 namespace NAudio {
@@ -9,6 +13,18 @@ namespace NAudio {
 CStrokeCache* GetStrokeCache()
 {
     return Kivo::TService<CStrokeCache>::Get();
+}
+
+uint64_t DefaultStrokeCacheBudget()
+{
+    uint64_t physical = uint64_t(8) << 30;  // when the system does not tell
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        physical = uint64_t(pages) * uint64_t(pageSize);
+#endif
+    return physical / 4;
 }
 
 CStrokeCache::CStrokeCache() : m_renderer(std::make_unique<CStrokeRenderer>(this))
@@ -42,8 +58,12 @@ std::shared_ptr<CAStroke> CStrokeCache::Find(uint32_t strokeId) const
 
 std::shared_ptr<CAStroke> CStrokeCache::Lookup(const IProjectAccess& project, uint32_t strokeId)
 {
-    if (auto e = Find(strokeId))
-        return e;
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [strokeId](const auto& e) { return e->GetStrokeId() == strokeId; });
+    if (it != m_entries.end()) {
+        std::rotate(it, it + 1, m_entries.end());  // now the most recently used
+        return m_entries.back();
+    }
     Trim();
     auto stroke = std::make_shared<CAStroke>(project, strokeId, "StrokeCache");
     m_total += stroke->GetMemorySize();

@@ -1,7 +1,8 @@
 #pragma once
 // One shared audio stroke per project stroke for the whole process (GUI thread): created on
 // first request, kept up to date with every project change, rendered in the background and
-// dropped oldest first when the rendered frames exceed the memory budget.
+// dropped least recently requested first when the rendered frames exceed the memory budget.
+// A stroke takes no render memory until it is rendered.
 
 #include <memory>
 #include <vector>
@@ -10,6 +11,9 @@
 
 namespace NAudio {
 
+// The default memory budget of the stroke cache: a quarter of the physical memory.
+uint64_t DefaultStrokeCacheBudget();
+
 class CStrokeCache : public IStrokeRenderer {
 public:
     CStrokeCache();
@@ -17,7 +21,8 @@ public:
     CStrokeCache(const CStrokeCache&) = delete;
     CStrokeCache& operator=(const CStrokeCache&) = delete;
 
-    // The cached stroke, created (and queued for rendering) when missing.
+    // The cached stroke, created (and queued for rendering) when missing; either way it
+    // becomes the most recently used.
     std::shared_ptr<CAStroke> Lookup(const IProjectAccess& project, uint32_t strokeId);
     // The cached stroke if there is one, without creating it.
     std::shared_ptr<CAStroke> Find(uint32_t strokeId) const;
@@ -39,8 +44,8 @@ public:
 private:
     uint64_t SumMemory() const;
 
-    std::vector<std::shared_ptr<CAStroke>> m_entries;  // oldest first
-    uint64_t m_budget = uint64_t(1) << 31;
+    std::vector<std::shared_ptr<CAStroke>> m_entries;  // least recently used first
+    uint64_t m_budget = DefaultStrokeCacheBudget();
     uint64_t m_total = 0;
     uint64_t m_removals = 0;  // entries taken out of the list so far
     std::unique_ptr<CStrokeRenderer> m_renderer;

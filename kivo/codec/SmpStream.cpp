@@ -107,10 +107,11 @@ int32_t CSmpStreamBridge::ScaleSample(float value, double scale)
     return static_cast<int32_t>(product);
 }
 
-int32_t CSmpStreamBridge::MeasurePeak(const std::vector<float>& values, double scale)
+int32_t CSmpStreamBridge::MeasurePeak(const float* values, size_t count, double scale)
 {
     float maxPos = 0.0f, minNeg = 0.0f;
-    for (float v : values) {
+    for (size_t i = 0; i < count; ++i) {
+        const float v = values[i];
         if (v > maxPos)
             maxPos = v;
         if (v < minNeg)
@@ -125,13 +126,16 @@ void CSmpStreamBridge::Load()
     SSmpInfo info = GetInfo();
     int32_t end = std::max(info.end, 0);
     int32_t channels = std::max(info.channels, 1);
-    std::vector<float> floats(static_cast<size_t>(end), 0.0f);
-    ReadFloat(floats.data(), Tumo::SamplesToFrames(end, channels));
+    // ReadFloat writes every sample of its frames: only a part frame at the end is cleared.
+    const TLargeArray<float> floats = MakeLargeArray<float>(static_cast<size_t>(end));
+    const int32_t frames = Tumo::SamplesToFrames(end, channels);
+    std::fill(floats.get() + size_t(frames) * size_t(channels), floats.get() + end, 0.0f);
+    ReadFloat(floats.get(), frames);
     int32_t bits = std::clamp(info.bits, 1, 32);
     double scale = std::ldexp(1.0, bits - 1) - 1.0;
-    info.level = MeasurePeak(floats, scale);
+    info.level = MeasurePeak(floats.get(), static_cast<size_t>(end), scale);
     // Emphasis index 0 (the only one in use) leaves the samples unchanged.
-    info.peak = MeasurePeak(floats, scale);
+    info.peak = info.level;
     Reserve(end);
     for (int32_t i = 0; i < end; ++i)
         *At(i) = ScaleSample(floats[static_cast<size_t>(i)], scale);

@@ -103,7 +103,7 @@ public:
     // Float to integer at the scale: truncated toward zero, saturated to int32.
     static int32_t ScaleSample(float value, double scale);
     // The value of largest magnitude times the scale (a negative one wins only when larger).
-    static int32_t MeasurePeak(const std::vector<float>& values, double scale);
+    static int32_t MeasurePeak(const float* values, size_t count, double scale);
 };
 
 }  // namespace Kivo::Codec

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -84,9 +85,10 @@ int32_t CSampleForm::ReadFloatChannels(float* out, int32_t frames, const uint8_t
     if (frames == 0)
         return 0;
     const int channels = m_format.channels;
-    std::vector<float> all(size_t(frames) * size_t(channels));
-    int32_t got = ReadFloat(all.data(), frames);
-    const float* src = all.data();
+    // Every frame read is written before it is picked from: not cleared first.
+    const auto all = std::make_unique_for_overwrite<float[]>(size_t(frames) * size_t(channels));
+    int32_t got = ReadFloat(all.get(), frames);
+    const float* src = all.get();
     for (int32_t f = 0; f < got; ++f, src += channels) {
         for (int c = 0; c < channels; ++c) {
             if (mask[c])

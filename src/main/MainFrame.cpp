@@ -93,6 +93,8 @@ CMainFrame::CMainFrame(wxWindow* parent)
     CreateControls();
 
     m_strokeCache = std::make_unique<NAudio::CStrokeCache>();
+    if (CApp* app = CApp::Get(); app && app->GetSettings() && app->GetSettings()->GetStrokeCacheMB() > 0)
+        m_strokeCache->SetMemoryBudget(uint64_t(app->GetSettings()->GetStrokeCacheMB()) << 20);
     ProvideService<NAudio::CStrokeCache>(m_strokeCache.get());
     m_thumbFileCache = std::make_unique<NAudio::CThumbFileCache>();
     ProvideService<NAudio::CThumbFileCache>(m_thumbFileCache.get());

@@ -64,3 +64,33 @@ TEST(BlockBuffer, TruncateKeepsAPrefixOrEmpties)
     EXPECT_TRUE(b.GetValid().IsEmpty());
     EXPECT_TRUE(b.Contains({5, 5}));
 }
+
+// The array is made by the first request and given back by EmptyAndShrink; copies of a
+// buffer without one share nothing.
+TEST(BlockBuffer, ArrayOnlyWhileFramesAreHeld)
+{
+    CBlockBuffer b;
+    EXPECT_EQ(b.GetCapacity(), 0);
+    EXPECT_FALSE(b.IsShared());
+    EXPECT_EQ(b.Frame(0), nullptr);
+    CBlockBuffer copy(b);
+    EXPECT_FALSE(b.Reserve({0, 100}));  // within the first array's size: made when asked
+    EXPECT_EQ(b.GetCapacity(), 0);
+
+    EXPECT_EQ(R(b.Prepare(1, {0, 100})), R(0, 100));
+    EXPECT_GT(b.GetCapacity(), 0);
+    EXPECT_EQ(copy.GetCapacity(), 0);
+    b.Frame(99)[1] = 3.0f;
+    copy = b;
+    EXPECT_TRUE(b.IsShared());
+    b.EmptyAndShrink();
+    EXPECT_EQ(b.GetCapacity(), 0);
+    EXPECT_TRUE(b.GetValid().IsEmpty());
+    EXPECT_FALSE(copy.IsShared());
+    EXPECT_EQ(copy.Frame(99)[1], 3.0f);
+
+    // A reserve past the first array's size makes the array at once, keeping nothing.
+    EXPECT_TRUE(b.Reserve({0, 50000}));
+    EXPECT_GE(b.GetCapacity(), 50000);
+    EXPECT_EQ(R(b.Prepare(1, {0, 50000})), R(0, 50000));
+}

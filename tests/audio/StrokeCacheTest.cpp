@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 
+#include <unistd.h>
+
 #include "FakeProject.h"
 #include "audio/StrokeCache.h"
 #include "kivo/app/ManualClock.h"
@@ -229,7 +231,33 @@ TEST(StrokeCache, ChangeRestartsAndRendersFirstStepAtOnce)
     EXPECT_EQ(s2->GetStrokeId(), 2u);  // the holder keeps a working stroke
 }
 
-TEST(StrokeCache, EvictsOldestOverBudget)
+// A stroke only opened holds no render memory; rendering takes it, eviction gives it back.
+TEST(StrokeCache, RenderMemoryComesWithRenderingAndGoesWithEviction)
+{
+    SCacheFixture f;
+    std::vector<std::shared_ptr<CAStroke>> held;
+    for (uint32_t id = 1; id <= 3; ++id)
+        held.push_back(f.cache.Lookup(f.project, id));
+    for (const auto& s : held)
+        EXPECT_EQ(s->GetMemorySize(), 0u) << s->GetStrokeId();
+    EXPECT_EQ(f.cache.GetMemoryTotal(), 0u);
+    // A copy of an unrendered stroke renders on its own without touching the original.
+    auto copy = held[0]->Clone();
+    EXPECT_FALSE(RenderAll(*copy).empty());
+    EXPECT_GT(copy->GetMemorySize(), 0u);
+    EXPECT_EQ(held[0]->GetMemorySize(), 0u);
+
+    for (int i = 0; i < 100 && f.TimerRunning(); ++i)
+        f.Tick();
+    for (const auto& s : held)
+        EXPECT_GE(s->GetMemorySize(), uint64_t(s->GetPlayEndFrame()) * 8) << s->GetStrokeId();
+    held[2]->ReleaseChainMemory();
+    EXPECT_EQ(held[2]->GetMemorySize(), 0u);
+}
+
+// Over budget, the least recently requested strokes go first; a stroke requested again after
+// its eviction renders the same frames as before.
+TEST(StrokeCache, EvictsLeastRecentlyUsedOverBudget)
 {
     SCacheFixture f;
     auto s1 = f.cache.Lookup(f.project, 1);
@@ -237,11 +265,14 @@ TEST(StrokeCache, EvictsOldestOverBudget)
     auto s3 = f.cache.Lookup(f.project, 3);
     for (int i = 0; i < 100 && f.TimerRunning(); ++i)
         f.Tick();
+    const std::vector<float> first = RenderAll(*s1->Clone());
+    EXPECT_EQ(f.cache.Lookup(f.project, 1), s1);  // now the most recently used
     const uint64_t one = s3->GetMemorySize();
     f.cache.SetMemoryBudget(one * 2 + one / 2);
     f.cache.Trim();
     ASSERT_EQ(f.cache.GetEntries().size(), 2u);
-    EXPECT_EQ(f.cache.GetEntries()[0], s2);
+    EXPECT_EQ(f.cache.GetEntries()[0], s3);
+    EXPECT_EQ(f.cache.GetEntries()[1], s1);
     EXPECT_LE(f.cache.GetMemoryTotal(), f.cache.GetMemoryBudget());
     // A single entry above the budget goes too.
     f.cache.SetMemoryBudget(1);
@@ -250,8 +281,28 @@ TEST(StrokeCache, EvictsOldestOverBudget)
     EXPECT_TRUE(f.cache.GetRenderer().GetJobs().empty());
     // Evicted strokes keep working for their holders.
     std::vector<float> buf(2 * 100);
-    s1->Seek(-1, 1000);
-    EXPECT_EQ(s1->Read(100, buf.data()), 0);
+    s2->Seek(-1, 1000);
+    EXPECT_EQ(s2->Read(100, buf.data()), 0);
+
+    // Requested again: a new stroke, rendered afresh in the background, equal to the first.
+    s1.reset();
+    f.cache.SetMemoryBudget(uint64_t(1) << 40);
+    auto again = f.cache.Lookup(f.project, 1);
+    EXPECT_EQ(again->GetMemorySize(), 0u);
+    for (int i = 0; i < 100 && f.TimerRunning(); ++i)
+        f.Tick();
+    EXPECT_GT(again->GetMemorySize(), 0u);
+    EXPECT_EQ(FirstDifference(RenderAll(*again), first), -1);
+}
+
+TEST(StrokeCache, DefaultBudgetIsAQuarterOfPhysicalMemory)
+{
+    CStrokeCache cache;
+    EXPECT_EQ(cache.GetMemoryBudget(), DefaultStrokeCacheBudget());
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(pages, 0);
+    EXPECT_EQ(DefaultStrokeCacheBudget(), uint64_t(pages) * uint64_t(pageSize) / 4);
 }
 
 TEST(StrokeRenderer, JobWithNothingToRenderFinishes)

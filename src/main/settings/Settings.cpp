@@ -1,5 +1,6 @@
 #include "src/main/settings/Settings.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <wx/arrstr.h>
@@ -21,6 +22,7 @@ const char* const CSettings::kDefaultProjectFolderName = "VaskSampleEditor3Proje
 namespace {
 
 const char* const kGlobalGroup = "/Global";
+const char* const kStrokeCacheKey = "/Memory/StrokeCacheMB";
 
 // A larger settings file is not the program's.
 constexpr uint64_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
@@ -213,6 +215,8 @@ void CSettings::LoadSettings()
         ReadReal(*config, "RecordThreshold", m_recordThreshold);
         ReadBool(*config, "InputMono", m_inputMono);
         ReadBool(*config, "CreateProjectFolder", m_createProjectFolder);
+        ReadInt(*config, kStrokeCacheKey, m_strokeCacheMB);
+        m_strokeCacheMB = std::max(m_strokeCacheMB, 0);
     }
     FixFolders();
 }
@@ -257,6 +261,8 @@ void CSettings::SaveSettings()
     WriteReal(*config, "RecordThreshold", m_recordThreshold);
     config->Write("InputMono", m_inputMono);
     config->Write("CreateProjectFolder", m_createProjectFolder);
+    if (m_strokeCacheMB > 0)
+        config->Write(kStrokeCacheKey, long(m_strokeCacheMB));
 }
 
 void CSettings::ResetAudioLevel()

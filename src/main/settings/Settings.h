@@ -2,7 +2,8 @@
 // The program-wide user settings of the "/Global" group: folders, output level, tooltip and
 // keyboard-play switches, output codec, recording trigger values and two project-saving
 // switches. Loaded once at start-up, kept in memory, written once at exit. It is also the
-// libraries' project and audio settings. GUI thread only.
+// libraries' project and audio settings. GUI thread only. Beside them, "/Memory" holds the
+// stroke cache's memory budget, written only when it is set.
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,10 @@ public:
     void SetInputMono(bool mono) { m_inputMono = mono; }
     bool GetCreateProjectFolder() const { return m_createProjectFolder; }
     void SetCreateProjectFolder(bool create) { m_createProjectFolder = create; }
+    // The stroke cache's memory budget in MB; 0 (the default, and any value below 1) leaves
+    // the cache's own default.
+    int32_t GetStrokeCacheMB() const { return m_strokeCacheMB; }
+    void SetStrokeCacheMB(int32_t mb) { m_strokeCacheMB = mb; }
 
     // The audio level becomes the float 0.8 widened to double (0.800000011920929).
     void ResetAudioLevel() override;
@@ -91,6 +96,7 @@ private:
     double m_recordThreshold = -40.0;
     bool m_inputMono = false;
     bool m_createProjectFolder = false;
+    int32_t m_strokeCacheMB = 0;
 };
 
 // One entry of the store by its key ("Name" or "/Group/Name"). A key with an empty name or

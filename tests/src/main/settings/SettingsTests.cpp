@@ -220,6 +220,38 @@ TEST_F(SettingsTest, UnreadableValuesGiveTheDefault)
     EXPECT_FALSE(settings.GetConsolidateAtSave());
 }
 
+// The stroke cache's budget lives beside "/Global": a readable positive value is taken, the
+// rest read as unset (0); unset, it is not written, and a value set is written and read back.
+TEST_F(SettingsTest, StrokeCacheBudgetIsReadAndWrittenOnlyWhenSet)
+{
+    const struct {
+        const char* stored;
+        int32_t expect;
+    } rows[] = {{"512", 512}, {"-3", 0}, {"lots", 0}, {"", 0}};
+    for (const auto& row : rows) {
+        WriteStore(std::string("[Memory]\nStrokeCacheMB=") + row.stored + "\n");
+        auto store = OpenStore();
+        EXPECT_EQ(Load(*store).GetStrokeCacheMB(), row.expect) << row.stored;
+    }
+
+    WriteStore("");
+    {
+        auto store = OpenStore();
+        CSettings settings = Load(*store);
+        EXPECT_EQ(settings.GetStrokeCacheMB(), 0);
+        settings.SaveSettings();
+    }
+    EXPECT_EQ(VaskTest::ReadText(m_dir / "settings.conf").find("StrokeCacheMB"), std::string::npos);
+    {
+        auto store = OpenStore();
+        CSettings settings = Load(*store);
+        settings.SetStrokeCacheMB(256);
+        settings.SaveSettings();
+    }
+    auto store = OpenStore();
+    EXPECT_EQ(Load(*store).GetStrokeCacheMB(), 256);
+}
+
 // The libraries reach the same object through their settings interfaces; changes stay in
 // memory until SaveSettings.
 TEST_F(SettingsTest, ServesTheProjectAndAudioSettings)
