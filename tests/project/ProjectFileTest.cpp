@@ -15,6 +15,7 @@
 #include "project/ParamTables.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "tests/support/NumberedName.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Project;
@@ -473,7 +474,7 @@ TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
     };
     std::string deep;  // more parts than a path usually has
     for (int i = 0; i < 70; ++i) {
-        deep += "p" + std::to_string(i) + "/";
+        deep += VaskTest::NumberedName("p", i, "/");
     }
     const std::string more[] = {deep + "x.wav", deep + "../../x.wav", "/" + deep + "x.wav"};
     std::vector<std::string> all(std::begin(stored), std::end(stored));

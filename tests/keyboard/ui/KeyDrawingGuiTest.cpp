@@ -356,10 +356,16 @@ TEST_F(KeyDrawingGuiTest, KeptKeyBedEqualsDrawingEveryKey)
             int differ = 0;
             std::string where;
             for (size_t i = 0; i < bytes; ++i) {
-                if (kept.GetData()[i] != drawn.GetData()[i] && differ++ < 8)
-                    where += " " + std::to_string(i / 3 % static_cast<size_t>(step.width)) + "," +
-                             std::to_string(i / 3 / static_cast<size_t>(step.width)) + ":" +
-                             std::to_string(kept.GetData()[i]) + "/" + std::to_string(drawn.GetData()[i]);
+                if (kept.GetData()[i] != drawn.GetData()[i] && differ++ < 8) {
+                    where += ' ';
+                    where += std::to_string(i / 3 % static_cast<size_t>(step.width));
+                    where += ',';
+                    where += std::to_string(i / 3 / static_cast<size_t>(step.width));
+                    where += ':';
+                    where += std::to_string(kept.GetData()[i]);
+                    where += '/';
+                    where += std::to_string(drawn.GetData()[i]);
+                }
             }
             EXPECT_EQ(0, differ) << (graphics ? "graphics DC" : "memory DC") << where;
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/bmpbndl.h>
 #include <wx/sizer.h>
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/generic/stattextg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>

@@ -59,8 +59,11 @@ protected:
     static std::string Ids(const std::vector<SZoneMenuItem>& items)
     {
         std::string text;
-        for (const SZoneMenuItem& item : items)
-            text += (text.empty() ? "" : " ") + (item.m_separator ? std::string("-") : std::to_string(item.m_id));
+        for (const SZoneMenuItem& item : items) {
+            if (!text.empty())
+                text += ' ';
+            text += item.m_separator ? std::string("-") : std::to_string(item.m_id);
+        }
         return text;
     }
     static const SZoneMenuItem* Find(const std::vector<SZoneMenuItem>& items, int id)

@@ -23,6 +23,7 @@
 #include "project/Zone.h"
 #include "src/tab/logic/LoopEdits.h"
 #include "tests/src/tab/logic/EngineProject.h"
+#include "tests/support/NumberedName.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct SLoopProject : TabLogicTest::SEngineProject {
         std::vector<int32_t> samples(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i)
             samples[size_t(i)] = int32_t(12000.0 * std::sin(2.0 * M_PI * 440.0 * i / kLoopTestRate));
-        const auto wav = dir / ("k" + std::to_string(key) + ".wav");
+        const auto wav = dir / VaskTest::NumberedName("k", key, ".wav");
         VaskTest::WriteWav(wav, samples, 1, 16, kLoopTestRate);
         const int media = Get().AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
         EXPECT_GE(media, 0);

@@ -158,10 +158,18 @@ std::string Entries(const std::vector<Widgets::SMenuEntry>& entries)
 {
     std::string out;
     for (const Widgets::SMenuEntry& e : entries) {
-        out += (out.empty() ? "" : "|") + (e.m_id < 0 ? std::string("*") : std::to_string(e.m_id)) + ":" +
-               e.m_text.utf8_string() + (e.m_enabled ? "" : "(off)");
-        if (e.IsSubMenu())
-            out += "[" + Entries(e.m_subMenu) + "]";
+        if (!out.empty())
+            out += '|';
+        out += e.m_id < 0 ? std::string("*") : std::to_string(e.m_id);
+        out += ':';
+        out += e.m_text.utf8_string();
+        if (!e.m_enabled)
+            out += "(off)";
+        if (e.IsSubMenu()) {
+            out += '[';
+            out += Entries(e.m_subMenu);
+            out += ']';
+        }
     }
     return out;
 }

@@ -30,6 +30,7 @@
 #include "tests/support/Gate.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/NumberedName.h"
 #include "tests/support/RecordingDocumentOpener.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -437,8 +438,8 @@ TEST_F(BundleRun, UploadOfMoreProgramsThanABankHoldsFailsBeforeFetching)
     Sample(0, "Kick");
     Kivo::FileManager::TLocations selection;
     for (int32_t i = 0; i < 50; ++i) {
-        Program(0, i, "A" + std::to_string(i), {SDepSpec(kSampLib, 0, 0)});
-        Program(1, i, "B" + std::to_string(i), {SDepSpec(kSampLib, 0, 0)});
+        Program(0, i, VaskTest::NumberedName("A", i), {SDepSpec(kSampLib, 0, 0)});
+        Program(1, i, VaskTest::NumberedName("B", i), {SDepSpec(kSampLib, 0, 0)});
         selection.push_back({kProgram, 0, i});
         if (i < 10)
             selection.push_back({kProgram, 1, i});

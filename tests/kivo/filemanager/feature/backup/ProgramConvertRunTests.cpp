@@ -7,6 +7,7 @@
 #include "kivo/filemanager/feature/backup/ProgramConvert.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/support/FileCallbackRecorder.h"
+#include "tests/support/NumberedName.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace ConvertTest {
@@ -56,7 +57,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             SimInstrument::SSimFile file;
-            file.name = "P" + std::to_string(first + i);
+            file.name = VaskTest::NumberedName("P", first + i);
             file.type = kProgramType;
             file.version = version;
             file.status = status;

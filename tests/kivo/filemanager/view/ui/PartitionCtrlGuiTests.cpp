@@ -822,9 +822,15 @@ TEST_F(PartitionPanel, ADropMakesTheReceivingListActiveForTheToolbar)
     prompt.m_answers = {wxYES};
     m_panel->GetActiveLibrarian()->DeleteSelection();
     std::string wanted = "Delete [";
-    for (size_t i = 0; i < offered.size(); ++i)
-        wanted += (i ? " " : "") + std::to_string(offered[i].m_partition) + "." + std::to_string(offered[i].m_bank) +
-                  "." + std::to_string(offered[i].m_location);
+    for (size_t i = 0; i < offered.size(); ++i) {
+        if (i)
+            wanted += ' ';
+        wanted += std::to_string(offered[i].m_partition);
+        wanted += '.';
+        wanted += std::to_string(offered[i].m_bank);
+        wanted += '.';
+        wanted += std::to_string(offered[i].m_location);
+    }
     EXPECT_EQ(Calls("Delete"), (std::vector<std::string>{wanted + "]"}));
 }
 

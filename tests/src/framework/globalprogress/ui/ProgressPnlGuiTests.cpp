@@ -323,17 +323,23 @@ public:
         wxXmlResource::Get()->Unload(RealDocument());
         if (!text.empty()) {
             wxMemoryFSHandler::AddFile(kAltered, text.data(), text.size());
-            wxXmlResource::Get()->Load(std::string("memory:") + kAltered);
+            wxXmlResource::Get()->Load(AlteredDocument());
         }
         m_loaded = !text.empty();
     }
     ~CReplacedDocument()
     {
         if (m_loaded) {
-            wxXmlResource::Get()->Unload(std::string("memory:") + kAltered);
+            wxXmlResource::Get()->Unload(AlteredDocument());
             wxMemoryFSHandler::RemoveFile(kAltered);
         }
         wxXmlResource::Get()->Load(RealDocument());
+    }
+    static wxString AlteredDocument()
+    {
+        std::string url = "memory:";
+        url += kAltered;
+        return wxString::FromUTF8(url);
     }
     static wxString RealDocument()
     {

@@ -16,10 +16,18 @@ std::string Labels(const std::vector<SMenuItem>& items)
 {
     std::string out;
     for (const SMenuItem& item : items) {
-        out += (out.empty() ? "" : "|") + std::to_string(item.id) + ":" + item.label.utf8_string() +
-               (item.enabled ? "" : "(off)");
-        if (!item.sub.empty())
-            out += "[" + Labels(item.sub) + "]";
+        if (!out.empty())
+            out += '|';
+        out += std::to_string(item.id);
+        out += ':';
+        out += item.label.utf8_string();
+        if (!item.enabled)
+            out += "(off)";
+        if (!item.sub.empty()) {
+            out += '[';
+            out += Labels(item.sub);
+            out += ']';
+        }
     }
     return out;
 }
