@@ -1449,6 +1449,12 @@ if [ -n "$tool" ]; then
               timeout 10 xdotool windowfocus --sync "$box" key Return || fail "xdotool Return on \"$title\""
             fi
           fi
+          # The converter's summary takes Return as "View Log": without a desktop opener the
+          # report's path is named in a box, answered with Return too.
+          if [ -n "$box" ]; then
+            b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Open\$" 2>/dev/null | head -n 1)
+            [ -n "$b" ] && timeout 10 xdotool windowfocus --sync "$b" key Return
+          fi
           sleep 0.2
         done
         python3 "$here/close_window.py" "$id"

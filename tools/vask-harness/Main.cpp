@@ -5,6 +5,7 @@
 
 #include "tools/vask-harness/Command.h"
 #include "tools/vask-harness/HarnessApp.h"
+#include "programs/convert/frontend/ProgramFileWriter.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VaskHarness::CHarnessApp);
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     if (words.empty() || words[0] == "help" || words[0] == "--help")
         return MainLocal::PrintHelp();
     size_t used = 0;
+    // Program files (the librarian's converted drops) go through the safe writer, as in the program.
+    Programs::programConverter::InstallProgramFileWriter();
     const VaskHarness::SCommand* command = MainLocal::Find(words, used);
     if (!command) {
         std::fprintf(stderr, "vask-harness: unknown command '%s' (try 'vask-harness help')\n", words[0].c_str());
