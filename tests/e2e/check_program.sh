@@ -706,7 +706,9 @@ fi
 # a project of two long notes, Space plays the focused one: the graph's play cursor (its colour
 # #A4AFB7, in a column the picture before playing did not have) is taken in two pictures at two
 # different columns, the later one to the right (program-playing-1.png, program-playing-2.png);
-# Space stops the looping note and the cursor goes; Ctrl+Q then ends the program with status 0.
+# Space stops the looping note and the cursor goes. With the level trigger on, Ctrl+R arms, Space
+# starts the take and Space stops it, and the take is kept (program-recorded.png); Ctrl+Q then
+# ends the program with status 0 after the question answered No.
 # The column with the most new cursor-coloured pixels of picture $1 against picture $2, when
 # that line is at least 60 pixels long; else -1.
 cursor_column() {
