@@ -720,6 +720,17 @@ cursor_column() {
     awk -F'[,:() ]+' -v h="$h" 'NR > 1 && $3 + 0 > best { best = $3 + 0; x = $1 }
       END { print (best / 65535 * h >= 60 ? x : -1) }'
 }
+# Waits (at most 100 pictures) until two pictures of window $1 in a row are equal; the last is
+# left in $2 and in $3.
+still_picture() {
+  rm -f "$3"
+  for _ in $(seq 1 100); do
+    import -window "$1" "$2" 2>/dev/null || continue
+    [ -f "$3" ] && cmp -s "$2" "$3" && break
+    cp "$2" "$3"
+    sleep 0.1
+  done
+}
 section_playback() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   pb=$work/playback
@@ -736,13 +747,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   if [ -n "$id" ]; then
     xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
     # Still: two equal pictures in a row with the sample drawn.
-    rm -f "$pb/before.png"
-    for _ in $(seq 1 100); do
-      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
-      [ -f "$pb/before.png" ] && cmp -s "$pb/shot.png" "$pb/before.png" && break
-      cp "$pb/shot.png" "$pb/before.png"
-      sleep 0.1
-    done
+    still_picture "$id" "$pb/shot.png" "$pb/before.png"
     timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
     xdotool key space
     first=-1
@@ -802,13 +807,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       sleep 0.1
     done
     [ -n "$kept" ] || fail "record: Space did not stop the take"
-    rm -f "$pb/before.png"
-    for _ in $(seq 1 100); do
-      import -window "$id" "$pb/shot.png" 2>/dev/null || continue
-      [ -f "$pb/before.png" ] && cmp -s "$pb/shot.png" "$pb/before.png" && break
-      cp "$pb/shot.png" "$pb/before.png"
-      sleep 0.1
-    done
+    still_picture "$id" "$pb/shot.png" "$pb/before.png"
     cp "$pb/shot.png" "$shots/program-recorded.png"
     quit_with_keys "$id"
     box=$(box_of "Save Changes" "$pid" 20)
