@@ -938,13 +938,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       xdotool key Down Down Return
       about=$(box_of "About Vask Sample Editor" "$pid" 20)
       if [ -n "$about" ]; then
-        rm -f "$tb/about.prev"
-        for _ in $(seq 1 50); do
-          import -window "$about" "$tb/about.png" 2>/dev/null || continue
-          [ -f "$tb/about.prev" ] && cmp -s "$tb/about.png" "$tb/about.prev" && break
-          cp "$tb/about.png" "$tb/about.prev"
-          sleep 0.1
-        done
+        still_picture "$about" "$tb/about.png" "$tb/about.prev"
         cp "$tb/about.png" "$shots/program-about.png" || fail "About: no screenshot"
         timeout 10 xdotool windowfocus --sync "$about" 2>/dev/null || xdotool windowfocus "$about"
         xdotool key Escape
