@@ -255,7 +255,7 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
             media.SetFullName(target);
             return;
         }
-        failed.Add(error);
+        failed.Add(source + ": " + error);
     };
     if (!Kivo::FileSystem::FileExists(target)) {
         copy(false);
