@@ -250,13 +250,12 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
         folderExists = wxMkdir(mediaFolder) || Kivo::FileSystem::IsFolder(mediaFolder);
     }
     const auto copy = [&](bool overwrite) {
-        errno = 0;
-        if (wxCopyFile(source, target, overwrite)) {
+        wxString error;
+        if (Kivo::FileSystem::CopyFileSafely(source, target, overwrite, &error)) {
             media.SetFullName(target);
             return;
         }
-        const int error = errno;
-        failed.Add(source + ": " + (error != 0 ? Kivo::FileSystem::SystemErrorText(error) : wxString("not copied")));
+        failed.Add(source + ": " + error);
     };
     if (!Kivo::FileSystem::FileExists(target)) {
         copy(false);

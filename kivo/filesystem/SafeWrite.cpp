@@ -288,6 +288,49 @@ bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxSt
     return ok;
 }
 
+bool CopyFileSafely(const wxString& source, const wxString& target, bool overwrite, wxString* error)
+{
+    const auto fail = [&](const wxString& what, int code) {
+        if (error)
+            *error = what + ": " + SystemErrorText(code);
+        return false;
+    };
+    if (!overwrite && SafeExists(target))
+        return fail("cannot write " + target, EEXIST);
+    struct stat st {};
+    const std::string sourceNative = SafeNative(source);
+    // Never blocks on a pipe: only a regular file is copied.
+    const int fd = ::open(sourceNative.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot read " + source, errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return fail("cannot read " + source, code);
+    }
+    CSafeWrite write(target);
+    bool ok = write.IsOk();
+    std::vector<char> buffer(ok ? size_t(1) << 20 : 0);
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail("cannot read " + source, code);
+        }
+        if (n == 0)
+            break;
+        ok = write.Write(buffer.data(), size_t(n));
+    }
+    ::close(fd);
+    ok = ok && write.Commit();
+    if (!ok && error)
+        *error = write.GetErrorText();
+    return ok;
+}
+
 void MarkScratchFolder(const wxString& folder, bool scratch)
 {
     if (folder.empty())

@@ -64,6 +64,11 @@ inline bool WriteFileSafely(const wxString& target, const std::string& bytes, wx
     return WriteFileSafely(target, bytes.data(), bytes.size(), error);
 }
 
+// Copies source to target through a temporary file. Without overwrite an existing target is
+// refused. False with the reason in error (the source's or the target's) on any failure; the
+// target is then as it was.
+bool CopyFileSafely(const wxString& source, const wxString& target, bool overwrite, wxString* error = nullptr);
+
 // Flushes a complete temporary file to the disk, renames it over target and flushes the
 // folder; error gets the system's reason on failure (the temporary file then stays).
 // A large replaced file's space is given back to the system after the return.

@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/product/ModelsTovin.h"
 
 namespace Kivo::Product {
@@ -114,8 +115,9 @@ int CTovin3::Backup_ConvertProgramBanks(const wxString& folder, int, int instrum
             return 2;
         }
         const wxString target = Path(dir, wxFileName(file).GetFullName());
-        if (wxFileExists(target) || !wxCopyFile(file, target, false)) {
-            m_lastError = wxS("Backup_ConvertProgramBanks: Unable to copy file ") + target;
+        wxString reason;
+        if (!Kivo::FileSystem::CopyFileSafely(file, target, false, &reason)) {
+            m_lastError = wxS("Backup_ConvertProgramBanks: Unable to copy file ") + target + wxS(": ") + reason;
             return 2;
         }
         if (files.SetLocalFileLocation(target, static_cast<int32_t>(newBank), static_cast<int32_t>(newLocation)) != 0) {

@@ -190,8 +190,8 @@ TEST_F(ProjectSaveTest, AFailedCopyIsToldWithItsReason)
     EXPECT_EQ(MediaPath(0), Path("temp/rec.wav"));
     ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
     EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Save project");
-    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.Contains(Path("temp/rec.wav") + ": Not a directory"))
-        << m_prompt.m_boxes[0].m_text;
+    const wxString text = m_prompt.m_boxes[0].m_text;
+    EXPECT_TRUE(text.Contains(Path("temp/rec.wav") + ": ") && text.Contains("Not a directory")) << text;
 }
 
 TEST_F(ProjectSaveTest, SaveIfChangedResults)

@@ -11,6 +11,7 @@
 #include "kivo/filemanager/util/autodelete/AutoDeletePlan.h"
 #include "kivo/filemanager/util/autodelete/SuggestedFileList.h"
 #include "kivo/filesystem/File.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
@@ -128,8 +129,9 @@ void AutoDelete(CContext& run, const VaskTool::Args& args)
     const wxString report = list->ShowAutoDeleteList();
     wxFileName out(wxString::FromUTF8(request.out));
     out.MakeAbsolute();
-    if (report.empty() || !wxCopyFile(report, out.GetFullPath(), true))
-        throw CLineError("the report could not be written to " + request.out);
+    wxString reason;
+    if (report.empty() || !Kivo::FileSystem::CopyFileSafely(report, out.GetFullPath(), true, &reason))
+        throw CLineError("the report could not be written to " + request.out + (reason.empty() ? "" : ": " + Utf8(reason)));
     std::printf("autodelete report %s\n", Utf8(out.GetFullPath()).c_str());
 }
 

@@ -238,6 +238,7 @@ private:
     int64_t m_recordStart = 0;
     int m_recordKey = -1;
     bool m_recordDiscarded = false;
+    bool m_recordAborted = false;  // the recorder stopped the take itself (a failed write)
     mutable std::vector<std::string> m_calls;
     // Inside the encode page's Generate: a finish reported there is settled by the caller.
     bool m_inGenerate = false;

@@ -3,6 +3,8 @@
 // recording to the import page. Times and timers go through the clock seam. GUI thread.
 #include "src/main/view/View.h"
 
+#include <utility>
+
 #include <wx/filefn.h>
 
 #include "audio/AudioHandler.h"
@@ -161,7 +163,8 @@ void CView::StopRecording(bool keep)
         }
     }
     m_recordKey = -1;
-    m_recordDiscarded = !kept && (running || armed);
+    // A take the recorder already stopped on a failed write was there, and is dropped.
+    m_recordDiscarded = !kept && (running || armed || std::exchange(m_recordAborted, false));
     OnRecordStopped();
     if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
         simple->LockKeyboard(false);
@@ -211,6 +214,7 @@ void CView::OnRecordAborted()
 {
     const Kivo::Audio::CRecorder* recorder = m_audio->GetRecorder();
     const wxString reason = recorder ? recorder->GetAbortReason() : wxString();
+    m_recordAborted = true;
     StopRecording(false);
     if (!reason.empty())
         CallAfter([reason] {

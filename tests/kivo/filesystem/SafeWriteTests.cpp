@@ -87,6 +87,8 @@ TEST(SafeWrite, AnInjectedFullDiskFailsEachWayOfWritingCleanly)
     VaskTest::CScratchDir dir;
     const fs::path target = dir / "a.bin";
     const std::string big(200000, 'x');  // more than the layer buffers
+    const fs::path source = dir / "source.bin";
+    VaskTest::WriteText(source, big);
     const struct {
         const char* what;
         std::function<bool(wxString&)> write;
@@ -111,6 +113,7 @@ TEST(SafeWrite, AnInjectedFullDiskFailsEachWayOfWritingCleanly)
              error = write.GetErrorText();
              return ok;
          }},
+        {"copy", [&](wxString& error) { return CopyFileSafely(SafePath(source), SafePath(target), true, &error); }},
     };
     for (const auto& w : writers) {
         for (const auto& [fault, nth] : {std::pair(EWriteFault::kWrite, 1), std::pair(EWriteFault::kWrite, 2),
@@ -122,15 +125,15 @@ TEST(SafeWrite, AnInjectedFullDiskFailsEachWayOfWritingCleanly)
             wxString error;
             const bool written = w.write(error);
             FailWriteAt(fault, 0);
-            // The whole write is one call: its second never comes.
-            if (std::string(w.what) == "whole" && nth == 2) {
+            // The whole write and the copy are one call: their second never comes.
+            if ((std::string(w.what) == "whole" || std::string(w.what) == "copy") && nth == 2) {
                 EXPECT_TRUE(written) << error;
                 continue;
             }
             EXPECT_FALSE(written);
             EXPECT_TRUE(error.Contains("No space left on device")) << error;
             EXPECT_EQ(VaskTest::ReadText(target), "old");
-            EXPECT_EQ(VaskTest::ListNames(dir.Path()), std::vector<std::string>{"a.bin"});
+            EXPECT_EQ(VaskTest::ListNames(dir.Path()), (std::vector<std::string>{"a.bin", "source.bin"}));
         }
     }
     // Nothing armed: every way writes.
@@ -138,6 +141,40 @@ TEST(SafeWrite, AnInjectedFullDiskFailsEachWayOfWritingCleanly)
         wxString error;
         EXPECT_TRUE(w.write(error)) << w.what << ": " << error;
     }
+}
+
+TEST(SafeWrite, ACopyRefusesWhatItCannotCopyAndKeepsTheTarget)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path source = dir / "take.wav";
+    const fs::path target = dir / "media" / "take.wav";
+    fs::create_directories(target.parent_path());
+    const std::string bytes(3 << 20, 'a');  // more than one read
+    VaskTest::WriteText(source, bytes);
+    wxString error;
+    ASSERT_TRUE(CopyFileSafely(SafePath(source), SafePath(target), false, &error)) << error;
+    EXPECT_EQ(VaskTest::ReadText(target), bytes);
+
+    VaskTest::WriteText(target, "old");
+    const struct {
+        fs::path from;
+        bool overwrite;
+        const char* reason;
+    } refused[] = {
+        {source, false, "File exists"},
+        {dir / "gone.wav", true, "No such file or directory"},
+        {dir / "media", true, "Is a directory"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.from.string());
+        error.clear();
+        EXPECT_FALSE(CopyFileSafely(SafePath(r.from), SafePath(target), r.overwrite, &error));
+        EXPECT_TRUE(error.Contains(r.reason)) << error;
+        EXPECT_EQ(VaskTest::ReadText(target), "old");
+        EXPECT_EQ(VaskTest::ListNames(target.parent_path()), std::vector<std::string>{"take.wav"});
+    }
+    ASSERT_TRUE(CopyFileSafely(SafePath(source), SafePath(target), true, &error)) << error;
+    EXPECT_EQ(VaskTest::ReadText(target), bytes);
 }
 
 // A file written, moved about and read back: the buffer keeps what was written where.

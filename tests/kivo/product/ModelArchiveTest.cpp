@@ -280,7 +280,8 @@ TEST_F(ModelArchive, Tovin3ProgramBankConversion)
     Header(m_dir / "Program" / "Bank B" / "same.vt3f", 0, 1);
     EXPECT_EQ(tovin.CheckBackupContentVersion(false, Folder(), 4), 2);
     EXPECT_EQ(tovin.GetLastError(),
-              "Backup_ConvertProgramBanks: Unable to copy file " + W(m_dir / "Program" / "Bank A" / "same.vt3f"));
+              "Backup_ConvertProgramBanks: Unable to copy file " + W(m_dir / "Program" / "Bank A" / "same.vt3f") +
+                  ": cannot write " + W(m_dir / "Program" / "Bank A" / "same.vt3f") + ": File exists");
 
     fs::remove_all(m_dir / "Program_X");
     fs::remove_all(m_dir / "Program");

@@ -564,6 +564,29 @@ TEST_F(ViewRecording, AFullDiskStopsTheTakeAndSaysWhy)
     EXPECT_FALSE(App().IsRecordingLocked());
     EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
     EXPECT_FALSE(wxFileExists(Expected()));
+    EXPECT_EQ("4:1", m_states.back()) << "dropped, not kept";
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Record", m_prompt.m_boxes[0].m_title);
+    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.Contains("No space left on device")) << m_prompt.m_boxes[0].m_text;
+}
+
+// The disk fills as a take is stopped: its file cannot be closed whole, so it is not kept, the
+// page is free again and a box names the reason.
+TEST_F(ViewRecording, AFullDiskAtTheStopDropsTheTakeAndSaysWhy)
+{
+    m_view->StartRecording(60);
+    Run(600);
+    ASSERT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kClose, 1);
+    m_view->StopRecording(true);
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kClose, 0);
+    VaskTest::YieldUntil([this] { return !m_prompt.m_boxes.empty(); });
+    EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
+    EXPECT_FALSE(App().IsRecordingLocked());
+    EXPECT_FALSE(Contains(Import().GetCalls(), "AddFiles"));
+    EXPECT_FALSE(wxFileExists(Expected()));
+    EXPECT_EQ(0, MediaFilesNamed(Expected()));
+    EXPECT_EQ("4:1", m_states.back()) << "dropped, not kept";
     ASSERT_EQ(1u, m_prompt.m_boxes.size());
     EXPECT_EQ("Record", m_prompt.m_boxes[0].m_title);
     EXPECT_TRUE(m_prompt.m_boxes[0].m_text.Contains("No space left on device")) << m_prompt.m_boxes[0].m_text;

@@ -20,6 +20,7 @@
 #include "kivo/product/ProductFactory.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/widget/FileType.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "programs/convert/frontend/ConversionSummary.h"
 
 namespace Kivo::FileManager::Feature {
@@ -1031,7 +1032,7 @@ int32_t CBundle::RunDownload(CLocalFileCollection& files)
         // report: a copy lives in a folder of its own until the program ends.
         Kivo::FileSystem::CTempFolder kept(1);
         const wxString copy = JoinPath(kept.GetPath(), "conversion-report.html");
-        const bool copied = !kept.GetPath().empty() && wxCopyFile(report, copy);
+        const bool copied = !kept.GetPath().empty() && Kivo::FileSystem::CopyFileSafely(report, copy, true);
         Programs::programConverter::ShowConversionSummary(request.m_itemNoun, copied ? copy : report,
                                                           size_t(std::max(m_conversionCount, 0)),
                                                           size_t(std::max(m_issueCount, 0)));
