@@ -1,5 +1,5 @@
 # Fails when a source outside the file layer writes through one of the toolkit's file
-# streams, the C library's files or the standard library's output file streams: the
+# streams or its file copy, the C library's files or the standard library's output file streams: the
 # toolkit's destructors close a file again after a failed close (a double free on a full
 # disk), and all of them bypass the safe writer's temporary file, flush and rename and the
 # full-disk seam.
@@ -8,7 +8,7 @@ set(forbidden
   "wxFileOutputStream" "wxFFileOutputStream" "wxTempFileOutputStream" "wxTempFFileOutputStream"
   "wxTempFile[^a-zA-Z]" "wxFileStream" "wxFFileStream" "wxTextFile" "wxFile::write" "wxFile::read_write"
   "wxFFile[ (][^;]*\"[wa+]"
-  "fopen[ ]*\\([^;]*\"([wa]|r[bt]?\\+)[bxt+]*\"[ ]*\\)" "ofstream")
+  "wxCopyFile" "fopen[ ]*\\([^;]*\"([wa]|r[bt]?\\+)[bxt+]*\"[ ]*\\)" "ofstream")
 # The file layer itself: the safe writer, the read-write stream that closes once and the
 # chunk file that patches headers in place through its own descriptor.
 set(allowed
