@@ -26,7 +26,7 @@ public:
     bool Close() override;
     wxFFile& File() { return m_ioFile; }
     // What the last write stored (the output side's).
-    size_t LastWrite() const { return wxFFileOutputStream::LastWrite(); }
+    size_t LastWrite() const override { return wxFFileOutputStream::LastWrite(); }
     // The errno of the failed open or the first failed write or close, else 0.
     int GetSystemError() const { return m_systemError; }
 

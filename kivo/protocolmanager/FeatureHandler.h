@@ -90,7 +90,7 @@ wxString MakeDefaultArchiveName(const wxString& extension);
 // The backup record from the current model and the file manager's partitions.
 SFeatureConfig MakeBackupConfig(IFeatureHost& host);
 
-class CFeatureHandler : public Kivo::FileManager::Feature::IFeature {
+class CFeatureHandler final : public Kivo::FileManager::Feature::IFeature {
 public:
     static constexpr int kSlots = 7;
 
