@@ -23,7 +23,10 @@ std::string Text(const SRgba& c)
 
 TEST(ColourConstantsTest, ThemeTableMatchesTheList)
 {
-    std::ifstream in(std::string(VASK_TEST_DATA_DIR) + "/theme_colours.txt");
+    // Appended in a step: gcc 12 at -O2 takes the concatenation for an overflow.
+    std::string path = VASK_TEST_DATA_DIR;
+    path += "/theme_colours.txt";
+    std::ifstream in(path);
     ASSERT_TRUE(in.good());
     int count = 0;
     std::string line;

@@ -343,8 +343,11 @@ public:
     }
     static wxString RealDocument()
     {
-        return wxString::FromUTF8(std::string(Widgets::CLayoutNames::kMemoryPrefix) + Widgets::CLayoutNames::kFolder +
-                                  Widgets::CLayoutNames::StoredDocument("resVRGlobalProgress"));
+        // Appended piece by piece: gcc 12 at -O2 takes the concatenation for an overflow.
+        std::string url = Widgets::CLayoutNames::kMemoryPrefix;
+        url += Widgets::CLayoutNames::kFolder;
+        url += Widgets::CLayoutNames::StoredDocument("resVRGlobalProgress");
+        return wxString::FromUTF8(url);
     }
     static std::string RealText()
     {
