@@ -7,6 +7,9 @@ if(VASK_SANITIZE OR VASK_FUZZ)
   add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(VASK_SANITIZE AND VASK_UBSAN_TRAP AND NOT VASK_FUZZ)
+  add_compile_options(-fsanitize-undefined-trap-on-error)
+endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(VASK_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -385,7 +388,7 @@ function(vask_tests name)
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
     set(label gui)
-    set(env "ASAN_OPTIONS=detect_leaks=0;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    set(env "ASAN_OPTIONS=detect_leaks=0:handle_sigill=1;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
     # Each GUI binary (and each shard of one) runs on an X server of its own: binaries
     # running side by side would otherwise take each other's focus, pointer and keys.
     set(wrap bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh)

@@ -28,7 +28,7 @@ inline std::string Quote(const std::string& s)
 // above 64 MiB makes the sanitizer build stop with its own report.
 inline SRun Tool(const std::string& args)
 {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 timeout 20 " +
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0:handle_sigill=1:max_allocation_size_mb=64 timeout 20 " +
                                 Quote(VASK_TOOL) + " " + args + " 2>&1";
     SRun run;
     FILE* p = popen(command.c_str(), "r");
@@ -51,7 +51,7 @@ inline SRun ToolApart(const std::string& args, std::string& errors)
     if (fd < 0)
         return SRun{};
     ::close(fd);
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 timeout 20 " +
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0:handle_sigill=1:max_allocation_size_mb=64 timeout 20 " +
                                 Quote(VASK_TOOL) + " " + args + " 2>" + Quote(path);
     SRun run;
     if (FILE* p = popen(command.c_str(), "r")) {

@@ -131,7 +131,7 @@ bool RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds 
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0:handle_sigill=1", 1);
         ::execv(tool.c_str(), argv.data());
         ::_exit(127);
     }
