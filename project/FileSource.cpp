@@ -109,7 +109,7 @@ int CFileReader::OpenForRead()
         m_openError = DescribeInputFile(check, kMaxProjectFileBytes);
         return check.result == EInputFile::kMissing ? kFileNotFound : kFileOpenError;
     }
-    if (check.size <= kInputChunkBytes) {
+    if (check.size <= Kivo::FileSystem::kInputChunkBytes) {
         return ReadWhole();
     }
     std::unique_ptr<std::FILE, SCloseFile> file(std::fopen(m_path.fn_str(), "rb"));
@@ -121,15 +121,14 @@ int CFileReader::OpenForRead()
     // which is then read again through the window.
     bool plain = true;
     uint64_t got = 0;
-    m_start = m_cursor = 0;
     try {
-        m_content.resize(kInputChunkBytes);
+        m_content.resize(Kivo::FileSystem::kInputChunkBytes);
     } catch (const std::bad_alloc&) {
         m_openError = "Out of memory";
         return kFileOpenError;
     }
     while (plain && got < check.size) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kInputChunkBytes, check.size - got));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(Kivo::FileSystem::kInputChunkBytes, check.size - got));
         const size_t n = std::fread(m_content.data(), 1, want, file.get());
         plain = IsPlainAscii(m_content.data(), n);
         got += n;
@@ -137,7 +136,6 @@ int CFileReader::OpenForRead()
             break;
         }
     }
-    m_content.clear();
     if (std::ferror(file.get())) {
         m_openError = "Could not read file";
         return kFileOpenError;
@@ -149,6 +147,7 @@ int CFileReader::OpenForRead()
     m_file = std::move(file);
     m_fileSize = got;
     m_fileRead = 0;
+    m_content.clear();
     m_start = m_cursor = 0;
     m_plainLines = true;
     m_streaming = true;
