@@ -43,7 +43,6 @@ bool EqualsAscii(std::string_view s, const char* text)
 
 std::string_view CFileReader::NextLine()
 {
-    Fill();
     const size_t size = m_content.size();
     if (m_plainLines) {
         const char* data = reinterpret_cast<const char*>(m_content.data());
@@ -88,7 +87,6 @@ std::string_view CFileReader::NextLine()
 
 int CFileReader::ExpectLine(const char* text)
 {
-    Fill();
     if (m_plainLines) {
         // As written: spaces, the text, the line's end.
         const char* data = reinterpret_cast<const char*>(m_content.data());
@@ -137,7 +135,6 @@ int CFileReader::TakePlainValue(const char* key)
 {
     // As TakeValue, reading the line's bytes where they lie: a line ends at its '\n' (or
     // the end), and the key holds no '\n', so a key matched in the content is in the line.
-    Fill();
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const size_t size = m_content.size();
     const size_t begin = m_cursor;
@@ -266,7 +263,6 @@ bool CFileReader::ReadWrittenInt(const char* key, int maxDigits, int64_t& value)
     if (!m_plainLines) {
         return false;
     }
-    Fill();
     const char* data = reinterpret_cast<const char*>(m_content.data());
     const char* end = data + m_content.size();
     SKeySize& slot = KeySlot(key);
@@ -401,7 +397,6 @@ int CFileReader::ReadRow(CParamSet& set, int32_t id)
         return kFileOk;
     }
     const CParamDesc& row = set.GetRow(static_cast<uint32_t>(pos));
-    Fill();
     CParamValue value;
     double number;
     const char* data = reinterpret_cast<const char*>(m_content.data());
@@ -468,6 +463,8 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
         return kFileOk;
     }
     CParamSet::CBlockStore store(set);
+    const char* data = reinterpret_cast<const char*>(m_content.data());
+    const char* end = data + m_content.size();
     for (SRowStep& step : PlanRows(set, firstRow, endRow)) {
         const EParamType type = step.type;
         if (type == EParamType::kText) {
@@ -477,9 +474,6 @@ int CFileReader::ReadRows(CParamSet& set, uint32_t firstRow, uint32_t endRow)
             }
             continue;
         }
-        Fill();
-        const char* data = reinterpret_cast<const char*>(m_content.data());
-        const char* end = data + m_content.size();
         double v;
         const char* line = nullptr;
         if (m_plainLines) {
@@ -531,7 +525,6 @@ int CFileReader::EndBlock(int rc)
     if (rc != kFileOk) {
         return rc;
     }
-    Fill();
     if (m_plainLines) {
         // As ExpectLine reads "}" as written: spaces, the brace, the line's end.
         const char* data = reinterpret_cast<const char*>(m_content.data());

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -68,7 +67,7 @@ public:
     void OpenFromBytes(const void* data, size_t size);
 
     // Back to the first line (the header check and the full read share one load).
-    void Rewind();
+    void Rewind() { m_cursor = m_start; }
 
     const wxString& GetPath() const { return m_path; }
     int32_t GetFileVersion() const { return m_version; }
@@ -119,26 +118,6 @@ public:
     static bool ParseReal(const std::wstring& text, double& value);
 
 private:
-    // A plain ASCII file larger than one step of kInputChunkBytes is not held whole: it is read
-    // through a window that slides over it, through the same buffer, so that a read touches
-    // little fresh memory. The window ends just past a '\n' or at the file's end, so that every
-    // line begun in it is whole; Fill slides it on before a line when fewer than kLookahead
-    // bytes remain, so that the reads that look past a line's start (remembered lines, keys)
-    // find their bytes.
-    static constexpr size_t kLookahead = 256;
-    void Fill()
-    {
-        if (m_streaming && m_content.size() - m_cursor < kLookahead) {
-            Slide();
-        }
-    }
-    void Slide();
-    // The whole file at once, its encoding decoded: files other than plain ASCII, small files.
-    int ReadWhole();
-    struct SCloseFile {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     // Takes the bytes: valid UTF-8 (after a UTF-8 byte-order mark) is kept as it is, any
     // other text is decoded and stored again as UTF-8.
     // plain: the bytes were found plain ASCII as they were read (1), or not (0); -1 to look.
@@ -194,15 +173,9 @@ private:
 
     wxString m_path;
     wxString m_openError;
-    CFileBytes m_content;  // UTF-8: the whole text, or the window over a streamed file
+    CFileBytes m_content;  // UTF-8
     size_t m_start = 0;              // past a byte-order mark
     size_t m_cursor = 0;
-    std::unique_ptr<std::FILE, SCloseFile> m_file;  // a streamed file
-    bool m_streaming = false;  // more of the streamed file to come
-    uint64_t m_fileSize = 0;   // the bytes of the streamed file, as found plain at the open
-    uint64_t m_fileRead = 0;   // the bytes read from it so far
-    uint64_t m_windowAt = 0;   // the file offset of the window's first byte
-    CFileBytes m_tail;         // bytes read past the window's last '\n'
     int32_t m_version = 0;
     std::string m_line;   // a line that had carriage returns taken out
     std::string_view m_value;

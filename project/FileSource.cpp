@@ -3,8 +3,6 @@
 
 #include "project/FileReader.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -95,68 +93,10 @@ CFileReader::CFileReader(const wxString& path) : m_path(path) {}
 
 int CFileReader::OpenForRead()
 {
-    using namespace Kivo::FileSystem;
     m_openError.clear();
     m_fromMemory = false;
     m_haveCwd = false;
     m_cwdUtf8State = 0;
-    m_file.reset();
-    m_streaming = false;
-    m_windowAt = 0;
-    m_tail.clear();
-    const SInputFile check = CheckInputFile(m_path, kMaxProjectFileBytes);
-    if (check.result != EInputFile::kOk) {
-        m_openError = DescribeInputFile(check, kMaxProjectFileBytes);
-        return check.result == EInputFile::kMissing ? kFileNotFound : kFileOpenError;
-    }
-    if (check.size <= Kivo::FileSystem::kInputChunkBytes) {
-        return ReadWhole();
-    }
-    std::unique_ptr<std::FILE, SCloseFile> file(std::fopen(m_path.fn_str(), "rb"));
-    if (!file) {
-        m_openError = wxString::Format("Could not open file: %s", std::strerror(errno));
-        return kFileOpenError;
-    }
-    // The whole file in steps through one buffer, looked at for plain ASCII: the usual file,
-    // which is then read again through the window.
-    bool plain = true;
-    uint64_t got = 0;
-    try {
-        m_content.resize(Kivo::FileSystem::kInputChunkBytes);
-    } catch (const std::bad_alloc&) {
-        m_openError = "Out of memory";
-        return kFileOpenError;
-    }
-    while (plain && got < check.size) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(Kivo::FileSystem::kInputChunkBytes, check.size - got));
-        const size_t n = std::fread(m_content.data(), 1, want, file.get());
-        plain = IsPlainAscii(m_content.data(), n);
-        got += n;
-        if (n < want) {
-            break;
-        }
-    }
-    if (std::ferror(file.get())) {
-        m_openError = "Could not read file";
-        return kFileOpenError;
-    }
-    if (!plain) {
-        return ReadWhole();
-    }
-    std::rewind(file.get());
-    m_file = std::move(file);
-    m_fileSize = got;
-    m_fileRead = 0;
-    m_content.clear();
-    m_start = m_cursor = 0;
-    m_plainLines = true;
-    m_streaming = true;
-    Slide();
-    return kFileOk;
-}
-
-int CFileReader::ReadWhole()
-{
     CFileBytes bytes;
     // Each step of the file is looked at while it is still in the cache.
     bool plain = true;
@@ -177,79 +117,9 @@ int CFileReader::ReadWhole()
     return kFileOk;
 }
 
-void CFileReader::Slide()
-{
-    // What is left of the window and the bytes read past it move to the front, then steps of
-    // the file follow until the window holds kLookahead bytes up to a '\n', or the file ends.
-    const size_t keep = m_content.size() - m_cursor;
-    std::memmove(m_content.data(), m_content.data() + m_cursor, keep);
-    m_windowAt += m_cursor;
-    m_cursor = 0;
-    size_t size = keep;
-    m_content.resize(size + m_tail.size());
-    if (!m_tail.empty()) {
-        std::memcpy(m_content.data() + size, m_tail.data(), m_tail.size());
-        size += m_tail.size();
-        m_tail.clear();
-    }
-    for (;;) {
-        bool more = m_fileRead < m_fileSize;
-        if (more) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(Kivo::FileSystem::kInputChunkBytes, m_fileSize - m_fileRead));
-            m_content.resize(size + want);
-            size_t n = std::fread(m_content.data() + size, 1, want, m_file.get());
-            // A file changed since it was found plain ends before the step, one cut short
-            // or unreadable where its bytes end.
-            if (!IsPlainAscii(m_content.data() + size, n)) {
-                n = 0;
-            }
-            if (n < want) {
-                m_fileSize = m_fileRead + n;
-            }
-            size += n;
-            m_fileRead += n;
-            more = m_fileRead < m_fileSize;
-        }
-        m_content.resize(size);
-        if (!more) {
-            m_streaming = false;
-            return;
-        }
-        const auto* data = m_content.data();
-        const auto* nl = size > 0 ? static_cast<const uint8_t*>(memrchr(data, '\n', size)) : nullptr;
-        if (nl && static_cast<size_t>(nl - data) + 1 >= kLookahead) {
-            const size_t window = static_cast<size_t>(nl - data) + 1;
-            m_tail.assign(data + window, data + size);
-            m_content.resize(window);
-            return;
-        }
-    }
-}
-
-void CFileReader::Rewind()
-{
-    if (m_windowAt == 0) {
-        m_cursor = m_start;
-        return;
-    }
-    // The window has moved on: the file is read again from its start.
-    std::rewind(m_file.get());
-    m_fileRead = 0;
-    m_windowAt = 0;
-    m_content.clear();
-    m_tail.clear();
-    m_cursor = m_start = 0;
-    m_streaming = true;
-    Slide();
-}
-
 void CFileReader::OpenFromBytes(const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
-    m_file.reset();
-    m_streaming = false;
-    m_windowAt = 0;
-    m_tail.clear();
     m_fromMemory = true;
     m_haveCwd = false;
     m_cwdUtf8State = 0;
