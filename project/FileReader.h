@@ -1,7 +1,7 @@
 #pragma once
-// A project text file opened for reading: held in memory as UTF-8 (a large plain file through
-// a window that slides over it) and read strictly line by line, each caller naming the line it
-// expects. Lines and numbers are read from the bytes; only text values become wxStrings.
+// A project text file opened for reading: the whole file is held in memory as UTF-8 and read
+// strictly line by line, each caller naming the line it expects. Lines and numbers are read
+// from the bytes; only text values become wxStrings.
 
 #include <array>
 #include <cstdint>
