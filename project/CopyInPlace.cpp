@@ -162,7 +162,7 @@ void CProject::CopyFrom(const CProject& other)
 
 void CProject::CopyMembers(const CProject& other)
 {
-    VisitMembers([&](const char*, auto member, EMember) { CopyMember(this->*member, other.*member); });
+    VisitMembers([&](const char*, auto member, EMember, SStored) { CopyMember(this->*member, other.*member); });
 }
 
 }  // namespace Project

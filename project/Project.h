@@ -301,9 +301,22 @@ public:
 
     // The members a copy carries, each once: kRecord the bookkeeping beside the contents
     // (counters, status, names), kContents what DiffersFrom compares. The copy constructor,
-    // CopyFrom, DiffersFrom and MembersDiffer walk this list alone, so a member missing from
-    // it is neither copied nor compared. visit(name, member pointer, kind), in member order.
+    // CopyFrom, DiffersFrom, MembersDiffer, and the project file's reader and writer walk this
+    // list alone, so a member missing from it is neither copied, compared, read nor written.
+    // visit(name, member pointer, kind, stored), the members the file holds in its order.
     enum class EMember { kRecord, kContents };
+    // Where the project file holds a member: kNotStored, the session's own (the status, the
+    // name taken from the path, the focus); kCounter, rebuilt from the objects read (key: its
+    // line in the document block of files before ids); kProgramName and kProgramVersion, the
+    // header's program that wrote the file (read into the member, written as this program);
+    // kDocument, a number line of the document block; kBlocks, blocks of their own, counted in
+    // the document block (key: the count's line; block: where its blocks come in the file).
+    enum class EStored { kNotStored, kCounter, kProgramName, kProgramVersion, kDocument, kBlocks };
+    struct SStored {
+        EStored where = EStored::kNotStored;
+        const char* key = nullptr;
+        int block = 0;
+    };
     template <class Visit>
     static void VisitMembers(Visit&& visit);
     // Whether any member of the list differs, the record too.
@@ -321,10 +334,16 @@ private:
 
     void OnSyncEvent(CSyncEvent& event);
     void RecomputeCounters();
-    int ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media);
-    int ReadZones(CFileReader& reader, uint32_t count);
+    // The blocks a member of kBlocks takes, in the order of their place in the file.
+    static constexpr int kBlockKinds = 3;
+    int ReadDocument(CFileReader& reader, uint32_t (&counts)[kBlockKinds]);
+    int ReadBlocks(CFileReader& reader, MediaList& media, uint32_t count);
+    int ReadBlocks(CFileReader& reader, ZoneList& zones, uint32_t count);
+    int ReadBlocks(CFileReader& reader, std::unique_ptr<CInstrument>& instrument, uint32_t count);
     int WriteDocument(CFileWriter& writer) const;
-    int WriteZones(CFileWriter& writer) const;
+    int WriteBlocks(CFileWriter& writer, const MediaList& media) const;
+    int WriteBlocks(CFileWriter& writer, const ZoneList& zones) const;
+    int WriteBlocks(CFileWriter& writer, const std::unique_ptr<CInstrument>& instrument) const;
     // The id index, rebuilt first when stale.
     const CIdIndex& Index() const;
     void FillCreatedStroke(CStroke& stroke, const SStrokeSettings& settings);
@@ -376,20 +395,21 @@ template <class Visit>
 void CProject::VisitMembers(Visit&& visit)
 {
     constexpr EMember record = EMember::kRecord, contents = EMember::kContents;
-    visit("lastStatus", &CProject::m_lastStatus, record);
-    visit("maxStrokeId", &CProject::m_maxGlobalStrokeID, record);
-    visit("maxZoneId", &CProject::m_maxZoneId, record);
-    visit("maxMediaFileId", &CProject::m_maxAudioFileID, record);
-    visit("maxStrength", &CProject::m_maxStrength, record);
-    visit("minStrength", &CProject::m_minStrength, record);
-    visit("name", &CProject::m_name, record);
-    visit("createdByProdName", &CProject::m_createdByProdName, record);
-    visit("createdByProdVer", &CProject::m_createdByProdVer, record);
-    visit("instrument", &CProject::m_instrument, contents);
-    visit("zones", &CProject::m_zones, contents);
-    visit("mediaFiles", &CProject::m_audioFiles, contents);
+    using E = EStored;
+    visit("lastStatus", &CProject::m_lastStatus, record, SStored{});
+    visit("maxMediaFileId", &CProject::m_maxAudioFileID, record, SStored{E::kCounter, "m_maxAudioFileID"});
+    visit("maxStrokeId", &CProject::m_maxGlobalStrokeID, record, SStored{E::kCounter, "m_maxGlobalStrokeID"});
+    visit("maxZoneId", &CProject::m_maxZoneId, record, SStored{E::kCounter});
+    visit("maxStrength", &CProject::m_maxStrength, record, SStored{E::kDocument, "m_maxStrength"});
+    visit("minStrength", &CProject::m_minStrength, record, SStored{E::kDocument, "m_minStrength"});
+    visit("name", &CProject::m_name, record, SStored{});
+    visit("createdByProdName", &CProject::m_createdByProdName, record, SStored{E::kProgramName, "m_createdByProdName"});
+    visit("createdByProdVer", &CProject::m_createdByProdVer, record, SStored{E::kProgramVersion, "m_createdByProdVer"});
+    visit("zones", &CProject::m_zones, contents, SStored{E::kBlocks, "m_zones.size", 1});
+    visit("instrument", &CProject::m_instrument, contents, SStored{E::kBlocks, "m_instruments.size", 2});
+    visit("mediaFiles", &CProject::m_audioFiles, contents, SStored{E::kBlocks, "m_audioFiles.size", 0});
     // Last: the focus names zones, strokes and media files.
-    visit("focus", &CProject::m_focus, contents);
+    visit("focus", &CProject::m_focus, contents, SStored{});
 }
 
 }  // namespace Project

@@ -295,7 +295,7 @@ bool CProject::MembersDiffer(const CProject& other, bool record) const
 {
     std::vector<int> ids;
     bool differs = false;
-    VisitMembers([&](const char*, auto member, EMember kind) {
+    VisitMembers([&](const char*, auto member, EMember kind, SStored) {
         if (!differs && (record || kind == EMember::kContents))
             differs = MemberDiffers(this->*member, other.*member, ids);
     });

@@ -3,6 +3,7 @@
 #include "project/ProjectFile.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "project/FileReader.h"
 #include "project/FileWriter.h"
@@ -71,38 +72,70 @@ int WriteProjectFile(const wxString& path, CProject& project, wxString* reason)
     return rc;
 }
 
-int CProject::ReadDocument(CFileReader& reader, uint32_t& zones, uint32_t& media)
+namespace {
+
+// The lines of members of one kind of place, as the member's type is held.
+template <typename T>
+int ReadLine(CFileReader& reader, const char* key, T& value)
 {
-    uint32_t instruments = 0;
+    if constexpr (std::is_same_v<T, int32_t>) {
+        return reader.ReadInt(key, value);
+    } else if constexpr (std::is_same_v<T, wxString>) {
+        return reader.ReadString(key, value);
+    } else {
+        return kFileParseError;  // blocks have no line of their own
+    }
+}
+
+template <typename T>
+uint32_t BlockCount(const T& member)
+{
+    if constexpr (std::is_same_v<T, std::unique_ptr<CInstrument>>) {
+        return 1;
+    } else {
+        return static_cast<uint32_t>(member.size());
+    }
+}
+
+}  // namespace
+
+int CProject::ReadDocument(CFileReader& reader, uint32_t (&counts)[kBlockKinds])
+{
     int rc = reader.ExpectLine("document {");
-    if (rc == kFileOk) {
-        rc = reader.ReadUInt("m_zones.size", zones);
-    }
-    if (rc == kFileOk) {
-        rc = reader.ReadUInt("m_instruments.size", instruments);
-    }
-    if (rc == kFileOk) {
-        rc = reader.ReadUInt("m_audioFiles.size", media);
-    }
-    if (rc == kFileOk && reader.GetFileVersion() < kFirstIdVersion) {
-        rc = reader.ReadInt("m_maxAudioFileID", m_maxAudioFileID);
-        if (rc == kFileOk) {
-            rc = reader.ReadInt("m_maxGlobalStrokeID", m_maxGlobalStrokeID);
+    VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+        if (rc == kFileOk && stored.where == EStored::kBlocks) {
+            rc = reader.ReadUInt(stored.key, counts[stored.block]);
         }
+    });
+    // Files before ids kept the counters; they are rebuilt from the objects read.
+    if (reader.GetFileVersion() < kFirstIdVersion) {
+        VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+            if (rc == kFileOk && stored.where == EStored::kCounter && stored.key) {
+                rc = ReadLine(reader, stored.key, this->*member);
+            }
+        });
     }
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_maxStrength", m_maxStrength);
-    }
-    if (rc == kFileOk) {
-        rc = reader.ReadInt("m_minStrength", m_minStrength);
-    }
+    VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+        if (rc == kFileOk && stored.where == EStored::kDocument) {
+            rc = ReadLine(reader, stored.key, this->*member);
+        }
+    });
     if (rc == kFileOk) {
         rc = reader.ReadModifyDate(*this);
     }
     return reader.EndBlock(rc);
 }
 
-int CProject::ReadZones(CFileReader& reader, uint32_t count)
+int CProject::ReadBlocks(CFileReader& reader, MediaList&, uint32_t count)
+{
+    int rc = kFileOk;
+    for (uint32_t i = 0; rc == kFileOk && i < count; ++i) {
+        rc = InsertMediaFile(std::make_unique<CMediaFile>())->Read(reader);
+    }
+    return rc;
+}
+
+int CProject::ReadBlocks(CFileReader& reader, ZoneList&, uint32_t count)
 {
     const bool byId = reader.GetFileVersion() >= kFirstIdVersion;
     int rc = kFileOk;
@@ -131,6 +164,12 @@ int CProject::ReadZones(CFileReader& reader, uint32_t count)
     return rc;
 }
 
+// The one instrument block, whatever count the document gives.
+int CProject::ReadBlocks(CFileReader& reader, std::unique_ptr<CInstrument>& instrument, uint32_t)
+{
+    return instrument->Read(reader, *this);
+}
+
 int CProject::Read(CFileReader& reader)
 {
     // The objects and values read are carved from a few large blocks.
@@ -146,22 +185,23 @@ int CProject::Read(CFileReader& reader)
         return rc;
     }
     reader.SetFileVersion(version);
-    uint32_t zones = 0, media = 0;
-    rc = reader.ReadString("m_createdByProdName", m_createdByProdName);
+    VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+        if (rc == kFileOk && (stored.where == EStored::kProgramName || stored.where == EStored::kProgramVersion)) {
+            rc = ReadLine(reader, stored.key, this->*member);
+        }
+    });
+    uint32_t counts[kBlockKinds] = {};
     if (rc == kFileOk) {
-        rc = reader.ReadString("m_createdByProdVer", m_createdByProdVer);
+        rc = ReadDocument(reader, counts);
     }
-    if (rc == kFileOk) {
-        rc = ReadDocument(reader, zones, media);
-    }
-    for (uint32_t i = 0; rc == kFileOk && i < media; ++i) {
-        rc = InsertMediaFile(std::make_unique<CMediaFile>())->Read(reader);
-    }
-    if (rc == kFileOk) {
-        rc = ReadZones(reader, zones);
-    }
-    if (rc == kFileOk) {
-        rc = m_instrument->Read(reader, *this);
+    for (int block = 0; block < kBlockKinds; ++block) {
+        VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+            if constexpr (requires { ReadBlocks(reader, this->*member, 0u); }) {
+                if (rc == kFileOk && stored.where == EStored::kBlocks && stored.block == block) {
+                    rc = ReadBlocks(reader, this->*member, counts[block]);
+                }
+            }
+        });
     }
     rc = reader.EndBlock(rc);
     if (rc != kFileOk) {
@@ -191,29 +231,40 @@ void CProject::RecomputeCounters()
 
 int CProject::WriteDocument(CFileWriter& writer) const
 {
-    int rc = writer.BeginBlock("document {", "m_zones.size", GetZoneCount());
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_instruments.size", 1);
-    }
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_audioFiles.size", GetMediaFileCount());
-    }
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_maxStrength", m_maxStrength);
-    }
-    if (rc == kFileOk) {
-        rc = writer.WriteInt("m_minStrength", m_minStrength);
-    }
+    int rc = writer.BeginBlock("document {");
+    VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+        if constexpr (requires { WriteBlocks(writer, this->*member); }) {
+            if (rc == kFileOk && stored.where == EStored::kBlocks) {
+                rc = writer.WriteInt(stored.key, static_cast<int32_t>(BlockCount(this->*member)));
+            }
+        }
+    });
+    VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(this->*member)>, int32_t>) {
+            if (rc == kFileOk && stored.where == EStored::kDocument) {
+                rc = writer.WriteInt(stored.key, this->*member);
+            }
+        }
+    });
     if (rc == kFileOk) {
         rc = writer.WriteModifyDate(*this);
     }
     return writer.EndBlock(rc);
 }
 
-int CProject::WriteZones(CFileWriter& writer) const
+int CProject::WriteBlocks(CFileWriter& writer, const MediaList& media) const
 {
     int rc = kFileOk;
-    for (auto it = m_zones.begin(); rc == kFileOk && it != m_zones.end(); ++it) {
+    for (auto it = media.begin(); rc == kFileOk && it != media.end(); ++it) {
+        rc = (*it)->Write(writer);
+    }
+    return rc;
+}
+
+int CProject::WriteBlocks(CFileWriter& writer, const ZoneList& zones) const
+{
+    int rc = kFileOk;
+    for (auto it = zones.begin(); rc == kFileOk && it != zones.end(); ++it) {
         rc = writer.BeginBlock("common_zone {", "m_zoneId", (*it)->GetId());
         if (rc == kFileOk) {
             rc = (*it)->WriteCommon(writer);
@@ -223,26 +274,32 @@ int CProject::WriteZones(CFileWriter& writer) const
     return rc;
 }
 
+int CProject::WriteBlocks(CFileWriter& writer, const std::unique_ptr<CInstrument>& instrument) const
+{
+    return instrument->Write(writer, *this);
+}
+
 int CProject::Write(CFileWriter& writer)
 {
     int rc = writer.BeginBlock("VIZOEditorProject {", "m_fileFormatVersion", kFileFormatVersion);
-    if (rc == kFileOk) {
-        rc = writer.WriteText("m_createdByProdName", GetApplicationName());
-    }
-    if (rc == kFileOk) {
-        rc = writer.WriteText("m_createdByProdVer", FormatVersionString());
-    }
+    VisitMembers([&](const char*, auto, EMember, SStored stored) {
+        if (rc == kFileOk && stored.where == EStored::kProgramName) {
+            rc = writer.WriteText(stored.key, GetApplicationName());
+        } else if (rc == kFileOk && stored.where == EStored::kProgramVersion) {
+            rc = writer.WriteText(stored.key, FormatVersionString());
+        }
+    });
     if (rc == kFileOk) {
         rc = WriteDocument(writer);
     }
-    for (auto it = m_audioFiles.begin(); rc == kFileOk && it != m_audioFiles.end(); ++it) {
-        rc = (*it)->Write(writer);
-    }
-    if (rc == kFileOk) {
-        rc = WriteZones(writer);
-    }
-    if (rc == kFileOk) {
-        rc = m_instrument->Write(writer, *this);
+    for (int block = 0; block < kBlockKinds; ++block) {
+        VisitMembers([&](const char*, auto member, EMember, SStored stored) {
+            if constexpr (requires { WriteBlocks(writer, this->*member); }) {
+                if (rc == kFileOk && stored.where == EStored::kBlocks && stored.block == block) {
+                    rc = WriteBlocks(writer, this->*member);
+                }
+            }
+        });
     }
     rc = writer.EndBlock(rc);
     if (rc == kFileOk) {

@@ -7,11 +7,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ProjectFixture.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
+#include "project/FileResult.h"
+#include "project/ProjectFile.h"
+#include "tests/support/TestSupport.h"
 
 namespace ProjectTest {
 namespace {
@@ -247,7 +251,7 @@ TEST_F(CopyInPlaceTest, EveryListedMemberIsCopiedAndCompared)
     }
 
     std::vector<std::string> seen;
-    CProject::VisitMembers([&](const char* name, auto member, CProject::EMember kind) {
+    CProject::VisitMembers([&](const char* name, auto member, CProject::EMember kind, CProject::SStored) {
         seen.push_back(name);
         std::unique_ptr<CProject> changed(m_project->Clone());
         ChangeMember((*changed).*member);
@@ -263,6 +267,48 @@ TEST_F(CopyInPlaceTest, EveryListedMemberIsCopiedAndCompared)
     // The contents the undo steps compare are all listed.
     for (const char* contents : {"instrument", "zones", "mediaFiles", "focus"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), contents), seen.end()) << contents;
+}
+
+// The file's reader and writer walk the same list: a change of a member the file holds is
+// written, and read back whole; a change of any other member leaves the file as it was.
+TEST_F(CopyInPlaceTest, EveryListedMemberIsWrittenAndReadAsListed)
+{
+    using E = CProject::EStored;
+    VaskTest::CScratchDir dir;
+    const std::string path = (dir / "p.vsmpproj").string();
+    auto written = [&](CProject& project) {
+        EXPECT_EQ(WriteProjectFile(path, project), kFileOk);
+        return VaskTest::ReadText(path);
+    };
+    // A project as read, which writes back as it was read; its clones are changed.
+    written(*m_project);
+    CProject base;
+    ASSERT_EQ(ReadProjectFile(path, base), kFileOk);
+    const std::string before = written(*std::unique_ptr<CProject>(base.Clone()));
+    std::vector<std::string> stored;
+    CProject::VisitMembers([&](const char* name, auto member, CProject::EMember, CProject::SStored where) {
+        std::unique_ptr<CProject> changed(base.Clone());
+        ChangeMember((*changed).*member);
+        const std::string after = written(*changed);
+        CProject back;
+        ASSERT_EQ(ReadProjectFile(path, back), kFileOk) << name;
+        using T = std::decay_t<decltype(back.*member)>;
+        if (where.where == E::kDocument || where.where == E::kBlocks) {
+            stored.push_back(name);
+            EXPECT_TRUE(after != before) << name;
+            EXPECT_TRUE(written(back) == after) << name;
+            if constexpr (std::is_same_v<T, int32_t>) {
+                EXPECT_EQ(back.*member, (*changed).*member) << name;
+            }
+        } else {
+            EXPECT_TRUE(after == before) << name;
+        }
+        if constexpr (std::is_same_v<T, wxString>) {
+            // The program that wrote the file is this one; the name comes from the path.
+            EXPECT_NE(back.*member, (*changed).*member) << name;
+        }
+    });
+    EXPECT_EQ(stored, (std::vector<std::string>{"maxStrength", "minStrength", "zones", "instrument", "mediaFiles"}));
 }
 
 }  // namespace
