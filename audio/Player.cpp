@@ -58,6 +58,7 @@ void CPlayerBase::ReleaseStream()
         while (m_inCallback.load())
             Kivo::SleepMillis(1);
         m_timer->Stop();
+        m_stream->SetCallbackPolling(false);
         if (m_client)
             m_client->OnPlayStopped();
     }
@@ -83,6 +84,8 @@ void CPlayerBase::Play(int noLoop, int begin, int length, int semitones)
     if (m_client)
         m_client->OnPlayStarting();
     m_playing.store(true);
+    // The end of data and the fader's hand-backs come through the stream's poll.
+    m_stream->SetCallbackPolling(true);
     m_timer->StartOnce(100);
     if (m_client)
         m_client->OnPlayStarted();
@@ -129,6 +132,7 @@ void CPlayerBase::EndPlaying()
     while (m_inCallback.load())
         Kivo::SleepMillis(1);
     m_timer->Stop();
+    m_stream->SetCallbackPolling(false);
     if (m_client)
         m_client->OnPlayStopped();
 }

@@ -108,8 +108,8 @@ for i in range(RUNS):  # alternating, so both see the same machine load
 print("  check every window mapped at a usable size and every program ended well: ok")
 o, p, r = stats(program_times), stats(bare_times), stats(ratios)
 print("start-up to the mapped window: ours %.4f s [%.4f..%.4f]  bare wx frame %.4f s [%.4f..%.4f]  "
-      "ratio %.2f [%.2f..%.2f] (%d rounds)  aim ratio <= 3 and under 2 s: %s"
-      % (o + p + r + (RUNS, "met" if r[0] <= 3 and o[0] < 2 else "NOT met")))
+      "ratio %.2f [%.2f..%.2f] (%d rounds)  aim ratio <= 2: %s"
+      % (o + p + r + (RUNS, "met" if r[0] <= 2 else "NOT met")))
 shots = [to_shot() for _ in range(RUNS)]
 print("  check every screenshot is a PNG of the window: ok")
 s = stats(shots)

@@ -59,7 +59,7 @@ CStreamBase::CStreamBase(IAudioBackend& backend, const CStreamDuplexSpec& spec,
         throw -1;
     }
     m_pollTimer = Kivo::GetClock().CreateTimer([this] { Poll(); });
-    m_pollTimer->StartPeriodic(kPollMillis);
+    UpdatePolling();
 }
 
 CStreamBase::~CStreamBase()
@@ -124,7 +124,37 @@ wxEvtHandler* CStreamBase::SetEventHandler(wxEvtHandler* handler, int id)
         lock.lock();
     std::swap(m_handler, handler);
     m_eventId = id;
+    if (!m_handler && m_input && !m_destroying) {
+        // What was copied for the old handler goes now, as the next poll would have dropped
+        // it: with no one to poll for, none comes.
+        m_input->Skip(m_input->GetReadAvailable());
+        m_pendingFrames = -1;
+    }
+    if (!m_destroying)
+        UpdatePolling();
     return handler;
+}
+
+void CStreamBase::SetCallbackPolling(bool on)
+{
+    m_callbackPolling = on;
+    UpdatePolling();
+}
+
+bool CStreamBase::IsPolling() const
+{
+    return m_pollTimer && m_pollTimer->IsRunning();
+}
+
+void CStreamBase::UpdatePolling()
+{
+    if (!m_pollTimer)
+        return;
+    const bool wanted = m_callbackPolling || (m_handler && m_input);
+    if (wanted && !m_pollTimer->IsRunning())
+        m_pollTimer->StartPeriodic(kPollMillis);
+    else if (!wanted && m_pollTimer->IsRunning())
+        m_pollTimer->Stop();
 }
 
 int CStreamBase::GetChannels(int direction) const

@@ -58,11 +58,14 @@ wxDECLARE_EVENT(EVT_AUDIO_INPUT, CEvent);
 
 class CStreamBase {
 public:
-    // Every this many milliseconds while the stream is open, the GUI thread polls it.
+    // Every this many milliseconds while someone waits for a hand-off (an event handler takes
+    // the input, or the callback has asked for polls), the GUI thread polls the stream. An
+    // idle open stream wakes nothing.
     static constexpr int kPollMillis = 20;
 
-    // Opens the stream (stopped) in callback mode and starts its poll timer (from the
-    // clock seam); throws int -1 when the backend refuses, with the error in GetLastError.
+    // Opens the stream (stopped) in callback mode with its poll timer (from the clock seam),
+    // running when the handler is given; throws int -1 when the backend refuses, with the
+    // error in GetLastError.
     CStreamBase(IAudioBackend& backend, const CStreamDuplexSpec& spec, wxEvtHandler* handler,
                 int eventId);
     virtual ~CStreamBase();
@@ -78,7 +81,11 @@ public:
     bool IsActive() const;
 
     ICallback* SetCallback(ICallback* callback);
+    // A handler makes the poll timer run: the input it receives is polled.
     wxEvtHandler* SetEventHandler(wxEvtHandler* handler, int id);
+    // GUI thread: the callback asks for polls (while it plays) or lets them stop.
+    void SetCallbackPolling(bool on);
+    bool IsPolling() const;
 
     // GUI thread (the poll timer): queues one CEvent per copied input buffer to the event
     // handler, then lets the callback collect its own hand-offs. Answers the number of
@@ -108,10 +115,13 @@ private:
     bool Uses(int direction) const { return m_spec.GetDirection(direction).GetDevice() != kNoDevice; }
     void CopyInput(const void* input, unsigned long frames);
     void Silence(void* output, unsigned long frames) const;
+    // Starts or stops the poll timer as the handler and the callback's wish say.
+    void UpdatePolling();
 
     IAudioBackend& m_backend;
     StreamHandle m_handle = nullptr;
     std::unique_ptr<Kivo::ITimer> m_pollTimer;
+    bool m_callbackPolling = false;
     CStreamDuplexSpec m_spec;
     std::mutex m_mutex;  // guards the handler, its id and the callback
     bool m_destroying = false;

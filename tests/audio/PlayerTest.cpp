@@ -325,3 +325,28 @@ TEST(PlayerDummy, IsSilentAndNeverPlays)
     dummy.SetMetering(true);
     EXPECT_FALSE(dummy.IsPlaying());
 }
+
+// The stream is polled while the player plays and not after, however the play ends: an
+// idle program's open stream wakes nothing.
+TEST_F(SPlayerCase, StreamIsPolledOnlyWhilePlaying)
+{
+    auto player = Make(48000.0, 2, Constant(0.5f));
+    EXPECT_FALSE(m_stream->IsPolling());
+    player->Play(0, 0, -1, 0);
+    EXPECT_TRUE(m_stream->IsPolling());
+    player->Stop();
+    EXPECT_FALSE(m_stream->IsPolling()) << "stopped";
+
+    player->m_endAfter = 10;
+    player->Play(1, 0, -1, 0);
+    rig.Pump(64);
+    rig.clock.Advance(Kivo::Audio::CStreamBase::kPollMillis);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_FALSE(m_stream->IsPolling()) << "ended by its data";
+
+    player->m_endAfter = -1;
+    player->Play(0, 0, -1, 0);
+    player.reset();
+    EXPECT_FALSE(m_stream->IsPolling()) << "deleted while playing";
+}

@@ -1,6 +1,7 @@
-// "vask-harness app [--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [PROJECT]":
+// "vask-harness app [--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [--timing] [PROJECT]":
 // the program with the simulated instrument. Prints "connected: <model name>" once the
-// instrument is synchronised and, with --shot, "shot: FILE" once the PNG is written.
+// instrument is synchronised and, with --shot, "shot: FILE" once the PNG is written. With
+// --timing it reports the GUI thread's timer gaps and key repaints (TimingReport.h).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -40,6 +41,8 @@ bool ParseAppOptions(const VaskHarness::Args& args, SAppOptions& o)
             o.libraryUrl = args[++i];
         } else if (a == "--shot" && hasValue) {
             o.shot = args[++i];
+        } else if (a == "--timing") {
+            o.timing = true;
         } else if (!a.empty() && a[0] != '-' && i + 1 == args.size()) {
             o.project = a;
         } else {
@@ -66,7 +69,8 @@ int RunApp(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("app", "[--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [PROJECT]", RunApp);
+VaskHarness::CRegister r("app", "[--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [--timing] [PROJECT]",
+                          RunApp);
 
 }  // namespace CmdApp
 }  // namespace

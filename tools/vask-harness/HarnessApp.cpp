@@ -27,6 +27,7 @@
 #include "src/main/MainFrame.h"
 #include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/SimRig.h"
+#include "tools/vask-harness/TimingReport.h"
 
 namespace VaskHarness {
 
@@ -112,6 +113,8 @@ bool CHarnessApp::OnInit()
     // The toolkit's debug notes on focus moving between the harness's extra frames and the
     // program's are not the program's output; standard error stays for real reports.
     wxLog::SetLogLevel(wxLOG_Info);
+    if (o.timing)
+        m_timing = std::make_unique<CTimingReport>();
     if (AfterStart())
         AfterStart()();
     if (!m_overrides->rig) {
@@ -137,6 +140,7 @@ bool CHarnessApp::OnInit()
 
 int CHarnessApp::OnExit()
 {
+    m_timing.reset();
     const int result = CApp::OnExit();
     m_scanLimit.reset();
     if (m_overrides && m_overrides->rig && !m_overrides->rig->Save()) {
@@ -149,6 +153,8 @@ int CHarnessApp::OnExit()
 
 int CHarnessApp::FilterEvent(wxEvent& event)
 {
+    if (m_timing)
+        m_timing->OnEvent(event);
     if (event.GetEventType() == EVT_APP_STATE) {
         const auto& state = static_cast<const CEventAppState&>(event);
         const int s = state.GetState();

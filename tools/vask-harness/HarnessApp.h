@@ -21,6 +21,8 @@ class wxImage;
 
 namespace VaskHarness {
 
+class CTimingReport;
+
 struct SAppOptions {
     bool sim = false;
     std::string simDir;  // empty: a fresh store, not saved
@@ -29,6 +31,7 @@ struct SAppOptions {
     std::string libraryUrl;  // empty: the program's own endpoint
     std::string shot;        // a PNG of the main frame once connected and idle
     std::string project;     // passed on as the program's command-line argument
+    bool timing = false;     // report the GUI thread's timer gaps and key repaints (TimingReport.h)
     // Without sim: the instrument on USB through the program's own port manager; the run
     // ends with "No instrument connected" when none is synchronised within the scan time.
     bool usb = false;
@@ -79,6 +82,7 @@ private:
 
     std::unique_ptr<SOverrides> m_overrides;
     std::unique_ptr<Kivo::ITimer> m_scanLimit;
+    std::unique_ptr<CTimingReport> m_timing;
     bool m_shotDue = false;
     bool m_connected = false;
 };

@@ -288,3 +288,51 @@ TEST(Stream, PollTimerDeliversTheInput)
     stream.reset();
     EXPECT_EQ(audio.clock.RunningTimers(), 0u);
 }
+
+// The poll timer runs only while someone waits for a hand-off: a handler taking input, or a
+// callback that asked for polls. An idle open stream wakes nothing.
+TEST(Stream, PollTimerRunsOnlyWhileSomeoneWaits)
+{
+    SNullAudio audio;
+    CInputSink sink;
+    auto stream = audio.System().CreateStream(MakeSpec(), nullptr, 0);
+    ASSERT_TRUE(stream);
+    auto outputOnly = audio.System().CreateStream(MakeSpec(-1), &sink, 0);
+    ASSERT_TRUE(outputOnly);
+    EXPECT_FALSE(stream->IsPolling());
+    EXPECT_FALSE(outputOnly->IsPolling()) << "no input to take";
+    EXPECT_EQ(audio.clock.RunningTimers(), 0u);
+
+    stream->SetEventHandler(&sink, 0);
+    EXPECT_TRUE(stream->IsPolling());
+    stream->SetCallbackPolling(true);
+    stream->SetEventHandler(nullptr, 0);
+    EXPECT_TRUE(stream->IsPolling()) << "the callback still asks";
+    stream->SetCallbackPolling(false);
+    EXPECT_FALSE(stream->IsPolling());
+    outputOnly->SetCallbackPolling(true);
+    EXPECT_TRUE(outputOnly->IsPolling());
+    outputOnly->SetCallbackPolling(false);
+    EXPECT_EQ(audio.clock.RunningTimers(), 0u);
+}
+
+// Input copied for a handler that has gone is dropped, as a poll without a handler dropped
+// it: the next handler gets only what comes after it.
+TEST(Stream, InputOfAnEndedHandlerIsNotHandedToTheNext)
+{
+    SNullAudio audio;
+    CInputSink first, second;
+    auto stream = audio.System().CreateStream(MakeSpec(), &first, 0);
+    ASSERT_TRUE(stream);
+    stream->Start();
+    audio.backend->Pump(128);
+    stream->SetEventHandler(nullptr, 0);
+    audio.clock.Advance(10 * CStreamBase::kPollMillis);
+    stream->SetEventHandler(&second, 0);
+    audio.backend->Pump(64);
+    EXPECT_EQ(stream->Poll(), 1);
+    first.Drain();
+    ASSERT_EQ(second.events.size(), 1u);
+    EXPECT_EQ(second.events[0].GetFrameCount(), 64);
+    EXPECT_TRUE(first.events.empty());
+}

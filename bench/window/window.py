@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""The window while idle and while it generates:
+window.py BARE PROGRAM HARNESS VASK_TOOL CLOSE_WINDOW_PY (under an X server).
+
+Idle: the program (no project) and a bare wx frame each run 10 s after their window mapped
+and settled; the CPU time of the process and the wake-ups of its GUI thread (voluntary
+context switches) over those 10 s. Checks: both windows map and end well when closed.
+
+Generate: a project of 60 strokes x 45 s is generated with Ctrl+G in vask-harness app
+--timing (the program with the null audio backend). While it runs, arrow keys are sent one
+at a time, each once the previous one was repainted. Reported: the longest gap between two
+10 ms timer ticks on the GUI thread, the time from sending a key to the first repaint after
+it reached the program, and the time from sending Ctrl+G to the end of the generation (the
+project saved) against `vask-tool codec generate` of the same project in alternating rounds.
+Checks: every round's sample file is byte for byte the tool's, the keys were all repainted."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+bare, program, harness, tool, close_window = sys.argv[1:6]
+RUNS = int(os.environ.get("VASK_BENCH_ROUNDS", "3"))
+IDLE_SECONDS = 10.0
+SETTLE_SECONDS = 2.0
+STROKES = 60
+STROKE_SECONDS = 45
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def fail(what):
+    sys.stderr.write("FAILED: check failed: %s\n" % what)
+    sys.exit(1)
+
+
+def environment(home):
+    env = dict(os.environ)
+    for name in ("config", "data", "cache", "runtime"):
+        os.makedirs(os.path.join(home, name), mode=0o700, exist_ok=True)
+    env.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
+               XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime", GDK_BACKEND="x11",
+               NO_AT_BRIDGE="1", VASK_AUDIO_BACKEND="null", VASK_SOUND_LIBRARY_URL="http://127.0.0.1:1/")
+    return env
+
+
+def xdotool(*args, timeout=60):
+    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=timeout).stdout
+
+
+def close(process, window, what):
+    if subprocess.run([sys.executable, close_window, window]).returncode != 0:
+        fail("the window of %s closed" % what)
+    if process.wait(timeout=120) != 0:
+        fail("%s ended well when closed (exit status %d)" % (what, process.returncode))
+
+
+def window_of(process, title=None):
+    args = ["search", "--sync", "--onlyvisible"] + (["--name", title] if title else ["--pid", str(process.pid)])
+    found = xdotool(*args).split()
+    return found[0] if found else None
+
+
+def cpu_and_wakes(pid):
+    """CPU seconds of the whole process and voluntary context switches of its main thread."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    cpu = (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime, stime
+    wakes = 0
+    with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                wakes = int(line.split()[1])
+    return cpu, wakes
+
+
+def idle(command, title):
+    """Percent of a core and GUI-thread wake-ups per second over IDLE_SECONDS of idling."""
+    with tempfile.TemporaryDirectory() as home:
+        process = subprocess.Popen(command, env=environment(home), stdout=subprocess.DEVNULL)
+        window = window_of(process, title)
+        if not window:
+            fail("the window \"%s\" mapped" % title)
+        time.sleep(SETTLE_SECONDS)
+        cpu0, wakes0 = cpu_and_wakes(process.pid)
+        time.sleep(IDLE_SECONDS)
+        cpu1, wakes1 = cpu_and_wakes(process.pid)
+        if process.poll() is not None:
+            fail("\"%s\" kept running while idle" % title)
+        close(process, window, title)
+    return 100.0 * (cpu1 - cpu0) / IDLE_SECONDS, (wakes1 - wakes0) / IDLE_SECONDS
+
+
+def stats(values):
+    v = sorted(values)
+    n = len(v)
+    median = v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+    return median, v[0], v[-1]
+
+
+def make_project(work):
+    files = []
+    for i in range(STROKES):
+        path = os.path.join(work, "wav", "s%02d.wav" % i)
+        subprocess.run(["sox", "-R", "-n", "-r", "44100", "-b", "16", "-c", "1", path, "synth", str(STROKE_SECONDS),
+                        "pluck", str(40 + i), "fade", "0", str(STROKE_SECONDS), "5"], check=True,
+                       stderr=subprocess.DEVNULL)
+        files.append(path)
+    project = os.path.join(work, "Instrument.vsmpproj")
+    if subprocess.run([tool, "import", project, "--mode", "auto", "--start-key", "24"] + files,
+                      capture_output=True).returncode != 0:
+        fail("vask-tool import made the project")
+    return project
+
+
+class CReader:
+    """The harness's report lines, as they come."""
+
+    def __init__(self, process):
+        self.lines = []
+        self.cond = threading.Condition()
+        self.thread = threading.Thread(target=self.run, args=(process,), daemon=True)
+        self.thread.start()
+
+    def run(self, process):
+        for line in process.stdout:
+            with self.cond:
+                self.lines.append(line.strip())
+                self.cond.notify_all()
+
+    def wait_for(self, prefix, after=0, timeout=600.0):
+        """The first line from index `after` on that starts with prefix, and its index."""
+        end = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for i in range(after, len(self.lines)):
+                    if self.lines[i].startswith(prefix):
+                        return self.lines[i], i
+                left = end - time.monotonic()
+                if left <= 0:
+                    return None, len(self.lines)
+                self.cond.wait(left)
+
+
+def generate_in_program(project, backup, sample):
+    """(seconds from Ctrl+G to the end, longest tick gap ms, [key-to-repaint ms])."""
+    shutil.copyfile(backup, project)
+    if os.path.exists(sample):
+        os.remove(sample)
+    with tempfile.TemporaryDirectory() as home:
+        process = subprocess.Popen([harness, "app", "--timing", project], env=environment(home),
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        reader = CReader(process)
+        window = window_of(process)
+        if not window:
+            fail("the harness's window mapped")
+        time.sleep(SETTLE_SECONDS)  # the project opens
+        xdotool("windowfocus", "--sync", window)
+        sent = time.monotonic_ns()
+        xdotool("key", "ctrl+g")
+        line, start = reader.wait_for("generate: start")
+        if not line:
+            fail("Ctrl+G started a generation")
+        index = start
+        latencies = []
+        keys = ("Right", "Left")
+        while True:
+            end, _ = reader.wait_for("generate: end", start, timeout=0)
+            if end:
+                break
+            key_sent = time.monotonic_ns()
+            xdotool("key", keys[len(latencies) % 2])
+            line, index = reader.wait_for("key: ", index + 1, timeout=30)
+            if not line:
+                fail("a key sent during the generation was repainted")
+            parts = line.split()
+            if int(parts[1]) >= key_sent:
+                latencies.append((int(parts[3]) - key_sent) / 1e6)
+            time.sleep(0.15)
+        parts = end.split()
+        seconds = (int(parts[2]) - sent) / 1e9
+        gap = float(parts[4])
+        close(process, window, "vask-harness")
+    if not latencies:
+        fail("keys reached the program during the generation")
+    if not os.path.exists(sample):
+        fail("the program wrote the sample file beside the project")
+    return seconds, gap, latencies
+
+
+def codec_generate(project, out):
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    start = time.perf_counter()
+    if subprocess.run([tool, "codec", "generate", project, "--version-index", "3", "--out", out],
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        fail("vask-tool codec generate")
+    return time.perf_counter() - start
+
+
+# Idle.
+ours_cpu, ours_wakes, bare_cpu, bare_wakes = [], [], [], []
+for i in range(RUNS):
+    order = [(program, "Vask Sample Editor", ours_cpu, ours_wakes), (bare, "Bare Frame", bare_cpu, bare_wakes)]
+    for command, title, cpus, wakes in (order if i % 2 == 0 else order[::-1]):
+        c, w = idle([command], title)
+        cpus.append(c)
+        wakes.append(w)
+print("  check every window mapped, idled and ended well: ok")
+o, b, ow, bw = stats(ours_cpu), stats(bare_cpu), stats(ours_wakes), stats(bare_wakes)
+met = o[0] <= b[0] + 0.5
+print("idle 10 s, CPU: ours %.2f %% of a core [%.2f..%.2f]  bare wx frame %.2f %% [%.2f..%.2f] (%d rounds)  "
+      "aim <= bare + 0.5: %s" % (o + b + (RUNS, "met" if met else "NOT met")))
+print("idle 10 s, GUI-thread wake-ups: ours %.1f /s [%.1f..%.1f]  bare wx frame %.1f /s [%.1f..%.1f] (%d rounds)"
+      % (ow + bw + (RUNS,)))
+
+# Generate.
+work = tempfile.mkdtemp(prefix="vask-window-")
+try:
+    os.makedirs(os.path.join(work, "wav"))
+    project = make_project(work)
+    backup = project + ".orig"
+    shutil.copyfile(project, backup)
+    sample = os.path.splitext(project)[0] + ".vsmp3"
+    ref = os.path.join(work, "ref")
+    codec_generate(project, ref)  # warm-up, and the reference file
+    reference = os.path.join(ref, os.path.basename(sample))
+    ours, peer, ratios, gaps, keys = [], [], [], [], []
+    for i in range(RUNS):
+        if i % 2:
+            b = codec_generate(project, ref)
+            a, gap, lat = generate_in_program(project, backup, sample)
+        else:
+            a, gap, lat = generate_in_program(project, backup, sample)
+            b = codec_generate(project, ref)
+        with open(sample, "rb") as f1, open(reference, "rb") as f2:
+            if f1.read() != f2.read():
+                fail("the program's sample file is byte for byte codec generate's (round %d)" % i)
+        ours.append(a)
+        peer.append(b)
+        ratios.append(a / b)
+        gaps.append(gap)
+        keys.extend(lat)
+    print("  check every round's sample file is codec generate's, every key was repainted: ok")
+    o, p, r = stats(ours), stats(peer), stats(ratios)
+    print("generate %d x %d s in the program (Ctrl+G to saved): ours %.4f s [%.4f..%.4f]  codec generate %.4f s "
+          "[%.4f..%.4f]  ratio %.2f [%.2f..%.2f] (%d rounds)  aim <= 1.1: %s"
+          % ((STROKES, STROKE_SECONDS) + o + p + r + (RUNS, "met" if r[0] <= 1.1 else "NOT met")))
+    g = stats(gaps)
+    print("generate, longest gap between two 10 ms GUI-thread ticks: %.1f ms [%.1f..%.1f] (%d rounds)  aim <= 50 ms: %s"
+          % (g + (RUNS, "met" if g[2] <= 50 else "NOT met")))
+    k = stats(keys)
+    print("generate, key to its repaint: median %.1f ms, longest %.1f ms [shortest %.1f] (%d keys)  aim <= 100 ms: %s"
+          % (k[0], k[2], k[1], len(keys), "met" if k[2] <= 100 else "NOT met"))
+finally:
+    shutil.rmtree(work, ignore_errors=True)
