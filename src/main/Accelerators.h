@@ -1,27 +1,21 @@
 #pragma once
-// The main frame's two accelerator tables: the frame's own 21 entries, and the child
-// controls' 33 (twelve arrow-key entries, then the frame's 21). GUI thread (command ids
-// come from the layout names).
+// The main frame's two accelerator tables, derived from the command table: the frame's own
+// (the table's keys in row order), and the child controls' (the fixed arrow-key commands,
+// then the frame's). GUI thread (command ids come from the layout names).
 
+#include <string>
 #include <vector>
 
 #include <wx/accel.h>
 
+#include "src/main/logic/CommandTable.h"
+
 namespace MainFrameKeys {
 
-struct SAcceleratorSpec {
-    int m_flags;            // wxACCEL_CTRL, wxACCEL_SHIFT, wxACCEL_NORMAL
-    int m_key;              // the toolkit's key code
-    const char* m_command;  // layout name of the command, or null for a fixed id
-    int m_id;               // the fixed id when m_command is null
-};
+// The command's id: the layout name's, or the toolkit's stock id for "wxID_ABOUT".
+int CommandId(const std::string& name);
 
-// The tables as written, in order.
-const std::vector<SAcceleratorSpec>& FrameTable();
-const std::vector<SAcceleratorSpec>& ChildTable();
-
-// The same with the command ids resolved.
-std::vector<wxAcceleratorEntry> FrameAccelerators();
-std::vector<wxAcceleratorEntry> ChildAccelerators();
+std::vector<wxAcceleratorEntry> FrameAccelerators(const ShellLogic::CCommandTable& table);
+std::vector<wxAcceleratorEntry> ChildAccelerators(const ShellLogic::CCommandTable& table);
 
 }  // namespace MainFrameKeys

@@ -110,6 +110,7 @@ CMainFrame::CMainFrame(wxWindow* parent)
         library->SetStatusBarDispatcher(&LibraryStatus());
 
     SetIcons(LoadAppIcons());
+    ShellLogic::RegisterFrameCommands(m_commands, *this);
     SetupAccelerators();
 
     BindCommands();
@@ -174,11 +175,11 @@ void CMainFrame::CreateControls()
 
 void CMainFrame::SetupAccelerators()
 {
-    const std::vector<wxAcceleratorEntry> frame = MainFrameKeys::FrameAccelerators();
+    const std::vector<wxAcceleratorEntry> frame = MainFrameKeys::FrameAccelerators(m_commands);
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(frame.size()), frame.data()));
     // Applied to the child windows with the editor keys, once: windows made later get
     // neither the table nor the key handlers.
-    m_childAccelerators = MainFrameKeys::ChildAccelerators();
+    m_childAccelerators = MainFrameKeys::ChildAccelerators(m_commands);
     const wxAcceleratorTable child(static_cast<int>(m_childAccelerators.size()), m_childAccelerators.data());
     SetChildAccelerators(this, child);
 }
@@ -504,14 +505,6 @@ wxString CMainFrame::MakeAboutText() const { return ShellLogic::MakeAboutText(Ab
 
 ShellLogic::SAboutTable CMainFrame::MakeAboutTable() const { return ShellLogic::MakeAboutTable(AboutInput()); }
 
-void CMainFrame::ShowAbout()
-{
-    wxString caption = "About ";
-    caption += GetAppIdentity().GetAppName();
-    CDlgAbout dialog(this, caption, MakeAboutTable());
-    dialog.ShowModal();
-}
-
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)
 {
     event.Skip();
@@ -625,164 +618,26 @@ void CMainFrame::OnArrowCommand(wxCommandEvent& event)
         event.Skip();
 }
 
-void CMainFrame::BindCommand(const char* name, std::function<void(wxCommandEvent&)> handler,
-                             const wxEventTypeTag<wxCommandEvent>& type)
+void CMainFrame::BindCommand(const ShellLogic::SCommandRow& row)
 {
-    const ShellLogic::SCommandFlags* flags = ShellLogic::FindCommand(name);
-    const bool locked = flags && flags->m_locked;
-    const bool focus = flags && flags->m_focus;
-    const int id = std::string(name) == "wxID_ABOUT" ? static_cast<int>(wxID_ABOUT) : wxXmlResource::GetXRCID(name);
+    const bool locked = row.m_locked;
+    const bool focus = row.m_focus;
     Bind(
-        type,
-        [this, locked, focus, handler = std::move(handler)](wxCommandEvent& event) {
+        row.m_event == ShellLogic::ECommandEvent::kButton ? wxEVT_BUTTON : wxEVT_MENU,
+        [this, locked, focus, handler = row.m_handler](wxCommandEvent& event) {
             if (locked && m_recordingLock)
                 return;
-            handler(event);
+            handler({event.GetId(), event.IsChecked()});
             if (focus)
                 FocusCurrentTab();
         },
-        id);
+        MainFrameKeys::CommandId(row.m_name));
 }
 
 void CMainFrame::BindCommands()
 {
-    auto view = [this](void (CView::*method)()) {
-        std::function<void(CView&)> call = std::mem_fn(method);
-        return [this, call](wxCommandEvent&) {
-            if (m_view)
-                call(*m_view);
-        };
-    };
-    auto checked = [this](void (CView::*method)(bool)) {
-        std::function<void(CView&, bool)> call = std::mem_fn(method);
-        return [this, call](wxCommandEvent& event) {
-            if (m_view)
-                call(*m_view, event.IsChecked());
-        };
-    };
-    auto transpose = [this](int step) {
-        return [this, step](wxCommandEvent&) {
-            if (m_view)
-                m_view->Transpose(step);
-        };
-    };
-    BindCommand("ID_MENUITEM_NEW_PROJECT", [this](wxCommandEvent& event) {
-        if (CloseProject(1, event.GetId()) == 0)
-            m_progress->SetText("New project created successfully.");
-    });
-    BindCommand("ID_MENUITEM_OPEN_PROJECT", [this](wxCommandEvent& event) {
-        if (CloseProject(0, event.GetId()) != 0)
-            return;
-        BeginOpen();
-        ReportOpenResult(m_projectManager ? m_projectManager->OpenProjectDialog(ProjectFileDir())
-                                          : Project::CProjectManager::kFailed);
-    });
-    BindCommand("ID_MENUITEM_DND_OPEN", [this](wxCommandEvent& event) {
-        if (CloseProject(0, event.GetId()) != 0) {
-            m_pendingDropPath.clear();
-            return;
-        }
-        const wxString path = m_pendingDropPath;
-        m_pendingDropPath.clear();
-        if (!path.empty())
-            OpenProjectFile(path);
-    });
-    BindCommand("ID_MENUITEM_SAVE_PROJECT", [this](wxCommandEvent&) {
-        RunSaveSequence("Saving project...", 50, [this] {
-            if (!m_projectManager)
-                return int(Project::CProjectManager::kFailed);
-            return m_projectManager->HasUserFileName()
-                       ? m_projectManager->SaveProject(ProjectFileDir(), Project::CProjectManager::kModeSave)
-                       : m_projectManager->SaveProjectAs(ProjectFileDir(), Project::CProjectManager::kModeSave);
-        });
-    });
-    BindCommand("ID_MENUITEM_SAVEAS_PROJECT", [this](wxCommandEvent&) {
-        RunSaveSequence("Saving project as...", 0, [this] {
-            return m_projectManager
-                       ? m_projectManager->SaveProjectAs(ProjectFileDir(), Project::CProjectManager::kModeSave)
-                       : int(Project::CProjectManager::kFailed);
-        });
-    });
-    BindCommand("ID_CLOSE_PROJECT", [this](wxCommandEvent& event) {
-        m_progress->SetText("Closing project...");
-        if (CloseProject(m_close.IsCloseDeferred() ? 0 : 1, event.GetId()) == 0)
-            m_progress->SetText("Project closed.");
-    });
-    BindCommand("ID_MENUITEM_CONSOLIDATE_PROJECT", [this](wxCommandEvent&) {
-        TransferAfterSave(m_projectManager ? m_projectManager->Consolidate() : int(Project::CProjectManager::kFailed));
-    });
-    BindCommand("ID_MENUITEM_IMPORT_SMART", view(&CView::ImportAuto));
-    BindCommand("ID_MENUITEM_IMPORT_MULTI", view(&CView::ImportManual));
-    BindCommand("ID_MENUITEM_IMPORT_SINGLE", view(&CView::ImportSingle));
-    BindCommand("ID_MENUITEM_IMPORT_FOLDER", view(&CView::ImportFolder));
-    BindCommand("ID_MENUITEM_IMPORT_SELECTION", view(&CView::ImportSelection));
-    BindCommand("ID_MENUITEM_EXIT", [this](wxCommandEvent& event) { OnExitCommand(event); });
-    BindCommand("ID_OPEN_MANAGER", view(&CView::OpenManager));
-    BindCommand("ID_PROJECT_ENCODE_AND_TRANSFER", view(&CView::EncodeAndTransfer));
-    BindCommand("ID_MENUITEM_ENCODE_AND_TRANSFER", view(&CView::EncodeAndTransfer));
-    BindCommand("ID_MENUITEM_AUDIO_SETTINGS", [](wxCommandEvent&) {});
-    BindCommand("ID_MENUITEM_SETTINGS", view(&CView::ShowSettings));
-    BindCommand("wxID_ABOUT", [this](wxCommandEvent&) { ShowAbout(); });
-    BindCommand("ID_MENUITEM_ENCODE_ONLY", view(&CView::EncodeOnly));
-    BindCommand("ID_SELECT_ALL", [this](wxCommandEvent&) {
-        if (m_cursorIdle && m_view)
-            m_view->SelectAll();
-    });
-    BindCommand("ID_MENUITEM_REMOVE", view(&CView::RemoveSample));
-    BindCommand("ID_MENUITEM_UNDO", [](wxCommandEvent&) {
-        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
-            undo->Undo();
-    });
-    BindCommand("ID_MENUITEM_REDO", [](wxCommandEvent&) {
-        if (Project::CUndoManager* undo = Project::CUndoManager::Get())
-            undo->Redo();
-    });
-    BindCommand("ID_MENUITEM_TRANS_SEM_UP", transpose(1));
-    BindCommand("ID_MENUITEM_TRANS_SEM_DOWN", transpose(-1));
-    BindCommand("ID_MENUITEM_TRANS_OCT_UP", transpose(12));
-    BindCommand("ID_MENUITEM_TRANS_OCT_DOWN", transpose(-12));
-    BindCommand("ID_MENUITEM_STROKE_GAIN_NORMALIZE", view(&CView::NormalizeGain));
-    BindCommand("ID_MENUITEM_STROKE_GAIN_RESET", view(&CView::ResetGain));
-    BindCommand("ID_MENUITEM_LOOP_ENABLE_ALL", view(&CView::EnableAllLoops));
-    BindCommand("ID_MENUITEM_LOOP_DISABLE_ALL", view(&CView::DisableAllLoops));
-    BindCommand("ID_MENUITEM_LOOP_COPY_ALL", view(&CView::CopyLoopToAll));
-    BindCommand("ID_MENUITEM_COPY_ZONE", view(&CView::CopyZone));
-    BindCommand("ID_MENUITEM_PASTE_ZONE", view(&CView::PasteZone));
-    BindCommand("ID_MENUITEM_ZOOM_IN", view(&CView::ZoomIn));
-    BindCommand("ID_MENUITEM_ZOOM_OUT", view(&CView::ZoomOut));
-    BindCommand("ID_MENUITEM_DO_CLEAN", view(&CView::ManagerClean));
-    BindCommand("ID_MENUITEM_DO_FORMAT", view(&CView::ManagerFormat));
-    BindCommand("ID_MENUITEM_DO_UPLOAD", view(&CView::ManagerUpload));
-    BindCommand("ID_MENUITEM_DO_DOWNLOAD", view(&CView::ManagerDownload));
-    BindCommand("ID_MENUITEM_DO_SHOWFREE", checked(&CView::ManagerOrganize));
-    BindCommand("ID_MENUITEM_DO_LOAD", checked(&CView::ManagerLoadOnArrowKeys));
-    BindCommand("ID_MENUITEM_DO_DELETE", view(&CView::ManagerDelete));
-    BindCommand("ID_MENUITEM_DO_REFRESH", view(&CView::ManagerRefresh));
-    BindCommand("ID_MENUITEM_ADVANCED", checked(&CView::SetAdvancedMode));
-    BindCommand("ID_MENUITEM_RECORD", view(&CView::ToggleRecord));
-    BindCommand(
-        "ID_BUTTON_PLAY_AUDIO",
-        [this](wxCommandEvent&) {
-            if (m_view)
-                m_view->Play(false, 0);
-        },
-        wxEVT_BUTTON);
-    BindCommand(
-        "ID_BUTTON_PLAY_AUDIO_NO_LOOP",
-        [this](wxCommandEvent&) {
-            if (m_view)
-                m_view->Play(true, 0);
-        },
-        wxEVT_BUTTON);
-    BindCommand("ID_BUTTON_STOP_AUDIO", view(&CView::StopPlay), wxEVT_BUTTON);
-    BindCommand("ID_BUTTON_GLOBALPROGRESS_ENCODE", view(&CView::EncodeAndTransfer), wxEVT_BUTTON);
-    BindCommand(
-        "ID_BUTTON_SAMPLE_TRANSFER",
-        [this](wxCommandEvent&) {
-            if (m_view)
-                m_view->TransferInstrument(true);
-        },
-        wxEVT_BUTTON);
+    for (const ShellLogic::SCommandRow& row : m_commands.Rows())
+        BindCommand(row);
     Bind(Kivo::FileManager::View::EVT_PARTITION_CHANGED, [this](wxCommandEvent&) { UpdateManagerMenu(true); });
     Bind(wxEVT_MENU, &CMainFrame::OnArrowCommand, this, ShellLogic::kArrowCommandFirst,
          ShellLogic::kArrowCommandLast);
@@ -871,12 +726,6 @@ void CMainFrame::SaveRecentList()
     CRecentFiles* recent = GetRecentFiles();
     if (app && app->GetSettings() && recent)
         recent->Save(*app->GetSettings());
-}
-
-void CMainFrame::OnExitCommand(wxCommandEvent&)
-{
-    // The same handler as a window close, with a close event that can be refused.
-    Close(false);
 }
 
 void CMainFrame::ShowStatus(const wxString& text)

@@ -16,6 +16,8 @@
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "src/main/logic/CloseSequence.h"
+#include "src/main/logic/CommandTable.h"
+#include "src/main/logic/FrameCommands.h"
 #include "src/main/logic/ProjectCommands.h"
 
 class CView;
@@ -47,7 +49,8 @@ class CMainFrame : public wxFrame,
                    public Project::IUndoUI,
                    public Project::IClipboardHandlerUI,
                    private ICloseHost,
-                   private ShellLogic::ICloseProjectHost {
+                   private ShellLogic::ICloseProjectHost,
+                   private ShellLogic::IFrameCommands {
 public:
     explicit CMainFrame(wxWindow* parent = nullptr);
     ~CMainFrame() override;
@@ -65,6 +68,8 @@ public:
     bool IsConnected() const { return m_connected; }
     bool IsShutdownRequested() const { return m_close.IsShutdownRequested(); }
     bool IsCloseDeferred() const { return m_close.IsCloseDeferred(); }
+    // The frame's commands: its bindings, accelerators and menus come from these rows.
+    const ShellLogic::CCommandTable& GetCommandTable() const { return m_commands; }
     // The child controls' table, built by SetupAccelerators.
     const std::vector<wxAcceleratorEntry>& GetChildAccelerators() const { return m_childAccelerators; }
 
@@ -131,13 +136,12 @@ private:
     void CreateControls();
     void SetupAccelerators();
     void OnCloseWindow(wxCloseEvent& event);
-    void OnExitCommand(wxCommandEvent& event);
     void BindCommands();
-    void BindCommand(const char* name, std::function<void(wxCommandEvent&)> handler,
-                     const wxEventTypeTag<wxCommandEvent>& type = wxEVT_MENU);
+    void BindCommand(const ShellLogic::SCommandRow& row);
+    // Calls the view's method when there is a view.
+    void ToView(void (CView::*method)());
     void RunSaveSequence(const wxString& text, int startProgress, const std::function<int()>& save);
     void TransferAfterSave(int result);
-    void ShowAbout();
     void OnMenuOpen(wxMenuEvent& event);
     void SetChildAccelerators(wxWindow* window, const wxAcceleratorTable& table);
     void OnKeyDown(wxKeyEvent& event);
@@ -149,6 +153,53 @@ private:
     void SetConnected(bool connected);
     wxMenuItem* FindMenuItem(const wxString& menu, const wxString& label) const;
     void DeleteProtocolManager();
+
+    // ShellLogic::IFrameCommands (MainFrameCommands.cpp)
+    void OnNewProject(int id) override;
+    void OnOpenProject(int id) override;
+    void OnOpenDropped(int id) override;
+    void OnSaveProject() override;
+    void OnSaveProjectAs() override;
+    void OnCloseProject(int id) override;
+    void OnConsolidate() override;
+    void OnExit() override;
+    void OnAbout() override;
+    void OnUndo() override;
+    void OnRedo() override;
+    void OnImportAuto() override;
+    void OnImportManual() override;
+    void OnImportSingle() override;
+    void OnImportFolder() override;
+    void OnImportSelection() override;
+    void OnOpenManager() override;
+    void OnEncodeAndTransfer() override;
+    void OnEncodeOnly() override;
+    void OnShowSettings() override;
+    void OnSelectAll() override;
+    void OnRemoveSample() override;
+    void OnTranspose(int semitones) override;
+    void OnNormalizeGain() override;
+    void OnResetGain() override;
+    void OnEnableAllLoops() override;
+    void OnDisableAllLoops() override;
+    void OnCopyLoopToAll() override;
+    void OnCopyZone() override;
+    void OnPasteZone() override;
+    void OnZoomIn() override;
+    void OnZoomOut() override;
+    void OnManagerClean() override;
+    void OnManagerFormat() override;
+    void OnManagerUpload() override;
+    void OnManagerDownload() override;
+    void OnManagerOrganize(bool on) override;
+    void OnManagerLoadOnArrowKeys(bool on) override;
+    void OnManagerDelete() override;
+    void OnManagerRefresh() override;
+    void OnAdvancedMode(bool on) override;
+    void OnToggleRecord() override;
+    void OnPlay(bool noLoop) override;
+    void OnStopPlay() override;
+    void OnTransferInstrument() override;
 
     // ICloseHost
     void ShowStatus(const wxString& text) override;
@@ -182,6 +233,7 @@ private:
     std::unique_ptr<Kivo::ProtocolManager::CManager> m_protocolManager;
     wxButton* m_encodeButton = nullptr;
     wxMenuBar* m_menuBar = nullptr;
+    ShellLogic::CCommandTable m_commands;
     std::vector<wxAcceleratorEntry> m_childAccelerators;
     CCloseSequence m_close;
     std::vector<wxWindow*> m_textCtrls;

@@ -51,12 +51,6 @@ Project::CProject* InstrumentProject()
     return manager ? &manager->GetProject() : nullptr;
 }
 
-template <class T>
-T* Find(wxWindow* page, const char* name, const char* className)
-{
-    return TabPage::FindNativeControl<T>(page, name, className);
-}
-
 double DbOf(double linear) { return 20.0 * std::log10(linear); }
 
 wxColour ColourOf(const Kivo::Codec::SRgb& rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
@@ -100,45 +94,45 @@ void CTabInstrument::CreateControls(wxWindow* parent)
 
 void CTabInstrument::FindControls()
 {
-    m_topPanel = Find<CTopPanel>(this, "ID_MAP_TOPPANEL", "CTopPanel");
-    m_fileText = Find<Kivo::Widget::CStaticText>(this, "wxID_STATIC_CURRENT_FILE", "CStaticText");
-    m_mapView = Find<CPnlMapView>(this, "ID_PANEL_MAP_GRID", "CPnlMapView");
-    m_resetGain = Find<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_GAIN", "wxButton");
-    m_normalize = Find<wxButton>(this, "ID_BUTTON_MAP_NORMALIZE_STROKE_GAIN", "wxButton");
-    m_globalGain = Find<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_GLOBAL_GAIN", "CSpinCtrldB");
-    m_strokeGain = Find<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_STROKE_GAIN", "CSpinCtrldB");
-    m_noteGraph = Find<CPnlNoteAttrGraph>(this, "ID_PANEL_NOTE_GAIN_ATTR_GRAPH", "CPnlNoteAttrGraph");
-    m_resetKeyboardGain = Find<wxButton>(this, "ID_BUTTON_RESET_MACRO_NOTE_GAIN", "wxButton");
+    m_topPanel = TabPage::FindNativeControl<CTopPanel>(this, "ID_MAP_TOPPANEL", "CTopPanel");
+    m_fileText = TabPage::FindNativeControl<Kivo::Widget::CStaticText>(this, "wxID_STATIC_CURRENT_FILE", "CStaticText");
+    m_mapView = TabPage::FindNativeControl<CPnlMapView>(this, "ID_PANEL_MAP_GRID", "CPnlMapView");
+    m_resetGain = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_GAIN", "wxButton");
+    m_normalize = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_MAP_NORMALIZE_STROKE_GAIN", "wxButton");
+    m_globalGain = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_GLOBAL_GAIN", "CSpinCtrldB");
+    m_strokeGain = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_STROKE_GAIN", "CSpinCtrldB");
+    m_noteGraph = TabPage::FindNativeControl<CPnlNoteAttrGraph>(this, "ID_PANEL_NOTE_GAIN_ATTR_GRAPH", "CPnlNoteAttrGraph");
+    m_resetKeyboardGain = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_RESET_MACRO_NOTE_GAIN", "wxButton");
     for (size_t i = 0; i < m_keyGains.size(); ++i)
         m_keyGains[i] = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(
             this, wxString::Format("ID_CSPINCTRLDB%d", int(i) + 1), "CSpinCtrldB");
-    m_resetDetune = Find<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_DETUNE", "wxButton");
-    m_globalDetune = Find<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_GLOBAL_DETUNE", "CSpinCtrlCent");
-    m_strokeDetune = Find<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_STROKE_DETUNE", "CSpinCtrlCent");
-    m_transposeDown = Find<wxButton>(this, "ID_BUTTON_TRANSPOSE_DOWN", "wxButton");
-    m_transposeUp = Find<wxButton>(this, "ID_BUTTON_TRANSPOSE_UP", "wxButton");
-    m_interval = Find<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_ZONE_MAPPING_INTERVAL", "CSpinCtrl");
-    m_map = Find<wxButton>(this, "ID_BUTTON_ZONE_MAP", "wxButton");
-    m_pitched = Find<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_PITCHED", "wxRadioButton");
-    m_unpitched = Find<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_UNPITCHED", "wxRadioButton");
-    m_categoryList = Find<wxListBox>(this, "ID_LISTBOX_CATEGORY", "wxListBox");
-    m_rootKey = Find<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_BASE_NOTE", "CSpinCtrlNote");
-    m_upperKey = Find<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_NOTE_EXTEND", "CSpinCtrlNote");
-    m_sampleEnabled = Find<wxCheckBox>(this, "ID_CHECKBOX_FOCUSED_SAMPLE_ENABLE", "wxCheckBox");
-    m_categoryPanel = Find<wxPanel>(this, "ID_PANEL_CATEGORY_BOX", "wxPanel");
-    m_categoryBox = Find<wxComboBox>(this, "ID_COMBOBOX_CATEGORY", "wxComboBox");
-    m_subCategoryBox = Find<wxComboBox>(this, "ID_COMBOBOX_SUB_CATEGORY", "wxComboBox");
-    m_lcdRow1 = Find<wxStaticText>(this, "ID_TEXT_LCD_ROW1", "wxStaticText");
-    m_lcdRow2 = Find<wxStaticText>(this, "ID_TEXT_LCD_ROW2", "wxStaticText");
-    m_oledRow = Find<wxStaticText>(this, "ID_TEXT_OLED_ROW1", "wxStaticText");
-    m_mainName = Find<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_MAIN_NAME", "wxTextCtrl");
-    m_subName = Find<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_SUB_NAME", "wxTextCtrl");
-    m_auxName = Find<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_AUX_NAME", "wxTextCtrl");
-    m_formatField = Find<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_FORMAT", "wxTextCtrl");
-    m_revision = Find<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_VSMP_REVISION", "CSpinCtrl");
-    m_projectName = Find<wxStaticText>(this, "ID_TEXT_PROJECT_NAME", "wxStaticText");
-    m_rename = Find<wxButton>(this, "ID_BUTTON_RENAME_PROJECT", "wxButton");
-    m_nameMonitor = Find<wxButton>(this, "ID_HIDDEN_BUTTON_NAME_MONITOR", "wxButton");
+    m_resetDetune = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_DETUNE", "wxButton");
+    m_globalDetune = TabPage::FindNativeControl<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_GLOBAL_DETUNE", "CSpinCtrlCent");
+    m_strokeDetune = TabPage::FindNativeControl<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_STROKE_DETUNE", "CSpinCtrlCent");
+    m_transposeDown = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_TRANSPOSE_DOWN", "wxButton");
+    m_transposeUp = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_TRANSPOSE_UP", "wxButton");
+    m_interval = TabPage::FindNativeControl<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_ZONE_MAPPING_INTERVAL", "CSpinCtrl");
+    m_map = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_ZONE_MAP", "wxButton");
+    m_pitched = TabPage::FindNativeControl<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_PITCHED", "wxRadioButton");
+    m_unpitched = TabPage::FindNativeControl<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_UNPITCHED", "wxRadioButton");
+    m_categoryList = TabPage::FindNativeControl<wxListBox>(this, "ID_LISTBOX_CATEGORY", "wxListBox");
+    m_rootKey = TabPage::FindNativeControl<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_BASE_NOTE", "CSpinCtrlNote");
+    m_upperKey = TabPage::FindNativeControl<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_NOTE_EXTEND", "CSpinCtrlNote");
+    m_sampleEnabled = TabPage::FindNativeControl<wxCheckBox>(this, "ID_CHECKBOX_FOCUSED_SAMPLE_ENABLE", "wxCheckBox");
+    m_categoryPanel = TabPage::FindNativeControl<wxPanel>(this, "ID_PANEL_CATEGORY_BOX", "wxPanel");
+    m_categoryBox = TabPage::FindNativeControl<wxComboBox>(this, "ID_COMBOBOX_CATEGORY", "wxComboBox");
+    m_subCategoryBox = TabPage::FindNativeControl<wxComboBox>(this, "ID_COMBOBOX_SUB_CATEGORY", "wxComboBox");
+    m_lcdRow1 = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_LCD_ROW1", "wxStaticText");
+    m_lcdRow2 = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_LCD_ROW2", "wxStaticText");
+    m_oledRow = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_OLED_ROW1", "wxStaticText");
+    m_mainName = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_MAIN_NAME", "wxTextCtrl");
+    m_subName = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_SUB_NAME", "wxTextCtrl");
+    m_auxName = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_AUX_NAME", "wxTextCtrl");
+    m_formatField = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_FORMAT", "wxTextCtrl");
+    m_revision = TabPage::FindNativeControl<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_VSMP_REVISION", "CSpinCtrl");
+    m_projectName = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_PROJECT_NAME", "wxStaticText");
+    m_rename = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_RENAME_PROJECT", "wxButton");
+    m_nameMonitor = TabPage::FindNativeControl<wxButton>(this, "ID_HIDDEN_BUTTON_NAME_MONITOR", "wxButton");
 }
 
 void CTabInstrument::HideSizerOf(wxWindow* control)

@@ -204,15 +204,4 @@ bool MustAskFileMismatch(const SExistingOutput& output, uint32_t recordedCrc,
                          const std::function<bool(uint32_t)>& inUndoHistory);
 wxString FileMismatchText(const wxString& outputFile);
 
-// ---- The command table's flags ---------------------------------------------------------
-
-struct SCommandFlags {
-    const char* m_name;
-    bool m_locked;  // does nothing while the recording lock is set
-    bool m_focus;   // the current page takes the focus back afterwards
-};
-// The named menu and button commands of the frame, in table order.
-const std::vector<SCommandFlags>& NamedCommands();
-const SCommandFlags* FindCommand(const std::string& name);
-
 }  // namespace ShellLogic

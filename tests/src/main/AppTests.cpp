@@ -768,7 +768,8 @@ TEST_F(AppRun, NoMenuUsesAStockIdByAccident)
     CloseAndExit(frame);
 }
 
-// The frame's 21 accelerators and the child controls' 33, in order and no others.
+// The frame's 21 accelerators (the command table's, in row order) and the child controls'
+// 33, in order and no others.
 TEST_F(AppRun, AcceleratorTables)
 {
     struct SKey {
@@ -782,14 +783,14 @@ TEST_F(AppRun, AcceleratorTables)
         {ctrl, 'N', "ID_MENUITEM_NEW_PROJECT"},       {ctrl, 'O', "ID_MENUITEM_OPEN_PROJECT"},
         {ctrl, 'S', "ID_MENUITEM_SAVE_PROJECT"},      {ctrlShift, 'S', "ID_MENUITEM_SAVEAS_PROJECT"},
         {ctrl, 'W', "ID_CLOSE_PROJECT"},              {ctrl, 'F', "ID_MENUITEM_IMPORT_SMART"},
-        {ctrl, 'D', "ID_MENUITEM_IMPORT_FOLDER"},     {ctrl, 'Q', "ID_MENUITEM_EXIT"},
-        {ctrl, 'Z', "ID_MENUITEM_UNDO"},              {ctrl, 'Y', "ID_MENUITEM_REDO"},
-        {ctrlShift, 'Z', "ID_MENUITEM_REDO"},         {ctrl, 'T', "ID_MENUITEM_ENCODE_AND_TRANSFER"},
-        {ctrl, 'G', "ID_MENUITEM_ENCODE_ONLY"},       {ctrl, 44, "ID_MENUITEM_SETTINGS"},
-        {ctrl, 'A', "ID_SELECT_ALL"},                 {ctrl, 'I', "ID_MENUITEM_IMPORT_SMART"},
-        {ctrl, 'R', "ID_MENUITEM_RECORD"},            {ctrl, 43, "ID_MENUITEM_ZOOM_IN"},
-        {ctrl, 45, "ID_MENUITEM_ZOOM_OUT"},           {ctrl, WXK_NUMPAD_ADD, "ID_MENUITEM_ZOOM_IN"},
-        {ctrl, WXK_NUMPAD_SUBTRACT, "ID_MENUITEM_ZOOM_OUT"},
+        {ctrl, 'I', "ID_MENUITEM_IMPORT_SMART"},      {ctrl, 'D', "ID_MENUITEM_IMPORT_FOLDER"},
+        {ctrl, 'Q', "ID_MENUITEM_EXIT"},              {ctrl, 'T', "ID_MENUITEM_ENCODE_AND_TRANSFER"},
+        {ctrl, 44, "ID_MENUITEM_SETTINGS"},           {ctrl, 'G', "ID_MENUITEM_ENCODE_ONLY"},
+        {ctrl, 'A', "ID_SELECT_ALL"},                 {ctrl, 'Z', "ID_MENUITEM_UNDO"},
+        {ctrl, 'Y', "ID_MENUITEM_REDO"},              {ctrlShift, 'Z', "ID_MENUITEM_REDO"},
+        {ctrl, 43, "ID_MENUITEM_ZOOM_IN"},            {ctrl, WXK_NUMPAD_ADD, "ID_MENUITEM_ZOOM_IN"},
+        {ctrl, 45, "ID_MENUITEM_ZOOM_OUT"},           {ctrl, WXK_NUMPAD_SUBTRACT, "ID_MENUITEM_ZOOM_OUT"},
+        {ctrl, 'R', "ID_MENUITEM_RECORD"},
     };
     const struct {
         int flags;
@@ -801,7 +802,9 @@ TEST_F(AppRun, AcceleratorTables)
         {ctrl, WXK_LEFT, 54307},            {ctrl, WXK_RIGHT, 54308},         {wxACCEL_SHIFT, WXK_UP, 54309},
         {wxACCEL_SHIFT, WXK_DOWN, 54310},   {wxACCEL_SHIFT, WXK_LEFT, 54311}, {wxACCEL_SHIFT, WXK_RIGHT, 54312},
     };
-    const std::vector<wxAcceleratorEntry> frameTable = MainFrameKeys::FrameAccelerators();
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    const std::vector<wxAcceleratorEntry> frameTable = MainFrameKeys::FrameAccelerators(frame->GetCommandTable());
     ASSERT_EQ(std::size(frameKeys), frameTable.size());
     for (size_t i = 0; i < frameTable.size(); ++i) {
         SCOPED_TRACE(i);
@@ -809,8 +812,6 @@ TEST_F(AppRun, AcceleratorTables)
         EXPECT_EQ(frameKeys[i].key, frameTable[i].GetKeyCode());
         EXPECT_EQ(wxXmlResource::GetXRCID(frameKeys[i].command), frameTable[i].GetCommand());
     }
-    CMainFrame* frame = Start();
-    ASSERT_TRUE(frame);
     const std::vector<wxAcceleratorEntry>& child = frame->GetChildAccelerators();
     ASSERT_EQ(std::size(arrows) + frameTable.size(), child.size());
     for (size_t i = 0; i < child.size(); ++i) {
