@@ -5,6 +5,11 @@
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 
+#include "project/ParamIds.h"
+#include "project/ParamValue.h"
+#include "project/Project.h"
+#include "project/SyncScope.h"
+
 namespace ShellLogic {
 
 int CloseProject(ICloseProjectHost& host, int mode, int commandId)
@@ -433,6 +438,37 @@ const SCommandFlags* FindCommand(const std::string& name)
     auto it = std::find_if(commands.begin(), commands.end(),
                            [&](const SCommandFlags& row) { return name == row.m_name; });
     return it == commands.end() ? nullptr : &*it;
+}
+
+void StoreFocusedTab(Project::CProject& project, int tabId)
+{
+    project.SetSystemParam(Project::kSystemTabFocus, Project::CParamValue::Int(tabId));
+}
+
+void StorePlayKeyboard(Project::CProject& project, bool play)
+{
+    project.SetSystemParam(Project::kSystemPlayKbd, Project::CParamValue::Flag(play));
+}
+
+void StoreInstrumentKeys(Project::CProject& project, int lowest, int highest)
+{
+    Project::CSyncScope scope(project);
+    project.SetSystemParam(Project::kSystemInstLoNote, Project::CParamValue::Int(lowest));
+    project.SetSystemParam(Project::kSystemInstHiNote, Project::CParamValue::Int(highest));
+}
+
+void ForgetEncodedSize(Project::CProject& project)
+{
+    project.SetSystemParam(Project::kSystemVsmpSize, Project::CParamValue::UInt(0));
+}
+
+void StoreEncodedCrc(Project::CProject& project, uint32_t crc, const std::function<void()>& then)
+{
+    Project::CSyncScope scope(project);
+    project.SetInstrumentParamValue(Project::kInstCrc, Project::CParamValue::UInt(crc));
+    project.SetInstrumentParamValue(Project::kInstCrcProj, Project::CParamValue::UInt(crc));
+    if (then)
+        then();
 }
 
 }  // namespace ShellLogic

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "project/ParamIds.h"
+#include "project/Project.h"
 #include "src/main/logic/ProjectCommands.h"
+#include "tests/project/ProjectFixture.h"
 
 using namespace ShellLogic;
 
@@ -537,3 +540,38 @@ TEST(ProjectCommands, CommandFlags)
         EXPECT_TRUE(names.insert(row.m_name).second) << row.m_name;
     EXPECT_EQ(nullptr, FindCommand("ID_NOT_A_COMMAND"));
 }
+
+namespace {
+
+using ViewValues = ProjectTest::CProjectFixture;
+
+// The view's writes of system and instrument values: the key range and the CRCs each in one
+// notification, the CRCs' follow-up (the simple mode's save) still inside that change.
+TEST_F(ViewValues, SystemAndInstrumentValues)
+{
+    StoreFocusedTab(*m_project, 3);
+    StorePlayKeyboard(*m_project, true);
+    EXPECT_EQ(3, m_project->GetSystemParam(Project::kSystemTabFocus).AsInt());
+    EXPECT_TRUE(m_project->GetSystemParam(Project::kSystemPlayKbd).AsBool());
+    m_project->SetSystemParam(Project::kSystemVsmpSize, Project::CParamValue::UInt(1234));
+    ForgetEncodedSize(*m_project);
+    EXPECT_EQ(0u, m_project->GetSystemParam(Project::kSystemVsmpSize).AsUInt());
+
+    Flush();
+    Reset();
+    StoreInstrumentKeys(*m_project, 21, 108);
+    Flush();
+    EXPECT_EQ(21, m_project->GetSystemParam(Project::kSystemInstLoNote).AsInt());
+    EXPECT_EQ(108, m_project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
+    EXPECT_EQ(1u, m_view.m_infos.size()) << "one change for both keys";
+
+    bool insideTheChange = false;
+    StoreEncodedCrc(*m_project, 0xCAFEu, [&] { insideTheChange = m_project->IsSyncOpen(); });
+    EXPECT_TRUE(insideTheChange);
+    EXPECT_EQ(0xCAFEu, m_project->GetInstrumentParamValue(Project::kInstCrc).AsUInt());
+    EXPECT_EQ(0xCAFEu, m_project->GetInstrumentParamValue(Project::kInstCrcProj).AsUInt());
+    StoreEncodedCrc(*m_project, 7u, {});
+    EXPECT_EQ(7u, m_project->GetInstrumentParamValue(Project::kInstCrc).AsUInt());
+}
+
+}  // namespace
