@@ -13,6 +13,7 @@
 #include "project/ProjectManager.h"
 #include "project/Stroke.h"
 #include "project/Zone.h"
+#include "src/tab/logic/PageEdits.h"
 #include "src/tab/logic/StrokeRefresh.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlEx.h"
@@ -149,41 +150,16 @@ void CTabBase::UpdateInstrumentParamControl(Project::CProject& project, int32_t 
 
 void CTabBase::ApplyZoneParamControl(int32_t param, Project::CProject& project)
 {
-    if (!project.IsFocusValid())
-        return;
     Project::CParamValue value;
-    if (GetControlValue(GetZoneParamControl(param), value))
-        project.SetSelectedZonesParam(param, value);
+    if (project.IsFocusValid() && GetControlValue(GetZoneParamControl(param), value))
+        TabLogic::SetSelectedZones(&project, param, value);
 }
 
 void CTabBase::ApplyInstrumentParamControl(int32_t param, Project::CProject& project)
 {
-    if (!project.IsFocusValid())
-        return;
     Project::CParamValue value;
-    if (GetControlValue(GetInstrumentParamControl(param), value))
-        project.SetInstrumentParamValue(param, value);
-}
-
-void CTabBase::ApplyStrokeParam(int32_t param, const Project::CParamValue& value, Project::EStrokeSet mode)
-{
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    if (!manager || !manager->GetProject().IsFocusValid())
-        return;
-    manager->GetProject().SetSelectedStrokesParam(param, value, mode);
-}
-
-void CTabBase::StepStrokeParam(int32_t param, int delta, Project::EStrokeSet mode)
-{
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    if (!manager)
-        return;
-    Project::CProject& project = manager->GetProject();
-    const Project::CStroke* stroke = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
-    if (!stroke)
-        return;
-    const Project::CParamValue& current = stroke->GetParam(param);
-    project.SetSelectedStrokesParam(param, Project::CParamValue(current.GetType(), current.GetNumber() + delta), mode);
+    if (project.IsFocusValid() && GetControlValue(GetInstrumentParamControl(param), value))
+        TabLogic::SetInstrumentValue(&project, param, value);
 }
 
 void CTabBase::OnPaint(wxPaintEvent&)

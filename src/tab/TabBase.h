@@ -60,11 +60,6 @@ public:
     static bool GetControlValue(wxWindow* control, Project::CParamValue& value);
     static void SetControlValue(wxWindow* control, const Project::CParamValue& value);
 
-    // On every selected stroke of the current project, when its focus is valid.
-    static void ApplyStrokeParam(int32_t param, const Project::CParamValue& value, Project::EStrokeSet mode);
-    // The focused stroke's value plus delta, on every selected stroke.
-    static void StepStrokeParam(int32_t param, int delta, Project::EStrokeSet mode);
-
     // Project::IView
     void OnSync(Project::CProject& project, const Project::CSyncInfo& info) override;
     void OnProjectOpen(Project::CProject& project) override;

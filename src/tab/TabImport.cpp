@@ -336,11 +336,7 @@ void CTabImport::RemoveSelectedFiles()
     std::vector<int32_t> ids;
     if (!project || !m_fileList || m_fileList->GetSelectedFiles(ids) == 0)
         return;
-    {
-        Project::CSyncScope scope(*project);
-        for (int32_t id : ids)
-            project->RemoveMediaFile(id);
-    }
+    ImportPage::RemoveMediaFiles(*project, ids);
     ShowText("Audio file removed from project.");
 }
 
@@ -348,24 +344,16 @@ void CTabImport::SetSelectedFilesEnabled(bool enabled)
 {
     Project::CProject* project = Project::GetCurrentProject();
     std::vector<int32_t> ids;
-    if (!project || !m_fileList || m_fileList->GetSelectedFiles(ids) == 0)
-        return;
-    Project::CSyncScope scope(*project);
-    for (int32_t id : ids)
-        if (project->GetMediaFile(id))
-            project->SetMediaFileEnabled(id, enabled);
+    if (project && m_fileList && m_fileList->GetSelectedFiles(ids) > 0)
+        ImportPage::SetMediaFilesEnabled(*project, ids, enabled);
 }
 
 void CTabImport::ToggleSelectedFilesEnabled()
 {
     Project::CProject* project = Project::GetCurrentProject();
     std::vector<int32_t> ids;
-    if (!project || !m_fileList || m_fileList->GetSelectedFiles(ids) == 0)
-        return;
-    const Project::CMediaFile* first = project->GetMediaFile(ids.front());
-    if (!first)
-        return;
-    SetSelectedFilesEnabled(first->GetParam(Project::kMediaIsEnabled).AsInt() == 0);
+    if (project && m_fileList && m_fileList->GetSelectedFiles(ids) > 0)
+        ImportPage::ToggleMediaFilesEnabled(*project, ids);
 }
 
 void CTabImport::OnListRemove(wxCommandEvent&) { RemoveSelectedFiles(); }
@@ -418,8 +406,7 @@ void CTabImport::AssignRange(int32_t first, int32_t last, int32_t key)
     shell.SetCursorIdle(false);
     ShowText("Creating sample..");
     const float level = m_fileData->GetPeakInRange(SFrameRange{first, last});
-    const int id = project->CreateStroke(project->GetFocusMediaId(), level, key, 0, first, last, -1, -1, true, -1, -1,
-                                         true, Project::ESearch::kUp, true);
+    const int id = ImportPage::AssignFileRange(*project, level, first, last, key);
     shell.SetCursorIdle(true);
     if (id < 0) {
         ShowText("Sample assign failed.");
@@ -440,88 +427,25 @@ void CTabImport::AssignSelection()
 int32_t CTabImport::StrokeAtFrame(int32_t frame) const
 {
     const Project::CProject* project = Project::GetCurrentProject();
-    if (!project || !project->IsFocusValid())
-        return -1;
-    std::vector<int32_t> strokes;
-    project->GetMediaFileStrokes(project->GetFocusMediaId(), strokes);
-    for (int32_t id : strokes) {
-        const Project::CStroke* stroke = project->GetStroke(id);
-        if (stroke && stroke->GetNumber(Project::kStrokeBegin) <= frame && stroke->GetNumber(Project::kStrokeEnd) >= frame)
-            return id;
-    }
-    return -1;
+    return project ? ImportPage::StrokeAtFrame(*project, frame) : -1;
 }
 
 void CTabImport::SplitAtCursor()
 {
-    const auto fail = [this](const char* why) {
-        wxString text = "Split at cursor failed: ";
-        text += why;
-        ShowText(text);
-    };
     Project::CProject* project = Project::GetCurrentProject();
     if (!project)
         return;
-    const int32_t cursor = m_sel.m_start;
-    const int32_t strokeId = StrokeAtFrame(cursor);
-    if (strokeId < 0)
-        return fail("No sample selected.");
-    Project::CStroke* stroke = project->GetStroke(strokeId);
-    const Project::CZone* zone = stroke ? project->GetStrokeZone(strokeId) : nullptr;
-    const Project::CZone* focusZone = project->GetFocusZone();
-    if (!zone || !focusZone || zone->GetInt(Project::kZoneRootKey) != focusZone->GetInt(Project::kZoneRootKey))
-        return fail("Zone focus mismatch.");
-    if (!stroke)
-        return fail("Cannot find the focused sample.");
-    const double rate = SampleRate();
-    const std::optional<SSplitPlan> plan =
-        PlanSplit(stroke->GetNumber(Project::kStrokeBegin), stroke->GetNumber(Project::kStrokeEnd), cursor, rate);
-    if (!plan)
-        return fail("Cursor is not inside the selected sample.");
-    if (!project->GetFocusMediaFile() || !m_fileData)
-        return fail("Unable to get focused file.");
-    const int32_t key = focusZone->GetInt(Project::kZoneRootKey);
-    // The key above must be free, or the zones from there up must fit one key higher.
-    const bool keyTaken = project->GetZoneByRootKey(key + 1) != nullptr;
-    if (keyTaken) {
-        int32_t highest = key + 1;
-        for (auto z = project->GetZoneBegin(); z != project->GetZoneEnd(); ++z)
-            highest = std::max(highest, (**z).GetInt(Project::kZoneRootKey));
-        if (highest + 1 > 108)
-            return fail("No free key above the sample.");
-    }
-    Project::CSyncScope scope(*project);
-    if (keyTaken)
-        project->TransposeZones(1, key + 1);
-    // Both parts stay inside the file.
-    const int32_t secondBegin = std::max(plan->m_secondBegin, 0);
-    const int32_t secondEnd = int32_t(std::min<int64_t>(plan->m_secondEnd, FrameCount()));
-    const float level = m_fileData->GetPeakInRange(SFrameRange{secondBegin, secondEnd});
-    const int second = project->CreateStroke(project->GetFocusMediaId(), level, key + 1, 0, secondBegin, secondEnd,
-                                             -1, -1, true, -1, -1, true, Project::ESearch::kUp, true);
-    if (second < 0) {
-        if (keyTaken)
-            project->TransposeZones(-1, key + 2);
-        return fail("Sample assign failed.");
-    }
-    // The first part ends at the cut, its stop and loop inside it.
-    Project::CStroke* first = project->GetStroke(strokeId);
-    if (first) {
-        const double end = double(std::min<int64_t>(plan->m_firstEnd, FrameCount()));
-        project->SetStrokeParamValue(*first, Project::kStrokeEnd, Project::CParamValue::Real(end));
-        if (first->GetNumber(Project::kStrokeStop) > end)
-            project->SetStrokeParamValue(*first, Project::kStrokeStop, Project::CParamValue::Real(end));
-        const double loopStart = first->GetNumber(Project::kStrokeLoopStart);
-        if (loopStart > end)
-            project->SetStrokeParamValue(*first, Project::kStrokeLoopStart, Project::CParamValue::Real(end));
-        const double loopLength = first->GetNumber(Project::kStrokeLoopLengthLong);
-        const double start = std::min(loopStart, end);
-        if (start + loopLength > end)
-            project->SetStrokeParamValue(*first, Project::kStrokeLoopLengthLong,
-                                         Project::CParamValue::Real(std::max(0.0, end - start)));
-    }
-    project->FocusStroke(second, true);
-    ShowText("Split at cursor completed.");
+    SSplitSource source;
+    if (m_fileData)
+        source.m_peak = [this](int32_t first, int32_t last) {
+            return m_fileData->GetPeakInRange(SFrameRange{first, last});
+        };
+    source.m_frames = FrameCount();
+    source.m_rate = SampleRate();
+    if (const char* why = ImportPage::SplitAtCursor(*project, m_sel.m_start, source))
+        ShowText(wxString("Split at cursor failed: ") + why);
+    else
+        ShowText("Split at cursor completed.");
 }
 
 void CTabImport::Remap()
@@ -542,20 +466,14 @@ void CTabImport::Remap()
 void CTabImport::DeassignFocusedStroke()
 {
     Project::CProject* project = Project::GetCurrentProject();
-    if (!project || !project->IsFocusValid())
-        return;
-    Project::CSyncScope scope(*project);
-    const bool removed = project->RemoveStroke(project->GetFocusStrokeId(), Project::ERefocus(2));
-    ShowText(removed ? "Sample deassigned." : "Sample deassign failed.");
+    if (const std::optional<bool> removed = project ? ImportPage::DeassignFocusedStroke(*project) : std::nullopt)
+        ShowText(*removed ? "Sample deassigned." : "Sample deassign failed.");
 }
 
 void CTabImport::DeassignAll()
 {
-    Project::CProject* project = Project::GetCurrentProject();
-    if (!project)
-        return;
-    Project::CSyncScope scope(*project);
-    project->RemoveMediaFileStrokes(project->GetFocusMediaId(), Project::ERefocus(2));
+    if (Project::CProject* project = Project::GetCurrentProject())
+        ImportPage::DeassignFocusedFile(*project);
 }
 
 // ---- Selection ----
@@ -733,15 +651,13 @@ void CTabImport::OnMenu(wxCommandEvent& event)
         break;
     case kMenuDeassignSample:
         if (project)
-            ShowText(project->RemoveStroke(m_menuStroke, Project::ERefocus(2)) ? "Sample deassigned."
-                                                                               : "Sample deassign failed.");
+            ShowText(ImportPage::DeassignStroke(*project, m_menuStroke) ? "Sample deassigned."
+                                                                         : "Sample deassign failed.");
         break;
     case kMenuDisableSample:
     case kMenuEnableSample:
-        if (project) {
-            Project::CSyncScope scope(*project);
-            project->SetStrokeEnabled(m_menuStroke, event.GetId() == kMenuEnableSample);
-        }
+        if (project)
+            ImportPage::SetStrokeEnabled(*project, m_menuStroke, event.GetId() == kMenuEnableSample);
         break;
     case kMenuSplitAtCursor:
         SplitAtCursor();
@@ -784,10 +700,8 @@ void CTabImport::OnCheckBox(wxCommandEvent& event)
     if (event.GetId() == Id("ID_CHECKBOX_ENABLE_AUDIO_FILE")) {
         ToggleSelectedFilesEnabled();
     } else if (event.GetId() == Id("ID_CHECKBOX_FOCUSED_STROKE_ENABLED")) {
-        if (project && project->IsFocusValid()) {
-            Project::CSyncScope scope(*project);
-            project->SetStrokeEnabled(project->GetFocusStrokeId(), event.IsChecked());
-        }
+        if (project && project->IsFocusValid())
+            ImportPage::SetStrokeEnabled(*project, project->GetFocusStrokeId(), event.IsChecked());
     } else {
         event.Skip();
     }

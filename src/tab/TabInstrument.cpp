@@ -30,6 +30,7 @@
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/InstrumentEdits.h"
+#include "src/tab/logic/PageEdits.h"
 #include "widgets/Placeholder.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlNote.h"
@@ -193,9 +194,10 @@ void CTabInstrument::BindEvents()
         } else if (!project) {
             return;
         } else if (m_globalDetune && event.GetEventObject() == m_globalDetune) {
-            project->SetInstrumentParamValue(kInstDetune, CParamValue::Int(m_globalDetune->GetValue()));
+            TabLogic::SetInstrumentValue(project, kInstDetune, CParamValue::Int(m_globalDetune->GetValue()));
         } else if (m_strokeDetune && event.GetEventObject() == m_strokeDetune) {
-            ApplyStrokeParam(kStrokeDetune, CParamValue::Int(m_strokeDetune->GetValue()), EStrokeSet::kPlain);
+            TabLogic::SetSelectedStrokes(project, kStrokeDetune, CParamValue::Int(m_strokeDetune->GetValue()),
+                                         EStrokeSet::kPlain);
         }
     });
     if (m_rootKey)
@@ -248,7 +250,7 @@ void CTabInstrument::Transpose(int semitones)
 {
     Record("Transpose");
     if (Project::CProject* project = InstrumentProject())
-        project->TransposeZones(semitones, -1);
+        TabLogic::TransposeInstrument(*project, semitones);
 }
 
 void CTabInstrument::StepFocusNote(int step)
@@ -283,10 +285,8 @@ void CTabInstrument::SetPlayMode(int mode)
     // The two buttons are one group: setting one clears the other.
     if (wxRadioButton* chosen = mode == 0 ? m_pitched : m_unpitched)
         chosen->SetValue(true);
-    Project::CProject* project = InstrumentProject();
-    const int format = SampleFormat();
-    if (project && project->IsFocusValid() && format != 1 && format <= 4)
-        project->SetSelectedZonesParam(kZoneZoneMode, CParamValue::Int(mode));
+    if (Project::CProject* project = InstrumentProject())
+        TabLogic::SetZonesPlayMode(*project, mode, SampleFormat());
 }
 
 void CTabInstrument::ChooseCategory(int index)
@@ -295,13 +295,7 @@ void CTabInstrument::ChooseCategory(int index)
     const Kivo::Product::SoundCategoryIndex row(static_cast<uint32_t>(index));
     if (project && index >= 0 && row.IsValid()) {
         const Kivo::Product::SCategoryPair pair = row.GetCategory();
-        // Each value in its parameter's own type (the sub-category is an 8-bit one).
-        const auto typed = [project](int32_t param, double number) {
-            return CParamValue(project->GetInstrumentParamValue(param).GetType(), number);
-        };
-        Project::CSyncScope scope(*project);
-        project->SetInstrumentParamValue(kInstCategoryCategory, typed(kInstCategoryCategory, pair.m_category));
-        project->SetInstrumentParamValue(kInstCategorySubCategory, typed(kInstCategorySubCategory, pair.m_subCategory));
+        TabLogic::SetSoundCategory(*project, pair.m_category, pair.m_subCategory);
     }
     UpdateCategoryControls();
     UpdateNames();
@@ -317,45 +311,35 @@ void CTabInstrument::OnDbChanged(wxCommandEvent& event)
         return;
     const CParamValue linear = CParamValue::Real(control->GetLinear());
     if (control == m_strokeGain) {
-        ApplyStrokeParam(kStrokeGain, linear, EStrokeSet::kPlain);
+        TabLogic::SetSelectedStrokes(project, kStrokeGain, linear, EStrokeSet::kPlain);
     } else if (control == m_globalGain) {
-        project->SetInstrumentParamValue(kInstGain, linear);
+        TabLogic::SetInstrumentValue(project, kInstGain, linear);
     } else {
         for (size_t i = 0; i < m_keyGains.size(); ++i)
             if (control == m_keyGains[i])
-                project->SetInstrumentParamValue(kInstMacroSpinCtrlVal0 + int32_t(i), linear);
+                TabLogic::SetInstrumentValue(project, kInstMacroSpinCtrlVal0 + int32_t(i), linear);
     }
 }
 
 void CTabInstrument::OnRootKeyChanged(wxCommandEvent& event)
 {
     Project::CProject* project = InstrumentProject();
-    const CZone* zone = project && project->IsFocusValid() ? project->GetFocusZone() : nullptr;
-    if (!zone || !m_rootKey)
-        return;
-    const int32_t rootKey = zone->GetParam(kZoneRootKey).AsInt();
-    const int note = m_rootKey->GetValue();
-    if (note == rootKey)
-        return;
-    const ESearch direction = event.GetInt() == 0 ? ESearch::kUp : ESearch::kDown;
-    const int32_t key = project->FindFreeRootKey(note, direction, true);
-    if (key >= 0 && key != rootKey)
-        project->MoveStroke(project->GetFocusStrokeId(), key, false);
+    if (project && m_rootKey)
+        TabLogic::MoveFocusStrokeToKey(*project, m_rootKey->GetValue(),
+                                       event.GetInt() == 0 ? ESearch::kUp : ESearch::kDown);
 }
 
 void CTabInstrument::OnTopNoteChanged(wxCommandEvent&)
 {
     Project::CProject* project = InstrumentProject();
-    CZone* zone = project && project->IsFocusValid() ? project->GetFocusZone() : nullptr;
-    if (zone && m_upperKey)
-        project->SetZoneParam(*zone, kZoneTopNote, CParamValue::Int(m_upperKey->GetValue()));
+    if (project && m_upperKey)
+        TabLogic::SetFocusZoneTopNote(*project, m_upperKey->GetValue());
 }
 
 void CTabInstrument::OnSampleEnabled(wxCommandEvent& event)
 {
-    Project::CProject* project = InstrumentProject();
-    if (project && project->IsFocusValid())
-        project->SetStrokeEnabled(project->GetFocusStrokeId(), event.IsChecked());
+    if (Project::CProject* project = InstrumentProject())
+        TabLogic::SetFocusStrokeEnabled(*project, event.IsChecked());
 }
 
 void CTabInstrument::OnNameChanged(wxCommandEvent& event)

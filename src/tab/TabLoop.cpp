@@ -28,6 +28,7 @@
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/LoopStopEdits.h"
+#include "src/tab/logic/PageEdits.h"
 #include "src/tab/logic/TimeText.h"
 #include "tumo/PositionUnits.h"
 #include "widgets/Placeholder.h"
@@ -515,30 +516,19 @@ double CTabLoop::GetShortLoopPitch() const
 void CTabLoop::FitShortLoop(bool showMessage)
 {
     if (Project::CProject* project = Project(); project && GetStroke())
-        NAudio::LoopCycleHelper(*project, GetStroke()).FitLoopToCycles(showMessage);
+        TabLogic::CLoopStopEdits(*project, GetStroke()).FitShortLoop(showMessage);
 }
 
 void CTabLoop::OnLoopAlgorithm(int mode)
 {
-    Project::CProject* project = Project();
-    Project::CStroke* stroke = project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
-    if (!stroke)
-        return;
-    Project::CSyncScope scope(*project);
-    project->SetStrokeParam(*stroke, kStrokeShortLoopUsesPitch, CParamValue::Int(mode), EStrokeSet::kPlain);
-    if (mode != 0 && stroke->GetNumber(kStrokeShortLoopEnabled) != 0.0)
-        FitShortLoop(true);
+    if (Project::CProject* project = Project())
+        TabLogic::SetLoopAlgorithm(*project, mode, GetStroke());
 }
 
 void CTabLoop::OnLoopType(int type)
 {
-    Project::CProject* project = Project();
-    if (!project)
-        return;
-    Project::CSyncScope scope(*project);
-    ApplyStrokeParam(kStrokeLoopEnabled, CParamValue::Flag(type != 0), EStrokeSet::kPlain);
-    if (type != 0)
-        ApplyStrokeParam(kStrokeShortLoopEnabled, CParamValue::Flag(type == 2), EStrokeSet::kPlain);
+    if (Project::CProject* project = Project())
+        TabLogic::SetLoopType(*project, type);
 }
 
 void CTabLoop::OnApplyAll()
@@ -562,26 +552,14 @@ void CTabLoop::OnApplyAll()
 void CTabLoop::OnGraphMouse(int graphId, int action, int32_t frame)
 {
     Project::CProject* project = Project();
-    Project::CStroke* stroke = project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
-    if (graphId != 0 || !stroke || !GetStroke())
+    if (graphId != 0 || !project || !project->IsFocusValid() || !project->GetFocusStroke() || !GetStroke())
         return;
-    Project::CSyncScope scope(*project);
-    const bool loopOn = stroke->GetNumber(kStrokeLoopEnabled) != 0.0;
-    const bool shortLoop = stroke->GetNumber(kStrokeShortLoopEnabled) != 0.0;
-    NAudio::LoopCycleHelper helper(*project, GetStroke());
     switch (action) {
     case 2:
-        if (loopOn) {
-            helper.SetLoopStart(std::max(0, frame));
-            if (shortLoop)
-                FitShortLoop(true);
-        } else {
-            helper.SetStop(std::max(0, frame));
-        }
+        TabLogic::CLoopStopEdits(*project, GetStroke()).ClickAt(frame);
         break;
     case 0:
-        if (loopOn && !shortLoop && frame > helper.m_loopStart)
-            helper.SetLoopLength(frame - helper.m_loopStart);
+        TabLogic::CLoopStopEdits(*project, GetStroke()).DragLoopEnd(frame);
         break;
     case 4:
         if (m_graph)
@@ -612,13 +590,17 @@ void CTabLoop::BindControls()
         {"ID_RADIOBUTTON_XFMODE_LINEAR", 0}, {"ID_RADIOBUTTON_XFMODE_CURVE1", 1}, {"ID_RADIOBUTTON_XFMODE_CURVE2", 2}};
     for (const auto& [name, value] : curves) {
         const int v = value;
-        bindRadio(name, [v] { ApplyStrokeParam(kStrokeLoopXFModeLong, CParamValue::Int(v), EStrokeSet::kPlain); });
+        bindRadio(name, [this, v] {
+            TabLogic::SetSelectedStrokes(Project(), kStrokeLoopXFModeLong, CParamValue::Int(v), EStrokeSet::kPlain);
+        });
     }
     const std::pair<const char*, int> fades[] = {
         {"ID_RADIOBUTTON_SHORT_XFADE_25", 25}, {"ID_RADIOBUTTON_SHORT_XFADE_10", 10}, {"ID_RADIOBUTTON_SHORT_XFADE_OFF", 0}};
     for (const auto& [name, value] : fades) {
         const int v = value;
-        bindRadio(name, [v] { ApplyStrokeParam(kStrokeLoopXFadeShort, CParamValue::Int(v), EStrokeSet::kPlain); });
+        bindRadio(name, [this, v] {
+            TabLogic::SetSelectedStrokes(Project(), kStrokeLoopXFadeShort, CParamValue::Int(v), EStrokeSet::kPlain);
+        });
     }
     bindRadio("LOOP_ALG_MANUAL_wxRB", [this] { OnLoopAlgorithm(0); });
     bindRadio("LOOP_ALG_ROOT_KEY_wxRB", [this] { OnLoopAlgorithm(2); });
@@ -691,8 +673,12 @@ void CTabLoop::BindControls()
     // Steps in source frames on every selected stroke.
     const auto step = [this](const char* name, int32_t param, int delta, EStrokeSet mode) {
         if (wxWindow* w = GetControl(name)) {
-            w->Bind(wxEVT_SPIN_UP, [param, delta, mode](wxSpinEvent&) { StepStrokeParam(param, delta, mode); });
-            w->Bind(wxEVT_SPIN_DOWN, [param, delta, mode](wxSpinEvent&) { StepStrokeParam(param, -delta, mode); });
+            w->Bind(wxEVT_SPIN_UP, [this, param, delta, mode](wxSpinEvent&) {
+                TabLogic::StepSelectedStrokes(Project(), param, delta, mode);
+            });
+            w->Bind(wxEVT_SPIN_DOWN, [this, param, delta, mode](wxSpinEvent&) {
+                TabLogic::StepSelectedStrokes(Project(), param, -delta, mode);
+            });
         }
     };
     step("ID_SPINBUTTON_LOOP_LONG_XFADE_TRANSPORT", kStrokeLoopXFadeLengthLong, 400, EStrokeSet::kPlain);
@@ -701,40 +687,25 @@ void CTabLoop::BindControls()
     step("ID_SPINBUTTON_FADEOUT_TRANSPORT", kStrokeFadeOutLength, 100, EStrokeSet::kPlain);
 
     // The short loop's length.
-    const auto helperSpin = [this](const char* name, std::function<void(NAudio::LoopCycleHelper&, bool)> act) {
-        if (wxWindow* w = GetControl(name)) {
-            const auto run = [this, act](bool up) {
-                Project::CProject* project = Project();
-                if (!project || !project->IsFocusValid() || !GetStroke())
-                    return;
-                Project::CSyncScope scope(*project);
-                NAudio::LoopCycleHelper helper(*project, GetStroke());
-                act(helper, up);
-            };
-            w->Bind(wxEVT_SPIN_UP, [run](wxSpinEvent&) { run(true); });
-            w->Bind(wxEVT_SPIN_DOWN, [run](wxSpinEvent&) { run(false); });
-        }
-    };
-    helperSpin("LOOP_SHORT_COARSE_wxSpinButton", [](auto& h, bool up) { h.ScaleShortLoop(up ? 2.0 : -2.0); });
-    helperSpin("LOOP_SHORT_FINE_wxSpinButton", [](auto& h, bool up) { h.ScaleShortLoop(up ? 0.1 : -0.1); });
-    helperSpin("ID_SPINBUTTON_SHORTLOOP_CYCLES",
-               [this](auto& h, bool up) { h.AdjustShortLoopCycles(GetShortLoopPitch(), up ? 1 : -1); });
+    spin("LOOP_SHORT_COARSE_wxSpinButton", [](auto& e) { e.TuneShortLoop(2.0); },
+         [](auto& e) { e.TuneShortLoop(-2.0); });
+    spin("LOOP_SHORT_FINE_wxSpinButton", [](auto& e) { e.TuneShortLoop(0.1); },
+         [](auto& e) { e.TuneShortLoop(-0.1); });
+    spin("ID_SPINBUTTON_SHORTLOOP_CYCLES", [this](auto& e) { e.StepShortLoopCycles(GetShortLoopPitch(), 1); },
+         [this](auto& e) { e.StepShortLoopCycles(GetShortLoopPitch(), -1); });
     if (wxWindow* w = GetControl("LOOP_SHORT_RESET_wxButton"))
-        w->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-            Project::CProject* project = Project();
-            if (project && project->IsFocusValid() && GetStroke())
-                NAudio::LoopCycleHelper(*project, GetStroke()).ResetShortLoopToCycle();
-        });
+        w->Bind(wxEVT_BUTTON, edit([](TabLogic::CLoopStopEdits& e) { e.ResetShortLoop(); }));
 
     // Check boxes.
     if (auto* box = dynamic_cast<wxCheckBox*>(GetControl("ID_CHECKBOX_FADE_OUT_ENABLE")))
-        box->Bind(wxEVT_CHECKBOX, [box](wxCommandEvent&) {
-            ApplyStrokeParam(kStrokeFadeOutEnable, CParamValue::Flag(box->GetValue()), EStrokeSet::kPlain);
+        box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) {
+            TabLogic::SetSelectedStrokes(Project(), kStrokeFadeOutEnable, CParamValue::Flag(box->GetValue()),
+                                         EStrokeSet::kPlain);
         });
     if (auto* box = dynamic_cast<wxCheckBox*>(GetControl("ID_CHECKBOX_VIEW_TRIM")))
         box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) {
             if (Project::CProject* project = Project())
-                project->SetSystemParam(kSystemLoopTrim, CParamValue::Flag(box->GetValue()));
+                TabLogic::SetLoopTrimView(*project, box->GetValue());
         });
     if (auto* box = dynamic_cast<wxCheckBox*>(GetControl("ID_CHECKBOX_LOOPDCY_ENABLE")))
         box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) {

@@ -12,7 +12,6 @@
 #include "project/EmbeddedPreset.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
-#include "project/SyncScope.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
@@ -165,7 +164,7 @@ void CTabSampPreset::OnReleasePreset(wxCommandEvent&)
     std::array<bool, 10> set{};
     for (size_t i = 0; i < m_release.size() && i < set.size(); ++i)
         set[i] = m_release[i] && m_release[i]->GetValue();
-    project->SetPresetParam(Project::kPresetRelease, Project::CParamValue::Int(TabLogic::ReleaseFromButtons(set)));
+    TabLogic::SetPresetRelease(*project, TabLogic::ReleaseFromButtons(set));
 }
 
 void CTabSampPreset::StepRelease(int delta)
@@ -173,8 +172,7 @@ void CTabSampPreset::StepRelease(int delta)
     Project::CProject* project = Project::GetCurrentProject();
     if (!project)
         return;
-    const int current = project->GetPreset().GetParam(Project::kPresetRelease).AsInt();
-    project->SetPresetParam(Project::kPresetRelease, Project::CParamValue::Int(TabLogic::StepRelease(current, delta)));
+    TabLogic::StepPresetRelease(*project, delta);
 }
 
 void CTabSampPreset::OnPresetControl(wxCommandEvent&)
@@ -182,13 +180,9 @@ void CTabSampPreset::OnPresetControl(wxCommandEvent&)
     Project::CProject* project = Project::GetCurrentProject();
     if (!project)
         return;
-    Project::CSyncScope scope(*project);
-    auto write = [&](int32_t param, int value) { project->SetPresetParam(param, Project::CParamValue::Int(value)); };
-    write(Project::kPresetAtkVelocityAmount, FirstSelected(m_groups[kAttack]));
-    write(Project::kPresetDecay, FirstSelected(m_groups[kDecay]));
-    write(Project::kPresetRelease,
-          m_releaseSpin ? TabLogic::StepRelease(m_releaseSpin->GetValue(), 0)
-                        : project->GetPreset().GetParam(Project::kPresetRelease).AsInt());
+    std::vector<std::pair<int32_t, int>> others;
     for (size_t g = kAmpDyn; g < kGroupCount; ++g)
-        write(kGroups[g].param, FirstSelected(m_groups[g]));
+        others.emplace_back(kGroups[g].param, FirstSelected(m_groups[g]));
+    TabLogic::SetPresetChoices(*project, FirstSelected(m_groups[kAttack]), FirstSelected(m_groups[kDecay]),
+                               m_releaseSpin ? std::optional<int>(m_releaseSpin->GetValue()) : std::nullopt, others);
 }

@@ -18,7 +18,6 @@
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
-#include "project/StrokeEdit.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
 #include "src/framework/globalprogress/Progress.h"
@@ -27,6 +26,7 @@
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/logic/PageEdits.h"
 #include "src/tab/logic/StartPages.h"
 #include "widgets/ArrowSpinButton.h"
 
@@ -46,6 +46,12 @@ void BindScroll(wxWindow* page, const char* name, Handler handler)
 }
 
 void EnableIf(wxWindow* window, bool enable) { TabPage::EnableIfPresent(window, enable); }
+
+// A start-page value stepped on every selected stroke, through the marker rules.
+void StepStart(int32_t param, int delta)
+{
+    TabLogic::StepSelectedStrokes(Project::GetCurrentProject(), param, delta, Project::EStrokeSet::kWithRules);
+}
 
 Project::CStroke* FocusStroke()
 {
@@ -117,24 +123,20 @@ void CTabStart::BindControls()
 {
     Bind(EVT_GRAPH_MOUSE, &CTabStart::OnGraphMouse, this, 0);
     BindScroll(this, "ID_SCROLLBAR_START", [this](wxScrollEvent& event) { OnStartSlider(event); });
-    const int startSpin = wxXmlResource::GetXRCID("ID_SPINBUTTON_START_TRANSPORT");
-    Bind(wxEVT_SPIN_UP, [](wxSpinEvent&) { StepStrokeParam(Project::kStrokeStart, 500, Project::EStrokeSet::kWithRules); },
-         startSpin);
-    Bind(wxEVT_SPIN_DOWN,
-         [](wxSpinEvent&) { StepStrokeParam(Project::kStrokeStart, -500, Project::EStrokeSet::kWithRules); }, startSpin);
+    // Spin steps in source frames on every selected stroke.
+    const auto step = [this](const char* name, int32_t param, int delta) {
+        const int id = wxXmlResource::GetXRCID(name);
+        Bind(wxEVT_SPIN_UP, [param, delta](wxSpinEvent&) { StepStart(param, delta); }, id);
+        Bind(wxEVT_SPIN_DOWN, [param, delta](wxSpinEvent&) { StepStart(param, -delta); }, id);
+    };
+    step("ID_SPINBUTTON_START_TRANSPORT", Project::kStrokeStart, 500);
     BindScroll(this, "ID_SLIDER_FADEIN", [this](wxScrollEvent& event) { OnFadeInSlider(event); });
-    const int fadeSpin = wxXmlResource::GetXRCID("ID_SPINBUTTON_FADEIN_TRANSPORT");
-    Bind(wxEVT_SPIN_UP,
-         [](wxSpinEvent&) { StepStrokeParam(Project::kStrokeFadeInLength, 100, Project::EStrokeSet::kWithRules); },
-         fadeSpin);
-    Bind(wxEVT_SPIN_DOWN,
-         [](wxSpinEvent&) { StepStrokeParam(Project::kStrokeFadeInLength, -100, Project::EStrokeSet::kWithRules); },
-         fadeSpin);
+    step("ID_SPINBUTTON_FADEIN_TRANSPORT", Project::kStrokeFadeInLength, 100);
     Bind(
         wxEVT_CHECKBOX,
         [](wxCommandEvent& event) {
-            ApplyStrokeParam(Project::kStrokeFadeInEnable, Project::CParamValue::Flag(event.IsChecked()),
-                             Project::EStrokeSet::kPlain);
+            TabLogic::SetSelectedStrokes(Project::GetCurrentProject(), Project::kStrokeFadeInEnable,
+                                         Project::CParamValue::Flag(event.IsChecked()), Project::EStrokeSet::kPlain);
         },
         wxXmlResource::GetXRCID("ID_CHECKBOX_FADEIN_ENABLE"));
     Bind(wxEVT_BUTTON, &CTabStart::OnApplyFadeInToAll, this, wxXmlResource::GetXRCID("ID_BUTTON_APPLY_FADEIN_ON_ALL"));
@@ -171,7 +173,7 @@ void CTabStart::OnGraphMouse(CGraphMouseEvent& event)
     if (event.GetId() != 0)
         return;
     if (event.GetAction() == 2)
-        StepStrokeParam(Project::kStrokeStart, event.GetFrame(), Project::EStrokeSet::kWithRules);
+        StepStart(Project::kStrokeStart, event.GetFrame());
     else
         ZoomAt(m_graph, event);
 }
@@ -186,7 +188,7 @@ void CTabStart::OnStartSlider(wxScrollEvent& event)
         stroke->GetParam(Project::kStrokeBegin).GetNumber(), stroke->GetParam(Project::kStrokeEnd).GetNumber(),
         stroke->GetParam(Project::kStrokeStart).GetNumber());
     if (delta)
-        StepStrokeParam(Project::kStrokeStart, *delta, Project::EStrokeSet::kWithRules);
+        StepStart(Project::kStrokeStart, *delta);
 }
 
 void CTabStart::OnFadeInSlider(wxScrollEvent& event)
@@ -195,7 +197,8 @@ void CTabStart::OnFadeInSlider(wxScrollEvent& event)
         return;
     const double length = TabLogic::FadeInSliderLength(event.GetPosition(), m_fadeInSlider->GetMin(),
                                                        m_fadeInSlider->GetMax(), OneSecond());
-    ApplyStrokeParam(Project::kStrokeFadeInLength, Project::CParamValue::Real(length), Project::EStrokeSet::kPlain);
+    TabLogic::SetSelectedStrokes(Project::GetCurrentProject(), Project::kStrokeFadeInLength,
+                                 Project::CParamValue::Real(length), Project::EStrokeSet::kPlain);
 }
 
 void CTabStart::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
@@ -257,22 +260,8 @@ void CTabStart::OnApplyFadeInToAll(wxCommandEvent&)
     const wxString applying = wxS("Applying Fade In to all samples...");
     SetProgress(&applying, 0);
     Project::CProject* project = Project::GetCurrentProject();
-    const Project::CStroke* focused = project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
-    if (!focused)
+    if (!project || !TabLogic::CopyFadeInToAll(*project))
         return;
-    Project::CSyncScope scope(*project);
-    const Project::CParamValue enable = focused->GetParam(Project::kStrokeFadeInEnable);
-    const Project::CParamValue length = focused->GetParam(Project::kStrokeFadeInLength);
-    for (auto zone = project->GetZoneBegin(); zone != project->GetZoneEnd(); ++zone) {
-        if (!(*zone)->GetParam(Project::kZoneIsEnabled).AsBool())
-            continue;
-        for (const auto& stroke : (*zone)->GetStrokes()) {
-            if (!stroke->GetParam(Project::kStrokeIsEnabled).AsBool() || stroke->GetId() == focused->GetId())
-                continue;
-            project->SetStrokeParam(*stroke, Project::kStrokeFadeInEnable, enable, Project::EStrokeSet::kPlain);
-            project->SetStrokeParam(*stroke, Project::kStrokeFadeInLength, length, Project::EStrokeSet::kPlain);
-        }
-    }
     const wxString done = wxS("Apply all completed.");
     SetProgress(nullptr, 100);
     SetProgress(&done, -1);
@@ -361,43 +350,16 @@ int32_t CTabStart2nd::GetPlayStartFrame() const
     return helper.m_start2;
 }
 
-double CTabStart2nd::SnappedPosition(int32_t frame) const
-{
-    NAudio::CAStroke& stroke = *GetStroke();
-    return stroke.ToSourcePos(NAudio::FindNearestQuietFrame(stroke, frame).GetFrame());
-}
-
 void CTabStart2nd::SetSecondStartFrame(int32_t frame)
 {
-    Project::CProject* project = Project::GetCurrentProject();
-    Project::CStroke* stroke = project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
-    const std::shared_ptr<NAudio::CAStroke>& rendered = GetStroke();
-    if (!stroke || !rendered)
-        return;
-    NAudio::LoopCycleHelper helper(*project, rendered);
-    // The page's rendering leaves the loop out, so the stroke's own loop flag decides.
-    if (helper.IsLoopEnabled() && frame >= helper.m_loopStart)
-        return;
-    Project::CStrokeEdit edit(*project, *stroke);
-    if (frame >= helper.m_loopStart)
-        edit.SetParam(Project::kStrokeLoopStart, Project::CParamValue::Real(rendered->ToSourcePos(frame)));
-    edit.SetParam(Project::kStrokeStartSecondary, Project::CParamValue::Real(SnappedPosition(frame)));
+    if (Project::CProject* project = Project::GetCurrentProject())
+        TabLogic::SetSecondStartFrame(*project, GetStroke(), frame);
 }
 
 void CTabStart2nd::MoveSecondStart(int delta)
 {
-    Project::CProject* project = Project::GetCurrentProject();
-    const Project::CStroke* stroke = project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
-    const std::shared_ptr<NAudio::CAStroke>& rendered = GetStroke();
-    if (!stroke || !rendered)
-        return;
-    const double d = TabLogic::SecondStartStep(stroke->GetParam(Project::kStrokeStartSecondary).GetNumber(), delta,
-                                               stroke->GetParam(Project::kStrokeLoopEnabled).AsBool(),
-                                               stroke->GetParam(Project::kStrokeStart).GetNumber(),
-                                               stroke->GetParam(Project::kStrokeLoopStart).GetNumber());
-    project->SetSelectedStrokesParam(Project::kStrokeStartSecondary,
-                                     Project::CParamValue::Real(SnappedPosition(rendered->ToFrame(d))),
-                                     Project::EStrokeSet::kWithRules);
+    if (Project::CProject* project = Project::GetCurrentProject())
+        TabLogic::StepSecondStart(*project, GetStroke(), delta);
 }
 
 void CTabStart2nd::SetSecondStartAtFraction(double fraction)

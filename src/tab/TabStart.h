@@ -92,8 +92,6 @@ public:
 private:
     void CreateControls();
     void BindControls();
-    // The source position of the quiet frame nearest a rendered frame.
-    double SnappedPosition(int32_t frame) const;
 
     wxTextCtrl* m_text = nullptr;
     wxSlider* m_slider = nullptr;

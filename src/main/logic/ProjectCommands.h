@@ -12,6 +12,10 @@
 
 #include <wx/string.h>
 
+namespace Project {
+class CProject;
+}
+
 namespace ShellLogic {
 
 // ---- The shared close step -------------------------------------------------------------
@@ -203,5 +207,19 @@ struct SExistingOutput {
 bool MustAskFileMismatch(const SExistingOutput& output, uint32_t recordedCrc,
                          const std::function<bool(uint32_t)>& inUndoHistory);
 wxString FileMismatchText(const wxString& outputFile);
+
+// ---- The view's writes of the project's system and instrument values ---------------------
+
+// Which page has the focus.
+void StoreFocusedTab(Project::CProject& project, int tabId);
+// Whether the on-screen keyboard plays.
+void StorePlayKeyboard(Project::CProject& project, bool play);
+// The connected instrument's lowest and highest key, in one change scope.
+void StoreInstrumentKeys(Project::CProject& project, int lowest, int highest);
+// A closing project forgets the size of its encoded instrument.
+void ForgetEncodedSize(Project::CProject& project);
+// The encoded instrument's CRC as the instrument's and the project's own, in one change
+// scope; then, inside the same scope, runs then (may be empty).
+void StoreEncodedCrc(Project::CProject& project, uint32_t crc, const std::function<void()>& then);
 
 }  // namespace ShellLogic

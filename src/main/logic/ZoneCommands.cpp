@@ -271,6 +271,61 @@ void ShrinkZoneToRoot(CProject& project, CZone& zone)
     project.SetZoneParam(zone, Project::kZoneTopNote, root);
 }
 
+void ToggleZoneFit(CProject& project, CZone& zone)
+{
+    if (CanGrowZone(project, zone))
+        project.FitZoneRange(Root(zone), Project::EZoneJoin::kJoin);
+    else
+        ShrinkZoneToRoot(project, zone);
+}
+
+void ExpandZones(CProject& project, int key)
+{
+    Project::CSyncScope scope(project);
+    if (!SeveralZonesSelected(project)) {
+        if (CZone* covering = project.GetZoneAtNote(key))
+            project.FitZoneRange(Root(*covering), Project::EZoneJoin::kFit);
+        return;
+    }
+    std::vector<int> roots;
+    for (int32_t zoneId : project.GetSelection(ESelection::kZones)) {
+        const CZone* selected = project.GetZone(zoneId);
+        if (selected && Enabled(*selected))
+            roots.push_back(Root(*selected));
+    }
+    for (int root : roots)
+        project.FitZoneRange(root, Project::EZoneJoin::kFit);
+}
+
+void JoinOrDetachZone(CProject& project, int command, int key)
+{
+    Project::CSyncScope scope(project);
+    switch (command) {
+    case kZoneCmdJoinAbove:
+        project.JoinZoneAbove(key);
+        break;
+    case kZoneCmdJoinBelow:
+        project.JoinZoneBelow(key);
+        break;
+    case kZoneCmdDetachAbove:
+        project.DetachZoneAbove(key);
+        break;
+    case kZoneCmdDetachBelow:
+        project.DetachZoneBelow(key);
+        break;
+    default:
+        break;
+    }
+}
+
+void PasteZoneAsNew(CProject& project, const CZone* source, int key)
+{
+    if (source)
+        project.AddZoneCopyAtKey(source, key);
+}
+
+void CopySelectedZonesToKey(CProject& project, int key) { project.CopySelectedZonesToKey(key); }
+
 wxString RemoveSamplesText(const CProject& project)
 {
     const std::vector<int32_t>& zones = project.GetSelection(ESelection::kZones);

@@ -84,6 +84,20 @@ void SetZonesEnabled(Project::CProject& project, Project::CZone* zone, bool enab
 // Bottom and top note of zone become its root key.
 void ShrinkZoneToRoot(Project::CProject& project, Project::CZone& zone);
 
+// A double click on a zone's header: a zone with room to grow is fitted to its free
+// neighbourhood (joining), any other shrinks to its root key.
+void ToggleZoneFit(Project::CProject& project, Project::CZone& zone);
+// The zone menu's Expand in one change scope: the zone covering key, or every selected
+// enabled zone when several are selected, fitted to its free neighbourhood.
+void ExpandZones(Project::CProject& project, int key);
+// The zone menu's join and detach commands (kZoneCmdJoinAbove to kZoneCmdDetachBelow) on
+// the zone rooted at key, in one change scope; other commands change nothing.
+void JoinOrDetachZone(Project::CProject& project, int command, int key);
+// A copy of source (the zone clipboard's) added as a new zone at key.
+void PasteZoneAsNew(Project::CProject& project, const Project::CZone* source, int key);
+// The selected zones copied to key (a drag with the copy modifier).
+void CopySelectedZonesToKey(Project::CProject& project, int key);
+
 // The questions of the two removals, from the current selection and focus.
 wxString RemoveSamplesText(const Project::CProject& project);
 wxString RemoveZonesText(const Project::CProject& project);

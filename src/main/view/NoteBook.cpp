@@ -7,6 +7,7 @@
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
+#include "src/main/logic/ProjectCommands.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
 #include "widgets/Placeholder.h"
@@ -135,7 +136,7 @@ void CNoteBook::ActivateTab(int tabId)
     if (!m_initialised)
         return;
     if (Project::CProject* project = Project::GetCurrentProject())
-        project->SetSystemParam(Project::kSystemTabFocus, Project::CParamValue::Int(tabId));
+        ShellLogic::StoreFocusedTab(*project, tabId);
 }
 
 void CNoteBook::SetTabVisible(CTabBase* page, bool visible)

@@ -27,6 +27,7 @@
 #include "src/main/App.h"
 #include "src/main/logic/PageSync.h"
 #include "src/main/logic/PlayChoice.h"
+#include "src/main/logic/ProjectCommands.h"
 #include "src/main/settings/Settings.h"
 #include "src/main/view/NoteBook.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
@@ -216,7 +217,7 @@ void CView::OnProjectOpen(Project::CProject& project)
 void CView::OnProjectClose(Project::CProject& project)
 {
     Record("OnProjectClose");
-    project.SetSystemParam(Project::kSystemVsmpSize, Project::CParamValue::UInt(0));
+    ShellLogic::ForgetEncodedSize(project);
     for (CTabBase* page : GetTabs())
         page->OnProjectClose(project);
     m_audio->OnProjectClose();
@@ -366,8 +367,7 @@ void CView::FinishStartup()
     if (Project::CProject* project = Project::GetCurrentProject()) {
         const CApp* app = CApp::Get();
         const CSettings* settings = app ? app->GetSettings() : nullptr;
-        project->SetSystemParam(Project::kSystemPlayKbd,
-                                Project::CParamValue::Flag(settings && settings->GetPlayKbdEnable()));
+        ShellLogic::StorePlayKeyboard(*project, settings && settings->GetPlayKbdEnable());
     }
     for (CTabBase* page : GetTabs())
         page->OnViewReady();
@@ -782,10 +782,8 @@ void CView::OnConnected(int32_t status)
 {
     Record("OnConnected");
     if (Project::CProject* project = Project::GetCurrentProject()) {
-        Project::CSyncScope scope(*project);
         const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
-        project->SetSystemParam(Project::kSystemInstLoNote, Project::CParamValue::Int(product->GetLowestKey()));
-        project->SetSystemParam(Project::kSystemInstHiNote, Project::CParamValue::Int(product->GetHighestKey()));
+        ShellLogic::StoreInstrumentKeys(*project, product->GetLowestKey(), product->GetHighestKey());
     }
     if (CTabEncode* encode = m_notebook ? m_notebook->GetEncodeTab() : nullptr)
         encode->OnTransferConnected(status);

@@ -147,7 +147,6 @@ public:
     void OnZoneCommand(int id);
     void SetZonesEnabled(Project::CZone* zone, bool enabled);
     void ShrinkZoneToRoot(Project::CZone& zone);
-    bool CanGrowZone(const Project::CZone& zone) const;
     bool IsLowestZone(const Project::CZone& zone) const;
     bool IsHighestZone(const Project::CZone& zone) const;
     void RemoveSamples();

@@ -126,10 +126,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
             if (!zone)
                 break;
             // Alternates between fitting the zone to its free neighbourhood and its root alone.
-            if (CanGrowZone(*zone))
-                project->FitZoneRange(RootKey(*zone), Project::EZoneJoin::kJoin);
-            else
-                ShrinkZoneToRoot(*zone);
+            ViewLogic::ToggleZoneFit(*project, *zone);
         } else if (onSample) {
             if (event.m_stroke == kNoStroke) {
                 if (project)
@@ -155,7 +152,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
     case CPnlKbdEvent::kCopyZones:
         m_contextKey = event.m_note;
         if (project)
-            project->CopySelectedZonesToKey(event.m_note);
+            ViewLogic::CopySelectedZonesToKey(*project, event.m_note);
         break;
     default:
         break;
@@ -246,20 +243,9 @@ void CView::OnZoneCommand(int id)
             import->ImportFileHere(key, false);
         project->FocusNote(key, false);
         break;
-    case ViewLogic::kZoneCmdExpand: {
-        Project::CSyncScope scope(*project);
-        if (!several) {
-            if (Project::CZone* covering = project->GetZoneAtNote(key))
-                project->FitZoneRange(RootKey(*covering), Project::EZoneJoin::kFit);
-        } else {
-            std::vector<int> roots;
-            for (Project::CZone* selected : selectedZones(true))
-                roots.push_back(RootKey(*selected));
-            for (int root : roots)
-                project->FitZoneRange(root, Project::EZoneJoin::kFit);
-        }
+    case ViewLogic::kZoneCmdExpand:
+        ViewLogic::ExpandZones(*project, key);
         break;
-    }
     case ViewLogic::kZoneCmdShrink:
         if (!several) {
             if (Project::CZone* covering = project->GetZoneAtNote(key))
@@ -282,26 +268,16 @@ void CView::OnZoneCommand(int id)
     case ViewLogic::kZoneCmdJoinAbove:
     case ViewLogic::kZoneCmdJoinBelow:
     case ViewLogic::kZoneCmdDetachAbove:
-    case ViewLogic::kZoneCmdDetachBelow: {
-        Project::CSyncScope scope(*project);
-        if (id == ViewLogic::kZoneCmdJoinAbove)
-            project->JoinZoneAbove(key);
-        else if (id == ViewLogic::kZoneCmdJoinBelow)
-            project->JoinZoneBelow(key);
-        else if (id == ViewLogic::kZoneCmdDetachAbove)
-            project->DetachZoneAbove(key);
-        else
-            project->DetachZoneBelow(key);
+    case ViewLogic::kZoneCmdDetachBelow:
+        ViewLogic::JoinOrDetachZone(*project, id, key);
         break;
-    }
     case ViewLogic::kZoneCmdCopy:
         if (Project::CZoneClipboard* clipboard = Project::CZoneClipboard::Get(); clipboard && zone)
             clipboard->Copy(*zone);
         break;
     case ViewLogic::kZoneCmdPasteAsNew:
         if (Project::CZoneClipboard* clipboard = Project::CZoneClipboard::Get()) {
-            if (Project::CZone* source = clipboard->PrepareForPaste())
-                project->AddZoneCopyAtKey(source, key);
+            ViewLogic::PasteZoneAsNew(*project, clipboard->PrepareForPaste(), key);
         }
         break;
     case ViewLogic::kZoneCmdPasteProperties:
@@ -327,12 +303,6 @@ void CView::ShrinkZoneToRoot(Project::CZone& zone)
 {
     if (Project::CProject* project = Project::GetCurrentProject())
         ViewLogic::ShrinkZoneToRoot(*project, zone);
-}
-
-bool CView::CanGrowZone(const Project::CZone& zone) const
-{
-    const Project::CProject* project = Project::GetCurrentProject();
-    return project && ViewLogic::CanGrowZone(*project, zone);
 }
 
 bool CView::IsLowestZone(const Project::CZone& zone) const

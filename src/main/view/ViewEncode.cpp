@@ -2,6 +2,7 @@
 // under the instrument's name, the overwrite question and the encode page's report.
 #include "src/main/view/View.h"
 
+#include <functional>
 #include <optional>
 
 #include <wx/filename.h>
@@ -35,7 +36,6 @@ namespace {
 
 // The instrument parameters the generation reads and records.
 constexpr int32_t kParamName = 0;
-constexpr int32_t kParamCrc = 1;
 constexpr int32_t kParamCrcProj = 2;
 
 CSettings* ProgramSettings()
@@ -204,12 +204,11 @@ void CView::OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef
             crc = ShellLogic::kCrcMissing;
         }
         if (crc) {
-            Project::CSyncScope scope(*project);
-            project->SetInstrumentParamValue(kParamCrc, Project::CParamValue::UInt(*crc));
-            project->SetInstrumentParamValue(kParamCrcProj, Project::CParamValue::UInt(*crc));
             // In simple mode the project file holds the values too.
+            std::function<void()> save;
             if (!m_advanced && manager)
-                manager->SaveForEncode();
+                save = [manager] { manager->SaveForEncode(); };
+            ShellLogic::StoreEncodedCrc(*project, *crc, save);
         }
     }
     SetBackgroundRendering(true);

@@ -107,21 +107,8 @@ void CView::ShowGrowingRecording(const wxString& file)
 
 void CView::ShowGrowingRecording(const wxString& file, double frames)
 {
-    Project::CProject* project = Project::GetCurrentProject();
-    if (!project)
-        return;
-    Project::CSyncScope scope(*project);
-    if (Project::CMediaFile* old = project->FindMediaFile(file))
-        project->RemoveMediaFile(old->GetId());
-    const int media = project->AddMediaFile(Project::CMediaFile(file));
-    SkipNextUndo();
-    project->CreateStroke(media, 0.0, Project::CProject::kRecordingRootKey, 0, 0.0, frames, 0.0, frames, false, -1.0,
-                          -1.0, true, Project::ESearch::kUp, true);
-    if (project->GetLastStatus() == 0) {
-        if (Project::CZone* zone = project->GetZoneByRootKey(Project::CProject::kRecordingRootKey))
-            ShrinkZoneToRoot(*zone);
-        project->FocusMediaFile(media);
-    }
+    if (Project::CProject* project = Project::GetCurrentProject())
+        ViewLogic::ShowRecordingTake(*project, file, frames);
 }
 
 void CView::StopRecording(bool keep)
@@ -131,12 +118,8 @@ void CView::StopRecording(bool keep)
     const bool running = m_audio->IsRecordRunning();
     const wxString file = m_audio->GetRecordFileName();
     if (running) {
-        if (Project::CProject* project = Project::GetCurrentProject()) {
-            if (Project::CMediaFile* media = project->FindMediaFile(file)) {
-                Project::CSyncScope scope(*project);
-                project->RemoveMediaFile(media->GetId());
-            }
-        }
+        if (Project::CProject* project = Project::GetCurrentProject())
+            ViewLogic::DropRecordingTake(*project, file);
         SkipNextUndo();
     }
     const bool armed = m_audio->IsRecordArmed();

@@ -1,12 +1,18 @@
 #pragma once
 // The import page's rules without a window: the graph selection and its typed times, the
-// split of a sample at the cursor, and the contents of the graph's context menus.
+// split of a sample at the cursor, the contents of the graph's context menus, and the page's
+// edits of the project (files, samples, the split). GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <wx/string.h>
+
+namespace Project {
+class CProject;
+}
 
 namespace ImportPage {
 
@@ -79,5 +85,47 @@ struct SGraphMenuState {
     bool m_canSplit = false;  // the play position shows and the cursor's sample is focused
 };
 std::vector<SMenuItem> GraphMenu(const SGraphMenuState& state);
+
+// ---- The page's edits of the project ----
+
+// The files of the list's selection removed, in one change scope.
+void RemoveMediaFiles(Project::CProject& project, const std::vector<int32_t>& ids);
+// Those of the files that exist switched on or off, in one change scope.
+void SetMediaFilesEnabled(Project::CProject& project, const std::vector<int32_t>& ids, bool enabled);
+// The first file's switch turned over on all of them; nothing when there is none or the
+// first is gone.
+void ToggleMediaFilesEnabled(Project::CProject& project, const std::vector<int32_t>& ids);
+
+// The focused file's sample holding a frame (begin and end included), or -1; -1 without a
+// valid focus.
+int32_t StrokeAtFrame(const Project::CProject& project, int32_t frame);
+
+// A new sample of the focused file from first to last on key (or the first free key above)
+// at a peak level; its id, or below 0 when it could not be made. Not focused.
+int AssignFileRange(Project::CProject& project, float level, int32_t first, int32_t last, int32_t key);
+
+// The peak level of the focused file between two frames.
+using PeakInRange = std::function<float(int32_t first, int32_t last)>;
+// What a split needs of the page: its file (null peak when none is shown), the file's frame
+// count and rate.
+struct SSplitSource {
+    PeakInRange m_peak;
+    int64_t m_frames = 0;
+    double m_rate = 0.0;
+};
+// Splits the focused file's sample under the cursor in two, in one change scope: the second
+// part goes to the key above the focused zone (the zones from there up move one key higher
+// when it is taken) and takes the focus; the first ends at the cut, its stop and loop inside
+// it. Answers null when done, else why it failed (nothing changed).
+const char* SplitAtCursor(Project::CProject& project, int32_t cursor, const SSplitSource& source);
+
+// The sample removed; true when it was.
+bool DeassignStroke(Project::CProject& project, int32_t strokeId);
+// The focused sample removed in one change scope; nothing (nullopt) without a valid focus.
+std::optional<bool> DeassignFocusedStroke(Project::CProject& project);
+// Every sample of the focused file removed, in one change scope.
+void DeassignFocusedFile(Project::CProject& project);
+// Whether a sample plays, in one change scope.
+void SetStrokeEnabled(Project::CProject& project, int32_t strokeId, bool enabled);
 
 }  // namespace ImportPage

@@ -12,7 +12,9 @@
 #include "audio/ZoneMapping.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
+#include "project/Stroke.h"
 #include "project/SyncScope.h"
+#include "project/Zone.h"
 
 namespace TabLogic {
 
@@ -151,6 +153,51 @@ void StepFocusNoteDetune(Project::CProject& project, int32_t step)
         return;
     const int32_t detune = note->GetParam(Project::kNoteDetune).AsInt() + step;
     project.SetFocusNoteParam(Project::kNoteDetune, Project::CParamValue::Int(detune));
+}
+
+void TransposeInstrument(Project::CProject& project, int32_t semitones) { project.TransposeZones(semitones, -1); }
+
+void SetZonesPlayMode(Project::CProject& project, int32_t mode, int sampleFormat)
+{
+    if (project.IsFocusValid() && sampleFormat != 1 && sampleFormat <= 4)
+        project.SetSelectedZonesParam(Project::kZoneZoneMode, Project::CParamValue::Int(mode));
+}
+
+void SetSoundCategory(Project::CProject& project, double category, double subCategory)
+{
+    // Each value in its parameter's own type (the sub-category is an 8-bit one).
+    const auto typed = [&project](int32_t param, double number) {
+        return Project::CParamValue(project.GetInstrumentParamValue(param).GetType(), number);
+    };
+    Project::CSyncScope scope(project);
+    project.SetInstrumentParamValue(Project::kInstCategoryCategory, typed(Project::kInstCategoryCategory, category));
+    project.SetInstrumentParamValue(Project::kInstCategorySubCategory,
+                                    typed(Project::kInstCategorySubCategory, subCategory));
+}
+
+void MoveFocusStrokeToKey(Project::CProject& project, int32_t note, Project::ESearch direction)
+{
+    const Project::CZone* zone = project.IsFocusValid() ? project.GetFocusZone() : nullptr;
+    if (!zone)
+        return;
+    const int32_t rootKey = zone->GetParam(Project::kZoneRootKey).AsInt();
+    if (note == rootKey)
+        return;
+    const int32_t key = project.FindFreeRootKey(note, direction, true);
+    if (key >= 0 && key != rootKey)
+        project.MoveStroke(project.GetFocusStrokeId(), key, false);
+}
+
+void SetFocusZoneTopNote(Project::CProject& project, int32_t note)
+{
+    if (Project::CZone* zone = project.IsFocusValid() ? project.GetFocusZone() : nullptr)
+        project.SetZoneParam(*zone, Project::kZoneTopNote, Project::CParamValue::Int(note));
+}
+
+void SetFocusStrokeEnabled(Project::CProject& project, bool enabled)
+{
+    if (project.IsFocusValid())
+        project.SetStrokeEnabled(project.GetFocusStrokeId(), enabled);
 }
 
 }  // namespace TabLogic

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "project/EditModes.h"
+
 namespace Project {
 class CProject;
 class CStroke;
@@ -52,5 +54,20 @@ void ResetKeyboardGain(Project::CProject& project);
 void MapZonesByInterval(Project::CProject& project, int32_t interval);
 // The focused note's detune plus step; nothing without a valid focus.
 void StepFocusNoteDetune(Project::CProject& project, int32_t step);
+
+// Every zone moved by semitones.
+void TransposeInstrument(Project::CProject& project, int32_t semitones);
+// The play mode (0 pitched, 1 unpitched) of the selected zones, where the sample format
+// (sampleFormat, 1 excepted, up to 4) has one; nothing without a valid focus.
+void SetZonesPlayMode(Project::CProject& project, int32_t mode, int sampleFormat);
+// The sound category and sub-category, each in its parameter's own type, in one change scope.
+void SetSoundCategory(Project::CProject& project, double category, double subCategory);
+// The focused sample moved to the first free root key from note on in direction; nothing
+// when that is its zone's root key already or no key is free.
+void MoveFocusStrokeToKey(Project::CProject& project, int32_t note, Project::ESearch direction);
+// The focused zone's top note; nothing without a valid focus.
+void SetFocusZoneTopNote(Project::CProject& project, int32_t note);
+// Whether the focused sample plays; nothing without a valid focus.
+void SetFocusStrokeEnabled(Project::CProject& project, bool enabled);
 
 }  // namespace TabLogic

@@ -14,6 +14,7 @@
 #include "project/SyncScope.h"
 #include "project/Zone.h"
 #include "src/framework/NoteNames.h"
+#include "src/tab/logic/PageEdits.h"
 
 namespace TabLogic {
 
@@ -240,6 +241,33 @@ wxString ApplyLoopToAll(Project::CProject& project, const std::shared_ptr<NAudio
     if (progress.text)
         progress.text("Apply all completed.");
     return ComposeApplyLoopReport(moved, wxString());
+}
+
+void SetLoopAlgorithm(Project::CProject& project, int mode, const std::shared_ptr<NAudio::CAStroke>& rendering)
+{
+    Project::CStroke* stroke = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
+    if (!stroke)
+        return;
+    Project::CSyncScope scope(project);
+    project.SetStrokeParam(*stroke, Project::kStrokeShortLoopUsesPitch, Project::CParamValue::Int(mode),
+                           Project::EStrokeSet::kPlain);
+    if (mode != 0 && stroke->GetNumber(Project::kStrokeShortLoopEnabled) != 0.0 && rendering)
+        NAudio::LoopCycleHelper(project, rendering).FitLoopToCycles(true);
+}
+
+void SetLoopType(Project::CProject& project, int type)
+{
+    Project::CSyncScope scope(project);
+    SetSelectedStrokes(&project, Project::kStrokeLoopEnabled, Project::CParamValue::Flag(type != 0),
+                       Project::EStrokeSet::kPlain);
+    if (type != 0)
+        SetSelectedStrokes(&project, Project::kStrokeShortLoopEnabled, Project::CParamValue::Flag(type == 2),
+                           Project::EStrokeSet::kPlain);
+}
+
+void SetLoopTrimView(Project::CProject& project, bool trim)
+{
+    project.SetSystemParam(Project::kSystemLoopTrim, Project::CParamValue::Flag(trim));
 }
 
 }  // namespace TabLogic

@@ -46,6 +46,15 @@ void StepLoopDecay(Project::CProject& project, bool hi, bool up);
 // The time of a slider position; set and distributed only when it differs.
 void SetLoopDecayPosition(Project::CProject& project, bool hi, int position);
 
+// The focused stroke's short-loop tuning (0 by hand, 1 by pitch estimate, 2 by root key) in
+// one change scope; a tuned short loop is then fitted to whole cycles of the page's
+// rendering, with the fit's message. Nothing without a focused stroke.
+void SetLoopAlgorithm(Project::CProject& project, int mode, const std::shared_ptr<NAudio::CAStroke>& rendering);
+// The loop type on every selected stroke in one change scope: 0 off, 1 long, 2 short.
+void SetLoopType(Project::CProject& project, int type);
+// Whether the loop page's graph shows the sample trimmed.
+void SetLoopTrimView(Project::CProject& project, bool trim);
+
 // A whole random number (not negative) per call.
 using RandomSource = std::function<uint32_t()>;
 // A source seeded with the current time.

@@ -114,6 +114,59 @@ void CLoopStopEdits::SetLoopStart(int64_t frame)
     SnapShortLoopStart(m_project, *m_stroke, NAudio::kLoopBeginNearest, 1);
 }
 
+void CLoopStopEdits::ClickAt(int32_t frame)
+{
+    if (!m_stroke)
+        return;
+    Project::CSyncScope scope(m_project);
+    NAudio::LoopCycleHelper helper(m_project, m_rendering);
+    if (m_stroke->GetNumber(Project::kStrokeLoopEnabled) == 0.0) {
+        helper.SetStop(std::max(0, frame));
+        return;
+    }
+    helper.SetLoopStart(std::max(0, frame));
+    if (ShortLoop())
+        FitShortLoop(true);
+}
+
+void CLoopStopEdits::DragLoopEnd(int32_t frame)
+{
+    if (!m_stroke)
+        return;
+    Project::CSyncScope scope(m_project);
+    NAudio::LoopCycleHelper helper(m_project, m_rendering);
+    if (m_stroke->GetNumber(Project::kStrokeLoopEnabled) != 0.0 && !ShortLoop() && frame > helper.m_loopStart)
+        helper.SetLoopLength(frame - helper.m_loopStart);
+}
+
+void CLoopStopEdits::TuneShortLoop(double cents)
+{
+    if (!m_stroke)
+        return;
+    Project::CSyncScope scope(m_project);
+    NAudio::LoopCycleHelper(m_project, m_rendering).ScaleShortLoop(cents);
+}
+
+void CLoopStopEdits::StepShortLoopCycles(double frequency, int delta)
+{
+    if (!m_stroke)
+        return;
+    Project::CSyncScope scope(m_project);
+    NAudio::LoopCycleHelper(m_project, m_rendering).AdjustShortLoopCycles(frequency, delta);
+}
+
+void CLoopStopEdits::ResetShortLoop()
+{
+    if (m_stroke)
+        NAudio::LoopCycleHelper(m_project, m_rendering).ResetShortLoopToCycle();
+}
+
+void CLoopStopEdits::FitShortLoop(bool showMessage)
+{
+    if (m_stroke)
+        NAudio::LoopCycleHelper(m_project, m_rendering).FitLoopToCycles(showMessage);
+}
+
 bool CLoopStopEdits::SetLoopStartText(const std::string& text)
 {
     int64_t frames = 0;

@@ -53,6 +53,19 @@ public:
     // The fade-out shorter than one second.
     bool SetFadeOutText(const std::string& text);
 
+    // A click in the graph at a frame: the loop start there (a short loop is then fitted to
+    // whole cycles, with the fit's message), or the stop when the sample does not loop.
+    void ClickAt(int32_t frame);
+    // The long loop's end dragged to a frame past the loop start.
+    void DragLoopEnd(int32_t frame);
+    // The short loop's length tuned by cents, stepped by whole cycles at frequency, or reset
+    // to one cycle (the reset outside a change scope of its own).
+    void TuneShortLoop(double cents);
+    void StepShortLoopCycles(double frequency, int delta);
+    void ResetShortLoop();
+    // The short loop fitted to whole cycles (outside a change scope of its own).
+    void FitShortLoop(bool showMessage);
+
     // The short loop's start snapped (kind as FindShortLoopBegin) and stored only when the
     // loop from there stays within the end marker.
     static void SnapShortLoopStart(Project::CProject& project, Project::CStroke& stroke, int kind, unsigned count);

@@ -7,11 +7,14 @@
 #include <wx/string.h>
 
 #include "audio/AStroke.h"
+#include "audio/LoopCycleHelper.h"
 #include "audio/LoopSearch.h"
 #include "audio/ProjectAudio.h"
+#include "project/EmbeddedPreset.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
+#include "project/StrokeEdit.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
 #include "src/framework/globalprogress/Progress.h"
@@ -174,6 +177,88 @@ int SetSecondStartsSnapped(Project::CProject& project, const std::function<doubl
     if (progress)
         progress->SetText(wxS("Alternate starts applied."));
     return written;
+}
+
+void SetPresetRelease(Project::CProject& project, int value)
+{
+    project.SetPresetParam(Project::kPresetRelease, Project::CParamValue::Int(value));
+}
+
+void StepPresetRelease(Project::CProject& project, int delta)
+{
+    const int current = project.GetPreset().GetParam(Project::kPresetRelease).AsInt();
+    SetPresetRelease(project, StepRelease(current, delta));
+}
+
+void SetPresetChoices(Project::CProject& project, int attack, int decay, std::optional<int> release,
+                      const std::vector<std::pair<int32_t, int>>& others)
+{
+    Project::CSyncScope scope(project);
+    const auto write = [&project](int32_t param, int value) {
+        project.SetPresetParam(param, Project::CParamValue::Int(value));
+    };
+    write(Project::kPresetAtkVelocityAmount, attack);
+    write(Project::kPresetDecay, decay);
+    write(Project::kPresetRelease,
+          release ? StepRelease(*release, 0) : project.GetPreset().GetParam(Project::kPresetRelease).AsInt());
+    for (const auto& [param, value] : others)
+        write(param, value);
+}
+
+bool CopyFadeInToAll(Project::CProject& project)
+{
+    const Project::CStroke* focused = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
+    if (!focused)
+        return false;
+    Project::CSyncScope scope(project);
+    const Project::CParamValue enable = focused->GetParam(Project::kStrokeFadeInEnable);
+    const Project::CParamValue length = focused->GetParam(Project::kStrokeFadeInLength);
+    for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone) {
+        if (!(*zone)->GetParam(Project::kZoneIsEnabled).AsBool())
+            continue;
+        for (const auto& stroke : (*zone)->GetStrokes()) {
+            if (!stroke->GetParam(Project::kStrokeIsEnabled).AsBool() || stroke->GetId() == focused->GetId())
+                continue;
+            project.SetStrokeParam(*stroke, Project::kStrokeFadeInEnable, enable, Project::EStrokeSet::kPlain);
+            project.SetStrokeParam(*stroke, Project::kStrokeFadeInLength, length, Project::EStrokeSet::kPlain);
+        }
+    }
+    return true;
+}
+
+double SnappedRenderedPosition(NAudio::CAStroke& rendered, int32_t frame)
+{
+    return rendered.ToSourcePos(NAudio::FindNearestQuietFrame(rendered, frame).GetFrame());
+}
+
+void SetSecondStartFrame(Project::CProject& project, const std::shared_ptr<NAudio::CAStroke>& rendered, int32_t frame)
+{
+    Project::CStroke* stroke = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
+    if (!stroke || !rendered)
+        return;
+    NAudio::LoopCycleHelper helper(project, rendered);
+    // The page's rendering leaves the loop out, so the stroke's own loop flag decides.
+    if (helper.IsLoopEnabled() && frame >= helper.m_loopStart)
+        return;
+    Project::CStrokeEdit edit(project, *stroke);
+    if (frame >= helper.m_loopStart)
+        edit.SetParam(Project::kStrokeLoopStart, Project::CParamValue::Real(rendered->ToSourcePos(frame)));
+    const double snapped = SnappedRenderedPosition(*rendered, frame);
+    edit.SetParam(Project::kStrokeStartSecondary, Project::CParamValue::Real(snapped));
+}
+
+void StepSecondStart(Project::CProject& project, const std::shared_ptr<NAudio::CAStroke>& rendered, int delta)
+{
+    const Project::CStroke* stroke = project.IsFocusValid() ? project.GetFocusStroke() : nullptr;
+    if (!stroke || !rendered)
+        return;
+    const double d = SecondStartStep(stroke->GetParam(Project::kStrokeStartSecondary).GetNumber(), delta,
+                                     stroke->GetParam(Project::kStrokeLoopEnabled).AsBool(),
+                                     stroke->GetParam(Project::kStrokeStart).GetNumber(),
+                                     stroke->GetParam(Project::kStrokeLoopStart).GetNumber());
+    const double snapped = SnappedRenderedPosition(*rendered, rendered->ToFrame(d));
+    project.SetSelectedStrokesParam(Project::kStrokeStartSecondary, Project::CParamValue::Real(snapped),
+                                    Project::EStrokeSet::kWithRules);
 }
 
 }  // namespace TabLogic

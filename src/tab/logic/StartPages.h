@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TabLogic {
 
@@ -48,6 +51,9 @@ int StepRelease(int value, int delta);
 
 }  // namespace TabLogic
 
+namespace NAudio {
+class CAStroke;
+}
 namespace Project {
 class CProject;
 class CStroke;
@@ -67,5 +73,28 @@ int SetSecondStartsSnapped(Project::CProject& project, const std::function<doubl
 // The snapped second start of one stroke for a source position, or nullopt without a
 // rendering.
 std::optional<double> SnappedSecondStart(Project::CProject& project, const Project::CStroke& stroke, double position);
+
+// The preset's release set, or stepped within the scale.
+void SetPresetRelease(Project::CProject& project, int value);
+void StepPresetRelease(Project::CProject& project, int delta);
+// The preset page's choices in one change scope, in this order: the attack, the decay, the
+// release (held within the scale; the stored one when none is given), then the other
+// groups' (parameter, value) pairs.
+void SetPresetChoices(Project::CProject& project, int attack, int decay, std::optional<int> release,
+                      const std::vector<std::pair<int32_t, int>>& others);
+
+// The focused stroke's fade-in (switch and length) on every other enabled stroke of every
+// enabled zone, in one change scope; false (nothing written) without a focused stroke.
+bool CopyFadeInToAll(Project::CProject& project);
+
+// The focused stroke's second start at a frame of the page's rendering (which leaves the loop
+// out), moved to the nearest quiet frame; a frame at or past the loop start moves the loop
+// start there too, unless the stroke loops. Nothing without a focused stroke.
+void SetSecondStartFrame(Project::CProject& project, const std::shared_ptr<NAudio::CAStroke>& rendered, int32_t frame);
+// The focused stroke's second start one spin step (delta) on, snapped to the nearest quiet
+// frame of the rendering, on every selected stroke through the marker rules.
+void StepSecondStart(Project::CProject& project, const std::shared_ptr<NAudio::CAStroke>& rendered, int delta);
+// The source position of the quiet frame nearest to a frame of the rendering.
+double SnappedRenderedPosition(NAudio::CAStroke& rendered, int32_t frame);
 
 }  // namespace TabLogic

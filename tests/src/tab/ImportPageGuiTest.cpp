@@ -448,7 +448,7 @@ TEST_F(ImportPageFile, ManualAssignAndItsTexts)
     EXPECT_EQ("Sample assign failed.", m_panel.m_texts.back()) << "a key outside the keyboard";
 }
 
-TEST_F(ImportPageFile, SplitAtTheCursor)
+TEST_F(ImportPageFile, SplitAtTheCursorShowsItsOutcome)
 {
     struct SCase {
         int32_t cursor;
@@ -466,46 +466,12 @@ TEST_F(ImportPageFile, SplitAtTheCursor)
         Page().SplitAtCursor();
         EXPECT_EQ((std::vector<wxString>{c.text}), m_panel.m_texts) << c.cursor;
     }
-    // A file of one second with a sample over all of it: the cut at 0.5 s.
-    const auto wav = m_dir / "long.wav";
-    VaskTest::WriteWav(wav, std::vector<int32_t>(44100, 3000), 1, 16, 44100);
-    int longStroke = -1;
-    m_harness.Edit([&] {
-        const int media = m_harness.Project().AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
-        longStroke = m_harness.Project().CreateStroke(media, 0.5, 70, 0, 0.0, 44100.0, 0.0, 44100.0, true, 22050.0,
-                                                      11025.0, true, Project::ESearch::kUp, true);
-        m_harness.Project().FocusStroke(longStroke, true);
-    });
-    Settle();
-    ASSERT_EQ(44100, Page().GetFileData()->GetFrameCount());
-    Page().SetTestSelection(22050, 22051, false);
+    // A cut inside the sample (its parts and the zones it moves are the engine's tests).
+    Page().SetTestSelection(2205, 2206, false);
     m_panel.m_texts.clear();
     m_harness.Edit([&] { Page().SplitAtCursor(); });
-    EXPECT_EQ("Split at cursor completed.", m_panel.m_texts.back());
-    const Project::CZone* above = m_harness.Project().GetZoneByRootKey(71);
-    ASSERT_NE(nullptr, above) << "the second part on the key above";
-    const Project::CStroke& second = *above->GetStrokes().front();
-    EXPECT_DOUBLE_EQ(22050.0 - 4410.0, second.GetNumber(Project::kStrokeBegin));
-    EXPECT_DOUBLE_EQ(44100.0, second.GetNumber(Project::kStrokeEnd));
-    const Project::CStroke& first = Stroke(longStroke);
-    EXPECT_DOUBLE_EQ(22049.0 + 4410.0, first.GetNumber(Project::kStrokeEnd));
-    EXPECT_LE(first.GetNumber(Project::kStrokeStop), first.GetNumber(Project::kStrokeEnd)) << "the stop inside";
-    EXPECT_LE(first.GetNumber(Project::kStrokeLoopStart) + first.GetNumber(Project::kStrokeLoopLengthLong),
-              first.GetNumber(Project::kStrokeEnd))
-        << "the loop inside";
-}
-
-TEST_F(ImportPageFile, SplitThatCannotPlaceItsSecondPartChangesNothing)
-{
-    // The sample's zone at the top key: no key above it.
-    ASSERT_TRUE(m_harness.Edit([&] { m_harness.Project().MoveStroke(m_stroke, 108, false); }));
-    m_harness.Edit([&] { m_harness.Project().FocusStroke(m_stroke, true); });
-    const double end = Stroke(m_stroke).GetNumber(Project::kStrokeEnd);
-    Page().SetTestSelection(2205, 2206, false);
-    Page().SplitAtCursor();
-    EXPECT_NE(std::string::npos, m_panel.m_texts.back().find("Split at cursor failed:"));
-    EXPECT_DOUBLE_EQ(end, Stroke(m_stroke).GetNumber(Project::kStrokeEnd)) << "the first part is not cut";
-    EXPECT_EQ(1, int(m_harness.Project().GetZoneEnd() - m_harness.Project().GetZoneBegin()));
+    EXPECT_EQ((std::vector<wxString>{"Split at cursor completed."}), m_panel.m_texts);
+    EXPECT_NE(nullptr, m_harness.Project().GetZoneByRootKey(61)) << "the second part on the key above";
 }
 
 TEST_F(ImportPageFile, RemapTexts)

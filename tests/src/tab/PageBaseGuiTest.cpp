@@ -1,5 +1,5 @@
 // The page base in a frame: the tab table, activation, the rendering kept current, the
-// control binding in both directions and the stroke shortcuts.
+// control binding in both directions.
 
 #include <gtest/gtest.h>
 
@@ -284,29 +284,6 @@ TEST(PageBase, BindingToTheProject)
     page->m_zoneControl = text;
     page->ApplyZoneParamControl(Project::kZoneIsOneShot, project);
     EXPECT_EQ(project.GetFocusZone()->GetParam(Project::kZoneIsOneShot).GetNumber(), 0.0);
-}
-
-TEST(PageBase, StrokeShortcutsOnTheSelection)
-{
-    CPageHarness h(new CTestPage(false));
-    const int a = h.AddStroke("Piano C4", 60);
-    const int b = h.AddStroke("Piano E4", 64, 659.0);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    Project::CProject& project = h.Project();
-    project.SelectAll();
-    CTabBase::ApplyStrokeParam(Project::kStrokeDetune, Project::CParamValue::Int(50), Project::EStrokeSet::kPlain);
-    EXPECT_EQ(project.GetStroke(a)->GetParam(Project::kStrokeDetune).GetNumber(), 50.0);
-    EXPECT_EQ(project.GetStroke(b)->GetParam(Project::kStrokeDetune).GetNumber(), 50.0);
-    // -100 on the focused stroke's 50 asks -50 of every selected stroke.
-    CTabBase::StepStrokeParam(Project::kStrokeDetune, -100, Project::EStrokeSet::kPlain);
-    EXPECT_EQ(project.GetStroke(a)->GetParam(Project::kStrokeDetune).GetNumber(), -50.0);
-    EXPECT_EQ(project.GetStroke(b)->GetParam(Project::kStrokeDetune).GetNumber(), -50.0);
-    // Without a valid focus neither does anything.
-    project.ClearFocus();
-    CTabBase::StepStrokeParam(Project::kStrokeDetune, -100, Project::EStrokeSet::kPlain);
-    CTabBase::ApplyStrokeParam(Project::kStrokeDetune, Project::CParamValue::Int(7), Project::EStrokeSet::kPlain);
-    EXPECT_EQ(project.GetStroke(a)->GetParam(Project::kStrokeDetune).GetNumber(), -50.0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "project/MediaFile.h"
 #include "project/ParamIds.h"
+#include "project/Stroke.h"
 #include "project/SyncScope.h"
 #include "src/main/logic/RecordFile.h"
 #include "src/main/logic/ZoneCommands.h"
@@ -287,6 +289,76 @@ TEST_F(ZoneCommands, ZoneEnabledOnSeveralSelected)
         EXPECT_TRUE(m_project->IsZonePlayable(ZoneAt(root))) << root;
 }
 
+// Expand fits the zone under the key, or every selected enabled zone, to its free
+// neighbourhood in one notification; the header's double click alternates between fitting
+// and the root alone.
+TEST_F(ZoneCommands, ExpandAndTheHeaderToggle)
+{
+    // Fitted: grown on both sides up to its neighbours, which it touches.
+    const auto fitted = [this](int root) {
+        return Btm(root) < root && Top(root) > root && Btm(root) == Top(48) + 1 && Top(root) == Btm(72) - 1;
+    };
+    SetRangeRaw(60, 60, 60);
+    Flush();
+    Reset();
+    ExpandZones(*m_project, 60);
+    EXPECT_TRUE(fitted(60)) << Top(48) << " " << Btm(60) << ".." << Top(60) << " " << Btm(72);
+    const int bottom = Btm(60);
+    SetRangeRaw(60, bottom, 60);
+    ExpandZones(*m_project, 100);
+    EXPECT_EQ(60, Top(60)) << "no zone under the key: nothing";
+
+    SetRangeRaw(60, 60, 60);
+    SetRangeRaw(48, 48, 48);
+    SetRangeRaw(72, 72, 72, false);
+    SelectRoots({72, 60, 48}, 60);
+    Flush();
+    Reset();
+    ExpandZones(*m_project, 100);
+    Flush();
+    EXPECT_EQ(1u, m_view.m_infos.size()) << "one notification for the selection";
+    EXPECT_LT(Btm(60), 60);
+    EXPECT_LT(Btm(48), 48);
+    EXPECT_EQ(72, Btm(72)) << "a disabled zone stays";
+    EXPECT_EQ(72, Top(72));
+
+    SetRangeRaw(72, 66, 77);
+    SetRangeRaw(48, 40, 54);
+    SetRangeRaw(60, 60, 60);
+    ToggleZoneFit(*m_project, ZoneAt(60));
+    EXPECT_TRUE(fitted(60));
+    ToggleZoneFit(*m_project, ZoneAt(60));
+    EXPECT_EQ(60, Btm(60)) << "no room left: back to the root";
+    EXPECT_EQ(60, Top(60));
+}
+
+// The join and detach commands move the zone's edge to its neighbour or away from it; any
+// other command changes nothing.
+TEST_F(ZoneCommands, JoinAndDetachCommands)
+{
+    SetRangeRaw(60, 57, 63);
+    JoinOrDetachZone(*m_project, kZoneCmdJoinAbove, 60);
+    EXPECT_EQ(Btm(72) - 1, Top(60));
+    EXPECT_EQ(57, Btm(60));
+    SetRangeRaw(72, 66, 77);
+    SetRangeRaw(60, 57, 63);
+    JoinOrDetachZone(*m_project, kZoneCmdJoinBelow, 60);
+    EXPECT_EQ(Top(48) + 1, Btm(60));
+    EXPECT_EQ(63, Top(60));
+    const int top = Top(60);
+    const int bottom = Btm(60);
+    JoinOrDetachZone(*m_project, kZoneCmdDetachAbove, 60);
+    EXPECT_LT(Top(60), top);
+    JoinOrDetachZone(*m_project, kZoneCmdDetachBelow, 60);
+    EXPECT_GT(Btm(60), bottom);
+    for (int other : {int(kZoneCmdCopy), int(kZoneCmdRemove), int(kZoneCmdEnabled)}) {
+        SetRangeRaw(60, 57, 63);
+        JoinOrDetachZone(*m_project, other, 60);
+        EXPECT_EQ(57, Btm(60)) << other;
+        EXPECT_EQ(63, Top(60)) << other;
+    }
+}
+
 // The exact questions of the removals.
 TEST_F(ZoneCommands, RemovalTexts)
 {
@@ -321,6 +393,34 @@ TEST_F(ZoneCommands, RemovalTexts)
     EXPECT_EQ("Are you sure you want to remove 2 selected Samples from 2 Zones?",
               RemoveSamplesText(*m_project).ToStdString());
     EXPECT_EQ("Are you sure you want to remove 2 selected Zones from the Project?", RemoveZonesText(*m_project).ToStdString());
+}
+
+// The growing take: each update replaces the take's file and sample (one notification each),
+// its zone at the root key alone and its file focused; a dropped take leaves nothing.
+TEST_F(ZoneCommands, RecordingTakeGrowsAndIsDropped)
+{
+    const wxString take = "/nonexistent/rec_take.wav";
+    const int files = int(m_project->MediaFileEnd() - m_project->MediaFileBegin());
+    for (double frames : {1000.0, 5000.0}) {
+        ShowRecordingTake(*m_project, take, frames);
+        Flush();
+        EXPECT_EQ(files + 1, int(m_project->MediaFileEnd() - m_project->MediaFileBegin())) << frames;
+        const CZone* zone = m_project->GetZoneByRootKey(CProject::kRecordingRootKey);
+        ASSERT_NE(nullptr, zone) << frames;
+        ASSERT_EQ(1, zone->GetStrokeCount()) << frames;
+        EXPECT_DOUBLE_EQ(frames, zone->GetStrokes().front()->GetNumber(kStrokeEnd));
+        EXPECT_EQ(zone->GetInt(kZoneRootKey), zone->GetInt(kZoneBtmNote));
+        EXPECT_EQ(zone->GetInt(kZoneRootKey), zone->GetInt(kZoneTopNote));
+        ASSERT_NE(nullptr, m_project->FindMediaFile(take));
+        EXPECT_EQ(m_project->FindMediaFile(take)->GetId(), m_project->GetFocusMediaId());
+    }
+    Reset();
+    DropRecordingTake(*m_project, take);
+    DropRecordingTake(*m_project, "/nonexistent/other.wav");
+    Flush();
+    EXPECT_EQ(nullptr, m_project->FindMediaFile(take));
+    EXPECT_EQ(nullptr, m_project->GetZoneByRootKey(CProject::kRecordingRootKey));
+    EXPECT_EQ(files, int(m_project->MediaFileEnd() - m_project->MediaFileBegin()));
 }
 
 // A recording's name: two slashes, the local stamp, and a number when the name is taken.

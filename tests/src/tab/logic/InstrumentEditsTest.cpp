@@ -239,6 +239,63 @@ TEST(InstrumentNotes, StepFocusNoteDetune)
     EXPECT_EQ(p.Get().GetNote(60)->GetParam(kNoteDetune).AsInt(), -1);
 }
 
+// The focused sample's zone controls: its root key moves it to a free key, its top note and
+// its switch need a focus; the play mode only where the sample format has one.
+TEST(InstrumentFocusEdits, RootKeyTopNoteSwitchAndPlayMode)
+{
+    SGainProject p;
+    const int a = p.Add(48, 0.5f);
+    p.Add(60, 0.5f);
+    p.Get().FocusStroke(a, true);
+    ASSERT_TRUE(p.Get().IsFocusValid());
+    const auto root = [&] { return p.Get().GetStrokeZone(a)->GetParam(kZoneRootKey).AsInt(); };
+    TabLogic::MoveFocusStrokeToKey(p.Get(), 48, ESearch::kUp);
+    EXPECT_EQ(48, root()) << "its own key: nothing";
+    TabLogic::MoveFocusStrokeToKey(p.Get(), 60, ESearch::kUp);
+    EXPECT_GT(root(), 60) << "a taken key: the next free one up";
+    TabLogic::MoveFocusStrokeToKey(p.Get(), 55, ESearch::kDown);
+    EXPECT_EQ(55, root());
+    TabLogic::SetFocusZoneTopNote(p.Get(), 58);
+    EXPECT_EQ(58, p.Get().GetStrokeZone(a)->GetParam(kZoneTopNote).AsInt());
+    TabLogic::SetFocusStrokeEnabled(p.Get(), false);
+    EXPECT_FALSE(p.Get().GetStroke(a)->GetParam(kStrokeIsEnabled).AsBool());
+
+    struct SCase {
+        int format;
+        int mode;
+    };
+    for (const SCase& c : {SCase{1, 0}, SCase{5, 0}, SCase{3, 1}, SCase{4, 1}}) {
+        p.Get().SetZoneParam(*p.Get().GetStrokeZone(a), kZoneZoneMode, CParamValue::Int(0));
+        p.Get().SetSelection(ESelection::kZones, {p.Get().GetStrokeZone(a)->GetId()});
+        TabLogic::SetZonesPlayMode(p.Get(), 1, c.format);
+        EXPECT_EQ(c.mode, p.Get().GetStrokeZone(a)->GetParam(kZoneZoneMode).AsInt()) << c.format;
+    }
+
+    p.Get().ClearFocus();
+    TabLogic::MoveFocusStrokeToKey(p.Get(), 70, ESearch::kUp);
+    TabLogic::SetFocusZoneTopNote(p.Get(), 59);
+    TabLogic::SetFocusStrokeEnabled(p.Get(), true);
+    EXPECT_EQ(55, root());
+    EXPECT_EQ(58, p.Get().GetStrokeZone(a)->GetParam(kZoneTopNote).AsInt());
+    EXPECT_FALSE(p.Get().GetStroke(a)->GetParam(kStrokeIsEnabled).AsBool());
+}
+
+// The category and sub-category each in its parameter's own type, in one notification.
+TEST(InstrumentCategory, BothValuesInOneNotification)
+{
+    SGainProject p;
+    p.Deliver();
+    const auto typeOf = [&](int32_t param) { return p.Get().GetInstrumentParamValue(param).GetType(); };
+    const auto categoryType = typeOf(kInstCategoryCategory);
+    const auto subType = typeOf(kInstCategorySubCategory);
+    TabLogic::SetSoundCategory(p.Get(), 3, 17);
+    EXPECT_EQ(1, p.Deliver());
+    EXPECT_EQ(3.0, p.Get().GetInstrumentParamValue(kInstCategoryCategory).GetNumber());
+    EXPECT_EQ(17.0, p.Get().GetInstrumentParamValue(kInstCategorySubCategory).GetNumber());
+    EXPECT_EQ(categoryType, typeOf(kInstCategoryCategory));
+    EXPECT_EQ(subType, typeOf(kInstCategorySubCategory));
+}
+
 TEST(EqualizerEdits, TimeStepsStayWithinASecond)
 {
     struct SCase {

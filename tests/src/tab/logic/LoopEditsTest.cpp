@@ -148,6 +148,43 @@ TEST(LoopDecay, SwitchDistributesAndClearsInOneNotification)
     EXPECT_NEAR(p.Param(plain, kStrokeLoopDecay), 1.0, 1e-9);
 }
 
+// The loop type on every selected stroke in one notification: off leaves the short flag
+// as it was; the tuning mode goes to the focused stroke alone.
+TEST(LoopType, OnTheSelectionInOneNotification)
+{
+    SLoopProject p;
+    const int a = p.Add(60, 4000, false);
+    const int b = p.Add(62, 4000, true, 1000.0, 500.0);
+    p.Get().FocusStroke(a, true);
+    p.Get().SetSelection(ESelection::kStrokes, {a, b});
+    p.Get().SetStrokeParam(p.Stroke(b), kStrokeShortLoopEnabled, CParamValue::Flag(true), EStrokeSet::kPlain);
+    p.Deliver();
+    struct SCase {
+        int type;
+        double loop;
+        double shortLoop[2];
+    };
+    const SCase cases[] = {{0, 0.0, {0.0, 1.0}}, {2, 1.0, {1.0, 1.0}}, {1, 1.0, {0.0, 0.0}}};
+    for (const SCase& c : cases) {
+        TabLogic::SetLoopType(p.Get(), c.type);
+        EXPECT_EQ(p.Deliver(), 1) << c.type;
+        for (int i : {0, 1}) {
+            const int id = i == 0 ? a : b;
+            EXPECT_EQ(p.Param(id, kStrokeLoopEnabled), c.loop) << c.type;
+            EXPECT_EQ(p.Param(id, kStrokeShortLoopEnabled), c.shortLoop[i]) << c.type << " " << i;
+        }
+    }
+    const double other = p.Param(b, kStrokeShortLoopUsesPitch);
+    ASSERT_NE(other, 2.0);
+    TabLogic::SetLoopAlgorithm(p.Get(), 2, nullptr);
+    EXPECT_EQ(p.Deliver(), 1);
+    EXPECT_EQ(p.Param(a, kStrokeShortLoopUsesPitch), 2.0);
+    EXPECT_EQ(p.Param(b, kStrokeShortLoopUsesPitch), other) << "the focused stroke alone";
+    p.Get().ClearFocus();
+    TabLogic::SetLoopAlgorithm(p.Get(), 1, nullptr);
+    EXPECT_EQ(p.Param(a, kStrokeShortLoopUsesPitch), 2.0) << "no focus: nothing";
+}
+
 TEST(LoopDecay, FileTimesOutsideTheScaleAreClamped)
 {
     SLoopProject p;

@@ -1,7 +1,8 @@
 // The loop page's loop and stop edits without a window, on samples at the playback rate (so
 // rendered frames are source frames): the long loop's length steps and texts, the cross-fade
 // the marker rules shorten, the fade-out's text range and its slider at other source rates,
-// the zero-crossing snap of a short loop, and texts or steps that must change nothing.
+// the zero-crossing snap of a short loop, the graph's clicks and drags, and texts or steps
+// that must change nothing.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,37 @@ TEST(LoopStopEdits, LongLengthSteps)
         p.Edits().StepLongLength(c.step);
         EXPECT_NEAR(p.Param(kStrokeLoopLengthLong), c.to, 0.5) << int(c.step) << " from " << c.from;
     }
+}
+
+// A drag on the graph ends a long loop there (not before its start, never a short loop); a
+// click moves the loop start of a looped sample and the stop of an unlooped one.
+TEST(LoopStopEdits, GraphClicksAndDrags)
+{
+    SStopProject p;
+    const double start = p.Param(kStrokeLoopStart);
+    const double length = p.Param(kStrokeLoopLengthLong);
+    p.Edits().DragLoopEnd(int32_t(start) - 10);
+    EXPECT_DOUBLE_EQ(length, p.Param(kStrokeLoopLengthLong)) << "before the loop start";
+    p.Edits().DragLoopEnd(int32_t(start) + 700);
+    EXPECT_NEAR(700.0, p.Param(kStrokeLoopLengthLong), 0.5);
+
+    const auto flag = [&p](int param, bool on) {
+        p.Get().SetStrokeParam(p.Stroke(), param, CParamValue::Flag(on), EStrokeSet::kPlain);
+    };
+    flag(kStrokeShortLoopEnabled, true);
+    const double shortLength = p.Param(kStrokeLoopLengthShort);
+    p.Edits().DragLoopEnd(int32_t(start) + 900);
+    EXPECT_NEAR(700.0, p.Param(kStrokeLoopLengthLong), 0.5) << "a short loop keeps its lengths";
+    EXPECT_DOUBLE_EQ(shortLength, p.Param(kStrokeLoopLengthShort));
+    flag(kStrokeShortLoopEnabled, false);
+
+    p.Edits().ClickAt(3000);
+    EXPECT_NEAR(3000.0, p.Param(kStrokeLoopStart), 0.5);
+    flag(kStrokeLoopEnabled, false);
+    const double loopStart = p.Param(kStrokeLoopStart);
+    p.Edits().ClickAt(20000);
+    EXPECT_NEAR(20000.0, p.Param(kStrokeStop), 1.0);
+    EXPECT_DOUBLE_EQ(loopStart, p.Param(kStrokeLoopStart)) << "unlooped: the stop alone";
 }
 
 TEST(LoopStopEdits, LengthTextsAndSlider)

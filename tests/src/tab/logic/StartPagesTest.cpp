@@ -1,11 +1,20 @@
-// The start pages' slider arithmetic and the preset page's release scale.
+// The start pages' slider arithmetic and the preset page's release scale, and their edits:
+// the fade-in copied to the other playable samples, the preset's choices and release.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
+#include "project/EmbeddedPreset.h"
+#include "project/ParamIds.h"
+#include "project/Project.h"
+#include "project/Stroke.h"
+#include "project/Zone.h"
 #include "src/tab/logic/StartPages.h"
+#include "tests/src/tab/logic/EngineProject.h"
 
 using namespace TabLogic;
 
@@ -127,4 +136,66 @@ TEST(ReleaseScale, ButtonsSpinAndTheirValues)
     } steps[] = {{0, -1, 0}, {127, 1, 127}, {40, 1, 41}, {41, -1, 40}, {126, 1, 127}, {1, -1, 0}};
     for (const auto& s : steps)
         EXPECT_EQ(StepRelease(s.value, s.delta), s.result) << s.value << " " << s.delta;
+}
+
+TEST(StartPageEdits, FadeInCopiedToTheOtherPlayableSamplesInOneNotification)
+{
+    using namespace Project;
+    TabLogicTest::SEngineProject p;
+    ASSERT_TRUE(p.AddFocusedStroke("off", 48));
+    const int offZone = p.Get().GetFocusStrokeId();
+    ASSERT_TRUE(p.AddFocusedStroke("disabled", 50));
+    const int disabled = p.Get().GetFocusStrokeId();
+    ASSERT_TRUE(p.AddFocusedStroke("other", 52));
+    const int other = p.Get().GetFocusStrokeId();
+    ASSERT_TRUE(p.AddFocusedStroke("source", 60));
+    const int source = p.Get().GetFocusStrokeId();
+    CProject& project = p.Get();
+    project.SetZoneEnabledRaw(*project.GetStrokeZone(offZone), false, false);
+    project.SetStrokeParam(*project.GetStroke(disabled), kStrokeIsEnabled, CParamValue::Flag(false),
+                           EStrokeSet::kPlain);
+    project.SetStrokeParam(*project.GetStroke(source), kStrokeFadeInEnable, CParamValue::Flag(true),
+                           EStrokeSet::kPlain);
+    project.SetStrokeParam(*project.GetStroke(source), kStrokeFadeInLength, CParamValue::Real(300.0),
+                           EStrokeSet::kPlain);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    const int before = p.view.m_syncs;
+    const auto fade = [&](int id) { return project.GetStroke(id)->GetNumber(kStrokeFadeInLength); };
+    const double untouched = fade(offZone);
+    ASSERT_NE(untouched, 300.0);
+
+    EXPECT_TRUE(TabLogic::CopyFadeInToAll(project));
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_EQ(1, p.view.m_syncs - before);
+    EXPECT_EQ(300.0, fade(other));
+    EXPECT_EQ(1.0, project.GetStroke(other)->GetNumber(kStrokeFadeInEnable));
+    EXPECT_EQ(untouched, fade(offZone)) << "a disabled zone";
+    EXPECT_EQ(untouched, fade(disabled)) << "a disabled sample";
+    project.ClearFocus();
+    EXPECT_FALSE(TabLogic::CopyFadeInToAll(project));
+}
+
+TEST(PresetEdits, ChoicesInOneNotificationAndTheReleaseWithinTheScale)
+{
+    using namespace Project;
+    TabLogicTest::SEngineProject p;
+    CProject& project = p.Get();
+    const auto value = [&](int32_t param) { return project.GetPreset().GetParam(param).AsInt(); };
+    TabLogic::SetPresetRelease(project, 40);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    const int before = p.view.m_syncs;
+    TabLogic::SetPresetChoices(project, 2, 5, std::nullopt, {{kPresetVelAmpl, 3}, {kPresetVoiceMode, 1}});
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_EQ(1, p.view.m_syncs - before);
+    EXPECT_EQ(2, value(kPresetAtkVelocityAmount));
+    EXPECT_EQ(5, value(kPresetDecay));
+    EXPECT_EQ(40, value(kPresetRelease)) << "no spin: the stored release";
+    EXPECT_EQ(3, value(kPresetVelAmpl));
+    EXPECT_EQ(1, value(kPresetVoiceMode));
+    TabLogic::SetPresetChoices(project, 0, 0, 500, {});
+    EXPECT_EQ(kReleaseMax, value(kPresetRelease)) << "held within the scale";
+    TabLogic::StepPresetRelease(project, 5);
+    EXPECT_EQ(kReleaseMax, value(kPresetRelease));
+    TabLogic::StepPresetRelease(project, -7);
+    EXPECT_EQ(kReleaseMax - 7, value(kPresetRelease));
 }

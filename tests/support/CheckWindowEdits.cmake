@@ -1,0 +1,61 @@
+# Fails when a window file edits the project: the pages and the main view lay out, bind and
+# show; every edit of the project runs in an engine (src/tab/logic, src/main/logic) that is
+# tested without a display. Reports each offending line as file:line.
+# Run as: cmake -DROOT=<source folder> -P CheckWindowEdits.cmake
+
+# The window folders, each read without its sub-folders (the engines live below them).
+set(window_folders "src/tab" "src/main/view")
+
+# Calls that edit the project, matched on code with its // comment removed.
+set(edit_calls
+  # The project's value setters.
+  "(->|\\.)(Set|Reset)(StrokeParam|StrokeParamValue|StrokeParamWithRules|SelectedStrokesParam|ZoneParam|ZoneParamAt|ZoneParamValue|SelectedZonesParam|MediaFileParam|MediaFileEnabled|FocusMediaFileParam|NoteParam|NoteParamAt|NoteParamOn|FocusNoteParam|InstrumentParam|InstrumentParamValue|PresetParam|SystemParam|StrokeEnabled|ZoneEnabled|ZoneEnabledRaw|FocusZoneKeyParam)[ ]*\\("
+  # Its strokes, zones and media files.
+  "(->|\\.)(AddStroke|AddStrokeAndUpdate|CreateStroke|CopyStrokeToKey|CopyFocusStrokeToKey|MoveStroke|MoveSelectedStrokes|RemoveStroke|RemoveMediaFileStrokes)[ ]*\\("
+  "(->|\\.)(AddZone|AddZoneCopyAtKey|CopyZoneToKey|CopySelectedZonesToKey|MoveZone|MoveSelectedZones|RemoveZoneAtKey|JoinZoneAbove|JoinZoneBelow|DetachZoneAbove|DetachZoneBelow|FitZoneRange|ReleaseZoneRange|HandOverZoneRange|CloseZoneGap|TransposeZones|AddMediaFile|RemoveMediaFile)[ ]*\\("
+  # The project manager's edits of the whole project.
+  "(->|\\.)(ReplaceProject|RelinkMissingMedia|NameAfterFirstMedia|CollectMedia)[ ]*\\("
+  # The loop helper's writes (its loop start setter shares its name with the loop engine's).
+  "(->|\\.)(ScaleShortLoop|AdjustShortLoopCycles|ResetShortLoopToCycle|FitLoopToCycles|SetLoopLength|SetStop|SetLoopXFade|SetFadeOutLength)[ ]*\\("
+  # A stroke's edit bracket, and the pages' old helpers over the selected strokes.
+  "(^|[^A-Za-z0-9_])CStrokeEdit([^A-Za-z0-9_]|$)"
+  "(^|[^A-Za-z0-9_])(ApplyToSelectedStrokes|ApplyStrokeParam|StepStrokeParam)[ ]*\\(")
+
+set(offenders "")
+foreach(folder IN LISTS window_folders)
+  file(GLOB sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+  list(SORT sources)
+  foreach(source IN LISTS sources)
+    file(READ ${ROOT}/${source} text)
+    # One list element a line: characters that split or join list elements are masked.
+    string(REPLACE "\\" "<bs>" text "${text}")
+    string(REPLACE ";" "<sc>" text "${text}")
+    string(REPLACE "[" "<lb>" text "${text}")
+    string(REPLACE "]" "<rb>" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      foreach(pattern IN LISTS edit_calls)
+        if(code MATCHES "${pattern}")
+          string(STRIP "${line}" shown)
+          list(APPEND offenders "${source}:${number}: ${shown}")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" report)
+  string(REPLACE "<sc>" ";" report "${report}")
+  string(REPLACE "<bs>" "\\" report "${report}")
+  string(REPLACE "<lb>" "[" report "${report}")
+  string(REPLACE "<rb>" "]" report "${report}")
+  # Printed as it is (an error message would be wrapped), then failed.
+  message("${report}")
+  list(LENGTH offenders count)
+  message(FATAL_ERROR "${count} edits of the project in window files: edit through the page and view engines "
+    "(src/tab/logic, src/main/logic).")
+endif()

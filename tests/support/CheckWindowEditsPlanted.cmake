@@ -1,0 +1,52 @@
+# The window-edit check itself: on a planted tree it names each edit of the project in a
+# window file by file and line, and leaves alone comments, the settings' setters, calls into
+# the engines and the folders below the window folders (the engines, the one-page editor);
+# the same tree without the edits passes.
+# Run as: cmake -DCHECK=<CheckWindowEdits.cmake> -DWORK=<scratch folder> -P CheckWindowEditsPlanted.cmake
+
+file(REMOVE_RECURSE ${WORK})
+set(page "void CTabPlanted::OnCheck(bool on)\n{\n    // project->SetSystemParam(kSystemLoopTrim, on) runs in the engine.\n    TabLogic::SetLoopTrimView(*project, on);\n    settings->SetMediaFilesDir(folder);\n")
+set(view "void CViewPlanted::OnMenu(int key)\n{\n    ViewLogic::ExpandZones(*project, key);\n")
+set(planted_page "    project->SetSelectedStrokesParam(kStrokeGain, value, EStrokeSet::kPlain);\n    if (a[0]) project.TransposeZones(1, -1);\n}\n")
+set(planted_view "    ApplyStrokeParam(kStrokeDetune, value, EStrokeSet::kPlain);\n    Project::CStrokeEdit edit(*project, *stroke);\n}\n")
+# Below the window folders edits are allowed (or not checked yet).
+file(WRITE ${WORK}/src/tab/logic/Engine.cpp "void Edit(CProject& project) { project.TransposeZones(1, -1); }\n")
+file(WRITE ${WORK}/src/tab/simple/TabSimple.cpp "void CTabSimple::On() { project->SetStrokeEnabled(1, true); }\n")
+
+function(run_check expect_failure)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(expect_failure AND result EQUAL 0)
+    message(FATAL_ERROR "The check passed a planted edit:\n${out}")
+  elseif(NOT expect_failure AND NOT result EQUAL 0)
+    message(FATAL_ERROR "The check failed a tree without edits:\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# Without edits.
+file(WRITE ${WORK}/src/tab/TabPlanted.cpp "${page}}\n")
+file(WRITE ${WORK}/src/main/view/ViewPlanted.cpp "${view}}\n")
+run_check(FALSE)
+
+# With edits: each named by file and line, nothing else.
+file(WRITE ${WORK}/src/tab/TabPlanted.cpp "${page}${planted_page}")
+file(WRITE ${WORK}/src/main/view/ViewPlanted.cpp "${view}${planted_view}")
+run_check(TRUE)
+foreach(expected
+    "src/tab/TabPlanted.cpp:6: project->SetSelectedStrokesParam(kStrokeGain, value, EStrokeSet::kPlain);"
+    "src/tab/TabPlanted.cpp:7: if (a[0]) project.TransposeZones(1, -1);"
+    "src/main/view/ViewPlanted.cpp:4: ApplyStrokeParam(kStrokeDetune, value, EStrokeSet::kPlain);"
+    "src/main/view/ViewPlanted.cpp:5: Project::CStrokeEdit edit(*project, *stroke);")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The check did not report \"${expected}\":\n${out}")
+  endif()
+endforeach()
+foreach(unexpected ":3:" ":2:" "SetMediaFilesDir" "Engine.cpp" "TabSimple.cpp")
+  string(FIND "${out}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "The check reported \"${unexpected}\":\n${out}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
