@@ -22,6 +22,7 @@
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
 #include "src/tab/simple/logic/Markers.h"
 #include "tests/src/tab/PageHarness.h"
@@ -73,12 +74,12 @@ TEST_F(SimplePageChanges, KeyboardPlayImageAndCategoryFollowTheirValues)
     const bool first = project.GetSystemParam(kSystemPlayKbd).GetNumber() == 0.0;
     for (bool on : {first, !first, first}) {
         ASSERT_TRUE(h->Edit([&] { project.SetSystemParam(kSystemPlayKbd, CParamValue::Flag(on)); }));
-        EXPECT_TRUE(SameImage(p.m_btnKbdPlay->GetBitmap(),
+        EXPECT_TRUE(SameImage(p.Controls().m_btnKbdPlay->GetBitmap(),
                               Widgets::LoadImageResource(on ? "PNG_BTN_KEYBOARD_ON" : "PNG_BTN_KEYBOARD_OFF")))
             << on;
     }
 
-    auto shownName = [&] { return p.m_comboCategory->GetStrings()[size_t(p.m_comboCategory->GetSelection())]; };
+    auto shownName = [&] { return p.Controls().m_comboCategory->GetStrings()[size_t(p.Controls().m_comboCategory->GetSelection())]; };
     const struct {
         int category, sub;
         std::string expected;  // empty: the row before stays
@@ -116,8 +117,8 @@ TEST_F(SimplePageChanges, AudioFileListFollowsTheFocusedFile)
     } focus[] = {{a, 0}, {b, 1}, {a, 0}};
     for (const auto& f : focus) {
         ASSERT_TRUE(h->Edit([&] { project.FocusStroke(f.stroke, true); }));
-        ASSERT_EQ(p.m_comboWavFile->GetStrings().size(), 2u);
-        EXPECT_EQ(p.m_comboWavFile->GetSelection(), f.row) << f.stroke;
+        ASSERT_EQ(p.Controls().m_comboWavFile->GetStrings().size(), 2u);
+        EXPECT_EQ(p.Controls().m_comboWavFile->GetSelection(), f.row) << f.stroke;
     }
     // A file added is listed too, the shown one still chosen.
     const wxString wav = wxString::FromUTF8(project.GetMediaFile(int32_t(Param(b, kStrokeFileID)))->GetFullName());
@@ -126,11 +127,11 @@ TEST_F(SimplePageChanges, AudioFileListFollowsTheFocusedFile)
         ASSERT_GE(project.AddMediaFile(CMediaFile(wav + wxS(".copy.wav"))), 0);
         project.FocusStroke(a, true);
     }));
-    EXPECT_EQ(p.m_comboWavFile->GetStrings().size(), 3u);
-    EXPECT_EQ(p.m_comboWavFile->GetSelection(), 0);
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetStrings().size(), 3u);
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetSelection(), 0);
     // Without a focus: nothing listed.
     ASSERT_TRUE(h->Edit([&] { project.ClearFocus(); }));
-    EXPECT_TRUE(p.m_comboWavFile->GetStrings().empty());
+    EXPECT_TRUE(p.Controls().m_comboWavFile->GetStrings().empty());
 }
 
 TEST_F(SimplePageChanges, MeterColumnTakesTheGraphsHeightOrNoRoom)
@@ -138,29 +139,29 @@ TEST_F(SimplePageChanges, MeterColumnTakesTheGraphsHeightOrNoRoom)
     CTabSimple& p = Page();
     h->Frame()->SetSize(wxSize(1300, 900));
     h->Frame()->Layout();
-    p.ShowMeter(true);
-    EXPECT_TRUE(p.m_vuMeter->IsShown());
-    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(80, p.GetGraph()->GetClientSize().y));
-    EXPECT_GT(p.m_vuMeter->GetMinSize().y, 0);
-    p.ShowMeter(false);
-    EXPECT_FALSE(p.m_vuMeter->IsShown());
-    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(0, 0));
+    Probe(p).ShowMeter(true);
+    EXPECT_TRUE(p.Controls().m_vuMeter->IsShown());
+    EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize(), wxSize(80, p.GetGraph()->GetClientSize().y));
+    EXPECT_GT(p.Controls().m_vuMeter->GetMinSize().y, 0);
+    Probe(p).ShowMeter(false);
+    EXPECT_FALSE(p.Controls().m_vuMeter->IsShown());
+    EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize(), wxSize(0, 0));
     // With the monitor on, the column follows the graph's height when the window changes size.
-    p.m_chkMonitor->SetValue(true);
+    p.Controls().m_chkMonitor->SetValue(true);
     for (const wxSize frame : {wxSize(1300, 700), wxSize(1300, 1000)}) {
         h->Frame()->SetSize(frame);
         h->Frame()->Layout();
         EXPECT_TRUE(VaskTest::YieldUntil([&] {
-            return p.m_vuMeter->IsShown() && p.m_vuMeter->GetMinSize().y == p.GetGraph()->GetClientSize().y;
+            return p.Controls().m_vuMeter->IsShown() && p.Controls().m_vuMeter->GetMinSize().y == p.GetGraph()->GetClientSize().y;
         })) << frame.y;
-        EXPECT_EQ(p.m_vuMeter->GetMinSize().x, 80);
+        EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize().x, 80);
     }
     // With it off, the column gives its room back at the next resize.
-    p.m_chkMonitor->SetValue(false);
+    p.Controls().m_chkMonitor->SetValue(false);
     h->Frame()->SetSize(wxSize(1300, 800));
     h->Frame()->Layout();
-    EXPECT_TRUE(VaskTest::YieldUntil([&] { return !p.m_vuMeter->IsShown(); }));
-    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(0, 0));
+    EXPECT_TRUE(VaskTest::YieldUntil([&] { return !p.Controls().m_vuMeter->IsShown(); }));
+    EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize(), wxSize(0, 0));
 }
 
 TEST_F(SimplePageChanges, HelpButtonImagesFollowTheSettingAndTheScale)
@@ -186,7 +187,7 @@ TEST_F(SimplePageChanges, HelpButtonImagesFollowTheSettingAndTheScale)
     for (const auto& c : cases) {
         h->Host().m_toolTipEnable = c.enabled;
         h->Host().m_scale = c.scale;
-        p.UpdateHelpButton();
+        Probe(p).UpdateHelpButton();
         EXPECT_EQ(lastTwo(), c.images) << c.enabled << " " << c.scale;
         for (const std::string& image : c.images)
             EXPECT_TRUE(Widgets::LoadImageResource(image).IsOk()) << image;
@@ -199,7 +200,7 @@ TEST_F(SimplePageChanges, ToolbarIsLockedWhileTheRecorderIsActive)
     CTabSimple& p = Page();
     CProject& project = Project();
     ASSERT_GE(h->AddStroke("a", 60), 0);
-    TabSimple::CRecordHandler* handler = p.GetRecordHandler();
+    TabSimple::CRecordHandler* handler = Probe(p).GetRecordHandler();
     ASSERT_NE(handler, nullptr);
     const struct {
         int state;
@@ -214,9 +215,9 @@ TEST_F(SimplePageChanges, ToolbarIsLockedWhileTheRecorderIsActive)
         handler->OnRecordStatus(s.state, 0);
         volume += 0.1;
         ASSERT_TRUE(h->Edit([&] { project.SetSystemParam(kSystemVolume, CParamValue(EParamType::kFloat, volume)); }));
-        EXPECT_EQ(p.IsToolbarEnabled(), s.toolbar) << s.state;
-        EXPECT_EQ(p.m_btnNew->GetFlags().m_active, s.toolbar) << s.state;
-        EXPECT_EQ(p.m_dropHelp->IsEnabled(), s.toolbar) << s.state;
+        EXPECT_EQ(Probe(p).IsToolbarEnabled(), s.toolbar) << s.state;
+        EXPECT_EQ(p.Controls().m_btnNew->GetFlags().m_active, s.toolbar) << s.state;
+        EXPECT_EQ(p.Controls().m_dropHelp->IsEnabled(), s.toolbar) << s.state;
     }
 }
 
@@ -324,9 +325,9 @@ TEST_F(SimplePageChanges, SectionLabelsTakeTheThemeFontAndTextColour)
     CTabSimple& p = Page();
     const wxFont* font = m_theme.GetFont(2);
     ASSERT_NE(font, nullptr);
-    for (const auto& [what, label] : {std::pair{"zone properties", p.m_txtZoneOpts},
-                                      std::pair{"sample properties", p.m_txtTakeOpts},
-                                      std::pair{"select", p.m_txtSelect}}) {
+    for (const auto& [what, label] : {std::pair{"zone properties", p.Controls().m_txtZoneOpts},
+                                      std::pair{"sample properties", p.Controls().m_txtTakeOpts},
+                                      std::pair{"select", p.Controls().m_txtSelect}}) {
         ASSERT_NE(label, nullptr) << what;
         EXPECT_EQ(label->GetFont(), *font) << what;
         EXPECT_EQ(label->GetForegroundColour(), Widgets::CTheme::GetColour(52)) << what;
