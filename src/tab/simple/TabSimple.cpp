@@ -302,7 +302,6 @@ void CTabSimple::EnableToolbar(bool enable)
 
 void CTabSimple::LockKeyboard(bool lock)
 {
-    Record("LockKeyboard");
     if (!m_topPanel)
         return;
     // A disabled window takes no keys: with the focus on the on-screen keyboard, Space (start the
@@ -529,7 +528,6 @@ void CTabSimple::UpdateSizeClass(int width)
 
 void CTabSimple::GetSelectionRange(int& start, int& end) const
 {
-    Record("GetSelectionRange");
     start = m_selection.first;
     end = m_selection.second;
 }
@@ -826,19 +824,17 @@ const std::shared_ptr<NAudio::CAData>& CTabSimple::GraphHandler_GetStroke() { re
 
 bool CTabSimple::GraphHandler_HasStroke() { return m_shownData != nullptr; }
 
-void CTabSimple::GraphHandler_MarkerUpdated() { Record("GraphHandler_MarkerUpdated"); }
+void CTabSimple::GraphHandler_MarkerUpdated() {}
 
-void CTabSimple::GraphHandler_ToggleStroke(int32_t) { Record("GraphHandler_ToggleStroke"); }
+void CTabSimple::GraphHandler_ToggleStroke(int32_t) {}
 
 void CTabSimple::OnRecordStateChanged()
 {
-    Record("OnRecordStateChanged");
     EnableControls(m_controlsEnabled);
 }
 
 void CTabSimple::OnGraphResize()
 {
-    Record("OnGraphResize");
     // The meter column keeps the graph's height.
     ShowMeter(m_chkMonitor && m_chkMonitor->GetValue());
 }

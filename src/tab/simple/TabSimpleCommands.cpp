@@ -230,7 +230,6 @@ void CTabSimple::FollowJobState(int state)
 
 void CTabSimple::OnInstrumentConnected()
 {
-    Record("OnInstrumentConnected");
     const TabSimple::STransferState state = TabSimple::ConnectingState();
     ShowCancelButton(state.cancelShown);
     m_appStateChanger->SetSynchronized(false);
@@ -243,7 +242,6 @@ void CTabSimple::OnInstrumentOffline() { OnInstrumentConnected(); }
 
 void CTabSimple::OnInstrumentChanged()
 {
-    Record("OnInstrumentChanged");
     Project::CProject* project = PageProject();
     const TabSimple::CRecordHandler* recorder = m_recordHandler.get();
     const TabSimple::STransferState state = TabSimple::ConnectionState(
@@ -260,7 +258,6 @@ void CTabSimple::OnInstrumentChanged()
 
 void CTabSimple::OnInstrumentDisconnected()
 {
-    Record("OnInstrumentDisconnected");
     Project::CProject* project = PageProject();
     const TabSimple::STransferState state =
         TabSimple::ConnectionState(false, HasUserFileName(), project && project->IsFocusValid(), false);

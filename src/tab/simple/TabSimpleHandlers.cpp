@@ -41,12 +41,10 @@ void SendCommand(wxWindow* page, const wxEventType& type, int id)
 // The record requests: 0 arm, 1 record now, 2 stop.
 void CTabSimple::StartRecording()
 {
-    Record("StartRecording");
     SendCommand(this, wxEVT_RECORD_COMMAND, 1);
 }
 void CTabSimple::StopRecording()
 {
-    Record("StopRecording");
     SendCommand(this, wxEVT_RECORD_COMMAND, 2);
 }
 // The Tools menu's record command takes the record button's step.
@@ -57,13 +55,11 @@ void CTabSimple::ToggleRecord()
 }
 void CTabSimple::OnMonitorSwitched(bool on)
 {
-    Record("OnMonitorSwitched");
     SendCommand(this, wxEVT_MONITOR_COMMAND, on ? 0 : 1);
 }
-void CTabSimple::PrepareGenerate() { Record("PrepareGenerate"); }
+void CTabSimple::PrepareGenerate() {}
 void CTabSimple::SetPlayState(int state)
 {
-    Record("SetPlayState");
     m_playState = state;
     m_playing = state != 0;
 }
@@ -219,7 +215,6 @@ void CTabSimple::ReanalyzeRootKey()
 }
 void CTabSimple::FocusSampleAt(int sampleIndex, bool add)
 {
-    Record("FocusSampleAt");
     m_edits.FocusSampleAt(sampleIndex, add);
 }
 void CTabSimple::ShowSampleMenu(int index)

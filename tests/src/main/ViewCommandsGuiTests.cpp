@@ -60,6 +60,8 @@
 #include "widgets/SpinEvents.h"
 #include "widgets/VUMeter.h"
 #include "widgets/logic/ModifierKeys.h"
+#include "keyboard/ui/PnlKeyboard.h"
+#include "src/panel/strips/TopPanel.h"
 
 namespace ViewCommandsTests {
 
@@ -472,7 +474,8 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
     EXPECT_EQ(Expected(), audio->GetRecordFileName());
     EXPECT_TRUE(audio->IsRecordRunning()) << "trigger 0 starts at once";
     EXPECT_TRUE(App().IsRecordingLocked());
-    EXPECT_TRUE(Contains(Simple().GetCalls(), "LockKeyboard"));
+    ASSERT_NE(Simple().Controls().m_topPanel->GetKeyboardWindow(), nullptr);
+    EXPECT_FALSE(Simple().Controls().m_topPanel->GetKeyboardWindow()->IsEnabled()) << "the keyboard is locked";
     EXPECT_EQ((std::vector<std::string>{"0:-1", "2:0"}), m_states);
 
     Run(499);

@@ -118,7 +118,8 @@ public:
     void MoveFocusedStrokeToKey(int key);
     // The warnings of the selected zones, or of the zone at key with one zone selected.
     void ClearZoneWarnings(int key);
-    // Runs in one change scope with the reanalysis the caller passes (it shows its result).
+    // The root-key spin's command in one change scope (a reanalysis shows its result from
+    // inside it, before the change is told). Nothing without a valid focus.
     void InOneChange(const std::function<void()>& step);
     struct SMessage {
         wxString title;

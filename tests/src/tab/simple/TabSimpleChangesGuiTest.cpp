@@ -1,6 +1,6 @@
 // The one-page editor's display of the keyboard-play image, the category, the audio files, the
 // meter column and the help button; the toolbar lock while recording; an opened project's decay
-// flags; the zone settings copy onto the selected strokes.
+// flags. The zone settings copy is tested on the page's engine.
 
 #include <cstring>
 #include <string>
@@ -23,8 +23,6 @@
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/src/tab/simple/TabSimpleProbe.h"
-#include "src/tab/simple/logic/MarkerEdit.h"
-#include "src/tab/simple/logic/Markers.h"
 #include "tests/src/tab/PageHarness.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/CheckBox.h"
@@ -250,74 +248,6 @@ TEST_F(SimplePageChanges, OpeningMakesTheDecayFlagsConsistent)
         p.OnProjectOpen(project);
         EXPECT_FALSE(project.IsModified()) << c.loop << c.fadeOut;
     }
-}
-
-TEST_F(SimplePageChanges, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnStart)
-{
-    using namespace Project;
-    CTabSimple& p = Page();
-    CProject& project = Project();
-    const int source = h->AddStroke("source", 60);
-    const int moved = h->AddStroke("moved", 64);
-    const int kept = h->AddStroke("kept", 64, 330.0);
-    ASSERT_GE(source, 0);
-    ASSERT_GE(moved, 0);
-    ASSERT_GE(kept, 0);
-    CZone* from = project.GetStrokeZone(source);
-    CZone* to = project.GetStrokeZone(moved);
-    ASSERT_EQ(to, project.GetStrokeZone(kept));
-    ASSERT_NE(from, to);
-
-    // The source: its own values and a loop 1500 frames after its start.
-    ASSERT_TRUE(h->Edit([&] {
-        CSyncScope scope(project);
-        project.FocusStroke(source, true);
-        CStroke& stroke = *project.GetStroke(source);
-        project.SetZoneParam(*from, kZoneZoneMode, CParamValue::Int(1));
-        project.SetStrokeParamValue(stroke, kStrokeGain, CParamValue::Real(0.5));
-        project.SetStrokeParamValue(stroke, kStrokeDetune, CParamValue::Int(12));
-        project.SetStrokeParamValue(stroke, kStrokeFadeInEnable, CParamValue::Flag(true));
-        project.SetStrokeParamValue(stroke, kStrokeFadeOutEnable, CParamValue::Flag(true));
-        TabSimple::CMarkerEdit edit(project, stroke, nullptr, true, false, 1);
-        edit.SetLoopStart(1500.0);
-        edit.SetEnd(2600.0);
-    }));
-    // The one selected stroke of the target zone starts later than the source.
-    ASSERT_TRUE(h->Edit([&] {
-        CSyncScope scope(project);
-        project.SetStrokeParamValue(*project.GetStroke(moved), kStrokeStart, CParamValue::Real(400.0));
-        project.FocusStroke(moved, true);
-        project.SetSelection(ESelection::kStrokes, {moved});
-    }));
-    const TabSimple::SMarkers sourceMarkers(*project.GetStroke(source), 1);
-    ASSERT_TRUE(sourceMarkers.IsLoopOn());
-    const double offset = sourceMarkers.GetLoopStart() - sourceMarkers.GetStart();
-    const double length = sourceMarkers.GetLoopLength();
-    const int32_t keptParams[] = {kStrokeGain, kStrokeDetune, kStrokeFadeInEnable, kStrokeLoopStart, kStrokeStart};
-    std::vector<double> keptBefore;
-    for (int32_t param : keptParams)
-        keptBefore.push_back(Param(kept, param));
-
-    ASSERT_TRUE(h->Edit([&] { p.CopyZoneSettings(from, to); }));
-
-    EXPECT_EQ(to->GetParam(kZoneZoneMode).GetNumber(), 1.0);
-    EXPECT_DOUBLE_EQ(Param(moved, kStrokeGain), 0.5);
-    EXPECT_DOUBLE_EQ(Param(moved, kStrokeDetune), 12.0);
-    EXPECT_NE(Param(moved, kStrokeFadeInEnable), 0.0);
-    const TabSimple::SMarkers movedMarkers(*project.GetStroke(moved), 1);
-    EXPECT_DOUBLE_EQ(movedMarkers.GetStart(), 400.0);
-    EXPECT_TRUE(movedMarkers.IsLoopOn());
-    EXPECT_NEAR(movedMarkers.GetLoopStart(), 400.0 + offset, 1.0);
-    // The loop length may be snapped to whole periods of the 440 Hz sine (about 100 frames).
-    EXPECT_NEAR(movedMarkers.GetLoopLength(), length, 101.0);
-    // Fade-out and loop on: the copied stroke decays, and so does the instrument.
-    EXPECT_NE(Param(moved, kStrokeLoopDecayEnabled), 0.0);
-    EXPECT_NE(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber(), 0.0);
-    for (size_t i = 0; i < std::size(keptParams); ++i)
-        EXPECT_EQ(Param(kept, keptParams[i]), keptBefore[i]) << keptParams[i];
-    // Missing zones change nothing.
-    p.CopyZoneSettings(nullptr, to);
-    p.CopyZoneSettings(from, nullptr);
 }
 
 TEST_F(SimplePageChanges, SectionLabelsTakeTheThemeFontAndTextColour)

@@ -1049,47 +1049,21 @@ void Click(wxWindow* button)
 
 }  // namespace
 
-TEST_F(SimplePage, GainSpinStepsSeveralStrokesAwayFromALimitAlsoWithSavedGains)
+// The steps over several strokes are the engine's (PageEdits.GainSteps...): here the spin's
+// value and its reset reach the selected strokes.
+TEST_F(SimplePage, GainSpinWritesTheSelectedStrokes)
 {
     using namespace Project;
     CTabSimple& p = Page();
     const int a = h->AddStroke("a", 60);
     const int b = h->AddStroke("b", 62);
-    const int c = h->AddStroke("c", 64);
-    ASSERT_GE(c, 0);
+    ASSERT_GE(b, 0);
     CProject& project = h->Project();
-    auto db = [&](int id) { return 20.0 * std::log10(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber()); };
-    struct Case {
-        double focusedDb, secondDb, thirdDb;
-        bool saved;  // gains rounded to six decimals as a project file keeps them
-        double expectSecond, expectThird;
-    };
-    const Case cases[] = {
-        {9.0, 0.0, -3.0, false, 0.5, -2.5},
-        {9.0, 0.0, -3.0, true, 0.5, -2.5},
-        {-9.0, 0.0, 3.0, true, -0.5, 2.5},
-    };
-    for (const Case& k : cases) {
-        auto gain = [&](double d) {
-            const double g = std::pow(10.0, d / 20.0);
-            return k.saved ? std::round(g * 1e6) / 1e6 : g;
-        };
-        ASSERT_TRUE(h->Edit([&] {
-            CSyncScope scope(project);
-            project.SetStrokeParamValue(*project.GetStroke(a), kStrokeGain, CParamValue::Real(gain(k.focusedDb)));
-            project.SetStrokeParamValue(*project.GetStroke(b), kStrokeGain, CParamValue::Real(gain(k.secondDb)));
-            project.SetStrokeParamValue(*project.GetStroke(c), kStrokeGain, CParamValue::Real(gain(k.thirdDb)));
-            project.FocusStroke(a, true);
-            project.SetSelection(ESelection::kStrokes, {a, b, c});
-        }));
-        // The spin stays at the focused stroke's limit.
-        ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinGain, k.focusedDb, Widgets::CSpinCtrlCustomEvent::kChanged); }));
-        EXPECT_NEAR(db(a), k.focusedDb, 1e-4) << k.focusedDb << " saved " << k.saved;
-        EXPECT_NEAR(db(b), k.expectSecond, 1e-4) << k.focusedDb << " saved " << k.saved;
-        EXPECT_NEAR(db(c), k.expectThird, 1e-4) << k.focusedDb << " saved " << k.saved;
-    }
     // One stroke: the value itself.
-    ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a}); }));
+    ASSERT_TRUE(h->Edit([&] {
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a});
+    }));
     ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinGain, -6.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     EXPECT_DOUBLE_EQ(project.GetStroke(a)->GetParam(kStrokeGain).GetNumber(), std::pow(10.0, -0.3));
     // "Reset": the default gain on every selected stroke.

@@ -1,5 +1,6 @@
 // The one-page editor's engine on real projects over sox-made WAV files: edits over the selected
 // strokes in one change, sample activation, the category preset and the loop decay rules.
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,4 +176,112 @@ TEST_F(PageEdits, CategoryPresetAndLoopDecayRulesWriteTheProject)
         EXPECT_EQ(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber() != 0.0, d.decay)
             << d.loop << d.fadeOut;
     }
+}
+
+TEST_F(PageEdits, GainStepsSeveralStrokesAwayFromALimitAlsoWithSavedGains)
+{
+    const int a = Stroke("a", 60);
+    const int b = Stroke("b", 62);
+    const int c = Stroke("c", 64);
+    CProject& project = p.Get();
+    auto db = [&](int id) { return 20.0 * std::log10(Value(id, kStrokeGain)); };
+    const struct {
+        double focusedDb, secondDb, thirdDb;
+        bool saved;  // gains rounded to six decimals as a project file keeps them
+        double expectSecond, expectThird;
+    } cases[] = {
+        {9.0, 0.0, -3.0, false, 0.5, -2.5},
+        {9.0, 0.0, -3.0, true, 0.5, -2.5},
+        {-9.0, 0.0, 3.0, true, -0.5, 2.5},
+    };
+    for (const auto& k : cases) {
+        auto gain = [&](double d) {
+            const double g = std::pow(10.0, d / 20.0);
+            return k.saved ? std::round(g * 1e6) / 1e6 : g;
+        };
+        project.SetStrokeParamValue(p.Stroke(a), kStrokeGain, CParamValue::Real(gain(k.focusedDb)));
+        project.SetStrokeParamValue(p.Stroke(b), kStrokeGain, CParamValue::Real(gain(k.secondDb)));
+        project.SetStrokeParamValue(p.Stroke(c), kStrokeGain, CParamValue::Real(gain(k.thirdDb)));
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a, b, c});
+        // The spin stays at the focused stroke's limit: the others still step, in one change.
+        const int syncs = Syncs();
+        edits.SetGain(k.focusedDb, false);
+        EXPECT_EQ(Syncs(), syncs + 1);
+        EXPECT_NEAR(db(a), k.focusedDb, 1e-4) << k.focusedDb << " saved " << k.saved;
+        EXPECT_NEAR(db(b), k.expectSecond, 1e-4) << k.focusedDb << " saved " << k.saved;
+        EXPECT_NEAR(db(c), k.expectThird, 1e-4) << k.focusedDb << " saved " << k.saved;
+    }
+    // One stroke: the value itself.
+    project.SetSelection(ESelection::kStrokes, {a});
+    edits.SetGain(-6.0, false);
+    EXPECT_DOUBLE_EQ(Value(a, kStrokeGain), std::pow(10.0, -0.3));
+    // Reset: the default gain on every selected stroke.
+    project.SetSelection(ESelection::kStrokes, {a, b});
+    edits.SetGain(3.0, true);
+    for (int id : {a, b})
+        EXPECT_EQ(Value(id, kStrokeGain), p.Stroke(id).GetDesc(kStrokeGain).m_default.GetNumber()) << id;
+}
+
+TEST_F(PageEdits, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnStart)
+{
+    const int source = Stroke("source", 60);
+    const int moved = Stroke("moved", 64);
+    const int kept = Stroke("kept", 64, 330.0);
+    CProject& project = p.Get();
+    CZone* from = project.GetStrokeZone(source);
+    CZone* to = project.GetStrokeZone(moved);
+    ASSERT_EQ(to, project.GetStrokeZone(kept));
+    ASSERT_NE(from, to);
+
+    // The source: its own values and a loop 1500 frames after its start.
+    project.FocusStroke(source, true);
+    CStroke& stroke = p.Stroke(source);
+    project.SetZoneParam(*from, kZoneZoneMode, CParamValue::Int(1));
+    project.SetStrokeParamValue(stroke, kStrokeGain, CParamValue::Real(0.5));
+    project.SetStrokeParamValue(stroke, kStrokeDetune, CParamValue::Int(12));
+    project.SetStrokeParamValue(stroke, kStrokeFadeInEnable, CParamValue::Flag(true));
+    project.SetStrokeParamValue(stroke, kStrokeFadeOutEnable, CParamValue::Flag(true));
+    {
+        TabSimple::CMarkerEdit edit(project, stroke, nullptr, true, false, 1);
+        edit.SetLoopStart(1500.0);
+        edit.SetEnd(2600.0);
+    }
+    // The one selected stroke of the target zone starts later than the source.
+    project.SetStrokeParamValue(p.Stroke(moved), kStrokeStart, CParamValue::Real(400.0));
+    project.FocusStroke(moved, true);
+    project.SetSelection(ESelection::kStrokes, {moved});
+    const TabSimple::SMarkers sourceMarkers(p.Stroke(source), 1);
+    ASSERT_TRUE(sourceMarkers.IsLoopOn());
+    const double offset = sourceMarkers.GetLoopStart() - sourceMarkers.GetStart();
+    const double length = sourceMarkers.GetLoopLength();
+    const int32_t keptParams[] = {kStrokeGain, kStrokeDetune, kStrokeFadeInEnable, kStrokeLoopStart, kStrokeStart};
+    std::vector<double> keptBefore;
+    for (int32_t param : keptParams)
+        keptBefore.push_back(Value(kept, param));
+
+    const int syncs = Syncs();
+    edits.CopyZoneSettings(from, to);
+    EXPECT_EQ(Syncs(), syncs + 1) << "one change";
+
+    EXPECT_EQ(to->GetParam(kZoneZoneMode).GetNumber(), 1.0);
+    EXPECT_DOUBLE_EQ(Value(moved, kStrokeGain), 0.5);
+    EXPECT_DOUBLE_EQ(Value(moved, kStrokeDetune), 12.0);
+    EXPECT_NE(Value(moved, kStrokeFadeInEnable), 0.0);
+    const TabSimple::SMarkers movedMarkers(p.Stroke(moved), 1);
+    EXPECT_DOUBLE_EQ(movedMarkers.GetStart(), 400.0);
+    EXPECT_TRUE(movedMarkers.IsLoopOn());
+    EXPECT_NEAR(movedMarkers.GetLoopStart(), 400.0 + offset, 1.0);
+    // The loop length may be snapped to whole periods of the 440 Hz sine (about 100 frames).
+    EXPECT_NEAR(movedMarkers.GetLoopLength(), length, 101.0);
+    // Fade-out and loop on: the copied stroke decays, and so does the instrument.
+    EXPECT_NE(Value(moved, kStrokeLoopDecayEnabled), 0.0);
+    EXPECT_NE(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber(), 0.0);
+    for (size_t i = 0; i < std::size(keptParams); ++i)
+        EXPECT_EQ(Value(kept, keptParams[i]), keptBefore[i]) << keptParams[i];
+    // Missing zones change nothing.
+    const int before = Syncs();
+    edits.CopyZoneSettings(nullptr, to);
+    edits.CopyZoneSettings(from, nullptr);
+    EXPECT_EQ(Syncs(), before);
 }
