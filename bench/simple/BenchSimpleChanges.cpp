@@ -106,7 +106,7 @@ void BenchGainChange(CTabSimple& page, CSwitchView& view, Project::CProject& pro
     const Bench::SPaired r = Bench::Alternate([&] { return change(true); }, [&] { return change(false); }, kRounds);
     // The page shows the last gain it was given (the page's rounds come first in each pair).
     change(true);
-    const double shown = page.m_spinGain->GetValue();
+    const double shown = page.Controls().m_spinGain->GetValue();
     Bench::Check(std::abs(shown - 20.0 * std::log10(gain)) < 0.05,
                  "the gain spin shows the new gain (" + std::to_string(shown) + " dB)");
     Bench::Line("gain change delivered to the page", r, "to an empty view", 0.0, "ms", 1e3);

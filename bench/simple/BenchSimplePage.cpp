@@ -57,8 +57,8 @@ void BenchPageCreation(wxFrame* frame)
     Bench::Check(lastPanel->FindWindow(wxXmlResource::GetXRCID(wxS("ID_SIMPLE_KBD"))) != nullptr &&
                      lastPanel->FindWindow(wxXmlResource::GetXRCID(wxS("ID_SPIN_SAMPLE_GAIN"))) != nullptr,
                  "the plain panel holds the layout's controls");
-    Bench::Check(lastPage->m_btnNew && lastPage->m_btnNew->GetFlags().m_active && lastPage->m_spinGain &&
-                     lastPage->m_topPanel && lastPage->GetGraphHandler() != nullptr,
+    Bench::Check(lastPage->Controls().m_btnNew && lastPage->Controls().m_btnNew->GetFlags().m_active && lastPage->Controls().m_spinGain &&
+                     lastPage->Controls().m_topPanel && lastPage->GetGraphHandler() != nullptr,
                  "the page bound its controls");
     bool decoded = lastPage->GetLoadedImages().size() >= 30;
     for (const std::string& name : lastPage->GetLoadedImages())

@@ -87,7 +87,7 @@ void ShowSimplePage()
             project->FocusNote(lowest, false);
         }
     }
-    if (wxWindow* toolbar = SimplePage(frame)->m_pnlToolbar)
+    if (wxWindow* toolbar = SimplePage(frame)->Controls().m_pnlToolbar)
         toolbar->Bind(wxEVT_PAINT, [toolbar](wxPaintEvent& event) {
             event.Skip();
             const wxRect box = toolbar->GetUpdateRegion().GetBox();

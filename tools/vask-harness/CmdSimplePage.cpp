@@ -158,7 +158,7 @@ public:
             Prepare(*page, *project);
             return;
         }
-        CPnlKeyboard* keyboard = page->m_topPanel ? page->m_topPanel->GetKeyboardWindow() : nullptr;
+        CPnlKeyboard* keyboard = page->Controls().m_topPanel ? page->Controls().m_topPanel->GetKeyboardWindow() : nullptr;
         if (!keyboard || !keyboard->IsShownOnScreen() || !keyboard->GetBackBuffer() || keyboard->IsRedrawNeeded())
             return;
         wxPoint grip;

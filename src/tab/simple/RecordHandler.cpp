@@ -1,7 +1,6 @@
 #include "src/tab/simple/RecordHandler.h"
 
-#include "project/CurrentProject.h"
-#include "project/Project.h"
+#include "src/tab/simple/logic/PageEdits.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/logic/GraphHandler.h"
 
@@ -53,23 +52,22 @@ void CRecordHandler::RequestState(int wanted)
 
 void CRecordHandler::OnRecordStatus(int state, int value)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    // The focus goes while a take is armed and comes back after it.
+    CPageEdits edits;
     switch (state) {
     case kIdle:
         if (m_graph)
             m_graph->SetRecordMode(kDisplayOff, 0);
         // Idle before the note comes back, so that the page enables its controls on that change.
         m_state = kIdle;
-        if (m_savedNote != -1 && value == 1 && project)
-            project->FocusNote(m_savedNote, false);
+        if (m_savedNote != -1 && value == 1)
+            edits.RefocusNote(m_savedNote);
         break;
     case kArmed:
         if (m_graph)
             m_graph->SetRecordMode(kDisplayArmed, value);
-        if (project && project->IsFocusValid()) {
-            m_savedNote = project->GetFocusNoteKey();
-            project->ClearFocus();
-        }
+        if (const std::optional<int> key = edits.ReleaseFocusForTake())
+            m_savedNote = *key;
         break;
     case kRecording:
         if (m_graph)

@@ -130,69 +130,15 @@ void CTabSimple::LockToolbarWhileRecording()
         EnableToolbar(free);
 }
 
-void CTabSimple::PrepareOpenedProject(Project::CProject& project)
+void CTabSimple::PrepareOpenedProject()
 {
     if (m_graphHandler)
         m_graphHandler->ResetDragState();
     UpdateStatus(false);
-    UpdateInstrumentLoopDecay();
-    if (project.IsFocusValid())
-        if (Project::CStroke* focused = project.GetFocusStroke())
-            UpdateStrokeLoopDecay(*focused);
+    m_edits.PrepareOpenedProject();
 }
 
 void CTabSimple::CopyZoneSettings(const Project::CZone* source, Project::CZone* target)
 {
-    using namespace Project;
-    CProjectManager* manager = CProjectManager::Get();
-    if (!source || !target || !manager || source->GetStrokeCount() == 0)
-        return;
-    CProject& project = manager->GetProject();
-    CSyncScope scope(project);
-    for (int32_t param : {kZoneZoneMode, kZoneZonePlayback, kZoneIsOneShot})
-        project.SetZoneParam(*target, param, source->GetParam(param));
-
-    const CStroke* from = source->StrokeBegin()->get();
-    for (auto stroke = source->StrokeBegin(); stroke != source->StrokeEnd(); ++stroke)
-        if ((*stroke)->GetParam(kStrokeIsEnabled).GetNumber() != 0.0) {
-            from = stroke->get();
-            break;
-        }
-    const int percent = TabSimple::LoopXFadePercentOf(*from);
-    TabSimple::CurrentLoopXFadePercent::Set(percent);
-    const TabSimple::SMarkers markers(*from, 0);
-    const double loopLength = markers.GetLoopLength();
-    const double loopOffset = markers.GetLoopStart() - markers.GetStart();
-    const bool loopOn = markers.IsLoopOn();
-
-    const std::vector<int32_t> selected = project.GetSelection(ESelection::kStrokes);
-    std::vector<CStroke*> targets;
-    for (auto stroke = target->StrokeBegin(); stroke != target->StrokeEnd(); ++stroke)
-        if (std::find(selected.begin(), selected.end(), (*stroke)->GetId()) != selected.end())
-            targets.push_back(stroke->get());
-    static constexpr int32_t kCopied[] = {kStrokeLoopDecay,    kStrokeLoopDecayEnabled, kStrokeRelease,
-                                          kStrokeFadeInEnable, kStrokeFadeInLength,     kStrokeFadeOutLength,
-                                          kStrokeFadeOutRef,   kStrokeFadeOutMode,      kStrokeFadeOutEnable,
-                                          kStrokeLoopDetune,   kStrokeStrength,         kStrokeGain,
-                                          kStrokeDetune,       kStrokeAttackLen};
-    for (CStroke* stroke : targets) {
-        for (int32_t param : kCopied)
-            project.SetStrokeParam(*stroke, param, from->GetParam(param), EStrokeSet::kPlain);
-        const int32_t mediaId = int32_t(stroke->GetParam(kStrokeFileID).GetNumber());
-        std::shared_ptr<NAudio::CAData> rendering;
-        if (const CMediaFile* media = project.GetMediaFile(mediaId))
-            rendering = NAudio::GetThumbFileCache().GetThumbFile(uint32_t(mediaId), media->GetFullName());
-        {
-            TabSimple::CMarkerEdit edit(project, *stroke, rendering, false, false, 0);
-            const double loopStart = edit.Markers().GetStart() + loopOffset;
-            edit.SetLoopOn(loopOn);
-            edit.SetLoopStart(loopStart);
-            edit.SetEnd(loopStart + loopLength);
-            edit.SetXFadePercent(percent);
-            edit.Commit();
-        }
-        UpdateStrokeLoopDecay(*stroke);
-    }
-    UpdateInstrumentLoopDecay();
-    project.RefreshGraph();
+    m_edits.CopyZoneSettings(source, target);
 }

@@ -23,7 +23,6 @@
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
-#include "project/SyncScope.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/tab/logic/AppStateChanger.h"
 #include "src/tab/simple/TabSimple.h"
@@ -104,9 +103,9 @@ namespace {
 // Shows the menu at the button's x below the toolbar and hands a choice to the page's chain.
 void ShowDropDown(CTabSimple& page, wxWindow* button, const std::vector<TabSimple::SMenuItem>& items)
 {
-    if (!button || !page.m_pnlToolbar)
+    if (!button || !page.Controls().m_pnlToolbar)
         return;
-    const wxRect bar = page.m_pnlToolbar->GetRect();
+    const wxRect bar = page.Controls().m_pnlToolbar->GetRect();
     const TabSimple::SMenuPlace place = TabSimple::DropDownPlace(button->GetPosition().x, bar.y, bar.height);
     const int chosen = Widgets::GetPopupMenu().Show(page, MenuEntries(items), wxPoint(place.x, place.y));
     if (chosen == Widgets::IPopupMenu::kNoChoice)
@@ -156,44 +155,17 @@ void CTabSimple::OnBtnHelp()
 
 void CTabSimple::OnComboCategory(int selection)
 {
-    Project::CProject* project = PageProject();
-    if (!project || !m_categories)
+    if (!m_edits.GetProject() || !m_categories)
         return;
     const std::vector<CCategoryList::SEntry>& entries = m_categories->m_entries;
-    const int index = selection >= 0 && size_t(selection) < entries.size() ? entries[size_t(selection)].index : 0;
-    const Kivo::Product::SoundCategoryIndex category(static_cast<uint32_t>(index));
-    Project::CSyncScope scope(*project);
-    if (!category.IsValid())
-        return;
-    const Kivo::Product::SCategoryPair pair = category.GetCategory();
-    project->SetInstrumentParam(Project::kInstCategoryCategory, Project::CParamValue::Int(pair.m_category));
-    project->SetInstrumentParam(Project::kInstCategorySubCategory,
-                                Project::CParamValue(Project::EParamType::kInt8, double(pair.m_subCategory)));
-    ApplyCategoryPreset();
+    m_edits.SetCategory(selection >= 0 && size_t(selection) < entries.size() ? entries[size_t(selection)].index : 0);
 }
 
-void CTabSimple::OnChkDynamics()
-{
-    Project::CProject* project = PageProject();
-    if (!project)
-        return;
-    Project::CSyncScope scope(*project);
-    project->SetInstrumentParamValue(Project::kInstCategoryDynamicsEnable,
-                                     Project::CParamValue::Flag(m_chkDynamics->GetValue()));
-    ApplyCategoryPreset();
-}
+void CTabSimple::OnChkDynamics() { m_edits.SetDynamics(m_chkDynamics->GetValue()); }
 
-void CTabSimple::OnChkLoopQuantize()
-{
-    if (Project::CProject* project = PageProject())
-        project->SetSystemParam(Project::kSystemLoopQuant, Project::CParamValue::Flag(m_chkLoopQuantize->GetValue()));
-}
+void CTabSimple::OnChkLoopQuantize() { m_edits.SetLoopQuantize(m_chkLoopQuantize->GetValue()); }
 
-void CTabSimple::OnChkLoopOutline()
-{
-    if (Project::CProject* project = PageProject())
-        project->SetSystemParam(Project::kSystemLoopOut, Project::CParamValue::Flag(m_chkLoopOutline->GetValue()));
-}
+void CTabSimple::OnChkLoopOutline() { m_edits.SetLoopOutline(m_chkLoopOutline->GetValue()); }
 
 // ---- Audio file ---------------------------------------------------------------------------
 
@@ -258,7 +230,6 @@ void CTabSimple::FollowJobState(int state)
 
 void CTabSimple::OnInstrumentConnected()
 {
-    Record("OnInstrumentConnected");
     const TabSimple::STransferState state = TabSimple::ConnectingState();
     ShowCancelButton(state.cancelShown);
     m_appStateChanger->SetSynchronized(false);
@@ -271,9 +242,8 @@ void CTabSimple::OnInstrumentOffline() { OnInstrumentConnected(); }
 
 void CTabSimple::OnInstrumentChanged()
 {
-    Record("OnInstrumentChanged");
     Project::CProject* project = PageProject();
-    const TabSimple::CRecordHandler* recorder = GetRecordHandler();
+    const TabSimple::CRecordHandler* recorder = m_recordHandler.get();
     const TabSimple::STransferState state = TabSimple::ConnectionState(
         true, HasUserFileName(), project && project->IsFocusValid(), recorder && recorder->IsActive());
     ShowCancelButton(state.cancelShown);
@@ -288,7 +258,6 @@ void CTabSimple::OnInstrumentChanged()
 
 void CTabSimple::OnInstrumentDisconnected()
 {
-    Record("OnInstrumentDisconnected");
     Project::CProject* project = PageProject();
     const TabSimple::STransferState state =
         TabSimple::ConnectionState(false, HasUserFileName(), project && project->IsFocusValid(), false);

@@ -22,16 +22,6 @@ namespace {
 
 using Handler = void (*)(CTabSimple&, wxEvent&);
 
-// name: the control's layout name; without one the row is for the ids first to last
-// (wxID_ANY: any id).
-struct SEventRow {
-    const char* name;
-    int first;
-    int last;
-    wxEventType type;
-    Handler handler;
-};
-
 wxCommandEvent& CommandEventOf(wxEvent& event) { return static_cast<wxCommandEvent&>(event); }
 Widgets::CSpinCtrlCustomEvent& SpinEventOf(wxEvent& event) { return static_cast<Widgets::CSpinCtrlCustomEvent&>(event); }
 
@@ -44,7 +34,19 @@ void Zoom(CTabSimple& page, wxEvent&)
         (handler->*zoom)();
 }
 
-const std::vector<SEventRow>& EventTable()
+}  // namespace
+
+// name: the control's layout name; without one the row is for the ids first to last
+// (wxID_ANY: any id).
+struct CTabSimple::SEventRow {
+    const char* name;
+    int first;
+    int last;
+    wxEventType type;
+    Handler handler;
+};
+
+const std::vector<CTabSimple::SEventRow>& CTabSimple::EventTable()
 {
     using P = CTabSimple;
     static const std::vector<SEventRow> rows = {
@@ -96,7 +98,7 @@ const std::vector<SEventRow>& EventTable()
         // The global progress object's application states reach the state machine and the status line.
         {nullptr, kAny, kAny, EVT_APP_STATE,
          [](P& p, wxEvent& e) {
-             if (Status::CAppStateChanger* changer = p.GetAppStateChanger())
+             if (Status::CAppStateChanger* changer = p.m_appStateChanger.get())
                  changer->OnAppState(static_cast<CEventAppState&>(e));
              p.FollowJobState(static_cast<CEventAppState&>(e).GetState());
              p.UpdateStatus(false);
@@ -136,8 +138,6 @@ const std::vector<SEventRow>& EventTable()
     };
     return rows;
 }
-
-}  // namespace
 
 std::vector<CTabSimple::SEventSource> CTabSimple::EventSources()
 {

@@ -148,7 +148,6 @@ void CTabSimple::InitMonitorOnce()
 
 int CTabSimple::OnKey(int keyCode, bool down)
 {
-    Record("OnKey");
     if (down)
         ResetTooltip();
     else if (m_clickTimer)

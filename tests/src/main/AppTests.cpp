@@ -351,15 +351,15 @@ TEST_F(AppRun, RecordingSettingsWrittenByThePageAreAnsweredAtOnce)
     ASSERT_TRUE(view && view->GetNoteBook() && view->GetNoteBook()->GetSimpleTab());
     CTabSimple* page = view->GetNoteBook()->GetSimpleTab();
     ASSERT_EQ(0, Kivo::GetGuiHost().GetRecordTrig());
-    page->m_chkMonitor->SetValue(true);
-    wxCommandEvent click(wxEVT_BUTTON, page->m_chkMonitor->GetId());
-    click.SetEventObject(page->m_chkMonitor);
-    page->m_chkMonitor->GetEventHandler()->ProcessEvent(click);
+    page->Controls().m_chkMonitor->SetValue(true);
+    wxCommandEvent click(wxEVT_BUTTON, page->Controls().m_chkMonitor->GetId());
+    click.SetEventObject(page->Controls().m_chkMonitor);
+    page->Controls().m_chkMonitor->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(1, Kivo::GetGuiHost().GetRecordTrig());
     EXPECT_EQ(1, Kivo::GetAudioSettings().GetRecordTrig());
-    wxCommandEvent drag(wxEVT_SLIDER, page->m_vuMeter->GetId());
+    wxCommandEvent drag(wxEVT_SLIDER, page->Controls().m_vuMeter->GetId());
     drag.SetInt(-235);
-    page->m_vuMeter->GetEventHandler()->ProcessEvent(drag);
+    page->Controls().m_vuMeter->GetEventHandler()->ProcessEvent(drag);
     EXPECT_FLOAT_EQ(-23.5f, Kivo::GetGuiHost().GetRecordThreshold());
     EXPECT_FLOAT_EQ(-23.5f, Kivo::GetAudioSettings().GetRecordThreshold());
     Kivo::GetGuiHost().SetToolTipEnable(false);
@@ -464,7 +464,7 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     ASSERT_TRUE(VaskTest::SimulateClick(button));
     EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
     // The page is full of its sections: the toolbar section's free left edge is its panel.
-    wxWindow* toolbar = view->GetNoteBook()->GetSimpleTab()->m_pnlToolbar;
+    wxWindow* toolbar = view->GetNoteBook()->GetSimpleTab()->Controls().m_pnlToolbar;
     ASSERT_TRUE(VaskTest::SimulateClick(toolbar, wxPoint(3 - toolbar->GetSize().x / 2, 0)));
     EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
     // The rows of a list are a window of their own inside the list: still the list's click.

@@ -41,6 +41,7 @@
 #include "src/tab/TabEncode.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
@@ -468,7 +469,7 @@ TEST_F(ShellInput, OnePageEditorRequestsReachTheView)
     CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
     ASSERT_NE(nullptr, page);
     // The page's own monitor start of its first change notification is behind it.
-    page->InitMonitorOnce();
+    Probe(*page).InitMonitorOnce();
     std::vector<std::pair<wxEventType, int>> requests;
     auto seen = [&requests](wxCommandEvent& event) {
         requests.emplace_back(event.GetEventType(), event.GetId());
@@ -476,9 +477,9 @@ TEST_F(ShellInput, OnePageEditorRequestsReachTheView)
     };
     m_frame->Bind(wxEVT_MONITOR_COMMAND, seen);
     m_frame->Bind(wxEVT_RECORD_COMMAND, seen);
-    page->OnMonitorSwitched(true);
+    Probe(*page).OnMonitorSwitched(true);
     EXPECT_TRUE(m_view->GetAudioHandler()->GetMonitoringWish());
-    page->OnMonitorSwitched(false);
+    Probe(*page).OnMonitorSwitched(false);
     EXPECT_FALSE(m_view->GetAudioHandler()->GetMonitoringWish());
     page->ToggleRecord();
     page->StartRecording();

@@ -39,6 +39,7 @@
 #include "src/tab/simple/GraphContextMenu.h"
 #include "src/tab/logic/AppStateChanger.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/logic/WaveGraphOps.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
@@ -73,7 +74,7 @@ public:
     }
     void Note()
     {
-        const std::string text = m_page.m_txtStatus->GetLabel().utf8_string();
+        const std::string text = m_page.Controls().m_txtStatus->GetLabel().utf8_string();
         if (m_texts.empty() || m_texts.back() != text)
             m_texts.push_back(text);
     }
@@ -147,7 +148,7 @@ protected:
     // them over; waits for their samples.
     void DropRecordings()
     {
-        CPnlKeyboard* keyboard = m_page->m_topPanel->GetKeyboardWindow();
+        CPnlKeyboard* keyboard = m_page->Controls().m_topPanel->GetKeyboardWindow();
         ASSERT_NE(nullptr, keyboard);
         Kbd::CDropTarget& target = *keyboard->GetKeyboardDropTarget();
         std::string uris;
@@ -211,7 +212,7 @@ TEST_F(SimplePageEndToEnd, DropLoopDragAndTransferToTheInstrument)
     // The focused sample loops; its loop region is dragged to the right with the real pointer.
     Project::CStroke& focused = *project.GetFocusStroke();
     if (focused.GetNumber(Project::kStrokeLoopEnabled) == 0.0) {
-        page.OnBtnLoopEnable();
+        Probe(page).OnBtnLoopEnable();
         wxTheApp->ProcessPendingEvents();
     }
     CPnlWavePlot& plot = *page.GetGraph()->GetPlot();
@@ -235,15 +236,15 @@ TEST_F(SimplePageEndToEnd, DropLoopDragAndTransferToTheInstrument)
     VaskTest::ParkPointer();
 
     // The connection as the page's status machine learns it from the connection callbacks.
-    if (!page.GetAppStateChanger()->IsConnected()) {
-        page.GetAppStateChanger()->SetInstrument(m_manager);
-        page.GetAppStateChanger()->SetSynchronized(true);
+    if (!Probe(page).GetAppStateChanger()->IsConnected()) {
+        Probe(page).GetAppStateChanger()->SetInstrument(m_manager);
+        Probe(page).GetAppStateChanger()->SetSynchronized(true);
     }
     // The transfer button: the status line goes through generation and transfer.
     CStatusRelay relay(page);
     Progress::CProgress::Get()->SetListener(true, &relay);
-    ASSERT_TRUE(page.m_btnTransfer->IsEnabled());
-    ASSERT_TRUE(VaskTest::SimulateClick(page.m_btnTransfer));
+    ASSERT_TRUE(page.Controls().m_btnTransfer->IsEnabled());
+    ASSERT_TRUE(VaskTest::SimulateClick(page.Controls().m_btnTransfer));
     CTabEncode* encode = m_view->GetNoteBook()->GetEncodeTab();
     ASSERT_NE(nullptr, encode);
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return encode->GetState() != 1 && encode->GetState() != 2; }));
@@ -276,7 +277,7 @@ TEST_F(SimplePageEndToEnd, SplitAtTheCursorMakesTwoSamples)
     const double at = std::floor(stop / 2.0);
     WidgetsTest::CFakePopupMenu menu;
     menu.m_answer = TabSimple::kMenuSplitSample;
-    m_page->OnGraphContextMenu(at);
+    Probe(*m_page).OnGraphContextMenu(at);
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return StrokeCount(project) == 2; })) << StrokeCount(project);
     std::vector<const Project::CStroke*> samples;
     for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone)

@@ -114,15 +114,15 @@ TEST_F(SimplePageOpen, OpeningIsNoEditAndTypingTheNameIsOne)
     EXPECT_FALSE(project->IsModified());
     EXPECT_FALSE(undo->CanUndo()) << undo->GetUndoCount() << " snapshots after opening";
     const wxString name = project->GetInstrumentParamValue(Project::kInstName).GetText();
-    ASSERT_NE(nullptr, m_page->m_editName);
-    EXPECT_EQ(name, m_page->m_editName->GetValue());
+    ASSERT_NE(nullptr, m_page->Controls().m_editName);
+    EXPECT_EQ(name, m_page->Controls().m_editName->GetValue());
 
     // A key typed at the end of the name field is stored, as one undo step.
     wxKeyEvent key(wxEVT_CHAR);
     key.m_keyCode = 'X';
     key.m_uniChar = 'X';
-    key.SetEventObject(m_page->m_editName);
-    m_page->m_editName->GetEventHandler()->ProcessEvent(key);
+    key.SetEventObject(m_page->Controls().m_editName);
+    m_page->Controls().m_editName->GetEventHandler()->ProcessEvent(key);
     Settle();
     EXPECT_EQ(name + "X", project->GetInstrumentParamValue(Project::kInstName).GetText());
     EXPECT_TRUE(project->IsModified());
@@ -131,7 +131,7 @@ TEST_F(SimplePageOpen, OpeningIsNoEditAndTypingTheNameIsOne)
     Settle();
     project = Project::GetCurrentProject();
     EXPECT_EQ(name, project->GetInstrumentParamValue(Project::kInstName).GetText());
-    EXPECT_EQ(name, m_page->m_editName->GetValue());
+    EXPECT_EQ(name, m_page->Controls().m_editName->GetValue());
 }
 
 // The status after opening follows the stored checksum of the last generated file: a project
@@ -165,9 +165,9 @@ TEST_F(SimplePageOpen, StatusAfterOpeningFollowsTheStoredChecksum)
         ASSERT_NE(nullptr, project);
         EXPECT_EQ(std::stod(c.crc), project->GetInstrumentParam(Project::kInstCrc)) << c.crc;
         EXPECT_FALSE(project->IsModified()) << c.crc;
-        ASSERT_NE(nullptr, m_page->m_txtStatus);
-        EXPECT_EQ(c.unsaved, m_page->m_txtStatus->GetLabel() == "Unsaved Changes")
-            << c.crc << ": " << m_page->m_txtStatus->GetLabel();
+        ASSERT_NE(nullptr, m_page->Controls().m_txtStatus);
+        EXPECT_EQ(c.unsaved, m_page->Controls().m_txtStatus->GetLabel() == "Unsaved Changes")
+            << c.crc << ": " << m_page->Controls().m_txtStatus->GetLabel();
     }
 }
 

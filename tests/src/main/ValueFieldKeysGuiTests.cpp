@@ -119,8 +119,8 @@ protected:
         const Project::CZone* zone = Project().GetFocusZone();
         return zone ? static_cast<int>(zone->GetParam(Project::kZoneRootKey).GetNumber()) : -1;
     }
-    Widgets::CButtonSegment2* Tune() const { return m_page->m_spinDetune->GetMiddle(); }
-    std::string Typed() const { return m_page->m_spinDetune->GetEntry().GetModel().GetValue().utf8_string(); }
+    Widgets::CButtonSegment2* Tune() const { return m_page->Controls().m_spinDetune->GetMiddle(); }
+    std::string Typed() const { return m_page->Controls().m_spinDetune->GetEntry().GetModel().GetValue().utf8_string(); }
 
     void Press(int key, int modifiers = wxMOD_NONE)
     {
@@ -195,7 +195,7 @@ TEST_F(ValueFieldKeys, BackspaceDigitsAndArrowsInTuneEditTuneAndLeaveTheZonesAlo
     Press('2');
     EXPECT_EQ("27", Typed());
     Press('A', wxMOD_CONTROL);
-    EXPECT_EQ("27", m_page->m_spinDetune->GetEntry().GetModel().GetSelectedText().utf8_string());
+    EXPECT_EQ("27", m_page->Controls().m_spinDetune->GetEntry().GetModel().GetSelectedText().utf8_string());
     // Escape forgets what was typed.
     Press('9');
     Press(WXK_ESCAPE);

@@ -41,6 +41,7 @@
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/logic/GraphHandler.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/GuiTestSupport.h"
@@ -59,6 +60,8 @@
 #include "widgets/SpinEvents.h"
 #include "widgets/VUMeter.h"
 #include "widgets/logic/ModifierKeys.h"
+#include "keyboard/ui/PnlKeyboard.h"
+#include "src/panel/strips/TopPanel.h"
 
 namespace ViewCommandsTests {
 
@@ -420,7 +423,7 @@ protected:
         App().GetSettings()->SetRecordTrig(0);
         // The page's monitor start of its first change notification is behind it, so that the
         // recording's first change does not switch the metering the tests ask for.
-        Simple().InitMonitorOnce();
+        Probe(Simple()).InitMonitorOnce();
         m_view->GetAudioHandler()->ReopenFromConfig();
         ASSERT_TRUE(m_view->GetAudioHandler()->HasStream());
         std::vector<float> tone(48000 * 2);
@@ -471,7 +474,8 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
     EXPECT_EQ(Expected(), audio->GetRecordFileName());
     EXPECT_TRUE(audio->IsRecordRunning()) << "trigger 0 starts at once";
     EXPECT_TRUE(App().IsRecordingLocked());
-    EXPECT_TRUE(Contains(Simple().GetCalls(), "LockKeyboard"));
+    ASSERT_NE(Simple().Controls().m_topPanel->GetKeyboardWindow(), nullptr);
+    EXPECT_FALSE(Simple().Controls().m_topPanel->GetKeyboardWindow()->IsEnabled()) << "the keyboard is locked";
     EXPECT_EQ((std::vector<std::string>{"0:-1", "2:0"}), m_states);
 
     Run(499);
@@ -633,7 +637,7 @@ TEST_F(ViewRecording, StopsAfterFifteenMinutes)
 // then asks to record at once: one take under its first name, started once, that keeps running.
 TEST_F(ViewRecording, RecordClickWithoutTheTriggerStartsOneTake)
 {
-    Simple().OnBtnRecord();
+    Probe(Simple()).OnBtnRecord();
     auto* audio = m_view->GetAudioHandler();
     EXPECT_TRUE(audio->IsRecordRunning());
     EXPECT_EQ(Expected(), audio->GetRecordFileName());
@@ -666,19 +670,19 @@ TEST_F(ViewRecording, NothingRecordedLeavesThePageAsItWas)
     wxTheApp->ProcessPendingEvents();
     CTabSimple& page = Simple();
     ASSERT_EQ(kKey, FocusRoot());
-    ASSERT_TRUE(page.AreControlsEnabled());
+    ASSERT_TRUE(Probe(page).AreControlsEnabled());
     const int zones = m_project->GetZoneCount();
     const int mediaFiles = int(std::distance(m_project->MediaFileBegin(), m_project->MediaFileEnd()));
-    const std::vector<wxWindow*> controls = {page.m_editName, page.m_comboWavFile, page.m_btnZoneSelect,
-                                             page.m_btnZoneSelectAll, page.m_spinGain, page.m_spinDetune};
+    const std::vector<wxWindow*> controls = {page.Controls().m_editName, page.Controls().m_comboWavFile, page.Controls().m_btnZoneSelect,
+                                             page.Controls().m_btnZoneSelectAll, page.Controls().m_spinGain, page.Controls().m_spinDetune};
 
-    page.OnBtnRecord();
+    Probe(page).OnBtnRecord();
     auto* audio = m_view->GetAudioHandler();
     ASSERT_TRUE(audio->IsRecordRunning());
     // The recorder and the view tick, but no input comes.
     m_clock.Advance(700);
     wxTheApp->ProcessPendingEvents();
-    page.OnBtnRecord();
+    Probe(page).OnBtnRecord();
     wxTheApp->ProcessPendingEvents();
 
     EXPECT_FALSE(audio->IsRecording());
@@ -690,10 +694,10 @@ TEST_F(ViewRecording, NothingRecordedLeavesThePageAsItWas)
     EXPECT_EQ(zones, m_project->GetZoneCount());
     EXPECT_EQ(mediaFiles, int(std::distance(m_project->MediaFileBegin(), m_project->MediaFileEnd())));
     EXPECT_EQ(kKey, FocusRoot());
-    EXPECT_TRUE(page.AreControlsEnabled());
+    EXPECT_TRUE(Probe(page).AreControlsEnabled());
     for (wxWindow* control : controls)
         EXPECT_TRUE(control->IsEnabled()) << control->GetName();
-    EXPECT_EQ("Nothing was recorded", page.m_txtStatus->GetLabel());
+    EXPECT_EQ("Nothing was recorded", page.Controls().m_txtStatus->GetLabel());
     EXPECT_FALSE(App().IsRecordingLocked());
 }
 
@@ -714,7 +718,7 @@ protected:
         if (HasFatalFailure())
             return;
         App().GetSettings()->SetRecordTrig(0);
-        Simple().InitMonitorOnce();
+        Probe(Simple()).InitMonitorOnce();
         m_view->GetAudioHandler()->ReopenFromConfig();
         ASSERT_TRUE(m_view->GetAudioHandler()->HasStream());
         // One second of a half-scale square wave, stereo, at the stream's rate.
@@ -754,7 +758,7 @@ protected:
         auto* box = dynamic_cast<Widgets::CCheckBox*>(Simple().FindWindow(wxXmlResource::GetXRCID("ID_TOGGLEBUTTON_MONITOR")));
         ASSERT_NE(nullptr, box);
         box->SetValue(on);
-        Simple().OnBtnMonitor();
+        Probe(Simple()).OnBtnMonitor();
     }
     Widgets::CVUMeter* Meter()
     {
@@ -837,7 +841,7 @@ TEST_F(ViewPlayback, NoDeviceSaysSoInTheStatusLine)
     wxTheApp->ProcessPendingEvents();
     EXPECT_FALSE(m_view->GetAudioHandler()->IsPlaying());
     EXPECT_EQ("No audio device is open. Choose one in the settings (Ctrl+,).",
-              Simple().GetAppStateChanger()->GetStateText().utf8_string());
+              Probe(Simple()).GetAppStateChanger()->GetStateText().utf8_string());
     EXPECT_TRUE(m_prompt.m_boxes.empty()) << "a line, not a box";
 }
 
@@ -901,7 +905,7 @@ protected:
     }
     void SendXFade(double percent)
     {
-        Widgets::CSpinCtrlCustom* spin = Simple().m_spinLoopXFade;
+        Widgets::CSpinCtrlCustom* spin = Simple().Controls().m_spinLoopXFade;
         Widgets::CSpinCtrlCustomEvent event(Widgets::EVT_SPINCTRL_CUSTOM, spin->GetId(), percent,
                                             Widgets::CSpinCtrlCustomEvent::kChanged);
         event.SetEventObject(spin);

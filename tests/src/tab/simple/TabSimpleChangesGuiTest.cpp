@@ -1,6 +1,6 @@
 // The one-page editor's display of the keyboard-play image, the category, the audio files, the
 // meter column and the help button; the toolbar lock while recording; an opened project's decay
-// flags; the zone settings copy onto the selected strokes.
+// flags. The zone settings copy is tested on the page's engine.
 
 #include <cstring>
 #include <string>
@@ -22,8 +22,7 @@
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
-#include "src/tab/simple/logic/MarkerEdit.h"
-#include "src/tab/simple/logic/Markers.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "tests/src/tab/PageHarness.h"
 #include "widgets/BitmapButtons.h"
 #include "widgets/CheckBox.h"
@@ -73,12 +72,12 @@ TEST_F(SimplePageChanges, KeyboardPlayImageAndCategoryFollowTheirValues)
     const bool first = project.GetSystemParam(kSystemPlayKbd).GetNumber() == 0.0;
     for (bool on : {first, !first, first}) {
         ASSERT_TRUE(h->Edit([&] { project.SetSystemParam(kSystemPlayKbd, CParamValue::Flag(on)); }));
-        EXPECT_TRUE(SameImage(p.m_btnKbdPlay->GetBitmap(),
+        EXPECT_TRUE(SameImage(p.Controls().m_btnKbdPlay->GetBitmap(),
                               Widgets::LoadImageResource(on ? "PNG_BTN_KEYBOARD_ON" : "PNG_BTN_KEYBOARD_OFF")))
             << on;
     }
 
-    auto shownName = [&] { return p.m_comboCategory->GetStrings()[size_t(p.m_comboCategory->GetSelection())]; };
+    auto shownName = [&] { return p.Controls().m_comboCategory->GetStrings()[size_t(p.Controls().m_comboCategory->GetSelection())]; };
     const struct {
         int category, sub;
         std::string expected;  // empty: the row before stays
@@ -116,8 +115,8 @@ TEST_F(SimplePageChanges, AudioFileListFollowsTheFocusedFile)
     } focus[] = {{a, 0}, {b, 1}, {a, 0}};
     for (const auto& f : focus) {
         ASSERT_TRUE(h->Edit([&] { project.FocusStroke(f.stroke, true); }));
-        ASSERT_EQ(p.m_comboWavFile->GetStrings().size(), 2u);
-        EXPECT_EQ(p.m_comboWavFile->GetSelection(), f.row) << f.stroke;
+        ASSERT_EQ(p.Controls().m_comboWavFile->GetStrings().size(), 2u);
+        EXPECT_EQ(p.Controls().m_comboWavFile->GetSelection(), f.row) << f.stroke;
     }
     // A file added is listed too, the shown one still chosen.
     const wxString wav = wxString::FromUTF8(project.GetMediaFile(int32_t(Param(b, kStrokeFileID)))->GetFullName());
@@ -126,11 +125,11 @@ TEST_F(SimplePageChanges, AudioFileListFollowsTheFocusedFile)
         ASSERT_GE(project.AddMediaFile(CMediaFile(wav + wxS(".copy.wav"))), 0);
         project.FocusStroke(a, true);
     }));
-    EXPECT_EQ(p.m_comboWavFile->GetStrings().size(), 3u);
-    EXPECT_EQ(p.m_comboWavFile->GetSelection(), 0);
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetStrings().size(), 3u);
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetSelection(), 0);
     // Without a focus: nothing listed.
     ASSERT_TRUE(h->Edit([&] { project.ClearFocus(); }));
-    EXPECT_TRUE(p.m_comboWavFile->GetStrings().empty());
+    EXPECT_TRUE(p.Controls().m_comboWavFile->GetStrings().empty());
 }
 
 TEST_F(SimplePageChanges, MeterColumnTakesTheGraphsHeightOrNoRoom)
@@ -138,29 +137,29 @@ TEST_F(SimplePageChanges, MeterColumnTakesTheGraphsHeightOrNoRoom)
     CTabSimple& p = Page();
     h->Frame()->SetSize(wxSize(1300, 900));
     h->Frame()->Layout();
-    p.ShowMeter(true);
-    EXPECT_TRUE(p.m_vuMeter->IsShown());
-    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(80, p.GetGraph()->GetClientSize().y));
-    EXPECT_GT(p.m_vuMeter->GetMinSize().y, 0);
-    p.ShowMeter(false);
-    EXPECT_FALSE(p.m_vuMeter->IsShown());
-    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(0, 0));
+    Probe(p).ShowMeter(true);
+    EXPECT_TRUE(p.Controls().m_vuMeter->IsShown());
+    EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize(), wxSize(80, p.GetGraph()->GetClientSize().y));
+    EXPECT_GT(p.Controls().m_vuMeter->GetMinSize().y, 0);
+    Probe(p).ShowMeter(false);
+    EXPECT_FALSE(p.Controls().m_vuMeter->IsShown());
+    EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize(), wxSize(0, 0));
     // With the monitor on, the column follows the graph's height when the window changes size.
-    p.m_chkMonitor->SetValue(true);
+    p.Controls().m_chkMonitor->SetValue(true);
     for (const wxSize frame : {wxSize(1300, 700), wxSize(1300, 1000)}) {
         h->Frame()->SetSize(frame);
         h->Frame()->Layout();
         EXPECT_TRUE(VaskTest::YieldUntil([&] {
-            return p.m_vuMeter->IsShown() && p.m_vuMeter->GetMinSize().y == p.GetGraph()->GetClientSize().y;
+            return p.Controls().m_vuMeter->IsShown() && p.Controls().m_vuMeter->GetMinSize().y == p.GetGraph()->GetClientSize().y;
         })) << frame.y;
-        EXPECT_EQ(p.m_vuMeter->GetMinSize().x, 80);
+        EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize().x, 80);
     }
     // With it off, the column gives its room back at the next resize.
-    p.m_chkMonitor->SetValue(false);
+    p.Controls().m_chkMonitor->SetValue(false);
     h->Frame()->SetSize(wxSize(1300, 800));
     h->Frame()->Layout();
-    EXPECT_TRUE(VaskTest::YieldUntil([&] { return !p.m_vuMeter->IsShown(); }));
-    EXPECT_EQ(p.m_vuMeter->GetMinSize(), wxSize(0, 0));
+    EXPECT_TRUE(VaskTest::YieldUntil([&] { return !p.Controls().m_vuMeter->IsShown(); }));
+    EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize(), wxSize(0, 0));
 }
 
 TEST_F(SimplePageChanges, HelpButtonImagesFollowTheSettingAndTheScale)
@@ -186,7 +185,7 @@ TEST_F(SimplePageChanges, HelpButtonImagesFollowTheSettingAndTheScale)
     for (const auto& c : cases) {
         h->Host().m_toolTipEnable = c.enabled;
         h->Host().m_scale = c.scale;
-        p.UpdateHelpButton();
+        Probe(p).UpdateHelpButton();
         EXPECT_EQ(lastTwo(), c.images) << c.enabled << " " << c.scale;
         for (const std::string& image : c.images)
             EXPECT_TRUE(Widgets::LoadImageResource(image).IsOk()) << image;
@@ -199,7 +198,7 @@ TEST_F(SimplePageChanges, ToolbarIsLockedWhileTheRecorderIsActive)
     CTabSimple& p = Page();
     CProject& project = Project();
     ASSERT_GE(h->AddStroke("a", 60), 0);
-    TabSimple::CRecordHandler* handler = p.GetRecordHandler();
+    TabSimple::CRecordHandler* handler = Probe(p).GetRecordHandler();
     ASSERT_NE(handler, nullptr);
     const struct {
         int state;
@@ -214,9 +213,9 @@ TEST_F(SimplePageChanges, ToolbarIsLockedWhileTheRecorderIsActive)
         handler->OnRecordStatus(s.state, 0);
         volume += 0.1;
         ASSERT_TRUE(h->Edit([&] { project.SetSystemParam(kSystemVolume, CParamValue(EParamType::kFloat, volume)); }));
-        EXPECT_EQ(p.IsToolbarEnabled(), s.toolbar) << s.state;
-        EXPECT_EQ(p.m_btnNew->GetFlags().m_active, s.toolbar) << s.state;
-        EXPECT_EQ(p.m_dropHelp->IsEnabled(), s.toolbar) << s.state;
+        EXPECT_EQ(Probe(p).IsToolbarEnabled(), s.toolbar) << s.state;
+        EXPECT_EQ(p.Controls().m_btnNew->GetFlags().m_active, s.toolbar) << s.state;
+        EXPECT_EQ(p.Controls().m_dropHelp->IsEnabled(), s.toolbar) << s.state;
     }
 }
 
@@ -251,82 +250,14 @@ TEST_F(SimplePageChanges, OpeningMakesTheDecayFlagsConsistent)
     }
 }
 
-TEST_F(SimplePageChanges, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnStart)
-{
-    using namespace Project;
-    CTabSimple& p = Page();
-    CProject& project = Project();
-    const int source = h->AddStroke("source", 60);
-    const int moved = h->AddStroke("moved", 64);
-    const int kept = h->AddStroke("kept", 64, 330.0);
-    ASSERT_GE(source, 0);
-    ASSERT_GE(moved, 0);
-    ASSERT_GE(kept, 0);
-    CZone* from = project.GetStrokeZone(source);
-    CZone* to = project.GetStrokeZone(moved);
-    ASSERT_EQ(to, project.GetStrokeZone(kept));
-    ASSERT_NE(from, to);
-
-    // The source: its own values and a loop 1500 frames after its start.
-    ASSERT_TRUE(h->Edit([&] {
-        CSyncScope scope(project);
-        project.FocusStroke(source, true);
-        CStroke& stroke = *project.GetStroke(source);
-        project.SetZoneParam(*from, kZoneZoneMode, CParamValue::Int(1));
-        project.SetStrokeParamValue(stroke, kStrokeGain, CParamValue::Real(0.5));
-        project.SetStrokeParamValue(stroke, kStrokeDetune, CParamValue::Int(12));
-        project.SetStrokeParamValue(stroke, kStrokeFadeInEnable, CParamValue::Flag(true));
-        project.SetStrokeParamValue(stroke, kStrokeFadeOutEnable, CParamValue::Flag(true));
-        TabSimple::CMarkerEdit edit(project, stroke, nullptr, true, false, 1);
-        edit.SetLoopStart(1500.0);
-        edit.SetEnd(2600.0);
-    }));
-    // The one selected stroke of the target zone starts later than the source.
-    ASSERT_TRUE(h->Edit([&] {
-        CSyncScope scope(project);
-        project.SetStrokeParamValue(*project.GetStroke(moved), kStrokeStart, CParamValue::Real(400.0));
-        project.FocusStroke(moved, true);
-        project.SetSelection(ESelection::kStrokes, {moved});
-    }));
-    const TabSimple::SMarkers sourceMarkers(*project.GetStroke(source), 1);
-    ASSERT_TRUE(sourceMarkers.IsLoopOn());
-    const double offset = sourceMarkers.GetLoopStart() - sourceMarkers.GetStart();
-    const double length = sourceMarkers.GetLoopLength();
-    const int32_t keptParams[] = {kStrokeGain, kStrokeDetune, kStrokeFadeInEnable, kStrokeLoopStart, kStrokeStart};
-    std::vector<double> keptBefore;
-    for (int32_t param : keptParams)
-        keptBefore.push_back(Param(kept, param));
-
-    ASSERT_TRUE(h->Edit([&] { p.CopyZoneSettings(from, to); }));
-
-    EXPECT_EQ(to->GetParam(kZoneZoneMode).GetNumber(), 1.0);
-    EXPECT_DOUBLE_EQ(Param(moved, kStrokeGain), 0.5);
-    EXPECT_DOUBLE_EQ(Param(moved, kStrokeDetune), 12.0);
-    EXPECT_NE(Param(moved, kStrokeFadeInEnable), 0.0);
-    const TabSimple::SMarkers movedMarkers(*project.GetStroke(moved), 1);
-    EXPECT_DOUBLE_EQ(movedMarkers.GetStart(), 400.0);
-    EXPECT_TRUE(movedMarkers.IsLoopOn());
-    EXPECT_NEAR(movedMarkers.GetLoopStart(), 400.0 + offset, 1.0);
-    // The loop length may be snapped to whole periods of the 440 Hz sine (about 100 frames).
-    EXPECT_NEAR(movedMarkers.GetLoopLength(), length, 101.0);
-    // Fade-out and loop on: the copied stroke decays, and so does the instrument.
-    EXPECT_NE(Param(moved, kStrokeLoopDecayEnabled), 0.0);
-    EXPECT_NE(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber(), 0.0);
-    for (size_t i = 0; i < std::size(keptParams); ++i)
-        EXPECT_EQ(Param(kept, keptParams[i]), keptBefore[i]) << keptParams[i];
-    // Missing zones change nothing.
-    p.CopyZoneSettings(nullptr, to);
-    p.CopyZoneSettings(from, nullptr);
-}
-
 TEST_F(SimplePageChanges, SectionLabelsTakeTheThemeFontAndTextColour)
 {
     CTabSimple& p = Page();
     const wxFont* font = m_theme.GetFont(2);
     ASSERT_NE(font, nullptr);
-    for (const auto& [what, label] : {std::pair{"zone properties", p.m_txtZoneOpts},
-                                      std::pair{"sample properties", p.m_txtTakeOpts},
-                                      std::pair{"select", p.m_txtSelect}}) {
+    for (const auto& [what, label] : {std::pair{"zone properties", p.Controls().m_txtZoneOpts},
+                                      std::pair{"sample properties", p.Controls().m_txtTakeOpts},
+                                      std::pair{"select", p.Controls().m_txtSelect}}) {
         ASSERT_NE(label, nullptr) << what;
         EXPECT_EQ(label->GetFont(), *font) << what;
         EXPECT_EQ(label->GetForegroundColour(), Widgets::CTheme::GetColour(52)) << what;

@@ -29,6 +29,7 @@
 #include "src/tab/logic/AppStateChanger.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/UrlOpener.h"
 #include "src/tab/simple/logic/PageCommands.h"
 #include "tests/src/tab/PageHarness.h"
@@ -146,9 +147,9 @@ TEST_F(SimpleCommands, SettingsRefreshTheGraphAndTheAboutBoxGivesTheFocusBack)
 {
     CTabSimple& p = Page();
     // The graph refresh is a change notification of its own after the settings command.
-    EXPECT_TRUE(h->Edit([&] { Click(p.m_btnConfig); }));
+    EXPECT_TRUE(h->Edit([&] { Click(p.Controls().m_btnConfig); }));
     const int focus = h->Host().m_focusCalls;
-    Click(p.m_btnUndo);
+    Click(p.Controls().m_btnUndo);
     EXPECT_EQ(h->Host().m_focusCalls, focus);
     Menu(TabSimple::kMenuAbout);
     EXPECT_EQ(h->Host().m_focusCalls, focus + 1);
@@ -179,7 +180,7 @@ TEST_F(SimpleCommands, DropDownMenusOpenBelowTheToolbarAndForwardTheChoice)
     CTabSimple& p = Page();
     h->Frame()->SetSize(1600, 900);
     h->Frame()->Layout();
-    const int below = p.m_pnlToolbar->GetRect().GetBottom() + 1 + 2;
+    const int below = p.Controls().m_pnlToolbar->GetRect().GetBottom() + 1 + 2;
     const struct {
         wxWindow* dropDown;
         wxWindow* button;
@@ -187,12 +188,12 @@ TEST_F(SimpleCommands, DropDownMenusOpenBelowTheToolbarAndForwardTheChoice)
         const char* entries;
         const char* command;
     } cases[] = {
-        {p.m_dropSave, p.m_btnSave, 11, "11:Save As.. (Shift+Ctrl+S)|12:Consolidate Project(off)",
+        {p.Controls().m_dropSave, p.Controls().m_btnSave, 11, "11:Save As.. (Shift+Ctrl+S)|12:Consolidate Project(off)",
          "ID_MENUITEM_SAVEAS_PROJECT"},
-        {p.m_dropImport, p.m_btnImport, 9, "9:Manual Import...", "ID_MENUITEM_IMPORT_MULTI"},
-        {p.m_dropHelp, p.m_btnHelp, 15, "13:View Online Help|15:About...", "wxID_ABOUT"},
-        {p.m_dropTools, p.m_btnTools, 5, "*:Level[5:Normalize|6:Reset]", "ID_MENUITEM_STROKE_GAIN_NORMALIZE"},
-        {p.m_btnTools, p.m_btnTools, 6, "*:Level[5:Normalize|6:Reset]", "ID_MENUITEM_STROKE_GAIN_RESET"},
+        {p.Controls().m_dropImport, p.Controls().m_btnImport, 9, "9:Manual Import...", "ID_MENUITEM_IMPORT_MULTI"},
+        {p.Controls().m_dropHelp, p.Controls().m_btnHelp, 15, "13:View Online Help|15:About...", "wxID_ABOUT"},
+        {p.Controls().m_dropTools, p.Controls().m_btnTools, 5, "*:Level[5:Normalize|6:Reset]", "ID_MENUITEM_STROKE_GAIN_NORMALIZE"},
+        {p.Controls().m_btnTools, p.Controls().m_btnTools, 6, "*:Level[5:Normalize|6:Reset]", "ID_MENUITEM_STROKE_GAIN_RESET"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -208,7 +209,7 @@ TEST_F(SimpleCommands, DropDownMenusOpenBelowTheToolbarAndForwardTheChoice)
     }
     // Closed without a choice: nothing reaches the frame.
     m_frameMenus.clear();
-    Click(p.m_dropHelp);
+    Click(p.Controls().m_dropHelp);
     EXPECT_TRUE(m_frameMenus.empty());
 }
 
@@ -216,17 +217,17 @@ TEST_F(SimpleCommands, OpenDropDownListsTheRecentProjects)
 {
     CTabSimple& p = Page();
     // No recent-projects menu: no menu at all.
-    Click(p.m_dropOpen);
+    Click(p.Controls().m_dropOpen);
     EXPECT_EQ(m_menu.m_shows, 0);
     wxMenu recent;
     h->Host().m_recentMenu = &recent;
-    Click(p.m_dropOpen);
+    Click(p.Controls().m_dropOpen);
     ASSERT_EQ(m_menu.m_shows, 1);
     EXPECT_EQ(Entries(m_menu.m_entries), "*:No Recent Projects(off)");
     recent.Append(5051, wxS("&1 Strings.vsmpproj"));
     recent.Append(5052, wxS("&2 Piano.vsmpproj"));
     m_menu.m_script.assign(1, 5052);
-    Click(p.m_dropOpen);
+    Click(p.Controls().m_dropOpen);
     EXPECT_EQ(Entries(m_menu.m_entries), "5051:&1 Strings.vsmpproj|5052:&2 Piano.vsmpproj");
     // The recent item's own id goes on to the frame, which opens that project.
     EXPECT_EQ(m_frameMenus, std::vector<int>{5052});
@@ -255,7 +256,7 @@ TEST_F(SimpleCommands, ConsolidateIsOfferedOnlyForASavedProjectNotYetConsolidate
         if (c.mode >= 0) {
             ASSERT_EQ(manager->SaveToPath(path, false, c.mode), Project::CProjectManager::kDone);
         }
-        Click(p.m_dropSave);
+        Click(p.Controls().m_dropSave);
         const Widgets::SMenuEntry* consolidate = Widgets::FindMenuEntry(m_menu.m_entries, 12);
         ASSERT_NE(consolidate, nullptr);
         EXPECT_EQ(consolidate->m_enabled, c.offered);
@@ -267,28 +268,28 @@ TEST_F(SimpleCommands, PlayStopsARecordingOrAsksTheViewToPlayOrStop)
     CTabSimple& p = Page();
     std::vector<int> records;
     h->Frame()->Bind(wxEVT_RECORD_COMMAND, [&](wxCommandEvent& event) { records.push_back(event.GetId()); });
-    Click(p.m_btnPlay);
+    Click(p.Controls().m_btnPlay);
     EXPECT_EQ(m_frameButtons, std::vector<int>{Id("ID_BUTTON_PLAY_AUDIO")});
     p.SetPlayState(1);
     m_frameButtons.clear();
-    Click(p.m_btnPlay);
+    Click(p.Controls().m_btnPlay);
     EXPECT_EQ(m_frameButtons, std::vector<int>{Id("ID_BUTTON_STOP_AUDIO")});
     p.SetPlayState(0);
     // Armed or recording: play only asks the recorder to stop.
-    TabSimple::CRecordHandler* recorder = p.GetRecordHandler();
+    TabSimple::CRecordHandler* recorder = Probe(p).GetRecordHandler();
     for (int state : {TabSimple::CRecordHandler::kArmed, TabSimple::CRecordHandler::kRecording}) {
         recorder->OnRecordStatus(state, state == TabSimple::CRecordHandler::kArmed ? 0 : -1);
         m_frameButtons.clear();
         records.clear();
-        Click(p.m_btnPlay);
+        Click(p.Controls().m_btnPlay);
         EXPECT_TRUE(m_frameButtons.empty()) << state;
         EXPECT_EQ(records, std::vector<int>{2}) << state;
     }
     recorder->OnRecordStatus(TabSimple::CRecordHandler::kIdle, 0);
     // The transfer click travels on to the main view.
     m_frameButtons.clear();
-    Click(p.m_btnTransfer);
-    EXPECT_EQ(m_frameButtons, std::vector<int>{p.m_btnTransfer->GetId()});
+    Click(p.Controls().m_btnTransfer);
+    EXPECT_EQ(m_frameButtons, std::vector<int>{p.Controls().m_btnTransfer->GetId()});
 }
 
 TEST_F(SimpleCommands, InstrumentFieldsWriteTheProject)
@@ -296,14 +297,14 @@ TEST_F(SimpleCommands, InstrumentFieldsWriteTheProject)
     using namespace Project;
     CTabSimple& p = Page();
     CProject& project = h->Project();
-    const CCategoryList* categories = p.GetCategories();
+    const CCategoryList* categories = Probe(p).GetCategories();
     ASSERT_NE(categories, nullptr);
     ASSERT_GE(categories->m_entries.size(), 2u);
     // A chosen row writes its category pair; a row outside the list the first entry's.
     const auto choose = [&](int row) {
-        wxCommandEvent event(wxEVT_CHOICE, p.m_comboCategory->GetId());
+        wxCommandEvent event(wxEVT_CHOICE, p.Controls().m_comboCategory->GetId());
         event.SetInt(row);
-        p.m_comboCategory->GetEventHandler()->ProcessEvent(event);
+        p.Controls().m_comboCategory->GetEventHandler()->ProcessEvent(event);
     };
     const int last = int(categories->m_entries.size()) - 1;
     for (int row : {last, 0, 999}) {
@@ -319,9 +320,9 @@ TEST_F(SimpleCommands, InstrumentFieldsWriteTheProject)
         Widgets::CCheckBox* box;
         bool system;
         int32_t param;
-    } boxes[] = {{p.m_chkDynamics, false, kInstCategoryDynamicsEnable},
-                 {p.m_chkLoopQuantize, true, kSystemLoopQuant},
-                 {p.m_chkLoopOutline, true, kSystemLoopOut}};
+    } boxes[] = {{p.Controls().m_chkDynamics, false, kInstCategoryDynamicsEnable},
+                 {p.Controls().m_chkLoopQuantize, true, kSystemLoopQuant},
+                 {p.Controls().m_chkLoopOutline, true, kSystemLoopOut}};
     for (const auto& b : boxes) {
         for (bool on : {true, false}) {
             b.box->SetValue(on);
@@ -340,7 +341,7 @@ TEST_F(SimpleCommands, TheReanalyseButtonReportsTheRootKey)
     // Silence: no confident estimate.
     ASSERT_GE(h->AddStroke("quiet", 60, 440.0, 0.0), 0);
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
-    Click(p.m_btnReanalyze);
+    Click(p.Controls().m_btnReanalyze);
     ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
     EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Reanalyze Root Key Failed");
 }
@@ -351,7 +352,7 @@ TEST_F(SimpleCommands, ShowInFolderHandsTheFolderToTheDesktopAsOneArgument)
     VaskTest::CRecordingDocumentOpener opener;
     Kivo::TScopedService<Kivo::IDocumentOpener> guard(opener);
     // Without a focused file nothing opens.
-    Click(p.m_btnShowFile);
+    Click(p.Controls().m_btnShowFile);
     EXPECT_TRUE(opener.m_paths.empty());
     // A name holding double quotes and spaces reaches the opener untouched.
     const int stroke = h->AddStroke("say \"hi\" now", 60);
@@ -359,13 +360,13 @@ TEST_F(SimpleCommands, ShowInFolderHandsTheFolderToTheDesktopAsOneArgument)
     const Project::CMediaFile* media = h->Project().GetFocusMediaFile();
     ASSERT_NE(media, nullptr);
     const wxString full = media->GetFullName();
-    Click(p.m_btnShowFile);
+    Click(p.Controls().m_btnShowFile);
     ASSERT_EQ(opener.m_paths.size(), 1u);
     EXPECT_EQ(opener.m_paths[0], wxFileName(full).GetPath());
     // A file gone from the disk opens nothing, and a box says so.
     ASSERT_TRUE(wxRemoveFile(full));
     VaskTest::CScopedPrompt prompt;
-    Click(p.m_btnShowFile);
+    Click(p.Controls().m_btnShowFile);
     EXPECT_EQ(opener.m_paths.size(), 1u);
     ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
     EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Show in Folder");
@@ -379,7 +380,7 @@ TEST_F(SimpleCommands, OnlineHelpOpensTheManualAndGivesTheFocusBack)
     Kivo::TScopedService<TabSimple::IUrlOpener> guard(urls);
     const int focus = h->Host().m_focusCalls;
     m_menu.m_script.assign(1, int(TabSimple::kMenuOnlineHelp));
-    Click(p.m_dropHelp);
+    Click(p.Controls().m_dropHelp);
     ASSERT_EQ(urls.m_urls.size(), 1u);
     EXPECT_TRUE(urls.m_urls[0].StartsWith("https://"));
     EXPECT_EQ(h->Host().m_focusCalls, focus + 1);
@@ -391,7 +392,7 @@ TEST_F(SimpleCommands, HelpButtonAndItsMenuIdToggleHoverHelp)
     CTabSimple& p = Page();
     h->Host().m_toolTipEnable = true;
     const int focus = h->Host().m_focusCalls;
-    Click(p.m_btnHelp);
+    Click(p.Controls().m_btnHelp);
     EXPECT_FALSE(h->Host().m_toolTipEnable);
     EXPECT_EQ(p.GetLoadedImages().back(), "PNG_BTN_TOOLTIP_DISABLE_ON");
     wxCommandEvent menu(wxEVT_MENU, TabSimple::kMenuToggleHelp);
@@ -405,12 +406,12 @@ TEST_F(SimpleCommands, HelpButtonAndItsMenuIdToggleHoverHelp)
 TEST_F(SimpleCommands, ConnectionCallbacksSwitchTheTransferArea)
 {
     CTabSimple& p = Page();
-    p.OnInstrumentConnected();
-    EXPECT_TRUE(p.m_btnCancel->IsShown());
-    EXPECT_TRUE(p.m_btnCancel->IsEnabled());
-    EXPECT_FALSE(p.m_btnTransfer->IsShown());
-    EXPECT_FALSE(p.m_btnTransfer->IsEnabled());
-    EXPECT_FALSE(p.m_btnManage->IsEnabled());
+    Probe(p).OnInstrumentConnected();
+    EXPECT_TRUE(p.Controls().m_btnCancel->IsShown());
+    EXPECT_TRUE(p.Controls().m_btnCancel->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnTransfer->IsShown());
+    EXPECT_FALSE(p.Controls().m_btnTransfer->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnManage->IsEnabled());
 
     // Without a valid focus the transfer button is off; with one it is on.
     const struct {
@@ -428,17 +429,17 @@ TEST_F(SimpleCommands, ConnectionCallbacksSwitchTheTransferArea)
         if (c.focus && !h->Project().IsFocusValid()) {
             ASSERT_GE(h->AddStroke("tone", 60), 0);
         }
-        p.OnInstrumentConnected();
+        Probe(p).OnInstrumentConnected();
         if (c.ready)
             p.OnInstrumentChanged();
         else
             p.OnInstrumentDisconnected();
-        EXPECT_FALSE(p.m_btnCancel->IsShown());
-        EXPECT_TRUE(p.m_btnTransfer->IsShown());
-        EXPECT_EQ(p.m_btnTransfer->GetLabel(), c.label);
-        EXPECT_EQ(p.m_btnTransfer->IsEnabled(), c.focus);
-        EXPECT_EQ(p.m_btnManage->IsEnabled(), c.ready);
-        EXPECT_EQ(p.IsInstrumentReady(), c.ready);
+        EXPECT_FALSE(p.Controls().m_btnCancel->IsShown());
+        EXPECT_TRUE(p.Controls().m_btnTransfer->IsShown());
+        EXPECT_EQ(p.Controls().m_btnTransfer->GetLabel(), c.label);
+        EXPECT_EQ(p.Controls().m_btnTransfer->IsEnabled(), c.focus);
+        EXPECT_EQ(p.Controls().m_btnManage->IsEnabled(), c.ready);
+        EXPECT_EQ(Probe(p).IsInstrumentReady(), c.ready);
     }
     // A saved project says "SAVE".
     VaskTest::CScratchDir folder;
@@ -446,14 +447,14 @@ TEST_F(SimpleCommands, ConnectionCallbacksSwitchTheTransferArea)
                                                           false, Project::CProjectManager::kModeSave),
               Project::CProjectManager::kDone);
     p.OnInstrumentChanged();
-    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "SAVE & TRANSFER TO VASK");
+    EXPECT_EQ(p.Controls().m_btnTransfer->GetLabel(), "SAVE & TRANSFER TO VASK");
     p.OnInstrumentDisconnected();
-    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "SAVE");
+    EXPECT_EQ(p.Controls().m_btnTransfer->GetLabel(), "SAVE");
     // While the recorder is armed the manager stays off.
-    p.GetRecordHandler()->OnRecordStatus(TabSimple::CRecordHandler::kArmed, 0);
+    Probe(p).GetRecordHandler()->OnRecordStatus(TabSimple::CRecordHandler::kArmed, 0);
     p.OnInstrumentChanged();
-    EXPECT_FALSE(p.m_btnManage->IsEnabled());
-    p.GetRecordHandler()->OnRecordStatus(TabSimple::CRecordHandler::kIdle, 0);
+    EXPECT_FALSE(p.Controls().m_btnManage->IsEnabled());
+    Probe(p).GetRecordHandler()->OnRecordStatus(TabSimple::CRecordHandler::kIdle, 0);
 }
 
 // Counts the modal dialogs shown meanwhile and ends each at once.

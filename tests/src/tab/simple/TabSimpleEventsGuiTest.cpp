@@ -19,6 +19,7 @@
 #include "src/panel/graph/PnlWaveGraph.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/UrlOpener.h"
 #include "src/tab/simple/logic/PageCommands.h"
 #include "tests/src/tab/PageHarness.h"
@@ -97,10 +98,10 @@ TEST_F(SimpleEvents, EveryRowsEventRunsItsHandlerExactlyOnce)
     ASSERT_GE(stroke, 0);
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
 
-    const std::vector<CTabSimple::SEventSource> sources = CTabSimple::EventSources();
-    ASSERT_EQ(p.GetEventRowHits().size(), sources.size());
+    const std::vector<CTabSimpleProbe::SEventSource> sources = CTabSimpleProbe::EventSources();
+    ASSERT_EQ(Probe(p).GetEventRowHits().size(), sources.size());
     for (size_t row = 0; row < sources.size(); ++row) {
-        const CTabSimple::SEventSource& source = sources[row];
+        const CTabSimpleProbe::SEventSource& source = sources[row];
         std::vector<int> ids;
         if (source.name) {
             ids.push_back(int(wxXmlResource::GetXRCID(source.name)));
@@ -126,9 +127,9 @@ TEST_F(SimpleEvents, EveryRowsEventRunsItsHandlerExactlyOnce)
                 ASSERT_NE(from, nullptr);
             }
             event->SetEventObject(from);
-            const std::vector<int> before = p.GetEventRowHits();
+            const std::vector<int> before = Probe(p).GetEventRowHits();
             from->GetEventHandler()->ProcessEvent(*event);
-            std::vector<int> ran = p.GetEventRowHits();
+            std::vector<int> ran = Probe(p).GetEventRowHits();
             for (size_t i = 0; i < ran.size(); ++i)
                 ran[i] -= before[i];
             EXPECT_EQ(ran[row], 1);

@@ -31,6 +31,7 @@
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/logic/ChangeRules.h"
 #include "src/tab/simple/logic/MarkerEdit.h"
 #include "src/tab/simple/logic/Markers.h"
@@ -84,20 +85,20 @@ protected:
 // Every control of the enabling rule's editing group, by what it is.
 std::vector<std::pair<const char*, wxWindow*>> EditingGroup(CTabSimple& p)
 {
-    return {{"fade-out spin", p.m_spinFadeOut},      {"detune spin", p.m_spinDetune},
-            {"gain spin", p.m_spinGain},             {"fade-in", p.m_btnFadeIn},
-            {"fade-out", p.m_btnFadeOut},            {"unpitched", p.m_btnUnpitched},
-            {"category", p.m_comboCategory},         {"audio file", p.m_comboWavFile},
-            {"show file", p.m_btnShowFile},          {"reanalyse", p.m_btnReanalyze},
-            {"dynamics", p.m_chkDynamics},           {"loop", p.m_btnLoopEnable},
-            {"x-fade segments", p.m_segLoopXFade},   {"snap", p.m_chkLoopQuantize},
-            {"envelope", p.m_chkLoopOutline},        {"zoom all", p.m_btnZoomAll},
-            {"zoom sample", p.m_btnZoomSample},      {"zoom start", p.m_btnZoomStart},
-            {"zoom loop", p.m_btnZoomLoop},          {"select", p.m_btnZoneSelect},
-            {"select all", p.m_btnZoneSelectAll},    {"remove", p.m_btnRemoveZone},
-            {"phase -", p.m_btnLoopTuneMinus},       {"phase +", p.m_btnLoopTunePlus},
-            {"transpose -", p.m_btnTransposeDec},    {"transpose +", p.m_btnTransposeInc},
-            {"x-fade spin", p.m_spinLoopXFade},      {"root key spin", p.m_spinRootKey}};
+    return {{"fade-out spin", p.Controls().m_spinFadeOut},      {"detune spin", p.Controls().m_spinDetune},
+            {"gain spin", p.Controls().m_spinGain},             {"fade-in", p.Controls().m_btnFadeIn},
+            {"fade-out", p.Controls().m_btnFadeOut},            {"unpitched", p.Controls().m_btnUnpitched},
+            {"category", p.Controls().m_comboCategory},         {"audio file", p.Controls().m_comboWavFile},
+            {"show file", p.Controls().m_btnShowFile},          {"reanalyse", p.Controls().m_btnReanalyze},
+            {"dynamics", p.Controls().m_chkDynamics},           {"loop", p.Controls().m_btnLoopEnable},
+            {"x-fade segments", p.Controls().m_segLoopXFade},   {"snap", p.Controls().m_chkLoopQuantize},
+            {"envelope", p.Controls().m_chkLoopOutline},        {"zoom all", p.Controls().m_btnZoomAll},
+            {"zoom sample", p.Controls().m_btnZoomSample},      {"zoom start", p.Controls().m_btnZoomStart},
+            {"zoom loop", p.Controls().m_btnZoomLoop},          {"select", p.Controls().m_btnZoneSelect},
+            {"select all", p.Controls().m_btnZoneSelectAll},    {"remove", p.Controls().m_btnRemoveZone},
+            {"phase -", p.Controls().m_btnLoopTuneMinus},       {"phase +", p.Controls().m_btnLoopTunePlus},
+            {"transpose -", p.Controls().m_btnTransposeDec},    {"transpose +", p.Controls().m_btnTransposeInc},
+            {"x-fade spin", p.Controls().m_spinLoopXFade},      {"root key spin", p.Controls().m_spinRootKey}};
 }
 
 // The spin controls and the segment buttons keep their panel enabled and switch their parts.
@@ -114,13 +115,13 @@ bool IsOn(wxWindow* control)
 
 std::vector<Kivo::Widget::CStaticText*> Labels(CTabSimple& p)
 {
-    return {p.m_txtLoopAdjust, p.m_txtLoopXFade,  p.m_txtLevel,   p.m_txtTune,       p.m_txtFade,          p.m_txtFadeOut,
-            p.m_txtUnpitched,  p.m_txtLoopEnable, p.m_txtRootKey, p.m_txtSelectZone, p.m_txtSelectZoneAll, p.m_txtRemoveZone};
+    return {p.Controls().m_txtLoopAdjust, p.Controls().m_txtLoopXFade,  p.Controls().m_txtLevel,   p.Controls().m_txtTune,       p.Controls().m_txtFade,          p.Controls().m_txtFadeOut,
+            p.Controls().m_txtUnpitched,  p.Controls().m_txtLoopEnable, p.Controls().m_txtRootKey, p.Controls().m_txtSelectZone, p.Controls().m_txtSelectZoneAll, p.Controls().m_txtRemoveZone};
 }
 
 std::vector<Widgets::CButtonToggle*> Toggles(CTabSimple& p)
 {
-    return {p.m_btnLoopEnable, p.m_btnUnpitched, p.m_btnFadeIn, p.m_btnFadeOut};
+    return {p.Controls().m_btnLoopEnable, p.Controls().m_btnUnpitched, p.Controls().m_btnFadeIn, p.Controls().m_btnFadeOut};
 }
 
 }  // namespace
@@ -129,30 +130,30 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
 {
     CTabSimple& p = Page();
     // The keyboard gets option 0 from the page (the keyboard's own default is 1).
-    ASSERT_TRUE(p.m_topPanel && p.m_topPanel->GetKeyboard());
-    EXPECT_FALSE(p.m_topPanel->GetKeyboard()->GetGeometry().GetStyleFlag());
+    ASSERT_TRUE(p.Controls().m_topPanel && p.Controls().m_topPanel->GetKeyboard());
+    EXPECT_FALSE(p.Controls().m_topPanel->GetKeyboard()->GetGeometry().GetStyleFlag());
     const std::pair<const char*, wxWindow*> hidden[] = {
-        {"cancel", p.m_btnCancel},          {"keyboard play", p.m_btnKbdPlay},
-        {"volume", p.m_sliderVolume},       {"x-fade segments", p.m_segLoopXFade},
-        {"current file", p.GetCurrentFileText()}, {"folder", p.m_txtFolder},
-        {"file", p.m_txtFile},              {"status ok", p.m_bmpStatusOk},
-        {"status warn", p.m_bmpStatusWarn}, {"status changes", p.m_bmpStatusChanges},
-        {"status info", p.m_bmpStatusInfo}, {"second graph", p.GetGraph2()},
+        {"cancel", p.Controls().m_btnCancel},          {"keyboard play", p.Controls().m_btnKbdPlay},
+        {"volume", p.Controls().m_sliderVolume},       {"x-fade segments", p.Controls().m_segLoopXFade},
+        {"current file", p.GetCurrentFileText()}, {"folder", p.Controls().m_txtFolder},
+        {"file", p.Controls().m_txtFile},              {"status ok", p.Controls().m_bmpStatusOk},
+        {"status warn", p.Controls().m_bmpStatusWarn}, {"status changes", p.Controls().m_bmpStatusChanges},
+        {"status info", p.Controls().m_bmpStatusInfo}, {"second graph", p.GetGraph2()},
         {"time axis", p.GetXAxisManager()}, {"amplitude axis", p.GetYAxisManager()},
     };
     for (const auto& [what, window] : hidden) {
         ASSERT_NE(window, nullptr) << what;
         EXPECT_FALSE(window->IsShown()) << what;
     }
-    for (wxWindow* shown : {static_cast<wxWindow*>(p.GetGraph()), static_cast<wxWindow*>(p.m_bmpDummy),
-                            static_cast<wxWindow*>(p.m_bmpNotConnected), static_cast<wxWindow*>(p.m_topPanel)})
+    for (wxWindow* shown : {static_cast<wxWindow*>(p.GetGraph()), static_cast<wxWindow*>(p.Controls().m_bmpDummy),
+                            static_cast<wxWindow*>(p.Controls().m_bmpNotConnected), static_cast<wxWindow*>(p.Controls().m_topPanel)})
         EXPECT_TRUE(shown->IsShown());
 
-    EXPECT_FALSE(p.AreControlsEnabled());
-    EXPECT_TRUE(p.m_editName->IsEnabled());
-    EXPECT_FALSE(p.m_btnPlay->IsEnabled());
-    EXPECT_FALSE(p.m_btnManage->IsEnabled());
-    EXPECT_FALSE(p.m_btnTransfer->IsEnabled());
+    EXPECT_FALSE(Probe(p).AreControlsEnabled());
+    EXPECT_TRUE(p.Controls().m_editName->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnPlay->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnManage->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnTransfer->IsEnabled());
     for (const auto& [what, control] : EditingGroup(p)) {
         ASSERT_NE(control, nullptr) << what;
         EXPECT_FALSE(IsOn(control)) << what;
@@ -161,16 +162,16 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
         EXPECT_EQ(label->GetForegroundColour(), CTheme::GetColour(51)) << label->GetLabel();
 
     // What binding set on the controls that stay.
-    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "SAVE");
-    EXPECT_EQ(p.m_btnManage->GetLabel(), "MANAGER...");
-    EXPECT_EQ(p.m_chkMonitor->GetLabel(), TabSimple::MonitorLabel(p.GetSizeClass()));
-    EXPECT_TRUE(p.m_btnRecord->IsEnabled());
-    EXPECT_EQ(p.m_btnZoomAll->GetLabel(), "AUDIO FILE");
-    EXPECT_EQ(p.m_btnZoomLoop->GetLabel(), "LOOP");
-    EXPECT_EQ(p.m_btnLoopTunePlus->GetSymbol(), 2);
-    EXPECT_EQ(p.m_btnTransposeDec->GetSymbol(), 3);
+    EXPECT_EQ(p.Controls().m_btnTransfer->GetLabel(), "SAVE");
+    EXPECT_EQ(p.Controls().m_btnManage->GetLabel(), "MANAGER...");
+    EXPECT_EQ(p.Controls().m_chkMonitor->GetLabel(), TabSimple::MonitorLabel(p.GetSizeClass()));
+    EXPECT_TRUE(p.Controls().m_btnRecord->IsEnabled());
+    EXPECT_EQ(p.Controls().m_btnZoomAll->GetLabel(), "AUDIO FILE");
+    EXPECT_EQ(p.Controls().m_btnZoomLoop->GetLabel(), "LOOP");
+    EXPECT_EQ(p.Controls().m_btnLoopTunePlus->GetSymbol(), 2);
+    EXPECT_EQ(p.Controls().m_btnTransposeDec->GetSymbol(), 3);
     EXPECT_NE(p.GetGraphHandler(), nullptr);
-    EXPECT_NE(p.GetRecordHandler(), nullptr);
+    EXPECT_NE(Probe(p).GetRecordHandler(), nullptr);
     EXPECT_EQ(p.GetGraph()->GetGraphIndex(), 0);
     EXPECT_EQ(p.GetGraph2()->GetGraphIndex(), 1);
     // The frame's first layout sized the bound page: its width chose the class.
@@ -184,81 +185,81 @@ TEST_F(SimplePage, CreationHidesTheLayoutsSpareControlsAndDisablesEditing)
         ASSERT_NE(bitmap, nullptr) << name;
         EXPECT_EQ(bitmap->GetBitmap().GetSize(), size) << name;
     }
-    auto* kbdPlay = p.m_btnKbdPlay;
+    auto* kbdPlay = p.Controls().m_btnKbdPlay;
     EXPECT_TRUE(kbdPlay->GetBitmap().IsOk());
     // The harness made the page the active one: the hover poll runs.
-    EXPECT_TRUE(p.GetHoverTimer()->IsRunning());
+    EXPECT_TRUE(Probe(p).GetHoverTimer()->IsRunning());
 }
 
 TEST_F(SimplePage, EnablingRuleOnTheWindows)
 {
     CTabSimple& p = Page();
     // The same flag again touches only the name editor, play and manager.
-    p.m_btnZoomAll->Enable(true);
-    p.SetInstrumentReady(true);
-    p.EnableControls(false);
-    EXPECT_TRUE(p.m_btnZoomAll->IsEnabled()) << "the editing group was applied again";
-    EXPECT_TRUE(p.m_btnManage->IsEnabled());
-    p.m_btnZoomAll->Enable(false);
+    p.Controls().m_btnZoomAll->Enable(true);
+    Probe(p).SetInstrumentReady(true);
+    Probe(p).EnableControls(false);
+    EXPECT_TRUE(p.Controls().m_btnZoomAll->IsEnabled()) << "the editing group was applied again";
+    EXPECT_TRUE(p.Controls().m_btnManage->IsEnabled());
+    p.Controls().m_btnZoomAll->Enable(false);
 
     // Enabling without a valid focus: all of the group but the transfer button.
     ASSERT_FALSE(h->Project().IsFocusValid());
     for (Widgets::CButtonToggle* toggle : Toggles(p))
         toggle->SetValue(true);
-    p.EnableControls(true);
+    Probe(p).EnableControls(true);
     for (const auto& [what, control] : EditingGroup(p))
         EXPECT_TRUE(IsOn(control)) << what;
-    EXPECT_FALSE(p.m_btnTransfer->IsEnabled());
-    EXPECT_TRUE(p.m_btnPlay->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnTransfer->IsEnabled());
+    EXPECT_TRUE(p.Controls().m_btnPlay->IsEnabled());
     for (Kivo::Widget::CStaticText* label : Labels(p))
         EXPECT_EQ(label->GetForegroundColour(), CTheme::GetColour(52));
     for (Widgets::CButtonToggle* toggle : Toggles(p))
         EXPECT_TRUE(toggle->GetValue()) << "enabling leaves the toggles";
 
     // Disabling switches the four toggles off; enabling does not bring them back.
-    p.EnableControls(false);
+    Probe(p).EnableControls(false);
     for (Widgets::CButtonToggle* toggle : Toggles(p))
         EXPECT_FALSE(toggle->GetValue());
     ASSERT_GE(h->AddStroke("a", 60), 0);
     ASSERT_TRUE(h->Project().IsFocusValid());
     // The change handling showed the new stroke's values: switch them off again.
-    p.EnableControls(false);
-    p.EnableControls(true);
-    EXPECT_TRUE(p.m_btnTransfer->IsEnabled()) << "a valid focus enables the transfer button";
+    Probe(p).EnableControls(false);
+    Probe(p).EnableControls(true);
+    EXPECT_TRUE(p.Controls().m_btnTransfer->IsEnabled()) << "a valid focus enables the transfer button";
     for (Widgets::CButtonToggle* toggle : Toggles(p))
         EXPECT_FALSE(toggle->GetValue());
 
     // The toolbar follows its own flag.
-    p.EnableToolbar(false);
-    for (wxWindow* tool : {static_cast<wxWindow*>(p.m_btnNew), static_cast<wxWindow*>(p.m_btnPaste),
-                           static_cast<wxWindow*>(p.m_dropHelp)})
+    Probe(p).EnableToolbar(false);
+    for (wxWindow* tool : {static_cast<wxWindow*>(p.Controls().m_btnNew), static_cast<wxWindow*>(p.Controls().m_btnPaste),
+                           static_cast<wxWindow*>(p.Controls().m_dropHelp)})
         EXPECT_FALSE(IsOn(tool));
-    p.EnableToolbar(true);
-    EXPECT_TRUE(IsOn(p.m_btnUndo));
+    Probe(p).EnableToolbar(true);
+    EXPECT_TRUE(IsOn(p.Controls().m_btnUndo));
 }
 
 TEST_F(SimplePage, SectionColoursCategoriesAndSpins)
 {
     CTabSimple& p = Page();
-    const std::pair<wxWindow*, int> sections[] = {{p.m_pnlToolbar, 3}, {p.m_pnlInstr, 4}, {p.m_pnlGraph, 5},
-                                                  {p.m_pnlZone, 6},    {p.m_pnlKbd, 7},   {p.m_btnNew, 3},
-                                                  {p.m_editName, 4},   {p.m_btnPlay, 5},  {p.m_spinGain, 6},
-                                                  {p.m_topPanel, 7},   {p.m_btnTransposeInc, 6}};
+    const std::pair<wxWindow*, int> sections[] = {{p.Controls().m_pnlToolbar, 3}, {p.Controls().m_pnlInstr, 4}, {p.Controls().m_pnlGraph, 5},
+                                                  {p.Controls().m_pnlZone, 6},    {p.Controls().m_pnlKbd, 7},   {p.Controls().m_btnNew, 3},
+                                                  {p.Controls().m_editName, 4},   {p.Controls().m_btnPlay, 5},  {p.Controls().m_spinGain, 6},
+                                                  {p.Controls().m_topPanel, 7},   {p.Controls().m_btnTransposeInc, 6}};
     for (const auto& [window, colour] : sections)
         EXPECT_EQ(window->GetBackgroundColour(), CTheme::GetColour(colour)) << window->GetName();
     for (const auto& [section, colour] : std::vector<std::pair<int, int>>{{0, 3}, {4, 7}, {5, 0}, {-1, 0}})
-        EXPECT_EQ(CTabSimple::SectionColour(section), colour) << section;
+        EXPECT_EQ(CTabSimpleProbe::SectionColour(section), colour) << section;
 
     // Without "Undefined", in case-sensitive order, each with its place in the list.
-    const CCategoryList* categories = p.GetCategories();
+    const CCategoryList* categories = Probe(p).GetCategories();
     ASSERT_NE(categories, nullptr);
-    const wxArrayString& shown = p.m_comboCategory->GetStrings();
+    const wxArrayString& shown = p.Controls().m_comboCategory->GetStrings();
     ASSERT_EQ(shown.size(), categories->m_entries.size());
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.Index("Undefined"), wxNOT_FOUND);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const wxString& a, const wxString& b) { return a.compare(b) < 0; }));
-    ASSERT_NE(p.m_comboCategory->GetSelection(), wxNOT_FOUND);
-    EXPECT_EQ(shown[size_t(p.m_comboCategory->GetSelection())], "User");
+    ASSERT_NE(p.Controls().m_comboCategory->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(shown[size_t(p.Controls().m_comboCategory->GetSelection())], "User");
     EXPECT_TRUE(categories->m_names.empty());
 
     wxArrayString names;
@@ -276,11 +277,11 @@ TEST_F(SimplePage, SectionColoursCategoriesAndSpins)
         double min, max, step;
         bool reset;
     } spins[] = {
-        {p.m_spinFadeOut, Widgets::CSpinCustomValue::kMilliseconds, 0, 40000, 5, true},
-        {p.m_spinRootKey, Widgets::CSpinCustomValue::kNote, 17, 108, 1, false},
-        {p.m_spinLoopXFade, Widgets::CSpinCustomValue::kPercent, 0, 100, 5, false},
-        {p.m_spinDetune, Widgets::CSpinCustomValue::kCents, -50, 50, 1, true},
-        {p.m_spinGain, Widgets::CSpinCustomValue::kDecibels, -9, 9, 0.5, true},
+        {p.Controls().m_spinFadeOut, Widgets::CSpinCustomValue::kMilliseconds, 0, 40000, 5, true},
+        {p.Controls().m_spinRootKey, Widgets::CSpinCustomValue::kNote, 17, 108, 1, false},
+        {p.Controls().m_spinLoopXFade, Widgets::CSpinCustomValue::kPercent, 0, 100, 5, false},
+        {p.Controls().m_spinDetune, Widgets::CSpinCustomValue::kCents, -50, 50, 1, true},
+        {p.Controls().m_spinGain, Widgets::CSpinCustomValue::kDecibels, -9, 9, 0.5, true},
     };
     for (const auto& s : spins) {
         const Widgets::CSpinCustomValue& model = s.spin->GetModel();
@@ -292,15 +293,15 @@ TEST_F(SimplePage, SectionColoursCategoriesAndSpins)
         EXPECT_EQ(model.m_resetAllowed, s.reset);
         EXPECT_EQ(model.m_markMode, 0);
     }
-    p.m_spinGain->SetNoValue();
-    EXPECT_EQ(p.m_spinGain->FormatValue(), "-----");
+    p.Controls().m_spinGain->SetNoValue();
+    EXPECT_EQ(p.Controls().m_spinGain->FormatValue(), "-----");
 
     // The root key's menu offers "Reanalyze"; "Clear Warning" waits for a warning.
     WidgetsTest::CFakePopupMenu menu;
-    p.m_spinRootKey->Enable(true);
+    p.Controls().m_spinRootKey->Enable(true);
     wxMouseEvent right(wxEVT_RIGHT_DOWN);
-    right.SetEventObject(p.m_spinRootKey->GetMiddle());
-    p.m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
+    right.SetEventObject(p.Controls().m_spinRootKey->GetMiddle());
+    p.Controls().m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
     ASSERT_EQ(menu.m_shows, 1);
     std::vector<wxString> texts;
     for (const auto& entry : menu.m_entries)
@@ -316,7 +317,7 @@ TEST_F(SimplePage, MonitorFollowsTheRecordTrigger)
         h->Host().m_recordTrig = trig;
         auto* page = new CTabSimple;
         page->Create(h->Frame(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
-        EXPECT_EQ(page->m_chkMonitor->GetValue(), trig == 1) << trig;
+        EXPECT_EQ(page->Controls().m_chkMonitor->GetValue(), trig == 1) << trig;
     }
 }
 
@@ -345,10 +346,10 @@ TEST_F(SimplePage, ImagesByScale)
         for (const std::string& name : loaded)
             EXPECT_TRUE(Widgets::LoadImageResource(name).IsOk()) << name;
         // The layout has no twin of the dummy status bitmap: it stays.
-        EXPECT_EQ(p.m_bmpDummy->GetId(), wxXmlResource::GetXRCID("ID_BITMAP_DUMMY"));
-        EXPECT_TRUE(p.m_bmpDummy->IsShown());
+        EXPECT_EQ(p.Controls().m_bmpDummy->GetId(), wxXmlResource::GetXRCID("ID_BITMAP_DUMMY"));
+        EXPECT_TRUE(p.Controls().m_bmpDummy->IsShown());
         // It only holds the place: not a pixel of it may cover the status row.
-        const wxImage dummy = p.m_bmpDummy->GetBitmap().ConvertToImage();
+        const wxImage dummy = p.Controls().m_bmpDummy->GetBitmap().ConvertToImage();
         ASSERT_TRUE(dummy.IsOk());
         ASSERT_TRUE(dummy.HasAlpha()) << "an image without alpha draws an opaque box";
         int covered = 0;
@@ -376,62 +377,43 @@ TEST_F(SimplePage, MissingControlsGetHiddenPlaceholdersOfTheirClass)
     const VaskTest::CAllowPlaceholders quiet;
     CTabSimple& p = Page();
     const size_t before = p.GetChildren().size();
-    Kivo::Widget::CStaticText* text = p.FindStaticText("ID_NOT_IN_THE_LAYOUT", 3);
+    Kivo::Widget::CStaticText* text = Probe(p).FindStaticText("ID_NOT_IN_THE_LAYOUT", 3);
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->IsShown());
     EXPECT_EQ(text->GetParent(), &p);
     EXPECT_EQ(text->GetBackgroundColour(), CTheme::GetColour(6));
     text->SetLabel("written");  // a native window: safe to write
-    Widgets::CButtonZoom* zoom = p.FindZoomButton("ID_NO_ZOOM", "X", 3);
+    Widgets::CButtonZoom* zoom = Probe(p).FindZoomButton("ID_NO_ZOOM", "X", 3);
     ASSERT_NE(zoom, nullptr);
     EXPECT_FALSE(zoom->IsShown());
     EXPECT_EQ(zoom->GetMode(), 3);
     EXPECT_EQ(p.GetChildren().size(), before + 2);
     // A layout control of another class is passed over for a placeholder.
-    Widgets::CButtonBitmap* wrong = p.FindBitmapButton("ID_SPIN_SAMPLE_GAIN", 3, "PNG_BTN_NEW_OFF", "PNG_BTN_NEW_ON");
+    Widgets::CButtonBitmap* wrong = Probe(p).FindBitmapButton("ID_SPIN_SAMPLE_GAIN", 3, "PNG_BTN_NEW_OFF", "PNG_BTN_NEW_ON");
     ASSERT_NE(wrong, nullptr);
-    EXPECT_NE(static_cast<wxWindow*>(wrong), static_cast<wxWindow*>(p.m_spinGain));
+    EXPECT_NE(static_cast<wxWindow*>(wrong), static_cast<wxWindow*>(p.Controls().m_spinGain));
     EXPECT_FALSE(wrong->IsShown());
 }
 
-TEST_F(SimplePage, StrokeOperationsOfTheFocusedZone)
+TEST_F(SimplePage, SizeClassAndCurveStyleOfThePage)
 {
     CTabSimple& p = Page();
-    int32_t id = -1;
-    EXPECT_FALSE(p.GetStrokeIdAt(0, id)) << "no focus";
-    const int a = h->AddStroke("a", 60);
-    ASSERT_GE(a, 0);
-    ASSERT_TRUE(p.GetStrokeIdAt(0, id));
-    EXPECT_EQ(id, a);
-    id = -7;
-    EXPECT_FALSE(p.GetStrokeIdAt(1, id)) << "n equal to the stroke count";
-    EXPECT_EQ(id, -7);
-    EXPECT_FALSE(p.GetStrokeIdAt(-1, id));
-
-    // A foreign id disables every stroke of the zone.
-    Project::CStroke* stroke = h->Project().GetStroke(a);
-    ASSERT_NE(stroke, nullptr);
-    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a + 1000); }));
-    EXPECT_EQ(stroke->GetParam(Project::kStrokeIsEnabled).GetNumber(), 0.0);
-    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a); }));
-    EXPECT_EQ(stroke->GetParam(Project::kStrokeIsEnabled).GetNumber(), 1.0);
-
     // Before a size class is chosen the control gets theme font 2, at the scaled size.
     h->Host().m_scale = 1.5;
-    p.ApplySizeClass(p.m_btnZoomAll, {wxSize(60, 20), wxSize(75, 25), wxSize(91, 31)}, 2, false);
+    Probe(p).ApplySizeClass(p.Controls().m_btnZoomAll, {wxSize(60, 20), wxSize(75, 25), wxSize(91, 31)}, 2, false);
     // Halves away from zero: 91 x 1.5 = 136.5 gives 137. Only the control's own sizer is laid
     // out again, so the height waits for the page's next layout.
-    EXPECT_EQ(p.m_btnZoomAll->GetMinSize(), wxSize(137, 47));
-    EXPECT_EQ(p.m_btnZoomAll->GetSize().x, 137);
-    EXPECT_EQ(p.m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(2));
+    EXPECT_EQ(p.Controls().m_btnZoomAll->GetMinSize(), wxSize(137, 47));
+    EXPECT_EQ(p.Controls().m_btnZoomAll->GetSize().x, 137);
+    EXPECT_EQ(p.Controls().m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(2));
     h->Host().m_scale = 1.0;
 
     // The curve style is one record for both graphs.
     GraphViewState first;
     GraphViewState second;
     second.zoomMode = 99;
-    p.GetCurveStyle(first, 0);
-    p.GetCurveStyle(second, 1);
+    Probe(p).GetCurveStyle(first, 0);
+    Probe(p).GetCurveStyle(second, 1);
     EXPECT_EQ(first.zoomMode, 1);
     EXPECT_EQ(first.yScaleMode, 1);
     EXPECT_DOUBLE_EQ(first.anchor.fraction, 0.3);
@@ -439,93 +421,6 @@ TEST_F(SimplePage, StrokeOperationsOfTheFocusedZone)
     EXPECT_EQ(second.anchor, first.anchor);
     EXPECT_EQ(second.welcomeEnabled, first.welcomeEnabled);
     EXPECT_EQ(second.selectionMode, first.selectionMode);
-}
-
-TEST_F(SimplePage, ActivateWithoutAValidFocusChangesNothing)
-{
-    // The project lets no zone stay focused without strokes; without a valid focus the page
-    // must not touch the strokes nor the focus either.
-    CTabSimple& p = Page();
-    const int a = h->AddStroke("a", 60);
-    ASSERT_GE(a, 0);
-    ASSERT_TRUE(h->Edit([&] { h->Project().ClearFocus(); }));
-    ASSERT_FALSE(h->Project().IsFocusValid());
-    const int32_t focus = h->Project().GetFocusStrokeId();
-    const int syncs = p.GetSyncCount();
-    p.ActivateSample(a + 1);
-    wxTheApp->ProcessPendingEvents();  // where a change scope's notification would be
-    EXPECT_EQ(h->Project().GetFocusStrokeId(), focus);
-    EXPECT_EQ(h->Project().GetStroke(a)->GetParam(Project::kStrokeIsEnabled).GetNumber(), 1.0);
-    EXPECT_EQ(p.GetSyncCount(), syncs) << "no change notification";
-}
-
-namespace {
-
-class CCountingAction : public CTabSimple::IAction {
-public:
-    explicit CCountingAction(CTabSimple* tab) : IAction(tab) {}
-    void Apply(TabSimple::CMarkerEdit&, Project::CStroke& stroke) override { m_applied.push_back(stroke.GetId()); }
-    void Finish() override { ++m_finished; }
-    std::vector<int32_t> m_applied;
-    int m_finished = 0;
-};
-
-}  // namespace
-
-TEST_F(SimplePage, PerStrokeEditsRunOverTheSelection)
-{
-    CTabSimple& p = Page();
-    CCountingAction none(&p);
-    p.ApplyToSelectedStrokes(none);
-    EXPECT_EQ(none.m_finished, 0) << "without a valid focus nothing runs";
-
-    const int a = h->AddStroke("a", 48, 262.0);
-    const int b = h->AddStroke("b", 60, 392.0);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    h->Project().SetSelection(Project::ESelection::kStrokes, {});
-    CCountingAction empty(&p);
-    p.ApplyToSelectedStrokes(empty);
-    EXPECT_TRUE(empty.m_applied.empty());
-    EXPECT_EQ(empty.m_finished, 1) << "an empty selection still finishes";
-
-    h->Project().SetSelection(Project::ESelection::kStrokes, {b, 4242, a});
-    CCountingAction both(&p);
-    p.ApplyToSelectedStrokes(both);
-    EXPECT_EQ(both.m_applied, (std::vector<int32_t>{b, a})) << "in selection order, a missing id skipped";
-    EXPECT_EQ(both.m_finished, 1);
-
-    // The loop copy shifts the others and leaves the moved stroke.
-    Project::CStroke* sa = h->Project().GetStroke(a);
-    Project::CStroke* sb = h->Project().GetStroke(b);
-    const double aStart = sa->GetParam(Project::kStrokeLoopStart).GetNumber();
-    const double bStart = sb->GetParam(Project::kStrokeLoopStart).GetNumber();
-    h->Project().SetSelection(Project::ESelection::kStrokes, {a, b});
-    CTabSimple::CLoopCopy copy(&p, a, -200.0, 0.0);
-    ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(copy); }));
-    EXPECT_EQ(sa->GetParam(Project::kStrokeLoopStart).GetNumber(), aStart);
-    EXPECT_LT(sb->GetParam(Project::kStrokeLoopStart).GetNumber(), bStart);
-
-    // Switching the loop off everywhere turns the strokes' and the instrument's loop decay off;
-    // on again (with the fade-out on) turns them on: each stroke reads its switch as written.
-    ASSERT_TRUE(h->Edit([&] {
-        for (Project::CStroke* s : {sa, sb})
-            h->Project().SetStrokeParamValue(*s, Project::kStrokeFadeOutEnable, Project::CParamValue::Flag(true));
-    }));
-    CTabSimple::CLoopEnable off(&p, false);
-    ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(off); }));
-    for (Project::CStroke* s : {sa, sb}) {
-        EXPECT_EQ(s->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 0.0);
-        EXPECT_EQ(s->GetParam(Project::kStrokeLoopDecayEnabled).GetNumber(), 0.0);
-    }
-    EXPECT_EQ(h->Project().GetInstrumentParamValue(Project::kInstLoopDecayEnabled).GetNumber(), 0.0);
-    CTabSimple::CLoopEnable on(&p, true);
-    ASSERT_TRUE(h->Edit([&] { p.ApplyToSelectedStrokes(on); }));
-    for (Project::CStroke* s : {sa, sb}) {
-        EXPECT_EQ(s->GetParam(Project::kStrokeLoopEnabled).GetNumber(), 1.0);
-        EXPECT_EQ(s->GetParam(Project::kStrokeLoopDecayEnabled).GetNumber(), 1.0);
-    }
-    EXPECT_EQ(h->Project().GetInstrumentParamValue(Project::kInstLoopDecayEnabled).GetNumber(), 1.0);
 }
 
 // ---- The wave-view base -------------------------------------------------------------------
@@ -650,9 +545,9 @@ namespace {
 std::vector<wxSize> SpinSizes(CTabSimple& p)
 {
     std::vector<wxSize> sizes;
-    for (wxWindow* spin : {static_cast<wxWindow*>(p.m_spinFadeOut), static_cast<wxWindow*>(p.m_spinGain),
-                           static_cast<wxWindow*>(p.m_spinDetune), static_cast<wxWindow*>(p.m_spinLoopXFade),
-                           static_cast<wxWindow*>(p.m_spinRootKey)})
+    for (wxWindow* spin : {static_cast<wxWindow*>(p.Controls().m_spinFadeOut), static_cast<wxWindow*>(p.Controls().m_spinGain),
+                           static_cast<wxWindow*>(p.Controls().m_spinDetune), static_cast<wxWindow*>(p.Controls().m_spinLoopXFade),
+                           static_cast<wxWindow*>(p.Controls().m_spinRootKey)})
         sizes.push_back(spin->GetMinSize());
     return sizes;
 }
@@ -665,8 +560,8 @@ TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
     p.UpdateSizeClass(1300);
     ASSERT_EQ(p.GetSizeClass(), 1);
     EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(105, 27)));
-    EXPECT_FALSE(p.m_logo->IsShown());
-    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESHOLD");
+    EXPECT_FALSE(p.Controls().m_logo->IsShown());
+    EXPECT_EQ(p.Controls().m_chkMonitor->GetLabel(), "THRESHOLD");
 
     // Within one class nothing is resized.
     const int resized = p.GetSizeApplyCount();
@@ -678,21 +573,21 @@ TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
     EXPECT_EQ(p.GetSizeClass(), 2);
     EXPECT_GT(p.GetSizeApplyCount(), resized + 40);
     EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(125, 27)));
-    EXPECT_TRUE(p.m_logo->IsShown());
-    EXPECT_EQ(p.m_comboWavFile->GetMinSize(), wxSize(290, 27));
-    EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(3));
+    EXPECT_TRUE(p.Controls().m_logo->IsShown());
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetMinSize(), wxSize(290, 27));
+    EXPECT_EQ(p.Controls().m_txtFile->GetFont(), *CTheme::Get()->GetFont(3));
 
     p.UpdateSizeClass(1200);
     EXPECT_EQ(p.GetSizeClass(), 0);
     EXPECT_EQ(SpinSizes(p), std::vector<wxSize>(5, wxSize(81, 23)));
-    EXPECT_FALSE(p.m_logo->IsShown());
-    EXPECT_EQ(p.m_chkMonitor->GetLabel(), "THRESH");
-    EXPECT_EQ(p.m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(0));
-    EXPECT_EQ(p.m_txtFile->GetFont(), *CTheme::Get()->GetFont(2));
-    EXPECT_EQ(p.m_editName->GetFont(), *CTheme::Get()->GetFont(2));
+    EXPECT_FALSE(p.Controls().m_logo->IsShown());
+    EXPECT_EQ(p.Controls().m_chkMonitor->GetLabel(), "THRESH");
+    EXPECT_EQ(p.Controls().m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(0));
+    EXPECT_EQ(p.Controls().m_txtFile->GetFont(), *CTheme::Get()->GetFont(2));
+    EXPECT_EQ(p.Controls().m_editName->GetFont(), *CTheme::Get()->GetFont(2));
     // A kept height stays the control's own.
-    EXPECT_EQ(p.m_txtInstrSize->GetMinSize().x, 60);
-    EXPECT_GT(p.m_txtInstrSize->GetSize().y, 0);
+    EXPECT_EQ(p.Controls().m_txtInstrSize->GetMinSize().x, 60);
+    EXPECT_GT(p.Controls().m_txtInstrSize->GetSize().y, 0);
 }
 
 TEST_F(SimplePage, LabelsGrowWithTheirFontOnAClassChange)
@@ -701,7 +596,7 @@ TEST_F(SimplePage, LabelsGrowWithTheirFontOnAClassChange)
     // class each one is at least as large as its longest line in the new font.
     CTabSimple& p = Page();
     const std::vector<Kivo::Widget::CStaticText*> labels = {
-        p.m_txtInstrCategory, p.m_txtDynamics, p.m_txtInstrName, p.m_txtRemoveZone};
+        p.Controls().m_txtInstrCategory, p.Controls().m_txtDynamics, p.Controls().m_txtInstrName, p.Controls().m_txtRemoveZone};
     for (int width : {1200, 1400, 1300, 1200}) {
         p.UpdateSizeClass(width);
         for (Kivo::Widget::CStaticText* label : labels) {
@@ -727,8 +622,8 @@ TEST_F(SimplePage, SizeClassThresholdsAndSizesFollowTheScale)
     EXPECT_EQ(p.GetSizeClass(), 0);
     p.UpdateSizeClass(2700);
     ASSERT_EQ(p.GetSizeClass(), 2);
-    EXPECT_EQ(p.m_comboWavFile->GetMinSize(), wxSize(580, 54));
-    EXPECT_EQ(p.m_spinGain->GetMinSize(), wxSize(250, 54));
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetMinSize(), wxSize(580, 54));
+    EXPECT_EQ(p.Controls().m_spinGain->GetMinSize(), wxSize(250, 54));
 
     Make(1.5);
     CTabSimple& q = Page();
@@ -759,7 +654,7 @@ TEST_F(SimplePage, ResizingTheWindowSwitchesClassesOnScreen)
         const int expected = TabSimple::SizeClassForWidth(width, 1.0);
         ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetSizeClass() == expected && p.GetSize().x == width; }))
             << width;
-        EXPECT_EQ(p.m_logo->IsShown(), expected == 2);
+        EXPECT_EQ(p.Controls().m_logo->IsShown(), expected == 2);
         h->Frame()->Layout();
         // Until the screen shows the toolbar's colour at the new right end.
         EXPECT_TRUE(VaskTest::YieldUntil([&] {
@@ -775,22 +670,22 @@ TEST_F(SimplePage, ResizingTheWindowSwitchesClassesOnScreen)
 TEST_F(SimplePage, StatusLineRepaintsOnlyForANewRecordUnlessForced)
 {
     CTabSimple& p = Page();
-    p.SetInstrumentReady(false);
-    p.UpdateStatus(true);
-    const int shown = p.GetStatusUpdateCount();
-    p.UpdateStatus(false);
-    EXPECT_EQ(p.GetStatusUpdateCount(), shown);
-    p.UpdateStatus(true);
-    EXPECT_EQ(p.GetStatusUpdateCount(), shown + 1);
-    EXPECT_EQ(p.m_txtAvailableSpace->GetLabel(), "Free n/a");
-    EXPECT_EQ(p.m_txtConnected->GetLabel(), "No Vask Connected");
-    EXPECT_EQ(p.m_txtStatus->GetLabel(), p.GetAppStateChanger()->GetStatus().m_text);
-    EXPECT_TRUE(p.m_bmpNotConnected->IsShown());
-    EXPECT_FALSE(p.m_bmpConnected->IsShown());
+    Probe(p).SetInstrumentReady(false);
+    Probe(p).UpdateStatus(true);
+    const int shown = Probe(p).GetStatusUpdateCount();
+    Probe(p).UpdateStatus(false);
+    EXPECT_EQ(Probe(p).GetStatusUpdateCount(), shown);
+    Probe(p).UpdateStatus(true);
+    EXPECT_EQ(Probe(p).GetStatusUpdateCount(), shown + 1);
+    EXPECT_EQ(p.Controls().m_txtAvailableSpace->GetLabel(), "Free n/a");
+    EXPECT_EQ(p.Controls().m_txtConnected->GetLabel(), "No Vask Connected");
+    EXPECT_EQ(p.Controls().m_txtStatus->GetLabel(), Probe(p).GetAppStateChanger()->GetStatus().m_text);
+    EXPECT_TRUE(p.Controls().m_bmpNotConnected->IsShown());
+    EXPECT_FALSE(p.Controls().m_bmpConnected->IsShown());
     // The record is new: only the placeholder of the four status icons shows.
-    EXPECT_TRUE(p.m_bmpDummy->IsShown());
-    EXPECT_FALSE(p.m_bmpStatusOk->IsShown());
-    EXPECT_FALSE(p.m_bmpStatusWarn->IsShown());
+    EXPECT_TRUE(p.Controls().m_bmpDummy->IsShown());
+    EXPECT_FALSE(p.Controls().m_bmpStatusOk->IsShown());
+    EXPECT_FALSE(p.Controls().m_bmpStatusWarn->IsShown());
 }
 
 namespace {
@@ -799,8 +694,8 @@ std::vector<wxString> RootKeyMenu(CTabSimple& p)
 {
     WidgetsTest::CFakePopupMenu menu;
     wxMouseEvent right(wxEVT_RIGHT_DOWN);
-    right.SetEventObject(p.m_spinRootKey->GetMiddle());
-    p.m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
+    right.SetEventObject(p.Controls().m_spinRootKey->GetMiddle());
+    p.Controls().m_spinRootKey->GetMiddle()->GetEventHandler()->ProcessEvent(right);
     std::vector<wxString> texts;
     for (const auto& entry : menu.m_entries)
         texts.push_back(entry.m_text);
@@ -813,7 +708,7 @@ TEST_F(SimplePage, ChangeHandlingShowsTheSelectionsValues)
 {
     using namespace Project;
     CTabSimple& p = Page();
-    p.SetInstrumentReady(true);
+    Probe(p).SetInstrumentReady(true);
     const int a = h->AddStroke("a", 60);
     const int b = h->AddStroke("b", 62);
     ASSERT_GE(a, 0);
@@ -835,24 +730,24 @@ TEST_F(SimplePage, ChangeHandlingShowsTheSelectionsValues)
         project.SetSelection(ESelection::kStrokes, {a, b});
     }));
     // One looping of two: mixed loop, loop controls and tune buttons off.
-    EXPECT_TRUE(p.m_btnLoopEnable->IsMixed());
-    EXPECT_FALSE(p.m_btnZoomLoop->IsEnabled());
-    EXPECT_FALSE(IsOn(p.m_spinLoopXFade));
-    EXPECT_FALSE(p.m_btnLoopTunePlus->IsEnabled());
-    EXPECT_EQ(p.m_txtLoopAdjust->GetForegroundColour(), CTheme::GetColour(51));
+    EXPECT_TRUE(p.Controls().m_btnLoopEnable->IsMixed());
+    EXPECT_FALSE(p.Controls().m_btnZoomLoop->IsEnabled());
+    EXPECT_FALSE(IsOn(p.Controls().m_spinLoopXFade));
+    EXPECT_FALSE(p.Controls().m_btnLoopTunePlus->IsEnabled());
+    EXPECT_EQ(p.Controls().m_txtLoopAdjust->GetForegroundColour(), CTheme::GetColour(51));
     // Fade-out on for both: the toggle shows it but is off, the spin shows the shared length.
-    EXPECT_TRUE(p.m_btnFadeOut->GetValue());
-    EXPECT_FALSE(p.m_btnFadeOut->IsEnabled());
-    EXPECT_FALSE(IsOn(p.m_spinFadeOut));
-    EXPECT_FALSE(p.m_spinFadeOut->IsNoValue());
-    EXPECT_NEAR(p.m_spinFadeOut->GetValue(), 100.0, 1.0);
+    EXPECT_TRUE(p.Controls().m_btnFadeOut->GetValue());
+    EXPECT_FALSE(p.Controls().m_btnFadeOut->IsEnabled());
+    EXPECT_FALSE(IsOn(p.Controls().m_spinFadeOut));
+    EXPECT_FALSE(p.Controls().m_spinFadeOut->IsNoValue());
+    EXPECT_NEAR(p.Controls().m_spinFadeOut->GetValue(), 100.0, 1.0);
     // The focused stroke's gain, whatever the other holds.
-    EXPECT_NEAR(p.m_spinGain->GetValue(), -6.0, 0.1);
+    EXPECT_NEAR(p.Controls().m_spinGain->GetValue(), -6.0, 0.1);
     // Connected and never saved under a name of the user's.
-    EXPECT_EQ(p.m_btnTransfer->GetLabel(), "GENERATE & TRANSFER TO VASK");
+    EXPECT_EQ(p.Controls().m_btnTransfer->GetLabel(), "GENERATE & TRANSFER TO VASK");
     // The file's folder and name.
-    EXPECT_EQ(p.m_txtFile->GetLabel(), "a.wav");
-    EXPECT_TRUE(p.m_txtFolder->GetLabel().EndsWith("/"));
+    EXPECT_EQ(p.Controls().m_txtFile->GetLabel(), "a.wav");
+    EXPECT_TRUE(p.Controls().m_txtFolder->GetLabel().EndsWith("/"));
 }
 
 TEST_F(SimplePage, AWarningOnTheFocusedStrokeOffersReanalysisAndClearing)
@@ -863,18 +758,18 @@ TEST_F(SimplePage, AWarningOnTheFocusedStrokeOffersReanalysisAndClearing)
     const int a = h->AddStroke("a", 60);
     ASSERT_GE(a, 0);
     CProject& project = h->Project();
-    p.m_spinRootKey->Enable(true);
-    EXPECT_FALSE(p.m_btnReanalyze->IsShown());
+    p.Controls().m_spinRootKey->Enable(true);
+    EXPECT_FALSE(p.Controls().m_btnReanalyze->IsShown());
     ASSERT_TRUE(h->Edit([&] {
         CSyncScope scope(project);
         project.SetStrokeParamValue(a, kStrokeStrokeWarnInfo, CParamValue::Int(1));
     }));
-    EXPECT_TRUE(p.m_btnReanalyze->IsShown());
-    p.m_spinRootKey->Enable(true);
+    EXPECT_TRUE(p.Controls().m_btnReanalyze->IsShown());
+    p.Controls().m_spinRootKey->Enable(true);
     EXPECT_EQ(RootKeyMenu(p), (std::vector<wxString>{"Reanalyze", "Clear Warning"}));
     ASSERT_TRUE(h->Edit([&] { CStrokeWarnings::Get()->ClearStroke(a); }));
-    EXPECT_FALSE(p.m_btnReanalyze->IsShown());
-    p.m_spinRootKey->Enable(true);
+    EXPECT_FALSE(p.Controls().m_btnReanalyze->IsShown());
+    p.Controls().m_spinRootKey->Enable(true);
     EXPECT_EQ(RootKeyMenu(p), std::vector<wxString>{"Reanalyze"});
     CStrokeWarnings::Destroy();
 }
@@ -888,61 +783,10 @@ TEST_F(SimplePage, ApplicationStatesReachTheStatusLine)
         CEventAppState event(state, wxS("state text"));
         event.SetPercent(-1);
         p.GetEventHandler()->ProcessEvent(event);
-        const Status::SAppStatus& status = p.GetAppStateChanger()->GetStatus();
-        EXPECT_EQ(p.m_txtStatus->GetLabel(), status.m_text) << state;
+        const Status::SAppStatus& status = Probe(p).GetAppStateChanger()->GetStatus();
+        EXPECT_EQ(p.Controls().m_txtStatus->GetLabel(), status.m_text) << state;
         EXPECT_FALSE(status.m_text.empty()) << state;
-        EXPECT_EQ(p.m_bmpStatusOk->IsShown(), done) << state;
-    }
-}
-
-TEST_F(SimplePage, CategoryPresetAndLoopDecayRulesWriteTheProject)
-{
-    using namespace Project;
-    CTabSimple& p = Page();
-    const int a = h->AddStroke("a", 60);
-    ASSERT_GE(a, 0);
-    CProject& project = h->Project();
-    const int32_t params[] = {kPresetFltSlope, kPresetFltKBT, kPresetVelTimbre,
-                              kPresetVelAmpl,  kPresetDecay,  kPresetRelease};
-    auto presetValues = [&] {
-        std::vector<double> values;
-        for (int32_t param : params)
-            values.push_back(project.GetPreset().GetParam(param).GetNumber());
-        return values;
-    };
-    std::vector<double> defaults;
-    for (int32_t param : params)
-        defaults.push_back(project.GetPreset().GetDefault(param).GetNumber());
-    const struct {
-        int category, sub;
-        std::vector<double> values;
-    } cases[] = {
-        {7, 0, {0, 2, 1, 3, 5, 40}},
-        {2, 0, {0, 1, 1, 1, 5, 30}},
-        {9, 4, defaults},
-        {12, 1, {0, 2, 3, 1, 5, 23}},
-    };
-    for (const auto& c : cases) {
-        project.SetInstrumentParamValue(kInstCategoryCategory, CParamValue::Int(c.category));
-        ASSERT_EQ(project.GetInstrumentParamValue(kInstCategoryCategory).GetNumber(), c.category);
-        project.SetInstrumentParamValue(kInstCategorySubCategory, CParamValue(EParamType::kInt8, c.sub));
-        ASSERT_EQ(project.GetInstrumentParamValue(kInstCategorySubCategory).GetNumber(), c.sub);
-        p.ApplyCategoryPreset();
-        EXPECT_EQ(presetValues(), c.values) << c.category << "/" << c.sub;
-    }
-
-    CStroke* stroke = project.GetStroke(a);
-    const struct {
-        bool loop, fadeOut, decay;
-    } decays[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
-    for (const auto& d : decays) {
-        project.SetStrokeParamValue(*stroke, kStrokeLoopEnabled, CParamValue::Flag(d.loop));
-        project.SetStrokeParamValue(*stroke, kStrokeFadeOutEnable, CParamValue::Flag(d.fadeOut));
-        p.UpdateStrokeLoopDecay(*stroke);
-        p.UpdateInstrumentLoopDecay();
-        EXPECT_EQ(stroke->GetParam(kStrokeLoopDecayEnabled).GetNumber() != 0.0, d.decay) << d.loop << d.fadeOut;
-        EXPECT_EQ(project.GetInstrumentParamValue(kInstLoopDecayEnabled).GetNumber() != 0.0, d.decay)
-            << d.loop << d.fadeOut;
+        EXPECT_EQ(p.Controls().m_bmpStatusOk->IsShown(), done) << state;
     }
 }
 
@@ -956,11 +800,12 @@ TEST_F(SimplePage, SampleMenuAndActivationOnTheFocusedZone)
     ASSERT_GE(b, 0);
     CProject& project = h->Project();
     ASSERT_EQ(project.GetFocusZone()->GetStrokeCount(), 2);
-    ASSERT_TRUE(h->Edit([&] { p.ActivateSample(a); }));
-    int32_t first = -1;
-    int32_t second = -1;
-    ASSERT_TRUE(p.GetStrokeIdAt(0, first));
-    ASSERT_TRUE(p.GetStrokeIdAt(1, second));
+    TabSimple::CPageEdits edits;
+    ASSERT_TRUE(h->Edit([&] { edits.ActivateSample(a); }));
+    const int32_t first = edits.StrokeIdAt(0).value_or(-1);
+    const int32_t second = edits.StrokeIdAt(1).value_or(-1);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
     auto on = [&](int32_t id) { return project.GetStroke(id)->GetParam(kStrokeIsEnabled).GetNumber() != 0.0; };
     auto zoneOn = [&] { return project.GetFocusZone()->GetParam(kZoneIsEnabled).GetNumber() != 0.0; };
 
@@ -1031,7 +876,7 @@ TEST_F(SimplePage, RootKeyReanalysisReportsAndMovesByTheEstimate)
         ASSERT_GE(id, 0);
         h->Project().SetSelection(ESelection::kStrokes, {id});
         ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
-        p.ReanalyzeRootKey();
+        Probe(p).ReanalyzeRootKey();
         ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
         EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, c.title);
         EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_text, c.text);
@@ -1076,7 +921,7 @@ TEST_F(SimplePage, RootKeyReanalysisOfSoxMadeSoundsUsesThePitchEstimate)
         ASSERT_GE(id, 0);
         h->Project().SetSelection(ESelection::kStrokes, {id});
         ASSERT_TRUE(VaskTest::YieldUntil([&] { return p.GetStroke() != nullptr; }));
-        p.ReanalyzeRootKey();
+        Probe(p).ReanalyzeRootKey();
         ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
         EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, c.title);
         EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_text, c.text);
@@ -1087,12 +932,12 @@ TEST_F(SimplePage, RootKeyReanalysisOfSoxMadeSoundsUsesThePitchEstimate)
 TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
 {
     CTabSimple& p = Page();
-    Kivo::Widget::CStaticText* info = p.m_txtInstrInfo;
+    Kivo::Widget::CStaticText* info = p.Controls().m_txtInstrInfo;
     EXPECT_FALSE(info->IsShown()) << "a new page warns about no name";
     const std::pair<int, const char*> cases[] = {
         {2, "Name is too long for Vask display"}, {0, ""}, {3, "NameMonitor error"}, {1, ""}};
     for (const auto& [status, text] : cases) {
-        p.ShowNameStatus(status, info);
+        Probe(p).ShowNameStatus(status, info);
         EXPECT_EQ(info->IsShown(), status > 1) << status;
         EXPECT_EQ(info->GetLabel(), text) << status;
     }
@@ -1116,10 +961,10 @@ TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
             project.SetSystemParam(kSystemLoopOut, CParamValue::Flag(c.outline));
             project.SetInstrumentParamValue(kInstCategoryDynamicsEnable, CParamValue::Flag(c.dynamics));
         }));
-        EXPECT_EQ(p.m_sliderVolume->GetValue(), c.slider) << c.volume;
-        EXPECT_EQ(p.m_chkLoopQuantize->GetValue(), c.quantize);
-        EXPECT_EQ(p.m_chkLoopOutline->GetValue(), c.outline);
-        EXPECT_EQ(p.m_chkDynamics->GetValue(), c.dynamics);
+        EXPECT_EQ(p.Controls().m_sliderVolume->GetValue(), c.slider) << c.volume;
+        EXPECT_EQ(p.Controls().m_chkLoopQuantize->GetValue(), c.quantize);
+        EXPECT_EQ(p.Controls().m_chkLoopOutline->GetValue(), c.outline);
+        EXPECT_EQ(p.Controls().m_chkDynamics->GetValue(), c.dynamics);
     }
 }
 
@@ -1147,27 +992,27 @@ TEST_F(SimplePage, SizeTextAndNameFollowTheProject)
             project.SetSystemParam(kSystemVsmpSize, CParamValue::UInt(c.size));
             project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxString(c.name)));
         }));
-        const wxString size = p.m_txtInstrSize->GetLabel();
+        const wxString size = p.Controls().m_txtInstrSize->GetLabel();
         EXPECT_TRUE(size == c.longSize || size == c.shortSize) << size.ToStdString();
-        if (p.m_txtInstrSize->GetTextExtent(c.longSize).x <= p.m_txtInstrSize->GetSize().x) {
+        if (p.Controls().m_txtInstrSize->GetTextExtent(c.longSize).x <= p.Controls().m_txtInstrSize->GetSize().x) {
             EXPECT_EQ(size, c.longSize);
         }
-        EXPECT_EQ(p.m_txtInstrInfo->IsShown(), c.warned) << c.size;
+        EXPECT_EQ(p.Controls().m_txtInstrInfo->IsShown(), c.warned) << c.size;
         if (!c.warned) {
-            EXPECT_EQ(p.m_editName->GetValue(), wxString(c.name));
+            EXPECT_EQ(p.Controls().m_editName->GetValue(), wxString(c.name));
         } else {
-            EXPECT_LT(p.m_editName->GetValue().length(), c.name.length());
+            EXPECT_LT(p.Controls().m_editName->GetValue().length(), c.name.length());
         }
     }
     // Typing is not disturbed by its own echo: an equal name leaves the caret where it is.
-    p.m_editName->SetValue(wxS("Piano"));
-    p.m_editName->SetCaret(2);
+    p.Controls().m_editName->SetValue(wxS("Piano"));
+    p.Controls().m_editName->SetCaret(2);
     ASSERT_TRUE(h->Edit([&] {
         CSyncScope scope(project);
         project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxS("Piano")));
     }));
-    EXPECT_EQ(p.m_editName->GetValue(), "Piano");
-    EXPECT_EQ(p.m_editName->GetModel().GetCaret(), 2);
+    EXPECT_EQ(p.Controls().m_editName->GetValue(), "Piano");
+    EXPECT_EQ(p.Controls().m_editName->GetModel().GetCaret(), 2);
 }
 
 TEST_F(SimplePage, OpeningShowsTheProjectsName)
@@ -1179,10 +1024,10 @@ TEST_F(SimplePage, OpeningShowsTheProjectsName)
         CSyncScope scope(project);
         project.SetInstrumentParamValue(kInstName, CParamValue::Text(wxS("Strings")));
     }));
-    p.m_editName->SetValue(wxS("typed"));
+    p.Controls().m_editName->SetValue(wxS("typed"));
     p.OnProjectOpen(project);
-    EXPECT_EQ(p.m_editName->GetValue(), "Strings");
-    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+    EXPECT_EQ(p.Controls().m_editName->GetValue(), "Strings");
+    EXPECT_FALSE(p.Controls().m_txtInstrInfo->IsShown());
 }
 
 namespace {
@@ -1204,52 +1049,26 @@ void Click(wxWindow* button)
 
 }  // namespace
 
-TEST_F(SimplePage, GainSpinStepsSeveralStrokesAwayFromALimitAlsoWithSavedGains)
+// The steps over several strokes are the engine's (PageEdits.GainSteps...): here the spin's
+// value and its reset reach the selected strokes.
+TEST_F(SimplePage, GainSpinWritesTheSelectedStrokes)
 {
     using namespace Project;
     CTabSimple& p = Page();
     const int a = h->AddStroke("a", 60);
     const int b = h->AddStroke("b", 62);
-    const int c = h->AddStroke("c", 64);
-    ASSERT_GE(c, 0);
+    ASSERT_GE(b, 0);
     CProject& project = h->Project();
-    auto db = [&](int id) { return 20.0 * std::log10(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber()); };
-    struct Case {
-        double focusedDb, secondDb, thirdDb;
-        bool saved;  // gains rounded to six decimals as a project file keeps them
-        double expectSecond, expectThird;
-    };
-    const Case cases[] = {
-        {9.0, 0.0, -3.0, false, 0.5, -2.5},
-        {9.0, 0.0, -3.0, true, 0.5, -2.5},
-        {-9.0, 0.0, 3.0, true, -0.5, 2.5},
-    };
-    for (const Case& k : cases) {
-        auto gain = [&](double d) {
-            const double g = std::pow(10.0, d / 20.0);
-            return k.saved ? std::round(g * 1e6) / 1e6 : g;
-        };
-        ASSERT_TRUE(h->Edit([&] {
-            CSyncScope scope(project);
-            project.SetStrokeParamValue(*project.GetStroke(a), kStrokeGain, CParamValue::Real(gain(k.focusedDb)));
-            project.SetStrokeParamValue(*project.GetStroke(b), kStrokeGain, CParamValue::Real(gain(k.secondDb)));
-            project.SetStrokeParamValue(*project.GetStroke(c), kStrokeGain, CParamValue::Real(gain(k.thirdDb)));
-            project.FocusStroke(a, true);
-            project.SetSelection(ESelection::kStrokes, {a, b, c});
-        }));
-        // The spin stays at the focused stroke's limit.
-        ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, k.focusedDb, Widgets::CSpinCtrlCustomEvent::kChanged); }));
-        EXPECT_NEAR(db(a), k.focusedDb, 1e-4) << k.focusedDb << " saved " << k.saved;
-        EXPECT_NEAR(db(b), k.expectSecond, 1e-4) << k.focusedDb << " saved " << k.saved;
-        EXPECT_NEAR(db(c), k.expectThird, 1e-4) << k.focusedDb << " saved " << k.saved;
-    }
     // One stroke: the value itself.
-    ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a}); }));
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, -6.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    ASSERT_TRUE(h->Edit([&] {
+        project.FocusStroke(a, true);
+        project.SetSelection(ESelection::kStrokes, {a});
+    }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinGain, -6.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     EXPECT_DOUBLE_EQ(project.GetStroke(a)->GetParam(kStrokeGain).GetNumber(), std::pow(10.0, -0.3));
     // "Reset": the default gain on every selected stroke.
     ASSERT_TRUE(h->Edit([&] { project.SetSelection(ESelection::kStrokes, {a, b}); }));
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinGain, 3.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinGain, 3.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
     for (int id : {a, b})
         EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeGain).GetNumber(),
                   project.GetStroke(id)->GetDesc(kStrokeGain).m_default.GetNumber())
@@ -1272,23 +1091,23 @@ TEST_F(SimplePage, FadeTogglesAndFadeOutSpinWriteTheSelectedStrokes)
         project.SetStrokeParamValue(*s, kStrokeLoopEnabled, CParamValue::Flag(true));
     }));
     // Fade-in on: 10 ms of the 44.1 kHz file; off keeps the length.
-    ASSERT_FALSE(p.m_btnFadeIn->GetValue());
-    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeIn); }));
+    ASSERT_FALSE(p.Controls().m_btnFadeIn->GetValue());
+    ASSERT_TRUE(h->Edit([&] { Click(p.Controls().m_btnFadeIn); }));
     EXPECT_EQ(param(kStrokeFadeInEnable), 1.0);
     EXPECT_DOUBLE_EQ(param(kStrokeFadeInLength), 441.0);
-    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeIn); }));
+    ASSERT_TRUE(h->Edit([&] { Click(p.Controls().m_btnFadeIn); }));
     EXPECT_EQ(param(kStrokeFadeInEnable), 0.0);
     EXPECT_DOUBLE_EQ(param(kStrokeFadeInLength), 441.0);
     // Fade-out on a looping stroke turns its loop decay on, and the instrument's.
-    const bool fadeOutWas = p.m_btnFadeOut->GetValue();
-    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnFadeOut); }));
+    const bool fadeOutWas = p.Controls().m_btnFadeOut->GetValue();
+    ASSERT_TRUE(h->Edit([&] { Click(p.Controls().m_btnFadeOut); }));
     EXPECT_EQ(param(kStrokeFadeOutEnable), fadeOutWas ? 0.0 : 1.0);
     EXPECT_EQ(param(kStrokeLoopDecayEnabled), fadeOutWas ? 0.0 : 1.0);
     // The fade-out spin: the loop decay in seconds while looping, else frames of the file.
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     EXPECT_DOUBLE_EQ(param(kStrokeLoopDecay), 0.25);
     ASSERT_TRUE(h->Edit([&] { project.SetStrokeParamValue(*s, kStrokeLoopEnabled, CParamValue::Flag(false)); }));
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinFadeOut, 250.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     EXPECT_DOUBLE_EQ(param(kStrokeFadeOutLength), 44100.0 * 0.25);
     EXPECT_DOUBLE_EQ(param(kStrokeLoopDecay), 0.25);
 }
@@ -1298,25 +1117,25 @@ TEST_F(SimplePage, RecordButtonStepsThroughArmRecordAndStop)
     CTabSimple& p = Page();
     std::vector<int> sent;
     h->Frame()->Bind(wxEVT_RECORD_COMMAND, [&](wxCommandEvent& event) { sent.push_back(event.GetId()); });
-    TabSimple::CRecordHandler* handler = p.GetRecordHandler();
+    TabSimple::CRecordHandler* handler = Probe(p).GetRecordHandler();
     ASSERT_NE(handler, nullptr);
     // Request ids: 0 arm, 1 record now, 2 stop.
     h->Host().m_recordTrig = 1;
-    Click(p.m_btnRecord);
+    Click(p.Controls().m_btnRecord);
     EXPECT_EQ(sent, (std::vector<int>{0}));
     handler->OnRecordStatus(TabSimple::CRecordHandler::kArmed, 0);
     sent.clear();
-    Click(p.m_btnRecord);
+    Click(p.Controls().m_btnRecord);
     EXPECT_EQ(sent, (std::vector<int>{1}));
     handler->OnRecordStatus(TabSimple::CRecordHandler::kRecording, -1);
     sent.clear();
-    Click(p.m_btnRecord);
+    Click(p.Controls().m_btnRecord);
     EXPECT_EQ(sent, (std::vector<int>{2}));
     handler->OnRecordStatus(TabSimple::CRecordHandler::kIdle, 0);
     // Without the level trigger an idle click arms and records at once.
     h->Host().m_recordTrig = 0;
     sent.clear();
-    Click(p.m_btnRecord);
+    Click(p.Controls().m_btnRecord);
     EXPECT_EQ(sent, (std::vector<int>{0, 1}));
 }
 
@@ -1338,15 +1157,15 @@ TEST_F(SimplePage, LoopToggleAndCrossFadeSpinGoThroughTheMarkerEditor)
         project.FocusStroke(a, true);
         project.SetSelection(ESelection::kStrokes, {a, b});
     }));
-    ASSERT_FALSE(p.m_btnLoopEnable->GetValue());
-    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnLoopEnable); }));
+    ASSERT_FALSE(p.Controls().m_btnLoopEnable->GetValue());
+    ASSERT_TRUE(h->Edit([&] { Click(p.Controls().m_btnLoopEnable); }));
     for (int id : {a, b}) {
         EXPECT_EQ(num(id, kStrokeLoopEnabled), 1.0) << id;
         // Fade-out and loop both on: the loop decays.
         EXPECT_EQ(num(id, kStrokeLoopDecayEnabled), 1.0) << id;
     }
     // "Reset" gives 15 percent on every selected stroke.
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinLoopXFade, 60.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinLoopXFade, 60.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
     for (int id : {a, b}) {
         TabSimple::SStrokeValues v;
         v.shortLoopEnabled = num(id, kStrokeShortLoopEnabled);
@@ -1375,15 +1194,15 @@ TEST_F(SimplePage, DetuneAndUnpitchedActWithoutAValidFocus)
     }));
     ASSERT_FALSE(project.IsFocusValid());
     ASSERT_EQ(project.GetSelection(ESelection::kStrokes).size(), 2u);
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinDetune, 12.7, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinDetune, 12.7, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     for (int id : {a, b})
         EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeDetune).GetNumber(), 12.0) << id;
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinDetune, 30.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinDetune, 30.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
     for (int id : {a, b})
         EXPECT_EQ(project.GetStroke(id)->GetParam(kStrokeDetune).GetNumber(), 0.0) << id;
     // The toggle writes the opposite of what it shows to every selected zone and follows the change.
-    const bool was = p.m_btnUnpitched->GetValue();
-    ASSERT_TRUE(h->Edit([&] { Click(p.m_btnUnpitched); }));
+    const bool was = p.Controls().m_btnUnpitched->GetValue();
+    ASSERT_TRUE(h->Edit([&] { Click(p.Controls().m_btnUnpitched); }));
     for (int zone : project.GetSelection(ESelection::kZones))
         EXPECT_EQ(project.GetZone(zone)->GetParam(kZoneZoneMode).GetNumber(), was ? 0.0 : 1.0) << zone;
 }
@@ -1395,23 +1214,23 @@ TEST_F(SimplePage, TypedNameIsStoredOnlyWhenItFitsTheDisplay)
     CProject& project = h->Project();
     auto stored = [&] { return project.GetInstrumentParamValue(kInstName).GetText(); };
     auto type = [&](const wxString& text) {
-        wxCommandEvent event(wxEVT_TEXT, p.m_editName->GetId());
-        event.SetEventObject(p.m_editName);
+        wxCommandEvent event(wxEVT_TEXT, p.Controls().m_editName->GetId());
+        event.SetEventObject(p.Controls().m_editName);
         event.SetString(text);
-        p.m_editName->GetEventHandler()->ProcessEvent(event);
+        p.Controls().m_editName->GetEventHandler()->ProcessEvent(event);
     };
     ASSERT_TRUE(h->Edit([&] { type(wxS("Piano")); }));
     EXPECT_EQ(stored(), "Piano");
-    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+    EXPECT_FALSE(p.Controls().m_txtInstrInfo->IsShown());
     // Far wider than the display's line: shown with the warning, not stored.
     const wxString tooLong(wxS('W'), 40);
     type(tooLong);
     EXPECT_EQ(stored(), "Piano");
-    EXPECT_TRUE(p.m_txtInstrInfo->IsShown());
-    EXPECT_EQ(p.m_txtInstrInfo->GetLabel(), "Name is too long for Vask display");
+    EXPECT_TRUE(p.Controls().m_txtInstrInfo->IsShown());
+    EXPECT_EQ(p.Controls().m_txtInstrInfo->GetLabel(), "Name is too long for Vask display");
     ASSERT_TRUE(h->Edit([&] { type(wxS("Organ")); }));
     EXPECT_EQ(stored(), "Organ");
-    EXPECT_FALSE(p.m_txtInstrInfo->IsShown());
+    EXPECT_FALSE(p.Controls().m_txtInstrInfo->IsShown());
 }
 
 TEST_F(SimplePage, VolumeSliderAndKeyboardPlayWriteTheSystemValues)
@@ -1419,14 +1238,14 @@ TEST_F(SimplePage, VolumeSliderAndKeyboardPlayWriteTheSystemValues)
     using namespace Project;
     CTabSimple& p = Page();
     CProject& project = h->Project();
-    wxCommandEvent slider(wxEVT_SLIDER, p.m_sliderVolume->GetId());
+    wxCommandEvent slider(wxEVT_SLIDER, p.Controls().m_sliderVolume->GetId());
     slider.SetInt(25);
-    p.m_sliderVolume->GetEventHandler()->ProcessEvent(slider);
+    p.Controls().m_sliderVolume->GetEventHandler()->ProcessEvent(slider);
     EXPECT_FLOAT_EQ(float(project.GetSystemParam(kSystemVolume).GetNumber()), 0.25f);
     const double before = project.GetSystemParam(kSystemPlayKbd).GetNumber();
-    Click(p.m_btnKbdPlay);
+    Click(p.Controls().m_btnKbdPlay);
     EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 1.0 : 0.0);
-    Click(p.m_btnKbdPlay);
+    Click(p.Controls().m_btnKbdPlay);
     EXPECT_EQ(project.GetSystemParam(kSystemPlayKbd).GetNumber(), before == 0.0 ? 0.0 : 1.0);
 }
 
@@ -1440,13 +1259,13 @@ TEST_F(SimplePage, ChoosingAnAudioFileFocusesItsEarliestStrokeOfAnEnabledZone)
     CProject& project = h->Project();
     ASSERT_TRUE(h->Edit([&] { project.FocusStroke(a, true); }));
     // Every file listed in project order, the focused one chosen.
-    ASSERT_EQ(p.m_comboWavFile->GetStrings().size(), 2u);
-    EXPECT_EQ(p.m_comboWavFile->GetStrings()[0], "a.wav");
-    EXPECT_EQ(p.m_comboWavFile->GetStrings()[1], "b.wav");
+    ASSERT_EQ(p.Controls().m_comboWavFile->GetStrings().size(), 2u);
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetStrings()[0], "a.wav");
+    EXPECT_EQ(p.Controls().m_comboWavFile->GetStrings()[1], "b.wav");
     auto choose = [&](int row) {
-        wxCommandEvent event(wxEVT_CHOICE, p.m_comboWavFile->GetId());
+        wxCommandEvent event(wxEVT_CHOICE, p.Controls().m_comboWavFile->GetId());
         event.SetInt(row);
-        p.m_comboWavFile->GetEventHandler()->ProcessEvent(event);
+        p.Controls().m_comboWavFile->GetEventHandler()->ProcessEvent(event);
         wxTheApp->ProcessPendingEvents();
     };
     const int syncs = project.GetFocusStrokeId();
@@ -1496,12 +1315,12 @@ public:
 TEST_F(SimplePage, CancelDisablesItselfBeforeAskingToCancel)
 {
     CTabSimple& p = Page();
-    CCancelPanel panel(p.m_btnCancel);
-    p.m_btnCancel->Enable(true);
-    Click(p.m_btnCancel);
+    CCancelPanel panel(p.Controls().m_btnCancel);
+    p.Controls().m_btnCancel->Enable(true);
+    Click(p.Controls().m_btnCancel);
     EXPECT_EQ(panel.m_requests, 1);
     EXPECT_TRUE(panel.m_disabledFirst);
-    EXPECT_FALSE(p.m_btnCancel->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnCancel->IsEnabled());
 }
 
 // From the start of a generation or transfer to its end the cancel button stands in for the
@@ -1509,8 +1328,8 @@ TEST_F(SimplePage, CancelDisablesItselfBeforeAskingToCancel)
 TEST_F(SimplePage, RunningJobShowsItsCancelAndEscapePressesIt)
 {
     CTabSimple& p = Page();
-    CCancelPanel panel(p.m_btnCancel);
-    ASSERT_FALSE(p.m_btnCancel->IsShown());
+    CCancelPanel panel(p.Controls().m_btnCancel);
+    ASSERT_FALSE(p.Controls().m_btnCancel->IsShown());
     EXPECT_EQ(0, p.OnKey(WXK_ESCAPE, true)) << "nothing runs: Escape is not taken";
     EXPECT_EQ(0, panel.m_requests);
     const std::pair<int, bool> states[] = {
@@ -1522,10 +1341,10 @@ TEST_F(SimplePage, RunningJobShowsItsCancelAndEscapePressesIt)
         CEventAppState event(state, wxS("state text"));
         event.SetPercent(-1);
         p.GetEventHandler()->ProcessEvent(event);
-        EXPECT_EQ(running, p.m_btnCancel->IsShown()) << state;
-        EXPECT_EQ(!running, p.m_btnTransfer->IsShown()) << state;
+        EXPECT_EQ(running, p.Controls().m_btnCancel->IsShown()) << state;
+        EXPECT_EQ(!running, p.Controls().m_btnTransfer->IsShown()) << state;
         if (running) {
-            EXPECT_TRUE(p.m_btnCancel->IsEnabled()) << state;
+            EXPECT_TRUE(p.Controls().m_btnCancel->IsEnabled()) << state;
         }
     }
     CEventAppState generating(kGenerating, wxS("Generating..."));
@@ -1533,7 +1352,7 @@ TEST_F(SimplePage, RunningJobShowsItsCancelAndEscapePressesIt)
     p.GetEventHandler()->ProcessEvent(generating);
     EXPECT_EQ(1, p.OnKey(WXK_ESCAPE, true));
     EXPECT_EQ(1, panel.m_requests) << "Escape pressed the cancel button";
-    EXPECT_FALSE(p.m_btnCancel->IsEnabled());
+    EXPECT_FALSE(p.Controls().m_btnCancel->IsEnabled());
     EXPECT_EQ(0, p.OnKey(WXK_ESCAPE, true)) << "pressed once";
     EXPECT_EQ(1, panel.m_requests);
 }
@@ -1598,11 +1417,11 @@ TEST_F(SimplePage, RootKeySpinClearsWarningsOrMovesTheFocusedStroke)
     ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(60));
     ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
     // One zone selected: the zone at the shown key only.
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand); }));
     EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(60));
     EXPECT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(64));
     // A plain change moves the focused stroke to the key.
-    ASSERT_TRUE(h->Edit([&] { SendSpin(p.m_spinRootKey, 67.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
+    ASSERT_TRUE(h->Edit([&] { SendSpin(p.Controls().m_spinRootKey, 67.0, Widgets::CSpinCtrlCustomEvent::kChanged); }));
     const CZone* zone = project.GetStrokeZone(a);
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->GetParam(kZoneRootKey).GetNumber(), 67.0);

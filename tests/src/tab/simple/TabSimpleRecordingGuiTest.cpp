@@ -26,6 +26,7 @@
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/RecordHandler.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -88,7 +89,7 @@ public:
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
     }
-    size_t Popups() { return Page().GetTooltip()->GetOpenPopups().size(); }
+    size_t Popups() { return Probe(Page()).GetTooltip()->GetOpenPopups().size(); }
 
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
@@ -108,16 +109,16 @@ public:
 TEST_F(RecordingPage, RecordStatusDrivesTheButtonTheHandlerAndTheMeter)
 {
     CTabSimple& p = Page();
-    CRecordHandler* handler = p.GetRecordHandler();
+    CRecordHandler* handler = Probe(p).GetRecordHandler();
     ASSERT_NE(handler, nullptr);
-    p.m_vuMeter->AddLevels(-20.0f, -20.0f, -10.0f, -10.0f);
-    p.m_vuMeter->SetHoldMax(true);
+    p.Controls().m_vuMeter->AddLevels(-20.0f, -20.0f, -10.0f, -10.0f);
+    p.Controls().m_vuMeter->SetHoldMax(true);
 
     SendStatus(0, 61);
-    EXPECT_TRUE(p.m_btnRecord->IsBlinking());
+    EXPECT_TRUE(p.Controls().m_btnRecord->IsBlinking());
     EXPECT_EQ(handler->GetState(), CRecordHandler::kArmed);
-    EXPECT_TRUE(p.m_vuMeter->GetModel().GetHistory().empty()) << "the meter starts the take afresh";
-    EXPECT_FALSE(p.m_vuMeter->GetModel().GetHoldMax());
+    EXPECT_TRUE(p.Controls().m_vuMeter->GetModel().GetHistory().empty()) << "the meter starts the take afresh";
+    EXPECT_FALSE(p.Controls().m_vuMeter->GetModel().GetHoldMax());
 
     // Input levels while armed: the channel count first, then the levels with the recording mark.
     NAudio::CRecordMonitorDataEvent levels(NAudio::EVT_RECORD_MONITOR_DATA, wxID_ANY);
@@ -125,56 +126,56 @@ TEST_F(RecordingPage, RecordStatusDrivesTheButtonTheHandlerAndTheMeter)
     levels.SetRms0(-30.0f);
     levels.SetPeak0(-6.0f);
     p.GetEventHandler()->ProcessEvent(levels);
-    EXPECT_EQ(p.m_vuMeter->GetModel().GetChannelCount(), 1);
-    ASSERT_EQ(p.m_vuMeter->GetModel().GetHistory().size(), 1u);
-    EXPECT_FLOAT_EQ(p.m_vuMeter->GetModel().GetHistory().front()[0], -6.0f);
-    EXPECT_TRUE(p.m_vuMeter->GetModel().GetHoldMax());
+    EXPECT_EQ(p.Controls().m_vuMeter->GetModel().GetChannelCount(), 1);
+    ASSERT_EQ(p.Controls().m_vuMeter->GetModel().GetHistory().size(), 1u);
+    EXPECT_FLOAT_EQ(p.Controls().m_vuMeter->GetModel().GetHistory().front()[0], -6.0f);
+    EXPECT_TRUE(p.Controls().m_vuMeter->GetModel().GetHoldMax());
 
     SendStatus(2, 0);
-    EXPECT_FALSE(p.m_btnRecord->IsBlinking());
-    EXPECT_TRUE(p.m_btnRecord->IsLit());
+    EXPECT_FALSE(p.Controls().m_btnRecord->IsBlinking());
+    EXPECT_TRUE(p.Controls().m_btnRecord->IsLit());
     EXPECT_EQ(handler->GetState(), CRecordHandler::kRecording);
 
     SendStatus(4, 0);
-    EXPECT_FALSE(p.m_btnRecord->IsLit());
+    EXPECT_FALSE(p.Controls().m_btnRecord->IsLit());
     EXPECT_EQ(handler->GetState(), CRecordHandler::kIdle);
 
     // Other ids change nothing.
     SendStatus(1, 0);
     SendStatus(3, 0);
     EXPECT_EQ(handler->GetState(), CRecordHandler::kIdle);
-    EXPECT_FALSE(p.m_btnRecord->IsBlinking());
+    EXPECT_FALSE(p.Controls().m_btnRecord->IsBlinking());
 
     // Output levels while idle: added, no recording mark.
-    p.m_vuMeter->Reset();
+    p.Controls().m_vuMeter->Reset();
     NAudio::CPlayerMonitorDataEvent output(NAudio::EVT_PLAYER_MONITOR_DATA, wxID_ANY);
     output.SetPeak1(-3.0f);
     p.GetEventHandler()->ProcessEvent(output);
-    ASSERT_EQ(p.m_vuMeter->GetModel().GetHistory().size(), 1u);
-    EXPECT_FLOAT_EQ(p.m_vuMeter->GetModel().GetHistory().front()[1], -3.0f);
-    EXPECT_FALSE(p.m_vuMeter->GetModel().GetHoldMax());
+    ASSERT_EQ(p.Controls().m_vuMeter->GetModel().GetHistory().size(), 1u);
+    EXPECT_FLOAT_EQ(p.Controls().m_vuMeter->GetModel().GetHistory().front()[1], -3.0f);
+    EXPECT_FALSE(p.Controls().m_vuMeter->GetModel().GetHoldMax());
 }
 
 TEST_F(RecordingPage, PlayWhileArmedOrRecordingOnlyRequestsAStop)
 {
     CTabSimple& p = Page();
-    CRecordHandler* handler = p.GetRecordHandler();
+    CRecordHandler* handler = Probe(p).GetRecordHandler();
     for (int state : {CRecordHandler::kArmed, CRecordHandler::kRecording}) {
         handler->OnRecordStatus(state, state == CRecordHandler::kArmed ? 0 : -1);
         m_record.clear();
         m_buttons.clear();
-        Click(p.m_btnPlay);
+        Click(p.Controls().m_btnPlay);
         EXPECT_EQ(m_record, std::vector<int>{2}) << state;
         EXPECT_TRUE(m_buttons.empty()) << state;
     }
     handler->OnRecordStatus(CRecordHandler::kIdle, 0);
     m_record.clear();
     m_buttons.clear();
-    Click(p.m_btnPlay);
+    Click(p.Controls().m_btnPlay);
     p.SetPlayState(1);
-    Click(p.m_btnPlay);
+    Click(p.Controls().m_btnPlay);
     p.SetPlayState(0);
-    Click(p.m_btnPlay);
+    Click(p.Controls().m_btnPlay);
     EXPECT_TRUE(m_record.empty());
     EXPECT_EQ(m_buttons,
               (std::vector<std::string>{"ID_BUTTON_PLAY_AUDIO", "ID_BUTTON_STOP_AUDIO", "ID_BUTTON_PLAY_AUDIO"}));
@@ -185,7 +186,7 @@ TEST_F(RecordingPage, PlayWhileArmedOrRecordingOnlyRequestsAStop)
 TEST_F(RecordingPage, RecordCommandOfTheMenuStepsLikeTheButton)
 {
     CTabSimple& p = Page();
-    CRecordHandler* handler = p.GetRecordHandler();
+    CRecordHandler* handler = Probe(p).GetRecordHandler();
     h->Host().m_recordTrig = 1;
     p.ToggleRecord();
     EXPECT_EQ(m_record, std::vector<int>{0});
@@ -215,21 +216,21 @@ TEST_F(RecordingPage, MonitorBoxWritesTheTriggerAndSwitchesTheMeterColumn)
         SCOPED_TRACE(c.on);
         h->Host().m_recordTrig = 1 - c.trig;
         m_monitor.clear();
-        p.m_chkMonitor->SetValue(c.on);
-        Click(p.m_chkMonitor);
+        p.Controls().m_chkMonitor->SetValue(c.on);
+        Click(p.Controls().m_chkMonitor);
         EXPECT_EQ(Kivo::GetGuiHost().GetRecordTrig(), c.trig);
-        EXPECT_EQ(p.m_vuMeter->IsActive(), c.on);
-        EXPECT_EQ(p.m_vuMeter->IsShown(), c.on);
-        EXPECT_EQ(p.m_vuMeter->GetMinSize().x, c.width);
-        EXPECT_EQ(p.m_vuMeter->GetSize().x, c.width);
+        EXPECT_EQ(p.Controls().m_vuMeter->IsActive(), c.on);
+        EXPECT_EQ(p.Controls().m_vuMeter->IsShown(), c.on);
+        EXPECT_EQ(p.Controls().m_vuMeter->GetMinSize().x, c.width);
+        EXPECT_EQ(p.Controls().m_vuMeter->GetSize().x, c.width);
         EXPECT_EQ(m_monitor, std::vector<int>{c.command});
     }
     // The column keeps the graph's height when the graph is resized.
     h->Frame()->SetSize(wxSize(1000, 760));
     h->Frame()->Layout();
     ASSERT_TRUE(VaskTest::YieldUntil(
-        [&] { return p.m_vuMeter->GetSize().y == p.GetGraph()->GetClientSize().y; }));
-    EXPECT_EQ(p.m_vuMeter->GetSize().x, 80);
+        [&] { return p.Controls().m_vuMeter->GetSize().y == p.GetGraph()->GetClientSize().y; }));
+    EXPECT_EQ(p.Controls().m_vuMeter->GetSize().x, 80);
 }
 
 TEST_F(RecordingPage, ThresholdDragWritesTheSettingTheHostAnswersAtOnce)
@@ -239,9 +240,9 @@ TEST_F(RecordingPage, ThresholdDragWritesTheSettingTheHostAnswersAtOnce)
     m_monitor.clear();
     // The meter sends its threshold in tenths of a dB; the page refreshes the graph.
     EXPECT_TRUE(h->Edit([&] {
-        wxCommandEvent drag(wxEVT_SLIDER, p.m_vuMeter->GetId());
+        wxCommandEvent drag(wxEVT_SLIDER, p.Controls().m_vuMeter->GetId());
         drag.SetInt(-235);
-        p.m_vuMeter->GetEventHandler()->ProcessEvent(drag);
+        p.Controls().m_vuMeter->GetEventHandler()->ProcessEvent(drag);
     }));
     EXPECT_FLOAT_EQ(Kivo::GetGuiHost().GetRecordThreshold(), -23.5f);
     EXPECT_EQ(m_monitor, std::vector<int>{2});
@@ -254,11 +255,11 @@ TEST_F(RecordingPage, FirstNotificationStartsOrStopsTheMeterOnce)
         Make();
         CTabSimple& p = Page();
         h->Host().m_recordTrig = trig;
-        ASSERT_FALSE(p.IsMonitorInitialised());
+        ASSERT_FALSE(Probe(p).IsMonitorInitialised());
         ASSERT_GE(h->AddStroke("a", 60), 0);
-        EXPECT_TRUE(p.IsMonitorInitialised());
-        EXPECT_EQ(p.m_vuMeter->IsActive(), trig == 1);
-        EXPECT_EQ(p.m_vuMeter->IsShown(), trig == 1);
+        EXPECT_TRUE(Probe(p).IsMonitorInitialised());
+        EXPECT_EQ(p.Controls().m_vuMeter->IsActive(), trig == 1);
+        EXPECT_EQ(p.Controls().m_vuMeter->IsShown(), trig == 1);
         EXPECT_EQ(m_monitor, std::vector<int>{trig == 1 ? 0 : 1});
         ASSERT_GE(h->AddStroke("b", 62), 0);
         EXPECT_EQ(m_monitor.size(), 1u) << "monitoring is switched once";
@@ -274,7 +275,7 @@ TEST_F(RecordingPage, MagnifyKeyIsUsedOnlyWhenTheGraphUsesItAndEscapeNever)
     EXPECT_EQ(p.OnKey(WXK_ESCAPE, true), 0);
     EXPECT_EQ(p.OnKey('A', true), 0);
     // Escape ends a drag on the keyboard, and is still not reported as used.
-    CPnlKeyboard* keyboard = p.m_topPanel->GetKeyboardWindow();
+    CPnlKeyboard* keyboard = p.Controls().m_topPanel->GetKeyboardWindow();
     ASSERT_NE(keyboard, nullptr);
     keyboard->OnLeftDown(Kbd::SPoint{5, 5});
     ASSERT_TRUE(keyboard->IsDragging());
@@ -283,11 +284,11 @@ TEST_F(RecordingPage, MagnifyKeyIsUsedOnlyWhenTheGraphUsesItAndEscapeNever)
     EXPECT_FALSE(keyboard->HasCapture());
     // A key release starts the quiet time of the help popups.
     m_clock.Advance(250);
-    EXPECT_FALSE(p.GetClickTimer()->IsRunning());
+    EXPECT_FALSE(Probe(p).GetClickTimer()->IsRunning());
     EXPECT_EQ(p.OnKey('A', false), 0);
-    EXPECT_TRUE(p.GetClickTimer()->IsRunning());
+    EXPECT_TRUE(Probe(p).GetClickTimer()->IsRunning());
     m_clock.Advance(250);
-    EXPECT_FALSE(p.GetClickTimer()->IsRunning());
+    EXPECT_FALSE(Probe(p).GetClickTimer()->IsRunning());
 }
 
 TEST_F(RecordingPage, MagnifyKeyOverTheShownSampleIsUsed)
@@ -310,32 +311,32 @@ TEST_F(RecordingPage, MagnifyKeyOverTheShownSampleIsUsed)
 TEST_F(RecordingPage, HoverPollRunsOnlyWhileThePageIsActive)
 {
     CTabSimple& p = Page();
-    EXPECT_TRUE(p.GetHoverTimer()->IsRunning());
+    EXPECT_TRUE(Probe(p).GetHoverTimer()->IsRunning());
     p.SetActive(false);
-    EXPECT_FALSE(p.GetHoverTimer()->IsRunning());
-    EXPECT_FALSE(p.GetTooltipTimer()->IsRunning());
+    EXPECT_FALSE(Probe(p).GetHoverTimer()->IsRunning());
+    EXPECT_FALSE(Probe(p).GetTooltipTimer()->IsRunning());
     p.SetActive(true);
-    EXPECT_TRUE(p.GetHoverTimer()->IsRunning());
+    EXPECT_TRUE(Probe(p).GetHoverTimer()->IsRunning());
 }
 
 TEST_F(RecordingPage, HelpPopsUpAfterARestAndStaysTwentySeconds)
 {
     CTabSimple& p = Page();
-    m_pointer.Over(p.m_btnRecord);
+    m_pointer.Over(p.Controls().m_btnRecord);
     // Poll at 150 ms finds the button; the rest timer then runs 250 ms.
     m_clock.Advance(150);
-    EXPECT_TRUE(p.GetTooltipTimer()->IsRunning());
+    EXPECT_TRUE(Probe(p).GetTooltipTimer()->IsRunning());
     m_clock.Advance(100);
     EXPECT_EQ(Popups(), 0u);
     // A move within the button restarts the rest (seen by the poll at 300 ms).
-    m_pointer.Over(p.m_btnRecord, wxPoint(6, 4));
+    m_pointer.Over(p.Controls().m_btnRecord, wxPoint(6, 4));
     m_clock.Advance(50);
     EXPECT_EQ(Popups(), 0u);
     m_clock.Advance(249);
     EXPECT_EQ(Popups(), 0u);
     m_clock.Advance(1);
     ASSERT_EQ(Popups(), 1u);
-    EXPECT_EQ(p.GetTooltip()->GetTitle(), "Record (Ctrl + R)");
+    EXPECT_EQ(Probe(p).GetTooltip()->GetTitle(), "Record (Ctrl + R)");
     m_clock.Advance(19999);
     EXPECT_EQ(Popups(), 1u);
     m_clock.Advance(1);
@@ -358,7 +359,7 @@ TEST_F(RecordingPage, HelpIsHeldBack)
         {"help switched off", [](RecordingPage& t) { t.h->Host().m_toolTipEnable = false; }, false},
         {"a dialog open", [](RecordingPage& t) { t.m_prompt.m_modalOpen = true; }, false},
         {"application not active", [](RecordingPage& t) { t.m_prompt.m_appActive = false; }, false},
-        {"a click was just released", [](RecordingPage& t) { t.Page().OnChildMouse(true); }, false},
+        {"a click was just released", [](RecordingPage& t) { Probe(t.Page()).OnChildMouse(true); }, false},
         {"a key was just released", [](RecordingPage& t) { t.Page().OnKey('A', false); }, false},
     };
     for (const Case& c : cases) {
@@ -366,7 +367,7 @@ TEST_F(RecordingPage, HelpIsHeldBack)
         Make();
         m_prompt.m_modalOpen = false;
         m_prompt.m_appActive = true;
-        m_pointer.Over(Page().m_btnRecord);
+        m_pointer.Over(Page().Controls().m_btnRecord);
         c.setUp(*this);
         m_clock.Advance(1000);
         EXPECT_EQ(Popups(), c.shown ? 1u : 0u);
@@ -381,7 +382,7 @@ TEST_F(RecordingPage, TheMultiSampleAndConfigurationDialogsAllowHelp)
         Make();
         auto* dialog = new wxFrame(nullptr, wxID_ANY, wxS("dialog"), wxDefaultPosition, wxDefaultSize,
                                    wxDEFAULT_FRAME_STYLE, wxString::FromUTF8(name));
-        m_pointer.Over(Page().m_btnRecord);
+        m_pointer.Over(Page().Controls().m_btnRecord);
         m_clock.Advance(1000);
         EXPECT_EQ(Popups(), 1u);
         dialog->Destroy();
@@ -391,16 +392,16 @@ TEST_F(RecordingPage, TheMultiSampleAndConfigurationDialogsAllowHelp)
 TEST_F(RecordingPage, AButtonOrAKeyPressTakesThePopupAway)
 {
     CTabSimple& p = Page();
-    m_pointer.Over(p.m_btnRecord);
+    m_pointer.Over(p.Controls().m_btnRecord);
     m_clock.Advance(400);
     ASSERT_EQ(Popups(), 1u);
     p.OnKey('A', true);
     EXPECT_EQ(Popups(), 0u);
-    m_pointer.Over(p.m_btnPlay);
+    m_pointer.Over(p.Controls().m_btnPlay);
     m_clock.Advance(400);
     ASSERT_EQ(Popups(), 1u);
     wxMouseEvent down(wxEVT_LEFT_DOWN);
-    down.SetEventObject(p.m_txtAudition);
-    p.m_txtAudition->GetEventHandler()->ProcessEvent(down);
+    down.SetEventObject(p.Controls().m_txtAudition);
+    p.Controls().m_txtAudition->GetEventHandler()->ProcessEvent(down);
     EXPECT_EQ(Popups(), 0u);
 }

@@ -25,6 +25,7 @@
 #include "src/panel/graph/core/PlotModel.h"
 #include "src/tab/simple/GraphContextMenu.h"
 #include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/logic/Markers.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
@@ -135,17 +136,17 @@ TEST_F(SimpleSampleEdit, LoopTuningStepsAHundredthOfThePitchPeriod)
         ASSERT_GE(id, 0);
         ASSERT_TRUE(RendersFocus());
         const double before = LoopLengthOf(*Proj().GetStroke(id));
-        ASSERT_TRUE(h->Edit([&] { Press(Page().m_btnLoopTunePlus); }));
+        ASSERT_TRUE(h->Edit([&] { Press(Page().Controls().m_btnLoopTunePlus); }));
         EXPECT_NEAR(LoopLengthOf(*Proj().GetStroke(id)) - before, c.step, 1e-3);
-        ASSERT_TRUE(h->Edit([&] { Press(Page().m_btnLoopTuneMinus); }));
-        ASSERT_TRUE(h->Edit([&] { Press(Page().m_btnLoopTuneMinus); }));
+        ASSERT_TRUE(h->Edit([&] { Press(Page().Controls().m_btnLoopTuneMinus); }));
+        ASSERT_TRUE(h->Edit([&] { Press(Page().Controls().m_btnLoopTuneMinus); }));
         EXPECT_NEAR(LoopLengthOf(*Proj().GetStroke(id)) - before, -c.step, 1e-3);
     }
     // Without a valid focus nothing changes.
     const int id = Proj().GetFocusStrokeId();
     const double before = LoopLengthOf(*Proj().GetStroke(id));
     ASSERT_TRUE(h->Edit([&] { Proj().ClearFocus(); }));
-    Press(Page().m_btnLoopTunePlus);
+    Press(Page().Controls().m_btnLoopTunePlus);
     EXPECT_EQ(LoopLengthOf(*Proj().GetStroke(id)), before);
 }
 
@@ -198,14 +199,14 @@ TEST_F(SimpleSampleEdit, SelectionDragShowsItsMenuOnlyWhenWide)
     menu.m_answer = CTabSimple::kMenuZoomSelection;
 
     SendSelection(p, 0, 500, 900);
-    EXPECT_EQ(p.GetGraphSelection(), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(Probe(p).GetGraphSelection(), (std::pair<int, int>{0, 0}));
     SendSelection(p, 1, 500, 900);
-    EXPECT_EQ(p.GetGraphSelection(), (std::pair<int, int>{500, 900}));
+    EXPECT_EQ(Probe(p).GetGraphSelection(), (std::pair<int, int>{500, 900}));
     EXPECT_EQ(menu.m_shows, 0);
     // Zero width at the drop: no menu.
     SendSelection(p, 2, 700, 700);
     EXPECT_EQ(menu.m_shows, 0);
-    EXPECT_EQ(p.GetGraphSelection(), (std::pair<int, int>{700, 700}));
+    EXPECT_EQ(Probe(p).GetGraphSelection(), (std::pair<int, int>{700, 700}));
 
     SendSelection(p, 2, 1000, 2000);
     ASSERT_EQ(menu.m_shows, 1);
@@ -242,11 +243,11 @@ TEST_F(SimpleSampleEdit, GraphContextMenuCommandsOnTheFocusedStroke)
     } menu;
     menu.model = &held;
     menu.m_script = {Widgets::IPopupMenu::kNoChoice, TabSimple::kMenuMarkerStart};
-    p.OnGraphContextMenu(1200.0);
-    ASSERT_TRUE(h->Edit([&] { p.OnGraphContextMenu(300.0); }));
+    Probe(p).OnGraphContextMenu(1200.0);
+    ASSERT_TRUE(h->Edit([&] { Probe(p).OnGraphContextMenu(300.0); }));
     EXPECT_EQ(menu.heldWhileShown, (std::vector<bool>{true, true}));
     EXPECT_FALSE(held.GetHoverLineHeld());
-    EXPECT_EQ(p.GetMenuPosition(), 300.0);
+    EXPECT_EQ(Probe(p).GetMenuPosition(), 300.0);
     EXPECT_NEAR(Num(a, kStrokeStart), 300.0, 1.0);
     // Only enabled entries can be chosen: the menu was built for the position.
     ASSERT_NE(Widgets::FindMenuEntry(menu.m_entries, TabSimple::kMenuSplitSample), nullptr);
@@ -261,19 +262,19 @@ TEST_F(SimpleSampleEdit, GraphContextMenuCommandsOnTheFocusedStroke)
     };
     for (const auto& m : markers) {
         menu.m_script = {m.id};
-        ASSERT_TRUE(h->Edit([&] { p.OnGraphContextMenu(m.position); }));
+        ASSERT_TRUE(h->Edit([&] { Probe(p).OnGraphContextMenu(m.position); }));
         EXPECT_NEAR(Num(a, m.param), m.expect, 1.0) << m.id;
     }
     // Vertical zoom entries reach the graph handler.
     menu.m_script = {TabSimple::kMenuVerticalX10};
-    p.OnGraphContextMenu(1000.0);
+    Probe(p).OnGraphContextMenu(1000.0);
     EXPECT_NE(p.GetGraphHandler()->GetVerticalFactor(), 1.0);
     menu.m_script = {TabSimple::kMenuVerticalAll};
-    p.OnGraphContextMenu(1000.0);
+    Probe(p).OnGraphContextMenu(1000.0);
     EXPECT_EQ(p.GetGraphHandler()->GetVerticalFactor(), 1.0);
     // "Remove Sample" removes the focused stroke.
     menu.m_script = {TabSimple::kMenuRemoveSample};
-    ASSERT_TRUE(h->Edit([&] { p.OnGraphContextMenu(1000.0); }));
+    ASSERT_TRUE(h->Edit([&] { Probe(p).OnGraphContextMenu(1000.0); }));
     EXPECT_EQ(Proj().GetStroke(a), nullptr);
 }
 
@@ -290,17 +291,17 @@ TEST_F(SimpleSampleEdit, SplitWritesTheCutBeforeAskingForTheImport)
     };
     std::vector<SSeen> imports;
     h->Frame()->Bind(
-        wxEVT_MENU, [&](wxCommandEvent&) { imports.push_back({Num(a, kStrokeStop), p.GetGraphSelection()}); },
+        wxEVT_MENU, [&](wxCommandEvent&) { imports.push_back({Num(a, kStrokeStop), Probe(p).GetGraphSelection()}); },
         wxXmlResource::GetXRCID(wxS("ID_MENUITEM_IMPORT_SELECTION")));
     WidgetsTest::CFakePopupMenu menu;
     menu.m_answer = TabSimple::kMenuSplitSample;
     // At or after the stop: nothing.
     for (double at : {4000.0, 4200.0}) {
-        p.OnGraphContextMenu(at);
+        Probe(p).OnGraphContextMenu(at);
         EXPECT_TRUE(imports.empty()) << at;
         EXPECT_EQ(Num(a, kStrokeStop), 4000.0) << at;
     }
-    ASSERT_TRUE(h->Edit([&] { p.OnGraphContextMenu(1500.4); }));
+    ASSERT_TRUE(h->Edit([&] { Probe(p).OnGraphContextMenu(1500.4); }));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_NEAR(imports[0].stop, 1500.4, 1.0);
     EXPECT_EQ(imports[0].selection, (std::pair<int, int>{1501, 4000}));
@@ -320,8 +321,11 @@ TEST_F(SimpleSampleEdit, SampleListClicksByModifierKeys)
     ASSERT_GE(c, 0);
     ASSERT_EQ(Proj().GetFocusZone()->GetStrokeCount(), 3);
     std::vector<int32_t> rows(3);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(p.GetStrokeIdAt(i, rows[size_t(i)]));
+    const TabSimple::CPageEdits edits;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(edits.StrokeIdAt(i));
+        rows[size_t(i)] = *edits.StrokeIdAt(i);
+    }
     auto selected = [&] { return Proj().GetSelection(ESelection::kStrokes); };
     CScriptedKeys keys;
     ASSERT_TRUE(h->Edit([&] {
@@ -365,22 +369,24 @@ TEST_F(SimpleSampleEdit, SampleMenuCommandsAndZoneTools)
     const int b = h->AddStroke("b", 60, 330.0);
     const int c = h->AddStroke("c", 64);
     ASSERT_GE(c, 0);
-    int32_t first = -1, second = -1;
     ASSERT_TRUE(h->Edit([&] { Proj().FocusStroke(a, false); }));
-    ASSERT_TRUE(p.GetStrokeIdAt(0, first));
-    ASSERT_TRUE(p.GetStrokeIdAt(1, second));
+    const TabSimple::CPageEdits edits;
+    const int32_t first = edits.StrokeIdAt(0).value_or(-1);
+    const int32_t second = edits.StrokeIdAt(1).value_or(-1);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
 
     // The zone select button selects the focused zone's strokes; again it goes back to the focus.
-    ASSERT_TRUE(h->Edit([&] { Press(p.m_btnZoneSelect); }));
+    ASSERT_TRUE(h->Edit([&] { Press(p.Controls().m_btnZoneSelect); }));
     EXPECT_EQ(Proj().GetSelection(ESelection::kStrokes).size(), 2u);
-    ASSERT_TRUE(h->Edit([&] { Press(p.m_btnZoneSelect); }));
+    ASSERT_TRUE(h->Edit([&] { Press(p.Controls().m_btnZoneSelect); }));
     EXPECT_EQ(Proj().GetSelection(ESelection::kStrokes).size(), 1u);
     // A click on the zone section's free area clears the selection.
-    ASSERT_TRUE(h->Edit([&] { Press(p.m_btnZoneSelect); }));
+    ASSERT_TRUE(h->Edit([&] { Press(p.Controls().m_btnZoneSelect); }));
     ASSERT_TRUE(h->Edit([&] {
         wxMouseEvent down(wxEVT_LEFT_DOWN);
-        down.SetEventObject(p.m_pnlZone);
-        p.m_pnlZone->GetEventHandler()->ProcessEvent(down);
+        down.SetEventObject(p.Controls().m_pnlZone);
+        p.Controls().m_pnlZone->GetEventHandler()->ProcessEvent(down);
     }));
     EXPECT_EQ(Proj().GetSelection(ESelection::kStrokes).size(), 1u);
 
@@ -390,7 +396,7 @@ TEST_F(SimpleSampleEdit, SampleMenuCommandsAndZoneTools)
     WidgetsTest::CFakePopupMenu menu;
     menu.m_answer = Widgets::IPopupMenu::kNoChoice;
     p.ShowSampleMenu(0);
-    ASSERT_EQ(p.GetMenuStrokeIndex(), 0);
+    ASSERT_EQ(Probe(p).GetMenuStrokeIndex(), 0);
     ProcessMenu(CTabSimple::kMenuClearWarnings);
     EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(60));
     Set(first, {{kStrokeIsEnabled, 0.0}});
@@ -417,7 +423,7 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
     ASSERT_GE(b, 0);
     ASSERT_TRUE(RendersFocus());
     // "Reanalyze" (the spin's second item) runs the reanalysis, which reports.
-    SendSpinEvent(p.m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kFirstCommand);
+    SendSpinEvent(p.Controls().m_spinRootKey, 60.0, Widgets::CSpinCtrlCustomEvent::kFirstCommand);
     ASSERT_EQ(prompt.m_prompt.m_boxes.size(), 1u);
     EXPECT_EQ(prompt.m_prompt.m_boxes[0].m_title, "Reanalyze Root Key");
     // "Clear Warning" with two zones selected clears both.
@@ -434,7 +440,7 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
     const int keyB = int(Proj().GetZone(zoneB)->GetParam(kZoneRootKey).GetNumber());
     ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(keyA));
     ASSERT_TRUE(CStrokeWarnings::Get()->ZoneHasWarning(keyB));
-    SendSpinEvent(p.m_spinRootKey, 50.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand);
+    SendSpinEvent(p.Controls().m_spinRootKey, 50.0, Widgets::CSpinCtrlCustomEvent::kSecondCommand);
     EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(keyA));
     EXPECT_FALSE(CStrokeWarnings::Get()->ZoneHasWarning(keyB));
     CStrokeWarnings::Destroy();
@@ -450,7 +456,7 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
     } resets[] = {{true, kStrokeLoopDecay, decayDefault}, {false, kStrokeFadeOutLength, lengthDefault}};
     for (const auto& r : resets) {
         Set(a, {{kStrokeLoopEnabled, r.looping ? 1.0 : 0.0}, {kStrokeLoopDecay, 2.0}, {kStrokeFadeOutLength, 3000.0}});
-        ASSERT_TRUE(h->Edit([&] { SendSpinEvent(p.m_spinFadeOut, 100.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
+        ASSERT_TRUE(h->Edit([&] { SendSpinEvent(p.Controls().m_spinFadeOut, 100.0, Widgets::CSpinCtrlCustomEvent::kReset); }));
         EXPECT_EQ(Num(a, r.param), r.reset) << r.looping;
     }
 }
