@@ -1,10 +1,11 @@
 # Fails when a window file edits the project: the pages and the main view lay out, bind and
-# show; every edit of the project runs in an engine (src/tab/logic, src/main/logic) that is
+# show; every edit of the project runs in an engine (src/tab/logic, src/tab/simple/logic,
+# src/main/logic) that is
 # tested without a display. Reports each offending line as file:line.
 # Run as: cmake -DROOT=<source folder> -P CheckWindowEdits.cmake
 
 # The window folders, each read without its sub-folders (the engines live below them).
-set(window_folders "src/tab" "src/main/view")
+set(window_folders "src/tab" "src/tab/simple" "src/main/view")
 
 # Calls that edit the project, matched on code with its // comment removed.
 set(edit_calls
@@ -37,6 +38,8 @@ foreach(folder IN LISTS window_folders)
     foreach(line IN LISTS lines)
       math(EXPR number "${number} + 1")
       string(REGEX REPLACE "//.*$" "" code "${line}")
+      # Calls into the one-page editor's engine (its member m_edits) are what the window should make.
+      string(REGEX REPLACE "(^|[^A-Za-z0-9_])m_edits\\." "\\1" code "${code}")
       foreach(pattern IN LISTS edit_calls)
         if(code MATCHES "${pattern}")
           string(STRIP "${line}" shown)
@@ -57,5 +60,5 @@ if(offenders)
   message("${report}")
   list(LENGTH offenders count)
   message(FATAL_ERROR "${count} edits of the project in window files: edit through the page and view engines "
-    "(src/tab/logic, src/main/logic).")
+    "(src/tab/logic, src/tab/simple/logic, src/main/logic).")
 endif()

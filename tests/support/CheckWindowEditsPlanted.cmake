@@ -1,6 +1,6 @@
 # The window-edit check itself: on a planted tree it names each edit of the project in a
 # window file by file and line, and leaves alone comments, the settings' setters, calls into
-# the engines and the folders below the window folders (the engines, the one-page editor);
+# the engines and the engines' folders below the window folders;
 # the same tree without the edits passes.
 # Run as: cmake -DCHECK=<CheckWindowEdits.cmake> -DWORK=<scratch folder> -P CheckWindowEditsPlanted.cmake
 
@@ -11,7 +11,7 @@ set(planted_page "    project->SetSelectedStrokesParam(kStrokeGain, value, EStro
 set(planted_view "    ApplyStrokeParam(kStrokeDetune, value, EStrokeSet::kPlain);\n    Project::CStrokeEdit edit(*project, *stroke);\n}\n")
 # Below the window folders edits are allowed (or not checked yet).
 file(WRITE ${WORK}/src/tab/logic/Engine.cpp "void Edit(CProject& project) { project.TransposeZones(1, -1); }\n")
-file(WRITE ${WORK}/src/tab/simple/TabSimple.cpp "void CTabSimple::On() { project->SetStrokeEnabled(1, true); }\n")
+file(WRITE ${WORK}/src/tab/simple/logic/PageEdits.cpp "void Edit(CProject& project) { project.SetStrokeEnabled(1, true); }\n")
 
 function(run_check expect_failure)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE out
@@ -32,18 +32,20 @@ run_check(FALSE)
 # With edits: each named by file and line, nothing else.
 file(WRITE ${WORK}/src/tab/TabPlanted.cpp "${page}${planted_page}")
 file(WRITE ${WORK}/src/main/view/ViewPlanted.cpp "${view}${planted_view}")
+file(WRITE ${WORK}/src/tab/simple/TabSimplePlanted.cpp "void CTabSimple::On()\n{ project->SetStrokeEnabled(1, true);\n  m_edits.SetLoopXFade(shown);\n}\n")
 run_check(TRUE)
 foreach(expected
     "src/tab/TabPlanted.cpp:6: project->SetSelectedStrokesParam(kStrokeGain, value, EStrokeSet::kPlain);"
     "src/tab/TabPlanted.cpp:7: if (a[0]) project.TransposeZones(1, -1);"
     "src/main/view/ViewPlanted.cpp:4: ApplyStrokeParam(kStrokeDetune, value, EStrokeSet::kPlain);"
-    "src/main/view/ViewPlanted.cpp:5: Project::CStrokeEdit edit(*project, *stroke);")
+    "src/main/view/ViewPlanted.cpp:5: Project::CStrokeEdit edit(*project, *stroke);"
+    "src/tab/simple/TabSimplePlanted.cpp:2: { project->SetStrokeEnabled(1, true);")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The check did not report \"${expected}\":\n${out}")
   endif()
 endforeach()
-foreach(unexpected ":3:" ":2:" "SetMediaFilesDir" "Engine.cpp" "TabSimple.cpp")
+foreach(unexpected ":3:" "ViewPlanted.cpp:2:" "SetMediaFilesDir" "Engine.cpp" "PageEdits.cpp" "SetLoopXFade")
   string(FIND "${out}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "The check reported \"${unexpected}\":\n${out}")
