@@ -4,10 +4,6 @@
 
 namespace NAudio {
 
-namespace {
-SThumbAnswer g_answer;
-}
-
 void CAThumbBase::Build()
 {
     const int32_t n = std::max(GetFrameCount(), 0);
@@ -39,20 +35,20 @@ void CAThumbBase::Build()
 
 const SThumbAnswer& CAThumbBase::ReadOverview(int32_t first, int32_t length)
 {
-    g_answer = SThumbAnswer();
+    m_answer = SThumbAnswer();
     const int32_t n = GetFrameCount();
     if (m_count == 0 || n <= 0)
-        return g_answer;
+        return m_answer;
     const int64_t i0 = int64_t((m_count - 1) * (double(first) / n));
     const int64_t i1 = int64_t((m_count - 1) * (double(first + int64_t(length)) / n));
     if (i0 < 0 || i1 < 0 || i0 >= int64_t(m_count) || i1 >= int64_t(m_count))
-        return g_answer;
+        return m_answer;
     for (int64_t i = i0; i <= i1; ++i)
         for (int c = 0; c < 2; ++c) {
-            g_answer.mins[c] = std::min(g_answer.mins[c], m_entries[i].mins[c]);
-            g_answer.maxs[c] = std::max(g_answer.maxs[c], m_entries[i].maxs[c]);
+            m_answer.mins[c] = std::min(m_answer.mins[c], m_entries[i].mins[c]);
+            m_answer.maxs[c] = std::max(m_answer.maxs[c], m_entries[i].maxs[c]);
         }
-    return g_answer;
+    return m_answer;
 }
 
 int CAThumbBase::ReadRange(SFrameRange range, float* mins, float* maxs)

@@ -54,6 +54,7 @@ private:
     uint32_t m_count = 0;
     float m_framesPerEntry = 0.0f;
     std::vector<SThumbEntry> m_entries;
+    SThumbAnswer m_answer;  // what ReadOverview answered last
     bool m_built = false;
     bool m_alwaysOverview = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "keyboard/EngineHome.h"
 #include "keyboard/PnlKbdEvent.h"
 #include "project/EditLimits.h"
 #include "project/Project.h"
@@ -11,10 +12,6 @@
 
 namespace Kbd {
 namespace {
-
-CEngine* g_engine = nullptr;
-// Uninstalled engines that panels still use.
-std::vector<CEngine*> g_retired;
 
 // The white note of slot positions 0..13, and the black note where there is one (-1 none).
 constexpr int kWhiteNote[14] = {0, 0, 2, 2, 4, 4, 5, 5, 7, 7, 9, 9, 11, 11};
@@ -46,41 +43,26 @@ int ZoneRootKey(const Project::CZone& zone)
     return static_cast<int>(std::trunc(zone.GetParam(Project::kZoneRootKey).GetNumber()));
 }
 
-namespace {
-
-void Retire(CEngine* engine)
-{
-    if (!engine)
-        return;
-    if (engine->GetPanels().empty())
-        delete engine;
-    else
-        g_retired.push_back(engine);
-}
-
-}  // namespace
-
 CEngine* CEngine::Create(wxEvtHandler* view)
 {
-    Retire(g_engine);
-    g_engine = nullptr;
+    CEngineHome& home = CEngineHome::Get();
+    home.Replace(nullptr);
     auto* engine = new CEngine(view);
     engine->SetKeyRange(Project::LowKey(), Project::HighKey());
-    g_engine = engine;
-    return g_engine;
+    home.Replace(engine);
+    return engine;
 }
 
 void CEngine::Destroy()
 {
-    Retire(g_engine);
-    g_engine = nullptr;
+    CEngineHome::Get().Replace(nullptr);
 }
 
-CEngine* CEngine::Get() { return g_engine; }
+CEngine* CEngine::Get() { return CEngineHome::Get().GetLive(); }
 
 bool CEngine::IsLive(const CEngine* engine)
 {
-    return engine && (engine == g_engine || std::find(g_retired.begin(), g_retired.end(), engine) != g_retired.end());
+    return CEngineHome::Get().Holds(engine);
 }
 
 CEngine::CEngine(wxEvtHandler* view) : m_view(view)
@@ -170,13 +152,8 @@ void CEngine::AddPanel(IKeyboardPnl* panel)
 void CEngine::RemovePanel(IKeyboardPnl* panel)
 {
     m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), panel), m_panels.end());
-    if (!m_panels.empty() || this == g_engine)
-        return;
-    const auto retired = std::find(g_retired.begin(), g_retired.end(), this);
-    if (retired == g_retired.end())
-        return;
-    g_retired.erase(retired);
-    delete this;
+    if (m_panels.empty())
+        CEngineHome::Get().OnPanelsGone(this);
 }
 
 void CEngine::InvalidatePanels()

@@ -1,5 +1,6 @@
 #pragma once
-// The keyboard engine: one per program, made and destroyed by the main view. It keeps the
+// The keyboard engine: one per program, made and destroyed by the main view, kept by the
+// installed engine home (EngineHome.h). It keeps the
 // key table, the two zone layouts (0 the project's, 1 the preview of an edit on a clone),
 // the pressed and marked flags, and the registered panels; it builds the layouts from the
 // project, previews edits and applies drops. GUI thread only.
@@ -27,8 +28,8 @@ int ZoneRootKey(const Project::CZone& zone);
 
 class CEngine : public IVisualState {
 public:
-    // Builds the engine on the limits' key range and installs it as the singleton (an earlier
-    // one is deleted). view receives the posted CPnlKbdEvent events; it may be null. An engine
+    // Builds the engine on the limits' key range and makes it the live one of the installed
+    // home (EngineHome.h; an earlier one is deleted). view receives the posted CPnlKbdEvent events; it may be null. An engine
     // that panels still use when it is replaced or destroyed lives on, uninstalled, until its
     // last panel leaves (panels keep a reference to their engine).
     static CEngine* Create(wxEvtHandler* view);

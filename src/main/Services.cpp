@@ -4,6 +4,7 @@
 
 #include "audio/MediaBufferCache.h"
 #include "audio/Pitch.h"
+#include "audio/PitchCache.h"
 #include "audio/ProjectAudio.h"
 #include "import/AudioFileProbe.h"
 #include <wx/cshelp.h>
@@ -43,9 +44,11 @@
 #include "project/UndoManager.h"
 #include "project/ZoneClipboard.h"
 #include "project/ui/WxAppShell.h"
+#include "keyboard/EngineHome.h"
 #include "keyboard/ui/ToolkitPaint.h"
 #include "src/main/RecentFiles.h"
 #include "src/framework/AppIdentity.h"
+#include "src/framework/globalprogress/ProgressStack.h"
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
 #include "src/main/Environment.h"
@@ -162,6 +165,8 @@ struct SProgramServices {
     Kivo::FileManager::Feature::CWxAllFeatureDialogs m_featureDialogs;
     CDlgDeleteFactory m_deleteDialogs;
     NAudio::CFftPitchEstimator m_pitch;
+    NAudio::CPitchCache m_pitchCache;
+    Programs::programConverter::CProgramConverter m_converter;
     Kivo::Transcode::CSampleFilePeek m_samplePeek;
     Kivo::USB::CLibusbProvider m_usb;
     Widgets::CWxKeyState m_keyState;
@@ -182,6 +187,9 @@ struct SProgramServices {
     Project::CStrokeWarnings m_strokeWarnings;
     Project::CZoneClipboard m_zoneClipboard;
     CSettings* m_settings = nullptr;  // the application's
+    // The main frame's progress and the main view's keyboard engine; both windows go first.
+    Progress::CProgressStack m_progress;
+    Kbd::CEngineHome m_keyboardEngines;
 };
 
 std::unique_ptr<SProgramServices> g_services;
@@ -238,6 +246,8 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
     Project::SetAudioCaches(&s.m_audioCaches);
     ProvideService<Project::CSystem>(&s.m_system);
+    ProvideService<Progress::CProgressStack>(&s.m_progress);
+    ProvideService<Kbd::CEngineHome>(&s.m_keyboardEngines);
     ProvideService<Project::CFocusState>(&s.m_focusState);
     ProvideService<Project::CUndoManager>(&s.m_undo);
     ProvideService<Project::CStrokeWarnings>(&s.m_strokeWarnings);
@@ -247,12 +257,14 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     // Local files opened before any connection use the current product's converter too.
     Kivo::FileStream::SetCurrentConverterProvider(&Kivo::Product::GetCurrentProductConverter);
     ProvideService<IPitchEstimator>(&s.m_pitch);
+    ProvideService<NAudio::CPitchCache>(&s.m_pitchCache);
     Kivo::Product::SetSampleFilePeek(&s.m_samplePeek);
     Kivo::Product::SetLocalFileServices(&s.m_localFiles);
     ProvideService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     ProvideService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
     ProvideService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
     ProvideService<IDeleteDialogFactory>(&s.m_deleteDialogs);
+    ProvideService<Programs::programConverter::CProgramConverter>(&s.m_converter);
     ProvideService<Kivo::FileManager::Feature::IProgramConversion>(&Programs::programConverter::GetDownloadConversion());
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
@@ -283,8 +295,10 @@ void RemoveServices()
     WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
+    WithdrawService<Programs::programConverter::CProgramConverter>(&g_services->m_converter);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
+    WithdrawService<NAudio::CPitchCache>(&g_services->m_pitchCache);
     WithdrawService<IPitchEstimator>(&g_services->m_pitch);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
     WithdrawService<Kivo::FileManager::View::CSelectionDependencies>(&g_services->m_selectionDependencies);
@@ -293,6 +307,8 @@ void RemoveServices()
     WithdrawService<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
     WithdrawService<Project::CUndoManager>(&g_services->m_undo);
     WithdrawService<Project::CFocusState>(&g_services->m_focusState);
+    WithdrawService<Kbd::CEngineHome>(&g_services->m_keyboardEngines);
+    WithdrawService<Progress::CProgressStack>(&g_services->m_progress);
     WithdrawService<Project::CSystem>(&g_services->m_system);
     Project::SetAudioCaches(nullptr);
     WithdrawService<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);

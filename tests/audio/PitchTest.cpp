@@ -22,6 +22,7 @@
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "tests/support/FreshSlot.h"
 #include "tests/support/TestAudio.h"
 
 using namespace NAudio;
@@ -355,6 +356,27 @@ TEST(PitchOfFile, ShortFilesUseHalfWindowsOrNone)
     CAudioFile top(wxString::FromUTF8(WriteTwoTones(dir, 8000, 400, 3900, 1.0, 3900, 0.0).string()));
     EXPECT_TRUE(std::isfinite(EstimatePitchOfFile(top, 0, 0, 0).GetFrequency()));
 }
+
+namespace {
+
+const bool kFreshPitchCache = VaskTest::FreshSlotEachTest<CPitchCache>();
+
+}  // namespace
+
+// Stroke ids start again in every project, so an estimate one test leaves behind would answer
+// for another test's stroke: each case finds the cache empty and leaves a record (either order).
+class PitchCachePerTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PitchCachePerTest, StartsEmpty)
+{
+    ASSERT_TRUE(kFreshPitchCache);
+    PitchCacheRecord r;
+    EXPECT_TRUE(GetPitchCache().GetEntries().empty());
+    EXPECT_FALSE(FindInPitchCache(1, {0, 100}, r));
+    GetPitchCache().Store(1, {440.0, 0.9f, 0, 100});
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, PitchCachePerTest, ::testing::Values(1, 2));
 
 TEST(PitchCache, OverlapRulesStoreAndRemove)
 {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "KeyboardFixture.h"
+#include "keyboard/EngineHome.h"
 #include "keyboard/KeyboardPanelBase.h"
+#include "kivo/app/Services.h"
 #include "project/SyncScope.h"
 
 namespace KbdTest {
@@ -70,6 +72,27 @@ TEST_F(EngineStateTest, AReplacedEngineLivesOnUntilItsLastPanelLeaves)
     EXPECT_FALSE(Kbd::CEngine::IsLive(second));
     EXPECT_TRUE(Kbd::CEngine::IsLive(m_engine));
     EXPECT_FALSE(Kbd::CEngine::IsLive(nullptr));
+}
+
+// An installed home holds the engines made meanwhile and deletes them when it goes, a replaced
+// one its panel still uses included; the fixture's engine is the live one again afterwards.
+TEST_F(EngineStateTest, AnInstalledHomeHoldsItsOwnEngines)
+{
+    CCountingPanel panel;
+    {
+        Kbd::CEngineHome home;
+        Kivo::TScopedService<Kbd::CEngineHome> install(home);
+        EXPECT_EQ(Kbd::CEngine::Get(), nullptr);
+        EXPECT_FALSE(Kbd::CEngine::IsLive(m_engine));
+        Kbd::CEngine* first = Kbd::CEngine::Create(nullptr);
+        first->AddPanel(&panel);
+        Kbd::CEngine* second = Kbd::CEngine::Create(nullptr);
+        EXPECT_EQ(home.GetLive(), second);
+        EXPECT_TRUE(Kbd::CEngine::IsLive(first)) << "its panel still uses it";
+        EXPECT_TRUE(home.Holds(first));
+    }
+    EXPECT_EQ(Kbd::CEngine::Get(), m_engine);
+    EXPECT_TRUE(Kbd::CEngine::IsLive(m_engine));
 }
 
 TEST_F(EngineStateTest, FlagSetDuringAPreviewStaysInThePreviewLayout)

@@ -7,13 +7,13 @@ namespace Programs::programConverter {
 
 bool CDownloadConversion::CanConvert(const wxString& extension)
 {
-    return m_converter.CanConvert(CurrentModelId(), extension.utf8_string());
+    return Converter().CanConvert(CurrentModelId(), extension.utf8_string());
 }
 
 void CDownloadConversion::Convert(const wxString& noun, const Kivo::FileManager::CLocalFileCollection& inputs,
                                   Kivo::FileManager::CLocalFileCollection& outputs)
 {
-    m_converter.ConvertFiles(noun, CurrentModelId(), inputs, outputs);
+    Converter().ConvertFiles(noun, CurrentModelId(), inputs, outputs);
 }
 
 int CDownloadConversion::CurrentModelId()
@@ -24,7 +24,7 @@ int CDownloadConversion::CurrentModelId()
 
 Kivo::FileManager::Feature::IProgramConversion& GetDownloadConversion()
 {
-    static CDownloadConversion conversion(CProgramConverter::GetInstance());
+    static CDownloadConversion conversion;
     return conversion;
 }
 

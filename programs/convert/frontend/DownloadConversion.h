@@ -9,7 +9,9 @@ namespace Programs::programConverter {
 
 class CDownloadConversion final : public Kivo::FileManager::Feature::IProgramConversion {
 public:
-    explicit CDownloadConversion(CProgramConverter& converter) : m_converter(converter) {}
+    // Without a converter it uses the one GetInstance answers at each call.
+    CDownloadConversion() = default;
+    explicit CDownloadConversion(CProgramConverter& converter) : m_converter(&converter) {}
 
     bool CanConvert(const wxString& extension) override;
     // The converter shows its own error box or summary; what it made is appended either way.
@@ -20,10 +22,12 @@ public:
     static int CurrentModelId();
 
 private:
-    CProgramConverter& m_converter;
+    CProgramConverter& Converter() const { return m_converter ? *m_converter : CProgramConverter::GetInstance(); }
+
+    CProgramConverter* m_converter = nullptr;
 };
 
-// The conversion over the process-wide converter, for InstallServices.
+// The conversion over the installed converter, for InstallServices.
 Kivo::FileManager::Feature::IProgramConversion& GetDownloadConversion();
 
 }  // namespace Programs::programConverter

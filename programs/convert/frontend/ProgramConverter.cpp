@@ -12,6 +12,7 @@
 
 #include <wx/filename.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
@@ -97,10 +98,10 @@ wxString ErrorText(int code)
 
 CProgramConverter& CProgramConverter::GetInstance()
 {
-    static CProgramConverter* converter = new CProgramConverter();
+    static CProgramConverter standIn;
     // The program's conversions identify sounds through the sound library.
     InstallLibrarySoundIdentifier();
-    return *converter;
+    return Kivo::TService<CProgramConverter>::GetOr(standIn);
 }
 
 CProgramConverter::CProgramConverter()
@@ -464,13 +465,14 @@ int CProgramConverter::OnZipProgress(double percent)
 
 void CSourceExtensionsAdapter::GetSourceExtensions(const wxString& extension, int32_t modelId, wxArrayString& out)
 {
-    for (const std::string& source : m_converter->GetSourceExtensions(modelId, extension.utf8_string()))
+    const CProgramConverter& converter = m_converter ? *m_converter : CProgramConverter::GetInstance();
+    for (const std::string& source : converter.GetSourceExtensions(modelId, extension.utf8_string()))
         out.Add(wxString::FromUTF8(source));
 }
 
 Kivo::FileManager::Util::ISourceExtensions& GetSourceExtensionsAdapter()
 {
-    static CSourceExtensionsAdapter adapter(CProgramConverter::GetInstance());
+    static CSourceExtensionsAdapter adapter;
     return adapter;
 }
 

@@ -45,7 +45,9 @@ public:
     // The progress record's command number for archive work.
     static constexpr int32_t kProgressCommand = 20;
 
-    // Made with the rule table on first use, kept until the process ends.
+    // The converter installed in the registry's slot (kivo/app/Services.h); while none is, a
+    // stand-in made with the rule table on first use. Installs the sound library's sound
+    // identifier unless another one is.
     static CProgramConverter& GetInstance();
 
     // A converter of its own (tests); the program uses GetInstance.
@@ -134,14 +136,16 @@ private:
 // Answers the file manager's download chooser from the converter's rule table.
 class CSourceExtensionsAdapter : public Kivo::FileManager::Util::ISourceExtensions {
 public:
+    // Without a converter it asks the one GetInstance answers at each call.
+    CSourceExtensionsAdapter() = default;
     explicit CSourceExtensionsAdapter(const CProgramConverter& converter) : m_converter(&converter) {}
     void GetSourceExtensions(const wxString& extension, int32_t modelId, wxArrayString& out) override;
 
 private:
-    const CProgramConverter* m_converter;
+    const CProgramConverter* m_converter = nullptr;
 };
 
-// The adapter over the process-wide converter, for InstallServices.
+// The adapter over the installed converter, for InstallServices.
 Kivo::FileManager::Util::ISourceExtensions& GetSourceExtensionsAdapter();
 
 }  // namespace Programs::programConverter

@@ -8,39 +8,26 @@
 #include <wx/defs.h>
 
 #include "kivo/app/UserPrompt.h"
+#include "src/framework/globalprogress/ProgressStack.h"
 
 namespace Progress {
-
-namespace {
-
-// Every instance made by Create; the last is the process-wide one. Deleted at exit.
-std::vector<std::unique_ptr<CProgress>>& Instances()
-{
-    static std::vector<std::unique_ptr<CProgress>> instances;
-    return instances;
-}
-
-}  // namespace
 
 CProgress::CProgress() = default;
 CProgress::~CProgress() = default;
 
 CProgress* CProgress::Create()
 {
-    Instances().push_back(std::make_unique<CProgress>());
-    return Instances().back().get();
+    return CProgressStack::Get().Push();
 }
 
 CProgress* CProgress::Get()
 {
-    return Instances().empty() ? nullptr : Instances().back().get();
+    return CProgressStack::Get().Top();
 }
 
 void CProgress::DetachPanel(IProgressPanel* panel)
 {
-    for (auto& instance : Instances())
-        if (instance->m_panel == panel)
-            instance->m_panel = nullptr;
+    CProgressStack::Get().DetachPanel(panel);
 }
 
 void CProgress::Send(CEventAppState& event)

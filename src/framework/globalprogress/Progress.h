@@ -28,8 +28,9 @@ public:
     CProgress(const CProgress&) = delete;
     CProgress& operator=(const CProgress&) = delete;
 
-    // Makes a new instance and makes it the process-wide one. Instances are deleted at
-    // process exit (an earlier one stays alive until then, so pointers to it stay valid).
+    // Makes a new instance on the installed stack (ProgressStack.h) and makes it the
+    // process-wide one; an earlier one stays alive, so pointers to it stay valid, as long as
+    // the stack (the program's until its services go at exit).
     static CProgress* Create();
     // The process-wide instance; null before Create.
     static CProgress* Get();

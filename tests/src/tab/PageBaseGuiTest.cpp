@@ -15,12 +15,15 @@
 #include <wx/textctrl.h>
 
 #include "audio/AStroke.h"
+#include "audio/PitchCache.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Stroke.h"
+#include "project/System.h"
 #include "project/Zone.h"
 #include "src/tab/Tabs.h"
 #include "tests/src/tab/PageHarness.h"
+#include "tests/support/FreshSlot.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlEx.h"
 #include "widgets/SpinCtrldB.h"
@@ -30,6 +33,10 @@
 wxFORCE_LINK_MODULE(TabSimple)
 
 namespace {
+
+// No system value or pitch estimate of one test reaches the next (this binary's pages share them).
+[[maybe_unused]] const bool kFreshSystem = VaskTest::FreshSlotEachTest<Project::CSystem>();
+[[maybe_unused]] const bool kFreshPitchCache = VaskTest::FreshSlotEachTest<NAudio::CPitchCache>();
 
 using namespace PageTest;
 

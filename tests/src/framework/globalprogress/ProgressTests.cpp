@@ -8,6 +8,7 @@
 
 #include "kivo/app/Services.h"
 #include "src/framework/globalprogress/Progress.h"
+#include "src/framework/globalprogress/ProgressStack.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {
@@ -300,6 +301,29 @@ TEST(ProgressInstance, CreateMakesTheProcessWideInstance)
     CProgress::DetachPanel(&panel);
     EXPECT_EQ(first->GetPanel(), nullptr);
     EXPECT_EQ(second->GetPanel(), nullptr);
+}
+
+// A stack installed for a while holds the instances made meanwhile; the one outside it is the
+// process-wide instance again afterwards, and a panel detached inside reaches only its own.
+TEST(ProgressInstance, AnInstalledStackHoldsItsOwnInstances)
+{
+    CProgress* outer = CProgress::Create();
+    CFakePanel panel;
+    outer->SetPanel(&panel);
+    {
+        Progress::CProgressStack stack;
+        Kivo::TScopedService<Progress::CProgressStack> install(stack);
+        EXPECT_EQ(CProgress::Get(), nullptr);
+        CProgress* inner = CProgress::Create();
+        EXPECT_EQ(CProgress::Get(), inner);
+        EXPECT_EQ(stack.Top(), inner);
+        inner->SetPanel(&panel);
+        CProgress::DetachPanel(&panel);
+        EXPECT_EQ(inner->GetPanel(), nullptr);
+        EXPECT_EQ(outer->GetPanel(), &panel);
+    }
+    EXPECT_EQ(CProgress::Get(), outer);
+    outer->SetPanel(nullptr);
 }
 
 TEST(AppState, TextsOfTheStateCodes)

@@ -18,6 +18,7 @@
 #include "kivo/widget/ui/StaticText.h"
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
+#include "project/System.h"
 #include "project/StrokeWarnings.h"
 #include "project/EmbeddedPreset.h"
 #include "project/SyncScope.h"
@@ -44,6 +45,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
+#include "tests/support/FreshSlot.h"
 #include "tests/support/FakePopupMenu.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "audio/PitchCache.h"
@@ -62,6 +64,10 @@
 #include "widgets/Toggles.h"
 
 namespace {
+
+// No system value or pitch estimate of one test reaches the next (this binary's pages share them).
+[[maybe_unused]] const bool kFreshSystem = VaskTest::FreshSlotEachTest<Project::CSystem>();
+[[maybe_unused]] const bool kFreshPitchCache = VaskTest::FreshSlotEachTest<NAudio::CPitchCache>();
 
 using PageTest::CPageHarness;
 using Widgets::CTheme;
