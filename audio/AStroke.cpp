@@ -403,6 +403,13 @@ void CAStroke::ReleaseChainMemory()
     m_media->ClearAndShrink();
 }
 
+void CAStroke::ReleaseSourceMemory()
+{
+    m_equalizer->ClearAndShrink();
+    m_resample->ClearAndShrink();
+    m_media->ClearAndShrink();
+}
+
 uint64_t CAStroke::GetMemorySize() const
 {
     return m_media->GetMemorySize() + m_resample->GetMemorySize() + m_equalizer->GetMemorySize() +

@@ -79,6 +79,10 @@ public:
     void ClearChain();
     // ClearChain, and the memory the chain's rendering took is given back.
     void ReleaseChainMemory();
+    // Once the last stage holds the whole rendering: the stages before it give their
+    // frames' memory back (their filter states stay). Frames asked of them again are
+    // rendered again, the same: no stage's frames depend on the order of the requests.
+    void ReleaseSourceMemory();
     // For reading the whole stroke once from its start (an export, an encoder's input):
     // the media and resample stages keep only the window last asked of them (each of their
     // frames depends on nothing but the media) and the equaliser its window while its
