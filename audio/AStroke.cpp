@@ -27,6 +27,17 @@ CAStroke::CAStroke(const IProjectAccess& project, uint32_t strokeId, const wxStr
     : m_strokeId(strokeId)
 {
     m_media = std::make_unique<CVectorMedia>(project.GetStrokeMediaPath(strokeId));
+    Build(project);
+}
+
+CAStroke::CAStroke(const IProjectAccess& project, uint32_t strokeId, SFrameRange media) : m_strokeId(strokeId)
+{
+    m_media = std::make_unique<CVectorMedia>(project.GetStrokeMediaPath(strokeId), media);
+    Build(project);
+}
+
+void CAStroke::Build(const IProjectAccess& project)
+{
     Link();
     UpdateFromProject(project, CChangeAll());
     m_channels = m_media->GetChannelCount();
@@ -390,7 +401,13 @@ void CAStroke::ReleaseChainMemory()
     m_equalizer->ClearAndShrink();
     m_resample->ClearAndShrink();
     m_media->ClearAndShrink();
-    m_media->DropReopenedMedia();
+}
+
+void CAStroke::ReleaseSourceMemory()
+{
+    m_equalizer->ClearAndShrink();
+    m_resample->ClearAndShrink();
+    m_media->ClearAndShrink();
 }
 
 uint64_t CAStroke::GetMemorySize() const

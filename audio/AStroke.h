@@ -28,6 +28,10 @@ public:
 class CAStroke : public CAData {
 public:
     CAStroke(const IProjectAccess& project, uint32_t strokeId, const wxString& name = wxString());
+    // A stroke over a media buffer of its own, loaded over `media` (which should hold the
+    // frames the stroke asks for; see CVectorMedia): made, read and dropped on any thread
+    // when the project access may be read there.
+    CAStroke(const IProjectAccess& project, uint32_t strokeId, SFrameRange media);
     CAStroke(const CAStroke& other);
     CAStroke& operator=(const CAStroke&) = delete;
     ~CAStroke() override;
@@ -73,15 +77,12 @@ public:
     // while a whole stroke is rendered piece by piece).
     void Reserve(SFrameRange range) { m_fade->Reserve(range); }
     void ClearChain();
-    // ClearChain, and the memory the chain's rendering took is given back, with the media
-    // opened again after CloseMedia.
+    // ClearChain, and the memory the chain's rendering took is given back.
     void ReleaseChainMemory();
-    // Lets go of the media file's samples until the next render, which opens them again
-    // for this stroke alone (see CVectorMedia::CloseMedia). GUI thread.
-    void CloseMedia() { m_media->CloseMedia(); }
-    bool IsMediaOpen() const { return m_media->IsMediaOpen(); }
-    CVectorMedia& GetMediaVector() { return *m_media; }
-    const CVectorMedia& GetMediaVector() const { return *m_media; }
+    // Once the last stage holds the whole rendering: the stages before it give their
+    // frames' memory back (their filter states stay). Frames asked of them again are
+    // rendered again, the same: no stage's frames depend on the order of the requests.
+    void ReleaseSourceMemory();
     // For reading the whole stroke once from its start (an export, an encoder's input):
     // the media and resample stages keep only the window last asked of them (each of their
     // frames depends on nothing but the media) and the equaliser its window while its
@@ -145,6 +146,8 @@ private:
         float peak = 0.0f;
     };
 
+    // Links the chain behind the media vector and brings it up to the project.
+    void Build(const IProjectAccess& project);
     void Link();
     int ReadFrames(int32_t n, float* out);
     // Copies frames [p, p + k) of the fade vector; the index of each is mapped into the loop

@@ -267,6 +267,19 @@ std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFr
     return std::make_shared<CBufferMediaSamples>(CreateMediaBuffer(path, range), true);
 }
 
+int ProbeMediaStatus(const wxString& path)
+{
+    if (Opener())
+        if (auto m = Opener()(path, SFrameRange{0, 0}))
+            return m->GetStatus();
+    // A buffer of nothing: the file's format and status, no samples.
+    CMediaBuffer* buffer = CreateMediaBuffer(path, {0, 0});
+    const int status = buffer->GetStatus();
+    if (buffer->DropRef() == 0)
+        delete buffer;
+    return status;
+}
+
 std::shared_ptr<IMediaSamples> OpenMediaStream(const wxString& path, SFrameRange range)
 {
     // A buffer of nothing: the file's format and status, no samples.

@@ -43,6 +43,9 @@ std::shared_ptr<IMediaSamples> OpenMediaSamples(const wxString& path, SFrameRang
 // As OpenMediaSamples, but the default opener loads a buffer of this reader's own, outside
 // the process's cache: may be opened and dropped on any thread.
 std::shared_ptr<IMediaSamples> OpenPrivateMediaSamples(const wxString& path, SFrameRange range);
+// The status a reader of the file would have (0: its samples can be read), from its header
+// alone; through the installed opener when there is one. Any thread but the audio thread.
+int ProbeMediaStatus(const wxString& path);
 // The samples a private buffer of the file over the range would give, read from the file as
 // they are asked for and never held (for one pass on one thread). Installed as the opener,
 // a single pass through a stroke never loads its whole media. Falls back to a buffer when

@@ -1,10 +1,13 @@
 #include "audio/ProjectAudio.h"
 
+#include <algorithm>
+
 #include "audio/MediaBufferCache.h"
 #include "audio/PitchCache.h"
 #include "audio/ThumbFileCache.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
+#include "project/ParamTables.h"
 #include "project/Stroke.h"
 #include "project/Zone.h"
 
@@ -62,6 +65,62 @@ wxString CProjectAccess::GetStrokeMediaPath(uint32_t strokeId) const
 {
     const Project::CMediaFile* m = m_project.GetStrokeMediaFile(int32_t(strokeId));
     return m ? m->GetFullName() : wxString();
+}
+
+namespace {
+
+// Ids 0 .. the table's highest id: a value for every id a parameter set answers.
+template <typename TGet>
+std::vector<double> TableValues(const Project::SParamTable& table, TGet get)
+{
+    int32_t highest = -1;
+    for (uint32_t r = 0; r < table.m_count; ++r)
+        highest = std::max(highest, table.m_rows[r].m_id);
+    std::vector<double> values(size_t(highest + 1));
+    for (int32_t id = 0; id <= highest; ++id)
+        values[size_t(id)] = get(id);
+    return values;
+}
+
+}  // namespace
+
+CStrokeSnapshot::CStrokeSnapshot(const Project::CProject& project, const Project::CStroke& stroke)
+    : m_strokeId(uint32_t(stroke.GetId()))
+{
+    m_stroke = TableValues(Project::GetStrokeTable(), [&](int32_t id) { return stroke.GetParam(id).GetNumber(); });
+    if (const Project::CZone* zone = project.GetStrokeZone(stroke.GetId())) {
+        m_zoneId = zone->GetId();
+        m_zone = TableValues(Project::GetZoneTable(), [&](int32_t id) { return zone->GetParam(id).GetNumber(); });
+    }
+    m_instrument =
+        TableValues(Project::GetInstrumentTable(), [&](int32_t id) { return project.GetInstrumentParam(id); });
+    const Project::CMediaFile* media = project.GetStrokeMediaFile(stroke.GetId());
+    m_path = media ? InternMediaPath(media->GetFullName()) : kNoMediaPath;
+}
+
+double CStrokeSnapshot::At(const std::vector<double>& values, int param)
+{
+    return param >= 0 && size_t(param) < values.size() ? values[size_t(param)] : 0.0;
+}
+
+double CStrokeSnapshot::GetStrokeParam(uint32_t strokeId, int param) const
+{
+    return strokeId == m_strokeId ? At(m_stroke, param) : 0.0;
+}
+
+double CStrokeSnapshot::GetStrokeZoneParam(uint32_t strokeId, int param) const
+{
+    return strokeId == m_strokeId ? At(m_zone, param) : 0.0;
+}
+
+double CStrokeSnapshot::GetInstrumentParam(int param) const
+{
+    return At(m_instrument, param);
+}
+
+wxString CStrokeSnapshot::GetStrokeMediaPath(uint32_t strokeId) const
+{
+    return strokeId == m_strokeId ? GetMediaPathText(m_path) : wxString();
 }
 
 CSyncChanges::CSyncChanges(const Project::CSyncInfo& info) : m_info(info)

@@ -3,6 +3,9 @@
 // sets, and the audio caches the project clears when it is created, opened or closed.
 // GUI thread only.
 
+#include <vector>
+
+#include "audio/MediaPath.h"
 #include "audio/ProjectAccess.h"
 #include "audio/StrokeCache.h"
 #include "project/AudioCaches.h"
@@ -34,6 +37,33 @@ private:
     mutable uint32_t m_zoneOf = 0;
     mutable const Project::CZone* m_zone = nullptr;
     mutable bool m_zoneKnown = false;
+};
+
+// The values the chain reads of one stroke, its zone and the instrument, copied from the
+// project on the GUI thread; a chain may then be built from them on any thread. The media
+// path is held as its number.
+class CStrokeSnapshot : public IProjectAccess {
+public:
+    CStrokeSnapshot(const Project::CProject& project, const Project::CStroke& stroke);
+    bool HasStroke(uint32_t strokeId) const override { return strokeId == m_strokeId; }
+    double GetStrokeParam(uint32_t strokeId, int param) const override;
+    int GetStrokeZoneId(uint32_t strokeId) const override { return strokeId == m_strokeId ? m_zoneId : -1; }
+    double GetStrokeZoneParam(uint32_t strokeId, int param) const override;
+    double GetInstrumentParam(int param) const override;
+    wxString GetStrokeMediaPath(uint32_t strokeId) const override;
+
+    uint32_t GetStrokeId() const { return m_strokeId; }
+    TMediaPathId GetMediaPathId() const { return m_path; }
+
+private:
+    static double At(const std::vector<double>& values, int param);
+
+    uint32_t m_strokeId;
+    int m_zoneId = -1;
+    std::vector<double> m_stroke;
+    std::vector<double> m_zone;  // empty when no zone holds the stroke
+    std::vector<double> m_instrument;
+    TMediaPathId m_path = kNoMediaPath;
 };
 
 // A project change set answering for one stroke or zone at a time, as its id filters do.

@@ -124,6 +124,9 @@ void CStrokeRenderer::RenderStep()
             j.readPos += n;
             if (!j.IsFinished())
                 return;
+            // The fade stage holds every frame a read asks for now: what the stages before
+            // it hold is only needed again after a change.
+            s.ReleaseSourceMemory();
             m_owner->OnStrokeRendered();
         }
     }

@@ -9,14 +9,25 @@ namespace NAudio {
 
 CVectorMedia::CVectorMedia(const wxString& path) : CVectorBase(2, "CMediaVector"), m_path(InternMediaPath(path)) {}
 
+CVectorMedia::CVectorMedia(const wxString& path, SFrameRange loaded) : CVectorMedia(path)
+{
+    m_private = true;
+    m_privateRange = loaded;
+}
+
+SFrameRange CVectorMedia::AskedRange(const SUpdate& update)
+{
+    const int32_t first = std::max(FrameNumber(update.Stroke(kStrokeBegin)), 0);
+    return {first, std::max(FrameNumber(update.Stroke(kStrokeEnd)), first)};
+}
+
 int CVectorMedia::UpdateFromProject(const SUpdate& update)
 {
-    if (m_media || m_reopen)
+    if (m_media)
         return 0;
     const SFrameRange range{FrameNumber(update.Stroke(kStrokeBegin)), FrameNumber(update.Stroke(kStrokeEnd))};
-    m_range = {std::max(range.first, 0), std::max(range.end, std::max(range.first, 0))};
-    m_reopenRange = m_range;
-    m_media = OpenMediaSamples(GetMediaPathText(m_path), range);
+    const wxString& path = GetMediaPathText(m_path);
+    m_media = m_private ? OpenPrivateMediaSamples(path, m_privateRange) : OpenMediaSamples(path, range);
     if (m_media->GetStatus() != 0)
         return 1;
     m_channels = m_media->GetChannelCount();
@@ -70,22 +81,6 @@ float CVectorMedia::GetSourcePeak(double a, double b) const
     return media->GetSamplePeak(int64_t(std::floor(c * a + 0.5)), int64_t(std::floor(c * b + 0.5)));
 }
 
-void CVectorMedia::CloseMedia()
-{
-    if (!m_media)
-        return;
-    GetPeak();  // kept past the media
-    if (!m_reopen) {
-        m_reopen = true;
-        m_reopenOk = m_media->GetStatus() == 0;
-        m_rate = m_media->GetSampleRate();
-        m_channels = m_media->GetChannelCount();
-        m_bits = m_media->GetBitsPerSample();
-        m_file = InternMediaPath(AbsoluteMediaPath(GetMediaPathText(m_path)));
-    }
-    m_media.reset();
-}
-
 bool CVectorMedia::StreamMedia()
 {
     const IMediaSamples* media = Media();
@@ -96,23 +91,6 @@ bool CVectorMedia::StreamMedia()
         return false;
     m_media = std::move(stream);
     return true;
-}
-
-void CVectorMedia::DropReopenedMedia()
-{
-    if (m_reopen)
-        m_media.reset();
-}
-
-const IMediaSamples* CVectorMedia::Media() const
-{
-    if (!m_media && m_reopen) {
-        m_media = OpenPrivateMediaSamples(GetMediaPathText(m_path), m_reopenRange);
-        // The file may have gone or changed since: the vector has no media then.
-        if (m_media->GetStatus() != 0 || m_media->GetChannelCount() != m_channels)
-            m_reopenOk = false;
-    }
-    return m_media.get();
 }
 
 }  // namespace NAudio

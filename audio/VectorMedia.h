@@ -1,7 +1,6 @@
 #pragma once
 // First vector of the chain: the stroke's part of its media file as stereo frames at the
-// source rate. The media is opened at the first update and kept for the vector's life,
-// unless CloseMedia lets it go to be opened again when next read.
+// source rate. The media is opened at the first update and kept for the vector's life.
 // The path is held as a number, so copies of the chain made for the audio thread carry
 // no string.
 
@@ -16,11 +15,15 @@ namespace NAudio {
 class CVectorMedia : public CVectorBase {
 public:
     explicit CVectorMedia(const wxString& path);
+    // Opens its media outside the process's cache, as a buffer of its own loaded over
+    // `loaded` (which should hold the frames the stroke asks for): the vector may then be
+    // made, read and dropped on any thread.
+    CVectorMedia(const wxString& path, SFrameRange loaded);
     CVectorMedia(const CVectorMedia& other) = default;
 
-    bool HasMedia() const override { return m_reopen ? m_reopenOk : (m_media && m_media->GetStatus() == 0); }
-    double GetSampleRate() const override { return m_reopen ? m_rate : m_media ? m_media->GetSampleRate() : 0.0; }
-    int GetChannelCount() const override { return m_reopen ? m_channels : m_media ? m_media->GetChannelCount() : 0; }
+    bool HasMedia() const override { return m_media && m_media->GetStatus() == 0; }
+    double GetSampleRate() const override { return m_media ? m_media->GetSampleRate() : 0.0; }
+    int GetChannelCount() const override { return m_media ? m_media->GetChannelCount() : 0; }
     int SetRenderSettings(const SRenderSettings&) override { return 0; }
     int UpdateFromProject(const SUpdate& update) override;
     bool Reserve(SFrameRange range) override;
@@ -36,20 +39,9 @@ public:
     float GetSourcePeak(double a, double b) const;
     // Of a streamed media, measured when first asked (a pass over the file).
     float GetPeak() const;
-    int GetBitsPerSample() const { return m_reopen ? m_bits : m_media ? m_media->GetBitsPerSample() : 0; }
-    // Lets go of the media after the update, keeping its format and peak; the next read
-    // opens it again as a private reader (OpenPrivateMediaSamples), so from then on the
-    // vector may be read and dropped on any thread. Call on the GUI thread.
-    void CloseMedia();
-    // Lets go of media opened again after CloseMedia (until the next read).
-    void DropReopenedMedia();
-    // After CloseMedia: the file (as its absolute path), the frames the update asked of it
-    // (from 0, never reversed), and the frames to load when it is opened again (by default
-    // those asked; readers of one file through the cache see all that any of them asked).
-    TMediaPathId GetMediaFileId() const { return m_file; }
-    SFrameRange GetAskedRange() const { return m_range; }
-    void SetReopenRange(SFrameRange range) { m_reopenRange = range; }
-    bool IsMediaOpen() const { return m_media != nullptr; }
+    int GetBitsPerSample() const { return m_media ? m_media->GetBitsPerSample() : 0; }
+    // The frames of its media file a stroke asks for (from 0, never reversed).
+    static SFrameRange AskedRange(const SUpdate& update);
     // From now on the media is read from its file as it is asked for, not held (the same
     // samples); for one pass through the stroke. False when it cannot be.
     bool StreamMedia();
@@ -58,23 +50,18 @@ public:
     TMediaPathId GetPathId() const { return m_path; }
 
 private:
-    const IMediaSamples* Media() const;
+    const IMediaSamples* Media() const { return m_media.get(); }
 
     TMediaPathId m_path;
-    mutable std::shared_ptr<IMediaSamples> m_media;
+    std::shared_ptr<IMediaSamples> m_media;
     int m_channels = 0;
     mutable float m_peak = 1.0f;
     // A streamed media's peak is measured over these source frames when first asked.
     mutable bool m_peakPending = false;
     SFrameRange m_peakRange;
-    // Set by CloseMedia: the media is opened again on demand over m_reopenRange.
-    bool m_reopen = false;
-    mutable bool m_reopenOk = false;
-    SFrameRange m_range;
-    SFrameRange m_reopenRange;
-    TMediaPathId m_file = kNoMediaPath;
-    double m_rate = 0.0;
-    int m_bits = 0;
+    // Set for a media buffer of the vector's own, over these frames.
+    bool m_private = false;
+    SFrameRange m_privateRange;
 };
 
 }  // namespace NAudio

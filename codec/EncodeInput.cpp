@@ -4,16 +4,27 @@
 
 namespace Codec {
 
-CEncodeInput::CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke, bool deferred)
-    : m_stroke(std::move(stroke)), m_deferred(deferred)
+namespace {
+
+std::string MediaUnreadable(uint32_t strokeId)
+{
+    return "The media of stroke " + std::to_string(strokeId) + " could not be read";
+}
+
+}  // namespace
+
+CEncodeInput::CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke) : m_stroke(std::move(stroke))
 {
     // Without its media the stroke renders nothing: never encode it as silence.
     if (!m_stroke->HasMedia())
-        throw CConvertError("The media of stroke " + std::to_string(m_stroke->GetStrokeId()) + " could not be read");
-    if (!m_deferred) {
-        Load();
-        m_loaded = true;
-    }
+        throw CConvertError(MediaUnreadable(m_stroke->GetStrokeId()));
+    Load();
+    m_loaded = true;
+}
+
+CEncodeInput::CEncodeInput(std::shared_ptr<const NAudio::CStrokeSnapshot> project, SFrameRange media)
+    : m_project(std::move(project)), m_media(media)
+{
 }
 
 CEncodeInput::~CEncodeInput() = default;
@@ -22,15 +33,25 @@ void CEncodeInput::Acquire()
 {
     if (m_loaded)
         return;
-    Load();
+    auto stroke = std::make_shared<NAudio::CAStroke>(*m_project, m_project->GetStrokeId(), m_media);
+    if (!stroke->HasMedia())
+        throw CConvertError(MediaUnreadable(m_project->GetStrokeId()));
+    stroke->SetRenderSettings(NAudio::SRenderSettings::Encoder());
+    m_stroke = std::move(stroke);
+    try {
+        Load();
+    } catch (...) {
+        m_stroke.reset();
+        throw;
+    }
+    // The samples are held here now: the chain and its media are not needed again.
+    m_stroke.reset();
     m_loaded = true;
-    // The samples are held here now: the stroke's own rendering is not needed again.
-    m_stroke->ReleaseChainMemory();
 }
 
 void CEncodeInput::Release()
 {
-    if (!m_deferred)
+    if (!m_project)
         return;
     FreeValues();
     m_loaded = false;
@@ -39,6 +60,8 @@ void CEncodeInput::Release()
 Kivo::Codec::SSmpInfo CEncodeInput::GetInfo()
 {
     Kivo::Codec::SSmpInfo info;
+    if (!m_stroke)
+        return info;
     const int channels = m_stroke->GetChannelCount();
     info.sampleRate = static_cast<int32_t>(m_stroke->GetSampleRate());
     info.channels = channels;
@@ -54,7 +77,6 @@ void CEncodeInput::ReadFloat(float* buffer, int32_t frames)
     m_stroke->Seek(m_stroke->GetChannelCount() > 1 ? -1 : 0, 0);
     const int rc = m_stroke->Read(frames, buffer);
     m_stroke->EndRead();
-    // A deferred stroke reads its media again: it may have gone since.
     if (rc != NAudio::kReadOk || !m_stroke->HasMedia())
         throw CConvertError("Stroke " + std::to_string(m_stroke->GetStrokeId()) + " could not be rendered");
 }

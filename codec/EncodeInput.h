@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/AStroke.h"
+#include "audio/ProjectAudio.h"
 #include "kivo/codec/SmpStream.h"
 
 namespace Codec {
@@ -19,24 +20,30 @@ public:
 
 class CEncodeInput : public Kivo::Codec::CSmpStreamBridge {
 public:
-    // Renders and loads the whole stroke at once (caller's thread), or with `deferred`
-    // in Acquire (the coding thread; the stroke must then be private to this input);
-    // throws CConvertError when the stroke has no readable media or its read fails.
-    explicit CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke, bool deferred = false);
+    // Renders and loads the whole stroke at once (caller's thread); throws CConvertError
+    // when the stroke has no readable media or its read fails.
+    explicit CEncodeInput(std::shared_ptr<NAudio::CAStroke> stroke);
+    // Builds the stroke's chain from the snapshot, loads its media over `media` (a buffer of
+    // its own) and renders it in Acquire, on the coding thread; Release gives it all back.
+    CEncodeInput(std::shared_ptr<const NAudio::CStrokeSnapshot> project, SFrameRange media);
     ~CEncodeInput() override;
 
     void Acquire() override;
-    // A deferred input gives back its samples and the stroke's rendering.
+    // A deferred input gives back its samples.
     void Release() override;
 
     // Positions are samples (frame x channels): start at the second start, the loop start,
-    // end at the play end.
+    // end at the play end. A deferred input answers only inside Acquire.
     Kivo::Codec::SSmpInfo GetInfo() override;
     void ReadFloat(float* buffer, int32_t frames) override;
 
+    // Of a deferred input: the frames of its media file it loads (set before Acquire).
+    void SetMediaRange(SFrameRange media) { m_media = media; }
+
 private:
     std::shared_ptr<NAudio::CAStroke> m_stroke;
-    bool m_deferred;
+    std::shared_ptr<const NAudio::CStrokeSnapshot> m_project;
+    SFrameRange m_media;
     bool m_loaded = false;
 };
 

@@ -7,6 +7,8 @@
 
 #include "audio/ProjectAudio.h"
 #include "audio/RenderSettings.h"
+#include "audio/MediaBuffer.h"
+#include "audio/MediaSource.h"
 #include "audio/VectorMedia.h"
 #include "codec/EncodeOutputNames.h"
 #include "project/Note.h"
@@ -109,6 +111,7 @@ int32_t CProject2Struct::Convert(const EncodeOutputNames& names)
     try {
         return CreateStrokeInputs(file.m_map.m_strokes.size());
     } catch (...) {
+        m_deferredInputs.clear();
         m_items.clear();
         throw;
     }
@@ -219,7 +222,8 @@ int32_t CProject2Struct::CreateStrokeInputs(size_t total)
 {
     m_items.clear();
     m_items.reserve(total);
-    m_closed.clear();
+    m_deferredInputs.clear();
+    m_probed.clear();
     size_t counter = 0;
     for (auto z = m_project.GetZoneBegin(); z != m_project.GetZoneEnd(); ++z) {
         for (auto s = (*z)->StrokeBegin(); s != (*z)->StrokeEnd(); ++s) {
@@ -243,50 +247,56 @@ int32_t CProject2Struct::CreateStrokeInputs(size_t total)
 void CProject2Struct::ShareMediaRanges()
 {
     // Read through the cache, every stroke of one file would see all the frames any of
-    // them asked for (the buffer grows to cover them): each copy loads that span again.
-    std::map<NAudio::TMediaPathId, SFrameRange> spans;
-    for (const auto& stroke : m_closed) {
-        const NAudio::CVectorMedia& media = stroke->GetMediaVector();
-        const SFrameRange asked = media.GetAskedRange();
-        if (asked.IsEmpty())
+    // them asked for (the buffer grows to cover them): each job loads that span.
+    std::map<uint32_t, SFrameRange> spans;
+    for (const SDeferred& d : m_deferredInputs) {
+        if (d.asked.IsEmpty())
             continue;
-        auto [it, added] = spans.try_emplace(media.GetMediaFileId(), asked);
+        auto [it, added] = spans.try_emplace(d.file, d.asked);
         if (!added) {
-            it->second.first = std::min(it->second.first, asked.first);
-            it->second.end = std::max(it->second.end, asked.end);
+            it->second.first = std::min(it->second.first, d.asked.first);
+            it->second.end = std::max(it->second.end, d.asked.end);
         }
     }
-    for (const auto& stroke : m_closed) {
-        NAudio::CVectorMedia& media = stroke->GetMediaVector();
-        auto it = spans.find(media.GetMediaFileId());
+    for (const SDeferred& d : m_deferredInputs) {
+        auto it = spans.find(d.file);
         if (it != spans.end())
-            media.SetReopenRange(it->second);
+            d.input->SetMediaRange(it->second);
     }
-    m_closed.clear();
+    m_deferredInputs.clear();
+    m_probed.clear();
+}
+
+std::unique_ptr<CEncodeInput> CProject2Struct::CreateDeferredInput(const Project::CStroke& stroke)
+{
+    auto snapshot = std::make_shared<const NAudio::CStrokeSnapshot>(m_project, stroke);
+    const wxString& path = NAudio::GetMediaPathText(snapshot->GetMediaPathId());
+    auto [probe, added] = m_probed.try_emplace(snapshot->GetMediaPathId(), 0);
+    if (added)
+        probe->second = NAudio::ProbeMediaStatus(path);
+    // Without its media the stroke renders nothing: never encode it as silence.
+    if (probe->second != 0)
+        throw CConvertError("The media of stroke " + std::to_string(stroke.GetId()) + " could not be read");
+    const NAudio::CChangeAll all;
+    const SFrameRange asked =
+        NAudio::CVectorMedia::AskedRange(NAudio::SUpdate(*snapshot, all, snapshot->GetStrokeId()));
+    auto input = std::make_unique<CEncodeInput>(snapshot, asked);
+    m_deferredInputs.push_back({input.get(), NAudio::InternMediaPath(NAudio::AbsoluteMediaPath(path)), asked});
+    return input;
 }
 
 SEncodeItem* CProject2Struct::CreateItem(const Project::CZone& zone, const Project::CStroke& stroke)
 {
-    NAudio::CStrokeCache* cache = m_cache ? m_cache : NAudio::GetStrokeCache();
-    if (!cache)
-        throw CConvertError("No stroke cache to render " + StrokeName(stroke));
-    std::shared_ptr<NAudio::CAStroke> audio = NAudio::LookupStroke(*cache, m_project, stroke);
-    if (!audio)
-        throw CConvertError(StrokeName(stroke) + " could not be rendered");
     std::unique_ptr<CEncodeInput> input;
     if (m_deferred) {
-        // Rendered on the coding thread: from a copy nothing else reads.
-        std::shared_ptr<NAudio::CAStroke> copy = audio->Clone();
-        copy->SetRenderSettings(NAudio::SRenderSettings::Encoder());
-        input = std::make_unique<CEncodeInput>(copy, true);
-        // Its media is read again when the job renders it: nothing holds the samples of
-        // every stroke while the jobs wait.
-        copy->CloseMedia();
-        m_closed.push_back(copy);
-        if (m_cache)
-            m_cache->Remove(audio);
-        audio.reset();
+        input = CreateDeferredInput(stroke);
     } else {
+        NAudio::CStrokeCache* cache = m_cache ? m_cache : NAudio::GetStrokeCache();
+        if (!cache)
+            throw CConvertError("No stroke cache to render " + StrokeName(stroke));
+        std::shared_ptr<NAudio::CAStroke> audio = NAudio::LookupStroke(*cache, m_project, stroke);
+        if (!audio)
+            throw CConvertError(StrokeName(stroke) + " could not be rendered");
         input = LoadInput(audio);
     }
 

@@ -3,6 +3,7 @@
 // its stroke settings and its rendering in memory. GUI thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,10 +43,10 @@ public:
     int32_t Convert(const EncodeOutputNames& names);
     // Seen before the next stroke.
     void Cancel() { m_cancel = true; }
-    // Each stroke is rendered by the encode job that codes it, from a private copy of the
-    // cached stroke, and dropped when it is coded; otherwise Convert renders them all.
-    // The copies let go of their media until their job reads it, and strokes of a cache
-    // given to the constructor are taken out of it.
+    // Each stroke's chain is built, its media loaded and the stroke rendered by the encode
+    // job that codes it, from a snapshot of the project's values taken here, and dropped
+    // when it is coded; otherwise Convert renders them all. Convert then only reads each
+    // media file's header (an unreadable one fails as before) and uses no stroke cache.
     void SetDeferredRendering(bool deferred) { m_deferred = deferred; }
 
     Kivo::Codec::VR1::SSmpFile& GetSmpFile() { return *m_smpFile; }
@@ -67,8 +68,17 @@ private:
     Kivo::Codec::CodecVersion m_version;
     std::unique_ptr<Kivo::Codec::VR1::SSmpFile> m_smpFile;
     EncodeItemList m_items;
-    // Deferred copies made by CreateStrokeInputs, until their media ranges are settled.
-    std::vector<std::shared_ptr<NAudio::CAStroke>> m_closed;
+    std::unique_ptr<CEncodeInput> CreateDeferredInput(const Project::CStroke& stroke);
+
+    // A deferred input made by CreateStrokeInputs, until its media range is settled.
+    struct SDeferred {
+        CEncodeInput* input;
+        uint32_t file;  // the media file's absolute path, as its number
+        SFrameRange asked;
+    };
+    std::vector<SDeferred> m_deferredInputs;
+    // Media files already probed in this conversion: path number -> status.
+    std::map<uint32_t, int> m_probed;
 };
 
 }  // namespace Codec

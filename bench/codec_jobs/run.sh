@@ -5,9 +5,9 @@
 #   flac processes over the same strokes as 14-bit PCM (what our file decodes to), no MD5;
 #   and the jobs' speed-up over one worker;
 # - the render phase (serial) against sox resampling the same files one after another;
-# - `vask-tool codec generate` of the whole project, as the program runs it, --jobs 1
-#   against --jobs 6, with each one's peak memory; the output byte-identical for every
-#   job count.
+# - `vask-tool codec generate` of the whole project, as the program runs it, --jobs 3
+#   against --jobs 1 (aim: at least 2.25x faster), with each one's peak memory; the output
+#   byte-identical for every job count.
 # Beside each speed-up, the figures a loaded machine distorts least: the workers' CPU time
 # per stroke (their thread clocks) at one and at N workers, the wall time a stroke spends
 # inside the coder, the page faults per stroke, the critical path (the last stroke's end on
@@ -108,18 +108,22 @@ generate() {  # JOBS -> seconds; keeps the peak resident size in $WORK/rss-JOBS
   bench_calc '(b - a) / 1e9' "a=$t0" "b=$t1"
 }
 gen1() { generate 1; }
-gen6() { generate 6; }
-bench_rounds gen6 gen1
-for j in 2 4; do generate "$j" >/dev/null; done
+gen3() { generate 3; }
+bench_rounds gen3 gen1
+for j in 2 4 6; do generate "$j" >/dev/null; done
 ref=$(ls "$WORK"/gen1/*)
-for j in 2 4 6; do
+for j in 2 3 4 6; do
   bench_same_bytes "$ref" "$(ls "$WORK"/gen$j/*)" || bench_fail "codec generate --jobs $j wrote other bytes than --jobs 1"
 done
-echo "  check codec generate wrote the same bytes for --jobs 1, 2, 4 and 6: ok"
+echo "  check codec generate wrote the same bytes for --jobs 1, 2, 3, 4 and 6: ok"
 raw=$(awk -F= '/^raw_bytes/ {print $2}' "$WORK/gen1.log")
 [ -n "$raw" ] && [ "$raw" -gt 0 ] || bench_fail "codec generate reported no raw size"
-bench_line "codec generate, 64 strokes x 5 s stereo 44.1 kHz: --jobs 6 against --jobs 1" "--jobs 1" 0.3333
-for j in 1 6; do
+bench_line "codec generate, 64 strokes x 5 s stereo 44.1 kHz: --jobs 3 against --jobs 1" "--jobs 1" 0.4444
+read -r rmed rlo rhi <<<"$(bench_stats "${BENCH_RATIO[@]}")"
+printf '  speed-up of --jobs 3 over --jobs 1: %.2fx [%.2f..%.2f]  aim >= 2.25x: %s\n' \
+  "$(bench_calc '1 / r' "r=$rmed")" "$(bench_calc '1 / r' "r=$rhi")" "$(bench_calc '1 / r' "r=$rlo")" \
+  "$(awk -v r="$rmed" 'BEGIN { print (1 / r >= 2.25 ? "met" : "NOT met") }')"
+for j in 1 3; do
   read -r m lo hi <<<"$(bench_stats $(cat "$WORK/rss-$j"))"
   printf '  peak memory --jobs %d: %.1f MB [%.1f..%.1f] = %.2fx the raw PCM (%.1f MB)  aim <= 4x: %s\n' "$j" \
     "$(bench_calc 'k / 1024' "k=$m")" "$(bench_calc 'k / 1024' "k=$lo")" "$(bench_calc 'k / 1024' "k=$hi")" \

@@ -249,8 +249,14 @@ TEST(StrokeCache, RenderMemoryComesWithRenderingAndGoesWithEviction)
 
     for (int i = 0; i < 100 && f.TimerRunning(); ++i)
         f.Tick();
-    for (const auto& s : held)
+    for (const auto& s : held) {
         EXPECT_GE(s->GetMemorySize(), uint64_t(s->GetPlayEndFrame()) * 8) << s->GetStrokeId();
+        // Rendered, only the last stage holds frames (the others gave theirs back), and the
+        // rendering is what a stroke of its own renders.
+        EXPECT_LE(s->GetMemorySize(), uint64_t(s->GetPlayEndFrame() + 1024 + 8192 + 128) * 8) << s->GetStrokeId();
+        CAStroke alone(f.project, s->GetStrokeId());
+        EXPECT_EQ(FirstDifference(RenderAll(*s->Clone()), RenderAll(alone)), -1) << s->GetStrokeId();
+    }
     held[2]->ReleaseChainMemory();
     EXPECT_EQ(held[2]->GetMemorySize(), 0u);
 }

@@ -11,8 +11,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "audio/ProjectAudio.h"
-#include "audio/StrokeCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
 #include "codec/Project2Struct.h"
@@ -153,10 +151,8 @@ int Generate(const VaskTool::Args& args)
     } else {
         const Codec::CodecVersion version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), o.versionIndex);
         Codec::EncodeOutputNames names(version, folder + wxFileName::GetPathSeparator() + in.GetName());
-        NAudio::CStrokeCache cache;
-        cache.SetBackgroundRendering(false);
-        Codec::CProject2Struct input(version, project, nullptr, &cache);
-        // Each job renders its stroke and drops it once coded: never all at once.
+        Codec::CProject2Struct input(version, project, nullptr);
+        // Each job builds and renders its stroke and drops it once coded: never all at once.
         input.SetDeferredRendering(true);
         try {
             if (input.Convert(names) == 0)

@@ -1,6 +1,5 @@
 #include "src/tab/logic/GenerateJobs.h"
 
-#include "audio/StrokeCache.h"
 #include "codec/EncodeOutputNames.h"
 #include "codec/Project2Struct.h"
 #include "kivo/codec/util/EncodeBundle.h"
@@ -15,11 +14,10 @@ int32_t CCodecJobs::Convert(const Kivo::Codec::CodecVersion& version, const Proj
                             const Codec::EncodeOutputNames& names, Kivo::Codec::Util::IProgress* progress)
 {
     m_input.reset();
-    m_strokes = std::make_unique<NAudio::CStrokeCache>();
-    m_strokes->SetBackgroundRendering(false);
-    m_input = std::make_unique<Codec::CProject2Struct>(version, project, progress, m_strokes.get());
-    // Each encode job renders its own stroke on the worker pool, as "codec generate" does:
-    // the GUI thread only builds the items, and no rendering of every stroke is held at once.
+    m_input = std::make_unique<Codec::CProject2Struct>(version, project, progress);
+    // Each encode job builds and renders its own stroke on the worker pool, as "codec
+    // generate" does: the GUI thread only snapshots the values and reads each media file's
+    // header, and no rendering of every stroke is held at once.
     m_input->SetDeferredRendering(true);
     return m_input->Convert(names);
 }
@@ -50,7 +48,6 @@ void CCodecJobs::CancelEncode()
 void CCodecJobs::ReleaseInput()
 {
     m_input.reset();
-    m_strokes.reset();
 }
 
 }  // namespace TabLogic

@@ -12,10 +12,6 @@
 #include "kivo/codec/CodecTypes.h"
 #include "kivo/codec/util/EncodeNotify.h"
 
-namespace NAudio {
-class CStrokeCache;
-}  // namespace NAudio
-
 namespace Codec {
 class CProject2Struct;
 class EncodeOutputNames;
@@ -57,8 +53,9 @@ public:
     virtual int TransferDownload(const wxString& path) = 0;
 };
 
-// The codec's own jobs: Codec::CProject2Struct over the process's stroke cache and
-// Kivo::Codec::Util::CEncodeBundle, which writes through "<target>.tmp".
+// The codec's own jobs: Codec::CProject2Struct, whose strokes each encode job builds and
+// renders on the worker pool (the program's own cache never holds a rendering made only
+// for the file), and Kivo::Codec::Util::CEncodeBundle, which writes through "<target>.tmp".
 class CCodecJobs : public IGenerateJobs {
 public:
     CCodecJobs();
@@ -78,9 +75,6 @@ public:
     void SetMaxThreads(int maxThreads) { m_maxThreads = maxThreads; }
 
 private:
-    // The strokes built for one conversion: dropped as each is handed to its job, so the
-    // program's own cache never holds a rendering made only for the file.
-    std::unique_ptr<NAudio::CStrokeCache> m_strokes;
     std::unique_ptr<Codec::CProject2Struct> m_input;
     std::unique_ptr<Kivo::Codec::Util::CEncodeBundle> m_bundle;
     int m_maxThreads = 0;
