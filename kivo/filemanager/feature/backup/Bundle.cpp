@@ -10,6 +10,7 @@
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/feature/BundleSpace.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
+#include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filemanager/util/FileStatus.h"
@@ -21,7 +22,6 @@
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/widget/FileType.h"
 #include "kivo/filesystem/SafeWrite.h"
-#include "programs/convert/frontend/ConversionSummary.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -1027,15 +1027,15 @@ int32_t CBundle::RunDownload(CLocalFileCollection& files)
     }
     // A bundle the program converter wrote carries its report: its summary follows the planning.
     const wxString report = JoinPath(m_workFolder.GetPath(), "conversion-report.html");
-    if (m_isConverted && wxFileName::FileExists(report)) {
+    IConversionSummary* summary = Kivo::TService<IConversionSummary>::Get();
+    if (summary && m_isConverted && wxFileName::FileExists(report)) {
         // The working folder goes with the download's end, maybe before a viewer reads the
         // report: a copy lives in a folder of its own until the program ends.
         Kivo::FileSystem::CTempFolder kept(1);
         const wxString copy = JoinPath(kept.GetPath(), "conversion-report.html");
         const bool copied = !kept.GetPath().empty() && Kivo::FileSystem::CopyFileSafely(report, copy, true);
-        Programs::programConverter::ShowConversionSummary(request.m_itemNoun, copied ? copy : report,
-                                                          size_t(std::max(m_conversionCount, 0)),
-                                                          size_t(std::max(m_issueCount, 0)));
+        summary->ShowSummary(request.m_itemNoun, copied ? copy : report, size_t(std::max(m_conversionCount, 0)),
+                             size_t(std::max(m_issueCount, 0)));
     }
     m_state = kDownloading;
     m_command->CancelUpdate();  // keeps the batch behind the queued transfers

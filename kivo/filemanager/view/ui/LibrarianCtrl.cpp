@@ -15,9 +15,9 @@
 #include "kivo/filemanager/util/autodelete/ui/AutoDeleteDialog.h"
 #include "kivo/filemanager/view/ui/SoundLibraryPanel.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "programs/convert/frontend/ProgramConverter.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/LocalFileCollection.h"
+#include "kivo/filemanager/feature/ProgramConversion.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
@@ -1121,17 +1121,16 @@ wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
             return wxDragError;
     }
 
-    // Stored programs and bundles of older models are converted first; the rest goes as it is.
-    auto& converter = Converter();
-    auto* product = Kivo::Product::GetCurrentProduct();
-    const int model = product ? int(product->GetProductId().m_modelId) : -1;
+    // Stored programs and bundles of older models are converted first (for the current
+    // model, by the installed conversion); the rest goes as it is.
+    auto* conversion = Kivo::TService<Kivo::FileManager::Feature::IProgramConversion>::Get();
     Kivo::FileManager::CLocalFileCollection toConvert;
     Kivo::FileManager::CLocalFileCollection direct;
     for (uint32_t i = 0; i < files.Size(); ++i) {
         const Kivo::FileManager::CLocalFileRef file = files.At(i);
         if (!file)
             continue;
-        if (converter.CanConvert(model, file->GetExt().utf8_string()))
+        if (conversion && conversion->CanConvert(file->GetExt()))
             toConvert.AddRef(file);
         else
             direct.AddRef(file);
@@ -1139,7 +1138,7 @@ wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
     if (toConvert.Size() > 0) {
         const Kivo::Product::SPartition* descriptor = ModelPartition(m_partition);
         const wxString noun = descriptor ? descriptor->GetItemNoun() : m_viewSettings.m_itemNoun;
-        if (converter.ConvertFiles(noun, model, toConvert, direct) > 1) {
+        if (conversion->Convert(noun, toConvert, direct) > 1) {
             SetStatusText("Conversion cancelled.");
             return wxDragCancel;
         }
@@ -1149,9 +1148,8 @@ wxDragResult CLibrarianCtrl::HandleDroppedFiles(const SFileLocation& location,
     auto& queue = Kivo::FileManager::Util::CRestoreQueue::Get();
     queue.Set(direct);
     for (uint32_t i = 0; i < toConvert.Size(); ++i) {
-        const std::string ext = toConvert.At(i)->GetExt().utf8_string();
         // A converted bundle that leaves its sounds to the library restores them unasked.
-        if (converter.IsBundleExtension(model, ext) && !converter.KeepsBundleDependencies(model, ext))
+        if (conversion->LeavesSoundsToLibrary(toConvert.At(i)->GetExt()))
             queue.SetAutoRestore();
     }
 
@@ -1188,11 +1186,6 @@ void CLibrarianCtrl::SetTranscodeJobFactory(Kivo::FileManager::Util::TTranscodeJ
 {
     m_transcoder = std::make_unique<Kivo::FileManager::Util::CTranscodeHelper>(this, std::move(factory));
     m_transcoding = false;
-}
-
-Programs::programConverter::CProgramConverter& CLibrarianCtrl::Converter()
-{
-    return m_converter ? *m_converter : Programs::programConverter::CProgramConverter::GetInstance();
 }
 
 void CLibrarianCtrl::HandToLibrary(const Kivo::FileManager::CLocalFileCollection& files)
