@@ -33,6 +33,10 @@
 #include "kivo/protocolmanager/Progress.h"
 #include "kivo/zip/Archive.h"
 
+namespace Kivo::Product {
+class SPartition;
+}
+
 namespace Kivo::FileManager::View {
 
 class CSoundLibraryPanel;
@@ -268,6 +272,11 @@ private:
     void OnRestore(wxCommandEvent& event);
     int32_t RunRestore(const TMissing& missing, const TSelected& files);
     void HandToLibrary(const Kivo::FileManager::CLocalFileCollection& files);
+    // The current model's description of the partition at index; null without a product.
+    static Kivo::Product::SPartition* ModelPartition(int32_t index);
+    // The names of the dropped files waiting in the restore queue: the header's name, else
+    // the file's own.
+    static std::set<wxString> QueuedNames();
 
     std::unique_ptr<Kivo::Delegate::CDelayed> m_searchDelay;
     Kivo::ProtocolManager::IProgress* m_progress = nullptr;
