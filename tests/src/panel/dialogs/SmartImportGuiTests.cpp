@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/button.h>
 
 #include "kivo/widget/ui/StaticText.h"

@@ -28,6 +28,7 @@
 #include "programs/convert/frontend/DownloadConversion.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
+#include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/Gate.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"

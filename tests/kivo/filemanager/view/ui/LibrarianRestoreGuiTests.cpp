@@ -3,6 +3,7 @@
 // files, the automatic flag and the restore queue's life.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/file.h>
 #include <wx/frame.h>
 

@@ -3,6 +3,7 @@
 // forwarding, cancel button, questions, search, delete, duplicate, download, events.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/dataobj.h>
 #include <wx/file.h>
 #include <wx/filename.h>
