@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/sizer.h>
 
 #include "kivo/widget/ui/StaticText.h"
 #include "src/panel/dialogs/PnlSmartImport.h"
