@@ -266,6 +266,7 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<IDeleteDialogFactory>(&s.m_deleteDialogs);
     ProvideService<Programs::programConverter::CProgramConverter>(&s.m_converter);
     ProvideService<Kivo::FileManager::Feature::IProgramConversion>(&Programs::programConverter::GetDownloadConversion());
+    ProvideService<Kivo::FileManager::Feature::IConversionSummary>(&Programs::programConverter::GetConversionSummary());
     // The download chooser also offers the older programs the converter takes.
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
@@ -292,6 +293,8 @@ void RemoveServices()
     WithdrawService<IDeleteDialogFactory>(&g_services->m_deleteDialogs);
     WithdrawService<Kivo::FileManager::Feature::IProgramConversion>(
         &Programs::programConverter::GetDownloadConversion());
+    WithdrawService<Kivo::FileManager::Feature::IConversionSummary>(
+        &Programs::programConverter::GetConversionSummary());
     WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
     WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());

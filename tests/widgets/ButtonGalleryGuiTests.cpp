@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 
 #include "tests/support/FakePopupMenu.h"

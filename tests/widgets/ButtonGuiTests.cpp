@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "tests/support/FakeGuiHost.h"
 #include "kivo/app/ManualClock.h"

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <vector>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 

@@ -249,7 +249,6 @@ bool CHarnessApp::SaveShot(const wxImage& image, const std::string& file)
 }
 
 namespace {
-namespace HarnessAppLocal {
 
 // The wait of ShotWhenFilled: the lists filled, then a paint of every window of rows, then idle.
 class CShotWait : public wxEvtHandler {
@@ -367,13 +366,12 @@ CShotWait& ShotWait()
     return wait;
 }
 
-}  // namespace HarnessAppLocal
 }  // namespace
 
 void CHarnessApp::ShotWhenFilled(wxWindow* frame, const std::string& file, std::function<bool()> filled,
                                  std::function<std::vector<wxWindow*>()> rows, std::function<void(bool)> done)
 {
-    HarnessAppLocal::ShotWait().Start(frame, file, std::move(filled), std::move(rows), std::move(done));
+    ShotWait().Start(frame, file, std::move(filled), std::move(rows), std::move(done));
 }
 
 bool CHarnessApp::ListsHoldPartitions(const std::vector<Kivo::FileManager::View::CLibrarianCtrl*>& lists)

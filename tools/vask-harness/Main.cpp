@@ -18,7 +18,7 @@ std::vector<SCommand>& Commands()
 }  // namespace VaskHarness
 
 namespace {
-namespace MainLocal {
+
 int PrintHelp()
 {
     auto commands = VaskHarness::Commands();
@@ -30,7 +30,7 @@ int PrintHelp()
 }
 
 // The command whose words start the arguments; the longest such name wins.
-const VaskHarness::SCommand* Find(const VaskHarness::Args& words, size_t& used)
+const VaskHarness::SCommand* FindCommand(const VaskHarness::Args& words, size_t& used)
 {
     const VaskHarness::SCommand* best = nullptr;
     used = 0;
@@ -52,18 +52,18 @@ const VaskHarness::SCommand* Find(const VaskHarness::Args& words, size_t& used)
     }
     return best;
 }
-}  // namespace MainLocal
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const VaskHarness::Args words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "help" || words[0] == "--help")
-        return MainLocal::PrintHelp();
+        return PrintHelp();
     size_t used = 0;
     // Program files (the librarian's converted drops) go through the safe writer, as in the program.
     Programs::programConverter::InstallProgramFileWriter();
-    const VaskHarness::SCommand* command = MainLocal::Find(words, used);
+    const VaskHarness::SCommand* command = FindCommand(words, used);
     if (!command) {
         std::fprintf(stderr, "vask-harness: unknown command '%s' (try 'vask-harness help')\n", words[0].c_str());
         return 2;

@@ -49,6 +49,7 @@
 #include "kivo/protocolmanager/filemanager/FileManagerAdapter.h"
 #include "kivo/usb/DeviceFilter.h"
 #include "kivo/usb/libusb/LibusbBackend.h"
+#include "programs/convert/frontend/DownloadConversion.h"
 #include "tools/siminstrument/SimRig.h"
 #include "tools/vask-tool/CmdFmRun.h"
 #include "tools/vask-tool/SimSettle.h"
@@ -319,6 +320,9 @@ private:
     Kivo::TScopedService<Kivo::ProtocolManager::IFeatureFactory> m_featuresGuard{m_features};
     Kivo::TScopedService<Kivo::IUserPrompt> m_promptGuard{*this};
     Kivo::TScopedService<Kivo::FileManager::Feature::IFeatureDialogs> m_dialogsGuard{*this};
+    // A converted bundle's summary goes through the prompt above.
+    Kivo::TScopedService<Kivo::FileManager::Feature::IConversionSummary> m_summaryGuard{
+        Programs::programConverter::GetConversionSummary()};
     std::unique_ptr<SimInstrument::CSimRig> m_rig;  // only with --sim
     Kivo::USB::CLibusbProvider m_libusb;
     std::optional<Kivo::TScopedService<Kivo::USB::IBackendProvider>> m_busGuard;

@@ -33,8 +33,8 @@
 #include "kivo/protocolmanager/Progress.h"
 #include "kivo/zip/Archive.h"
 
-namespace Programs::programConverter {
-class CProgramConverter;
+namespace Kivo::Product {
+class SPartition;
 }
 
 namespace Kivo::FileManager::View {
@@ -147,8 +147,6 @@ public:
     void SetRestoreRun(TRestoreRun run) { m_restoreRun = std::move(run); }
     // Replaces the transcoder's jobs (tests); empty: the real transcode job.
     void SetTranscodeJobFactory(Kivo::FileManager::Util::TTranscodeJobFactory factory);
-    // The program converter of dropped files; null: the process-wide one.
-    void SetConverter(Programs::programConverter::CProgramConverter* converter) { m_converter = converter; }
     // A drop's sample files are being transcoded in the background.
     bool IsTranscoding() const { return m_transcoding; }
     // The category choices of the rename dialog.
@@ -274,7 +272,11 @@ private:
     void OnRestore(wxCommandEvent& event);
     int32_t RunRestore(const TMissing& missing, const TSelected& files);
     void HandToLibrary(const Kivo::FileManager::CLocalFileCollection& files);
-    Programs::programConverter::CProgramConverter& Converter();
+    // The current model's description of the partition at index; null without a product.
+    static Kivo::Product::SPartition* ModelPartition(int32_t index);
+    // The names of the dropped files waiting in the restore queue: the header's name, else
+    // the file's own.
+    static std::set<wxString> QueuedNames();
 
     std::unique_ptr<Kivo::Delegate::CDelayed> m_searchDelay;
     Kivo::ProtocolManager::IProgress* m_progress = nullptr;
@@ -319,7 +321,6 @@ private:
     // waits for OnTranscodeDone.
     std::unique_ptr<Kivo::FileManager::Util::CTranscodeHelper> m_transcoder;
     bool m_transcoding = false;
-    Programs::programConverter::CProgramConverter* m_converter = nullptr;
     // Made on the first restore (the sound library is only needed then).
     std::unique_ptr<Kivo::FileManager::Util::CRestore> m_restore;
     TRestoreRun m_restoreRun;

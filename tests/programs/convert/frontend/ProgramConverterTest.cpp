@@ -13,6 +13,7 @@
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/SourceExtensions.h"
 #include "kivo/product/ProductFactory.h"
+#include "programs/convert/frontend/DownloadConversion.h"
 #include "tests/support/RecordingDocumentOpener.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,37 @@ TEST(ProgramConverter, DownloadChooserOffersTheConvertibleExtensions)
     wxArrayString sources;
     GetSourceExtensionsAdapter().GetSourceExtensions("vm6pbundle", 57, sources);
     EXPECT_EQ((std::vector<wxString>{"vu2pbundle", "vm5pbundle"}), std::vector<wxString>(sources.begin(), sources.end()));
+}
+
+// The conversion the librarian and the bank download reach through the services registry
+// answers for the current product's model; only a bundle whose converted copy relinks its
+// sounds leaves them to the library.
+TEST(ProgramConverter, DownloadConversionAnswersForTheCurrentModel)
+{
+    CDownloadConversion conversion(CProgramConverter::GetInstance());
+    Kivo::Product::CProductFactory factory;
+    Kivo::TScopedService<Kivo::Product::CProductFactory> factoryGuard(factory);
+    const struct {
+        int model;
+        const char* ext;
+        bool converts;
+        bool leavesSounds;
+    } cases[] = {
+        {46, "vt3f", true, false},     {46, "vt3fb", true, true},        {46, "vm5p", false, false},
+        {57, "vm5p", true, false},     {57, "vm5pbundle", true, false},  {57, "vu2pbundle", true, false},
+        {57, "VM5P", false, false},    {57, "vt3fb", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " " + c.ext);
+        Kivo::Product::SCaps caps;
+        caps.m_modelId = c.model;
+        caps.m_osVersion = Kivo::Product::kOpenVersion;
+        caps.m_build = Kivo::Product::kOpenVersion;
+        ASSERT_EQ(0, factory.SetCurrentProduct(caps));
+        EXPECT_EQ(c.model, CDownloadConversion::CurrentModelId());
+        EXPECT_EQ(c.converts, conversion.CanConvert(c.ext));
+        EXPECT_EQ(c.leavesSounds, conversion.LeavesSoundsToLibrary(c.ext));
+    }
 }
 
 // A run with a scripted prompt, a recording opener and the yield silenced.

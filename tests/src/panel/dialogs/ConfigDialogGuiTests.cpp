@@ -3,6 +3,7 @@
 // layout, and its background.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 
 #include "kivo/widget/ui/StaticText.h"

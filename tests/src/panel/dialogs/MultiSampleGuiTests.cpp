@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/sizer.h>
 
 #include "kivo/widget/ui/StaticText.h"
 #include "src/panel/dialogs/PnlSmartImport.h"

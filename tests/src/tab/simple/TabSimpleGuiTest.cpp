@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/scrolbar.h>
+#include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/xrc/xmlres.h>
 

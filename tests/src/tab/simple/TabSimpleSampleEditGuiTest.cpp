@@ -33,6 +33,7 @@
 #include "widgets/ButtonPanels.h"
 #include "widgets/SpinCtrlCustom.h"
 #include "widgets/SpinEvents.h"
+#include "widgets/Theme.h"
 #include "widgets/logic/ModifierKeys.h"
 
 namespace SampleEditTest {

@@ -394,7 +394,8 @@ class CFakeConversion : public Kivo::FileManager::Feature::IProgramConversion {
 public:
     explicit CFakeConversion(std::filesystem::path folder) : m_folder(std::move(folder)) {}
     bool CanConvert(const wxString& extension) override { return extension.Lower() == "old"; }
-    void Convert(const wxString& noun, const CLocalFileCollection& inputs, CLocalFileCollection& outputs) override
+    bool LeavesSoundsToLibrary(const wxString&) override { return false; }
+    int Convert(const wxString& noun, const CLocalFileCollection& inputs, CLocalFileCollection& outputs) override
     {
         ++m_calls;
         m_noun = noun;
@@ -404,6 +405,7 @@ public:
             WriteSample(made, 60.0 + i);
             outputs.Add(wxString(made.string()));
         }
+        return 0;
     }
 
     std::filesystem::path m_folder;

@@ -25,8 +25,10 @@
 #include "kivo/protocolmanager/library/LibraryManagerAdapter.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
+#include "programs/convert/frontend/DownloadConversion.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
+#include "tests/support/FileCallbackRecorder.h"
 #include "tests/support/Gate.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
@@ -1318,6 +1320,8 @@ TEST_F(BundleRun, DownloadOfAConvertedBundleShowsTheConversionSummary)
 
     VaskTest::CRecordingDocumentOpener opener;
     Kivo::TScopedService<Kivo::IDocumentOpener> openerGuard{opener};
+    Kivo::TScopedService<Kivo::FileManager::Feature::IConversionSummary> summaryGuard{
+        Programs::programConverter::GetConversionSummary()};
     const struct {
         const char* bundle;
         bool summary;

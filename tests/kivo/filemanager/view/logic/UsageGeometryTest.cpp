@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kivo/filemanager/view/logic/ListColourValues.h"
 #include "kivo/filemanager/view/logic/UsageGeometry.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/valtext.h>
 #include <wx/uiaction.h>
 
 #include "kivo/filemanager/view/ui/DlgRename.h"

@@ -2,6 +2,7 @@
 // the context menu, drag and drop, and a screenshot of its row colours.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 

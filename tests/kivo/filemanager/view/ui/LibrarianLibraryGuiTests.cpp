@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include "kivo/app/ManualClock.h"

@@ -3,6 +3,9 @@
 // files, the automatic flag and the restore queue's life.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <wx/app.h>
 #include <wx/file.h>
 #include <wx/frame.h>
 

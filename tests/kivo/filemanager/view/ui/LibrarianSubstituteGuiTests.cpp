@@ -2,6 +2,8 @@
 // shows it (run inside the modal box under wxTEST_DIALOG), and what each answer does.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <wx/frame.h>
 #include <wx/testing.h>
 

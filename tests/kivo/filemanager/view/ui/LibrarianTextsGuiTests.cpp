@@ -2,6 +2,8 @@
 // dependencies, users, the selection mark and the category choices.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <wx/frame.h>
 
 #include "kivo/app/ManualClock.h"

@@ -3,6 +3,7 @@
 // forwarding, cancel button, questions, search, delete, duplicate, download, events.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/dataobj.h>
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -18,6 +19,7 @@
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/art/BitmapCache.h"
 #include "kivo/filemanager/util/RestoreQueue.h"
+#include "programs/convert/frontend/DownloadConversion.h"
 #include "tests/kivo/filemanager/util/TranscodeFixture.h"
 #include "tests/kivo/filemanager/view/logic/ListFixtures.h"
 #include "tests/support/FakeFileManager.h"
@@ -1284,8 +1286,9 @@ TEST_F(PartitionPanel, DroppedSamplesAreTranscodedBeforeTheDownload)
     EXPECT_FALSE(librarian->IsTranscoding());
 }
 
-// Stored programs of an older model go through the program converter; other files go as
-// they are and are remembered for the restore of missing dependencies.
+// Stored programs of an older model go through the installed conversion (the program's own
+// here); other files go as they are and are remembered for the restore of missing
+// dependencies.
 TEST_F(PartitionPanel, DroppedProgramsAreConvertedOrEndTheDrop)
 {
     Kivo::Product::CProductFactory factory;
@@ -1295,6 +1298,8 @@ TEST_F(PartitionPanel, DroppedProgramsAreConvertedOrEndTheDrop)
     caps.m_osVersion = Kivo::Product::kOpenVersion;
     caps.m_build = Kivo::Product::kOpenVersion;
     ASSERT_EQ(factory.SetCurrentProduct(caps), 0);
+    Kivo::TScopedService<Kivo::FileManager::Feature::IProgramConversion> conversionGuard(
+        Programs::programConverter::GetDownloadConversion());
     Connect(SampleLibrary({4, 4}));
     CLibrarianCtrl* librarian = Librarian();
     librarian->SelectBank(1);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
