@@ -7,6 +7,7 @@
 #include "kivo/app/GuiHost.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/codec/NameFit.h"
+#include "kivo/widget/ui/StaticText.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
