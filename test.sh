@@ -13,8 +13,9 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=ON -D
 cmake --build build-test -j "$jobs"
 build_time=$((SECONDS - start))
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# An undefined-behaviour trap is reported with its stack (the build traps instead of printing).
-export ASAN_OPTIONS="handle_sigill=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# An undefined-behaviour trap is reported with its stack (the build traps instead of printing);
+# the quarantine is the one the test entries get (VASK_TEST_ASAN_OPTIONS in cmake/Vask.cmake).
+export ASAN_OPTIONS="handle_sigill=1:quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export PATH="$PWD/build-test/tools/vask-tool:$PATH"
 start=$SECONDS
 # The thread-check build runs beside the test suite at the lowest priority: the suite leaves

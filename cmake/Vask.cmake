@@ -10,6 +10,11 @@ endif()
 if(VASK_SANITIZE AND VASK_UBSAN_TRAP AND NOT VASK_FUZZ)
   add_compile_options(-fsanitize-undefined-trap-on-error)
 endif()
+# AddressSanitizer's options for the test entries that set their own environment (./test.sh
+# exports the same for the rest). A freed block stays poisoned until 64 MB of later frees
+# instead of 256: a window start-up frees a few hundred MB, and the larger quarantine made
+# every block come from fresh pages (half the page faults, a quarter of a GUI test's time).
+set(VASK_TEST_ASAN_OPTIONS "handle_sigill=1:quarantine_size_mb=64")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(VASK_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -388,7 +393,7 @@ function(vask_tests name)
     vask_use_pch(${exe} vask_pch_gui_tests)
     vask_set_tier(${exe} 2)
     set(label gui)
-    set(env "ASAN_OPTIONS=detect_leaks=0:handle_sigill=1;VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    set(env "ASAN_OPTIONS=detect_leaks=0:${VASK_TEST_ASAN_OPTIONS};VASK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
     # Each GUI binary (and each shard of one) runs on an X server of its own: binaries
     # running side by side would otherwise take each other's focus, pointer and keys.
     set(wrap bash ${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.sh)
