@@ -8,6 +8,7 @@
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
+#include "project/SyncScope.h"
 #include "project/Zone.h"
 
 namespace Kbd {
@@ -417,6 +418,10 @@ void CDragDropZoneBorder::OnDrag(SPoint point, CModifierKeys modifiers)
     }
     if (NewTarget(key, modifiers)) {
         if (Project::CProject* project = CurrentProject()) {
+            // The skip is spent by the next notification the undo side receives; a posted
+            // one would come after the following moves, which set the skip again without
+            // adding up. The skipped write is therefore delivered at once.
+            Project::CSyncScope atOnce(*project, 1);
             Kivo::GetGuiHost().SkipNextUndo();
             m_edited = true;
             project->SetFocusZoneKeyParam(m_side == 1 ? Project::kZoneTopNote : Project::kZoneBtmNote, key,

@@ -1,5 +1,9 @@
 // Gestures on the keyboard panel without a window: zone moves and copies by header and root
-// key, the rubber band, border drags and their undo step, and the pointer they show.
+// key, the rubber band, border drags and their undo step (also when their moves come before
+// the queued change notifications), and the pointer they show.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "PanelFixture.h"
@@ -249,6 +253,46 @@ TEST_F(DragStateTest, BorderDragEditsAtEveryKeyAndLeavesOneUndoStep)
     Release(SPoint{Pnl().GetKeyCenterX(64) + offset, at.y});
     EXPECT_EQ(64, Root(60, Project::kZoneTopNote));
     EXPECT_EQ(undoBefore + 1, m_undo.GetUndoCount()) << "one step for the whole drag";
+}
+
+// Under load several moves of a border drag come before the queued change notifications of
+// the first ones are delivered: however they arrive, the drag is one undo step that puts the
+// border back.
+TEST_F(DragStateTest, BorderDragIsOneUndoStepHoweverTheQueueIsProcessed)
+{
+    const struct {
+        const char* what;
+        std::vector<int> queueAfter;  // the keys after whose move the queue is processed
+    } cases[] = {
+        {"one at a time", {61, 62, 63, 64}},
+        {"two moves, then the queue", {62, 64}},
+        {"three moves, then the queue", {63}},
+        {"all moves, then the queue", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Setup({{60, 56, 60}, {72, 70, 74}});
+        const int undoBefore = m_undo.GetUndoCount();
+        const SPoint at = BorderPt(1);
+        Keys(0);
+        Pnl().OnMotion(at);
+        ASSERT_EQ(Kbd::kHitBorder, Pnl().GetLastHit().kind);
+        Pnl().OnLeftDown(at);
+        Flush();
+        const int offset = Pnl().GetLastHit().offset;
+        for (int key : {61, 62, 63, 64}) {
+            Pnl().OnMotion(SPoint{Pnl().GetKeyCenterX(key) + offset, at.y});
+            if (std::find(c.queueAfter.begin(), c.queueAfter.end(), key) != c.queueAfter.end())
+                Flush();
+        }
+        Release(SPoint{Pnl().GetKeyCenterX(64) + offset, at.y});
+        EXPECT_EQ(64, Root(60, Project::kZoneTopNote));
+        EXPECT_EQ(undoBefore + 1, m_undo.GetUndoCount()) << "one step for the whole drag";
+        m_undo.Undo();
+        Flush();
+        EXPECT_EQ(60, Root(60, Project::kZoneTopNote));
+        TearDownZones();
+    }
 }
 
 TEST_F(DragStateTest, AClickOnABorderAlreadyEdits)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "audio/AData.h"
 #include "audio/LoopCycleHelper.h"
@@ -11,6 +12,7 @@
 #include "project/Project.h"
 #include "project/Stroke.h"
 #include "project/StrokeEdit.h"
+#include "project/SyncScope.h"
 
 namespace TabSimple {
 
@@ -90,8 +92,15 @@ const std::optional<SMarkerWrite>& CMarkerEdit::Commit()
 
 void CMarkerEdit::Write(const SMarkerWrite& w)
 {
-    if (m_undoSkip)
+    // The skip is spent by the next notification the undo side receives. A posted one
+    // would arrive after the following moves of a drag, each of which sets the skip again
+    // (the calls do not add up), and the later ones would be recorded as steps of their
+    // own: a skipped write is therefore delivered at once.
+    std::optional<Project::CSyncScope> atOnce;
+    if (m_undoSkip) {
+        atOnce.emplace(m_project, 1);
         Kivo::GetGuiHost().SkipNextUndo();
+    }
     // One hold over all writes: no intermediate state is reordered; the stroke checks its
     // marker order once, when the edit ends.
     Project::CStrokeEdit edit(m_project, m_stroke);

@@ -1,8 +1,11 @@
 // The graph handler on a real waveform graph in a frame: a loop drag with the pointer
-// writes the stroke as one undo step, the context menu through the menu seam, and a
-// screenshot of the markers, ranges and loop region.
+// writes the stroke as one undo step, also when its moves come before their queued change
+// notifications, the context menu through the menu seam, and a screenshot of the markers,
+// ranges and loop region.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -193,6 +196,60 @@ TEST_F(GraphOnScreen, LoopDragWritesTheStrokeAsOneUndoStep)
     EXPECT_DOUBLE_EQ(restored.GetNumber(kStrokeLoopStart), 40000.0);
     EXPECT_DOUBLE_EQ(restored.GetNumber(kStrokeStop), 60000.0);
 }
+
+// A loop drag's moves sent through the plot's own mouse handler, the button held. Under load the
+// toolkit hands the program several moves before the queued change notifications of the first
+// ones are delivered, and a leave may come in between: however they arrive, the drag follows
+// the pointer and is one undo step that puts the loop start back.
+struct SMoveDelivery {
+    const char* name;
+    std::vector<int> queueAfter;  // the moves (pixels from the grip) after which the queue is processed
+    int leaveAfter;               // the move after which a leave comes with the button held, or 0
+};
+
+void PrintTo(const SMoveDelivery& delivery, std::ostream* os) { *os << delivery.name; }
+
+class GraphDragMoves : public GraphOnScreen, public ::testing::WithParamInterface<SMoveDelivery> {};
+
+TEST_P(GraphDragMoves, LoopDragIsOneUndoStep)
+{
+    m_frame->Show();
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return Plot().IsShownOnScreen() && Plot().GetClientSize().x > 500; }));
+    wxPoint grip;
+    ASSERT_TRUE(FindGrip(TabSimple::kElementLoopRegion, 0, grip)) << "no grip on the loop region";
+    const double framesPerPixel = Plot().Model().Geometry().GetFramesPerPixel();
+    const int countBefore = m_undo.GetUndoCount();
+
+    VaskTest::SendMouse(&Plot(), wxEVT_LEFT_DOWN, grip);
+    const std::vector<int>& queueAfter = GetParam().queueAfter;
+    for (int dx : {15, 30, 45, 60}) {
+        VaskTest::SendMouse(&Plot(), wxEVT_MOTION, grip + wxPoint(dx, 0), true);
+        if (dx == GetParam().leaveAfter)
+            VaskTest::SendMouse(&Plot(), wxEVT_LEAVE_WINDOW, grip + wxPoint(dx, 0), true);
+        if (std::find(queueAfter.begin(), queueAfter.end(), dx) != queueAfter.end())
+            wxTheApp->ProcessPendingEvents();
+    }
+    VaskTest::SendMouse(&Plot(), wxEVT_LEFT_UP, grip + wxPoint(60, 0));
+    wxTheApp->ProcessPendingEvents();
+
+    EXPECT_EQ(m_phases.front(), 0);
+    EXPECT_EQ(std::count(m_phases.begin(), m_phases.end(), 2), 1) << ::testing::PrintToString(m_phases);
+    const CStroke& a = p.Stroke(m_a);
+    EXPECT_GT(a.GetNumber(kStrokeLoopStart), 40000.0 + 50 * framesPerPixel);
+    EXPECT_EQ(m_undo.GetUndoCount(), countBefore + 1);
+    m_undo.Undo();
+    EXPECT_DOUBLE_EQ(p.Get().GetStroke(m_a)->GetNumber(kStrokeLoopStart), 40000.0);
+}
+
+const SMoveDelivery kMoveDeliveries[] = {
+    {"OneAtATime", {15, 30, 45, 60}, 0},
+    {"TwoMovesThenTheQueue", {30, 60}, 0},
+    {"ThreeMovesALeaveThenTheQueue", {45}, 45},
+    {"AllMovesThenTheQueue", {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, GraphDragMoves, ::testing::ValuesIn(kMoveDeliveries),
+                         [](const ::testing::TestParamInfo<SMoveDelivery>& info) { return std::string(info.param.name); });
 
 TEST_F(GraphOnScreen, ContextMenuThroughTheMenuSeam)
 {
