@@ -259,7 +259,12 @@ TEST_F(AppRun, StartsConnectsAndExits)
     EXPECT_EQ(0u, ConnectedText().rfind("Connected to", 0)) << ConnectedText();
     EXPECT_TRUE(frame->IsConnected());
     EXPECT_TRUE(Contains(view->GetCalls(), "OnManagerCreated"));
-    EXPECT_TRUE(Contains(view->GetCalls(), "OnConnected"));
+    // The connection gave the project the instrument's key range.
+    const Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_TRUE(project);
+    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    EXPECT_EQ(product->GetLowestKey(), project->GetSystemParam(Project::kSystemInstLoNote).AsInt());
+    EXPECT_EQ(product->GetHighestKey(), project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
     EXPECT_TRUE(Contains(view->GetCalls(), "RefreshConnection"));
     EXPECT_TRUE(m_prompt.m_boxes.empty());
 
