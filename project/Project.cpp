@@ -24,6 +24,7 @@ CProject::CProject(const CProject& other) : wxEvtHandler(), ISyncHandler(), CMod
 {
     Bind(EVT_PROJECT_SYNC, &CProject::OnSyncEvent, this);
     CopyMembers(other);
+    m_fullZoneUpdate = other.m_fullZoneUpdate;  // a snapshot updates as its source does
 }
 
 CProject::~CProject()
@@ -106,7 +107,7 @@ void CProject::UpdateZones()
         m_index.OnReorder();
     }
     for (const auto& zone : m_zones) {
-        zone->Rebuild();
+        zone->Rebuild(m_fullZoneUpdate);
     }
     m_keyRange->Update();
     EnforceSingleEnabledStroke(*this, 0);

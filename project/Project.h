@@ -86,6 +86,11 @@ public:
     void NoteStrokeStrength(int32_t strength);
     // Sorts the zones by descending root key and rebuilds every zone's strengths.
     void UpdateZones();
+    // Every zone update does the whole pass on every zone, settled or not, the single-stroke
+    // rule looks at every zone and the key ranges are derived every time (the reference that
+    // comparisons run against). Off by default.
+    void SetFullZoneUpdate(bool on) { m_fullZoneUpdate = on; }
+    bool IsFullZoneUpdate() const { return m_fullZoneUpdate; }
 
     // ---- Lookups: first match in list order, none when missing ----
 
@@ -380,6 +385,7 @@ private:
     // Declared before the lists so that it outlives the objects linked to it.
     mutable CIdIndex m_index;
     uint64_t m_zoneListStamp = CParamSet::TakeChangeStamp();
+    bool m_fullZoneUpdate = false;
     ZoneList m_zones;
     MediaList m_audioFiles;
     std::vector<IView*> m_views;

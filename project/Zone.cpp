@@ -211,16 +211,6 @@ bool CZone::NeedsRebuild() const
     return false;
 }
 
-namespace {
-
-bool g_fullUpdate = false;
-
-}  // namespace
-
-void CZone::SetFullUpdate(bool on) { g_fullUpdate = on; }
-
-bool CZone::IsFullUpdate() { return g_fullUpdate; }
-
 bool CZone::UnchangedBefore(uint64_t stamp) const
 {
     if (stamp == 0)
@@ -238,7 +228,7 @@ bool CZone::UnchangedBefore(uint64_t stamp) const
 
 bool CZone::IsSettled() const { return UnchangedBefore(m_settledBefore); }
 
-bool CZone::HasOneEnabledStrokeAtMost() const { return !g_fullUpdate && UnchangedBefore(m_oneEnabledBefore); }
+bool CZone::HasOneEnabledStrokeAtMost() const { return UnchangedBefore(m_oneEnabledBefore); }
 
 void CZone::NoteEnabledStrokes()
 {
@@ -248,9 +238,9 @@ void CZone::NoteEnabledStrokes()
 // A zone left alone since it was last found at rest is passed over: the pass would store
 // nothing. After a pass the zone is at rest only when a second pass would store nothing too
 // (clashes among edited strengths can move values again).
-void CZone::Rebuild()
+void CZone::Rebuild(bool full)
 {
-    if (g_fullUpdate) {
+    if (full) {
         RebuildStrokes();
         m_settledBefore = NeedsRebuild() ? 0 : CParamSet::NextChangeStamp();
         return;

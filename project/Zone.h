@@ -78,18 +78,14 @@ public:
 
     // Smallest and largest strength; 16777215 and -16777215 without strokes.
     void GetStrengthRange(int32_t& lowest, int32_t& highest) const;
-    // Sorts the strokes and derives their relative strengths.
-    void Rebuild();
+    // Sorts the strokes and derives their relative strengths; full does the pass even on a
+    // settled zone.
+    void Rebuild(bool full = false);
     // Whether Rebuild would change anything: false only when it would store nothing.
     bool NeedsRebuild() const;
     // Rebuilt (or found to need nothing), with no change to the strokes since: Rebuild
     // passes such a zone over.
     bool IsSettled() const;
-    // Every Rebuild does the whole pass, settled or not, the single-stroke rule looks at every
-    // zone and the key ranges are derived every time (the reference that comparisons run
-    // against). Process-wide; off by default.
-    static void SetFullUpdate(bool on);
-    static bool IsFullUpdate();
     // At most one enabled stroke, found so with no change to the strokes since: the
     // single-stroke rule has nothing to do here.
     bool HasOneEnabledStrokeAtMost() const;

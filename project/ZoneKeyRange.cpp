@@ -354,7 +354,7 @@ void CZoneKeyRange::Update()
 
 bool CZoneKeyRange::IsDerived() const
 {
-    if (m_derivedBefore == 0 || CZone::IsFullUpdate() || m_project.GetZoneListStamp() >= m_derivedBefore ||
+    if (m_derivedBefore == 0 || m_project.IsFullZoneUpdate() || m_project.GetZoneListStamp() >= m_derivedBefore ||
         m_derivedLimits[0] != LowKey() || m_derivedLimits[1] != HighKey() || m_derivedLimits[2] != MaxZoneSpan())
         return false;
     for (auto it = m_project.GetZoneBegin(); it != m_project.GetZoneEnd(); ++it)

@@ -58,7 +58,7 @@ SingleStrokeRule EnforceSingleEnabledStroke(CProject& project, int32_t mode)
     for (auto it = project.GetZoneBegin(); it != project.GetZoneEnd(); ++it) {
         CZone& zone = **it;
         // Only disabling: a zone known to hold one enabled stroke at most is left alone.
-        if (mode == 0 && zone.HasOneEnabledStrokeAtMost())
+        if (mode == 0 && !project.IsFullZoneUpdate() && zone.HasOneEnabledStrokeAtMost())
             continue;
         rule.ApplyToZone(zone);
         if (mode == 0)

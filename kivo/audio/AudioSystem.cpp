@@ -142,8 +142,8 @@ std::unique_ptr<CStreamDuplex> CAudioSystem::CreateStream(const CStreamDuplexSpe
 {
     try {
         return std::make_unique<CStreamDuplex>(m_backend, spec, handler, eventId);
-    } catch (int) {
-        m_lastError = CStreamBase::GetLastError();
+    } catch (int error) {
+        m_lastError = error;
         return nullptr;
     }
 }

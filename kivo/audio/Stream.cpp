@@ -9,14 +9,6 @@ wxDEFINE_EVENT(EVT_AUDIO_INPUT, CEvent);
 
 namespace {
 
-std::atomic<int> g_lastError{0};
-
-int Store(int code)
-{
-    g_lastError.store(code, std::memory_order_relaxed);
-    return code;
-}
-
 void OnStreamBuffer(const void* input, void* output, unsigned long frames, void* user)
 {
     static_cast<CStreamBase*>(user)->OnPaCallback(input, output, frames);
@@ -51,12 +43,12 @@ CStreamBase::CStreamBase(IAudioBackend& backend, const CStreamDuplexSpec& spec,
         m_input = std::make_unique<CRingBuffer>(1, frames * bytesPerFrame + 256 * kInputHeader);
     }
     // Always a callback stream: a callback installed later must still be called.
-    const int r = Store(m_backend.OpenStream(&m_handle, in, out, m_spec.GetSampleRate(),
-                                              static_cast<unsigned long>(std::max(0, m_spec.GetFramesPerBuffer())),
-                                              &OnStreamBuffer, &OnStreamDone, this));
+    const int r = m_backend.OpenStream(&m_handle, in, out, m_spec.GetSampleRate(),
+                                       static_cast<unsigned long>(std::max(0, m_spec.GetFramesPerBuffer())),
+                                       &OnStreamBuffer, &OnStreamDone, this);
     if (r != kNoError) {
         m_handle = nullptr;
-        throw -1;
+        throw r;
     }
     m_pollTimer = Kivo::GetClock().CreateTimer([this] { Poll(); });
     UpdatePolling();
@@ -70,14 +62,15 @@ CStreamBase::~CStreamBase()
     if (ICallback* callback = m_callback.load())
         callback->Detach(*this);
     if (m_handle) {
-        Store(m_backend.CloseStream(m_handle));
+        m_backend.CloseStream(m_handle);
         m_handle = nullptr;
     }
 }
 
-int CStreamBase::GetLastError()
+int CStreamBase::Store(int code)
 {
-    return g_lastError.load(std::memory_order_relaxed);
+    m_lastError = code;
+    return code;
 }
 
 int CStreamBase::Start()

@@ -64,8 +64,8 @@ public:
     static constexpr int kPollMillis = 20;
 
     // Opens the stream (stopped) in callback mode with its poll timer (from the clock seam),
-    // running when the handler is given; throws int -1 when the backend refuses, with the
-    // error in GetLastError.
+    // running when the handler is given; throws the backend's error code (an int) when the
+    // backend refuses.
     CStreamBase(IAudioBackend& backend, const CStreamDuplexSpec& spec, wxEvtHandler* handler,
                 int eventId);
     virtual ~CStreamBase();
@@ -100,8 +100,8 @@ public:
     SampleFormat GetSampleFormat(int direction) const;
     int GetBytesPerSample(int direction) const;
 
-    // The error of the latest open, start, stop, abort or close, for the whole process.
-    static int GetLastError();
+    // The error of this stream's latest start, stop or abort (GUI thread).
+    int GetLastError() const { return m_lastError; }
 
     // Audio thread.
     virtual void OnPaCallback(const void* input, void* output, unsigned long frames);
@@ -117,6 +117,7 @@ private:
     void Silence(void* output, unsigned long frames) const;
     // Starts or stops the poll timer as the handler and the callback's wish say.
     void UpdatePolling();
+    int Store(int code);
 
     IAudioBackend& m_backend;
     StreamHandle m_handle = nullptr;
@@ -134,6 +135,7 @@ private:
     std::vector<uint8_t> m_pollBuffer;
     int32_t m_pendingFrames = -1;  // header read, bytes not yet
     std::atomic<uint64_t> m_droppedInput{0};
+    int m_lastError = 0;
 };
 
 // The stream the audio system creates.

@@ -10,13 +10,6 @@
 
 namespace Kivo::FileManager {
 
-namespace {
-
-std::mutex g_hookMutex;
-std::function<void(const CCopyThread&)> g_testHook;
-
-}  // namespace
-
 bool CopyFileAtomically(const wxString& source, const wxString& destination, SCopyControl* control)
 {
     IFileOps& ops = GetFileOps();
@@ -47,12 +40,6 @@ bool CopyFileAtomically(const wxString& source, const wxString& destination, SCo
     return true;
 }
 
-void CCopyThread::SetTestHook(std::function<void(const CCopyThread&)> hook)
-{
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_testHook = std::move(hook);
-}
-
 bool CCopyThread::IsStopping() const
 {
     std::lock_guard<std::mutex> lock(m_control->mutex);
@@ -72,13 +59,8 @@ int32_t CCopyThread::Run()
 
 int32_t CCopyThread::Copy()
 {
-    std::function<void(const CCopyThread&)> hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_testHook;
-    }
-    if (hook)
-        hook(*this);
+    if (m_beforeCopy)
+        m_beforeCopy(*this);
     if (IsStopping())
         return 2;
     return CopyFileAtomically(m_source, m_destination, m_control.get()) ? 0 : 2;
@@ -97,7 +79,7 @@ int CCopyAsync::Start(const wxString& source, const wxString& destination)
 {
     m_success = false;
     auto control = std::make_shared<SCopyControl>();
-    if (CThreadHandler::Start(new CCopyThread(source, destination, control)) != 0)
+    if (CThreadHandler::Start(new CCopyThread(source, destination, control, m_beforeCopy)) != 0)
         return 2;
     m_control = std::move(control);
     return 0;

@@ -35,15 +35,17 @@ struct SCopyControl {
 // or stopped.
 class CCopyThread : public Kivo::Thread::CThreadBase {
 public:
-    CCopyThread(const wxString& source, const wxString& destination, std::shared_ptr<SCopyControl> control)
-        : m_source(source.Clone()), m_destination(destination.Clone()), m_control(std::move(control))
+    // Called on the worker before it copies (tests; null: nothing).
+    using THook = std::function<void(const CCopyThread&)>;
+
+    CCopyThread(const wxString& source, const wxString& destination, std::shared_ptr<SCopyControl> control,
+                THook beforeCopy = nullptr)
+        : m_source(source.Clone()), m_destination(destination.Clone()), m_control(std::move(control)),
+          m_beforeCopy(std::move(beforeCopy))
     {
     }
     int32_t Run() override;
     bool IsStopping() const;
-
-    // Tests: called on the worker before it copies (null: nothing).
-    static void SetTestHook(std::function<void(const CCopyThread&)> hook);
 
 private:
     int32_t Copy();
@@ -51,11 +53,15 @@ private:
     const wxString m_source;
     const wxString m_destination;
     const std::shared_ptr<SCopyControl> m_control;
+    const THook m_beforeCopy;
 };
 
 class CCopyAsync : public Kivo::Thread::CThreadHandler, private Kivo::Thread::IThreadHandler {
 public:
-    explicit CCopyAsync(ICopyAsync& owner) : CThreadHandler(1, this), m_owner(owner) {}
+    explicit CCopyAsync(ICopyAsync& owner, CCopyThread::THook beforeCopy = nullptr)
+        : CThreadHandler(1, this), m_owner(owner), m_beforeCopy(std::move(beforeCopy))
+    {
+    }
     // Stops the copy and waits until its worker has left it; the owner hears nothing.
     ~CCopyAsync() override;
     CCopyAsync(const CCopyAsync&) = delete;
@@ -73,6 +79,7 @@ private:
     void OnAllStopped() override {}
 
     ICopyAsync& m_owner;
+    const CCopyThread::THook m_beforeCopy;
     bool m_success = false;
     std::shared_ptr<SCopyControl> m_control;  // null until a worker runs
 };

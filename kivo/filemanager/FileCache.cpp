@@ -321,11 +321,17 @@ int32_t CFileCache::StartCopy(const SCacheKey& key, const wxString& source, cons
     m_copyName = key.name;
     if (!m_timer)
         m_timer = Kivo::GetClock().CreateTimer([this] { OnTimer(); });
-    m_copyJob = std::make_unique<CCopyAsync>(static_cast<ICopyAsync&>(*this));
+    m_copyJob = std::make_unique<CCopyAsync>(static_cast<ICopyAsync&>(*this), m_copyHook);
     // A thread that cannot start is reported as a failed copy, through the same timer.
     if (m_copyJob->Start(source, destination) != 0)
         m_timer->StartOnce(1);
     return 0;
+}
+
+void CFileCache::SetCopyHook(CCopyThread::THook hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_copyHook = std::move(hook);
 }
 
 void CFileCache::OnCopyDone()

@@ -78,6 +78,8 @@ public:
     static wxString GetDefaultFolder();
     // The system's reason the last copy into the cache failed ("No space left on device").
     wxString GetLastErrorText() const;
+    // Tests: runs on the worker of each copy started from now on, before it copies (null: nothing).
+    void SetCopyHook(CCopyThread::THook hook);
 
 private:
     struct SResolved {
@@ -119,6 +121,7 @@ private:
     wxString m_lastError;
     ICacheCopy* m_listener = nullptr;
     std::unique_ptr<CCopyAsync> m_copyJob;
+    CCopyThread::THook m_copyHook;
     wxString m_copyName;
     std::unique_ptr<Kivo::ITimer> m_timer;
 };

@@ -59,8 +59,7 @@ bool CApp::OnInit()
     m_lastRelayoutSize = wxSize(0, 0);
     Kivo::CApplication::OnInit();
     // The prompt (and the rest of the services) must exist before the first box.
-    InstallServices(*this, ReadEnvironment());
-    m_servicesInstalled = true;
+    m_services = InstallServices(*this, ReadEnvironment());
     if (IsAnotherInstanceRunning()) {
         Kivo::GetUserPrompt().MessageBox("Vask Sample Editor is already running.", "Vask Sample Editor",
                                          wxOK | wxICON_INFORMATION);
@@ -75,7 +74,7 @@ bool CApp::OnInit()
 
     m_settings = std::make_unique<CSettings>(GetConfig());
     m_settings->LoadSettings();
-    InstallSettings(m_settings.get());
+    InstallSettings(*m_services, m_settings.get());
 
     m_tempFolder = std::make_unique<Kivo::FileSystem::CTempFolder>(0);
 
@@ -129,7 +128,8 @@ int CApp::OnExit()
     }
     if (m_settings) {
         m_settings->SaveSettings();
-        InstallSettings(nullptr);
+        if (m_services)
+            InstallSettings(*m_services, nullptr);
         m_settings.reset();
     }
     m_tempFolder.reset();
@@ -141,10 +141,7 @@ int CApp::OnExit()
     // The library's worker goes before the services it uses, then every worker job has left.
     Kivo::SoundLibrary::CSoundLibrary::FreeInstance();
     Kivo::Thread::CThreadBase::WaitUntilAllLeft(kWorkerExitWaitMs);
-    if (m_servicesInstalled) {
-        RemoveServices();
-        m_servicesInstalled = false;
-    }
+    RemoveServices(m_services);
     return Kivo::CApplication::OnExit();
 }
 

@@ -8,6 +8,7 @@
 #include <wx/event.h>
 
 #include "kivo/app/ui/Application.h"
+#include "src/main/Services.h"
 
 class CMainFrame;
 class CSettings;
@@ -82,7 +83,7 @@ private:
     std::unique_ptr<Kivo::FileSystem::CTempFolder> m_tempFolder;
     std::unique_ptr<Widgets::CTheme> m_theme;
     bool m_exiting = false;
-    bool m_servicesInstalled = false;
+    TProgramServices m_services;  // from start-up until exit
 
     wxDECLARE_EVENT_TABLE();
 };

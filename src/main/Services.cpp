@@ -148,6 +148,8 @@ private:
     CApp& m_app;
 };
 
+}  // namespace
+
 // The program's own implementations of the registry's services; made by InstallServices.
 struct SProgramServices {
     Kivo::CWxClock m_clock;
@@ -192,7 +194,7 @@ struct SProgramServices {
     Kbd::CEngineHome m_keyboardEngines;
 };
 
-std::unique_ptr<SProgramServices> g_services;
+namespace {
 
 // The endpoint's text lives as long as the process may ask for it.
 void SetLibraryEndpoint(const std::string& url)
@@ -208,11 +210,11 @@ void SetLibraryEndpoint(const std::string& url)
 
 wxWindow* CProgramGuiHost::GetMainView() const { return m_app.GetView(); }
 
-void InstallServices(CApp& app, const SEnvironmentSettings& environment)
+TProgramServices InstallServices(CApp& app, const SEnvironmentSettings& environment)
 {
     const Kivo::CAppIdentity& identity = app;
-    g_services = std::make_unique<SProgramServices>();
-    SProgramServices& s = *g_services;
+    TProgramServices services(new SProgramServices);
+    SProgramServices& s = *services;
     SetLibraryEndpoint(environment.libraryUrl);
     if (environment.nullAudio) {
         // Runs like a sound card: its own thread pulls the open stream's buffers at the
@@ -271,73 +273,75 @@ void InstallServices(CApp& app, const SEnvironmentSettings& environment)
     ProvideService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
     // The plain "Generic" product is current until an instrument connects.
     Kivo::Product::GetCurrentProduct();
+    return services;
 }
 
-void InstallSettings(CSettings* settings)
+void InstallSettings(SProgramServices& services, CSettings* settings)
 {
-    if (!g_services)
-        return;
-    WithdrawService<Kivo::IProjectSettings>(g_services->m_settings);
-    WithdrawService<Kivo::IAudioSettings>(g_services->m_settings);
-    g_services->m_settings = settings;
+    WithdrawService<Kivo::IProjectSettings>(services.m_settings);
+    WithdrawService<Kivo::IAudioSettings>(services.m_settings);
+    services.m_settings = settings;
     ProvideService<Kivo::IProjectSettings>(settings);
     ProvideService<Kivo::IAudioSettings>(settings);
 }
 
-void RemoveServices()
+void RemoveServices(TProgramServices& services) { services.reset(); }
+
+void SProgramServicesRemover::operator()(SProgramServices* services) const
 {
-    if (!g_services)
+    if (!services)
         return;
-    InstallSettings(nullptr);
-    WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&g_services->m_featureDialogs);
-    WithdrawService<IDeleteDialogFactory>(&g_services->m_deleteDialogs);
+    SProgramServices& s = *services;
+    InstallSettings(s, nullptr);
+    WithdrawService<Kivo::FileManager::Feature::IFeatureDialogs>(&s.m_featureDialogs);
+    WithdrawService<IDeleteDialogFactory>(&s.m_deleteDialogs);
     WithdrawService<Kivo::FileManager::Feature::IProgramConversion>(
         &Programs::programConverter::GetDownloadConversion());
     WithdrawService<Kivo::FileManager::Feature::IConversionSummary>(
         &Programs::programConverter::GetConversionSummary());
-    WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&g_services->m_features);
-    WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&g_services->m_fileManagers);
+    WithdrawService<Kivo::ProtocolManager::IFeatureFactory>(&s.m_features);
+    WithdrawService<Kivo::ProtocolManager::IFileManagerFactory>(&s.m_fileManagers);
     WithdrawService<Kivo::FileManager::Util::ISourceExtensions>(&Programs::programConverter::GetSourceExtensionsAdapter());
-    WithdrawService<Programs::programConverter::CProgramConverter>(&g_services->m_converter);
+    WithdrawService<Programs::programConverter::CProgramConverter>(&s.m_converter);
     Kivo::Product::SetSampleFilePeek(nullptr);
     Kivo::Product::SetLocalFileServices(nullptr);
-    WithdrawService<NAudio::CPitchCache>(&g_services->m_pitchCache);
-    WithdrawService<IPitchEstimator>(&g_services->m_pitch);
+    WithdrawService<NAudio::CPitchCache>(&s.m_pitchCache);
+    WithdrawService<IPitchEstimator>(&s.m_pitch);
     Kivo::FileStream::SetCurrentConverterProvider(nullptr);
-    WithdrawService<Kivo::FileManager::View::CSelectionDependencies>(&g_services->m_selectionDependencies);
-    WithdrawService<Kivo::Product::CProductFactory>(&g_services->m_products);
-    WithdrawService<Project::CZoneClipboard>(&g_services->m_zoneClipboard);
-    WithdrawService<Project::CStrokeWarnings>(&g_services->m_strokeWarnings);
-    WithdrawService<Project::CUndoManager>(&g_services->m_undo);
-    WithdrawService<Project::CFocusState>(&g_services->m_focusState);
-    WithdrawService<Kbd::CEngineHome>(&g_services->m_keyboardEngines);
-    WithdrawService<Progress::CProgressStack>(&g_services->m_progress);
-    WithdrawService<Project::CSystem>(&g_services->m_system);
+    WithdrawService<Kivo::FileManager::View::CSelectionDependencies>(&s.m_selectionDependencies);
+    WithdrawService<Kivo::Product::CProductFactory>(&s.m_products);
+    WithdrawService<Project::CZoneClipboard>(&s.m_zoneClipboard);
+    WithdrawService<Project::CStrokeWarnings>(&s.m_strokeWarnings);
+    WithdrawService<Project::CUndoManager>(&s.m_undo);
+    WithdrawService<Project::CFocusState>(&s.m_focusState);
+    WithdrawService<Kbd::CEngineHome>(&s.m_keyboardEngines);
+    WithdrawService<Progress::CProgressStack>(&s.m_progress);
+    WithdrawService<Project::CSystem>(&s.m_system);
     Project::SetAudioCaches(nullptr);
-    WithdrawService<NAudio::CMediaBufferCache>(&g_services->m_mediaBuffers);
+    WithdrawService<NAudio::CMediaBufferCache>(&s.m_mediaBuffers);
     Project::SetAudioFileProbe(nullptr);
-    if (wxHelpProvider::Get() == g_services->m_helpProvider)
+    if (wxHelpProvider::Get() == s.m_helpProvider)
         delete wxHelpProvider::Set(nullptr);
-    g_services->m_helpProvider = nullptr;
-    WithdrawService<Plot::ITextMeasure>(&g_services->m_plotTextMeasure);
-    WithdrawService<Kivo::ProtocolManager::ITextMeasurer>(&g_services->m_textMeasurer);
-    WithdrawService<Kivo::IClipboard>(&g_services->m_clipboard);
-    WithdrawService<Tooltip::IPointer>(&g_services->m_pointer);
-    WithdrawService<Widgets::IPopupMenu>(&g_services->m_popupMenu);
-    WithdrawService<Widgets::IKeyState>(&g_services->m_keyState);
-    WithdrawService<Kbd::ITopWindowHeight>(&g_services->m_topWindow);
-    WithdrawService<Kivo::IGuiHost>(g_services->m_guiHost.get());
-    WithdrawService<Project::IAppShell>(g_services->m_shell.get());
+    s.m_helpProvider = nullptr;
+    WithdrawService<Plot::ITextMeasure>(&s.m_plotTextMeasure);
+    WithdrawService<Kivo::ProtocolManager::ITextMeasurer>(&s.m_textMeasurer);
+    WithdrawService<Kivo::IClipboard>(&s.m_clipboard);
+    WithdrawService<Tooltip::IPointer>(&s.m_pointer);
+    WithdrawService<Widgets::IPopupMenu>(&s.m_popupMenu);
+    WithdrawService<Widgets::IKeyState>(&s.m_keyState);
+    WithdrawService<Kbd::ITopWindowHeight>(&s.m_topWindow);
+    WithdrawService<Kivo::IGuiHost>(s.m_guiHost.get());
+    WithdrawService<Project::IAppShell>(s.m_shell.get());
     SetAppIdentity(nullptr);
-    WithdrawService<Kivo::IDocumentOpener>(&g_services->m_documents);
-    WithdrawService<Kivo::IUserPrompt>(&g_services->m_prompt);
-    WithdrawService<Kivo::IClock>(&g_services->m_clock);
-    WithdrawService<Kivo::USB::IBackendProvider>(&g_services->m_usb);
+    WithdrawService<Kivo::IDocumentOpener>(&s.m_documents);
+    WithdrawService<Kivo::IUserPrompt>(&s.m_prompt);
+    WithdrawService<Kivo::IClock>(&s.m_clock);
+    WithdrawService<Kivo::USB::IBackendProvider>(&s.m_usb);
     // The null backend's thread ends before the audio system and its streams go.
-    if (g_services->m_nullAudio)
-        g_services->m_nullAudio->StopThread();
+    if (s.m_nullAudio)
+        s.m_nullAudio->StopThread();
     // The audio system goes while its backend still lives.
     Kivo::Audio::CAudioSystem::Drop();
-    WithdrawService<Kivo::Audio::IAudioBackend>(g_services->m_nullAudio.get());
-    g_services.reset();
+    WithdrawService<Kivo::Audio::IAudioBackend>(s.m_nullAudio.get());
+    delete services;
 }

@@ -11,20 +11,29 @@
 // harness's simulated USB bus or null audio backend) wins over the program's own for the
 // whole run, and is left in place at exit for its guard to put back.
 
+#include <memory>
+
 #include "kivo/app/Services.h"
 
 struct SEnvironmentSettings;
 class CApp;
 class CSettings;
+struct SProgramServices;
+
+// Withdraws what InstallServices put in the slots, then deletes it.
+struct SProgramServicesRemover {
+    void operator()(SProgramServices* services) const;
+};
+using TProgramServices = std::unique_ptr<SProgramServices, SProgramServicesRemover>;
 
 // Call once at start-up, on the GUI thread, before a project is made; the application
-// object (identity, settings, temporary folder, frame) must outlive RemoveServices.
-void InstallServices(CApp& app, const SEnvironmentSettings& environment);
+// object (identity, settings, temporary folder, frame) must outlive the answer, which the
+// application keeps until exit.
+TProgramServices InstallServices(CApp& app, const SEnvironmentSettings& environment);
 // The settings object in the project-settings and audio-settings slots; null empties them.
-// Only between InstallServices and RemoveServices.
-void InstallSettings(CSettings* settings);
-// Call once at exit, after the last project is gone.
-void RemoveServices();
+void InstallSettings(SProgramServices& services, CSettings* settings);
+// Call once at exit, after the last project is gone; leaves services empty.
+void RemoveServices(TProgramServices& services);
 
 // Fills the slot unless something is installed there already (an override wins).
 template <class T>

@@ -41,11 +41,10 @@ void CTabBase::SetActive(bool active)
     OnActivate(active);
 }
 
-void CTabBase::OnActivate(bool) { Record("OnActivate"); }
+void CTabBase::OnActivate(bool) {}
 
 void CTabBase::Relayout()
 {
-    Record("Relayout");
     // The sizer holding the page first, so the page has its new size before it lays out.
     if (wxSizer* containing = GetContainingSizer())
         containing->Layout();

@@ -44,7 +44,6 @@ void CTabEncode::CreateControls(wxWindow* parent)
 bool CTabEncode::Generate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names,
                           bool transfer, IEncode* listener)
 {
-    Record("Generate");
     if (m_testGenerate)
         return m_testGenerate(version, names, transfer, listener);
     return m_engine.Generate(version, names, transfer, listener);
@@ -52,13 +51,11 @@ bool CTabEncode::Generate(const Kivo::Codec::CodecVersion& version, const Codec:
 
 int CTabEncode::BrowseInstrument()
 {
-    Record("BrowseInstrument");
     return m_transfer.TransferBrowse();
 }
 
 void CTabEncode::OnConnectionEvent(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress*)
 {
-    Record("OnConnectionEvent");
     m_transfer.AttachManager(manager);
 }
 
@@ -66,16 +63,14 @@ void CTabEncode::OnTransferConnected(int) { Record("OnTransferConnected"); }
 
 void CTabEncode::OnTransferOnline(int state)
 {
-    Record("OnTransferOnline");
     // The end of the protocol manager's queue continues or ends the transfer's step.
     m_transfer.TransferCompleted(state, 0, 0);
 }
 
-void CTabEncode::OnTransferOffline() { Record("OnTransferOffline"); }
+void CTabEncode::OnTransferOffline() {}
 
 void CTabEncode::OnTransferDisconnected()
 {
-    Record("OnTransferDisconnected");
     m_transfer.DetachManager();
     m_engine.OnDisconnected();
 }

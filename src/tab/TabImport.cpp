@@ -224,37 +224,31 @@ bool CTabImport::RunImport(const wxArrayString& files, const wxArrayString& fold
 
 bool CTabImport::ImportAuto(bool)
 {
-    Record("ImportAuto");
     return m_run.ImportAuto();
 }
 
 bool CTabImport::ImportFolder(bool byName)
 {
-    Record("ImportFolder");
     return m_run.ImportFolder(byName);
 }
 
 bool CTabImport::AddAudioFiles(bool)
 {
-    Record("AddAudioFiles");
     return m_run.AddAudioFiles();
 }
 
 bool CTabImport::ImportManual(bool)
 {
-    Record("ImportManual");
     return m_run.ImportManual();
 }
 
 bool CTabImport::ImportSingle(bool)
 {
-    Record("ImportSingle");
     return m_run.ImportSingle();
 }
 
 void CTabImport::ImportSelection(int start, int end)
 {
-    Record("ImportSelection");
     m_run.ImportSelection(start, end);
 }
 
@@ -278,7 +272,6 @@ bool CTabImport::ImportFilesToKey(const wxArrayString& paths, int key, bool from
 
 bool CTabImport::ImportFileHere(int key, bool loopOn)
 {
-    Record("ImportFileHere");
     return m_run.ImportFileHere(key, loopOn);
 }
 
@@ -325,7 +318,6 @@ bool CTabImport::AssignSingle()
 
 void CTabImport::SelectAllFiles()
 {
-    Record("SelectAllFiles");
     if (m_fileList)
         m_fileList->SelectAll();
 }

@@ -234,33 +234,29 @@ int CTabInstrument::SampleFormat() const
 
 void CTabInstrument::NormalizeStrokeGain()
 {
-    Record("NormalizeStrokeGain");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::NormalizeStrokeGains(*project, TabLogic::CachedStrokePeaks(*project));
 }
 
 void CTabInstrument::ResetStrokeGain()
 {
-    Record("ResetStrokeGain");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::ResetStrokeGains(*project);
 }
 
 void CTabInstrument::Transpose(int semitones)
 {
-    Record("Transpose");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::TransposeInstrument(*project, semitones);
 }
 
 void CTabInstrument::StepFocusNote(int step)
 {
-    Record("StepFocusNote");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::StepFocusNoteDetune(*project, step);
 }
 
-void CTabInstrument::OnConnectionRefresh(bool) { Record("OnConnectionRefresh"); }
+void CTabInstrument::OnConnectionRefresh(bool) {}
 
 void CTabInstrument::ResetStrokeDetune()
 {

@@ -201,7 +201,6 @@ void CTabSynth::DestroyPanels()
 
 CPartitionCtrl* CTabSynth::GetFirstPanel()
 {
-    Record("GetFirstPanel");
     MakePanels();
     return FindFirstPanel();
 }
@@ -232,7 +231,6 @@ void CTabSynth::OnInstrumentConnected()
 
 void CTabSynth::OnInstrumentChanged(int32_t)
 {
-    Record("OnInstrumentChanged");
     SetInstrumentTools(true);
     if (IsActive()) {
         MakePanels();
@@ -245,7 +243,6 @@ void CTabSynth::OnInstrumentChanged(int32_t)
 
 void CTabSynth::OnInstrumentDisconnected()
 {
-    Record("OnInstrumentDisconnected");
     SetInstrumentTools(false);
     DestroyPanels();
 }

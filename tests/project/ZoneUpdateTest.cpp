@@ -14,14 +14,6 @@
 namespace ProjectTest {
 namespace {
 
-// Every zone rebuilt on every update while the guard lives.
-class CRebuildEveryZone {
-public:
-    CRebuildEveryZone() { CZone::SetFullUpdate(true); }
-    ~CRebuildEveryZone() { CZone::SetFullUpdate(false); }
-    CRebuildEveryZone(const CRebuildEveryZone&) = delete;
-    CRebuildEveryZone& operator=(const CRebuildEveryZone&) = delete;
-};
 
 // Zone order, stroke order and modified flags: what DiffersFrom does not look at.
 std::string Shape(const CProject& project)
@@ -100,11 +92,10 @@ protected:
     {
         std::unique_ptr<CProject> limited(m_project->Clone());
         std::unique_ptr<CProject> full(m_project->Clone());
+        full->SetFullZoneUpdate(true);
         edit(*limited);
-        {
-            CRebuildEveryZone every;
-            edit(*full);
-        }
+        edit(*full);
+        EXPECT_FALSE(limited->IsFullZoneUpdate()) << what;
         EXPECT_EQ(Differences(*limited, *full), "") << what;
         EXPECT_EQ(Shape(*limited), Shape(*full)) << what;
         EXPECT_EQ(limited->GetZoneCount(), full->GetZoneCount()) << what;
@@ -259,6 +250,19 @@ TEST_F(ZoneUpdateTest, ZonesAtRestAndWhatUnsettlesThem)
     EXPECT_TRUE(zone.IsSettled());
     zone.RemoveStroke(zone.GetStrokes()[0]->GetId());
     EXPECT_FALSE(zone.IsSettled());
+}
+
+// The full update is a project's own setting: a snapshot takes it from its source, and no
+// other project follows it.
+TEST_F(ZoneUpdateTest, FullUpdateIsEachProjectsOwn)
+{
+    std::unique_ptr<CProject> other(m_project->Clone());
+    m_project->SetFullZoneUpdate(true);
+    std::unique_ptr<CProject> snapshot(m_project->Clone());
+    EXPECT_TRUE(snapshot->IsFullZoneUpdate());
+    EXPECT_FALSE(other->IsFullZoneUpdate());
+    m_project->SetFullZoneUpdate(false);
+    EXPECT_TRUE(snapshot->IsFullZoneUpdate());
 }
 
 }  // namespace

@@ -17,9 +17,6 @@ using namespace Kivo::FileManager::Queue;
 constexpr int32_t kQueueCommand = 12;
 constexpr uint32_t kLargeFile = 131072;
 constexpr int64_t kProgressIntervalMillis = 1000;
-// Shared by every file manager: model progress is written at most once a second.
-bool g_downloadProgressWritten = false;
-int64_t g_lastDownloadProgress = 0;
 const wxString kNoDetails = "No detailed error message available (CFileManager).";
 
 template <typename T>
@@ -413,10 +410,10 @@ int32_t CQueueExecutor::OnDownloadProgress(double percent, double rate)
         return 0;
     const SQueueProgress progress = m_state.m_progress->StepProgress(m_state.m_current.get(), percent, rate);
     const int64_t now = Kivo::GetClock().MonotonicMillis();
-    if (!g_downloadProgressWritten || now < g_lastDownloadProgress ||
-        now - g_lastDownloadProgress >= kProgressIntervalMillis) {
-        g_downloadProgressWritten = true;
-        g_lastDownloadProgress = now;
+    if (!m_downloadProgressWritten || now < m_lastDownloadProgress ||
+        now - m_lastDownloadProgress >= kProgressIntervalMillis) {
+        m_downloadProgressWritten = true;
+        m_lastDownloadProgress = now;
         if (CPartition::CFile* file = GetDownloadFile()) {
             file->SetProgress(uint32_t(std::clamp(percent, 0.0, 100.0)));
             ReportFile(*file);

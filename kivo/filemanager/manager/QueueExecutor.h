@@ -110,6 +110,9 @@ private:
     SManagerState& m_state;
     Kivo::Protocol::FileTransfer::IFileTransfer& m_self;
     CFile m_downloadRecord;  // what the current download step sent
+    // The model's download progress is written at most once a second.
+    bool m_downloadProgressWritten = false;
+    int64_t m_lastDownloadProgress = 0;  // monotonic milliseconds of the latest write
     // The upload the file cache serves: the step, its location and the model's record.
     const Queue::CEntry* m_cacheEntry = nullptr;
     SFileLocation m_cacheLocation;

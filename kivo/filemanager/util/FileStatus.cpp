@@ -22,9 +22,6 @@ constexpr int kFlagChecksumIdentity = 12;
 
 constexpr uint32_t kAnyDifference = SFileStatus::kDiffers | SFileStatus::kOlder | SFileStatus::kNewer;
 
-// GUI thread only.
-int32_t g_promptCount = 0;
-
 int64_t LocalSeconds(const CLocalFileRef& file)
 {
     const wxDateTime time = Kivo::FileSystem::GetModificationTime(file->GetFullPath());
@@ -56,8 +53,6 @@ int64_t TimeToSeconds(int64_t milliseconds)
     const int64_t seconds = milliseconds / 1000;
     return seconds < 2147483647 ? seconds : -1;
 }
-
-int32_t GetPromptCount() { return g_promptCount; }
 
 int32_t GetFileStatus(const CPartition& partition, const CLocalFileRef& file, SFileStatus& status, wxString* name)
 {
@@ -129,7 +124,6 @@ int32_t GetFileStatus(const CPartition& partition, const CLocalFileRef& file, SF
 
 int32_t AskYesNoCancel(const wxString& message, const wxString& title, uint32_t& flags)
 {
-    ++g_promptCount;
     const int answer = Kivo::GetUserPrompt().MessageBox(message, title, wxYES_NO | wxCANCEL | wxICON_QUESTION);
     if (answer == wxYES) {
         flags |= SDownloadItem::kSend | SDownloadItem::kReplace;
@@ -170,6 +164,7 @@ int32_t AskReplace(const CPartition& partition, const CLocalFileRef& file, const
     else
         question += wxString(" does already exist in instrument. The file you are downloading is ") +
                     (status.m_flags & SFileStatus::kOlder ? "older" : "newer") + " than the one in the instrument.";
+    item.m_asked = true;
     return AskYesNoCancel(question + "\n\nDo you want to replace this file?", title, item.m_flags);
 }
 
@@ -178,7 +173,6 @@ int32_t ICmpFilesEx::Compare(const CPartition& partition, const CLocalFileCollec
                              SCmpRes& result)
 {
     result = SCmpRes();
-    g_promptCount = 0;
     uint32_t sent = 0;
     uint32_t kept = 0;
     wxString lastKept;
@@ -186,6 +180,8 @@ int32_t ICmpFilesEx::Compare(const CPartition& partition, const CLocalFileCollec
         const CLocalFileRef file = files.At(i);
         SDownloadItem item;
         const int32_t answer = AskReplace(partition, file, "Download", replaceMode, item);
+        if (item.m_asked)
+            ++result.m_promptCount;
         if (answer != 0 && answer != 2)
             return answer;
         const bool accepted = Accept(item.m_status.m_location);
@@ -199,7 +195,7 @@ int32_t ICmpFilesEx::Compare(const CPartition& partition, const CLocalFileCollec
         if (accepted && (item.m_status.m_flags & kAnyDifference))
             differing.AddRef(file);
     }
-    result.m_prompted = g_promptCount > 0;
+    result.m_prompted = result.m_promptCount > 0;
     if (kept > 0) {
         const wxString noun = ModelPartitionNamed(partition.GetName()).GetItemNoun();
         if (kept == 1)

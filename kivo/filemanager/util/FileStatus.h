@@ -34,6 +34,7 @@ struct SDownloadItem {
         kSend = 2,
     };
     uint32_t m_flags = 0;
+    bool m_asked = false;  // the replace question was put to the user
     SFileStatus m_status;
     wxString m_name;  // as found on the instrument, else the local name without extension
 };
@@ -41,6 +42,7 @@ struct SDownloadItem {
 struct SCmpRes {
     wxString m_text;  // summary of the files left on the instrument; empty when all are sent
     bool m_prompted = false;
+    int32_t m_promptCount = 0;  // replace questions asked, counted on a cancel too
 };
 
 class ICmpFilesEx {
@@ -71,7 +73,5 @@ bool IsHourShift(const CFile& instrumentFile, const CLocalFileRef& file);
 
 // Milliseconds to whole seconds; -1 for a negative time or one of 2147483647 s and more.
 int64_t TimeToSeconds(int64_t milliseconds);
-// The replace questions shown since the last Compare began.
-int32_t GetPromptCount();
 
 }  // namespace Kivo::FileManager::Util

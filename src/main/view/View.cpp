@@ -758,7 +758,6 @@ void CView::ManagerUpload()
 
 Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
 {
-    Record("GetPartitionCtrl");
     CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr;
     return page ? page->FindFirstPanel() : nullptr;
 }
@@ -780,7 +779,6 @@ void CView::OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::Pro
 
 void CView::OnConnected(int32_t status)
 {
-    Record("OnConnected");
     if (Project::CProject* project = Project::GetCurrentProject()) {
         const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
         ShellLogic::StoreInstrumentKeys(*project, product->GetLowestKey(), product->GetHighestKey());
@@ -791,7 +789,6 @@ void CView::OnConnected(int32_t status)
 
 void CView::OnOnline(int32_t state)
 {
-    Record("OnOnline");
     if (!m_notebook)
         return;
     if (CTabSimple* simple = m_notebook->GetSimpleTab())
@@ -804,7 +801,6 @@ void CView::OnOnline(int32_t state)
 
 void CView::OnOffline()
 {
-    Record("OnOffline");
     if (!m_notebook)
         return;
     if (CTabSimple* simple = m_notebook->GetSimpleTab())
@@ -817,7 +813,6 @@ void CView::OnOffline()
 
 void CView::OnDisconnected()
 {
-    Record("OnDisconnected");
     if (!m_notebook)
         return;
     if (CTabSimple* simple = m_notebook->GetSimpleTab())
@@ -838,7 +833,6 @@ void CView::RefreshConnection(bool connected)
 // Instrument events reach the pages with the instrument actions.
 void CView::OnInstrumentEvent(const wxEvent& event)
 {
-    Record("OnInstrumentEvent");
     if (const auto* note = dynamic_cast<const Kivo::Protocol::MIDIX::CMIDIXEvent*>(&event))
         OnMidiNote(*note);
 }

@@ -111,20 +111,17 @@ void CView::GenerateWithMediaNames(bool transfer)
 
 void CView::EncodeAndTransfer()
 {
-    Record("EncodeAndTransfer");
     const Project::CProject* project = Project::GetCurrentProject();
     GenerateWithMediaNames(project && project->GetSystemParam(Project::kSystemDownload).AsInt() != 0);
 }
 
 void CView::EncodeOnly()
 {
-    Record("EncodeOnly");
     GenerateWithMediaNames(false);
 }
 
 bool CView::TransferInstrument(bool transfer)
 {
-    Record("TransferInstrument");
     Project::CProjectManager* manager = Project::CProjectManager::Get();
     Project::CProject* project = Project::GetCurrentProject();
     if (!manager || !project)
@@ -181,14 +178,12 @@ bool CView::TransferInstrument(bool transfer)
 
 void CView::OnEncodeStarted()
 {
-    Record("OnEncodeStarted");
     SetBackgroundRendering(false);
     SetGenerationRunning(true);
 }
 
 void CView::OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file)
 {
-    Record("OnEncodeFinished");
     const Kivo::FileManager::CLocalFileRef keep = file;  // held until the end of the report
     Project::CProject* project = Project::GetCurrentProject();
     Project::CProjectManager* manager = Project::CProjectManager::Get();

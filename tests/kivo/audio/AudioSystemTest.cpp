@@ -103,7 +103,6 @@ TEST(AudioSystem, CreateStreamFailuresGiveNoneWithTheError)
         EXPECT_EQ(audio.System().CreateStream(c.spec, nullptr, 0), nullptr);
         EXPECT_EQ(audio.System().GetLastError(), c.error);
         EXPECT_EQ(audio.System().GetLastErrorText(), c.text);
-        EXPECT_EQ(CStreamBase::GetLastError(), c.error);
         EXPECT_EQ(audio.backend->GetOpenStreamCount(), 0);
     }
 }

@@ -203,7 +203,7 @@ TEST(Stream, StopAndAbortOnAStoppedStreamReturnTheLastError)
     ASSERT_TRUE(stream);
     audio.backend->SetFailure(CNullBackend::EOp::kStart, kDeviceUnavailable);
     EXPECT_EQ(stream->Start(), kDeviceUnavailable);
-    EXPECT_EQ(CStreamBase::GetLastError(), kDeviceUnavailable);
+    EXPECT_EQ(stream->GetLastError(), kDeviceUnavailable);
     EXPECT_EQ(stream->Stop(), kDeviceUnavailable);
     EXPECT_EQ(stream->Abort(), kDeviceUnavailable);
     EXPECT_EQ(stream->IsStopped(), 1);
@@ -230,7 +230,21 @@ TEST(Stream, DestructionDetachesTheCallbackAndClosesTheStream)
     }
     EXPECT_EQ(cb.detached, 1);
     EXPECT_EQ(audio.backend->GetOpenStreamCount(), 0);
-    EXPECT_EQ(CStreamBase::GetLastError(), 0);
+}
+
+// The stored error is each stream's own: a failed start of one leaves another's answers alone.
+TEST(Stream, EachStreamKeepsItsOwnLastError)
+{
+    SNullAudio audio;
+    auto failing = audio.System().CreateStream(MakeSpec(), nullptr, 0);
+    auto other = audio.System().CreateStream(MakeSpec(), nullptr, 0);
+    ASSERT_TRUE(failing && other);
+    audio.backend->SetFailure(CNullBackend::EOp::kStart, kDeviceUnavailable);
+    EXPECT_EQ(failing->Start(), kDeviceUnavailable);
+    EXPECT_EQ(failing->Stop(), kDeviceUnavailable);
+    EXPECT_EQ(other->GetLastError(), 0);
+    EXPECT_EQ(other->Stop(), 0);
+    EXPECT_EQ(other->Abort(), 0);
 }
 
 TEST(Stream, AccessorsReadTheSpec)

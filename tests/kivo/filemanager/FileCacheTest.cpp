@@ -518,7 +518,7 @@ TEST_F(CCacheTest, AsynchronousCopyReportsOnceThroughTheTimer)
     const SCacheKey key = KeyOf(src);
     CGate gate;
     std::atomic<bool> entered{false};
-    CCopyThread::SetTestHook([&](const CCopyThread&) {
+    cache.SetCopyHook([&](const CCopyThread&) {
         entered = true;
         gate.Wait();
     });
@@ -541,7 +541,7 @@ TEST_F(CCacheTest, AsynchronousCopyReportsOnceThroughTheTimer)
     EXPECT_FALSE(cache.IsCopyRunning());
     m_clock.Advance(10);
     EXPECT_EQ(listener.calls.size(), 1u);
-    CCopyThread::SetTestHook(nullptr);
+    cache.SetCopyHook(nullptr);
 
     // A destination that cannot be written reports failure, once.
     CListener failing;
@@ -564,7 +564,7 @@ TEST_F(CCacheTest, DestroyedCacheStopsItsCopyAndWaitsForIt)
     std::atomic<bool> entered{false};
     std::atomic<bool> sawStop{false};
     std::atomic<bool> hookLeft{false};
-    CCopyThread::SetTestHook([&](const CCopyThread& job) {
+    cache->SetCopyHook([&](const CCopyThread& job) {
         entered = true;
         sawStop = FmTest::SpinUntil([&] { return job.IsStopping(); });
         hookLeft = true;
@@ -579,7 +579,6 @@ TEST_F(CCacheTest, DestroyedCacheStopsItsCopyAndWaitsForIt)
     EXPECT_TRUE(sawStop);
     // The worker saw the stop before it copied (the index write on destruction renames).
     EXPECT_EQ(ops.copies, 0);
-    CCopyThread::SetTestHook(nullptr);
     ASSERT_TRUE(PumpUntil([] { return Kivo::Thread::CThreadBase::GetLiveCount() == 0; }));
     m_clock.Advance(10);
     EXPECT_TRUE(listener.calls.empty());
@@ -599,7 +598,7 @@ TEST_F(CCacheTest, WithdrawnListenerHearsNothing)
 
     CGate gate;
     std::atomic<bool> entered{false};
-    CCopyThread::SetTestHook([&](const CCopyThread&) {
+    cache.SetCopyHook([&](const CCopyThread&) {
         entered = true;
         gate.Wait();
     });
@@ -617,7 +616,7 @@ TEST_F(CCacheTest, WithdrawnListenerHearsNothing)
     EXPECT_TRUE(held.calls.empty());
     EXPECT_FALSE(cache.IsCopyRunning());
     EXPECT_TRUE(FmTest::ListFolder(out).empty());
-    CCopyThread::SetTestHook(nullptr);
+    cache.SetCopyHook(nullptr);
 
     // The copy is complete before the withdrawal: the file is the caller's to remove.
     CListener late;
@@ -636,6 +635,30 @@ TEST_F(CCacheTest, WithdrawnListenerHearsNothing)
     m_clock.Advance(1);
     EXPECT_EQ(kept.calls, (std::vector<bool>{true}));
     EXPECT_EQ(VaskTest::ReadBytes(out / "kept.vsmp"), VaskTest::ReadBytes(src));
+    ASSERT_TRUE(PumpUntil([] { return Kivo::Thread::CThreadBase::GetLiveCount() == 0; }));
+}
+
+// The copy hook is the cache's own: another cache's copies run without it.
+TEST_F(CCacheTest, CopyHookIsEachCachesOwn)
+{
+    CFileCache hooked(Wx(m_cache), 1024);
+    CFileCache plain(Wx(m_dir / "plain"), 1024);
+    const auto src = Source("Pad.vsmp");
+    ASSERT_EQ(hooked.Add(CLocalFile::Create(Wx(src))), 0);
+    ASSERT_EQ(plain.Add(CLocalFile::Create(Wx(src))), 0);
+    std::atomic<int> calls{0};
+    hooked.SetCopyHook([&](const CCopyThread&) { ++calls; });
+    const auto copy = [&](CFileCache& cache, const char* name) {
+        CListener listener;
+        ASSERT_EQ(cache.CopyFromCacheAsync(KeyOf(src), CLocalFile::Create(Wx(m_dir / name)), &listener), 0);
+        ASSERT_TRUE(PumpUntil([&] { return m_clock.RunningTimers() == 1; }));
+        m_clock.Advance(1);
+        EXPECT_EQ(listener.calls, (std::vector<bool>{true}));
+    };
+    copy(plain, "plain.vsmp");
+    EXPECT_EQ(calls, 0);
+    copy(hooked, "hooked.vsmp");
+    EXPECT_EQ(calls, 1);
     ASSERT_TRUE(PumpUntil([] { return Kivo::Thread::CThreadBase::GetLiveCount() == 0; }));
 }
 

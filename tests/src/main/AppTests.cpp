@@ -259,7 +259,12 @@ TEST_F(AppRun, StartsConnectsAndExits)
     EXPECT_EQ(0u, ConnectedText().rfind("Connected to", 0)) << ConnectedText();
     EXPECT_TRUE(frame->IsConnected());
     EXPECT_TRUE(Contains(view->GetCalls(), "OnManagerCreated"));
-    EXPECT_TRUE(Contains(view->GetCalls(), "OnConnected"));
+    // The connection gave the project the instrument's key range.
+    const Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_TRUE(project);
+    const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
+    EXPECT_EQ(product->GetLowestKey(), project->GetSystemParam(Project::kSystemInstLoNote).AsInt());
+    EXPECT_EQ(product->GetHighestKey(), project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
     EXPECT_TRUE(Contains(view->GetCalls(), "RefreshConnection"));
     EXPECT_TRUE(m_prompt.m_boxes.empty());
 
@@ -1537,14 +1542,14 @@ TEST(AppEnvironment, SettingsReachTheServices)
         SCOPED_TRACE(c.audio ? c.audio : "(unset)");
         c.audio ? setenv("VASK_AUDIO_BACKEND", c.audio, 1) : unsetenv("VASK_AUDIO_BACKEND");
         c.url ? setenv("VASK_SOUND_LIBRARY_URL", c.url, 1) : unsetenv("VASK_SOUND_LIBRARY_URL");
-        InstallServices(*CApp::Get(), ReadEnvironment());
+        TProgramServices services = InstallServices(*CApp::Get(), ReadEnvironment());
         Kivo::Audio::IAudioBackend* audio = Kivo::TService<Kivo::Audio::IAudioBackend>::Get();
         EXPECT_EQ(c.nullAudio, audio != nullptr);
         if (audio) {
             EXPECT_STREQ("null", audio->GetName());
         }
         EXPECT_EQ(c.endpoint, Kivo::SoundLibrary::GetDefaultEndpoint());
-        RemoveServices();
+        RemoveServices(services);
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::Audio::IAudioBackend>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::USB::IBackendProvider>::Get());
         Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");

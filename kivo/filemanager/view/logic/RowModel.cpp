@@ -9,31 +9,19 @@ namespace Kivo::FileManager::View {
 
 namespace {
 
-// Category order table shared by every row model: [category][subcategory] -> index position.
-std::vector<std::vector<int32_t>>* g_categoryTable = nullptr;
-int32_t g_categoryTableUsers = 0;
-
-void AcquireCategoryTable()
+// [category][subcategory] -> position in the sound category index order.
+std::vector<std::vector<int32_t>> MakeCategoryOrder()
 {
-    if (g_categoryTableUsers++ > 0)
-        return;
     uint32_t width = 0;
     for (int32_t c = 0; c <= 18; ++c)
         width = std::max(width, Kivo::Product::GetSubCategoryCount(c));
-    g_categoryTable = new std::vector<std::vector<int32_t>>(19, std::vector<int32_t>(width, 0));
+    std::vector<std::vector<int32_t>> table(19, std::vector<int32_t>(width, 0));
     for (uint32_t i = 0; i < Kivo::Product::GetSoundCategoryCount(); ++i) {
         const auto pair = Kivo::Product::SoundCategoryIndex(i).GetCategory();
         if (pair.m_category >= 0 && pair.m_category <= 18 && pair.m_subCategory < width)
-            (*g_categoryTable)[size_t(pair.m_category)][pair.m_subCategory] = int32_t(i);
+            table[size_t(pair.m_category)][pair.m_subCategory] = int32_t(i);
     }
-}
-
-void ReleaseCategoryTable()
-{
-    if (--g_categoryTableUsers > 0)
-        return;
-    delete g_categoryTable;
-    g_categoryTable = nullptr;
+    return table;
 }
 
 wxString InfoPart(const wxString& name)
@@ -48,21 +36,19 @@ CItem::CItem(const SFileLocation& location, CRowModel* model) : CFile(location),
 
 CItem::CItem(const CFile& file, CRowModel* model) : CFile(file), m_isEmpty(false), m_rowModel(model) {}
 
-CRowModel::CRowModel() { AcquireCategoryTable(); }
+CRowModel::CRowModel() : m_categoryOrder(MakeCategoryOrder()) {}
 
-CRowModel::~CRowModel() { ReleaseCategoryTable(); }
+CRowModel::~CRowModel() = default;
 
-int32_t CRowModel::GetCategoryTableUsers() { return g_categoryTableUsers; }
-
-int32_t CRowModel::GetCategoryOrder(uint32_t code)
+int32_t CRowModel::GetCategoryOrder(uint32_t code) const
 {
-    if (g_categoryTable == nullptr || code == 0xFFFFFFFFu)
+    if (code == 0xFFFFFFFFu)
         return 0;
     const uint32_t category = code >> 16;
     const uint32_t sub = code & 0xFF;
-    if (category > 18 || sub >= (*g_categoryTable)[category].size())
+    if (category > 18 || sub >= m_categoryOrder[category].size())
         return 0;
-    return (*g_categoryTable)[category][sub];
+    return m_categoryOrder[category][sub];
 }
 
 void CRowModel::SelectColumn(int32_t column)

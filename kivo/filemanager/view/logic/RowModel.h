@@ -82,9 +82,7 @@ public:
 
     // Position of a category code in the sound category index order; 0 for a code not
     // among the index pairs and for -1.
-    static int32_t GetCategoryOrder(uint32_t code);
-    // Row models alive, and so users of the shared category order table.
-    static int32_t GetCategoryTableUsers();
+    int32_t GetCategoryOrder(uint32_t code) const;
 
     // a before b in location order; tieBreak reverses it for a descending sort.
     bool CompareLocation(const CItem& a, const CItem& b, bool tieBreak) const;
@@ -107,6 +105,7 @@ private:
     bool m_categoryByIndex = false;
     bool m_statusByTransfer = false;
     std::function<wxString(CItem&)> m_statusText;
+    std::vector<std::vector<int32_t>> m_categoryOrder;  // [category][subcategory] -> index position
 };
 
 }  // namespace Kivo::FileManager::View

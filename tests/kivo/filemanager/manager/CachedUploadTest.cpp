@@ -43,7 +43,7 @@ protected:
     }
     ~CachedUploadTest() override
     {
-        Kivo::FileManager::CCopyThread::SetTestHook(nullptr);
+        m_cache.SetCopyHook(nullptr);
         m_manager.reset();
         EXPECT_TRUE(ThreadTest::WaitJobsGone());
     }
@@ -154,7 +154,7 @@ TEST_F(CachedUploadTest, ACopyThatOutlivesItsStepLeavesNoFile)
         Prepare();
         VaskTest::CGate gate;
         std::atomic<bool> copying{false};
-        Kivo::FileManager::CCopyThread::SetTestHook([&](const Kivo::FileManager::CCopyThread&) {
+        m_cache.SetCopyHook([&](const Kivo::FileManager::CCopyThread&) {
             copying = true;
             gate.Wait();
         });
@@ -166,7 +166,7 @@ TEST_F(CachedUploadTest, ACopyThatOutlivesItsStepLeavesNoFile)
             m_manager->OnDisconnected();
         gate.Open();
         ReportCopy();
-        Kivo::FileManager::CCopyThread::SetTestHook(nullptr);
+        m_cache.SetCopyHook(nullptr);
         EXPECT_TRUE(FmTest::ListFolder(m_up).empty());
         EXPECT_FALSE(m_cache.IsCopyRunning());
     }
@@ -178,7 +178,7 @@ TEST_F(CachedUploadTest, DeletedManagerStopsTheCopy)
 {
     std::atomic<bool> copying{false};
     std::atomic<bool> sawStop{false};
-    Kivo::FileManager::CCopyThread::SetTestHook([&](const Kivo::FileManager::CCopyThread& job) {
+    m_cache.SetCopyHook([&](const Kivo::FileManager::CCopyThread& job) {
         copying = true;
         sawStop = FmTest::SpinUntil([&] { return job.IsStopping(); });
     });

@@ -156,6 +156,27 @@ TEST_F(DownloadStepTest, ModelProgressIsWrittenAtMostOnceASecond)
     EXPECT_EQ(progressAt(), 30u);
 }
 
+// Each executor keeps its own once-a-second limit: a write by one never holds back the next.
+TEST_F(DownloadStepTest, ProgressLimitIsEachExecutorsOwn)
+{
+    Run(Steps(Queued(m_target, "Bells", m_local)));
+    auto progressAt = [this] {
+        CPartition::CFile* file = nullptr;
+        Model().GetFileAtLocation(m_target, file);
+        return file->GetProgress();
+    };
+    CQueueExecutor other{m_state, m_owner};
+    m_executor.OnDownloadProgress(10.0, 1.0);
+    EXPECT_EQ(progressAt(), 10u);
+    m_clock.Advance(1);
+    other.OnDownloadProgress(20.0, 1.0);
+    EXPECT_EQ(progressAt(), 20u);
+    m_clock.Advance(1);
+    m_executor.OnDownloadProgress(30.0, 1.0);
+    other.OnDownloadProgress(40.0, 1.0);
+    EXPECT_EQ(progressAt(), 20u);
+}
+
 TEST_F(DownloadStepTest, CreatedElsewhereMovesTheModelFileWhenItSafelyCan)
 {
     const SFileLocation assigned(0, 0, 5);

@@ -187,6 +187,7 @@ TEST_F(Comparison, ReplaceQuestions)
     prompt.m_answers = {wxYES};
     EXPECT_EQ(0, AskReplace(m_partition, m_files.At(0), "Title", ICommand::kReplaceAsk, item));
     EXPECT_EQ(uint32_t(SDownloadItem::kSend | SDownloadItem::kReplace), item.m_flags);
+    EXPECT_TRUE(item.m_asked);
     ASSERT_EQ(1u, prompt.m_boxes.size());
     EXPECT_EQ("The sample Pad does already exist in instrument. The file you are downloading is newer than the one in "
               "the instrument." + kReplace,
@@ -215,6 +216,7 @@ TEST_F(Comparison, ReplaceQuestions)
     item = SDownloadItem();
     EXPECT_EQ(0, AskReplace(m_partition, m_files.At(0), "Title", ICommand::kReplace, item));
     EXPECT_EQ(3u, item.m_flags);
+    EXPECT_FALSE(item.m_asked);
     EXPECT_EQ(asked, prompt.m_boxes.size());
 
     uint32_t flags = 0;
@@ -240,7 +242,7 @@ TEST_F(Comparison, CompareWithAnswers)
     prompt.m_answers = {wxYES, wxNO, wxNO};
     EXPECT_EQ(0, CmpFiles(m_partition, m_files, toSend, differing, ICommand::kReplaceAsk, result));
     EXPECT_TRUE(result.m_prompted);
-    EXPECT_EQ(3, GetPromptCount());
+    EXPECT_EQ(3, result.m_promptCount);
     ASSERT_EQ(2u, toSend.Size());
     EXPECT_EQ("A", toSend.At(0)->GetName());
     EXPECT_EQ("New", toSend.At(1)->GetName());
@@ -249,12 +251,15 @@ TEST_F(Comparison, CompareWithAnswers)
     EXPECT_EQ("C", differing.At(2)->GetName());
     EXPECT_EQ("3 samples already exist in instrument and will not be downloaded.", result.m_text);
 
-    // Cancel stops at once with an empty result; the count starts again.
+    // Cancel stops at once with an empty result; the count is this comparison's own and a
+    // result kept from the first one keeps its count.
     toSend.Clear();
     differing.Clear();
+    const SCmpRes first = result;
     prompt.m_answers = {wxNO, wxCANCEL};
     EXPECT_EQ(3, CmpFiles(m_partition, m_files, toSend, differing, ICommand::kReplaceAsk, result));
-    EXPECT_EQ(2, GetPromptCount());
+    EXPECT_EQ(2, result.m_promptCount);
+    EXPECT_EQ(3, first.m_promptCount);
     EXPECT_EQ("", result.m_text);
     EXPECT_FALSE(result.m_prompted);
     EXPECT_EQ(0u, toSend.Size());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ListFixtures.h"
 #include "kivo/product/vocabulary/SoundCategories.h"
 
@@ -103,14 +105,14 @@ TEST(SortOrder, CategoryIndexOrder)
         return MakeCategoryCode(p.m_category, p.m_subCategory);
     }();
     CRowModel model;
-    EXPECT_EQ(CRowModel::GetCategoryOrder(first), 0);
-    EXPECT_EQ(CRowModel::GetCategoryOrder(last), 25);
-    EXPECT_EQ(CRowModel::GetCategoryOrder(0xFFFFFFFFu), 0);
-    EXPECT_EQ(CRowModel::GetCategoryOrder(MakeCategoryCode(40, 0)), 0);
-    EXPECT_EQ(CRowModel::GetCategoryOrder(MakeCategoryCode(0, 200)), 0);
+    EXPECT_EQ(model.GetCategoryOrder(first), 0);
+    EXPECT_EQ(model.GetCategoryOrder(last), 25);
+    EXPECT_EQ(model.GetCategoryOrder(0xFFFFFFFFu), 0);
+    EXPECT_EQ(model.GetCategoryOrder(MakeCategoryCode(40, 0)), 0);
+    EXPECT_EQ(model.GetCategoryOrder(MakeCategoryCode(0, 200)), 0);
     for (uint32_t i = 0; i < 26; ++i) {
         const auto p = SoundCategoryIndex(i).GetCategory();
-        EXPECT_LE(CRowModel::GetCategoryOrder(MakeCategoryCode(p.m_category, p.m_subCategory)), int32_t(i));
+        EXPECT_LE(model.GetCategoryOrder(MakeCategoryCode(p.m_category, p.m_subCategory)), int32_t(i));
     }
 
     model.SetCategoryByIndex(true);
@@ -120,23 +122,19 @@ TEST(SortOrder, CategoryIndexOrder)
     EXPECT_EQ(sorted, (TPlaces{{0, 1}, {0, 2}, {0, 3}, {0, 0}}));
 }
 
-TEST(SortOrder, CategoryTableLivesWithTheModels)
+// Each model holds its own order table: models made and dropped around one leave its lookups alone.
+TEST(SortOrder, CategoryOrderIsEachModelsOwn)
 {
-    const int32_t before = CRowModel::GetCategoryTableUsers();
-    {
-        CRowModel a;
-        CRowModel b;
-        EXPECT_EQ(CRowModel::GetCategoryTableUsers(), before + 2);
-    }
-    EXPECT_EQ(CRowModel::GetCategoryTableUsers(), before);
-    if (before == 0) {
-        // Freed with the last model: lookups answer position 0 until the next model.
-        const auto p = Kivo::Product::SoundCategoryIndex(25).GetCategory();
-        const uint32_t code = Kivo::Product::MakeCategoryCode(p.m_category, p.m_subCategory);
-        EXPECT_EQ(CRowModel::GetCategoryOrder(code), 0);
-        CRowModel again;
-        EXPECT_EQ(CRowModel::GetCategoryOrder(code), 25);
-    }
+    const auto p = Kivo::Product::SoundCategoryIndex(25).GetCategory();
+    const uint32_t code = Kivo::Product::MakeCategoryCode(p.m_category, p.m_subCategory);
+    auto first = std::make_unique<CRowModel>();
+    CRowModel second;
+    EXPECT_EQ(first->GetCategoryOrder(code), 25);
+    first.reset();
+    EXPECT_EQ(second.GetCategoryOrder(code), 25);
+    CRowModel third;
+    EXPECT_EQ(third.GetCategoryOrder(code), 25);
+    EXPECT_EQ(second.GetCategoryOrder(code), 25);
 }
 
 TEST(SortOrder, BankOrderMapsBanksZeroToFive)
