@@ -98,7 +98,7 @@ void RegisterFrameCommands(CCommandTable& table, IFrameCommands& host)
         Row("ID_MENUITEM_DO_SHOWFREE", "Manager", kPlain, {}, checked(&I::OnManagerOrganize)),
         Row("ID_MENUITEM_DO_LOAD", nullptr, kPlain, {}, checked(&I::OnManagerLoadOnArrowKeys)),
         Row("ID_MENUITEM_DO_DELETE", "Manager", kPlain, {}, call(&I::OnManagerDelete)),
-        Row("ID_MENUITEM_DO_REFRESH", "Manager", kPlain, {}, call(&I::OnManagerRefresh)),
+        Row("ID_MENUITEM_DO_REFRESH", "Manager", kPlain, {{kNormal, WXK_F5}}, call(&I::OnManagerRefresh)),
         Row("ID_MENUITEM_ADVANCED", "Settings", kPlain, {}, checked(&I::OnAdvancedMode)),
         Row("ID_MENUITEM_RECORD", "Tools", kPlain, {{kCtrl, 'R'}}, call(&I::OnToggleRecord)),
         Row("ID_BUTTON_PLAY_AUDIO", nullptr, kPlain, {}, play(false), button),

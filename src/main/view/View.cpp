@@ -560,13 +560,15 @@ void CView::ZoomOut()
 
 namespace {
 
+// The page's own handler only: a command the page does not handle must not climb back to
+// the frame, whose row for it forwards it here again.
 void SendMenuCommand(wxWindow* target, const char* layoutName)
 {
     if (!target)
         return;
     wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(layoutName));
     event.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(event);
+    target->GetEventHandler()->ProcessEventLocally(event);
 }
 
 }  // namespace

@@ -768,8 +768,8 @@ TEST_F(AppRun, NoMenuUsesAStockIdByAccident)
     CloseAndExit(frame);
 }
 
-// The frame's 21 accelerators (the command table's, in row order) and the child controls'
-// 33, in order and no others.
+// The frame's 22 accelerators (the command table's, in row order) and the child controls'
+// 34, in order and no others.
 TEST_F(AppRun, AcceleratorTables)
 {
     struct SKey {
@@ -790,6 +790,7 @@ TEST_F(AppRun, AcceleratorTables)
         {ctrl, 'Y', "ID_MENUITEM_REDO"},              {ctrlShift, 'Z', "ID_MENUITEM_REDO"},
         {ctrl, 43, "ID_MENUITEM_ZOOM_IN"},            {ctrl, WXK_NUMPAD_ADD, "ID_MENUITEM_ZOOM_IN"},
         {ctrl, 45, "ID_MENUITEM_ZOOM_OUT"},           {ctrl, WXK_NUMPAD_SUBTRACT, "ID_MENUITEM_ZOOM_OUT"},
+        {wxACCEL_NORMAL, WXK_F5, "ID_MENUITEM_DO_REFRESH"},
         {ctrl, 'R', "ID_MENUITEM_RECORD"},
     };
     const struct {
@@ -826,8 +827,8 @@ TEST_F(AppRun, AcceleratorTables)
     CloseAndExit(frame);
 }
 
-// Ctrl+numeric-pad plus, sent through the display, arrives as the zoom-in command.
-TEST_F(AppRun, NumpadPlusAcceleratorSendsZoomIn)
+// Ctrl+numeric-pad plus and F5, sent through the display, arrive as their commands.
+TEST_F(AppRun, AcceleratorsSentThroughTheDisplay)
 {
     CMainFrame* frame = Start();
     ASSERT_TRUE(frame);
@@ -842,11 +843,24 @@ TEST_F(AppRun, NumpadPlusAcceleratorSendsZoomIn)
         CloseAndExit(frame);
         GTEST_SKIP() << "no keyboard focus under this display";
     }
+    const struct {
+        int key;
+        int modifiers;
+        const char* command;
+    } cases[] = {
+        {WXK_NUMPAD_ADD, wxMOD_CONTROL, "ID_MENUITEM_ZOOM_IN"},
+        {WXK_F5, wxMOD_NONE, "ID_MENUITEM_DO_REFRESH"},  // shown in the Manager menu
+    };
     wxUIActionSimulator sim;
-    sim.Char(WXK_NUMPAD_ADD, wxMOD_CONTROL);
-    EXPECT_TRUE(VaskTest::YieldUntil([&commands] { return !commands.empty(); }));
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(wxXmlResource::GetXRCID("ID_MENUITEM_ZOOM_IN"), commands.front());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        commands.clear();
+        view->SetFocus();
+        sim.Char(c.key, c.modifiers);
+        EXPECT_TRUE(VaskTest::YieldUntil([&commands] { return !commands.empty(); }));
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(wxXmlResource::GetXRCID(c.command), commands.front());
+    }
     frame->Unbind(wxEVT_MENU, onMenu);
     CloseAndExit(frame);
 }

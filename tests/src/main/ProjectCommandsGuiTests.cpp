@@ -391,6 +391,30 @@ TEST_F(FrameCommands, LockedRowsDoNothing)
     EXPECT_EQ("Project save cancelled.", StatusText());
 }
 
+// The loop commands go to the one-page editor and end there, handled or not: one the page
+// has no handler for must not climb back to the frame, whose row would send it again.
+TEST_F(FrameCommands, LoopCommandsEndAtThePage)
+{
+    struct SArrivals {
+        int m_count = 0;
+        // A second arrival is the loop: it stops here instead of recursing further.
+        void OnMenu(wxCommandEvent& event)
+        {
+            if (++m_count == 1)
+                event.Skip();
+        }
+    };
+    for (const char* command : {"ID_MENUITEM_LOOP_ENABLE_ALL", "ID_MENUITEM_LOOP_DISABLE_ALL", "ID_MENUITEM_LOOP_COPY_ALL"}) {
+        SCOPED_TRACE(command);
+        const int id = wxXmlResource::GetXRCID(command);
+        SArrivals arrivals;
+        m_frame->Bind(wxEVT_MENU, &SArrivals::OnMenu, &arrivals, id);
+        Send(command);
+        m_frame->Unbind(wxEVT_MENU, &SArrivals::OnMenu, &arrivals, id);
+        EXPECT_EQ(1, arrivals.m_count);
+    }
+}
+
 // What a recording still needs: the Record command, the play buttons and the manager rows
 // act under the lock.
 TEST_F(FrameCommands, UnlockedRowsActWhileRecording)

@@ -173,9 +173,18 @@ std::optional<SKey> LabelKey(const std::string& label)
             return std::nullopt;
         rest = rest.substr(plus + 1);
     }
-    if (rest.size() != 1)
-        return std::nullopt;  // a named key ("Delete", "F5")
-    key.m_code = static_cast<unsigned char>(rest[0]);
+    if (rest == "Delete") {
+        key.m_code = WXK_DELETE;
+    } else if (rest.size() > 1 && rest[0] == 'F') {
+        const int number = std::stoi(rest.substr(1));
+        if (number < 1 || number > 24)
+            return std::nullopt;
+        key.m_code = WXK_F1 + number - 1;
+    } else if (rest.size() == 1) {
+        key.m_code = static_cast<unsigned char>(rest[0]);
+    } else {
+        return std::nullopt;
+    }
     return key;
 }
 
@@ -242,7 +251,7 @@ TEST_F(CommandTableFrame, NoNameOrKeyTwice)
     EXPECT_EQ(52u, m_table.Rows().size());
 }
 
-// The frame's accelerators as the table derives them: 21 keys, the arrow commands apart.
+// The frame's accelerators as the table derives them: 22 keys, the arrow commands apart.
 TEST_F(CommandTableFrame, Accelerators)
 {
     const std::vector<SKeyBinding> expected{
@@ -266,6 +275,7 @@ TEST_F(CommandTableFrame, Accelerators)
         {{kTableCtrl, WXK_NUMPAD_ADD}, "ID_MENUITEM_ZOOM_IN"},
         {{kTableCtrl, '-'}, "ID_MENUITEM_ZOOM_OUT"},
         {{kTableCtrl, WXK_NUMPAD_SUBTRACT}, "ID_MENUITEM_ZOOM_OUT"},
+        {{KeyFlag::kNormal, WXK_F5}, "ID_MENUITEM_DO_REFRESH"},
         {{kTableCtrl, 'R'}, "ID_MENUITEM_RECORD"},
     };
     EXPECT_EQ(expected, m_table.Accelerators());
@@ -288,7 +298,8 @@ TEST_F(CommandTableFrame, Accelerators)
 }
 
 // The menus the table derives are the layout's menu bar: the same commands in the same menus,
-// and a key a menu item shows is one of its command's accelerators.
+// and a key a menu item shows is one of its command's accelerators, or one the key router
+// gives to it (those stay out of the tables, so that a text field keeps them).
 TEST_F(CommandTableFrame, MenusAreTheLayoutsMenuBar)
 {
     const std::map<std::string, SLayoutItem> layout = LayoutMenuItems();
@@ -304,18 +315,37 @@ TEST_F(CommandTableFrame, MenusAreTheLayoutsMenuBar)
         }
     }
     EXPECT_EQ(layout.size(), inMenus) << "every item of the layout's menu bar is a row with its menu";
+    const std::map<std::string, EKeyAction> routed{{"ID_MENUITEM_COPY_ZONE", EKeyAction::kCopyZone},
+                                                   {"ID_MENUITEM_PASTE_ZONE", EKeyAction::kPasteZone},
+                                                   {"ID_MENUITEM_REMOVE", EKeyAction::kRemove}};
+    size_t shownKeys = 0;
     for (const auto& [name, item] : layout) {
         SCOPED_TRACE(name);
         const SCommandRow* row = m_table.Find(name);
         ASSERT_NE(nullptr, row);
+        const bool hasTab = item.m_label.find("\\t") != std::string::npos;
         const std::optional<SKey> shown = LabelKey(item.m_label);
-        if (!shown || row->m_keys.empty())
-            continue;  // Copy, Paste, Delete and F5 are the key router's, not accelerators
-        EXPECT_NE(row->m_keys.end(), std::find(row->m_keys.begin(), row->m_keys.end(), *shown)) << item.m_label;
+        EXPECT_EQ(hasTab, shown.has_value()) << "a key the test cannot read: " << item.m_label;
+        if (!shown)
+            continue;
+        ++shownKeys;
+        const auto router = routed.find(name);
+        if (router == routed.end()) {
+            EXPECT_NE(row->m_keys.end(), std::find(row->m_keys.begin(), row->m_keys.end(), *shown)) << item.m_label;
+            continue;
+        }
+        EXPECT_TRUE(row->m_keys.empty()) << item.m_label;
+        SKeyState key;
+        key.m_code = shown->m_code;
+        key.m_ctrl = (shown->m_flags & KeyFlag::kCtrl) != 0;
+        EXPECT_EQ(router->second, RouteKeyDown(key, nullptr).m_action) << item.m_label;
     }
+    EXPECT_EQ(19u, shownKeys);
     EXPECT_EQ((SKey{kTableCtrl, '+'}), LabelKey("&Zoom In\\tCTRL++"));
     EXPECT_EQ((SKey{kTableCtrlShift, 'S'}), LabelKey("Save As...\\tSHIFT+CTRL+S"));
-    EXPECT_EQ(std::nullopt, LabelKey("Refresh\\tF5"));
+    EXPECT_EQ((SKey{KeyFlag::kNormal, WXK_F5}), LabelKey("Refresh\\tF5"));
+    EXPECT_EQ((SKey{KeyFlag::kNormal, WXK_DELETE}), LabelKey("Remove Sample\\tDelete"));
+    EXPECT_EQ(std::nullopt, LabelKey("Open\\tHOME"));
 }
 
 // Each row reaches its own action, with the event's id or check state where it needs one.
