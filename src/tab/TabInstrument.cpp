@@ -13,6 +13,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "codec/CodecVersionList.h"
+#include "kivo/app/GuiHost.h"
 #include "kivo/product/vocabulary/SoundCategories.h"
 #include "kivo/widget/ui/StaticText.h"
 #include "project/MediaFile.h"
@@ -27,6 +28,7 @@
 #include "src/panel/strips/PnlMapView.h"
 #include "src/panel/strips/PnlNoteAttrGraph.h"
 #include "src/panel/strips/TopPanel.h"
+#include "src/main/logic/CommandTable.h"
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/InstrumentEdits.h"
@@ -522,4 +524,26 @@ void CTabInstrument::UpdateCategoryControls()
     }
     if (m_subCategoryBox && subCategory >= 0 && subCategory < int32_t(m_subCategoryBox->GetCount()))
         m_subCategoryBox->SetSelection(subCategory);
+}
+
+void CTabInstrument::RegisterCommands(ShellLogic::CCommandTable& table)
+{
+    using ShellLogic::MakeRow;
+    const int locked = ShellLogic::RowFlag::kLocked;
+    // Each gives the current page the focus back.
+    auto then = [this](void (*action)(CTabInstrument&)) {
+        return [this, action](const ShellLogic::SCommandCall&) {
+            action(*this);
+            Kivo::GetGuiHost().FocusCurrentTab();
+        };
+    };
+    table.Register({
+        MakeRow("ID_MENUITEM_TRANS_SEM_UP", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(1); })),
+        MakeRow("ID_MENUITEM_TRANS_SEM_DOWN", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(-1); })),
+        MakeRow("ID_MENUITEM_TRANS_OCT_UP", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(12); })),
+        MakeRow("ID_MENUITEM_TRANS_OCT_DOWN", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(-12); })),
+        MakeRow("ID_MENUITEM_STROKE_GAIN_NORMALIZE", "Tools", locked, {},
+                then([](CTabInstrument& p) { p.NormalizeStrokeGain(); })),
+        MakeRow("ID_MENUITEM_STROKE_GAIN_RESET", "Tools", locked, {}, then([](CTabInstrument& p) { p.ResetStrokeGain(); })),
+    });
 }

@@ -99,6 +99,8 @@ public:
     void StopRecording();
     // The Tools menu's record command: the record button's step.
     void ToggleRecord();
+    // Copy Loop To All and the zoom rows; Enable and Disable All Loops have no handler here.
+    void RegisterCommands(ShellLogic::CCommandTable& table) override;
     void ZoomIn();
     void ZoomOut();
     int OnKey(int keyCode, bool down);

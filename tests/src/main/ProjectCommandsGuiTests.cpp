@@ -36,6 +36,7 @@
 #include "src/main/view/FileDropTarget.h"
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/tab/TabInstrument.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
@@ -391,8 +392,8 @@ TEST_F(FrameCommands, LockedRowsDoNothing)
     EXPECT_EQ("Project save cancelled.", StatusText());
 }
 
-// The loop commands go to the one-page editor and end there, handled or not: one the page
-// has no handler for must not climb back to the frame, whose row would send it again.
+// A loop command reaches the frame once, whether a page has a row for it (Copy Loop To All,
+// the one-page editor's) or none does (Enable and Disable All Loops): nothing sends it round.
 TEST_F(FrameCommands, LoopCommandsEndAtThePage)
 {
     struct SArrivals {
@@ -413,6 +414,30 @@ TEST_F(FrameCommands, LoopCommandsEndAtThePage)
         m_frame->Unbind(wxEVT_MENU, &SArrivals::OnMenu, &arrivals, id);
         EXPECT_EQ(1, arrivals.m_count);
     }
+}
+
+// The instrument page's rows reach the page once each, and do nothing under the recording lock.
+TEST_F(FrameCommands, PageRowsReachTheirPage)
+{
+    CTabInstrument* page = m_frame->GetView()->GetNoteBook()->GetInstrumentTab();
+    ASSERT_NE(nullptr, page);
+    const struct {
+        const char* command;
+        const char* call;
+    } cases[] = {
+        {"ID_MENUITEM_TRANS_SEM_UP", "Transpose"},         {"ID_MENUITEM_TRANS_OCT_DOWN", "Transpose"},
+        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", "NormalizeStrokeGain"}, {"ID_MENUITEM_STROKE_GAIN_RESET", "ResetStrokeGain"},
+    };
+    for (const bool locked : {false, true}) {
+        m_frame->SetRecordingLock(locked);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            const auto before = std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call);
+            Send(c.command);
+            EXPECT_EQ(before + (locked ? 0 : 1), std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call));
+        }
+    }
+    m_frame->SetRecordingLock(false);
 }
 
 // What a recording still needs: the Record command, the play buttons and the manager rows
