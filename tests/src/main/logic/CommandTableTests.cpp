@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/defs.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
 
-#include "resources/Resources.h"
 #include "src/main/logic/CommandTable.h"
 #include "src/main/logic/FrameCommands.h"
 #include "src/main/logic/ProjectCommands.h"
