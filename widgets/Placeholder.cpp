@@ -1,6 +1,8 @@
 #include "widgets/Placeholder.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -8,6 +10,13 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include "widgets/PnlCustomBase.h"
@@ -16,6 +25,41 @@
 namespace Widgets {
 
 const char* const kMissingLayoutMessage = "Missing wxXmlResource::Get()->Load() in OnInit()?";
+
+namespace {
+
+// Gives a placeholder of a toolkit control that pages write to a native window of its own,
+// so that every call on it is safe; false for a class this does not know.
+bool CreateNativeControl(wxWindow* window, wxWindow* parent)
+{
+    if (auto* bitmapButton = dynamic_cast<wxBitmapButton*>(window))
+        return bitmapButton->Create(parent, wxID_ANY, wxBitmapBundle());
+    if (auto* button = dynamic_cast<wxButton*>(window))
+        return button->Create(parent, wxID_ANY, wxString());
+    if (auto* text = dynamic_cast<wxStaticText*>(window))
+        return text->Create(parent, wxID_ANY, wxString());
+    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(window))
+        return bitmap->Create(parent, wxID_ANY, wxBitmapBundle());
+    if (auto* panel = dynamic_cast<wxPanel*>(window))
+        return panel->Create(parent, wxID_ANY);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window))
+        return edit->Create(parent, wxID_ANY);
+    if (auto* check = dynamic_cast<wxCheckBox*>(window))
+        return check->Create(parent, wxID_ANY, wxString());
+    if (auto* radio = dynamic_cast<wxRadioButton*>(window)) {
+        // A group of its own: it must not join the layout's last radio group.
+        return radio->Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    }
+    if (auto* slider = dynamic_cast<wxSlider*>(window))
+        return slider->Create(parent, wxID_ANY, 0, 0, 1);
+    if (auto* spin = dynamic_cast<wxSpinButton*>(window))
+        return spin->Create(parent, wxID_ANY);
+    if (auto* bar = dynamic_cast<wxScrollBar*>(window))
+        return bar->Create(parent, wxID_ANY);
+    return false;
+}
+
+}  // namespace
 
 wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
 {
@@ -36,8 +80,6 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
     } else if (className == "wxToolBar") {
         // A windowless child would break its parent's freeze, which reaches every child.
         static_cast<wxToolBar*>(window)->Create(parent, wxID_ANY);
-    } else if (className == "wxButton") {
-        static_cast<wxButton*>(window)->Create(parent, wxID_ANY, wxString());
     } else if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
         // The item controls clear their native list when destroyed, so they need one.
         combo->Create(parent, wxID_ANY, wxString());
@@ -45,7 +87,7 @@ wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className)
         choice->Create(parent, wxID_ANY);
     } else if (auto* list = dynamic_cast<wxListBox*>(window)) {
         list->Create(parent, wxID_ANY);
-    } else {
+    } else if (!CreateNativeControl(window, parent)) {
         // Another toolkit class: windowless, destroyed with parent.
         parent->AddChild(window);
     }

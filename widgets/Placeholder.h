@@ -17,7 +17,9 @@ extern const char* const kMissingLayoutMessage;
 // window class has that name. Placeholders of the widget and panel families get a hidden
 // native window, so every call on them is safe and shows nothing; they go with parent. So
 // do the toolkit's item controls (choice, combo and list boxes), which need one to be
-// destroyed; other toolkit classes are windowless.
+// destroyed, and the toolkit's controls pages read and write (buttons, labels, bitmaps,
+// panels, text fields, check and radio boxes, sliders, spin buttons, scroll bars); other
+// toolkit classes are windowless.
 wxWindow* CreateDummyControl(wxWindow* parent, const wxString& className);
 
 // Loads the root object rootId into window (a dialog, frame or panel) as a child of parent;
@@ -30,13 +32,14 @@ void ReportPlaceholder(const wxString& layoutName, const wxString& className);
 // The descendant of window whose id is that of layoutName, or a placeholder of className.
 wxWindow* FindOrCreateControl(wxWindow* window, const wxString& layoutName, const wxString& className);
 
-// The same, typed: a found window of another type is passed over for a placeholder. Every
-// placeholder made here is reported.
+// The same, typed: the one way windows and pages find their controls. A found window of
+// another type, or a top-level one (a dialog of the window's), is passed over for a
+// placeholder. Every placeholder made here is reported.
 template <class T>
 T* FindControl(wxWindow* window, const wxString& layoutName, const wxString& className)
 {
     wxWindow* found = window->FindWindow(wxXmlResource::GetXRCID(layoutName));
-    if (T* typed = dynamic_cast<T*>(found))
+    if (T* typed = dynamic_cast<T*>(found); typed && !found->IsTopLevel())
         return typed;
     ReportPlaceholder(layoutName, className);
     return dynamic_cast<T*>(CreateDummyControl(window, className));

@@ -111,6 +111,8 @@ CMainFrame::CMainFrame(wxWindow* parent)
 
     SetIcons(LoadAppIcons());
     ShellLogic::RegisterFrameCommands(m_commands, *this);
+    if (m_view)
+        m_view->RegisterCommands(m_commands);
     SetupAccelerators();
 
     BindCommands();

@@ -1,5 +1,5 @@
-// The main frame's side of its command table: what each row's handler does. The project-file
-// commands run here; the rest go on to the view.
+// The main frame's side of its command table: what each of its rows' handlers does. The
+// project-file commands run here; the rest go on to the view.
 #include <wx/xrc/xmlres.h>
 
 #include "project/ProjectManager.h"
@@ -101,12 +101,6 @@ void CMainFrame::OnSelectAll()
         m_view->SelectAll();
 }
 
-void CMainFrame::OnTranspose(int semitones)
-{
-    if (m_view)
-        m_view->Transpose(semitones);
-}
-
 void CMainFrame::OnPlay(bool noLoop)
 {
     if (m_view)
@@ -117,18 +111,6 @@ void CMainFrame::OnTransferInstrument()
 {
     if (m_view)
         m_view->TransferInstrument(true);
-}
-
-void CMainFrame::OnManagerOrganize(bool on)
-{
-    if (m_view)
-        m_view->ManagerOrganize(on);
-}
-
-void CMainFrame::OnManagerLoadOnArrowKeys(bool on)
-{
-    if (m_view)
-        m_view->ManagerLoadOnArrowKeys(on);
 }
 
 void CMainFrame::OnAdvancedMode(bool on)
@@ -148,25 +130,11 @@ void CMainFrame::OnImportManual() { ToView(&CView::ImportManual); }
 void CMainFrame::OnImportSingle() { ToView(&CView::ImportSingle); }
 void CMainFrame::OnImportFolder() { ToView(&CView::ImportFolder); }
 void CMainFrame::OnImportSelection() { ToView(&CView::ImportSelection); }
-void CMainFrame::OnOpenManager() { ToView(&CView::OpenManager); }
 void CMainFrame::OnEncodeAndTransfer() { ToView(&CView::EncodeAndTransfer); }
 void CMainFrame::OnEncodeOnly() { ToView(&CView::EncodeOnly); }
 void CMainFrame::OnShowSettings() { ToView(&CView::ShowSettings); }
 void CMainFrame::OnRemoveSample() { ToView(&CView::RemoveSample); }
-void CMainFrame::OnNormalizeGain() { ToView(&CView::NormalizeGain); }
-void CMainFrame::OnResetGain() { ToView(&CView::ResetGain); }
-void CMainFrame::OnEnableAllLoops() { ToView(&CView::EnableAllLoops); }
-void CMainFrame::OnDisableAllLoops() { ToView(&CView::DisableAllLoops); }
-void CMainFrame::OnCopyLoopToAll() { ToView(&CView::CopyLoopToAll); }
 void CMainFrame::OnCopyZone() { ToView(&CView::CopyZone); }
 void CMainFrame::OnPasteZone() { ToView(&CView::PasteZone); }
-void CMainFrame::OnZoomIn() { ToView(&CView::ZoomIn); }
-void CMainFrame::OnZoomOut() { ToView(&CView::ZoomOut); }
-void CMainFrame::OnManagerClean() { ToView(&CView::ManagerClean); }
-void CMainFrame::OnManagerFormat() { ToView(&CView::ManagerFormat); }
-void CMainFrame::OnManagerUpload() { ToView(&CView::ManagerUpload); }
-void CMainFrame::OnManagerDownload() { ToView(&CView::ManagerDownload); }
-void CMainFrame::OnManagerDelete() { ToView(&CView::ManagerDelete); }
-void CMainFrame::OnManagerRefresh() { ToView(&CView::ManagerRefresh); }
 void CMainFrame::OnToggleRecord() { ToView(&CView::ToggleRecord); }
 void CMainFrame::OnStopPlay() { ToView(&CView::StopPlay); }

@@ -51,6 +51,8 @@ void CTabBase::Relayout()
     Layout();
 }
 
+void CTabBase::RegisterCommands(ShellLogic::CCommandTable&) {}
+
 void CTabBase::OnViewReady() { Record("OnViewReady"); }
 
 void CTabBase::OnSync(Project::CProject& project, const Project::CSyncInfo& info)

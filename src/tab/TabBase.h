@@ -20,6 +20,10 @@
 
 class wxPaintEvent;
 
+namespace ShellLogic {
+class CCommandTable;
+}
+
 namespace NAudio {
 class CAStroke;
 class IRealTimeNotify;
@@ -37,6 +41,9 @@ public:
     void SetActive(bool active);
     virtual void Relayout();
     virtual void OnViewReady();
+    // Appends the rows of the commands the page handles to the program's command table;
+    // called once, when the frame is made. The base page has none.
+    virtual void RegisterCommands(ShellLogic::CCommandTable& table);
     // The real-time position target of the page's first waveform graph, or null.
     virtual NAudio::IRealTimeNotify* GetRealTimeNotify() { return nullptr; }
     // The render settings of the page's rendering; the base asks for the default record.

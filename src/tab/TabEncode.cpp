@@ -7,6 +7,7 @@
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
 #include "project/ProjectManager.h"
+#include "src/main/logic/CommandTable.h"
 #include "src/tab/Tabs.h"
 #include "widgets/Placeholder.h"
 
@@ -88,4 +89,10 @@ void CTabEncode::OnProjectOpen(Project::CProject& project)
     const Kivo::Codec::CodecVersion& version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), 3);
     const Codec::EncodeOutputNames names(version, m_mediaFolder ? m_mediaFolder() : wxString(), *manager);
     TabLogic::CGenerateEngine::UpdateGeneratedSize(project, names.GetFileName());
+}
+
+void CTabEncode::RegisterCommands(ShellLogic::CCommandTable& table)
+{
+    table.Register({ShellLogic::MakeRow("ID_OPEN_MANAGER", "Manager", ShellLogic::RowFlag::kLocked, {},
+                                        [this](const ShellLogic::SCommandCall&) { BrowseInstrument(); })});
 }

@@ -59,6 +59,8 @@ public:
                   IEncode* listener);
     // The instrument's files (the instrument actions' browse).
     int BrowseInstrument();
+    // The Manager menu's Open row.
+    void RegisterCommands(ShellLogic::CCommandTable& table) override;
     // The view hands over the protocol manager it was given.
     void OnConnectionEvent(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress);
     // The protocol manager's notifications as the view forwards them: connected, idle with

@@ -116,7 +116,7 @@ wxWindow* FindBound(wxWindow* page, const SBinding& binding)
     const wxString name = binding.name;
     switch (binding.kind) {
     case kCheck:
-        return TabPage::FindNativeControl<wxCheckBox>(page, name, ClassName(binding.kind));
+        return Widgets::FindControl<wxCheckBox>(page, name, ClassName(binding.kind));
     case kFreq:
         return Widgets::FindControl<Widgets::CSpinCtrlFreq>(page, name, ClassName(binding.kind));
     case kGain:
@@ -201,17 +201,17 @@ void CTabEqualizer::CreateControls(wxWindow* parent)
         b.q = m_zoneControls[params[2]];
         b.enable = dynamic_cast<wxCheckBox*>(m_zoneControls[params[3]]);
         b.varGain = dynamic_cast<wxCheckBox*>(m_zoneControls[params[4]]);
-        b.attack = TabPage::FindNativeControl<wxTextCtrl>(this, BandName("ID_TEXTCTRL_ZONEEQ_BAND%d_VARGAIN_ATTACK", band),
+        b.attack = Widgets::FindControl<wxTextCtrl>(this, BandName("ID_TEXTCTRL_ZONEEQ_BAND%d_VARGAIN_ATTACK", band),
                                                     "wxTextCtrl");
-        b.decay = TabPage::FindNativeControl<wxTextCtrl>(this, BandName("ID_TEXTCTRL_ZONEEQ_BAND%d_VARGAIN_DECAY", band),
+        b.decay = Widgets::FindControl<wxTextCtrl>(this, BandName("ID_TEXTCTRL_ZONEEQ_BAND%d_VARGAIN_DECAY", band),
                                                    "wxTextCtrl");
         for (size_t i = 0; i < b.steps.size(); ++i)
             b.steps[i] = Widgets::FindControl<Widgets::CArrowSpinButton>(this, BandName(kStepNames[i], band),
                                                                          "CArrowSpinButton");
-        b.applyOnAll = TabPage::FindNativeControl<wxButton>(this, BandName("ID_BUTTON_APPLY_ZONE_BAND%d_ON_ALL", band),
+        b.applyOnAll = Widgets::FindControl<wxButton>(this, BandName("ID_BUTTON_APPLY_ZONE_BAND%d_ON_ALL", band),
                                                       "wxButton");
     }
-    m_strokeFreqText = TabPage::FindNativeControl<wxStaticText>(this, "ID_STATIC_TEXT_STROKE_FREQ", "wxStaticText");
+    m_strokeFreqText = Widgets::FindControl<wxStaticText>(this, "ID_STATIC_TEXT_STROKE_FREQ", "wxStaticText");
     SetRanges();
     HidePanels();
     BindControls();

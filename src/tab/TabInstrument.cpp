@@ -13,6 +13,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "codec/CodecVersionList.h"
+#include "kivo/app/GuiHost.h"
 #include "kivo/product/vocabulary/SoundCategories.h"
 #include "kivo/widget/ui/StaticText.h"
 #include "project/MediaFile.h"
@@ -27,6 +28,7 @@
 #include "src/panel/strips/PnlMapView.h"
 #include "src/panel/strips/PnlNoteAttrGraph.h"
 #include "src/panel/strips/TopPanel.h"
+#include "src/main/logic/CommandTable.h"
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/InstrumentEdits.h"
@@ -95,45 +97,45 @@ void CTabInstrument::CreateControls(wxWindow* parent)
 
 void CTabInstrument::FindControls()
 {
-    m_topPanel = TabPage::FindNativeControl<CTopPanel>(this, "ID_MAP_TOPPANEL", "CTopPanel");
-    m_fileText = TabPage::FindNativeControl<Kivo::Widget::CStaticText>(this, "wxID_STATIC_CURRENT_FILE", "CStaticText");
-    m_mapView = TabPage::FindNativeControl<CPnlMapView>(this, "ID_PANEL_MAP_GRID", "CPnlMapView");
-    m_resetGain = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_GAIN", "wxButton");
-    m_normalize = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_MAP_NORMALIZE_STROKE_GAIN", "wxButton");
-    m_globalGain = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_GLOBAL_GAIN", "CSpinCtrldB");
-    m_strokeGain = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_STROKE_GAIN", "CSpinCtrldB");
-    m_noteGraph = TabPage::FindNativeControl<CPnlNoteAttrGraph>(this, "ID_PANEL_NOTE_GAIN_ATTR_GRAPH", "CPnlNoteAttrGraph");
-    m_resetKeyboardGain = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_RESET_MACRO_NOTE_GAIN", "wxButton");
+    m_topPanel = Widgets::FindControl<CTopPanel>(this, "ID_MAP_TOPPANEL", "CTopPanel");
+    m_fileText = Widgets::FindControl<Kivo::Widget::CStaticText>(this, "wxID_STATIC_CURRENT_FILE", "CStaticText");
+    m_mapView = Widgets::FindControl<CPnlMapView>(this, "ID_PANEL_MAP_GRID", "CPnlMapView");
+    m_resetGain = Widgets::FindControl<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_GAIN", "wxButton");
+    m_normalize = Widgets::FindControl<wxButton>(this, "ID_BUTTON_MAP_NORMALIZE_STROKE_GAIN", "wxButton");
+    m_globalGain = Widgets::FindControl<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_GLOBAL_GAIN", "CSpinCtrldB");
+    m_strokeGain = Widgets::FindControl<Widgets::CSpinCtrldB>(this, "ID_SPINCTRL_STROKE_GAIN", "CSpinCtrldB");
+    m_noteGraph = Widgets::FindControl<CPnlNoteAttrGraph>(this, "ID_PANEL_NOTE_GAIN_ATTR_GRAPH", "CPnlNoteAttrGraph");
+    m_resetKeyboardGain = Widgets::FindControl<wxButton>(this, "ID_BUTTON_RESET_MACRO_NOTE_GAIN", "wxButton");
     for (size_t i = 0; i < m_keyGains.size(); ++i)
-        m_keyGains[i] = TabPage::FindNativeControl<Widgets::CSpinCtrldB>(
+        m_keyGains[i] = Widgets::FindControl<Widgets::CSpinCtrldB>(
             this, wxString::Format("ID_CSPINCTRLDB%d", int(i) + 1), "CSpinCtrldB");
-    m_resetDetune = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_DETUNE", "wxButton");
-    m_globalDetune = TabPage::FindNativeControl<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_GLOBAL_DETUNE", "CSpinCtrlCent");
-    m_strokeDetune = TabPage::FindNativeControl<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_STROKE_DETUNE", "CSpinCtrlCent");
-    m_transposeDown = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_TRANSPOSE_DOWN", "wxButton");
-    m_transposeUp = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_TRANSPOSE_UP", "wxButton");
-    m_interval = TabPage::FindNativeControl<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_ZONE_MAPPING_INTERVAL", "CSpinCtrl");
-    m_map = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_ZONE_MAP", "wxButton");
-    m_pitched = TabPage::FindNativeControl<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_PITCHED", "wxRadioButton");
-    m_unpitched = TabPage::FindNativeControl<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_UNPITCHED", "wxRadioButton");
-    m_categoryList = TabPage::FindNativeControl<wxListBox>(this, "ID_LISTBOX_CATEGORY", "wxListBox");
-    m_rootKey = TabPage::FindNativeControl<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_BASE_NOTE", "CSpinCtrlNote");
-    m_upperKey = TabPage::FindNativeControl<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_NOTE_EXTEND", "CSpinCtrlNote");
-    m_sampleEnabled = TabPage::FindNativeControl<wxCheckBox>(this, "ID_CHECKBOX_FOCUSED_SAMPLE_ENABLE", "wxCheckBox");
-    m_categoryPanel = TabPage::FindNativeControl<wxPanel>(this, "ID_PANEL_CATEGORY_BOX", "wxPanel");
-    m_categoryBox = TabPage::FindNativeControl<wxComboBox>(this, "ID_COMBOBOX_CATEGORY", "wxComboBox");
-    m_subCategoryBox = TabPage::FindNativeControl<wxComboBox>(this, "ID_COMBOBOX_SUB_CATEGORY", "wxComboBox");
-    m_lcdRow1 = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_LCD_ROW1", "wxStaticText");
-    m_lcdRow2 = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_LCD_ROW2", "wxStaticText");
-    m_oledRow = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_OLED_ROW1", "wxStaticText");
-    m_mainName = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_MAIN_NAME", "wxTextCtrl");
-    m_subName = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_SUB_NAME", "wxTextCtrl");
-    m_auxName = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_AUX_NAME", "wxTextCtrl");
-    m_formatField = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_FORMAT", "wxTextCtrl");
-    m_revision = TabPage::FindNativeControl<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_VSMP_REVISION", "CSpinCtrl");
-    m_projectName = TabPage::FindNativeControl<wxStaticText>(this, "ID_TEXT_PROJECT_NAME", "wxStaticText");
-    m_rename = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_RENAME_PROJECT", "wxButton");
-    m_nameMonitor = TabPage::FindNativeControl<wxButton>(this, "ID_HIDDEN_BUTTON_NAME_MONITOR", "wxButton");
+    m_resetDetune = Widgets::FindControl<wxButton>(this, "ID_BUTTON_MAP_RESET_STROKE_DETUNE", "wxButton");
+    m_globalDetune = Widgets::FindControl<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_GLOBAL_DETUNE", "CSpinCtrlCent");
+    m_strokeDetune = Widgets::FindControl<Widgets::CSpinCtrlCent>(this, "ID_SPINCTRLCENT_STROKE_DETUNE", "CSpinCtrlCent");
+    m_transposeDown = Widgets::FindControl<wxButton>(this, "ID_BUTTON_TRANSPOSE_DOWN", "wxButton");
+    m_transposeUp = Widgets::FindControl<wxButton>(this, "ID_BUTTON_TRANSPOSE_UP", "wxButton");
+    m_interval = Widgets::FindControl<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_ZONE_MAPPING_INTERVAL", "CSpinCtrl");
+    m_map = Widgets::FindControl<wxButton>(this, "ID_BUTTON_ZONE_MAP", "wxButton");
+    m_pitched = Widgets::FindControl<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_PITCHED", "wxRadioButton");
+    m_unpitched = Widgets::FindControl<wxRadioButton>(this, "ID_RADIOBUTTON_ZONEMODE_UNPITCHED", "wxRadioButton");
+    m_categoryList = Widgets::FindControl<wxListBox>(this, "ID_LISTBOX_CATEGORY", "wxListBox");
+    m_rootKey = Widgets::FindControl<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_BASE_NOTE", "CSpinCtrlNote");
+    m_upperKey = Widgets::FindControl<Widgets::CSpinCtrlNote>(this, "ID_CSPINCTRLNOTE_NOTE_EXTEND", "CSpinCtrlNote");
+    m_sampleEnabled = Widgets::FindControl<wxCheckBox>(this, "ID_CHECKBOX_FOCUSED_SAMPLE_ENABLE", "wxCheckBox");
+    m_categoryPanel = Widgets::FindControl<wxPanel>(this, "ID_PANEL_CATEGORY_BOX", "wxPanel");
+    m_categoryBox = Widgets::FindControl<wxComboBox>(this, "ID_COMBOBOX_CATEGORY", "wxComboBox");
+    m_subCategoryBox = Widgets::FindControl<wxComboBox>(this, "ID_COMBOBOX_SUB_CATEGORY", "wxComboBox");
+    m_lcdRow1 = Widgets::FindControl<wxStaticText>(this, "ID_TEXT_LCD_ROW1", "wxStaticText");
+    m_lcdRow2 = Widgets::FindControl<wxStaticText>(this, "ID_TEXT_LCD_ROW2", "wxStaticText");
+    m_oledRow = Widgets::FindControl<wxStaticText>(this, "ID_TEXT_OLED_ROW1", "wxStaticText");
+    m_mainName = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_MAIN_NAME", "wxTextCtrl");
+    m_subName = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_SUB_NAME", "wxTextCtrl");
+    m_auxName = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_AUX_NAME", "wxTextCtrl");
+    m_formatField = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_VSMP_FORMAT", "wxTextCtrl");
+    m_revision = Widgets::FindControl<Widgets::CSpinCtrl>(this, "ID_SPINCTRL_VSMP_REVISION", "CSpinCtrl");
+    m_projectName = Widgets::FindControl<wxStaticText>(this, "ID_TEXT_PROJECT_NAME", "wxStaticText");
+    m_rename = Widgets::FindControl<wxButton>(this, "ID_BUTTON_RENAME_PROJECT", "wxButton");
+    m_nameMonitor = Widgets::FindControl<wxButton>(this, "ID_HIDDEN_BUTTON_NAME_MONITOR", "wxButton");
 }
 
 void CTabInstrument::HideSizerOf(wxWindow* control)
@@ -518,4 +520,26 @@ void CTabInstrument::UpdateCategoryControls()
     }
     if (m_subCategoryBox && subCategory >= 0 && subCategory < int32_t(m_subCategoryBox->GetCount()))
         m_subCategoryBox->SetSelection(subCategory);
+}
+
+void CTabInstrument::RegisterCommands(ShellLogic::CCommandTable& table)
+{
+    using ShellLogic::MakeRow;
+    const int locked = ShellLogic::RowFlag::kLocked;
+    // Each gives the current page the focus back.
+    auto then = [this](void (*action)(CTabInstrument&)) {
+        return [this, action](const ShellLogic::SCommandCall&) {
+            action(*this);
+            Kivo::GetGuiHost().FocusCurrentTab();
+        };
+    };
+    table.Register({
+        MakeRow("ID_MENUITEM_TRANS_SEM_UP", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(1); })),
+        MakeRow("ID_MENUITEM_TRANS_SEM_DOWN", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(-1); })),
+        MakeRow("ID_MENUITEM_TRANS_OCT_UP", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(12); })),
+        MakeRow("ID_MENUITEM_TRANS_OCT_DOWN", nullptr, locked, {}, then([](CTabInstrument& p) { p.Transpose(-12); })),
+        MakeRow("ID_MENUITEM_STROKE_GAIN_NORMALIZE", "Tools", locked, {},
+                then([](CTabInstrument& p) { p.NormalizeStrokeGain(); })),
+        MakeRow("ID_MENUITEM_STROKE_GAIN_RESET", "Tools", locked, {}, then([](CTabInstrument& p) { p.ResetStrokeGain(); })),
+    });
 }

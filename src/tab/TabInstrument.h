@@ -43,6 +43,8 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override;
 
     // The commands the main frame calls.
+    // Transpose and the stroke gain's two menu rows.
+    void RegisterCommands(ShellLogic::CCommandTable& table) override;
     void NormalizeStrokeGain();
     void ResetStrokeGain();
     void Transpose(int semitones);

@@ -129,7 +129,7 @@ void CTabLoop::CreateControls()
     m_topPanel = Widgets::FindControl<CTopPanel>(this, wxS("ID_LOOP_TOPPANEL"), wxS("CTopPanel"));
     m_variation = Widgets::FindControl<Widgets::CSpinCtrl>(this, wxS("ID_SPINCTRL_VAR_APPLY_ALL"), wxS("CSpinCtrl"));
     for (const auto& [name, cls] : kControls)
-        m_controls[name] = TabPage::FindNativeControl<wxWindow>(this, name, cls);
+        m_controls[name] = Widgets::FindControl<wxWindow>(this, name, cls);
     for (const char* name : {"ID_PANEL_SHORTLOOP_INFO", "ID_STATIC_SHORT_LENGTH_PERIOD", "ID_STATIC_SHORT_LENGTH_CENT"})
         if (wxWindow* w = GetControl(name))
             w->Hide();

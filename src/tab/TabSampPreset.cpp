@@ -16,6 +16,7 @@
 #include "src/tab/PageControls.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/StartPages.h"
+#include "widgets/Placeholder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTabSampPreset, Widgets::CPnlCustomBase);
 
@@ -94,15 +95,15 @@ void CTabSampPreset::CreateControls(wxWindow* parent)
     m_topPanel = Widgets::FindControl<CTopPanel>(this, "ID_SAMPLIB_STYLE_TOPPANEL", "CTopPanel");
     for (size_t g = 0; g < kGroupCount; ++g)
         for (const char* name : kGroups[g].names)
-            m_groups[g].push_back(TabPage::FindNativeControl<wxRadioButton>(this, name, "wxRadioButton"));
+            m_groups[g].push_back(Widgets::FindControl<wxRadioButton>(this, name, "wxRadioButton"));
     for (const char* name : kReleaseNames)
-        m_release.push_back(TabPage::FindNativeControl<wxRadioButton>(this, name, "wxRadioButton"));
+        m_release.push_back(Widgets::FindControl<wxRadioButton>(this, name, "wxRadioButton"));
     // Selected when no release button stands for the value: a radio group cannot be empty.
-    m_releaseNone = TabPage::FindNativeControl<wxRadioButton>(this, "ID_RADIOBUTTON_REL_NONE", "wxRadioButton");
+    m_releaseNone = Widgets::FindControl<wxRadioButton>(this, "ID_RADIOBUTTON_REL_NONE", "wxRadioButton");
     if (m_releaseNone)
         m_releaseNone->Hide();
-    m_releaseText = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXT_REL", "wxTextCtrl");
-    m_releaseSpin = TabPage::FindNativeControl<wxSpinButton>(this, "ID_SB_REL", "wxSpinButton");
+    m_releaseText = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXT_REL", "wxTextCtrl");
+    m_releaseSpin = Widgets::FindControl<wxSpinButton>(this, "ID_SB_REL", "wxSpinButton");
     for (wxRadioButton* button : m_groups[kAttack])
         if (button)
             button->Hide();

@@ -29,6 +29,7 @@
 #include "src/tab/logic/PageEdits.h"
 #include "src/tab/logic/StartPages.h"
 #include "widgets/ArrowSpinButton.h"
+#include "widgets/Placeholder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart, Widgets::CPnlCustomBase);
 wxIMPLEMENT_DYNAMIC_CLASS(CTabStart2nd, Widgets::CPnlCustomBase);
@@ -107,16 +108,16 @@ void CTabStart::CreateControls()
     SetMinSize(wxSize(400, 300));
     CWaveViewBase::CreateControls();
     m_topPanel = Widgets::FindControl<CTopPanel>(this, "ID_START_TOPPANEL", "CTopPanel");
-    m_startText = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_START", "wxTextCtrl");
-    m_startSlider = TabPage::FindNativeControl<wxSlider>(this, "ID_SCROLLBAR_START", "wxSlider");
-    m_startSpin = TabPage::FindNativeControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_START_TRANSPORT",
+    m_startText = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_START", "wxTextCtrl");
+    m_startSlider = Widgets::FindControl<wxSlider>(this, "ID_SCROLLBAR_START", "wxSlider");
+    m_startSpin = Widgets::FindControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_START_TRANSPORT",
                                                                         "CArrowSpinButton");
-    m_fadeInText = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_FADEIN", "wxTextCtrl");
-    m_fadeInSlider = TabPage::FindNativeControl<wxSlider>(this, "ID_SLIDER_FADEIN", "wxSlider");
-    m_fadeInSpin = TabPage::FindNativeControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_FADEIN_TRANSPORT",
+    m_fadeInText = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_FADEIN", "wxTextCtrl");
+    m_fadeInSlider = Widgets::FindControl<wxSlider>(this, "ID_SLIDER_FADEIN", "wxSlider");
+    m_fadeInSpin = Widgets::FindControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_FADEIN_TRANSPORT",
                                                                          "CArrowSpinButton");
-    m_fadeInCheck = TabPage::FindNativeControl<wxCheckBox>(this, "ID_CHECKBOX_FADEIN_ENABLE", "wxCheckBox");
-    m_applyButton = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_APPLY_FADEIN_ON_ALL", "wxButton");
+    m_fadeInCheck = Widgets::FindControl<wxCheckBox>(this, "ID_CHECKBOX_FADEIN_ENABLE", "wxCheckBox");
+    m_applyButton = Widgets::FindControl<wxButton>(this, "ID_BUTTON_APPLY_FADEIN_ON_ALL", "wxButton");
 }
 
 void CTabStart::BindControls()
@@ -287,15 +288,15 @@ void CTabStart2nd::CreateControls()
     SetMinSize(wxSize(400, 300));
     CWaveViewBase::CreateControls();
     m_topPanel = Widgets::FindControl<CTopPanel>(this, "ID_SKIPATTACK_TOPPANEL", "CTopPanel");
-    m_text = TabPage::FindNativeControl<wxTextCtrl>(this, "ID_TEXTCTRL_START_SECONDARY", "wxTextCtrl");
-    m_slider = TabPage::FindNativeControl<wxSlider>(this, "ID_SCROLLBAR_START_SECONDARY", "wxSlider");
-    m_spin = TabPage::FindNativeControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_SKIPATTACK_TRANSPORT",
+    m_text = Widgets::FindControl<wxTextCtrl>(this, "ID_TEXTCTRL_START_SECONDARY", "wxTextCtrl");
+    m_slider = Widgets::FindControl<wxSlider>(this, "ID_SCROLLBAR_START_SECONDARY", "wxSlider");
+    m_spin = Widgets::FindControl<Widgets::CArrowSpinButton>(this, "ID_SPINBUTTON_SKIPATTACK_TRANSPORT",
                                                                    "CArrowSpinButton");
-    m_applyButton = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_APPLY_ALL_START_SECONDARY", "wxButton");
-    m_at25 = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_START2ND_AT_25", "wxButton");
-    m_at50 = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_START2ND_AT_50", "wxButton");
-    m_atLoop = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_START2ND_AT_LOOP", "wxButton");
-    m_allAtLoop = TabPage::FindNativeControl<wxButton>(this, "ID_BUTTON_START2ND_AT_LOOP_ALL", "wxButton");
+    m_applyButton = Widgets::FindControl<wxButton>(this, "ID_BUTTON_APPLY_ALL_START_SECONDARY", "wxButton");
+    m_at25 = Widgets::FindControl<wxButton>(this, "ID_BUTTON_START2ND_AT_25", "wxButton");
+    m_at50 = Widgets::FindControl<wxButton>(this, "ID_BUTTON_START2ND_AT_50", "wxButton");
+    m_atLoop = Widgets::FindControl<wxButton>(this, "ID_BUTTON_START2ND_AT_LOOP", "wxButton");
+    m_allAtLoop = Widgets::FindControl<wxButton>(this, "ID_BUTTON_START2ND_AT_LOOP_ALL", "wxButton");
     m_quickSet = Widgets::FindControl<wxPanel>(this, "ID_PANEL_QUICK_SET", "wxPanel");
     if (m_quickSet)
         m_quickSet->Hide();

@@ -11,6 +11,7 @@
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "src/main/logic/CommandTable.h"
 #include "src/tab/Tabs.h"
 #include "widgets/Placeholder.h"
 
@@ -373,3 +374,28 @@ void CTabSynth::OnDeleteTool(wxCommandEvent&) { DeleteSelected(); }
 void CTabSynth::OnUploadTool(wxCommandEvent&) { Upload(); }
 
 void CTabSynth::OnDownloadTool(wxCommandEvent&) { Download(); }
+
+void CTabSynth::RegisterCommands(ShellLogic::CCommandTable& table)
+{
+    using ShellLogic::MakeRow;
+    using ShellLogic::SCommandCall;
+    // They all act under the recording lock.
+    const int plain = ShellLogic::RowFlag::kPlain;
+    auto call = [this](void (CTabSynth::*method)()) {
+        return [this, method](const SCommandCall&) { (this->*method)(); };
+    };
+    auto checked = [this](void (CTabSynth::*method)(bool)) {
+        return [this, method](const SCommandCall& c) { (this->*method)(c.m_checked); };
+    };
+    table.Register({
+        MakeRow("ID_MENUITEM_DO_CLEAN", "Manager", plain, {}, call(&CTabSynth::CleanDeleted)),
+        MakeRow("ID_MENUITEM_DO_FORMAT", "Manager", plain, {}, call(&CTabSynth::Format)),
+        MakeRow("ID_MENUITEM_DO_UPLOAD", "Manager", plain, {}, call(&CTabSynth::Upload)),
+        MakeRow("ID_MENUITEM_DO_DOWNLOAD", "Manager", plain, {}, call(&CTabSynth::Download)),
+        MakeRow("ID_MENUITEM_DO_SHOWFREE", "Manager", plain, {}, checked(&CTabSynth::Organize)),
+        MakeRow("ID_MENUITEM_DO_LOAD", nullptr, plain, {}, checked(&CTabSynth::Load)),
+        MakeRow("ID_MENUITEM_DO_DELETE", "Manager", plain, {}, call(&CTabSynth::DeleteSelected)),
+        MakeRow("ID_MENUITEM_DO_REFRESH", "Manager", plain, {{ShellLogic::KeyFlag::kNormal, WXK_F5}},
+                call(&CTabSynth::Refresh)),
+    });
+}

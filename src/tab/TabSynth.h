@@ -50,6 +50,8 @@ public:
     void EnableSelectionTools(bool on);
     void UpdateSelectionTools();
 
+    // The Manager menu's rows.
+    void RegisterCommands(ShellLogic::CCommandTable& table) override;
     // The main frame's manager commands.
     void Organize(bool on);
     void Load(bool onArrowKeys);

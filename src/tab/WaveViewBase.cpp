@@ -34,15 +34,7 @@ void CWaveViewBase::CreateControls()
     m_graph2 = Widgets::FindControl<CPnlWaveGraph>(this, wxS("ID_PANEL_WAVEGRAPH2"), wxS("CPnlWaveGraph"));
     m_xAxis = Widgets::FindControl<CPnlGraphXAxisManager>(this, wxS("ID_PANEL_XAXISMANAGER"), wxS("CPnlGraphXAxisManager"));
     m_yAxis = Widgets::FindControl<CPnlGraphYAxisManager>(this, wxS("ID_PANEL_YAXISMANAGER"), wxS("CPnlGraphYAxisManager"));
-    const wxString fileName = wxS("wxID_STATIC_CURRENT_FILE");
-    m_currentFile = dynamic_cast<Kivo::Widget::CStaticText*>(FindWindow(wxXmlResource::GetXRCID(fileName)));
-    if (!m_currentFile) {
-        // The shared placeholder of a toolkit class has no native window; the label is
-        // written to, so it gets a hidden one of its own.
-        Widgets::ReportPlaceholder(fileName, wxS("Kivo::Widget::CStaticText"));
-        m_currentFile = new Kivo::Widget::CStaticText(this, wxID_ANY, wxString());
-        m_currentFile->Hide();
-    }
+    m_currentFile = Widgets::FindControl<Kivo::Widget::CStaticText>(this, wxS("wxID_STATIC_CURRENT_FILE"), wxS("CStaticText"));
     m_graph->AttachXControls(m_xAxis);
     m_graph->AttachYControls(m_yAxis);
     m_graph->SetGraphIndex(0);

@@ -2,9 +2,19 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/sstream.h>
 #include <wx/toolbar.h>
 #include <wx/xml/xml.h>
@@ -276,6 +286,60 @@ TEST_F(Handlers, ItemControlPlaceholdersGoWithTheirParent)
         EXPECT_EQ(items->GetCount(), 1u);
     }
     delete parent;
+}
+
+// The toolkit's controls a page reads and writes get a hidden native window of their own:
+// the page's calls on one act as on the real control. A top-level window that has the name
+// (a dialog of the page's) is passed over like a control of another class.
+TEST_F(Handlers, ToolkitControlPlaceholdersTakeThePagesCalls)
+{
+    const VaskTest::CAllowPlaceholders quiet;
+    auto* page = new wxPanel(m_frame);
+    auto* label = FindControl<wxStaticText>(page, wxS("ID_NO_LABEL"), wxS("wxStaticText"));
+    auto* bitmap = FindControl<wxStaticBitmap>(page, wxS("ID_NO_BITMAP"), wxS("wxStaticBitmap"));
+    auto* bitmapButton = FindControl<wxBitmapButton>(page, wxS("ID_NO_BITMAP_BUTTON"), wxS("wxBitmapButton"));
+    auto* panel = FindControl<wxPanel>(page, wxS("ID_NO_PANEL"), wxS("wxPanel"));
+    auto* edit = FindControl<wxTextCtrl>(page, wxS("ID_NO_EDIT"), wxS("wxTextCtrl"));
+    auto* check = FindControl<wxCheckBox>(page, wxS("ID_NO_CHECK"), wxS("wxCheckBox"));
+    auto* radio = FindControl<wxRadioButton>(page, wxS("ID_NO_RADIO"), wxS("wxRadioButton"));
+    auto* slider = FindControl<wxSlider>(page, wxS("ID_NO_SLIDER"), wxS("wxSlider"));
+    auto* spin = FindControl<wxSpinButton>(page, wxS("ID_NO_SPIN"), wxS("wxSpinButton"));
+    auto* bar = FindControl<wxScrollBar>(page, wxS("ID_NO_BAR"), wxS("wxScrollBar"));
+    for (wxWindow* control : std::initializer_list<wxWindow*>{label, bitmap, bitmapButton, panel, edit, check, radio,
+                                                              slider, spin, bar}) {
+        ASSERT_NE(control, nullptr);
+        SCOPED_TRACE(control->GetClassInfo()->GetClassName());
+        EXPECT_NE(control->GetHandle(), nullptr);
+        EXPECT_FALSE(control->IsShown());
+        EXPECT_EQ(control->GetParent(), page);
+        control->Enable(false);
+    }
+    label->SetLabel(wxS("Name"));
+    EXPECT_EQ(label->GetLabel(), wxS("Name"));
+    bitmap->SetBitmap(wxBitmap(4, 4));
+    bitmapButton->SetBitmapLabel(wxBitmap(4, 4));
+    edit->ChangeValue(wxS("12"));
+    EXPECT_EQ(edit->GetValue(), wxS("12"));
+    check->SetValue(true);
+    EXPECT_TRUE(check->GetValue());
+    radio->SetValue(true);
+    EXPECT_TRUE(radio->GetValue());
+    slider->SetRange(0, 100);
+    slider->SetValue(40);
+    EXPECT_EQ(slider->GetValue(), 40);
+    spin->SetRange(0, 10);
+    spin->SetValue(3);
+    EXPECT_EQ(spin->GetValue(), 3);
+    bar->SetScrollbar(5, 1, 10, 1);
+    EXPECT_EQ(bar->GetThumbPosition(), 5);
+
+    auto* dialog = new wxDialog(page, wxXmlResource::GetXRCID(wxS("ID_A_DIALOG")), wxS("dialog"));
+    wxWindow* standIn = FindControl<wxWindow>(page, wxS("ID_A_DIALOG"), wxS("wxPanel"));
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_NE(standIn, dialog);
+    EXPECT_FALSE(standIn->IsTopLevel());
+    dialog->Destroy();
+    page->Destroy();
 }
 
 TEST_F(Handlers, EverySetterIsSafeOnAPlaceholder)

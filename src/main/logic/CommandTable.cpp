@@ -15,6 +15,20 @@ void AddOnce(std::vector<T>& list, const T& value)
 
 }  // namespace
 
+SCommandRow MakeRow(const char* name, const char* menu, int flags, std::vector<SKey> keys,
+                    std::function<void(const SCommandCall&)> handler, ECommandEvent event)
+{
+    SCommandRow row;
+    row.m_name = name;
+    row.m_keys = std::move(keys);
+    row.m_menu = menu;
+    row.m_event = event;
+    row.m_locked = (flags & RowFlag::kLocked) != 0;
+    row.m_focus = (flags & RowFlag::kRefocus) != 0;
+    row.m_handler = std::move(handler);
+    return row;
+}
+
 void CCommandTable::Register(std::vector<SCommandRow> rows)
 {
     m_rows.reserve(m_rows.size() + rows.size());

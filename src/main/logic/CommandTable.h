@@ -2,7 +2,8 @@
 // The program's command table: one row per command, written once, with its layout name,
 // its accelerators, the menu of the layout it shows in and its handler. The frame binds the
 // rows, and its accelerator table and menu catalogue are derived from them. Owners register
-// their rows in one call each. GUI thread only.
+// their rows in one call each: the frame, then each editor page the rows it handles.
+// GUI thread only.
 
 #include <functional>
 #include <string>
@@ -24,6 +25,14 @@ struct SKey {
     int m_code = 0;  // the toolkit's key code
     bool operator==(const SKey&) const = default;
 };
+
+// A row's flags: does nothing while the recording lock is set; the current page takes the
+// focus back afterwards.
+namespace RowFlag {
+constexpr int kPlain = 0;
+constexpr int kLocked = 1;
+constexpr int kRefocus = 2;
+}  // namespace RowFlag
 
 // Which event the command's source sends: a menu item (and accelerator) or a button.
 enum class ECommandEvent { kMenu, kButton };
@@ -57,6 +66,10 @@ struct SMenuCommands {
     std::vector<std::string> m_commands;
     bool operator==(const SMenuCommands&) const = default;
 };
+
+// A row as its owner writes it, flags from RowFlag.
+SCommandRow MakeRow(const char* name, const char* menu, int flags, std::vector<SKey> keys,
+                    std::function<void(const SCommandCall&)> handler, ECommandEvent event = ECommandEvent::kMenu);
 
 class CCommandTable {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame's rows of the command table: the menu bar's commands, the accelerators and
-// the buttons the frame answers, each with what it asks of the frame. GUI thread only.
+// the buttons the frame and its view answer, each with what it asks of the frame. The editor
+// pages register the rows they handle themselves. GUI thread only.
 
 #include <vector>
 
@@ -31,30 +32,13 @@ public:
     virtual void OnImportSingle() = 0;
     virtual void OnImportFolder() = 0;
     virtual void OnImportSelection() = 0;
-    virtual void OnOpenManager() = 0;
     virtual void OnEncodeAndTransfer() = 0;
     virtual void OnEncodeOnly() = 0;
     virtual void OnShowSettings() = 0;
     virtual void OnSelectAll() = 0;
     virtual void OnRemoveSample() = 0;
-    virtual void OnTranspose(int semitones) = 0;
-    virtual void OnNormalizeGain() = 0;
-    virtual void OnResetGain() = 0;
-    virtual void OnEnableAllLoops() = 0;
-    virtual void OnDisableAllLoops() = 0;
-    virtual void OnCopyLoopToAll() = 0;
     virtual void OnCopyZone() = 0;
     virtual void OnPasteZone() = 0;
-    virtual void OnZoomIn() = 0;
-    virtual void OnZoomOut() = 0;
-    virtual void OnManagerClean() = 0;
-    virtual void OnManagerFormat() = 0;
-    virtual void OnManagerUpload() = 0;
-    virtual void OnManagerDownload() = 0;
-    virtual void OnManagerOrganize(bool on) = 0;
-    virtual void OnManagerLoadOnArrowKeys(bool on) = 0;
-    virtual void OnManagerDelete() = 0;
-    virtual void OnManagerRefresh() = 0;
     virtual void OnAdvancedMode(bool on) = 0;
     virtual void OnToggleRecord() = 0;
     virtual void OnPlay(bool noLoop) = 0;

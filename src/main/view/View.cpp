@@ -425,6 +425,12 @@ void CView::ReportAudioDevice()
 
 // ---- Forwarding ----
 
+void CView::RegisterCommands(ShellLogic::CCommandTable& table)
+{
+    for (CTabBase* page : GetTabs())
+        page->RegisterCommands(table);
+}
+
 void CView::ImportAuto()
 {
     if (CTabImport* page = m_notebook ? m_notebook->GetImportTab() : nullptr)
@@ -523,27 +529,6 @@ void CView::PasteZone()
     FocusCurrentTabOfApp();
 }
 
-void CView::NormalizeGain()
-{
-    if (CTabInstrument* page = m_notebook ? m_notebook->GetInstrumentTab() : nullptr)
-        page->NormalizeStrokeGain();
-    FocusCurrentTabOfApp();
-}
-
-void CView::ResetGain()
-{
-    if (CTabInstrument* page = m_notebook ? m_notebook->GetInstrumentTab() : nullptr)
-        page->ResetStrokeGain();
-    FocusCurrentTabOfApp();
-}
-
-void CView::Transpose(int step)
-{
-    if (CTabInstrument* page = m_notebook ? m_notebook->GetInstrumentTab() : nullptr)
-        page->Transpose(step);
-    FocusCurrentTabOfApp();
-}
-
 void CView::ZoomIn()
 {
     if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
@@ -555,37 +540,6 @@ void CView::ZoomOut()
 {
     if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
         simple->ZoomOut();
-    FocusCurrentTabOfApp();
-}
-
-namespace {
-
-void SendMenuCommand(wxWindow* target, const char* layoutName)
-{
-    if (!target)
-        return;
-    wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(layoutName));
-    event.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(event);
-}
-
-}  // namespace
-
-void CView::CopyLoopToAll()
-{
-    SendMenuCommand(m_notebook ? m_notebook->GetSimpleTab() : nullptr, "ID_MENUITEM_LOOP_COPY_ALL");
-    FocusCurrentTabOfApp();
-}
-
-void CView::DisableAllLoops()
-{
-    SendMenuCommand(m_notebook ? m_notebook->GetSimpleTab() : nullptr, "ID_MENUITEM_LOOP_DISABLE_ALL");
-    FocusCurrentTabOfApp();
-}
-
-void CView::EnableAllLoops()
-{
-    SendMenuCommand(m_notebook ? m_notebook->GetSimpleTab() : nullptr, "ID_MENUITEM_LOOP_ENABLE_ALL");
     FocusCurrentTabOfApp();
 }
 
@@ -700,60 +654,6 @@ void CView::FocusCurrentTab()
     auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
     if (simple && simple->IsShownOnScreen() && top && top->IsActive())
         simple->SetFocus();
-}
-
-void CView::OpenManager()
-{
-    if (CTabEncode* page = m_notebook ? m_notebook->GetEncodeTab() : nullptr)
-        page->BrowseInstrument();
-}
-
-void CView::ManagerClean()
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->CleanDeleted();
-}
-
-void CView::ManagerDelete()
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->DeleteSelected();
-}
-
-void CView::ManagerDownload()
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->Download();
-}
-
-void CView::ManagerFormat()
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->Format();
-}
-
-void CView::ManagerLoadOnArrowKeys(bool on)
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->Load(on);
-}
-
-void CView::ManagerOrganize(bool on)
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->Organize(on);
-}
-
-void CView::ManagerRefresh()
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->Refresh();
-}
-
-void CView::ManagerUpload()
-{
-    if (CTabSynth* page = m_notebook ? m_notebook->GetSynthTab() : nullptr)
-        page->Upload();
 }
 
 Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const

@@ -25,6 +25,9 @@ class wxEvent;
 class wxMouseEvent;
 class wxMenuEvent;
 class CPnlKbdEvent;
+namespace ShellLogic {
+class CCommandTable;
+}
 namespace Kivo {
 class ITimer;
 }
@@ -95,6 +98,9 @@ public:
     void FinishStartup();
     void ShowSettings();
 
+    // Each page's rows of the command table, in page order.
+    void RegisterCommands(ShellLogic::CCommandTable& table);
+
     // Forwarding to the pages.
     void ImportAuto();
     void ImportFolder();
@@ -106,14 +112,8 @@ public:
     void RemoveSample();
     void CopyZone();
     void PasteZone();
-    void NormalizeGain();
-    void ResetGain();
-    void Transpose(int step);
     void ZoomIn();
     void ZoomOut();
-    void CopyLoopToAll();
-    void DisableAllLoops();
-    void EnableAllLoops();
     void FocusDown(bool control, bool shift);
     void FocusUp(bool control, bool shift);
     void FocusLeft(bool control, bool shift);
@@ -123,15 +123,6 @@ public:
     void ModifierKeysChanged(bool shift, bool control, bool alt);
     // Gives the keyboard focus to the current editor page.
     void FocusCurrentTab();
-    void OpenManager();
-    void ManagerClean();
-    void ManagerDelete();
-    void ManagerDownload();
-    void ManagerFormat();
-    void ManagerLoadOnArrowKeys(bool on);
-    void ManagerOrganize(bool on);
-    void ManagerRefresh();
-    void ManagerUpload();
     // The manager page's partition list; null while there is none or its window is not yet made.
     Kivo::FileManager::View::CPartitionCtrl* GetPartitionCtrl() const;
     // Puts why no audio device is open on the status line; nothing while one is open.

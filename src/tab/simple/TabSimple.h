@@ -99,6 +99,8 @@ public:
     void StopRecording();
     // The Tools menu's record command: the record button's step.
     void ToggleRecord();
+    // Copy Loop To All and the zoom rows; Enable and Disable All Loops have no handler here.
+    void RegisterCommands(ShellLogic::CCommandTable& table) override;
     void ZoomIn();
     void ZoomOut();
     int OnKey(int keyCode, bool down);
@@ -316,10 +318,10 @@ private:
     int ToolbarBottomIn(wxWindow* window) const;
 
     // ---- Layout binding (TabSimple.cpp) ----
-    // The control of a layout name, or a hidden placeholder of className; its background
-    // becomes theme colour 3 + section (0 outside 0 to 4).
+    // Widgets::FindControl on the page (the control of a layout name, or a hidden placeholder
+    // of className) with its background in theme colour 3 + section (0 outside 0 to 4).
     template <class T>
-    T* FindControl(const wxString& layoutName, int section, const wxString& className);
+    T* SectionControl(const wxString& layoutName, int section, const wxString& className);
     Kivo::Widget::CStaticText* FindStaticText(const wxString& layoutName, int section);
     Widgets::CButtonToolbar* FindToolbarButton(const wxString& layoutName, int section, const std::string& off,
                                                const std::string& on, const wxString& label);

@@ -21,7 +21,6 @@
 #include "kivo/product/ProductFactory.h"
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <wx/bmpbuttn.h>
 #include <wx/arrstr.h>
 #include <wx/sizer.h>
@@ -84,35 +83,9 @@ using Spin = Widgets::CSpinCustomValue;
 int CTabSimple::SectionColour(int section) { return section >= 0 && section <= 4 ? 3 + section : 0; }
 
 template <class T>
-T* CTabSimple::FindControl(const wxString& layoutName, int section, const wxString& className)
+T* CTabSimple::SectionControl(const wxString& layoutName, int section, const wxString& className)
 {
-    T* control = nullptr;
-    wxWindow* found = FindWindow(wxXmlResource::GetXRCID(layoutName));
-    if (auto* typed = dynamic_cast<T*>(found); typed && !typed->IsTopLevel()) {
-        control = typed;
-    } else {
-        Widgets::ReportPlaceholder(layoutName, className);
-        if constexpr (std::is_same_v<T, Kivo::Widget::CStaticText>) {
-            // Toolkit classes get a hidden native window of their own: they are written to.
-            control = new Kivo::Widget::CStaticText;
-            control->Hide();
-            control->Create(this, wxID_ANY, wxString());
-        } else if constexpr (std::is_same_v<T, wxStaticBitmap>) {
-            control = new wxStaticBitmap;
-            control->Hide();
-            control->Create(this, wxID_ANY, wxBitmapBundle());
-        } else if constexpr (std::is_same_v<T, wxBitmapButton>) {
-            control = new wxBitmapButton;
-            control->Hide();
-            control->Create(this, wxID_ANY, wxBitmapBundle());
-        } else if constexpr (std::is_same_v<T, wxPanel>) {
-            control = new wxPanel;
-            control->Hide();
-            control->Create(this, wxID_ANY);
-        } else {
-            control = dynamic_cast<T*>(Widgets::CreateDummyControl(this, className));
-        }
-    }
+    T* control = Widgets::FindControl<T>(this, layoutName, className);
     if (control)
         control->SetBackgroundColour(CTheme::GetColour(SectionColour(section)));
     return control;
@@ -120,7 +93,7 @@ T* CTabSimple::FindControl(const wxString& layoutName, int section, const wxStri
 
 Kivo::Widget::CStaticText* CTabSimple::FindStaticText(const wxString& layoutName, int section)
 {
-    auto* text = FindControl<Kivo::Widget::CStaticText>(layoutName, section, wxS("CStaticText"));
+    auto* text = SectionControl<Kivo::Widget::CStaticText>(layoutName, section, wxS("CStaticText"));
     const wxFont* font = TabSimple::ThemeFont(2);
     if (!font) {
         text->SetForegroundColour(CTheme::GetColour(52));
@@ -138,7 +111,7 @@ Kivo::Widget::CStaticText* CTabSimple::FindStaticText(const wxString& layoutName
 Widgets::CButtonToolbar* CTabSimple::FindToolbarButton(const wxString& layoutName, int section, const std::string& off,
                                                        const std::string& on, const wxString& label)
 {
-    auto* button = FindControl<Widgets::CButtonToolbar>(layoutName, section, wxS("CButtonToolbar"));
+    auto* button = SectionControl<Widgets::CButtonToolbar>(layoutName, section, wxS("CButtonToolbar"));
     const bool hiRes = Kivo::GetGuiScale() > 1.0;
     const wxFont* font = TabSimple::ThemeFont(2);
     button->Setup(LoadImage(off, hiRes), LoadImage(on, hiRes), label, CTheme::GetColour(53),
@@ -150,7 +123,7 @@ Widgets::CButtonToolbar* CTabSimple::FindToolbarButton(const wxString& layoutNam
 Widgets::CButtonBitmap* CTabSimple::FindBitmapButton(const wxString& layoutName, int section, const std::string& off,
                                                      const std::string& on)
 {
-    auto* button = FindControl<Widgets::CButtonBitmap>(layoutName, section, wxS("CButtonBitmap"));
+    auto* button = SectionControl<Widgets::CButtonBitmap>(layoutName, section, wxS("CButtonBitmap"));
     const bool hiRes = Kivo::GetGuiScale() > 1.0;
     button->SetBitmaps(LoadImage(off, hiRes), LoadImage(on, hiRes), CTheme::GetColour(53));
     button->Enable(true);
@@ -159,7 +132,7 @@ Widgets::CButtonBitmap* CTabSimple::FindBitmapButton(const wxString& layoutName,
 
 Widgets::CButtonZoom* CTabSimple::FindZoomButton(const wxString& layoutName, const wxString& label, int kind)
 {
-    auto* button = FindControl<Widgets::CButtonZoom>(layoutName, 2, wxS("CButtonZoom"));
+    auto* button = SectionControl<Widgets::CButtonZoom>(layoutName, 2, wxS("CButtonZoom"));
     button->SetLabel(label);
     button->SetMode(kind);
     return button;
@@ -190,16 +163,16 @@ wxBitmap CTabSimple::LoadImage(const std::string& name, bool hiRes)
 
 void CTabSimple::BindPanels()
 {
-    m_pnlToolbar = FindControl<wxPanel>(wxS("ID_PANEL_TOOLBAR"), 0, wxS("wxPanel"));
-    m_pnlInstr = FindControl<wxPanel>(wxS("ID_PANEL_INSTR"), 1, wxS("wxPanel"));
-    m_pnlGraph = FindControl<wxPanel>(wxS("ID_PANEL_GRAPH"), 2, wxS("wxPanel"));
-    m_pnlZone = FindControl<wxPanel>(wxS("ID_PANEL_ZONE"), 3, wxS("wxPanel"));
-    m_pnlKbd = FindControl<wxPanel>(wxS("ID_PANEL_KBD"), 4, wxS("wxPanel"));
+    m_pnlToolbar = SectionControl<wxPanel>(wxS("ID_PANEL_TOOLBAR"), 0, wxS("wxPanel"));
+    m_pnlInstr = SectionControl<wxPanel>(wxS("ID_PANEL_INSTR"), 1, wxS("wxPanel"));
+    m_pnlGraph = SectionControl<wxPanel>(wxS("ID_PANEL_GRAPH"), 2, wxS("wxPanel"));
+    m_pnlZone = SectionControl<wxPanel>(wxS("ID_PANEL_ZONE"), 3, wxS("wxPanel"));
+    m_pnlKbd = SectionControl<wxPanel>(wxS("ID_PANEL_KBD"), 4, wxS("wxPanel"));
 }
 
 void CTabSimple::BindKeyboard()
 {
-    m_topPanel = FindControl<CTopPanel>(wxS("ID_SIMPLE_KBD"), 4, wxS("CTopPanel"));
+    m_topPanel = SectionControl<CTopPanel>(wxS("ID_SIMPLE_KBD"), 4, wxS("CTopPanel"));
     m_topPanel->ShowGroup(CTopPanel::kGroupFocus, false);
     m_topPanel->ShowGroup(CTopPanel::kGroupInstrument, false);
     m_topPanel->ShowGroup(CTopPanel::kGroupPlayer, false);
@@ -208,27 +181,27 @@ void CTabSimple::BindKeyboard()
 
 void CTabSimple::BindPlayControls()
 {
-    m_btnPlay = FindControl<Widgets::CButtonPlay>(wxS("ID_BUTTON_PLAYSIMPLE"), 2, wxS("CButtonPlay"));
-    m_sliderVolume = FindControl<Widgets::CSlider>(wxS("ID_SLIDER_VOLUME"), 2, wxS("CSlider"));
-    m_btnKbdPlay = FindControl<wxBitmapButton>(wxS("ID_BUTTON_KBD_PLAY"), 2, wxS("wxBitmapButton"));
+    m_btnPlay = SectionControl<Widgets::CButtonPlay>(wxS("ID_BUTTON_PLAYSIMPLE"), 2, wxS("CButtonPlay"));
+    m_sliderVolume = SectionControl<Widgets::CSlider>(wxS("ID_SLIDER_VOLUME"), 2, wxS("CSlider"));
+    m_btnKbdPlay = SectionControl<wxBitmapButton>(wxS("ID_BUTTON_KBD_PLAY"), 2, wxS("wxBitmapButton"));
     m_bmpKbdPlayOn = LoadImage("PNG_BTN_KEYBOARD_ON", false);
     m_bmpKbdPlayOff = LoadImage("PNG_BTN_KEYBOARD_OFF", false);
     if (m_bmpKbdPlayOff.IsOk())
         m_btnKbdPlay->SetBitmap(m_bmpKbdPlayOff);
     m_btnKbdPlay->Hide();
-    m_btnRecord = FindControl<Widgets::CButtonRecord>(wxS("ID_BUTTON_RECORD"), 2, wxS("CButtonRecord"));
+    m_btnRecord = SectionControl<Widgets::CButtonRecord>(wxS("ID_BUTTON_RECORD"), 2, wxS("CButtonRecord"));
     m_btnRecord->Enable(true);
-    m_chkMonitor = FindControl<Widgets::CCheckBox>(wxS("ID_TOGGLEBUTTON_MONITOR"), 2, wxS("CCheckBox"));
+    m_chkMonitor = SectionControl<Widgets::CCheckBox>(wxS("ID_TOGGLEBUTTON_MONITOR"), 2, wxS("CCheckBox"));
     m_chkMonitor->SetLabel(wxS("THRESHOLD"));
     m_chkMonitor->Enable(true);
     m_chkMonitor->SetValue(Kivo::GetGuiHost().GetRecordTrig() == 1);
-    m_vuMeter = FindControl<Widgets::CVUMeter>(wxS("ID_VUMETER_V"), 2, wxS("CVUMeter"));
+    m_vuMeter = SectionControl<Widgets::CVUMeter>(wxS("ID_VUMETER_V"), 2, wxS("CVUMeter"));
     m_vuMeter->Enable(true);
 }
 
 void CTabSimple::BindCategoryCombo()
 {
-    m_comboCategory = FindControl<Widgets::CCombo>(wxS("ID_COMBO_CATEGORY"), 1, wxS("CCombo"));
+    m_comboCategory = SectionControl<Widgets::CCombo>(wxS("ID_COMBO_CATEGORY"), 1, wxS("CCombo"));
     m_categories = std::make_unique<CCategoryList>();
     wxArrayString names;
     int user = -1;
@@ -244,7 +217,7 @@ void CTabSimple::BindCategoryCombo()
 
 void CTabSimple::BindFileCombo()
 {
-    m_comboWavFile = FindControl<Widgets::CCombo>(wxS("ID_COMBO_WAVFILE"), 2, wxS("CCombo"));
+    m_comboWavFile = SectionControl<Widgets::CCombo>(wxS("ID_COMBO_WAVFILE"), 2, wxS("CCombo"));
     TabSimple::SetThemeFont(m_comboWavFile, 3);
     m_comboWavFile->Clear();
 }
@@ -288,7 +261,7 @@ void CTabSimple::BindToolbar()
     m_btnReanalyze =
         FindBitmapButton(wxS("ID_BUTTON_REANALYZE"), 3, "PNG_STATUS_CAUTION_OFF_SMALL", "PNG_STATUS_CAUTION_ON_SMALL");
     for (int i = 1; i <= 4; ++i) {
-        auto* line = FindControl<Widgets::CLine>(wxString::Format(wxS("ID_LINE_TOOLBAR%d"), i), 0, wxS("CLine"));
+        auto* line = SectionControl<Widgets::CLine>(wxString::Format(wxS("ID_LINE_TOOLBAR%d"), i), 0, wxS("CLine"));
         line->SetColour(CTheme::GetColour(67));
         line->SetKind(1);
     }
@@ -296,14 +269,14 @@ void CTabSimple::BindToolbar()
 
 void CTabSimple::BindZoneControls()
 {
-    m_btnFadeIn = FindControl<Widgets::CButtonFadeIn>(wxS("ID_TOGGLEBUTTON_FADEIN"), 3, wxS("CButtonFadeIn"));
-    m_btnFadeOut = FindControl<Widgets::CButtonFadeOut>(wxS("ID_TOGGLEBUTTON_FADEOUT"), 3, wxS("CButtonFadeOut"));
-    m_btnUnpitched = FindControl<Widgets::CButtonUnpitched>(wxS("ID_TOGGLEBUTTON_UNPITCHED"), 3, wxS("CButtonUnpitched"));
-    m_btnLoopEnable = FindControl<Widgets::CButtonLoop>(wxS("ID_TOGGLEBUTTON_LOOP_ENABLE"), 3, wxS("CButtonLoop"));
-    m_btnZoneSelect = FindControl<Widgets::CButtonSelectZone>(wxS("ID_BUTTON_ZONE_SELECT"), 3, wxS("CButtonSelectZone"));
+    m_btnFadeIn = SectionControl<Widgets::CButtonFadeIn>(wxS("ID_TOGGLEBUTTON_FADEIN"), 3, wxS("CButtonFadeIn"));
+    m_btnFadeOut = SectionControl<Widgets::CButtonFadeOut>(wxS("ID_TOGGLEBUTTON_FADEOUT"), 3, wxS("CButtonFadeOut"));
+    m_btnUnpitched = SectionControl<Widgets::CButtonUnpitched>(wxS("ID_TOGGLEBUTTON_UNPITCHED"), 3, wxS("CButtonUnpitched"));
+    m_btnLoopEnable = SectionControl<Widgets::CButtonLoop>(wxS("ID_TOGGLEBUTTON_LOOP_ENABLE"), 3, wxS("CButtonLoop"));
+    m_btnZoneSelect = SectionControl<Widgets::CButtonSelectZone>(wxS("ID_BUTTON_ZONE_SELECT"), 3, wxS("CButtonSelectZone"));
     m_btnZoneSelectAll =
-        FindControl<Widgets::CButtonSelectZoneAll>(wxS("ID_BUTTON_ZONE_SELECT_ALL"), 3, wxS("CButtonSelectZoneAll"));
-    m_btnRemoveZone = FindControl<Widgets::CButtonRemoveZone>(wxS("ID_BUTTON_REMOVE_ZONE"), 3, wxS("CButtonRemoveZone"));
+        SectionControl<Widgets::CButtonSelectZoneAll>(wxS("ID_BUTTON_ZONE_SELECT_ALL"), 3, wxS("CButtonSelectZoneAll"));
+    m_btnRemoveZone = SectionControl<Widgets::CButtonRemoveZone>(wxS("ID_BUTTON_REMOVE_ZONE"), 3, wxS("CButtonRemoveZone"));
 
     const CLimits& limits = CLimits::GetOrDefault();
     const struct {
@@ -323,7 +296,7 @@ void CTabSimple::BindZoneControls()
          limits.GetGainStepDb(), false},
     };
     for (const auto& spin : spins) {
-        *spin.member = FindControl<Widgets::CSpinCtrlCustom>(wxString::FromUTF8(spin.name), 3, wxS("CSpinCtrlCustom"));
+        *spin.member = SectionControl<Widgets::CSpinCtrlCustom>(wxString::FromUTF8(spin.name), 3, wxS("CSpinCtrlCustom"));
         // Mark mode 0: a mixed selection shows "-----".
         (*spin.member)->Setup(spin.unit, spin.min, spin.max, spin.step, spin.noReset, 0);
     }
@@ -331,20 +304,20 @@ void CTabSimple::BindZoneControls()
     // Offered by the change handling while the focused zone has a warning.
     m_spinRootKey->SetMenuItem(1, wxS("Clear Warning"), false);
 
-    m_segLoopXFade = FindControl<Widgets::CButtonSegment3>(wxS("ID_BUTTON3_LOOP_XFADE"), 3, wxS("CButtonSegment3"));
+    m_segLoopXFade = SectionControl<Widgets::CButtonSegment3>(wxS("ID_BUTTON3_LOOP_XFADE"), 3, wxS("CButtonSegment3"));
     m_segLoopXFade->SetLabel(0, wxS("Off"));
     m_segLoopXFade->SetLabel(1, wxS("10 %"));
     m_segLoopXFade->SetLabel(2, wxS("25 %"));
     m_segLoopXFade->Hide();
 
-    m_btnManage = FindControl<Widgets::CButton>(wxS("ID_BUTTON_MANAGE_VASK"), 1, wxS("CButton"));
+    m_btnManage = SectionControl<Widgets::CButton>(wxS("ID_BUTTON_MANAGE_VASK"), 1, wxS("CButton"));
     m_btnManage->SetLabel(wxS("MANAGER..."));
     m_btnManage->Enable(false);
 
-    m_btnLoopTuneMinus = FindControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_LOOP_TUNE_MINUS"), 3, wxS("CButtonSymbol"));
+    m_btnLoopTuneMinus = SectionControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_LOOP_TUNE_MINUS"), 3, wxS("CButtonSymbol"));
     m_btnLoopTuneMinus->SetSymbol(1);
     m_btnLoopTuneMinus->SetAutoRepeat(true);
-    m_btnLoopTunePlus = FindControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_LOOP_TUNE_PLUS"), 3, wxS("CButtonSymbol"));
+    m_btnLoopTunePlus = SectionControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_LOOP_TUNE_PLUS"), 3, wxS("CButtonSymbol"));
     m_btnLoopTunePlus->SetSymbol(2);
     m_btnLoopTunePlus->SetAutoRepeat(true);
 
@@ -381,7 +354,7 @@ void CTabSimple::BindZoneControls()
     for (const auto& line : lines)
         for (int i = 0; i < 2; ++i)
             (*line.member)[size_t(i)] =
-                FindControl<Widgets::CLine>(wxString::FromUTF8(line.name) + wxString::Format(wxS("%d"), i + 1), 3,
+                SectionControl<Widgets::CLine>(wxString::FromUTF8(line.name) + wxString::Format(wxS("%d"), i + 1), 3,
                                             wxS("CLine"));
     // A click on the zone section's free area clears the selection.
     m_pnlZone->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
@@ -392,11 +365,11 @@ void CTabSimple::BindZoneControls()
 
 void CTabSimple::BindInstrumentControls()
 {
-    m_editName = FindControl<Widgets::CTextCtrl>(wxS("ID_TEXT_CTRL_CUSTOM"), 1, wxS("CTextCtrl"));
+    m_editName = SectionControl<Widgets::CTextCtrl>(wxS("ID_TEXT_CTRL_CUSTOM"), 1, wxS("CTextCtrl"));
     TabSimple::SetThemeFont(m_editName, 3);
-    m_btnTransfer = FindControl<Widgets::CButton>(wxS("ID_BUTTON_SAMPLE_TRANSFER"), 1, wxS("CButton"));
+    m_btnTransfer = SectionControl<Widgets::CButton>(wxS("ID_BUTTON_SAMPLE_TRANSFER"), 1, wxS("CButton"));
     m_btnTransfer->SetLabel(wxS("SAVE"));
-    m_btnCancel = FindControl<Widgets::CButton>(wxS("ID_BUTTON_CANCEL"), 1, wxS("CButton"));
+    m_btnCancel = SectionControl<Widgets::CButton>(wxS("ID_BUTTON_CANCEL"), 1, wxS("CButton"));
     m_btnCancel->SetLabel(wxS("CANCEL"));
     m_btnCancel->Hide();
     m_txtInstrName = FindStaticText(wxS("ID_TEXT_INSTR_NAME"), 1);
@@ -407,13 +380,13 @@ void CTabSimple::BindInstrumentControls()
     ShowNameStatus(0, m_txtInstrInfo);  // the layout's sample text shows only for a name that does not fit
     m_txtInstrSize = FindStaticText(wxS("ID_TEXT_INSTR_SIZE"), 1);
     m_txtAvailableSpace = FindStaticText(wxS("ID_TEXT_AVAILABLE_SPACE"), 1);
-    m_chkDynamics = FindControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_DYNAMICS"), 1, wxS("CCheckBox"));
+    m_chkDynamics = SectionControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_DYNAMICS"), 1, wxS("CCheckBox"));
     m_chkDynamics->SetLabel(wxS("ENABLE"));
 }
 
 void CTabSimple::BindStatusControls()
 {
-    m_progressBar = FindControl<Widgets::Widget::CProgress>(wxS("ID_PROGRESS_SMOOTH"), 1, wxS("CProgress"));
+    m_progressBar = SectionControl<Widgets::Widget::CProgress>(wxS("ID_PROGRESS_SMOOTH"), 1, wxS("CProgress"));
     m_txtStatus = FindStaticText(wxS("ID_TEXT_STATUS"), 1);
     m_txtConnected = FindStaticText(wxS("ID_TEXT_CONNECTED"), 1);
     const struct {
@@ -427,7 +400,7 @@ void CTabSimple::BindStatusControls()
         {&m_bmpConnected, "ID_BITMAP_CONNECTED", false},
     };
     for (const auto& bitmap : bitmaps) {
-        *bitmap.member = FindControl<wxStaticBitmap>(wxString::FromUTF8(bitmap.name), 1, wxS("wxStaticBitmap"));
+        *bitmap.member = SectionControl<wxStaticBitmap>(wxString::FromUTF8(bitmap.name), 1, wxS("wxStaticBitmap"));
         if (bitmap.hide)
             (*bitmap.member)->Hide();
     }
@@ -459,11 +432,11 @@ void CTabSimple::BindGraphControls()
     for (const auto& line : lines)
         for (int i = 0; i < 2; ++i)
             (*line.member)[size_t(i)] =
-                FindControl<Widgets::CLine>(wxString::FromUTF8(line.name) + wxString::Format(wxS("%d"), i + 1), 2,
+                SectionControl<Widgets::CLine>(wxString::FromUTF8(line.name) + wxString::Format(wxS("%d"), i + 1), 2,
                                             wxS("CLine"));
-    m_chkLoopQuantize = FindControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_LOOP_QUANTIZE"), 2, wxS("CCheckBox"));
+    m_chkLoopQuantize = SectionControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_LOOP_QUANTIZE"), 2, wxS("CCheckBox"));
     m_chkLoopQuantize->SetLabel(wxS("SNAP TO PHASE"));
-    m_chkLoopOutline = FindControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_LOOP_OUTLINE"), 2, wxS("CCheckBox"));
+    m_chkLoopOutline = SectionControl<Widgets::CCheckBox>(wxS("ID_CHECKBOX_LOOP_OUTLINE"), 2, wxS("CCheckBox"));
     m_chkLoopOutline->SetLabel(wxS("LEVEL ENVELOPE"));
     for (Widgets::CCheckBox* box : {m_chkLoopQuantize, m_chkLoopOutline}) {
         wxFont font = box->GetFont();
@@ -490,11 +463,11 @@ void CTabSimple::BindSectionTexts()
     m_currentFile->Hide();
     m_txtTranspose = FindStaticText(wxS("ID_TEXT_TRANSPOSE"), 4);
     m_txtTranspose->Hide();
-    m_btnTransposeDec = FindControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_TRANSPOSE_DEC"), 3, wxS("CButtonSymbol"));
+    m_btnTransposeDec = SectionControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_TRANSPOSE_DEC"), 3, wxS("CButtonSymbol"));
     m_btnTransposeDec->SetSymbol(3);
     m_btnTransposeDec->SetAutoRepeat(true);
     m_btnTransposeDec->Hide();
-    m_btnTransposeInc = FindControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_TRANSPOSE_INC"), 3, wxS("CButtonSymbol"));
+    m_btnTransposeInc = SectionControl<Widgets::CButtonSymbol>(wxS("ID_BUTTON_TRANSPOSE_INC"), 3, wxS("CButtonSymbol"));
     m_btnTransposeInc->SetSymbol(4);
     m_btnTransposeInc->SetAutoRepeat(true);
     m_btnTransposeInc->Hide();
@@ -505,7 +478,7 @@ void CTabSimple::BindImages()
     const bool hiRes = Kivo::GetGuiScale() > 1.0;
     if (hiRes)
         UseHighResVariant(m_bmpDummy, wxS("ID_BITMAP_DUMMY"));
-    m_logo = FindControl<Widgets::CBitmap>(wxS("ID_BITMAP_LOGO"), 0, wxS("CBitmap"));
+    m_logo = SectionControl<Widgets::CBitmap>(wxS("ID_BITMAP_LOGO"), 0, wxS("CBitmap"));
     m_logo->SetBitmap(LoadImage("PNG_VASK_LOGO", hiRes), CTheme::GetColour(53));
     m_logo->Enable(true);
     const struct {

@@ -1,6 +1,7 @@
 // The one-page editor's commands: forwarded toolbar and menu commands, the drop-down menus,
 // play and transfer, the instrument fields, "Show in folder", the online manual and the
 // connection callbacks.
+#include "src/main/logic/CommandTable.h"
 #include <vector>
 
 #include <wx/filename.h>
@@ -287,4 +288,26 @@ void CTabSimple::CheckInstrumentCompatibility(Kivo::FileManager::ICommandEx* com
     const TabSimple::SMessage warning = TabSimple::CompatibilityWarning(product->GetName());
     Kivo::CDlgMsg dialog(this, warning.text, warning.title, wxOK | wxCENTRE);
     dialog.ShowModal();
+}
+
+void CTabSimple::RegisterCommands(ShellLogic::CCommandTable& table)
+{
+    using ShellLogic::MakeRow;
+    using ShellLogic::KeyFlag::kCtrl;
+    const int locked = ShellLogic::RowFlag::kLocked;
+    auto zoom = [this](bool in) {
+        return [this, in](const ShellLogic::SCommandCall&) {
+            if (in)
+                ZoomIn();
+            else
+                ZoomOut();
+            Kivo::GetGuiHost().FocusCurrentTab();
+        };
+    };
+    table.Register({
+        MakeRow("ID_MENUITEM_LOOP_COPY_ALL", nullptr, locked, {},
+                [this](const ShellLogic::SCommandCall&) { OnMenuLoopCopyAll(); }),
+        MakeRow("ID_MENUITEM_ZOOM_IN", "Tools", locked, {{kCtrl, '+'}, {kCtrl, WXK_NUMPAD_ADD}}, zoom(true)),
+        MakeRow("ID_MENUITEM_ZOOM_OUT", "Tools", locked, {{kCtrl, '-'}, {kCtrl, WXK_NUMPAD_SUBTRACT}}, zoom(false)),
+    });
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 #include <atomic>
@@ -24,11 +26,13 @@
 #include <wx/fs_mem.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include "audio/AudioHandler.h"
@@ -72,10 +76,13 @@
 #include "widgets/Combo.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
+#include "resources/Resources.h"
 #include "src/main/Accelerators.h"
 #include "src/main/App.h"
 #include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
+#include "src/main/logic/CommandTable.h"
+#include "src/main/logic/ProjectCommands.h"
 #include "src/main/Services.h"
 #include "src/main/settings/Settings.h"
 #include "src/main/view/NoteBook.h"
@@ -773,8 +780,159 @@ TEST_F(AppRun, NoMenuUsesAStockIdByAccident)
     CloseAndExit(frame);
 }
 
-// The frame's 21 accelerators (the command table's, in row order) and the child controls'
-// 33, in order and no others.
+// The layout's menu bar: each named item's top-level menu and its label.
+struct SLayoutItem {
+    std::string m_menu;
+    std::string m_label;
+};
+
+void WalkMenu(const wxXmlNode* menu, const std::string& top, std::map<std::string, SLayoutItem>& items)
+{
+    for (const wxXmlNode* child = menu->GetChildren(); child; child = child->GetNext()) {
+        const wxString cls = child->GetAttribute("class");
+        if (cls == "wxMenu") {
+            WalkMenu(child, top, items);
+        } else if (cls == "wxMenuItem") {
+            std::string label;
+            for (const wxXmlNode* p = child->GetChildren(); p; p = p->GetNext())
+                if (p->GetName() == "label")
+                    label = p->GetNodeContent().utf8_string();
+            items[child->GetAttribute("name").utf8_string()] = {top, label};
+        }
+    }
+}
+
+std::map<std::string, SLayoutItem> LayoutMenuItems()
+{
+    std::map<std::string, SLayoutItem> items;
+    const Resources::SResource* resource = Resources::Find("layouts/resMainFrame.xrc");
+    if (!resource)
+        return items;
+    wxMemoryInputStream stream(resource->m_data, resource->m_size);
+    wxXmlDocument document;
+    if (!document.Load(stream))
+        return items;
+    std::vector<const wxXmlNode*> pending{document.GetRoot()};
+    while (!pending.empty()) {
+        const wxXmlNode* node = pending.back();
+        pending.pop_back();
+        if (node->GetAttribute("class") == "wxMenuBar") {
+            for (const wxXmlNode* menu = node->GetChildren(); menu; menu = menu->GetNext()) {
+                if (menu->GetAttribute("class") != "wxMenu")
+                    continue;
+                for (const wxXmlNode* p = menu->GetChildren(); p; p = p->GetNext())
+                    if (p->GetName() == "label")
+                        WalkMenu(menu, p->GetNodeContent().utf8_string(), items);
+            }
+            continue;
+        }
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            pending.push_back(child);
+    }
+    return items;
+}
+
+// The key a menu label shows after its tab ("CTRL+N", "SHIFT+CTRL+S", "CTRL++"), or none.
+std::optional<ShellLogic::SKey> LabelKey(const std::string& label)
+{
+    const size_t tab = label.find("\\t");
+    if (tab == std::string::npos)
+        return std::nullopt;
+    std::string rest = label.substr(tab + 2);
+    ShellLogic::SKey key;
+    for (;;) {
+        const size_t plus = rest.find('+');
+        if (plus == std::string::npos || plus + 1 >= rest.size())
+            break;
+        const std::string modifier = rest.substr(0, plus);
+        if (modifier == "CTRL")
+            key.m_flags |= ShellLogic::KeyFlag::kCtrl;
+        else if (modifier == "SHIFT")
+            key.m_flags |= ShellLogic::KeyFlag::kShift;
+        else if (modifier == "ALT")
+            key.m_flags |= ShellLogic::KeyFlag::kAlt;
+        else
+            return std::nullopt;
+        rest = rest.substr(plus + 1);
+    }
+    if (rest == "Delete") {
+        key.m_code = WXK_DELETE;
+    } else if (rest.size() > 1 && rest[0] == 'F') {
+        const int number = std::stoi(rest.substr(1));
+        if (number < 1 || number > 24)
+            return std::nullopt;
+        key.m_code = WXK_F1 + number - 1;
+    } else if (rest.size() == 1) {
+        key.m_code = static_cast<unsigned char>(rest[0]);
+    } else {
+        return std::nullopt;
+    }
+    return key;
+}
+
+// The menus the running frame's whole table derives (its rows and the pages') are the layout's
+// menu bar: the same commands in the same menus, and a key a menu item shows is one of its
+// command's accelerators, or one the key router gives to it (those stay out of the tables,
+// so that a text field keeps them).
+TEST_F(AppRun, CommandTableMenusAreTheLayoutsMenuBar)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    using namespace ShellLogic;
+    const CCommandTable& table = frame->GetCommandTable();
+    // The frame's rows and the pages': every name and key once.
+    EXPECT_EQ(std::vector<std::string>{}, table.RepeatedNames());
+    EXPECT_TRUE(table.RepeatedKeys().empty());
+    EXPECT_EQ(50u, table.Rows().size());
+    const std::map<std::string, SLayoutItem> layout = LayoutMenuItems();
+    ASSERT_EQ(34u, layout.size()) << "the layout's menu bar was read";
+    size_t inMenus = 0;
+    for (const SMenuCommands& menu : table.Menus()) {
+        for (const std::string& name : menu.m_commands) {
+            SCOPED_TRACE(name);
+            ++inMenus;
+            const auto it = layout.find(name);
+            ASSERT_NE(layout.end(), it) << "a menu command the layout lacks";
+            EXPECT_EQ(menu.m_menu, it->second.m_menu);
+        }
+    }
+    EXPECT_EQ(layout.size(), inMenus) << "every item of the layout's menu bar is a row with its menu";
+    const std::map<std::string, EKeyAction> routed{{"ID_MENUITEM_COPY_ZONE", EKeyAction::kCopyZone},
+                                                   {"ID_MENUITEM_PASTE_ZONE", EKeyAction::kPasteZone},
+                                                   {"ID_MENUITEM_REMOVE", EKeyAction::kRemove}};
+    size_t shownKeys = 0;
+    for (const auto& [name, item] : layout) {
+        SCOPED_TRACE(name);
+        const SCommandRow* row = table.Find(name);
+        ASSERT_NE(nullptr, row);
+        const bool hasTab = item.m_label.find("\\t") != std::string::npos;
+        const std::optional<SKey> shown = LabelKey(item.m_label);
+        EXPECT_EQ(hasTab, shown.has_value()) << "a key the test cannot read: " << item.m_label;
+        if (!shown)
+            continue;
+        ++shownKeys;
+        const auto router = routed.find(name);
+        if (router == routed.end()) {
+            EXPECT_NE(row->m_keys.end(), std::find(row->m_keys.begin(), row->m_keys.end(), *shown)) << item.m_label;
+            continue;
+        }
+        EXPECT_TRUE(row->m_keys.empty()) << item.m_label;
+        SKeyState key;
+        key.m_code = shown->m_code;
+        key.m_ctrl = (shown->m_flags & KeyFlag::kCtrl) != 0;
+        EXPECT_EQ(router->second, RouteKeyDown(key, nullptr).m_action) << item.m_label;
+    }
+    EXPECT_EQ(19u, shownKeys);
+    EXPECT_EQ((SKey{KeyFlag::kCtrl, '+'}), LabelKey("&Zoom In\\tCTRL++"));
+    EXPECT_EQ((SKey{KeyFlag::kCtrl | KeyFlag::kShift, 'S'}), LabelKey("Save As...\\tSHIFT+CTRL+S"));
+    EXPECT_EQ((SKey{KeyFlag::kNormal, WXK_F5}), LabelKey("Refresh\\tF5"));
+    EXPECT_EQ((SKey{KeyFlag::kNormal, WXK_DELETE}), LabelKey("Remove Sample\\tDelete"));
+    EXPECT_EQ(std::nullopt, LabelKey("Open\\tHOME"));
+    CloseAndExit(frame);
+}
+
+// The frame's 22 accelerators (the command table's in row order: the frame's rows, then the
+// pages') and the child controls' 34, in order and no others.
 TEST_F(AppRun, AcceleratorTables)
 {
     struct SKey {
@@ -793,9 +951,11 @@ TEST_F(AppRun, AcceleratorTables)
         {ctrl, 44, "ID_MENUITEM_SETTINGS"},           {ctrl, 'G', "ID_MENUITEM_ENCODE_ONLY"},
         {ctrl, 'A', "ID_SELECT_ALL"},                 {ctrl, 'Z', "ID_MENUITEM_UNDO"},
         {ctrl, 'Y', "ID_MENUITEM_REDO"},              {ctrlShift, 'Z', "ID_MENUITEM_REDO"},
+        {ctrl, 'R', "ID_MENUITEM_RECORD"},
+        // The pages' rows: the one-page editor's, then the manager page's.
         {ctrl, 43, "ID_MENUITEM_ZOOM_IN"},            {ctrl, WXK_NUMPAD_ADD, "ID_MENUITEM_ZOOM_IN"},
         {ctrl, 45, "ID_MENUITEM_ZOOM_OUT"},           {ctrl, WXK_NUMPAD_SUBTRACT, "ID_MENUITEM_ZOOM_OUT"},
-        {ctrl, 'R', "ID_MENUITEM_RECORD"},
+        {wxACCEL_NORMAL, WXK_F5, "ID_MENUITEM_DO_REFRESH"},
     };
     const struct {
         int flags;
@@ -831,8 +991,8 @@ TEST_F(AppRun, AcceleratorTables)
     CloseAndExit(frame);
 }
 
-// Ctrl+numeric-pad plus, sent through the display, arrives as the zoom-in command.
-TEST_F(AppRun, NumpadPlusAcceleratorSendsZoomIn)
+// Ctrl+numeric-pad plus and F5, sent through the display, arrive as their commands.
+TEST_F(AppRun, AcceleratorsSentThroughTheDisplay)
 {
     CMainFrame* frame = Start();
     ASSERT_TRUE(frame);
@@ -847,11 +1007,24 @@ TEST_F(AppRun, NumpadPlusAcceleratorSendsZoomIn)
         CloseAndExit(frame);
         GTEST_SKIP() << "no keyboard focus under this display";
     }
+    const struct {
+        int key;
+        int modifiers;
+        const char* command;
+    } cases[] = {
+        {WXK_NUMPAD_ADD, wxMOD_CONTROL, "ID_MENUITEM_ZOOM_IN"},
+        {WXK_F5, wxMOD_NONE, "ID_MENUITEM_DO_REFRESH"},  // shown in the Manager menu
+    };
     wxUIActionSimulator sim;
-    sim.Char(WXK_NUMPAD_ADD, wxMOD_CONTROL);
-    EXPECT_TRUE(VaskTest::YieldUntil([&commands] { return !commands.empty(); }));
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(wxXmlResource::GetXRCID("ID_MENUITEM_ZOOM_IN"), commands.front());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        commands.clear();
+        view->SetFocus();
+        sim.Char(c.key, c.modifiers);
+        EXPECT_TRUE(VaskTest::YieldUntil([&commands] { return !commands.empty(); }));
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(wxXmlResource::GetXRCID(c.command), commands.front());
+    }
     frame->Unbind(wxEVT_MENU, onMenu);
     CloseAndExit(frame);
 }

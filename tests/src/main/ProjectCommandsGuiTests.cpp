@@ -36,6 +36,7 @@
 #include "src/main/view/FileDropTarget.h"
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
+#include "src/tab/TabInstrument.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
@@ -389,6 +390,54 @@ TEST_F(FrameCommands, LockedRowsDoNothing)
     m_frame->SetRecordingLock(false);
     Send("ID_MENUITEM_SAVEAS_PROJECT");  // the chooser is cancelled
     EXPECT_EQ("Project save cancelled.", StatusText());
+}
+
+// A loop command reaches the frame once, whether a page has a row for it (Copy Loop To All,
+// the one-page editor's) or none does (Enable and Disable All Loops): nothing sends it round.
+TEST_F(FrameCommands, LoopCommandsEndAtThePage)
+{
+    struct SArrivals {
+        int m_count = 0;
+        // A second arrival is the loop: it stops here instead of recursing further.
+        void OnMenu(wxCommandEvent& event)
+        {
+            if (++m_count == 1)
+                event.Skip();
+        }
+    };
+    for (const char* command : {"ID_MENUITEM_LOOP_ENABLE_ALL", "ID_MENUITEM_LOOP_DISABLE_ALL", "ID_MENUITEM_LOOP_COPY_ALL"}) {
+        SCOPED_TRACE(command);
+        const int id = wxXmlResource::GetXRCID(command);
+        SArrivals arrivals;
+        m_frame->Bind(wxEVT_MENU, &SArrivals::OnMenu, &arrivals, id);
+        Send(command);
+        m_frame->Unbind(wxEVT_MENU, &SArrivals::OnMenu, &arrivals, id);
+        EXPECT_EQ(1, arrivals.m_count);
+    }
+}
+
+// The instrument page's rows reach the page once each, and do nothing under the recording lock.
+TEST_F(FrameCommands, PageRowsReachTheirPage)
+{
+    CTabInstrument* page = m_frame->GetView()->GetNoteBook()->GetInstrumentTab();
+    ASSERT_NE(nullptr, page);
+    const struct {
+        const char* command;
+        const char* call;
+    } cases[] = {
+        {"ID_MENUITEM_TRANS_SEM_UP", "Transpose"},         {"ID_MENUITEM_TRANS_OCT_DOWN", "Transpose"},
+        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", "NormalizeStrokeGain"}, {"ID_MENUITEM_STROKE_GAIN_RESET", "ResetStrokeGain"},
+    };
+    for (const bool locked : {false, true}) {
+        m_frame->SetRecordingLock(locked);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            const auto before = std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call);
+            Send(c.command);
+            EXPECT_EQ(before + (locked ? 0 : 1), std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call));
+        }
+    }
+    m_frame->SetRecordingLock(false);
 }
 
 // What a recording still needs: the Record command, the play buttons and the manager rows

@@ -509,7 +509,9 @@ TEST(LoopPage, WorksOnPlaceholdersWithoutItsLayout)
         const int id = p.harness.AddStroke("a4", 69);
         ASSERT_GE(id, 0);
         p.SyncAll();
-        EXPECT_EQ(p.Page().GetControl("ID_TEXT_STROKE_LOOP_START"), nullptr);
+        // A missing control is a hidden placeholder of its class, as on every page.
+        wxWindow* missing = p.Page().GetControl("ID_TEXT_STROKE_LOOP_START");
+        EXPECT_TRUE(missing && !missing->IsShown() && missing->GetHandle());
         p.harness.Edit([&] { p.Page().OnLoopType(0); });
         EXPECT_EQ(p.Proj().GetStroke(id)->GetNumber(kStrokeLoopEnabled), 0.0);
     }

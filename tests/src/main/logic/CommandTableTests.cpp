@@ -1,19 +1,15 @@
-// The command table headless: what it derives, the repeats it names, and the frame's rows
-// against the layout's menu bar.
+// The command table headless: what it derives, the repeats it names, and the frame's rows.
+// The full table (the pages' rows too) against the layout's menu bar is the program's test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/defs.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
 
-#include "resources/Resources.h"
 #include "src/main/logic/CommandTable.h"
 #include "src/main/logic/FrameCommands.h"
 #include "src/main/logic/ProjectCommands.h"
@@ -55,30 +51,13 @@ public:
     void OnImportSingle() override { Log("import single"); }
     void OnImportFolder() override { Log("import folder"); }
     void OnImportSelection() override { Log("import selection"); }
-    void OnOpenManager() override { Log("manager"); }
     void OnEncodeAndTransfer() override { Log("encode and transfer"); }
     void OnEncodeOnly() override { Log("encode only"); }
     void OnShowSettings() override { Log("settings"); }
     void OnSelectAll() override { Log("select all"); }
     void OnRemoveSample() override { Log("remove"); }
-    void OnTranspose(int semitones) override { Log("transpose", semitones); }
-    void OnNormalizeGain() override { Log("normalize"); }
-    void OnResetGain() override { Log("reset gain"); }
-    void OnEnableAllLoops() override { Log("loops on"); }
-    void OnDisableAllLoops() override { Log("loops off"); }
-    void OnCopyLoopToAll() override { Log("copy loop"); }
     void OnCopyZone() override { Log("copy zone"); }
     void OnPasteZone() override { Log("paste zone"); }
-    void OnZoomIn() override { Log("zoom in"); }
-    void OnZoomOut() override { Log("zoom out"); }
-    void OnManagerClean() override { Log("clean"); }
-    void OnManagerFormat() override { Log("format"); }
-    void OnManagerUpload() override { Log("upload"); }
-    void OnManagerDownload() override { Log("download"); }
-    void OnManagerOrganize(bool on) override { Log("organize", on); }
-    void OnManagerLoadOnArrowKeys(bool on) override { Log("load on arrows", on); }
-    void OnManagerDelete() override { Log("delete"); }
-    void OnManagerRefresh() override { Log("refresh"); }
     void OnAdvancedMode(bool on) override { Log("advanced", on); }
     void OnToggleRecord() override { Log("record"); }
     void OnPlay(bool noLoop) override { Log("play", noLoop); }
@@ -97,87 +76,6 @@ protected:
     CFakeFrame m_frame;
     CCommandTable m_table;
 };
-
-// The layout's menu bar: each named item's top-level menu and its label.
-struct SLayoutItem {
-    std::string m_menu;
-    std::string m_label;
-};
-
-void WalkMenu(const wxXmlNode* menu, const std::string& top, std::map<std::string, SLayoutItem>& items)
-{
-    for (const wxXmlNode* child = menu->GetChildren(); child; child = child->GetNext()) {
-        const wxString cls = child->GetAttribute("class");
-        if (cls == "wxMenu") {
-            WalkMenu(child, top, items);
-        } else if (cls == "wxMenuItem") {
-            std::string label;
-            for (const wxXmlNode* p = child->GetChildren(); p; p = p->GetNext())
-                if (p->GetName() == "label")
-                    label = p->GetNodeContent().utf8_string();
-            items[child->GetAttribute("name").utf8_string()] = {top, label};
-        }
-    }
-}
-
-std::map<std::string, SLayoutItem> LayoutMenuItems()
-{
-    std::map<std::string, SLayoutItem> items;
-    const Resources::SResource* resource = Resources::Find("layouts/resMainFrame.xrc");
-    if (!resource)
-        return items;
-    wxMemoryInputStream stream(resource->m_data, resource->m_size);
-    wxXmlDocument document;
-    if (!document.Load(stream))
-        return items;
-    std::vector<const wxXmlNode*> pending{document.GetRoot()};
-    while (!pending.empty()) {
-        const wxXmlNode* node = pending.back();
-        pending.pop_back();
-        if (node->GetAttribute("class") == "wxMenuBar") {
-            for (const wxXmlNode* menu = node->GetChildren(); menu; menu = menu->GetNext()) {
-                if (menu->GetAttribute("class") != "wxMenu")
-                    continue;
-                for (const wxXmlNode* p = menu->GetChildren(); p; p = p->GetNext())
-                    if (p->GetName() == "label")
-                        WalkMenu(menu, p->GetNodeContent().utf8_string(), items);
-            }
-            continue;
-        }
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-            pending.push_back(child);
-    }
-    return items;
-}
-
-// The key a menu label shows after its tab ("CTRL+N", "SHIFT+CTRL+S", "CTRL++"), or none.
-std::optional<SKey> LabelKey(const std::string& label)
-{
-    const size_t tab = label.find("\\t");
-    if (tab == std::string::npos)
-        return std::nullopt;
-    std::string rest = label.substr(tab + 2);
-    SKey key;
-    for (;;) {
-        const size_t plus = rest.find('+');
-        if (plus == std::string::npos || plus + 1 >= rest.size())
-            break;
-        const std::string modifier = rest.substr(0, plus);
-        if (modifier == "CTRL")
-            key.m_flags |= KeyFlag::kCtrl;
-        else if (modifier == "SHIFT")
-            key.m_flags |= KeyFlag::kShift;
-        else if (modifier == "ALT")
-            key.m_flags |= KeyFlag::kAlt;
-        else
-            return std::nullopt;
-        rest = rest.substr(plus + 1);
-    }
-    if (rest.size() != 1)
-        return std::nullopt;  // a named key ("Delete", "F5")
-    key.m_code = static_cast<unsigned char>(rest[0]);
-    return key;
-}
 
 }  // namespace
 
@@ -234,15 +132,16 @@ TEST(CommandTable, NamesRepeatedNamesAndKeys)
     }
 }
 
-// Every command name and every key is in the frame's table once.
+// Every command name and every key is in the frame's rows once; the editor pages add theirs.
 TEST_F(CommandTableFrame, NoNameOrKeyTwice)
 {
     EXPECT_EQ(std::vector<std::string>{}, m_table.RepeatedNames());
     EXPECT_TRUE(m_table.RepeatedKeys().empty());
-    EXPECT_EQ(52u, m_table.Rows().size());
+    EXPECT_EQ(32u, m_table.Rows().size());
 }
 
-// The frame's accelerators as the table derives them: 21 keys, the arrow commands apart.
+// The frame's accelerators as its rows derive them: 17 keys, the arrow commands and the
+// pages' keys apart.
 TEST_F(CommandTableFrame, Accelerators)
 {
     const std::vector<SKeyBinding> expected{
@@ -262,10 +161,6 @@ TEST_F(CommandTableFrame, Accelerators)
         {{kTableCtrl, 'Z'}, "ID_MENUITEM_UNDO"},
         {{kTableCtrl, 'Y'}, "ID_MENUITEM_REDO"},
         {{kTableCtrlShift, 'Z'}, "ID_MENUITEM_REDO"},
-        {{kTableCtrl, '+'}, "ID_MENUITEM_ZOOM_IN"},
-        {{kTableCtrl, WXK_NUMPAD_ADD}, "ID_MENUITEM_ZOOM_IN"},
-        {{kTableCtrl, '-'}, "ID_MENUITEM_ZOOM_OUT"},
-        {{kTableCtrl, WXK_NUMPAD_SUBTRACT}, "ID_MENUITEM_ZOOM_OUT"},
         {{kTableCtrl, 'R'}, "ID_MENUITEM_RECORD"},
     };
     EXPECT_EQ(expected, m_table.Accelerators());
@@ -287,37 +182,6 @@ TEST_F(CommandTableFrame, Accelerators)
     EXPECT_EQ((SKey{KeyFlag::kShift, WXK_RIGHT}), arrows.back().m_key);
 }
 
-// The menus the table derives are the layout's menu bar: the same commands in the same menus,
-// and a key a menu item shows is one of its command's accelerators.
-TEST_F(CommandTableFrame, MenusAreTheLayoutsMenuBar)
-{
-    const std::map<std::string, SLayoutItem> layout = LayoutMenuItems();
-    ASSERT_EQ(34u, layout.size()) << "the layout's menu bar was read";
-    size_t inMenus = 0;
-    for (const SMenuCommands& menu : m_table.Menus()) {
-        for (const std::string& name : menu.m_commands) {
-            SCOPED_TRACE(name);
-            ++inMenus;
-            const auto it = layout.find(name);
-            ASSERT_NE(layout.end(), it) << "a menu command the layout lacks";
-            EXPECT_EQ(menu.m_menu, it->second.m_menu);
-        }
-    }
-    EXPECT_EQ(layout.size(), inMenus) << "every item of the layout's menu bar is a row with its menu";
-    for (const auto& [name, item] : layout) {
-        SCOPED_TRACE(name);
-        const SCommandRow* row = m_table.Find(name);
-        ASSERT_NE(nullptr, row);
-        const std::optional<SKey> shown = LabelKey(item.m_label);
-        if (!shown || row->m_keys.empty())
-            continue;  // Copy, Paste, Delete and F5 are the key router's, not accelerators
-        EXPECT_NE(row->m_keys.end(), std::find(row->m_keys.begin(), row->m_keys.end(), *shown)) << item.m_label;
-    }
-    EXPECT_EQ((SKey{kTableCtrl, '+'}), LabelKey("&Zoom In\\tCTRL++"));
-    EXPECT_EQ((SKey{kTableCtrlShift, 'S'}), LabelKey("Save As...\\tSHIFT+CTRL+S"));
-    EXPECT_EQ(std::nullopt, LabelKey("Refresh\\tF5"));
-}
-
 // Each row reaches its own action, with the event's id or check state where it needs one.
 TEST_F(CommandTableFrame, EachRowCallsItsAction)
 {
@@ -335,7 +199,6 @@ TEST_F(CommandTableFrame, EachRowCallsItsAction)
         {"ID_MENUITEM_IMPORT_FOLDER", "import folder"},
         {"ID_MENUITEM_IMPORT_SELECTION", "import selection"},
         {"ID_MENUITEM_EXIT", "exit"},
-        {"ID_OPEN_MANAGER", "manager"},
         {"ID_PROJECT_ENCODE_AND_TRANSFER", "encode and transfer"},
         {"ID_MENUITEM_ENCODE_AND_TRANSFER", "encode and transfer"},
         {"ID_MENUITEM_AUDIO_SETTINGS", ""},
@@ -346,27 +209,8 @@ TEST_F(CommandTableFrame, EachRowCallsItsAction)
         {"ID_MENUITEM_REMOVE", "remove"},
         {"ID_MENUITEM_UNDO", "undo"},
         {"ID_MENUITEM_REDO", "redo"},
-        {"ID_MENUITEM_TRANS_SEM_UP", "transpose 1"},
-        {"ID_MENUITEM_TRANS_SEM_DOWN", "transpose -1"},
-        {"ID_MENUITEM_TRANS_OCT_UP", "transpose 12"},
-        {"ID_MENUITEM_TRANS_OCT_DOWN", "transpose -12"},
-        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", "normalize"},
-        {"ID_MENUITEM_STROKE_GAIN_RESET", "reset gain"},
-        {"ID_MENUITEM_LOOP_ENABLE_ALL", "loops on"},
-        {"ID_MENUITEM_LOOP_DISABLE_ALL", "loops off"},
-        {"ID_MENUITEM_LOOP_COPY_ALL", "copy loop"},
         {"ID_MENUITEM_COPY_ZONE", "copy zone"},
         {"ID_MENUITEM_PASTE_ZONE", "paste zone"},
-        {"ID_MENUITEM_ZOOM_IN", "zoom in"},
-        {"ID_MENUITEM_ZOOM_OUT", "zoom out"},
-        {"ID_MENUITEM_DO_CLEAN", "clean"},
-        {"ID_MENUITEM_DO_FORMAT", "format"},
-        {"ID_MENUITEM_DO_UPLOAD", "upload"},
-        {"ID_MENUITEM_DO_DOWNLOAD", "download"},
-        {"ID_MENUITEM_DO_SHOWFREE", "organize 1"},
-        {"ID_MENUITEM_DO_LOAD", "load on arrows 1"},
-        {"ID_MENUITEM_DO_DELETE", "delete"},
-        {"ID_MENUITEM_DO_REFRESH", "refresh"},
         {"ID_MENUITEM_ADVANCED", "advanced 1"},
         {"ID_MENUITEM_RECORD", "record"},
         {"ID_BUTTON_PLAY_AUDIO", "play 0"},
@@ -396,10 +240,10 @@ TEST_F(CommandTableFrame, EachRowCallsItsAction)
 
 TEST_F(CommandTableFrame, RecordingLockAndRefocusFlags)
 {
-    // Under the recording lock the encode commands, Record, the play buttons and the manager rows still act.
+    // Under the recording lock the encode commands, Record and the play buttons still act.
     for (const char* name : {"ID_MENUITEM_ENCODE_AND_TRANSFER", "ID_MENUITEM_ENCODE_ONLY", "ID_MENUITEM_RECORD",
                              "ID_BUTTON_PLAY_AUDIO", "ID_BUTTON_PLAY_AUDIO_NO_LOOP", "ID_BUTTON_STOP_AUDIO",
-                             "ID_MENUITEM_DO_CLEAN", "ID_MENUITEM_DO_REFRESH", "ID_MENUITEM_EXIT"}) {
+                             "ID_MENUITEM_EXIT"}) {
         const SCommandRow* row = m_table.Find(name);
         ASSERT_NE(nullptr, row) << name;
         EXPECT_FALSE(row->m_locked) << name;
