@@ -408,6 +408,7 @@ void CAStroke::ReleaseSourceMemory()
     m_equalizer->ClearAndShrink();
     m_resample->ClearAndShrink();
     m_media->ClearAndShrink();
+    m_media->ReleaseMedia();
 }
 
 uint64_t CAStroke::GetMemorySize() const

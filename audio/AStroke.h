@@ -80,8 +80,9 @@ public:
     // ClearChain, and the memory the chain's rendering took is given back.
     void ReleaseChainMemory();
     // Once the last stage holds the whole rendering: the stages before it give their
-    // frames' memory back (their filter states stay). Frames asked of them again are
-    // rendered again, the same: no stage's frames depend on the order of the requests.
+    // frames' memory back (their filter states stay) and the media stage its media. Frames
+    // asked of them again are rendered again, the same: no stage's frames depend on the
+    // order of the requests, and the media is opened again over the same frames (GUI thread).
     void ReleaseSourceMemory();
     // For reading the whole stroke once from its start (an export, an encoder's input):
     // the media and resample stages keep only the window last asked of them (each of their
@@ -113,6 +114,8 @@ public:
     double GetDecayFactor() const { return m_decayFactor; }
     bool IsDecayActive() const { return m_decayActive; }
     bool HasMedia() const { return m_fade->HasMedia(); }
+    // The media is open now (not given back by ReleaseSourceMemory).
+    bool HoldsMedia() const { return m_media->HoldsMedia(); }
     // The pitch estimate of the stroke's markers, computed on the first call (GUI thread only).
     double GetEstimatedPitch();
     float GetPitchConfidence();

@@ -15,20 +15,39 @@ CVectorMedia::CVectorMedia(const wxString& path, SFrameRange loaded) : CVectorMe
     m_privateRange = loaded;
 }
 
+CVectorMedia::CVectorMedia(const CVectorMedia& o)
+    : CVectorBase(o), m_path(o.m_path), m_media(o.m_media), m_range(o.m_range), m_status(o.m_status),
+      m_rate(o.m_rate), m_bits(o.m_bits), m_released(o.m_released), m_channels(o.m_channels), m_peak(o.m_peak),
+      m_peakPending(o.m_peakPending), m_peakRange(o.m_peakRange), m_private(o.m_private),
+      m_privateRange(o.m_privateRange)
+{
+    if (m_released)
+        Reopen();
+}
+
 SFrameRange CVectorMedia::AskedRange(const SUpdate& update)
 {
     const int32_t first = std::max(FrameNumber(update.Stroke(kStrokeBegin)), 0);
     return {first, std::max(FrameNumber(update.Stroke(kStrokeEnd)), first)};
 }
 
+std::shared_ptr<IMediaSamples> CVectorMedia::Open() const
+{
+    const wxString& path = GetMediaPathText(m_path);
+    return m_private ? OpenPrivateMediaSamples(path, m_privateRange) : OpenMediaSamples(path, m_range);
+}
+
 int CVectorMedia::UpdateFromProject(const SUpdate& update)
 {
-    if (m_media)
+    if (m_status != -1)
         return 0;
     const SFrameRange range{FrameNumber(update.Stroke(kStrokeBegin)), FrameNumber(update.Stroke(kStrokeEnd))};
-    const wxString& path = GetMediaPathText(m_path);
-    m_media = m_private ? OpenPrivateMediaSamples(path, m_privateRange) : OpenMediaSamples(path, range);
-    if (m_media->GetStatus() != 0)
+    m_range = range;
+    m_media = Open();
+    m_status = m_media->GetStatus();
+    m_rate = m_media->GetSampleRate();
+    m_bits = m_media->GetBitsPerSample();
+    if (m_status != 0)
         return 1;
     m_channels = m_media->GetChannelCount();
     m_peakPending = m_media->IsStreamed();
@@ -76,9 +95,44 @@ float CVectorMedia::GetSourcePeak(double a, double b) const
         return 2.0f;
     const double c = m_channels;
     const IMediaSamples* media = Media();
-    if (!media)
+    if (!media || media->GetStatus() != 0)
         return 2.0f;
     return media->GetSamplePeak(int64_t(std::floor(c * a + 0.5)), int64_t(std::floor(c * b + 0.5)));
+}
+
+const IMediaSamples* CVectorMedia::Media() const
+{
+    if (m_released)
+        Reopen();
+    return m_media.get();
+}
+
+void CVectorMedia::Reopen() const
+{
+    m_released = false;
+    std::shared_ptr<IMediaSamples> media = Open();
+    const int status = media->GetStatus();
+    if (status != 0) {
+        m_status = status;
+        m_media = std::move(media);
+        return;
+    }
+    // The file changed its format since the first opening: the chain's time axis and
+    // markers were set for the old one, so it is taken as unreadable.
+    if (media->GetChannelCount() != m_channels || media->GetSampleRate() != m_rate ||
+        media->GetBitsPerSample() != m_bits) {
+        m_status = kMediaUnreadable;
+        return;
+    }
+    m_media = std::move(media);
+}
+
+void CVectorMedia::ReleaseMedia()
+{
+    if (!m_media || m_media->GetStatus() != 0 || m_media->IsStreamed())
+        return;
+    m_media.reset();
+    m_released = true;
 }
 
 bool CVectorMedia::StreamMedia()

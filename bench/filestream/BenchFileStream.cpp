@@ -1,8 +1,9 @@
-// Opening and verifying containers of versions 1 and 0 against zlib's crc32 over the same
-// file, read the same way, in alternating rounds (median and spread); memcpy's bandwidth
-// over a buffer of the file's size is printed beside. Both sides read from the page cache:
-// the file is read once before timing. Every open must succeed, and a copy with one payload
-// byte changed must fail its check, so the verification is known to run.
+// Opening and verifying containers of versions 1 and 0 against memcpy of the same bytes (the
+// file's contents, from one buffer to another, both touched before) in alternating rounds
+// (median and spread); zlib's crc32 over the file, read the same way, is printed beside. The
+// verify reads from the page cache: the file is read once before timing. Every open must
+// succeed, and a copy with one payload byte changed must fail its check, so the verification
+// is known to run. Aim: at least 80 % of memcpy's throughput (time ratio <= 1.25).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,16 @@ double ZlibOverFile(const std::filesystem::path& path, uint32_t& crc)
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// The file's bytes.
+std::vector<unsigned char> ReadAll(const std::filesystem::path& path)
+{
+    std::vector<unsigned char> bytes(std::filesystem::file_size(path));
+    std::ifstream f(path, std::ios::binary);
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        Bench::Fail("reading " + path.filename().string());
+    return bytes;
+}
+
 // Seconds of one memcpy of bytes, from a buffer to another (both touched before).
 double Memcpy(std::vector<unsigned char>& from, std::vector<unsigned char>& to)
 {
@@ -110,25 +121,27 @@ int main(int argc, char** argv)
                                                            ": a container with one payload byte changed fails its check");
                 std::filesystem::remove(damaged);
             }
-            uint32_t crc = 0;
-            ZlibOverFile(path, crc);  // page cache
+            // The same bytes for memcpy; reading them also brings the file into the page cache.
+            std::vector<unsigned char> from = ReadAll(path), to(from.size(), 2);
+            Bench::Check(from.size() == size_t(bytes), "memcpy copies the " + std::to_string(mib) + " MiB file's bytes");
             const int rounds = mib > 100 ? 3 : 5;
-            const Bench::SPaired r = Bench::Alternate([&] { return OpenAndVerify(path); },
-                                                      [&] { return ZlibOverFile(path, crc); }, rounds);
-            std::vector<unsigned char> from(size_t(bytes), 1), to(size_t(bytes), 2);
-            std::vector<double> copies;
+            const Bench::SPaired r =
+                Bench::Alternate([&] { return OpenAndVerify(path); }, [&] { return Memcpy(from, to); }, rounds);
+            uint32_t crc = 0;
+            std::vector<double> zlib;
             for (int i = 0; i < rounds; ++i)
-                copies.push_back(Memcpy(from, to));
-            const Bench::SStats o = Bench::Stats(r.ours), z = Bench::Stats(r.peer), q = Bench::Stats(r.ratio),
-                                m = Bench::Stats(copies);
+                zlib.push_back(ZlibOverFile(path, crc));
+            const Bench::SStats o = Bench::Stats(r.ours), m = Bench::Stats(r.peer), q = Bench::Stats(r.ratio),
+                                z = Bench::Stats(zlib);
             // Throughput: the median's, and the spread from the slowest to the fastest round.
-            std::printf("container v%d open+verify %4zu MiB: ours %.0f MB/s [%.0f..%.0f]  zlib crc32 over the file "
-                        "%.0f MB/s [%.0f..%.0f]  memcpy %.0f MB/s [%.0f..%.0f]  time ratio %.2f [%.2f..%.2f] "
-                        "(%d rounds)  aim <= 1.25 (>= 0.8x zlib's throughput): %s\n",
+            std::printf("container v%d open+verify %4zu MiB: ours %.0f MB/s [%.0f..%.0f]  memcpy of the same bytes "
+                        "%.0f MB/s [%.0f..%.0f]  time ratio %.2f [%.2f..%.2f] = %.0f %% of memcpy's throughput "
+                        "(%d rounds)  aim >= 80 %% (ratio <= 1.25): %s\n",
                         version, mib, bytes / o.median / 1e6, bytes / o.max / 1e6, bytes / o.min / 1e6,
-                        bytes / z.median / 1e6, bytes / z.max / 1e6, bytes / z.min / 1e6, bytes / m.median / 1e6,
-                        bytes / m.max / 1e6, bytes / m.min / 1e6, q.median, q.min, q.max, rounds,
-                        q.median <= 1.25 ? "met" : "NOT met");
+                        bytes / m.median / 1e6, bytes / m.max / 1e6, bytes / m.min / 1e6, q.median, q.min, q.max,
+                        100.0 / q.median, rounds, q.median <= 1.25 ? "met" : "NOT met");
+            std::printf("  beside: zlib crc32 over the file %.0f MB/s [%.0f..%.0f]\n", bytes / z.median / 1e6,
+                        bytes / z.max / 1e6, bytes / z.min / 1e6);
             std::fflush(stdout);
             std::filesystem::remove(path);
         }

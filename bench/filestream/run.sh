@@ -1,4 +1,4 @@
 #!/usr/bin/env bash
-# Opening and verifying containers against zlib's crc32 over the same bytes.
+# Opening and verifying containers against memcpy of the same bytes (zlib's crc32 beside).
 set -euo pipefail
 "$VASK_BENCH_BIN/filestream/bench_filestream"

@@ -9,26 +9,13 @@ import sys
 import tempfile
 import time
 
-bare, program, harness, close_window = sys.argv[1:5]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bench_common import environment, fail, stats  # noqa: E402
+
 RUNS = 5
 
 
-def fail(what):
-    sys.stderr.write("FAILED: check failed: %s\n" % what)
-    sys.exit(1)
-
-
-def environment(home):
-    env = dict(os.environ)
-    for name in ("config", "data", "cache", "runtime"):
-        os.makedirs(os.path.join(home, name), mode=0o700, exist_ok=True)
-    env.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
-               XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime", GDK_BACKEND="x11",
-               NO_AT_BRIDGE="1", VASK_AUDIO_BACKEND="null", VASK_SOUND_LIBRARY_URL="http://127.0.0.1:1/")
-    return env
-
-
-def close(process, window):
+def close(process, window, close_window):
     if subprocess.run([sys.executable, close_window, window]).returncode != 0:
         fail("the window %s closed" % window)
     if process.wait(timeout=60) != 0:
@@ -43,7 +30,7 @@ def geometry(window):
     return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
-def to_window(command, title):
+def to_window(command, title, close_window):
     """Seconds from the start to the mapped window."""
     with tempfile.TemporaryDirectory() as home:
         start = time.perf_counter()
@@ -56,11 +43,11 @@ def to_window(command, title):
         width, height = geometry(found[0])
         if width < 640 or height < 480:
             fail("the window \"%s\" mapped at a usable size (%d x %d)" % (title, width, height))
-        close(process, found[0])
+        close(process, found[0], close_window)
     return seconds
 
 
-def to_shot():
+def to_shot(harness, close_window):
     """Seconds from the start of vask-harness app --sim to its written screenshot."""
     with tempfile.TemporaryDirectory() as home:
         shot = os.path.join(home, "shot.png")
@@ -83,35 +70,34 @@ def to_shot():
                                capture_output=True, text=True, timeout=60).stdout.split()
         if not found:
             fail("the harness's window is mapped")
-        close(process, found[0])
+        close(process, found[0], close_window)
     return seconds
 
 
-def stats(values):
-    v = sorted(values)
-    n = len(v)
-    median = v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
-    return median, v[0], v[-1]
+def main():
+    bare, program, harness, close_window = sys.argv[1:5]
+    program_times, bare_times, ratios = [], [], []
+    for i in range(RUNS):  # alternating, so both see the same machine load
+        if i % 2:
+            b = to_window([bare], "Bare Frame", close_window)
+            a = to_window([program], "Vask Sample Editor", close_window)
+        else:
+            a = to_window([program], "Vask Sample Editor", close_window)
+            b = to_window([bare], "Bare Frame", close_window)
+        program_times.append(a)
+        bare_times.append(b)
+        ratios.append(a / b)
+    print("  check every window mapped at a usable size and every program ended well: ok")
+    o, p, r = stats(program_times), stats(bare_times), stats(ratios)
+    print("start-up to the mapped window: ours %.4f s [%.4f..%.4f]  bare wx frame %.4f s [%.4f..%.4f]  "
+          "ratio %.2f [%.2f..%.2f] (%d rounds)  aim ratio <= 2: %s"
+          % (o + p + r + (RUNS, "met" if r[0] <= 2 else "NOT met")))
+    shots = [to_shot(harness, close_window) for _ in range(RUNS)]
+    print("  check every screenshot is a PNG of the window: ok")
+    s = stats(shots)
+    print("vask-harness app --sim to its screenshot: %.4f s [%.4f..%.4f] (%d rounds)  aim < 3 s: %s"
+          % (s + (RUNS, "met" if s[0] < 3 else "NOT met")))
 
 
-program_times, bare_times, ratios = [], [], []
-for i in range(RUNS):  # alternating, so both see the same machine load
-    if i % 2:
-        b = to_window([bare], "Bare Frame")
-        a = to_window([program], "Vask Sample Editor")
-    else:
-        a = to_window([program], "Vask Sample Editor")
-        b = to_window([bare], "Bare Frame")
-    program_times.append(a)
-    bare_times.append(b)
-    ratios.append(a / b)
-print("  check every window mapped at a usable size and every program ended well: ok")
-o, p, r = stats(program_times), stats(bare_times), stats(ratios)
-print("start-up to the mapped window: ours %.4f s [%.4f..%.4f]  bare wx frame %.4f s [%.4f..%.4f]  "
-      "ratio %.2f [%.2f..%.2f] (%d rounds)  aim ratio <= 2: %s"
-      % (o + p + r + (RUNS, "met" if r[0] <= 2 else "NOT met")))
-shots = [to_shot() for _ in range(RUNS)]
-print("  check every screenshot is a PNG of the window: ok")
-s = stats(shots)
-print("vask-harness app --sim to its screenshot: %.4f s [%.4f..%.4f] (%d rounds)  aim < 3 s: %s"
-      % (s + (RUNS, "met" if s[0] < 3 else "NOT met")))
+if __name__ == "__main__":
+    main()

@@ -177,7 +177,7 @@ int main(int argc, char** argv)
                 "(%.1f MB): %s\n",
                 open / kMB, (open - before) / kMB, (open - before) / 1024.0 / double(strokes.size()), aim / kMB,
                 Verdict(open <= aim));
-    std::printf("  resident, every stroke rendered: %.1f MB = %.2fx the PCM (+%.1f MB over open; render buffers %.1f MB)"
+    std::printf("  resident, every stroke rendered: %.1f MB = %.2fx the PCM (%+.1f MB over open; render buffers %.1f MB)"
                 "  aim <= 1.5x PCM + 100 MB (%.1f MB): %s\n",
                 rendered / kMB, rendered / pcm, (rendered - open) / kMB, double(cache.GetMemoryTotal()) / kMB,
                 aim / kMB, Verdict(rendered <= aim));

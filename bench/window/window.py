@@ -21,6 +21,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bench_common import environment, fail, stats  # noqa: E402
+
 bare, program, harness, tool, close_window = sys.argv[1:6]
 RUNS = int(os.environ.get("VASK_BENCH_ROUNDS", "3"))
 IDLE_SECONDS = 10.0
@@ -28,21 +31,6 @@ SETTLE_SECONDS = 2.0
 STROKES = 60
 STROKE_SECONDS = 45
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-
-
-def fail(what):
-    sys.stderr.write("FAILED: check failed: %s\n" % what)
-    sys.exit(1)
-
-
-def environment(home):
-    env = dict(os.environ)
-    for name in ("config", "data", "cache", "runtime"):
-        os.makedirs(os.path.join(home, name), mode=0o700, exist_ok=True)
-    env.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
-               XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime", GDK_BACKEND="x11",
-               NO_AT_BRIDGE="1", VASK_AUDIO_BACKEND="null", VASK_SOUND_LIBRARY_URL="http://127.0.0.1:1/")
-    return env
 
 
 def xdotool(*args, timeout=60):
@@ -90,13 +78,6 @@ def idle(command, title):
             fail("\"%s\" kept running while idle" % title)
         close(process, window, title)
     return 100.0 * (cpu1 - cpu0) / IDLE_SECONDS, (wakes1 - wakes0) / IDLE_SECONDS
-
-
-def stats(values):
-    v = sorted(values)
-    n = len(v)
-    median = v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
-    return median, v[0], v[-1]
 
 
 def make_project(work):

@@ -33,6 +33,8 @@ public:
 
     // Read once, without checking the checksum; the handle is given back afterwards.
     Kivo::FileStream::CMetaData* GetMetaData(int32_t* error = nullptr);
+    // The header has been read (or its reading failed) and is kept: GetMetaData opens nothing.
+    bool HasMetaData() const { return m_meta != nullptr; }
     // Ready to read; a checked stream re-reads a file that was opened unchecked. May be null.
     Kivo::FileStream::CVaskFileInputStreamBase* GetStream(int32_t* error = nullptr, bool skipChecksum = true);
     // The last result, after reopening a stream whose handle was given back.

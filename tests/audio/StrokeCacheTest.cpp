@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
 #include <unistd.h>
 
 #include "FakeProject.h"
+#include "audio/MediaBufferCache.h"
 #include "audio/StrokeCache.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
+#include "kivo/riff/WaveFile.h"
+#include "tests/support/TestSupport.h"
 
 using namespace NAudio;
 using VaskTest::CFakeChanges;
@@ -86,6 +90,66 @@ struct SEqualisedCache : SCacheFixture {
             if (j.rendered == 0 && !j.IsFinished())
                 ids.insert(j.strokeId);
         return ids;
+    }
+};
+
+// A 16-bit WAV file of the signal (MakeSignal) at the rate.
+void WriteWav(const std::filesystem::path& path, int channels, int32_t frames, uint32_t rate, unsigned seed)
+{
+    const std::vector<float> signal = MakeSignal(frames, channels, seed);
+    std::vector<int16_t> data(signal.size());
+    for (size_t i = 0; i < signal.size(); ++i)
+        data[i] = int16_t(std::clamp(signal[i], -1.0f, 1.0f) * 32000.0f);
+    Kivo::RIFF::CWaveFile w(path.string(), channels, 2, rate, 1);
+    ASSERT_GT(w.WriteFrames(data.data(), frames), 0);
+}
+
+// Strokes over WAV files read through a media-buffer cache of the test's own: strokes 1 and
+// 2 (other zones, other stops) share the same frames of a stereo file of two pages and more,
+// stroke 3 has a mono file. Every stroke is
+// cached and rendered to the end; background rendering then waits for a tick.
+struct SFileCache {
+    Kivo::CManualClock clock;
+    Kivo::TScopedService<Kivo::IClock> installClock{clock};
+    CMediaBufferCache buffers;
+    Kivo::TScopedService<CMediaBufferCache> installBuffers{buffers};
+    VaskTest::CScratchDir dir;
+    CFakeProject project;
+    CStrokeCache cache;
+    std::vector<std::shared_ptr<CAStroke>> strokes;
+    SFileCache()
+    {
+        WriteWav(dir / "shared.wav", 2, 70000, 44100, 1);
+        WriteWav(dir / "mono.wav", 1, 30000, 44100, 2);
+        project.AddStroke(1, 69000.0).path = (dir / "shared.wav").string();
+        project.AddStroke(2, 69000.0, 0.0, 2).path = (dir / "shared.wav").string();
+        project.strokes[2].params[kStrokeStop] = 50000.0;
+        project.AddStroke(3, 29000.0).path = (dir / "mono.wav").string();
+        project.zones[2][kZoneRootKey] = 64;
+        auto& z = project.zones[1];
+        z[kZoneEqMidEnable1] = 1;
+        z[kZoneEqMidFreq1] = 1500;
+        z[kZoneEqMidGain1] = 6;
+        z[kZoneEqMidQ1] = 0.8;
+        for (uint32_t id = 1; id <= 3; ++id)
+            strokes.push_back(cache.Lookup(project, id));
+        RenderToTheEnd();
+    }
+    void RenderToTheEnd()
+    {
+        cache.SetBackgroundRendering(true);
+        for (int i = 0; i < 100 && cache.GetRenderer().IsTimerRunning(); ++i)
+            clock.Advance(kRenderTimerMs);
+        cache.SetBackgroundRendering(false);
+    }
+    // An edit of one stroke's stop, which starts its rendering over.
+    void EditStop(uint32_t id, double stop)
+    {
+        project.strokes[id].params[kStrokeStop] = stop;
+        CFakeChanges c;
+        c.stroke = {kStrokeStop};
+        c.ids = {id};
+        cache.OnProjectChange(project, c);
     }
 };
 
@@ -340,4 +404,122 @@ TEST(StrokeRenderer, JobWithNothingToRenderFinishes)
     EXPECT_EQ(r.CurrentJob().rendered, 0);
     r.Notify();
     EXPECT_TRUE(r.CurrentJob().IsFinished());
+}
+
+// Rendered, a stroke keeps only its last stage's frames: its media is given back, so the
+// process's buffers hold none of the files. A copy, made for a reader on another thread,
+// holds its media from the start and renders the same as a stroke built afresh.
+TEST(StrokeCacheMedia, RenderedStrokesGiveBackTheirMedia)
+{
+    SFileCache f;
+    for (const auto& s : f.strokes) {
+        SCOPED_TRACE(s->GetStrokeId());
+        const auto& job = f.cache.GetRenderer().GetJobs().at(size_t(s->GetStrokeId() - 1));
+        ASSERT_TRUE(job.IsFinished());
+        EXPECT_TRUE(s->HasMedia());
+        EXPECT_FALSE(s->HoldsMedia());
+        EXPECT_GE(s->GetMemorySize(), uint64_t(job.target) * 8);
+        EXPECT_LE(s->GetMemorySize(), uint64_t(job.target + 8192 + 128) * 8);
+    }
+    EXPECT_EQ(f.buffers.GetCount(), 0u);
+    EXPECT_EQ(f.buffers.GetTotalBytes(), 0u);
+
+    for (const auto& s : f.strokes) {
+        SCOPED_TRACE(s->GetStrokeId());
+        const std::shared_ptr<CAStroke> copy = s->Clone();
+        EXPECT_TRUE(copy->HoldsMedia());
+        EXPECT_FALSE(s->HoldsMedia());
+        // A copy with settings of its own renders through its whole chain, from the media.
+        copy->SetStreaming();
+        copy->SetRenderSettings(SRenderSettings::Player());
+        CAStroke alone(f.project, s->GetStrokeId());
+        alone.SetStreaming();
+        alone.SetRenderSettings(SRenderSettings::Player());
+        EXPECT_EQ(FirstDifference(RenderAll(*copy), RenderAll(alone)), -1);
+        CAStroke fresh(f.project, s->GetStrokeId());
+        EXPECT_EQ(FirstDifference(RenderAll(*s), RenderAll(fresh)), -1);
+    }
+    EXPECT_EQ(f.buffers.GetCount(), 0u);  // the copies gave theirs back
+}
+
+// An edit renders the stroke again: the media is opened again for it and given back once
+// it is rendered; the rendering is that of a stroke built afresh, and an edit undone gives
+// back the first rendering sample for sample.
+TEST(StrokeCacheMedia, RenderAgainAfterAnEditReloadsTheMedia)
+{
+    SFileCache f;
+    std::vector<std::vector<float>> first;
+    for (const auto& s : f.strokes)
+        first.push_back(RenderAll(*s));
+    const double stop = f.project.strokes[1].params[kStrokeStop];
+    for (double edited : {40000.0, stop}) {
+        SCOPED_TRACE(edited);
+        f.EditStop(1, edited);
+        f.cache.SetBackgroundRendering(true);
+        f.clock.Advance(kRenderTimerMs);
+        ASSERT_EQ(f.cache.GetRenderer().CurrentJob().strokeId, 1);
+        ASSERT_FALSE(f.cache.GetRenderer().CurrentJob().IsFinished());
+        EXPECT_TRUE(f.strokes[0]->HoldsMedia());
+        EXPECT_EQ(f.buffers.GetCount(), 1u);
+        f.RenderToTheEnd();
+        EXPECT_FALSE(f.strokes[0]->HoldsMedia());
+        EXPECT_EQ(f.buffers.GetCount(), 0u);
+        CAStroke fresh(f.project, 1);
+        EXPECT_EQ(FirstDifference(RenderAll(*f.strokes[0]), RenderAll(fresh)), -1);
+    }
+    for (size_t i = 0; i < f.strokes.size(); ++i)
+        EXPECT_EQ(FirstDifference(RenderAll(*f.strokes[i]), first[i]), -1) << "stroke " << i + 1;
+}
+
+// The shared file changes or goes after the strokes were rendered: an edit (or a copy) that
+// needs the media again finds what it finds. Media that cannot be read, or whose format is
+// no longer the one the stroke was built for, reads as silence with no media, as media that
+// could not be read from the start does; a file rewritten in the same format renders anew
+// after an edit, and a copy keeps the frames rendered before.
+TEST(StrokeCacheMedia, MediaChangedOrRemovedAfterRendering)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+        bool readable;
+    } cases[] = {
+        {"removed", [](const std::filesystem::path& p) { std::filesystem::remove(p); }, false},
+        {"not audio any more", [](const std::filesystem::path& p) { VaskTest::WriteBytes(p, {'n', 'o', 'n', 'e'}); },
+         false},
+        {"cut to its header", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 20); }, false},
+        {"now mono", [](const std::filesystem::path& p) { WriteWav(p, 1, 70000, 44100, 1); }, false},
+        {"now at 48 kHz", [](const std::filesystem::path& p) { WriteWav(p, 2, 70000, 48000, 1); }, false},
+        {"other samples, same format", [](const std::filesystem::path& p) { WriteWav(p, 2, 70000, 44100, 9); },
+         true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SFileCache f;
+        c.change(f.dir / "shared.wav");
+        const std::shared_ptr<CAStroke> copy = f.strokes[1]->Clone();
+        EXPECT_EQ(copy->HasMedia(), c.readable);
+        f.EditStop(1, 40000.0);
+        f.RenderToTheEnd();
+        CAStroke fresh(f.project, 1);
+        const struct {
+            CAStroke* stroke;
+            CAStroke* same;  // renders the same when readable
+        } reads[] = {{f.strokes[0].get(), &fresh}, {copy.get(), f.strokes[1].get()}};
+        for (const auto& r : reads) {
+            SCOPED_TRACE(r.stroke == copy.get() ? "copy of stroke 2" : "stroke 1");
+            EXPECT_EQ(r.stroke->HasMedia(), c.readable);
+            const std::vector<float> got = RenderAll(*r.stroke);
+            if (c.readable)
+                EXPECT_EQ(FirstDifference(got, RenderAll(*r.same)), -1);
+            else
+                EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](float v) { return v == 0.0f; }));
+        }
+        std::vector<float> one(2);
+        f.strokes[0]->Seek(-1, 100);
+        EXPECT_EQ(f.strokes[0]->Read(1, one.data()), c.readable ? kReadOk : kReadNoData);
+        // The stroke over the other file is left as it was.
+        EXPECT_TRUE(f.strokes[2]->HasMedia());
+        CAStroke mono(f.project, 3);
+        EXPECT_EQ(FirstDifference(RenderAll(*f.strokes[2]), RenderAll(mono)), -1);
+    }
 }

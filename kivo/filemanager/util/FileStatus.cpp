@@ -56,16 +56,26 @@ int64_t TimeToSeconds(int64_t milliseconds)
 
 int32_t GetFileStatus(const CPartition& partition, const CLocalFileRef& file, SFileStatus& status, wxString* name)
 {
-    if (!file->Exists()) {
-        status.m_text = "Local file does not exist";
-        return 1;
-    }
     const SPartitionInfo& info = partition.GetDescriptor();
     const bool identity = info.GetReplyFlag(kFlagCacheable) && !info.GetReplyFlag(kFlagComparableTimes) &&
                           info.GetReplyFlag(kFlagChecksumIdentity);
+    // When the checksum opens the file now, that open tells the file is there: the file
+    // system is asked about it separately only when the open fails.
+    const bool opensNow = identity && !file->HasMetaData();
+    if (!opensNow && !file->Exists()) {
+        status.m_text = "Local file does not exist";
+        return 1;
+    }
     uint32_t crc = 0;
-    if (identity && !LocalChecksum(file, crc, status.m_text))
+    if (identity && !LocalChecksum(file, crc, status.m_text)) {
+        if (opensNow && !file->Exists()) {
+            // Nothing of the failed open is kept: the file reads afresh once it is there.
+            file->Close();
+            status.m_text = "Local file does not exist";
+            return 1;
+        }
         return 2;
+    }
     const wxString localName = file->GetName();
     if (info.GetReplyFlag(kFlagDuplicateNames)) {
         if (!identity)

@@ -1,5 +1,6 @@
 // Local files compared with a partition's files; questions answered by a scripted prompt.
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,39 @@ TEST_F(Comparison, MissingAndUnreadableLocalFiles)
     SCmpRes result;
     EXPECT_EQ(7, CmpFiles(m_partition, m_files, toSend, differing, ICommand::kReplaceAsk, result));
     EXPECT_EQ(1u, toSend.Size());
+}
+
+// Where the checksum's open tells whether the file is there, a file that is not (or a
+// folder of its name) is missing however it is asked, and nothing of the failed open is
+// kept: written afterwards, the file is read and compared. A file whose header was read
+// before and that is gone since is missing as well.
+TEST_F(Comparison, MissingWhateverWasReadBefore)
+{
+    Setup(kSampLib, "Samp Lib", {11, 12});
+    const std::filesystem::path dir = m_model.m_dir.Path();
+    m_files.Add((dir / "Later.vsmp4").string());
+    std::filesystem::create_directory(dir / "Folder.vsmp4");
+    m_files.Add((dir / "Folder.vsmp4").string());
+    const wxString gone = m_model.Write("Gone.vsmp4", "vsmp", 410, 0);
+    m_files.Add(gone);
+    ASSERT_NE(nullptr, m_files.At(2)->GetMetaData());
+    ASSERT_TRUE(std::filesystem::remove(gone.utf8_string()));
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(m_files.At(i)->GetFullName());
+        SFileStatus status;
+        EXPECT_EQ(1, Status(i, status));
+        EXPECT_EQ("Local file does not exist", status.m_text);
+        EXPECT_EQ(0u, status.m_flags);
+    }
+    EXPECT_FALSE(m_files.At(0)->HasMetaData());
+
+    const wxString later = m_model.Write("Later.vsmp4", "vsmp", 410, 0);
+    const uint32_t crc = CLocalFile::Create(later)->GetMetaData()->GetCRC();
+    Instrument(5, "Later", crc, 0);
+    SFileStatus status;
+    EXPECT_EQ(0, Status(0, status));
+    EXPECT_EQ(uint32_t(SFileStatus::kOnInstrument), status.m_flags);
+    EXPECT_EQ(SFileLocation(kSampLib, 0, 5), status.m_location);
 }
 
 TEST_F(Comparison, Times)
