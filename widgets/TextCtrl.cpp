@@ -14,6 +14,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTextCtrl, CWidgetBase);
 wxBEGIN_EVENT_TABLE(CTextCtrl, CWidgetBase)
     EVT_CHAR(CTextCtrl::OnChar)
     EVT_TIMER(wxID_ANY, CTextCtrl::OnCaretTimer)
+    EVT_SET_FOCUS(CTextCtrl::OnSetFocus)
     EVT_KILL_FOCUS(CTextCtrl::OnKillFocus)
 wxEND_EVENT_TABLE()
 
@@ -30,8 +31,8 @@ CTextCtrl::~CTextCtrl() { m_caretTimer.reset(); }
 void CTextCtrl::Init()
 {
     UpdateMeasure();
+    // Blinks only while focused: an unfocused field draws no caret.
     m_caretTimer = Kivo::GetClock().CreateTimer([this] { ToggleCaret(); });
-    m_caretTimer->StartPeriodic(kBlinkMs);
 }
 
 void CTextCtrl::UpdateMeasure()
@@ -112,6 +113,12 @@ void CTextCtrl::OnChar(wxKeyEvent& event)
 
 void CTextCtrl::ToggleCaret()
 {
+    if (!IsFocused()) {
+        // The focus went without a kill-focus event (the field was disabled).
+        m_caretTimer->Stop();
+        m_caretVisible = true;
+        return;
+    }
     m_caretVisible = !m_caretVisible;
     Refresh();
 }
@@ -120,12 +127,31 @@ void CTextCtrl::RestartCaretBlink()
 {
     m_caretVisible = true;
     m_caretTimer->Stop();
+    if (IsFocused())
+        m_caretTimer->StartPeriodic(kBlinkMs);
+    Refresh();
+}
+
+void CTextCtrl::SetFocus()
+{
+    CWidgetBase::SetFocus();
+    RestartCaretBlink();
+}
+
+void CTextCtrl::OnSetFocus(wxFocusEvent& event)
+{
+    // Started whether or not the toolkit reports the focus yet; the first tick checks it.
+    m_caretVisible = true;
+    m_caretTimer->Stop();
     m_caretTimer->StartPeriodic(kBlinkMs);
     Refresh();
+    event.Skip();
 }
 
 void CTextCtrl::OnKillFocus(wxFocusEvent& event)
 {
+    m_caretTimer->Stop();
+    m_caretVisible = true;
     // A drag or a double click in progress keeps its selection: the event stops here.
     if (m_dragging || m_doubleClicked)
         return;
@@ -176,6 +202,9 @@ void CTextCtrl::OnDrag(const wxPoint& pressPoint, const wxPoint& pos)
 void CTextCtrl::Draw(wxDC& dc, int w, int h, const SWidgetColours& colours)
 {
     const bool focused = IsFocused();
+    // The toolkit may give the focus without telling the field: drawn focused, it blinks.
+    if (focused && !m_caretTimer->IsRunning())
+        m_caretTimer->StartPeriodic(kBlinkMs);
     const EWidgetState state = GetState();
     const bool highlighted = state == kHover || state == kPressed || focused;
     const SWidgetColours& set = highlighted ? GetColourSets()[kNormal] : colours;

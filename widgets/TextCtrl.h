@@ -48,6 +48,8 @@ public:
     bool IsCaretVisible() const { return m_caretVisible; }
     // Focused: enabled (with its parents) and holding the keyboard focus.
     bool IsFocused() const;
+    // Also starts the caret's blink when the focus is there at once.
+    void SetFocus() override;
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
@@ -64,6 +66,7 @@ private:
     void Init();
     void OnChar(wxKeyEvent& event);
     void OnCaretTimer(wxTimerEvent& event) { ToggleCaret(); }
+    void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
     void ToggleCaret();
     void RestartCaretBlink();

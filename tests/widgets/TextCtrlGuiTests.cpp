@@ -182,6 +182,9 @@ TEST_F(TextEditor, SetValueClampsTheCaretAndSelection)
 
 TEST_F(TextEditor, CaretBlinksOnTheClockAndRestartsOnKeys)
 {
+    m_text->SetFocus();
+    if (!VaskTest::YieldUntil([this] { return m_text->IsFocused(); }, 200))
+        GTEST_SKIP() << "no keyboard focus under this display";
     EXPECT_TRUE(m_text->IsCaretVisible());
     m_clock.Advance(500);
     EXPECT_FALSE(m_text->IsCaretVisible());
@@ -197,6 +200,30 @@ TEST_F(TextEditor, CaretBlinksOnTheClockAndRestartsOnKeys)
     wxTimer timer;
     wxTimerEvent tick(timer);
     m_text->ProcessWindowEvent(tick);
+    EXPECT_TRUE(m_text->IsCaretVisible());
+}
+
+// An unfocused field draws no caret, so nothing ticks for it: an idle window does not wake.
+TEST_F(TextEditor, CaretTimerRunsOnlyWhileFocused)
+{
+    if (m_text->IsFocused())
+        GTEST_SKIP() << "the field took the focus under this display";
+    EXPECT_EQ(m_clock.RunningTimers(), 0u) << "a new field";
+    Key(WXK_LEFT);
+    EXPECT_EQ(m_clock.RunningTimers(), 0u) << "a key to an unfocused field";
+    wxFocusEvent gained(wxEVT_SET_FOCUS, m_text->GetId());
+    gained.SetEventObject(m_text);
+    m_text->ProcessWindowEvent(gained);
+    EXPECT_EQ(m_clock.RunningTimers(), 1u);
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, m_text->GetId());
+    lost.SetEventObject(m_text);
+    m_text->ProcessWindowEvent(lost);
+    EXPECT_EQ(m_clock.RunningTimers(), 0u);
+    EXPECT_TRUE(m_text->IsCaretVisible());
+    // Focus reported without the toolkit's focus behind it: the first tick stops the blink.
+    m_text->ProcessWindowEvent(gained);
+    m_clock.Advance(500);
+    EXPECT_EQ(m_clock.RunningTimers(), 0u);
     EXPECT_TRUE(m_text->IsCaretVisible());
 }
 

@@ -33,8 +33,8 @@ CEncodeBundle::CEncodeBundle(const CodecVersion& version, const wxString& output
 
 CEncodeBundle::~CEncodeBundle()
 {
-    // Strokes still being coded end before the file they belong to goes.
-    DeleteThreadHandler();
+    // Strokes still being coded and a finish under way end before the file they belong to goes.
+    AbandonJobs();
     StopStreaming();
     if (m_output) {
         m_output.reset();
@@ -93,6 +93,8 @@ int32_t CEncodeBundle::Finish()
         m_errorText = reason;
         return kEncodeFailed;
     }
+    if (m_afterFinish)
+        m_afterFinish();
     return kEncodeSucceeded;
 }
 

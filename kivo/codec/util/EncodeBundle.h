@@ -4,6 +4,7 @@
 // encode leaves an existing target as it was.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "kivo/codec/util/EncodeMultiThreaded.h"
@@ -37,6 +38,9 @@ public:
     // Why the file could not be written ("cannot write X: No space left on device"); empty
     // when it was, or when the encode failed for another reason. Read once it has finished.
     const wxString& GetErrorText() const { return m_errorText; }
+    // Runs on the finish job's thread once the file is in place, before the report: for
+    // reading the new file back without holding up the event loop. Set before Start.
+    void SetAfterFinish(std::function<void()> afterFinish) { m_afterFinish = std::move(afterFinish); }
 
 protected:
     int32_t Prepare(VR1::SSmpFile& input) override;
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<DUzoOutputVaskFile> m_output;
     uint32_t m_fileBytes = 0;
     wxString m_errorText;
+    std::function<void()> m_afterFinish;
 };
 
 }  // namespace Kivo::Codec::Util

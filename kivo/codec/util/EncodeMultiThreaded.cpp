@@ -75,6 +75,15 @@ int32_t CEncodeStrokeThread::Run()
     return rc;
 }
 
+int32_t CEncodeFinishThread::Run()
+{
+    if (!m_state->Enter())
+        return 0;  // the runner is gone; its destructor dropped the unfinished file
+    m_result = m_runner.FinishFile();
+    m_state->Leave();
+    return 0;
+}
+
 CEncodeMultiThreaded::CEncodeMultiThreaded(const CodecVersion& version, const wxString& outputPath,
                                            IProgress* progress, INotifyEncode* notify)
     : m_version(version),
@@ -95,6 +104,7 @@ CEncodeMultiThreaded::~CEncodeMultiThreaded()
 int32_t CEncodeMultiThreaded::Start(VR1::SSmpFile& input, EncodeItemList& items)
 {
     m_items = &items;
+    m_finishing = false;
     m_done = 0;
     m_precisions.clear();
     m_jobTotal = static_cast<uint32_t>(items.size());
@@ -134,8 +144,15 @@ int32_t CEncodeMultiThreaded::Start(VR1::SSmpFile& input, EncodeItemList& items)
 
 void CEncodeMultiThreaded::Cancel()
 {
-    if (m_running)
+    // The finish cannot be taken back half way: its result is reported as it comes.
+    if (m_running && !m_finishing)
         AbortJobs(kEncodeCancelled);
+}
+
+void CEncodeMultiThreaded::AbandonJobs()
+{
+    DeleteThreadHandler();
+    m_state->Abandon();
 }
 
 Kivo::Thread::CThreadBase* CEncodeMultiThreaded::CreateJob(uint32_t index)
@@ -166,12 +183,33 @@ void CEncodeMultiThreaded::OnJobProgress(Kivo::Thread::CThreadBase*, long value)
 void CEncodeMultiThreaded::OnAllJobsDone()
 {
     // A pending abort wins over the jobs that still ended well.
-    if (!m_running || IsAbortPending())
+    if (!m_running || IsAbortPending() || m_finishing)
         return;
+    m_finishing = true;
+    Kivo::Thread::CThreadHandler* handler = GetThreadHandler();
+    if (handler && handler->Start(new CEncodeFinishThread(*this, m_state)) == 0)
+        return;
+    // No thread for the finish: it runs here.
+    m_finishing = false;
+    Report(FinishFile());
+}
+
+int32_t CEncodeMultiThreaded::FinishFile()
+{
     const int32_t result = Finish();
     if (result != kEncodeSucceeded)
         Cleanup(result);
-    Report(result);
+    return result;
+}
+
+void CEncodeMultiThreaded::OnJobFinished(int32_t result, Kivo::Thread::CThreadBase* job)
+{
+    if (auto* finish = dynamic_cast<CEncodeFinishThread*>(job)) {
+        m_finishing = false;
+        Report(finish->GetResult());
+        return;
+    }
+    CMultiThreadBase::OnJobFinished(result, job);
 }
 
 void CEncodeMultiThreaded::OnJobFailed(Kivo::Thread::CThreadBase* job)

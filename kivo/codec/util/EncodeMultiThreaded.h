@@ -1,5 +1,6 @@
 #pragma once
-// Runs an encode: one job per stroke on the worker pool, everything else on the GUI thread.
+// Runs an encode: one job per stroke on the worker pool, then one job that writes the end of
+// the file, closes and renames it; the GUI thread only starts them and hears their reports.
 
 #include <atomic>
 #include <condition_variable>
@@ -81,6 +82,26 @@ private:
     SEncodeJob* m_failed = nullptr;
 };
 
+class CEncodeMultiThreaded;
+
+// The last job of a run: finishes the file (Finish, then Cleanup when that failed) off the
+// event-loop thread, where closing and syncing a large file would stall the window.
+class CEncodeFinishThread : public Kivo::Thread::CThreadBase {
+public:
+    CEncodeFinishThread(CEncodeMultiThreaded& runner, std::shared_ptr<CEncodeRunState> state)
+        : m_runner(runner), m_state(std::move(state))
+    {
+    }
+    // Always 0: the finish's own result is GetResult, read once the job's end was reported.
+    int32_t Run() override;
+    int32_t GetResult() const { return m_result; }
+
+private:
+    CEncodeMultiThreaded& m_runner;
+    std::shared_ptr<CEncodeRunState> m_state;
+    int32_t m_result = 1;
+};
+
 class CEncodeMultiThreaded : public Kivo::Thread::CMultiThreadBase {
 public:
     CEncodeMultiThreaded(const CodecVersion& version, const wxString& outputPath, IProgress* progress,
@@ -90,15 +111,19 @@ public:
     // 0 when the jobs were started (OnEncodeFinished follows, once), else the result code
     // (nothing follows). The input and items must outlive the report.
     int32_t Start(VR1::SSmpFile& input, EncodeItemList& items);
-    // Aborts a running encode with result 7.
+    // Aborts a running encode with result 7; ignored once the file is being finished.
     void Cancel();
     // Concurrent jobs; 0 for the processor count.
     void SetMaxThreads(int maxThreads) { m_maxThreads = maxThreads; }
     bool IsRunning() const { return m_running; }
+    // The strokes are coded and the finish job writes the file.
+    bool IsFinishing() const { return m_finishing; }
 
     const wxString& GetOutputPath() const { return m_outputPath; }
     // The precision each coded stroke ended at, by stroke id (filled as jobs end).
     const std::map<int32_t, int32_t>& GetFinalPrecisions() const { return m_precisions; }
+
+    void OnJobFinished(int32_t result, Kivo::Thread::CThreadBase* job) override;
 
 protected:
     Kivo::Thread::CThreadBase* CreateJob(uint32_t index) override;
@@ -114,6 +139,11 @@ protected:
     virtual int32_t Finish() = 0;
     // Drops the output after a failure; returns the result.
     virtual int32_t Cleanup(int32_t result) = 0;
+    // Prepare, Finish and Cleanup run on the event-loop thread, except that Finish and a
+    // Cleanup after it run on the finish job's thread while IsFinishing.
+
+    // For a derived destructor: no job runs or starts afterwards, so what the jobs use may go.
+    void AbandonJobs();
     virtual DUzoOutputVaskFile* GetOutputFile() = 0;
 
     CSmpEncode* GetEncoder() const { return m_encoder.get(); }
@@ -123,8 +153,12 @@ protected:
     wxString m_outputPath;
 
 private:
+    friend class CEncodeFinishThread;
+
     void DropRun();
     void Report(int32_t result);
+    // Finish, and Cleanup when it failed: the result.
+    int32_t FinishFile();
 
     INotifyEncode* m_notify;
     IProgress* m_progressListener;
@@ -139,6 +173,7 @@ private:
     std::map<int32_t, int32_t> m_precisions;
     int m_maxThreads = 0;
     bool m_running = false;
+    bool m_finishing = false;
 };
 
 }  // namespace Kivo::Codec::Util

@@ -167,7 +167,7 @@ void CGenerateEngine::OnEncodeFinished(int32_t result)
     }
     SetAppState(kGenerateComplete, "Generate completed.", -1);
     if (m_listener)
-        m_listener->OnEncodeFinished(false, Kivo::FileManager::CLocalFile::Create(m_outputPath));
+        m_listener->OnEncodeFinished(false, m_jobs.TakeFinishedFile(m_outputPath));
     // The statistics count the payload only; the status shows the file's size on disk.
     if (Project::CProjectManager* manager = Project::CProjectManager::Get()) {
         const int64_t bytes = FileBytes(m_outputPath);

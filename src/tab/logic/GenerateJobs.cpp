@@ -4,6 +4,7 @@
 #include "codec/Project2Struct.h"
 #include "kivo/codec/util/EncodeBundle.h"
 #include "kivo/codec/util/EncodeResult.h"
+#include "kivo/filestream/MetaData.h"
 
 namespace TabLogic {
 
@@ -34,8 +35,19 @@ int32_t CCodecJobs::StartEncode(const Kivo::Codec::CodecVersion& version, const 
     if (!m_input)
         return Kivo::Codec::Util::kEncodeFailed;
     m_bundle.reset();
+    m_finished = Kivo::FileManager::CLocalFileRef();
     m_bundle = std::make_unique<Kivo::Codec::Util::CEncodeBundle>(version, outputPath, progress, notify);
     m_bundle->SetMaxThreads(m_maxThreads);
+    // The listener reads the new file's CRC: that reads the whole file, so it is done here,
+    // on the finish job's thread.
+    m_bundle->SetAfterFinish([this, outputPath] {
+        Kivo::FileManager::CLocalFileRef file = Kivo::FileManager::CLocalFile::Create(outputPath);
+        int32_t error = 0;
+        if (Kivo::FileStream::CMetaData* meta = file->GetMetaData(&error); meta && error == 0)
+            meta->GetCRC();
+        file->ReleaseFileHandle();
+        m_finished = file;
+    });
     return m_bundle->Start(m_input->GetSmpFile(), m_input->GetItems());
 }
 
@@ -48,6 +60,15 @@ void CCodecJobs::CancelEncode()
 void CCodecJobs::ReleaseInput()
 {
     m_input.reset();
+}
+
+Kivo::FileManager::CLocalFileRef CCodecJobs::TakeFinishedFile(const wxString& outputPath)
+{
+    Kivo::FileManager::CLocalFileRef file = m_finished;
+    m_finished = Kivo::FileManager::CLocalFileRef();
+    if (file && file->GetFullPath() == outputPath)
+        return file;
+    return IGenerateJobs::TakeFinishedFile(outputPath);
 }
 
 }  // namespace TabLogic

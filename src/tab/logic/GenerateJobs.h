@@ -11,6 +11,7 @@
 
 #include "kivo/codec/CodecTypes.h"
 #include "kivo/codec/util/EncodeNotify.h"
+#include "kivo/filemanager/LocalFile.h"
 
 namespace Codec {
 class CProject2Struct;
@@ -41,6 +42,11 @@ public:
     // Stops the running encode with result 7.
     virtual void CancelEncode() = 0;
     virtual void ReleaseInput() = 0;
+    // The file an encode that succeeded wrote at outputPath, for the listener.
+    virtual Kivo::FileManager::CLocalFileRef TakeFinishedFile(const wxString& outputPath)
+    {
+        return Kivo::FileManager::CLocalFile::Create(outputPath);
+    }
 };
 
 // The instrument actions as far as a generation uses them.
@@ -55,7 +61,8 @@ public:
 
 // The codec's own jobs: Codec::CProject2Struct, whose strokes each encode job builds and
 // renders on the worker pool (the program's own cache never holds a rendering made only
-// for the file), and Kivo::Codec::Util::CEncodeBundle, which writes through "<target>.tmp".
+// for the file), and Kivo::Codec::Util::CEncodeBundle, which writes through "<target>.tmp"
+// and, on its finish job's thread, reads the new file's record and CRC back.
 class CCodecJobs : public IGenerateJobs {
 public:
     CCodecJobs();
@@ -68,6 +75,8 @@ public:
                         Kivo::Codec::Util::IProgress* progress, Kivo::Codec::Util::INotifyEncode* notify) override;
     void CancelEncode() override;
     void ReleaseInput() override;
+    // The file read back by the finish job (its record and CRC already known).
+    Kivo::FileManager::CLocalFileRef TakeFinishedFile(const wxString& outputPath) override;
 
     // The encoder of the last generation, kept after it finished; null before.
     const Kivo::Codec::Util::CEncodeBundle* GetBundle() const { return m_bundle.get(); }
@@ -76,6 +85,9 @@ public:
 
 private:
     std::unique_ptr<Codec::CProject2Struct> m_input;
+    // Written by the finish job's thread, read on the GUI thread after the report; declared
+    // before the bundle, whose destructor waits for that job.
+    Kivo::FileManager::CLocalFileRef m_finished;
     std::unique_ptr<Kivo::Codec::Util::CEncodeBundle> m_bundle;
     int m_maxThreads = 0;
 };

@@ -23,6 +23,7 @@
 #include <type_traits>
 
 #include <wx/bmpbuttn.h>
+#include <wx/eventfilter.h>
 #include <wx/arrstr.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -157,7 +158,7 @@ CTabSimple::CTabSimple()
       m_tooltip(std::make_unique<Tooltip::CTooltip>())
 {
     Kivo::IClock& clock = Kivo::GetClock();
-    m_hoverTimer = clock.CreateTimer([this] { OnHoverTimer(); });
+    m_hoverTimer = clock.CreateTimer([this] { OnHoverTimer(true); });
     m_tooltipTimer = clock.CreateTimer([this] { OnTooltipTimer(); });
     m_clickTimer = clock.CreateTimer([] {});
     m_recordingState = std::make_unique<CRecordingState>(*this);
@@ -172,6 +173,7 @@ CTabSimple::~CTabSimple()
     m_graphHandler.reset();
     m_recordHandler.reset();
     TabSimple::CurrentLoopXFadePercent::Delete();
+    m_hoverWake.reset();
     m_clickTimer.reset();
     m_tooltipTimer.reset();
     m_hoverTimer.reset();
@@ -539,7 +541,8 @@ void CTabSimple::ResetTooltip()
 {
     if (m_tooltip)
         m_tooltip->DismissAll();
-    OnHoverTimer();
+    // Polled now; the periodic poll keeps its pace.
+    OnHoverTimer(false);
     if (m_tooltipTimer && m_tooltipTimer->IsRunning())
         m_tooltipTimer->Stop();
     m_tooltipArmed = false;

@@ -26,6 +26,8 @@
 #include "src/tab/simple/logic/PageCommands.h"
 #include "src/tab/simple/logic/PageEdits.h"
 
+class wxEventFilter;
+
 namespace Kivo::ProtocolManager {
 class CManager;
 }
@@ -352,7 +354,10 @@ private:
     void BindSectionTexts();
     void BindImages();
     void BindMouseHooks(wxWindow* window);
-    void OnHoverTimer();
+    // mayRest: the poll stops itself when there is nothing to follow (the timer's own call).
+    void OnHoverTimer(bool mayRest);
+    // Restarts the hover poll while the page is active.
+    void WakeHoverPoll();
     void OnTooltipTimer();
     // Images by name; "_2X" appended when hiRes.
     wxBitmap LoadImage(const std::string& name, bool hiRes);
@@ -377,6 +382,9 @@ private:
     std::unique_ptr<Kivo::ITimer> m_hoverTimer;
     std::unique_ptr<Kivo::ITimer> m_tooltipTimer;
     std::unique_ptr<Kivo::ITimer> m_clickTimer;
+    // While the page is active: the application's pointer moves wake the hover poll.
+    std::unique_ptr<wxEventFilter> m_hoverWake;
+    bool m_hoverWanted = false;
     std::unique_ptr<Tooltip::CTooltip> m_tooltip;
     wxPoint m_lastMousePos{-1, -1};
     bool m_tooltipArmed = false;

@@ -3,6 +3,9 @@
 // hover help on the clock seam.
 #include "src/tab/simple/TabSimple.h"
 
+#include <functional>
+
+#include <wx/eventfilter.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
@@ -41,6 +44,28 @@ void SendToFrame(wxWindow* page, const wxEventType& type, int id)
 }
 
 bool Running(const Kivo::ITimer* timer) { return timer && timer->IsRunning(); }
+
+// Sees every event of the application: the pointer's moves and the activations wake the
+// hover poll, which stops itself once the pointer rests and no help popup waits.
+class CHoverWake : public wxEventFilter {
+public:
+    explicit CHoverWake(std::function<void()> wake) : m_wake(std::move(wake)) { wxEvtHandler::AddFilter(this); }
+    ~CHoverWake() override { wxEvtHandler::RemoveFilter(this); }
+    CHoverWake(const CHoverWake&) = delete;
+    CHoverWake& operator=(const CHoverWake&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW || type == wxEVT_LEAVE_WINDOW ||
+            type == wxEVT_ACTIVATE || type == wxEVT_ACTIVATE_APP)
+            m_wake();
+        return Event_Skip;
+    }
+
+private:
+    std::function<void()> m_wake;
+};
 
 }  // namespace
 
@@ -177,11 +202,14 @@ void CTabSimple::OnChildMouse(bool released)
 void CTabSimple::OnActivate(bool active)
 {
     CWaveViewBase::OnActivate(active);
+    m_hoverWanted = active;
     if (active) {
-        if (m_hoverTimer && !m_hoverTimer->IsRunning())
-            m_hoverTimer->StartPeriodic(kHoverPollMs);
+        if (!m_hoverWake)
+            m_hoverWake = std::make_unique<CHoverWake>([this] { WakeHoverPoll(); });
+        WakeHoverPoll();
         return;
     }
+    m_hoverWake.reset();
     if (m_hoverTimer)
         m_hoverTimer->Stop();
     if (m_tooltipTimer)
@@ -212,7 +240,13 @@ int CTabSimple::ToolbarBottomIn(wxWindow* window) const
     return window->ScreenToClient(parent->ClientToScreen(wxPoint(0, bottom))).y;
 }
 
-void CTabSimple::OnHoverTimer()
+void CTabSimple::WakeHoverPoll()
+{
+    if (m_hoverWanted && m_hoverTimer && !m_hoverTimer->IsRunning())
+        m_hoverTimer->StartPeriodic(kHoverPollMs);
+}
+
+void CTabSimple::OnHoverTimer(bool mayRest)
 {
     if (!m_tooltip)
         return;
@@ -221,6 +255,9 @@ void CTabSimple::OnHoverTimer()
             m_tooltipTimer->Stop();
         m_tooltipArmed = false;
         m_tooltip->DismissAll();
+        // An activation or the pointer's next move wakes the poll again.
+        if (mayRest && m_hoverTimer)
+            m_hoverTimer->Stop();
         return;
     }
     wxPoint pointer;
@@ -230,7 +267,12 @@ void CTabSimple::OnHoverTimer()
     m_tooltipArmed = poll.armed;
     if (poll.startTooltip && m_tooltipTimer)
         m_tooltipTimer->StartOnce(kTooltipDelayMs);
+    const bool moved = pointer != m_lastMousePos;
     m_lastMousePos = pointer;
+    // The pointer rests and no popup waits: nothing to follow until it moves again.
+    if (mayRest && !moved && !newTarget && !m_tooltipArmed && !Running(m_tooltipTimer.get()) &&
+        !Running(m_clickTimer.get()) && m_hoverTimer)
+        m_hoverTimer->Stop();
 }
 
 void CTabSimple::OnTooltipTimer()

@@ -381,6 +381,75 @@ TEST_F(EncodeRunner, NoItemsFinishThroughTheEventLoop)
     EXPECT_EQ(decoded.version.format, 4);
 }
 
+// Finish held on a gate, noting the thread it ran on.
+class CHeldFinishBundle : public CEncodeBundle {
+public:
+    using CEncodeBundle::CEncodeBundle;
+    CGate* m_gate = nullptr;  // the test's
+    std::atomic<int> m_onMainThread{-1};
+    std::atomic<bool> m_entered{false};
+
+protected:
+    int32_t Finish() override
+    {
+        m_onMainThread = wxIsMainThread() ? 1 : 0;
+        m_entered = true;
+        if (m_gate)
+            m_gate->Wait();
+        return CEncodeBundle::Finish();
+    }
+};
+
+TEST_F(EncodeRunner, TheFileIsFinishedByAJobWhileTheEventLoopRunsOn)
+{
+    SInput input;
+    MakeInput({Tone(1), Tone(2)}, input);
+    CGate gate;
+    CHeldFinishBundle bundle(CodecTest::kF4, Target(), nullptr, &m_recorder);
+    bundle.m_gate = &gate;
+    ASSERT_EQ(bundle.Start(input.file, input.items), 0);
+    ASSERT_TRUE(PumpUntil([&] { return bundle.m_entered.load(); }));
+    EXPECT_EQ(bundle.m_onMainThread, 0) << "the last write, close and rename run on a worker";
+    EXPECT_TRUE(bundle.IsFinishing());
+    // Events are handled meanwhile; a cancel now cannot take the file back.
+    bundle.Cancel();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_TRUE(m_recorder.m_results.empty());
+    EXPECT_FALSE(m_clock.Running());
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return !m_recorder.m_results.empty(); }));
+    EXPECT_EQ(m_recorder.m_results, std::vector<int32_t>{0});
+    EXPECT_FALSE(bundle.IsFinishing());
+    EXPECT_FALSE(TempLeft());
+    CodecTest::SDecoded decoded;
+    CodecTest::DecodeAll(Payload(m_target), decoded);
+    EXPECT_EQ(decoded.strokes.size(), 2u);
+}
+
+TEST_F(EncodeRunner, DeletingTheRunnerWaitsForTheFinish)
+{
+    SInput input;
+    MakeInput({Tone(1)}, input);
+    CGate gate;
+    auto bundle = std::make_unique<CHeldFinishBundle>(CodecTest::kF4, Target(), nullptr, &m_recorder);
+    bundle->m_gate = &gate;
+    ASSERT_EQ(bundle->Start(input.file, input.items), 0);
+    ASSERT_TRUE(PumpUntil([&] { return bundle->m_entered.load(); }));
+    std::atomic<bool> deleting{false};
+    std::thread opener([&] {
+        while (!deleting)
+            std::this_thread::yield();
+        gate.Open();
+    });
+    deleting = true;
+    bundle.reset();
+    opener.join();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_TRUE(m_recorder.m_results.empty());
+    EXPECT_FALSE(TempLeft());
+    EXPECT_TRUE(fs::exists(m_target)) << "the finish that had begun completed the file";
+}
+
 TEST_F(EncodeRunner, RecordWithoutCategoryEncodesWithTheDefaults)
 {
     SInput input;

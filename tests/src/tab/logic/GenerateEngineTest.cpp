@@ -11,12 +11,14 @@
 #include <wx/apptrait.h>
 #include <wx/datetime.h>
 #include <wx/evtloop.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "audio/StrokeCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
 #include "kivo/codec/util/EncodeBundle.h"
+#include "kivo/filestream/MetaData.h"
 #include "kivo/thread/ThreadBase.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
@@ -396,6 +398,52 @@ TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
     EXPECT_LT(double(stats.m_codedBytes), bytes);
     EXPECT_TRUE(cache.GetEntries().empty());
     EXPECT_EQ(cache.GetMemoryTotal(), 0u);
+}
+
+// The file handed to the listener was read back on the finish job's thread: its record and
+// CRC are known without touching the disk again on the GUI thread (the file is gone when the
+// listener asks), and the CRC is the one a fresh read of the file gives.
+TEST(GenerateEngineTest, TheFinishedFilesCrcIsReadOffTheGuiThread)
+{
+    NAudio::CStrokeCache cache;
+    cache.SetBackgroundRendering(false);
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard(cache);
+    SGenerate g;
+    ASSERT_TRUE(g.project.AddFocusedStroke("Piano E4", 64));
+    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+    class CExit : public CListener {
+    public:
+        explicit CExit(wxEventLoopBase& loop) : m_loop(loop) {}
+        void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override
+        {
+            CListener::OnEncodeFinished(failed, file);
+            m_file = file;
+            m_loop.Exit(0);
+        }
+        wxEventLoopBase& m_loop;
+        Kivo::FileManager::CLocalFileRef m_file;
+    } listener(*loop);
+    TabLogic::CCodecJobs jobs;
+    CGenerateEngine engine(jobs, g.actions, g.progress);
+    ASSERT_TRUE(engine.Generate(g.version, g.names, false, &listener));
+    loop->Run();
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
+    ASSERT_TRUE(listener.m_file);
+    uint32_t fresh = 0;
+    {
+        Kivo::FileManager::CLocalFileRef again = Kivo::FileManager::CLocalFile::Create(g.Path());
+        int32_t error = 0;
+        Kivo::FileStream::CMetaData* meta = again->GetMetaData(&error);
+        ASSERT_TRUE(meta && error == 0);
+        fresh = meta->GetCRC();
+        again->ReleaseFileHandle();
+    }
+    ASSERT_NE(fresh, 0xFFFFFFFFu);
+    ASSERT_TRUE(wxRemoveFile(g.Path()));
+    int32_t error = 0;
+    Kivo::FileStream::CMetaData* meta = listener.m_file->GetMetaData(&error);
+    ASSERT_TRUE(meta && error == 0);
+    EXPECT_EQ(meta->GetCRC(), fresh);
 }
 
 }  // namespace

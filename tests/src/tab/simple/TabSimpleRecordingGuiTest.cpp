@@ -319,6 +319,33 @@ TEST_F(RecordingPage, HoverPollRunsOnlyWhileThePageIsActive)
     EXPECT_TRUE(Probe(p).GetHoverTimer()->IsRunning());
 }
 
+// The poll follows the pointer only while there is something to follow: once it rests, the
+// page runs no timer at all until the pointer moves, and the help then comes as before.
+TEST_F(RecordingPage, TheHoverPollRestsWhileThePointerRests)
+{
+    CTabSimple& p = Page();
+    m_clock.Advance(1000);
+    EXPECT_FALSE(Probe(p).GetHoverTimer()->IsRunning());
+    EXPECT_EQ(m_clock.RunningTimers(), 0u) << "an idle page wakes for nothing";
+    m_pointer.Over(p.Controls().m_btnRecord);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(p.Controls().m_btnRecord);
+    p.Controls().m_btnRecord->GetEventHandler()->ProcessEvent(motion);
+    EXPECT_TRUE(Probe(p).GetHoverTimer()->IsRunning());
+    m_clock.Advance(400);
+    ASSERT_EQ(Popups(), 1u);
+    EXPECT_EQ(Probe(p).GetTooltip()->GetTitle(), "Record (Ctrl + R)");
+    m_clock.Advance(1000);
+    EXPECT_FALSE(Probe(p).GetHoverTimer()->IsRunning()) << "the popup shows; the pointer rests";
+    m_clock.Advance(20000);
+    EXPECT_EQ(Popups(), 0u);
+    EXPECT_EQ(m_clock.RunningTimers(), 0u);
+    // An inactive page is not woken.
+    p.SetActive(false);
+    p.Controls().m_btnRecord->GetEventHandler()->ProcessEvent(motion);
+    EXPECT_FALSE(Probe(p).GetHoverTimer()->IsRunning());
+}
+
 TEST_F(RecordingPage, HelpPopsUpAfterARestAndStaysTwentySeconds)
 {
     CTabSimple& p = Page();
