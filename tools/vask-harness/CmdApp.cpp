@@ -13,7 +13,6 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdApp {
 
 using VaskHarness::SAppOptions;
 
@@ -69,8 +68,7 @@ int RunApp(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("app", "[--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [--timing] [PROJECT]",
-                          RunApp);
+VaskHarness::CRegister app("app", "[--sim[=DIR]] [--sim-model ID] [--library URL] [--shot FILE] [--timing] [PROJECT]",
+                           RunApp);
 
-}  // namespace CmdApp
 }  // namespace

@@ -54,7 +54,6 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdFeatures {
 
 uint32_t g_mask = 0;
 std::string g_bundle;  // --bundle: the bundle file the two bundle entries use without a chooser
@@ -282,7 +281,7 @@ public:
 };
 
 // Lives for the process: the manager may outlive the frame.
-CPartitionWatch g_watch;
+CPartitionWatch g_partitionWatch;
 
 // Tells where the bundle wizard's "Next"/"Download" button is on the screen whenever the
 // wizard is shown, laid out or painted again: "wizard: LABEL X Y" (its centre), once per
@@ -585,7 +584,7 @@ void Ready()
     const auto made = [handler](uint32_t bit) { return handler && handler->GetFeature(bit) ? "made" : "absent"; };
     if (CManager* manager = Manager()) {
         for (int32_t p = 0; p < manager->GetPartitionCount(); ++p)
-            manager->AddCallback(p, &g_watch);
+            manager->AddCallback(p, &g_partitionWatch);
         // The bundle entries and the relink of a sample's users need every partition's file
         // list; no view reads them here.
         if (handler && (handler->GetFeature(kFeatureBundle) || handler->GetFeature(kFeatureReplace))) {
@@ -667,9 +666,8 @@ int RunFeatures(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("features",
-                         "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER] [--bundle=FILE]",
-                         RunFeatures);
+VaskHarness::CRegister features("features",
+                                "--sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop FOLDER] [--bundle=FILE]",
+                                RunFeatures);
 
-}  // namespace CmdFeatures
 }  // namespace

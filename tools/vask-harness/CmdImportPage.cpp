@@ -28,9 +28,8 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdImportPage {
 
-std::string g_shot;
+std::string g_importPageShot;
 
 // Waits for the opened project, then shows an import page in a frame of its own (the
 // program's own page is never shown in the simple mode it runs in) with the first file
@@ -74,7 +73,7 @@ public:
         }
         std::printf("import-page: %d %zu\n", m_page->GetFileList() ? m_page->GetFileList()->GetItemCount() : -1,
                     m_page->GetRangeColours().size());
-        VaskHarness::CHarnessApp::SaveShot(bitmap.ConvertToImage(), g_shot);
+        VaskHarness::CHarnessApp::SaveShot(bitmap.ConvertToImage(), g_importPageShot);
         main->Close();
     }
 
@@ -83,23 +82,23 @@ private:
     CTabImport* m_page = nullptr;
 };
 
-CPageWatch* g_watch = nullptr;
+CPageWatch* g_importPageWatch = nullptr;
 
 void ShowImportPage()
 {
     CMainFrame* frame = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
     if (!frame)
         return;
-    g_watch = new CPageWatch;
+    g_importPageWatch = new CPageWatch;
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
-        if (event.GetEventObject() == frame && g_watch) {
-            g_watch->Stop();
-            delete g_watch;
-            g_watch = nullptr;
+        if (event.GetEventObject() == frame && g_importPageWatch) {
+            g_importPageWatch->Stop();
+            delete g_importPageWatch;
+            g_importPageWatch = nullptr;
         }
     });
-    g_watch->Start(50);
+    g_importPageWatch->Start(50);
 }
 
 int RunImportPage(const VaskHarness::Args& args)
@@ -107,7 +106,7 @@ int RunImportPage(const VaskHarness::Args& args)
     VaskHarness::SAppOptions& o = VaskHarness::CHarnessApp::Options();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--shot" && i + 1 < args.size()) {
-            g_shot = args[++i];
+            g_importPageShot = args[++i];
         } else if (!args[i].empty() && args[i][0] != '-' && o.project.empty()) {
             wxFileName name(wxString::FromUTF8(args[i]));
             name.MakeAbsolute();
@@ -117,7 +116,7 @@ int RunImportPage(const VaskHarness::Args& args)
             return 2;
         }
     }
-    if (o.project.empty() || g_shot.empty()) {
+    if (o.project.empty() || g_importPageShot.empty()) {
         std::fprintf(stderr, "vask-harness import-page: needs PROJECT and --shot FILE\n");
         return 2;
     }
@@ -129,7 +128,6 @@ int RunImportPage(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("import-page", "PROJECT --shot FILE", RunImportPage);
+VaskHarness::CRegister importPage("import-page", "PROJECT --shot FILE", RunImportPage);
 
-}  // namespace CmdImportPage
 }  // namespace

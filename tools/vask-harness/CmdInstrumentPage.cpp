@@ -30,9 +30,8 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdInstrumentPage {
 
-std::string g_out;
+std::string g_instrumentPageOut;
 
 std::string RootKeys(const Project::CProject& project)
 {
@@ -68,9 +67,9 @@ private:
 };
 
 // Waits until the page shows the opened project, then tells where its buttons are.
-class CReadyWatch : public wxTimer {
+class CInstrumentPageWatch : public wxTimer {
 public:
-    CReadyWatch(CTabInstrument* page, CPageView* view) : m_page(page), m_view(view) {}
+    CInstrumentPageWatch(CTabInstrument* page, CPageView* view) : m_page(page), m_view(view) {}
     void Notify() override
     {
         Project::CProject* project = Project::GetCurrentProject();
@@ -112,7 +111,7 @@ private:
     bool m_attached = false;
 };
 
-CReadyWatch* g_watch = nullptr;
+CInstrumentPageWatch* g_instrumentPageWatch = nullptr;
 CPageView* g_view = nullptr;
 
 void AddInstrumentPage()
@@ -135,7 +134,8 @@ void AddInstrumentPage()
         }
         Project::CProject* project = Project::GetCurrentProject();
         if (event.GetKeyCode() == 'S') {
-            if (project && Project::WriteProjectFile(wxString::FromUTF8(g_out), *project) == Project::kFileOk)
+            if (project &&
+                Project::WriteProjectFile(wxString::FromUTF8(g_instrumentPageOut), *project) == Project::kFileOk)
                 std::printf("saved: %s\n", RootKeys(*project).c_str());
             else
                 std::printf("saved: failed\n");
@@ -147,22 +147,22 @@ void AddInstrumentPage()
         std::fflush(stdout);
     });
     frame->Show();
-    g_watch = new CReadyWatch(page, g_view);
+    g_instrumentPageWatch = new CInstrumentPageWatch(page, g_view);
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() != frame)
             return;
-        if (g_watch) {
-            g_watch->Stop();
-            delete g_watch;
-            g_watch = nullptr;
+        if (g_instrumentPageWatch) {
+            g_instrumentPageWatch->Stop();
+            delete g_instrumentPageWatch;
+            g_instrumentPageWatch = nullptr;
         }
         if (Project::CProject* project = Project::GetCurrentProject())
             project->RemoveView(g_view);
         delete g_view;
         g_view = nullptr;
     });
-    g_watch->Start(50);
+    g_instrumentPageWatch->Start(50);
 }
 
 int RunInstrumentPage(const VaskHarness::Args& args)
@@ -170,7 +170,7 @@ int RunInstrumentPage(const VaskHarness::Args& args)
     VaskHarness::SAppOptions& o = VaskHarness::CHarnessApp::Options();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size()) {
-            g_out = args[++i];
+            g_instrumentPageOut = args[++i];
         } else if (!args[i].empty() && args[i][0] != '-' && o.project.empty()) {
             o.project = args[i];
         } else {
@@ -178,7 +178,7 @@ int RunInstrumentPage(const VaskHarness::Args& args)
             return 2;
         }
     }
-    if (o.project.empty() || g_out.empty()) {
+    if (o.project.empty() || g_instrumentPageOut.empty()) {
         std::fprintf(stderr, "vask-harness instrument: needs PROJECT and --out FILE\n");
         return 2;
     }
@@ -190,7 +190,6 @@ int RunInstrumentPage(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("instrument", "PROJECT --out FILE", RunInstrumentPage);
+VaskHarness::CRegister instrument("instrument", "PROJECT --out FILE", RunInstrumentPage);
 
-}  // namespace CmdInstrumentPage
 }  // namespace

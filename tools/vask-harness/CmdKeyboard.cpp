@@ -32,16 +32,15 @@
 #include "tools/vask-harness/ZoneRoots.h"
 
 namespace {
-namespace CmdKeyboard {
 
-std::string g_out;
+std::string g_keyboardOut;
 
 // Waits for the opened project, then focuses its lowest zone; once the panel has painted
 // that layout on screen, tells where to drag. Before that a press could reach a panel that
 // still shows (and hit-tests) another layout.
-class CReadyWatch : public wxTimer {
+class CKeyboardWatch : public wxTimer {
 public:
-    explicit CReadyWatch(CPnlKeyboard* panel) : m_panel(panel) {}
+    explicit CKeyboardWatch(CPnlKeyboard* panel) : m_panel(panel) {}
     void Notify() override
     {
         if (m_lowest < 0) {
@@ -93,7 +92,7 @@ private:
     int m_lowest = -1;
 };
 
-CReadyWatch* g_watch = nullptr;
+CKeyboardWatch* g_keyboardWatch = nullptr;
 
 void AddKeyboard()
 {
@@ -119,7 +118,7 @@ void AddKeyboard()
         Project::CProject* project = Project::GetCurrentProject();
         switch (event.GetKeyCode()) {
         case 'S':
-            if (project && Project::WriteProjectFile(wxString::FromUTF8(g_out), *project) == Project::kFileOk)
+            if (project && Project::WriteProjectFile(wxString::FromUTF8(g_keyboardOut), *project) == Project::kFileOk)
                 std::printf("saved: %s\n", VaskHarness::ZoneRoots(*project).c_str());
             else
                 std::printf("saved: failed\n");
@@ -148,16 +147,16 @@ void AddKeyboard()
         }
     });
     frame->Show();
-    g_watch = new CReadyWatch(panel);
+    g_keyboardWatch = new CKeyboardWatch(panel);
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
-        if (event.GetEventObject() == frame && g_watch) {
-            g_watch->Stop();
-            delete g_watch;
-            g_watch = nullptr;
+        if (event.GetEventObject() == frame && g_keyboardWatch) {
+            g_keyboardWatch->Stop();
+            delete g_keyboardWatch;
+            g_keyboardWatch = nullptr;
         }
     });
-    g_watch->Start(50);
+    g_keyboardWatch->Start(50);
 }
 
 int RunKeyboard(const VaskHarness::Args& args)
@@ -165,7 +164,7 @@ int RunKeyboard(const VaskHarness::Args& args)
     VaskHarness::SAppOptions& o = VaskHarness::CHarnessApp::Options();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size()) {
-            g_out = args[++i];
+            g_keyboardOut = args[++i];
         } else if (!args[i].empty() && args[i][0] != '-' && o.project.empty()) {
             o.project = args[i];
         } else {
@@ -173,7 +172,7 @@ int RunKeyboard(const VaskHarness::Args& args)
             return 2;
         }
     }
-    if (o.project.empty() || g_out.empty()) {
+    if (o.project.empty() || g_keyboardOut.empty()) {
         std::fprintf(stderr, "vask-harness keyboard: needs PROJECT and --out FILE\n");
         return 2;
     }
@@ -185,7 +184,6 @@ int RunKeyboard(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("keyboard", "PROJECT --out FILE", RunKeyboard);
+VaskHarness::CRegister keyboard("keyboard", "PROJECT --out FILE", RunKeyboard);
 
-}  // namespace CmdKeyboard
 }  // namespace

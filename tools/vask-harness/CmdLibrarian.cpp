@@ -61,7 +61,6 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdLibrarian {
 
 using namespace Kivo::FileManager::View;
 using Kivo::FileManager::ICommandEx;
@@ -115,7 +114,7 @@ private:
 class CLibrarianFrame;
 
 // Watches a partition beside its panel to tell when the panel has seen a ready partition.
-class CReadyWatch : public Kivo::FileManager::ICallback {
+class CLibrarianReadyWatch : public Kivo::FileManager::ICallback {
 public:
     void OnStateText(int32_t, int32_t state, const wxString&) override
     {
@@ -190,7 +189,7 @@ private:
 };
 
 // Listeners live for the process: the manager may outlive the frame.
-std::vector<std::unique_ptr<CReadyWatch>> g_watches;
+std::vector<std::unique_ptr<CLibrarianReadyWatch>> g_watches;
 
 class CLibrarianFrame : public wxFrame {
 public:
@@ -506,7 +505,7 @@ void ShowLibrarian()
         CPartitionCtrl* panel = frame->Panels()[i];
         // Registers the panel (and, through it, its lists) before the states arrive.
         panel->SetCommand(&command);
-        auto watch = std::make_unique<CReadyWatch>();
+        auto watch = std::make_unique<CLibrarianReadyWatch>();
         watch->onReady = [frame, remaining] {
             if (--*remaining == 0)
                 frame->OnAllReady();
@@ -538,7 +537,7 @@ void ShowLibrarian()
         for (int32_t p = 0; p < command.GetPartitionCount(); ++p) {
             if (std::find(partitions.begin(), partitions.end(), p) != partitions.end())
                 continue;
-            g_watches.push_back(std::make_unique<CReadyWatch>());
+            g_watches.push_back(std::make_unique<CLibrarianReadyWatch>());
             command.AddCallback(p, g_watches.back().get());
         }
         command.GetPartitionState(ICommandEx::kEveryPartition);
@@ -618,10 +617,9 @@ int RunLibrarian(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("librarian",
-                         "--sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME] [--shot NAME] "
-                         "[--drop PATH...] [--drop-again] [--library URL] [--mask M]",
-                         RunLibrarian);
+VaskHarness::CRegister librarian("librarian",
+                                 "--sim[=DIR] [--sim-model ID] [--compact] [--dual] [--only NAME] [--shot NAME] "
+                                 "[--drop PATH...] [--drop-again] [--library URL] [--mask M]",
+                                 RunLibrarian);
 
-}  // namespace CmdLibrarian
 }  // namespace

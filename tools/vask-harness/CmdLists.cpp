@@ -29,13 +29,12 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdLists {
 
 using namespace Kivo::FileManager::View;
 using Kivo::FileManager::CPartition;
 using Kivo::FileManager::ICommandEx;
 
-std::string g_shot;
+std::string g_listsShot;
 
 // The librarian's answers as far as the list needs them for one partition.
 class CListOwner : public IFileListCtrl {
@@ -162,12 +161,12 @@ private:
     void OnKeyUp(wxKeyEvent& event)
     {
         event.Skip();
-        if ((event.GetKeyCode() == WXK_DOWN || event.GetKeyCode() == WXK_UP) && !g_shot.empty() && !m_shotDue) {
+        if ((event.GetKeyCode() == WXK_DOWN || event.GetKeyCode() == WXK_UP) && !g_listsShot.empty() && !m_shotDue) {
             m_shotDue = true;
             // The picture once the moved selection is drawn; the program closes after it, not
             // while the instrument works, which the close would only refuse with a box.
             VaskHarness::CHarnessApp::ShotWhenFilled(
-                this, g_shot,
+                this, g_listsShot,
                 [this] {
                     CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
                     Kivo::ProtocolManager::CManager* manager = main ? main->GetProtocolManager() : nullptr;
@@ -281,7 +280,9 @@ int RunLists(const VaskHarness::Args& args)
             }
         } else if (a == "--shot" && hasValue) {
             const std::string name = args[++i];
-            g_shot = name.find('/') != std::string::npos ? name : std::string(VASK_BUILD_DIR) + "/screenshots/" + name + ".png";
+            g_listsShot = name.find('/') != std::string::npos
+                              ? name
+                              : std::string(VASK_BUILD_DIR) + "/screenshots/" + name + ".png";
         } else {
             std::fprintf(stderr, "vask-harness lists: unknown or incomplete argument '%s'\n", a.c_str());
             return 2;
@@ -299,7 +300,6 @@ int RunLists(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("lists", "--sim[=DIR] [--sim-model ID] [--shot NAME]", RunLists);
+VaskHarness::CRegister lists("lists", "--sim[=DIR] [--sim-model ID] [--shot NAME]", RunLists);
 
-}  // namespace CmdLists
 }  // namespace

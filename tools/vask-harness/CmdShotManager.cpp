@@ -32,14 +32,13 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdShotManager {
 
 using VaskHarness::CHarnessApp;
 
-std::string g_out;
+std::string g_managerShotOut;
 // Whether the project had changes before the page set was shown; restored before closing,
 // so that switching the page set asks no question at the end.
-bool g_modified = false;
+bool g_managerModified = false;
 
 CTabSynth* ManagerPage()
 {
@@ -63,7 +62,7 @@ public:
     bool m_seen = false;
     bool m_panelWindow = false;
 };
-CSynchronisedWatch g_watch;
+CSynchronisedWatch g_managerWatch;
 
 void ShowManager()
 {
@@ -73,12 +72,12 @@ void ShowManager()
     if (!page) {
         std::fprintf(stderr, "vask-harness shot manager: the program has no manager page\n");
         CHarnessApp::Result() = 1;
-        CHarnessApp::CloseKeeping(frame, g_modified);
+        CHarnessApp::CloseKeeping(frame, g_managerModified);
         return;
     }
     Kivo::ProtocolManager::CManager* manager = frame->GetProtocolManager();
-    if (g_watch.m_seen)
-        std::printf("manager-windows-at-synchronised: %d\n", g_watch.m_panelWindow ? 1 : 0);
+    if (g_managerWatch.m_seen)
+        std::printf("manager-windows-at-synchronised: %d\n", g_managerWatch.m_panelWindow ? 1 : 0);
     std::printf("manager: %zu panels\n", page->GetPanels().size());
     for (Kivo::FileManager::View::CPartitionCtrl* panel : page->GetPanels()) {
         const int32_t index = panel->GetList(0)->GetPartitionIndex();
@@ -94,7 +93,7 @@ void ShowManager()
     std::fflush(stdout);
 
     if (Project::CProject* project = Project::GetCurrentProject())
-        g_modified = project->IsModified();
+        g_managerModified = project->IsModified();
     // The page is never shown by the program: the view's page set shows it for the picture,
     // in place of the one-page editor.
     view->SetAdvancedMode(true);
@@ -109,7 +108,7 @@ void ShowManager()
     // The picture once the page shows with every panel's lists holding the instrument's files;
     // a close while the instrument works would only be refused with a box.
     CHarnessApp::ShotWhenFilled(
-        frame, g_out,
+        frame, g_managerShotOut,
         [] {
             CTabSynth* shown = ManagerPage();
             if (shown == nullptr || !shown->IsShownOnScreen())
@@ -135,7 +134,7 @@ void ShowManager()
             }
             return rows;
         },
-        [frame](bool) { CHarnessApp::CloseKeeping(frame, g_modified); });
+        [frame](bool) { CHarnessApp::CloseKeeping(frame, g_managerModified); });
 }
 
 int RunShotManager(const VaskHarness::Args& args)
@@ -169,18 +168,17 @@ int RunShotManager(const VaskHarness::Args& args)
         return 2;
     }
     o.project = positional[0];
-    g_out = positional[1];
+    g_managerShotOut = positional[1];
     CHarnessApp::AfterConnect() = &ShowManager;
     std::string program = "vask-harness";
     std::vector<char*> argv{program.data(), o.project.data(), nullptr};
     int argc = 2;
-    wxEvtHandler::AddFilter(&g_watch);
+    wxEvtHandler::AddFilter(&g_managerWatch);
     const int status = wxEntry(argc, argv.data());
-    wxEvtHandler::RemoveFilter(&g_watch);
+    wxEvtHandler::RemoveFilter(&g_managerWatch);
     return status != 0 ? status : CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("shot manager", "[--sim=DIR] [--sim-model ID] PROJECT OUT.png", RunShotManager);
+VaskHarness::CRegister shotManager("shot manager", "[--sim=DIR] [--sim-model ID] PROJECT OUT.png", RunShotManager);
 
-}  // namespace CmdShotManager
 }  // namespace

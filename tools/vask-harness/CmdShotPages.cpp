@@ -25,13 +25,12 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdShotPages {
 
 using VaskHarness::CHarnessApp;
 
-std::string g_out;
+std::string g_pagesShotOut;
 int g_tab = kTabStart;
-bool g_modified = false;
+bool g_pagesModified = false;
 bool g_refreshed = false;
 bool g_painted = false;
 
@@ -58,7 +57,7 @@ void OnPaint(wxPaintEvent& event)
 // The toolkit draws on its own clock, after the changes are made: a picture written before
 // that shows controls as they were (disabled, radio buttons unset). The page is therefore
 // refreshed once everything is processed, and written after that refresh has been drawn.
-void OnIdle(wxIdleEvent& event)
+void OnPagesShotIdle(wxIdleEvent& event)
 {
     event.Skip();
     CMainFrame* frame = CApp::Get()->GetMainFrame();
@@ -76,12 +75,12 @@ void OnIdle(wxIdleEvent& event)
         event.RequestMore();
         return;
     }
-    wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
+    wxTheApp->Unbind(wxEVT_IDLE, &OnPagesShotIdle);
     if (frame && page) {
         page->Unbind(wxEVT_PAINT, &OnPaint);
-        CHarnessApp::WriteFrameShot(frame, g_out);
+        CHarnessApp::WriteFrameShot(frame, g_pagesShotOut);
     }
-    CHarnessApp::CloseKeeping(frame, g_modified);
+    CHarnessApp::CloseKeeping(frame, g_pagesModified);
 }
 
 void ShowPage()
@@ -92,12 +91,12 @@ void ShowPage()
     if (!page) {
         std::fprintf(stderr, "vask-harness shot: the program has no such page\n");
         CHarnessApp::Result() = 1;
-        CHarnessApp::CloseKeeping(frame, g_modified);
+        CHarnessApp::CloseKeeping(frame, g_pagesModified);
         return;
     }
     Project::CProject* project = Project::GetCurrentProject();
     if (project) {
-        g_modified = project->IsModified();
+        g_pagesModified = project->IsModified();
         if (!project->IsFocusValid() && project->GetZoneCount() > 0) {
             int lowest = 127;
             for (auto it = project->GetZoneBegin(); it != project->GetZoneEnd(); ++it)
@@ -117,7 +116,7 @@ void ShowPage()
     if (project)
         project->RefreshAll();
     page->Refresh();
-    wxTheApp->Bind(wxEVT_IDLE, &OnIdle);
+    wxTheApp->Bind(wxEVT_IDLE, &OnPagesShotIdle);
 }
 
 int RunShot(const VaskHarness::Args& args, int tab, const char* name)
@@ -140,7 +139,7 @@ int RunShot(const VaskHarness::Args& args, int tab, const char* name)
         return 2;
     }
     o.project = positional[0];
-    g_out = positional[1];
+    g_pagesShotOut = positional[1];
     g_tab = tab;
     CHarnessApp::AfterConnect() = &ShowPage;
     std::string program = "vask-harness";
@@ -150,14 +149,13 @@ int RunShot(const VaskHarness::Args& args, int tab, const char* name)
     return status != 0 ? status : CHarnessApp::Result();
 }
 
-VaskHarness::CRegister rLoop("shot loop", "[--sim=DIR] PROJECT OUT.png",
-                             [](const VaskHarness::Args& args) { return RunShot(args, kTabLoop, "loop"); });
-VaskHarness::CRegister rStart("shot start", "[--sim=DIR] PROJECT OUT.png",
-                              [](const VaskHarness::Args& args) { return RunShot(args, kTabStart, "start"); });
-VaskHarness::CRegister rStart2nd("shot start2nd", "[--sim=DIR] PROJECT OUT.png",
-                                 [](const VaskHarness::Args& args) { return RunShot(args, kTabStart2nd, "start2nd"); });
-VaskHarness::CRegister rPreset("shot preset", "[--sim=DIR] PROJECT OUT.png",
-                               [](const VaskHarness::Args& args) { return RunShot(args, kTabSampPreset, "preset"); });
+VaskHarness::CRegister shotLoop("shot loop", "[--sim=DIR] PROJECT OUT.png",
+                                [](const VaskHarness::Args& args) { return RunShot(args, kTabLoop, "loop"); });
+VaskHarness::CRegister shotStart("shot start", "[--sim=DIR] PROJECT OUT.png",
+                                 [](const VaskHarness::Args& args) { return RunShot(args, kTabStart, "start"); });
+VaskHarness::CRegister shotStart2nd("shot start2nd", "[--sim=DIR] PROJECT OUT.png",
+                                    [](const VaskHarness::Args& args) { return RunShot(args, kTabStart2nd, "start2nd"); });
+VaskHarness::CRegister shotPreset("shot preset", "[--sim=DIR] PROJECT OUT.png",
+                                  [](const VaskHarness::Args& args) { return RunShot(args, kTabSampPreset, "preset"); });
 
-}  // namespace CmdShotPages
 }  // namespace

@@ -28,14 +28,13 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdShotSimple {
 
 using VaskHarness::CHarnessApp;
 
-std::string g_out;
+std::string g_simpleShotOut;
 int g_width = 0;
 int g_height = 0;  // 0: the window's own height, at least 900
-bool g_modified = false;
+bool g_simpleModified = false;
 // The right end of what the toolbar painted since the resize: the toolkit gives the window its
 // new size on the screen later than the page takes it.
 int g_paintedRight = 0;
@@ -46,7 +45,7 @@ CTabSimple* SimplePage(CMainFrame* frame)
     return notebook ? notebook->GetSimpleTab() : nullptr;
 }
 
-void OnIdle(wxIdleEvent& event)
+void OnSimpleShotIdle(wxIdleEvent& event)
 {
     event.Skip();
     CMainFrame* frame = CApp::Get()->GetMainFrame();
@@ -58,14 +57,14 @@ void OnIdle(wxIdleEvent& event)
         event.RequestMore();
         return;
     }
-    wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
+    wxTheApp->Unbind(wxEVT_IDLE, &OnSimpleShotIdle);
     if (frame && page) {
         frame->Refresh();
         frame->Update();
         std::printf("class: %d width: %d\n", page->GetSizeClass(), page->GetSize().GetWidth());
-        CHarnessApp::WriteFrameShot(frame, g_out);
+        CHarnessApp::WriteFrameShot(frame, g_simpleShotOut);
     }
-    CHarnessApp::CloseKeeping(frame, g_modified);
+    CHarnessApp::CloseKeeping(frame, g_simpleModified);
 }
 
 void ShowSimplePage()
@@ -74,12 +73,12 @@ void ShowSimplePage()
     if (!SimplePage(frame)) {
         std::fprintf(stderr, "vask-harness shot simple: the program has no simple page\n");
         CHarnessApp::Result() = 1;
-        CHarnessApp::CloseKeeping(frame, g_modified);
+        CHarnessApp::CloseKeeping(frame, g_simpleModified);
         return;
     }
     Project::CProject* project = Project::GetCurrentProject();
     if (project) {
-        g_modified = project->IsModified();
+        g_simpleModified = project->IsModified();
         if (!project->IsFocusValid() && project->GetZoneCount() > 0) {
             int lowest = 127;
             for (auto it = project->GetZoneBegin(); it != project->GetZoneEnd(); ++it)
@@ -98,7 +97,7 @@ void ShowSimplePage()
     frame->Layout();
     if (project)
         project->RefreshAll();
-    wxTheApp->Bind(wxEVT_IDLE, &OnIdle);
+    wxTheApp->Bind(wxEVT_IDLE, &OnSimpleShotIdle);
 }
 
 int RunShotSimple(const VaskHarness::Args& args)
@@ -142,7 +141,7 @@ int RunShotSimple(const VaskHarness::Args& args)
         return 2;
     }
     o.project = positional[0];
-    g_out = positional[1];
+    g_simpleShotOut = positional[1];
     CHarnessApp::AfterConnect() = &ShowSimplePage;
     std::string program = "vask-harness";
     std::vector<char*> argv{program.data(), o.project.data(), nullptr};
@@ -151,7 +150,7 @@ int RunShotSimple(const VaskHarness::Args& args)
     return status != 0 ? status : CHarnessApp::Result();
 }
 
-VaskHarness::CRegister rSimple("shot simple", "--width 1200|1300|1400 [--height H] [--sim=DIR] PROJECT OUT.png", RunShotSimple);
+VaskHarness::CRegister shotSimple("shot simple",
+                                  "--width 1200|1300|1400 [--height H] [--sim=DIR] PROJECT OUT.png", RunShotSimple);
 
-}  // namespace CmdShotSimple
 }  // namespace

@@ -39,7 +39,6 @@
 #include "tools/vask-harness/ZoneRoots.h"
 
 namespace {
-namespace CmdSimplePage {
 
 CTabSimple* Page()
 {
@@ -142,7 +141,7 @@ bool FindLoopGrip(CPnlWavePlot& plot, wxPoint& at)
 
 // Waits for the opened project, focuses its lowest zone (its sample looping), then waits
 // until the keyboard has painted and the graph shows the loop before it tells where to drag.
-class CReadyWatch : public wxTimer {
+class CSimplePageWatch : public wxTimer {
 public:
     void Notify() override
     {
@@ -230,24 +229,24 @@ private:
     int m_steady = 0;
 };
 
-CReadyWatch* g_watch = nullptr;
+CSimplePageWatch* g_simplePageWatch = nullptr;
 
 void WatchThePage()
 {
-    g_watch = new CReadyWatch;
+    g_simplePageWatch = new CSimplePageWatch;
     if (CMainFrame* frame = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr)
         frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
             event.Skip();
             if (event.GetEventObject() != frame)
                 return;
             g_printer.Detach();
-            if (g_watch) {
-                g_watch->Stop();
-                delete g_watch;
-                g_watch = nullptr;
+            if (g_simplePageWatch) {
+                g_simplePageWatch->Stop();
+                delete g_simplePageWatch;
+                g_simplePageWatch = nullptr;
             }
         });
-    g_watch->Start(50);
+    g_simplePageWatch->Start(50);
 }
 
 int RunSimple(const VaskHarness::Args& args)
@@ -273,7 +272,6 @@ int RunSimple(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("simple", "PROJECT", RunSimple);
+VaskHarness::CRegister simple("simple", "PROJECT", RunSimple);
 
-}  // namespace CmdSimplePage
 }  // namespace

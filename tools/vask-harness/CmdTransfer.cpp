@@ -22,7 +22,6 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 namespace {
-namespace CmdTransfer {
 
 std::string g_file;
 
@@ -162,7 +161,6 @@ int RunTransfer(const VaskHarness::Args& args)
     return status != 0 ? status : VaskHarness::CHarnessApp::Result();
 }
 
-VaskHarness::CRegister r("transfer", "--sim[=DIR] [--sim-model ID] FILE", RunTransfer);
+VaskHarness::CRegister transfer("transfer", "--sim[=DIR] [--sim-model ID] FILE", RunTransfer);
 
-}  // namespace CmdTransfer
 }  // namespace

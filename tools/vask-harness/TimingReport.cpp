@@ -13,7 +13,6 @@
 namespace VaskHarness {
 
 namespace {
-namespace TimingReport {
 
 constexpr int kTickMs = 10;
 
@@ -30,12 +29,7 @@ bool IsGenerating()
     return frame && frame->IsGenerationRunning();
 }
 
-}  // namespace TimingReport
 }  // namespace
-
-using TimingReport::IsGenerating;
-using TimingReport::kTickMs;
-using TimingReport::NowNs;
 
 CTimingReport::CTimingReport() : m_timer(std::make_unique<wxTimer>())
 {

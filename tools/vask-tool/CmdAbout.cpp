@@ -15,7 +15,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdAbout {
 
 // Seven pixels a character: the program's GUI font is not at hand here.
 class CFixedWidthMeasurer : public Kivo::ProtocolManager::ITextMeasurer {
@@ -79,7 +78,6 @@ int About(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r("about", "[--sim]  (the About text; --sim lists the models over the simulated bus)", About);
+VaskTool::CRegister about("about", "[--sim]  (the About text; --sim lists the models over the simulated bus)", About);
 
-}  // namespace CmdAbout
 }  // namespace

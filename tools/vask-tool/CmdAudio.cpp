@@ -21,11 +21,10 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdAudio {
 
 using namespace Kivo::Audio;
 
-const char* Utf8(const wxString& s)
+const char* TempUtf8(const wxString& s)
 {
     static std::string keep;
     keep = s.utf8_string();
@@ -48,11 +47,11 @@ void PrintScan()
         std::printf("scan %d:", index);
         half("in", entry.m_input);
         half("out", entry.m_output);
-        std::printf(" | %s\n", Utf8(SDeviceRef(index++).GetName()));
+        std::printf(" | %s\n", TempUtf8(SDeviceRef(index++).GetName()));
     }
     const auto selected = device.GetSelected();
-    std::printf("selected: in %s", Utf8(selected.m_input.m_name));
-    std::printf(" | out %s\n", Utf8(selected.m_output.m_name));
+    std::printf("selected: in %s", TempUtf8(selected.m_input.m_name));
+    std::printf(" | out %s\n", TempUtf8(selected.m_output.m_name));
 }
 
 int Devices(const VaskTool::Args& args)
@@ -72,7 +71,7 @@ int Devices(const VaskTool::Args& args)
     CScopedAudioBackend scope(*backend);
     CAudioSystem& sys = CAudioSystem::Get();
     if (!sys.IsInitialized()) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), Utf8(sys.GetLastErrorText()));
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), TempUtf8(sys.GetLastErrorText()));
         return 1;
     }
     const IAudioBackend& b = sys.GetBackend();
@@ -81,9 +80,9 @@ int Devices(const VaskTool::Args& args)
         std::printf("host API %d: %s%s\n", i, b.GetHostApiInfo(i)->name.c_str(), i == def ? " (default)" : "");
     for (int i = 0; i < b.GetDeviceCount(); ++i) {
         const SDeviceRef d(i);
-        std::printf("device %d: %s", i, Utf8(d.GetName()));
+        std::printf("device %d: %s", i, TempUtf8(d.GetName()));
         std::printf(" | %s | in %d out %d | rate %.0f | latency in %.4f-%.4f out %.4f-%.4f\n",
-                    Utf8(d.GetHostApiName()), d.GetMaxChannels(0), d.GetMaxChannels(1),
+                    TempUtf8(d.GetHostApiName()), d.GetMaxChannels(0), d.GetMaxChannels(1),
                     d.GetDefaultSampleRate(), d.GetDefaultLatency(0, false), d.GetDefaultLatency(0, true),
                     d.GetDefaultLatency(1, false), d.GetDefaultLatency(1, true));
     }
@@ -165,14 +164,15 @@ int RenderElement(const VaskTool::Args& args)
     const Project::CZone* zone = rc == Project::kFileOk ? project.GetZoneByRootKey(std::atoi(r.zone.c_str())) : nullptr;
     const Project::CStroke* stroke = zone ? VaskTool::ActiveStroke(*zone) : nullptr;
     if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "audio render-element: %s: %s\n", r.project.c_str(), Utf8(Project::GetFileResultText(rc)));
+        std::fprintf(stderr, "audio render-element: %s: %s\n", r.project.c_str(),
+                     TempUtf8(Project::GetFileResultText(rc)));
     } else if (!stroke) {
         std::fprintf(stderr, "no stroke at key %s\n", r.zone.c_str());
     } else {
         NAudio::CProjectAccess access(project);
         NAudio::CAStroke audio(access, uint32_t(stroke->GetId()), "vask-tool");
         if (!audio.HasMedia())
-            std::fprintf(stderr, "media not readable: %s\n", Utf8(access.GetStrokeMediaPath(stroke->GetId())));
+            std::fprintf(stderr, "media not readable: %s\n", TempUtf8(access.GetStrokeMediaPath(stroke->GetId())));
         else if (!WriteElement(audio, r, out.GetFullPath()))
             std::fprintf(stderr, "cannot write %s\n", r.out.c_str());
         else
@@ -182,10 +182,9 @@ int RenderElement(const VaskTool::Args& args)
     return result;
 }
 
-VaskTool::CRegister devices("audio devices", "[--backend portaudio|null]", Devices);
-VaskTool::CRegister render("audio render-element",
-                           "PROJECT ZONEKEY --rate R [--cents C] [--semitones S] [--seconds T] OUT.wav",
-                           RenderElement);
+VaskTool::CRegister audioDevices("audio devices", "[--backend portaudio|null]", Devices);
+VaskTool::CRegister audioRenderElement("audio render-element",
+                                       "PROJECT ZONEKEY --rate R [--cents C] [--semitones S] [--seconds T] OUT.wav",
+                                       RenderElement);
 
-}  // namespace CmdAudio
 }  // namespace

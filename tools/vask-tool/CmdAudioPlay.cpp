@@ -28,13 +28,12 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdAudioPlay {
 
 using namespace Kivo::Audio;
 
 constexpr int kStepMillis = 10;
 
-struct SOptions {
+struct SPlayOptions {
     std::vector<std::string> plain;
     std::string backend = "portaudio", out, in;
     double seconds = 1.0, threshold = 0.0;
@@ -42,7 +41,7 @@ struct SOptions {
     bool noLoop = false, thresholdSet = false;
 };
 
-bool Parse(const VaskTool::Args& args, SOptions& o)
+bool ParsePlayOptions(const VaskTool::Args& args, SPlayOptions& o)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -167,8 +166,8 @@ bool WriteCaptured(const CNullBackend& null, int channels, const std::string& pa
 
 int Play(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!Parse(args, o) || o.plain.size() != 2 || (o.backend == "null") != !o.out.empty()) {
+    SPlayOptions o;
+    if (!ParsePlayOptions(args, o) || o.plain.size() != 2 || (o.backend == "null") != !o.out.empty()) {
         std::fprintf(stderr, "usage: vask-tool audio play PROJECT ZONEKEY [--seconds S] [--semitones N] "
                              "[--no-loop] [--backend null --out OUT.wav]\n");
         return 2;
@@ -252,8 +251,8 @@ bool LoadInput(CNullBackend& null, const std::string& path)
 
 int Record(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!Parse(args, o) || o.plain.size() != 1 || (o.backend == "null") != !o.in.empty()) {
+    SPlayOptions o;
+    if (!ParsePlayOptions(args, o) || o.plain.size() != 1 || (o.backend == "null") != !o.in.empty()) {
         std::fprintf(stderr, "usage: vask-tool audio record OUT.wav [--threshold DB] [--seconds S] "
                              "[--backend null --in IN.wav]\n");
         return 2;
@@ -298,11 +297,10 @@ int Record(const VaskTool::Args& args)
     return client.m_aborted ? 1 : 0;
 }
 
-VaskTool::CRegister play("audio play", "PROJECT ZONEKEY [--seconds S] [--semitones N] [--no-loop] "
-                                       "[--backend null --out OUT.wav]",
-                         Play);
-VaskTool::CRegister record("audio record", "OUT.wav [--threshold DB] [--seconds S] [--backend null --in IN.wav]",
-                           Record);
+VaskTool::CRegister audioPlay("audio play", "PROJECT ZONEKEY [--seconds S] [--semitones N] [--no-loop] "
+                              "[--backend null --out OUT.wav]",
+                              Play);
+VaskTool::CRegister audioRecord("audio record", "OUT.wav [--threshold DB] [--seconds S] [--backend null --in IN.wav]",
+                                Record);
 
-}  // namespace CmdAudioPlay
 }  // namespace

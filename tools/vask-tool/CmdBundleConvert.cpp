@@ -23,7 +23,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdBundleConvert {
 
 using Kivo::SoundLibrary::CSoundLibrary;
 
@@ -57,7 +56,7 @@ public:
     std::filesystem::path m_path;
 };
 
-void WaitIdle(CSoundLibrary& engine)
+void WaitForEngineIdle(CSoundLibrary& engine)
 {
     std::mutex mutex;
     std::condition_variable done;
@@ -102,7 +101,7 @@ bool CopyFileSafely(const wxString& source, const wxString& target, wxString& er
     return false;
 }
 
-int Usage()
+int BundleConvertUsage()
 {
     std::fprintf(stderr, "usage: vask-tool bundle convert --model ID [--library URL] [--out DIR] IN\n");
     return 2;
@@ -124,12 +123,12 @@ int BundleConvert(const VaskTool::Args& args)
         else if (a == "--out" && hasValue)
             outDir = args[++i];
         else if (a.rfind("--", 0) == 0 || !input.empty())
-            return Usage();
+            return BundleConvertUsage();
         else
             input = a;
     }
     if (model < 0 || input.empty())
-        return Usage();
+        return BundleConvertUsage();
 
     CQuietPrompt prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> promptGuard(prompt);
@@ -137,10 +136,10 @@ int BundleConvert(const VaskTool::Args& args)
     Kivo::SoundLibrary::CPostedTasks tasks;
     CSoundLibrary engine(wxString::FromUTF8(userData.m_path.string()), wxString::FromUTF8(library), tasks.Poster(),
                          &prompt);
-    WaitIdle(engine);
+    WaitForEngineIdle(engine);
     tasks.RunPosted();
     engine.RequestIndexUpdate(true);
-    WaitIdle(engine);
+    WaitForEngineIdle(engine);
     tasks.RunPosted();
     Kivo::TScopedService<CSoundLibrary> libraryGuard(engine);
     Programs::programConverter::CLibrarySoundIdentifier identifier(&engine);
@@ -181,8 +180,7 @@ int BundleConvert(const VaskTool::Args& args)
     return status;
 }
 
-const VaskTool::CRegister g_bundleConvert("bundle convert", "--model ID [--library URL] [--out DIR] IN",
+const VaskTool::CRegister bundleConvert("bundle convert", "--model ID [--library URL] [--out DIR] IN",
                                           BundleConvert);
 
-}  // namespace CmdBundleConvert
 }  // namespace

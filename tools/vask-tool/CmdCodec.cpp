@@ -25,7 +25,6 @@
 #include "tools/vask-tool/Wav16Writer.h"
 
 namespace {
-namespace CmdCodec {
 
 using namespace Kivo::Codec;
 
@@ -195,7 +194,7 @@ const char* EncodeError(int e)
     }
 }
 
-int Encode(const VaskTool::Args& args)
+int CodecEncode(const VaskTool::Args& args)
 {
     int format = 4;
     bool stereo = false;
@@ -281,7 +280,7 @@ int Encode(const VaskTool::Args& args)
     return 0;
 }
 
-int Decode(const VaskTool::Args& args)
+int CodecDecode(const VaskTool::Args& args)
 {
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: vask-tool codec decode IN OUT.wav\n");
@@ -343,8 +342,7 @@ int Decode(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister g_encode("codec encode", "--format 1..4 [--stereo] [--loop A B] IN.wav OUT", Encode);
-VaskTool::CRegister g_decode("codec decode", "IN OUT.wav", Decode);
+VaskTool::CRegister codecEncode("codec encode", "--format 1..4 [--stereo] [--loop A B] IN.wav OUT", CodecEncode);
+VaskTool::CRegister codecDecode("codec decode", "IN OUT.wav", CodecDecode);
 
-}  // namespace CmdCodec
 }  // namespace

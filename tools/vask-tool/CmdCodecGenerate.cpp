@@ -25,18 +25,17 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdCodecGenerate {
 
 using namespace Kivo::Codec::Util;
 
-struct SOptions {
+struct SCodecGenerateOptions {
     std::string project;
     int versionIndex = Codec::kDefaultCodecVersionIndex;
     int jobs = 0;
     std::string out;
 };
 
-bool ParseOptions(const VaskTool::Args& args, SOptions& o)
+bool ParseCodecGenerateOptions(const VaskTool::Args& args, SCodecGenerateOptions& o)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -122,10 +121,10 @@ int32_t RunEncode(const Codec::CodecVersion& version, const wxString& target, Co
     return listener.m_result;
 }
 
-int Generate(const VaskTool::Args& args)
+int CodecGenerate(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!ParseOptions(args, o)) {
+    SCodecGenerateOptions o;
+    if (!ParseCodecGenerateOptions(args, o)) {
         std::fprintf(stderr, "usage: vask-tool codec generate PROJECT [--version-index 0..4] [--jobs N] [--out DIR]\n");
         return 2;
     }
@@ -171,7 +170,7 @@ int Generate(const VaskTool::Args& args)
     return result == 0 ? 0 : 1;
 }
 
-VaskTool::CRegister g_generate("codec generate", "PROJECT [--version-index 0..4] [--jobs N] [--out DIR]", Generate);
+VaskTool::CRegister codecGenerate("codec generate",
+                                  "PROJECT [--version-index 0..4] [--jobs N] [--out DIR]", CodecGenerate);
 
-}  // namespace CmdCodecGenerate
 }  // namespace

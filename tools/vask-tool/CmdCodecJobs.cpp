@@ -28,7 +28,6 @@
 #include "tools/vask-tool/Wav16Writer.h"
 
 namespace {
-namespace CmdCodecJobs {
 
 using namespace Kivo::Codec;
 using namespace Kivo::Codec::Util;
@@ -305,9 +304,8 @@ int Transcode(const VaskTool::Args& args)
     return status == 0 ? 0 : 1;
 }
 
-VaskTool::CRegister g_decodeFile("codec decode-file", "FILE OUTDIR", DecodeFile);
-VaskTool::CRegister g_peek("codec peek", "FILE", Peek);
-VaskTool::CRegister g_transcode("codec transcode", "--target 3A|4 [--beside] FILES...", Transcode);
+VaskTool::CRegister codecDecodeFile("codec decode-file", "FILE OUTDIR", DecodeFile);
+VaskTool::CRegister codecPeek("codec peek", "FILE", Peek);
+VaskTool::CRegister codecTranscode("codec transcode", "--target 3A|4 [--beside] FILES...", Transcode);
 
-}  // namespace CmdCodecJobs
 }  // namespace

@@ -12,7 +12,6 @@
 #include "tumo/port/PortUSBBase.h"
 
 namespace {
-namespace CmdDevice {
 
 // A framing with no protocols: Receive only checks.
 class CCheckPort : public Tumo::Port::CPortUSBBase {
@@ -82,8 +81,8 @@ int FrameDecode(const VaskTool::Args& given)
     return code == 0 ? 0 : 1;
 }
 
-VaskTool::CRegister r1("frame decode", "[--version V] HEX  (fields, CRC check and result code of one USB frame)",
-                       FrameDecode);
+VaskTool::CRegister frameDecode("frame decode",
+                                "[--version V] HEX  (fields, CRC check and result code of one USB frame)",
+                                FrameDecode);
 
-}  // namespace CmdDevice
 }  // namespace

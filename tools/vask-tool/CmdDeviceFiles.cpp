@@ -30,17 +30,13 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdDeviceFiles {
 
 using namespace Kivo::Protocol::FileTransfer;
 using Kivo::USB::kAnyModel;
 
-constexpr int kConnectWaitMs = 5000;
+constexpr int kFilesConnectWaitMs = 5000;
 
-std::string U8(const wxString& s)
-{
-    return s.utf8_string();
-}
+using VaskTool::Utf8;
 
 struct SFileOptions {
     bool sim = false;
@@ -51,7 +47,7 @@ struct SFileOptions {
     std::vector<std::string> paths;
 };
 
-bool ParseInt(const std::string& text, int32_t& out)
+bool ParseAnyBaseInt(const std::string& text, int32_t& out)
 {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 0);
@@ -80,7 +76,7 @@ bool ParseFileOptions(const char* command, const VaskTool::Args& args, SFileOpti
             o.simDir = a.substr(6);
         } else if (number && hasValue) {
             int32_t v = 0;
-            if (!ParseInt(args[++i], v)) {
+            if (!ParseAnyBaseInt(args[++i], v)) {
                 std::fprintf(stderr, "%s: bad number '%s' for %s\n", command, args[i].c_str(), a.c_str());
                 return false;
             }
@@ -135,9 +131,9 @@ public:
     explicit CFileOutput(const std::string& path) : m_target(wxString::FromUTF8(path))
     {
         if (!m_target.IsOk())
-            m_error = U8(m_target.GetErrorText());
+            m_error = Utf8(m_target.GetErrorText());
         else if (!(m_file = &m_target.Output())->IsOpen())
-            m_error = U8(m_file->GetErrorText());
+            m_error = Utf8(m_file->GetErrorText());
     }
     ~CFileOutput() override { Close(); }
     bool IsOk() const override { return IsOpen(); }
@@ -166,7 +162,7 @@ public:
             return false;
         if (m_target.Commit())
             return true;
-        m_error = U8(m_target.GetErrorText());
+        m_error = Utf8(m_target.GetErrorText());
         return false;
     }
     const std::string& GetError() const { return m_error; }
@@ -177,7 +173,7 @@ private:
     void Note()
     {
         if (m_error.empty() && m_file && m_file->HasFailed())
-            m_error = U8(m_file->GetErrorText());
+            m_error = Utf8(m_file->GetErrorText());
     }
 
     Kivo::FileSystem::CSafeWrite m_target;
@@ -192,10 +188,10 @@ public:
     explicit CConnectWatch(wxEventLoopBase& loop) : m_loop(loop) {}
     void OnConnected() override { Finish(true); }
     void OnDisconnected() override {}
-    void OnError(const wxString& text) override { std::fprintf(stderr, "device: %s\n", U8(text).c_str()); }
+    void OnError(const wxString& text) override { std::fprintf(stderr, "device: %s\n", Utf8(text).c_str()); }
     void ShowMessage(const wxString& message, const wxString& caption) override
     {
-        std::fprintf(stderr, "device: %s\n%s\n", U8(caption).c_str(), U8(message).c_str());
+        std::fprintf(stderr, "device: %s\n%s\n", Utf8(caption).c_str(), Utf8(message).c_str());
         if (caption != "USB Driver Not Supported")
             Finish(false);
     }
@@ -359,7 +355,7 @@ public:
         CConnectWatch watch(m_loop);
         m_pm = std::make_unique<Kivo::ProtocolManager::CPortManager>(watch, Kivo::USB::CDeviceFilter(kAnyModel, 0));
         std::unique_ptr<Kivo::ITimer> limit = Kivo::GetClock().CreateTimer([&watch] { watch.Finish(false); });
-        limit->StartOnce(kConnectWaitMs);
+        limit->StartOnce(kFilesConnectWaitMs);
         m_loop.Run();
         if (!watch.m_connected || !m_pm->GetPort()) {
             std::fprintf(stderr, "%s: no instrument\n", m_command);
@@ -385,13 +381,13 @@ public:
         m_listener.Arm();
         const uint32_t result = operation(*m_client);
         if (result != kFtSent) {
-            std::fprintf(stderr, "%s: %s\n", m_command, U8(CFileTransfer::GetStatusText(result)).c_str());
+            std::fprintf(stderr, "%s: %s\n", m_command, Utf8(CFileTransfer::GetStatusText(result)).c_str());
             return false;
         }
         if (!m_listener.IsDone())
             m_loop.Run();
         if (m_listener.m_status != 0) {
-            std::fprintf(stderr, "%s: %s\n", m_command, U8(m_listener.m_text).c_str());
+            std::fprintf(stderr, "%s: %s\n", m_command, Utf8(m_listener.m_text).c_str());
             return false;
         }
         return true;
@@ -429,7 +425,7 @@ std::string FlagText(const Kivo::FileManager::SPartitionInfo& p)
     return text;
 }
 
-std::string DepText(const TDepList& deps)
+std::string DepListText(const TDepList& deps)
 {
     std::string text;
     for (const auto& d : deps) {
@@ -480,7 +476,7 @@ int DeviceLs(const VaskTool::Args& args)
             if (!InPartition(session, p, [p](CFileTransfer& c) { return c.QueryPartitionState(p); }))
                 return 1;
             const auto& info = table[p];
-            std::printf("%u\t%s\t%u\t%u\t%d\t%s\t%d\t%d\t%d\t%d\t%d\n", p, U8(info.m_name).c_str(), info.m_blockSize,
+            std::printf("%u\t%s\t%u\t%u\t%d\t%s\t%d\t%d\t%d\t%d\t%d\n", p, Utf8(info.m_name).c_str(), info.m_blockSize,
                         info.m_fileOverhead, info.m_value3, FlagText(info).c_str(), info.m_bankCount,
                         info.m_usage.m_fileCount, info.m_usage.m_freeBlocks, info.m_usage.m_usedBlocks,
                         info.m_usage.m_deletedBlocks);
@@ -498,9 +494,9 @@ int DeviceLs(const VaskTool::Args& args)
     for (CFile& f : session.Heard().m_files) {
         const uint32_t crc = f.GetCRC();
         const std::string crcText = crc == 0xFFFFFFFFu ? "-" : wxString::Format("%08X", crc).ToStdString();
-        std::printf("%d\t%d\t%s\t%d\t%s\t%d\t%d\t%s\t%d\t%s\n", f.GetBank(), f.GetLocation(), U8(f.GetName()).c_str(),
-                    f.GetSize(), U8(f.GetType().ToString()).c_str(), f.GetCategory(), f.GetVersion(), crcText.c_str(),
-                    f.GetStatus(), DepText(f.GetDependencies()).c_str());
+        std::printf("%d\t%d\t%s\t%d\t%s\t%d\t%d\t%s\t%d\t%s\n", f.GetBank(), f.GetLocation(), Utf8(f.GetName()).c_str(),
+                    f.GetSize(), Utf8(f.GetType().ToString()).c_str(), f.GetCategory(), f.GetVersion(), crcText.c_str(),
+                    f.GetStatus(), DepListText(f.GetDependencies()).c_str());
     }
     return session.Save() ? 0 : 1;
 }
@@ -580,7 +576,7 @@ int DeviceUpload(const VaskTool::Args& args)
         std::fprintf(stderr, "%s: cannot write %s: %s\n", cmd, o.paths[0].c_str(), out.GetError().c_str());
         return 1;
     }
-    std::printf("uploaded %s (%d bytes) to %s\n", U8(file.GetName()).c_str(), file.GetSize(), o.paths[0].c_str());
+    std::printf("uploaded %s (%d bytes) to %s\n", Utf8(file.GetName()).c_str(), file.GetSize(), o.paths[0].c_str());
     return session.Save() ? 0 : 1;
 }
 
@@ -602,18 +598,18 @@ int DeviceRm(const VaskTool::Args& args)
     return session.Save() ? 0 : 1;
 }
 
-VaskTool::CRegister r1("device ls",
-                       "[--partition N] [--sim | --sim=DIR] [--sim-model ID]  (partitions, or one partition's files)",
-                       DeviceLs);
-VaskTool::CRegister r2("device download",
-                       "LOCAL --partition P [--bank B --location L] [--name N --type T --category C] "
-                       "[--sim | --sim=DIR] [--sim-model ID]  (send a file to the instrument)",
-                       DeviceDownload);
-VaskTool::CRegister r3("device upload",
-                       "--partition P --bank B --location L OUT [--sim | --sim=DIR] [--sim-model ID]  "
-                       "(fetch a file from the instrument)",
-                       DeviceUpload);
-VaskTool::CRegister r4("device rm", "--partition P --bank B --location L [--sim | --sim=DIR] [--sim-model ID]", DeviceRm);
+VaskTool::CRegister deviceLs("device ls",
+                             "[--partition N] [--sim | --sim=DIR] [--sim-model ID]  (partitions, or one partition's files)",
+                             DeviceLs);
+VaskTool::CRegister deviceDownload("device download",
+                                   "LOCAL --partition P [--bank B --location L] [--name N --type T --category C] "
+                                   "[--sim | --sim=DIR] [--sim-model ID]  (send a file to the instrument)",
+                                   DeviceDownload);
+VaskTool::CRegister deviceUpload("device upload",
+                                 "--partition P --bank B --location L OUT [--sim | --sim=DIR] [--sim-model ID]  "
+                                 "(fetch a file from the instrument)",
+                                 DeviceUpload);
+VaskTool::CRegister deviceRm("device rm",
+                             "--partition P --bank B --location L [--sim | --sim=DIR] [--sim-model ID]", DeviceRm);
 
-}  // namespace CmdDeviceFiles
 }  // namespace

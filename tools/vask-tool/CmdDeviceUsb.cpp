@@ -23,19 +23,18 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdDeviceUsb {
 
 using namespace Kivo::USB;
 
-constexpr int kConnectWaitMs = 5000;
+constexpr int kUsbConnectWaitMs = 5000;
 
-struct SOptions {
+struct SUsbOptions {
     bool sim = false;
     bool simTrace = false;
     SimInstrument::SIdentity identity;
 };
 
-bool ParseOptions(const char* command, const VaskTool::Args& args, SOptions& o)
+bool ParseUsbOptions(const char* command, const VaskTool::Args& args, SUsbOptions& o)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -65,7 +64,7 @@ bool ParseOptions(const char* command, const VaskTool::Args& args, SOptions& o)
 
 // The simulated instruments on their bus, plugged in, when asked for.
 struct SSimulation {
-    explicit SSimulation(const SOptions& o) : main(o.identity), trace(TraceIdentity(o.identity))
+    explicit SSimulation(const SUsbOptions& o) : main(o.identity), trace(TraceIdentity(o.identity))
     {
         bus.AddDevice(main, "sim:1-1");
         bus.AddDevice(trace, "sim:1-2", kClassGenericTrace);
@@ -98,15 +97,12 @@ public:
     }
 };
 
-std::string U8(const wxString& s)
-{
-    return s.utf8_string();
-}
+using VaskTool::Utf8;
 
 int DeviceList(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!ParseOptions("device list", args, o))
+    SUsbOptions o;
+    if (!ParseUsbOptions("device list", args, o))
         return 2;
     std::unique_ptr<SSimulation> sim = o.sim ? std::make_unique<SSimulation>(o) : nullptr;
     CListOwner owner;
@@ -115,7 +111,7 @@ int DeviceList(const VaskTool::Args& args)
     std::printf("slot\tpath\tclass\tmodel\tproduct\tmanufacturer\tserial\tversion\tbuild\timage\tbuild kind\t"
                 "processor\tbuffer\tin use\n");
     for (uint32_t i = 0; i < man.GetSlotCount(); ++i) {
-        const SDeviceInfo* info = man.GetDeviceInfo(i);
+        const Kivo::USB::SDeviceInfo* info = man.GetDeviceInfo(i);
         if (!man.IsSlotUsed(i) || !info)
             continue;
         const CUSBDeviceDriverList& drivers = man.GetDriverList();
@@ -128,11 +124,11 @@ int DeviceList(const VaskTool::Args& args)
             }
         }
         std::printf("%u\t%s\t%d\t%d\t%s\t%s\t%s\t%d.%02d\t%u\t%s\t%s\t%s\t%d\t%s\n", i, path.c_str(), driverClass,
-                    info->GetModelId(), U8(info->GetProductName()).c_str(), U8(info->GetManufacturer()).c_str(),
-                    U8(info->GetSerialNumber()).c_str(), info->GetVersion() / 100, info->GetVersion() % 100,
-                    info->GetBuild(), U8(ImageKindName(info->GetImageKind())).c_str(),
-                    U8(BuildKindName(info->GetBuildKind())).c_str(),
-                    U8(ProcessorKindName(info->GetProcessorKind())).c_str(), info->GetBufferSize(),
+                    info->GetModelId(), Utf8(info->GetProductName()).c_str(), Utf8(info->GetManufacturer()).c_str(),
+                    Utf8(info->GetSerialNumber()).c_str(), info->GetVersion() / 100, info->GetVersion() % 100,
+                    info->GetBuild(), Utf8(ImageKindName(info->GetImageKind())).c_str(),
+                    Utf8(BuildKindName(info->GetBuildKind())).c_str(),
+                    Utf8(ProcessorKindName(info->GetProcessorKind())).c_str(), info->GetBufferSize(),
                     info->IsInUse() ? "yes" : "no");
     }
     return 0;
@@ -144,10 +140,10 @@ public:
     explicit CConnectOwner(wxEventLoopBase& loop) : m_loop(loop) {}
     void OnConnected() override { Finish(0); }
     void OnDisconnected() override {}
-    void OnError(const wxString& text) override { std::fprintf(stderr, "device connect: %s\n", U8(text).c_str()); }
+    void OnError(const wxString& text) override { std::fprintf(stderr, "device connect: %s\n", Utf8(text).c_str()); }
     void ShowMessage(const wxString& message, const wxString& caption) override
     {
-        std::fprintf(stderr, "device connect: %s\n%s\n", U8(caption).c_str(), U8(message).c_str());
+        std::fprintf(stderr, "device connect: %s\n%s\n", Utf8(caption).c_str(), Utf8(message).c_str());
         // The driver message does not stop the attempt.
         if (caption != "USB Driver Not Supported")
             Finish(1);
@@ -165,7 +161,7 @@ private:
 };
 
 // The table in the order the simulated instrument was configured with, then the rest.
-std::string DescribeTable(const SDeviceInfo& info, const std::vector<SimInstrument::SProtocolEntry>& order)
+std::string DescribeTable(const Kivo::USB::SDeviceInfo& info, const std::vector<SimInstrument::SProtocolEntry>& order)
 {
     std::string text;
     bool listed[16] = {};
@@ -184,8 +180,8 @@ std::string DescribeTable(const SDeviceInfo& info, const std::vector<SimInstrume
 
 int DeviceConnect(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!ParseOptions("device connect", args, o))
+    SUsbOptions o;
+    if (!ParseUsbOptions("device connect", args, o))
         return 2;
     wxConsoleEventLoop loop;  // posted events and the seam's wxTimer timers
     std::unique_ptr<SSimulation> sim = o.sim ? std::make_unique<SSimulation>(o) : nullptr;
@@ -194,15 +190,15 @@ int DeviceConnect(const VaskTool::Args& args)
     CConnectOwner owner(loop);
     Kivo::ProtocolManager::CPortManager pm(owner, CDeviceFilter(kAnyModel, 0));
     std::unique_ptr<Kivo::ITimer> limit = Kivo::GetClock().CreateTimer([&owner] { owner.Finish(1); });
-    limit->StartOnce(kConnectWaitMs);
+    limit->StartOnce(kUsbConnectWaitMs);
     loop.Run();
     if (owner.m_result != 0) {
         if (!pm.GetPort() || !pm.GetPort()->IsConnected())
             std::fprintf(stderr, "device connect: no instrument\n");
         return 1;
     }
-    const SDeviceInfo& info = pm.GetDeviceInfo();
-    std::printf("connected: %s, model %d, version %d.%02d\n", U8(info.GetProductName()).c_str(), info.GetModelId(),
+    const Kivo::USB::SDeviceInfo& info = pm.GetDeviceInfo();
+    std::printf("connected: %s, model %d, version %d.%02d\n", Utf8(info.GetProductName()).c_str(), info.GetModelId(),
                 info.GetVersion() / 100, info.GetVersion() % 100);
     std::printf("%s\n", DescribeTable(info, o.sim ? o.identity.protocols
                                                     : std::vector<SimInstrument::SProtocolEntry>{})
@@ -210,12 +206,12 @@ int DeviceConnect(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r1("device list", "[--sim [--sim-trace]]  (USB slots: identity of each attached instrument)",
-                       DeviceList);
-VaskTool::CRegister r2("device connect",
-                       "[--sim [--sim-protocols 12:10,6:1,13:0] [--sim-model ID] [--sim-trace]]  (identity and "
-                       "protocol table through the port manager)",
-                       DeviceConnect);
+VaskTool::CRegister deviceList("device list",
+                               "[--sim [--sim-trace]]  (USB slots: identity of each attached instrument)",
+                               DeviceList);
+VaskTool::CRegister deviceConnect("device connect",
+                                  "[--sim [--sim-protocols 12:10,6:1,13:0] [--sim-model ID] [--sim-trace]]  (identity and "
+                                  "protocol table through the port manager)",
+                                  DeviceConnect);
 
-}  // namespace CmdDeviceUsb
 }  // namespace

@@ -55,11 +55,10 @@
 #include "tools/vask-tool/SimSettle.h"
 
 namespace {
-namespace CmdFeatureRun {
 
 using namespace VaskTool::FmRun;
 
-constexpr uint64_t kMaxScriptBytes = 1 << 20;
+constexpr uint64_t kMaxFeatureScriptBytes = 1 << 20;
 // How long a run without --sim waits for an instrument to connect, as "device" does.
 constexpr int kScanMs = 5000;
 
@@ -73,7 +72,7 @@ struct SFeatureOptions {
     std::string script;
 };
 
-bool ParseOptions(const VaskTool::Args& args, SFeatureOptions& o)
+bool ParseFeatureRunOptions(const VaskTool::Args& args, SFeatureOptions& o)
 {
     o.identity.modelStore = true;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -475,7 +474,7 @@ bool YesNo(const VaskTool::Args& args, const char* option, bool otherwise)
     return otherwise;
 }
 
-int RunScript(CFeatureRun& run, const std::string& text)
+int RunFeatureScript(CFeatureRun& run, const std::string& text)
 {
     std::istringstream script(text);
     std::string line;
@@ -639,7 +638,7 @@ int RunScript(CFeatureRun& run, const std::string& text)
     return 0;
 }
 
-const char* const kUsage =
+const char* const kFeatureRunUsage =
     "usage: vask-tool feature run [--sim[=DIR] [--sim-model ID] [--sim-content V|-1]] --mask M SCRIPT\n"
     "without --sim the instrument on USB is used.\n"
     "script lines: backup PATH [--update yes|no]; restore PATH [--confirm yes|no];\n"
@@ -654,25 +653,25 @@ int FeatureRunCommand(const VaskTool::Args& args)
 {
     SFeatureOptions o;
     if (args.empty() || args[0] == "--help") {
-        std::printf("%s", kUsage);
+        std::printf("%s", kFeatureRunUsage);
         return args.empty() ? 2 : 0;
     }
-    if (!ParseOptions(args, o))
+    if (!ParseFeatureRunOptions(args, o))
         return 2;
     if (!o.maskGiven || o.script.empty()) {
-        std::fprintf(stderr, "%s", kUsage);
+        std::fprintf(stderr, "%s", kFeatureRunUsage);
         return 2;
     }
     std::vector<uint8_t> bytes;
     wxString error;
-    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(o.script), kMaxScriptBytes, bytes, error)) {
+    if (!Kivo::FileSystem::ReadInputFile(wxString::FromUTF8(o.script), kMaxFeatureScriptBytes, bytes, error)) {
         std::fprintf(stderr, "feature run: %s: %s\n", o.script.c_str(), error.utf8_str().data());
         return 1;
     }
     CFeatureRun run(o);
     if (!run.Start())
         return 1;
-    const int result = RunScript(run, std::string(bytes.begin(), bytes.end()));
+    const int result = RunFeatureScript(run, std::string(bytes.begin(), bytes.end()));
     if (result == 0)
         run.PrintFinalLists();
     std::fflush(stdout);
@@ -685,5 +684,4 @@ VaskTool::CRegister featureRun("feature run",
                                "instrument on USB, or the simulated one)",
                                FeatureRunCommand);
 
-}  // namespace CmdFeatureRun
 }  // namespace

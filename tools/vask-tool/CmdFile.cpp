@@ -15,11 +15,10 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdFile {
 
 using namespace Kivo::FileStream;
 
-const char* KindName(int32_t kind)
+const char* StreamKindName(int32_t kind)
 {
     switch (kind) {
     case kStreamPlain: return "plain";
@@ -46,7 +45,7 @@ int FileInfo(const VaskTool::Args& args)
     if (result != kResultOk || !stream)
         return 1;
     const uint32_t crc = meta.GetCRC();
-    std::printf("kind=%s\n", KindName(dynamic_cast<CVaskFileInputStreamBase&>(*stream).GetStreamKind()));
+    std::printf("kind=%s\n", StreamKindName(dynamic_cast<CVaskFileInputStreamBase&>(*stream).GetStreamKind()));
     std::printf("bank=%d\n", meta.GetBank());
     std::printf("location=%d\n", meta.GetLocation());
     std::printf("name=%s\n", meta.GetName().utf8_str().data());
@@ -62,7 +61,7 @@ int FileInfo(const VaskTool::Args& args)
     return result == kResultOk ? 0 : 1;
 }
 
-bool ParseInt(const std::string& text, int32_t* out)
+bool ParseInt32Bits(const std::string& text, int32_t* out)
 {
     try {
         size_t used = 0;
@@ -95,9 +94,9 @@ int FileWrap(const VaskTool::Args& args)
         }
     }
     int32_t format = 0, bank = 0, location = 0, category = 0, version = 0;
-    if (files.size() != 2 || !ParseInt(opts["--format"], &format) || (format != 0 && format != 1) ||
-        !ParseInt(opts["--bank"], &bank) || !ParseInt(opts["--location"], &location) ||
-        !ParseInt(opts["--category"], &category) || !ParseInt(opts["--version"], &version)) {
+    if (files.size() != 2 || !ParseInt32Bits(opts["--format"], &format) || (format != 0 && format != 1) ||
+        !ParseInt32Bits(opts["--bank"], &bank) || !ParseInt32Bits(opts["--location"], &location) ||
+        !ParseInt32Bits(opts["--category"], &category) || !ParseInt32Bits(opts["--version"], &version)) {
         std::fprintf(stderr, "usage: vask-tool file wrap [--format 0|1] [--tag T] [--bank B] [--location L] "
                              "[--category C] [--version V] [--name N] IN OUT\n");
         return 2;
@@ -146,11 +145,10 @@ int FileWrap(const VaskTool::Args& args)
     return closed ? 0 : 1;
 }
 
-const VaskTool::CRegister g_info("file info", "PATH", FileInfo);
-const VaskTool::CRegister g_wrap("file wrap",
+const VaskTool::CRegister fileInfo("file info", "PATH", FileInfo);
+const VaskTool::CRegister fileWrap("file wrap",
                                  "[--format 0|1] [--tag T] [--bank B] [--location L] [--category C] "
                                  "[--version V] [--name N] IN OUT",
                                  FileWrap);
 
-}  // namespace CmdFile
 }  // namespace

@@ -23,7 +23,6 @@
 #include "tumo/NameHash.h"
 
 namespace {
-namespace CmdFileManager {
 
 using namespace Kivo::FileManager;
 
@@ -97,15 +96,15 @@ int Name(const VaskTool::Args& args)
     }
     const wxString text = Wx(args[1]);
     if (args[0] == "valid") {
-        std::printf("%s\n", Utf8(Util::MakeValidName(text)).c_str());
+        std::printf("%s\n", Utf8(Kivo::FileManager::Util::MakeValidName(text)).c_str());
     } else if (args[0] == "file") {
-        std::printf("%s\n", Utf8(Util::MakeValidFileName(text)).c_str());
+        std::printf("%s\n", Utf8(Kivo::FileManager::Util::MakeValidFileName(text)).c_str());
     } else if (args[0] == "strip") {
-        std::printf("%s\n", Utf8(Util::StripHashSuffix(text)).c_str());
+        std::printf("%s\n", Utf8(Kivo::FileManager::Util::StripHashSuffix(text)).c_str());
     } else if (args[0] == "versioned") {
         std::wstring first, second, last;
         int32_t major = -1, minor = -1;
-        Util::ParseVersionedName(text.ToStdWstring(), first, second, last, major, minor);
+        Kivo::FileManager::Util::ParseVersionedName(text.ToStdWstring(), first, second, last, major, minor);
         std::printf("first=%s\nsecond=%s\nlast=%s\nmajor=%d\nminor=%d\n", Utf8(wxString(first)).c_str(),
                     Utf8(wxString(second)).c_str(), Utf8(wxString(last)).c_str(), major, minor);
     } else {
@@ -123,7 +122,8 @@ int SetLocation(const VaskTool::Args& args)
     }
     const CLocalFileRef file = CLocalFile::Create(Wx(args[0]));
     const int32_t result =
-        Util::SetLocalFileLocation(file, std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), false);
+        Kivo::FileManager::Util::SetLocalFileLocation(file, std::atoi(args[1].c_str()), std::atoi(args[2].c_str()),
+                                                      false);
     std::printf("%d\n", result);
     if (result != 0) {
         const wxString opened = file ? file->GetOpenErrorMessage() : wxString();
@@ -219,7 +219,7 @@ int NamesParse(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: names parse [--ext] NAME\n");
         return 2;
     }
-    const Util::SSoundName s = Util::ParseSoundName(args.back(), ext);
+    const Kivo::FileManager::Util::SSoundName s = Kivo::FileManager::Util::ParseSoundName(args.back(), ext);
     std::printf("base=%s\nsize=%s\nversion=%s\nmajor=%d\nminor=%d\nextension=%s\nnumber=%d\n", s.base.c_str(),
                 s.sizeTag.c_str(), s.version.c_str(), s.major, s.minor, s.extension.c_str(), s.GetVersionNumber());
     return 0;
@@ -232,10 +232,10 @@ int NamesLookup(const VaskTool::Args& args)
         return 2;
     }
     int table = -1;
-    if (!Util::CSniffedNames::GetTable(Wx(args[0]), table))
+    if (!Kivo::FileManager::Util::CSniffedNames::GetTable(Wx(args[0]), table))
         table = std::atoi(args[0].c_str());
     // The user's learned names are read, never written.
-    Util::CSniffedNames names(Kivo::FileSystem::GetUserDataFolder() + "/sniffed_names.xml");
+    Kivo::FileManager::Util::CSniffedNames names(Kivo::FileSystem::GetUserDataFolder() + "/sniffed_names.xml");
     names.Load();
     const std::string name = names.GetName(table, static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 0)));
     if (name.empty()) {
@@ -262,14 +262,14 @@ int NamesHash(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister folder("fm folder", "[--flat] PATH...", Folder);
-VaskTool::CRegister name("fm name", "valid|file|strip|versioned TEXT", Name);
-VaskTool::CRegister setLocation("fm set-location", "FILE BANK LOCATION", SetLocation);
-VaskTool::CRegister cache("fm cache", "--folder DIR [--limit MIB] add FILE... | list | get NAME CRC DEST | remove NAME",
-                          Cache);
-VaskTool::CRegister parse("names parse", "[--ext] NAME", NamesParse);
-VaskTool::CRegister lookup("names lookup", "TABLE HASH", NamesLookup);
-VaskTool::CRegister hash("names hash", "TEXT", NamesHash);
+VaskTool::CRegister fmFolder("fm folder", "[--flat] PATH...", Folder);
+VaskTool::CRegister fmName("fm name", "valid|file|strip|versioned TEXT", Name);
+VaskTool::CRegister fmSetLocation("fm set-location", "FILE BANK LOCATION", SetLocation);
+VaskTool::CRegister fmCache("fm cache",
+                            "--folder DIR [--limit MIB] add FILE... | list | get NAME CRC DEST | remove NAME",
+                            Cache);
+VaskTool::CRegister namesParse("names parse", "[--ext] NAME", NamesParse);
+VaskTool::CRegister namesLookup("names lookup", "TABLE HASH", NamesLookup);
+VaskTool::CRegister namesHash("names hash", "TEXT", NamesHash);
 
-}  // namespace CmdFileManager
 }  // namespace

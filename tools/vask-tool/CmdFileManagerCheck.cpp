@@ -15,7 +15,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdFileManagerCheck {
 
 using namespace Kivo::FileManager;
 using Kivo::Protocol::FileTransfer::SFileLocation;
@@ -32,7 +31,7 @@ private:
 };
 
 // Model id current at its recommended OS version; the first keyboard variant it takes.
-bool MakeModelCurrent(int32_t modelId)
+bool MakeModelIdCurrent(int32_t modelId)
 {
     uint32_t lowest = 0, recommended = 0;
     if (!Kivo::Product::GetModelVersionRange(modelId, lowest, recommended))
@@ -79,7 +78,7 @@ int Check(const VaskTool::Args& input)
         std::fprintf(stderr, "usage: vask-tool fm check [--bank B] --model ID PARTITION FILE...\n");
         return 2;
     }
-    if (!MakeModelCurrent(int32_t(model))) {
+    if (!MakeModelIdCurrent(int32_t(model))) {
         std::fprintf(stderr, "vask-tool fm check: model %ld is not supported\n", model);
         return 1;
     }
@@ -87,14 +86,14 @@ int Check(const VaskTool::Args& input)
     std::vector<wxString> names;
     for (const auto& [name, partition] : product.GetPartitions())
         names.push_back(name);
-    Util::CModelsOnlyCommand command;
+    Kivo::FileManager::Util::CModelsOnlyCommand command;
     for (const wxString& name : names) {
         SPartitionInfo info;
         info.m_name = name;
         command.AddPartition(info);
     }
     product.OnPartitionList(CNameList(names));
-    const Util::CCommandRef ref(&command);
+    const Kivo::FileManager::Util::CCommandRef ref(&command);
     const wxString target = wxString::FromUTF8(args[2]);
     int32_t partition = -1;
     for (size_t i = 0; i < names.size(); ++i)
@@ -131,21 +130,21 @@ int Check(const VaskTool::Args& input)
         }
         files.At(0)->Reset();
         wxString text;
-        const bool accepted = Util::CheckFileExtensions(ref, partition, files, text);
+        const bool accepted = Kivo::FileManager::Util::CheckFileExtensions(ref, partition, files, text);
         std::printf("file: %s\n", args[i].c_str());
         std::printf("extensions: %s\n", accepted ? "ok" : ("refused: " + Line(text)).c_str());
         text.clear();
-        const int32_t code = Util::CheckDownloadFiles(ref, SFileLocation(partition, int32_t(bank), -1), files, text);
+        const int32_t code = Kivo::FileManager::Util::CheckDownloadFiles(
+            ref, SFileLocation(partition, int32_t(bank), -1), files, text);
         std::printf("download: %d %s\n", code, Line(text).c_str());
         wxString belongs;
-        if (!Util::FindPartitionForExtension(ref, files.At(0)->GetExt(), belongs))
+        if (!Kivo::FileManager::Util::FindPartitionForExtension(ref, files.At(0)->GetExt(), belongs))
             belongs = "(none)";
         std::printf("belongs in: %s\n", belongs.utf8_string().c_str());
     }
     return status;
 }
 
-VaskTool::CRegister check("fm check", "[--bank B] --model ID PARTITION FILE...", Check);
+VaskTool::CRegister fmCheck("fm check", "[--bank B] --model ID PARTITION FILE...", Check);
 
-}  // namespace CmdFileManagerCheck
 }  // namespace

@@ -7,13 +7,12 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdFmDnd {
 
 using Kivo::FileManager::View::DecodeIDList;
 using Kivo::FileManager::View::EncodeIDList;
 using Kivo::FileManager::View::SFileLocation;
 
-bool ParseInt(const std::string& text, int32_t& out)
+bool ParseDecimalInt(const std::string& text, int32_t& out)
 {
     try {
         size_t used = 0;
@@ -27,10 +26,10 @@ bool ParseInt(const std::string& text, int32_t& out)
     }
 }
 
-int Encode(const VaskTool::Args& args)
+int DndEncode(const VaskTool::Args& args)
 {
     int32_t partition = 0;
-    if (args.empty() || !ParseInt(args[0], partition)) {
+    if (args.empty() || !ParseDecimalInt(args[0], partition)) {
         std::fprintf(stderr, "fm dnd encode: PARTITION B:L...\n");
         return 2;
     }
@@ -39,8 +38,8 @@ int Encode(const VaskTool::Args& args)
         const size_t colon = args[i].find(':');
         int32_t bank = 0;
         int32_t location = 0;
-        if (colon == std::string::npos || !ParseInt(args[i].substr(0, colon), bank) ||
-            !ParseInt(args[i].substr(colon + 1), location)) {
+        if (colon == std::string::npos || !ParseDecimalInt(args[i].substr(0, colon), bank) ||
+            !ParseDecimalInt(args[i].substr(colon + 1), location)) {
             std::fprintf(stderr, "fm dnd encode: not a bank:location pair: %s\n", args[i].c_str());
             return 2;
         }
@@ -57,7 +56,7 @@ int Encode(const VaskTool::Args& args)
     return 0;
 }
 
-int Decode(const VaskTool::Args& args)
+int DndDecode(const VaskTool::Args& args)
 {
     std::string digits;
     for (const std::string& a : args)
@@ -89,8 +88,7 @@ int Decode(const VaskTool::Args& args)
     return 0;
 }
 
-const VaskTool::CRegister kEncode("fm dnd encode", "PARTITION B:L...  (drag data bytes as hex)", Encode);
-const VaskTool::CRegister kDecode("fm dnd decode", "HEX  (partition and bank:location pairs)", Decode);
+const VaskTool::CRegister fmDndEncode("fm dnd encode", "PARTITION B:L...  (drag data bytes as hex)", DndEncode);
+const VaskTool::CRegister fmDndDecode("fm dnd decode", "HEX  (partition and bank:location pairs)", DndDecode);
 
-}  // namespace CmdFmDnd
 }  // namespace

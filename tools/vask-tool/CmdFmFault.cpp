@@ -6,7 +6,6 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
-namespace CmdFmFault {
 
 using namespace VaskTool::FmRun;
 using SimInstrument::EFault;
@@ -135,5 +134,4 @@ const CVerb fault("fault",
                   "instrument for its next N file-transfer replies; 'fault x' lists the names)",
                   Fault);
 
-}  // namespace CmdFmFault
 }  // namespace

@@ -29,7 +29,6 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
-namespace CmdFmRestore {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CLocalFileCollection;
@@ -204,10 +203,9 @@ void Restore(CContext& run, const VaskTool::Args& args)
     engine.SetManager(nullptr);
 }
 
-const CVerb verbs[] = {
+const CVerb restoreVerbs[] = {
     {"restore", "--library URL [--yes|--no] NAME:P...  (restore missing sounds from the library index at URL)",
      Restore},
 };
 
-}  // namespace CmdFmRestore
 }  // namespace

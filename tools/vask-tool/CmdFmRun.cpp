@@ -82,7 +82,6 @@ std::string LocationText(const SFileLocation& l)
 }  // namespace VaskTool::FmRun
 
 namespace {
-namespace CmdFmRun {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CFileManager;
@@ -141,7 +140,6 @@ bool ParseRunOptions(const VaskTool::Args& args, SRunOptions& o)
     return true;
 }
 
-}  // namespace CmdFmRun
 }  // namespace
 
 namespace VaskTool::FmRun {
@@ -175,7 +173,6 @@ std::vector<std::string> SplitWords(const std::string& line)
 }  // namespace VaskTool::FmRun
 
 namespace {
-namespace CmdFmRun {
 
 std::optional<int32_t> FileTransferVersion(const SimInstrument::SIdentity& identity)
 {
@@ -484,5 +481,4 @@ VaskTool::CRegister fmRun("fm run",
                           "the simulated instrument; 'fm run --help' lists the script lines)",
                           FmRunCommand);
 
-}  // namespace CmdFmRun
 }  // namespace

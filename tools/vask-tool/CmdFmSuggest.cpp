@@ -15,13 +15,12 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
-namespace CmdFmSuggest {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::Util::CSuggestedFileList;
 using Kivo::Protocol::FileTransfer::CFile;
 
-struct SRequest {
+struct SSuggestRequest {
     int32_t partition = -1;
     int64_t bytes = 0;
     std::set<wxString> exclude;
@@ -43,9 +42,9 @@ int64_t ParseBytes(const std::string& text)
     return value;
 }
 
-SRequest ParseRequest(CContext& run, const VaskTool::Args& args, const char* form, bool withOut)
+SSuggestRequest ParseSuggestRequest(CContext& run, const VaskTool::Args& args, const char* form, bool withOut)
 {
-    SRequest request;
+    SSuggestRequest request;
     std::vector<std::string> plain;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--exclude" && i + 1 < args.size()) {
@@ -80,8 +79,8 @@ std::unique_ptr<CSuggestedFileList> MakeList()
 
 void Suggest(CContext& run, const VaskTool::Args& args)
 {
-    const SRequest request =
-        ParseRequest(run, args, "suggest P BYTES [--exclude NAME]... [--disregard P:B:L]...", false);
+    const SSuggestRequest request =
+        ParseSuggestRequest(run, args, "suggest P BYTES [--exclude NAME]... [--disregard P:B:L]...", false);
     Kivo::FileManager::CFileManager& fm = run.Manager();
     const Kivo::FileManager::CPartition& partition = fm.GetPartitionConst(request.partition);
     const uint32_t id = uint32_t(partition.GetDescriptor().m_index);
@@ -116,7 +115,7 @@ void Suggest(CContext& run, const VaskTool::Args& args)
 
 void AutoDelete(CContext& run, const VaskTool::Args& args)
 {
-    const SRequest request = ParseRequest(run, args, "autodelete P BYTES OUT.html", true);
+    const SSuggestRequest request = ParseSuggestRequest(run, args, "autodelete P BYTES OUT.html", true);
     Kivo::FileManager::CFileManager& fm = run.Manager();
     const Kivo::FileManager::CPartition& partition = fm.GetPartitionConst(request.partition);
     auto list = MakeList();
@@ -135,7 +134,7 @@ void AutoDelete(CContext& run, const VaskTool::Args& args)
     std::printf("autodelete report %s\n", Utf8(out.GetFullPath()).c_str());
 }
 
-const CVerb verbs[] = {
+const CVerb suggestVerbs[] = {
     {"suggest",
      "P BYTES [--exclude NAME]... [--disregard P:B:L]...  (the files to delete for BYTES: candidates with their "
      "keys, picks, trims, the answer)",
@@ -143,5 +142,4 @@ const CVerb verbs[] = {
     {"autodelete", "P BYTES OUT.html  (the auto delete summary, then its report written to OUT.html)", AutoDelete},
 };
 
-}  // namespace CmdFmSuggest
 }  // namespace

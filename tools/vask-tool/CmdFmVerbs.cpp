@@ -13,7 +13,6 @@
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
-namespace CmdFmVerbs {
 
 using namespace VaskTool::FmRun;
 using Kivo::FileManager::CLocalFileCollection;
@@ -227,7 +226,7 @@ void Format(CContext& run, const VaskTool::Args& args)
 }
 
 // The text of a record as the views show it: the noun of its partition fills "(No ...)".
-std::string DepText(CContext& run, const Kivo::Protocol::FileTransfer::SDepSpec& spec)
+std::string DepSpecText(CContext& run, const Kivo::Protocol::FileTransfer::SDepSpec& spec)
 {
     Kivo::FileManager::CFileManager& fm = run.Manager();
     const bool known = spec.m_partition >= 0 && spec.m_partition < fm.GetPartitionCount();
@@ -256,12 +255,12 @@ void Deps(CContext& run, const VaskTool::Args& args)
     if (answer != 0)
         std::printf("deps: split answer %d\n", answer);
     for (const auto& spec : found)
-        std::printf("found %d \"%s\"\n", spec.m_partition, DepText(run, spec).c_str());
+        std::printf("found %d \"%s\"\n", spec.m_partition, DepSpecText(run, spec).c_str());
     for (const auto& spec : missing)
-        std::printf("missing %d \"%s\"\n", spec.m_partition, DepText(run, spec).c_str());
+        std::printf("missing %d \"%s\"\n", spec.m_partition, DepSpecText(run, spec).c_str());
 }
 
-const CVerb verbs[] = {
+const CVerb fileVerbs[] = {
     {"info", "(the instrument, the model and every partition with its banks)", Info},
     {"list", "P  (refresh the partition and print its files)", List},
     {"download", "P[:B[:L]] [--replace] FILE...  (send local files; --replace replaces same-named files)", Download},
@@ -278,5 +277,4 @@ const CVerb verbs[] = {
     {"deps", "P:B:L  (read the file's dependencies; print them found and missing)", Deps},
 };
 
-}  // namespace CmdFmVerbs
 }  // namespace

@@ -43,20 +43,19 @@
 #include "tools/vask-tool/SimSettle.h"
 
 namespace {
-namespace CmdGenerate {
 
 using VaskTool::FmRun::OneLine;
 using VaskTool::FmRun::Utf8;
 
 
-struct SOptions {
+struct SGenerateOptions {
     std::string project;
     bool transfer = false;
     bool sim = false;
     std::string simDir;
 };
 
-const char* KindName(Status::EStatusKind kind)
+const char* StatusKindName(Status::EStatusKind kind)
 {
     static const char* const names[] = {"none", "info", "done", "error", "busy", "cancelled"};
     return kind >= 0 && kind <= 5 ? names[kind] : "?";
@@ -78,7 +77,7 @@ private:
                     event.GetPercent());
         m_changer.OnAppState(event);
         const Status::SAppStatus& s = m_changer.GetStatus();
-        std::printf("status %s \"%s\" %d%s\n", KindName(s.m_kind), Utf8(s.m_text).c_str(), s.m_percent,
+        std::printf("status %s \"%s\" %d%s\n", StatusKindName(s.m_kind), Utf8(s.m_text).c_str(), s.m_percent,
                     s.m_attention ? " attention" : "");
     }
     Status::CAppStateChanger& m_changer;
@@ -95,7 +94,7 @@ class CGenerateRun final : public Project::IView,
                            public IDeleteDialogFactory,
                            public IDownloader {
 public:
-    explicit CGenerateRun(const SOptions& o) : m_options(o), m_rig(Identity(), o.simDir) {}
+    explicit CGenerateRun(const SGenerateOptions& o) : m_options(o), m_rig(Identity(), o.simDir) {}
     ~CGenerateRun() override
     {
         if (m_progress)
@@ -194,7 +193,7 @@ private:
     void Settle();
     void FollowTransfer();
 
-    SOptions m_options;
+    SGenerateOptions m_options;
     Kivo::CManualClock m_clock;
     Kivo::TScopedService<Kivo::IClock> m_clockGuard{m_clock};
     Kivo::Product::CProductFactory m_products;
@@ -339,7 +338,7 @@ int CGenerateRun::Run()
     return m_failed ? 1 : 0;
 }
 
-bool ParseOptions(const VaskTool::Args& args, SOptions& o)
+bool ParseGenerateOptions(const VaskTool::Args& args, SGenerateOptions& o)
 {
     for (const std::string& a : args) {
         if (a == "--transfer") {
@@ -360,8 +359,8 @@ bool ParseOptions(const VaskTool::Args& args, SOptions& o)
 
 int Generate(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!ParseOptions(args, o)) {
+    SGenerateOptions o;
+    if (!ParseGenerateOptions(args, o)) {
         std::fprintf(stderr, "usage: vask-tool generate PROJECT [--transfer] [--sim[=DIR]]\n");
         return 2;
     }
@@ -371,9 +370,8 @@ int Generate(const VaskTool::Args& args)
     return run.Save() ? result : 1;
 }
 
-VaskTool::CRegister g_generate("generate", "PROJECT [--transfer] [--sim[=DIR]]  (the editor's generation engine "
-                                           "with the status line's state machine; --sim sends to the simulated instrument)",
-                               Generate);
+VaskTool::CRegister generate("generate", "PROJECT [--transfer] [--sim[=DIR]]  (the editor's generation engine "
+                             "with the status line's state machine; --sim sends to the simulated instrument)",
+                             Generate);
 
-}  // namespace CmdGenerate
 }  // namespace

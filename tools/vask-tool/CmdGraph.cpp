@@ -11,9 +11,8 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdGraph {
 
-bool ToInt(const std::string& text, int& out)
+bool ParseGraphInt(const std::string& text, int& out)
 {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -30,7 +29,7 @@ bool ToFloat(const std::string& text, float& out)
     return !text.empty() && *end == '\0';
 }
 
-struct SOptions {
+struct SGraphOptions {
     std::string path;
     int width = 0;
     int height = 0;
@@ -42,7 +41,7 @@ struct SOptions {
     float top = 1.0f;
 };
 
-bool Parse(const VaskTool::Args& args, SOptions& o)
+bool ParseGraphOptions(const VaskTool::Args& args, SGraphOptions& o)
 {
     if (args.empty())
         return false;
@@ -51,17 +50,17 @@ bool Parse(const VaskTool::Args& args, SOptions& o)
         const std::string& a = args[i];
         const bool one = i + 1 < args.size();
         const bool two = i + 2 < args.size();
-        if (a == "--width" && one && ToInt(args[i + 1], o.width)) {
+        if (a == "--width" && one && ParseGraphInt(args[i + 1], o.width)) {
             ++i;
-        } else if (a == "--height" && one && ToInt(args[i + 1], o.height)) {
+        } else if (a == "--height" && one && ParseGraphInt(args[i + 1], o.height)) {
             ++i;
-        } else if (a == "--from" && one && ToInt(args[i + 1], o.from)) {
+        } else if (a == "--from" && one && ParseGraphInt(args[i + 1], o.from)) {
             o.range = true;
             ++i;
-        } else if (a == "--to" && one && ToInt(args[i + 1], o.to)) {
+        } else if (a == "--to" && one && ParseGraphInt(args[i + 1], o.to)) {
             o.range = true;
             ++i;
-        } else if (a == "--mode" && one && ToInt(args[i + 1], o.mode)) {
+        } else if (a == "--mode" && one && ParseGraphInt(args[i + 1], o.mode)) {
             ++i;
         } else if (a == "--amplitude" && two && ToFloat(args[i + 1], o.bottom) && ToFloat(args[i + 2], o.top)) {
             i += 2;
@@ -82,8 +81,8 @@ void PrintPoints(const char* name, int row, const Plot::SPoint* points, int coun
 
 int GraphCurve(const VaskTool::Args& args)
 {
-    SOptions o;
-    if (!Parse(args, o)) {
+    SGraphOptions o;
+    if (!ParseGraphOptions(args, o)) {
         std::fprintf(stderr, "usage: vask-tool graph curve IN.wav --width W --height H [--from A --to B] "
                              "[--mode M] [--amplitude LO HI]\n");
         return 2;
@@ -118,8 +117,8 @@ int GraphCurve(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r("graph curve", "IN.wav --width W --height H [--from A --to B] [--mode M] [--amplitude LO HI]",
-                      GraphCurve);
+VaskTool::CRegister graphCurve("graph curve",
+                               "IN.wav --width W --height H [--from A --to B] [--mode M] [--amplitude LO HI]",
+                               GraphCurve);
 
-}  // namespace CmdGraph
 }  // namespace

@@ -8,7 +8,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdGraphLabels {
 
 bool ToLabelNumber(const std::string& text, double& out)
 {
@@ -69,7 +68,6 @@ int GraphLabels(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister registerLabels("graph labels", "--rate R --from A --to B [--yscale S --gain G]", GraphLabels);
+VaskTool::CRegister graphLabels("graph labels", "--rate R --from A --to B [--yscale S --gain G]", GraphLabels);
 
-}  // namespace CmdGraphLabels
 }  // namespace

@@ -8,7 +8,6 @@
 #include "widgets/logic/HelpTexts.h"
 
 namespace {
-namespace CmdHelpTexts {
 
 std::string Escaped(const std::string& text)
 {
@@ -53,5 +52,4 @@ int HelpTexts(const VaskTool::Args& args)
 
 VaskTool::CRegister helpTexts("help-texts", "", HelpTexts);
 
-}  // namespace CmdHelpTexts
 }  // namespace

@@ -14,7 +14,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdImport {
 
 // Splits the options "--NAME VALUE" off the positional words; false on an unknown option.
 bool TakeOptions(const VaskTool::Args& args, const std::vector<std::string>& names, VaskTool::Args& words,
@@ -133,9 +132,8 @@ int NoteName(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister rPitch("pitch", "FILE [FIRST LAST] [--divisor D]", Pitch);
-VaskTool::CRegister rSplit("split", "FILE [--threshold DB]", Split);
-VaskTool::CRegister rNote("notename", "NAME [--rule 1] [--pattern P]", NoteName);
+VaskTool::CRegister pitch("pitch", "FILE [FIRST LAST] [--divisor D]", Pitch);
+VaskTool::CRegister split("split", "FILE [--threshold DB]", Split);
+VaskTool::CRegister notename("notename", "NAME [--rule 1] [--pattern P]", NoteName);
 
-}  // namespace CmdImport
 }  // namespace

@@ -12,10 +12,9 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdImportDetectKeys {
 
 // The importer's messages go to stderr.
-class CStderrPrompt : public Kivo::CNullUserPrompt {
+class CColonStderrPrompt : public Kivo::CNullUserPrompt {
 public:
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {
@@ -32,7 +31,7 @@ int DetectKeys(const VaskTool::Args& args)
         return 2;
     }
     const wxString path = wxString::FromUTF8(args[0]);
-    CStderrPrompt prompt;
+    CColonStderrPrompt prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     Project::CProject project;
     const ImportKeys::SSingleFile analysis = ImportKeys::AnalyseSingleFile(path, project);
@@ -53,7 +52,6 @@ int DetectKeys(const VaskTool::Args& args)
     return analysis.m_result == kImportSuccess ? 0 : 1;
 }
 
-VaskTool::CRegister r("import detect-keys", "IN.wav", DetectKeys);
+VaskTool::CRegister importDetectKeys("import detect-keys", "IN.wav", DetectKeys);
 
-}  // namespace CmdImportDetectKeys
 }  // namespace

@@ -17,21 +17,12 @@
 #include "src/tab/logic/ImportRun.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/ProjectFolder.h"
+#include "tools/vask-tool/StderrPrompt.h"
 
 namespace {
-namespace CmdImportPageRun {
 
-const char kUsage[] = "PROJECT (--add | --by-name | --key N) FILES...";
+const char kImportPageUsage[] = "PROJECT (--add | --by-name | --key N) FILES...";
 
-class CStderrPrompt : public Kivo::CNullUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long style) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", static_cast<const char*>(title.utf8_str()),
-                     static_cast<const char*>(text.utf8_str()));
-        return Kivo::CNullUserPrompt::MessageBox(text, title, style);
-    }
-};
 
 class CNoView : public Project::IView {
 public:
@@ -76,12 +67,12 @@ int ImportPageRun(const VaskTool::Args& args)
         }
     }
     if (project.empty() || how.empty()) {
-        std::fprintf(stderr, "usage: vask-tool import-run %s\n", kUsage);
+        std::fprintf(stderr, "usage: vask-tool import-run %s\n", kImportPageUsage);
         return 2;
     }
     wxFileName name(wxString::FromUTF8(project));
     name.MakeAbsolute();
-    CStderrPrompt prompt;
+    VaskTool::CStderrPrompt prompt;
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     CNoView view;
     Project::CProjectManager manager(&view);
@@ -129,7 +120,6 @@ int ImportPageRun(const VaskTool::Args& args)
     return ok ? 0 : 1;
 }
 
-VaskTool::CRegister r("import-run", kUsage, ImportPageRun);
+VaskTool::CRegister importRun("import-run", kImportPageUsage, ImportPageRun);
 
-}  // namespace CmdImportPageRun
 }  // namespace

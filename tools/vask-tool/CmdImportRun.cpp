@@ -18,25 +18,16 @@
 #include "project/SyncScope.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/ProjectFolder.h"
+#include "tools/vask-tool/StderrPrompt.h"
 
 namespace {
-namespace CmdImportRun {
 
-const char kUsage[] =
+const char kImportRunUsage[] =
     "PROJECT --mode add|single|selection|multi|auto|manual|split [--kind 0|1|2|3] [--start-key K] "
     "[--interval N] [--root-from-name] [--rule name|number] [--detect-pitch] [--threshold DB] "
     "[--loop-percent P] [--exact-cut] [--continuous] [--two-segments] [--selection B E] (FILES... | --folder DIR)";
 
 // Message boxes and status texts go to stderr.
-class CStderrPrompt : public Kivo::CNullUserPrompt {
-public:
-    int MessageBox(const wxString& text, const wxString& title, long style) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", static_cast<const char*>(title.utf8_str()),
-                     static_cast<const char*>(text.utf8_str()));
-        return Kivo::CNullUserPrompt::MessageBox(text, title, style);
-    }
-};
 
 class CStderrProgress : public IImportProgress {
 public:
@@ -57,7 +48,7 @@ bool ToInt(const std::string& text, int32_t& value)
     return true;
 }
 
-struct SRequest {
+struct SImportRequest {
     wxString project;
     SImportSettings settings;
     wxArrayString files;
@@ -72,7 +63,7 @@ bool TakeValue(const VaskTool::Args& args, size_t& i, std::string& value)
     return true;
 }
 
-bool ParseOption(const VaskTool::Args& args, size_t& i, SRequest& r)
+bool ParseOption(const VaskTool::Args& args, size_t& i, SImportRequest& r)
 {
     static const std::map<std::string, EImportMode> modes = {
         {"add", EImportMode::kAdd},       {"single", EImportMode::kSingle}, {"selection", EImportMode::kSelection},
@@ -119,7 +110,7 @@ bool ParseOption(const VaskTool::Args& args, size_t& i, SRequest& r)
     return true;
 }
 
-bool ParseRequest(const VaskTool::Args& args, SRequest& r)
+bool ParseImportRequest(const VaskTool::Args& args, SImportRequest& r)
 {
     bool haveMode = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -149,9 +140,9 @@ void PrintStroke(int key, const Project::CStroke& s)
 
 int Import(const VaskTool::Args& args)
 {
-    SRequest r;
-    if (!ParseRequest(args, r)) {
-        std::fprintf(stderr, "usage: vask-tool import %s\n", kUsage);
+    SImportRequest r;
+    if (!ParseImportRequest(args, r)) {
+        std::fprintf(stderr, "usage: vask-tool import %s\n", kImportRunUsage);
         return 2;
     }
     wxFileName projectName(r.project);
@@ -161,7 +152,7 @@ int Import(const VaskTool::Args& args)
     Project::CProject project;
     if (wxFileName::FileExists(r.project) && !folder.Read(project))
         return 1;
-    CStderrPrompt prompt;
+    VaskTool::CStderrPrompt prompt;
     CStderrProgress progress;
     Kivo::TScopedService<Kivo::IUserPrompt> installPrompt(prompt);
     r.settings.Assign(r.settings, &progress);
@@ -202,7 +193,6 @@ int Import(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r("import", kUsage, Import);
+VaskTool::CRegister import("import", kImportRunUsage, Import);
 
-}  // namespace CmdImportRun
 }  // namespace

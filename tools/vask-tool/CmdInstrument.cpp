@@ -32,7 +32,6 @@
 #include "tools/vask-tool/SimSettle.h"
 
 namespace {
-namespace CmdInstrument {
 
 using VaskTool::FmRun::LocationText;
 using VaskTool::FmRun::OneLine;
@@ -48,7 +47,7 @@ struct SSendOptions {
     std::string existing;
 };
 
-bool ParseInt(const std::string& text, int low, int high, int& out)
+bool ParseIntInRange(const std::string& text, int low, int high, int& out)
 {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -58,7 +57,7 @@ bool ParseInt(const std::string& text, int low, int high, int& out)
     return true;
 }
 
-bool ParseOptions(const VaskTool::Args& args, SSendOptions& o)
+bool ParseSendOptions(const VaskTool::Args& args, SSendOptions& o)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -69,10 +68,10 @@ bool ParseOptions(const VaskTool::Args& args, SSendOptions& o)
             o.sim = true;
             o.simDir = a.substr(6);
         } else if (a == "--fill-percent" && hasValue) {
-            if (!ParseInt(args[++i], 0, 100, o.fillPercent))
+            if (!ParseIntInRange(args[++i], 0, 100, o.fillPercent))
                 return std::fprintf(stderr, "instrument send: bad percentage '%s'\n", args[i].c_str()), false;
         } else if (a == "--ft-version" && hasValue) {
-            if (!ParseInt(args[++i], 1, 255, o.ftVersion))
+            if (!ParseIntInRange(args[++i], 1, 255, o.ftVersion))
                 return std::fprintf(stderr, "instrument send: bad version '%s'\n", args[i].c_str()), false;
         } else if (a == "--existing" && hasValue) {
             o.existing = args[++i];
@@ -288,7 +287,7 @@ int CSendRun::Send()
     return m_kind == 0 ? 0 : 1;
 }
 
-const char* const kUsage =
+const char* const kSendUsage =
     "usage: vask-tool instrument send FILE --sim[=DIR] [--fill-percent P] [--ft-version N] [--existing NAME]\n"
     "       vask-tool instrument categories\n";
 
@@ -296,13 +295,13 @@ int SendCommand(const VaskTool::Args& args)
 {
     SSendOptions o;
     if (!args.empty() && args[0] == "--help") {
-        std::printf("%s", kUsage);
+        std::printf("%s", kSendUsage);
         return 0;
     }
-    if (!ParseOptions(args, o))
+    if (!ParseSendOptions(args, o))
         return 2;
     if (!o.sim || o.file.empty()) {
-        std::fprintf(stderr, "%s", kUsage);
+        std::fprintf(stderr, "%s", kSendUsage);
         return 2;
     }
     CSendRun run(o);
@@ -323,12 +322,11 @@ int CategoriesCommand(const VaskTool::Args&)
 }
 
 VaskTool::CRegister instrumentSend(
-    "instrument send",
-    "FILE --sim[=DIR] [--fill-percent P] [--ft-version N] [--existing NAME]  (send a generated file with the "
-    "instrument actions over the simulated instrument; every report is printed)",
-    SendCommand);
+                                   "instrument send",
+                                   "FILE --sim[=DIR] [--fill-percent P] [--ft-version N] [--existing NAME]  (send a generated file with the "
+                                   "instrument actions over the simulated instrument; every report is printed)",
+                                   SendCommand);
 VaskTool::CRegister instrumentCategories("instrument categories", "(the 26 sound-category names in list order)",
                                          CategoriesCommand);
 
-}  // namespace CmdInstrument
 }  // namespace

@@ -21,9 +21,8 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
-namespace CmdInstrumentNormalize {
 
-constexpr const char* kUsage = "usage: vask-tool instrument normalize PROJECT [--out P]\n";
+constexpr const char* kNormalizeUsage = "usage: vask-tool instrument normalize PROJECT [--out P]\n";
 
 int NormalizeCommand(const VaskTool::Args& args)
 {
@@ -35,10 +34,10 @@ int NormalizeCommand(const VaskTool::Args& args)
         else if (!args[i].empty() && args[i][0] != '-' && path.empty())
             path = args[i];
         else
-            return std::fprintf(stderr, "%s", kUsage), 2;
+            return std::fprintf(stderr, "%s", kNormalizeUsage), 2;
     }
     if (path.empty())
-        return std::fprintf(stderr, "%s", kUsage), 2;
+        return std::fprintf(stderr, "%s", kNormalizeUsage), 2;
     // The output path as given, against the folder the tool was started in.
     wxFileName outName(wxString::FromUTF8(out.empty() ? path : out));
     outName.MakeAbsolute();
@@ -76,5 +75,4 @@ int NormalizeCommand(const VaskTool::Args& args)
 
 VaskTool::CRegister instrumentNormalize("instrument normalize", "PROJECT [--out P]", NormalizeCommand);
 
-}  // namespace CmdInstrumentNormalize
 }  // namespace

@@ -18,7 +18,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdKeyboard {
 
 void PrintRect(const char* label, const Kbd::SRect& r)
 {
@@ -153,7 +152,6 @@ int Keyboard(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r("keyboard", "PROJECT [--width W] [--hit X,Y]", Keyboard);
+VaskTool::CRegister keyboard("keyboard", "PROJECT [--width W] [--hit X,Y]", Keyboard);
 
-}  // namespace CmdKeyboard
 }  // namespace

@@ -7,7 +7,6 @@
 #include "widgets/logic/ThemeColours.h"
 
 namespace {
-namespace CmdLayouts {
 
 int Layouts(const VaskTool::Args& args)
 {
@@ -57,5 +56,4 @@ int Theme(const VaskTool::Args& args)
 VaskTool::CRegister layouts("layouts", "", Layouts);
 VaskTool::CRegister theme("theme", "", Theme);
 
-}  // namespace CmdLayouts
 }  // namespace

@@ -21,7 +21,6 @@
 #include "tumo/NameHash.h"
 
 namespace {
-namespace CmdLibrary {
 
 using Kivo::SoundLibrary::CSoundLibrary;
 
@@ -193,9 +192,8 @@ int LibraryResolve(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister index("library index", "URL", LibraryIndex);
-VaskTool::CRegister get("library get", "URL TARGET", LibraryGet);
-VaskTool::CRegister resolve("library resolve", "INDEX DEVICE NAME|0xHASH", LibraryResolve);
+VaskTool::CRegister libraryIndex("library index", "URL", LibraryIndex);
+VaskTool::CRegister libraryGet("library get", "URL TARGET", LibraryGet);
+VaskTool::CRegister libraryResolve("library resolve", "INDEX DEVICE NAME|0xHASH", LibraryResolve);
 
-}  // namespace CmdLibrary
 }  // namespace

@@ -16,22 +16,14 @@
 #include "project/ProjectFile.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
+#include "tools/vask-tool/ActiveStroke.h"
 #include "tools/vask-tool/Command.h"
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
-namespace CmdLoop {
 
+using VaskTool::ActiveStroke;
 using VaskTool::CProjectFolder;
-
-
-const Project::CStroke* ActiveStroke(const Project::CZone& zone)
-{
-    for (auto it = zone.StrokeBegin(); it != zone.StrokeEnd(); ++it)
-        if ((*it)->GetParam(Project::kStrokeIsEnabled).AsBool())
-            return it->get();
-    return zone.GetStrokeCount() > 0 ? zone.StrokeBegin()->get() : nullptr;
-}
 
 struct SLoopArgs {
     bool crossing = false, back = false, quiet = false, shortBegin = false, shortLength = false;
@@ -168,12 +160,11 @@ int EnableByInterval(const VaskTool::Args& args)
     return folder.Write(project) ? 0 : 1;
 }
 
-VaskTool::CRegister r1("loop",
-                       "PROJECT ZONEKEY [--crossing FRAME [--count N] [--back]] [--quiet FRAME] "
-                       "[--short-begin 0|1|2|3 [--count N]] [--short-length CYCLES --freq HZ]",
-                       Loop);
-VaskTool::CRegister r2("remap", "PROJECT MEDIAID STARTKEY INTERVAL", Remap);
-VaskTool::CRegister r3("enable-by-interval", "PROJECT K", EnableByInterval);
+VaskTool::CRegister loop("loop",
+                         "PROJECT ZONEKEY [--crossing FRAME [--count N] [--back]] [--quiet FRAME] "
+                         "[--short-begin 0|1|2|3 [--count N]] [--short-length CYCLES --freq HZ]",
+                         Loop);
+VaskTool::CRegister remap("remap", "PROJECT MEDIAID STARTKEY INTERVAL", Remap);
+VaskTool::CRegister enableByInterval("enable-by-interval", "PROJECT K", EnableByInterval);
 
-}  // namespace CmdLoop
 }  // namespace

@@ -28,26 +28,25 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
-namespace CmdLoopApply {
 
 constexpr const char* kApplyUsage = "usage: vask-tool apply-loop PROJECT --variation V --seed S [--out P]\n";
 constexpr const char* kDecayUsage = "usage: vask-tool loop-decay PROJECT --lo S --hi S [--out P]\n";
 
 // A finite number, read in the C locale; nothing may follow it.
-bool ParseNumber(const std::string& text, double& value)
+bool ParseFiniteDouble(const std::string& text, double& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-struct SOptions {
+struct SLoopApplyOptions {
     std::string path, out;
     double a = 0.0, b = 0.0;
     bool hasA = false, hasB = false;
 };
 
 // Reads PROJECT and the two named numbers; false on anything else.
-bool ReadArgs(const VaskTool::Args& args, const char* nameA, const char* nameB, SOptions& o)
+bool ReadArgs(const VaskTool::Args& args, const char* nameA, const char* nameB, SLoopApplyOptions& o)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -56,7 +55,7 @@ bool ReadArgs(const VaskTool::Args& args, const char* nameA, const char* nameB, 
             o.out = args[++i];
         } else if ((arg == nameA || arg == nameB) && hasValue) {
             double value = 0.0;
-            if (!ParseNumber(args[++i], value))
+            if (!ParseFiniteDouble(args[++i], value))
                 return false;
             (arg == nameA ? o.a : o.b) = value;
             (arg == nameA ? o.hasA : o.hasB) = true;
@@ -69,7 +68,7 @@ bool ReadArgs(const VaskTool::Args& args, const char* nameA, const char* nameB, 
     return !o.path.empty() && o.hasA && o.hasB;
 }
 
-int Write(Project::CProject& project, const SOptions& o)
+int WriteProject(Project::CProject& project, const SLoopApplyOptions& o)
 {
     wxFileName outName(wxString::FromUTF8(o.out.empty() ? o.path : o.out));
     outName.MakeAbsolute();
@@ -85,7 +84,7 @@ int Write(Project::CProject& project, const SOptions& o)
 
 int ApplyLoopCommand(const VaskTool::Args& args)
 {
-    SOptions o;
+    SLoopApplyOptions o;
     if (!ReadArgs(args, "--variation", "--seed", o) || o.a < 0.0 || o.a > 99.0 || o.b < 0.0)
         return std::fprintf(stderr, "%s", kApplyUsage), 2;
     VaskTool::CProjectFolder folder(o.path);
@@ -131,12 +130,12 @@ int ApplyLoopCommand(const VaskTool::Args& args)
     }
     if (!report.empty())
         std::printf("%s\n", static_cast<const char*>(report.utf8_str()));
-    return Write(project, o);
+    return WriteProject(project, o);
 }
 
 int LoopDecayCommand(const VaskTool::Args& args)
 {
-    SOptions o;
+    SLoopApplyOptions o;
     if (!ReadArgs(args, "--lo", "--hi", o))
         return std::fprintf(stderr, "%s", kDecayUsage), 2;
     VaskTool::CProjectFolder folder(o.path);
@@ -150,11 +149,10 @@ int LoopDecayCommand(const VaskTool::Args& args)
         for (const auto& stroke : (*zone)->GetStrokes())
             std::printf("key %d stroke %d decay %.6f s\n", (*zone)->GetParam(Project::kZoneRootKey).AsInt(),
                         stroke->GetId(), stroke->GetNumber(Project::kStrokeLoopDecay));
-    return Write(project, o);
+    return WriteProject(project, o);
 }
 
 VaskTool::CRegister applyLoop("apply-loop", "PROJECT --variation V --seed S [--out P]", ApplyLoopCommand);
 VaskTool::CRegister loopDecay("loop-decay", "PROJECT --lo S --hi S [--out P]", LoopDecayCommand);
 
-}  // namespace CmdLoopApply
 }  // namespace

@@ -16,9 +16,8 @@
 #include "tools/vask-tool/ProjectFolder.h"
 
 namespace {
-namespace CmdMarkers {
 
-constexpr const char* kUsage =
+constexpr const char* kMarkersUsage =
     "PROJECT STROKE-ID [--mode 0|1] [--start F] [--loop-start F] [--end F] [--loop on|off] [--xfade P] [--snap]";
 
 struct SMarkerArgs {
@@ -29,14 +28,14 @@ struct SMarkerArgs {
     bool snap = false;
 };
 
-bool Number(const std::string& text, double& out)
+bool ParseDouble(const std::string& text, double& out)
 {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end && *end == '\0' && !text.empty();
 }
 
-bool Parse(const VaskTool::Args& args, SMarkerArgs& a)
+bool ParseMarkerArgs(const VaskTool::Args& args, SMarkerArgs& a)
 {
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& o = args[i];
@@ -52,7 +51,7 @@ bool Parse(const VaskTool::Args& args, SMarkerArgs& a)
             if (v != "on" && v != "off")
                 return false;
             a.loop = v == "on";
-        } else if (!Number(v, n)) {
+        } else if (!ParseDouble(v, n)) {
             return false;
         } else if (o == "--mode") {
             if (n != 0.0 && n != 1.0)
@@ -75,33 +74,33 @@ bool Parse(const VaskTool::Args& args, SMarkerArgs& a)
     return true;
 }
 
-void Print(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
+void PrintValue(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
 
 void PrintWritten(const TabSimple::SMarkerWrite& w)
 {
     using Project::CStroke;
-    Print(CStroke::GetParamName(Project::kStrokeBegin), w.begin);
-    Print(CStroke::GetParamName(Project::kStrokeEnd), w.end);
-    Print(CStroke::GetParamName(Project::kStrokeStart), w.start);
-    Print(CStroke::GetParamName(Project::kStrokeStartSecondary), w.startSecondary);
-    Print(CStroke::GetParamName(Project::kStrokeLoopEnabled), w.loopOn ? 1.0 : 0.0);
-    Print(CStroke::GetParamName(Project::kStrokeLoopStart), w.loopStart);
-    Print(CStroke::GetParamName(Project::kStrokeShortLoopEnabled), w.shortLoop ? 1.0 : 0.0);
+    PrintValue(CStroke::GetParamName(Project::kStrokeBegin), w.begin);
+    PrintValue(CStroke::GetParamName(Project::kStrokeEnd), w.end);
+    PrintValue(CStroke::GetParamName(Project::kStrokeStart), w.start);
+    PrintValue(CStroke::GetParamName(Project::kStrokeStartSecondary), w.startSecondary);
+    PrintValue(CStroke::GetParamName(Project::kStrokeLoopEnabled), w.loopOn ? 1.0 : 0.0);
+    PrintValue(CStroke::GetParamName(Project::kStrokeLoopStart), w.loopStart);
+    PrintValue(CStroke::GetParamName(Project::kStrokeShortLoopEnabled), w.shortLoop ? 1.0 : 0.0);
     if (w.shortLoop) {
-        Print(CStroke::GetParamName(Project::kStrokeLoopLengthShort), w.loopLength);
-        Print(CStroke::GetParamName(Project::kStrokeLoopXFadeShort), w.xfadePercent);
+        PrintValue(CStroke::GetParamName(Project::kStrokeLoopLengthShort), w.loopLength);
+        PrintValue(CStroke::GetParamName(Project::kStrokeLoopXFadeShort), w.xfadePercent);
     } else {
-        Print(CStroke::GetParamName(Project::kStrokeLoopLengthLong), w.loopLength);
+        PrintValue(CStroke::GetParamName(Project::kStrokeLoopLengthLong), w.loopLength);
     }
-    Print(CStroke::GetParamName(Project::kStrokeStop), w.stop);
-    Print(CStroke::GetParamName(Project::kStrokeLoopXFadeLengthLong), w.xfadeFrames);
+    PrintValue(CStroke::GetParamName(Project::kStrokeStop), w.stop);
+    PrintValue(CStroke::GetParamName(Project::kStrokeLoopXFadeLengthLong), w.xfadeFrames);
 }
 
 int Markers(const VaskTool::Args& args)
 {
     SMarkerArgs a;
-    if (args.size() < 2 || !Parse(args, a)) {
-        std::fprintf(stderr, "usage: vask-tool markers %s\n", kUsage);
+    if (args.size() < 2 || !ParseMarkerArgs(args, a)) {
+        std::fprintf(stderr, "usage: vask-tool markers %s\n", kMarkersUsage);
         return 2;
     }
     VaskTool::CProjectFolder folder(args[0]);
@@ -143,7 +142,6 @@ int Markers(const VaskTool::Args& args)
     return written && !folder.Write(project) ? 1 : 0;
 }
 
-VaskTool::CRegister r("markers", kUsage, Markers);
+VaskTool::CRegister markers("markers", kMarkersUsage, Markers);
 
-}  // namespace CmdMarkers
 }  // namespace

@@ -11,7 +11,6 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdMeta {
 
 constexpr uint64_t kMaxMeta = 64u << 20;  // as the documents' reader takes them
 
@@ -20,7 +19,7 @@ using Kivo::FileManager::Feature::CBundleContent;
 using Kivo::FileManager::Feature::CBundleMeta;
 using Kivo::FileManager::Feature::SBundleEntry;
 
-wxString W(const std::string& text) { return wxString::FromUTF8(text); }
+using VaskTool::FromUtf8;
 const char* U(const wxString& text)
 {
     static std::string buffer;
@@ -34,7 +33,7 @@ int BackupRead(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool meta backup read PATH\n");
         return 2;
     }
-    CBackupMeta meta(W(args[0]));
+    CBackupMeta meta(FromUtf8(args[0]));
     const bool loaded = meta.Load();
     if (!loaded)
         VaskTool::ReportUnreadable("meta backup read", args[0], kMaxMeta);
@@ -51,10 +50,10 @@ int BackupNew(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool meta backup new PATH V1 V2 V3 V4 V5 V6 V7\n");
         return 2;
     }
-    CBackupMeta meta = CBackupMeta::Create(W(args[0]));
+    CBackupMeta meta = CBackupMeta::Create(FromUtf8(args[0]));
     for (int i = 1; i < CBackupMeta::kValueCount; ++i) {
         int32_t value = 0;
-        if (!Kivo::FileManager::Feature::ParseWholeInt32(W(args[size_t(i)]), value)) {
+        if (!Kivo::FileManager::Feature::ParseWholeInt32(FromUtf8(args[size_t(i)]), value)) {
             std::fprintf(stderr, "meta backup new: not a number: %s\n", args[size_t(i)].c_str());
             return 2;
         }
@@ -67,7 +66,7 @@ int BackupNew(const VaskTool::Args& args)
     return 0;
 }
 
-const char* KindName(SBundleEntry::EKind kind)
+const char* EntryKindName(SBundleEntry::EKind kind)
 {
     switch (kind) {
     case SBundleEntry::ListedFile: return "listed file";
@@ -93,7 +92,7 @@ int BundleRead(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool meta bundle read PATH\n");
         return 2;
     }
-    CBundleMeta meta(W(args[0]));
+    CBundleMeta meta(FromUtf8(args[0]));
     const bool loaded = meta.Load();
     if (!loaded)
         VaskTool::ReportUnreadable("meta bundle read", args[0], kMaxMeta);
@@ -113,16 +112,18 @@ int BundleRead(const VaskTool::Args& args)
     }
     CBundleContent content(meta.GetFiles(), wxString());
     for (auto it = content.Begin(); it != content.End(); ++it)
-        std::printf("entry: %s: %s\n", U((*it)->GetName()), KindName((*it)->GetKind()));
+        std::printf("entry: %s: %s\n", U((*it)->GetName()), EntryKindName((*it)->GetKind()));
     PrintList(content, CBundleContent::FilesWithDependencies, "files with dependencies");
     PrintList(content, CBundleContent::FilesOnly, "files only");
     PrintList(content, CBundleContent::DependenciesOnly, "dependencies only");
     return 0;
 }
 
-VaskTool::CRegister r1("meta backup read", "PATH   the eight values; exit 1 when it does not load", BackupRead);
-VaskTool::CRegister r2("meta backup new", "PATH V1..V7   a backup meta document with those values", BackupNew);
-VaskTool::CRegister r3("meta bundle read", "PATH   values, files, entry kinds and the three listings", BundleRead);
+VaskTool::CRegister metaBackupRead("meta backup read",
+                                   "PATH   the eight values; exit 1 when it does not load", BackupRead);
+VaskTool::CRegister metaBackupNew("meta backup new",
+                                  "PATH V1..V7   a backup meta document with those values", BackupNew);
+VaskTool::CRegister metaBundleRead("meta bundle read",
+                                   "PATH   values, files, entry kinds and the three listings", BundleRead);
 
-}  // namespace CmdMeta
 }  // namespace

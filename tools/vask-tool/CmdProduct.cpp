@@ -11,7 +11,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdProduct {
 
 std::string ClassName(const Kivo::Product::CProductBase& product)
 {
@@ -22,14 +21,14 @@ std::string ClassName(const Kivo::Product::CProductBase& product)
     return out;
 }
 
-std::string Version(uint32_t v)
+std::string ProductVersionText(uint32_t v)
 {
     if (v == Kivo::Product::kOpenVersion) return "open";
     if (v == 0xFFFFFFFFu) return "unset";
     return std::to_string(v);
 }
 
-bool ParseNumber(const std::string& text, long& out)
+bool ParseAnyBaseLong(const std::string& text, long& out)
 {
     char* end = nullptr;
     out = std::strtol(text.c_str(), &end, 0);
@@ -40,8 +39,8 @@ int RunProduct(const VaskTool::Args& args)
 {
     using namespace Kivo::Product;
     long id = 0, os = 0, build = 0, variant = 0;
-    if (args.size() < 3 || args.size() > 4 || !ParseNumber(args[0], id) || !ParseNumber(args[1], os) ||
-        !ParseNumber(args[2], build) || (args.size() == 4 && !ParseNumber(args[3], variant))) {
+    if (args.size() < 3 || args.size() > 4 || !ParseAnyBaseLong(args[0], id) || !ParseAnyBaseLong(args[1], os) ||
+        !ParseAnyBaseLong(args[2], build) || (args.size() == 4 && !ParseAnyBaseLong(args[3], variant))) {
         std::fprintf(stderr, "usage: vask-tool product ID OSx100 BUILD [VARIANT]\n");
         return 2;
     }
@@ -56,8 +55,8 @@ int RunProduct(const VaskTool::Args& args)
     std::printf("result: %d\n", result);
     std::printf("class: %s\n", ClassName(p).c_str());
     std::printf("name: %s\n", p.GetName().utf8_string().c_str());
-    std::printf("os: min %s, recommended %s, max %s\n", Version(p.GetMinVersion()).c_str(),
-                Version(p.GetRecommendedVersion()).c_str(), Version(p.GetMaxVersion()).c_str());
+    std::printf("os: min %s, recommended %s, max %s\n", ProductVersionText(p.GetMinVersion()).c_str(),
+                ProductVersionText(p.GetRecommendedVersion()).c_str(), ProductVersionText(p.GetMaxVersion()).c_str());
     std::printf("keys: %d..%d\n", p.GetLowestKey(), p.GetHighestKey());
     std::printf("backup: %s \"%s\"\n", p.GetBackupExtension().utf8_string().c_str(),
                 p.GetBackupTitle().utf8_string().c_str());
@@ -82,7 +81,6 @@ int RunProduct(const VaskTool::Args& args)
     return result == 0 ? 0 : 1;
 }
 
-const VaskTool::CRegister kProduct("product", "ID OSx100 BUILD [VARIANT]", RunProduct);
+const VaskTool::CRegister product("product", "ID OSx100 BUILD [VARIANT]", RunProduct);
 
-}  // namespace CmdProduct
 }  // namespace

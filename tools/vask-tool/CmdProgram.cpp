@@ -17,7 +17,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdProgram {
 
 using namespace Programs;
 
@@ -218,7 +217,7 @@ int Set(const VaskTool::Args& args)
     return 0;
 }
 
-int Version(const VaskTool::Args& args)
+int ProgramVersion(const VaskTool::Args& args)
 {
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: vask-tool program version FILE\n");
@@ -333,13 +332,12 @@ int Convert(const VaskTool::Args& args)
     return IsConversionSuccess(code) ? 0 : 1;
 }
 
-const VaskTool::CRegister g_new("program new", "tovin4|merko5|tovin3|tovin3v2|merko6|ulvar2 OUT [--version M.mm]",
+const VaskTool::CRegister programNew("program new", "tovin4|merko5|tovin3|tovin3v2|merko6|ulvar2 OUT [--version M.mm]",
                                 New);
-const VaskTool::CRegister g_dump("program dump", "FILE", Dump);
-const VaskTool::CRegister g_set("program set", "FILE SECTION PARAM VALUE [SECTION PARAM VALUE]... OUT", Set);
-const VaskTool::CRegister g_version("program version", "FILE", Version);
-const VaskTool::CRegister g_upgrade("program upgrade", "FILE OUT", Upgrade);
-const VaskTool::CRegister g_convert("program convert", "SRC TARGET [--from-bundle]", Convert);
+const VaskTool::CRegister programDump("program dump", "FILE", Dump);
+const VaskTool::CRegister programSet("program set", "FILE SECTION PARAM VALUE [SECTION PARAM VALUE]... OUT", Set);
+const VaskTool::CRegister programVersion("program version", "FILE", ProgramVersion);
+const VaskTool::CRegister programUpgrade("program upgrade", "FILE OUT", Upgrade);
+const VaskTool::CRegister programConvert("program convert", "SRC TARGET [--from-bundle]", Convert);
 
-}  // namespace CmdProgram
 }  // namespace

@@ -21,7 +21,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdProgramConvertFiles {
 
 using VaskTool::Utf8;
 
@@ -75,7 +74,7 @@ public:
     std::vector<wxString> m_paths;
 };
 
-int Usage()
+int ConvertFilesUsage()
 {
     std::fprintf(stderr,
                  "usage: vask-tool program convert-files --model ID [--summary view-log|ok|cancel] "
@@ -96,7 +95,7 @@ int ConvertFiles(const VaskTool::Args& args)
             char* end = nullptr;
             model = std::strtol(args[++i].c_str(), &end, 10);
             if (*end != '\0' || args[i].empty())
-                return Usage();
+                return ConvertFilesUsage();
         } else if (a == "--summary" && hasValue) {
             const std::string& answer = args[++i];
             if (answer == "view-log")
@@ -106,11 +105,11 @@ int ConvertFiles(const VaskTool::Args& args)
             else if (answer == "cancel")
                 summary = wxCANCEL;
             else
-                return Usage();
+                return ConvertFilesUsage();
         } else if (a == "--report" && hasValue) {
             report = args[++i];
         } else if (a.rfind("--", 0) == 0) {
-            return Usage();
+            return ConvertFilesUsage();
         } else {
             // Only program files are converted yet: none is larger than an archive.
             const wxString path = wxString::FromUTF8(a);
@@ -125,7 +124,7 @@ int ConvertFiles(const VaskTool::Args& args)
         }
     }
     if (model < 0 || inputs.Size() == 0)
-        return Usage();
+        return ConvertFilesUsage();
 
     CPrintingPrompt prompt(summary);
     Kivo::TScopedService<Kivo::IUserPrompt> promptGuard(prompt);
@@ -159,9 +158,8 @@ int ConvertFiles(const VaskTool::Args& args)
     return status;
 }
 
-const VaskTool::CRegister g_convertFiles("program convert-files",
+const VaskTool::CRegister programConvertFiles("program convert-files",
                                          "--model ID [--summary view-log|ok|cancel] [--report OUT.html] FILE...",
                                          ConvertFiles);
 
-}  // namespace CmdProgramConvertFiles
 }  // namespace

@@ -12,7 +12,6 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdProject {
 
 // As the editor does, media paths are resolved against the project file's own folder.
 int RoundTrip(const VaskTool::Args& args)
@@ -47,7 +46,6 @@ int RoundTrip(const VaskTool::Args& args)
     return rc == Project::kFileOk ? 0 : 1;
 }
 
-VaskTool::CRegister r("project roundtrip", "IN OUT", RoundTrip);
+VaskTool::CRegister projectRoundtrip("project roundtrip", "IN OUT", RoundTrip);
 
-}  // namespace CmdProject
 }  // namespace

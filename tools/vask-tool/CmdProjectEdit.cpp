@@ -12,7 +12,6 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdProjectEdit {
 
 const char* const kKinds[] = {"system", "focus", "instrument", "preset", "zone", "stroke", "note", "media"};
 const char* const kOps[] = {"changed", "added", "removed", "moved"};
@@ -57,7 +56,6 @@ int Diff(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r("project diff", "A B", Diff);
+VaskTool::CRegister projectDiff("project diff", "A B", Diff);
 
-}  // namespace CmdProjectEdit
 }  // namespace

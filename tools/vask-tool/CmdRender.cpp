@@ -21,7 +21,6 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdRender {
 
 using VaskTool::ActiveStroke;
 
@@ -82,7 +81,6 @@ int Render(const VaskTool::Args& args)
     return result;
 }
 
-VaskTool::CRegister r("render", "PROJECT ZONEKEY OUT.wav", Render);
+VaskTool::CRegister render("render", "PROJECT ZONEKEY OUT.wav", Render);
 
-}  // namespace CmdRender
 }  // namespace

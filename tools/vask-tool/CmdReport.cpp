@@ -13,7 +13,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdReport {
 
 using Kivo::FileManager::Format::CFormatStreamBase;
 
@@ -38,7 +37,7 @@ void WriteRows(CFormatStreamBase& writer)
 
 // html: with the title; csv otherwise. The document is built whole, then written at once;
 // the file appears only when complete.
-int Write(bool html, const wxString& title, const wxString& path)
+int WriteReport(bool html, const wxString& title, const wxString& path)
 {
     Kivo::FileSystem::CSafeWrite target(path);
     if (!target.IsOk()) {
@@ -73,7 +72,7 @@ int Html(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool report html [--title T] [--open] OUT\n");
         return 2;
     }
-    const int result = Write(true, title, wxString::FromUTF8(out));
+    const int result = WriteReport(true, title, wxString::FromUTF8(out));
     if (result == 0 && open) {
         // As the program opens its reports; waited for so a script can check what ran.
         const pid_t pid = Kivo::CXdgDocumentOpener::Launch(wxString::FromUTF8(out));
@@ -90,11 +89,11 @@ int Csv(const VaskTool::Args& args)
         std::fprintf(stderr, "usage: vask-tool report csv OUT\n");
         return 2;
     }
-    return Write(false, wxString(), wxString::FromUTF8(args[0]));
+    return WriteReport(false, wxString(), wxString::FromUTF8(args[0]));
 }
 
-VaskTool::CRegister r1("report html", "[--title T] [--open] OUT   tab-separated rows from stdin as an HTML page", Html);
-VaskTool::CRegister r2("report csv", "OUT   tab-separated rows from stdin as a CSV file (Windows-1252)", Csv);
+VaskTool::CRegister reportHtml("report html",
+                               "[--title T] [--open] OUT   tab-separated rows from stdin as an HTML page", Html);
+VaskTool::CRegister reportCsv("report csv", "OUT   tab-separated rows from stdin as a CSV file (Windows-1252)", Csv);
 
-}  // namespace CmdReport
 }  // namespace

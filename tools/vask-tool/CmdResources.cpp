@@ -7,8 +7,7 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdResources {
-int List(const VaskTool::Args& args)
+int ResourcesList(const VaskTool::Args& args)
 {
     if (!args.empty()) {
         std::fprintf(stderr, "resources list takes no arguments\n");
@@ -43,7 +42,6 @@ int Get(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister list("resources list", "", List);
-VaskTool::CRegister get("resources get", "NAME OUT", Get);
-}  // namespace CmdResources
+VaskTool::CRegister resourcesList("resources list", "", ResourcesList);
+VaskTool::CRegister resourcesGet("resources get", "NAME OUT", Get);
 }  // namespace

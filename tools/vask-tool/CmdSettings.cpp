@@ -15,7 +15,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdSettings {
 
 // Where the program keeps its configuration file: $XDG_CONFIG_HOME (when absolute) or
 // ~/.config, then the vendor folder and the application name.
@@ -30,17 +29,17 @@ wxString DefaultConfigPath()
 // Larger files are no settings the program wrote.
 constexpr uint64_t kMaxConfigBytes = 16 * 1024 * 1024;
 
-void Print(const wxString& key, const wxString& value)
+void PrintSetting(const wxString& key, const wxString& value)
 {
     std::printf("%s=%s\n", static_cast<const char*>(key.utf8_str()), static_cast<const char*>(value.utf8_str()));
 }
 
-wxString Flag(bool value)
+wxString BoolText(bool value)
 {
     return value ? "1" : "0";
 }
 
-wxString Number(long value)
+wxString LongText(long value)
 {
     return wxString::Format("%ld", value);
 }
@@ -56,7 +55,7 @@ void PrintGroup(wxConfigBase& config, const wxString& group)
     for (bool more = config.GetFirstEntry(key, cookie); more; more = config.GetNextEntry(key, cookie)) {
         wxString value;
         if (ReadSetting(config, key, value))
-            Print(key, value);
+            PrintSetting(key, value);
     }
     config.SetPath("/");
 }
@@ -96,25 +95,24 @@ int Show(const VaskTool::Args& args)
     CSettings settings(&config);
     settings.LoadSettings();
     std::printf("config: %s\n[Global]\n", static_cast<const char*>(path.utf8_str()));
-    Print("WorkingDir", settings.GetWorkingDir());
-    Print("MediaFilesDir", settings.GetMediaFilesDir());
-    Print("ProjectFileDir", settings.GetProjectFileDir());
-    Print("AudioLevel", CSettings::FormatReal(settings.GetAudioLevel()));
-    Print("ToolTipEnable", Flag(settings.GetToolTipEnable()));
-    Print("PlayKbdEnable", Flag(settings.GetPlayKbdEnable()));
-    Print("OutputCodec", Number(settings.GetOutputCodec()));
-    Print("DefaultProjectDir", settings.GetDefaultProjectDir());
-    Print("ConsolidateAtSave", Flag(settings.GetConsolidateAtSave()));
-    Print("RecordTrig", Number(settings.GetRecordTrig()));
-    Print("RecordCountIn", Number(settings.GetRecordCountIn()));
-    Print("RecordThreshold", CSettings::FormatReal(double(settings.GetRecordThreshold())));
-    Print("InputMono", Flag(settings.GetInputMono()));
-    Print("CreateProjectFolder", Flag(settings.GetCreateProjectFolder()));
+    PrintSetting("WorkingDir", settings.GetWorkingDir());
+    PrintSetting("MediaFilesDir", settings.GetMediaFilesDir());
+    PrintSetting("ProjectFileDir", settings.GetProjectFileDir());
+    PrintSetting("AudioLevel", CSettings::FormatReal(settings.GetAudioLevel()));
+    PrintSetting("ToolTipEnable", BoolText(settings.GetToolTipEnable()));
+    PrintSetting("PlayKbdEnable", BoolText(settings.GetPlayKbdEnable()));
+    PrintSetting("OutputCodec", LongText(settings.GetOutputCodec()));
+    PrintSetting("DefaultProjectDir", settings.GetDefaultProjectDir());
+    PrintSetting("ConsolidateAtSave", BoolText(settings.GetConsolidateAtSave()));
+    PrintSetting("RecordTrig", LongText(settings.GetRecordTrig()));
+    PrintSetting("RecordCountIn", LongText(settings.GetRecordCountIn()));
+    PrintSetting("RecordThreshold", CSettings::FormatReal(double(settings.GetRecordThreshold())));
+    PrintSetting("InputMono", BoolText(settings.GetInputMono()));
+    PrintSetting("CreateProjectFolder", BoolText(settings.GetCreateProjectFolder()));
     PrintGroup(config, "/Window");
     PrintGroup(config, CSettings::kFileHistoryGroup);
     return 0;
 }
 
-VaskTool::CRegister r("settings show", "[--config FILE]", Show);
-}  // namespace CmdSettings
+VaskTool::CRegister settingsShow("settings show", "[--config FILE]", Show);
 }  // namespace

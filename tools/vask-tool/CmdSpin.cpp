@@ -11,7 +11,6 @@
 #include "widgets/logic/SpinCustomValue.h"
 
 namespace {
-namespace CmdSpin {
 
 bool ReadNumber(const std::string& text, double& value)
 {
@@ -103,5 +102,4 @@ VaskTool::CRegister spinFormat("spin format", "KIND VALUE [--novalue MARK]", Spi
 VaskTool::CRegister spinStep("spin step", "KIND VALUE STEP up|down [--min X] [--max Y]", SpinStep);
 VaskTool::CRegister note("note", "TEXT", Note);
 
-}  // namespace CmdSpin
 }  // namespace

@@ -5,7 +5,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdVersion {
 int Version(const VaskTool::Args&)
 {
     // The tool installs no identity of its own: this is the one the build was made with.
@@ -13,6 +12,5 @@ int Version(const VaskTool::Args&)
     return 0;
 }
 
-VaskTool::CRegister r("version", "", Version);
-}  // namespace CmdVersion
+VaskTool::CRegister version("version", "", Version);
 }  // namespace

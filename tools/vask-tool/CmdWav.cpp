@@ -10,7 +10,6 @@
 #include "tools/vask-tool/Command.h"
 
 namespace {
-namespace CmdWav {
 
 int WavInfo(const VaskTool::Args& args)
 {
@@ -52,7 +51,6 @@ int WavInfo(const VaskTool::Args& args)
     return 0;
 }
 
-VaskTool::CRegister r("wav info", "PATH", WavInfo);
+VaskTool::CRegister wavInfo("wav info", "PATH", WavInfo);
 
-}  // namespace CmdWav
 }  // namespace

@@ -10,7 +10,6 @@
 #include "tools/vask-tool/InputCheck.h"
 
 namespace {
-namespace CmdZip {
 
 constexpr uint64_t kMaxArchive = uint64_t(1) << 32;
 
@@ -18,7 +17,7 @@ struct SQuietListener : Kivo::Zip::IZip {
     int OnZipProgress(double) override { return 0; }
 };
 
-wxString W(const std::string& text) { return wxString::FromUTF8(text); }
+using VaskTool::FromUtf8;
 
 const char* ResultText(int result)
 {
@@ -37,10 +36,10 @@ int Create(const VaskTool::Args& args)
     }
     std::vector<wxString> files;
     for (size_t i = 2; i < args.size(); ++i)
-        files.push_back(W(args[i]));
+        files.push_back(FromUtf8(args[i]));
     SQuietListener listener;
-    Kivo::Zip::CArchive archive(W(args[0]), listener);
-    const int result = archive.Create(files, W(args[1]));
+    Kivo::Zip::CArchive archive(FromUtf8(args[0]), listener);
+    const int result = archive.Create(files, FromUtf8(args[1]));
     if (result == 1)
         std::fprintf(stderr, "zip create: %s\n",
                      archive.GetError().empty() ? "failed" : archive.GetError().utf8_str().data());
@@ -55,8 +54,8 @@ int Extract(const VaskTool::Args& args)
         return 2;
     }
     SQuietListener listener;
-    Kivo::Zip::CArchive archive(W(args[0]), listener);
-    const int result = archive.Extract(W(args[1]));
+    Kivo::Zip::CArchive archive(FromUtf8(args[0]), listener);
+    const int result = archive.Extract(FromUtf8(args[1]));
     if (result == 1 && !archive.GetError().empty())
         std::fprintf(stderr, "zip extract: %s\n", archive.GetError().utf8_str().data());
     else if (result == 1 && !VaskTool::ReportUnreadable("zip extract", args[0], kMaxArchive))
@@ -65,19 +64,19 @@ int Extract(const VaskTool::Args& args)
     return result;
 }
 
-std::string Flag(const std::string& extra)
+std::string ExtraFlag(const std::string& extra)
 {
     return extra.size() == 1 ? extra : "-";
 }
 
-int List(const VaskTool::Args& args)
+int ZipList(const VaskTool::Args& args)
 {
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: vask-tool zip list ARCHIVE\n");
         return 2;
     }
     std::vector<Kivo::Zip::SDirectoryEntry> entries;
-    if (!Kivo::Zip::ReadDirectory(W(args[0]), entries)) {
+    if (!Kivo::Zip::ReadDirectory(FromUtf8(args[0]), entries)) {
         VaskTool::ReportUnreadable("zip list", args[0], kMaxArchive);
         std::fprintf(stderr, "zip list: %s: not a readable zip archive\n", args[0].c_str());
         return 1;
@@ -87,14 +86,14 @@ int List(const VaskTool::Args& args)
         const unsigned t = e.m_dosTime, d = e.m_dosDate;
         std::printf("%s\t%llu\t%04u-%02u-%02u %02u:%02u:%02u\t%s\t%s\n", e.m_name.utf8_str().data(),
                     static_cast<unsigned long long>(e.m_size), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
-                    (t >> 5) & 63, (t & 31) * 2, Flag(e.m_localExtra).c_str(), Flag(e.m_centralExtra).c_str());
+                    (t >> 5) & 63, (t & 31) * 2, ExtraFlag(e.m_localExtra).c_str(),
+                    ExtraFlag(e.m_centralExtra).c_str());
     }
     return 0;
 }
 
-VaskTool::CRegister r1("zip create", "ARCHIVE BASE FILE...   entries stored, names relative to BASE", Create);
-VaskTool::CRegister r2("zip extract", "ARCHIVE DIR   exit 0 ok, 1 failed or refused, 2 cancelled", Extract);
-VaskTool::CRegister r3("zip list", "ARCHIVE   name, size, DOS time, local and central time flag", List);
+VaskTool::CRegister zipCreate("zip create", "ARCHIVE BASE FILE...   entries stored, names relative to BASE", Create);
+VaskTool::CRegister zipExtract("zip extract", "ARCHIVE DIR   exit 0 ok, 1 failed or refused, 2 cancelled", Extract);
+VaskTool::CRegister zipList("zip list", "ARCHIVE   name, size, DOS time, local and central time flag", ZipList);
 
-}  // namespace CmdZip
 }  // namespace

@@ -27,6 +27,11 @@ inline std::string Utf8(const wxString& text)
     return text.utf8_string();
 }
 
+inline wxString FromUtf8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
 struct CRegister {
     CRegister(std::string name, std::string usage, Handler handler)
     {

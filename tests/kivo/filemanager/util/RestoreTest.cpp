@@ -15,6 +15,7 @@
 #include "RestoreFakes.h"
 #include "TranscodeFixture.h"
 #include "UtilTestModel.h"
+#include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/util/Restore.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
 #include "tests/support/FakeLibraryManager.h"
@@ -22,6 +23,7 @@
 #include "tests/support/LocalHttpServer.h"
 
 using Kivo::FileManager::Util::CRestore;
+using Kivo::FileManager::TLocations;
 using Kivo::Protocol::FileTransfer::CFile;
 using Kivo::Protocol::FileTransfer::SFileLocation;
 using Kivo::Protocol::FileTransfer::TDepList;

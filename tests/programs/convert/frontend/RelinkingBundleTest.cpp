@@ -26,7 +26,7 @@ using namespace FrontendTest;
 using Kivo::FileManager::Feature::CBundleMeta;
 namespace fs = std::filesystem;
 
-namespace RelinkTest {
+namespace {
 
 const char* kRelinkIndex = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ostrel datetime="2026-01-01 12:00">
@@ -88,9 +88,7 @@ protected:
     CProgramConverter m_converter;
 };
 
-}  // namespace RelinkTest
-
-using namespace RelinkTest;
+}  // namespace
 
 TEST_F(RelinkingBundle, DependenciesPointAtTheLibraryAndUnknownFilesAreCached)
 {
@@ -176,7 +174,7 @@ TEST_F(RelinkingBundle, DependenciesPointAtTheLibraryAndUnknownFilesAreCached)
     EXPECT_FALSE(cached.count("Horn.vsmp"));
 }
 
-namespace RelinkTest {
+namespace {
 
 // Answers from a table of library names and URLs and records what reaches the cache.
 class CRecordingLibrary : public Programs::programConverter::IBundleLibrary {
@@ -214,7 +212,7 @@ public:
     }
 };
 
-}  // namespace RelinkTest
+}  // namespace
 
 TEST_F(RelinkingBundle, IdentifiedWithoutUrlIsLeftOutAndSharedFilesAreOfferedOnce)
 {

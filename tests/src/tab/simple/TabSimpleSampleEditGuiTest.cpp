@@ -34,9 +34,10 @@
 #include "widgets/SpinCtrlCustom.h"
 #include "widgets/SpinEvents.h"
 #include "widgets/Theme.h"
+#include "widgets/Toggles.h"
 #include "widgets/logic/ModifierKeys.h"
 
-namespace SampleEditTest {
+namespace {
 
 using namespace Project;
 using PageTest::CPageHarness;
@@ -462,4 +463,4 @@ TEST_F(SimpleSampleEdit, SpinReasonsReachTheirActions)
     }
 }
 
-}  // namespace SampleEditTest
+}  // namespace

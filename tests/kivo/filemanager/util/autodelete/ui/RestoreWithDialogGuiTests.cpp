@@ -2,6 +2,7 @@
 // "Samp Lib" partition without room, the simulated instrument and a library served over HTTP.
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/radiobut.h>
 
 #include "kivo/filemanager/util/autodelete/SuggestedFileList.h"
