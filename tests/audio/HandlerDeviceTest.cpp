@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <wx/fileconf.h>
 #include <wx/memconf.h>
 
 #include "StrokeProject.h"
