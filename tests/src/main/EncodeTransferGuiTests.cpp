@@ -47,6 +47,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/siminstrument/SimRig.h"
+#include <wx/stattext.h>
+#include "src/tab/simple/TabSimple.h"
+#include "tests/support/SimUsbTestUtil.h"
 
 namespace EncodeTransferTests {
 

@@ -32,6 +32,7 @@
 #include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
+#include "tests/support/SimUsbTestUtil.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
+#include <wx/stattext.h>
 
 namespace {
 

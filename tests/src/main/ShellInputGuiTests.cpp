@@ -51,6 +51,7 @@
 #include "tools/siminstrument/SimRig.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "widgets/TextCtrl.h"
+#include <wx/stattext.h>
 
 namespace ShellInputTests {
 

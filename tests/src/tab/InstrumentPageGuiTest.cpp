@@ -33,6 +33,7 @@
 #include "widgets/SpinCtrlNote.h"
 #include "widgets/SpinCtrldB.h"
 #include "widgets/logic/Layouts.h"
+#include "src/panel/strips/TopPanel.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "tests/support/StrictPlaceholders.h"
 #include "widgets/Placeholder.h"
 #include "widgets/logic/Layouts.h"
+#include "widgets/SpinCtrl.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Waveform curves drawn into bitmaps: pens by segment, envelopes, no-data areas.
 #include <cmath>
 
+#include <wx/defs.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 

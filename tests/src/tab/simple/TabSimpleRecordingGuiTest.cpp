@@ -35,6 +35,7 @@
 #include "widgets/Theme.h"
 #include "widgets/Tooltip.h"
 #include "widgets/VUMeter.h"
+#include "kivo/widget/ui/StaticText.h"
 
 namespace {
 
