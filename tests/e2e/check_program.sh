@@ -171,10 +171,12 @@ answer_chooser() {
   for try in $(seq 10); do
     # Gone: it took the path, and the line is still to come.
     xdotool search --all --onlyvisible --pid "$fpid" --name "" 2>/dev/null | grep -qx "$1" || break
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key ctrl+l ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
+    # Keys go only to the chooser: typed into the dialog behind it they would answer that.
+    if timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null; then
+      xdotool key ctrl+l ctrl+a
+      xdotool type --delay 20 "$2"
+      xdotool key Return
+    fi
     while IFS= read -r -t 3 line <&"$fout"; do
       echo "$line" >>"$feat/harness.log"
       grep -q -e "$3" <<<"$line" && return 0
@@ -193,12 +195,13 @@ start_features() {
 }
 # Quits the features harness and checks its exit.
 stop_features() {
-  local status
-  [ -n "$fid" ] && quit_with_keys "$fid"
+  local status killed=0
+  # After a failed step a dialog may still hold the window: Ctrl+Q would wait for it.
+  if [ "$failed" -ne 0 ]; then kill "$fpid" 2>/dev/null; killed=1; elif [ -n "$fid" ]; then quit_with_keys "$fid"; fi
   finish "$fpid"
   status=$?
-  cat <&"$fout" >>"$feat/harness.log"
-  [ "$status" -eq 0 ] || fail "vask-harness features exited with $status ($1)"
+  timeout 10 cat <&"$fout" >>"$feat/harness.log"
+  [ "$status" -eq 0 ] || [ "$killed" = 1 ] || fail "vask-harness features exited with $status ($1)"
 }
 # The box titled $1 of process $2, once it shows (empty when none came within $3 s).
 box_of() {
@@ -2550,16 +2553,18 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     if wait_line "^dialog: Substitute$" && dialog=$(other_window "Substitute"); then
       settle
       click_control "Browse" || fail "no \"Browse\""
-      if chooser=$(other_window "Sound Download"); then
-        answer_chooser "$chooser" "$rs/Strings/Strings.vsmp4" "^dialog-control: Substitute .* on$" ||
-          fail "the chooser took no file"
-      else
+      # A step that failed ends the dialog's steps: the ones after it would only wait.
+      if ! chooser=$(other_window "Sound Download"); then
         fail "no chooser from \"Browse\""
+      elif ! answer_chooser "$chooser" "$rs/Strings/Strings.vsmp4" "^dialog-control: Substitute .* on$"; then
+        fail "the chooser took no file"
+        tail -n 30 "$feat/harness.log" >&2
+      else
+        settle
+        import -window "$dialog" "$shots/harness-substitute.png" || fail "harness-substitute.png"
+        click_control "Substitute" || fail "no enabled \"Substitute\""
+        wait_line "^status: Substitute completed successfully.$" || fail "the substitute did not complete"
       fi
-      settle
-      import -window "$dialog" "$shots/harness-substitute.png" || fail "harness-substitute.png"
-      click_control "Substitute" || fail "no enabled \"Substitute\""
-      wait_line "^status: Substitute completed successfully.$" || fail "the substitute did not complete"
     else
       fail "no substitute dialog"
     fi
