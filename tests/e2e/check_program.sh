@@ -529,11 +529,13 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
       xdotool windowfocus --sync "$chooser" 2>/dev/null
       xdotool key alt+Home; sleep 0.5
       for _ in 1 2 3; do
-        xdotool windowfocus --sync "$chooser" 2>/dev/null
-        xdotool key ctrl+l; sleep 0.5
-        xdotool key ctrl+a
-        xdotool type --delay 30 "$notes/folder/"; sleep 0.5
-        xdotool key Return
+        # Typed only into the chooser: in the window behind it the keys would edit the project.
+        if timeout 10 xdotool windowfocus --sync "$chooser" 2>/dev/null; then
+          xdotool key ctrl+l; sleep 0.5
+          xdotool key ctrl+a
+          xdotool type --delay 30 "$notes/folder/"; sleep 0.5
+          xdotool key Return
+        fi
         for _ in $(seq 1 50); do
           [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break 2
           sleep 0.2
