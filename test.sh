@@ -14,8 +14,9 @@ cmake --build build-test -j "$jobs"
 build_time=$((SECONDS - start))
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # An undefined-behaviour trap is reported with its stack (the build traps instead of printing);
-# the quarantine is the one the test entries get (VASK_TEST_ASAN_OPTIONS in cmake/Vask.cmake).
-export ASAN_OPTIONS="handle_sigill=1:quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# the quarantine and the allocation stacks are the ones the test entries get (VASK_TEST_ASAN_OPTIONS
+# in cmake/Vask.cmake).
+export ASAN_OPTIONS="handle_sigill=1:quarantine_size_mb=64:malloc_context_size=8${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export PATH="$PWD/build-test/tools/vask-tool:$PATH"
 start=$SECONDS
 # The thread-check build runs beside the test suite at the lowest priority: the suite leaves

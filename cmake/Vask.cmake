@@ -14,7 +14,9 @@ endif()
 # exports the same for the rest). A freed block stays poisoned until 64 MB of later frees
 # instead of 256: a window start-up frees a few hundred MB, and the larger quarantine made
 # every block come from fresh pages (half the page faults, a quarter of a GUI test's time).
-set(VASK_TEST_ASAN_OPTIONS "handle_sigill=1:quarantine_size_mb=64")
+# Each allocation keeps 8 frames of its stack instead of 30: the checks are the same, a report
+# names fewer callers, and the GUI tests take about an eighth less CPU.
+set(VASK_TEST_ASAN_OPTIONS "handle_sigill=1:quarantine_size_mb=64:malloc_context_size=8")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(VASK_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
