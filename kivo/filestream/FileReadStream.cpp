@@ -35,6 +35,7 @@ bool CFileReadStream::Open(const wxString& path)
     m_pos = 0;
     m_bufferStart = 0;
     m_bufferFill = 0;
+    m_filledOnce = false;
     Reset();
     return true;
 }
@@ -78,7 +79,11 @@ bool CFileReadStream::FillBuffer()
     }
     m_bufferStart = m_pos;
     m_bufferFill = 0;
-    const int64_t got = ReadAt(m_buffer.get(), m_bufferCapacity, m_pos);
+    // The first fill reads one page: most opens read a header and no more (a header check
+    // over many files copies a page of each, not a whole block).
+    const size_t want = m_filledOnce ? m_bufferCapacity : std::min(m_bufferCapacity, kFirstFill);
+    m_filledOnce = true;
+    const int64_t got = ReadAt(m_buffer.get(), want, m_pos);
     if (got < 0)
         return false;
     m_bufferFill = static_cast<size_t>(got);

@@ -3,8 +3,8 @@
 // file opens, a seek only moves the position, and small reads are served from a block
 // buffer, so parsing a header costs a few system calls instead of dozens. Regular files
 // only: a folder or a pipe is never opened. Opening costs open and fstat (which also gives
-// the modification time); a small file is then read whole by the first read. One thread
-// at a time, except ReadAt.
+// the modification time); the first read then fills a page, later ones a whole block. One
+// thread at a time, except ReadAt.
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +47,7 @@ private:
     bool FillBuffer();
 
     static constexpr size_t kBufferSize = 16384;
+    static constexpr size_t kFirstFill = 4096;
 
     int m_fd = -1;
     int64_t m_length = 0;
@@ -57,6 +58,7 @@ private:
     size_t m_bufferCapacity = 0;
     int64_t m_bufferStart = 0;
     size_t m_bufferFill = 0;
+    bool m_filledOnce = false;  // since the last open
 };
 
 }  // namespace Kivo::FileStream

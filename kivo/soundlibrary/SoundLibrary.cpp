@@ -253,7 +253,8 @@ void CSoundLibrary::WakeWorker()
 void CSoundLibrary::Pause()
 {
     std::unique_lock<std::mutex> lock(m_wakeMutex);
-    m_wakeCondition.wait_for(lock, std::chrono::seconds(1), [this] { return m_wakeRequested; });
+    // Every new job and the stop wake the worker, so an empty queue sleeps until then.
+    m_wakeCondition.wait(lock, [this] { return m_wakeRequested; });
     m_wakeRequested = false;
 }
 

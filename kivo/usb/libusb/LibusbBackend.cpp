@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kPollMs = 1000;             // device-list poll where hotplug is missing
 constexpr int kCloseBoundMs = 2000;       // how long closing waits for cancelled transfers
-constexpr int kEventTimeoutSeconds = 1;   // the event thread looks at its stop flag this often
+// The event thread sleeps until libusb has work for it: stopping interrupts its wait.
+constexpr int kEventTimeoutSeconds = 3600;
 
 class CLibusbBackend;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "FileStreamFixture.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
@@ -197,6 +198,54 @@ TEST(ContainerRead, Version0CRCIsComputedOnDemand)
     CMetaData strict;
     DUZOFileInputStream t(Put(dir, "bad2.bin", broken), &strict, false);
     EXPECT_EQ(kResultChecksumError, t.GetStatus());
+}
+
+// The verify over files larger than its read block: a good file passes, one changed byte
+// near the end, a missing last byte and a file shortened after it was opened all fail the
+// check, in both versions; the stored or computed CRC becomes the metadata's only when good.
+TEST(ContainerRead, VerifyOfGoodDamagedShortAndTruncatedFiles)
+{
+    VaskTest::CScratchDir dir;
+    std::string payload(1300000, '\0');
+    uint32_t x = 7;
+    for (char& c : payload) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    const uint32_t crc = Tumo::CRC::CCRC32X(payload.data(), payload.size()).GetValue();
+    enum EChange { kNone, kDamaged, kShort, kTruncatedAfterOpen };
+    for (int version : {0, 1}) {
+        CMetaData written(1, 2, "", -1, -1, CTag("vsmp"), kTimeUnset, 410, 0);
+        const Bytes good = WriteContainer(wxString((dir / "w.bin").string()), version, written, payload);
+        for (EChange change : {kNone, kDamaged, kShort, kTruncatedAfterOpen}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", case " << change);
+            Bytes bytes = good;
+            if (change == kDamaged)
+                bytes[bytes.size() - 10] ^= 0x5A;
+            else if (change == kShort)
+                bytes.pop_back();
+            const wxString path = Put(dir, "v.bin", bytes);
+            CMetaData meta;
+            DUZOFileInputStream s(path, &meta, change == kTruncatedAfterOpen);
+            if (change == kTruncatedAfterOpen) {
+                ASSERT_EQ(0, s.GetStatus());
+                std::filesystem::resize_file(path.ToStdString(), bytes.size() / 2);
+                EXPECT_FALSE(s.VerifyChecksum());
+                int32_t computed = 0;
+                EXPECT_EQ(kResultChecksumError, s.ComputeCRC(&computed));
+                EXPECT_EQ(-1, computed);
+                continue;
+            }
+            if (change == kNone) {
+                ASSERT_EQ(0, s.GetStatus());
+                EXPECT_EQ(crc, meta.GetCRC());
+                EXPECT_EQ(payload.size(), Payload(s).size());
+            } else {
+                EXPECT_EQ(kResultChecksumError, s.GetStatus());
+                EXPECT_FALSE(s.IsOk());
+            }
+        }
+    }
 }
 
 TEST(ContainerRead, HeaderErrors)

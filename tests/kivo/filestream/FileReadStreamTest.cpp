@@ -33,11 +33,12 @@ TEST(FileReadStream, SeeksAndReadsAcrossTheBlockBuffer)
         size_t count;
         size_t expected;
     };
-    // In one block, across a block end, larger than a block, backwards into a read block,
-    // up to the end exactly, past the end, and from beyond the end.
-    const SCase cases[] = {{0, 44, 44},       {16380, 10, 10},   {100, 20000, 20000}, {50, 30, 30},
-                           {39990, 10, 10},   {39990, 100, 10},  {35000, 10, 10},     {0, 40000, 40000},
-                           {20000, 30000, 20000}, {41000, 5, 0}};
+    // In the first page (what the first read fills), across its end, in a later block,
+    // larger than a block, backwards into a read block, up to the end exactly, past the end,
+    // and from beyond the end.
+    const SCase cases[] = {{0, 44, 44},       {4090, 20, 20},        {16380, 10, 10},  {100, 20000, 20000},
+                           {50, 30, 30},      {39990, 10, 10},       {39990, 100, 10}, {35000, 10, 10},
+                           {0, 40000, 40000}, {20000, 30000, 20000}, {41000, 5, 0}};
     for (const SCase& c : cases) {
         s.Reset();
         ASSERT_EQ(c.at, s.SeekI(c.at)) << c.at;

@@ -458,6 +458,27 @@ TEST_F(AppRun, RelayoutTimerRunsOncePerSize)
     CloseAndExit(frame);
 }
 
+// Once start-up has settled (the status bar has climbed to full, held and faded out), the
+// idle window runs no timer of its own: nothing wakes it until the user or a device does,
+// and a device plugged in then is still seen.
+TEST_F(AppRun, TheIdleWindowRunsNoTimer)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame);
+    // Ten seconds in steps of 100 ms with the toolkit's events handled between them: the
+    // status bar's fade takes one step per paint.
+    for (int i = 0; i < 100; ++i) {
+        m_clock.Advance(100);
+        WaitUntil([] { return true; });
+    }
+    EXPECT_EQ(m_clock.RunningTimers(), 0u) << "an idle window wakes for nothing";
+    m_rig.GetInstrument().Plug();
+    m_clock.Advance(250);
+    SimTest::Settle(m_rig.GetBus());
+    EXPECT_TRUE(frame->IsConnected()) << "a device plugged in while idle is seen";
+    CloseAndExit(frame);
+}
+
 // A click on an empty panel gives the keyboard focus to the current page; one on a button
 // goes to the button.
 TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
