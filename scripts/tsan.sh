@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
-# (the worker pool and its shut-down at exit, the transcode's jobs, the stroke renderer, the real-time hand-off primitives, the codec's
-# concurrent encodes and the encode runner's workers, the audio streams, the stroke fader, the USB layer's completions and
-# the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose folder has no tests yet are skipped.
+# (the worker pool and its shut-down at exit, the transcode's jobs, the pitch estimates, the real-time hand-off primitives, the codec's
+# concurrent encodes and the encode runner's workers, the audio streams, the stroke player and fader on the audio thread, the USB
+# layer's completions and the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose
+# folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [--build-only] [build-dir]      (default build-tsan; uses ccache when installed)
 set -euo pipefail
@@ -22,9 +23,8 @@ binaries=(
   "kivo_thread_tests|*"
   "kivo_thread_exit_check|*"
   "kivo_transcode_tests|*"
-  "audio_tests|Chain.*"
-  # The long single-threaded sweeps run in the sanitizer build only.
-  "audio_tests|-Chain.*:PitchSox.*:RenderGolden.*:DamagedFiles.*:Resampler.*:ResampleVector.*:CrossingWindows.*:Pitch.RefinementEqualsTheLagByLagLoop"
+  # The pitch tests' long single-threaded sweep runs in the sanitizer build only.
+  "audio_tests|-Pitch.RefinementEqualsTheLagByLagLoop"
   "kivo_audio_tests|Stream.*:RingBuffer.*"
   "kivo_codec_tests|*Thread*"
   "kivo_codec_util_tests|EncodeRunner.*"
@@ -35,7 +35,9 @@ binaries=(
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=OFF -DVASK_TESTS=ON \
+# No precompiled headers: with this few sources they cost more than they save (each source
+# that uses one reads a header image of 80 to 240 MB).
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=OFF -DVASK_TESTS=ON -DVASK_PCH=OFF \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVASK_TEST_OPT=-O0 -DVASK_THREAD_CHECKS=ON \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" "${launcher[@]}" >/dev/null
