@@ -271,9 +271,10 @@ void CSpinCtrlCustom::SetLabel(const wxString& label)
         m_middle->SetLabel(label);
 }
 
-void CSpinCtrlCustom::Send(int kind)
+void CSpinCtrlCustom::Send(int kind, bool dragMove)
 {
     auto* event = new CSpinCtrlCustomEvent(EVT_SPINCTRL_CUSTOM, GetId(), m_model.m_value, kind);
+    event->m_dragMove = dragMove;
     event->SetEventObject(this);
     wxQueueEvent(GetEventHandler(), event);
 }
@@ -435,9 +436,10 @@ void CSpinCtrlCustom::OnMiddleMouse(wxMouseEvent& event)
     } else if (type == wxEVT_LEFT_UP) {
         const bool moved = m_drag.IsDragging() && m_drag.HasMoved();
         m_drag.End();
-        // The whole drag becomes one undo step.
+        // The whole drag becomes one undo step, recorded once the queued moves have been
+        // written: queued behind them on the same handler, so it runs after the last.
         if (moved)
-            Kivo::GetGuiHost().ResetUndo();
+            GetEventHandler()->CallAfter([] { Kivo::GetGuiHost().ResetUndo(); });
     }
     event.Skip();
 }
@@ -450,8 +452,9 @@ void CSpinCtrlCustom::OnMotion(wxMouseEvent& event)
         } else {
             const int stepPixels = static_cast<int>(5 * Kivo::GetContentScale(this));
             m_drag.Move(event.GetX(), event.GetY(), stepPixels, m_model);
-            Kivo::GetGuiHost().SkipNextUndo();
-            Send(CSpinCtrlCustomEvent::kChanged);
+            // The receiver writes the move without an undo step: the skip must be asked for
+            // where the write is made, since several moves may be queued before one is handled.
+            Send(CSpinCtrlCustomEvent::kChanged, true);
         }
     }
     event.Skip();

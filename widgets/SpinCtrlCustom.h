@@ -111,7 +111,7 @@ private:
     void ApplyTyped();
     // Ends typing: the focus goes back where it was before the field took it.
     void LeaveField();
-    void Send(int kind);
+    void Send(int kind, bool dragMove = false);
 
     CButtonSegment2* m_left = nullptr;
     CButtonSegment2* m_right = nullptr;

@@ -37,6 +37,9 @@ public:
     // The control's value when the event was made.
     double m_value;
     int m_kind;
+    // A move of a drag of the value: the receiver's write must not become an undo step of its
+    // own (the control records the whole drag once, after its last move has been handled).
+    bool m_dragMove = false;
 };
 
 // Posts a plain command event of type to the control's own handler.

@@ -58,6 +58,26 @@ long FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
     return long(d.first - a.begin());
 }
 
+// Zone 1 uses one equaliser band (1500 Hz, +6 dB, Q 0.8); zone 2 has its root key at 64.
+void UseOneBandInZoneOne(CFakeProject& project)
+{
+    project.zones[2][kZoneRootKey] = 64;
+    auto& z = project.zones[1];
+    z[kZoneEqMidEnable1] = 1;
+    z[kZoneEqMidFreq1] = 1500;
+    z[kZoneEqMidGain1] = 6;
+    z[kZoneEqMidQ1] = 0.8;
+}
+
+// Background rendering on until every cached stroke is rendered (the timer stops), then off.
+void RenderCacheToTheEnd(CStrokeCache& cache, Kivo::CManualClock& clock)
+{
+    cache.SetBackgroundRendering(true);
+    for (int i = 0; i < 100 && cache.GetRenderer().IsTimerRunning(); ++i)
+        clock.Advance(kRenderTimerMs);
+    cache.SetBackgroundRendering(false);
+}
+
 // Strokes 1 and 2 in zone 1 (equaliser in use: one band), 3 and 4 in zone 2 (none), all
 // cached and rendered to the end; background rendering then waits for a tick.
 struct SEqualisedCache : SCacheFixture {
@@ -65,23 +85,12 @@ struct SEqualisedCache : SCacheFixture {
     {
         for (uint32_t id = 1; id <= 4; ++id)
             project.AddStroke(id, 20000.0 + 500 * id, 0.0, id <= 2 ? 1 : 2);
-        project.zones[2][kZoneRootKey] = 64;
-        auto& z = project.zones[1];
-        z[kZoneEqMidEnable1] = 1;
-        z[kZoneEqMidFreq1] = 1500;
-        z[kZoneEqMidGain1] = 6;
-        z[kZoneEqMidQ1] = 0.8;
+        UseOneBandInZoneOne(project);
         for (uint32_t id = 1; id <= 4; ++id)
             cache.Lookup(project, id);
         RenderToTheEnd();
     }
-    void RenderToTheEnd()
-    {
-        cache.SetBackgroundRendering(true);
-        for (int i = 0; i < 100 && TimerRunning(); ++i)
-            Tick();
-        cache.SetBackgroundRendering(false);
-    }
+    void RenderToTheEnd() { RenderCacheToTheEnd(cache, clock); }
     // The strokes whose job starts over (background rendering is off: nothing rendered yet).
     std::set<int> Restarted()
     {
@@ -125,23 +134,12 @@ struct SFileCache {
         project.AddStroke(2, 69000.0, 0.0, 2).path = (dir / "shared.wav").string();
         project.strokes[2].params[kStrokeStop] = 50000.0;
         project.AddStroke(3, 29000.0).path = (dir / "mono.wav").string();
-        project.zones[2][kZoneRootKey] = 64;
-        auto& z = project.zones[1];
-        z[kZoneEqMidEnable1] = 1;
-        z[kZoneEqMidFreq1] = 1500;
-        z[kZoneEqMidGain1] = 6;
-        z[kZoneEqMidQ1] = 0.8;
+        UseOneBandInZoneOne(project);
         for (uint32_t id = 1; id <= 3; ++id)
             strokes.push_back(cache.Lookup(project, id));
         RenderToTheEnd();
     }
-    void RenderToTheEnd()
-    {
-        cache.SetBackgroundRendering(true);
-        for (int i = 0; i < 100 && cache.GetRenderer().IsTimerRunning(); ++i)
-            clock.Advance(kRenderTimerMs);
-        cache.SetBackgroundRendering(false);
-    }
+    void RenderToTheEnd() { RenderCacheToTheEnd(cache, clock); }
     // An edit of one stroke's stop, which starts its rendering over.
     void EditStop(uint32_t id, double stop)
     {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -52,6 +54,25 @@ std::filesystem::path IsolateEnvironment()
     setenv("NO_AT_BRIDGE", "1", 1);
     return root;
 }
+
+// Each test starts with no settings: what an earlier test saved (the window's size and place,
+// the recent files) would otherwise decide what a later one sees, and the order of the tests
+// would change the screenshots. The toolkit's own settings (gtk-3.0) stay: GTK read them once.
+// A test that needs settings writes them before it starts the program.
+class CFreshSettings : public ::testing::EmptyTestEventListener {
+public:
+    explicit CFreshSettings(std::filesystem::path config) : m_config(std::move(config)) {}
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(m_config, ignored))
+            if (entry.path().filename() != "gtk-3.0")
+                std::filesystem::remove_all(entry.path(), ignored);
+    }
+
+private:
+    std::filesystem::path m_config;
+};
 }  // namespace
 
 void SetUpGuiTestApp()
@@ -72,6 +93,8 @@ int RunGuiTestMain(int argc, char** argv)
     // The sound library made on first use fails at once, quietly, instead of reaching the network.
     Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
     const std::filesystem::path home = IsolateEnvironment();
+    if (!home.empty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CFreshSettings(home / "config"));
     const CStrictPlaceholders strictLayouts;
     UseTestFonts(home);
     const int result = wxEntry(argc, argv);

@@ -5,7 +5,8 @@
 //   VASK_GUI_TEST_MAIN_FOR_APP(CApp)
 // Its tests run inside that object before its own OnInit: a test calls OnInit and OnExit
 // itself, as often as it needs, qualified (app.CApp::OnInit()), since the overrides below
-// stand in for them. Either way HOME and the XDG folders are private to the run.
+// stand in for them. Either way HOME and the XDG folders are private to the run, and each
+// test starts with an empty settings folder (a test that needs settings writes them first).
 
 #include <gtest/gtest.h>
 

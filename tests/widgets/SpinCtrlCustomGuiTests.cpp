@@ -159,17 +159,32 @@ TEST_F(UnitSpin, DragFollowsTheVerticalAxisAndMakesOneUndoStep)
     EXPECT_EQ(m_spin->GetValue(), 10.0);
     Middle(wxEVT_MOTION, wxPoint(70, 9), true);
     EXPECT_EQ(m_spin->GetValue(), 10.0);
-    EXPECT_EQ(Kinds(), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(m_host->m_skipCalls, 3);
-    EXPECT_EQ(m_host->m_resetCalls, 0);
+    // Each move is marked as one, for the receiver to write without an undo step of its own.
+    int resetsWhenHandled = -1;
+    m_page->Bind(EVT_SPINCTRL_CUSTOM, [&](CSpinCtrlCustomEvent& e) {
+        resetsWhenHandled = m_host->m_resetCalls;
+        e.Skip();
+    });
     Middle(wxEVT_LEFT_UP, wxPoint(70, 9));
     EXPECT_FALSE(m_spin->IsDragging());
+    EXPECT_EQ(m_host->m_resetCalls, 0) << "the drag is recorded after its queued moves";
+    ASSERT_EQ(m_events.Count(), 3u);
+    EXPECT_EQ(Kinds(), (std::vector<int>{0, 0, 0}));
+    for (const auto& e : m_events.Events())
+        EXPECT_TRUE(e.m_dragMove);
+    EXPECT_EQ(resetsWhenHandled, 0);
     EXPECT_EQ(m_host->m_resetCalls, 1);
+    EXPECT_EQ(m_host->m_skipCalls, 0) << "the receiver asks for the skip where it writes";
     // A press and release without motion records nothing.
     Middle(wxEVT_LEFT_DOWN, wxPoint(30, 12));
     Middle(wxEVT_LEFT_UP, wxPoint(30, 12));
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(m_host->m_resetCalls, 1);
-    EXPECT_EQ(m_host->m_skipCalls, 3);
+    // A step by the side segments is no drag move.
+    m_events.Clear();
+    Click(m_spin->GetRight());
+    ASSERT_EQ(m_events.Count(), 1u);
+    EXPECT_FALSE(m_events.Events()[0].m_dragMove);
 }
 
 TEST_F(UnitSpin, DragStepIsFivePixelsTimesTheContentScale)

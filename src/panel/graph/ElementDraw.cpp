@@ -228,7 +228,7 @@ void DrawMarker(CElementPart& part, wxDC& dc, const wxRect& r)
     if (part.m_labelStyle == 1)
         DrawTabs(dc, part, c);
     else if (part.m_labelStyle == 2 || part.m_labelStyle == 3)
-        DrawLabelBox(part, dc, c, part.m_labelStyle == 3);
+        DrawLabelBox(part, dc, c, part.m_labelStyle == 3, r);
     const wxBrush brush = GuiColours::ToBrush(part.m_brush);
     ApplyPartStyle(dc, brush, wxPen(brush.GetColour(), 1, wxPENSTYLE_SOLID), PartStyleMode(part), 1.3);
     dc.DrawRectangle(wxRect(c).Deflate(1, 10));
@@ -244,7 +244,7 @@ void DrawMarkers(CElement& element, wxDC& dc, const wxRect& rect)
     DrawMarker(element.GetPart(2), dc, rect);
 }
 
-void DrawLabelBox(CElementPart& part, wxDC& dc, const wxRect& stem, bool withText)
+void DrawLabelBox(CElementPart& part, wxDC& dc, const wxRect& stem, bool withText, const wxRect& within)
 {
     const SSize box = part.m_labelStyle == 3 ? part.m_boxSize : SSize{30, 10};
     int x = stem.x;
@@ -252,6 +252,10 @@ void DrawLabelBox(CElementPart& part, wxDC& dc, const wxRect& stem, bool withTex
         x = stem.x + stem.width - box.width;
     else if (part.m_labelAnchor == 1)
         x = stem.x + (stem.width - box.width) / 2;
+    // A marker near an edge of the plot keeps its whole flag inside, over its stem: a flag
+    // cut by the edge cannot be read (the start of a sample shown from its first frame).
+    if (!within.IsEmpty() && box.width <= within.width)
+        x = std::clamp(x, within.x, within.x + within.width - box.width);
     dc.DrawRoundedRectangle(x, stem.y, box.width, box.height, 2.0);
     part.m_labelBox = {x, stem.y, box.width, box.height};
     if (!withText)

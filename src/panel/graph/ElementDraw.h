@@ -21,7 +21,8 @@ void ApplyPartStyle(wxDC& dc, const wxBrush& brush, const wxPen& pen, int mode, 
 void DrawRegion(CElement& element, wxDC& dc, int row, const wxRect& rect);
 void DrawRange(CElement& element, wxDC& dc, int row, const wxRect& rect, const wxRect& excluded);
 void DrawMarkers(CElement& element, wxDC& dc, const wxRect& rect);
-void DrawLabelBox(CElementPart& part, wxDC& dc, const wxRect& stem, bool withText);
+// within: the plot's rectangle, which the box is kept inside when it fits (empty: anywhere).
+void DrawLabelBox(CElementPart& part, wxDC& dc, const wxRect& stem, bool withText, const wxRect& within);
 void DrawRangeText(const CElement& element, wxDC& dc, const wxRect& rect);
 void DrawRangeTag(const CElement& element, wxDC& dc, const wxRect& rect);
 wxRect GetRangeBarRect(const CElement& element, const wxRect& rect);

@@ -101,7 +101,7 @@ public:
     void StopRecording();
     // The Tools menu's record command: the record button's step.
     void ToggleRecord();
-    // Copy Loop To All and the zoom rows; Enable and Disable All Loops have no handler here.
+    // Copy Loop To All, Enable and Disable All Loops and the zoom rows.
     void RegisterCommands(ShellLogic::CCommandTable& table) override;
     void ZoomIn();
     void ZoomOut();

@@ -304,9 +304,18 @@ void CTabSimple::RegisterCommands(ShellLogic::CCommandTable& table)
             Kivo::GetGuiHost().FocusCurrentTab();
         };
     };
+    // Enable and Disable All Loops: the loop switch of the selected samples, as the page's loop button.
+    auto loops = [this](bool on) {
+        return [this, on](const ShellLogic::SCommandCall&) {
+            m_edits.SetLoop(on);
+            Kivo::GetGuiHost().FocusCurrentTab();
+        };
+    };
     table.Register({
         MakeRow("ID_MENUITEM_LOOP_COPY_ALL", nullptr, locked, {},
                 [this](const ShellLogic::SCommandCall&) { OnMenuLoopCopyAll(); }),
+        MakeRow("ID_MENUITEM_LOOP_ENABLE_ALL", nullptr, locked, {}, loops(true)),
+        MakeRow("ID_MENUITEM_LOOP_DISABLE_ALL", nullptr, locked, {}, loops(false)),
         MakeRow("ID_MENUITEM_ZOOM_IN", "Tools", locked, {{kCtrl, '+'}, {kCtrl, WXK_NUMPAD_ADD}}, zoom(true)),
         MakeRow("ID_MENUITEM_ZOOM_OUT", "Tools", locked, {{kCtrl, '-'}, {kCtrl, WXK_NUMPAD_SUBTRACT}}, zoom(false)),
     });

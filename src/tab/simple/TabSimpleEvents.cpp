@@ -2,6 +2,7 @@
 // handles, bound once on the page itself (command events climb to it from the controls,
 // the graph's events come to it with id 0). Only mouse events stay bound on their own windows
 // (the zone panel's click, the hover hooks on every child): they do not climb to the page.
+#include <functional>
 #include <vector>
 
 #include <wx/xrc/xmlres.h>
@@ -24,6 +25,18 @@ using Handler = void (*)(CTabSimple&, wxEvent&);
 
 wxCommandEvent& CommandEventOf(wxEvent& event) { return static_cast<wxCommandEvent&>(event); }
 Widgets::CSpinCtrlCustomEvent& SpinEventOf(wxEvent& event) { return static_cast<Widgets::CSpinCtrlCustomEvent&>(event); }
+
+// A spin's event to its handler (value, kind); a move of a drag is written as part of the
+// drag's one undo step.
+void DeliverSpin(TabSimple::CPageEdits& edits, wxEvent& event, const std::function<void(double, int)>& handler)
+{
+    const Widgets::CSpinCtrlCustomEvent& spin = SpinEventOf(event);
+    const auto write = [&] { handler(spin.m_value, spin.m_kind); };
+    if (spin.m_dragMove)
+        edits.InDragMove(write);
+    else
+        write();
+}
 
 constexpr int kAny = wxID_ANY;
 
@@ -59,9 +72,9 @@ const std::vector<CTabSimple::SEventRow>& CTabSimple::EventTable()
         {"ID_CHECKBOX_LOOP_OUTLINE", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnChkLoopOutline(); }},
         {"ID_CHECKBOX_DYNAMICS", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnChkDynamics(); }},
         {"ID_SPIN_SAMPLE_GAIN", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
-         [](P& p, wxEvent& e) { p.OnSpinSampleGain(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+         [](P& p, wxEvent& e) { DeliverSpin(p.m_edits, e, [&p](double v, int k) { p.OnSpinSampleGain(v, k); }); }},
         {"ID_SPIN_SIMPLE_DETUNE", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
-         [](P& p, wxEvent& e) { p.OnSpinDetune(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+         [](P& p, wxEvent& e) { DeliverSpin(p.m_edits, e, [&p](double v, int k) { p.OnSpinDetune(v, k); }); }},
         {"ID_TEXT_CTRL_CUSTOM", 0, 0, wxEVT_TEXT, [](P& p, wxEvent& e) { p.OnTextName(CommandEventOf(e).GetString()); }},
         {"ID_COMBO_CATEGORY", 0, 0, wxEVT_CHOICE, [](P& p, wxEvent& e) { p.OnComboCategory(CommandEventOf(e).GetInt()); }},
         {"ID_COMBO_WAVFILE", 0, 0, wxEVT_CHOICE, [](P& p, wxEvent& e) { p.OnComboWavFile(CommandEventOf(e).GetInt()); }},
@@ -72,7 +85,7 @@ const std::vector<CTabSimple::SEventRow>& CTabSimple::EventTable()
         {"ID_TOGGLEBUTTON_FADEOUT", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnFadeOut(); }},
         {"ID_TOGGLEBUTTON_UNPITCHED", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnUnpitched(); }},
         {"ID_SPIN_FADEOUT", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
-         [](P& p, wxEvent& e) { p.OnSpinFadeOut(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+         [](P& p, wxEvent& e) { DeliverSpin(p.m_edits, e, [&p](double v, int k) { p.OnSpinFadeOut(v, k); }); }},
         {"ID_BITMAP_BUTTON_OPEN_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnOpenDropdown(); }},
         {"ID_BITMAP_BUTTON_SAVE_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnSaveDropdown(); }},
         {"ID_BITMAP_BUTTON_HELP_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnHelpDropdown(); }},
@@ -80,9 +93,9 @@ const std::vector<CTabSimple::SEventRow>& CTabSimple::EventTable()
         {"ID_BITMAP_BUTTON_TOOLS_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnTools(); }},
         {"ID_BITMAP_BUTTON_IMPORT_DROPDOWN", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnImportDropdown(); }},
         {"ID_SPIN_LOOP_XFADE", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
-         [](P& p, wxEvent& e) { p.OnSpinLoopXFade(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+         [](P& p, wxEvent& e) { DeliverSpin(p.m_edits, e, [&p](double v, int k) { p.OnSpinLoopXFade(v, k); }); }},
         {"ID_SPIN_ROOT_KEY", 0, 0, Widgets::EVT_SPINCTRL_CUSTOM,
-         [](P& p, wxEvent& e) { p.OnSpinRootKey(SpinEventOf(e).m_value, SpinEventOf(e).m_kind); }},
+         [](P& p, wxEvent& e) { DeliverSpin(p.m_edits, e, [&p](double v, int k) { p.OnSpinRootKey(v, k); }); }},
         {"ID_BUTTON_KBD_PLAY", 0, 0, wxEVT_BUTTON, [](P& p, wxEvent&) { p.OnBtnKbdPlay(); }},
         {nullptr, TabSimple::kMenuOnlineHelp, TabSimple::kMenuOnlineHelp, wxEVT_MENU,
          [](P& p, wxEvent&) { p.OnMenuOnlineHelp(); }},

@@ -904,7 +904,7 @@ TEST_F(AppRun, CommandTableMenusAreTheLayoutsMenuBar)
     // The frame's rows and the pages': every name and key once.
     EXPECT_EQ(std::vector<std::string>{}, table.RepeatedNames());
     EXPECT_TRUE(table.RepeatedKeys().empty());
-    EXPECT_EQ(50u, table.Rows().size());
+    EXPECT_EQ(52u, table.Rows().size());
     const std::map<std::string, SLayoutItem> layout = LayoutMenuItems();
     ASSERT_EQ(34u, layout.size()) << "the layout's menu bar was read";
     size_t inMenus = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "widgets/Toggles.h"
+#include "tests/support/TestAudio.h"
+#include "project/Stroke.h"
+#include "project/ParamIds.h"
+#include "project/MediaFile.h"
+#include "project/UndoManager.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
 #include "src/main/AboutDialog.h"
@@ -392,8 +399,7 @@ TEST_F(FrameCommands, LockedRowsDoNothing)
     EXPECT_EQ("Project save cancelled.", StatusText());
 }
 
-// A loop command reaches the frame once, whether a page has a row for it (Copy Loop To All,
-// the one-page editor's) or none does (Enable and Disable All Loops): nothing sends it round.
+// A loop command (the one-page editor's rows) reaches the frame once: nothing sends it round.
 TEST_F(FrameCommands, LoopCommandsEndAtThePage)
 {
     struct SArrivals {
@@ -414,6 +420,68 @@ TEST_F(FrameCommands, LoopCommandsEndAtThePage)
         m_frame->Unbind(wxEVT_MENU, &SArrivals::OnMenu, &arrivals, id);
         EXPECT_EQ(1, arrivals.m_count);
     }
+}
+
+// Enable and Disable All Loops switch the loops of the selected samples, each in one undo
+// step, with the loop button showing the state; under the recording lock they do nothing.
+TEST_F(FrameCommands, AllLoopsCommandsSwitchTheSelectedLoops)
+{
+    Project::CProject& project = *Project::GetCurrentProject();
+    const int frames = 4410;
+    std::vector<int32_t> samples(frames);
+    for (int i = 0; i < frames; ++i)
+        samples[size_t(i)] = int32_t(12000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0));
+    std::vector<int32_t> ids;
+    for (int key : {60, 64, 67}) {
+        const auto wav = m_dir / (std::to_string(key) + ".wav");
+        VaskTest::WriteWav(wav, samples, 1, 16, 44100);
+        const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+        ASSERT_GE(media, 0);
+        const double n = frames;
+        const int id = project.CreateStroke(media, 0.5, key, 0, 0.0, n, 0.0, n, true, n / 2.0, n / 4.0, true,
+                                            Project::ESearch::kUp, true);
+        ASSERT_GE(id, 0);
+        ids.push_back(id);
+    }
+    project.FocusStroke(ids[0], true);
+    project.SetSelection(Project::ESelection::kStrokes, {ids[0], ids[1]});
+    wxTheApp->ProcessPendingEvents();
+    // An undo puts another project in place: the current one is asked each time.
+    auto loops = [&] {
+        std::vector<bool> on;
+        for (int32_t id : ids) {
+            const Project::CStroke* stroke = Project::GetCurrentProject()->GetStroke(id);
+            on.push_back(stroke && stroke->GetNumber(Project::kStrokeLoopEnabled) != 0.0);
+        }
+        return on;
+    };
+    ASSERT_EQ(loops(), (std::vector<bool>{true, true, true}));
+    Project::CUndoManager* undo = Project::CUndoManager::Get();
+    ASSERT_NE(nullptr, undo);
+    undo->Reset();
+    const int steps = undo->GetUndoCount();
+    const auto* button = m_frame->GetView()->GetNoteBook()->GetSimpleTab()->Controls().m_btnLoopEnable;
+
+    Send("ID_MENUITEM_LOOP_DISABLE_ALL");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(loops(), (std::vector<bool>{false, false, true})) << "the selected samples only";
+    EXPECT_FALSE(button->GetValue());
+    EXPECT_EQ(steps + 1, undo->GetUndoCount());
+
+    m_frame->SetRecordingLock(true);
+    Send("ID_MENUITEM_LOOP_ENABLE_ALL");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(loops(), (std::vector<bool>{false, false, true})) << "nothing while recording";
+    m_frame->SetRecordingLock(false);
+
+    Send("ID_MENUITEM_LOOP_ENABLE_ALL");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(loops(), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(button->GetValue());
+    EXPECT_EQ(steps + 2, undo->GetUndoCount());
+    undo->Undo();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(loops(), (std::vector<bool>{false, false, true}));
 }
 
 // The instrument page's rows reach the page once each, and do nothing under the recording lock.

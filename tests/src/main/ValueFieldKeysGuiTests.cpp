@@ -18,6 +18,7 @@
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
+#include "project/UndoManager.h"
 #include "src/main/App.h"
 #include "src/main/MainFrame.h"
 #include "src/main/view/NoteBook.h"
@@ -247,6 +248,45 @@ TEST_F(ValueFieldKeys, TabMovesAVisibleFocusThroughThePage)
     Press(WXK_TAB, wxMOD_SHIFT);
     EXPECT_EQ(stops[1], wxWindow::FindFocus()) << "Shift+Tab goes back";
     EXPECT_EQ(3, Project().GetZoneCount());
+}
+
+// A drag of the tune value, moves sent through the field's own mouse handler. Under load the
+// toolkit hands the program several moves, even the release, before the queued change events
+// of the first ones are handled: however the queue runs, the drag is one undo step that puts
+// the value back.
+TEST_F(ValueFieldKeys, TuneDragIsOneUndoStepHoweverTheQueueIsProcessed)
+{
+    const struct {
+        const char* what;
+        std::vector<int> queueAfter;  // the moves after which the queue is processed
+    } cases[] = {
+        {"one at a time", {1, 2, 3, 4}},
+        {"two moves, then the queue", {2, 4}},
+        {"three moves, then the queue", {3}},
+        {"all moves and the release, then the queue", {}},
+    };
+    Project::CUndoManager* undo = Project::CUndoManager::Get();
+    ASSERT_NE(nullptr, undo);
+    const wxPoint at(30, 12);
+    const int stepPixels = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double before = Detune();
+        const int stepsBefore = undo->GetUndoCount();
+        VaskTest::SendMouse(Tune(), wxEVT_LEFT_DOWN, at);
+        for (int move = 1; move <= 4; ++move) {
+            VaskTest::SendMouse(Tune(), wxEVT_MOTION, at - wxPoint(0, stepPixels * move), true);
+            if (std::find(c.queueAfter.begin(), c.queueAfter.end(), move) != c.queueAfter.end())
+                wxTheApp->ProcessPendingEvents();
+        }
+        VaskTest::SendMouse(Tune(), wxEVT_LEFT_UP, at - wxPoint(0, stepPixels * 4));
+        Settle();
+        EXPECT_EQ(before + 4, Detune());
+        EXPECT_EQ(stepsBefore + 1, undo->GetUndoCount()) << "one step for the whole drag";
+        undo->Undo();
+        Settle();
+        EXPECT_EQ(before, Detune());
+    }
 }
 
 }  // namespace

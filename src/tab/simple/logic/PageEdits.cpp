@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "audio/ThumbFileCache.h"
+#include "kivo/app/GuiHost.h"
 #include "kivo/product/vocabulary/SoundCategories.h"
 #include "project/CurrentProject.h"
 #include "project/EditModes.h"
@@ -66,6 +68,16 @@ Project::CProject* CPageEdits::FocusedProject() const
 {
     Project::CProject* project = GetProject();
     return project && project->IsFocusValid() ? project : nullptr;
+}
+
+void CPageEdits::InDragMove(const std::function<void()>& write)
+{
+    std::optional<Project::CSyncScope> atOnce;
+    if (Project::CProject* project = GetProject()) {
+        atOnce.emplace(*project, 1);
+        Kivo::GetGuiHost().SkipNextUndo();
+    }
+    write();
 }
 
 // ---- Edits through the marker editor ----------------------------------------------------

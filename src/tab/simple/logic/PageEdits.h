@@ -37,6 +37,11 @@ public:
     Project::CProject* GetProject() const;
     // The project when its focus is valid, else null.
     Project::CProject* FocusedProject() const;
+    // A write of one move of a drag that is one undo step as a whole (recorded when it ends):
+    // the undo history skips it. The skip is spent by the next notification the undo side
+    // receives, so the write is delivered at once: posted, several moves handled before the
+    // queue runs would share one skip and the later ones become steps of their own.
+    void InDragMove(const std::function<void()>& write);
 
     // An edit applied to every selected stroke through its marker editor.
     class IStrokeEdit {

@@ -45,7 +45,8 @@ const std::vector<SSizeRow>& SizeTable()
          {{{40, 23}, {45, 27}, {45, 27}}},
          H::kControl},
         {{"ID_BUTTON_SAMPLE_TRANSFER", "ID_BUTTON_CANCEL"}, {{{210, 23}, {230, 27}, {230, 27}}}, H::kControl},
-        {{"ID_TEXT_INSTR_SIZE", "ID_TEXT_AVAILABLE_SPACE"}, {{{60, -1}, {90, -1}, {90, -1}}}, H::kKeepFont},
+        // As wide at every size: "Size 88.8 MB" keeps its prefix in the smallest window too.
+        {{"ID_TEXT_INSTR_SIZE", "ID_TEXT_AVAILABLE_SPACE"}, {{{90, -1}, {90, -1}, {90, -1}}}, H::kKeepFont},
         {{"ID_PROGRESS_SMOOTH"}, {{{210, 6}, {230, 6}, {230, 6}}}, H::kKeepFont},
         {{"ID_BUTTON_MANAGE_VASK"}, {{{160, 23}, {200, 27}, {200, 27}}}, H::kControl},
         {{"ID_TEXT_CTRL_CUSTOM"}, {{{150, 23}, {250, 27}, {250, 27}}}, H::kNameEdit},

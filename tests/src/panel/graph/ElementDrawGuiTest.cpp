@@ -49,6 +49,43 @@ TEST_F(ElementDrawGuiTest, StartMarkerAndItsBox)
     Plot::CElementPart::ClearHotPart();
 }
 
+// A marker near an edge of the plot keeps its whole flag inside, readable: the start of a
+// sample shown from its first frame (the flag hangs left of its line), the stop near the
+// right edge (the flag hangs right). Away from the edges the flag keeps its side.
+TEST_F(ElementDrawGuiTest, FlagsNearThePlotsEdgesStayInside)
+{
+    const wxRect r(0, 30, 600, 300);
+    const struct {
+        const char* what;
+        int type;
+        int32_t start, end;
+        int part;
+        int boxX;  // -1: the flag's own side (not moved)
+    } cases[] = {
+        {"start at the left edge", 8, 10, 10, 0, 0},
+        {"start away from the edge", 8, 100, 100, 0, -1},
+        {"stop at the right edge", 9, 300, 595, 2, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CElement& e = Make(c.type, c.start, c.end);
+        const wxBitmap b = Draw([&](wxDC& dc) { Plot::DrawMarkers(e, dc, r); });
+        const Plot::SRect box = e.GetPart(c.part).m_labelBox;
+        ASSERT_GT(box.width, 0);
+        EXPECT_GE(box.x, r.x);
+        EXPECT_LE(box.x + box.width, r.x + r.width);
+        if (c.boxX == -1)
+            EXPECT_EQ(box.x + box.width, 100);
+        else if (c.boxX == -2)
+            EXPECT_EQ(box.x, r.x + r.width - box.width);
+        else
+            EXPECT_EQ(box.x, c.boxX);
+        const wxRect inner(box.x + 2, box.y + 1, box.width - 4, box.height - 2);
+        EXPECT_GT(CountPixels(b, inner, [](const wxColour& px) { return px.Red() < 100 && px.Green() < 100; }), 0)
+            << "the text";
+    }
+}
+
 TEST_F(ElementDrawGuiTest, MarkerAtTheLastVisibleFrameIsNotDrawn)
 {
     m_plot.m_range = {0, 100};

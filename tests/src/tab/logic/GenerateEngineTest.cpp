@@ -362,33 +362,57 @@ TEST(GenerateEngineTest, GeneratedSizeOnOpen)
     EXPECT_EQ(p.Get().GetSystemParam(Project::kSystemVsmpSize).GetNumber(), 0.0);
 }
 
-// The real codec jobs on a console event loop: the file appears and vsmpSize is its size
-// on disk, not the statistics' payload. The strokes built for the file are not left in the
-// program's cache (each would hold its whole rendering).
-TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
-{
-    NAudio::CStrokeCache cache;
-    cache.SetBackgroundRendering(false);
-    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard(cache);
-    SGenerate g;
-    ASSERT_TRUE(g.project.AddFocusedStroke("Piano E4", 64));
-    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+// A real encode of one more focused stroke ("Piano E4") by the codec jobs on a console event
+// loop, with a stroke cache of the test's own installed (no background rendering). The
+// listener ends the loop when the encode finishes and keeps the file it was handed.
+struct SRealEncode {
     class CExit : public CListener {
     public:
         explicit CExit(wxEventLoopBase& loop) : m_loop(loop) {}
         void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override
         {
             CListener::OnEncodeFinished(failed, file);
+            m_file = file;
             m_loop.Exit(0);
         }
         wxEventLoopBase& m_loop;
-    } listener(*loop);
+        Kivo::FileManager::CLocalFileRef m_file;
+    };
+
+    SRealEncode() { cache.SetBackgroundRendering(false); }
+    // Adds the stroke and generates; returns once the encode has finished and every job
+    // thread has left.
+    ::testing::AssertionResult Run()
+    {
+        if (!g.project.AddFocusedStroke("Piano E4", 64))
+            return ::testing::AssertionFailure() << "the stroke was not added";
+        if (!engine.Generate(g.version, g.names, false, &listener))
+            return ::testing::AssertionFailure() << g.record.Only("");
+        loop->Run();
+        Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
+        return ::testing::AssertionSuccess();
+    }
+
+    NAudio::CStrokeCache cache;
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard{cache};
+    SGenerate g;
+    std::unique_ptr<wxEventLoopBase> loop{wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop()};
+    CExit listener{*loop};
     TabLogic::CCodecJobs jobs;
-    CGenerateEngine engine(jobs, g.actions, g.progress);
-    ASSERT_TRUE(engine.Generate(g.version, g.names, false, &listener)) << g.record.Only("");
-    loop->Run();
-    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
-    EXPECT_EQ(listener.m_calls, "started,finished(0,file)");
+    CGenerateEngine engine{jobs, g.actions, g.progress};
+};
+
+// The real codec jobs on a console event loop: the file appears and vsmpSize is its size
+// on disk, not the statistics' payload. The strokes built for the file are not left in the
+// program's cache (each would hold its whole rendering).
+TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
+{
+    SRealEncode encode;
+    ASSERT_TRUE(encode.Run());
+    SGenerate& g = encode.g;
+    NAudio::CStrokeCache& cache = encode.cache;
+    TabLogic::CCodecJobs& jobs = encode.jobs;
+    EXPECT_EQ(encode.listener.m_calls, "started,finished(0,file)");
     ASSERT_TRUE(wxFileName::FileExists(g.Path()));
     const double bytes = double(wxFileName::GetSize(g.Path()).GetValue());
     EXPECT_EQ(g.Size(), bytes);
@@ -405,29 +429,10 @@ TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
 // listener asks), and the CRC is the one a fresh read of the file gives.
 TEST(GenerateEngineTest, TheFinishedFilesCrcIsReadOffTheGuiThread)
 {
-    NAudio::CStrokeCache cache;
-    cache.SetBackgroundRendering(false);
-    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard(cache);
-    SGenerate g;
-    ASSERT_TRUE(g.project.AddFocusedStroke("Piano E4", 64));
-    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
-    class CExit : public CListener {
-    public:
-        explicit CExit(wxEventLoopBase& loop) : m_loop(loop) {}
-        void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override
-        {
-            CListener::OnEncodeFinished(failed, file);
-            m_file = file;
-            m_loop.Exit(0);
-        }
-        wxEventLoopBase& m_loop;
-        Kivo::FileManager::CLocalFileRef m_file;
-    } listener(*loop);
-    TabLogic::CCodecJobs jobs;
-    CGenerateEngine engine(jobs, g.actions, g.progress);
-    ASSERT_TRUE(engine.Generate(g.version, g.names, false, &listener));
-    loop->Run();
-    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
+    SRealEncode encode;
+    ASSERT_TRUE(encode.Run());
+    SGenerate& g = encode.g;
+    SRealEncode::CExit& listener = encode.listener;
     ASSERT_TRUE(listener.m_file);
     uint32_t fresh = 0;
     {

@@ -33,6 +33,7 @@
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/SimpleCommands.h"
 #include "src/tab/simple/RecordHandler.h"
+#include "src/panel/logic/StripGeometry.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "src/tab/simple/logic/ChangeRules.h"
@@ -593,9 +594,11 @@ TEST_F(SimplePage, SizeClassesApplyOnlyOnAClassChange)
     EXPECT_EQ(p.Controls().m_btnZoomAll->GetFont(), *CTheme::Get()->GetFont(0));
     EXPECT_EQ(p.Controls().m_txtFile->GetFont(), *CTheme::Get()->GetFont(2));
     EXPECT_EQ(p.Controls().m_editName->GetFont(), *CTheme::Get()->GetFont(2));
-    // A kept height stays the control's own.
-    EXPECT_EQ(p.Controls().m_txtInstrSize->GetMinSize().x, 60);
-    EXPECT_GT(p.Controls().m_txtInstrSize->GetSize().y, 0);
+    // A kept height stays the control's own; at the smallest size the instrument size keeps
+    // its "Size" prefix, as at the larger ones.
+    Kivo::Widget::CStaticText* size = p.Controls().m_txtInstrSize;
+    EXPECT_GE(size->GetMinSize().x, size->GetTextExtent(FormatSize(88u * 1024 * 1024 + 800 * 1024)).x);
+    EXPECT_GT(size->GetSize().y, 0);
 }
 
 TEST_F(SimplePage, LabelsGrowWithTheirFontOnAClassChange)
