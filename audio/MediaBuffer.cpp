@@ -226,7 +226,9 @@ CMediaBuffer* CreateMediaBuffer(const wxString& fileName, SFrameRange range)
             buffer->SetStatus(kMediaUnreadable);
         }
     }
-    if (buffer->GetStatus() == kMediaLoaded)
+    // An empty range loads nothing: the file was just read for its format, so it is not
+    // opened a second time.
+    if (buffer->GetStatus() == kMediaLoaded && range.end > std::max(range.first, 0))
         buffer->Extend(range);
     return buffer;
 }

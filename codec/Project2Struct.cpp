@@ -76,6 +76,21 @@ std::unique_ptr<CEncodeInput> LoadInput(const std::shared_ptr<NAudio::CAStroke>&
 
 }  // namespace
 
+std::string CMediaCheck::Run() const
+{
+    // Path number -> status: a file that several strokes cut from is read once.
+    std::map<NAudio::TMediaPathId, int> probed;
+    for (const SStroke& s : m_strokes) {
+        auto [probe, added] = probed.try_emplace(s.path, 0);
+        if (added)
+            probe->second = NAudio::ProbeMediaStatus(NAudio::GetMediaPathText(s.path));
+        // Without its media the stroke renders nothing: never encode it as silence.
+        if (probe->second != 0)
+            return "The media of stroke " + std::to_string(s.strokeId) + " could not be read";
+    }
+    return std::string();
+}
+
 CProject2Struct::CProject2Struct(const Kivo::Codec::CodecVersion& version, const Project::CProject& project,
                                  Kivo::Codec::Util::IProgress* progress, NAudio::CStrokeCache* cache)
     : m_project(project),
@@ -223,14 +238,12 @@ int32_t CProject2Struct::CreateStrokeInputs(size_t total)
     m_items.clear();
     m_items.reserve(total);
     m_deferredInputs.clear();
-    m_probed.clear();
+    m_mediaCheck = std::make_shared<CMediaCheck>();
     size_t counter = 0;
     for (auto z = m_project.GetZoneBegin(); z != m_project.GetZoneEnd(); ++z) {
         for (auto s = (*z)->StrokeBegin(); s != (*z)->StrokeEnd(); ++s) {
-            if (m_cancel) {
-                ShareMediaRanges();
-                return 1;
-            }
+            if (m_cancel)
+                return FinishStrokeInputs(1);
             if (!m_project.IsStrokePlayable((*s)->GetId()))
                 continue;
             std::unique_ptr<SEncodeItem> item(CreateItem(**z, **s));
@@ -240,8 +253,26 @@ int32_t CProject2Struct::CreateStrokeInputs(size_t total)
                 m_progress->OnPercent(static_cast<uint32_t>(counter * 100 / total));
         }
     }
+    return FinishStrokeInputs(0);
+}
+
+int32_t CProject2Struct::FinishStrokeInputs(int32_t result)
+{
     ShareMediaRanges();
-    return 0;
+    if (!m_checkLater) {
+        const std::string failure = m_mediaCheck->Run();
+        m_mediaCheck.reset();
+        if (!failure.empty())
+            throw CConvertError(failure);
+    }
+    return result;
+}
+
+std::shared_ptr<const CMediaCheck> CProject2Struct::TakeMediaCheck()
+{
+    std::shared_ptr<const CMediaCheck> check = std::move(m_mediaCheck);
+    m_mediaCheck.reset();
+    return check;
 }
 
 void CProject2Struct::ShareMediaRanges()
@@ -264,19 +295,14 @@ void CProject2Struct::ShareMediaRanges()
             d.input->SetMediaRange(it->second);
     }
     m_deferredInputs.clear();
-    m_probed.clear();
 }
 
 std::unique_ptr<CEncodeInput> CProject2Struct::CreateDeferredInput(const Project::CStroke& stroke)
 {
     auto snapshot = std::make_shared<const NAudio::CStrokeSnapshot>(m_project, stroke);
     const wxString& path = NAudio::GetMediaPathText(snapshot->GetMediaPathId());
-    auto [probe, added] = m_probed.try_emplace(snapshot->GetMediaPathId(), 0);
-    if (added)
-        probe->second = NAudio::ProbeMediaStatus(path);
-    // Without its media the stroke renders nothing: never encode it as silence.
-    if (probe->second != 0)
-        throw CConvertError("The media of stroke " + std::to_string(stroke.GetId()) + " could not be read");
+    // The header is read after the last stroke (or by the caller), once per file.
+    m_mediaCheck->Add(uint32_t(stroke.GetId()), snapshot->GetMediaPathId());
     const NAudio::CChangeAll all;
     const SFrameRange asked =
         NAudio::CVectorMedia::AskedRange(NAudio::SUpdate(*snapshot, all, snapshot->GetStrokeId()));

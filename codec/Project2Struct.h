@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "audio/MediaPath.h"
 #include "codec/EncodeInput.h"
 #include "kivo/codec/CodecTypes.h"
 #include "kivo/codec/SmpFile.h"
@@ -25,6 +27,25 @@ class CZone;
 namespace Codec {
 
 class EncodeOutputNames;
+
+// The media files a deferred conversion's strokes read, to be checked before anything is
+// encoded: each file's header is read once. Holds only path numbers, so it may be run on
+// any thread but the audio thread while the conversion's owner goes on.
+class CMediaCheck {
+public:
+    void Add(uint32_t strokeId, NAudio::TMediaPathId path) { m_strokes.push_back({strokeId, path}); }
+    bool IsEmpty() const { return m_strokes.empty(); }
+    // Empty when every file can be read; else the failure of the first stroke (in the
+    // conversion's order) whose file cannot.
+    std::string Run() const;
+
+private:
+    struct SStroke {
+        uint32_t strokeId;
+        NAudio::TMediaPathId path;
+    };
+    std::vector<SStroke> m_strokes;
+};
 
 using SEncodeItem = Kivo::Codec::Util::SEncodeItem;
 using EncodeItemList = Kivo::Codec::Util::EncodeItemList;
@@ -48,6 +69,11 @@ public:
     // when it is coded; otherwise Convert renders them all. Convert then only reads each
     // media file's header (an unreadable one fails as before) and uses no stroke cache.
     void SetDeferredRendering(bool deferred) { m_deferred = deferred; }
+    // With deferred rendering: Convert reads no media file at all and leaves the check of
+    // the headers to the caller (TakeMediaCheck), e.g. for a worker thread.
+    void SetMediaCheckLater(bool later) { m_checkLater = later; }
+    // The check Convert left (empty when it checked the media itself); taken once.
+    std::shared_ptr<const CMediaCheck> TakeMediaCheck();
 
     Kivo::Codec::VR1::SSmpFile& GetSmpFile() { return *m_smpFile; }
     EncodeItemList& GetItems() { return m_items; }
@@ -57,6 +83,8 @@ private:
     void FillPreset();
     void FillCategory();
     int32_t CreateStrokeInputs(size_t total);
+    // Shares the media ranges and, unless the caller checks later, checks the media files.
+    int32_t FinishStrokeInputs(int32_t result);
     SEncodeItem* CreateItem(const Project::CZone& zone, const Project::CStroke& stroke);
     void ShareMediaRanges();
 
@@ -65,6 +93,7 @@ private:
     NAudio::CStrokeCache* m_cache;
     bool m_cancel = false;
     bool m_deferred = false;
+    bool m_checkLater = false;
     Kivo::Codec::CodecVersion m_version;
     std::unique_ptr<Kivo::Codec::VR1::SSmpFile> m_smpFile;
     EncodeItemList m_items;
@@ -77,8 +106,8 @@ private:
         SFrameRange asked;
     };
     std::vector<SDeferred> m_deferredInputs;
-    // Media files already probed in this conversion: path number -> status.
-    std::map<uint32_t, int> m_probed;
+    // The media of every deferred stroke, in order; run by Convert unless checked later.
+    std::shared_ptr<CMediaCheck> m_mediaCheck;
 };
 
 }  // namespace Codec

@@ -1,13 +1,30 @@
 #include "import/AudioFile.h"
 
+#include <atomic>
+
 #include <wx/filename.h>
 
 #include "kivo/riff/AIFFFile.h"
 #include "kivo/riff/WaveFile.h"
 
+namespace {
+
+std::atomic<uint64_t> g_opens{0};
+thread_local uint64_t t_opens = 0;
+
+}  // namespace
+
+uint64_t CAudioFile::GetOpenCount() { return g_opens.load(std::memory_order_relaxed); }
+
+uint64_t CAudioFile::GetOpenCountOnThisThread() { return t_opens; }
+
 CAudioFile::CAudioFile(const wxString& path)
 {
     const wxString ext = wxFileName(path).GetExt();
+    if (IsSupportedAudioExtension(ext)) {
+        g_opens.fetch_add(1, std::memory_order_relaxed);
+        ++t_opens;
+    }
     if (ext.IsSameAs("aiff", false) || ext.IsSameAs("aif", false)) {
         m_kind = kAiff;
         m_aiff = new Kivo::RIFF::CAIFFFile(path, "rb");

@@ -45,6 +45,11 @@ public:
     // Only channels whose mask byte is not 0, in channel order.
     int32_t ReadFloatChannels(float* out, int32_t frames, const uint8_t* mask);
 
+    // Files opened so far by every thread, and by the calling thread: tests count with
+    // them who reads media files and how often.
+    static uint64_t GetOpenCount();
+    static uint64_t GetOpenCountOnThisThread();
+
 private:
     int32_t m_kind = kUnsupported;
     Kivo::RIFF::CWaveFile* m_wav = nullptr;

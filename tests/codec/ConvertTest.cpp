@@ -2,12 +2,15 @@
 
 #include <clocale>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "ConvertTestUtil.h"
 #include "audio/MediaBufferCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
 #include "codec/Project2Struct.h"
+#include "import/AudioFile.h"
 #include "project/ParamIds.h"
 #include "project/MediaFile.h"
 #include "project/ParamValue.h"
@@ -321,4 +324,59 @@ TEST_F(Convert, DeferredInputsLetGoOfTheirMediaUntilTheirJobReadsIt)
             later.Release();
         }
     }
+}
+
+// Each media file's header is read once, however many strokes are cut from it; asked to
+// leave the check for later, the conversion reads no file at all and the check may run on
+// another thread, giving the failure the conversion itself would have thrown.
+TEST_F(Convert, MediaHeadersAreReadOncePerFileAndOnlyByTheCheckWhenLeftForLater)
+{
+    AddStroke({64, 2, 20000, 24, 48000, true, 0.5});
+    const std::string shared = MediaPath(m_media++);
+    WriteWav(shared, 2, 30000, 16, 48000, 7);
+    const int media = m_project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(shared)));
+    for (double first : {0.0, 9000.0, 15000.0})
+        ASSERT_GE(m_project->CreateStroke(media, 0.3 + first / 30000.0, 48 + int(first / 1000.0), 0, first,
+                                          first + 12000.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                                          Project::ESearch::kUp, true),
+                  0);
+    EncodeOutputNames names(Version(3), Base());
+
+    auto now = Make(Version(3));
+    now->SetDeferredRendering(true);
+    uint64_t opens = CAudioFile::GetOpenCount();
+    ASSERT_EQ(now->Convert(names), 0);
+    EXPECT_EQ(CAudioFile::GetOpenCount() - opens, 2u) << "one open for each of the two files";
+    EXPECT_FALSE(now->TakeMediaCheck()) << "checked already";
+
+    auto later = Make(Version(3));
+    later->SetDeferredRendering(true);
+    later->SetMediaCheckLater(true);
+    opens = CAudioFile::GetOpenCount();
+    ASSERT_EQ(later->Convert(names), 0);
+    EXPECT_EQ(CAudioFile::GetOpenCount(), opens) << "no file read by the conversion";
+    ASSERT_EQ(later->GetItems().size(), 4u);
+    const std::shared_ptr<const CMediaCheck> check = later->TakeMediaCheck();
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(later->TakeMediaCheck()) << "taken once";
+    const uint64_t here = CAudioFile::GetOpenCountOnThisThread();
+    std::string failure = "not run";
+    std::thread([&] { failure = check->Run(); }).join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(CAudioFile::GetOpenCount() - opens, 2u);
+    EXPECT_EQ(CAudioFile::GetOpenCountOnThisThread(), here);
+
+    // A file gone since: the check names the same stroke as the conversion's own failure.
+    std::filesystem::remove(shared);
+    auto failing = Make(Version(3));
+    failing->SetDeferredRendering(true);
+    std::string thrown;
+    try {
+        failing->Convert(names);
+    } catch (const CConvertError& e) {
+        thrown = e.what();
+    }
+    EXPECT_NE(thrown.find("could not be read"), std::string::npos) << thrown;
+    EXPECT_TRUE(failing->GetItems().empty());
+    EXPECT_EQ(check->Run(), thrown);
 }

@@ -118,17 +118,46 @@ bool CGenerateEngine::Generate(const Kivo::Codec::CodecVersion& version, const C
     } catch (const Codec::CConvertError&) {
         converted = 1;
     }
-    if (converted != 0) {
-        m_jobs.ReleaseInput();
-        SetCursorIdle(true);
-        m_state = kStateIdle;
-        SetAppState(kError, kAppStateNoMessage, -1);
-        TellNothingGenerated();
-        return false;
-    }
+    if (converted != 0)
+        return OnConvertFailed();
+    // The media files are read off the GUI thread; the encode starts once they all can be.
+    m_version = version;
+    m_checking = true;
+    m_checkAnswer.reset();
+    m_jobs.CheckMedia([this](const std::string& failure) {
+        if (m_checking)
+            m_checkAnswer = failure;  // answered at once: Generate goes on below
+        else
+            OnMediaChecked(failure);
+    });
+    m_checking = false;
+    if (!m_checkAnswer)
+        return true;
+    const std::string failure = *m_checkAnswer;
+    m_checkAnswer.reset();
+    return OnMediaChecked(failure);
+}
+
+bool CGenerateEngine::OnConvertFailed()
+{
+    m_jobs.ReleaseInput();
+    SetCursorIdle(true);
+    m_state = kStateIdle;
+    SetAppState(kError, kAppStateNoMessage, -1);
+    TellNothingGenerated();
+    return false;
+}
+
+bool CGenerateEngine::OnMediaChecked(const std::string& failure)
+{
+    // A user's cancel while the files were read ends the generation as a cancelled
+    // conversion does.
+    Progress::CProgress* progress = GetProgress();
+    if (!failure.empty() || (progress && progress->IsCancelled()))
+        return OnConvertFailed();
     m_state = kStateGenerating;
     SetText("Generating...");
-    const int32_t started = m_jobs.StartEncode(version, m_outputPath, this, this);
+    const int32_t started = m_jobs.StartEncode(m_version, m_outputPath, this, this);
     if (started != 0) {
         m_jobs.ReleaseInput();
         OnGenerateFailed(started);

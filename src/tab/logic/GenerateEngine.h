@@ -1,12 +1,15 @@
 #pragma once
 // The generation of the instrument's sample file behind the encode page: the project is
-// converted (phase 1, "buffering"), encoded on the worker pool (phase 2) and, when asked
+// converted (phase 1, "buffering": its values taken on the GUI thread, then its media files'
+// headers read on a job), encoded on the worker pool (phase 2) and, when asked
 // and an instrument is connected, handed to the instrument actions (state 3). Every step
 // is reported through the global progress object (texts, one bar over both phases,
 // application states) and to the listener of the generation. GUI thread only; the codec
 // reports reach it as queued events on that thread.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include <wx/string.h>
 
@@ -46,8 +49,9 @@ public:
     CGenerateEngine& operator=(const CGenerateEngine&) = delete;
 
     // Generates the current project's file at the output names' path and, with transfer,
-    // sends it. True when the encode was started (its end is reported later). A call while
-    // a generation or a transfer runs is refused: false, and nothing changes.
+    // sends it. True when the generation goes on (its end is reported later, a media file
+    // that cannot be read included). A call while a generation or a transfer runs is
+    // refused: false, and nothing changes.
     bool Generate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer,
                   IEncode* listener);
 
@@ -72,6 +76,11 @@ public:
     void OnDetail(const std::string&) override {}
 
 private:
+    // The conversion failed or was cancelled: nothing is generated. Returns false.
+    bool OnConvertFailed();
+    // The media check's answer (empty: every file reads): starts the encode or ends the
+    // generation as a failed conversion. True when the encode was started.
+    bool OnMediaChecked(const std::string& failure);
     // Returns whether a transfer is under way.
     bool OnGenerated();
     void OnGenerateFailed(int32_t code);
@@ -89,6 +98,10 @@ private:
     int m_state = kStateIdle;
     bool m_transferAfter = false;
     wxString m_outputPath;
+    Kivo::Codec::CodecVersion m_version{};
+    // Inside the media check's call: an answer given at once waits in m_checkAnswer.
+    bool m_checking = false;
+    std::optional<std::string> m_checkAnswer;
 };
 
 }  // namespace TabLogic

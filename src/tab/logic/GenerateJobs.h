@@ -5,13 +5,16 @@
 // transfer; tests fake both. GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <wx/string.h>
 
 #include "kivo/codec/CodecTypes.h"
 #include "kivo/codec/util/EncodeNotify.h"
 #include "kivo/filemanager/LocalFile.h"
+#include "kivo/thread/ThreadHandler.h"
 
 namespace Codec {
 class CProject2Struct;
@@ -35,6 +38,12 @@ public:
                             const Codec::EncodeOutputNames& names, Kivo::Codec::Util::IProgress* progress) = 0;
     // Asks the running conversion to stop before its next stroke.
     virtual void CancelConvert() = 0;
+    // After a conversion that succeeded, before the encode: checks that every stroke's
+    // media file can be read, and calls done (on the GUI thread, now or later) with an
+    // empty text, or the failure of the first stroke whose file cannot be read. At most
+    // one check runs; ReleaseInput drops a running one unheard.
+    using MediaCheckDone = std::function<void(const std::string& failure)>;
+    virtual void CheckMedia(MediaCheckDone done) { done(std::string()); }
     // Replaces the encoder and starts it on the input: 0 when started (notify is then
     // called once), else the result code.
     virtual int32_t StartEncode(const Kivo::Codec::CodecVersion& version, const wxString& outputPath,
@@ -63,7 +72,10 @@ public:
 // renders on the worker pool (the program's own cache never holds a rendering made only
 // for the file), and Kivo::Codec::Util::CEncodeBundle, which writes through "<target>.tmp"
 // and, on its finish job's thread, reads the new file's record and CRC back.
-class CCodecJobs : public IGenerateJobs {
+//
+// The conversion on the GUI thread only snapshots the project; CheckMedia reads each media
+// file's header once, on a job of its own, and reports through the thread handler's event.
+class CCodecJobs : public IGenerateJobs, private Kivo::Thread::IThreadHandler {
 public:
     CCodecJobs();
     ~CCodecJobs() override;
@@ -71,6 +83,7 @@ public:
     int32_t Convert(const Kivo::Codec::CodecVersion& version, const Project::CProject& project,
                     const Codec::EncodeOutputNames& names, Kivo::Codec::Util::IProgress* progress) override;
     void CancelConvert() override;
+    void CheckMedia(MediaCheckDone done) override;
     int32_t StartEncode(const Kivo::Codec::CodecVersion& version, const wxString& outputPath,
                         Kivo::Codec::Util::IProgress* progress, Kivo::Codec::Util::INotifyEncode* notify) override;
     void CancelEncode() override;
@@ -84,7 +97,15 @@ public:
     void SetMaxThreads(int maxThreads) { m_maxThreads = maxThreads; }
 
 private:
+    // Kivo::Thread::IThreadHandler: the media check's end.
+    void OnJobFinished(int32_t result, Kivo::Thread::CThreadBase* job) override;
+    void OnAllStopped() override {}
+    void DropMediaCheck();
+
     std::unique_ptr<Codec::CProject2Struct> m_input;
+    // The running media check's job handler and its caller's continuation.
+    std::unique_ptr<Kivo::Thread::CThreadHandler> m_checkHandler;
+    MediaCheckDone m_checkDone;
     // Written by the finish job's thread, read on the GUI thread after the report; declared
     // before the bundle, whose destructor waits for that job.
     Kivo::FileManager::CLocalFileRef m_finished;

@@ -19,6 +19,7 @@
 #include "kivo/product/ProductFactory.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <type_traits>
 
@@ -356,24 +357,28 @@ void CTabSimple::UpdateStatus(bool force)
         return;
     m_shownStatus = std::make_unique<Status::SAppStatus>(status);
     ++m_statusUpdateCount;
-    const wxWindowUpdateLocker frozen(this);
-    if (m_txtStatus->GetLabel() != status.m_text)
-        m_txtStatus->SetLabel(status.m_text);
-    if (m_progressBar)
-        m_progressBar->SetValue(status.m_percent);
     const TabSimple::SStatusIcons icons =
         TabSimple::StatusIconsFor(int(status.m_kind), status.m_attention, m_instrumentReady);
-    bool relayout = false;
     const std::pair<wxWindow*, bool> shown[] = {
         {m_bmpStatusOk, icons.ok},           {m_bmpStatusInfo, icons.info},
         {m_bmpStatusChanges, icons.changes}, {m_bmpStatusWarn, icons.warn},
         {m_bmpDummy, icons.dummy},           {m_bmpConnected, icons.connected},
         {m_bmpNotConnected, icons.notConnected}};
+    bool relayout = false;
     for (const auto& [icon, show] : shown)
-        if (icon && icon->IsShown() != show) {
+        relayout = relayout || (icon && icon->IsShown() != show);
+    // A progress step changes only the bar, which repaints itself: the page is frozen and
+    // repainted whole only when the line's icons come or go.
+    std::optional<wxWindowUpdateLocker> frozen;
+    if (relayout)
+        frozen.emplace(this);
+    if (m_txtStatus->GetLabel() != status.m_text)
+        m_txtStatus->SetLabel(status.m_text);
+    if (m_progressBar)
+        m_progressBar->SetValue(status.m_percent);
+    for (const auto& [icon, show] : shown)
+        if (icon && icon->IsShown() != show)
             icon->Show(show);
-            relayout = true;
-        }
     auto fitted = [](Kivo::Widget::CStaticText* text, const wxString& longText, const wxString& shortText) {
         if (!text)
             return;
@@ -399,7 +404,8 @@ void CTabSimple::UpdateStatus(bool force)
             m_bmpDummy->GetContainingSizer()->Layout();
     if (relayout && m_bmpConnected && m_bmpConnected->GetContainingSizer())
         m_bmpConnected->GetContainingSizer()->Layout();
-    Refresh();
+    if (relayout)
+        Refresh();
 }
 
 wxWindow* CTabSimple::SizedControl(std::string_view layoutName) const

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "audio/StrokeCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
+#include "import/AudioFile.h"
 #include "kivo/codec/util/EncodeBundle.h"
 #include "kivo/filestream/MetaData.h"
 #include "kivo/thread/ThreadBase.h"
@@ -449,6 +451,59 @@ TEST(GenerateEngineTest, TheFinishedFilesCrcIsReadOffTheGuiThread)
     Kivo::FileStream::CMetaData* meta = listener.m_file->GetMetaData(&error);
     ASSERT_TRUE(meta && error == 0);
     EXPECT_EQ(meta->GetCRC(), fresh);
+}
+
+// The media files' headers are read on a job, not on the GUI thread, and the answer comes
+// back through the event loop: with every file readable the encode follows; with one gone
+// the generation ends as a failed conversion, before anything is written.
+TEST(GenerateEngineTest, MediaHeadersAreReadOffTheGuiThread)
+{
+    NAudio::CStrokeCache cache;
+    cache.SetBackgroundRendering(false);
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard(cache);
+    SGenerate g;
+    ASSERT_TRUE(g.project.AddFocusedStroke("Piano E4", 64));
+    class CExit : public CListener {
+    public:
+        void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override
+        {
+            CListener::OnEncodeFinished(failed, file);
+            if (m_loop)
+                m_loop->Exit(0);
+        }
+        wxEventLoopBase* m_loop = nullptr;
+    };
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "a media file gone" : "every media file there");
+        if (missing) {
+            ASSERT_TRUE(std::filesystem::remove(g.project.dir / "Piano C4.wav"));
+        }
+        std::filesystem::remove(g.Path().utf8_string());
+        std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+        CExit listener;
+        listener.m_loop = loop.get();
+        TabLogic::CCodecJobs jobs;
+        CGenerateEngine engine(jobs, g.actions, g.progress);
+        g.record.Clear();
+        const uint64_t opens = CAudioFile::GetOpenCountOnThisThread();
+        ASSERT_TRUE(engine.Generate(g.version, g.names, false, &listener)) << g.record.Only("");
+        EXPECT_EQ(listener.m_calls, "started") << "answered through the event loop";
+        EXPECT_EQ(engine.GetState(), CGenerateEngine::kStateBuffering);
+        loop->Run();
+        Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
+        EXPECT_EQ(CAudioFile::GetOpenCountOnThisThread(), opens);
+        EXPECT_EQ(engine.GetState(), CGenerateEngine::kStateIdle);
+        if (missing) {
+            EXPECT_EQ(listener.m_calls, "started,finished(1,empty)");
+            EXPECT_EQ(g.record.Only("state:"), "2:Buffering...:0 | 2::25 | 2::50 | 7::-1");
+            EXPECT_EQ(g.record.Only("cursor:"), "busy | idle");
+            EXPECT_FALSE(wxFileName::FileExists(g.Path()));
+            EXPECT_FALSE(wxFileName::FileExists(g.Path() + ".tmp"));
+        } else {
+            EXPECT_EQ(listener.m_calls, "started,finished(0,file)");
+            EXPECT_TRUE(wxFileName::FileExists(g.Path()));
+        }
+    }
 }
 
 }  // namespace
