@@ -30,9 +30,10 @@ CAStroke::CAStroke(const IProjectAccess& project, uint32_t strokeId, const wxStr
     Build(project);
 }
 
-CAStroke::CAStroke(const IProjectAccess& project, uint32_t strokeId, SFrameRange media) : m_strokeId(strokeId)
+CAStroke::CAStroke(const IProjectAccess& project, uint32_t strokeId, SFrameRange media, bool streamed)
+    : m_strokeId(strokeId)
 {
-    m_media = std::make_unique<CVectorMedia>(project.GetStrokeMediaPath(strokeId), media);
+    m_media = std::make_unique<CVectorMedia>(project.GetStrokeMediaPath(strokeId), media, streamed);
     Build(project);
 }
 

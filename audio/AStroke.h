@@ -30,8 +30,9 @@ public:
     CAStroke(const IProjectAccess& project, uint32_t strokeId, const wxString& name = wxString());
     // A stroke over a media buffer of its own, loaded over `media` (which should hold the
     // frames the stroke asks for; see CVectorMedia): made, read and dropped on any thread
-    // when the project access may be read there.
-    CAStroke(const IProjectAccess& project, uint32_t strokeId, SFrameRange media);
+    // when the project access may be read there. Streamed, the media is read from its file
+    // as frames are asked for instead (see CVectorMedia), for one pass with UseRenderWindows.
+    CAStroke(const IProjectAccess& project, uint32_t strokeId, SFrameRange media, bool streamed = false);
     CAStroke(const CAStroke& other);
     CAStroke& operator=(const CAStroke&) = delete;
     ~CAStroke() override;

@@ -13,6 +13,9 @@ namespace NAudio {
 
 namespace {
 
+std::atomic<uint64_t> s_bufferedFrames{0};
+std::atomic<uint64_t> s_streamedFrames{0};
+
 // Never written: every table entry without a page of its own points here.
 float g_zeroPage[CMediaBuffer::kPageFrames * CMediaBuffer::kMaxChannels] = {};
 
@@ -194,6 +197,8 @@ int CWavFileBuffer::Load(int32_t first, int32_t end)
         if (!place)
             return kMediaOutOfMemory;
         int32_t got = mask.empty() ? file.ReadFloat(place, n) : file.ReadFloatChannels(place, n, mask.data());
+        if (got > 0)
+            s_bufferedFrames.fetch_add(uint64_t(got), std::memory_order_relaxed);
         frame += n;
         // Frames a short file does not deliver stay zero.
         if (got < n) {
@@ -203,6 +208,20 @@ int CWavFileBuffer::Load(int32_t first, int32_t end)
         }
     }
     return kMediaLoaded;
+}
+
+SMediaDecodeCounts GetMediaDecodeCounts()
+{
+    SMediaDecodeCounts counts;
+    counts.buffered = s_bufferedFrames.load(std::memory_order_relaxed);
+    counts.streamed = s_streamedFrames.load(std::memory_order_relaxed);
+    return counts;
+}
+
+void CountStreamedMediaFrames(int32_t frames)
+{
+    if (frames > 0)
+        s_streamedFrames.fetch_add(uint64_t(frames), std::memory_order_relaxed);
 }
 
 CMediaBuffer* CreateMediaBuffer(const wxString& fileName, SFrameRange range)

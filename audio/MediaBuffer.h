@@ -150,4 +150,13 @@ wxString AbsoluteMediaPath(const wxString& fileName);
 // A new buffer for the file with the range loaded; reference count 1.
 CMediaBuffer* CreateMediaBuffer(const wxString& fileName, SFrameRange range);
 
+// Frames decoded from media files since the process started, loaded into media buffers and
+// read by streamed readers (tests and benchmarks count the decoding with these). Any thread.
+struct SMediaDecodeCounts {
+    uint64_t buffered = 0;
+    uint64_t streamed = 0;
+};
+SMediaDecodeCounts GetMediaDecodeCounts();
+void CountStreamedMediaFrames(int32_t frames);
+
 }  // namespace NAudio

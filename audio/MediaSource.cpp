@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/MediaBuffer.h"
 #include "audio/MediaBufferCache.h"
 #include "audio/SampleMinMax.h"
 #include "import/AudioFile.h"
@@ -108,6 +109,7 @@ private:
         if (!m_ok || (m_file.TellFrame() != first && !m_file.SeekFrame(first)))
             return 0;
         const int32_t got = m_mask.empty() ? m_file.ReadFloat(out, n) : m_file.ReadFloatChannels(out, n, m_mask.data());
+        CountStreamedMediaFrames(got);
         return std::clamp(got, 0, n);
     }
 
@@ -293,6 +295,14 @@ std::shared_ptr<IMediaSamples> OpenMediaStream(const wxString& path, SFrameRange
     if (stream->IsOk())
         return stream;
     return OpenPrivateMediaSamples(path, range);
+}
+
+std::shared_ptr<IMediaSamples> OpenPrivateMediaStream(const wxString& path, SFrameRange range)
+{
+    if (Opener())
+        if (auto m = Opener()(path, range))
+            return m;
+    return OpenMediaStream(path, range);
 }
 
 CMemoryMediaSamples::CMemoryMediaSamples(std::vector<float> samples, int channels, double rate,

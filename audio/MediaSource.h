@@ -51,6 +51,9 @@ int ProbeMediaStatus(const wxString& path);
 // a single pass through a stroke never loads its whole media. Falls back to a buffer when
 // the file cannot be streamed.
 std::shared_ptr<IMediaSamples> OpenMediaStream(const wxString& path, SFrameRange range);
+// As OpenMediaStream, but through the installed opener when there is one (as
+// OpenPrivateMediaSamples): any thread, one reader.
+std::shared_ptr<IMediaSamples> OpenPrivateMediaStream(const wxString& path, SFrameRange range);
 
 // Samples held in memory (interleaved), loaded over the whole file.
 class CMemoryMediaSamples : public IMediaSamples {

@@ -9,9 +9,10 @@ namespace NAudio {
 
 CVectorMedia::CVectorMedia(const wxString& path) : CVectorBase(2, "CMediaVector"), m_path(InternMediaPath(path)) {}
 
-CVectorMedia::CVectorMedia(const wxString& path, SFrameRange loaded) : CVectorMedia(path)
+CVectorMedia::CVectorMedia(const wxString& path, SFrameRange loaded, bool streamed) : CVectorMedia(path)
 {
     m_private = true;
+    m_streamed = streamed;
     m_privateRange = loaded;
 }
 
@@ -19,7 +20,7 @@ CVectorMedia::CVectorMedia(const CVectorMedia& o)
     : CVectorBase(o), m_path(o.m_path), m_media(o.m_media), m_range(o.m_range), m_status(o.m_status),
       m_rate(o.m_rate), m_bits(o.m_bits), m_released(o.m_released), m_channels(o.m_channels), m_peak(o.m_peak),
       m_peakPending(o.m_peakPending), m_peakRange(o.m_peakRange), m_private(o.m_private),
-      m_privateRange(o.m_privateRange)
+      m_streamed(o.m_streamed), m_privateRange(o.m_privateRange)
 {
     if (m_released)
         Reopen();
@@ -34,7 +35,9 @@ SFrameRange CVectorMedia::AskedRange(const SUpdate& update)
 std::shared_ptr<IMediaSamples> CVectorMedia::Open() const
 {
     const wxString& path = GetMediaPathText(m_path);
-    return m_private ? OpenPrivateMediaSamples(path, m_privateRange) : OpenMediaSamples(path, m_range);
+    if (!m_private)
+        return OpenMediaSamples(path, m_range);
+    return m_streamed ? OpenPrivateMediaStream(path, m_privateRange) : OpenPrivateMediaSamples(path, m_privateRange);
 }
 
 int CVectorMedia::UpdateFromProject(const SUpdate& update)

@@ -19,8 +19,9 @@ public:
     explicit CVectorMedia(const wxString& path);
     // Opens its media outside the process's cache, as a buffer of its own loaded over
     // `loaded` (which should hold the frames the stroke asks for): the vector may then be
-    // made, read and dropped on any thread.
-    CVectorMedia(const wxString& path, SFrameRange loaded);
+    // made, read and dropped on any thread. Streamed, the frames are read from the file as
+    // they are asked for and never loaded whole (for one pass through the stroke).
+    CVectorMedia(const wxString& path, SFrameRange loaded, bool streamed = false);
     // A copy holds its media from the start (it may be read on the audio thread, which never
     // opens a file): a released media is opened again for it, on the calling thread.
     CVectorMedia(const CVectorMedia& other);
@@ -81,6 +82,7 @@ private:
     SFrameRange m_peakRange;
     // Set for a media buffer of the vector's own, over these frames.
     bool m_private = false;
+    bool m_streamed = false;
     SFrameRange m_privateRange;
 };
 

@@ -1,5 +1,7 @@
 #include "codec/EncodeInput.h"
 
+#include <algorithm>
+
 #include "tumo/PositionUnits.h"
 
 namespace Codec {
@@ -33,10 +35,15 @@ void CEncodeInput::Acquire()
 {
     if (m_loaded)
         return;
-    auto stroke = std::make_shared<NAudio::CAStroke>(*m_project, m_project->GetStrokeId(), m_media);
+    // One pass from the start: the media is read from its file piece by piece, the stages
+    // before the last keep only their window, and the last holds the whole stroke from the
+    // start, so nothing is decoded into a whole-file buffer or copied as a vector grows.
+    auto stroke = std::make_shared<NAudio::CAStroke>(*m_project, m_project->GetStrokeId(), m_media, true);
     if (!stroke->HasMedia())
         throw CConvertError(MediaUnreadable(m_project->GetStrokeId()));
     stroke->SetRenderSettings(NAudio::SRenderSettings::Encoder());
+    stroke->UseRenderWindows();
+    stroke->Reserve({0, std::max(stroke->GetPlayEndFrame(), 0)});
     m_stroke = std::move(stroke);
     try {
         Load();

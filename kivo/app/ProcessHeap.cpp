@@ -11,6 +11,14 @@
 
 namespace Kivo {
 
+void KeepLargeBlocksOnHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 void PrepareHeapForLargeData()
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
@@ -25,8 +33,7 @@ void PrepareHeapForLargeData()
     // Where the C library would end up by itself after the first large blocks are freed
     // (its largest dynamic threshold), set from the start so the first large read does not
     // take fresh pages of its own.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    KeepLargeBlocksOnHeap();
     mallopt(M_TOP_PAD, static_cast<int>(kReserve));
     // A block a little larger than the free top of the heap makes the heap grow now, by the
     // block and the reserve.

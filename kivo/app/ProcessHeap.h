@@ -12,4 +12,11 @@ namespace Kivo {
 // threads start.
 void PrepareHeapForLargeData();
 
+// Blocks up to 32 MB come from the heap and up to 64 MB may stay free at its top (the C
+// library's own limits once it has seen large blocks freed, set from the start), with no
+// reserve and no large pages: a block freed and asked for again (a stroke's samples, once
+// per encode job) reuses pages already touched instead of fresh ones the kernel must map
+// and clear. PrepareHeapForLargeData includes it. Any thread; later calls change nothing.
+void KeepLargeBlocksOnHeap();
+
 }  // namespace Kivo

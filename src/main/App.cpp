@@ -6,6 +6,7 @@
 
 #include "VaskVersion.h"
 #include "kivo/app/Clock.h"
+#include "kivo/app/ProcessHeap.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/app/ui/ContentScale.h"
@@ -58,6 +59,8 @@ bool CApp::OnInit()
     m_exiting = false;
     m_lastRelayoutSize = wxSize(0, 0);
     Kivo::CApplication::OnInit();
+    // Before the encode jobs or a large read first allocate: large blocks are reused.
+    Kivo::KeepLargeBlocksOnHeap();
     // The prompt (and the rest of the services) must exist before the first box.
     m_services = InstallServices(*this, ReadEnvironment());
     if (IsAnotherInstanceRunning()) {

@@ -2,10 +2,12 @@
 
 #include <clocale>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "ConvertTestUtil.h"
+#include "audio/MediaBuffer.h"
 #include "audio/MediaBufferCache.h"
 #include "codec/CodecVersionList.h"
 #include "codec/EncodeOutputNames.h"
@@ -261,6 +263,39 @@ TEST_F(Convert, DeferredInputsRenderInAcquireAsConvertWouldAndGiveTheirMemoryBac
     }
     EXPECT_EQ(cached->GetRenderSettings(), NAudio::SRenderSettings::Player());
     (void)b;
+}
+
+TEST_F(Convert, DeferredInputsDecodeTheirMediaOnceAsTheyRenderIt)
+{
+    // A job renders its stroke in one pass: the file's frames are decoded as they are asked
+    // for, once each, never loaded whole into a buffer first. Mono and stereo, at the output
+    // rate and resampled, looped and not.
+    const SStrokeSpec specs[] = {
+        {60, 1, 50000, 16, 44100, false, 0.2},
+        {64, 2, 40000, 24, 48000, true, 0.5},
+        {67, 1, 30000, 24, 96000, true, 0.7},
+    };
+    for (const SStrokeSpec& spec : specs)
+        AddStroke(spec);
+    EncodeOutputNames names(Version(3), Base());
+    auto deferred = Make(Version(3));
+    deferred->SetDeferredRendering(true);
+    ASSERT_EQ(deferred->Convert(names), 0);
+    ASSERT_EQ(deferred->GetItems().size(), std::size(specs));
+    for (size_t i = 0; i < std::size(specs); ++i) {
+        Kivo::Codec::CSmpStream& input = *deferred->GetItems()[i]->m_input;
+        const NAudio::SMediaDecodeCounts before = NAudio::GetMediaDecodeCounts();
+        input.Acquire();
+        const NAudio::SMediaDecodeCounts after = NAudio::GetMediaDecodeCounts();
+        EXPECT_GT(input.GetSize(), 0) << i;
+        EXPECT_EQ(after.buffered, before.buffered) << "stroke " << i << " loaded its media whole";
+        // The stages' windows overlap (the resampler's taps), so some frames are read twice,
+        // but the file is never read again per piece or per channel.
+        const uint64_t frames = uint64_t(specs[i].frames);
+        EXPECT_GT(after.streamed - before.streamed, 0u) << i;
+        EXPECT_LE(after.streamed - before.streamed, 2 * frames) << i;
+        input.Release();
+    }
 }
 
 TEST_F(Convert, DeferredInputsLetGoOfTheirMediaUntilTheirJobReadsIt)
