@@ -292,6 +292,7 @@ private:
     void OnGraphContextMenu(double position) override;
     void GraphHandler_MarkerUpdated() override;
     void GraphHandler_ToggleStroke(int32_t strokeId) override;
+    int GraphHandler_GetLoopXFadePercent() override { return m_edits.GetLoopXFadePercent(); }
     // TabSimple::IRecordHandlerNotify
     void OnRecordStateChanged() override;
     // IGraphResize
