@@ -107,7 +107,6 @@ public:
     void ZoomOut();
     int OnKey(int keyCode, bool down);
     void SetPlayState(int state);
-    void OnRecordStopped();
     // Before a generation: the project's embedded preset values into the page.
     void PrepareGenerate();
     // lock: the keyboard of the top panel is disabled.

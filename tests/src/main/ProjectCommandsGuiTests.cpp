@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,9 +24,13 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/usb/Factory.h"
 #include "project/CurrentProject.h"
+#include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/Stroke.h"
+#include "project/SyncScope.h"
+#include "project/Zone.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
 #include "src/main/AboutDialog.h"
@@ -36,13 +41,13 @@
 #include "src/main/view/FileDropTarget.h"
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
-#include "src/tab/TabInstrument.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
 #include "tests/support/SimUsbTestUtil.h"
+#include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
 
@@ -416,25 +421,54 @@ TEST_F(FrameCommands, LoopCommandsEndAtThePage)
     }
 }
 
-// The instrument page's rows reach the page once each, and do nothing under the recording lock.
+// The instrument page's rows reach the page once each, and do nothing under the recording
+// lock: the transposes move the zone, the gain rows set the sample's gain from its level
+// (one sample: unity) or back to unity.
 TEST_F(FrameCommands, PageRowsReachTheirPage)
 {
-    CTabInstrument* page = m_frame->GetView()->GetNoteBook()->GetInstrumentTab();
-    ASSERT_NE(nullptr, page);
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_NE(nullptr, project);
+    const std::filesystem::path wav = m_dir / "tone.wav";
+    std::vector<int32_t> samples(4410);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06));
+    VaskTest::WriteWav(wav, samples, 1, 16, 44100);
+    {
+        Project::CSyncScope scope(*project);
+        const int media = project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+        project->CreateStroke(media, 0.5, 60, 0, 0.0, 4410.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                              Project::ESearch::kUp, true);
+        ASSERT_EQ(0, project->GetLastStatus());
+    }
+    ASSERT_EQ(1, project->GetZoneCount());
+    const auto stroke = [project]() -> Project::CStroke& { return *(*project->GetZoneBegin())->GetStrokes().front(); };
+    const auto root = [project] { return (*project->GetZoneBegin())->GetInt(Project::kZoneRootKey); };
+    const auto gain = [&stroke] { return stroke().GetParam(Project::kStrokeGain).GetNumber(); };
+    const auto halve = [project, &stroke] {
+        project->SetStrokeParam(stroke(), Project::kStrokeGain, Project::CParamValue::Real(0.5),
+                                Project::EStrokeSet::kPlain);
+    };
     const struct {
         const char* command;
-        const char* call;
+        int rootAfter;  // when unlocked, from 60
+        bool unityGain;
     } cases[] = {
-        {"ID_MENUITEM_TRANS_SEM_UP", "Transpose"},         {"ID_MENUITEM_TRANS_OCT_DOWN", "Transpose"},
-        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", "NormalizeStrokeGain"}, {"ID_MENUITEM_STROKE_GAIN_RESET", "ResetStrokeGain"},
+        {"ID_MENUITEM_TRANS_SEM_UP", 61, false},
+        {"ID_MENUITEM_TRANS_OCT_DOWN", 48, false},
+        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", 60, true},
+        {"ID_MENUITEM_STROKE_GAIN_RESET", 60, true},
     };
     for (const bool locked : {false, true}) {
         m_frame->SetRecordingLock(locked);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.command);
-            const auto before = std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call);
+            if (root() != 60)
+                project->TransposeZones(60 - root(), -1);
+            halve();
+            ASSERT_EQ(60, root());
             Send(c.command);
-            EXPECT_EQ(before + (locked ? 0 : 1), std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call));
+            EXPECT_EQ(locked ? 60 : c.rootAfter, root());
+            EXPECT_NEAR(!locked && c.unityGain ? 1.0 : 0.5, gain(), 1e-6);
         }
     }
     m_frame->SetRecordingLock(false);
