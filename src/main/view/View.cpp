@@ -256,7 +256,6 @@ void CView::Play(bool noLoop, int transpose)
 
 void CView::StopPlay()
 {
-    Record("StopPlay");
     m_audio->Stop();
     if (m_progress)
         m_progress->SetText(wxString());

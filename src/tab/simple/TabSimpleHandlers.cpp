@@ -51,7 +51,6 @@ void CTabSimple::StopRecording()
 // The Tools menu's record command takes the record button's step.
 void CTabSimple::ToggleRecord()
 {
-    Record("ToggleRecord");
     OnBtnRecord();
 }
 void CTabSimple::OnMonitorSwitched(bool on)

@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include "audio/AudioHandler.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
@@ -487,37 +488,49 @@ TEST_F(FrameCommands, UnlockedRowsActWhileRecording)
     auto count = [](const std::vector<std::string>& calls, const std::string& name) {
         return std::count(calls.begin(), calls.end(), name);
     };
+    // The record row starts a take; the stop button clears the status line. The other rows
+    // show nothing here (no sound to play, no instrument): they leave a record of the call.
     struct SCase {
         const char* command;
         bool button;
-        const std::vector<std::string>& (*calls)(CView&, CTabSimple&, CTabSynth&);
+        const std::vector<std::string>& (*calls)(CView&, CTabSynth&);
         const char* call;
+        bool (*acted)(CView&);  // the visible effect, when there is one
     };
-    auto ofView = [](CView& v, CTabSimple&, CTabSynth&) -> const std::vector<std::string>& { return v.GetCalls(); };
-    auto ofSimple = [](CView&, CTabSimple& s, CTabSynth&) -> const std::vector<std::string>& { return s.GetCalls(); };
-    auto ofSynth = [](CView&, CTabSimple&, CTabSynth& m) -> const std::vector<std::string>& { return m.GetCalls(); };
+    auto ofView = [](CView& v, CTabSynth&) -> const std::vector<std::string>& { return v.GetCalls(); };
+    auto ofSynth = [](CView&, CTabSynth& m) -> const std::vector<std::string>& { return m.GetCalls(); };
+    auto recording = [](CView& v) { return v.GetAudioHandler()->IsRecording(); };
+    auto statusCleared = [](CView&) { return StatusText().empty(); };
     const SCase cases[] = {
-        {"ID_MENUITEM_RECORD", false, ofSimple, "ToggleRecord"},
-        {"ID_BUTTON_PLAY_AUDIO", true, ofView, "Play"},
-        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, ofView, "Play(no loop)"},
-        {"ID_BUTTON_STOP_AUDIO", true, ofView, "StopPlay"},
-        {"ID_MENUITEM_DO_CLEAN", false, ofSynth, "CleanDeleted"},
-        {"ID_MENUITEM_DO_FORMAT", false, ofSynth, "Format"},
-        {"ID_MENUITEM_DO_UPLOAD", false, ofSynth, "Upload"},
-        {"ID_MENUITEM_DO_DOWNLOAD", false, ofSynth, "Download"},
-        {"ID_MENUITEM_DO_SHOWFREE", false, ofSynth, "Organize"},
-        {"ID_MENUITEM_DO_LOAD", false, ofSynth, "Load"},
-        {"ID_MENUITEM_DO_DELETE", false, ofSynth, "DeleteSelected"},
-        {"ID_MENUITEM_DO_REFRESH", false, ofSynth, "Refresh"},
+        {"ID_MENUITEM_RECORD", false, nullptr, nullptr, recording},
+        {"ID_BUTTON_PLAY_AUDIO", true, ofView, "Play", nullptr},
+        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, ofView, "Play(no loop)", nullptr},
+        {"ID_BUTTON_STOP_AUDIO", true, nullptr, nullptr, statusCleared},
+        {"ID_MENUITEM_DO_CLEAN", false, ofSynth, "CleanDeleted", nullptr},
+        {"ID_MENUITEM_DO_FORMAT", false, ofSynth, "Format", nullptr},
+        {"ID_MENUITEM_DO_UPLOAD", false, ofSynth, "Upload", nullptr},
+        {"ID_MENUITEM_DO_DOWNLOAD", false, ofSynth, "Download", nullptr},
+        {"ID_MENUITEM_DO_SHOWFREE", false, ofSynth, "Organize", nullptr},
+        {"ID_MENUITEM_DO_LOAD", false, ofSynth, "Load", nullptr},
+        {"ID_MENUITEM_DO_DELETE", false, ofSynth, "DeleteSelected", nullptr},
+        {"ID_MENUITEM_DO_REFRESH", false, ofSynth, "Refresh", nullptr},
     };
     m_frame->SetRecordingLock(true);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.command);
-        const auto before = count(c.calls(*view, *simple, *synth), c.call);
+        const auto before = c.calls ? count(c.calls(*view, *synth), c.call) : 0;
+        if (c.acted) {
+            EXPECT_FALSE(c.acted(*view)) << "not yet";
+        }
         wxCommandEvent event(c.button ? wxEVT_BUTTON : wxEVT_MENU, wxXmlResource::GetXRCID(c.command));
         event.SetEventObject(m_frame);
         m_frame->ProcessWindowEvent(event);
-        EXPECT_EQ(before + 1, count(c.calls(*view, *simple, *synth), c.call));
+        if (c.calls) {
+            EXPECT_EQ(before + 1, count(c.calls(*view, *synth), c.call));
+        }
+        if (c.acted) {
+            EXPECT_TRUE(c.acted(*view));
+        }
     }
     // A locked row beside them still does nothing.
     const std::string status = StatusText();
