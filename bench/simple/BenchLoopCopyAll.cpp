@@ -60,7 +60,8 @@ bool BothOn(const CStroke& stroke)
 void CopyLoopWithoutThePage(CProject& project)
 {
     CStroke& focused = *project.GetFocusStroke();
-    const TabSimple::SMarkers source(focused, 0);
+    // The page's current cross-fade is the focused stroke's once the page shows it.
+    const TabSimple::SMarkers source(focused, 0, TabSimple::LoopXFadePercentOf(focused));
     const double offset = source.GetLoopStart() - source.GetStart();
     const bool fadeOut = focused.GetNumber(kStrokeFadeOutEnable) != 0.0;
     const double decay = focused.GetNumber(kStrokeLoopDecay);
@@ -78,7 +79,7 @@ void CopyLoopWithoutThePage(CProject& project)
             TabSimple::CMarkerEdit edit(
                 project, *stroke,
                 NAudio::GetThumbFileCache().GetThumbFile(uint32_t(stroke->GetInt(kStrokeFileID)), media->GetFullName()),
-                false, false, 0);
+                false, false, 0, source.GetXFadePercent());
             const double start = edit.Markers().GetStart() + offset;
             edit.SetLoopOn(source.IsLoopOn());
             edit.SetLoopStart(start);
@@ -126,8 +127,9 @@ void BenchLoopCopy(wxFrame* frame, const wxString& wav)
     int round = 0;
     auto moveSource = [&] {
         ++round;
-        TabSimple::CMarkerEdit edit(project, *project.GetStroke(focusId),
-                                    NAudio::GetThumbFileCache().GetThumbFile(uint32_t(media), wav), true, false, 1);
+        CStroke& focused = *project.GetStroke(focusId);
+        TabSimple::CMarkerEdit edit(project, focused, NAudio::GetThumbFileCache().GetThumbFile(uint32_t(media), wav),
+                                    true, false, 1, TabSimple::LoopXFadePercentOf(focused));
         const double start = n / 2.0 - 400.0 + 37.0 * (round % 20);
         edit.SetLoopStart(start);
         edit.SetEnd(start + n / 4.0 + 11.0 * (round % 7));
@@ -161,12 +163,12 @@ void BenchLoopCopy(wxFrame* frame, const wxString& wav)
     const Bench::SPaired r = Bench::Alternate(ours, peer, kRounds);
 
     page->OnMenuLoopCopyAll();
-    const TabSimple::SMarkers source(*project.GetStroke(focusId), 0);
+    const TabSimple::SMarkers source(*project.GetStroke(focusId), 0, 0);
     const double offset = source.GetLoopStart() - source.GetStart();
     int copied = 0;
     for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone)
         for (auto stroke = (*zone)->StrokeBegin(); stroke != (*zone)->StrokeEnd(); ++stroke) {
-            const TabSimple::SMarkers m(**stroke, 0);
+            const TabSimple::SMarkers m(**stroke, 0, 0);
             copied += (*stroke)->GetId() != focusId && m.IsLoopOn() &&
                       std::abs(m.GetLoopStart() - m.GetStart() - offset) < 150.0 &&
                       (*stroke)->GetNumber(kStrokeLoopDecay) == project.GetStroke(focusId)->GetNumber(kStrokeLoopDecay);

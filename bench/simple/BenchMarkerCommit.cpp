@@ -93,8 +93,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the take is not 60 s long\n");
         return 1;
     }
-    TabSimple::CurrentLoopXFadePercent::Create();
-    TabSimple::CurrentLoopXFadePercent::Set(10);
+    constexpr int kXFadePercent = 10;
 
     // Two loop positions a drag moves between, so every commit changes the stroke.
     const double starts[2] = {20 * R, 20 * R + 4800};
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
     bool placed = true;
     const auto commit = [&](bool noSnap) {
         const double at = starts[turn++ % 2];
-        TabSimple::CMarkerEdit edit(project, *stroke, rendering, noSnap, false, 0);
+        TabSimple::CMarkerEdit edit(project, *stroke, rendering, noSnap, false, 0, kXFadePercent);
         edit.SetLoopStart(at);
         edit.SetEnd(at + (noSnap ? R : R + 3000.0 * (turn % 2)));
         edit.Commit();
@@ -166,7 +165,6 @@ int main(int argc, char** argv)
     FrameLine("marker commit, snapping", snapped);
     Bench::Line("marker commit, snapping", afterWrite, "stroke edit + FindShortLoopLength", 1.1, "ms", 1e3);
     project.RemoveView(&routing);
-    TabSimple::CurrentLoopXFadePercent::Delete();
     NAudio::GetThumbFileCache().Clear();
     NAudio::ClearAudioCaches();
     return 0;

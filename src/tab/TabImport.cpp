@@ -254,19 +254,16 @@ void CTabImport::ImportSelection(int start, int end)
 
 bool CTabImport::AddFiles(const wxArrayString& paths, bool fromRecording)
 {
-    Record("AddFiles");
     return m_run.AddFiles(paths, fromRecording);
 }
 
 void CTabImport::AssignFilesToKey(int key, const wxArrayString& paths, bool loopOn)
 {
-    Record("AssignFilesToKey");
     m_run.AssignFilesToKey(key, paths, loopOn);
 }
 
 bool CTabImport::ImportFilesToKey(const wxArrayString& paths, int key, bool fromRecording)
 {
-    Record("ImportFilesToKey");
     return m_run.ImportFilesToKey(paths, key, fromRecording);
 }
 

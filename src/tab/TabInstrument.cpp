@@ -236,21 +236,18 @@ int CTabInstrument::SampleFormat() const
 
 void CTabInstrument::NormalizeStrokeGain()
 {
-    Record("NormalizeStrokeGain");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::NormalizeStrokeGains(*project, TabLogic::CachedStrokePeaks(*project));
 }
 
 void CTabInstrument::ResetStrokeGain()
 {
-    Record("ResetStrokeGain");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::ResetStrokeGains(*project);
 }
 
 void CTabInstrument::Transpose(int semitones)
 {
-    Record("Transpose");
     if (Project::CProject* project = InstrumentProject())
         TabLogic::TransposeInstrument(*project, semitones);
 }

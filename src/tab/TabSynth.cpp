@@ -87,7 +87,6 @@ void CTabSynth::ApplyTools()
 void CTabSynth::BuildPartitionPanels(Kivo::ProtocolManager::CManager* manager,
                                      Kivo::ProtocolManager::IProgress* progress)
 {
-    Record("BuildPartitionPanels");
     DestroyPanels();
     m_manager = manager;
     m_progress = progress;
@@ -226,7 +225,6 @@ std::optional<bool> CTabSynth::FirstSelection() const
 
 void CTabSynth::OnInstrumentConnected()
 {
-    Record("OnInstrumentConnected");
     SetInstrumentTools(false);
 }
 
@@ -342,7 +340,6 @@ void CTabSynth::Format()
 
 void CTabSynth::SelectAll()
 {
-    Record("SelectAll");
     MakePanels();
     if (CPartitionCtrl* panel = FindFirstPanel())
         panel->SelectAll(true);

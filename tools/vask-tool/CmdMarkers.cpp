@@ -116,11 +116,10 @@ int Markers(const VaskTool::Args& args)
     project.FocusStroke(stroke->GetId(), true);
     std::shared_ptr<NAudio::CAData> rendering =
         NAudio::GetThumbFileCache().GetThumbFile(uint32_t(media->GetId()), media->GetFullName());
-    TabSimple::CurrentLoopXFadePercent::Create();
-    TabSimple::CurrentLoopXFadePercent::Set(a.xfade.value_or(TabSimple::LoopXFadePercentOf(*stroke)));
+    const int xfade = a.xfade.value_or(TabSimple::LoopXFadePercentOf(*stroke));
     bool written = false;
     {
-        TabSimple::CMarkerEdit edit(project, *stroke, rendering, !a.snap, false, a.mode);
+        TabSimple::CMarkerEdit edit(project, *stroke, rendering, !a.snap, false, a.mode, xfade);
         if (a.start)
             edit.SetStart(*a.start);
         if (a.loopStart)
@@ -136,7 +135,6 @@ int Markers(const VaskTool::Args& args)
             std::printf("nothing written\n");
         }
     }
-    TabSimple::CurrentLoopXFadePercent::Delete();
     NAudio::GetThumbFileCache().Clear();
     NAudio::ClearAudioCaches();
     return written && !folder.Write(project) ? 1 : 0;

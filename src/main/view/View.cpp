@@ -200,7 +200,6 @@ void CView::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
 
 void CView::OnProjectOpen(Project::CProject& project)
 {
-    Record("OnProjectOpen");
     for (CTabBase* page : GetTabs())
         page->OnProjectOpen(project);
     m_audio->OnProjectOpen();
@@ -216,7 +215,6 @@ void CView::OnProjectOpen(Project::CProject& project)
 
 void CView::OnProjectClose(Project::CProject& project)
 {
-    Record("OnProjectClose");
     ShellLogic::ForgetEncodedSize(project);
     for (CTabBase* page : GetTabs())
         page->OnProjectClose(project);
@@ -258,7 +256,6 @@ void CView::Play(bool noLoop, int transpose)
 
 void CView::StopPlay()
 {
-    Record("StopPlay");
     m_audio->Stop();
     if (m_progress)
         m_progress->SetText(wxString());
@@ -337,7 +334,6 @@ void CView::UpdateRecordThreshold() { m_audio->UpdateRecordThreshold(); }
 
 void CView::SetAdvancedMode(bool advanced)
 {
-    Record("SetAdvancedMode");
     m_advanced = advanced;
     Freeze();
     std::unique_ptr<Project::CSyncScope> scope;
@@ -362,7 +358,6 @@ void CView::SetAdvancedMode(bool advanced)
 
 void CView::FinishStartup()
 {
-    Record("FinishStartup");
     m_audio->ReopenFromConfig();
     if (Project::CProject* project = Project::GetCurrentProject()) {
         const CApp* app = CApp::Get();
@@ -666,7 +661,6 @@ Kivo::FileManager::View::CPartitionCtrl* CView::GetPartitionCtrl() const
 
 void CView::OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::ProtocolManager::IProgress* progress)
 {
-    Record("OnManagerCreated");
     if (!m_notebook)
         return;
     if (CTabSynth* synth = m_notebook->GetSynthTab())

@@ -187,8 +187,6 @@ void CView::OnRecordStopped()
     const bool discarded = m_recordDiscarded;
     m_recordDiscarded = false;
     SendRecordStatus(4, discarded ? 1 : 0);
-    if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
-        simple->OnRecordStopped();
 }
 
 // The recorder could not write the take, or the audio devices are closing: the recording

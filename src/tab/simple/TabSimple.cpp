@@ -163,7 +163,6 @@ CTabSimple::CTabSimple()
     m_tooltipTimer = clock.CreateTimer([this] { OnTooltipTimer(); });
     m_clickTimer = clock.CreateTimer([] {});
     m_recordingState = std::make_unique<CRecordingState>(*this);
-    TabSimple::CurrentLoopXFadePercent::Create();
 }
 
 CTabSimple::~CTabSimple()
@@ -173,7 +172,6 @@ CTabSimple::~CTabSimple()
     m_tooltip.reset();
     m_graphHandler.reset();
     m_recordHandler.reset();
-    TabSimple::CurrentLoopXFadePercent::Delete();
     m_hoverWake.reset();
     m_clickTimer.reset();
     m_tooltipTimer.reset();
@@ -680,7 +678,7 @@ void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncI
     const TabSimple::SFileTexts texts = TabSimple::FileTextsFor(ShortenPath(path), blankFolder, recording);
     show(m_txtFolder, texts.folder);
     show(m_txtFile, texts.file);
-    TabSimple::CurrentLoopXFadePercent::Set(TabSimple::LoopXFadePercentOf(*focused));
+    m_edits.SetCurrentLoopXFade(TabSimple::LoopXFadePercentOf(*focused));
 }
 
 void CTabSimple::ShowSampleSection(Project::CProject& project, const Project::CSyncInfo& info,

@@ -107,7 +107,6 @@ public:
     void ZoomOut();
     int OnKey(int keyCode, bool down);
     void SetPlayState(int state);
-    void OnRecordStopped();
     // Before a generation: the project's embedded preset values into the page.
     void PrepareGenerate();
     // lock: the keyboard of the top panel is disabled.
@@ -292,6 +291,7 @@ private:
     void OnGraphContextMenu(double position) override;
     void GraphHandler_MarkerUpdated() override;
     void GraphHandler_ToggleStroke(int32_t strokeId) override;
+    int GraphHandler_GetLoopXFadePercent() override { return m_edits.GetLoopXFadePercent(); }
     // TabSimple::IRecordHandlerNotify
     void OnRecordStateChanged() override;
     // IGraphResize

@@ -51,7 +51,6 @@ void CTabSimple::StopRecording()
 // The Tools menu's record command takes the record button's step.
 void CTabSimple::ToggleRecord()
 {
-    Record("ToggleRecord");
     OnBtnRecord();
 }
 void CTabSimple::OnMonitorSwitched(bool on)
@@ -64,7 +63,6 @@ void CTabSimple::SetPlayState(int state)
     m_playState = state;
     m_playing = state != 0;
 }
-void CTabSimple::OnRecordStopped() { Record("OnRecordStopped"); }
 void CTabSimple::OnBtnRecord()
 {
     if (!m_recordHandler)
@@ -220,7 +218,6 @@ void CTabSimple::FocusSampleAt(int sampleIndex, bool add)
 }
 void CTabSimple::ShowSampleMenu(int index)
 {
-    Record("ShowSampleMenu");
     Project::CProject* project = m_edits.GetProject();
     const std::optional<int32_t> focused = m_edits.FocusForMenu(index);
     if (!project || !focused)

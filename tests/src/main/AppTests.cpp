@@ -245,8 +245,9 @@ TEST_F(AppRun, StartsConnectsAndExits)
     ASSERT_NE(nullptr, frame->GetProtocolManager());
     CView* view = App().GetView();
     ASSERT_TRUE(view);
-    EXPECT_TRUE(Contains(view->GetCalls(), "SetAdvancedMode"));
-    EXPECT_TRUE(Contains(view->GetCalls(), "FinishStartup"));
+    // The simple mode was set: the one-page editor hears the progress; the view took its drop target.
+    EXPECT_EQ(view->GetNoteBook()->GetSimpleTab(), Progress::CProgress::Get()->GetListener());
+    EXPECT_NE(nullptr, view->GetDropTarget());
 
     // The instrument connects at the next device rescan and synchronises.
     std::vector<std::pair<int, wxString>> synchronised;
@@ -265,7 +266,7 @@ TEST_F(AppRun, StartsConnectsAndExits)
     EXPECT_EQ("Vask Tovin 3 connected.", StatusText());
     EXPECT_EQ(0u, ConnectedText().rfind("Connected to", 0)) << ConnectedText();
     EXPECT_TRUE(frame->IsConnected());
-    EXPECT_TRUE(Contains(view->GetCalls(), "OnManagerCreated"));
+    EXPECT_FALSE(view->GetNoteBook()->GetSynthTab()->GetPanels().empty()) << "the manager page built its panels";
     // The connection gave the project the instrument's key range.
     const Project::CProject* project = Project::GetCurrentProject();
     ASSERT_TRUE(project);
@@ -1411,7 +1412,7 @@ TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
     EXPECT_NE(project->GetSystemParam(Project::kSystemInstLoNote).AsInt(),
               project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
     EXPECT_TRUE(Contains(view->GetNoteBook()->GetEncodeTab()->GetCalls(), "OnTransferConnected"));
-    EXPECT_TRUE(Contains(view->GetNoteBook()->GetSynthTab()->GetCalls(), "BuildPartitionPanels"));
+    EXPECT_FALSE(view->GetNoteBook()->GetSynthTab()->GetPanels().empty()) << "the manager page built its panels";
     EXPECT_TRUE(Contains(view->GetNoteBook()->GetSimpleTab()->GetCalls(), "CheckInstrumentCompatibility"));
     CloseAndExit(frame);
 }

@@ -217,7 +217,6 @@ TEST(ManagerPageInTheProgram, ConnectsWithAndWithoutASampleLibrary)
         CView* view = frame->GetView();
         selectAll();
         EXPECT_EQ(0u, selected());
-        EXPECT_TRUE(std::find(synth->GetCalls().begin(), synth->GetCalls().end(), "SelectAll") == synth->GetCalls().end());
         if (panel) {
             view->SetAdvancedMode(true);
             view->GetNoteBook()->SelectTab(kTabSynth);

@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include "audio/AudioHandler.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/app/UserPrompt.h"
@@ -24,15 +25,17 @@
 #include "kivo/audio/NullBackend.h"
 #include "kivo/usb/Factory.h"
 #include "project/CurrentProject.h"
+#include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "widgets/Toggles.h"
 #include "tests/support/TestAudio.h"
 #include "project/Stroke.h"
-#include "project/ParamIds.h"
 #include "project/MediaFile.h"
 #include "project/UndoManager.h"
+#include "project/SyncScope.h"
+#include "project/Zone.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/framework/globalprogress/ui/ProgressPnl.h"
 #include "src/main/AboutDialog.h"
@@ -43,13 +46,13 @@
 #include "src/main/view/FileDropTarget.h"
 #include "src/main/view/NoteBook.h"
 #include "src/main/view/View.h"
-#include "src/tab/TabInstrument.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimTestUtil.h"
 #include "tests/support/SimUsbTestUtil.h"
+#include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 #include "tools/siminstrument/SimRig.h"
 
@@ -484,25 +487,54 @@ TEST_F(FrameCommands, AllLoopsCommandsSwitchTheSelectedLoops)
     EXPECT_EQ(loops(), (std::vector<bool>{false, false, true}));
 }
 
-// The instrument page's rows reach the page once each, and do nothing under the recording lock.
+// The instrument page's rows reach the page once each, and do nothing under the recording
+// lock: the transposes move the zone, the gain rows set the sample's gain from its level
+// (one sample: unity) or back to unity.
 TEST_F(FrameCommands, PageRowsReachTheirPage)
 {
-    CTabInstrument* page = m_frame->GetView()->GetNoteBook()->GetInstrumentTab();
-    ASSERT_NE(nullptr, page);
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_NE(nullptr, project);
+    const std::filesystem::path wav = m_dir / "tone.wav";
+    std::vector<int32_t> samples(4410);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06));
+    VaskTest::WriteWav(wav, samples, 1, 16, 44100);
+    {
+        Project::CSyncScope scope(*project);
+        const int media = project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+        project->CreateStroke(media, 0.5, 60, 0, 0.0, 4410.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                              Project::ESearch::kUp, true);
+        ASSERT_EQ(0, project->GetLastStatus());
+    }
+    ASSERT_EQ(1, project->GetZoneCount());
+    const auto stroke = [project]() -> Project::CStroke& { return *(*project->GetZoneBegin())->GetStrokes().front(); };
+    const auto root = [project] { return (*project->GetZoneBegin())->GetInt(Project::kZoneRootKey); };
+    const auto gain = [&stroke] { return stroke().GetParam(Project::kStrokeGain).GetNumber(); };
+    const auto halve = [project, &stroke] {
+        project->SetStrokeParam(stroke(), Project::kStrokeGain, Project::CParamValue::Real(0.5),
+                                Project::EStrokeSet::kPlain);
+    };
     const struct {
         const char* command;
-        const char* call;
+        int rootAfter;  // when unlocked, from 60
+        bool unityGain;
     } cases[] = {
-        {"ID_MENUITEM_TRANS_SEM_UP", "Transpose"},         {"ID_MENUITEM_TRANS_OCT_DOWN", "Transpose"},
-        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", "NormalizeStrokeGain"}, {"ID_MENUITEM_STROKE_GAIN_RESET", "ResetStrokeGain"},
+        {"ID_MENUITEM_TRANS_SEM_UP", 61, false},
+        {"ID_MENUITEM_TRANS_OCT_DOWN", 48, false},
+        {"ID_MENUITEM_STROKE_GAIN_NORMALIZE", 60, true},
+        {"ID_MENUITEM_STROKE_GAIN_RESET", 60, true},
     };
     for (const bool locked : {false, true}) {
         m_frame->SetRecordingLock(locked);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.command);
-            const auto before = std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call);
+            if (root() != 60)
+                project->TransposeZones(60 - root(), -1);
+            halve();
+            ASSERT_EQ(60, root());
             Send(c.command);
-            EXPECT_EQ(before + (locked ? 0 : 1), std::count(page->GetCalls().begin(), page->GetCalls().end(), c.call));
+            EXPECT_EQ(locked ? 60 : c.rootAfter, root());
+            EXPECT_NEAR(!locked && c.unityGain ? 1.0 : 0.5, gain(), 1e-6);
         }
     }
     m_frame->SetRecordingLock(false);
@@ -521,37 +553,49 @@ TEST_F(FrameCommands, UnlockedRowsActWhileRecording)
     auto count = [](const std::vector<std::string>& calls, const std::string& name) {
         return std::count(calls.begin(), calls.end(), name);
     };
+    // The record row starts a take; the stop button clears the status line. The other rows
+    // show nothing here (no sound to play, no instrument): they leave a record of the call.
     struct SCase {
         const char* command;
         bool button;
-        const std::vector<std::string>& (*calls)(CView&, CTabSimple&, CTabSynth&);
+        const std::vector<std::string>& (*calls)(CView&, CTabSynth&);
         const char* call;
+        bool (*acted)(CView&);  // the visible effect, when there is one
     };
-    auto ofView = [](CView& v, CTabSimple&, CTabSynth&) -> const std::vector<std::string>& { return v.GetCalls(); };
-    auto ofSimple = [](CView&, CTabSimple& s, CTabSynth&) -> const std::vector<std::string>& { return s.GetCalls(); };
-    auto ofSynth = [](CView&, CTabSimple&, CTabSynth& m) -> const std::vector<std::string>& { return m.GetCalls(); };
+    auto ofView = [](CView& v, CTabSynth&) -> const std::vector<std::string>& { return v.GetCalls(); };
+    auto ofSynth = [](CView&, CTabSynth& m) -> const std::vector<std::string>& { return m.GetCalls(); };
+    auto recording = [](CView& v) { return v.GetAudioHandler()->IsRecording(); };
+    auto statusCleared = [](CView&) { return StatusText().empty(); };
     const SCase cases[] = {
-        {"ID_MENUITEM_RECORD", false, ofSimple, "ToggleRecord"},
-        {"ID_BUTTON_PLAY_AUDIO", true, ofView, "Play"},
-        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, ofView, "Play(no loop)"},
-        {"ID_BUTTON_STOP_AUDIO", true, ofView, "StopPlay"},
-        {"ID_MENUITEM_DO_CLEAN", false, ofSynth, "CleanDeleted"},
-        {"ID_MENUITEM_DO_FORMAT", false, ofSynth, "Format"},
-        {"ID_MENUITEM_DO_UPLOAD", false, ofSynth, "Upload"},
-        {"ID_MENUITEM_DO_DOWNLOAD", false, ofSynth, "Download"},
-        {"ID_MENUITEM_DO_SHOWFREE", false, ofSynth, "Organize"},
-        {"ID_MENUITEM_DO_LOAD", false, ofSynth, "Load"},
-        {"ID_MENUITEM_DO_DELETE", false, ofSynth, "DeleteSelected"},
-        {"ID_MENUITEM_DO_REFRESH", false, ofSynth, "Refresh"},
+        {"ID_MENUITEM_RECORD", false, nullptr, nullptr, recording},
+        {"ID_BUTTON_PLAY_AUDIO", true, ofView, "Play", nullptr},
+        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, ofView, "Play(no loop)", nullptr},
+        {"ID_BUTTON_STOP_AUDIO", true, nullptr, nullptr, statusCleared},
+        {"ID_MENUITEM_DO_CLEAN", false, ofSynth, "CleanDeleted", nullptr},
+        {"ID_MENUITEM_DO_FORMAT", false, ofSynth, "Format", nullptr},
+        {"ID_MENUITEM_DO_UPLOAD", false, ofSynth, "Upload", nullptr},
+        {"ID_MENUITEM_DO_DOWNLOAD", false, ofSynth, "Download", nullptr},
+        {"ID_MENUITEM_DO_SHOWFREE", false, ofSynth, "Organize", nullptr},
+        {"ID_MENUITEM_DO_LOAD", false, ofSynth, "Load", nullptr},
+        {"ID_MENUITEM_DO_DELETE", false, ofSynth, "DeleteSelected", nullptr},
+        {"ID_MENUITEM_DO_REFRESH", false, ofSynth, "Refresh", nullptr},
     };
     m_frame->SetRecordingLock(true);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.command);
-        const auto before = count(c.calls(*view, *simple, *synth), c.call);
+        const auto before = c.calls ? count(c.calls(*view, *synth), c.call) : 0;
+        if (c.acted) {
+            EXPECT_FALSE(c.acted(*view)) << "not yet";
+        }
         wxCommandEvent event(c.button ? wxEVT_BUTTON : wxEVT_MENU, wxXmlResource::GetXRCID(c.command));
         event.SetEventObject(m_frame);
         m_frame->ProcessWindowEvent(event);
-        EXPECT_EQ(before + 1, count(c.calls(*view, *simple, *synth), c.call));
+        if (c.calls) {
+            EXPECT_EQ(before + 1, count(c.calls(*view, *synth), c.call));
+        }
+        if (c.acted) {
+            EXPECT_TRUE(c.acted(*view));
+        }
     }
     // A locked row beside them still does nothing.
     const std::string status = StatusText();

@@ -142,12 +142,7 @@ protected:
         const Project::CZone* zone = m_project->GetFocusZone();
         return zone ? zone->GetInt(Project::kZoneRootKey) : -1;
     }
-    static bool Contains(const std::vector<std::string>& calls, const std::string& name)
-    {
-        return std::find(calls.begin(), calls.end(), name) != calls.end();
-    }
     CTabSimple& Simple() { return *m_view->GetNoteBook()->GetSimpleTab(); }
-    CTabImport& Import() { return *m_view->GetNoteBook()->GetImportTab(); }
 
     Kivo::Audio::CNullBackend m_audio;
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
@@ -202,10 +197,17 @@ TEST_F(ViewCommands, ZoneMenuThroughTheSeam)
     for (int root : {72, 60, 48})
         EXPECT_FALSE(m_project->IsZonePlayable(Zone(root))) << root;
 
-    // A sample strip offers the one-page editor's sample menu instead.
+    // A sample strip offers the one-page editor's sample menu instead, for a sample of the
+    // focused zone; past its last sample there is none.
+    m_menu.m_answer = Widgets::IPopupMenu::kNoChoice;
     Send(CPnlKbdEvent::kContext, 6, 60, 0, 1);
     EXPECT_EQ(1, m_menu.m_shows);
-    EXPECT_TRUE(Contains(Simple().GetCalls(), "ShowSampleMenu"));
+    Send(CPnlKbdEvent::kContext, 6, 60, 0, 0);
+    ASSERT_EQ(2, m_menu.m_shows);
+    EXPECT_EQ(&Simple(), m_menu.m_window);
+    ASSERT_EQ(2u, m_menu.m_entries.size());
+    EXPECT_EQ("Activate Sample", m_menu.m_entries[0].m_text.ToStdString());
+    EXPECT_EQ(60, FocusRoot());
 }
 
 // Ids without menu items act when their command arrives; a key without a zone does nothing.
@@ -371,22 +373,27 @@ TEST_F(ViewCommands, DroppedFilesAreImported)
 // copied there; both remember the key. Both are dropped while the recording lock is set.
 TEST_F(ViewCommands, DroppedFilesAndCopiedZones)
 {
+    const std::filesystem::path wav = m_dir / "x.wav";
+    std::vector<int32_t> samples(4410);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06));
+    VaskTest::WriteWav(wav, samples, 1, 16, 44100);
     wxArrayString files;
-    files.Add("/nonexistent/x.wav");
+    files.Add(wxString::FromUTF8(wav.string()));
     m_frame->SetRecordingLock(true);
     CPnlKbdEvent locked(4, 1, 84, files);
     m_view->ProcessWindowEvent(locked);
-    EXPECT_FALSE(Contains(Import().GetCalls(), "ImportFilesToKey"));
+    EXPECT_EQ(nullptr, m_project->GetZoneByRootKey(84));
     m_frame->SetRecordingLock(false);
     CPnlKbdEvent drop(4, 1, 84, files);
     m_view->ProcessWindowEvent(drop);
-    EXPECT_TRUE(Contains(Import().GetCalls(), "ImportFilesToKey"));
+    EXPECT_NE(nullptr, m_project->GetZoneByRootKey(84));
     EXPECT_EQ(84, m_view->GetContextKey());
 
     Select({60}, 60);
     Send(CPnlKbdEvent::kCopyZones, 2, 90);
     EXPECT_EQ(90, m_view->GetContextKey());
-    EXPECT_EQ(4, m_project->GetZoneCount());
+    EXPECT_EQ(5, m_project->GetZoneCount());
     EXPECT_NE(nullptr, m_project->GetZoneByRootKey(90));
 }
 
@@ -455,6 +462,21 @@ protected:
             count += (*it)->GetFullName() == name ? 1 : 0;
         return count;
     }
+    // The root keys of the zones holding a sample of the file, the growing take's included.
+    std::vector<int> KeysOf(const wxString& name) const
+    {
+        std::vector<int> keys;
+        for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it) {
+            if ((*it)->GetFullName() != name)
+                continue;
+            std::vector<int32_t> strokes;
+            m_project->GetMediaFileStrokes((*it)->GetId(), strokes);
+            for (int32_t id : strokes)
+                if (const Project::CZone* zone = m_project->GetStrokeZone(id))
+                    keys.push_back(zone->GetInt(Project::kZoneRootKey));
+        }
+        return keys;
+    }
     wxString Expected(const char* suffix = "") const
     {
         wxString name = App().GetTempFolder();
@@ -511,9 +533,10 @@ TEST_F(ViewRecording, RunsTicksAndKeeps)
     EXPECT_FALSE(App().IsRecordingLocked());
     // The growing entry gave way to the take imported as a new sample.
     EXPECT_EQ(1, MediaFilesNamed(Expected())) << "the growing entry is gone, the take imported once";
-    EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles")) << "kept as a new sample";
+    const std::vector<int> kept = KeysOf(Expected());
+    ASSERT_EQ(1u, kept.size()) << "kept as a new sample";
+    EXPECT_NE(Project::CProject::kRecordingRootKey, kept[0]);
     EXPECT_EQ("4:0", m_states.back());
-    EXPECT_TRUE(Contains(Simple().GetCalls(), "OnRecordStopped"));
     EXPECT_TRUE(wxFileExists(Expected()));
     EXPECT_GE(double(CAudioFile(Expected()).GetFrameCount()), previousEnd) << "the last stroke was within the take";
 }
@@ -527,7 +550,7 @@ TEST_F(ViewRecording, NotKept)
     EXPECT_TRUE(App().IsRecordingLocked());
     m_view->StopRecording(true);
     EXPECT_EQ("4:1", m_states.back()) << "armed, then stopped: discarded";
-    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_EQ(std::vector<int>{}, KeysOf(Expected())) << "nothing of the take at its key";
     EXPECT_FALSE(App().IsRecordingLocked());
 
     App().GetSettings()->SetRecordTrig(0);
@@ -535,14 +558,14 @@ TEST_F(ViewRecording, NotKept)
     Run(500);
     m_view->OnRecordAborted();
     EXPECT_EQ("4:1", m_states.back());
-    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_EQ(std::vector<int>{}, KeysOf(Expected())) << "nothing of the take at its key";
     EXPECT_FALSE(App().IsRecordingLocked());
 
     m_view->StartRecording(60);
     Run(500);
     m_view->StopRecording(false);
     EXPECT_EQ("4:1", m_states.back());
-    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_EQ(std::vector<int>{}, KeysOf(Expected())) << "nothing of the take at its key";
 
     // With no open stream nothing starts, and a box says why.
     EXPECT_TRUE(m_prompt.m_boxes.empty());
@@ -568,7 +591,7 @@ TEST_F(ViewRecording, AFullDiskStopsTheTakeAndSaysWhy)
     Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
     VaskTest::YieldUntil([this] { return !m_prompt.m_boxes.empty(); });
     EXPECT_FALSE(App().IsRecordingLocked());
-    EXPECT_FALSE(Contains(Import().GetCalls(), "AssignFilesToKey"));
+    EXPECT_EQ(std::vector<int>{}, KeysOf(Expected())) << "nothing of the take at its key";
     EXPECT_FALSE(wxFileExists(Expected()));
     EXPECT_EQ("4:1", m_states.back()) << "dropped, not kept";
     ASSERT_EQ(1u, m_prompt.m_boxes.size());
@@ -589,7 +612,7 @@ TEST_F(ViewRecording, AFullDiskAtTheStopDropsTheTakeAndSaysWhy)
     VaskTest::YieldUntil([this] { return !m_prompt.m_boxes.empty(); });
     EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
     EXPECT_FALSE(App().IsRecordingLocked());
-    EXPECT_FALSE(Contains(Import().GetCalls(), "AddFiles"));
+    EXPECT_EQ(std::vector<int>{}, KeysOf(Expected()));
     EXPECT_FALSE(wxFileExists(Expected()));
     EXPECT_EQ(0, MediaFilesNamed(Expected()));
     EXPECT_EQ("4:1", m_states.back()) << "dropped, not kept";
@@ -606,9 +629,12 @@ TEST_F(ViewRecording, RecordToKeyTwiceInOneSecond)
     Send(CPnlKbdEvent::kContext, 0, 100);
     Menu(15);
     EXPECT_EQ(Expected(), m_view->GetAudioHandler()->GetRecordFileName());
+    // Two ticks' input: the kept take holds audio.
     Run(600);
+    Run(100);
     Menu(15);
-    EXPECT_TRUE(Contains(Import().GetCalls(), "AssignFilesToKey")) << "the first is kept for the key";
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
+    EXPECT_EQ(std::vector<int>{100}, KeysOf(Expected())) << "the first is kept for the key";
     EXPECT_EQ(Expected("_1"), m_view->GetAudioHandler()->GetRecordFileName());
     Run(600);
     m_view->StopRecording(true);
@@ -632,7 +658,9 @@ TEST_F(ViewRecording, StopsAfterFifteenMinutes)
     // The next tick is.
     Run(100);
     EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
-    EXPECT_TRUE(Contains(Import().GetCalls(), "AddFiles"));
+    const std::vector<int> kept = KeysOf(Expected());
+    ASSERT_EQ(1u, kept.size()) << "kept as a new sample";
+    EXPECT_NE(Project::CProject::kRecordingRootKey, kept[0]);
 }
 
 // Without the level trigger the page's record click arms (which already starts the take) and
@@ -689,7 +717,7 @@ TEST_F(ViewRecording, NothingRecordedLeavesThePageAsItWas)
 
     EXPECT_FALSE(audio->IsRecording());
     EXPECT_EQ("4:1", m_states.back()) << "dropped, not kept";
-    EXPECT_FALSE(Contains(Import().GetCalls(), "AddFiles"));
+    EXPECT_EQ(std::vector<int>{}, KeysOf(Expected()));
     EXPECT_FALSE(wxFileExists(Expected())) << "no empty take is left behind";
     EXPECT_EQ(0, MediaFilesNamed(Expected()));
     EXPECT_EQ(nullptr, m_project->GetZoneByRootKey(Project::CProject::kRecordingRootKey));

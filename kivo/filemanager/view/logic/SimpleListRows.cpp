@@ -1,6 +1,6 @@
 #include "kivo/filemanager/view/logic/SimpleListRows.h"
 
-#include <map>
+#include <utility>
 
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/CommandRef.h"
@@ -11,15 +11,12 @@ namespace Kivo::FileManager::View {
 
 namespace {
 
-std::map<int32_t, int32_t>& PartitionImages()
-{
-    static std::map<int32_t, int32_t> images;
-    return images;
-}
-
 int32_t ModelImage(int32_t partition) { return Kivo::FileManager::Util::ModelPartition(partition).GetImageIndex(); }
 
-TImageLookup g_imageLookup = &ModelImage;
+int32_t ImageOf(const SSimpleFillContext& context, int32_t partition)
+{
+    return context.images ? context.images->Get(partition) : ModelImage(partition);
+}
 
 wxString BankLabel(const CPartition& partition, int32_t bank)
 {
@@ -58,7 +55,7 @@ SSimpleFill UserRows(const SSimpleFillContext& context, const CFile& file, const
         }
         const CPartition& partition = context.command->GetPartitionConst(at.m_partition);
         const auto& descriptor = Kivo::FileManager::Util::ModelPartition(at.m_partition);
-        row.image = GetPartitionImage(at.m_partition);
+        row.image = ImageOf(context, at.m_partition);
         row.bank = BankLabel(partition, user->GetBank());
         row.loc = wxS(" ") + descriptor.FormatLocation(uint32_t(user->GetLocation()));
         row.name = user->GetName();
@@ -122,7 +119,7 @@ SSimpleFill DependencyRows(const SSimpleFillContext& context, const CFile& file,
             if (label >= 0 && size_t(label) < info.m_labels.size())
                 row.slot = info.m_labels[size_t(label)];
         }
-        row.image = GetPartitionImage(spec.m_partition);
+        row.image = ImageOf(context, spec.m_partition);
         fill.rows.push_back(std::move(row));
     }
     return fill;
@@ -174,7 +171,7 @@ SSimpleFill BuildPartitionRows(const SSimpleFillContext& context, int32_t partit
         row.loc = wxS(" ") + Kivo::FileManager::Util::ModelPartition(file->GetPartition())
                                  .FormatLocation(uint32_t(file->GetLocation()));
         row.bank = BankLabel(partition, file->GetBank());
-        row.image = GetPartitionImage(file->GetPartition());
+        row.image = ImageOf(context, file->GetPartition());
         row.location = file->GetFileLocation();
         fill.rows.push_back(std::move(row));
     }
@@ -189,24 +186,16 @@ SSimpleFill BuildFileRows(const SSimpleFillContext& context, const CFile& file, 
     return mode == 1 ? UserRows(context, file, options) : DependencyRows(context, file, options);
 }
 
-int32_t GetPartitionImage(int32_t partition)
+CPartitionImages::CPartitionImages(TLookup lookup) : m_lookup(lookup ? std::move(lookup) : TLookup(&ModelImage)) {}
+
+int32_t CPartitionImages::Get(int32_t partition)
 {
-    auto& images = PartitionImages();
-    const auto it = images.find(partition);
-    if (it != images.end())
+    const auto it = m_images.find(partition);
+    if (it != m_images.end())
         return it->second;
-    const int32_t image = g_imageLookup(partition);
-    images.emplace(partition, image);
+    const int32_t image = m_lookup(partition);
+    m_images.emplace(partition, image);
     return image;
-}
-
-void ClearPartitionImages() { PartitionImages().clear(); }
-
-TImageLookup SetPartitionImageLookup(TImageLookup lookup)
-{
-    const TImageLookup previous = g_imageLookup;
-    g_imageLookup = lookup ? lookup : &ModelImage;
-    return previous;
 }
 
 }  // namespace Kivo::FileManager::View

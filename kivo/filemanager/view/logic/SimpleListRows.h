@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -49,9 +50,26 @@ struct SSimpleFill {
 // The users look-up; Util::GetUsers unless a test replaces it.
 using TUsersLookup = std::function<int32_t(const SFileLocation&, TLocations&)>;
 
+// A partition icon map: the model's image index of a partition, asked once. Its owner keeps
+// it as long as the icons should stay the same.
+class CPartitionImages {
+public:
+    using TLookup = std::function<int32_t(int32_t partition)>;
+    // Without a look-up: the model's.
+    explicit CPartitionImages(TLookup lookup = {});
+
+    int32_t Get(int32_t partition);
+    void Clear() { m_images.clear(); }
+
+private:
+    TLookup m_lookup;
+    std::map<int32_t, int32_t> m_images;
+};
+
 struct SSimpleFillContext {
     ICommandEx* command = nullptr;
-    TUsersLookup users;  // empty: Util::GetUsers over command
+    TUsersLookup users;                  // empty: Util::GetUsers over command
+    CPartitionImages* images = nullptr;  // the list's icon map; null: the model asked each time
 };
 
 // size + overhead rounded up to a whole multiple of unit; unit 0 rounds nothing.
@@ -61,12 +79,5 @@ SSimpleFill BuildPartitionRows(const SSimpleFillContext& context, int32_t partit
 // mode 1: the files that use file; any other mode: its dependencies.
 SSimpleFill BuildFileRows(const SSimpleFillContext& context, const CFile& file, int32_t mode,
                           const SSimpleListOptions& options);
-
-// The process-wide partition icon map: the model's image index of a partition, asked once.
-int32_t GetPartitionImage(int32_t partition);
-void ClearPartitionImages();
-using TImageLookup = int32_t (*)(int32_t partition);
-// Replaces the model look-up (tests count it); answers the previous one.
-TImageLookup SetPartitionImageLookup(TImageLookup lookup);
 
 }  // namespace Kivo::FileManager::View

@@ -85,7 +85,7 @@ void CFileListSimple::Clear(const CFile& file, ICommandEx& command, int32_t mode
 void CFileListSimple::FillFromPartition(ICommandEx& command, int partition)
 {
     Clear(command, partition);
-    const SSimpleFill fill = BuildPartitionRows({&command, m_usersLookup}, partition, m_options);
+    const SSimpleFill fill = BuildPartitionRows({&command, m_usersLookup, &m_partitionImages}, partition, m_options);
     m_lookupError = fill.lookupError;
     InsertRows(fill);
     FinishFill(2);
@@ -96,7 +96,7 @@ void CFileListSimple::FillFromFile(const CFile& file, ICommandEx& command, int m
 {
     Clear(file, command, mode);
     m_count = 0;
-    const SSimpleFill fill = BuildFileRows({&command, m_usersLookup}, file, mode, m_options);
+    const SSimpleFill fill = BuildFileRows({&command, m_usersLookup, &m_partitionImages}, file, mode, m_options);
     m_lookupError = fill.lookupError;
     m_count = fill.count;
     if (mode != 1) {
@@ -259,14 +259,14 @@ void CFileListSimple::RefreshColours(wxEvent& event)
     event.Skip();
 }
 
-wxBitmap GetPartitionBitmap(int32_t partition)
+wxBitmap GetPartitionBitmap(CPartitionImages& images, int32_t partition)
 {
-    return Kivo::Art::CBitmapCache::Get().GetBitmap32(GetPartitionImage(partition));
+    return Kivo::Art::CBitmapCache::Get().GetBitmap32(images.Get(partition));
 }
 
-wxBitmapBundle GetPartitionBundle(int32_t partition)
+wxBitmapBundle GetPartitionBundle(CPartitionImages& images, int32_t partition)
 {
-    return Kivo::Art::CBitmapCache::Get().GetBundle(GetPartitionImage(partition));
+    return Kivo::Art::CBitmapCache::Get().GetBundle(images.Get(partition));
 }
 
 }  // namespace Kivo::FileManager::View

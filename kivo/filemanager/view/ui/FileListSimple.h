@@ -76,10 +76,11 @@ private:
     wxString m_slotTitle = wxS("Slot");
     std::vector<SSimpleRow> m_rows;
     TUsersLookup m_usersLookup;
+    CPartitionImages m_partitionImages;
 };
 
-// The 32-pixel icon and the icon bundle of a partition's image.
-wxBitmap GetPartitionBitmap(int32_t partition);
-wxBitmapBundle GetPartitionBundle(int32_t partition);
+// The 32-pixel icon and the icon bundle of a partition's image from the caller's icon map.
+wxBitmap GetPartitionBitmap(CPartitionImages& images, int32_t partition);
+wxBitmapBundle GetPartitionBundle(CPartitionImages& images, int32_t partition);
 
 }  // namespace Kivo::FileManager::View

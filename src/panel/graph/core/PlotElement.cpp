@@ -9,8 +9,6 @@ namespace Plot {
 
 namespace {
 
-CElementPart* g_hotPart = nullptr;
-
 constexpr SRgba Rgb(int r, int g, int b) { return SRgba{uint8_t(r), uint8_t(g), uint8_t(b), 255}; }
 
 void ResetParts(std::array<CElementPart, 3>& parts, CElement* owner)
@@ -25,8 +23,7 @@ void ResetParts(std::array<CElementPart, 3>& parts, CElement* owner)
 // A part as created: invisible, label style 2, no drag, empty pen, default brush, copy.
 void ResetPart(CElementPart& part, CElement* owner)
 {
-    if (g_hotPart == &part)
-        g_hotPart = nullptr;
+    part.LeaveHotSlot();
     const int index = part.m_index;
     part.m_owner = owner;
     part.m_visible = part.m_dimmed = part.m_hot = false;
@@ -47,34 +44,39 @@ void ResetPart(CElementPart& part, CElement* owner)
 
 }  // namespace
 
-CElementPart::~CElementPart()
+CElementPart::~CElementPart() { LeaveHotSlot(); }
+
+void CElementPart::LeaveHotSlot()
 {
-    if (g_hotPart == this)
-        g_hotPart = nullptr;
+    if (m_hotLink.m_slot && m_hotLink.m_slot->m_part == this)
+        m_hotLink.m_slot->m_part = nullptr;
+    m_hotLink.m_slot = nullptr;
 }
 
-void CElementPart::SetHot()
+void CHotPart::Set(CElementPart& part)
 {
-    if (m_hot && g_hotPart == this)
+    if (part.m_hot && m_part == &part)
         return;
-    ClearHotPart();
-    m_hot = true;
-    g_hotPart = this;
-    if (m_owner)
-        m_owner->m_hasHotPart = true;
+    Clear();
+    // A part hot in another plot's slot leaves it first.
+    part.LeaveHotSlot();
+    part.m_hot = true;
+    part.m_hotLink.m_slot = this;
+    m_part = &part;
+    if (part.m_owner)
+        part.m_owner->m_hasHotPart = true;
 }
 
-void CElementPart::ClearHotPart()
+void CHotPart::Clear()
 {
-    if (!g_hotPart)
+    if (!m_part)
         return;
-    g_hotPart->m_hot = false;
-    if (g_hotPart->m_owner)
-        g_hotPart->m_owner->m_hasHotPart = false;
-    g_hotPart = nullptr;
+    m_part->m_hot = false;
+    if (m_part->m_owner)
+        m_part->m_owner->m_hasHotPart = false;
+    m_part->m_hotLink.m_slot = nullptr;
+    m_part = nullptr;
 }
-
-CElementPart* CElementPart::GetHotPart() { return g_hotPart; }
 
 int CElementPart::GetPixel() const
 {

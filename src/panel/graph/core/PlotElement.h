@@ -23,6 +23,7 @@ using GuiColours::SPenSpec;
 using GuiColours::SRgba;
 
 class CElement;
+class CHotPart;
 
 // A point under the mouse: x, y and the channel row (-1 outside every row).
 struct SHitPoint {
@@ -38,13 +39,10 @@ public:
     CElementPart() = default;
     CElementPart(const CElementPart& other) = default;
     CElementPart& operator=(const CElementPart&) = delete;
-    // Destroying the hot part empties the hot-part pointer.
+    // Destroying the hot part empties its slot.
     ~CElementPart();
-
-    // Marks this part as the one under the pointer; clears the previous one.
-    void SetHot();
-    static void ClearHotPart();
-    static CElementPart* GetHotPart();
+    // Leaves the slot it is hot in, if any (its hot flag stays as it is).
+    void LeaveHotSlot();
 
     // Element part 0 is the left pixel, 1 the middle, 2 the right pixel.
     int GetPixel() const;
@@ -95,9 +93,39 @@ public:
     int m_stemTop = 0;
 
 private:
+    friend class CHotPart;
+    // The slot this part is hot in; a copy of the part is in none.
+    struct SHotLink {
+        CHotPart* m_slot = nullptr;
+        SHotLink() = default;
+        SHotLink(const SHotLink&) {}
+        SHotLink& operator=(const SHotLink&) = delete;
+    };
+
     bool PassesFilter(int filter) const;
     bool HitRegion(const SHitPoint& p) const;
     bool HitMarker(const SHitPoint& p, double scale) const;
+
+    SHotLink m_hotLink;
+};
+
+// The one part of a plot under the pointer, held by the plot's mouse handler. Either side may
+// go first: a destroyed part empties the slot, a destroyed slot lets go of its part.
+class CHotPart {
+public:
+    CHotPart() = default;
+    CHotPart(const CHotPart&) = delete;
+    CHotPart& operator=(const CHotPart&) = delete;
+    ~CHotPart() { Clear(); }
+
+    // Marks part as the one under the pointer; clears the previous one.
+    void Set(CElementPart& part);
+    void Clear();
+    CElementPart* Get() const { return m_part; }
+
+private:
+    friend class CElementPart;
+    CElementPart* m_part = nullptr;
 };
 
 // What a labelled range (type 12) shows.
@@ -164,6 +192,7 @@ public:
 
 private:
     friend class CElementPart;
+    friend class CHotPart;
     friend void CreatePlotElement(CElement& element, int type, IHost* host);
 
     void MoveEdge(int32_t f, bool right);

@@ -84,7 +84,7 @@ void CPlotMouse::OnMouse(const SMouseInput& in)
     case SMouseInput::kLeave:
         m_pointerInside = false;
         SetShape(kShapeNormal);
-        CElementPart::ClearHotPart();
+        m_hot.Clear();
         m_model.RequestRedraw(CPlotModel::kRedrawFull);
         break;
     case SMouseInput::kEnter:
@@ -238,7 +238,7 @@ void CPlotMouse::GrabHandle(const SMouseInput& in, CElementPart& handle, int sna
     m_pressFrame = 0;
     m_grabOffset = in.x - handle.GetPixel();
     m_grabbed = handle.CloneOwner();
-    m_grabbed->SetHot();
+    m_hot.Set(*m_grabbed);
     SetShape(m_grabbed->GetDragCursor());
     if (HasKey(in.keys, CModifierKeys::kModAlt)) {
         m_hoverX = handle.GetPixel();
@@ -345,9 +345,9 @@ void CPlotMouse::UpdateHover(const SMouseInput& in)
         const SHitPoint p{in.x, in.y, g.ChannelAt(in.x, in.y)};
         if (CElementPart* handle = m_model.FindHandle(p, HasKey(in.keys, CModifierKeys::kModAlt)).part) {
             SetShape(handle->GetHoverCursor());
-            handle->SetHot();
+            m_hot.Set(*handle);
         } else {
-            CElementPart::ClearHotPart();
+            m_hot.Clear();
             SetShape(kShapeNormal);
         }
     }

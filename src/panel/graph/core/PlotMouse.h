@@ -112,6 +112,7 @@ private:
     SPlotPoint m_pressPoint;
     SPlotPoint m_refPoint;
     CElementPart* m_grabbed = nullptr;  // a part of a heap copy owned here
+    CHotPart m_hot;
     int m_grabOffset = 0;
     bool m_pointerInside = false;
     int m_hoverX = 0;

@@ -34,6 +34,8 @@ public:
     // A marker drag of the focused stroke ended.
     virtual void GraphHandler_MarkerUpdated() = 0;
     virtual void GraphHandler_ToggleStroke(int32_t strokeId) = 0;
+    // The page's current loop cross-fade percent, which a marker drag writes.
+    virtual int GraphHandler_GetLoopXFadePercent() = 0;
     virtual ~IGraphHandler() = default;
 };
 

@@ -101,14 +101,14 @@ void CGraphHandler::MarkerMove(const Plot::SMarkerEventData& e)
             std::stable_sort(m_strokeList.begin(), m_strokeList.end(),
                              [](const SStrokeSpan& a, const SStrokeSpan& b) { return a.start < b.start; });
         } else {
-            CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0);
+            CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0, m_handler.GraphHandler_GetLoopXFadePercent());
             edit.SetStart(p1);
             m_handler.GraphHandler_MarkerUpdated();
         }
         break;
     case kElementStartStop: {
         m_dragWrote = m_dragWrote || !drop;
-        CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0);
+        CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0, m_handler.GraphHandler_GetLoopXFadePercent());
         edit.SetStart(p1);
         edit.SetEnd(p2);
         if (drop)
@@ -117,7 +117,7 @@ void CGraphHandler::MarkerMove(const Plot::SMarkerEventData& e)
     }
     case kElementLoopRegion: {
         m_dragWrote = m_dragWrote || !drop;
-        CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0);
+        CMarkerEdit edit(*project, stroke, Shown(), noSnap, m_markerDrag, 0, m_handler.GraphHandler_GetLoopXFadePercent());
         edit.SetLoopStart(p1);
         edit.SetEnd(p2);
         if (drop)

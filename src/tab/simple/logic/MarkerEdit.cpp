@@ -22,9 +22,10 @@ constexpr float kPitchConfidence = 0.85f;
 }  // namespace
 
 CMarkerEdit::CMarkerEdit(Project::CProject& project, Project::CStroke& stroke,
-                         std::shared_ptr<NAudio::CAData> rendering, bool noSnap, bool undoSkip, int mode)
+                         std::shared_ptr<NAudio::CAData> rendering, bool noSnap, bool undoSkip, int mode,
+                         int xfadePercent)
     : m_project(project), m_stroke(stroke), m_rendering(std::move(rendering)), m_noSnap(noSnap),
-      m_undoSkip(undoSkip), m_markers(stroke, mode)
+      m_undoSkip(undoSkip), m_markers(stroke, mode, xfadePercent)
 {
 }
 

@@ -24,8 +24,9 @@ public:
     // rendering: the shared rendering of the stroke's media file (its rate and frame count).
     // noSnap: keep the loop length as dragged instead of whole pitch periods. undoSkip: the
     // change is not recorded as its own undo step (a drag records one step at its drop).
+    // xfadePercent: the page's current loop cross-fade, written unless SetXFadePercent changes it.
     CMarkerEdit(Project::CProject& project, Project::CStroke& stroke, std::shared_ptr<NAudio::CAData> rendering,
-                bool noSnap, bool undoSkip, int mode);
+                bool noSnap, bool undoSkip, int mode, int xfadePercent);
     // Commits, also when an exception leaves the scope.
     ~CMarkerEdit();
     CMarkerEdit(const CMarkerEdit&) = delete;

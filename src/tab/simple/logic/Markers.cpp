@@ -1,7 +1,6 @@
 #include "src/tab/simple/logic/Markers.h"
 
 #include <cmath>
-#include <memory>
 
 #include "project/ParamIds.h"
 #include "project/Stroke.h"
@@ -9,10 +8,6 @@
 namespace TabSimple {
 
 namespace {
-std::unique_ptr<int> g_xfadePercent;
-// Pages may overlap (a closed page is destroyed after its successor is built).
-int g_xfadeOwners = 0;
-
 double StoredLoopLength(const Project::CStroke& stroke)
 {
     return stroke.GetParam(Project::kStrokeShortLoopEnabled).AsBool() ? stroke.GetNumber(Project::kStrokeLoopLengthShort)
@@ -20,12 +15,12 @@ double StoredLoopLength(const Project::CStroke& stroke)
 }
 }  // namespace
 
-SMarkers::SMarkers(const Project::CStroke& stroke, int mode)
+SMarkers::SMarkers(const Project::CStroke& stroke, int mode, int xfadePercent)
     : m_mode(mode), m_start(stroke.GetNumber(Project::kStrokeStart)),
       m_loopOn(stroke.GetParam(Project::kStrokeLoopEnabled).AsBool()),
       m_loopStart(stroke.GetNumber(Project::kStrokeLoopStart)), m_loopLength(StoredLoopLength(stroke)),
       m_end(std::fmin(m_loopStart + m_loopLength, stroke.GetNumber(Project::kStrokeStop))),
-      m_xfadePercent(CurrentLoopXFadePercent::Get())
+      m_xfadePercent(xfadePercent)
 {
 }
 
@@ -67,25 +62,5 @@ int LoopXFadePercentOf(const Project::CStroke& stroke)
         return 0;
     return static_cast<int>(percent);
 }
-
-namespace CurrentLoopXFadePercent {
-void Create()
-{
-    if (g_xfadeOwners++ == 0)
-        g_xfadePercent = std::make_unique<int>(0);
-}
-void Delete()
-{
-    if (g_xfadeOwners > 0 && --g_xfadeOwners == 0)
-        g_xfadePercent.reset();
-}
-bool Exists() { return g_xfadePercent != nullptr; }
-int Get() { return g_xfadePercent ? *g_xfadePercent : 0; }
-void Set(int percent)
-{
-    if (g_xfadePercent)
-        *g_xfadePercent = percent;
-}
-}  // namespace CurrentLoopXFadePercent
 
 }  // namespace TabSimple

@@ -1,6 +1,6 @@
 #pragma once
-// A stroke's start, loop and stop markers as one snapshot, in frames of its media file,
-// and the process-wide loop cross-fade percent the one-page editor shows. GUI thread only.
+// A stroke's start, loop and stop markers as one snapshot, in frames of its media file.
+// GUI thread only.
 
 #include <cstdint>
 
@@ -21,8 +21,8 @@ class SMarkers {
 public:
     SMarkers() = default;
     // mode 0: a set closer than one frame to the stored value is ignored; mode 1: every set
-    // is taken. The cross-fade percent comes from CurrentLoopXFadePercent.
-    SMarkers(const Project::CStroke& stroke, int mode);
+    // is taken. xfadePercent: the cross-fade to write, the page's current one.
+    SMarkers(const Project::CStroke& stroke, int mode, int xfadePercent);
 
     // Values that are not finite are refused (nothing changes, no bit is set).
     void SetStart(double frame);
@@ -59,15 +59,5 @@ private:
 // The loop cross-fade of a stroke in whole percent of its loop: the short loop's stored
 // percent, else the long cross-fade over the long loop length (0 for a long loop of length 0).
 int LoopXFadePercentOf(const Project::CStroke& stroke);
-
-// The cell the one-page editor creates when it is built and deletes when it goes; without
-// the cell Get answers 0 and Set does nothing. Counted: the cell lives while any owner does.
-namespace CurrentLoopXFadePercent {
-void Create();
-void Delete();
-bool Exists();
-int Get();
-void Set(int percent);
-}  // namespace CurrentLoopXFadePercent
 
 }  // namespace TabSimple

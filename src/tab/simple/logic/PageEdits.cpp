@@ -97,7 +97,7 @@ void CPageEdits::ApplyToSelectedStrokes(IStrokeEdit& edit)
         std::shared_ptr<NAudio::CAData> overview;
         if (const Project::CMediaFile* media = project->GetMediaFile(mediaId))
             overview = NAudio::GetThumbFileCache().GetThumbFile(uint32_t(mediaId), media->GetFullName());
-        CMarkerEdit markers(*project, *stroke, overview, false, false, 0);
+        CMarkerEdit markers(*project, *stroke, overview, false, false, 0, m_loopXFadePercent);
         edit.Apply(markers, *stroke);
     }
     edit.Finish();
@@ -176,8 +176,7 @@ void CPageEdits::SetLoopXFade(int percent)
         int m_percent;
     } xfade(percent);
     ApplyToSelectedStrokes(xfade);
-    if (CurrentLoopXFadePercent::Exists())
-        CurrentLoopXFadePercent::Set(percent);
+    m_loopXFadePercent = percent;
 }
 
 // ---- Sample section ---------------------------------------------------------------------

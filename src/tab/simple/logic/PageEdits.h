@@ -59,6 +59,10 @@ public:
     void SetLoop(bool on);
     // The cross-fade percent of the selected loops; it becomes the current one.
     void SetLoopXFade(int percent);
+    // The current loop cross-fade percent, which every marker edit of the page writes unless it
+    // sets its own; the focused stroke's once the page shows it, else the last one set or copied.
+    int GetLoopXFadePercent() const { return m_loopXFadePercent; }
+    void SetCurrentLoopXFade(int percent) { m_loopXFadePercent = percent; }
 
     // ---- Sample section, over the selected strokes; nothing without a valid focus ----
     // sampleRate: the focused file's rate when one is shown; switching on writes 10 ms of fade-in.
@@ -157,6 +161,7 @@ public:
 
 private:
     ProjectSource m_source;
+    int m_loopXFadePercent = 0;
 };
 
 }  // namespace TabSimple

@@ -284,7 +284,7 @@ void CPageEdits::SetMarker(EMarker marker, double position, const std::shared_pt
     Project::CProject* project = FocusedProject();
     if (!project)
         return;
-    CMarkerEdit edit(*project, *project->GetFocusStroke(), rendering, false, false, 0);
+    CMarkerEdit edit(*project, *project->GetFocusStroke(), rendering, false, false, 0, m_loopXFadePercent);
     switch (marker) {
     case EMarker::kStart:
         edit.SetStart(position);
@@ -303,7 +303,7 @@ void CPageEdits::TuneLoop(double step, const std::shared_ptr<NAudio::CAData>& re
     Project::CProject* project = FocusedProject();
     if (!project)
         return;
-    CMarkerEdit edit(*project, *project->GetFocusStroke(), rendering, true, false, 1);
+    CMarkerEdit edit(*project, *project->GetFocusStroke(), rendering, true, false, 1, m_loopXFadePercent);
     const double length = TunedLoopLength(edit.Markers().GetLoopLength(), step);
     edit.SetEnd(edit.Markers().GetLoopStart() + length);
 }
@@ -317,7 +317,7 @@ std::optional<SSplit> CPageEdits::SplitAt(double position, const std::shared_ptr
     const std::optional<SSplit> split = TabSimple::SplitAt(position, focused.GetNumber(Project::kStrokeStop));
     if (!split)
         return std::nullopt;
-    CMarkerEdit edit(*project, focused, rendering, false, false, 0);
+    CMarkerEdit edit(*project, focused, rendering, false, false, 0, m_loopXFadePercent);
     edit.SetEnd(split->cut);
     edit.Commit();
     return split;
@@ -331,7 +331,7 @@ void CPageEdits::CopyLoopToAll()
     if (!project)
         return;
     Project::CStroke& focused = *project->GetFocusStroke();
-    const SMarkers markers(focused, 0);
+    const SMarkers markers(focused, 0, m_loopXFadePercent);
     SLoopCopySource source;
     source.loopOn = markers.IsLoopOn();
     source.start = markers.GetStart();
@@ -352,7 +352,7 @@ void CPageEdits::CopyLoopToAll()
         project->SetStrokeParamValue(*stroke, Project::kStrokeFadeOutEnable, Project::CParamValue::Flag(fadeOut.AsBool()));
         project->SetStrokeParamValue(*stroke, Project::kStrokeLoopDecay, Project::CParamValue::Real(decay.GetNumber()));
         {
-            CMarkerEdit edit(*project, *stroke, ThumbOf(*project, *stroke), false, false, 0);
+            CMarkerEdit edit(*project, *stroke, ThumbOf(*project, *stroke), false, false, 0, m_loopXFadePercent);
             const SLoopCopyTarget target = LoopCopyFor(source, edit.Markers().GetStart());
             edit.SetLoopOn(source.loopOn);
             edit.SetLoopStart(target.loopStart);
@@ -381,8 +381,8 @@ void CPageEdits::CopyZoneSettings(const Project::CZone* source, Project::CZone* 
             break;
         }
     const int percent = LoopXFadePercentOf(*from);
-    CurrentLoopXFadePercent::Set(percent);
-    const SMarkers markers(*from, 0);
+    m_loopXFadePercent = percent;
+    const SMarkers markers(*from, 0, percent);
     const double loopLength = markers.GetLoopLength();
     const double loopOffset = markers.GetLoopStart() - markers.GetStart();
     const bool loopOn = markers.IsLoopOn();
@@ -401,7 +401,7 @@ void CPageEdits::CopyZoneSettings(const Project::CZone* source, Project::CZone* 
         for (int32_t param : kCopied)
             project->SetStrokeParam(*stroke, param, from->GetParam(param), EStrokeSet::kPlain);
         {
-            CMarkerEdit edit(*project, *stroke, ThumbOf(*project, *stroke), false, false, 0);
+            CMarkerEdit edit(*project, *stroke, ThumbOf(*project, *stroke), false, false, 0, m_loopXFadePercent);
             const double loopStart = edit.Markers().GetStart() + loopOffset;
             edit.SetLoopOn(loopOn);
             edit.SetLoopStart(loopStart);

@@ -42,11 +42,11 @@ TEST_F(ElementDrawGuiTest, StartMarkerAndItsBox)
     EXPECT_GT(CountPixels(normal, inner, [](const wxColour& c) { return c.Red() < 100 && c.Green() < 100; }), 0)
         << "the text";
     // The hot part is lightened by 1.3.
-    e.GetPart(0).SetHot();
+    Plot::CHotPart slot;
+    slot.Set(e.GetPart(0));
     const wxBitmap hot = Draw([&](wxDC& dc) { Plot::DrawMarkers(e, dc, r); });
     EXPECT_TRUE(ColourNear(PixelAt(hot, 99, 200), wxColour(255, 255, 255), 0));
     EXPECT_TRUE(ColourNear(PixelAt(hot, box.x + 1, box.y + box.height / 2), wxColour(255, 255, 255), 0));
-    Plot::CElementPart::ClearHotPart();
 }
 
 // A marker near an edge of the plot keeps its whole flag inside, readable: the start of a

@@ -1,7 +1,7 @@
 // The instrument and equaliser pages' project edits without a window: normalising with its
-// limits and its silent cases, the resets and the interval map as one notification, the
-// focused note's detune step, the time steps and the band copy to the other zones, and the
-// name parts of a project file's name.
+// limits and its silent cases, the resets, the interval map and the transpose as one
+// notification, the focused note's detune step, the time steps and the band copy to the other
+// zones, and the name parts of a project file's name.
 
 #include <gtest/gtest.h>
 
@@ -220,6 +220,31 @@ TEST(InstrumentMap, OneZonePerIntervalInOneNotification)
     for (size_t i = 0; i + 1 < enabled.size(); ++i)
         EXPECT_EQ(p.Zone(enabled[i]).GetParam(kZoneTopNote).AsInt() + 1,
                   p.Zone(enabled[i + 1]).GetParam(kZoneBtmNote).AsInt());
+}
+
+// Every zone moves by the semitones, one notification a move; no move, no notification.
+TEST(InstrumentTranspose, EveryZoneMovesInOneNotification)
+{
+    SGainProject p;
+    for (int key : {48, 60, 72})
+        p.Add(key, 0.5f);
+    p.Deliver();
+    const auto roots = [&p] {
+        std::vector<int> keys;
+        for (auto zone = p.Get().GetZoneBegin(); zone != p.Get().GetZoneEnd(); ++zone)
+            keys.push_back((*zone)->GetParam(kZoneRootKey).AsInt());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const struct {
+        int semitones;
+        std::vector<int> roots;
+    } cases[] = {{12, {60, 72, 84}}, {-1, {59, 71, 83}}, {0, {59, 71, 83}}, {-12, {47, 59, 71}}};
+    for (const auto& c : cases) {
+        TabLogic::TransposeInstrument(p.Get(), c.semitones);
+        EXPECT_EQ(roots(), c.roots) << c.semitones;
+        EXPECT_EQ(p.Deliver(), c.semitones == 0 ? 0 : 1) << c.semitones;
+    }
 }
 
 TEST(InstrumentNotes, StepFocusNoteDetune)

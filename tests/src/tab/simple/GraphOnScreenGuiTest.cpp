@@ -70,6 +70,7 @@ public:
     }
     void GraphHandler_MarkerUpdated() override { ++m_markerUpdates; }
     void GraphHandler_ToggleStroke(int32_t) override {}
+    int GraphHandler_GetLoopXFadePercent() override { return 0; }
 
     CPnlWaveGraph& m_graph;
     TabSimple::CWaveGraphAdapter m_adapter;

@@ -1185,7 +1185,8 @@ TEST_F(SimplePage, LoopToggleAndCrossFadeSpinGoThroughTheMarkerEditor)
         v.loopLengthLong = num(id, kStrokeLoopLengthLong);
         EXPECT_EQ(TabSimple::LoopXFadePercentOf(v), 15) << id;
     }
-    EXPECT_EQ(TabSimple::CurrentLoopXFadePercent::Get(), 15);
+    // The page's current cross-fade, which its marker drags write, is the new one.
+    EXPECT_EQ(static_cast<TabSimple::IGraphHandler&>(p).GraphHandler_GetLoopXFadePercent(), 15);
 }
 
 TEST_F(SimplePage, DetuneAndUnpitchedActWithoutAValidFocus)

@@ -116,7 +116,7 @@ private:
     Kivo::TScopedService<Widgets::IKeyState> m_guard;
 };
 
-double LoopLengthOf(const CStroke& stroke) { return TabSimple::SMarkers(stroke, 0).GetLoopLength(); }
+double LoopLengthOf(const CStroke& stroke) { return TabSimple::SMarkers(stroke, 0, 0).GetLoopLength(); }
 
 TEST_F(SimpleSampleEdit, LoopTuningStepsAHundredthOfThePitchPeriod)
 {
@@ -164,7 +164,7 @@ TEST_F(SimpleSampleEdit, LoopCopyReachesEveryOtherStrokeInOneChange)
     Set(b, {{kStrokeStart, 100.0}, {kStrokeFadeOutEnable, 0.0}, {kStrokeLoopEnabled, 0.0}});
     Set(c, {{kStrokeStart, 0.0}, {kStrokeFadeOutEnable, 0.0}, {kStrokeLoopEnabled, 0.0}});
     ASSERT_TRUE(h->Edit([&] { Proj().FocusStroke(a, false); }));
-    const TabSimple::SMarkers source(*Proj().GetStroke(a), 0);
+    const TabSimple::SMarkers source(*Proj().GetStroke(a), 0, 0);
     const double kPeriod = 44100.0 / 220.0;  // the longest of the three tones' periods
 
     // Handled by the page: the main frame's own command would send it back to the page.
@@ -176,7 +176,7 @@ TEST_F(SimpleSampleEdit, LoopCopyReachesEveryOtherStrokeInOneChange)
 
     for (int id : {b, c}) {
         const CStroke& s = *Proj().GetStroke(id);
-        const TabSimple::SMarkers m(s, 0);
+        const TabSimple::SMarkers m(s, 0, 0);
         EXPECT_TRUE(m.IsLoopOn()) << id;
         // The editor places the loop on the stroke's own waveform: within a period of the copy.
         EXPECT_NEAR(m.GetLoopStart() - m.GetStart(), source.GetLoopStart() - source.GetStart(), kPeriod) << id;
@@ -185,9 +185,9 @@ TEST_F(SimpleSampleEdit, LoopCopyReachesEveryOtherStrokeInOneChange)
         EXPECT_DOUBLE_EQ(s.GetNumber(kStrokeLoopDecay), 1.5) << id;
         EXPECT_EQ(s.GetNumber(kStrokeLoopDecayEnabled), 1.0) << id;
     }
-    EXPECT_NEAR(TabSimple::SMarkers(*Proj().GetStroke(b), 0).GetLoopStart(), 2100.0, kPeriod);
+    EXPECT_NEAR(TabSimple::SMarkers(*Proj().GetStroke(b), 0, 0).GetLoopStart(), 2100.0, kPeriod);
     // The focused stroke keeps its loop.
-    EXPECT_EQ(TabSimple::SMarkers(*Proj().GetStroke(a), 0).GetLoopStart(), source.GetLoopStart());
+    EXPECT_EQ(TabSimple::SMarkers(*Proj().GetStroke(a), 0, 0).GetLoopStart(), source.GetLoopStart());
     EXPECT_EQ(Proj().GetInstrumentParam(kInstLoopDecayEnabled), 1.0);
 }
 

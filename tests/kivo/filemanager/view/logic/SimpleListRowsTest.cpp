@@ -48,9 +48,7 @@ protected:
         program.SetDependencies({NamedDep(kSampLib, "Pad"), NamedDep(kSampLib, "Strings")});
         program.SetValidity(Kivo::Protocol::FileTransfer::kDepsRead);
         Partition(kProgram).AddFile(program);
-        ClearPartitionImages();
     }
-    ~SimpleListRows() override { ClearPartitionImages(); }
 
     CPartition& Partition(int32_t index) { return m_model.m_command.GetPartition(index); }
     void Sample(int32_t bank, int32_t location, const char* name, int32_t size)
@@ -184,27 +182,37 @@ TEST_F(SimpleListRows, DependenciesOfAFile)
         EXPECT_EQ(row.slot, "");
 }
 
-int32_t g_lookups = 0;
-int32_t CountingImage(int32_t partition)
-{
-    ++g_lookups;
-    return 100 + partition;
-}
-
+// A list's icon map asks its look-up once per partition until it is cleared; a fill without
+// one asks the model for every row.
 TEST_F(SimpleListRows, IconCacheAsksOncePerPartition)
 {
-    const TImageLookup previous = SetPartitionImageLookup(&CountingImage);
-    g_lookups = 0;
-    EXPECT_EQ(GetPartitionImage(1), 101);
-    EXPECT_EQ(GetPartitionImage(1), 101);
-    EXPECT_EQ(GetPartitionImage(2), 102);
+    int lookups = 0;
+    CPartitionImages images([&lookups](int32_t partition) {
+        ++lookups;
+        return 100 + partition;
+    });
+    EXPECT_EQ(images.Get(1), 101);
+    EXPECT_EQ(images.Get(1), 101);
+    EXPECT_EQ(images.Get(2), 102);
+    EXPECT_EQ(lookups, 2);
+    images.Clear();
+    EXPECT_EQ(images.Get(1), 101);
+    EXPECT_EQ(lookups, 3);
+
+    images.Clear();
+    SSimpleFillContext context = Context();
+    context.images = &images;
     SSimpleListOptions options(0);
-    BuildPartitionRows(Context(), kSampLib, options);
-    EXPECT_EQ(g_lookups, 2);
-    ClearPartitionImages();
-    EXPECT_EQ(GetPartitionImage(1), 101);
-    EXPECT_EQ(g_lookups, 3);
-    SetPartitionImageLookup(previous);
+    for (int pass = 0; pass < 2; ++pass) {
+        const SSimpleFill fill = BuildPartitionRows(context, kSampLib, options);
+        ASSERT_FALSE(fill.rows.empty());
+        for (const SSimpleRow& row : fill.rows)
+            EXPECT_EQ(row.image, 100 + kSampLib);
+    }
+    EXPECT_EQ(lookups, 4) << "the partition asked once over both fills";
+    const SSimpleFill plain = BuildPartitionRows(Context(), kSampLib, options);
+    ASSERT_FALSE(plain.rows.empty());
+    EXPECT_EQ(plain.rows[0].image, Util::ModelPartition(kSampLib).GetImageIndex());
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_F(PlotElementTest, CopyStartsTheRangeFieldsOver)
     info.m_colours[0] = {1, 2, 3, 255};
     e.SetRangeStyle(GuiColours::SolidPen({9, 9, 9, 255}), GuiColours::SolidBrush({8, 8, 8, 255}), info);
     e.GetPart(1).m_labelBox = {1, 2, 3, 4};
-    e.GetPart(1).SetHot();
+    Plot::CHotPart slot;
+    slot.Set(e.GetPart(1));
 
     CElement copy(e);
     EXPECT_EQ(copy.GetType(), 12);
@@ -181,36 +182,73 @@ TEST_F(PlotElementTest, CopyStartsTheRangeFieldsOver)
     EXPECT_NE(clone.get(), &e);
     EXPECT_EQ(clone->GetStart(), 100);
     EXPECT_EQ(clone->GetPart(1).GetElement(), clone.get());
-    CElementPart::ClearHotPart();
+    // The copies are in no slot: the original stays the hot part when they go.
+    clone.reset();
+    EXPECT_EQ(slot.Get(), &e.GetPart(1));
 }
 
 TEST_F(PlotElementTest, HotPart)
 {
+    Plot::CHotPart slot;
     auto a = std::make_unique<CElement>();
     CElement b;
     Plot::CreatePlotElement(*a, 9, &m_host);
     Plot::CreatePlotElement(b, 9, &m_host);
     CElementPart& a0 = a->GetPart(0);
-    a0.SetHot();
-    EXPECT_EQ(CElementPart::GetHotPart(), &a0);
+    slot.Set(a0);
+    EXPECT_EQ(slot.Get(), &a0);
     EXPECT_TRUE(a->HasHotPart());
-    a0.SetHot();
+    slot.Set(a0);
     EXPECT_TRUE(a0.IsHot());
-    EXPECT_EQ(CElementPart::GetHotPart(), &a0);
-    b.GetPart(2).SetHot();
+    EXPECT_EQ(slot.Get(), &a0);
+    slot.Set(b.GetPart(2));
     EXPECT_FALSE(a0.IsHot());
     EXPECT_FALSE(a->HasHotPart());
     EXPECT_TRUE(b.HasHotPart());
-    a->GetPart(1).SetHot();
+    slot.Set(a->GetPart(1));
     EXPECT_FALSE(b.HasHotPart());
-    // Destroying the element with the hot part empties the pointer.
+    // Destroying the element with the hot part empties the slot.
     a.reset();
-    EXPECT_EQ(CElementPart::GetHotPart(), nullptr);
-    b.GetPart(0).SetHot();
-    CElementPart::ClearHotPart();
+    EXPECT_EQ(slot.Get(), nullptr);
+    slot.Set(b.GetPart(0));
+    slot.Clear();
     EXPECT_FALSE(b.GetPart(0).IsHot());
     EXPECT_FALSE(b.HasHotPart());
-    EXPECT_EQ(CElementPart::GetHotPart(), nullptr);
+    EXPECT_EQ(slot.Get(), nullptr);
+    // A reset element leaves the slot.
+    slot.Set(b.GetPart(1));
+    Plot::CreatePlotElement(b, 9, &m_host);
+    EXPECT_EQ(slot.Get(), nullptr);
+}
+
+// Each plot has its own slot, and either the slot or its part may go first.
+TEST_F(PlotElementTest, HotPartSlotsAreIndependent)
+{
+    CElement a;
+    CElement b;
+    Plot::CreatePlotElement(a, 9, &m_host);
+    Plot::CreatePlotElement(b, 9, &m_host);
+    Plot::CHotPart first;
+    {
+        Plot::CHotPart second;
+        first.Set(a.GetPart(0));
+        second.Set(b.GetPart(2));
+        EXPECT_TRUE(a.GetPart(0).IsHot());
+        EXPECT_TRUE(b.GetPart(2).IsHot());
+        // Made hot in the other slot, a part leaves its first one.
+        second.Set(a.GetPart(0));
+        EXPECT_EQ(first.Get(), nullptr);
+        EXPECT_FALSE(b.GetPart(2).IsHot());
+    }
+    EXPECT_FALSE(a.GetPart(0).IsHot()) << "the slot let go of its part";
+    EXPECT_FALSE(a.HasHotPart());
+    first.Set(b.GetPart(1));
+    {
+        CElement gone;
+        Plot::CreatePlotElement(gone, 9, &m_host);
+        first.Set(gone.GetPart(0));
+    }
+    EXPECT_EQ(first.Get(), nullptr) << "the part emptied the slot";
 }
 
 TEST_F(PlotElementTest, PixelsAndFrames)

@@ -115,12 +115,14 @@ public:
     void OnGraphContextMenu(double position) override { m_menuPositions.push_back(position); }
     void GraphHandler_MarkerUpdated() override { ++m_markerUpdates; }
     void GraphHandler_ToggleStroke(int32_t strokeId) override { m_toggled.push_back(strokeId); }
+    int GraphHandler_GetLoopXFadePercent() override { return m_loopXFadePercent; }
 
     CFakeWaveGraph m_graph;
     std::shared_ptr<NAudio::CAData> m_rendering;
     std::vector<double> m_menuPositions;
     std::vector<int32_t> m_toggled;
     int m_markerUpdates = 0;
+    int m_loopXFadePercent = 0;
 };
 
 }  // namespace SimpleTest

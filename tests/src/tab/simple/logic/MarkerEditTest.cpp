@@ -75,11 +75,12 @@ protected:
             {kStrokeLoopXFadeShort, 10.0}, {kStrokeStop, 308700.0},      {kStrokeLoopXFadeLengthLong, 8820.0}};
         for (const auto& [param, value] : base)
             p.Put(id, param, value);
-        TabSimple::CurrentLoopXFadePercent::Set(10);
+        m_xfade = 10;  // the page's current cross-fade
         return id;
     }
 
     SimpleTest::SSimpleProject p;
+    int m_xfade = 0;
     int m_media = -1;
     int m_stroke = -1;
 };
@@ -90,7 +91,7 @@ TEST_F(MarkerEdit, TableOfEditsOnATenSecondStroke)
         SCOPED_TRACE(c.name);
         const int id = TenSeconds();
         {
-            CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, false, c.mode);
+            CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, false, c.mode, m_xfade);
             if (!std::isnan(c.start))
                 edit.SetStart(c.start);
             if (!std::isnan(c.loopStart))
@@ -112,7 +113,7 @@ TEST_F(MarkerEdit, SetsUnderOneFrameAreIgnoredOnlyInMode0)
 {
     const int id = TenSeconds();
     for (int mode : {0, 1}) {
-        SMarkers m(p.Stroke(id), mode);
+        SMarkers m(p.Stroke(id), mode, m_xfade);
         m.SetStart(44100.5);
         m.SetLoopStart(220499.2);
         m.SetEnd(308700.9);
@@ -149,7 +150,7 @@ TEST_F(MarkerEdit, SeventySecondSampleIsCutToSixtySeconds)
         p.Put(id, kStrokeLoopStart, 30.0 * R);
         p.Put(id, kStrokeLoopLengthLong, 40.0 * R);
         {
-            CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(media), true, false, 0);
+            CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(media), true, false, 0, m_xfade);
             if (d.dragStart)
                 edit.SetStart(d.dragTo);
             else
@@ -165,8 +166,8 @@ TEST_F(MarkerEdit, SeventySecondSampleIsCutToSixtySeconds)
 TEST_F(MarkerEdit, CrossFadeIsLimitedToTheStretchBeforeTheLoop)
 {
     const int id = TenSeconds();
-    TabSimple::CurrentLoopXFadePercent::Set(50);
-    CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, false, 0);
+    m_xfade = 50;
+    CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, false, 0, m_xfade);
     edit.SetLoopStart(44110.0);
     edit.SetEnd(308700.0 + 5.0);
     const auto& written = edit.Commit();
@@ -185,7 +186,7 @@ TEST_F(MarkerEdit, SnappingKeepsTheLengthForTheSameCycleCount)
     p.Put(id, kStrokeLoopLengthLong, 20000.0);
     p.Put(id, kStrokeStop, 240500.0);
     {
-        CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), false, false, 0);
+        CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), false, false, 0, m_xfade);
         edit.SetLoopStart(220500.0 + 1000.0);
         edit.SetEnd(240500.0 + 1030.0);  // 200.3 cycles
     }
@@ -194,7 +195,7 @@ TEST_F(MarkerEdit, SnappingKeepsTheLengthForTheSameCycleCount)
     EXPECT_DOUBLE_EQ(p.Stroke(id).GetNumber(kStrokeLoopStart), 221530.0);
     // A new cycle count is searched: whole periods again.
     {
-        CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), false, false, 0);
+        CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), false, false, 0, m_xfade);
         edit.SetEnd(241530.0 + 5040.0);
     }
     const double length = p.Stroke(id).GetNumber(kStrokeLoopLengthLong);
@@ -216,7 +217,7 @@ TEST_F(MarkerEdit, NothingIsWrittenWithoutFocusOrRendering)
             p.Get().FocusStroke(id, true);
         else
             p.Get().ClearFocus();
-        CMarkerEdit edit(p.Get(), p.Stroke(id), c.rendering ? p.Rendering(m_media) : nullptr, true, false, 0);
+        CMarkerEdit edit(p.Get(), p.Stroke(id), c.rendering ? p.Rendering(m_media) : nullptr, true, false, 0, m_xfade);
         edit.SetStart(1000.0);
         EXPECT_FALSE(edit.Commit());
         EXPECT_DOUBLE_EQ(p.Stroke(id).GetNumber(kStrokeStart), 44100.0);
@@ -227,11 +228,11 @@ TEST_F(MarkerEdit, UndoSkipIsAskedOnlyWhenWriting)
 {
     WidgetsTest::CScopedHost host;
     const int id = TenSeconds();
-    { CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, true, 0); }
+    { CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, true, 0, m_xfade); }
     EXPECT_EQ(host->m_skipCalls, 1);
-    { CMarkerEdit edit(p.Get(), p.Stroke(id), nullptr, true, true, 0); }
+    { CMarkerEdit edit(p.Get(), p.Stroke(id), nullptr, true, true, 0, m_xfade); }
     EXPECT_EQ(host->m_skipCalls, 1);
-    { CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, false, 0); }
+    { CMarkerEdit edit(p.Get(), p.Stroke(id), p.Rendering(m_media), true, false, 0, m_xfade); }
     EXPECT_EQ(host->m_skipCalls, 1);
 }
 
@@ -264,16 +265,16 @@ TabSimple::SMarkerCommitContext Context(double rate)
     return c;
 }
 
-SMarkers LoopedMarkers(const SimpleTest::SSimpleProject&, Project::CStroke& stroke)
+SMarkers LoopedMarkers(Project::CStroke& stroke, int xfadePercent)
 {
-    return SMarkers(stroke, 0);
+    return SMarkers(stroke, 0, xfadePercent);
 }
 
 TEST_F(MarkerEdit, UnusableRatesWriteNothing)
 {
     const int id = TenSeconds();
     for (double rate : {0.0, -44100.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
-        SMarkers m = LoopedMarkers(p, p.Stroke(id));
+        SMarkers m = LoopedMarkers(p.Stroke(id), m_xfade);
         m.SetStart(1000.0);
         EXPECT_FALSE(TabSimple::ComputeMarkerWrite(m, Context(rate))) << rate;
     }
@@ -300,7 +301,7 @@ TEST_F(MarkerEdit, LoopThatWouldBeginBeforeTheStartBeginsAtTheStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SMarkers m(p.Stroke(id), 0);
+        SMarkers m(p.Stroke(id), 0, m_xfade);
         if (c.loopDrag)
             m.SetLoopStart(200000.0);
         if (!std::isnan(c.end))
@@ -323,7 +324,7 @@ TEST_F(MarkerEdit, LoopThatWouldBeginBeforeTheStartBeginsAtTheStart)
 TEST_F(MarkerEdit, LoopIsAtLeastTwoPlaybackPeriods)
 {
     const int id = TenSeconds();
-    SMarkers m(p.Stroke(id), 0);
+    SMarkers m(p.Stroke(id), 0, m_xfade);
     m.SetLoopStart(300000.0);
     m.SetEnd(300000.5 + 0.5);
     const auto w = TabSimple::ComputeMarkerWrite(m, Context(44100.0));

@@ -1,5 +1,6 @@
 // The one-page editor's engine on real projects over sox-made WAV files: edits over the selected
-// strokes in one change, sample activation, the category preset and the loop decay rules.
+// strokes in one change, sample activation, the category preset, the loop decay rules and the
+// page's own loop cross-fade.
 #include <cmath>
 #include <vector>
 
@@ -243,7 +244,7 @@ TEST_F(PageEdits, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnSt
     project.SetStrokeParamValue(stroke, kStrokeFadeInEnable, CParamValue::Flag(true));
     project.SetStrokeParamValue(stroke, kStrokeFadeOutEnable, CParamValue::Flag(true));
     {
-        TabSimple::CMarkerEdit edit(project, stroke, nullptr, true, false, 1);
+        TabSimple::CMarkerEdit edit(project, stroke, nullptr, true, false, 1, 0);
         edit.SetLoopStart(1500.0);
         edit.SetEnd(2600.0);
     }
@@ -251,7 +252,7 @@ TEST_F(PageEdits, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnSt
     project.SetStrokeParamValue(p.Stroke(moved), kStrokeStart, CParamValue::Real(400.0));
     project.FocusStroke(moved, true);
     project.SetSelection(ESelection::kStrokes, {moved});
-    const TabSimple::SMarkers sourceMarkers(p.Stroke(source), 1);
+    const TabSimple::SMarkers sourceMarkers(p.Stroke(source), 1, 0);
     ASSERT_TRUE(sourceMarkers.IsLoopOn());
     const double offset = sourceMarkers.GetLoopStart() - sourceMarkers.GetStart();
     const double length = sourceMarkers.GetLoopLength();
@@ -268,7 +269,7 @@ TEST_F(PageEdits, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnSt
     EXPECT_DOUBLE_EQ(Value(moved, kStrokeGain), 0.5);
     EXPECT_DOUBLE_EQ(Value(moved, kStrokeDetune), 12.0);
     EXPECT_NE(Value(moved, kStrokeFadeInEnable), 0.0);
-    const TabSimple::SMarkers movedMarkers(p.Stroke(moved), 1);
+    const TabSimple::SMarkers movedMarkers(p.Stroke(moved), 1, 0);
     EXPECT_DOUBLE_EQ(movedMarkers.GetStart(), 400.0);
     EXPECT_TRUE(movedMarkers.IsLoopOn());
     EXPECT_NEAR(movedMarkers.GetLoopStart(), 400.0 + offset, 1.0);
@@ -284,4 +285,24 @@ TEST_F(PageEdits, ZoneSettingsGoToTheSelectedStrokesWithTheLoopMovedByTheirOwnSt
     edits.CopyZoneSettings(nullptr, to);
     edits.CopyZoneSettings(from, nullptr);
     EXPECT_EQ(Syncs(), before);
+}
+
+// The loop cross-fade is the page's own: what it sets becomes its current one, which its later
+// marker edits write; another page (a successor built before the old one goes) keeps its own.
+TEST_F(PageEdits, LoopCrossFadeIsThePagesOwn)
+{
+    CPageEdits successor{[this] { return &p.Get(); }};
+    const int a = Stroke("a", 60);
+    p.Get().SetSelection(ESelection::kStrokes, {a});
+    edits.SetLoopXFade(25);
+    EXPECT_EQ(edits.GetLoopXFadePercent(), 25);
+    EXPECT_EQ(successor.GetLoopXFadePercent(), 0);
+    EXPECT_NEAR(TabSimple::LoopXFadePercentOf(p.Stroke(a)), 25, 1);
+
+    const auto rendering = p.Rendering(int(Value(a, kStrokeFileID)));
+    const double loopStart = Value(a, kStrokeLoopStart);
+    edits.SetMarker(CPageEdits::EMarker::kLoopStart, loopStart - 500.0, rendering);
+    EXPECT_NEAR(TabSimple::LoopXFadePercentOf(p.Stroke(a)), 25, 1) << "written again at the page's percent";
+    successor.SetMarker(CPageEdits::EMarker::kLoopStart, loopStart - 1000.0, rendering);
+    EXPECT_EQ(TabSimple::LoopXFadePercentOf(p.Stroke(a)), 0) << "the other page writes its own";
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "src/tab/simple/logic/Markers.h"
 #include "src/tab/simple/logic/SampleEditRules.h"
 
 namespace {
@@ -112,21 +111,3 @@ TEST(SampleEditRules, NameAndSplitRules)
 
 }  // namespace
 
-namespace {
-
-// A page destroyed after its successor was built must not take the successor's percentage.
-TEST(CurrentLoopXFadePercentCell, LivesWhileAnyOwnerDoes)
-{
-    using namespace TabSimple;
-    CurrentLoopXFadePercent::Create();  // the old page
-    CurrentLoopXFadePercent::Create();  // its successor
-    CurrentLoopXFadePercent::Set(25);
-    CurrentLoopXFadePercent::Delete();  // the old page goes
-    EXPECT_TRUE(CurrentLoopXFadePercent::Exists());
-    EXPECT_EQ(CurrentLoopXFadePercent::Get(), 25);
-    CurrentLoopXFadePercent::Delete();
-    EXPECT_FALSE(CurrentLoopXFadePercent::Exists());
-    EXPECT_EQ(CurrentLoopXFadePercent::Get(), 0);
-}
-
-}  // namespace

@@ -15,7 +15,6 @@
 #include "project/ProjectManager.h"
 #include "project/Stroke.h"
 #include "project/UndoManager.h"
-#include "src/tab/simple/logic/Markers.h"
 #include "tests/support/TestAudio.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,10 +41,8 @@ struct SSimpleProject {
     CNullView view;
     Project::CProjectManager manager{&view};
 
-    SSimpleProject() { TabSimple::CurrentLoopXFadePercent::Create(); }
     ~SSimpleProject()
     {
-        TabSimple::CurrentLoopXFadePercent::Delete();
         NAudio::GetThumbFileCache().Clear();
         NAudio::ClearAudioCaches();
     }
