@@ -100,11 +100,17 @@ TEST(EncodePage, UnableToOpenBoxThroughTheProgramsPrompt)
     VaskTest::CScratchDir out;
     const Kivo::Codec::CodecVersion version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), 3);
     const Codec::EncodeOutputNames names(version, wxString::FromUTF8((out / "missing" / "Piano").string()));
+    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     CListener listener;
-    bool started = true;
-    wxTEST_DIALOG(started = page->Generate(version, names, false, &listener),
-                  wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the Generate Failed box"));
-    EXPECT_FALSE(started);
+    listener.m_loop = loop.get();
+    // The media files are read on a job first: the output is opened, and the box shown,
+    // once that job has answered.
+    wxTEST_DIALOG(
+        {
+            if (page->Generate(version, names, false, &listener) && listener.m_calls == "started,")
+                loop->Run();
+        },
+        wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the Generate Failed box"));
     EXPECT_EQ(listener.m_calls, "started,failed");
     EXPECT_EQ(page->GetState(), 0);
 }
