@@ -366,11 +366,11 @@ public:
         const std::string altered = out.GetString().ToStdString();
         wxXmlResource::Get()->Unload(RealDocument());
         wxMemoryFSHandler::AddFile(kAltered, altered.data(), altered.size());
-        wxXmlResource::Get()->Load(std::string("memory:") + kAltered);
+        wxXmlResource::Get()->Load(kAlteredUrl);
     }
     ~CLayoutWithout()
     {
-        wxXmlResource::Get()->Unload(std::string("memory:") + kAltered);
+        wxXmlResource::Get()->Unload(kAlteredUrl);
         wxMemoryFSHandler::RemoveFile(kAltered);
         wxXmlResource::Get()->Load(RealDocument());
     }
@@ -399,6 +399,7 @@ private:
         return false;
     }
     static constexpr const char* kAltered = "map-view-without-hidden.xrc";
+    static constexpr const char* kAlteredUrl = "memory:map-view-without-hidden.xrc";
 };
 
 TEST(InstrumentPageLayout, WorksWithoutItsHiddenControls)
