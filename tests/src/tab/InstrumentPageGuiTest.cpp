@@ -378,8 +378,11 @@ public:
 private:
     static wxString RealDocument()
     {
-        return wxString::FromUTF8(std::string(Widgets::CLayoutNames::kMemoryPrefix) + Widgets::CLayoutNames::kFolder +
-                                  Widgets::CLayoutNames::StoredDocument("resVRMapView"));
+        // Appended in place: GCC 12 misreads a chain of + on a temporary in the optimised build.
+        std::string path(Widgets::CLayoutNames::kMemoryPrefix);
+        path += Widgets::CLayoutNames::kFolder;
+        path += Widgets::CLayoutNames::StoredDocument("resVRMapView");
+        return wxString::FromUTF8(path);
     }
     // Removes the sizer item that holds the object named name.
     static bool RemoveItemOf(wxXmlNode* node, const std::string& name)
