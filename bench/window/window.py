@@ -84,9 +84,11 @@ def make_project(work):
     files = []
     for i in range(STROKES):
         path = os.path.join(work, "wav", "s%02d.wav" % i)
+        # A plucked tone over quiet noise: a pluck alone decays to silence, which encodes in
+        # a fraction of a second, too short for keys to reach the window during it.
         subprocess.run(["sox", "-R", "-n", "-r", "44100", "-b", "16", "-c", "1", path, "synth", str(STROKE_SECONDS),
-                        "pluck", str(40 + i), "fade", "0", str(STROKE_SECONDS), "5"], check=True,
-                       stderr=subprocess.DEVNULL)
+                        "pluck", str(40 + i), "synth", str(STROKE_SECONDS), "pinknoise", "mix",
+                        "fade", "0", str(STROKE_SECONDS), "5"], check=True, stderr=subprocess.DEVNULL)
         files.append(path)
     project = os.path.join(work, "Instrument.vsmpproj")
     if subprocess.run([tool, "import", project, "--mode", "auto", "--start-key", "24"] + files,
