@@ -2,7 +2,7 @@
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
 # (the worker pool and its shut-down at exit, the transcode's jobs, the pitch estimates, the real-time hand-off primitives, the codec's
 # concurrent encodes and the encode runner's workers, the audio streams, the stroke player and fader on the audio thread, the USB
-# layer's completions and the waveform graph's play position), then runs them; GUI binaries run under xvfb-run. Binaries whose
+# layer's completions and the waveform graph's play position), then runs them; GUI binaries run on an X server of their own. Binaries whose
 # folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [--build-only] [build-dir]      (default build-tsan; uses ccache when installed)
@@ -59,7 +59,8 @@ run_entry() {
   local t=$1 filter=$2 exe run=()
   exe=$(find "$dir" -type f -name "$t" -perm -u+x | head -n 1)
   [ -n "$exe" ] || return 0
-  [[ $t == *_gui_tests ]] && run=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  # A GUI binary gets an X server of its own (the test suite may be running beside it).
+  [[ $t == *_gui_tests ]] && run=(bash tests/support/OwnDisplay.sh)
   "${run[@]}" "$exe" --gtest_filter="$filter" --gtest_brief=1
 }
 failed=0
