@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings are errors), runs the whole test suite, then builds
-# and runs the threaded tests under ThreadSanitizer (scripts/tsan.sh), and prints how long
-# each step took.
+# UndefinedBehaviorSanitizer (warnings are errors), runs the whole test suite and, beside it,
+# builds and runs the threaded tests under ThreadSanitizer (scripts/tsan.sh), and prints how
+# long each step took.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
