@@ -268,7 +268,6 @@ void CTabSynth::UpdateSelectionTools()
 
 void CTabSynth::Organize(bool on)
 {
-    Record("Organize");
     m_organizeOn = on;
     for (CPartitionCtrl* panel : m_panels)
         panel->SetOrganizeMode(on);
@@ -281,7 +280,6 @@ void CTabSynth::Organize(bool on)
 // find nothing, and the panels keep load mode off unless this is called.
 void CTabSynth::Load(bool onArrowKeys)
 {
-    Record("Load");
     m_loadOn = onArrowKeys;
     for (CPartitionCtrl* panel : m_panels)
         panel->SetLoadMode(onArrowKeys);
@@ -292,7 +290,6 @@ void CTabSynth::Load(bool onArrowKeys)
 
 void CTabSynth::Upload()
 {
-    Record("Upload");
     MakePanels();
     if (FirstSelection().value_or(false))
         m_panels.front()->UploadSelection();
@@ -300,7 +297,6 @@ void CTabSynth::Upload()
 
 void CTabSynth::Download()
 {
-    Record("Download");
     MakePanels();
     if (CPartitionCtrl* panel = FindFirstPanel())
         panel->GetActiveLibrarian()->DownloadWithDialog();
@@ -308,7 +304,6 @@ void CTabSynth::Download()
 
 void CTabSynth::DeleteSelected()
 {
-    Record("DeleteSelected");
     MakePanels();
     if (CPartitionCtrl* panel = FindFirstPanel())
         panel->GetActiveLibrarian()->DeleteSelection();
@@ -316,7 +311,6 @@ void CTabSynth::DeleteSelected()
 
 void CTabSynth::Refresh()
 {
-    Record("Refresh");
     MakePanels();
     if (CPartitionCtrl* panel = FindFirstPanel())
         panel->GetPartitionState(panel->GetList(0)->GetPartitionIndex());
@@ -324,7 +318,6 @@ void CTabSynth::Refresh()
 
 void CTabSynth::CleanDeleted()
 {
-    Record("CleanDeleted");
     MakePanels();
     if (CPartitionCtrl* panel = FindFirstPanel())
         panel->CleanPartition();
@@ -332,7 +325,6 @@ void CTabSynth::CleanDeleted()
 
 void CTabSynth::Format()
 {
-    Record("Format");
     MakePanels();
     if (CPartitionCtrl* panel = FindFirstPanel())
         panel->FormatPartition();

@@ -62,6 +62,9 @@ public:
     void CleanDeleted();
     void Format();
     void SelectAll();
+    // The modes the panels take, as the last Organize and Load set them.
+    bool IsOrganizeOn() const { return m_organizeOn; }
+    bool IsLoadOn() const { return m_loadOn; }
 
     wxToolBar* GetToolBar() const { return m_toolBar; }
     wxButton* GetSpecialButton() const { return m_specialButton; }

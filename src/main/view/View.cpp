@@ -626,7 +626,6 @@ int CView::OnEditorKey(int keyCode, bool down)
 
 void CView::ModifierKeysChanged(bool shift, bool control, bool alt)
 {
-    Record("ModifierKeysChanged");
     wxPoint position;
     wxWindow* window = wxFindWindowAtPointer(position);
     if (!window)

@@ -279,7 +279,6 @@ void CTabSimple::CheckInstrumentCompatibility(Kivo::ProtocolManager::CManager* m
 
 void CTabSimple::CheckInstrumentCompatibility(Kivo::FileManager::ICommandEx* command)
 {
-    Record("CheckInstrumentCompatibility");
     m_appStateChanger->SetInstrument(command);
     m_appStateChanger->SetSynchronized(false);
     const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();

@@ -89,6 +89,8 @@
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/simple/TabSimple.h"
+#include "src/tab/logic/AppStateChanger.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "kivo/app/AppIdentity.h"
 #include "kivo/app/ui/Application.h"
 #include "widgets/CheckBox.h"
@@ -1400,6 +1402,8 @@ TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
     ASSERT_TRUE(frame);
     CView* view = App().GetView();
     ASSERT_TRUE(view && view->GetNoteBook());
+    const Status::CAppStateChanger* status = Probe(*view->GetNoteBook()->GetSimpleTab()).GetAppStateChanger();
+    EXPECT_FALSE(status->IsConnected());
     m_rig.GetInstrument().Plug();
     m_clock.Advance(250);
     SimTest::Settle(m_rig.GetBus());
@@ -1413,7 +1417,7 @@ TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
               project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
     EXPECT_TRUE(Contains(view->GetNoteBook()->GetEncodeTab()->GetCalls(), "OnTransferConnected"));
     EXPECT_FALSE(view->GetNoteBook()->GetSynthTab()->GetPanels().empty()) << "the manager page built its panels";
-    EXPECT_TRUE(Contains(view->GetNoteBook()->GetSimpleTab()->GetCalls(), "CheckInstrumentCompatibility"));
+    EXPECT_TRUE(status->IsConnected()) << "the one-page editor's status follows the manager";
     CloseAndExit(frame);
 }
 

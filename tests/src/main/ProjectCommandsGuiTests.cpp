@@ -553,45 +553,51 @@ TEST_F(FrameCommands, UnlockedRowsActWhileRecording)
     auto count = [](const std::vector<std::string>& calls, const std::string& name) {
         return std::count(calls.begin(), calls.end(), name);
     };
-    // The record row starts a take; the stop button clears the status line. The other rows
-    // show nothing here (no sound to play, no instrument): they leave a record of the call.
+    // The record row starts a take; the stop button clears the status line; the manager's
+    // check rows set the page's modes. The play rows show nothing here (no sound to play):
+    // they leave a record of the call. The other manager rows need an instrument's panel to
+    // show anything: their handlers run under the lock as the check rows' do, since the
+    // frame's table lets them through.
     struct SCase {
         const char* command;
         bool button;
-        const std::vector<std::string>& (*calls)(CView&, CTabSynth&);
-        const char* call;
-        bool (*acted)(CView&);  // the visible effect, when there is one
+        const char* call;         // the view's record of the call, when it leaves one
+        bool (*acted)(CView&);    // the visible effect, when there is one
     };
-    auto ofView = [](CView& v, CTabSynth&) -> const std::vector<std::string>& { return v.GetCalls(); };
-    auto ofSynth = [](CView&, CTabSynth& m) -> const std::vector<std::string>& { return m.GetCalls(); };
     auto recording = [](CView& v) { return v.GetAudioHandler()->IsRecording(); };
     auto statusCleared = [](CView&) { return StatusText().empty(); };
+    auto organizing = [](CView& v) { return v.GetNoteBook()->GetSynthTab()->IsOrganizeOn(); };
+    auto loading = [](CView& v) { return v.GetNoteBook()->GetSynthTab()->IsLoadOn(); };
     const SCase cases[] = {
-        {"ID_MENUITEM_RECORD", false, nullptr, nullptr, recording},
-        {"ID_BUTTON_PLAY_AUDIO", true, ofView, "Play", nullptr},
-        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, ofView, "Play(no loop)", nullptr},
-        {"ID_BUTTON_STOP_AUDIO", true, nullptr, nullptr, statusCleared},
-        {"ID_MENUITEM_DO_CLEAN", false, ofSynth, "CleanDeleted", nullptr},
-        {"ID_MENUITEM_DO_FORMAT", false, ofSynth, "Format", nullptr},
-        {"ID_MENUITEM_DO_UPLOAD", false, ofSynth, "Upload", nullptr},
-        {"ID_MENUITEM_DO_DOWNLOAD", false, ofSynth, "Download", nullptr},
-        {"ID_MENUITEM_DO_SHOWFREE", false, ofSynth, "Organize", nullptr},
-        {"ID_MENUITEM_DO_LOAD", false, ofSynth, "Load", nullptr},
-        {"ID_MENUITEM_DO_DELETE", false, ofSynth, "DeleteSelected", nullptr},
-        {"ID_MENUITEM_DO_REFRESH", false, ofSynth, "Refresh", nullptr},
+        {"ID_MENUITEM_RECORD", false, nullptr, recording},
+        {"ID_BUTTON_PLAY_AUDIO", true, "Play", nullptr},
+        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, "Play(no loop)", nullptr},
+        {"ID_BUTTON_STOP_AUDIO", true, nullptr, statusCleared},
+        {"ID_MENUITEM_DO_CLEAN", false, nullptr, nullptr},
+        {"ID_MENUITEM_DO_FORMAT", false, nullptr, nullptr},
+        {"ID_MENUITEM_DO_UPLOAD", false, nullptr, nullptr},
+        {"ID_MENUITEM_DO_DOWNLOAD", false, nullptr, nullptr},
+        {"ID_MENUITEM_DO_SHOWFREE", false, nullptr, organizing},
+        {"ID_MENUITEM_DO_LOAD", false, nullptr, loading},
+        {"ID_MENUITEM_DO_DELETE", false, nullptr, nullptr},
+        {"ID_MENUITEM_DO_REFRESH", false, nullptr, nullptr},
     };
     m_frame->SetRecordingLock(true);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.command);
-        const auto before = c.calls ? count(c.calls(*view, *synth), c.call) : 0;
+        const ShellLogic::SCommandRow* row = m_frame->GetCommandTable().Find(c.command);
+        ASSERT_NE(nullptr, row);
+        EXPECT_FALSE(row->m_locked);
+        const auto before = c.call ? count(view->GetCalls(), c.call) : 0;
         if (c.acted) {
             EXPECT_FALSE(c.acted(*view)) << "not yet";
         }
         wxCommandEvent event(c.button ? wxEVT_BUTTON : wxEVT_MENU, wxXmlResource::GetXRCID(c.command));
         event.SetEventObject(m_frame);
+        event.SetInt(1);  // a check row is switched on
         m_frame->ProcessWindowEvent(event);
-        if (c.calls) {
-            EXPECT_EQ(before + 1, count(c.calls(*view, *synth), c.call));
+        if (c.call) {
+            EXPECT_EQ(before + 1, count(view->GetCalls(), c.call));
         }
         if (c.acted) {
             EXPECT_TRUE(c.acted(*view));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/gauge.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
@@ -80,6 +81,20 @@ bool Has(const std::vector<std::string>& calls, const std::string& name)
 {
     return std::find(calls.begin(), calls.end(), name) != calls.end();
 }
+
+// The Shift state of every mouse motion any window handles while it is installed.
+class CMotionWatch : public wxEventFilter {
+public:
+    CMotionWatch() { wxEvtHandler::AddFilter(this); }
+    ~CMotionWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MOTION)
+            m_shift.push_back(static_cast<wxMouseEvent&>(event).ShiftDown());
+        return Event_Skip;
+    }
+    std::vector<bool> m_shift;
+};
 
 class ShellInput : public testing::Test {
 protected:
@@ -254,17 +269,31 @@ TEST_F(ShellInput, EditorKeysOnTheOnePageEditor)
     }
     m_frame->SetCursorIdle(true);
     m_frame->SetRecordingLock(false);
+}
 
-    // Releasing Shift reports the modifiers to the view.
-    m_view->ClearCalls();
+// Pressing and releasing Shift hand the window under the pointer a motion with the new
+// modifiers, the pointer itself standing still.
+TEST_F(ShellInput, ShiftReachesTheWindowUnderThePointer)
+{
+    CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
+    ASSERT_NE(nullptr, page);
+    if (!FocusInsideAndWatch(page))
+        GTEST_SKIP() << "no keyboard focus under this display";
+    CMotionWatch motions;
     wxUIActionSimulator sim;
+    const wxRect area = page->GetScreenRect();
+    sim.MouseMove(area.GetPosition() + area.GetSize() / 2);
+    ASSERT_TRUE(VaskTest::YieldUntil([&] { return !motions.m_shift.empty(); }));
+    VaskTest::YieldUntil([] { return !wxTheApp->HasPendingEvents(); });
+    motions.m_shift.clear();
     const int before = m_keyEvents;
     sim.KeyDown(WXK_SHIFT);
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents > before; }));
-    m_view->ClearCalls();
+    EXPECT_EQ(std::vector<bool>{true}, motions.m_shift);
+    motions.m_shift.clear();
     sim.KeyUp(WXK_SHIFT);
     EXPECT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents > before + 1; }));
-    EXPECT_TRUE(Has(Calls(), "ModifierKeysChanged"));
+    EXPECT_EQ(std::vector<bool>{false}, motions.m_shift);
 }
 
 // Counts the paint events of a window and of everything inside it.
