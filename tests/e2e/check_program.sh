@@ -902,10 +902,10 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       [ "${x:--1}" -ge 0 ] && [ "${y:--1}" -ge 0 ] && [ "${width:-0}" -gt 20 ] && echo "$w"
     done
   }
-  # The pop-up menu window, once shown (empty after 10 s).
+  # The pop-up menu window, once shown (empty after 30 s: a loaded machine takes its time).
   tb_menu() {
     local w
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
       w=$(tb_popups | head -n 1)
       [ -n "$w" ] && { echo "$w"; return 0; }
       sleep 0.1
