@@ -108,8 +108,9 @@ public:
     void ShowMessage(const wxString& message, const wxString& caption) override;
     int RequestDisconnect() override;
 
-    // 2 while an operation runs (the user is told), else 0; OnClosed follows the farewell.
-    int32_t CloseLink();
+    // 2 while an operation runs (the user is told when tellIfBusy), else 0; OnClosed follows
+    // the farewell.
+    int32_t CloseLink(bool tellIfBusy = true);
 
     // Queue control. Submit owns the entry; 19 without a usable file manager.
     int32_t Submit(CFTBaseQueueEntry* entry, bool append);

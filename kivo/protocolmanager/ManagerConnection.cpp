@@ -256,15 +256,16 @@ bool CManager::IsPortConnected()
     return port && port->IsConnected();
 }
 
-int32_t CManager::CloseLink()
+int32_t CManager::CloseLink(bool tellIfBusy)
 {
     if (!IsPortConnected()) {
         ReportClosed();
         return 0;
     }
     if (m_state != kIdle) {
-        Kivo::GetUserPrompt().MessageBox("There is an operation in progress. Please cancel this before quitting.",
-                                         "Operation In Progress", wxOK | wxICON_EXCLAMATION);
+        if (tellIfBusy)
+            Kivo::GetUserPrompt().MessageBox("There is an operation in progress. Please cancel this before quitting.",
+                                             "Operation In Progress", wxOK | wxICON_EXCLAMATION);
         return kCloseBusy;
     }
     auto queue = std::make_unique<CQueue>();

@@ -744,7 +744,10 @@ void CMainFrame::SaveGeometry()
         app->SaveWindowGeometry(GetPosition(), GetSize(), IsMaximized());
 }
 
-int32_t CMainFrame::CloseLink() { return m_protocolManager ? m_protocolManager->CloseLink() : 0; }
+int32_t CMainFrame::CloseLink(bool canVeto)
+{
+    return m_protocolManager ? m_protocolManager->CloseLink(canVeto) : 0;
+}
 
 void CMainFrame::DestroyFrame()
 {

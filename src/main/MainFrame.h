@@ -189,7 +189,7 @@ private:
     int CloseCurrentProject() override;
     void SaveGeometry() override;
     bool HasProtocolManager() const override { return m_protocolManager != nullptr; }
-    int32_t CloseLink() override;
+    int32_t CloseLink(bool canVeto) override;
     void DestroyFrame() override;
     void SaveRecentList() override;
 

@@ -2661,9 +2661,12 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
     import -window "$wizard" "$shots/harness-drop-bundle-wizard.png" || fail "harness-drop-bundle-wizard.png"
     timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Download"
     # The converted bundle's summary (modal) follows the planning; "Ok" lets the download go on.
+    # The window closes once the restore has ended: both sounds in "Samp Lib" (5) and the
+    # operation's End after them (the store is saved at the exit).
     summary=""
-    for _ in $(seq 1 300); do
-      grep -q "^partition 0: state 0, 2 files$" "$out" && break
+    for _ in $(seq 1 600); do
+      awk '/^partition 5: state 0, 2 files$/ { seen = 1 } seen && /^completed:/ { last = $0 }
+           END { exit !(last ~ /^completed: 1 0 End/) }' "$out" && break
       if [ -z "$summary" ] && grep -q "^dialog-control: Ok " "$out"; then
         summary=$(find_window "$pid" "^Program Converter$" 20)
         read -r x y < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)

@@ -23,7 +23,7 @@ CCloseSequence::EOutcome CCloseSequence::OnClose(ICloseHost& host, bool canVeto)
         if (s_quitRefusals >= 2) {
             host.DestroyFrame();
             m_shutdownRequested = false;
-        } else if (host.CloseLink() != 0) {
+        } else if (host.CloseLink(canVeto) != 0) {
             m_shutdownRequested = false;
             if (canVeto) {
                 ++s_quitRefusals;

@@ -16,8 +16,9 @@ public:
     virtual int CloseCurrentProject() = 0;
     virtual void SaveGeometry() = 0;
     virtual bool HasProtocolManager() const = 0;
-    // The manager's farewell: 0 started (the closed notice follows), non-zero refused.
-    virtual int32_t CloseLink() = 0;
+    // The manager's farewell: 0 started (the closed notice follows), non-zero refused. A
+    // refusal is told to the user only when it is one (canVeto): a forced close goes on.
+    virtual int32_t CloseLink(bool canVeto) = 0;
     virtual void DestroyFrame() = 0;
     virtual void SaveRecentList() = 0;
 };

@@ -238,6 +238,10 @@ TEST_F(ManagerConnect, ClosingTheLink)
     EXPECT_EQ(Log{"box Operation In Progress: There is an operation in progress. Please cancel this before quitting."},
               m_frame.Take());
     EXPECT_EQ(CManager::kSynchronising, m_pm->GetState());
+    // A close that goes on anyway is refused without a box nobody could act on.
+    EXPECT_EQ(2, m_pm->CloseLink(false));
+    EXPECT_EQ(Log{}, m_frame.Take());
+    EXPECT_EQ(CManager::kSynchronising, m_pm->GetState());
     EXPECT_EQ(2, m_pm->RequestDisconnect());
     EXPECT_FALSE(m_pm->IsReleaseRequested());
     m_frame.Take();

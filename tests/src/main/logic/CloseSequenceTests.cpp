@@ -23,9 +23,9 @@ public:
     }
     void SaveGeometry() override { m_log.emplace_back("geometry"); }
     bool HasProtocolManager() const override { return m_hasManager; }
-    int32_t CloseLink() override
+    int32_t CloseLink(bool canVeto) override
     {
-        m_log.emplace_back("close link");
+        m_log.emplace_back(canVeto ? "close link" : "close link untold");
         return m_linkAnswer;
     }
     void DestroyFrame() override
@@ -79,11 +79,12 @@ TEST_F(CloseSequence, OneCloseFollowsTheProjectAndTheManager)
          with({"status Shutting down..", "geometry", "status Shutting down..", "close link",
                "status Quit cancelled."})},
         {"operation running, close cannot be refused", 0, true, 2, false, CCloseSequence::kDestroyed, false, false,
-         with({"status Shutting down..", "geometry", "status Shutting down..", "close link", "destroy", "recent"})},
+         with({"status Shutting down..", "geometry", "status Shutting down..", "close link untold", "destroy",
+               "recent"})},
         {"project refuses", 2, true, 0, true, CCloseSequence::kVetoed, false, false, start},
         {"project defers", 5, true, 0, true, CCloseSequence::kVetoed, true, false, start},
         {"project refuses a close that cannot be refused", 2, true, 0, false, CCloseSequence::kWaiting, false, true,
-         with({"status Shutting down..", "geometry", "status Shutting down..", "close link", "recent"})},
+         with({"status Shutting down..", "geometry", "status Shutting down..", "close link untold", "recent"})},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
