@@ -306,7 +306,7 @@ void CGraphHandler::UpdateCurves()
                 spec.m_offset = Frame(-start);
                 spec.m_firstLimit = Frame(loopStart - start);
                 spec.m_lastLimit = Frame(loopStart - start + LoopLength(s));
-                if (!BuildsEnvelopeAside() || !RequestEnvelope(*audio, loopStart, spec, shown->GetSampleRate()))
+                if (!BuildsEnvelopeAside(*audio) || !RequestEnvelope(*audio, loopStart, spec, shown->GetSampleRate()))
                     ShowEnvelope(std::make_shared<NAudio::CAThumbStroke>(audio, NAudio::SRenderSettings(), loopStart),
                                  spec, shown->GetSampleRate());
             }
@@ -315,13 +315,14 @@ void CGraphHandler::UpdateCurves()
     m_dirty = 0;
 }
 
-bool CGraphHandler::BuildsEnvelopeAside()
+bool CGraphHandler::BuildsEnvelopeAside(const NAudio::CAStroke& audio)
 {
     // The overview renders the whole stroke. While the stroke cache renders in the background
-    // the GUI thread does so as well; while it is paused (a generation runs) the stroke is
-    // seldom rendered yet, and the overview is built on a worker.
+    // the GUI thread does so as well; while it is paused (a generation runs) the overview is
+    // built on a worker. A stroke whose media was given back is rendered whole already: its
+    // last stage answers at once, while a copy would open the media again here.
     NAudio::CStrokeCache* cache = NAudio::GetStrokeCache();
-    return cache && !cache->GetRenderer().IsEnabled();
+    return cache && !cache->GetRenderer().IsEnabled() && audio.HoldsMedia();
 }
 
 bool CGraphHandler::RequestEnvelope(const NAudio::CAStroke& audio, double loopStart, const GraphCurveSpec& spec,

@@ -135,7 +135,7 @@ private:
     void Release();
     void DrawRanges(const Project::CProject& project, int32_t focusedId);
     void ApplyVerticalLevel();
-    static bool BuildsEnvelopeAside();
+    static bool BuildsEnvelopeAside(const NAudio::CAStroke& audio);
     // False when no worker could take the build.
     bool RequestEnvelope(const NAudio::CAStroke& audio, double loopStart, const GraphCurveSpec& spec, double shownRate);
     void ShowEnvelope(std::shared_ptr<NAudio::CAThumbStroke> envelope, GraphCurveSpec spec, double shownRate);

@@ -674,6 +674,14 @@ TEST_F(GraphHandler, LevelEnvelopeIsBuiltOnAWorkerWhileBackgroundRenderingIsOff)
                           a[i].mins[1] == b[i].mins[1] && a[i].maxs[1] == b[i].maxs[1];
         ASSERT_TRUE(same) << "first different overview entry: " << i;
     }
+    // A stroke rendered whole (its media given back) is read from its last stage here, even
+    // while background rendering is off: a copy would open the media again on this thread.
+    cache.SetBackgroundRendering(false);
+    shared->ReleaseSourceMemory();
+    ASSERT_FALSE(shared->HoldsMedia());
+    handler->Update(&S(m_a), info);
+    EXPECT_FALSE(handler->IsEnvelopePending());
+    EXPECT_TRUE(envelopeCurve());
 }
 
 // A newer focus change replaces a build still running, and clearing the graph drops one:
