@@ -154,12 +154,16 @@ def generate_in_program(project, backup, sample):
                 break
             key_sent = time.monotonic_ns()
             xdotool("key", keys[len(latencies) % 2])
-            line, index = reader.wait_for("key: ", index + 1, timeout=30)
-            if not line:
-                fail("a key sent during the generation was repainted")
-            parts = line.split()
-            if int(parts[1]) >= key_sent:
-                latencies.append((int(parts[3]) - key_sent) / 1e6)
+            # The report of this key: one that arrived before it was sent belongs to an
+            # earlier key (Ctrl+G's own may come after the start line).
+            while True:
+                line, index = reader.wait_for("key: ", index + 1, timeout=30)
+                if not line:
+                    fail("a key sent during the generation was repainted")
+                parts = line.split()
+                if int(parts[1]) >= key_sent:
+                    break
+            latencies.append((int(parts[3]) - key_sent) / 1e6)
             time.sleep(0.15)
         parts = end.split()
         seconds = (int(parts[2]) - sent) / 1e9

@@ -6,7 +6,9 @@
 #include "audio/AData.h"
 #include "audio/ProjectAudio.h"
 #include "audio/RenderSettings.h"
+#include "audio/StrokeCache.h"
 #include "audio/ThumbStroke.h"
+#include "audio/ThumbStrokeBuilder.h"
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -131,6 +133,8 @@ void CGraphHandler::Update(CStroke* focused, const CSyncInfo& info)
 
 void CGraphHandler::Clear()
 {
+    if (m_envelopeBuilder)
+        m_envelopeBuilder->Cancel();
     if (m_graph)
         m_graph->ClearStroke();
 }
@@ -290,24 +294,62 @@ void CGraphHandler::UpdateCurves()
     if (m_dirty & kDirtyEnvelope) {
         m_graph->RemoveCurves(kEnvelopeLayer);
         m_envelope.reset();
+        if (m_envelopeBuilder)
+            m_envelopeBuilder->Cancel();
         CProject* project = ValidFocusProject();
         if (m_levelEnvelope && project && shown && shown->GetSampleRate() > 0.0) {
             const CStroke& s = *project->GetFocusStroke();
             if (std::shared_ptr<NAudio::CAStroke> audio = NAudio::GetAudioStroke(*project, s)) {
                 const double loopStart = s.GetNumber(kStrokeLoopStart);
                 const double start = s.GetNumber(kStrokeStart);
-                m_envelope = std::make_shared<NAudio::CAThumbStroke>(audio, NAudio::SRenderSettings(), loopStart);
                 GraphCurveSpec spec(5, 2, kEnvelopeLayer, 2);
                 spec.m_offset = Frame(-start);
                 spec.m_firstLimit = Frame(loopStart - start);
                 spec.m_lastLimit = Frame(loopStart - start + LoopLength(s));
-                spec.m_scale = m_envelope->GetSampleRate() / shown->GetSampleRate();
-                m_graph->AddCurve(m_envelope, spec);
+                if (!BuildsEnvelopeAside(*audio) || !RequestEnvelope(*audio, loopStart, spec, shown->GetSampleRate()))
+                    ShowEnvelope(std::make_shared<NAudio::CAThumbStroke>(audio, NAudio::SRenderSettings(), loopStart),
+                                 spec, shown->GetSampleRate());
             }
         }
     }
     m_dirty = 0;
 }
+
+bool CGraphHandler::BuildsEnvelopeAside(const NAudio::CAStroke& audio)
+{
+    // The overview renders the whole stroke. While the stroke cache renders in the background
+    // the GUI thread does so as well; while it is paused (a generation runs) the overview is
+    // built on a worker. A stroke whose media was given back is rendered whole already: its
+    // last stage answers at once, while a copy would open the media again here.
+    NAudio::CStrokeCache* cache = NAudio::GetStrokeCache();
+    return cache && !cache->GetRenderer().IsEnabled() && audio.HoldsMedia();
+}
+
+bool CGraphHandler::RequestEnvelope(const NAudio::CAStroke& audio, double loopStart, const GraphCurveSpec& spec,
+                                    double shownRate)
+{
+    if (!m_envelopeBuilder)
+        m_envelopeBuilder = std::make_unique<NAudio::CThumbStrokeBuilder>();
+    // Until the result arrives the graph shows the curve without its envelope.
+    return m_envelopeBuilder->Request(audio.Clone(), NAudio::SRenderSettings(), loopStart,
+                                      [this, spec, shownRate](std::shared_ptr<NAudio::CAThumbStroke> envelope) {
+                                          if (!m_graph || !envelope)
+                                              return;
+                                          Hold();
+                                          ShowEnvelope(std::move(envelope), spec, shownRate);
+                                          Release();
+                                      });
+}
+
+void CGraphHandler::ShowEnvelope(std::shared_ptr<NAudio::CAThumbStroke> envelope, GraphCurveSpec spec,
+                                 double shownRate)
+{
+    spec.m_scale = envelope->GetSampleRate() / shownRate;
+    m_envelope = std::move(envelope);
+    m_graph->AddCurve(m_envelope, spec);
+}
+
+bool CGraphHandler::IsEnvelopePending() const { return m_envelopeBuilder && m_envelopeBuilder->IsPending(); }
 
 bool CGraphHandler::GetMarkerRange(const CStroke& s, SGraphRange& range) const
 {

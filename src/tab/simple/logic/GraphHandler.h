@@ -13,7 +13,10 @@
 
 namespace NAudio {
 class CAData;
-}
+class CAStroke;
+class CAThumbStroke;
+class CThumbStrokeBuilder;
+}  // namespace NAudio
 namespace Project {
 class CProject;
 class CStroke;
@@ -120,6 +123,8 @@ public:
     bool IsMarkerDragEnded() const { return m_markerDragEnded; }
     bool IsCurveDrag() const { return m_curveDrag; }
     bool IsMagnifierOn() const { return m_magnifierOn; }
+    // The level envelope is being built on a worker; the graph gets it when it arrives.
+    bool IsEnvelopePending() const;
     const std::vector<SStrokeSpan>& GetStrokeList() const { return m_strokeList; }
 
     // The factor a vertical zoom level gives: 1 / (1 + 7 L / 100)^3, L clamped to 0..100.
@@ -130,6 +135,10 @@ private:
     void Release();
     void DrawRanges(const Project::CProject& project, int32_t focusedId);
     void ApplyVerticalLevel();
+    static bool BuildsEnvelopeAside(const NAudio::CAStroke& audio);
+    // False when no worker could take the build.
+    bool RequestEnvelope(const NAudio::CAStroke& audio, double loopStart, const GraphCurveSpec& spec, double shownRate);
+    void ShowEnvelope(std::shared_ptr<NAudio::CAThumbStroke> envelope, GraphCurveSpec spec, double shownRate);
     void MarkerMove(const Plot::SMarkerEventData& event);
     std::shared_ptr<NAudio::CAData> Shown() const;
     Project::CProject* ValidFocusProject() const;
@@ -152,6 +161,8 @@ private:
     SGraphRange m_magnifierRange;
     bool m_magnifierOn = false;
     std::vector<SStrokeSpan> m_strokeList;
+    // Last: destroyed first, so no result arrives at a handler partly gone.
+    std::unique_ptr<NAudio::CThumbStrokeBuilder> m_envelopeBuilder;
 };
 
 }  // namespace TabSimple

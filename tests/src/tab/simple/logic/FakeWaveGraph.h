@@ -50,7 +50,11 @@ public:
     {
         m_curves.assign(1, spec);
     }
-    void AddCurve(const std::shared_ptr<NAudio::CAData>&, const GraphCurveSpec& spec) override { m_curves.push_back(spec); }
+    void AddCurve(const std::shared_ptr<NAudio::CAData>& data, const GraphCurveSpec& spec) override
+    {
+        m_curves.push_back(spec);
+        m_lastAdded = data;
+    }
     void RemoveCurves(int layer) override { std::erase_if(m_curves, [&](const GraphCurveSpec& c) { return c.m_layer == layer; }); }
     void ClearStroke() override { ++m_strokeClears; }
     SGraphRange GetVisibleRange() const override { return m_visible; }
@@ -94,6 +98,7 @@ public:
     std::map<int, SPlaced> m_elements;
     std::vector<SRangeCall> m_ranges;
     std::vector<GraphCurveSpec> m_curves;
+    std::shared_ptr<NAudio::CAData> m_lastAdded;  // the data of the last AddCurve
     std::vector<SGraphRange> m_ensured;
     std::vector<std::string> m_log;
     SGraphRange m_visible{0, 1000};

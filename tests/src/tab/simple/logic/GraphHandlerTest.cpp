@@ -1,9 +1,19 @@
 // The graph handler against a recording graph, on a real project over a sox-made file.
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
 
 #include "FakeWaveGraph.h"
+#include "audio/StrokeCache.h"
+#include "audio/ProjectAudio.h"
+#include "audio/ThumbStroke.h"
+#include "kivo/app/Services.h"
 #include "SimpleProject.h"
 #include "project/SyncInfo.h"
 #include "project/Zone.h"
@@ -21,6 +31,21 @@ using Widgets::CThemeColours;
 namespace {
 
 constexpr double kFrames = 88200.0;
+
+// Handles queued events until the condition holds; false after a generous deadline (a hang
+// guard, never a timing check).
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wxMilliSleep(1);
+    }
+}
 
 class GraphHandler : public ::testing::Test {
 protected:
@@ -580,6 +605,122 @@ TEST_F(GraphHandler, FocusChangeKeepsVisibleMarkersInView)
     handler->Update(p.Get().GetFocusStroke(), Changed(CSyncItem::Focus(kFocusStrokeID)));
     EXPECT_TRUE(g.m_ensured.empty());
     EXPECT_EQ(g.m_visible, (SGraphRange{int32_t(-0.05 * kFrames), int32_t(kFrames * 1.05)}));
+}
+
+// While a generation pauses the stroke cache's background rendering, focusing a looped stroke
+// builds its level envelope on a worker: the shared rendering renders nothing on this thread
+// and the graph shows the curve without the envelope until the result's event; then the graph
+// holds the envelope the GUI thread builds while background rendering is on.
+TEST_F(GraphHandler, LevelEnvelopeIsBuiltOnAWorkerWhileBackgroundRenderingIsOff)
+{
+    NAudio::CStrokeCache cache;
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard{cache};
+    cache.SetBackgroundRendering(false);
+    p.Get().SetSystemParam(kSystemLoopOut, CParamValue(EParamType::kFlag, 1.0));
+    ASSERT_TRUE(p.Get().GetSystemParam(kSystemLoopOut).AsBool());
+    auto& g = page.m_graph;
+    auto envelopeCurve = [&]() -> const GraphCurveSpec* {
+        for (const GraphCurveSpec& c : g.m_curves)
+            if (c.m_layer == TabSimple::kEnvelopeLayer)
+                return &c;
+        return nullptr;
+    };
+    CSyncInfo info = Changed(CSyncItem::Focus(kFocusStrokeID));
+    info.Add(CSyncItem::Stroke(m_a, kStrokeLoopStart));
+    const std::shared_ptr<NAudio::CAStroke> shared = NAudio::GetAudioStroke(p.Get(), S(m_a));
+    ASSERT_TRUE(shared);
+    const uint64_t unrendered = shared->GetMemorySize();
+
+    handler->Update(&S(m_a), info);
+    ASSERT_TRUE(handler->IsLevelEnvelope());
+    EXPECT_TRUE(handler->IsEnvelopePending());
+    EXPECT_FALSE(envelopeCurve());
+    ASSERT_FALSE(g.m_curves.empty());  // the file's curve is there meanwhile
+    const int refreshes = g.m_refreshes;
+    ASSERT_TRUE(PumpUntil([&] { return !handler->IsEnvelopePending(); }));
+    ASSERT_TRUE(envelopeCurve());
+    EXPECT_GT(g.m_refreshes, refreshes);
+    EXPECT_EQ(shared->GetMemorySize(), unrendered);
+    const GraphCurveSpec aside = *envelopeCurve();
+    const auto built = std::dynamic_pointer_cast<NAudio::CAThumbStroke>(g.m_lastAdded);
+    ASSERT_TRUE(built);
+    EXPECT_NE(built->GetStroke(), shared);
+
+    // The same change with background rendering on: built here, over the shared rendering.
+    cache.SetBackgroundRendering(true);
+    handler->Update(&S(m_a), info);
+    EXPECT_FALSE(handler->IsEnvelopePending());
+    ASSERT_TRUE(envelopeCurve());
+    EXPECT_GT(shared->GetMemorySize(), unrendered);
+    const auto here = std::dynamic_pointer_cast<NAudio::CAThumbStroke>(g.m_lastAdded);
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here->GetStroke(), shared);
+    const GraphCurveSpec& spec = *envelopeCurve();
+    EXPECT_EQ(std::tie(aside.m_colourIndex, aside.m_secondColourIndex, aside.m_mode, aside.m_offset, aside.m_firstLimit,
+                       aside.m_lastLimit, aside.m_scale),
+              std::tie(spec.m_colourIndex, spec.m_secondColourIndex, spec.m_mode, spec.m_offset, spec.m_firstLimit,
+                       spec.m_lastLimit, spec.m_scale));
+    EXPECT_EQ(spec.m_offset, -10000);
+    EXPECT_EQ(spec.m_lastLimit, 40000 - 10000 + 20000);
+    EXPECT_EQ(built->GetFirstFrame(), here->GetFirstFrame());
+    EXPECT_EQ(built->GetEndFrame(), here->GetEndFrame());
+    EXPECT_EQ(built->GetFramesPerEntry(), here->GetFramesPerEntry());
+    ASSERT_EQ(built->GetEntryCount(), here->GetEntryCount());
+    ASSERT_GT(here->GetEntryCount(), 0u);
+    const auto& a = built->GetEntries();
+    const auto& b = here->GetEntries();
+    for (size_t i = 0; i < a.size(); ++i) {
+        const bool same = a[i].valid == b[i].valid && a[i].mins[0] == b[i].mins[0] && a[i].maxs[0] == b[i].maxs[0] &&
+                          a[i].mins[1] == b[i].mins[1] && a[i].maxs[1] == b[i].maxs[1];
+        ASSERT_TRUE(same) << "first different overview entry: " << i;
+    }
+    // A stroke rendered whole (its media given back) is read from its last stage here, even
+    // while background rendering is off: a copy would open the media again on this thread.
+    cache.SetBackgroundRendering(false);
+    shared->ReleaseSourceMemory();
+    ASSERT_FALSE(shared->HoldsMedia());
+    handler->Update(&S(m_a), info);
+    EXPECT_FALSE(handler->IsEnvelopePending());
+    EXPECT_TRUE(envelopeCurve());
+}
+
+// A newer focus change replaces a build still running, and clearing the graph drops one:
+// only the newest stroke's envelope reaches the graph.
+TEST_F(GraphHandler, OnlyTheNewestEnvelopeReachesTheGraph)
+{
+    NAudio::CStrokeCache cache;
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard{cache};
+    cache.SetBackgroundRendering(false);
+    p.Get().SetSystemParam(kSystemLoopOut, CParamValue(EParamType::kFlag, 1.0));
+    ASSERT_TRUE(p.Get().GetSystemParam(kSystemLoopOut).AsBool());
+    p.Put(m_c, kStrokeLoopEnabled, 1.0);
+    auto& g = page.m_graph;
+    auto focus = [&](int id) {
+        p.Get().FocusStroke(id, true);
+        CSyncInfo info = Changed(CSyncItem::Focus(kFocusStrokeID));
+        info.Add(CSyncItem::Stroke(id, kStrokeLoopStart));
+        handler->Update(&S(id), info);
+    };
+    auto envelopes = [&] {
+        return std::count_if(g.m_curves.begin(), g.m_curves.end(),
+                             [](const GraphCurveSpec& c) { return c.m_layer == TabSimple::kEnvelopeLayer; });
+    };
+    focus(m_a);
+    focus(m_c);
+    ASSERT_TRUE(PumpUntil([&] { return !handler->IsEnvelopePending(); }));
+    ASSERT_EQ(envelopes(), 1);
+    const auto built = std::dynamic_pointer_cast<NAudio::CAThumbStroke>(g.m_lastAdded);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->GetStrokeId(), uint32_t(m_c));
+
+    g.m_lastAdded.reset();
+    focus(m_a);
+    handler->Clear();
+    EXPECT_FALSE(handler->IsEnvelopePending());
+    // The handler goes while the build runs: it waits for the worker; nothing reaches the graph.
+    handler.reset();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_FALSE(g.m_lastAdded);
 }
 
 }  // namespace
