@@ -59,10 +59,13 @@ public:
 
     ~CImpl() override
     {
-        if (!m_left)
-            return;
-        std::unique_lock<std::mutex> lock(m_left->mutex);
-        m_left->wake.wait(lock, [this] { return m_left->left; });
+        if (m_left) {
+            std::unique_lock<std::mutex> lock(m_left->mutex);
+            m_left->wake.wait(lock, [this] { return m_left->left; });
+        }
+        // Cut a job that has not reported yet off from this handler while it is still whole:
+        // its finished notice must not reach a handler in the middle of its destruction.
+        EndAll();
     }
 
     bool Request(std::shared_ptr<SBuild> build, TDone done)

@@ -2,7 +2,8 @@
 # A small ThreadSanitizer build of the test binaries whose code runs on several threads
 # (the worker pool and its shut-down at exit, the transcode's jobs, the pitch estimates, the real-time hand-off primitives, the codec's
 # concurrent encodes and the encode runner's workers, the audio streams, the stroke player and fader on the audio thread, the USB
-# layer's completions and the waveform graph's play position), then runs them; GUI binaries run on an X server of their own. Binaries whose
+# layer's completions, the waveform graph's play position and the level envelope built aside), then runs them; GUI binaries run on an
+# X server of their own. Binaries whose
 # folder has no tests yet are skipped.
 #
 #   scripts/tsan.sh [--build-only] [build-dir]      (default build-tsan; uses ccache when installed)
@@ -31,6 +32,7 @@ binaries=(
   "kivo_usb_tests|*"
   "siminstrument_tests|CSimUsb*"
   "panel_graph_gui_tests|GraphThreads.*"
+  "tab_simple_logic_tests|GraphHandler.LevelEnvelope*:GraphHandler.OnlyTheNewestEnvelope*"
 )
 
 launcher=()
