@@ -647,7 +647,6 @@ void CMainFrame::BindCommands()
         wxEVT_MENU, [this](wxCommandEvent& event) { OnRecentFile(event.GetId()); }, wxID_FILE1,
         wxID_FILE1 + CRecentFiles::kMaxFiles - 1);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
         if (m_quitWaiting && !IsProjectCommandRefused()) {

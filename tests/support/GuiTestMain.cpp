@@ -85,9 +85,6 @@ void SetUpGuiTestApp()
     AddImageHandler(new wxPNGHandler);
     AddImageHandler(new wxJPEGHandler);
     AddImageHandler(new wxGIFHandler);
-    // Idle events only where a window asks for them, as in the program.
-    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 }
 
 int RunGuiTestMain(int argc, char** argv)

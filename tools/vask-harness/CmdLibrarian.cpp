@@ -249,7 +249,6 @@ public:
         SetSizer(sizer);
         Bind(wxEVT_CLOSE_WINDOW, &CLibrarianFrame::OnClose, this);
         // Idle events reach every top-level window, also while a dialog runs modally.
-        SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
         Bind(wxEVT_IDLE, &CLibrarianFrame::ReportDialogs, this);
         wxAcceleratorEntry restore(wxACCEL_CTRL | wxACCEL_ALT, 'R', kIdRestore);
         SetAcceleratorTable(wxAcceleratorTable(1, &restore));

@@ -85,16 +85,6 @@ wxString CApplication::GetConfigFilePath(const wxString& appName)
     return file.GetFullPath();
 }
 
-namespace {
-void SendIdleEventsOnlyWhereAsked()
-{
-    // Every idle pass would otherwise send an idle and an update-UI event to each of the
-    // thousands of windows; the few that want idle events say so with wxWS_EX_PROCESS_IDLE.
-    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-}
-}  // namespace
-
 bool CApplication::OnInit()
 {
     m_geometry.SetMinFrameSize({100, 50});
@@ -104,7 +94,6 @@ bool CApplication::OnInit()
 
     SetVendorName(kVendorName);
     SetAppName(CAppIdentity::GetAppName());
-    SendIdleEventsOnlyWhereAsked();
 
     // The store is a file under the XDG config folder, made the toolkit's global one.
     if (!wxConfigBase::Get(false)) {
