@@ -94,14 +94,37 @@ find_window() {
     sleep 0.1
   done
 }
+# Closes window $1 of process $2 as a user does after a transfer: when the instrument is still
+# busy the program refuses with its "Operation In Progress" box, which is answered and the
+# close asked again, until the process ends (at most 60 s; finish then waits as usual).
+close_when_idle() {
+  local end=$((SECONDS + 60)) box
+  python3 "$here/close_window.py" "$1"
+  while kill -0 "$2" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+    box=$(xdotool search --all --onlyvisible --pid "$2" --name "^Operation In Progress$" 2>/dev/null | head -n 1)
+    if [ -n "$box" ]; then
+      timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null
+      timeout 2 tail --pid="$2" -s 0.1 -f /dev/null
+      kill -0 "$2" 2>/dev/null && python3 "$here/close_window.py" "$1"
+    fi
+    timeout 0.2 tail --pid="$2" -s 0.1 -f /dev/null
+  done
+}
 # The main window of process $1, once it shows.
 window_of() {
   find_window "$1" "Vask Sample Editor" 60
 }
 # Waits (at most 60 s, then kills) for process $1 to end; answers its exit status. tail looks
-# at the process every tenth of a second (its default is a whole second).
+# at the process every tenth of a second (its default is a whole second). A process that has
+# to be killed first prints where its threads stood, when gdb is there.
 finish() {
-  timeout 60 tail --pid="$1" -s 0.1 -f /dev/null || kill -9 "$1" 2>/dev/null
+  if ! timeout 60 tail --pid="$1" -s 0.1 -f /dev/null; then
+    if command -v gdb >/dev/null; then
+      echo "process $1 did not end within 60 s; its threads:" >&2
+      timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)" >&2
+    fi
+    kill -9 "$1" 2>/dev/null
+  fi
   wait "$1"
 }
 
@@ -1159,7 +1182,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
       [[ $line == "download: "* ]] && break
     done
     grep -qx "download: 5 Download completed successfully." "$xfer/log" || fail "Ctrl+T: the transfer did not complete"
-    python3 "$here/close_window.py" "$id"
+    close_when_idle "$id" "$pid"
   else
     fail "Ctrl+T: the harness did not connect or show its window"
     kill "$pid" 2>/dev/null
