@@ -718,8 +718,14 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         return;
     }
     m_quitWaiting = false;
-    if (m_close.OnClose(*this, event.CanVeto()) == CCloseSequence::kVetoed)
+    const CCloseSequence::EOutcome outcome = m_close.OnClose(*this, event.CanVeto());
+    if (outcome == CCloseSequence::kVetoed) {
         event.Veto();
+    } else if (outcome == CCloseSequence::kWaiting) {
+        if (!m_farewellTimer)
+            m_farewellTimer = Kivo::GetClock().CreateTimer([this] { m_close.OnFarewellTimeout(*this); });
+        m_farewellTimer->StartOnce(CCloseSequence::kFarewellLimitMs);
+    }
 }
 
 void CMainFrame::SaveRecentList()

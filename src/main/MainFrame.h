@@ -11,6 +11,7 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 
+#include "kivo/app/Clock.h"
 #include "kivo/protocolmanager/Callback.h"
 #include "project/Project.h"  // the undo stack holds projects
 #include "project/UndoManager.h"
@@ -219,6 +220,8 @@ private:
     ShellLogic::CCommandTable m_commands;
     std::vector<wxAcceleratorEntry> m_childAccelerators;
     CCloseSequence m_close;
+    // Ends a shutdown whose farewell the instrument never answers.
+    std::unique_ptr<Kivo::ITimer> m_farewellTimer;
     std::vector<wxWindow*> m_textCtrls;
     bool m_generationRunning = false;
     bool m_quitWaiting = false;

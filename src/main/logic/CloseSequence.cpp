@@ -51,6 +51,15 @@ bool CCloseSequence::OnDisconnected(ICloseHost& host)
     return true;
 }
 
+bool CCloseSequence::OnFarewellTimeout(ICloseHost& host)
+{
+    if (!m_shutdownRequested)
+        return false;
+    m_shutdownRequested = false;
+    host.DestroyFrame();
+    return true;
+}
+
 void CCloseSequence::OnLinkClosed(ICloseHost& host)
 {
     m_shutdownRequested = false;

@@ -42,6 +42,12 @@ public:
     bool OnDisconnected(ICloseHost& host);
     // The link closed after a farewell.
     void OnLinkClosed(ICloseHost& host);
+    // How long a farewell may take: an instrument that never answers it must not keep the
+    // program open.
+    static constexpr int kFarewellLimitMs = 10000;
+    // The farewell took longer than that; answers true when that ended a pending shutdown
+    // (the frame was destroyed).
+    bool OnFarewellTimeout(ICloseHost& host);
 
     bool IsShutdownRequested() const { return m_shutdownRequested; }
     bool IsCloseDeferred() const { return m_closeDeferred; }

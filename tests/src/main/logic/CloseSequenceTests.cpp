@@ -120,26 +120,33 @@ TEST_F(CloseSequence, ThirdCloseAfterTwoRefusalsDestroys)
     EXPECT_FALSE(sequence.IsShutdownRequested());
 }
 
-// While the farewell runs, another close saves the geometry and stops; the link's end or
-// the instrument's removal destroys the frame once and clears the request, so a later
-// close starts afresh.
+// While the farewell runs, another close saves the geometry and stops; the link's end, the
+// instrument's removal or the farewell's time limit destroys the frame once and clears the
+// request, so a later close starts afresh.
 TEST_F(CloseSequence, PendingShutdownEndsWithTheLinkOrTheInstrument)
 {
-    for (const bool unplugged : {false, true}) {
-        SCOPED_TRACE(unplugged ? "unplugged" : "link closed");
+    enum EEnd { kLinkClosed, kUnplugged, kTimedOut };
+    for (const EEnd end : {kLinkClosed, kUnplugged, kTimedOut}) {
+        SCOPED_TRACE(end == kUnplugged ? "unplugged" : end == kTimedOut ? "timed out" : "link closed");
         CRecordingHost host;
         CCloseSequence sequence;
         EXPECT_FALSE(sequence.OnDisconnected(host)) << "no shutdown pending";
+        EXPECT_FALSE(sequence.OnFarewellTimeout(host)) << "no shutdown pending";
         EXPECT_EQ(0, host.m_destroyed);
         ASSERT_EQ(CCloseSequence::kWaiting, sequence.OnClose(host, true));
         host.m_log.clear();
         EXPECT_EQ(CCloseSequence::kNothing, sequence.OnClose(host, true));
         EXPECT_EQ((Log{"status Closing project...", "close project", "status Shutting down..", "geometry"}),
                   host.m_log);
-        if (unplugged)
+        if (end == kUnplugged)
             EXPECT_TRUE(sequence.OnDisconnected(host));
+        else if (end == kTimedOut)
+            EXPECT_TRUE(sequence.OnFarewellTimeout(host));
         else
             sequence.OnLinkClosed(host);
+        EXPECT_EQ(1, host.m_destroyed);
+        // A limit that runs out after the end changes nothing.
+        EXPECT_FALSE(sequence.OnFarewellTimeout(host));
         EXPECT_EQ(1, host.m_destroyed);
         EXPECT_FALSE(sequence.IsShutdownRequested());
         EXPECT_EQ(CCloseSequence::kWaiting, sequence.OnClose(host, true));
