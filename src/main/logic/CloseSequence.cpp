@@ -51,14 +51,8 @@ bool CCloseSequence::OnDisconnected(ICloseHost& host)
     return true;
 }
 
-bool CCloseSequence::OnFarewellTimeout(ICloseHost& host)
-{
-    if (!m_shutdownRequested)
-        return false;
-    m_shutdownRequested = false;
-    host.DestroyFrame();
-    return true;
-}
+// Waiting longer for the closed notice keeps the program open for nothing.
+bool CCloseSequence::OnFarewellTimeout(ICloseHost& host) { return OnDisconnected(host); }
 
 void CCloseSequence::OnLinkClosed(ICloseHost& host)
 {

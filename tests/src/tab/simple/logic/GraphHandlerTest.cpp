@@ -18,6 +18,7 @@
 #include "project/SyncInfo.h"
 #include "project/Zone.h"
 #include "src/tab/simple/logic/GraphHandler.h"
+#include "tests/kivo/thread/ThreadTestUtil.h"
 #include "tests/support/FakeGuiHost.h"
 #include "widgets/logic/ModifierKeys.h"
 #include "widgets/logic/ThemeColours.h"
@@ -31,21 +32,6 @@ using Widgets::CThemeColours;
 namespace {
 
 constexpr double kFrames = 88200.0;
-
-// Handles queued events until the condition holds; false after a generous deadline (a hang
-// guard, never a timing check).
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        wxMilliSleep(1);
-    }
-}
 
 class GraphHandler : public ::testing::Test {
 protected:
@@ -637,7 +623,7 @@ TEST_F(GraphHandler, LevelEnvelopeIsBuiltOnAWorkerWhileBackgroundRenderingIsOff)
     EXPECT_FALSE(envelopeCurve());
     ASSERT_FALSE(g.m_curves.empty());  // the file's curve is there meanwhile
     const int refreshes = g.m_refreshes;
-    ASSERT_TRUE(PumpUntil([&] { return !handler->IsEnvelopePending(); }));
+    ASSERT_TRUE(ThreadTest::PumpUntil([&] { return !handler->IsEnvelopePending(); }));
     ASSERT_TRUE(envelopeCurve());
     EXPECT_GT(g.m_refreshes, refreshes);
     EXPECT_EQ(shared->GetMemorySize(), unrendered);
@@ -707,7 +693,7 @@ TEST_F(GraphHandler, OnlyTheNewestEnvelopeReachesTheGraph)
     };
     focus(m_a);
     focus(m_c);
-    ASSERT_TRUE(PumpUntil([&] { return !handler->IsEnvelopePending(); }));
+    ASSERT_TRUE(ThreadTest::PumpUntil([&] { return !handler->IsEnvelopePending(); }));
     ASSERT_EQ(envelopes(), 1);
     const auto built = std::dynamic_pointer_cast<NAudio::CAThumbStroke>(g.m_lastAdded);
     ASSERT_TRUE(built);
