@@ -32,7 +32,7 @@ binaries=(
   "kivo_usb_tests|*"
   "siminstrument_tests|CSimUsb*"
   "panel_graph_gui_tests|GraphThreads.*"
-  "tab_simple_logic_tests|GraphHandler.LevelEnvelope*:GraphHandler.OnlyTheNewestEnvelope*"
+  "tab_simple_logic_tests|GraphEnvelope.*"
 )
 
 launcher=()

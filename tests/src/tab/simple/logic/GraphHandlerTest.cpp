@@ -593,17 +593,30 @@ TEST_F(GraphHandler, FocusChangeKeepsVisibleMarkersInView)
     EXPECT_EQ(g.m_visible, (SGraphRange{int32_t(-0.05 * kFrames), int32_t(kFrames * 1.05)}));
 }
 
+// The envelope cases: a stroke cache whose background rendering is paused, as during a
+// generation, and the loop shown out to the stop.
+class GraphEnvelope : public GraphHandler {
+protected:
+    void SetUp() override
+    {
+        GraphHandler::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        cache.SetBackgroundRendering(false);
+        p.Get().SetSystemParam(kSystemLoopOut, CParamValue(EParamType::kFlag, 1.0));
+        ASSERT_TRUE(p.Get().GetSystemParam(kSystemLoopOut).AsBool());
+    }
+
+    NAudio::CStrokeCache cache;
+    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard{cache};
+};
+
 // While a generation pauses the stroke cache's background rendering, focusing a looped stroke
 // builds its level envelope on a worker: the shared rendering renders nothing on this thread
 // and the graph shows the curve without the envelope until the result's event; then the graph
 // holds the envelope the GUI thread builds while background rendering is on.
-TEST_F(GraphHandler, LevelEnvelopeIsBuiltOnAWorkerWhileBackgroundRenderingIsOff)
+TEST_F(GraphEnvelope, IsBuiltOnAWorkerWhileBackgroundRenderingIsOff)
 {
-    NAudio::CStrokeCache cache;
-    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard{cache};
-    cache.SetBackgroundRendering(false);
-    p.Get().SetSystemParam(kSystemLoopOut, CParamValue(EParamType::kFlag, 1.0));
-    ASSERT_TRUE(p.Get().GetSystemParam(kSystemLoopOut).AsBool());
     auto& g = page.m_graph;
     auto envelopeCurve = [&]() -> const GraphCurveSpec* {
         for (const GraphCurveSpec& c : g.m_curves)
@@ -672,13 +685,8 @@ TEST_F(GraphHandler, LevelEnvelopeIsBuiltOnAWorkerWhileBackgroundRenderingIsOff)
 
 // A newer focus change replaces a build still running, and clearing the graph drops one:
 // only the newest stroke's envelope reaches the graph.
-TEST_F(GraphHandler, OnlyTheNewestEnvelopeReachesTheGraph)
+TEST_F(GraphEnvelope, OnlyTheNewestReachesTheGraph)
 {
-    NAudio::CStrokeCache cache;
-    Kivo::TScopedService<NAudio::CStrokeCache> cacheGuard{cache};
-    cache.SetBackgroundRendering(false);
-    p.Get().SetSystemParam(kSystemLoopOut, CParamValue(EParamType::kFlag, 1.0));
-    ASSERT_TRUE(p.Get().GetSystemParam(kSystemLoopOut).AsBool());
     p.Put(m_c, kStrokeLoopEnabled, 1.0);
     auto& g = page.m_graph;
     auto focus = [&](int id) {
