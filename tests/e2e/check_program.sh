@@ -99,7 +99,7 @@ find_window() {
 # close asked again, until the process ends (at most 60 s; finish then waits as usual).
 close_when_idle() {
   local end=$((SECONDS + 60)) box
-  python3 "$here/close_window.py" "$1"
+  close_window "$1"
   while kill -0 "$2" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
     box=$(xdotool search --all --onlyvisible --pid "$2" --name "^Operation In Progress$" 2>/dev/null | head -n 1)
     if [ -n "$box" ]; then
@@ -114,10 +114,22 @@ close_when_idle() {
 window_of() {
   find_window "$1" "Vask Sample Editor" 60
 }
+# Asks window $1 to close as a window manager does (WM_DELETE_WINDOW). finish asks once more
+# when the process still runs 20 s later, as a user clicks again: the toolkit drops a close
+# that comes while the window is disabled.
+close_window() {
+  closed_window=$1
+  python3 "$here/close_window.py" "$1"
+}
 # Waits (at most 60 s, then kills) for process $1 to end; answers its exit status. tail looks
 # at the process every tenth of a second (its default is a whole second). A process that has
 # to be killed first prints where its threads stood, when gdb is there.
 finish() {
+  if [ -n "${closed_window:-}" ] && ! timeout 20 tail --pid="$1" -s 0.1 -f /dev/null; then
+    echo "note: process $1 still runs 20 s after its window was asked to close; asked again" >&2
+    python3 "$here/close_window.py" "$closed_window" 2>/dev/null
+  fi
+  closed_window=
   if ! timeout 60 tail --pid="$1" -s 0.1 -f /dev/null; then
     if command -v gdb >/dev/null; then
       echo "process $1 did not end within 60 s; its threads:" >&2
@@ -322,7 +334,7 @@ else
   [ -z "$(xdotool search --all --onlyvisible --pid "$second" 2>/dev/null)" ] || fail "the second instance left a window"
   [ "$(geometry_of "$id")" = "40 30 1100 760" ] || fail "the first instance changed: $(geometry_of "$id")"
   # Closed as a window manager closes it this time.
-  python3 "$here/close_window.py" "$id"
+  close_window "$id"
 fi
 finish "$pid"
 check_exit $? "moved window"
@@ -1140,7 +1152,7 @@ done
 grep -q "^connected: " "$work/harness.log" || fail "the harness did not connect"
 [ -s "$shots/harness-connected.png" ] || fail "harness-connected.png missing"
 if [ -n "$id" ]; then
-  python3 "$here/close_window.py" "$id"
+  close_window "$id"
 else
   fail "the harness's window did not appear"
   kill "$pid" 2>/dev/null
@@ -1344,7 +1356,7 @@ if [ -n "$tool" ]; then
     else
       fail "the librarian did not tell where its search box is"
     fi
-    python3 "$here/close_window.py" "$id"
+    close_window "$id"
   else
     fail "the librarian frame did not appear"
     kill "$pid" 2>/dev/null
@@ -1396,7 +1408,7 @@ if [ -n "$tool" ]; then
       id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
         for _ in $(seq 1 300); do grep -q "^shot: " "$drops/out$run.log" && break; sleep 0.2; done
-        python3 "$here/close_window.py" "$id"
+        close_window "$id"
       else
         fail "the librarian frame of drop run $run did not appear"
         kill "$pid" 2>/dev/null
@@ -1480,7 +1492,7 @@ if [ -n "$tool" ]; then
           fi
           sleep 0.2
         done
-        python3 "$here/close_window.py" "$id"
+        close_window "$id"
       else
         fail "the librarian frame of the $name run did not appear"
         kill "$pid" 2>/dev/null
@@ -1541,7 +1553,7 @@ if [ -n "$tool" ]; then
           fi
           sleep 0.2
         done
-        python3 "$here/close_window.py" "$id"
+        close_window "$id"
       else
         fail "the librarian frame of the $name run did not appear"
         kill "$pid" 2>/dev/null
@@ -1665,7 +1677,7 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
         else
           fail "the auto delete dialog did not show with its controls"
         fi
-        python3 "$here/close_window.py" "$id"
+        close_window "$id"
       else
         fail "the librarian frame of the restore run did not appear"
         kill "$pid" 2>/dev/null
@@ -2331,7 +2343,7 @@ s.serve_forever()' "$sl/www" >"$sl/port.txt" &
     for _ in $(seq 1 100); do grep -q "^library-selection: 1$" "$out" && break; sleep 0.1; done
     timeout 10 xdotool mousemove "${tx:-0}" "${ty:-0}" click 1 || fail "xdotool click on Transfer To Instrument"
     for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
-    python3 "$here/close_window.py" "$id"
+    close_window "$id"
   else
     fail "the librarian frame of the sound-library run did not appear"
     kill "$pid" 2>/dev/null
@@ -2704,7 +2716,7 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
     done
     grep -q "^dialog: Program Converter$" "$out" || fail "relinking bundle: no converter summary"
     import -window "$id" "$shots/harness-drop-bundle.png" || fail "harness-drop-bundle.png"
-    python3 "$here/close_window.py" "$id"
+    close_window "$id"
   else
     fail "the relinking bundle run showed no librarian frame or no bundle wizard"
     kill "$pid" 2>/dev/null
@@ -2766,14 +2778,14 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
       done
       # The frame is closed; the toolkit's own error box about the full folder is modal and
       # keeps it open: each box is answered and the close asked again, until the harness ends.
-      python3 "$here/close_window.py" "$id"
+      close_window "$id"
       for _ in $(seq 1 60); do
         b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
         if [ -n "$b" ]; then
           timeout 10 xdotool windowfocus --sync "$b" key Return
           timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
           [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null)" ] ||
-            python3 "$here/close_window.py" "$id" 2>/dev/null
+            close_window "$id" 2>/dev/null
         fi
         timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
       done
