@@ -135,6 +135,14 @@ finish() {
       echo "process $1 did not end within 60 s; its threads:" >&2
       timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)" >&2
     fi
+    # The windows it still holds keep a toolkit program running (* marks a shown one).
+    echo "its windows:" >&2
+    local shown w
+    shown=" $(xdotool search --all --onlyvisible --pid "$1" --name "" 2>/dev/null | tr '\n' ' ') "
+    for w in $(xdotool search --all --pid "$1" --name "" 2>/dev/null); do
+      [[ $shown == *" $w "* ]] && echo "  * $w $(xdotool getwindowname "$w" 2>/dev/null)" >&2 ||
+        echo "    $w $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+    done
     kill -9 "$1" 2>/dev/null
   fi
   wait "$1"
