@@ -13,8 +13,7 @@ jobs=$(nproc)
 start=$SECONDS
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASK_SANITIZE=ON -DVASK_TESTS=ON \
   -DVASK_WERROR=ON >/dev/null
-# One build job more than processors keeps them busy while a job starts, links or writes.
-cmake --build build-test -j "$((jobs + 1))"
+cmake --build build-test -j "$jobs"
 build_time=$((SECONDS - start))
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # An undefined-behaviour trap is reported with its stack (the build traps instead of printing);
