@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "tests/support/ContactSheet.h"
 
@@ -13,6 +14,9 @@ public:
     bool OnInit() override
     {
         wxImage::AddHandler(new wxPNGHandler);
+        // A picture that cannot be read (another run still writing it) is reported on stderr; the
+        // toolkit's own log would hold its messages for a dialog at exit that nobody closes.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         // Nobody answers a dialog here: a failed check ends the run instead.
         wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                               const wxString& msg) {
