@@ -210,7 +210,9 @@ TEST_F(ShellInput, EditorKeysOnTheOnePageEditor)
 {
     CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
     ASSERT_NE(nullptr, page);
-    if (!FocusAndWatch(page))
+    // The keys reach the page through the control that holds the focus, as after a click on
+    // one of its buttons.
+    if (!FocusInsideAndWatch(page))
         GTEST_SKIP() << "no keyboard focus under this display";
 
     struct SCase {
