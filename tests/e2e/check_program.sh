@@ -132,8 +132,9 @@ finish() {
   closed_window=
   if ! timeout 60 tail --pid="$1" -s 0.1 -f /dev/null; then
     if command -v gdb >/dev/null; then
-      echo "process $1 did not end within 60 s; its threads:" >&2
-      timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)" >&2
+      echo "process $1 did not end within 60 s; its toolkit state and threads:" >&2
+      timeout 60 gdb -p "$1" -batch -x "$here/toplevels.gdb" -ex "thread apply all bt 30" 2>/dev/null |
+        grep -E "^(Thread|#|toolkit grab|shown window)" >&2
     fi
     # The windows it still holds keep a toolkit program running (* marks a shown one).
     echo "its windows:" >&2
