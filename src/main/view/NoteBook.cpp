@@ -42,6 +42,11 @@ void CNoteBook::CreatePages(wxWindow* view)
     RegisterTab(m_simple = FindPageObject<CTabSimple>(view, "ID_TAB_SIMPLE", "CTabSimple"));
     RegisterTab(m_synth = FindPageObject<CTabSynth>(view, "ID_TAB_FILE_MANAGER", "CTabSynth"));
     RegisterTab(m_encode = FindPageObject<CTabEncode>(view, "ID_TAB_ENCODE", "CTabEncode"));
+    // The layout makes the equaliser page by its class name, and Init takes it out of the
+    // notebook again. Naming its class here keeps the class linked into every build.
+    if (wxWindow* equaliser = view->FindWindow(wxXmlResource::GetXRCID("ID_TAB_EQUALIZER"));
+        equaliser && !dynamic_cast<CTabEqualizer*>(equaliser))
+        Widgets::ReportPlaceholder("ID_TAB_EQUALIZER", "CTabEqualizer");
 }
 
 void CNoteBook::RegisterTab(CTabBase* page)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <optional>
 #include <filesystem>
 #include <stdexcept>
@@ -1720,6 +1721,38 @@ TEST_F(AppRun, ViewWithMissingParts)
     CloseAndExit(frame);
 }
 
+
+// Every class a layout makes by its name is linked into the program. The linker keeps only
+// the objects something refers to: a page that no code names would be missing from a build
+// that compiles each source on its own, and the program would start with an error box.
+TEST(AppLayouts, EveryClassALayoutNamesIsLinkedIn)
+{
+    std::set<std::string> missing;
+    size_t layouts = 0;
+    for (const Resources::SResource* resource = Resources::Begin(); resource != Resources::End(); ++resource) {
+        const std::string_view name(resource->m_name);
+        if (!name.starts_with("layouts/") || !name.ends_with(".xrc"))
+            continue;
+        ++layouts;
+        wxMemoryInputStream stream(resource->m_data, resource->m_size);
+        wxXmlDocument document;
+        ASSERT_TRUE(document.Load(stream)) << name;
+        std::vector<const wxXmlNode*> pending{document.GetRoot()};
+        while (!pending.empty()) {
+            const wxXmlNode* node = pending.back();
+            pending.pop_back();
+            const wxString subclass = node->GetAttribute("subclass");
+            if (!subclass.empty() && !wxClassInfo::FindClass(subclass))
+                missing.insert(subclass.utf8_string());
+            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                pending.push_back(child);
+        }
+    }
+    EXPECT_GT(layouts, 10u);
+    // The main frame's layout is loaded into the frame object itself, never made by name.
+    missing.erase("CMainFrame");
+    EXPECT_EQ(std::set<std::string>{}, missing);
+}
 
 // The two environment settings, through the services the program installs: set, the null
 // audio backend fills its slot and the library endpoint moves; unset, neither happens.
