@@ -264,7 +264,6 @@ void CView::StopPlay()
 
 void CView::PlayToggle()
 {
-    Record("PlayToggle");
     FocusCurrentTabOfApp();
     CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
     switch (ViewLogic::ChoosePlayToggle(m_audio->IsRecordArmed(), m_audio->IsRecordRunning(), m_audio->IsPlaying())) {
@@ -499,14 +498,12 @@ void CView::SelectAll()
 
 void CView::RemoveSample()
 {
-    Record("RemoveSample");
     if (GetCurrentTabId() == kTabSimple)
         RemoveSelection();
 }
 
 void CView::CopyZone()
 {
-    Record("CopyZone");
     Project::CProject* project = Project::GetCurrentProject();
     if (project && project->IsFocusValid()) {
         Project::CZoneClipboard* clipboard = Project::CZoneClipboard::Get();
@@ -518,7 +515,6 @@ void CView::CopyZone()
 
 void CView::PasteZone()
 {
-    Record("PasteZone");
     Project::CProject* project = Project::GetCurrentProject();
     PasteZoneProperties(project && project->IsFocusValid() ? project->GetFocusZone() : nullptr);
     FocusCurrentTabOfApp();
@@ -540,7 +536,6 @@ void CView::ZoomOut()
 
 void CView::FocusDown(bool control, bool shift)
 {
-    RecordFocus("FocusDown", control, shift);
     if (GetCurrentTabId() == kTabInstrument) {
         if (CTabInstrument* page = m_notebook->GetInstrumentTab())
             page->StepFocusNote(-1);
@@ -553,7 +548,6 @@ void CView::FocusDown(bool control, bool shift)
 
 void CView::FocusUp(bool control, bool shift)
 {
-    RecordFocus("FocusUp", control, shift);
     if (GetCurrentTabId() == kTabInstrument) {
         if (CTabInstrument* page = m_notebook->GetInstrumentTab())
             page->StepFocusNote(1);
@@ -596,19 +590,16 @@ void MoveSideways(bool control, bool shift, int direction)
 
 void CView::FocusLeft(bool control, bool shift)
 {
-    RecordFocus("FocusLeft", control, shift);
     MoveSideways(control, shift, -1);
 }
 
 void CView::FocusRight(bool control, bool shift)
 {
-    RecordFocus("FocusRight", control, shift);
     MoveSideways(control, shift, 1);
 }
 
 void CView::Escape()
 {
-    Record("Escape");
     if (Project::CProject* project = Project::GetCurrentProject()) {
         if (project->HasMultipleSelected(Project::ESelection::kZones) ||
             project->HasMultipleSelected(Project::ESelection::kStrokes))

@@ -205,11 +205,6 @@ private:
     CTabBase* GetTab(int tabId) const;
     int GetCurrentTabId() const;
     void Record(const char* name) const { m_calls.emplace_back(name); }
-    // name(control,shift) with 0 and 1.
-    void RecordFocus(const char* name, bool control, bool shift) const
-    {
-        m_calls.push_back(std::string(name) + "(" + (control ? "1" : "0") + "," + (shift ? "1" : "0") + ")");
-    }
     // The encode page's Generate; true while the started generation still runs.
     bool RunGenerate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer);
     void GenerateWithMediaNames(bool transfer);

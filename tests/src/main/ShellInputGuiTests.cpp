@@ -27,6 +27,7 @@
 #include "project/MediaFile.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
+#include "project/ZoneClipboard.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -77,9 +78,64 @@ public:
     std::vector<int> m_gaugeAtChooser;
 };
 
-bool Has(const std::vector<std::string>& calls, const std::string& name)
+// One zone of one short sine per key, in one change; the focus on the lowest.
+void AddZones(Project::CProject& project, const std::vector<int>& keys, const std::filesystem::path& folder)
 {
-    return std::find(calls.begin(), calls.end(), name) != calls.end();
+    Project::CSyncScope scope(project);
+    for (int key : keys) {
+        const auto wav = folder / ("note" + std::to_string(key) + ".wav");
+        std::vector<int32_t> samples(4410);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06 * (key / 12)));
+        VaskTest::WriteWav(wav, samples, 1, 16, 44100);
+        const int media = project.AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
+        ASSERT_GE(project.CreateStroke(media, 0.5, key, 0, 0.0, 4410.0, -1.0, -1.0, false, -1.0, -1.0, true,
+                                       Project::ESearch::kUp, true),
+                  0);
+    }
+    project.FocusNote(keys.front(), false);
+}
+
+// What the editor keys change, as the musician sees it.
+struct CState {
+    int m_focused = -1;          // the focused zone's root key
+    bool m_several = false;      // more than one zone selected
+    bool m_copied = false;       // the zone clipboard holds a zone
+    bool m_playing = false;      // a note sounds
+    size_t m_asked = 0;          // boxes shown so far (Delete asks before it removes)
+    bool m_lowOneShot = false;   // the zone at key 48 plays once only (a paste landed there)
+    bool operator==(const CState&) const = default;
+
+    static CState Now(CView& view, const VaskTest::CScriptedPrompt& prompt)
+    {
+        CState now;
+        const Project::CProject* project = Project::GetCurrentProject();
+        const Project::CZone* zone = project->GetFocusZone();
+        now.m_focused = zone ? zone->GetParam(Project::kZoneRootKey).AsInt() : -1;
+        now.m_several = project->HasMultipleSelected(Project::ESelection::kZones);
+        now.m_copied = Project::CZoneClipboard::Get() && Project::CZoneClipboard::Get()->HasZone();
+        now.m_playing = view.GetAudioHandler()->IsPlaying();
+        now.m_asked = prompt.m_boxes.size();
+        const Project::CZone* low = project->GetZoneByRootKey(48);
+        now.m_lowOneShot = low && low->GetParam(Project::kZoneIsOneShot).AsInt() != 0;
+        return now;
+    }
+};
+
+struct SKeyCase {
+    const char* name;
+    int key;
+    int modifiers;
+    bool hourglass;
+    bool recordingLock;
+    bool passedOn;  // the toolkit made a character of it
+    CState after;
+};
+
+void PrintTo(const CState& s, std::ostream* os)
+{
+    *os << "{focused " << s.m_focused << ", several " << s.m_several << ", copied " << s.m_copied << ", playing "
+        << s.m_playing << ", asked " << s.m_asked << ", low once only " << s.m_lowOneShot << "}";
 }
 
 // The Shift state of every mouse motion any window handles while it is installed.
@@ -188,8 +244,6 @@ protected:
         VaskTest::YieldUntil([] { return !wxTheApp->HasPendingEvents(); });
     }
 
-    const std::vector<std::string>& Calls() const { return m_view->GetCalls(); }
-
     Kivo::Audio::CNullBackend m_audio;
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
     Kivo::CManualClock m_clock;
@@ -208,6 +262,14 @@ protected:
 
 TEST_F(ShellInput, EditorKeysOnTheOnePageEditor)
 {
+    Project::CProject* project = Project::GetCurrentProject();
+    AddZones(*project, {48, 60, 72}, m_dir.Path());
+    // The middle zone plays once only: pasted onto the lowest, that shows there.
+    {
+        Project::CSyncScope scope(*project);
+        project->SetZoneParam(*project->GetZoneByRootKey(60), Project::kZoneIsOneShot, Project::CParamValue::Flag(true));
+        project->FocusNote(60, false);
+    }
     CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
     ASSERT_NE(nullptr, page);
     // The keys reach the page through the control that holds the focus, as after a click on
@@ -215,60 +277,45 @@ TEST_F(ShellInput, EditorKeysOnTheOnePageEditor)
     if (!FocusInsideAndWatch(page))
         GTEST_SKIP() << "no keyboard focus under this display";
 
-    struct SCase {
-        const char* name;
-        int key;
-        int modifiers;
-        bool hourglass;
-        bool recordingLock;
-        std::vector<std::string> calls;  // the view's key actions, in order
-        bool passedOn;                   // the toolkit made a character of it
+    const std::vector<SKeyCase> cases = {
+        // key, modifiers, hourglass, recording lock, a character made, the state afterwards:
+        // focused zone, several zones selected, a zone copied, a note sounding, boxes asked,
+        // the lowest zone once only.
+        {"hourglass: Escape", WXK_ESCAPE, wxMOD_NONE, true, false, false, {60, false, false, false, 0, false}},
+        {"hourglass: Space", ' ', wxMOD_NONE, true, false, false, {60, false, false, false, 0, false}},
+        {"hourglass: Left", WXK_LEFT, wxMOD_NONE, true, false, false, {60, false, false, false, 0, false}},
+        {"plain C", 'C', wxMOD_NONE, false, false, false, {60, false, false, false, 0, false}},
+        {"plain V", 'V', wxMOD_NONE, false, false, false, {60, false, false, false, 0, false}},
+        {"a letter passes on", 'X', wxMOD_NONE, false, false, true, {60, false, false, false, 0, false}},
+        {"Ctrl+C copies the zone", 'C', wxMOD_CONTROL, false, false, false, {60, false, true, false, 0, false}},
+        {"Left focuses the zone below", WXK_LEFT, wxMOD_NONE, false, false, false, {48, false, true, false, 0, false}},
+        {"Ctrl+V pastes onto it", 'V', wxMOD_CONTROL, false, false, false, {48, false, true, false, 0, true}},
+        {"Space plays", ' ', wxMOD_NONE, false, false, false, {48, false, true, true, 0, true}},
+        {"Delete asks to remove", WXK_DELETE, wxMOD_NONE, false, false, false, {48, false, true, false, 1, true}},
+        {"Shift+Right selects on", WXK_RIGHT, wxMOD_SHIFT, false, false, false, {48, true, true, false, 1, true}},
+        {"Ctrl+Shift+Left is Ctrl+Left", WXK_LEFT, wxMOD_CONTROL | wxMOD_SHIFT, false, false, false,
+         {48, false, true, false, 1, true}},
+        {"Shift+Right again", WXK_RIGHT, wxMOD_SHIFT, false, false, false, {48, true, true, false, 1, true}},
+        {"locked: Space plays", ' ', wxMOD_NONE, false, true, false, {48, true, true, true, 1, true}},
+        {"locked: Escape clears the selection", WXK_ESCAPE, wxMOD_NONE, false, true, false,
+         {48, false, true, false, 1, true}},
+        {"locked: Delete passes on", WXK_DELETE, wxMOD_NONE, false, true, false, {48, false, true, false, 1, true}},
+        {"locked: Left passes on", WXK_LEFT, wxMOD_NONE, false, true, false, {48, false, true, false, 1, true}},
     };
-    const SCase cases[] = {
-        {"hourglass: Escape", WXK_ESCAPE, wxMOD_NONE, true, false, {}, false},
-        {"hourglass: Space", ' ', wxMOD_NONE, true, false, {}, false},
-        {"hourglass: Left", WXK_LEFT, wxMOD_NONE, true, false, {}, false},
-        {"plain C", 'C', wxMOD_NONE, false, false, {}, false},
-        {"plain V", 'V', wxMOD_NONE, false, false, {}, false},
-        {"a letter passes on", 'X', wxMOD_NONE, false, false, {}, true},
-        {"Ctrl+C", 'C', wxMOD_CONTROL, false, false, {"CopyZone"}, false},
-        {"Ctrl+V", 'V', wxMOD_CONTROL, false, false, {"PasteZone"}, false},
-        {"Space", ' ', wxMOD_NONE, false, false, {"PlayToggle"}, false},
-        {"Delete", WXK_DELETE, wxMOD_NONE, false, false, {"RemoveSample"}, false},
-        {"Left", WXK_LEFT, wxMOD_NONE, false, false, {"FocusLeft(0,0)"}, false},
-        {"Shift+Right", WXK_RIGHT, wxMOD_SHIFT, false, false, {"FocusRight(0,1)"}, false},
-        {"Ctrl+Shift+Left is Ctrl+Left", WXK_LEFT, wxMOD_CONTROL | wxMOD_SHIFT, false, false, {"FocusLeft(1,0)"},
-         false},
-        {"locked: Space", ' ', wxMOD_NONE, false, true, {"PlayToggle"}, false},
-        {"locked: Escape, then the focus", WXK_ESCAPE, wxMOD_NONE, false, true, {"Escape"}, false},
-        {"locked: Delete passes on", WXK_DELETE, wxMOD_NONE, false, true, {}, false},
-        {"locked: Left passes on", WXK_LEFT, wxMOD_NONE, false, true, {}, false},
-    };
-    const std::vector<std::string> actions = {"CopyZone", "PasteZone", "PlayToggle", "RemoveSample", "Escape",
-                                              "FocusLeft(0,0)", "FocusLeft(1,0)", "FocusRight(0,1)"};
-    for (const SCase& c : cases) {
+    for (const SKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_frame->SetCursorIdle(!c.hourglass);
         m_frame->SetRecordingLock(c.recordingLock);
         m_view->StopPlay();
-        m_view->ClearCalls();
         const int chars = m_chars;
         Press(c.key, c.modifiers);
-        std::vector<std::string> seen;
-        for (const std::string& call : Calls())
-            if (std::find(actions.begin(), actions.end(), call) != actions.end())
-                seen.push_back(call);
-        EXPECT_EQ(c.calls, seen);
-        if (c.calls == std::vector<std::string>{"Escape"}) {
-            // The current page takes the focus back afterwards.
-            const auto escape = std::find(Calls().begin(), Calls().end(), "Escape");
-            EXPECT_NE(Calls().end(), std::find(escape, Calls().end(), "FocusCurrentTab"));
-        }
+        EXPECT_EQ(c.after, CState::Now(*m_view, m_prompt));
         const bool navigation = c.key == WXK_ESCAPE || c.key == WXK_DELETE || c.key == WXK_LEFT || c.key == WXK_RIGHT;
         if (!navigation) {
             EXPECT_EQ(c.passedOn, m_chars > chars) << "a character was made";
         }
     }
+    m_view->StopPlay();
     m_frame->SetCursorIdle(true);
     m_frame->SetRecordingLock(false);
 }
@@ -332,21 +379,7 @@ private:
 TEST_F(ShellInput, ArrowKeysMoveTheFocusWhileAGenerationRuns)
 {
     Project::CProject* project = Project::GetCurrentProject();
-    {
-        Project::CSyncScope scope(*project);
-        for (int key : {48, 60, 72}) {
-            const auto wav = m_dir / ("note" + std::to_string(key) + ".wav");
-            std::vector<int32_t> samples(4410);
-            for (size_t i = 0; i < samples.size(); ++i)
-                samples[i] = int32_t(8000.0 * std::sin(double(i) * 0.06 * (key / 12)));
-            VaskTest::WriteWav(wav, samples, 1, 16, 44100);
-            const int media = project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8(wav.string())));
-            ASSERT_GE(project->CreateStroke(media, 0.5, key, 0, 0.0, 4410.0, -1.0, -1.0, false, -1.0, -1.0, true,
-                                            Project::ESearch::kUp, true),
-                      0);
-        }
-        project->FocusNote(48, false);
-    }
+    AddZones(*project, {48, 60, 72}, m_dir.Path());
     ASSERT_EQ(3, project->GetZoneCount());
     CTabSimple* page = m_view->GetNoteBook()->GetSimpleTab();
     ASSERT_NE(nullptr, page);
@@ -378,29 +411,25 @@ TEST_F(ShellInput, ArrowKeysMoveTheFocusWhileAGenerationRuns)
         int key;
         int modifiers;
         int focused;  // the focused zone's root key afterwards
-        const char* call;
     };
     const SStep steps[] = {
-        {"Up", WXK_UP, wxMOD_NONE, 60, "FocusUp(0,0)"},
-        {"Up again", WXK_UP, wxMOD_NONE, 72, "FocusUp(0,0)"},
-        {"Down", WXK_DOWN, wxMOD_NONE, 60, "FocusDown(0,0)"},
+        {"Up", WXK_UP, wxMOD_NONE, 60},
+        {"Up again", WXK_UP, wxMOD_NONE, 72},
+        {"Down", WXK_DOWN, wxMOD_NONE, 60},
     };
     for (const SStep& step : steps) {
         SCOPED_TRACE(step.name);
-        m_view->ClearCalls();
         CPaintCounter paints(page);
         Press(step.key, step.modifiers);
-        EXPECT_TRUE(Has(Calls(), step.call));
         EXPECT_EQ(step.focused, focusedKey());
         EXPECT_TRUE(VaskTest::YieldUntil([&] { return paints.Count() > 0; })) << "the page drew the new focus";
         EXPECT_TRUE(m_frame->IsGenerationRunning()) << "still running";
     }
-    // Space and Delete stay refused while it runs.
-    m_view->ClearCalls();
+    // Space and Delete stay refused while it runs: nothing sounds, and no removal is asked.
     Press(' ');
     Press(WXK_DELETE);
-    EXPECT_FALSE(Has(Calls(), "PlayToggle"));
-    EXPECT_FALSE(Has(Calls(), "RemoveSample"));
+    EXPECT_FALSE(m_view->GetAudioHandler()->IsPlaying());
+    EXPECT_TRUE(m_prompt.m_boxes.empty());
     EXPECT_EQ(3, project->GetZoneCount());
 
     running->OnEncodeFinished(true, Kivo::FileManager::CLocalFile::GetEmpty());
@@ -426,19 +455,20 @@ TEST_F(ShellInput, SpaceStartsAnArmedRecording)
     const wxWindow* focus = wxWindow::FindFocus();
     ASSERT_NE(nullptr, focus);
     EXPECT_TRUE(focus->IsEnabled());
-    m_view->ClearCalls();
     wxUIActionSimulator sim;
     sim.Char(' ');
-    EXPECT_TRUE(VaskTest::YieldUntil([this] { return Has(Calls(), "PlayToggle"); }))
-        << "Space did not reach the view; the focus is on " << focus->GetClassInfo()->GetClassName() << " "
+    EXPECT_TRUE(VaskTest::YieldUntil([audio] { return audio->IsRecordRunning(); }))
+        << "Space did not start the take; the focus is on " << focus->GetClassInfo()->GetClassName() << " "
         << focus->GetName();
-    EXPECT_TRUE(VaskTest::YieldUntil([audio] { return audio->IsRecordRunning(); })) << "started";
     m_view->StopRecording(false);
     App().GetSettings()->SetRecordTrig(0);
 }
 
 TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)
 {
+    Project::CProject* project = Project::GetCurrentProject();
+    AddZones(*project, {48, 60}, m_dir.Path());
+    project->FocusNote(60, false);
     // The progress panel's encode button was there when the frame applied its tables.
     m_view->SetAdvancedMode(true);
     // The progress panel's own: the top panels of the pages carry one of the same name.
@@ -460,19 +490,24 @@ TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)
         m_frame->Unbind(wxEVT_MENU, onMenu);
         GTEST_SKIP() << "no keyboard focus under this display";
     }
-    m_view->ClearCalls();
     wxUIActionSimulator sim;
     sim.Char(WXK_LEFT);
     EXPECT_TRUE(VaskTest::YieldUntil([&] { return !commands.empty(); }));
     m_frame->Unbind(wxEVT_MENU, onMenu);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(54302, commands.front());
-    EXPECT_TRUE(Has(Calls(), "FocusLeft(0,0)"));
+    const Project::CZone* focused = project->GetFocusZone();
+    ASSERT_NE(nullptr, focused);
+    EXPECT_EQ(48, focused->GetParam(Project::kZoneRootKey).AsInt()) << "the zone below took the focus";
 }
 
 TEST_F(ShellInput, TextFieldKeepsItsKeys)
 {
     // A text field made after the frame's walk: its keys edit the text and never reach the view.
+    Project::CProject* project = Project::GetCurrentProject();
+    AddZones(*project, {48, 60, 72}, m_dir.Path());
+    project->FocusNote(60, false);
+    const CState before = CState::Now(*m_view, m_prompt);
     auto* text = new Widgets::CTextCtrl(m_view, wxID_ANY, wxPoint(0, 0), wxSize(200, 24));
     text->SetValue("abc");
     text->MoveCaretToEnd();
@@ -481,7 +516,6 @@ TEST_F(ShellInput, TextFieldKeepsItsKeys)
         text->Destroy();
         GTEST_SKIP() << "no keyboard focus under this display";
     }
-    m_view->ClearCalls();
     Press(WXK_LEFT);
     Press(' ');
     Press(WXK_DELETE);
@@ -489,9 +523,9 @@ TEST_F(ShellInput, TextFieldKeepsItsKeys)
     Press(WXK_RIGHT);
     Press('C', wxMOD_CONTROL);
     Press('V', wxMOD_CONTROL);
-    for (const char* action : {"PlayToggle", "RemoveSample", "CopyZone", "PasteZone", "FocusLeft(0,0)",
-                               "FocusRight(0,0)", "Escape"})
-        EXPECT_FALSE(Has(Calls(), action)) << action;
+    Press(WXK_ESCAPE);
+    // No zone focus moved, nothing copied, played or asked.
+    EXPECT_EQ(before, CState::Now(*m_view, m_prompt));
     m_watched.erase(std::remove(m_watched.begin(), m_watched.end(), text), m_watched.end());
     text->Destroy();
 }

@@ -207,12 +207,12 @@ TEST_F(ValueFieldKeys, BackspaceDigitsAndArrowsInTuneEditTuneAndLeaveTheZonesAlo
     // With no field focused the page's own keys act again.
     ASSERT_NE(Tune(), wxWindow::FindFocus());
     ASSERT_EQ(nullptr, dynamic_cast<Widgets::CTextCtrl*>(wxWindow::FindFocus()));
-    m_frame->GetView()->ClearCalls();
     Press(WXK_RIGHT);
     EXPECT_NE(key, FocusKey()) << "Right moves the zone focus";
+    ASSERT_TRUE(m_prompt.m_boxes.empty());
     Press(WXK_BACK);
-    const std::vector<std::string>& calls = m_frame->GetView()->GetCalls();
-    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "RemoveSample")) << "Backspace removes the sample";
+    ASSERT_EQ(1u, m_prompt.m_boxes.size()) << "Backspace asks to remove the sample";
+    EXPECT_EQ("Remove Samples", m_prompt.m_boxes.back().m_title.utf8_string());
 }
 
 TEST_F(ValueFieldKeys, TabMovesAVisibleFocusThroughThePage)
