@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <optional>
@@ -827,33 +828,44 @@ void WalkMenu(const wxXmlNode* menu, const std::string& top, std::map<std::strin
     }
 }
 
+// Hands each node of an embedded layout to visit, which answers whether to go into its
+// children; false when the layout does not load.
+bool WalkLayout(const Resources::SResource& resource, const std::function<bool(const wxXmlNode&)>& visit)
+{
+    wxMemoryInputStream stream(resource.m_data, resource.m_size);
+    wxXmlDocument document;
+    if (!document.Load(stream))
+        return false;
+    std::vector<const wxXmlNode*> pending{document.GetRoot()};
+    while (!pending.empty()) {
+        const wxXmlNode* node = pending.back();
+        pending.pop_back();
+        if (!visit(*node))
+            continue;
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            pending.push_back(child);
+    }
+    return true;
+}
+
 std::map<std::string, SLayoutItem> LayoutMenuItems()
 {
     std::map<std::string, SLayoutItem> items;
     const Resources::SResource* resource = Resources::Find("layouts/resMainFrame.xrc");
     if (!resource)
         return items;
-    wxMemoryInputStream stream(resource->m_data, resource->m_size);
-    wxXmlDocument document;
-    if (!document.Load(stream))
-        return items;
-    std::vector<const wxXmlNode*> pending{document.GetRoot()};
-    while (!pending.empty()) {
-        const wxXmlNode* node = pending.back();
-        pending.pop_back();
-        if (node->GetAttribute("class") == "wxMenuBar") {
-            for (const wxXmlNode* menu = node->GetChildren(); menu; menu = menu->GetNext()) {
-                if (menu->GetAttribute("class") != "wxMenu")
-                    continue;
-                for (const wxXmlNode* p = menu->GetChildren(); p; p = p->GetNext())
-                    if (p->GetName() == "label")
-                        WalkMenu(menu, p->GetNodeContent().utf8_string(), items);
-            }
-            continue;
+    WalkLayout(*resource, [&items](const wxXmlNode& node) {
+        if (node.GetAttribute("class") != "wxMenuBar")
+            return true;
+        for (const wxXmlNode* menu = node.GetChildren(); menu; menu = menu->GetNext()) {
+            if (menu->GetAttribute("class") != "wxMenu")
+                continue;
+            for (const wxXmlNode* p = menu->GetChildren(); p; p = p->GetNext())
+                if (p->GetName() == "label")
+                    WalkMenu(menu, p->GetNodeContent().utf8_string(), items);
         }
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-            pending.push_back(child);
-    }
+        return false;
+    });
     return items;
 }
 
@@ -1734,19 +1746,12 @@ TEST(AppLayouts, EveryClassALayoutNamesIsLinkedIn)
         if (!name.starts_with("layouts/") || !name.ends_with(".xrc"))
             continue;
         ++layouts;
-        wxMemoryInputStream stream(resource->m_data, resource->m_size);
-        wxXmlDocument document;
-        ASSERT_TRUE(document.Load(stream)) << name;
-        std::vector<const wxXmlNode*> pending{document.GetRoot()};
-        while (!pending.empty()) {
-            const wxXmlNode* node = pending.back();
-            pending.pop_back();
-            const wxString subclass = node->GetAttribute("subclass");
+        EXPECT_TRUE(WalkLayout(*resource, [&missing](const wxXmlNode& node) {
+            const wxString subclass = node.GetAttribute("subclass");
             if (!subclass.empty() && !wxClassInfo::FindClass(subclass))
                 missing.insert(subclass.utf8_string());
-            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-                pending.push_back(child);
-        }
+            return true;
+        })) << name;
     }
     EXPECT_GT(layouts, 10u);
     // The main frame's layout is loaded into the frame object itself, never made by name.

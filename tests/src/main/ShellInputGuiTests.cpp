@@ -96,6 +96,13 @@ void AddZones(Project::CProject& project, const std::vector<int>& keys, const st
     project.FocusNote(keys.front(), false);
 }
 
+// The focused zone's root key, or -1.
+int FocusedKey(const Project::CProject& project)
+{
+    const Project::CZone* zone = project.GetFocusZone();
+    return zone ? zone->GetParam(Project::kZoneRootKey).AsInt() : -1;
+}
+
 // What the editor keys change, as the musician sees it.
 struct CState {
     int m_focused = -1;          // the focused zone's root key
@@ -110,8 +117,7 @@ struct CState {
     {
         CState now;
         const Project::CProject* project = Project::GetCurrentProject();
-        const Project::CZone* zone = project->GetFocusZone();
-        now.m_focused = zone ? zone->GetParam(Project::kZoneRootKey).AsInt() : -1;
+        now.m_focused = FocusedKey(*project);
         now.m_several = project->HasMultipleSelected(Project::ESelection::kZones);
         now.m_copied = Project::CZoneClipboard::Get() && Project::CZoneClipboard::Get()->HasZone();
         now.m_playing = view.GetAudioHandler()->IsPlaying();
@@ -402,10 +408,6 @@ TEST_F(ShellInput, ArrowKeysMoveTheFocusWhileAGenerationRuns)
     ASSERT_TRUE(m_frame->IsGenerationRunning());
     ASSERT_FALSE(m_frame->IsCursorIdle());
 
-    const auto focusedKey = [project] {
-        const Project::CZone* zone = project->GetFocusZone();
-        return zone ? zone->GetParam(Project::kZoneRootKey).AsInt() : -1;
-    };
     struct SStep {
         const char* name;
         int key;
@@ -421,7 +423,7 @@ TEST_F(ShellInput, ArrowKeysMoveTheFocusWhileAGenerationRuns)
         SCOPED_TRACE(step.name);
         CPaintCounter paints(page);
         Press(step.key, step.modifiers);
-        EXPECT_EQ(step.focused, focusedKey());
+        EXPECT_EQ(step.focused, FocusedKey(*project));
         EXPECT_TRUE(VaskTest::YieldUntil([&] { return paints.Count() > 0; })) << "the page drew the new focus";
         EXPECT_TRUE(m_frame->IsGenerationRunning()) << "still running";
     }
@@ -496,9 +498,7 @@ TEST_F(ShellInput, LeftOnAFocusedButtonIsTheArrowCommand)
     m_frame->Unbind(wxEVT_MENU, onMenu);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(54302, commands.front());
-    const Project::CZone* focused = project->GetFocusZone();
-    ASSERT_NE(nullptr, focused);
-    EXPECT_EQ(48, focused->GetParam(Project::kZoneRootKey).AsInt()) << "the zone below took the focus";
+    EXPECT_EQ(48, FocusedKey(*project)) << "the zone below took the focus";
 }
 
 TEST_F(ShellInput, TextFieldKeepsItsKeys)
