@@ -53,7 +53,7 @@ void CTabBase::Relayout()
 
 void CTabBase::RegisterCommands(ShellLogic::CCommandTable&) {}
 
-void CTabBase::OnViewReady() { Record("OnViewReady"); }
+void CTabBase::OnViewReady() {}
 
 void CTabBase::OnSync(Project::CProject& project, const Project::CSyncInfo& info)
 {
@@ -82,11 +82,10 @@ void CTabBase::RefreshStroke(Project::CProject& project, const Project::CSyncInf
         m_stroke->SetRenderSettings(settings);
 }
 
-void CTabBase::OnProjectOpen(Project::CProject&) { Record("OnProjectOpen"); }
+void CTabBase::OnProjectOpen(Project::CProject&) {}
 
 void CTabBase::OnProjectClose(Project::CProject&)
 {
-    Record("OnProjectClose");
     m_stroke.reset();
 }
 

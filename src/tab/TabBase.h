@@ -72,16 +72,12 @@ public:
     void OnProjectOpen(Project::CProject& project) override;
     void OnProjectClose(Project::CProject& project) override;
 
-    // The calls received, by name, oldest first (change notifications are only counted), and
-    // the change set of the last OnSync.
-    const std::vector<std::string>& GetCalls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
+    // The change notifications received, and the change set of the last one.
     const std::optional<Project::CSyncInfo>& GetLastSync() const { return m_lastSync; }
     int GetSyncCount() const { return m_syncCount; }
 
 protected:
     virtual void OnActivate(bool active);
-    void Record(const char* name) const { m_calls.emplace_back(name); }
     // Lets go of the page's rendering of the focused stroke.
     void DropStroke() { m_stroke.reset(); }
 
@@ -93,7 +89,6 @@ private:
     wxString m_title;
     bool m_active = false;
     std::shared_ptr<NAudio::CAStroke> m_stroke;
-    mutable std::vector<std::string> m_calls;
     std::optional<Project::CSyncInfo> m_lastSync;
     int m_syncCount = 0;
 };

@@ -60,7 +60,7 @@ void CTabEncode::OnConnectionEvent(Kivo::ProtocolManager::CManager* manager, Kiv
     m_transfer.AttachManager(manager);
 }
 
-void CTabEncode::OnTransferConnected(int) { Record("OnTransferConnected"); }
+void CTabEncode::OnTransferConnected(int) {}
 
 void CTabEncode::OnTransferOnline(int state)
 {

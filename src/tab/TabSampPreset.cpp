@@ -131,10 +131,10 @@ void CTabSampPreset::OnSync(Project::CProject& project, const Project::CSyncInfo
     UpdateFromPreset(project.GetPreset());
 }
 
-// Only recorded: the page keeps its rendering over a close.
-void CTabSampPreset::OnProjectOpen(Project::CProject&) { Record("OnProjectOpen"); }
+// The page keeps its rendering over a close.
+void CTabSampPreset::OnProjectOpen(Project::CProject&) {}
 
-void CTabSampPreset::OnProjectClose(Project::CProject&) { Record("OnProjectClose"); }
+void CTabSampPreset::OnProjectClose(Project::CProject&) {}
 
 void CTabSampPreset::UpdateFromPreset(const Project::CEmbeddedPreset& preset)
 {

@@ -709,7 +709,6 @@ void CView::OnDisconnected()
 
 void CView::RefreshConnection(bool connected)
 {
-    Record("RefreshConnection");
     if (CTabInstrument* page = m_notebook ? m_notebook->GetInstrumentTab() : nullptr)
         page->OnConnectionRefresh(connected);
 }

@@ -277,7 +277,6 @@ TEST_F(AppRun, StartsConnectsAndExits)
     const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
     EXPECT_EQ(product->GetLowestKey(), project->GetSystemParam(Project::kSystemInstLoNote).AsInt());
     EXPECT_EQ(product->GetHighestKey(), project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
-    EXPECT_TRUE(Contains(view->GetCalls(), "RefreshConnection"));
     EXPECT_TRUE(m_prompt.m_boxes.empty());
 
     // A window close runs the farewell; the frame goes when the link has closed.
@@ -1329,8 +1328,6 @@ TEST_F(AppRun, ViewAfterStartUpShowsTheOnePageEditor)
     EXPECT_EQ(0u, notebook->GetPageCount());
     EXPECT_FALSE(view->IsAdvancedMode());
     EXPECT_EQ(simple, Progress::CProgress::Get()->GetListener());
-    for (CTabBase* page : view->GetTabs())
-        EXPECT_TRUE(Contains(page->GetCalls(), "OnViewReady")) << page->GetTitle();
 
     // A change reaches the active page only, with every kind let through on a page switch.
     std::vector<int> before;
@@ -1374,8 +1371,9 @@ TEST_F(AppRun, SelectAllFollowsThePage)
     CloseAndExit(frame);
 }
 
-// Open and close: the pages hear of both, the application states 1 and 6 carry no text, the
-// undo history starts afresh and the sample-file size is forgotten.
+// Open and close: the pages hear of both (the instrument page shows the opened project's name),
+// the application states 1 and 6 carry no text, the undo history starts afresh and the
+// sample-file size is forgotten.
 TEST_F(AppRun, ViewOpenAndClose)
 {
     CMainFrame* frame = Start();
@@ -1390,13 +1388,15 @@ TEST_F(AppRun, ViewOpenAndClose)
     auto onState = [&states](CEventAppState& event) { states.emplace_back(event.GetState(), event.GetText().utf8_string()); };
     simple->Bind(EVT_APP_STATE, onState);
     project->SetSystemParam(Project::kSystemVsmpSize, Project::CParamValue::UInt(4096));
-    for (CTabBase* page : view->GetTabs())
-        page->ClearCalls();
+    CTabInstrument* instrument = view->GetNoteBook()->GetInstrumentTab();
+    ASSERT_TRUE(instrument);
     view->OnProjectClose(*project);
     EXPECT_EQ(0u, project->GetSystemParam(Project::kSystemVsmpSize).AsUInt());
+    // The opened project's name reaches the instrument page's name fields.
+    project->SetName("Warm_Pad_Soft.vsp");
+    EXPECT_NE("Warm", instrument->GetNames().main);
     view->OnProjectOpen(*project);
-    for (CTabBase* page : view->GetTabs())
-        EXPECT_EQ((std::vector<std::string>{"OnProjectClose", "OnProjectOpen"}), page->GetCalls()) << page->GetTitle();
+    EXPECT_EQ("Warm", instrument->GetNames().main);
     simple->Unbind(EVT_APP_STATE, onState);
     ASSERT_EQ(2u, states.size());
     EXPECT_EQ(6, states[0].first);
@@ -1428,7 +1428,6 @@ TEST_F(AppRun, ViewTakesTheInstrumentKeyRange)
     EXPECT_EQ(product->GetHighestKey(), project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
     EXPECT_NE(project->GetSystemParam(Project::kSystemInstLoNote).AsInt(),
               project->GetSystemParam(Project::kSystemInstHiNote).AsInt());
-    EXPECT_TRUE(Contains(view->GetNoteBook()->GetEncodeTab()->GetCalls(), "OnTransferConnected"));
     EXPECT_FALSE(view->GetNoteBook()->GetSynthTab()->GetPanels().empty()) << "the manager page built its panels";
     EXPECT_TRUE(status->IsConnected()) << "the one-page editor's status follows the manager";
     CloseAndExit(frame);
