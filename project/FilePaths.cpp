@@ -12,6 +12,13 @@ wxString FolderOf(const wxString& path)
     return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
 }
 
+wxString AbsolutePathOf(const wxString& path)
+{
+    wxFileName name(path);
+    name.MakeAbsolute();
+    return name.GetFullPath();
+}
+
 wxString PathInFolder(const wxString& folder, const wxString& path)
 {
     return folder + wxFILE_SEP_PATH + wxFileName(path).GetFullName();
@@ -19,9 +26,7 @@ wxString PathInFolder(const wxString& folder, const wxString& path)
 
 wxString ResolvedFolderOf(const wxString& path)
 {
-    wxFileName name(path);
-    name.MakeAbsolute();
-    const wxString folder = name.GetPath(wxPATH_GET_VOLUME);
+    const wxString folder = FolderOf(AbsolutePathOf(path));
     std::error_code error;
     const std::filesystem::path resolved =
         std::filesystem::weakly_canonical(std::filesystem::path(folder.fn_str().data()), error);

@@ -7,6 +7,8 @@ namespace Project {
 
 // The folder part of a path, with its volume.
 wxString FolderOf(const wxString& path);
+// path made absolute against the working folder of the moment.
+wxString AbsolutePathOf(const wxString& path);
 // The path that the file of path (its name and extension) has inside folder.
 wxString PathInFolder(const wxString& folder, const wxString& path);
 // The absolute folder of a file's path, its links resolved as far as it exists: the folder

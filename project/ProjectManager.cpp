@@ -177,8 +177,11 @@ int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject
     return kFileOk;
 }
 
-int CProjectManager::OpenProject(const wxString& path)
+int CProjectManager::OpenProject(const wxString& given)
 {
+    // A relative path (a command-line argument) names a file from the working folder of now:
+    // the read moves the working folder to the project's.
+    const wxString path = AbsolutePathOf(given);
     // A path that is not a project file changes nothing and shows nothing.
     if (!IsProjectFile(wxFileName(path).GetExt())) {
         return kNotProjectFile;

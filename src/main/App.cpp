@@ -14,6 +14,7 @@
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "kivo/thread/ThreadBase.h"
+#include "project/FilePaths.h"
 #include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
 #include "src/main/Services.h"
@@ -56,6 +57,9 @@ CApp* CApp::Get() { return g_app; }
 
 bool CApp::OnInit()
 {
+    // One argument is a file named from the folder the program was started in; start-up
+    // moves the working folder before it is opened.
+    const wxString argument = argc == 2 ? Project::AbsolutePathOf(argv[1]) : wxString();
     m_exiting = false;
     m_lastRelayoutSize = wxSize(0, 0);
     Kivo::CApplication::OnInit();
@@ -101,8 +105,8 @@ bool CApp::OnInit()
     m_mainFrame->SetMaxSize(GetMaxFrameSize());
 
     // One argument is opened as a dropped file.
-    if (argc == 2)
-        OpenFile(argv[1]);
+    if (!argument.empty())
+        OpenFile(argument);
 
     m_mainFrame->FinishStartup();
     m_mainFrame->Show();

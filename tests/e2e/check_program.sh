@@ -385,7 +385,8 @@ sed -i 's/^OutputCodec=.*/OutputCodec=abc/' "$conf"
 }
 
 # 4. Opening from the command line, as a file manager does: a fixture project with two zones
-# of sox-made WAV files opens by its path; Ctrl+Q then leaves it first in the recent list and
+# of sox-made WAV files opens by its name, typed in its own folder; Ctrl+Q then leaves it
+# first in the recent list (by its whole path) and
 # its folder as the project folder; a program killed with another project open keeps the list
 # as it was. Two arguments open nothing; a missing project shows the
 # project manager's "Open failed" box; an audio file opens nothing and asks nothing; a
@@ -399,7 +400,11 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   "$vask_tool" import "$dir/p.vsmpproj" --mode add "$dir/a.wav" "$dir/b.wav" >/dev/null 2>&1 ||
     fail "vask-tool import made no project"
   rm -f "$shots/program-project.png"
-  start_with "$dir/p.vsmpproj"
+  # Named from the folder it is started in, as typed in a terminal; the history keeps the
+  # whole path.
+  pushd "$dir" >/dev/null || fail "no folder $dir"
+  start_with p.vsmpproj
+  popd >/dev/null || fail "no folder to return to"
   title_then_quit "p - Vask Sample Editor" "open by argument" program-project.png
   finish "$pid"
   check_exit $? "open by argument"

@@ -167,6 +167,31 @@ TEST_F(ProjectManagerTest, SuccessfulOpenSetsStateAndAnnouncesOnce)
     EXPECT_EQ(Project().GetFocusZoneId(), (*(Project().GetZoneEnd() - 1))->GetId());
 }
 
+// A relative path (as typed after the program's name) names the file from the working folder
+// of the call, though the read moves the working folder: the project and its media are found.
+TEST_F(ProjectManagerTest, ARelativePathOpensTheProjectWithItsMedia)
+{
+    WriteWav(Path("s1.wav"), 44100, 32);
+    wxMkdir(Path("sets"));
+    MakeProjectFile(Path("sets/Strings.vsmpproj"), {Path("s1.wav")});
+    const struct {
+        const char* cwd;
+        const char* path;
+    } cases[] = {{"", "sets/Strings.vsmpproj"}, {"sets", "Strings.vsmpproj"}, {"sets", "./../sets/Strings.vsmpproj"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(wxSetWorkingDirectory(Path(c.cwd)));
+        m_prompt.m_boxes.clear();
+        ASSERT_EQ(m_manager->OpenProject(c.path), 0);
+        for (const wxString& text : MessageTexts())
+            ADD_FAILURE() << "no media is missing, yet: " << text;
+        EXPECT_TRUE(wxFileName(Project().GetName()).IsAbsolute()) << Project().GetName();
+        EXPECT_EQ(m_settings.m_projectFileDir, Path("sets"));
+        ASSERT_EQ(Project().GetMediaFileCount(), 1);
+        EXPECT_TRUE(wxFileName::FileExists((*Project().MediaFileBegin())->GetFullName()));
+    }
+}
+
 TEST_F(ProjectManagerTest, HighKeyRuleFollowsTheFileName)
 {
     WriteWav(Path("top.wav"), 44100, 32);
