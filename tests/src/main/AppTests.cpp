@@ -1638,7 +1638,7 @@ TEST_F(AppRun, HarnessViewModes)
     view->SetAdvancedMode(false);
 
     harness->Destroy();
-    WaitUntil([] { return false; });
+    EXPECT_TRUE(WaitUntil([harness] { return !wxTopLevelWindows.Find(harness); }));
     Progress::CProgress::Get()->SetListener(true, App().GetView()->GetNoteBook()->GetSimpleTab());
     CloseAndExit(frame);
 }
