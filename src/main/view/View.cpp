@@ -243,7 +243,6 @@ ViewLogic::SPlayRequest CView::GetPlayRequest(bool noLoop, int transpose) const
 
 void CView::Play(bool noLoop, int transpose)
 {
-    Record(noLoop ? "Play(no loop)" : "Play");
     if (!m_audio->HasStream()) {
         // Without a device nothing would sound: the status line says why, once per request.
         if (m_progress)

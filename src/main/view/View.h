@@ -193,8 +193,8 @@ public:
     void OnEncodeStarted() override;
     void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override;
 
-    // The play and focus requests made so far, by name, oldest first (tests: without a sound
-    // to play, or with the focus already on the page, neither changes anything that can be seen).
+    // The focus requests made so far, by name, oldest first (tests: with the focus already on
+    // the page, a request changes nothing that can be seen).
     const std::vector<std::string>& GetCalls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
 

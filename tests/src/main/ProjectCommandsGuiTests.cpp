@@ -550,45 +550,51 @@ TEST_F(FrameCommands, UnlockedRowsActWhileRecording)
     CTabSynth* synth = view->GetNoteBook()->GetSynthTab();
     ASSERT_NE(nullptr, simple);
     ASSERT_NE(nullptr, synth);
-    auto count = [](const std::vector<std::string>& calls, const std::string& name) {
-        return std::count(calls.begin(), calls.end(), name);
-    };
     // The record row starts a take; the stop button clears the status line; the manager's
-    // check rows set the page's modes. The play rows show nothing here (no sound to play):
-    // they leave a record of the call. The other manager rows need an instrument's panel to
-    // show anything: their handlers run under the lock as the check rows' do, since the
-    // frame's table lets them through.
+    // check rows set the page's modes. The play rows run first, with the sound card closed:
+    // the status line then says why nothing sounds. The other manager rows need an
+    // instrument's panel to show anything: their handlers run under the lock as the check
+    // rows' do, since the frame's table lets them through.
     struct SCase {
         const char* command;
         bool button;
-        const char* call;         // the view's record of the call, when it leaves one
-        bool (*acted)(CView&);    // the visible effect, when there is one
+        bool (*acted)(CView&);  // the visible effect, when there is one
+        bool closedCard = false;
+    };
+    auto noDevice = [](CView&) {
+        return StatusText() == "No audio device is open. Choose one in the settings (Ctrl+,).";
     };
     auto recording = [](CView& v) { return v.GetAudioHandler()->IsRecording(); };
     auto statusCleared = [](CView&) { return StatusText().empty(); };
     auto organizing = [](CView& v) { return v.GetNoteBook()->GetSynthTab()->IsOrganizeOn(); };
     auto loading = [](CView& v) { return v.GetNoteBook()->GetSynthTab()->IsLoadOn(); };
     const SCase cases[] = {
-        {"ID_MENUITEM_RECORD", false, nullptr, recording},
-        {"ID_BUTTON_PLAY_AUDIO", true, "Play", nullptr},
-        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, "Play(no loop)", nullptr},
-        {"ID_BUTTON_STOP_AUDIO", true, nullptr, statusCleared},
-        {"ID_MENUITEM_DO_CLEAN", false, nullptr, nullptr},
-        {"ID_MENUITEM_DO_FORMAT", false, nullptr, nullptr},
-        {"ID_MENUITEM_DO_UPLOAD", false, nullptr, nullptr},
-        {"ID_MENUITEM_DO_DOWNLOAD", false, nullptr, nullptr},
-        {"ID_MENUITEM_DO_SHOWFREE", false, nullptr, organizing},
-        {"ID_MENUITEM_DO_LOAD", false, nullptr, loading},
-        {"ID_MENUITEM_DO_DELETE", false, nullptr, nullptr},
-        {"ID_MENUITEM_DO_REFRESH", false, nullptr, nullptr},
+        {"ID_BUTTON_PLAY_AUDIO", true, noDevice, true},
+        {"ID_BUTTON_PLAY_AUDIO_NO_LOOP", true, noDevice, true},
+        {"ID_MENUITEM_RECORD", false, recording},
+        {"ID_BUTTON_STOP_AUDIO", true, statusCleared},
+        {"ID_MENUITEM_DO_CLEAN", false, nullptr},
+        {"ID_MENUITEM_DO_FORMAT", false, nullptr},
+        {"ID_MENUITEM_DO_UPLOAD", false, nullptr},
+        {"ID_MENUITEM_DO_DOWNLOAD", false, nullptr},
+        {"ID_MENUITEM_DO_SHOWFREE", false, organizing},
+        {"ID_MENUITEM_DO_LOAD", false, loading},
+        {"ID_MENUITEM_DO_DELETE", false, nullptr},
+        {"ID_MENUITEM_DO_REFRESH", false, nullptr},
     };
     m_frame->SetRecordingLock(true);
+    view->GetAudioHandler()->CloseDevices();
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.command);
         const ShellLogic::SCommandRow* row = m_frame->GetCommandTable().Find(c.command);
         ASSERT_NE(nullptr, row);
         EXPECT_FALSE(row->m_locked);
-        const auto before = c.call ? count(view->GetCalls(), c.call) : 0;
+        if (c.closedCard) {
+            Progress::CProgress::Get()->SetText(wxString());
+        } else if (!view->GetAudioHandler()->HasStream()) {
+            view->GetAudioHandler()->ReopenFromConfig();
+            ASSERT_TRUE(view->GetAudioHandler()->HasStream());
+        }
         if (c.acted) {
             EXPECT_FALSE(c.acted(*view)) << "not yet";
         }
@@ -596,9 +602,6 @@ TEST_F(FrameCommands, UnlockedRowsActWhileRecording)
         event.SetEventObject(m_frame);
         event.SetInt(1);  // a check row is switched on
         m_frame->ProcessWindowEvent(event);
-        if (c.call) {
-            EXPECT_EQ(before + 1, count(view->GetCalls(), c.call));
-        }
         if (c.acted) {
             EXPECT_TRUE(c.acted(*view));
         }
