@@ -91,11 +91,15 @@ bool PressKey(int key, int modifiers)
     return ok;
 }
 
+bool MovePointer(const wxPoint& to)
+{
+    wxUIActionSimulator().MouseMove(to);
+    return YieldUntil([to] { return wxGetMousePosition() == to; });
+}
+
 bool ParkPointer()
 {
-    const wxPoint corner = wxPoint(wxGetDisplaySize().x - 1, wxGetDisplaySize().y - 1);
-    wxUIActionSimulator().MouseMove(corner);
-    const bool there = YieldUntil([corner] { return wxGetMousePosition() == corner; });
+    const bool there = MovePointer(wxPoint(wxGetDisplaySize().x - 1, wxGetDisplaySize().y - 1));
     // The leave notices of the windows the pointer left.
     YieldUntil([] { return false; }, 50);
     return there;

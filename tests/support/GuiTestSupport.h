@@ -26,6 +26,9 @@ bool SimulateClick(wxWindow* window, const wxPoint& offset = wxPoint());
 // waits until the application handled the releases, in whichever window has the focus
 // by then. False when they never came (no keyboard focus under this display).
 bool PressKey(int key, int modifiers = wxMOD_NONE);
+// Moves the pointer to a screen position with wxUIActionSimulator and waits until it is
+// there; false when it never came.
+bool MovePointer(const wxPoint& to);
 // Moves the pointer to the display's bottom-right corner and waits until it is there, so
 // that no control under it is drawn in its hover state in a screenshot.
 bool ParkPointer();

@@ -102,16 +102,7 @@ void Drag(wxWindow* window, const wxPoint& from, const wxPoint& to)
 {
     wxUIActionSimulator sim;
     const wxPoint origin = window->GetScreenPosition();
-    // The press waits until the pointer has reached the window.
-    bool arrived = false;
-    auto onMove = [&arrived](wxMouseEvent& event) {
-        arrived = true;
-        event.Skip();
-    };
-    window->Bind(wxEVT_MOTION, onMove);
-    sim.MouseMove(origin + from);
-    IdleUntil([&arrived] { return arrived; });
-    window->Unbind(wxEVT_MOTION, onMove);
+    VaskTest::MovePointer(origin + from);
     sim.MouseDown();
     for (int step = 1; step <= 8; ++step) {
         sim.MouseMove(origin + from + (to - from) * step / 8);
