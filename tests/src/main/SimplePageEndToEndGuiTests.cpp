@@ -222,8 +222,7 @@ TEST_F(SimplePageEndToEnd, DropLoopDragAndTransferToTheInstrument)
     const double loopStartBefore = focused.GetNumber(Project::kStrokeLoopStart);
     wxUIActionSimulator sim;
     const wxPoint from = plot.ClientToScreen(grip);
-    sim.MouseMove(from);
-    ASSERT_TRUE(VaskTest::YieldUntil([&] { return plot.ScreenToClient(wxGetMousePosition()) == grip; }));
+    ASSERT_TRUE(VaskTest::MovePointer(from));
     sim.MouseDown();
     ASSERT_TRUE(VaskTest::YieldUntil([&] { return page.GetGraphHandler()->IsMarkerDrag(); }));
     for (int dx : {10, 20, 30})
