@@ -134,7 +134,7 @@ finish() {
     if command -v gdb >/dev/null; then
       echo "process $1 did not end within 60 s; its toolkit state and threads:" >&2
       timeout 60 gdb -p "$1" -batch -x "$here/toplevels.gdb" -ex "thread apply all bt 30" 2>/dev/null |
-        grep -E "^(Thread|#|toolkit grab|shown window)" >&2
+        grep -E "^(Thread|#|toolkit (grab|queue)|xlib queued|shown window)" >&2
     fi
     # The windows it still holds keep a toolkit program running (* marks a shown one).
     echo "its windows:" >&2

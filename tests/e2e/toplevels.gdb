@@ -16,3 +16,9 @@ while $l
   end
   set $l = (void**)$l[1]
 end
+# The display's event queue: GDK's own (its head and its pause count, at their offsets in
+# GTK 3.24's GdkDisplay) and the events Xlib has read but not yet handed on. A close that
+# waits there while the main loop sleeps was read but never dispatched.
+set $d = ((void*(*)(void))gdk_display_get_default)()
+printf "toolkit queue: head %p, pause %u\n", *(void**)((char*)$d + 24), *(unsigned*)((char*)$d + 48)
+printf "xlib queued: %d\n", ((int(*)(void*, int))XEventsQueued)(((void*(*)(void*))gdk_x11_display_get_xdisplay)($d), 0)
