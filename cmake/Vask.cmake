@@ -3,8 +3,16 @@
 # The fuzz build always runs under AddressSanitizer and UBSan: the sanitizer runtime also
 # carries the coverage hooks that libraries compiled for fuzzing call, so programs that
 # link those libraries without libFuzzer still link.
+# The fuzzers run optimised. The test build compiles unoptimised: its tests spend their time in
+# the toolkit, the X server and the sanitizer runtime, and at -O1 the libraries took a third
+# longer to compile for a test run that took the same processor time.
+if(VASK_FUZZ)
+  set(sanitize_opt -O1)
+else()
+  set(sanitize_opt -O0)
+endif()
 if(VASK_SANITIZE OR VASK_FUZZ)
-  add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_compile_options(${sanitize_opt} -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VASK_SANITIZE AND VASK_UBSAN_TRAP AND NOT VASK_FUZZ)
