@@ -1991,7 +1991,11 @@ if [ -n "$tool" ]; then
   check_log "$feat/harness.err" "vask-harness features (export and conversion)"
   grep -qxF "status: Converting..." "$feat/harness.log" || fail "no status \"Converting...\""
   count=$(ls "$ex/lists" | grep -c '\.html$')
-  [ "$count" -eq 4 ] || fail "$count sound lists, wanted one per visible partition: $(ls "$ex/lists")"
+  if [ "$count" -ne 4 ]; then
+    fail "$count sound lists, wanted one per visible partition: $(ls "$ex/lists")"
+    # Where the chooser's answer took them instead.
+    echo "sound lists elsewhere: $(find "$work" -name '*.html' -newer "$ex/empty.txt" 2>/dev/null | head -n 8)" >&2
+  fi
   for list in "$ex/lists"/*.html; do
     case $list in *"/Vask Tovin 2 "*" "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9].html) ;; *) fail "list name $list" ;; esac
     if command -v xmllint >/dev/null; then
