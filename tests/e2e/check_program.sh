@@ -121,6 +121,12 @@ close_window() {
   closed_window=$1
   python3 "$here/close_window.py" "$1"
 }
+# Prints process $1's toolkit grab, event queues, shown windows and threads, when gdb is there.
+dump_toolkit() {
+  command -v gdb >/dev/null || return 0
+  timeout 60 gdb -p "$1" -batch -x "$here/toplevels.gdb" -ex "thread apply all bt 30" 2>/dev/null |
+    grep -E "^(Thread|#|toolkit (grab|queue)|xlib queued|shown window)" >&2
+}
 # Waits (at most 60 s, then kills) for process $1 to end; answers its exit status. tail looks
 # at the process every tenth of a second (its default is a whole second). A process that has
 # to be killed first prints where its threads stood, when gdb is there.
@@ -128,14 +134,19 @@ finish() {
   if [ -n "${closed_window:-}" ] && ! timeout 20 tail --pid="$1" -s 0.1 -f /dev/null; then
     echo "note: process $1 still runs 20 s after its window was asked to close; asked again" >&2
     python3 "$here/close_window.py" "$closed_window" 2>/dev/null
+    # Under load the toolkit has been seen to drop both requests with nothing waiting in its
+    # queues. The harness then closes its frames itself on SIGTERM; the program has no such
+    # handler and ends with 143, which its checks report.
+    if ! timeout 20 tail --pid="$1" -s 0.1 -f /dev/null; then
+      echo "note: process $1 ignored the second close request too; its state, then SIGTERM:" >&2
+      dump_toolkit "$1"
+      kill -TERM "$1" 2>/dev/null
+    fi
   fi
   closed_window=
   if ! timeout 60 tail --pid="$1" -s 0.1 -f /dev/null; then
-    if command -v gdb >/dev/null; then
-      echo "process $1 did not end within 60 s; its toolkit state and threads:" >&2
-      timeout 60 gdb -p "$1" -batch -x "$here/toplevels.gdb" -ex "thread apply all bt 30" 2>/dev/null |
-        grep -E "^(Thread|#|toolkit (grab|queue)|xlib queued|shown window)" >&2
-    fi
+    echo "process $1 did not end within 60 s; its toolkit state and threads:" >&2
+    dump_toolkit "$1"
     # The windows it still holds keep a toolkit program running (* marks a shown one).
     echo "its windows:" >&2
     local shown w

@@ -1,12 +1,15 @@
 #include "tools/vask-harness/HarnessApp.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -90,8 +93,29 @@ std::function<void()>& CHarnessApp::AfterStart()
     return run;
 }
 
+namespace {
+
+// A script ends a harness whose window ignored its close requests with SIGTERM: the harness
+// then closes its frames as a close request does, so that it saves and ends as usual.
+void CloseFramesOnTerm(int)
+{
+    std::fprintf(stderr, "vask-harness: SIGTERM: closing the frames\n");
+    CMainFrame* main = CApp::Get() ? CApp::Get()->GetMainFrame() : nullptr;
+    std::vector<wxWindow*> frames;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window != main && dynamic_cast<wxFrame*>(window) && window->IsShown())
+            frames.push_back(window);
+    for (wxWindow* frame : frames)
+        frame->Close(true);
+    if (main)
+        main->Close(true);
+}
+
+}  // namespace
+
 bool CHarnessApp::OnInit()
 {
+    SetSignalHandler(SIGTERM, &CloseFramesOnTerm);
     const SAppOptions& o = Options();
     // --library wins over the program's environment setting.
     if (!o.libraryUrl.empty()) {
