@@ -9,8 +9,8 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/frame.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/time.h>
