@@ -3,9 +3,9 @@
 # The fuzz build always runs under AddressSanitizer and UBSan: the sanitizer runtime also
 # carries the coverage hooks that libraries compiled for fuzzing call, so programs that
 # link those libraries without libFuzzer still link.
-# The fuzzers run optimised. The test build compiles unoptimised: its tests spend their time in
-# the toolkit, the X server and the sanitizer runtime, and at -O1 the libraries took a third
-# longer to compile for a test run that took the same processor time.
+# The fuzzers run optimised. The test build compiles unoptimised: at -O1 its libraries took a
+# third longer to compile, while most of its tests spend their time in the toolkit, the X server
+# and the sanitizer runtime (the signal tests do run slower; the whole run is still shorter).
 if(VASK_FUZZ)
   set(sanitize_opt -O1)
 else()
