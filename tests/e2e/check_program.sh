@@ -55,12 +55,17 @@ printf '[Settings]\ngtk-enable-animations=0\n' >"$XDG_CONFIG_HOME/gtk-3.0/settin
 export VASK_AUDIO_BACKEND=null VASK_SOUND_LIBRARY_URL=http://127.0.0.1:1/
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp ${LSAN_OPTIONS:-}"
+# The polls below wait a moment between looks with a read that times out on a FIFO nobody
+# writes: no process started for each wait (a run makes over a thousand of them).
+mkfifo "$work/nap"
+exec {nap_fd}<>"$work/nap"
+nap() { read -r -t "$1" -u "$nap_fd" _ || :; }
 # The X server resets whenever its last client leaves, and a program starting during the
 # reset cannot open the display ("Unable to initialize GTK+"): one client stays connected
 # for the whole run.
 python3 "$here/hold_display.py" >"$work/held" &
 holder_pid=$!
-for _ in $(seq 1 300); do [ -s "$work/held" ] || ! kill -0 "$holder_pid" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -s "$work/held" ] || ! kill -0 "$holder_pid" 2>/dev/null && break; nap 0.1; done
 grep -qx held "$work/held" || echo "the X server $DISPLAY could not be held: programs may meet its resets" >&2
 trap 'kill "$holder_pid" 2>/dev/null; rm -rf "$work"' EXIT
 failed=0
@@ -86,12 +91,13 @@ check_log() {
 find_window() {
   local end=$((SECONDS + ${3:-60})) found
   while :; do
-    found=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+    found=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null)
+    found=${found%%$'\n'*}
     if [ -n "$found" ] || [ "$SECONDS" -ge "$end" ] || ! kill -0 "$1" 2>/dev/null; then
       echo "$found"
       return 0
     fi
-    sleep 0.1
+    nap 0.1
   done
 }
 # Closes window $1 of process $2 as a user does after a transfer: when the instrument is still
@@ -101,7 +107,8 @@ close_when_idle() {
   local end=$((SECONDS + 60)) box
   close_window "$1"
   while kill -0 "$2" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
-    box=$(xdotool search --all --onlyvisible --pid "$2" --name "^Operation In Progress$" 2>/dev/null | head -n 1)
+    box=$(xdotool search --all --onlyvisible --pid "$2" --name "^Operation In Progress$" 2>/dev/null)
+    box=${box%%$'\n'*}
     if [ -n "$box" ]; then
       timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null
       timeout 2 tail --pid="$2" -s 0.1 -f /dev/null
@@ -176,7 +183,7 @@ wait_geometry() {
   local i
   for i in $(seq 200); do
     [ "$(geometry_of "$1")" = "$2" ] && return 0
-    timeout 0.1 tail -f /dev/null
+    nap 0.1
   done
   return 1
 }
@@ -215,7 +222,7 @@ other_window() {
     for w in $(xdotool search --all --onlyvisible --pid "$fpid" --name "^$1\$" 2>/dev/null); do
       [ "$w" != "${2:-}" ] && { echo "$w"; return 0; }
     done
-    timeout 0.1 tail -f /dev/null
+    nap 0.1
   done
   return 1
 }
@@ -526,7 +533,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     fail "generate: no window"; kill "$pid" 2>/dev/null
   else
     xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
-    for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; sleep 0.1; done
+    for _ in $(seq 1 600); do [ -s "$gen/piano.vsmp3" ] && break; nap 0.1; done
     [ -s "$gen/piano.vsmp3" ] || fail "generate: no sample file beside the project"
     # In the one-page editor the progress panel is hidden and "Generate complete." reaches the
     # page's status line only as a state: its final record is "Saved" with the green done mark.
@@ -539,7 +546,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     rm -f "$shot.prev"
     green=0
     for _ in $(seq 1 100); do
-      sleep 0.2
+      nap 0.2
       import -window "$id" "$shot" 2>/dev/null || continue
       if [ -f "$shot.prev" ] && cmp -s "$shot" "$shot.prev"; then
         green=$(done_mark "$shot")
@@ -587,18 +594,18 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
       # Alt+Home goes to the home folder first, Ctrl+L opens the location field.
       # On a busy machine a typed path can be lost: typed again while the chooser stays open.
       xdotool windowfocus --sync "$chooser" 2>/dev/null
-      xdotool key alt+Home; sleep 0.5
+      xdotool key alt+Home; nap 0.5
       for _ in 1 2 3; do
         # Typed only into the chooser: in the window behind it the keys would edit the project.
         if timeout 10 xdotool windowfocus --sync "$chooser" 2>/dev/null; then
-          xdotool key ctrl+l; sleep 0.5
+          xdotool key ctrl+l; nap 0.5
           xdotool key ctrl+a
-          xdotool type --delay 30 "$notes/folder/"; sleep 0.5
+          xdotool type --delay 30 "$notes/folder/"; nap 0.5
           xdotool key Return
         fi
         for _ in $(seq 1 50); do
           [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] && break 2
-          sleep 0.2
+          nap 0.2
         done
       done
       [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Adding folder" 2>/dev/null)" ] ||
@@ -611,7 +618,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     for i in $(seq 0 149); do
       if [ $((i % 10)) = 0 ]; then xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s; fi
       grep -q "m_zones.size = 3" "$saved" 2>/dev/null && break
-      sleep 0.2
+      nap 0.2
     done
     import -window "$id" "$shots/program-import-folder.png" || fail "folder import: no screenshot"
     quit_with_keys "$id"
@@ -665,15 +672,15 @@ else
     shown_count() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
     before=$(shown_count)
     xdotool mousemove --window "$dlg" 100 56 click 1
-    for i in $(seq 100); do [ "$(shown_count)" -gt "$before" ] && break; timeout 0.1 tail -f /dev/null; done
+    for i in $(seq 100); do [ "$(shown_count)" -gt "$before" ] && break; nap 0.1; done
     [ "$(shown_count)" -gt "$before" ] || fail "a click on the format list opened no menu"
     xdotool key Down Down Down Return
-    for i in $(seq 100); do [ "$(shown_count)" -le "$before" ] && break; timeout 0.1 tail -f /dev/null; done
+    for i in $(seq 100); do [ "$(shown_count)" -le "$before" ] && break; nap 0.1; done
     xdotool windowfocus --sync "$dlg" 2>/dev/null || xdotool windowfocus "$dlg"
     xdotool key Escape
     for i in $(seq 100); do
       [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Configuration\$" 2>/dev/null)" ] && break
-      timeout 0.1 tail -f /dev/null
+      nap 0.1
     done
     [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Configuration\$" 2>/dev/null)" ] ||
       fail "Escape did not close the configuration dialog"
@@ -716,7 +723,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
         orange=$(convert "$shot" -alpha off -gravity north -crop 100%x70%+0+0 +repage -fuzz 10% \
           -fill black +opaque "#E08836" -fill white -opaque "#E08836" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null)
       [ "${orange:-0}" -gt 5000 ] && break
-      sleep 0.1
+      nap 0.1
     done
     [ "${orange:-0}" -gt 5000 ] || fail "simple page: no sample drawn in the graph ($orange pixels)"
     cp "$shot" "$shots/program-simple-page.png" || fail "simple page: no screenshot"
@@ -732,7 +739,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       # The page lays itself out after the resize: wait for two equal pictures in a row.
       rm -f "$shot.prev"
       for _ in $(seq 1 100); do
-        sleep 0.2
+        nap 0.2
         # The program may still size itself after its first layout: ask again until it holds.
         have=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
         if [ -n "$have" ] && [ "$have" != "$width" ]; then
@@ -793,7 +800,7 @@ still_picture() {
     import -window "$1" "$2" 2>/dev/null || continue
     [ -f "$3" ] && cmp -s "$2" "$3" && break
     cp "$2" "$3"
-    sleep 0.1
+    nap 0.1
   done
 }
 section_playback() {
@@ -828,7 +835,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
         cp "$pb/shot.png" "$shots/program-playing-2.png"
         break
       fi
-      sleep 0.05
+      nap 0.05
     done
     echo "playback: the play cursor at columns $first and $second"
     [ "$first" -ge 0 ] || fail "playback: Space showed no play cursor in the graph"
@@ -840,7 +847,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     for _ in $(seq 1 300); do
       import -window "$id" "$pb/shot.png" 2>/dev/null || continue
       [ "$(cursor_column "$pb/shot.png" "$pb/before.png")" -lt 0 ] && { gone=1; break; }
-      sleep 0.1
+      nap 0.1
     done
     [ "$gone" = 1 ] || fail "playback: the play cursor stayed after Space stopped the note"
     # Recording with the null backend's input, the level trigger on: Ctrl+R arms (the graph
@@ -852,7 +859,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     for _ in $(seq 1 300); do
       import -window "$id" "$pb/shot.png" 2>/dev/null || continue
       cmp -s "$pb/shot.png" "$pb/still.png" || { armed=1; break; }
-      sleep 0.1
+      nap 0.1
     done
     [ "$armed" = 1 ] || fail "record: Ctrl+R did not arm"
     xdotool key space
@@ -860,7 +867,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     for _ in $(seq 1 300); do
       take=$(find "$TMPDIR" -name ".rec_*.wav.part*" -size +1k 2>/dev/null | head -n 1)
       [ -n "$take" ] && break
-      sleep 0.1
+      nap 0.1
     done
     [ -n "$take" ] || fail "record: Space did not start the armed take"
     xdotool key space
@@ -869,7 +876,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       kept=$(find "$TMPDIR" -name "rec_*.wav" 2>/dev/null | head -n 1)
       [ -n "$kept" ] && [ -z "$(find "$TMPDIR" -name ".rec_*.wav.part*" 2>/dev/null)" ] && break
       kept=""
-      sleep 0.1
+      nap 0.1
     done
     [ -n "$kept" ] || fail "record: Space did not stop the take"
     still_picture "$id" "$pb/shot.png" "$pb/before.png"
@@ -921,7 +928,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     xdotool windowsize --sync "$id" 1600 1000 2>/dev/null || xdotool windowsize "$id" 1600 1000
     rm -f "$tb/page.prev" "$tb/arrows.txt"
     for _ in $(seq 1 100); do
-      sleep 0.2
+      nap 0.2
       import -window "$id" "$tb/page.png" 2>/dev/null || continue
       [ -f "$tb/page.prev" ] && cmp -s "$tb/page.png" "$tb/page.prev" && return 0
       cp "$tb/page.png" "$tb/page.prev"
@@ -932,21 +939,21 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   # the left (1 open, 2 save, 3 import, 4 tools, 5 help), found in the window's picture by
   # the arrow's image. The five are searched once for each start (the search is slow).
   tb_arrow() {
-    local bg found x y wx wy all=""
+    local bg x y wx wy
     if [ ! -s "$tb/arrows.txt" ]; then
       bg=$(convert "$tb/page.png" -format "%[pixel:p{3,3}]" info:)
       convert "$here/../../resources/images/PNG_ARROW_DOWN_OFF.png" -background "$bg" -flatten "$tb/arrow.png" &&
         convert "$tb/page.png" -crop 1200x48+0+0 +repage "$tb/strip.png" || return 1
-      for _ in 1 2 3 4 5; do
-        found=$(compare -metric RMSE -subimage-search "$tb/strip.png" "$tb/arrow.png" null: 2>&1 |
-          sed -n 's/.*@ \([0-9]*\),\([0-9]*\).*/\1 \2/p' | head -n 1)
-        read -r x y <<<"$found"
-        [ -n "${x:-}" ] || return 1
-        all+="$x $y"$'\n'
-        # Each found arrow is painted over so that the next search finds another one.
-        convert "$tb/strip.png" -fill "$bg" -draw "rectangle $x,$y $((x + 12)),$((y + 12))" "$tb/strip.png"
-      done
-      sort -n <<<"$all" | sed '/^$/d' >"$tb/arrows.txt"
+      # One search; its similarity map (brightest where the arrow fits best) gives the five
+      # best places at least an arrow apart.
+      rm -f "$tb/fit-0.png" "$tb/fit-1.png"
+      compare -metric RMSE -subimage-search "$tb/strip.png" "$tb/arrow.png" "$tb/fit.png" >/dev/null 2>&1
+      [ -s "$tb/fit-1.png" ] || return 1
+      convert "$tb/fit-1.png" -colorspace gray -depth 16 txt:- |
+        awk -F'[,: ()]+' 'NR > 1 {print $3, $1, $2}' | sort -k1,1rn -k2,2n -k3,3n |
+        awk 'BEGIN {n = 0} {for (i = 0; i < n; i++) if ((X[i] - $2)^2 < 169 && (Y[i] - $3)^2 < 169) next
+              X[n] = $2; Y[n] = $3; n++; print $2, $3; if (n == 5) exit}' | sort -n >"$tb/arrows.txt"
+      [ "$(wc -l <"$tb/arrows.txt")" -eq 5 ] || return 1
     fi
     read -r x y < <(sed -n "${1}p" "$tb/arrows.txt")
     read -r wx wy _ < <(geometry_of "$id")
@@ -968,14 +975,14 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     for _ in $(seq 1 300); do
       w=$(tb_popups | head -n 1)
       [ -n "$w" ] && { echo "$w"; return 0; }
-      sleep 0.1
+      nap 0.1
     done
   }
   # Waits until no pop-up menu of the program shows; false when one still does after 10 s.
   tb_no_menu() {
     for _ in $(seq 1 100); do
       [ -z "$(tb_popups)" ] && return 0
-      sleep 0.1
+      nap 0.1
     done
     return 1
   }
@@ -1010,7 +1017,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
         gone=0
         for _ in $(seq 1 100); do
           [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^About " 2>/dev/null)" ] && { gone=1; break; }
-          sleep 0.1
+          nap 0.1
         done
         [ "$gone" = 1 ] || fail "About: Escape did not close the box"
       else
@@ -1031,15 +1038,15 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     if tb_open 4; then
       # "Level" is the only entry; Right opens its sub-menu on "Normalize".
       xdotool key Down Right
-      sleep 0.3
+      nap 0.3
       xdotool key Return
       tb_no_menu || fail "tools drop-down: the menu stayed open"
       xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
-      sleep 0.5
+      nap 0.5
       import -window "$id" "$shots/program-simple-normalize.png" || fail "normalize: no screenshot"
       timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
       xdotool key ctrl+s
-      for _ in $(seq 1 100); do [ "$(gains)" != "$before" ] && break; sleep 0.2; done
+      for _ in $(seq 1 100); do [ "$(gains)" != "$before" ] && break; nap 0.2; done
       read -r low high < <(gains)
       awk -v l="${low:-1}" -v h="${high:-1}" 'BEGIN { exit !(l < 0.7 && h > 2.0) }' ||
         fail "Tools, Level, Normalize: the saved gains are '${low:-} ${high:-}' (before: $before)"
@@ -1098,7 +1105,7 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
       local same=0 have
       rm -f "$mag/prev.png"
       for _ in $(seq 1 150); do
-        sleep 0.2
+        nap 0.2
         have=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p')
         if [ -n "$have" ] && [ "$have" != 1600x1000 ]; then
           xdotool windowsize "$id" 1600 1000 2>/dev/null
@@ -1125,7 +1132,7 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
     xdotool keydown m
     changed=0
     for _ in $(seq 1 50); do
-      sleep 0.2
+      nap 0.2
       import -window "$id" "$mag/during.png" 2>/dev/null || continue
       plot_of "$mag/during.png" "$mag/during-plot.png"
       changed=$(compare -metric AE -fuzz 10% "$mag/before-plot.png" "$mag/during-plot.png" null: 2>&1 | cut -d' ' -f1)
@@ -1137,7 +1144,7 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
     # Released, the graph shows the whole view again.
     back=-1
     for _ in $(seq 1 50); do
-      sleep 0.2
+      nap 0.2
       import -window "$id" "$mag/after.png" 2>/dev/null || continue
       plot_of "$mag/after.png" "$mag/after-plot.png"
       back=$(compare -metric AE -fuzz 10% "$mag/before-plot.png" "$mag/after-plot.png" null: 2>&1 | cut -d' ' -f1)
@@ -1368,15 +1375,15 @@ if [ -n "$tool" ]; then
   pid=$!
   id=$(find_window "$pid" "Vask Librarian" 60)
   if [ -n "$id" ]; then
-    for _ in $(seq 1 300); do grep -q "^shot: " "$lib/out.log" && break; sleep 0.2; done
+    for _ in $(seq 1 300); do grep -q "^shot: " "$lib/out.log" && break; nap 0.2; done
     read -r sx sy < <(sed -n 's/^search-box: //p' "$lib/out.log")
     read -r rx ry < <(sed -n 's/^first-row: //p' "$lib/out.log")
     if [ -n "${sx:-}" ] && [ -n "${rx:-}" ]; then
       timeout 10 xdotool mousemove "$sx" "$sy" click 1 || fail "xdotool click into the search box"
       timeout 10 xdotool type --delay 40 "le5" || fail "xdotool type"
-      for _ in $(seq 1 100); do grep -q "^status: Found 1 matches" "$lib/out.log" && break; sleep 0.1; done
+      for _ in $(seq 1 100); do grep -q "^status: Found 1 matches" "$lib/out.log" && break; nap 0.1; done
       timeout 10 xdotool mousemove "$rx" "$ry" click 1 || fail "xdotool click on the row"
-      for _ in $(seq 1 100); do grep -q "^selection: 1$" "$lib/out.log" && break; sleep 0.1; done
+      for _ in $(seq 1 100); do grep -q "^selection: 1$" "$lib/out.log" && break; nap 0.1; done
       import -window "$id" "$shots/harness-librarian-search.png" || fail "import of the librarian window"
     else
       fail "the librarian did not tell where its search box is"
@@ -1432,7 +1439,7 @@ if [ -n "$tool" ]; then
       pid=$!
       id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
-        for _ in $(seq 1 300); do grep -q "^shot: " "$drops/out$run.log" && break; sleep 0.2; done
+        for _ in $(seq 1 300); do grep -q "^shot: " "$drops/out$run.log" && break; nap 0.2; done
         close_window "$id"
       else
         fail "the librarian frame of drop run $run did not appear"
@@ -1515,7 +1522,7 @@ if [ -n "$tool" ]; then
             b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Open\$" 2>/dev/null | head -n 1)
             [ -n "$b" ] && timeout 10 xdotool windowfocus --sync "$b" key Return
           fi
-          sleep 0.2
+          nap 0.2
         done
         close_window "$id"
       else
@@ -1576,7 +1583,7 @@ if [ -n "$tool" ]; then
               timeout 10 xdotool windowfocus --sync "$box" key "$key" || fail "xdotool $key on \"$title\""
             fi
           fi
-          sleep 0.2
+          nap 0.2
         done
         close_window "$id"
       else
@@ -1659,7 +1666,7 @@ s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, direc
 print(s.server_address[1], flush=True)
 s.serve_forever()' "$ad/www" >"$ad/port.txt" &
       server=$!
-      for _ in $(seq 1 100); do [ -s "$ad/port.txt" ] && break; sleep 0.1; done
+      for _ in $(seq 1 100); do [ -s "$ad/port.txt" ] && break; nap 0.1; done
       lib="http://127.0.0.1:$(cat "$ad/port.txt")/"
       {
         echo '<?xml version="1.0" encoding="UTF-8"?>'
@@ -1674,18 +1681,18 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
       pid=$!
       id=$(find_window "$pid" "Vask Librarian" 60)
       if [ -n "$id" ]; then
-        for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
+        for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; nap 0.2; done
         read -r rx ry < <(sed -n 's/^first-row: //p' "$out")
         timeout 10 xdotool mousemove "${rx:-0}" "${ry:-0}" click 1 || fail "xdotool click on the program's row"
-        for _ in $(seq 1 100); do grep -q "^selection: 1$" "$out" && break; sleep 0.1; done
+        for _ in $(seq 1 100); do grep -q "^selection: 1$" "$out" && break; nap 0.1; done
         timeout 10 xdotool windowfocus --sync "$id" key ctrl+alt+r || fail "xdotool Ctrl+Alt+R"
-        for _ in $(seq 1 150); do grep -q "^dialog: Restore Programs$" "$out" && break; sleep 0.2; done
+        for _ in $(seq 1 150); do grep -q "^dialog: Restore Programs$" "$out" && break; nap 0.2; done
         dialog=$(find_window "$pid" "^Restore Programs$" 10)
         read -r ax ay < <(sed -n 's/^dialog-control: Automatically remove the suggested .* \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
         read -r ox oy < <(sed -n 's/^dialog-control: Ok \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out")
         if [ -n "$dialog" ] && [ -n "${ax:-}" ] && [ -n "${ox:-}" ]; then
           timeout 10 xdotool mousemove "$ax" "$ay" click 1 || fail "xdotool click on the automatic option"
-          sleep 0.3  # the radio button's redraw, for the picture only
+          nap 0.3  # the radio button's redraw, for the picture only
           import -window "$dialog" "$shots/harness-restore-autodelete.png" || fail "import of the auto delete dialog"
           timeout 10 xdotool mousemove "$ox" "$oy" click 1 || fail "xdotool click on Ok"
           question=$(find_window "$pid" "^Delete$" 30)
@@ -1695,7 +1702,7 @@ s.serve_forever()' "$ad/www" >"$ad/port.txt" &
             eval "$(xdotool getwindowgeometry --shell "$question")"
             timeout 10 xdotool mousemove --window "$question" $((WIDTH * 3 / 4)) $((HEIGHT - 15)) click 1 ||
               fail "xdotool click on Yes"
-            for _ in $(seq 1 300); do grep -q "^completed: 2 0 " "$out" && break; sleep 0.2; done
+            for _ in $(seq 1 300); do grep -q "^completed: 2 0 " "$out" && break; nap 0.2; done
           else
             fail "the delete question did not show"
           fi
@@ -1804,7 +1811,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       [ "$(xdotool getwindowname "$w")" = "Sample Memory Full" ] && dlg=$w
     done
     [ -n "$dlg" ] && break
-    sleep 0.1
+    nap 0.1
   done
   if [ -z "$dlg" ]; then
     fail "the delete dialog did not appear"
@@ -1817,7 +1824,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     # Wait until the recomputed texts are drawn: two equal captures that differ from before.
     prev=$xfer/before.png
     for i in $(seq 1 50); do
-      sleep 0.2
+      nap 0.2
       import -window "$dlg" "$xfer/now$i.png"
       if ! cmp -s "$xfer/now$i.png" "$xfer/before.png" && cmp -s "$xfer/now$i.png" "$prev"; then break; fi
       prev=$xfer/now$i.png
@@ -1905,7 +1912,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; t
         xdotool key space  # "Show Details >>"
         for i in $(seq 200); do
           [ "$(geometry_of "$contents")" != "$before" ] && break
-          timeout 0.1 tail -f /dev/null
+          nap 0.1
         done
         xdotool key Tab Tab Tab
         import -window "$contents" "$bk/before.png"
@@ -1913,7 +1920,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null && command -v unzip >/dev/null; t
         for i in $(seq 100); do
           import -window "$contents" "$shots/harness-backup-contents.png" || fail "harness-backup-contents.png"
           [ "$(compare -metric AE "$bk/before.png" "$shots/harness-backup-contents.png" null: 2>&1)" != 0 ] && break
-          timeout 0.1 tail -f /dev/null
+          nap 0.1
         done
         xdotool key shift+Tab shift+Tab space  # "Restore"
       else
@@ -2270,10 +2277,10 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       menu=$(xdotool search --onlyvisible --pid "$sspid" --name '^$' 2>/dev/null | sort | comm -13 <(echo "$unnamed") - |
         head -n 1)
       [ -n "$menu" ] && break
-      timeout 0.1 tail -f /dev/null
+      nap 0.1
     done
     # The menu's first paint follows its mapping.
-    timeout 0.5 tail -f /dev/null
+    nap 0.5
     import -window root "$shots/program-simple-selection-menu.png" || fail "import of the selection menu"
     [ -n "$menu" ] || fail "simple page: no selection menu after the shift-drag"
     xdotool key Down Down Return
@@ -2286,7 +2293,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     for _ in $(seq 300); do
       saved=$(find "$ss" -name '*.vsmpproj' -newer "$ss/before.vsmpproj" | head -n 1)
       [ -n "$saved" ] && break
-      timeout 0.1 tail -f /dev/null
+      nap 0.1
     done
     # Ctrl+Q, again while the program still runs: the file shows as soon as the save starts,
     # and a key that lands while the save finishes is lost.
@@ -2345,7 +2352,7 @@ s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, direc
 print(s.server_address[1], flush=True)
 s.serve_forever()' "$sl/www" >"$sl/port.txt" &
   server=$!
-  for _ in $(seq 1 100); do [ -s "$sl/port.txt" ] && break; sleep 0.1; done
+  for _ in $(seq 1 100); do [ -s "$sl/port.txt" ] && break; nap 0.1; done
   lib="http://127.0.0.1:$(cat "$sl/port.txt")/"
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
@@ -2364,14 +2371,14 @@ s.serve_forever()' "$sl/www" >"$sl/port.txt" &
   pid=$!
   id=$(find_window "$pid" "Vask Librarian" 60)
   if [ -n "$id" ]; then
-    for _ in $(seq 1 300); do grep -q "^library-rows: 2$" "$out" && break; sleep 0.2; done
+    for _ in $(seq 1 300); do grep -q "^library-rows: 2$" "$out" && break; nap 0.2; done
     grep -q "^library-rows: 2$" "$out" || fail "the sound-library panel does not list the two samples"
     read -r rx ry < <(sed -n 's/^library-first-row: //p' "$out" | tail -1)
     read -r tx ty < <(sed -n 's/^library-transfer: //p' "$out" | tail -1)
     timeout 10 xdotool mousemove "${rx:-0}" "${ry:-0}" click 1 || fail "xdotool click on the library row"
-    for _ in $(seq 1 100); do grep -q "^library-selection: 1$" "$out" && break; sleep 0.1; done
+    for _ in $(seq 1 100); do grep -q "^library-selection: 1$" "$out" && break; nap 0.1; done
     timeout 10 xdotool mousemove "${tx:-0}" "${ty:-0}" click 1 || fail "xdotool click on Transfer To Instrument"
-    for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; sleep 0.2; done
+    for _ in $(seq 1 300); do grep -q "^shot: " "$out" && break; nap 0.2; done
     close_window "$id"
   else
     fail "the librarian frame of the sound-library run did not appear"
@@ -2701,7 +2708,7 @@ s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Q, direc
 print(s.server_address[1], flush=True)
 s.serve_forever()' "$rb/www" >"$rb/port.txt" &
   server=$!
-  for _ in $(seq 1 100); do [ -s "$rb/port.txt" ] && break; sleep 0.1; done
+  for _ in $(seq 1 100); do [ -s "$rb/port.txt" ] && break; nap 0.1; done
   lib="http://127.0.0.1:$(cat "$rb/port.txt")/"
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
@@ -2720,7 +2727,7 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
   pid=$!
   id=$(find_window "$pid" "Vask Librarian" 60)
   if [ -n "$id" ] && wizard=$(find_window "$pid" "^Program Bundle Download$" 60) && [ -n "$wizard" ]; then
-    for _ in $(seq 1 50); do grep -q "^dialog-control: Download " "$out" && break; sleep 0.1; done
+    for _ in $(seq 1 50); do grep -q "^dialog-control: Download " "$out" && break; nap 0.1; done
     read -r x y < <(sed -n 's/^dialog-control: Download \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$out" | tail -n 1)
     import -window "$wizard" "$shots/harness-drop-bundle-wizard.png" || fail "harness-drop-bundle-wizard.png"
     timeout 10 xdotool mousemove "${x:-0}" "${y:-0}" click 1 || fail "xdotool click on Download"
@@ -2741,7 +2748,7 @@ s.serve_forever()' "$rb/www" >"$rb/port.txt" &
           summary=none
         fi
       fi
-      sleep 0.2
+      nap 0.2
     done
     grep -q "^dialog: Program Converter$" "$out" || fail "relinking bundle: no converter summary"
     import -window "$id" "$shots/harness-drop-bundle.png" || fail "harness-drop-bundle.png"
@@ -2803,7 +2810,7 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
           b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Sample Conversion Required\$" 2>/dev/null | head -n 1)
           [ -n "$b" ] && box=$b && { timeout 10 xdotool windowfocus --sync "$box" key Return || fail "xdotool Return ($name)"; }
         fi
-        sleep 0.2
+        nap 0.2
       done
       # The frame is closed; the toolkit's own error box about the full folder is modal and
       # keeps it open: each box is answered and the close asked again, until the harness ends.
