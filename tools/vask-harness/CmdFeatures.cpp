@@ -7,7 +7,8 @@
 // own choosers, boxes and dialogs. Prints "features: bundle made|absent", then "features: ready"
 // with the features made once synchronised, "backup: N" / "restore: N" / "export: N" /
 // "convert: N" with each entry point's answer, and "status: TEXT" for each new text of the
-// progress panel. "Bank Download..." (Ctrl+Alt+D, a folder for the sample partition),
+// progress panel. While a file or folder chooser is open, "chooser-entry: TEXT" tells what its
+// focused text entry holds after each key and each change (the path a person has typed). "Bank Download..." (Ctrl+Alt+D, a folder for the sample partition),
 // "Substitute..." (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L, both on the first used sample) print
 // "bankdl: N" / "substitute: N" / "relink: N". "Bundle Upload..." (Ctrl+Alt+U: the files of the
 // first bank of the first partition with a bundle type) and "Bundle Download..." (Ctrl+Alt+W: a
@@ -19,6 +20,7 @@
 // KIND TEXT".
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <exception>
 #include <map>
 #include <memory>
@@ -30,8 +32,11 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/eventfilter.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -385,6 +390,112 @@ private:
 
 CDialogReporter g_dialogReporter;
 
+// Tells what the toolkit's file and folder choosers hold in their focused text entry:
+// "chooser-entry: TEXT" once the entry holds TEXT with nothing selected, and "chooser-entry:
+// TEXT (selected)" while part of it is selected (the entry's completion offers the rest of a
+// name that way), each after the keys and changes that made it. The choosers are the
+// toolkit's own windows, so the few toolkit calls are looked up in the process (the toolkit
+// is loaded with the program) instead of compiled against.
+class CChooserReporter : public wxModalDialogHook {
+public:
+    CChooserReporter()
+    {
+        m_connect = Find<Connect>("g_signal_connect_data");
+        m_isA = Find<IsA>("g_type_check_instance_is_a");
+        m_entryType = Find<EntryType>("gtk_entry_get_type");
+        m_entryText = Find<EntryText>("gtk_entry_get_text");
+        m_selection = Find<Selection>("gtk_editable_get_selection_bounds");
+        m_focus = Find<Focus>("gtk_window_get_focus");
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if ((dynamic_cast<wxDirDialog*>(dialog) || dynamic_cast<wxFileDialog*>(dialog)) && Usable() &&
+            dialog->GetHandle())
+            m_connect(dialog->GetHandle(), "key-release-event", reinterpret_cast<void*>(&OnKeyReleased), this,
+                      nullptr, 0);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_entries.clear();
+        m_entry = nullptr;
+        m_last.clear();
+    }
+
+private:
+    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    using IsA = int (*)(void*, std::size_t);
+    using EntryType = std::size_t (*)();
+    using EntryText = const char* (*)(void*);
+    using Selection = int (*)(void*, int*, int*);
+    using Focus = void* (*)(void*);
+
+    template <class F>
+    static F Find(const char* name)
+    {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    bool Usable() const { return m_connect && m_isA && m_entryType && m_entryText && m_selection && m_focus; }
+
+    static int OnKeyReleased(void* window, void*, void* self)
+    {
+        auto* me = static_cast<CChooserReporter*>(self);
+        void* focus = me->m_focus(window);
+        if (focus && me->m_isA(focus, me->m_entryType())) {
+            // Completions and pastes change the text without a key.
+            if (me->m_entries.insert(focus).second)
+                me->m_connect(focus, "changed", reinterpret_cast<void*>(&OnChanged), me, nullptr, 0);
+            me->Later(focus);
+        }
+        return 0;
+    }
+    static void OnChanged(void* entry, void* self) { static_cast<CChooserReporter*>(self)->Later(entry); }
+    // A completion inserts its text, then selects it: the entry is read once both are done.
+    void Later(void* entry)
+    {
+        m_entry = entry;
+        if (m_pending)
+            return;
+        m_pending = true;
+        wxTheApp->CallAfter([this] {
+            m_pending = false;
+            // Only an entry of the chooser still open.
+            if (m_entry && m_entries.count(m_entry))
+                Report(m_entry);
+        });
+    }
+    void Report(void* entry)
+    {
+        const char* text = m_entryText(entry);
+        int start = 0;
+        int end = 0;
+        std::string now = text ? text : "";
+        if (m_selection(entry, &start, &end))
+            now += " (selected)";
+        if (now == m_last)
+            return;
+        m_last = now;
+        std::printf("chooser-entry: %s\n", now.c_str());
+        std::fflush(stdout);
+    }
+
+    Connect m_connect = nullptr;
+    IsA m_isA = nullptr;
+    EntryType m_entryType = nullptr;
+    EntryText m_entryText = nullptr;
+    Selection m_selection = nullptr;
+    Focus m_focus = nullptr;
+    std::set<void*> m_entries;  // the open chooser's entries that report their changes
+    void* m_entry = nullptr;  // the one to read next
+    bool m_pending = false;
+    std::string m_last;
+};
+
+// Lives for the process: a read it has asked for may come after the frame has gone.
+CChooserReporter g_chooserReporter;
+
 // Watches every partition, so that the partition states are read without a view; prints
 // "features: partitions read" once each has reported.
 class CWatcher final : public Kivo::FileManager::ICallback {
@@ -535,6 +646,7 @@ void AddMenu()
             return;
         wxEvtHandler::RemoveFilter(&g_wizardReporter);
         wxEvtHandler::RemoveFilter(&g_dialogReporter);
+        g_chooserReporter.Unregister();
         if (g_dropper) {
             g_dropper->Stop();
             delete g_dropper;
@@ -543,6 +655,7 @@ void AddMenu()
     });
     wxEvtHandler::AddFilter(&g_wizardReporter);
     wxEvtHandler::AddFilter(&g_dialogReporter);
+    g_chooserReporter.Register();
 }
 
 // A folder dropped on the sample partition: a download of a folder collection, once the
