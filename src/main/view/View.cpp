@@ -631,7 +631,6 @@ void CView::ModifierKeysChanged(bool shift, bool control, bool alt)
 
 void CView::FocusCurrentTab()
 {
-    Record("FocusCurrentTab");
     // Only while the view's own window is active: a hidden frame at start-up or a click in
     // another top-level window must not pull the focus over.
     CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;

@@ -193,11 +193,6 @@ public:
     void OnEncodeStarted() override;
     void OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file) override;
 
-    // The focus requests made so far, by name, oldest first (tests: with the focus already on
-    // the page, a request changes nothing that can be seen).
-    const std::vector<std::string>& GetCalls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
-
 private:
     void CreateControls();
     void BindViewCommands();
@@ -205,7 +200,6 @@ private:
     void SendRecordStatus(int id, int value);
     CTabBase* GetTab(int tabId) const;
     int GetCurrentTabId() const;
-    void Record(const char* name) const { m_calls.emplace_back(name); }
     // The encode page's Generate; true while the started generation still runs.
     bool RunGenerate(const Kivo::Codec::CodecVersion& version, const Codec::EncodeOutputNames& names, bool transfer);
     void GenerateWithMediaNames(bool transfer);
@@ -225,7 +219,6 @@ private:
     int m_recordKey = -1;
     bool m_recordDiscarded = false;
     bool m_recordAborted = false;  // the recorder stopped the take itself (a failed write)
-    mutable std::vector<std::string> m_calls;
     // Inside the encode page's Generate: a finish reported there is settled by the caller.
     bool m_inGenerate = false;
     bool m_finishedInGenerate = false;

@@ -32,6 +32,7 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/xml/xml.h>
@@ -126,11 +127,6 @@ SimInstrument::SIdentity Model38()
     identity.modelId = 38;
     identity.modelStore = true;
     return identity;
-}
-
-bool Contains(const std::vector<std::string>& calls, const std::string& name)
-{
-    return std::find(calls.begin(), calls.end(), name) != calls.end();
 }
 
 class AppRun : public testing::Test {
@@ -483,6 +479,37 @@ TEST_F(AppRun, TheIdleWindowRunsNoTimer)
     CloseAndExit(frame);
 }
 
+// The focus requests are seen with the keyboard focus outside the page: on a field of the
+// frame's own (it goes with the frame), with the frame the active window (the focus moves
+// only while it is).
+class FocusOutside {
+public:
+    FocusOutside(CMainFrame* frame, wxWindow* page) : m_page(page)
+    {
+        m_field = new wxTextCtrl(frame, wxID_ANY, "", wxPoint(0, 0), wxSize(40, 20));
+        frame->Raise();
+        m_active = VaskTest::YieldUntil([frame] { return frame->IsActive(); });
+    }
+    bool Active() const { return m_active; }
+    // Puts the focus back on the field.
+    bool Reset()
+    {
+        m_field->SetFocus();
+        return VaskTest::YieldUntil([this] { return wxWindow::FindFocus() == m_field; });
+    }
+    // Whether the focus has gone into the page.
+    bool InPage() const
+    {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == m_page || m_page->IsDescendant(focus));
+    }
+
+private:
+    wxWindow* m_page;
+    wxTextCtrl* m_field;
+    bool m_active = false;
+};
+
 // A click on an empty panel gives the keyboard focus to the current page; one on a button
 // goes to the button.
 TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
@@ -495,28 +522,33 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
     ASSERT_TRUE(view->GetNoteBook() && view->GetNoteBook()->GetSimpleTab());
     wxWindow* page = view->GetNoteBook()->GetSimpleTab();
     auto* button = new wxButton(page, wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
-    frame->Raise();
+    int pressed = 0;
+    button->Bind(wxEVT_BUTTON, [&pressed](wxCommandEvent&) { ++pressed; });
+    FocusOutside focus(frame, page);
+    ASSERT_TRUE(focus.Active());
     wxTheApp->ProcessIdle();
-    view->ClearCalls();
+    ASSERT_TRUE(focus.Reset());
     ASSERT_TRUE(VaskTest::SimulateClick(button));
-    EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
+    EXPECT_EQ(1, pressed) << "a button's click is the button's";
+    EXPECT_EQ(button, wxWindow::FindFocus());
     // The page is full of its sections: the toolbar section's free left edge is its panel.
     wxWindow* toolbar = view->GetNoteBook()->GetSimpleTab()->Controls().m_pnlToolbar;
     ASSERT_TRUE(VaskTest::SimulateClick(toolbar, wxPoint(3 - toolbar->GetSize().x / 2, 0)));
-    EXPECT_TRUE(Contains(view->GetCalls(), "FocusCurrentTab"));
+    EXPECT_TRUE(focus.InPage());
     // The rows of a list are a window of their own inside the list: still the list's click.
     auto* list = new wxListView(page, wxID_ANY, wxPoint(300, 10), wxSize(200, 120));
     list->AppendColumn("Name");
     list->InsertItem(0, "Sample 1");
     wxTheApp->ProcessIdle();
-    view->ClearCalls();
+    ASSERT_TRUE(focus.Reset());
     wxWindow* rows = nullptr;  // the tallest child: the rows below the header
     for (wxWindow* child : list->GetChildren())
         if (!rows || child->GetSize().y > rows->GetSize().y)
             rows = child;
     ASSERT_TRUE(rows);
     ASSERT_TRUE(VaskTest::SimulateClick(rows, wxPoint(40, 10)));
-    EXPECT_FALSE(Contains(view->GetCalls(), "FocusCurrentTab"));
+    wxWindow* focused = wxWindow::FindFocus();
+    EXPECT_TRUE(focused && (focused == list || list->IsDescendant(focused))) << "the list takes its click";
     CloseAndExit(frame);
 }
 
@@ -529,25 +561,28 @@ TEST_F(AppRun, ForwardersReachTheFrame)
     CMainFrame* frame = Start();
     ASSERT_TRUE(frame);
     CView* view = App().GetView();
-    ASSERT_TRUE(view);
-    view->ClearCalls();
+    ASSERT_TRUE(view && view->GetNoteBook() && view->GetNoteBook()->GetSimpleTab());
+    FocusOutside focus(frame, view->GetNoteBook()->GetSimpleTab());
+    ASSERT_TRUE(focus.Active());
+    ASSERT_TRUE(focus.Reset());
     Project::GetAppShell().SetCursorIdle(false);
     EXPECT_FALSE(frame->IsCursorIdle());
     EXPECT_FALSE(App().IsCursorIdle());
     EXPECT_FALSE(Project::GetAppShell().IsCursorIdle());
-    EXPECT_EQ(std::vector<std::string>{"FocusCurrentTab"}, view->GetCalls());
+    EXPECT_TRUE(focus.InPage()) << "the busy cursor hands the keyboard to the page";
     App().SetCursorIdle(true);
     EXPECT_TRUE(Project::GetAppShell().IsCursorIdle());
     App().SetRecordingLock(true);
     EXPECT_TRUE(frame->IsRecordingLocked());
     App().SetRecordingLock(false);
     EXPECT_FALSE(App().IsRecordingLocked());
-    view->ClearCalls();
-    wxActivateEvent activate(wxEVT_ACTIVATE_APP, true);
-    App().ProcessEvent(activate);
+    ASSERT_TRUE(focus.Reset());
     wxActivateEvent deactivate(wxEVT_ACTIVATE_APP, false);
     App().ProcessEvent(deactivate);
-    EXPECT_EQ(std::vector<std::string>{"FocusCurrentTab"}, view->GetCalls()) << "only when the program becomes active";
+    EXPECT_FALSE(focus.InPage()) << "only when the program becomes active";
+    wxActivateEvent activate(wxEVT_ACTIVATE_APP, true);
+    App().ProcessEvent(activate);
+    EXPECT_TRUE(focus.InPage());
     CloseAndExit(frame);
 }
 
