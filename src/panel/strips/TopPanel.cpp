@@ -95,6 +95,13 @@ void CTopPanel::CreateControls()
     m_keyboard = FindControl<CPnlKeyboard>(this, "ID_CPNLKEYBOARD", "CPnlKeyboard");
     m_playButton = FindControl<wxBitmapButton>(this, "ID_BUTTON_PLAY_AUDIO", "wxBitmapButton");
     m_stopButton = FindControl<wxBitmapButton>(this, "ID_BUTTON_STOP_AUDIO", "wxBitmapButton");
+    // The layout's size is a bare bitmap's; the toolkit's button puts a frame around it and
+    // would show only a sliver of the image.
+    for (wxBitmapButton* button : {m_playButton, m_stopButton}) {
+        wxSize size = button->GetMinSize();
+        size.IncTo(button->GetBestSize());
+        button->SetMinSize(size);
+    }
     m_downloadBox = FindControl<wxCheckBox>(this, "ID_CHECKBOX_DOWNLOAD", "wxCheckBox");
     m_autoFocusBox = FindControl<wxCheckBox>(this, "ID_CHECKBOX_AUTOFOCUS", "wxCheckBox");
     m_volumeSlider = FindControl<wxSlider>(this, "ID_SLIDER_AUDIO_VOLUME", "wxSlider");
