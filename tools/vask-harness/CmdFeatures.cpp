@@ -1,23 +1,25 @@
-// "vask-harness features --sim[=DIR] [--sim-model ID] [--content-version N] --mask M
-// [--drop FOLDER] [--bundle=FILE]": the program connected to the simulated instrument, its
-// protocol manager making the features of mask M, and a menu "Features" on the main frame (with
-// its global progress panel) that calls the protocol manager's feature entry points: "Backup..."
+// "vask-harness features --sim[=DIR] [--sim-model ID] [--content-version N] --mask M [--drop
+// FOLDER] [--bundle=FILE]": the program connected to the simulated instrument, its protocol
+// manager making the features of mask M, and a menu "Features" on the main frame (with its
+// global progress panel) that calls the protocol manager's feature entry points: "Backup..."
 // (Ctrl+Alt+B), "Restore..." (Ctrl+Alt+R), "Export Sound Lists..." (Ctrl+Alt+E) and "Convert
 // Programs" (Ctrl+Alt+C, the partitions whose programs the model converts), with the program's
 // own choosers, boxes and dialogs. Prints "features: bundle made|absent", then "features: ready"
 // with the features made once synchronised, "backup: N" / "restore: N" / "export: N" /
 // "convert: N" with each entry point's answer, and "status: TEXT" for each new text of the
-// progress panel. While a file or folder chooser is open, "chooser-entry: TEXT" tells what its
-// focused text entry holds after each key and each change (the path a person has typed). "Bank Download..." (Ctrl+Alt+D, a folder for the sample partition),
-// "Substitute..." (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L, both on the first used sample) print
-// "bankdl: N" / "substitute: N" / "relink: N". "Bundle Upload..." (Ctrl+Alt+U: the files of the
-// first bank of the first partition with a bundle type) and "Bundle Download..." (Ctrl+Alt+W: a
-// chosen bundle file handed to the protocol manager's download, which opens the wizard) print
-// "bundle-upload: N" / "bundle-download: N"; with --bundle=FILE both use FILE instead of asking.
-// With --drop FOLDER the folder is handed to the sample partition once connected, as a dropped
-// folder. Each shown dialog prints "dialog: TITLE" and its "dialog-control: LABEL X Y on|off"
-// lines whenever they change, and each command the file manager completes "completed: COMMAND
-// KIND TEXT".
+// progress panel.
+// While a file or folder chooser is open, "chooser-entry: TEXT" tells what its focused text
+// entry holds after each key and each change (" (selected)" after it while the entry's
+// completion has part of it selected). "Bank Download..." (Ctrl+Alt+D, a folder for the sample
+// partition), "Substitute..." (Ctrl+Alt+S) and "Relink..." (Ctrl+Alt+L, both on the first used
+// sample) print "bankdl: N" / "substitute: N" / "relink: N". "Bundle Upload..." (Ctrl+Alt+U: the
+// files of the first bank of the first partition with a bundle type) and "Bundle Download..."
+// (Ctrl+Alt+W: a chosen bundle file handed to the protocol manager's download, which opens the
+// wizard) print "bundle-upload: N" / "bundle-download: N"; with --bundle=FILE both use FILE
+// instead of asking. With --drop FOLDER the folder is handed to the sample partition once
+// connected, as a dropped folder. Each shown dialog prints "dialog: TITLE" and its
+// "dialog-control: LABEL X Y on|off" lines whenever they change, and each command the file
+// manager completes "completed: COMMAND KIND TEXT".
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
