@@ -231,7 +231,7 @@ other_window() {
 # the harness says the entry holds it: keys sent before the chooser takes them are lost, and
 # the entry's completion can change what was typed.
 answer_chooser() {
-  local try line held
+  local try line
   for try in $(seq 10); do
     # Gone: it took the path, and the line is still to come.
     xdotool search --all --onlyvisible --pid "$fpid" --name "" 2>/dev/null | grep -qx "$1" || break
@@ -239,18 +239,11 @@ answer_chooser() {
     if timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null; then
       xdotool key ctrl+l ctrl+a
       xdotool type --delay 20 "$2"
-      held=0
-      while IFS= read -r -t 3 line <&"$fout"; do
-        echo "$line" >>"$feat/harness.log"
-        grep -q -e "$3" <<<"$line" && return 0
-        [ "$line" = "chooser-entry: $2" ] && { held=1; break; }
-      done
-      [ "$held" = 1 ] || continue
-      xdotool key Return
     fi
     while IFS= read -r -t 3 line <&"$fout"; do
       echo "$line" >>"$feat/harness.log"
       grep -q -e "$3" <<<"$line" && return 0
+      [ "$line" != "chooser-entry: $2" ] || xdotool key Return
     done
   done
   wait_line "$3"

@@ -497,12 +497,13 @@ public:
         m_field->SetFocus();
         return VaskTest::YieldUntil([this] { return wxWindow::FindFocus() == m_field; });
     }
-    // Whether the focus has gone into the page.
-    bool InPage() const
+    // Whether the focus is on window or inside it.
+    static bool Within(wxWindow* window)
     {
         wxWindow* focus = wxWindow::FindFocus();
-        return focus && (focus == m_page || m_page->IsDescendant(focus));
+        return focus && (focus == window || window->IsDescendant(focus));
     }
+    bool InPage() const { return Within(m_page); }
 
 private:
     wxWindow* m_page;
@@ -547,8 +548,7 @@ TEST_F(AppRun, ClickOnBackgroundFocusesTheCurrentPage)
             rows = child;
     ASSERT_TRUE(rows);
     ASSERT_TRUE(VaskTest::SimulateClick(rows, wxPoint(40, 10)));
-    wxWindow* focused = wxWindow::FindFocus();
-    EXPECT_TRUE(focused && (focused == list || list->IsDescendant(focused))) << "the list takes its click";
+    EXPECT_TRUE(FocusOutside::Within(list)) << "the list takes its click";
     CloseAndExit(frame);
 }
 
