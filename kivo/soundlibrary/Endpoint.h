@@ -1,30 +1,30 @@
 #pragma once
-// Where the engine made by CSoundLibrary::GetInstance fetches the index from. The program
-// uses the built-in address; test mains point it at a closed loopback port before anything
-// asks for the engine, so nothing run by a test reaches the network. Header-only, so the
-// test mains can set it without linking the library.
+// Where the engine made by CSoundLibrary::GetInstance fetches the index from: the endpoint in
+// the services registry's slot, or the built-in address while none is installed. The program
+// installs one when its environment names another (src/main/Services.cpp); test mains install
+// a closed loopback port before anything asks for the engine, so nothing run by a test
+// reaches the network. Header-only, so the test mains can install it without linking the
+// library.
 
-#include <atomic>
+#include <string>
+
+#include "kivo/app/Services.h"
 
 namespace Kivo::SoundLibrary {
 
 // The root of the library store; the index is "ostrel_sound_libraries.xml" below it.
 inline constexpr const char* kLibraryEndpoint = "https://vask-sound-libraries.s3.amazonaws.com/";
 
-namespace Detail {
-inline std::atomic<const char*> g_endpointOverride{nullptr};
-}
+// Another root for the store. Whoever installs it keeps it alive while it is installed.
+struct SLibraryEndpoint {
+    std::string url;
+};
 
-// The text must outlive the process's use of it (a literal). Null restores the built-in one.
-inline void SetDefaultEndpoint(const char* endpoint)
-{
-    Detail::g_endpointOverride.store(endpoint, std::memory_order_release);
-}
-
+// The installed endpoint's root, or the built-in one when none (or an empty one) is installed.
 inline const char* GetDefaultEndpoint()
 {
-    const char* endpoint = Detail::g_endpointOverride.load(std::memory_order_acquire);
-    return endpoint ? endpoint : kLibraryEndpoint;
+    const SLibraryEndpoint* endpoint = Kivo::TService<const SLibraryEndpoint>::Get();
+    return endpoint && !endpoint->url.empty() ? endpoint->url.c_str() : kLibraryEndpoint;
 }
 
 }  // namespace Kivo::SoundLibrary

@@ -183,6 +183,8 @@ struct SProgramServices {
     std::unique_ptr<CProgramGuiHost> m_guiHost;
     // Only when the environment asks for it; otherwise the audio system uses the sound card.
     std::unique_ptr<Kivo::Audio::CNullBackend> m_nullAudio;
+    // Installed only when the environment names another sound-library endpoint.
+    Kivo::SoundLibrary::SLibraryEndpoint m_libraryEndpoint;
     Project::CSystem m_system;
     Project::CFocusState m_focusState;
     Project::CUndoManager m_undo;
@@ -194,20 +196,6 @@ struct SProgramServices {
     Kbd::CEngineHome m_keyboardEngines;
 };
 
-namespace {
-
-// The endpoint's text lives as long as the process may ask for it.
-void SetLibraryEndpoint(const std::string& url)
-{
-    static std::string endpoint;
-    if (url.empty())
-        return;
-    endpoint = url;
-    Kivo::SoundLibrary::SetDefaultEndpoint(endpoint.c_str());
-}
-
-}  // namespace
-
 wxWindow* CProgramGuiHost::GetMainView() const { return m_app.GetView(); }
 
 TProgramServices InstallServices(CApp& app, const SEnvironmentSettings& environment)
@@ -215,7 +203,10 @@ TProgramServices InstallServices(CApp& app, const SEnvironmentSettings& environm
     const Kivo::CAppIdentity& identity = app;
     TProgramServices services(new SProgramServices);
     SProgramServices& s = *services;
-    SetLibraryEndpoint(environment.libraryUrl);
+    if (!environment.libraryUrl.empty()) {
+        s.m_libraryEndpoint.url = environment.libraryUrl;
+        ProvideService<const Kivo::SoundLibrary::SLibraryEndpoint>(&s.m_libraryEndpoint);
+    }
     if (environment.nullAudio) {
         // Runs like a sound card: its own thread pulls the open stream's buffers at the
         // stream's rate; what is played is not kept.
@@ -337,6 +328,7 @@ void SProgramServicesRemover::operator()(SProgramServices* services) const
     WithdrawService<Kivo::IUserPrompt>(&s.m_prompt);
     WithdrawService<Kivo::IClock>(&s.m_clock);
     WithdrawService<Kivo::USB::IBackendProvider>(&s.m_usb);
+    WithdrawService<const Kivo::SoundLibrary::SLibraryEndpoint>(&s.m_libraryEndpoint);
     // The null backend's thread ends before the audio system and its streams go.
     if (s.m_nullAudio)
         s.m_nullAudio->StopThread();

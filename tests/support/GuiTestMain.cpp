@@ -91,7 +91,8 @@ int RunGuiTestMain(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // The sound library made on first use fails at once, quietly, instead of reaching the network.
-    Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
+    static const Kivo::SoundLibrary::SLibraryEndpoint closed{"http://127.0.0.1:1/"};
+    Kivo::TService<const Kivo::SoundLibrary::SLibraryEndpoint>::Install(&closed);
     const std::filesystem::path home = IsolateEnvironment();
     if (!home.empty())
         ::testing::UnitTest::GetInstance()->listeners().Append(new CFreshSettings(home / "config"));

@@ -10,7 +10,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // The sound library made on first use fails at once, quietly, instead of reaching the network.
-    Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
+    static const Kivo::SoundLibrary::SLibraryEndpoint closed{"http://127.0.0.1:1/"};
+    Kivo::TService<const Kivo::SoundLibrary::SLibraryEndpoint>::Install(&closed);
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;

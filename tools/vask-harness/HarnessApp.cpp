@@ -42,9 +42,12 @@ constexpr int kScanMs = 5000;
 
 // What the harness installs in place of the program's own services, for the whole run. On
 // USB the program keeps its own provider (libusb); otherwise the simulated bus stands in.
+// --library wins over the program's environment setting.
 struct CHarnessApp::SOverrides {
-    explicit SOverrides(const SAppOptions& o) : audio(nullAudio)
+    explicit SOverrides(const SAppOptions& o) : audio(nullAudio), library{o.libraryUrl}
     {
+        if (!library.url.empty())
+            libraryEndpoint.emplace(library);
         if (o.usb && !o.sim)
             return;
         rig = std::make_unique<SimInstrument::CSimRig>(Identity(o), o.simDir);
@@ -64,6 +67,8 @@ struct CHarnessApp::SOverrides {
     std::optional<Kivo::TScopedService<Kivo::USB::IBackendProvider>> usb;
     Kivo::Audio::CNullBackend nullAudio;
     Kivo::Audio::CScopedAudioBackend audio;
+    const Kivo::SoundLibrary::SLibraryEndpoint library;
+    std::optional<Kivo::TScopedService<const Kivo::SoundLibrary::SLibraryEndpoint>> libraryEndpoint;
 };
 
 CHarnessApp::CHarnessApp() = default;
@@ -117,11 +122,6 @@ bool CHarnessApp::OnInit()
 {
     SetSignalHandler(SIGTERM, &CloseFramesOnTerm);
     const SAppOptions& o = Options();
-    // --library wins over the program's environment setting.
-    if (!o.libraryUrl.empty()) {
-        unsetenv("VASK_SOUND_LIBRARY_URL");
-        Kivo::SoundLibrary::SetDefaultEndpoint(o.libraryUrl.c_str());
-    }
     m_overrides = std::make_unique<SOverrides>(o);
     if (m_overrides->rig && !m_overrides->rig->Load()) {
         std::fprintf(stderr, "vask-harness: cannot read the store in %s\n", o.simDir.c_str());

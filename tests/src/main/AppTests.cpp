@@ -1794,23 +1794,33 @@ TEST(AppLayouts, EveryClassALayoutNamesIsLinkedIn)
 }
 
 // The two environment settings, through the services the program installs: set, the null
-// audio backend fills its slot and the library endpoint moves; unset, neither happens.
+// audio backend fills its slot and the library endpoint moves; unset, neither happens. An
+// endpoint installed before start-up (the harness's --library, this binary's closed port)
+// wins over the environment's, and stays when the services go.
 TEST(AppEnvironment, SettingsReachTheServices)
 {
+    using Kivo::SoundLibrary::SLibraryEndpoint;
     struct SCase {
         const char* audio;
         const char* url;
+        bool installedBefore;
         bool nullAudio;
         std::string endpoint;
     };
     const std::string closed = Kivo::SoundLibrary::GetDefaultEndpoint();
+    const std::string builtIn = Kivo::SoundLibrary::kLibraryEndpoint;
+    ASSERT_NE(builtIn, closed);
     const SCase cases[] = {
-        {"null", "http://127.0.0.1:9/lib/", true, "http://127.0.0.1:9/lib/"},
-        {"portaudio", nullptr, false, closed},
-        {nullptr, "", false, closed},
+        {"null", "http://127.0.0.1:9/lib/", false, true, "http://127.0.0.1:9/lib/"},
+        {"portaudio", nullptr, false, false, builtIn},
+        {nullptr, "", false, false, builtIn},
+        {nullptr, "http://127.0.0.1:9/lib/", true, false, closed},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.audio ? c.audio : "(unset)");
+        SCOPED_TRACE(std::string(c.audio ? c.audio : "(unset)") + (c.installedBefore ? ", installed before" : ""));
+        std::optional<Kivo::TScopedService<const SLibraryEndpoint>> none;
+        if (!c.installedBefore)
+            none.emplace(nullptr);
         c.audio ? setenv("VASK_AUDIO_BACKEND", c.audio, 1) : unsetenv("VASK_AUDIO_BACKEND");
         c.url ? setenv("VASK_SOUND_LIBRARY_URL", c.url, 1) : unsetenv("VASK_SOUND_LIBRARY_URL");
         TProgramServices services = InstallServices(*CApp::Get(), ReadEnvironment());
@@ -1823,8 +1833,9 @@ TEST(AppEnvironment, SettingsReachTheServices)
         RemoveServices(services);
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::Audio::IAudioBackend>::Get());
         EXPECT_EQ(nullptr, Kivo::TService<Kivo::USB::IBackendProvider>::Get());
-        Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
+        EXPECT_EQ(c.installedBefore ? closed : builtIn, Kivo::SoundLibrary::GetDefaultEndpoint());
     }
+    EXPECT_EQ(closed, Kivo::SoundLibrary::GetDefaultEndpoint());
     unsetenv("VASK_AUDIO_BACKEND");
     unsetenv("VASK_SOUND_LIBRARY_URL");
 }

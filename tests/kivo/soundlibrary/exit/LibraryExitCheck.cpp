@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         return 2;
     setenv("HOME", home, 1);
     // A closed loopback port: the engine's first index update fails at once.
-    Kivo::SoundLibrary::SetDefaultEndpoint("http://127.0.0.1:1/");
+    const Kivo::SoundLibrary::SLibraryEndpoint closed{"http://127.0.0.1:1/"};
+    const Kivo::TScopedService<const Kivo::SoundLibrary::SLibraryEndpoint> endpoint(closed);
     int result = 0;
     {
         wxInitializer init(argc, argv);
