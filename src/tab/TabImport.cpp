@@ -892,6 +892,9 @@ void CTabImport::UpdateGraph(Project::CProject& project, const Project::CSyncInf
                     continue;
                 SRangeStyle style{GuiColours::SolidPen(Rgba(pen)), GuiColours::SolidBrush(Rgba(brush))};
                 Plot::SRangeInfo range;
+                // The caption strip under the range carries no text: its tag shows the key's
+                // colours, as the range does.
+                range.m_colours = {Rgba(pen), Rgba(pen), Rgba(brush)};
                 range.m_value = stroke.GetId() == focusStroke ? 1 : 0;
                 m_graph->SetRangeElement(m_fileData->ToFrame(stroke.GetNumber(Project::kStrokeBegin)),
                                          m_fileData->ToFrame(stroke.GetNumber(Project::kStrokeStop)), style, range, 0);

@@ -2,6 +2,8 @@
 // the selection and remove events, type-ahead keys through the toolkit, the context menu and
 // the drag out through their seams) and the page's file commands and import runs.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +20,8 @@
 #include "project/Stroke.h"
 #include "project/Zone.h"
 #include "src/panel/graph/GraphEvents.h"
+#include "src/panel/graph/PnlWaveGraph.h"
+#include "src/panel/graph/PnlWavePlot.h"
 #include "src/panel/strips/TopPanel.h"
 #include "kivo/app/ManualClock.h"
 #include "project/ParamIds.h"
@@ -25,6 +29,7 @@
 #include "src/tab/Tabs.h"
 #include "tests/src/tab/PageHarness.h"
 #include "tests/support/FakePopupMenu.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "widgets/SpinCtrl.h"
 
@@ -505,6 +510,17 @@ TEST_F(ImportPageFile, GraphMenusAndRanges)
     ASSERT_EQ(1u, Page().GetRangeColours().size());
     EXPECT_EQ(keyboard->GetKey(60).GetColour(), Page().GetRangeColours()[0].m_brush);
     EXPECT_EQ(keyboard->GetKeyPen(60).GetColour(), Page().GetRangeColours()[0].m_pen);
+    // The caption strip under the range (it has no text) shows the key's colour, not black.
+    CPnlWavePlot* plot = Page().GetGraph()->GetPlot();
+    const Plot::CPlotGeometry& geometry = plot->Model().Geometry();
+    const Plot::SRect rows = geometry.GetRect(geometry.GetChannelCount() - 1);
+    int middle = -1;
+    for (const auto& element : plot->Model().GetElements())
+        if (element->GetType() == 12)
+            middle = (std::max(element->GetLeftPixel(), 0) + std::min(element->GetRightPixel(), rows.width)) / 2;
+    ASSERT_GT(middle, 0);
+    const wxColour strip = VaskTest::PixelAt(VaskTest::RenderWindow(plot), middle, rows.y + rows.height + 10);
+    EXPECT_EQ(keyboard->GetKey(60).GetColour().GetAsString(wxC2S_HTML_SYNTAX), strip.GetAsString(wxC2S_HTML_SYNTAX));
     // A second, disabled and unfocused sample of the file is grey.
     Page().AssignRange(0, 1000, 64);
     Settle();
