@@ -98,6 +98,8 @@ void CTopPanel::CreateControls()
     // The layout's size is a bare bitmap's; the toolkit's button puts a frame around it and
     // would show only a sliver of the image.
     for (wxBitmapButton* button : {m_playButton, m_stopButton}) {
+        if (!Live(button))
+            continue;
         wxSize size = button->GetMinSize();
         size.IncTo(button->GetBestSize());
         button->SetMinSize(size);
