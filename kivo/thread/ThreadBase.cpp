@@ -1,10 +1,13 @@
 #include "kivo/thread/ThreadBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <wx/module.h>
 
@@ -76,6 +79,17 @@ void OnThreadLeaving(void* value)
             return;
     }
     LowerLiveCount();
+}
+
+// Lowers the calling thread's priority to kJobNice unless it is already lower (raising it
+// back would need a privilege). Linux keeps the niceness per thread.
+void LowerThreadPriority()
+{
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && current < CThreadBase::kJobNice)
+        setpriority(PRIO_PROCESS, self, CThreadBase::kJobNice);
 }
 
 }  // namespace
@@ -178,6 +192,7 @@ wxThread::ExitCode CThreadBase::Entry()
 {
     // Without the mark (no thread-specific key left), the object's destructor counts it out.
     m_countedByThread = ArmLeaveMark();
+    LowerThreadPriority();
     const std::shared_ptr<SLink> link = m_link;
     PostStarted();
     const int32_t result = Run();

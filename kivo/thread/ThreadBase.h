@@ -45,6 +45,9 @@ public:
     // How long the toolkit's shut-down waits for jobs still running (it calls WaitUntilAllLeft
     // itself, before its own thread clean-up, in every process that links the jobs).
     static constexpr int kExitWaitMs = 30000;
+    // The scheduling niceness a job's thread takes at least, so that the event loop (and the
+    // audio thread) keep their share of the processors while every core encodes.
+    static constexpr int kJobNice = 10;
 
 protected:
     ExitCode Entry() override;

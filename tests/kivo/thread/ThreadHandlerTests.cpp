@@ -1,8 +1,12 @@
 #include "ThreadTestUtil.h"
 
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,6 +84,29 @@ TEST(ThreadHandler, EventsArriveOnTheLoopThreadInOrder)
     EXPECT_EQ(listener.finished[0].first, 3);
     EXPECT_EQ(listener.finished[0].second, job);
     EXPECT_TRUE(handler.CanStart());
+    EXPECT_TRUE(WaitJobsGone());
+}
+
+// A job's thread yields to the event loop: it runs at least kJobNice, never above what its
+// creator has (a thread of a process started nicer keeps that), and the creator is untouched.
+TEST(ThreadHandler, AJobRunsBelowTheEventLoop)
+{
+    const auto niceOf = [](long tid) {
+        errno = 0;
+        const int value = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        return errno == 0 ? value : -100;
+    };
+    const int creator = niceOf(syscall(SYS_gettid));
+    ASSERT_NE(creator, -100);
+    CListener listener;
+    CThreadHandler handler(2, &listener);
+    std::atomic<int> seen{-100};
+    auto* job = new CTestJob(0, 0);
+    job->m_body = [&](CTestJob&) { seen = niceOf(syscall(SYS_gettid)); };
+    ASSERT_EQ(handler.Start(job), 0);
+    ASSERT_TRUE(PumpUntil([&] { return listener.finished.size() == 1; }));
+    EXPECT_EQ(seen.load(), std::max(creator, CThreadBase::kJobNice));
+    EXPECT_EQ(niceOf(syscall(SYS_gettid)), creator);
     EXPECT_TRUE(WaitJobsGone());
 }
 
