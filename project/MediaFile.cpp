@@ -77,8 +77,76 @@ void CMediaFile::ProbeSampleRate()
     }
 }
 
+namespace {
+
+// The parts of a plain absolute path: after the leading "/", parts that are neither empty nor
+// "." or "..", with no "\\" or "$" anywhere (wxFileName would take them as a separator or a
+// variable). The root folder "/" has none. False for anything else.
+bool SplitPlainAbsolute(const std::wstring& path, std::vector<std::wstring_view>& parts)
+{
+    if (path.empty() || path[0] != L'/' || path.find_first_of(L"\\$") != std::wstring::npos) {
+        return false;
+    }
+    parts.clear();
+    const std::wstring_view view(path);
+    for (size_t begin = 1; begin < view.size();) {
+        const size_t slash = view.find(L'/', begin);
+        const size_t end = slash == std::wstring_view::npos ? view.size() : slash;
+        const std::wstring_view part = view.substr(begin, end - begin);
+        if (part.empty() || part == L"." || part == L"..") {
+            return false;
+        }
+        parts.push_back(part);
+        begin = end + 1;
+        if (slash != std::wstring_view::npos && begin == view.size()) {
+            return false;  // a trailing "/"
+        }
+    }
+    return true;
+}
+
+// A plain absolute file path made relative to a plain absolute folder (one trailing "/"
+// allowed), as wxFileName's MakeRelativeTo and GetFullPath give it, without asking for the
+// working folder. False for anything else, which takes the general way.
+bool RelativePlainPath(const wxString& fullName, const wxString& folder, wxString& out)
+{
+    std::wstring base = folder.ToStdWstring();
+    if (base.size() > 1 && base.back() == L'/') {
+        base.pop_back();
+    }
+    std::vector<std::wstring_view> file, dirs;
+    const std::wstring& path = fullName.ToStdWstring();
+    if (!SplitPlainAbsolute(path, file) || file.empty() || !SplitPlainAbsolute(base, dirs)) {
+        return false;
+    }
+    const size_t fileDirs = file.size() - 1;
+    size_t shared = 0;
+    while (shared < fileDirs && shared < dirs.size() && file[shared] == dirs[shared]) {
+        ++shared;
+    }
+    std::wstring relative;
+    relative.reserve(path.size() + 3 * (dirs.size() - shared));
+    for (size_t i = shared; i < dirs.size(); ++i) {
+        relative += L"../";
+    }
+    for (size_t i = shared; i < file.size(); ++i) {
+        relative += file[i];
+        if (i + 1 < file.size()) {
+            relative += L'/';
+        }
+    }
+    out = wxString(relative);
+    return true;
+}
+
+}  // namespace
+
 wxString CMediaFile::ToStoredPath(const wxString& fullName, const wxString& folder)
 {
+    wxString relative;
+    if (RelativePlainPath(fullName, folder, relative)) {
+        return relative;
+    }
     wxFileName fn(fullName);
     if (fn.IsAbsolute() && fn.MakeRelativeTo(folder)) {
         return fn.GetFullPath();

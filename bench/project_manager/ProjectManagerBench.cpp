@@ -1,5 +1,5 @@
-// Times an undo push (difference and copy) and the open of the largest project (92 zones of
-// 16 strokes, one audio file per stroke), and measures the heap held by 60 snapshots.
+// Times an undo push (difference and copy), the open and the save of the largest project (92
+// zones of 16 strokes, one audio file per stroke), and measures the heap held by 60 snapshots.
 // Usage: project_manager_bench FOLDER [ROUNDS]. FOLDER receives the audio and project files.
 
 #include <malloc.h>
@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -65,6 +67,20 @@ void Flush()
     }
 }
 
+// A saved project's text without its date lines (a save stamps the time).
+std::string WithoutDates(const wxString& path)
+{
+    std::ifstream in(path.utf8_string());
+    std::string text, line;
+    while (std::getline(in, line)) {
+        if (line.find("Date = ") == std::string::npos) {
+            text += line;
+            text += '\n';
+        }
+    }
+    return text;
+}
+
 size_t HeapInUse()
 {
     return mallinfo2().uordblks;
@@ -106,6 +122,19 @@ int main(int argc, char** argv)
                  opened.GetMediaFileCount() == ProjectBench::kStrokes && found;
     }
     CProject& project = manager.GetProject();
+
+    // The save the program runs on its GUI thread (Ctrl+S, and after a generate): each timed save
+    // must succeed and write the same bytes as the first.
+    std::vector<double> saves;
+    int savesSame = 0;
+    const wxString copyPath = folder + "/Saved.vsmpproj";
+    const std::string firstBytes = WithoutDates(path);
+    for (int i = 0; i < rounds; ++i) {
+        int rc = -1;
+        saves.push_back(TimeMs([&] { rc = manager.SaveToPath(copyPath, false, CProjectManager::kModeSave); }));
+        Flush();
+        savesSame += rc == 0 && WithoutDates(copyPath) == firstBytes;
+    }
 
     // One undo push: the difference from the newest snapshot, then a copy.
     CUndoManager& undo = *CUndoManager::Get();
@@ -153,6 +182,9 @@ int main(int argc, char** argv)
                 Median(opens), Median(pushes), Median(fills), Median(diffs), Median(clones), snapshotMb, stored ? 1 : 0);
     std::printf("opens %zu\nopens_whole %d\nstrokes_expected %d\nstrokes_opened %d\nmedia_opened %d\n", opens.size(), whole,
                 ProjectBench::kStrokes, int(project.GetStrokeCount()), int(project.GetMediaFileCount()));
+    std::printf("save_ms %.2f\nsave_spread %.2f %.2f %zu\nsaves_same %d\n", Median(saves),
+                *std::min_element(saves.begin(), saves.end()), *std::max_element(saves.begin(), saves.end()),
+                saves.size(), savesSame);
     std::printf("undo_push_spread %.3f %.3f %zu\nopen_spread %.2f %.2f %zu\n",
                 *std::min_element(pushes.begin(), pushes.end()), *std::max_element(pushes.begin(), pushes.end()),
                 pushes.size(), *std::min_element(opens.begin(), opens.end()),

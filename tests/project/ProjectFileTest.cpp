@@ -458,6 +458,34 @@ TEST_F(ProjectFileTest, MediaPathsFollowTheProjectFileNotTheWorkingFolder)
     }
 }
 
+// Media paths are made relative to the project's folder exactly as wxFileName's MakeRelativeTo
+// makes them, whatever the working folder.
+TEST_F(ProjectFileTest, StoredPathsAreRelativeAsWxMakesThem)
+{
+    const char* files[] = {
+        "/p/Media/x.wav", "/p/x.wav", "/x.wav", "/p/q/r/s.wav", "/other/tree/x.wav", "/p/Media/sub/deep/x.wav",
+        "/pp/x.wav", "/p/Mediax/y.wav", "/P/x.wav", "/p/x.", "/p/.x", "/p/..x", "/p/x..", "/p/a.b.c",
+        "/p/x y/z w.wav", "/Caf\xC3\xA9/\xE4\xB8\xAD.wav", "/p/.../x.wav", "/p/..y/x.wav",
+        "/p/./x.wav", "/p/../x.wav", "/p//x.wav", "/p/x/", "/p/$HOME/x.wav", "/p/a\\b.wav", "rel/x.wav",
+        "/", "~/x.wav",
+    };
+    const char* folders[] = {"/p", "/p/", "/", "/p/Media", "/p/Media/sub", "/q/r", "/P", "/p/./Media", "/p//q",
+                             "/p/../p", "/Caf\xC3\xA9", "/p/q/r/s/t/u"};
+    const fs::path cwds[] = {m_dir.Path(), "/"};
+    for (const fs::path& cwd : cwds) {
+        ProjectTest::CCwdGuard guard(cwd);
+        for (const char* f : files) {
+            for (const char* d : folders) {
+                const wxString file = wxString::FromUTF8(f);
+                const wxString folder = wxString::FromUTF8(d);
+                wxFileName fn(file);
+                const wxString expected = fn.IsAbsolute() && fn.MakeRelativeTo(folder) ? fn.GetFullPath() : file;
+                EXPECT_EQ(CMediaFile::ToStoredPath(file, folder), expected) << f << " against " << d << " in " << cwd;
+            }
+        }
+    }
+}
+
 // Stored paths resolve exactly as wxFileName's normalisation resolves them, from any working
 // folder, the root included.
 TEST_F(ProjectFileTest, StoredPathsResolveAsNormalised)
