@@ -346,6 +346,11 @@ void CNullBackend::FillInput(SStream& s, unsigned long frames)
     s.in.resize(size_t(frames) * channels * size);
     const int64_t inputFrames =
         m_inputSamples.empty() ? 0 : int64_t(m_inputSamples.size()) / m_inputChannels;
+    if (!m_generator && inputFrames == 0) {
+        // Silence: zero in every sample format.
+        std::fill(s.in.begin(), s.in.end(), uint8_t(0));
+        return;
+    }
     for (unsigned long f = 0; f < frames; ++f) {
         const int64_t frame = m_inputFrame + int64_t(f);
         for (int c = 0; c < channels; ++c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -159,6 +160,33 @@ TEST(Stream, InputArrivesAsOneEventPerBufferWithItsBytes)
     ASSERT_EQ(other.events.size(), 1u);
     EXPECT_EQ(other.events[0].GetId(), 3);
     EXPECT_EQ(other.events[0].GetBufferSize(), 64u * 6u);
+}
+
+// Without a generator or samples the input is silence, also after a source was taken away.
+TEST(Stream, InputWithoutASourceIsSilence)
+{
+    for (SampleFormat format : {kFormatInt16, kFormatInt24}) {
+        SNullAudio audio;
+        audio.backend->SetInputGenerator([](int64_t, int) { return 0.5f; });
+        CInputSink sink;
+        auto stream = audio.System().CreateStream(MakeSpec(0, 2, format), &sink, 0);
+        ASSERT_TRUE(stream);
+        stream->Start();
+        audio.backend->Pump(64);
+        audio.backend->SetInputGenerator(nullptr);
+        audio.backend->Pump(64);
+        EXPECT_EQ(stream->Poll(), 2);
+        sink.Drain();
+        ASSERT_EQ(sink.events.size(), 2u);
+        const auto* sounding = static_cast<const uint8_t*>(sink.events[0].GetBuffer());
+        EXPECT_NE(std::count(sounding, sounding + sink.events[0].GetBufferSize(), uint8_t(0)),
+                  std::ptrdiff_t(sink.events[0].GetBufferSize()));
+        const auto* silent = static_cast<const uint8_t*>(sink.events[1].GetBuffer());
+        ASSERT_EQ(sink.events[1].GetBufferSize(), 64u * 2u * unsigned(GetSampleSize(format)));
+        EXPECT_EQ(std::count(silent, silent + sink.events[1].GetBufferSize(), uint8_t(0)),
+                  std::ptrdiff_t(sink.events[1].GetBufferSize()))
+            << "format " << int(format);
+    }
 }
 
 TEST(Stream, NoInputCopiedWithoutHandlerOrInputDevice)
