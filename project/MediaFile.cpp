@@ -82,13 +82,12 @@ namespace {
 // The parts of a plain absolute path: after the leading "/", parts that are neither empty nor
 // "." or "..", with no "\\" or "$" anywhere (wxFileName would take them as a separator or a
 // variable). The root folder "/" has none. False for anything else.
-bool SplitPlainAbsolute(const std::wstring& path, std::vector<std::wstring_view>& parts)
+bool SplitPlainAbsolute(std::wstring_view view, std::vector<std::wstring_view>& parts)
 {
-    if (path.empty() || path[0] != L'/' || path.find_first_of(L"\\$") != std::wstring::npos) {
+    if (view.empty() || view[0] != L'/' || view.find_first_of(L"\\$") != std::wstring_view::npos) {
         return false;
     }
     parts.clear();
-    const std::wstring_view view(path);
     for (size_t begin = 1; begin < view.size();) {
         const size_t slash = view.find(L'/', begin);
         const size_t end = slash == std::wstring_view::npos ? view.size() : slash;
@@ -110,9 +109,9 @@ bool SplitPlainAbsolute(const std::wstring& path, std::vector<std::wstring_view>
 // working folder. False for anything else, which takes the general way.
 bool RelativePlainPath(const wxString& fullName, const wxString& folder, wxString& out)
 {
-    std::wstring base = folder.ToStdWstring();
+    std::wstring_view base = folder.ToStdWstring();
     if (base.size() > 1 && base.back() == L'/') {
-        base.pop_back();
+        base.remove_suffix(1);
     }
     std::vector<std::wstring_view> file, dirs;
     const std::wstring& path = fullName.ToStdWstring();

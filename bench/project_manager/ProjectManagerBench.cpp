@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     CProject& project = manager.GetProject();
 
     // The save the program runs on its GUI thread (Ctrl+S, and after a generate): each timed save
-    // must succeed and write the same bytes as the first.
+    // must succeed and write the same project as the first, dates aside.
     std::vector<double> saves;
     int savesSame = 0;
     const wxString copyPath = folder + "/Saved.vsmpproj";

@@ -135,8 +135,8 @@ class CReader:
 
 
 def generate_in_program(project, backup, sample, send_keys=True):
-    """(seconds from Ctrl+G to the end, longest tick gap ms, [key-to-repaint ms]); without
-    send_keys no key is sent during the generation."""
+    """(seconds from the program's receipt of Ctrl+G to the end, longest tick gap ms,
+    [key-to-repaint ms]); without send_keys no key is sent during the generation."""
     shutil.copyfile(backup, project)
     if os.path.exists(sample):
         os.remove(sample)
@@ -177,10 +177,11 @@ def generate_in_program(project, backup, sample, send_keys=True):
         if not end:
             fail("the generation ended")
         parts = end.split()
+        ended = int(parts[2])
         # Timed from the moment the program saw Ctrl+G (its first key report after the send),
         # so that the xdotool process that sends the key is not counted.
         seen = [int(l.split()[1]) for l in reader.lines if l.startswith("key: ") and int(l.split()[1]) >= sent]
-        seconds = (int(parts[2]) - (seen[0] if seen and seen[0] < int(parts[2]) else sent)) / 1e9
+        seconds = (ended - (seen[0] if seen and seen[0] < ended else sent)) / 1e9
         gap = float(parts[4])
         close(process, window, "vask-harness")
     if send_keys and not latencies:
