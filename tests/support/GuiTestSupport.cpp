@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/eventfilter.h>
+#include <wx/evtloop.h>
+#include <wx/time.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
@@ -37,6 +40,23 @@ bool YieldUntil(const std::function<bool()>& done, int maxRounds)
     for (int i = 0; i < maxRounds && !done(); ++i) {
         wxTheApp->ProcessPendingEvents();
         wxYield();
+    }
+    return done();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int failSafeSeconds)
+{
+    wxGUIEventLoop ownLoop;
+    std::unique_ptr<wxEventLoopActivator> activate;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        activate = std::make_unique<wxEventLoopActivator>(&ownLoop);
+        loop = &ownLoop;
+    }
+    const wxLongLong failSafe = wxGetUTCTimeMillis() + wxLongLong(failSafeSeconds) * 1000;
+    while (!done() && wxGetUTCTimeMillis() < failSafe) {
+        wxTheApp->ProcessPendingEvents();
+        loop->DispatchTimeout(250);
     }
     return done();
 }

@@ -19,6 +19,10 @@ void SendChar(wxWindow* window, int keyCode);
 // Dispatches pending events until done() holds, at most maxRounds times; answers done().
 // For wxUIActionSimulator input, which reaches the window through the X server.
 bool YieldUntil(const std::function<bool()>& done, int maxRounds = 20000);
+// Handles events, sleeping until the next one arrives, until done() holds; answers done().
+// For work the toolkit finishes on its own (a file chooser loading its folder). The
+// fail-safe only ends a wait for an event that never comes.
+bool WaitUntil(const std::function<bool()>& done, int failSafeSeconds = 60);
 // Moves the pointer to the window's centre (plus offset) with wxUIActionSimulator and
 // clicks the left button; waits until the window has seen the button go up.
 bool SimulateClick(wxWindow* window, const wxPoint& offset = wxPoint());

@@ -39,7 +39,8 @@ TEST(FileDialog, SaveCompletesTheExtension)
     EXPECT_EQ(dialog.GetWildcard(), "Project files (*.vsmpproj)|*.vsmpproj");
     int answer = 0;
     wxTEST_DIALOG(answer = dialog.ShowModal(), wxExpectModal<wxFileDialog>(wxS("/tmp/song")));
-    VaskTest::YieldUntil([&dialog] { return !dialog.wxFileDialog::GetPath().empty(); }, 200);
+    // The chooser takes the path once it has loaded the folder.
+    ASSERT_TRUE(VaskTest::WaitUntil([&dialog] { return !dialog.wxFileDialog::GetPath().empty(); }));
     EXPECT_EQ(answer, wxID_OK);
     EXPECT_EQ(dialog.GetPath(), "/tmp/song.vsmpproj");
 }
