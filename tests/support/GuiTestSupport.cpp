@@ -8,8 +8,8 @@
 #include <wx/dcmemory.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
-#include <wx/time.h>
 #include <wx/image.h>
+#include <wx/time.h>
 #include <wx/uiaction.h>
 
 namespace VaskTest {
