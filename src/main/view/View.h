@@ -216,6 +216,8 @@ private:
     std::unique_ptr<Kivo::ITimer> m_recordTimer;
     // When the record clock last restarted (the clock seam's monotonic time).
     int64_t m_recordStart = 0;
+    // The take's length when the page last showed it (-1: not shown yet).
+    int64_t m_shownRecordFrames = -1;
     int m_recordKey = -1;
     bool m_recordDiscarded = false;
     bool m_recordAborted = false;  // the recorder stopped the take itself (a failed write)

@@ -85,14 +85,20 @@ void CView::RecordNow()
     if (!m_recordTimer)
         m_recordTimer = Kivo::GetClock().CreateTimer([this] { OnRecordTimer(); });
     m_recordStart = Kivo::GetClock().MonotonicMillis();
+    m_shownRecordFrames = -1;
     m_audio->StartRecording();
     m_recordTimer->StartOnce(kFirstTickMs);
 }
 
 void CView::OnRecordTimer()
 {
-    // The take is still under its temporary name: its length comes from the recorder.
-    ShowGrowingRecording(m_audio->GetRecordFileName(), double(m_audio->GetRecordFrameCount()));
+    // The take is still under its temporary name: its length comes from the recorder. A tick
+    // that brought no input leaves the page as it is.
+    const auto frames = int64_t(m_audio->GetRecordFrameCount());
+    if (frames != m_shownRecordFrames) {
+        m_shownRecordFrames = frames;
+        ShowGrowingRecording(m_audio->GetRecordFileName(), double(frames));
+    }
     const int64_t elapsed = Kivo::GetClock().MonotonicMillis() - m_recordStart;
     if (elapsed <= kMaxRecordMs)
         m_recordTimer->StartOnce(kTickMs);

@@ -651,10 +651,18 @@ TEST_F(ViewRecording, StopsAfterFifteenMinutes)
     m_view->StartRecording(-1);
     Run(500);
     EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    m_clock.Advance(200);
+    wxTheApp->ProcessPendingEvents();
+    const Project::CMediaFile* take = m_project->FindMediaFile(Expected());
+    ASSERT_NE(nullptr, take);
+    const auto shown = take->GetId();
     // Ticks every 100 ms up to the one at 900000 ms, which is not past the limit.
-    m_clock.Advance(900000 - 500);
+    m_clock.Advance(900000 - 700);
     wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(m_view->GetAudioHandler()->IsRecordRunning());
+    take = m_project->FindMediaFile(Expected());
+    ASSERT_NE(nullptr, take);
+    EXPECT_EQ(shown, take->GetId()) << "ticks that brought no input leave the take in the page as it was";
     // The next tick is.
     Run(100);
     EXPECT_FALSE(m_view->GetAudioHandler()->IsRecording());
