@@ -32,6 +32,8 @@ status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 900 -LE device || status=$?
 test_time=$((SECONDS - start))
+# The end-to-end sections' times, and what the script noted on the way (a close asked twice).
+grep -hE '^(section [a-z_]+: |note: )' build-test/Testing/Temporary/LastTest.log | sed 's/^/end-to-end /' || true
 echo "test.sh: build ${build_time} s, tests ${test_time} s (${jobs} jobs)"
 start=$SECONDS
 tsan_status=0

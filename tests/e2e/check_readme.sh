@@ -73,7 +73,10 @@ for line in "${commands[@]}"; do
     ctest)
       seen_test=1
       name=$(sed -n "s/.*-R '\([^']*\)'.*/\1/p" <<<"$line")
-      n=$(ctest --test-dir "$build" -N -R "$name" 2>/dev/null | sed -n 's/^Total Tests: //p')
+      # The names come from the files CMake generated: a "ctest -N" here would replace the
+      # running suite's log (Testing/Temporary/LastTest.log) and lose its tests' output.
+      n=$(grep -rhoE '^add_test\(\[=\[[^]]+\]=\]' "$build" --include=CTestTestfile.cmake |
+        sed -e 's/^add_test(\[=\[//' -e 's/\]=\]$//' | grep -cE -- "$name")
       [ "${n:-0}" -eq 1 ] || fail "$line: matches ${n:-no} tests, not one"
       ;;
     build-test/*)
