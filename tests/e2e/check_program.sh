@@ -832,7 +832,9 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       if [ "$x" -ge 0 ] && [ "$first" -lt 0 ]; then
         first=$x
         cp "$pb/shot.png" "$shots/program-playing-1.png"
-      elif [ "$x" -gt "$first" ] && [ "$first" -ge 0 ]; then
+      elif [ "$x" -ge 0 ] && [ "$first" -ge 0 ] && [ "$x" -ne "$first" ]; then
+        # Moved on: the looping note brings it back to the loop's start, so a first picture
+        # taken late (under load) may show it right of every later one.
         second=$x
         cp "$pb/shot.png" "$shots/program-playing-2.png"
         break
@@ -841,7 +843,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     done
     echo "playback: the play cursor at columns $first and $second"
     [ "$first" -ge 0 ] || fail "playback: Space showed no play cursor in the graph"
-    [ "$second" -gt "$first" ] || fail "playback: the play cursor did not move on from column $first"
+    [ "$second" -ge 0 ] || fail "playback: the play cursor did not move on from column $first"
     # The note loops: Space stops it, and the cursor goes.
     timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
     xdotool key space
