@@ -109,7 +109,9 @@ bool SplitPlainAbsolute(std::wstring_view view, std::vector<std::wstring_view>& 
 // working folder. False for anything else, which takes the general way.
 bool RelativePlainPath(const wxString& fullName, const wxString& folder, wxString& out)
 {
-    std::wstring_view base = folder.ToStdWstring();
+    // A reference or a copy, depending on how wxString is built: held here, viewed below.
+    const std::wstring& folderText = folder.ToStdWstring();
+    std::wstring_view base = folderText;
     if (base.size() > 1 && base.back() == L'/') {
         base.remove_suffix(1);
     }
