@@ -2818,14 +2818,21 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
       done
       # The frame is closed; the toolkit's own error box about the full folder is modal and
       # keeps it open: each box is answered and the close asked again, until the harness ends.
+      # A close that comes while a box is about to show is dropped: while the frame still
+      # shows and no box does, the close is asked again every 2 s, as a user clicks again. A
+      # frame that took the close hides, and is not asked twice.
       close_window "$id"
+      asked=$SECONDS
       for _ in $(seq 1 60); do
         b=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null | head -n 1)
         if [ -n "$b" ]; then
           timeout 10 xdotool windowfocus --sync "$b" key Return
           timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
-          [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Sample Editor Error\$" 2>/dev/null)" ] ||
-            close_window "$id" 2>/dev/null
+          asked=$((SECONDS - 2))
+        elif [ $((SECONDS - asked)) -ge 2 ] &&
+          xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Librarian\$" 2>/dev/null | grep -qx "$id"; then
+          close_window "$id" 2>/dev/null
+          asked=$SECONDS
         fi
         timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
       done
