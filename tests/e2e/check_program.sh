@@ -134,12 +134,20 @@ dump_toolkit() {
   timeout 60 gdb -p "$1" -batch -x "$here/toplevels.gdb" -ex "thread apply all bt 30" 2>/dev/null |
     grep -E "^(Thread|#|toolkit (grab|queue)|xlib queued|shown window)" >&2
 }
+# Whether window $2 of process $1 still shows.
+window_shows() {
+  xdotool search --all --onlyvisible --pid "$1" --name "" 2>/dev/null | grep -qx "$2"
+}
 # Waits (at most 60 s, then kills) for process $1 to end; answers its exit status. tail looks
-# at the process every tenth of a second (its default is a whole second). A process that has
-# to be killed first prints where its threads stood, when gdb is there.
+# at the process every tenth of a second (its default is a whole second). A window that took
+# its close is gone within moments, though the process may take longer to end: one that still
+# shows 5 s after the request had it dropped and is asked again at once; otherwise the close
+# is asked again when the process still runs 20 s after it. A process that has to be killed
+# first prints where its threads stood, when gdb is there.
 finish() {
-  if [ -n "${closed_window:-}" ] && ! timeout 20 tail --pid="$1" -s 0.1 -f /dev/null; then
-    echo "note: process $1 still runs 20 s after its window was asked to close; asked again" >&2
+  if [ -n "${closed_window:-}" ] && ! timeout 5 tail --pid="$1" -s 0.1 -f /dev/null &&
+    { window_shows "$1" "$closed_window" || ! timeout 15 tail --pid="$1" -s 0.1 -f /dev/null; }; then
+    echo "note: process $1 still runs after its window was asked to close; asked again" >&2
     python3 "$here/close_window.py" "$closed_window" 2>/dev/null
     # Under load the toolkit has been seen to drop both requests with nothing waiting in its
     # queues. The harness then closes its frames itself on SIGTERM; the program has no such

@@ -1,6 +1,6 @@
 # Prints a toolkit program's grab and its shown top-level windows with their state:
 # gdb -p PID -batch -x toplevels.gdb. A close request is dropped while another window holds
-# the grab or the window is insensitive.
+# the grab or the window is insensitive; each window's group can hold a grab of its own.
 set $grab = ((void*(*)(void))gtk_grab_get_current)()
 printf "toolkit grab: %p\n", $grab
 set $l = (void**)((void*(*)(void))gtk_window_list_toplevels)()
@@ -8,6 +8,7 @@ while $l
   set $w = $l[0]
   if ((int(*)(void*))gtk_widget_get_visible)($w)
     printf "shown window %p: sensitive %d, modal %d", $w, ((int(*)(void*))gtk_widget_get_sensitive)($w), ((int(*)(void*))gtk_window_get_modal)($w)
+    printf ", group grab %p", ((void*(*)(void*))gtk_window_group_get_current_grab)(((void*(*)(void*))gtk_window_get_group)($w))
     set $t = (char*)((char*(*)(void*))gtk_window_get_title)($w)
     if $t
       printf ", title %s", $t
