@@ -2837,8 +2837,7 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
           timeout 10 xdotool windowfocus --sync "$b" key Return
           timeout 0.2 tail --pid="$pid" -s 0.05 -f /dev/null && break
           asked=$((SECONDS - 2))
-        elif [ $((SECONDS - asked)) -ge 2 ] &&
-          xdotool search --all --onlyvisible --pid "$pid" --name "^Vask Librarian\$" 2>/dev/null | grep -qx "$id"; then
+        elif [ $((SECONDS - asked)) -ge 2 ] && window_shows "$pid" "$id"; then
           close_window "$id" 2>/dev/null
           asked=$SECONDS
         fi
