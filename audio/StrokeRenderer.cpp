@@ -6,9 +6,6 @@ namespace NAudio {
 
 namespace {
 
-// Receives the rendered frames; never read.
-float g_scratch[2 * kRenderStepFrames];
-
 const SRenderJob kEmptyJob;
 
 }  // namespace
@@ -118,7 +115,7 @@ void CStrokeRenderer::RenderStep()
             if (j.rendered == 0)
                 s.Reserve({0, j.target});
             s.Seek(s.GetChannelCount() == 1 ? 0 : -1, j.readPos);
-            s.Read(n, g_scratch);
+            s.Read(n, m_scratch.data());
             s.EndRead();
             j.rendered += n;
             j.readPos += n;

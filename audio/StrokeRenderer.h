@@ -66,6 +66,9 @@ private:
     std::vector<SRenderJob> m_jobs;
     int m_current = -1;
     bool m_enabled = true;
+    // Receives the rendered frames (a step of stereo at most); never read. One per renderer,
+    // so renderers on different threads never write the same memory.
+    std::vector<float> m_scratch = std::vector<float>(2 * kRenderStepFrames);
 };
 
 }  // namespace NAudio

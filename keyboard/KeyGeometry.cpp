@@ -9,9 +9,6 @@
 namespace Kbd {
 namespace {
 
-// Shared by every geometry: the last outline computation sets it.
-int g_borderSlack = 14 / 4;
-
 // Ratios of the default metrics to the default key width, in single precision.
 const SKeyMetrics kDefaults{};
 const float kHeaderRatio = static_cast<float>(kDefaults.headerHeight) / static_cast<float>(kDefaults.whiteKeyWidth);
@@ -62,8 +59,6 @@ void LayoutSampleButtons(SSampleButtonRow& row, const SRect& area, int n)
 }
 
 CKeyGeometry::CKeyGeometry(const SKeyRange& keys) : m_keys(keys) {}
-
-int CKeyGeometry::GetBorderSlack() { return g_borderSlack; }
 
 SKeyMetrics CKeyGeometry::MetricsForKeyWidth(int keyWidth, int barWidth) const
 {
@@ -178,7 +173,7 @@ void CKeyGeometry::ComputeShapes()
     m_barSize = SSize{m_zoneBarHeight, m_zoneBarHeight};
     // Never negative, so the marker square keeps at least one pixel.
     m_markerRadius = std::max(blackWidth / 2 - 2, 0);
-    g_borderSlack = m.whiteKeyWidth / 4;
+    m_borderSlack = m.whiteKeyWidth / 4;
 }
 
 int CKeyGeometry::FindKeyByX(int x, int first, int last) const
@@ -303,7 +298,7 @@ int CKeyGeometry::GetBorderAt(const CZoneLayout& layout, SPoint p) const
     SRect high;
     if (!GetFocusZoneFrame(layout, low, high))
         return 2;
-    const int s = g_borderSlack;
+    const int s = m_borderSlack;
     if (SRect{low.x - s, low.y - s, low.width + s, low.height + 2 * s}.Contains(p))
         return 0;
     if (SRect{high.x, high.y - s, high.width + s, high.height + 2 * s}.Contains(p))

@@ -55,8 +55,9 @@ public:
     SSize GetBarSize() const { return m_barSize; }
     int GetZoneBarHeight() const { return m_zoneBarHeight; }
     int GetMargin() const { return m_margin; }
-    // White key width / 4 after the last outline computation, shared by every geometry.
-    static int GetBorderSlack();
+    // How far beside the focused zone's border handles a point still grabs them: a quarter of
+    // the white key width as of this geometry's last outline computation.
+    int GetBorderSlack() const { return m_borderSlack; }
     int GetLowest() const { return m_keys.lowest; }
     int GetHighest() const { return m_keys.highest; }
     bool IsBlack(int key) const { return m_keys.info.at(static_cast<size_t>(key)).kind == 1; }
@@ -142,6 +143,7 @@ private:
 
     std::array<SKeyShape, kKeyCount> m_shapes{};
     int m_markerRadius = 0;
+    int m_borderSlack = SKeyMetrics{}.whiteKeyWidth / 4;
     const SKeyRange& m_keys;
     SKeyMetrics m_metrics;
     int m_hoverBorder = 2;

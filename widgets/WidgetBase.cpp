@@ -17,7 +17,8 @@ namespace {
 
 // The top-level window in which Tab last moved the focus: only there does the focused
 // widget show its ring, so a focus that a click or a page command placed stays unmarked.
-// A mouse press on any widget ends it.
+// A mouse press on any widget ends it. Process-wide, like the toolkit's keyboard focus it
+// follows: a press in any window ends it for all of them, so no one window can hold it.
 wxWeakRef<wxWindow> g_keyboardFocusTop;
 
 }  // namespace

@@ -19,9 +19,6 @@ namespace Kivo::SoundLibrary {
 
 namespace {
 
-std::mutex g_curlMutex;
-int g_curlUsers = 0;
-
 // libcurl, loaded on first use rather than linked: its chain of libraries (TLS, Kerberos,
 // LDAP, ...) would otherwise be loaded at the start of every command, network or not.
 struct SCurl {
@@ -375,17 +372,30 @@ bool ParseAddress(const std::string& url, SAddress& address)
 
 }  // namespace
 
+struct CCurlGlobal::SHolders {
+    std::mutex mutex;
+    int count = 0;  // guarded by mutex
+};
+
+CCurlGlobal::SHolders& CCurlGlobal::Holders()
+{
+    static SHolders holders;
+    return holders;
+}
+
 CCurlGlobal::CCurlGlobal()
 {
-    std::lock_guard<std::mutex> lock(g_curlMutex);
-    if (g_curlUsers++ == 0 && CurlLoaded())
+    SHolders& holders = Holders();
+    std::lock_guard<std::mutex> lock(holders.mutex);
+    if (holders.count++ == 0 && CurlLoaded())
         Curl().global_init(CURL_GLOBAL_ALL);
 }
 
 CCurlGlobal::~CCurlGlobal()
 {
-    std::lock_guard<std::mutex> lock(g_curlMutex);
-    if (--g_curlUsers == 0 && CurlLoaded())
+    SHolders& holders = Holders();
+    std::lock_guard<std::mutex> lock(holders.mutex);
+    if (--holders.count == 0 && CurlLoaded())
         Curl().global_cleanup();
 }
 

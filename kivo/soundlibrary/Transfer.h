@@ -27,6 +27,11 @@ public:
     ~CCurlGlobal();
     CCurlGlobal(const CCurlGlobal&) = delete;
     CCurlGlobal& operator=(const CCurlGlobal&) = delete;
+
+private:
+    // The holders in the whole process, as libcurl's set-up is process-wide.
+    struct SHolders;
+    static SHolders& Holders();
 };
 
 // Keeps the connections of finished transfers open, so the next transfer to the same server

@@ -18,26 +18,27 @@ namespace Kivo::Thread {
 
 namespace {
 
-std::atomic<int> g_liveJobs{0};
+// The jobs of the whole process whose thread may still run, with the signal that wakes a
+// wait for them as one leaves; process-wide, as the toolkit's shut-down waits for them all.
+struct SLiveJobs {
+    std::atomic<int> count{0};
+    std::mutex mutex;
+    std::condition_variable left;
+};
 
 // Never destroyed: a worker may lower the count while the process is winding down.
-std::mutex& LeftMutex()
+SLiveJobs& LiveJobs()
 {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
-std::condition_variable& LeftSignal()
-{
-    static auto* signal = new std::condition_variable;
-    return *signal;
+    static auto* jobs = new SLiveJobs;
+    return *jobs;
 }
 
 void LowerLiveCount()
 {
-    std::lock_guard<std::mutex> lock(LeftMutex());
-    --g_liveJobs;
-    LeftSignal().notify_all();
+    SLiveJobs& jobs = LiveJobs();
+    std::lock_guard<std::mutex> lock(jobs.mutex);
+    --jobs.count;
+    jobs.left.notify_all();
 }
 
 // Lowers the count as the worker thread itself ends, from a thread-specific value's
@@ -120,7 +121,7 @@ struct CThreadBase::SLink {
 
 CThreadBase::CThreadBase() : wxThread(wxTHREAD_DETACHED), m_link(std::make_shared<SLink>())
 {
-    ++g_liveJobs;
+    ++LiveJobs().count;
 }
 
 CThreadBase::~CThreadBase()
@@ -133,14 +134,15 @@ CThreadBase::~CThreadBase()
 
 int CThreadBase::GetLiveCount()
 {
-    return g_liveJobs;
+    return LiveJobs().count;
 }
 
 bool CThreadBase::WaitUntilAllLeft(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(LeftMutex());
-    return LeftSignal().wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                 [] { return g_liveJobs.load() <= 0; });
+    SLiveJobs& jobs = LiveJobs();
+    std::unique_lock<std::mutex> lock(jobs.mutex);
+    return jobs.left.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                              [&jobs] { return jobs.count.load() <= 0; });
 }
 
 void CThreadBase::SetHandler(CThreadHandler* handler, uint32_t slot)

@@ -61,7 +61,7 @@ TEST_F(ZoneGeometryTest, BorderHandlesOfTheFocusedZoneWithTheirSlack)
     P().FocusNote(60, false);
     m_engine->BuildLayout(P());
     const int h = G().GetBarSize().width;
-    const int s = Kbd::CKeyGeometry::GetBorderSlack();
+    const int s = G().GetBorderSlack();
     const SPoint t = S(58).pt[0];
     const SPoint u = S(62).pt[7];
     int y = -5;
@@ -83,6 +83,36 @@ TEST_F(ZoneGeometryTest, BorderHandlesOfTheFocusedZoneWithTheirSlack)
     for (const auto& c : cases)
         EXPECT_EQ(c.side, m_base.GetBorderAt(c.p)) << c.p.x << "," << c.p.y;
     EXPECT_TRUE(m_base.IsOnFocusZoneHeader(SPoint{S(60).pt[8].x, 25}));
+}
+
+// Two keyboards of different key widths: whichever computed its outlines last, each grabs
+// its handles with the slack of its own width.
+TEST_F(ZoneGeometryTest, EachKeyboardKeepsTheHandleSlackOfItsOwnKeyWidth)
+{
+    MakeZones({{60, 58, 62}});
+    P().FocusNote(60, false);
+    m_engine->BuildLayout(P());
+    Kbd::CKeyboardPanelBase wide(*m_engine);
+    wide.GetGeometry().ApplyMetrics(wide.GetGeometry().MetricsForKeyWidth(40, G().GetBarSize().width));
+    const struct {
+        const char* what;
+        Kbd::CKeyboardPanelBase& base;
+        int slack;
+    } keyboards[] = {{"narrow", m_base, 14 / 4}, {"wide", wide, 40 / 4}};
+    for (const char* order : {"wide computed last", "narrow computed last"}) {
+        for (const auto& k : keyboards) {
+            const Kbd::CKeyGeometry& g = k.base.GetGeometry();
+            EXPECT_EQ(k.slack, g.GetBorderSlack()) << k.what << ", " << order;
+            const int h = g.GetBarSize().width;
+            const SPoint t = g.GetShape(58).pt[0];
+            const SPoint u = g.GetShape(62).pt[7];
+            EXPECT_EQ(0, k.base.GetBorderAt(SPoint{t.x - h + 1 - k.slack, t.y - 1})) << k.what << ", " << order;
+            EXPECT_EQ(2, k.base.GetBorderAt(SPoint{t.x - h - k.slack, t.y - 1})) << k.what << ", " << order;
+            EXPECT_EQ(1, k.base.GetBorderAt(SPoint{u.x + h - 1 + k.slack, u.y - 1})) << k.what << ", " << order;
+            EXPECT_EQ(2, k.base.GetBorderAt(SPoint{u.x + h + k.slack, u.y - 1})) << k.what << ", " << order;
+        }
+        G().ComputeShapes();
+    }
 }
 
 TEST_F(ZoneGeometryTest, PointBesideTheKeyboardIsNeverOnAZoneHeader)

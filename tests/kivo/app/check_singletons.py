@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Lists the services registry's slots (every Kivo::TService<T> the sources read or fill, see
-kivo/app/Services.h) and the process-wide singletons whose Get() or GetInstance() holds state
-of its own instead of reading a slot, and fails when the list of those in this file no longer
-matches the sources: a new one is to become a slot, a moved one leaves the list."""
+kivo/app/Services.h), the process-wide singletons whose Get() or GetInstance() holds state
+of its own instead of reading a slot, and the libraries' mutable g_ globals at namespace
+scope, and fails when the lists of those in this file no longer match the sources: a new
+singleton is to become a slot, a new global a member of its owner (or a slot), and a moved
+one leaves its list."""
 
 import os
 import re
@@ -27,6 +29,43 @@ KNOWN = {
     "thread and index request start then) and freed by a toolkit module at exit",
 }
 
+# "path g_name": the mutable namespace-scope g_ globals of the libraries and why each stays.
+# Shorten this list; never lengthen it.
+GLOBALS = {
+    "kivo/app/ui/Application.cpp g_application": "the toolkit's application object, which the toolkit makes",
+    "src/main/App.cpp g_app": "the toolkit's application object, which the toolkit makes",
+    "src/main/App.cpp g_layoutsRegistered": "the toolkit's layout handlers are registered once per process, "
+    "whichever application object starts first",
+    "kivo/art/BitmapCache.cpp g_cache": "the bitmap cache (CBitmapCache above)",
+    "widgets/ImageResource.cpp g_images": "a cache of a pure function (the embedded images by name), freed by "
+    "its exit hook",
+    "kivo/filemanager/SniffedNames.cpp g_instance": "the sniffed names' slot fallback (CSniffedNames above)",
+    "kivo/filemanager/SniffedNames.cpp g_instanceMutex": "guards the sniffed names' slot fallback",
+    "codec/CodecVersionList.cpp g_list": "the encode versions' table, the same whenever it is built: made on "
+    "first use, freed when the instrument tab closes",
+    "widgets/WidgetBase.cpp g_keyboardFocusTop": "follows the toolkit's keyboard focus, which is process-wide: "
+    "a press in any window ends it for all of them",
+    "kivo/soundlibrary/Queries.cpp g_extensionMutex": "guards the extension-to-partition map, which lives with "
+    "the process",
+    "programs/convert/SoundIdentification.cpp g_identifier": "the installed identifier; programs_convert is "
+    "standard C++ only (tier 0), below the registry in kivo/app (wxBase)",
+    "programs/ArchiveFile.cpp g_writer": "the installed file writer; programs is standard C++ only (tier 0), "
+    "below the registry in kivo/app (wxBase)",
+    "project/ParamSet.cpp g_changeStamps": "the clock every parameter set takes its change stamps from, so "
+    "stamps compare across sets and projects",
+    "import/AudioFile.cpp g_opens": "counts the audio files opened anywhere in the process, for the checks "
+    "that a run opens each file once",
+    "tumo/CRC.cpp g_tablesReady": "set once during static initialisation, before any checksum is asked for",
+    "tumo/CRCFold.cpp g_wideAllowed": "whether the process's checksums may take the wide instructions, for "
+    "the comparison of the two paths; tumo is below the registry",
+    "audio/MediaBuffer.cpp g_zeroPage": "the page of silence every page-less table entry points at; never "
+    "written",
+    "kivo/filemanager/util/SourceExtensions.cpp g_noSourceExtensions": "a stand-in that holds nothing",
+    "kivo/product/Services.cpp g_noPeek": "a stand-in that holds nothing",
+    "kivo/product/Services.cpp g_noLocalFiles": "a stand-in that holds nothing",
+    "kivo/filestream/MetaData.cpp g_dummyHook": "a stand-in that holds nothing",
+}
+
 SKIP = {"tests", "docs", "resources", "packaging", "scripts", "fuzz", "bench", "cmake"}
 DEFINITION = re.compile(r"\b([A-Za-z_]\w*)::Get(?:Instance)?\(\)\s*(?:const\s*)?\{")
 SLOT = re.compile(r"\bT(?:Scoped)?Service<\s*((?:::)?[A-Za-z_][\w:]*)\s*>")
@@ -35,6 +74,16 @@ GENERIC = {"T"}
 MAKES = re.compile(r"\bnew\b|make_unique|make_shared")
 # A Get() that answers what another class's Get() does (a home read from a slot) is checked there.
 DELEGATES = re.compile(r"\b[A-Za-z_]\w*::Get(?:Instance)?\(\)")
+
+# An unindented definition of a g_ variable: namespace scope in these sources, which never
+# indent a namespace's body. Declarations (extern) and constants are left out.
+GLOBAL = re.compile(r"^(?!return\b|extern\b|using\b|typedef\b)(?:(?:static|inline|thread_local|constinit)\s+)*"
+                    r"(?:[A-Za-z_][\w:]*(?:<[^;=(){}]*>)?[\s*&]+)+(g_\w+)\s*(?:=|;|\{|\[)", re.M)
+CONSTANT = re.compile(r"\b(?:const|constexpr)\b")
+# A program's own sources (a folder that builds an executable and no library) keep their
+# command's state as they like; the check covers the libraries.
+MAKES_PROGRAM = re.compile(r"\badd_executable\s*\(")
+MAKES_LIBRARY = re.compile(r"\b(?:add_library|vask_library)\s*\(")
 
 
 def body(text, brace):
@@ -57,23 +106,46 @@ def holds_state(code):
     return "TService<" not in code and DELEGATES.search(code[1:]) is None
 
 
+def is_program(folder):
+    try:
+        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return False
+    return MAKES_PROGRAM.search(text) is not None and MAKES_LIBRARY.search(text) is None
+
+
 def sources(root):
     for top in sorted(os.listdir(root)):
         path = os.path.join(root, top)
         if top in SKIP or top.startswith((".", "build")) or not os.path.isdir(path):
             continue
+        programs = []
         for folder, _, files in os.walk(path):
+            if is_program(folder):
+                programs.append(folder + os.sep)
+            program = any((folder + os.sep).startswith(p) for p in programs)
             for name in sorted(files):
                 if name.endswith((".cpp", ".h")):
                     file = os.path.join(folder, name)
                     with open(file, encoding="utf-8", errors="replace") as f:
-                        yield os.path.relpath(file, root).replace(os.sep, "/"), f.read()
+                        yield os.path.relpath(file, root).replace(os.sep, "/"), f.read(), program
+
+
+def mutable_globals(text):
+    for m in GLOBAL.finditer(text):
+        line = text[m.start():text.find("\n", m.start())]
+        if not CONSTANT.search(line):
+            yield m.group(1)
 
 
 def scan(root):
     found = set()
     slots = {}
-    for path, text in sources(root):
+    globals_ = set()
+    for path, text, program in sources(root):
+        if not program:
+            globals_.update(path + " " + name for name in mutable_globals(text))
         for m in SLOT.finditer(text):
             name = m.group(1).lstrip(":")
             if name not in GENERIC:
@@ -84,12 +156,12 @@ def scan(root):
         for m in DEFINITION.finditer(text):
             if holds_state(body(text, m.end() - 1)):
                 found.add(path + " " + m.group(1))
-    return found, slots
+    return found, slots, globals_
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..")
-    found, slots = scan(root)
+    found, slots, globals_ = scan(root)
     print(f"Registry slots ({len(slots)}):")
     for name in sorted(slots):
         print(f"  slot {name}: {', '.join(sorted(slots[name]))}")
@@ -102,7 +174,16 @@ def main():
         print(f"NEW: {entry} holds its own state; give it a slot in the services registry")
     for entry in gone:
         print(f"GONE: {entry} no longer holds its own state; take it off the list")
-    return 1 if new or gone else 0
+    print(f"Mutable globals of the libraries ({len(globals_ & GLOBALS.keys())}):")
+    for entry in sorted(globals_ & GLOBALS.keys()):
+        print(f"  {entry}: {GLOBALS[entry]}")
+    new_globals = sorted(globals_ - GLOBALS.keys())
+    gone_globals = sorted(GLOBALS.keys() - globals_)
+    for entry in new_globals:
+        print(f"NEW: {entry} is a mutable global; make it a member of its owner or a slot in the services registry")
+    for entry in gone_globals:
+        print(f"GONE: {entry} is no longer a mutable global; take it off the list")
+    return 1 if new or gone or new_globals or gone_globals else 0
 
 
 if __name__ == "__main__":
