@@ -16,6 +16,7 @@
 #include "project/ParamValue.h"
 #include "project/SyncHandler.h"
 #include "project/SyncInfo.h"
+#include "src/tab/logic/PageContext.h"
 #include "widgets/PnlCustomBase.h"
 
 class wxPaintEvent;
@@ -34,6 +35,11 @@ public:
     CTabBase(int tabId, const wxString& title);
 
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) override;
+
+    // What the page uses of the process. Pages are made by class name, so the view hands its
+    // context over after creation; until then a page works over the installed services.
+    void SetContext(const TabLogic::CPageContext& context) { m_context = context; }
+    const TabLogic::CPageContext& Context() const { return m_context; }
 
     int GetTabId() const { return m_tabId; }
     const wxString& GetTitle() const { return m_title; }
@@ -85,6 +91,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void RefreshStroke(Project::CProject& project, const Project::CSyncInfo& info);
 
+    TabLogic::CPageContext m_context;
     int m_tabId;
     wxString m_title;
     bool m_active = false;

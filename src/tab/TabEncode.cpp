@@ -83,7 +83,7 @@ void CTabEncode::OnTransferCancelled(int32_t, int32_t, int32_t) { m_engine.OnDow
 void CTabEncode::OnProjectOpen(Project::CProject& project)
 {
     CTabBase::OnProjectOpen(project);
-    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const Project::CProjectManager* manager = Context().Manager();
     if (!manager)
         return;
     const Kivo::Codec::CodecVersion& version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), 3);

@@ -11,7 +11,6 @@
 #include "audio/AStroke.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
-#include "project/ProjectManager.h"
 #include "project/Zone.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/panel/strips/TopPanel.h"
@@ -128,12 +127,6 @@ wxWindow* FindBound(wxWindow* page, const SBinding& binding)
 }
 
 wxString BandName(const char* format, int band) { return wxString::Format(format, band + 1); }
-
-Project::CProject* EqualizerProject()
-{
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    return manager ? &manager->GetProject() : nullptr;
-}
 
 void EnableControl(wxWindow* control, bool enable)
 {
@@ -259,13 +252,13 @@ void CTabEqualizer::BindControls()
         if (binding.zoneParam != kNone) {
             const int32_t param = binding.zoneParam;
             Bind(ChangeEvent(binding.kind), [this, param](wxCommandEvent&) {
-                if (Project::CProject* project = EqualizerProject())
+                if (Project::CProject* project = Context().CurrentProject())
                     ApplyZoneParamControl(param, *project);
             }, id);
         } else {
             const int32_t param = binding.instrumentParam;
             Bind(ChangeEvent(binding.kind), [this, param](wxCommandEvent&) {
-                if (Project::CProject* project = EqualizerProject())
+                if (Project::CProject* project = Context().CurrentProject())
                     ApplyInstrumentParamControl(param, *project);
             }, id);
         }
@@ -318,7 +311,7 @@ wxTextCtrl* CTabEqualizer::GetTimeText(int band, bool decay) const
 
 void CTabEqualizer::StepZoneTime(double delta, int32_t param)
 {
-    if (Project::CProject* project = EqualizerProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::StepZoneTime(*project, delta, param);
 }
 
@@ -328,7 +321,7 @@ void CTabEqualizer::OnApplyBandOnAll(wxCommandEvent& event)
     for (int i = 0; i < 3; ++i)
         if (event.GetEventObject() == m_bands[size_t(i)].applyOnAll)
             band = i;
-    Project::CProject* project = EqualizerProject();
+    Project::CProject* project = Context().CurrentProject();
     if (band < 0 || !project)
         return;
     TabLogic::ApplyZoneBandOnAll(*project, band, Progress::CProgress::Get());

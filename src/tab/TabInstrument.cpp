@@ -19,7 +19,6 @@
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
-#include "project/ProjectManager.h"
 #include "project/Stroke.h"
 #include "project/SyncScope.h"
 #include "project/Zone.h"
@@ -47,12 +46,6 @@ using namespace Project;
 
 // The category whose sub-categories nobody has asked for yet.
 constexpr int kNoCategory = 19;
-
-Project::CProject* InstrumentProject()
-{
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    return manager ? &manager->GetProject() : nullptr;
-}
 
 double DbOf(double linear) { return 20.0 * std::log10(linear); }
 
@@ -190,7 +183,7 @@ void CTabInstrument::BindEvents()
     if (m_transposeDown)
         m_transposeDown->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Transpose(-1); });
     Bind(Widgets::EVT_SPINCTRL_CHANGED, [this](wxCommandEvent& event) {
-        Project::CProject* project = InstrumentProject();
+        Project::CProject* project = Context().CurrentProject();
         if (event.GetEventObject() == m_revision) {
             OnRevisionChanged(event);
         } else if (!project) {
@@ -236,25 +229,25 @@ int CTabInstrument::SampleFormat() const
 
 void CTabInstrument::NormalizeStrokeGain()
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::NormalizeStrokeGains(*project, TabLogic::CachedStrokePeaks(*project));
 }
 
 void CTabInstrument::ResetStrokeGain()
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::ResetStrokeGains(*project);
 }
 
 void CTabInstrument::Transpose(int semitones)
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::TransposeInstrument(*project, semitones);
 }
 
 void CTabInstrument::StepFocusNote(int step)
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::StepFocusNoteDetune(*project, step);
 }
 
@@ -262,19 +255,19 @@ void CTabInstrument::OnConnectionRefresh(bool) {}
 
 void CTabInstrument::ResetStrokeDetune()
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::ResetStrokeDetunes(*project);
 }
 
 void CTabInstrument::ResetKeyboardGain()
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::ResetKeyboardGain(*project);
 }
 
 void CTabInstrument::MapZones()
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::MapZonesByInterval(*project, m_interval ? m_interval->GetValue() : 1);
 }
 
@@ -283,13 +276,13 @@ void CTabInstrument::SetPlayMode(int mode)
     // The two buttons are one group: setting one clears the other.
     if (wxRadioButton* chosen = mode == 0 ? m_pitched : m_unpitched)
         chosen->SetValue(true);
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::SetZonesPlayMode(*project, mode, SampleFormat());
 }
 
 void CTabInstrument::ChooseCategory(int index)
 {
-    Project::CProject* project = InstrumentProject();
+    Project::CProject* project = Context().CurrentProject();
     const Kivo::Product::SoundCategoryIndex row(static_cast<uint32_t>(index));
     if (project && index >= 0 && row.IsValid()) {
         const Kivo::Product::SCategoryPair pair = row.GetCategory();
@@ -303,7 +296,7 @@ void CTabInstrument::ChooseCategory(int index)
 
 void CTabInstrument::OnDbChanged(wxCommandEvent& event)
 {
-    Project::CProject* project = InstrumentProject();
+    Project::CProject* project = Context().CurrentProject();
     auto* control = dynamic_cast<Widgets::CSpinCtrldB*>(event.GetEventObject());
     if (!project || !control)
         return;
@@ -321,7 +314,7 @@ void CTabInstrument::OnDbChanged(wxCommandEvent& event)
 
 void CTabInstrument::OnRootKeyChanged(wxCommandEvent& event)
 {
-    Project::CProject* project = InstrumentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (project && m_rootKey)
         TabLogic::MoveFocusStrokeToKey(*project, m_rootKey->GetValue(),
                                        event.GetInt() == 0 ? ESearch::kUp : ESearch::kDown);
@@ -329,14 +322,14 @@ void CTabInstrument::OnRootKeyChanged(wxCommandEvent& event)
 
 void CTabInstrument::OnTopNoteChanged(wxCommandEvent&)
 {
-    Project::CProject* project = InstrumentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (project && m_upperKey)
         TabLogic::SetFocusZoneTopNote(*project, m_upperKey->GetValue());
 }
 
 void CTabInstrument::OnSampleEnabled(wxCommandEvent& event)
 {
-    if (Project::CProject* project = InstrumentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::SetFocusStrokeEnabled(*project, event.IsChecked());
 }
 
@@ -481,7 +474,7 @@ void CTabInstrument::UpdatePlayMode(Project::CProject& project)
 
 void CTabInstrument::UpdateNames()
 {
-    Project::CProject* project = InstrumentProject();
+    Project::CProject* project = Context().CurrentProject();
     const int32_t category = project ? project->GetCategory() : 0;
     const int32_t subCategory = project ? project->GetSubCategory() : 0;
     const TabLogic::SNamePreview preview = TabLogic::PreviewNames(m_names, category, subCategory, SampleFormat());
@@ -496,7 +489,7 @@ void CTabInstrument::UpdateNames()
 
 void CTabInstrument::UpdateCategoryControls()
 {
-    Project::CProject* project = InstrumentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project)
         return;
     const int32_t category = project->GetCategory();
@@ -530,7 +523,7 @@ void CTabInstrument::RegisterCommands(ShellLogic::CCommandTable& table)
     auto then = [this](void (*action)(CTabInstrument&)) {
         return [this, action](const ShellLogic::SCommandCall&) {
             action(*this);
-            Kivo::GetGuiHost().FocusCurrentTab();
+            Context().Host().FocusCurrentTab();
         };
     };
     table.Register({

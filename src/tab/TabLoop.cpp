@@ -18,7 +18,6 @@
 #include "kivo/app/UserPrompt.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
-#include "project/ProjectManager.h"
 #include "project/SyncScope.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/panel/graph/GraphEvents.h"
@@ -97,11 +96,7 @@ int SliderSpan(wxWindow* window)
 
 CTabLoop::CTabLoop() : CWaveViewBase(kTabLoop, "Sample Loop/Stop", 2) {}
 
-Project::CProject* CTabLoop::Project() const
-{
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    return manager ? &manager->GetProject() : nullptr;
-}
+Project::CProject* CTabLoop::Project() const { return Context().CurrentProject(); }
 
 bool CTabLoop::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {

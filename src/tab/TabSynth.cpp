@@ -273,7 +273,7 @@ void CTabSynth::Organize(bool on)
         panel->SetOrganizeMode(on);
     if (m_toolBar)
         m_toolBar->ToggleTool(ToolId("ID_BUTTON_ORGANIZE"), on);
-    Kivo::GetGuiHost().CheckMenuItem(kManagerMenu, "Organize", on);
+    Context().Host().CheckMenuItem(kManagerMenu, "Organize", on);
 }
 
 // No tool or menu item of the program carries load mode: the toggle and the check mark
@@ -285,7 +285,7 @@ void CTabSynth::Load(bool onArrowKeys)
         panel->SetLoadMode(onArrowKeys);
     if (m_toolBar)
         m_toolBar->ToggleTool(ToolId("ID_BUTTON_LOAD"), onArrowKeys);
-    Kivo::GetGuiHost().CheckMenuItem(kManagerMenu, "Load On Arrowkeys", onArrowKeys);
+    Context().Host().CheckMenuItem(kManagerMenu, "Load On Arrowkeys", onArrowKeys);
 }
 
 void CTabSynth::Upload()

@@ -1,7 +1,9 @@
 # Fails when a window file edits the project: the pages and the main view lay out, bind and
 # show; every edit of the project runs in an engine (src/tab/logic, src/tab/simple/logic,
 # src/main/logic) that is
-# tested without a display. Reports each offending line as file:line.
+# tested without a display. Fails too when a window file reaches the installed project manager
+# or GUI host itself rather than through its page context. Reports each offending line as
+# file:line.
 # Run as: cmake -DROOT=<source folder> -P CheckWindowEdits.cmake
 
 # The window folders, each read without its sub-folders (the engines live below them).
@@ -22,7 +24,14 @@ set(edit_calls
   "(^|[^A-Za-z0-9_])CStrokeEdit([^A-Za-z0-9_]|$)"
   "(^|[^A-Za-z0-9_])(ApplyToSelectedStrokes|ApplyStrokeParam|StepStrokeParam)[ ]*\\(")
 
+# Reaches for the process-wide manager and host: a page asks Context(), the view its own context.
+set(process_calls
+  "(^|[^A-Za-z0-9_])CProjectManager[ ]*::[ ]*Get[ ]*\\("
+  "(^|[^A-Za-z0-9_])GetGuiHost[ ]*\\("
+  "(^|[^A-Za-z0-9_])TService[ ]*<[ ]*(Project::|Kivo::)?(CProjectManager|IGuiHost)[ ]*>")
+
 set(offenders "")
+set(reaches "")
 foreach(folder IN LISTS window_folders)
   file(GLOB sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
   list(SORT sources)
@@ -40,25 +49,47 @@ foreach(folder IN LISTS window_folders)
       string(REGEX REPLACE "//.*$" "" code "${line}")
       # Calls into the one-page editor's engine (its member m_edits) are what the window should make.
       string(REGEX REPLACE "(^|[^A-Za-z0-9_])m_edits\\." "\\1" code "${code}")
+      string(STRIP "${line}" shown)
       foreach(pattern IN LISTS edit_calls)
         if(code MATCHES "${pattern}")
-          string(STRIP "${line}" shown)
           list(APPEND offenders "${source}:${number}: ${shown}")
+          break()
+        endif()
+      endforeach()
+      foreach(pattern IN LISTS process_calls)
+        if(code MATCHES "${pattern}")
+          list(APPEND reaches "${source}:${number}: ${shown}")
           break()
         endif()
       endforeach()
     endforeach()
   endforeach()
 endforeach()
-if(offenders)
-  list(JOIN offenders "\n" report)
+# Prints the lines as they are (an error message would be wrapped).
+function(print_lines lines)
+  list(JOIN lines "\n" report)
   string(REPLACE "<sc>" ";" report "${report}")
   string(REPLACE "<bs>" "\\" report "${report}")
   string(REPLACE "<lb>" "[" report "${report}")
   string(REPLACE "<rb>" "]" report "${report}")
-  # Printed as it is (an error message would be wrapped), then failed.
   message("${report}")
+endfunction()
+set(failure "")
+if(offenders)
+  print_lines("${offenders}")
   list(LENGTH offenders count)
-  message(FATAL_ERROR "${count} edits of the project in window files: edit through the page and view engines "
+  string(APPEND failure "${count} edits of the project in window files: edit through the page and view engines "
     "(src/tab/logic, src/tab/simple/logic, src/main/logic).")
+endif()
+if(reaches)
+  print_lines("${reaches}")
+  list(LENGTH reaches count)
+  if(failure)
+    string(APPEND failure "\n")
+  endif()
+  string(APPEND failure "${count} reaches for the installed project manager or GUI host in window files: "
+    "ask the page context (Context().Manager(), Context().Host(), Context().CurrentProject()).")
+endif()
+if(failure)
+  message(FATAL_ERROR "${failure}")
 endif()

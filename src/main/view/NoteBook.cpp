@@ -31,7 +31,7 @@ CNoteBook::CNoteBook()
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CNoteBook::OnPageChanged, this);
 }
 
-void CNoteBook::CreatePages(wxWindow* view)
+void CNoteBook::CreatePages(wxWindow* view, const TabLogic::CPageContext& context)
 {
     RegisterTab(m_import = FindPageObject<CTabImport>(view, "ID_TAB_STROKE_IMPORT", "CTabImport"));
     RegisterTab(m_loop = FindPageObject<CTabLoop>(view, "ID_TAB_LOOP", "CTabLoop"));
@@ -44,9 +44,13 @@ void CNoteBook::CreatePages(wxWindow* view)
     RegisterTab(m_encode = FindPageObject<CTabEncode>(view, "ID_TAB_ENCODE", "CTabEncode"));
     // The layout makes the equaliser page by its class name, and Init takes it out of the
     // notebook again. Naming its class here keeps the class linked into every build.
-    if (wxWindow* equaliser = view->FindWindow(wxXmlResource::GetXRCID("ID_TAB_EQUALIZER"));
-        equaliser && !dynamic_cast<CTabEqualizer*>(equaliser))
+    wxWindow* equaliser = view->FindWindow(wxXmlResource::GetXRCID("ID_TAB_EQUALIZER"));
+    if (auto* page = dynamic_cast<CTabEqualizer*>(equaliser))
+        page->SetContext(context);
+    else if (equaliser)
         Widgets::ReportPlaceholder("ID_TAB_EQUALIZER", "CTabEqualizer");
+    for (CTabBase* page : m_tabs)
+        page->SetContext(context);
 }
 
 void CNoteBook::RegisterTab(CTabBase* page)
@@ -63,9 +67,9 @@ void CNoteBook::RegisterTab(CTabBase* page)
     }
 }
 
-void CNoteBook::Init(wxWindow* view)
+void CNoteBook::Init(wxWindow* view, const TabLogic::CPageContext& context)
 {
-    CreatePages(view);
+    CreatePages(view, context);
     size_t i = 0;
     while (i < GetPageCount()) {
         if (!HasTab(GetPageText(i)))

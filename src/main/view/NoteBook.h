@@ -9,6 +9,10 @@
 
 #include <wx/notebook.h>
 
+namespace TabLogic {
+class CPageContext;
+}
+
 class CTabBase;
 class CTabImport;
 class CTabLoop;
@@ -24,8 +28,9 @@ class CNoteBook : public wxNotebook {
 public:
     CNoteBook();
 
-    void Init(wxWindow* view);
-    void CreatePages(wxWindow* view);
+    // Binds the view's page objects, hands each the view's context and shows the first page.
+    void Init(wxWindow* view, const TabLogic::CPageContext& context);
+    void CreatePages(wxWindow* view, const TabLogic::CPageContext& context);
     void RegisterTab(CTabBase* page);
     CTabBase* FindTabByTitle(const wxString& title) const;
     bool HasTab(const wxString& title) const { return FindTabByTitle(title) != nullptr; }

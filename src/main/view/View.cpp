@@ -136,7 +136,7 @@ void CView::CreateControls()
         m_notebook->Create(this, wxID_ANY);
         m_notebook->Hide();
     }
-    m_notebook->Init(this);
+    m_notebook->Init(this, m_pageContext);
     if (CTabEncode* encode = m_notebook->GetEncodeTab())
         encode->SetMediaFolderSource([] {
             const CApp* app = CApp::Get();

@@ -18,6 +18,7 @@
 #include "project/SyncHandler.h"
 #include "src/main/logic/PlayChoice.h"
 #include "src/tab/EncodeListener.h"
+#include "src/tab/logic/PageContext.h"
 #include "widgets/PnlCustomBase.h"
 
 class wxConfigBase;
@@ -205,6 +206,9 @@ private:
     void GenerateWithMediaNames(bool transfer);
     void SetGenerationRunning(bool running);
 
+    // What the view and its pages use of the process, built once and handed to each page: the
+    // installed manager and host, as the frame makes its manager after the view.
+    TabLogic::CPageContext m_pageContext;
     CNoteBook* m_notebook = nullptr;
     int m_contextKey = -1;
     Progress::CProgress* m_progress = nullptr;

@@ -99,7 +99,7 @@ bool CView::RunGenerate(const Kivo::Codec::CodecVersion& version, const Codec::E
 
 void CView::GenerateWithMediaNames(bool transfer)
 {
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
+    Project::CProjectManager* manager = m_pageContext.Manager();
     const CSettings* settings = ProgramSettings();
     if (!manager)
         return;
@@ -122,7 +122,7 @@ void CView::EncodeOnly()
 
 bool CView::TransferInstrument(bool transfer)
 {
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
+    Project::CProjectManager* manager = m_pageContext.Manager();
     Project::CProject* project = Project::GetCurrentProject();
     if (!manager || !project)
         return false;
@@ -186,7 +186,7 @@ void CView::OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef
 {
     const Kivo::FileManager::CLocalFileRef keep = file;  // held until the end of the report
     Project::CProject* project = Project::GetCurrentProject();
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
+    Project::CProjectManager* manager = m_pageContext.Manager();
     if (!failed && project) {
         std::optional<uint32_t> crc;
         const bool exists = keep && keep->Exists();

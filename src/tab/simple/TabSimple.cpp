@@ -585,7 +585,7 @@ void CTabSimple::OnSync(Project::CProject& project, const Project::CSyncInfo& in
     }
     if (m_appStateChanger && m_appStateChanger->OnProjectChanged(project, info)) {
         UpdateStatus(false);
-        const Project::CProjectManager* manager = Project::CProjectManager::Get();
+        const Project::CProjectManager* manager = Context().Manager();
         if (m_btnTransfer)
             m_btnTransfer->SetLabel(
                 TabSimple::TransferLabel(m_instrumentReady, manager && manager->HasUserFileName()));
@@ -673,7 +673,7 @@ void CTabSimple::ShowFileTexts(Project::CProject& project, const Project::CSyncI
     const Project::CMediaFile* media =
         project.GetMediaFile(int32_t(focused->GetParam(Project::kStrokeFileID).GetNumber()));
     const wxString path = media ? media->GetFullName() : wxString();
-    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const Project::CProjectManager* manager = Context().Manager();
     const bool blankFolder = manager && manager->IsInMediaFolder(path);
     const TabSimple::SFileTexts texts = TabSimple::FileTextsFor(ShortenPath(path), blankFolder, recording);
     show(m_txtFolder, texts.folder);

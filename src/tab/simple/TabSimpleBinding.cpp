@@ -194,7 +194,7 @@ void CTabSimple::BindPlayControls()
     m_chkMonitor = SectionControl<Widgets::CCheckBox>(wxS("ID_TOGGLEBUTTON_MONITOR"), 2, wxS("CCheckBox"));
     m_chkMonitor->SetLabel(wxS("THRESHOLD"));
     m_chkMonitor->Enable(true);
-    m_chkMonitor->SetValue(Kivo::GetGuiHost().GetRecordTrig() == 1);
+    m_chkMonitor->SetValue(Context().Host().GetRecordTrig() == 1);
     m_vuMeter = SectionControl<Widgets::CVUMeter>(wxS("ID_VUMETER_V"), 2, wxS("CVUMeter"));
     m_vuMeter->Enable(true);
 }

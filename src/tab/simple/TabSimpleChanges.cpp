@@ -117,7 +117,7 @@ void CTabSimple::UpdateHelpButton()
 {
     if (!m_btnHelp)
         return;
-    const auto [off, on] = TabSimple::HelpButtonImages(Kivo::GetGuiHost().GetToolTipEnable(), Kivo::GetGuiScale());
+    const auto [off, on] = TabSimple::HelpButtonImages(Context().Host().GetToolTipEnable(), Kivo::GetGuiScale());
     const wxBitmap normal = LoadImage(off, false);
     const wxBitmap hover = LoadImage(on, false);
     m_btnHelp->SetBitmaps(normal, hover);

@@ -36,15 +36,9 @@
 
 namespace {
 
-Project::CProject* PageProject()
+bool HasUserFileName(const TabLogic::CPageContext& context)
 {
-    Project::CProjectManager* manager = Project::CProjectManager::Get();
-    return manager ? &manager->GetProject() : nullptr;
-}
-
-bool HasUserFileName()
-{
-    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const Project::CProjectManager* manager = context.Manager();
     return manager && manager->HasUserFileName();
 }
 
@@ -64,9 +58,9 @@ std::vector<Widgets::SMenuEntry> MenuEntries(const std::vector<TabSimple::SMenuI
 }
 
 // The main frame's recent projects, or null without its menu.
-std::unique_ptr<std::vector<TabSimple::SRecentItem>> RecentProjects()
+std::unique_ptr<std::vector<TabSimple::SRecentItem>> RecentProjects(Kivo::IGuiHost& host)
 {
-    const wxMenu* menu = Kivo::GetGuiHost().GetRecentProjectsMenu();
+    const wxMenu* menu = host.GetRecentProjectsMenu();
     if (!menu)
         return nullptr;
     auto items = std::make_unique<std::vector<TabSimple::SRecentItem>>();
@@ -88,11 +82,11 @@ void CTabSimple::ForwardCommand(const char* command, int followUp)
     GetEventHandler()->ProcessEvent(event);
     switch (TabSimple::EFollowUp(followUp)) {
     case TabSimple::EFollowUp::kRefreshGraph:
-        if (Project::CProject* project = PageProject())
+        if (Project::CProject* project = Context().CurrentProject())
             project->RefreshGraph();
         break;
     case TabSimple::EFollowUp::kFocusPage:
-        Kivo::GetGuiHost().FocusCurrentTab();
+        Context().Host().FocusCurrentTab();
         break;
     case TabSimple::EFollowUp::kNone:
         break;
@@ -120,14 +114,14 @@ void ShowDropDown(CTabSimple& page, wxWindow* button, const std::vector<TabSimpl
 
 void CTabSimple::OnBtnOpenDropdown()
 {
-    const auto recent = RecentProjects();
+    const auto recent = RecentProjects(Context().Host());
     if (const auto items = TabSimple::OpenMenu(recent.get()))
         ShowDropDown(*this, m_btnOpen, *items);
 }
 
 void CTabSimple::OnBtnSaveDropdown()
 {
-    const Project::CProjectManager* manager = Project::CProjectManager::Get();
+    const Project::CProjectManager* manager = Context().Manager();
     const bool user = manager && manager->HasUserFileName();
     ShowDropDown(*this, m_btnSave, TabSimple::SaveMenu(user, manager && manager->IsConsolidated()));
 }
@@ -141,12 +135,12 @@ void CTabSimple::OnBtnTools() { ShowDropDown(*this, m_btnTools, TabSimple::Tools
 void CTabSimple::OnMenuOnlineHelp()
 {
     TabSimple::OpenUrl(wxString::FromUTF8(TabSimple::OnlineHelpAddress()));
-    Kivo::GetGuiHost().FocusCurrentTab();
+    Context().Host().FocusCurrentTab();
 }
 
 void CTabSimple::OnBtnHelp()
 {
-    Kivo::IGuiHost& host = Kivo::GetGuiHost();
+    Kivo::IGuiHost& host = Context().Host();
     host.SetToolTipEnable(!host.GetToolTipEnable());
     host.FocusCurrentTab();
     UpdateHelpButton();
@@ -172,7 +166,7 @@ void CTabSimple::OnChkLoopOutline() { m_edits.SetLoopOutline(m_chkLoopOutline->G
 
 void CTabSimple::OnBtnShowFile()
 {
-    Project::CProject* project = PageProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !project->IsFocusValid() || !project->HasFocusMediaFile())
         return;
     const Project::CMediaFile* media = project->GetFocusMediaFile();
@@ -243,10 +237,10 @@ void CTabSimple::OnInstrumentOffline() { OnInstrumentConnected(); }
 
 void CTabSimple::OnInstrumentChanged()
 {
-    Project::CProject* project = PageProject();
+    Project::CProject* project = Context().CurrentProject();
     const TabSimple::CRecordHandler* recorder = m_recordHandler.get();
     const TabSimple::STransferState state = TabSimple::ConnectionState(
-        true, HasUserFileName(), project && project->IsFocusValid(), recorder && recorder->IsActive());
+        true, HasUserFileName(Context()), project && project->IsFocusValid(), recorder && recorder->IsActive());
     ShowCancelButton(state.cancelShown);
     m_btnTransfer->SetLabel(state.label);
     m_btnTransfer->Enable(state.transferEnabled);
@@ -259,9 +253,9 @@ void CTabSimple::OnInstrumentChanged()
 
 void CTabSimple::OnInstrumentDisconnected()
 {
-    Project::CProject* project = PageProject();
+    Project::CProject* project = Context().CurrentProject();
     const TabSimple::STransferState state =
-        TabSimple::ConnectionState(false, HasUserFileName(), project && project->IsFocusValid(), false);
+        TabSimple::ConnectionState(false, HasUserFileName(Context()), project && project->IsFocusValid(), false);
     ShowCancelButton(state.cancelShown);
     m_btnTransfer->SetLabel(state.label);
     m_btnTransfer->Enable(state.transferEnabled);
@@ -300,14 +294,14 @@ void CTabSimple::RegisterCommands(ShellLogic::CCommandTable& table)
                 ZoomIn();
             else
                 ZoomOut();
-            Kivo::GetGuiHost().FocusCurrentTab();
+            Context().Host().FocusCurrentTab();
         };
     };
     // Enable and Disable All Loops: the loop switch of the selected samples, as the page's loop button.
     auto loops = [this](bool on) {
         return [this, on](const ShellLogic::SCommandCall&) {
             m_edits.SetLoop(on);
-            Kivo::GetGuiHost().FocusCurrentTab();
+            Context().Host().FocusCurrentTab();
         };
     };
     table.Register({

@@ -67,7 +67,7 @@ void CTabSimple::OnBtnRecord()
 {
     if (!m_recordHandler)
         return;
-    const bool levelTrigger = Kivo::GetGuiHost().GetRecordTrig() == 1;
+    const bool levelTrigger = Context().Host().GetRecordTrig() == 1;
     for (int wanted : TabSimple::RecordRequests(m_recordHandler->GetState(), levelTrigger))
         m_recordHandler->RequestState(wanted);
 }

@@ -124,7 +124,7 @@ void CTabSimple::OnBtnMonitor()
     const bool on = m_chkMonitor->GetValue();
     // From now on the box alone switches monitoring.
     m_monitorInitialised = true;
-    Kivo::GetGuiHost().SetRecordTrig(on ? 1 : 0);
+    Context().Host().SetRecordTrig(on ? 1 : 0);
     if (m_vuMeter)
         m_vuMeter->SetActive(on);
     ShowMeter(on);
@@ -133,8 +133,8 @@ void CTabSimple::OnBtnMonitor()
 
 void CTabSimple::OnSliderThreshold(int tenths)
 {
-    Kivo::GetGuiHost().SetRecordThreshold(TabSimple::ThresholdFromTenths(tenths));
-    if (Project::CProjectManager* manager = Project::CProjectManager::Get())
+    Context().Host().SetRecordThreshold(TabSimple::ThresholdFromTenths(tenths));
+    if (Project::CProjectManager* manager = Context().Manager())
         manager->GetProject().RefreshGraph();
     SendToFrame(this, wxEVT_MONITOR_COMMAND, 2);
 }
@@ -160,7 +160,7 @@ void CTabSimple::InitMonitorOnce()
     if (m_monitorInitialised)
         return;
     m_monitorInitialised = true;
-    const bool on = Kivo::GetGuiHost().GetRecordTrig() == 1;
+    const bool on = Context().Host().GetRecordTrig() == 1;
     if (m_chkMonitor)
         m_chkMonitor->SetValue(on);
     if (m_vuMeter)
@@ -284,7 +284,7 @@ void CTabSimple::OnTooltipTimer()
         m_tooltip->DismissAll();
         return;
     }
-    Kivo::IGuiHost& host = Kivo::GetGuiHost();
+    Kivo::IGuiHost& host = Context().Host();
     if (!TabSimple::ShowsHelpPopup(Tooltip::GetPointer().Read().m_leftDown, host.GetToolTipEnable(),
                                    m_tooltip->IsAlwaysShown()))
         return;

@@ -61,7 +61,7 @@ void CTabSimple::TuneLoop(int direction)
 void CTabSimple::OnMenuLoopCopyAll()
 {
     m_edits.CopyLoopToAll();
-    Kivo::GetGuiHost().FocusCurrentTab();
+    Context().Host().FocusCurrentTab();
 }
 
 // ---- Graph commands ---------------------------------------------------------------------
@@ -238,7 +238,7 @@ void CTabSimple::OnMenuClearWarnings()
 void CTabSimple::OnBtnZoneSelect()
 {
     m_edits.SelectFocusedZone();
-    Kivo::GetGuiHost().FocusCurrentTab();
+    Context().Host().FocusCurrentTab();
 }
 
 void CTabSimple::OnZonePanelClick() { m_edits.ClearSelection(); }

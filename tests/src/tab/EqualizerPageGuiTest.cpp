@@ -21,8 +21,10 @@
 #include "project/Zone.h"
 #include "src/panel/strips/TopPanel.h"
 #include "src/tab/Tabs.h"
+#include "src/tab/logic/PageContext.h"
 #include "tests/src/tab/PageFakes.h"
 #include "tests/src/tab/PageHarness.h"
+#include "tests/src/tab/logic/EngineProject.h"
 #include "widgets/ArrowSpinButton.h"
 #include "widgets/SpinCtrl.h"
 #include "widgets/SpinCtrlEx.h"
@@ -255,6 +257,36 @@ TEST_F(EqualizerPage, TimeStepsChangeTheFocusedZoneOnly)
     EXPECT_FALSE(IsUsable(Find<wxWindow>("ID_SPIN_DOCEQ_BAND1_GAIN")));
     EXPECT_FALSE(IsUsable(Find<wxWindow>("ID_SPIN_DOCEQ_BAND1_Q")));
     EXPECT_TRUE(IsUsable(Find<wxWindow>("ID_SPIN_DOCEQ_BAND2_Q")));
+}
+
+// A page handed a context edits that context's project, not the installed one; handed the
+// standard context again, it edits the installed one.
+TEST_F(EqualizerPage, EditsTheProjectOfItsContext)
+{
+    Project::CProjectManager* installed = Project::CProjectManager::Get();
+    TabLogicTest::SEngineProject other;
+    Kivo::TService<Project::CProjectManager>::Install(installed);  // the harness's stays installed
+    ASSERT_TRUE(other.AddFocusedStroke("Other", 60));
+    CZone& otherZone = *other.Get().GetZoneByRootKey(60);
+    const double otherAttack = otherZone.GetParam(kZoneEqMidVarGainAtcTime0).GetNumber();
+    const double attack = ZoneValue(60, kZoneEqMidVarGainAtcTime0);
+    auto* band2 = Find<wxCheckBox>("ID_CHECKBOX_DOCEQ_BAND2_ENABLE");
+    auto* fineAttack = Find<wxWindow>("ID_SPINBUTTON_ZONEEQ_BAND1_VARGAIN_ATTACK");
+    ASSERT_NE(band2, nullptr);
+    ASSERT_NE(fineAttack, nullptr);
+
+    m_page->SetContext(TabLogic::CPageContext(&other.manager, nullptr));
+    Tick(band2, true);
+    Arrow(fineAttack, true);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(other.Get().GetInstrumentParam(kInstEqMidEnable1), 1.0);
+    EXPECT_GT(otherZone.GetParam(kZoneEqMidVarGainAtcTime0).GetNumber(), otherAttack);
+    EXPECT_EQ(h.Project().GetInstrumentParam(kInstEqMidEnable1), 0.0);
+    EXPECT_EQ(ZoneValue(60, kZoneEqMidVarGainAtcTime0), attack);
+
+    m_page->SetContext(TabLogic::CPageContext());
+    ASSERT_TRUE(h.Edit([&] { Tick(band2, true); }));
+    EXPECT_EQ(h.Project().GetInstrumentParam(kInstEqMidEnable1), 1.0);
 }
 
 TEST_F(EqualizerPage, ApplyOnAllCopiesTheBandToTheOtherEnabledZones)
