@@ -36,11 +36,16 @@ std::string FlagText(const bool (&flags)[13])
 
 bool ReadFile(const std::filesystem::path& path, Bytes& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    // In one read: byte by byte, a store of a few megabytes took seconds in the sanitizer build.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 void WriteDep(std::ostream& out, const Tumo::Protocol::FileTransfer::SDepSpec& d)

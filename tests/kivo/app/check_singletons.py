@@ -159,31 +159,33 @@ def scan(root):
     return found, slots, globals_
 
 
+def report(title, found, known, new_text, gone_text):
+    """Prints the known entries found, then the new and the gone ones; true when there are any."""
+    print(f"{title} ({len(found & known.keys())}):")
+    for entry in sorted(found & known.keys()):
+        print(f"  {entry}: {known[entry]}")
+    new = sorted(found - known.keys())
+    gone = sorted(known.keys() - found)
+    for entry in new:
+        print(f"NEW: {entry} {new_text}")
+    for entry in gone:
+        print(f"GONE: {entry} {gone_text}")
+    return bool(new or gone)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..")
     found, slots, globals_ = scan(root)
     print(f"Registry slots ({len(slots)}):")
     for name in sorted(slots):
         print(f"  slot {name}: {', '.join(sorted(slots[name]))}")
-    print(f"Singletons with state of their own ({len(found & KNOWN.keys())}):")
-    for entry in sorted(found & KNOWN.keys()):
-        print(f"  {entry}: {KNOWN[entry]}")
-    new = sorted(found - KNOWN.keys())
-    gone = sorted(KNOWN.keys() - found)
-    for entry in new:
-        print(f"NEW: {entry} holds its own state; give it a slot in the services registry")
-    for entry in gone:
-        print(f"GONE: {entry} no longer holds its own state; take it off the list")
-    print(f"Mutable globals of the libraries ({len(globals_ & GLOBALS.keys())}):")
-    for entry in sorted(globals_ & GLOBALS.keys()):
-        print(f"  {entry}: {GLOBALS[entry]}")
-    new_globals = sorted(globals_ - GLOBALS.keys())
-    gone_globals = sorted(GLOBALS.keys() - globals_)
-    for entry in new_globals:
-        print(f"NEW: {entry} is a mutable global; make it a member of its owner or a slot in the services registry")
-    for entry in gone_globals:
-        print(f"GONE: {entry} is no longer a mutable global; take it off the list")
-    return 1 if new or gone or new_globals or gone_globals else 0
+    failed = report("Singletons with state of their own", found, KNOWN,
+                    "holds its own state; give it a slot in the services registry",
+                    "no longer holds its own state; take it off the list")
+    failed |= report("Mutable globals of the libraries", globals_, GLOBALS,
+                     "is a mutable global; make it a member of its owner or a slot in the services registry",
+                     "is no longer a mutable global; take it off the list")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
