@@ -18,7 +18,6 @@
 #include "import/ui/AudioFileList.h"
 #include "keyboard/KeyboardPanelBase.h"
 #include "kivo/widget/ui/StaticText.h"
-#include "project/CurrentProject.h"
 #include "project/ManagerServices.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
@@ -75,7 +74,7 @@ void CTabImport::ApplySeams()
     seams.m_folder = m_folder;
     seams.m_manualDialog = m_manualDialog;
     seams.m_selectFiles = [this](const std::vector<int32_t>& ids) {
-        Project::CProject* project = Project::GetCurrentProject();
+        Project::CProject* project = Context().CurrentProject();
         if (!m_fileList || !project)
             return;
         m_fileList->SetFiles(AllMediaIds(*project));
@@ -274,7 +273,7 @@ bool CTabImport::ImportFileHere(int key, bool loopOn)
 
 bool CTabImport::AssignMulti()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     const Project::CMediaFile* file = project ? project->GetFocusMediaFile() : nullptr;
     if (!file)
         return false;
@@ -290,7 +289,7 @@ bool CTabImport::AssignMulti()
 
 bool CTabImport::AssignSingle()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project)
         return false;
     SImportSettings settings = m_run.SettingsFromPage();
@@ -321,7 +320,7 @@ void CTabImport::SelectAllFiles()
 
 void CTabImport::RemoveSelectedFiles()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     std::vector<int32_t> ids;
     if (!project || !m_fileList || m_fileList->GetSelectedFiles(ids) == 0)
         return;
@@ -331,7 +330,7 @@ void CTabImport::RemoveSelectedFiles()
 
 void CTabImport::SetSelectedFilesEnabled(bool enabled)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     std::vector<int32_t> ids;
     if (project && m_fileList && m_fileList->GetSelectedFiles(ids) > 0)
         ImportPage::SetMediaFilesEnabled(*project, ids, enabled);
@@ -339,7 +338,7 @@ void CTabImport::SetSelectedFilesEnabled(bool enabled)
 
 void CTabImport::ToggleSelectedFilesEnabled()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     std::vector<int32_t> ids;
     if (project && m_fileList && m_fileList->GetSelectedFiles(ids) > 0)
         ImportPage::ToggleMediaFilesEnabled(*project, ids);
@@ -351,7 +350,7 @@ void CTabImport::OnListDisable(wxCommandEvent&) { SetSelectedFilesEnabled(false)
 
 void CTabImport::OnListSelected(wxCommandEvent&)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     std::vector<int32_t> ids;
     if (project && m_fileList && m_fileList->GetSelectedFiles(ids) == 1) {
         Project::CSyncScope scope(*project);
@@ -378,13 +377,13 @@ bool CTabImport::IsSelectionValid() const { return m_sel.IsValid(FrameCount(), m
 
 void CTabImport::RefreshGraph()
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         project->RefreshGraph();
 }
 
 void CTabImport::AssignRange(int32_t first, int32_t last, int32_t key)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !m_fileData)
         return;
     first = std::max(first, 0);
@@ -415,13 +414,13 @@ void CTabImport::AssignSelection()
 
 int32_t CTabImport::StrokeAtFrame(int32_t frame) const
 {
-    const Project::CProject* project = Project::GetCurrentProject();
+    const Project::CProject* project = Context().CurrentProject();
     return project ? ImportPage::StrokeAtFrame(*project, frame) : -1;
 }
 
 void CTabImport::SplitAtCursor()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project)
         return;
     SSplitSource source;
@@ -439,7 +438,7 @@ void CTabImport::SplitAtCursor()
 
 void CTabImport::Remap()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     const int32_t interval = m_interval ? m_interval->GetValue() : 1;
     if (interval == 0) {
         ShowText("Nothing to do since remap interval is 0.");
@@ -454,14 +453,14 @@ void CTabImport::Remap()
 
 void CTabImport::DeassignFocusedStroke()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (const std::optional<bool> removed = project ? ImportPage::DeassignFocusedStroke(*project) : std::nullopt)
         ShowText(*removed ? "Sample deassigned." : "Sample deassign failed.");
 }
 
 void CTabImport::DeassignAll()
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         ImportPage::DeassignFocusedFile(*project);
 }
 
@@ -530,7 +529,7 @@ std::vector<SMenuItem> CTabImport::GraphMenuAt(int32_t frame)
     if (!state.m_inSelection) {
         m_menuStroke = StrokeAtFrame(frame);
         state.m_stroke = m_menuStroke;
-        const Project::CProject* project = Project::GetCurrentProject();
+        const Project::CProject* project = Context().CurrentProject();
         if (m_menuStroke >= 0 && project) {
             state.m_strokePlayable = project->IsStrokePlayable(m_menuStroke);
             state.m_canSplit = m_graph && m_graph->IsPlayPositionVisible() &&
@@ -542,7 +541,7 @@ std::vector<SMenuItem> CTabImport::GraphMenuAt(int32_t frame)
 
 void CTabImport::OnGraphMouse(CGraphMouseEvent& event)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     switch (event.GetAction()) {
     case 2: {
         const int32_t stroke = StrokeAtFrame(event.GetFrame());
@@ -592,7 +591,7 @@ void CTabImport::Zoom(int command)
 {
     if (!m_fileData || !m_graph)
         return;
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     CGraphView& view = m_graph->View();
     switch (command) {
     case kMenuZoomIn:
@@ -621,7 +620,7 @@ void CTabImport::Zoom(int command)
 
 void CTabImport::OnMenu(wxCommandEvent& event)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     const auto send = [this](const char* button) {
         wxCommandEvent command(wxEVT_BUTTON, Id(button));
         command.SetEventObject(this);
@@ -685,7 +684,7 @@ void CTabImport::OnButton(wxCommandEvent& event)
 
 void CTabImport::OnCheckBox(wxCommandEvent& event)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (event.GetId() == Id("ID_CHECKBOX_ENABLE_AUDIO_FILE")) {
         ToggleSelectedFilesEnabled();
     } else if (event.GetId() == Id("ID_CHECKBOX_FOCUSED_STROKE_ENABLED")) {
@@ -730,7 +729,7 @@ void CTabImport::OnSpinSelection(wxSpinEvent& event)
 
 void CTabImport::OnStartKey(wxCommandEvent&)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !project->IsFocusValid() || !m_startNote)
         return;
     Project::CSyncScope scope(*project);
@@ -915,7 +914,7 @@ void CTabImport::UpdateFileControls()
     const bool any = m_fileList && m_fileList->GetSelectedFiles(ids) > 0;
     TabPage::EnableIfPresent(m_removeButton, any);
     TabPage::EnableIfPresent(m_fileEnabled, any);
-    const Project::CProject* project = Project::GetCurrentProject();
+    const Project::CProject* project = Context().CurrentProject();
     if (any && m_fileEnabled && project)
         if (const Project::CMediaFile* first = project->GetMediaFile(ids.front()))
             m_fileEnabled->SetValue(first->GetParam(Project::kMediaIsEnabled).AsInt() != 0);
@@ -928,7 +927,7 @@ void CTabImport::UpdateSelectionControls()
         m_selStartText->ChangeValue(valid ? FormatSelectionTime(m_sel.m_start, SampleRate()) : wxString("n/a"));
         m_selEndText->ChangeValue(valid ? FormatSelectionTime(m_sel.m_end, SampleRate()) : wxString("n/a"));
     }
-    const Project::CProject* project = Project::GetCurrentProject();
+    const Project::CProject* project = Context().CurrentProject();
     const bool focus = project && project->IsFocusValid();
     TabPage::EnableIfPresent(m_deassignButton, focus && !valid);
     TabPage::EnableIfPresent(m_strokeEnabled, focus && !valid);

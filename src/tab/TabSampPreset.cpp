@@ -8,7 +8,6 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "project/CurrentProject.h"
 #include "project/EmbeddedPreset.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -159,7 +158,7 @@ void CTabSampPreset::ShowRelease(int value)
 
 void CTabSampPreset::OnReleasePreset(wxCommandEvent&)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project)
         return;
     std::array<bool, 10> set{};
@@ -170,7 +169,7 @@ void CTabSampPreset::OnReleasePreset(wxCommandEvent&)
 
 void CTabSampPreset::StepRelease(int delta)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project)
         return;
     TabLogic::StepPresetRelease(*project, delta);
@@ -178,7 +177,7 @@ void CTabSampPreset::StepRelease(int delta)
 
 void CTabSampPreset::OnPresetControl(wxCommandEvent&)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project)
         return;
     std::vector<std::pair<int32_t, int>> others;

@@ -14,7 +14,6 @@
 #include "audio/LoopSearch.h"
 #include "audio/ProjectAudio.h"
 #include "kivo/app/UserPrompt.h"
-#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/Stroke.h"
@@ -49,14 +48,13 @@ void BindScroll(wxWindow* page, const char* name, Handler handler)
 void EnableIf(wxWindow* window, bool enable) { TabPage::EnableIfPresent(window, enable); }
 
 // A start-page value stepped on every selected stroke, through the marker rules.
-void StepStart(int32_t param, int delta)
+void StepStart(Project::CProject* project, int32_t param, int delta)
 {
-    TabLogic::StepSelectedStrokes(Project::GetCurrentProject(), param, delta, Project::EStrokeSet::kWithRules);
+    TabLogic::StepSelectedStrokes(project, param, delta, Project::EStrokeSet::kWithRules);
 }
 
-Project::CStroke* FocusStroke()
+Project::CStroke* FocusStroke(Project::CProject* project)
 {
-    Project::CProject* project = Project::GetCurrentProject();
     return project && project->IsFocusValid() ? project->GetFocusStroke() : nullptr;
 }
 
@@ -127,16 +125,17 @@ void CTabStart::BindControls()
     // Spin steps in source frames on every selected stroke.
     const auto step = [this](const char* name, int32_t param, int delta) {
         const int id = wxXmlResource::GetXRCID(name);
-        Bind(wxEVT_SPIN_UP, [param, delta](wxSpinEvent&) { StepStart(param, delta); }, id);
-        Bind(wxEVT_SPIN_DOWN, [param, delta](wxSpinEvent&) { StepStart(param, -delta); }, id);
+        const auto stepBy = [this, param](int by) { StepStart(Context().CurrentProject(), param, by); };
+        Bind(wxEVT_SPIN_UP, [stepBy, delta](wxSpinEvent&) { stepBy(delta); }, id);
+        Bind(wxEVT_SPIN_DOWN, [stepBy, delta](wxSpinEvent&) { stepBy(-delta); }, id);
     };
     step("ID_SPINBUTTON_START_TRANSPORT", Project::kStrokeStart, 500);
     BindScroll(this, "ID_SLIDER_FADEIN", [this](wxScrollEvent& event) { OnFadeInSlider(event); });
     step("ID_SPINBUTTON_FADEIN_TRANSPORT", Project::kStrokeFadeInLength, 100);
     Bind(
         wxEVT_CHECKBOX,
-        [](wxCommandEvent& event) {
-            TabLogic::SetSelectedStrokes(Project::GetCurrentProject(), Project::kStrokeFadeInEnable,
+        [this](wxCommandEvent& event) {
+            TabLogic::SetSelectedStrokes(Context().CurrentProject(), Project::kStrokeFadeInEnable,
                                          Project::CParamValue::Flag(event.IsChecked()), Project::EStrokeSet::kPlain);
         },
         wxXmlResource::GetXRCID("ID_CHECKBOX_FADEIN_ENABLE"));
@@ -174,14 +173,14 @@ void CTabStart::OnGraphMouse(CGraphMouseEvent& event)
     if (event.GetId() != 0)
         return;
     if (event.GetAction() == 2)
-        StepStart(Project::kStrokeStart, event.GetFrame());
+        StepStart(Context().CurrentProject(), Project::kStrokeStart, event.GetFrame());
     else
         ZoomAt(m_graph, event);
 }
 
 void CTabStart::OnStartSlider(wxScrollEvent& event)
 {
-    const Project::CStroke* stroke = FocusStroke();
+    const Project::CStroke* stroke = FocusStroke(Context().CurrentProject());
     if (!stroke || !m_startSlider)
         return;
     const auto delta = TabLogic::StartSliderDelta(
@@ -189,7 +188,7 @@ void CTabStart::OnStartSlider(wxScrollEvent& event)
         stroke->GetParam(Project::kStrokeBegin).GetNumber(), stroke->GetParam(Project::kStrokeEnd).GetNumber(),
         stroke->GetParam(Project::kStrokeStart).GetNumber());
     if (delta)
-        StepStart(Project::kStrokeStart, *delta);
+        StepStart(Context().CurrentProject(), Project::kStrokeStart, *delta);
 }
 
 void CTabStart::OnFadeInSlider(wxScrollEvent& event)
@@ -198,7 +197,7 @@ void CTabStart::OnFadeInSlider(wxScrollEvent& event)
         return;
     const double length = TabLogic::FadeInSliderLength(event.GetPosition(), m_fadeInSlider->GetMin(),
                                                        m_fadeInSlider->GetMax(), OneSecond());
-    TabLogic::SetSelectedStrokes(Project::GetCurrentProject(), Project::kStrokeFadeInLength,
+    TabLogic::SetSelectedStrokes(Context().CurrentProject(), Project::kStrokeFadeInLength,
                                  Project::CParamValue::Real(length), Project::EStrokeSet::kPlain);
 }
 
@@ -260,7 +259,7 @@ void CTabStart::OnApplyFadeInToAll(wxCommandEvent&)
 {
     const wxString applying = wxS("Applying Fade In to all samples...");
     SetProgress(&applying, 0);
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !TabLogic::CopyFadeInToAll(*project))
         return;
     const wxString done = wxS("Apply all completed.");
@@ -344,7 +343,7 @@ void CTabStart2nd::EnableControls(bool enable)
 
 int32_t CTabStart2nd::GetPlayStartFrame() const
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !project->IsFocusValid() || !GetStroke())
         return 0;
     NAudio::LoopCycleHelper helper(*project, GetStroke());
@@ -353,19 +352,19 @@ int32_t CTabStart2nd::GetPlayStartFrame() const
 
 void CTabStart2nd::SetSecondStartFrame(int32_t frame)
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::SetSecondStartFrame(*project, GetStroke(), frame);
 }
 
 void CTabStart2nd::MoveSecondStart(int delta)
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = Context().CurrentProject())
         TabLogic::StepSecondStart(*project, GetStroke(), delta);
 }
 
 void CTabStart2nd::SetSecondStartAtFraction(double fraction)
 {
-    const Project::CStroke* stroke = FocusStroke();
+    const Project::CStroke* stroke = FocusStroke(Context().CurrentProject());
     if (!stroke || !GetStroke())
         return;
     SetSecondStartFrame(GetStroke()->ToFrame(fraction * stroke->GetParam(Project::kStrokeLoopStart).GetNumber()));
@@ -383,7 +382,7 @@ void CTabStart2nd::OnGraphMouse(CGraphMouseEvent& event)
 
 void CTabStart2nd::OnSecondStartSlider(wxScrollEvent& event)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !project->IsFocusValid() || !GetStroke() || !m_slider)
         return;
     NAudio::LoopCycleHelper helper(*project, GetStroke());
@@ -433,7 +432,7 @@ void CTabStart2nd::OnSync(Project::CProject& project, const Project::CSyncInfo& 
 
 void CTabStart2nd::OnApplySecondStartToAll(wxCommandEvent&)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !project->IsFocusValid() || !GetStroke())
         return;
     const Project::CStroke* focused = project->GetStroke(int32_t(GetStroke()->GetStrokeId()));
@@ -449,7 +448,7 @@ void CTabStart2nd::OnAllAtLoop(wxCommandEvent&)
 {
     if (Kivo::GetUserPrompt().MessageBox(wxS("Are You Sure?"), wxS("Set Second Start At Loop"), wxYES_NO) != wxYES)
         return;
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = Context().CurrentProject();
     if (!project || !project->IsFocusValid() || !GetStroke())
         return;
     TabLogic::SetSecondStartsSnapped(

@@ -102,9 +102,11 @@ find_window() {
 }
 # Closes window $1 of process $2 as a user does after a transfer: when the instrument is still
 # busy the program refuses with its "Operation In Progress" box, which is answered and the
-# close asked again, until the process ends (at most 60 s; finish then waits as usual).
+# close asked again, until the process ends (at most 60 s; finish then waits as usual). A
+# window that still shows with no box 5 s after the last request had it dropped, and is asked
+# again, as a user clicks again.
 close_when_idle() {
-  local end=$((SECONDS + 60)) box
+  local end=$((SECONDS + 60)) asked=$SECONDS box
   close_window "$1"
   while kill -0 "$2" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
     box=$(xdotool search --all --onlyvisible --pid "$2" --name "^Operation In Progress$" 2>/dev/null)
@@ -113,6 +115,11 @@ close_when_idle() {
       timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null
       timeout 2 tail --pid="$2" -s 0.1 -f /dev/null
       kill -0 "$2" 2>/dev/null && python3 "$here/close_window.py" "$1"
+      asked=$SECONDS
+    elif [ $((SECONDS - asked)) -ge 5 ] && window_shows "$2" "$1"; then
+      echo "note: process $2 still shows its window 5 s after the close request; asked again" >&2
+      python3 "$here/close_window.py" "$1"
+      asked=$SECONDS
     fi
     timeout 0.2 tail --pid="$2" -s 0.1 -f /dev/null
   done

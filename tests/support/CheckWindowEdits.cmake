@@ -1,9 +1,9 @@
 # Fails when a window file edits the project: the pages and the main view lay out, bind and
 # show; every edit of the project runs in an engine (src/tab/logic, src/tab/simple/logic,
 # src/main/logic) that is
-# tested without a display. Fails too when a window file reaches the installed project manager
-# or GUI host itself rather than through its page context. Reports each offending line as
-# file:line.
+# tested without a display. Fails too when a window file reaches the installed project manager,
+# its project or the GUI host itself rather than through its page context. Reports each
+# offending line as file:line.
 # Run as: cmake -DROOT=<source folder> -P CheckWindowEdits.cmake
 
 # The window folders, each read without its sub-folders (the engines live below them).
@@ -24,9 +24,11 @@ set(edit_calls
   "(^|[^A-Za-z0-9_])CStrokeEdit([^A-Za-z0-9_]|$)"
   "(^|[^A-Za-z0-9_])(ApplyToSelectedStrokes|ApplyStrokeParam|StepStrokeParam)[ ]*\\(")
 
-# Reaches for the process-wide manager and host: a page asks Context(), the view its own context.
+# Reaches for the process-wide manager, its project and the host: a page asks Context(), the
+# view its own context.
 set(process_calls
   "(^|[^A-Za-z0-9_])CProjectManager[ ]*::[ ]*Get[ ]*\\("
+  "(^|[^A-Za-z0-9_])GetCurrentProject[ ]*\\("
   "(^|[^A-Za-z0-9_])GetGuiHost[ ]*\\("
   "(^|[^A-Za-z0-9_])TService[ ]*<[ ]*(Project::|Kivo::)?(CProjectManager|IGuiHost)[ ]*>")
 
@@ -86,7 +88,8 @@ if(reaches)
   if(failure)
     string(APPEND failure "\n")
   endif()
-  string(APPEND failure "${count} reaches for the installed project manager or GUI host in window files: "
+  string(APPEND failure "${count} reaches for the installed project manager, its project or the GUI host in "
+    "window files: "
     "ask the page context (Context().Manager(), Context().Host(), Context().CurrentProject()).")
 endif()
 if(failure)

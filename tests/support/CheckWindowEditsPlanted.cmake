@@ -1,5 +1,5 @@
 # The window-edit check itself: on a planted tree it names each edit of the project and each
-# reach for the installed manager or host in a window file by file and line, and leaves alone
+# reach for the installed manager, its project or the host in a window file by file and line, and leaves alone
 # comments, the settings' setters, calls into the engines and the page context, and the
 # engines' folders below the window folders; the same tree without the edits passes.
 # Run as: cmake -DCHECK=<CheckWindowEdits.cmake> -DWORK=<scratch folder> -P CheckWindowEditsPlanted.cmake
@@ -39,7 +39,7 @@ file(WRITE ${WORK}/src/tab/TabPlanted.cpp "${page}${planted_page}")
 file(WRITE ${WORK}/src/main/view/ViewPlanted.cpp "${view}${planted_view}")
 file(WRITE ${WORK}/src/tab/simple/TabSimplePlanted.cpp "void CTabSimple::On()\n{ project->SetStrokeEnabled(1, true);\n  m_edits.SetLoopXFade(shown);\n}\n")
 file(WRITE ${WORK}/src/main/view/ViewReach.cpp
-  "void CViewReach::Generate()\n{\n    m_pageContext.Host().FocusCurrentTab();\n    Project::CProjectManager* manager = Project::CProjectManager::Get();\n    Kivo::GetGuiHost().FocusCurrentTab();\n    Kivo::IGuiHost* host = Kivo::TService<Kivo::IGuiHost>::Get();\n}\n")
+  "void CViewReach::Generate()\n{\n    m_pageContext.Host().FocusCurrentTab();\n    Project::CProjectManager* manager = Project::CProjectManager::Get();\n    Kivo::GetGuiHost().FocusCurrentTab();\n    Kivo::IGuiHost* host = Kivo::TService<Kivo::IGuiHost>::Get();\n    Project::CProject* project = Project::GetCurrentProject();\n    project = m_pageContext.CurrentProject();\n}\n")
 run_check(TRUE)
 foreach(expected
     "src/tab/TabPlanted.cpp:6: project->SetSelectedStrokesParam(kStrokeGain, value, EStrokeSet::kPlain);"
@@ -50,15 +50,16 @@ foreach(expected
     "src/main/view/ViewReach.cpp:4: Project::CProjectManager* manager = Project::CProjectManager::Get();"
     "src/main/view/ViewReach.cpp:5: Kivo::GetGuiHost().FocusCurrentTab();"
     "src/main/view/ViewReach.cpp:6: Kivo::IGuiHost* host = Kivo::TService<Kivo::IGuiHost>::Get();"
+    "src/main/view/ViewReach.cpp:7: Project::CProject* project = Project::GetCurrentProject();"
     "5 edits of the project in window files"
-    "3 reaches for the installed project manager or GUI host")
+    "4 reaches for the installed project manager, its project or the GUI host")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The check did not report \"${expected}\":\n${out}")
   endif()
 endforeach()
-foreach(unexpected ":3:" "ViewPlanted.cpp:2:" "SetMediaFilesDir" "Engine.cpp" "PageEdits.cpp" "SetLoopXFade"
-    "TabContext.cpp" "PageContext.cpp")
+foreach(unexpected ":3:" "ViewReach.cpp:8:" "ViewPlanted.cpp:2:" "SetMediaFilesDir" "Engine.cpp" "PageEdits.cpp"
+    "SetLoopXFade" "TabContext.cpp" "PageContext.cpp")
   string(FIND "${out}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "The check reported \"${unexpected}\":\n${out}")

@@ -4,7 +4,6 @@
 
 #include <wx/sizer.h>
 
-#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "src/main/logic/ProjectCommands.h"
@@ -69,6 +68,7 @@ void CNoteBook::RegisterTab(CTabBase* page)
 
 void CNoteBook::Init(wxWindow* view, const TabLogic::CPageContext& context)
 {
+    m_context = context;
     CreatePages(view, context);
     size_t i = 0;
     while (i < GetPageCount()) {
@@ -144,7 +144,7 @@ void CNoteBook::ActivateTab(int tabId)
     }
     if (!m_initialised)
         return;
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = m_context.CurrentProject())
         ShellLogic::StoreFocusedTab(*project, tabId);
 }
 

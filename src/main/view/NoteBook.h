@@ -9,9 +9,7 @@
 
 #include <wx/notebook.h>
 
-namespace TabLogic {
-class CPageContext;
-}
+#include "src/tab/logic/PageContext.h"
 
 class CTabBase;
 class CTabImport;
@@ -71,6 +69,8 @@ private:
     void OnPageChanged(wxBookCtrlEvent& event);
 
     std::vector<CTabBase*> m_tabs;
+    // The view's context, handed to each page.
+    TabLogic::CPageContext m_context;
     int m_currentTabId = -1;
     bool m_initialised = false;
     std::array<SPageSlot, 10> m_slots{};

@@ -16,7 +16,6 @@
 #include "kivo/product/ProductBase.h"
 #include "kivo/protocol/midix/MIDIX.h"
 #include "kivo/product/ProductFactory.h"
-#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/StrokeWarnings.h"
@@ -335,7 +334,7 @@ void CView::SetAdvancedMode(bool advanced)
     m_advanced = advanced;
     Freeze();
     std::unique_ptr<Project::CSyncScope> scope;
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = m_pageContext.CurrentProject())
         scope = std::make_unique<Project::CSyncScope>(*project);
     if (m_notebook) {
         if (!advanced) {
@@ -357,7 +356,7 @@ void CView::SetAdvancedMode(bool advanced)
 void CView::FinishStartup()
 {
     m_audio->ReopenFromConfig();
-    if (Project::CProject* project = Project::GetCurrentProject()) {
+    if (Project::CProject* project = m_pageContext.CurrentProject()) {
         const CApp* app = CApp::Get();
         const CSettings* settings = app ? app->GetSettings() : nullptr;
         ShellLogic::StorePlayKeyboard(*project, settings && settings->GetPlayKbdEnable());
@@ -478,7 +477,7 @@ void CView::SelectAll()
             page->SelectAll();
         break;
     case kTabSimple:
-        if (Project::CProject* project = Project::GetCurrentProject()) {
+        if (Project::CProject* project = m_pageContext.CurrentProject()) {
             {
                 Project::CSyncScope scope(*project);
                 const size_t selected = project->GetSelection(Project::ESelection::kZones).size();
@@ -503,7 +502,7 @@ void CView::RemoveSample()
 
 void CView::CopyZone()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (project && project->IsFocusValid()) {
         Project::CZoneClipboard* clipboard = Project::CZoneClipboard::Get();
         if (Project::CZone* zone = project->GetFocusZone(); clipboard && zone)
@@ -514,7 +513,7 @@ void CView::CopyZone()
 
 void CView::PasteZone()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     PasteZoneProperties(project && project->IsFocusValid() ? project->GetFocusZone() : nullptr);
     FocusCurrentTabOfApp();
 }
@@ -540,7 +539,7 @@ void CView::FocusDown(bool control, bool shift)
             page->StepFocusNote(-1);
         return;
     }
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (project && project->IsFocusValid())
         project->FocusNextZone(false);
 }
@@ -552,16 +551,15 @@ void CView::FocusUp(bool control, bool shift)
             page->StepFocusNote(1);
         return;
     }
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (project && project->IsFocusValid())
         project->FocusPrevZone(false);
 }
 
 namespace {
 
-void MoveSideways(bool control, bool shift, int direction)
+void MoveSideways(Project::CProject* project, bool control, bool shift, int direction)
 {
-    Project::CProject* project = Project::GetCurrentProject();
     if (!project)
         return;
     if (shift) {
@@ -589,17 +587,17 @@ void MoveSideways(bool control, bool shift, int direction)
 
 void CView::FocusLeft(bool control, bool shift)
 {
-    MoveSideways(control, shift, -1);
+    MoveSideways(m_pageContext.CurrentProject(), control, shift, -1);
 }
 
 void CView::FocusRight(bool control, bool shift)
 {
-    MoveSideways(control, shift, 1);
+    MoveSideways(m_pageContext.CurrentProject(), control, shift, 1);
 }
 
 void CView::Escape()
 {
-    if (Project::CProject* project = Project::GetCurrentProject()) {
+    if (Project::CProject* project = m_pageContext.CurrentProject()) {
         if (project->HasMultipleSelected(Project::ESelection::kZones) ||
             project->HasMultipleSelected(Project::ESelection::kStrokes))
             project->ClearSelection();
@@ -661,7 +659,7 @@ void CView::OnManagerCreated(Kivo::ProtocolManager::CManager* manager, Kivo::Pro
 
 void CView::OnConnected(int32_t status)
 {
-    if (Project::CProject* project = Project::GetCurrentProject()) {
+    if (Project::CProject* project = m_pageContext.CurrentProject()) {
         const Kivo::Product::CProductBase* product = Kivo::Product::GetCurrentProduct();
         ShellLogic::StoreInstrumentKeys(*project, product->GetLowestKey(), product->GetHighestKey());
     }

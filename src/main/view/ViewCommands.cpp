@@ -11,7 +11,6 @@
 #include "keyboard/PnlKbdEvent.h"
 #include "kivo/app/UserPrompt.h"
 #include "kivo/protocol/midix/MIDIX.h"
-#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/StrokeWarnings.h"
@@ -106,7 +105,7 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
 {
     if (RecordingLocked())
         return;
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr;
     const bool onSample = event.m_area == ViewLogic::kAreaSampleStrip;
     switch (event.m_kind) {
@@ -161,14 +160,14 @@ void CView::OnKbdEvent(CPnlKbdEvent& event)
 
 void CView::KeyClick(const CPnlKbdEvent& event)
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = m_pageContext.CurrentProject())
         ViewLogic::KeyClick(*project, event.m_note, event.m_area, Widgets::CModifierKeys(event.m_modifiers));
 }
 
 void CView::ShowZoneMenu(const CPnlKbdEvent& event)
 {
     m_contextKey = event.m_note;
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (!project)
         return;
     ViewLogic::PrepareZoneMenu(*project, m_contextKey);
@@ -195,7 +194,7 @@ void CView::ShowZoneMenu(const CPnlKbdEvent& event)
 
 void CView::OnZoneCommand(int id)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (!project)
         return;
     const int key = m_contextKey;
@@ -295,31 +294,31 @@ void CView::OnZoneCommand(int id)
 
 void CView::SetZonesEnabled(Project::CZone* zone, bool enabled)
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = m_pageContext.CurrentProject())
         ViewLogic::SetZonesEnabled(*project, zone, enabled);
 }
 
 void CView::ShrinkZoneToRoot(Project::CZone& zone)
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = m_pageContext.CurrentProject())
         ViewLogic::ShrinkZoneToRoot(*project, zone);
 }
 
 bool CView::IsLowestZone(const Project::CZone& zone) const
 {
-    const Project::CProject* project = Project::GetCurrentProject();
+    const Project::CProject* project = m_pageContext.CurrentProject();
     return !project || ViewLogic::IsLowestZone(*project, zone);
 }
 
 bool CView::IsHighestZone(const Project::CZone& zone) const
 {
-    const Project::CProject* project = Project::GetCurrentProject();
+    const Project::CProject* project = m_pageContext.CurrentProject();
     return !project || ViewLogic::IsHighestZone(*project, zone);
 }
 
 void CView::PasteZoneProperties(Project::CZone* target)
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     Project::CZoneClipboard* clipboard = Project::CZoneClipboard::Get();
     if (!project || !clipboard || !target)
         return;
@@ -342,7 +341,7 @@ void CView::PasteZoneProperties(Project::CZone* target)
 
 void CView::RemoveSelection()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (!project)
         return;
     switch (ViewLogic::ChooseRemoval(*project)) {
@@ -359,14 +358,14 @@ void CView::RemoveSelection()
 
 void CView::RemoveSamples()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (project && Confirm(ViewLogic::RemoveSamplesText(*project), "Remove Samples"))
         ViewLogic::RemoveSelectedSamples(*project);
 }
 
 void CView::RemoveZones()
 {
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (project && Confirm(ViewLogic::RemoveZonesText(*project), "Remove Zones"))
         ViewLogic::RemoveSelectedZones(*project);
 }
@@ -384,7 +383,7 @@ void CView::OnMidiNote(const Kivo::Protocol::MIDIX::CMIDIXEvent& event)
             return;
         if (engine)
             engine->SetKeyPressed(note, kind == 0);
-        Project::CProject* project = Project::GetCurrentProject();
+        Project::CProject* project = m_pageContext.CurrentProject();
         if (kind == 0 && project && project->GetSystemParam(Project::kSystemAutoFocus).AsInt() != 0 &&
             !m_audio->IsRecording()) {
             if (project->FocusNote(note, false)) {

@@ -15,7 +15,6 @@
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
-#include "project/CurrentProject.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
@@ -111,7 +110,7 @@ void CView::GenerateWithMediaNames(bool transfer)
 
 void CView::EncodeAndTransfer()
 {
-    const Project::CProject* project = Project::GetCurrentProject();
+    const Project::CProject* project = m_pageContext.CurrentProject();
     GenerateWithMediaNames(project && project->GetSystemParam(Project::kSystemDownload).AsInt() != 0);
 }
 
@@ -123,7 +122,7 @@ void CView::EncodeOnly()
 bool CView::TransferInstrument(bool transfer)
 {
     Project::CProjectManager* manager = m_pageContext.Manager();
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     if (!manager || !project)
         return false;
     if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
@@ -185,7 +184,7 @@ void CView::OnEncodeStarted()
 void CView::OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef& file)
 {
     const Kivo::FileManager::CLocalFileRef keep = file;  // held until the end of the report
-    Project::CProject* project = Project::GetCurrentProject();
+    Project::CProject* project = m_pageContext.CurrentProject();
     Project::CProjectManager* manager = m_pageContext.Manager();
     if (!failed && project) {
         std::optional<uint32_t> crc;

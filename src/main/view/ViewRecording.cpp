@@ -13,7 +13,6 @@
 #include "kivo/app/AudioSettings.h"
 #include "kivo/app/Clock.h"
 #include "kivo/app/UserPrompt.h"
-#include "project/CurrentProject.h"
 #include "project/Project.h"
 #include "project/SyncScope.h"
 #include "project/UndoManager.h"
@@ -113,7 +112,7 @@ void CView::ShowGrowingRecording(const wxString& file)
 
 void CView::ShowGrowingRecording(const wxString& file, double frames)
 {
-    if (Project::CProject* project = Project::GetCurrentProject())
+    if (Project::CProject* project = m_pageContext.CurrentProject())
         ViewLogic::ShowRecordingTake(*project, file, frames);
 }
 
@@ -124,7 +123,7 @@ void CView::StopRecording(bool keep)
     const bool running = m_audio->IsRecordRunning();
     const wxString file = m_audio->GetRecordFileName();
     if (running) {
-        if (Project::CProject* project = Project::GetCurrentProject())
+        if (Project::CProject* project = m_pageContext.CurrentProject())
             ViewLogic::DropRecordingTake(*project, file);
         SkipNextUndo();
     }
@@ -146,7 +145,7 @@ void CView::StopRecording(bool keep)
                 import->AddFiles(files, true);
             } else {
                 import->AssignFilesToKey(m_recordKey, files, false);
-                if (Project::CProject* project = Project::GetCurrentProject())
+                if (Project::CProject* project = m_pageContext.CurrentProject())
                     project->FocusNote(m_recordKey, false);
             }
         }
