@@ -988,10 +988,11 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       [ "${x:--1}" -ge 0 ] && [ "${y:--1}" -ge 0 ] && [ "${width:-0}" -gt 20 ] && echo "$w"
     done
   }
-  # The pop-up menu window, once shown (empty after 30 s: a loaded machine takes its time).
+  # The pop-up menu window, once shown (empty after $1 tenths of a second, 300 unless told:
+  # a loaded machine takes its time).
   tb_menu() {
     local w
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 "${1:-300}"); do
       w=$(tb_popups | head -n 1)
       [ -n "$w" ] && { echo "$w"; return 0; }
       nap 0.1
@@ -1009,9 +1010,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   tb_open() {
     local at
     at=$(tb_arrow "$1") || { fail "toolbar: drop-down arrow $1 not found"; return 1; }
-    # shellcheck disable=SC2086
-    timeout 10 xdotool mousemove $at click 1 || fail "toolbar: click on drop-down arrow $1"
-    menu=$(tb_menu)
+    # A click a loaded X server hands on before the toolbar takes it opens nothing; with no
+    # menu and no other pop-up after 10 s the arrow is clicked again, three times at most.
+    menu=
+    for _ in 1 2 3; do
+      # shellcheck disable=SC2086
+      timeout 10 xdotool mousemove $at click 1 || fail "toolbar: click on drop-down arrow $1"
+      menu=$(tb_menu 100)
+      [ -z "$menu" ] || break
+      echo "note: toolbar drop-down $1 showed no menu after 10 s; clicking it again" >&2
+    done
     [ -n "$menu" ] || { fail "toolbar: drop-down $1 shows no menu"; return 1; }
   }
   if tb_start; then
