@@ -13,10 +13,15 @@ else()
 endif()
 if(VASK_SANITIZE OR VASK_FUZZ)
   add_compile_options(${sanitize_opt} -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
 endif()
 if(VASK_SANITIZE AND VASK_UBSAN_TRAP AND NOT VASK_FUZZ)
+  # A trapping check calls nothing in the UBSan runtime, so it is not linked: every process
+  # loaded it only for the leak check at exit to scan its 6 MB of untouched data (a fifth of
+  # a short vask-tool run, and a third of its page faults).
   add_compile_options(-fsanitize-undefined-trap-on-error)
+  add_link_options(-fsanitize=address)
+elseif(VASK_SANITIZE OR VASK_FUZZ)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 # AddressSanitizer's options for the test entries that set their own environment (./test.sh
 # exports the same for the rest). A freed block stays poisoned until 64 MB of later frees
