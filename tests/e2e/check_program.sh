@@ -988,11 +988,10 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
       [ "${x:--1}" -ge 0 ] && [ "${y:--1}" -ge 0 ] && [ "${width:-0}" -gt 20 ] && echo "$w"
     done
   }
-  # The pop-up menu window, once shown (empty after $1 tenths of a second, 300 unless told:
-  # a loaded machine takes its time).
+  # The pop-up menu window, once shown (empty after $1 tenths of a second).
   tb_menu() {
     local w
-    for _ in $(seq 1 "${1:-300}"); do
+    for _ in $(seq 1 "$1"); do
       w=$(tb_popups | head -n 1)
       [ -n "$w" ] && { echo "$w"; return 0; }
       nap 0.1
