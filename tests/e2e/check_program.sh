@@ -1007,16 +1007,16 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   }
   # Clicks drop-down arrow $1 and answers its menu window.
   tb_open() {
-    local at
+    local at try
     at=$(tb_arrow "$1") || { fail "toolbar: drop-down arrow $1 not found"; return 1; }
     # A click a loaded X server hands on before the toolbar takes it opens nothing; with no
     # menu and no other pop-up after 10 s the arrow is clicked again, three times at most.
     menu=
-    for _ in 1 2 3; do
+    for try in 1 2 3; do
       # shellcheck disable=SC2086
       timeout 10 xdotool mousemove $at click 1 || fail "toolbar: click on drop-down arrow $1"
       menu=$(tb_menu 100)
-      [ -z "$menu" ] || break
+      [ -z "$menu" ] && [ "$try" -lt 3 ] || break
       echo "note: toolbar drop-down $1 showed no menu after 10 s; clicking it again" >&2
     done
     [ -n "$menu" ] || { fail "toolbar: drop-down $1 shows no menu"; return 1; }

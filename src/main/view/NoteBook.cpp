@@ -30,7 +30,7 @@ CNoteBook::CNoteBook()
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CNoteBook::OnPageChanged, this);
 }
 
-void CNoteBook::CreatePages(wxWindow* view, const TabLogic::CPageContext& context)
+void CNoteBook::CreatePages(wxWindow* view)
 {
     RegisterTab(m_import = FindPageObject<CTabImport>(view, "ID_TAB_STROKE_IMPORT", "CTabImport"));
     RegisterTab(m_loop = FindPageObject<CTabLoop>(view, "ID_TAB_LOOP", "CTabLoop"));
@@ -45,11 +45,11 @@ void CNoteBook::CreatePages(wxWindow* view, const TabLogic::CPageContext& contex
     // notebook again. Naming its class here keeps the class linked into every build.
     wxWindow* equaliser = view->FindWindow(wxXmlResource::GetXRCID("ID_TAB_EQUALIZER"));
     if (auto* page = dynamic_cast<CTabEqualizer*>(equaliser))
-        page->SetContext(context);
+        page->SetContext(m_context);
     else if (equaliser)
         Widgets::ReportPlaceholder("ID_TAB_EQUALIZER", "CTabEqualizer");
     for (CTabBase* page : m_tabs)
-        page->SetContext(context);
+        page->SetContext(m_context);
 }
 
 void CNoteBook::RegisterTab(CTabBase* page)
@@ -69,7 +69,7 @@ void CNoteBook::RegisterTab(CTabBase* page)
 void CNoteBook::Init(wxWindow* view, const TabLogic::CPageContext& context)
 {
     m_context = context;
-    CreatePages(view, context);
+    CreatePages(view);
     size_t i = 0;
     while (i < GetPageCount()) {
         if (!HasTab(GetPageText(i)))

@@ -28,7 +28,8 @@ public:
 
     // Binds the view's page objects, hands each the view's context and shows the first page.
     void Init(wxWindow* view, const TabLogic::CPageContext& context);
-    void CreatePages(wxWindow* view, const TabLogic::CPageContext& context);
+    // Binds the view's page objects and hands each the notebook's context.
+    void CreatePages(wxWindow* view);
     void RegisterTab(CTabBase* page);
     CTabBase* FindTabByTitle(const wxString& title) const;
     bool HasTab(const wxString& title) const { return FindTabByTitle(title) != nullptr; }
