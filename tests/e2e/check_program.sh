@@ -291,6 +291,20 @@ start_with() {
   "$program" "$@" >"$work/program.log" 2>&1 &
   pid=$!
 }
+# Takes a picture of window $1 into $2 once the window is drawn: two pictures in a row with
+# the same pixels and more than 100 colours (a window not drawn yet is one flat colour).
+drawn_picture() {
+  local info last=""
+  for _ in $(seq 1 100); do
+    if import -window "$1" "$2" 2>/dev/null; then
+      info=$(identify -format "%# %k" "$2" 2>/dev/null)
+      [ "${info##* }" -gt 100 ] 2>/dev/null && [ "$info" = "$last" ] && return 0
+      last=$info
+    fi
+    nap 0.1
+  done
+  return 1
+}
 # Quits the program once its window shows and checks the window's title is "$1".
 title_then_quit() {
   local id name
@@ -298,7 +312,7 @@ title_then_quit() {
   if [ -z "$id" ]; then fail "$2: no window"; kill "$pid" 2>/dev/null; return; fi
   name=$(xdotool getwindowname "$id")
   [ "$name" = "$1" ] || fail "$2: window title '$name', wanted '$1'"
-  [ -z "${3:-}" ] || import -window "$id" "$shots/$3" || fail "$2: no screenshot"
+  [ -z "${3:-}" ] || drawn_picture "$id" "$shots/$3" || fail "$2: no screenshot of the drawn window"
   quit_with_keys "$id"
 }
 
@@ -318,7 +332,7 @@ else
   [ "$name" = "Instrument - Vask Sample Editor" ] || fail "window title '$name'"
   want="$(( (screen_w - 1024) / 2 )) $(( (screen_h - 720) / 2 )) 1024 720"
   wait_geometry "$id" "$want" || fail "first start: geometry $(geometry_of "$id"), wanted $want"
-  import -window "$id" "$shots/program-start.png" || fail "no screenshot of the program"
+  drawn_picture "$id" "$shots/program-start.png" || fail "no screenshot of the drawn program"
   # The null audio backend opened without complaint: no device error box came up.
   [ -z "$(xdotool search --all --onlyvisible --name "Audio Device Error" 2>/dev/null)" ] ||
     fail "an \"Audio Device Error\" box appeared at start-up"
