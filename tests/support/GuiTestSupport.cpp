@@ -137,6 +137,23 @@ wxBitmap RenderWindow(wxWindow* window)
     return bitmap;
 }
 
+wxBitmap RenderDrawnWindow(wxWindow* window)
+{
+    wxBitmap shot;
+    YieldUntil([&] {
+        shot = RenderWindow(window);
+        const wxImage image = shot.ConvertToImage();
+        const unsigned char* rgb = image.GetData();
+        const size_t bytes = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 3;
+        for (size_t i = 3; i < bytes; i += 3) {
+            if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2])
+                return true;
+        }
+        return false;
+    });
+    return shot;
+}
+
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
 {
     const wxImage image = bitmap.ConvertToImage();

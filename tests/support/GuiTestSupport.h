@@ -39,6 +39,9 @@ bool ParkPointer();
 
 // The window's visible content, copied from the screen (the window must be shown).
 wxBitmap RenderWindow(wxWindow* window);
+// RenderWindow once the window is more than one colour: a loaded X server can show a window
+// before its controls are drawn.
+wxBitmap RenderDrawnWindow(wxWindow* window);
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y);
 // Each channel within tolerance (for anti-aliased edges).
 bool ColourNear(const wxColour& a, const wxColour& b, int tolerance = 8);

@@ -94,21 +94,7 @@ void Shoot(wxDialog& dialog, const std::string& name)
     dialog.Show();
     dialog.Raise();
     VaskTest::YieldUntil([&dialog] { return dialog.IsShownOnScreen(); });
-    // A loaded X server can show the dialog before its controls are drawn: the picture waits
-    // until it is more than the background's one colour.
-    wxBitmap shot;
-    VaskTest::YieldUntil([&] {
-        shot = VaskTest::RenderWindow(&dialog);
-        const wxImage image = shot.ConvertToImage();
-        const unsigned char* rgb = image.GetData();
-        const size_t bytes = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 3;
-        for (size_t i = 3; i < bytes; i += 3) {
-            if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2])
-                return true;
-        }
-        return false;
-    });
-    VaskTest::WriteScreenshot(shot, name);
+    VaskTest::WriteScreenshot(VaskTest::RenderDrawnWindow(&dialog), name);
 }
 
 class FeatureDialogs : public PMTest::CRealFileManagerFixture {
