@@ -53,6 +53,14 @@ int32_t MapZipResult(int result)
     }
 }
 
+// A specified status text followed by the reason the writer gave, when it gave one.
+wxString WithReason(const wxString& text, const wxString& reason)
+{
+    if (reason.empty())
+        return text;
+    return text + " " + reason.Left(1).Upper() + reason.Mid(1);
+}
+
 wxString Join(const wxString& folder, const wxString& name)
 {
     return wxFileName(folder, name).GetFullPath();
@@ -402,9 +410,9 @@ void CBackup::Continue()
             if (result == kBackupSuccess)
                 Status("Backup completed successfully.");
             else if (result == kBackupMetaError)
-                Status("Backup not completed: Unable to create backup archive meta data.");
+                Status(WithReason("Backup not completed: Unable to create backup archive meta data.", m_archiveError));
             else
-                Status("Backup not completed: Unable to create backup archive.");
+                Status(WithReason("Backup not completed: Unable to create backup archive.", m_archiveError));
             Progress(100);
             Finish();
         }
@@ -594,13 +602,14 @@ int32_t CBackup::WriteMeta()
     meta.SetValue(CBackupMeta::EValue(5), product->GetContentVersion());
     meta.SetValue(CBackupMeta::EValue(6), int32_t(app.GetVersion()));
     meta.SetValue(CBackupMeta::EValue(7), int32_t(app.GetBuild()));
-    return meta.Save() ? kBackupSuccess : kBackupMetaError;
+    return meta.Save(&m_archiveError) ? kBackupSuccess : kBackupMetaError;
 }
 
 int32_t CBackup::WriteArchive()
 {
     Status("Finishing backup...");
     GetStepProgress().NextStep();
+    m_archiveError.clear();
     const int32_t meta = WriteMeta();
     if (meta != 0)
         return meta;
@@ -610,7 +619,9 @@ int32_t CBackup::WriteArchive()
     for (uint32_t i = 0; i < files.Size(); ++i)
         paths.push_back(files.At(i)->GetFullPath());
     Kivo::Zip::CArchive archive(m_archivePath, *this);
-    return MapZipResult(archive.Create(paths, m_backupFolder.GetPath()));
+    const int32_t result = MapZipResult(archive.Create(paths, m_backupFolder.GetPath()));
+    m_archiveError = archive.GetError();
+    return result;
 }
 
 void CBackup::Finish()

@@ -16,6 +16,7 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/zip/RawZip.h"
@@ -334,11 +335,20 @@ TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path folder(backup->GetBackupFolder().utf8_string());
 
+    // A full disk from the nth write on once the archive is being finished: the meta document
+    // is written first, then the archive.
+    const auto fullDiskAt = [](int nth) {
+        return [nth](const std::string& text) {
+            if (text == "Finishing backup...")
+                Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, nth);
+        };
+    };
+    const std::string meta = (folder / "meta.xml").string();
     const struct {
         const char* what;
         std::function<void(const std::string&)> onStatus;  // what happens at each status
         bool disconnect;                                    // the instrument drops out at the first read
-        const char* status;                                 // the status that ends the run
+        std::string status;                                 // the status that ends the run (its start)
         const char* box;                                    // "title: text" of the error box, or ""
     } cases[] = {
         {"cancelled while the archive is written",
@@ -349,7 +359,14 @@ TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
              if (text == "Backing up Samp Lib partition...")
                  std::filesystem::create_directories(folder / "meta.xml" / "in the way");
          },
-         false, "Backup not completed: Unable to create backup archive meta data.", ""},
+         false, "Backup not completed: Unable to create backup archive meta data. Cannot write " + meta +
+                    ": Is a directory", ""},
+        {"a full disk at the meta document", fullDiskAt(1), false,
+         "Backup not completed: Unable to create backup archive meta data. Cannot write " + meta +
+             ": No space left on device", ""},
+        {"a full disk at the archive", fullDiskAt(2), false,
+         "Backup not completed: Unable to create backup archive. Cannot write " + Archive().string() +
+             ": No space left on device", ""},
         {"a disconnect while uploading", nullptr, true, "Backup/restore not completed: ",
          "error Backup / Restore Failed: "},
     };
@@ -375,6 +392,7 @@ TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
         m_frame.onStatus = nullptr;
         m_frame.cancelProgress = false;
         m_sim.ClearFaults();
+        Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
         const std::vector<std::string> log = m_frame.Take();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
             return line.rfind(std::string("status 0 ") + c.status, 0) == 0;
