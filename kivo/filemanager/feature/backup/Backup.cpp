@@ -1,4 +1,5 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/backup/ArchiveNames.h"
 #include "kivo/filemanager/feature/backup/Bank.h"
 #include "kivo/filemanager/feature/backup/Replace.h"
 
@@ -613,6 +614,9 @@ int32_t CBackup::WriteArchive()
     const int32_t meta = WriteMeta();
     if (meta != 0)
         return meta;
+    // A colon, which no entry name may hold, is packed under a stand-in that unpacking undoes.
+    if (!MakeEntryNamesSafe(m_backupFolder.GetPath(), m_archiveError))
+        return kBackupArchiveError;
     CLocalFileCollection files;
     AddFiles(m_backupFolder.GetPath(), files);
     std::vector<wxString> paths;
@@ -662,6 +666,11 @@ int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& fol
         if (meta.GetValue(CBackupMeta::EValue(1)) != 1)
             return kBackupArchiveError;
         m_contentVersion = meta.GetValue(CBackupMeta::EValue(5));
+    }
+    wxString renamed;
+    if (!RestoreInstrumentNames(folder, renamed)) {
+        m_refusal = renamed;
+        return kBackupLocalFileError;
     }
     const int32_t count = m_command->GetPartitionCount();
     for (int32_t i = 0; i < count; ++i) {

@@ -17,6 +17,7 @@
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
 #include "kivo/filesystem/OutputFile.h"
+#include "kivo/zip/Directory.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/zip/RawZip.h"
@@ -993,6 +994,69 @@ TEST_F(BackupRun, NamesThatBecomeTheSameFileNameAreAllKept)
     for (const auto& [name, at] : Samples())
         placedAfter[{std::get<0>(at), std::get<1>(at)}] = std::get<2>(at);
     EXPECT_EQ(placedAfter, placedBefore);
+}
+
+// A name with a colon, which no entry name may hold, is packed under a stand-in and comes
+// back exactly: the archive restores the instrument as it was, names included, and an
+// instrument that has the file already is up to date.
+TEST_F(BackupRun, NamesWithAColonAreBackedUpAndRestoredUnderTheirNames)
+{
+    Connect();
+    for (const char* name : {"One", "Two", "Three"})
+        Send(name, 1);
+    const std::vector<std::string> names = {"Pad:1", "Pad_1", "a:b:c"};
+    size_t renamed = 0;
+    for (auto& [key, file] : Part(kSampLib).files)
+        if (renamed < names.size())
+            file.name = names[renamed++];
+    ASSERT_EQ(renamed, names.size());
+    m_sim.Unplug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    m_sim.Plug();
+    Rescan();
+    ASSERT_TRUE(SettleUntilIdle());
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), names.size());
+    Statuses();
+
+    m_prompt.AnswerFile(wxString(Archive().string()));
+    ASSERT_EQ(Features().StartBackup(), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
+        << ::testing::PrintToString(statuses);
+    std::vector<std::string> entries = Entries(Archive());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Samp Lib/Library/Pad_1.vsmp", "Samp Lib/Library/Pad\uFF1A1.vsmp",
+                                                 "Samp Lib/Library/a\uFF1Ab\uFF1Ac.vsmp", "meta.xml"}));
+    for (const std::string& entry : entries)
+        EXPECT_TRUE(Kivo::Zip::IsSafeEntryName(wxString::FromUTF8(entry))) << entry;
+
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const auto& partitions = backup->GetConfig().m_partitions;
+    const auto samp = std::find_if(partitions.begin(), partitions.end(),
+                                   [](const auto& p) { return p.first == kSampLib; });
+    ASSERT_NE(samp, partitions.end());
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> again = Statuses();
+    const char* ending =
+        samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
+    EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ::testing::PrintToString(again);
+    EXPECT_EQ(Samples(), before);
+
+    // Gone from the instrument, each comes back under its own name to its own place.
+    for (const std::string& name : {std::string("Pad:1"), std::string("a:b:c")}) {
+        const auto [bank, location, bytes] = before.at(name);
+        ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+    ASSERT_EQ(Samples().size(), 1u);
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples(), before);
 }
 
 // Without the bit the entry points answer 18 and no feature is made.
