@@ -646,9 +646,9 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
     ASSERT_NE(other, nullptr);
     const std::string otherName = other->GetName().utf8_string();
     ASSERT_NE(otherName, connected);
-    const std::string unreadable = "An error occured loading program bundle meta data from \"" +
-                                   (std::filesystem::path(Bundle().GetWorkFolder().utf8_string()) / "meta.xml").string() +
-                                   "\"";
+    // "%b" stands for the bundle's path: the text names the file the user chose, never the
+    // working folder it was unpacked into.
+    const std::string unreadable = "An error occured loading program bundle meta data from \"%b\"";
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -671,7 +671,12 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
         {"name leaving the folder",
          {{"meta.xml", meta("1", model, "<file name=\"../canary.txt\" depCnt=\"0\"/>")}},
          "Bunde Read Error",
-         ""},
+         unreadable + ": the file name \"../canary.txt\" has a \"..\" part, which leads out of the target folder"},
+        {"dependency with an empty part",
+         {{"meta.xml", meta("1", model,
+                            "<file name=\"Program/User A/P.vs4p\" depCnt=\"1\" dep0=\"Samp Lib//K.vsmp\"/>")}},
+         "Bunde Read Error",
+         unreadable + ": the dependency name \"Samp Lib//K.vsmp\" of \"Program/User A/P.vs4p\" has an empty part"},
         {"entry leaving the folder",
          {{"meta.xml", meta("1", model, file)}, {"../../canary.txt", "x"}},
          "Unable to extract program bundle ",
@@ -699,7 +704,10 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
                 status += wxString(path.string()).utf8_string();
             EXPECT_TRUE(Has(statuses, status)) << c.what << ::testing::PrintToString(statuses);
             if (!c.details.empty()) {
-                EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + c.details))
+                std::string details = c.details;
+                if (const size_t at = details.find("%b"); at != std::string::npos)
+                    details.replace(at, 2, wxString(path.string()).utf8_string());
+                EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + details))
                     << c.what << ::testing::PrintToString(statuses);
             }
         }
