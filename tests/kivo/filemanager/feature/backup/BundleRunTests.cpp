@@ -513,6 +513,20 @@ TEST_F(BundleRun, UploadPackingAfterAFileVanishedOrWithACancelKeepsTheEarlierBun
     EXPECT_TRUE(Has(statuses, "Unable to create program bundle")) << ::testing::PrintToString(statuses);
     EXPECT_EQ(ReadText(BundlePath()), before);
     EXPECT_EQ(Bundle().GetState(), 0);
+
+    // A full disk at the archive (the meta document is the first write): the box names the
+    // bundle and the reason.
+    m_prompt.m_answers.push_back(wxYES);
+    Bundle().SetBeforePackHook([] { Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 2); });
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
+    statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Unable to create program bundle")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: cannot write " + BundlePath().string() +
+                                  ": No space left on device"))
+        << ::testing::PrintToString(statuses);
+    EXPECT_EQ(ReadText(BundlePath()), before);
+    EXPECT_EQ(Bundle().GetState(), 0);
 }
 
 void BundleRun::DownloadIntoAnEmptyInstrument(bool rewrites)
