@@ -149,6 +149,50 @@ protected:
         return out;
     }
 
+    // One sample for each name in the sample partition, read again as after a new connection.
+    void SamplesNamed(const std::vector<std::string>& names)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            Send("Tone" + std::to_string(i), 1);
+        size_t renamed = 0;
+        for (auto& [key, file] : Part(kSampLib).files)
+            if (renamed < names.size())
+                file.name = names[renamed++];
+        ASSERT_EQ(renamed, names.size());
+        ASSERT_EQ(Part(kSampLib).files.size(), names.size());
+        Reconnect();
+    }
+
+    // A new backup into Archive(), which must complete.
+    void BackUpCompletely()
+    {
+        Statuses();
+        m_prompt.AnswerFile(wxString(Archive().string()));
+        ASSERT_EQ(Features().StartBackup(), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
+            << ::testing::PrintToString(statuses);
+    }
+
+    // How a restore ends when the instrument already holds the archive: a sample partition
+    // matched by name is up to date, a whole one is written again.
+    std::string UnchangedRestoreEnding()
+    {
+        const auto* backup =
+            dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+        EXPECT_NE(backup, nullptr);
+        if (!backup)
+            return std::string();
+        const auto& partitions = backup->GetConfig().m_partitions;
+        const auto samp = std::find_if(partitions.begin(), partitions.end(),
+                                       [](const auto& p) { return p.first == kSampLib; });
+        EXPECT_NE(samp, partitions.end());
+        if (samp == partitions.end())
+            return std::string();
+        return samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
+    }
+
     static std::string Extension() { return Kivo::Product::GetCurrentProduct()->GetBackupExtension().utf8_string(); }
     std::filesystem::path Archive() const { return m_dir.Path() / ("Mine." + Extension()); }
 
@@ -222,17 +266,10 @@ TEST_F(BackupRun, BackupThenRestoreBringsThePartitionBack)
     EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
 
     // Once more: a partition matched by name is up to date; a whole one is written again.
-    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
-    ASSERT_NE(backup, nullptr);
-    const auto& partitions = backup->GetConfig().m_partitions;
-    const auto samp = std::find_if(partitions.begin(), partitions.end(),
-                                   [](const auto& p) { return p.first == kSampLib; });
-    ASSERT_NE(samp, partitions.end());
+    const std::string ending = UnchangedRestoreEnding();
     ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
     ASSERT_TRUE(SettleUntilIdle());
     const std::vector<std::string> again = Statuses();
-    const char* ending =
-        samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
     EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ending;
     EXPECT_EQ(Samples(), before);
 }
@@ -449,12 +486,7 @@ TEST_F(BackupRun, UpdatesReadOnlyWhatChangedInAPartitionMatchedByName)
     ASSERT_NE(named("Tone"), files.end());
     const std::vector<uint8_t> oldTone = named("Tone")->second.bytes;
     files.erase(named("Tone"));
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    Reconnect();
     Send("Tone", 5);
     Send("Gong", 4);
     ASSERT_NE(named("Tone")->second.bytes, oldTone);
@@ -881,12 +913,7 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
         if (renamed < names.size())
             file.name = names[renamed++];
     ASSERT_EQ(renamed, names.size());
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    Reconnect();
     const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path outside =
@@ -948,32 +975,17 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
 TEST_F(BackupRun, NamesThatBecomeTheSameFileNameAreAllKept)
 {
     Connect();
-    for (const char* name : {"One", "Two", "Three"})
-        Send(name, 1);
     // "Pad/1" and "Pad_1" both become "Pad_1.vsmp" as file names.
     const std::vector<std::string> names = {"Pad/1", "Pad_1", "Pad 1"};
-    size_t renamed = 0;
-    for (auto& [key, file] : Part(kSampLib).files)
-        if (renamed < names.size())
-            file.name = names[renamed++];
-    ASSERT_EQ(renamed, names.size());
-    ASSERT_EQ(Part(kSampLib).files.size(), names.size());
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    SamplesNamed(names);
+    if (HasFatalFailure())
+        return;
     const auto before = Samples();
     ASSERT_EQ(before.size(), 3u);
-    Statuses();
 
-    m_prompt.AnswerFile(wxString(Archive().string()));
-    ASSERT_EQ(Features().StartBackup(), 0);
-    ASSERT_TRUE(SettleUntilIdle());
-    const std::vector<std::string> statuses = Statuses();
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
-        << ::testing::PrintToString(statuses);
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
     std::vector<std::string> entries = Entries(Archive());
     EXPECT_EQ(entries.size(), names.size() + 1) << ::testing::PrintToString(entries);
     std::set<std::string> distinct(entries.begin(), entries.end());
@@ -1002,30 +1014,16 @@ TEST_F(BackupRun, NamesThatBecomeTheSameFileNameAreAllKept)
 TEST_F(BackupRun, NamesWithAColonAreBackedUpAndRestoredUnderTheirNames)
 {
     Connect();
-    for (const char* name : {"One", "Two", "Three"})
-        Send(name, 1);
     const std::vector<std::string> names = {"Pad:1", "Pad_1", "a:b:c"};
-    size_t renamed = 0;
-    for (auto& [key, file] : Part(kSampLib).files)
-        if (renamed < names.size())
-            file.name = names[renamed++];
-    ASSERT_EQ(renamed, names.size());
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    SamplesNamed(names);
+    if (HasFatalFailure())
+        return;
     const auto before = Samples();
     ASSERT_EQ(before.size(), names.size());
-    Statuses();
 
-    m_prompt.AnswerFile(wxString(Archive().string()));
-    ASSERT_EQ(Features().StartBackup(), 0);
-    ASSERT_TRUE(SettleUntilIdle());
-    const std::vector<std::string> statuses = Statuses();
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
-        << ::testing::PrintToString(statuses);
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
     std::vector<std::string> entries = Entries(Archive());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"Samp Lib/Library/Pad_1.vsmp", "Samp Lib/Library/Pad\uFF1A1.vsmp",
@@ -1033,17 +1031,10 @@ TEST_F(BackupRun, NamesWithAColonAreBackedUpAndRestoredUnderTheirNames)
     for (const std::string& entry : entries)
         EXPECT_TRUE(Kivo::Zip::IsSafeEntryName(wxString::FromUTF8(entry))) << entry;
 
-    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
-    ASSERT_NE(backup, nullptr);
-    const auto& partitions = backup->GetConfig().m_partitions;
-    const auto samp = std::find_if(partitions.begin(), partitions.end(),
-                                   [](const auto& p) { return p.first == kSampLib; });
-    ASSERT_NE(samp, partitions.end());
+    const std::string ending = UnchangedRestoreEnding();
     ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
     ASSERT_TRUE(SettleUntilIdle());
     const std::vector<std::string> again = Statuses();
-    const char* ending =
-        samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
     EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ::testing::PrintToString(again);
     EXPECT_EQ(Samples(), before);
 

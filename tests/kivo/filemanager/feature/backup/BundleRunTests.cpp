@@ -181,17 +181,6 @@ protected:
         ASSERT_TRUE(SettleUntilIdle());
         m_frame.Take();
     }
-    // Drops the instrument's view and reads every partition again, as after a new connection.
-    void Reconnect()
-    {
-        m_sim.Unplug();
-        Rescan();
-        ASSERT_TRUE(SettleUntilIdle());
-        m_sim.Plug();
-        Rescan();
-        ASSERT_TRUE(SettleUntilIdle());
-        m_frame.Take();
-    }
 
     void Put(int32_t partition, int32_t bank, int32_t location, const std::string& name, const char* type,
              size_t size, Tumo::Protocol::FileTransfer::TDepList deps = {})
@@ -1538,13 +1527,7 @@ TEST_F(BundleRun, ASoundTheBundleLacksAndNoLibraryOffersIsNamedNotReportedAsSucc
     WriteZip(BundlePath("Lacking"), entries);
     for (int32_t p : {kProgram, kPiano, kSampLib})
         Part(p).files.clear();
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_frame.Take();
+    Reconnect();
 
     m_wizard.answer.m_bank = 1;
     Kivo::FileManager::CLocalFileCollection files;
