@@ -1,4 +1,5 @@
-// Unpacks arbitrary bytes as a zip archive into a scratch folder; nothing may land outside it.
+// Unpacks arbitrary bytes as a zip archive into a scratch folder; nothing may land outside it,
+// and a run that fails leaves nothing at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fclose(f);
     }
     SListener listener;
-    Kivo::Zip::CArchive(wxString::FromUTF8(archive), listener).Extract(wxString::FromUTF8(destination));
-    // Whatever was unpacked stays below the destination.
+    const int result =
+        Kivo::Zip::CArchive(wxString::FromUTF8(archive), listener).Extract(wxString::FromUTF8(destination));
+    // Whatever was unpacked stays below the destination; a failure takes back what it made.
     std::error_code ec;
+    if (result != 0 && std::filesystem::exists(FuzzScratch::Path("out"), ec))
+        std::abort();
     for (const auto& entry : std::filesystem::directory_iterator(FuzzScratch::Path("out"), ec)) {
         if (entry.path().filename() != "inner")
             std::abort();

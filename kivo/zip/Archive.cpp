@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <cstring>
 
@@ -20,6 +22,7 @@
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/zip/Windows1252Conv.h"
+#include "tumo/CRC.h"
 
 namespace Kivo::Zip {
 
@@ -36,13 +39,20 @@ double Percent(uint64_t done, uint64_t total)
     return total == 0 ? 100.0 : double(done) / double(total) * 100.0;
 }
 
-bool EntryNameFor(const wxString& file, const wxString& base, wxString& name)
+// The entry name of file below base; false with the reason when it cannot be stored.
+bool EntryNameFor(const wxString& file, const wxString& base, wxString& name, wxString& error)
 {
     wxFileName relative(file);
-    if (!relative.MakeRelativeTo(base))
+    if (!relative.MakeRelativeTo(base)) {
+        error = file + " cannot be stored below " + base;
         return false;
+    }
     name = relative.GetFullPath(wxPATH_UNIX);
-    return IsSafeEntryName(name);
+    const wxString unsafe = DescribeUnsafeEntryName(name);
+    if (unsafe.empty())
+        return true;
+    error = file + " cannot be stored below " + base + ": its entry name \"" + ShowEntryName(name) + "\" " + unsafe;
+    return false;
 }
 
 // A file's size, or false when it is not a regular file.
@@ -85,11 +95,13 @@ bool HasNoLinkOnTheWay(const wxString& destination, const wxString& name)
 
 class CEntryCopy {
 public:
+    enum EFailure { kNone, kRead, kWrite, kPastEnd };
+
     CEntryCopy(wxInputStream& in, wxOutputStream& out, std::vector<char>& buffer)
         : m_in(in), m_out(out), m_buffer(buffer)
     {
     }
-    // 0 copied, 1 read or write failure, 2 cancelled.
+    // 0 copied, 1 read or write failure (GetFailure says which), 2 cancelled.
     // checkEnd: read once past the data, where a zip entry checks its length and CRC.
     int Run(uint64_t size, uint64_t before, uint64_t total, IZip& listener, bool checkEnd)
     {
@@ -97,11 +109,13 @@ public:
         while (copied < size) {
             const size_t n = size_t(std::min<uint64_t>(size - copied, m_buffer.size()));
             m_in.Read(m_buffer.data(), n);
+            if (checkEnd)
+                m_crc.Update(m_buffer.data(), m_in.LastRead());
             if (m_in.LastRead() != n)
-                return kZipFailed;
+                return Fail(kRead);
             m_out.Write(m_buffer.data(), n);
             if (m_out.LastWrite() != n || !m_out.IsOk())
-                return kZipFailed;
+                return Fail(kWrite);
             copied += n;
             if (listener.OnZipProgress(Percent(before + copied, total)) != 0)
                 return kZipCancelled;
@@ -110,22 +124,28 @@ public:
             return kZipOk;
         char probe;
         m_in.Read(&probe, 1);
-        if (m_in.LastRead() != 0) {
-            m_pastEnd = true;
-            return kZipFailed;
-        }
+        if (m_in.LastRead() != 0)
+            return Fail(kPastEnd);
         const wxStreamError error = m_in.GetLastError();
-        return (error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF) ? kZipOk : kZipFailed;
+        return (error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF) ? kZipOk : Fail(kRead);
     }
 
-    // The entry gave more than its declared size.
-    bool PastEnd() const { return m_pastEnd; }
+    EFailure GetFailure() const { return m_failure; }
+    // The CRC-32 of what was read, when Run checked the end.
+    uint32_t GetCrc() const { return m_crc.GetValue(); }
 
 private:
+    int Fail(EFailure failure)
+    {
+        m_failure = failure;
+        return kZipFailed;
+    }
+
     wxInputStream& m_in;
     wxOutputStream& m_out;
     std::vector<char>& m_buffer;
-    bool m_pastEnd = false;
+    EFailure m_failure = kNone;
+    Tumo::CRC::CCRC32 m_crc;
 };
 
 }  // namespace
@@ -258,8 +278,6 @@ wxString WriteFailure(const wxOutputStream* stream)
 
 std::unique_ptr<wxOutputStream> CArchive::OpenEntryOutput(const wxString& path)
 {
-    if (!IsWritableOrAbsent(path))
-        return nullptr;
     return std::make_unique<Kivo::FileSystem::CFileOutputStream>(path);
 }
 
@@ -278,10 +296,8 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
                       (errno != 0 ? Kivo::FileSystem::SystemErrorText(errno) : wxString("Not a regular file"));
             return kZipFailed;
         }
-        if (!EntryNameFor(files[i], base, names[i])) {
-            m_error = files[i] + " cannot be stored below " + base;
+        if (!EntryNameFor(files[i], base, names[i], m_error))
             return kZipFailed;
-        }
         total += sizes[i];
     }
     Kivo::FileSystem::CSafeWrite target(m_path);
@@ -322,7 +338,12 @@ int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
                 result = kZipFailed;
                 break;
             }
-            result = CEntryCopy(in, zip, buffer).Run(sizes[i], before, total, *m_listener, false);
+            CEntryCopy copy(in, zip, buffer);
+            result = copy.Run(sizes[i], before, total, *m_listener, false);
+            if (copy.GetFailure() == CEntryCopy::kRead)
+                m_error = "cannot read " + files[i] + ": " +
+                          (in.GetLastError() == wxSTREAM_EOF ? wxString("it became shorter while it was read")
+                                                             : Kivo::FileSystem::SystemErrorText(EIO));
             before += sizes[i];
         }
         if (!zip.Close() && result == kZipOk)
@@ -365,10 +386,11 @@ int CArchive::Extract(const wxString& destination)
         return kZipFailed;
     }
     std::vector<SDirectoryEntry> entries;
-    if (!ReadDirectory(m_path, entries))
-        return Damaged(wxS("its table of contents cannot be read"));
+    wxString why;
+    if (!ReadDirectory(m_path, entries, &why))
+        return Damaged(why.empty() ? wxString(wxS("its table of contents cannot be read")) : why);
     uint64_t total = 0;
-    if (JudgeEntries(destination, entries, total) != kZipOk)
+    if (JudgeEntries(destination, entries, total) != kZipOk || JudgeTargets(destination, entries) != kZipOk)
         return kZipFailed;
     return ExtractChecked(destination, entries, total);
 }
@@ -378,15 +400,22 @@ int CArchive::JudgeEntries(const wxString& destination, const std::vector<SDirec
 {
     total = 0;
     for (const SDirectoryEntry& entry : entries) {
+        const wxString name = ShowEntryName(entry.m_name);
         if (entry.IsSymbolicLink())
-            return Damaged(wxString::Format(wxS("the entry \"%s\" is a symbolic link"), entry.m_name));
-        if (!IsSafeEntryName(entry.m_name) || !HasNoLinkOnTheWay(destination, entry.m_name))
-            return Damaged(wxString::Format(wxS("the entry \"%s\" leads out of the target folder"), entry.m_name));
+            return Damaged(wxString::Format(wxS("the entry \"%s\" is a symbolic link"), name));
+        const wxString unsafe = DescribeUnsafeEntryName(entry.m_name);
+        if (!unsafe.empty())
+            return Damaged(wxString::Format(wxS("the name of the entry \"%s\" %s"), name, unsafe));
+        if (!HasNoLinkOnTheWay(destination, entry.m_name))
+            return Damaged(wxString::Format(wxS("the entry \"%s\" leads out of the target folder through a link"),
+                                            name));
         if (entry.m_size >= kMaxEntrySize)
-            return Damaged(wxString::Format(wxS("the entry \"%s\" declares %s, 2 GiB or more"), entry.m_name,
+            return Damaged(wxString::Format(wxS("the entry \"%s\" declares %s, 2 GiB or more"), name,
                                             Size(entry.m_size)));
         total += entry.m_size;  // at most 65535 entries below 2 GiB: no overflow
     }
+    if (JudgeClashes(entries) != kZipOk)
+        return kZipFailed;
     // Every entry owns the bytes from its local header to the end of its data; an entry
     // whose data another one also claims would unpack the same bytes twice.
     std::vector<const SDirectoryEntry*> byOffset;
@@ -397,8 +426,8 @@ int CArchive::JudgeEntries(const wxString& destination, const std::vector<SDirec
     for (size_t i = 1; i < byOffset.size(); ++i) {
         const SDirectoryEntry& before = *byOffset[i - 1];
         if (before.m_dataOffset + before.m_compressedSize > byOffset[i]->m_localOffset)
-            return Damaged(wxString::Format(wxS("the entries \"%s\" and \"%s\" share the same data"), before.m_name,
-                                            byOffset[i]->m_name));
+            return Damaged(wxString::Format(wxS("the entries \"%s\" and \"%s\" share the same data"),
+                                            ShowEntryName(before.m_name), ShowEntryName(byOffset[i]->m_name)));
     }
     if (total > kMaxTotalSize)
         return Damaged(wxString::Format(wxS("its entries declare %s, more than the %s an archive may hold"), Size(total),
@@ -410,57 +439,241 @@ int CArchive::JudgeEntries(const wxString& destination, const std::vector<SDirec
     return kZipOk;
 }
 
+int CArchive::JudgeClashes(const std::vector<SDirectoryEntry>& entries)
+{
+    // Each folder the file entries need, with the first entry that needs it. Folder entries
+    // make nothing of their own.
+    std::map<wxString, const SDirectoryEntry*> folders;
+    for (const SDirectoryEntry& entry : entries) {
+        if (entry.IsFolder())
+            continue;
+        for (size_t slash = entry.m_name.find('/'); slash != wxString::npos; slash = entry.m_name.find('/', slash + 1))
+            folders.emplace(entry.m_name.substr(0, slash), &entry);
+    }
+    for (const SDirectoryEntry& entry : entries) {
+        const auto folder = entry.IsFolder() ? folders.end() : folders.find(entry.m_name);
+        if (folder != folders.end())
+            return Damaged(wxString::Format(wxS("the entry \"%s\" is a file, but the entry \"%s\" needs a folder of "
+                                                "that name"),
+                                            ShowEntryName(entry.m_name), ShowEntryName(folder->second->m_name)));
+    }
+    return kZipOk;
+}
+
+int CArchive::JudgeTargets(const wxString& destination, const std::vector<SDirectoryEntry>& entries)
+{
+    for (const SDirectoryEntry& entry : entries) {
+        if (entry.IsFolder())
+            continue;
+        const wxString path = destination + wxS("/") + entry.m_name;
+        const wxString& name = entry.m_name;
+        for (size_t slash = name.find('/'); slash != wxString::npos; slash = name.find('/', slash + 1)) {
+            const wxString folder = destination + wxS("/") + name.substr(0, slash);
+            struct stat st {};
+            if (::stat(folder.fn_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+                m_error = "cannot write " + path + ": " + folder + " is a file: " +
+                          Kivo::FileSystem::SystemErrorText(ENOTDIR);
+                return kZipFailed;
+            }
+        }
+        struct stat st {};
+        if (::stat(path.fn_str(), &st) != 0)
+            continue;
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : IsWritableOrAbsent(path) ? 0 : EACCES;
+        if (error != 0) {
+            m_error = "cannot write " + path + (error == EISDIR ? ": a folder of that name is in the way: " : ": ") +
+                      Kivo::FileSystem::SystemErrorText(error);
+            return kZipFailed;
+        }
+    }
+    return kZipOk;
+}
+
+namespace {
+
+// An unpacking's files go to a hidden folder inside the destination first and are moved
+// into place only when every entry has been read whole and its CRC holds, so that a failed
+// or cancelled run leaves the destination as it was.
+class CUnpacking {
+public:
+    explicit CUnpacking(const wxString& destination) : m_destination(destination) {}
+    ~CUnpacking()
+    {
+        if (!m_staging.empty())
+            Kivo::FileSystem::RemoveFolder(m_staging);
+    }
+    CUnpacking(const CUnpacking&) = delete;
+    CUnpacking& operator=(const CUnpacking&) = delete;
+
+    // Makes the destination and the hidden folder; false with the reason.
+    bool Begin(wxString& error)
+    {
+        if (!MakeFolders(m_destination, error))
+            return false;
+        std::string pattern = std::string((m_destination + wxS("/.unpack-")).fn_str()) + "XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot write " + m_destination + ": " + Kivo::FileSystem::SystemErrorText(errno);
+            return false;
+        }
+        m_staging = wxString(pattern.c_str(), *wxConvFileName);
+        return true;
+    }
+    const wxString& GetStaging() const { return m_staging; }
+
+    // Moves every unpacked file to its place, making the folders on its way; false with the
+    // reason at the first that fails.
+    bool PutInPlace(const std::vector<SDirectoryEntry>& entries, wxString& error)
+    {
+        for (const SDirectoryEntry& entry : entries) {
+            if (entry.IsFolder())
+                continue;
+            const wxString target = m_destination + wxS("/") + entry.m_name;
+            const wxString staged = m_staging + wxS("/") + entry.m_name;
+            struct stat st {};
+            if (::lstat(staged.fn_str(), &st) != 0)
+                continue;  // a name the archive holds twice: its last copy is in place already
+            if (!MakeFolders(wxFileName(target).GetPath(), error))
+                return false;
+            const bool existed = ::lstat(target.fn_str(), &st) == 0;
+            if (::rename(staged.fn_str(), target.fn_str()) != 0) {
+                error = "cannot write " + target + ": " + Kivo::FileSystem::SystemErrorText(errno);
+                return false;
+            }
+            if (!existed)
+                m_placed.push_back(target);
+        }
+        return true;
+    }
+
+    // Removes the files PutInPlace added and the folders this unpacking made.
+    void TakeBack()
+    {
+        for (const wxString& file : m_placed)
+            ::unlink(file.fn_str());
+        if (!m_staging.empty() && Kivo::FileSystem::RemoveFolder(m_staging))
+            m_staging.clear();
+        for (auto folder = m_made.rbegin(); folder != m_made.rend(); ++folder)
+            Kivo::FileSystem::RemoveEmptyFolder(*folder);
+    }
+
+private:
+    // Creates path and its missing parents, noting each one made.
+    bool MakeFolders(const wxString& path, wxString& error)
+    {
+        std::vector<wxString> missing;
+        for (wxString at = path; !at.empty() && !Kivo::FileSystem::FolderExists(at);) {
+            missing.push_back(at);
+            const wxString parent = wxFileName(at).GetPath();
+            if (parent == at)
+                break;
+            at = parent;
+        }
+        for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+            if (::mkdir(folder->fn_str(), 0777) == 0) {
+                m_made.push_back(*folder);
+                continue;
+            }
+            if (errno == EEXIST && Kivo::FileSystem::FolderExists(*folder))
+                continue;  // made by someone else meanwhile: not ours to take back
+            const int reason = errno == EEXIST ? ENOTDIR : errno;  // a file of that name
+            error = "cannot write " + *folder + ": " + Kivo::FileSystem::SystemErrorText(reason);
+            return false;
+        }
+        return true;
+    }
+
+    wxString m_destination;
+    wxString m_staging;
+    std::vector<wxString> m_made;    // folders this unpacking created, parents first
+    std::vector<wxString> m_placed;  // files it put where nothing was
+};
+
+}  // namespace
+
 int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
                              uint64_t total)
 {
     wxFFileInputStream file(m_path, wxS("rb"));
-    if (!file.IsOk())
+    if (!file.IsOk()) {
+        m_error = wxString::Format(wxS("Cannot read the archive \"%s\": %s"), wxFileName(m_path).GetFullName(),
+                                   Kivo::FileSystem::SystemErrorText(errno ? errno : EIO));
         return kZipFailed;
+    }
     CWindows1252Conv names;
     wxZipInputStream zip(file, names);
-    if (!zip.IsOk() || !Kivo::FileSystem::CreateFolder(destination))
-        return kZipFailed;
+    if (!zip.IsOk())
+        return Damaged(wxS("its table of contents cannot be read"));
+    CUnpacking unpacking(destination);
+    int result = unpacking.Begin(m_error) ? kZipOk : kZipFailed;
     std::vector<char> buffer(kBufferSize);
     uint64_t before = 0;
-    for (const SDirectoryEntry& listed : entries) {
+    for (size_t i = 0; i < entries.size() && result == kZipOk; ++i) {
+        const SDirectoryEntry& listed = entries[i];
         std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
-        if (!entry || entry->GetSize() < 0 || uint64_t(entry->GetSize()) != listed.m_size)
-            return kZipFailed;
+        if (!entry || entry->GetSize() < 0 || uint64_t(entry->GetSize()) != listed.m_size) {
+            result = Damaged(wxString::Format(wxS("the entry \"%s\" does not match its local header"),
+                                              ShowEntryName(listed.m_name)));
+            break;
+        }
         if (listed.IsFolder())
             continue;
-        const wxString path = destination + wxS("/") + listed.m_name;
-        if (!Kivo::FileSystem::CreateFolder(wxFileName(path).GetPath()))
-            return kZipFailed;
-        std::unique_ptr<wxOutputStream> out = OpenEntryOutput(path);
-        if (!out || !out->IsOk()) {
-            m_error = "cannot write " + path + ": " + WriteFailure(out.get());
-            return kZipFailed;
-        }
-        CEntryCopy copy(zip, *out, buffer);
-        int result = copy.Run(listed.m_size, before, total, *m_listener, true);
-        if (!out->Close() && result == kZipOk)
-            result = kZipFailed;
-        if (result == kZipFailed && out->GetLastError() == wxSTREAM_WRITE_ERROR)
-            m_error = "cannot write " + path + ": " + WriteFailure(out.get());
-        out.reset();
-        if (result != kZipOk) {
-            ::unlink(path.fn_str());
-            if (copy.PastEnd())
-                return Damaged(wxString::Format(wxS("the entry \"%s\" unpacks to more than its declared %s"),
-                                                listed.m_name, Size(listed.m_size)));
-            return result;
-        }
-        // From the fields themselves: the toolkit's reading goes through the C library's
-        // time conversion, which fails on some of them.
-        wxDateTime time = SDosTime{listed.m_dosDate, listed.m_dosTime}.ToTime();
-        bool odd = false;
-        const std::string& extra = listed.m_centralExtra.empty() ? listed.m_localExtra : listed.m_centralExtra;
-        if (ReadTimeFlag(extra.data(), extra.size(), odd) && odd && time.IsValid())
-            time += wxTimeSpan::Seconds(1);
-        // Linux has no settable creation time: access and modification are the whole job.
-        if (time.IsValid() && !SetUnpackedTime(path, time))
-            return kZipFailed;
+        result = UnpackEntry(zip, listed, unpacking.GetStaging(), destination, before, total, buffer);
         before += listed.m_size;
+    }
+    if (result == kZipOk && !unpacking.PutInPlace(entries, m_error))
+        result = kZipFailed;
+    if (result != kZipOk)
+        unpacking.TakeBack();
+    return result;
+}
+
+int CArchive::UnpackEntry(wxInputStream& zip, const SDirectoryEntry& listed, const wxString& staging,
+                          const wxString& destination, uint64_t before, uint64_t total, std::vector<char>& buffer)
+{
+    const wxString path = staging + wxS("/") + listed.m_name;
+    // Reasons name the file's place in the destination, not the hidden folder.
+    const wxString target = destination + wxS("/") + listed.m_name;
+    if (!Kivo::FileSystem::CreateFolder(wxFileName(path).GetPath())) {
+        m_error = "cannot write " + target + ": " + Kivo::FileSystem::SystemErrorText(errno ? errno : EIO);
+        return kZipFailed;
+    }
+    std::unique_ptr<wxOutputStream> out = OpenEntryOutput(path);
+    if (!out || !out->IsOk()) {
+        m_error = "cannot write " + target + ": " + WriteFailure(out.get());
+        return kZipFailed;
+    }
+    CEntryCopy copy(zip, *out, buffer);
+    int result = copy.Run(listed.m_size, before, total, *m_listener, true);
+    const bool closed = out->Close();
+    if (result == kZipCancelled)
+        return result;
+    const wxString name = ShowEntryName(listed.m_name);
+    if (copy.GetFailure() == CEntryCopy::kPastEnd)
+        return Damaged(wxString::Format(wxS("the entry \"%s\" unpacks to more than its declared %s"), name,
+                                        Size(listed.m_size)));
+    if (copy.GetFailure() == CEntryCopy::kWrite || (result == kZipOk && !closed)) {
+        m_error = "cannot write " + target + ": " + WriteFailure(out.get());
+        return kZipFailed;
+    }
+    if (copy.GetFailure() == CEntryCopy::kRead) {
+        if (copy.GetCrc() != listed.m_crc)
+            return Damaged(wxString::Format(wxS("the entry \"%s\" fails its CRC check (CRC-32 %08X, the archive "
+                                                "says %08X)"),
+                                            name, unsigned(copy.GetCrc()), unsigned(listed.m_crc)));
+        return Damaged(wxString::Format(wxS("the data of the entry \"%s\" cannot be read"), name));
+    }
+    out.reset();
+    // From the fields themselves: the toolkit's reading goes through the C library's
+    // time conversion, which fails on some of them.
+    wxDateTime time = SDosTime{listed.m_dosDate, listed.m_dosTime}.ToTime();
+    bool odd = false;
+    const std::string& extra = listed.m_centralExtra.empty() ? listed.m_localExtra : listed.m_centralExtra;
+    if (ReadTimeFlag(extra.data(), extra.size(), odd) && odd && time.IsValid())
+        time += wxTimeSpan::Seconds(1);
+    // Linux has no settable creation time: access and modification are the whole job.
+    if (time.IsValid() && !SetUnpackedTime(path, time)) {
+        m_error = "cannot set the time of " + target + ": " + Kivo::FileSystem::SystemErrorText(errno);
+        return kZipFailed;
     }
     return kZipOk;
 }

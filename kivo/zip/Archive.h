@@ -8,7 +8,9 @@
 //
 // Create writes a temporary file beside the archive and renames it over the path only when
 // complete, so a failed or cancelled run leaves any earlier archive as it was. Extract
-// judges every entry before it writes anything. Runs on the calling thread.
+// judges every entry before it writes anything, unpacks into a hidden folder inside the
+// destination and moves the files into place only when all of them are whole. Runs on the
+// calling thread.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,7 @@
 
 #include "kivo/zip/Directory.h"
 
+class wxInputStream;
 class wxOutputStream;
 class wxZipEntry;
 
@@ -67,10 +70,12 @@ public:
     int Create(const std::vector<wxString>& files, const wxString& base);
     // Unpacks every file entry below destination (created with its parents). 1 without
     // writing anything when an entry name could leave the destination, an entry is a
-    // symbolic link or 2 GiB or more, a name's folder is a link, two entries' data overlap,
-    // or the declared sizes add up to more than kMaxTotalSize or the room free below
-    // destination. An entry that inflates past its declared size is stopped there. A file
-    // whose write fails or is cancelled is removed. 0, 1 failure, 2 cancelled.
+    // symbolic link or 2 GiB or more, a name's folder is a link, a name is a file in one
+    // entry and a folder in another (or in the destination), two entries' data overlap, or
+    // the declared sizes add up to more than kMaxTotalSize or the room free below
+    // destination. An entry that inflates past its declared size is stopped there. A run
+    // that fails or is cancelled later (a CRC error, a full disk) takes back what it made:
+    // the destination is as it was. 0, 1 failure, 2 cancelled.
     int Extract(const wxString& destination);
     // Why the last Create or Extract failed, for the user ("The archive "…" is damaged: …"
     // when a rule refused it, the system's reason for I/O); empty after success or cancel.
@@ -85,16 +90,22 @@ public:
     const wxString& GetPath() const { return m_path; }
 
 protected:
-    // Seams for tests: where the archive and each unpacked file are written.
+    // Seams for tests: where the archive and each unpacked file (in the hidden folder) are
+    // written.
     virtual std::unique_ptr<wxOutputStream> OpenArchiveOutput(const wxString& tempPath);
     virtual std::unique_ptr<wxOutputStream> OpenEntryOutput(const wxString& path);
 
 private:
     int ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
                        uint64_t total);
-    // Applies the rules above to the whole directory: 0, or 1 with m_error set.
+    // Apply the rules above to the whole directory: 0, or 1 with m_error set.
     int JudgeEntries(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
                       uint64_t& total);
+    int JudgeClashes(const std::vector<SDirectoryEntry>& entries);
+    int JudgeTargets(const wxString& destination, const std::vector<SDirectoryEntry>& entries);
+    // Unpacks one file entry below staging; its reasons name its place below destination.
+    int UnpackEntry(wxInputStream& zip, const SDirectoryEntry& listed, const wxString& staging,
+                    const wxString& destination, uint64_t before, uint64_t total, std::vector<char>& buffer);
     int Damaged(const wxString& reason);
 
     wxString m_path;

@@ -73,14 +73,22 @@ wxString DecodeEntryName(const std::string& raw, uint16_t flags)
     return wxString(Tumo::Windows1252ToWide(raw));
 }
 
-bool IsSafeEntryName(const wxString& name)
+wxString DescribeUnsafeEntryName(const wxString& name)
 {
-    if (name.empty() || name[0] == '/')
-        return false;
+    if (name.empty())
+        return wxS("is empty");
+    if (name[0] == '/')
+        return wxS("starts at the root folder (\"/\")");
     for (wxUniChar c : name) {
         const wxUint32 v = c.GetValue();
-        if (v < 0x20 || v == 0x7F || v == '\\' || v == ':')
-            return false;
+        if (v == 0)
+            return wxS("holds a NUL character");
+        if (v < 0x20 || v == 0x7F)
+            return wxS("holds a control character");
+        if (v == '\\')
+            return wxS("holds a backslash, a folder separator elsewhere");
+        if (v == ':')
+            return wxS("holds a colon, which names a drive or a stream elsewhere");
     }
     wxString body = name;
     if (body.EndsWith(wxS("/")))
@@ -90,18 +98,43 @@ bool IsSafeEntryName(const wxString& name)
     while (true) {
         const size_t slash = body.find('/', start);
         const wxString part = body.substr(start, slash == wxString::npos ? wxString::npos : slash - start);
-        if (part.empty() || part == wxS(".") || part == wxS(".."))
-            return false;
+        if (part.empty())
+            return wxS("has an empty part");
+        if (part == wxS("."))
+            return wxS("has a \".\" part");
+        if (part == wxS(".."))
+            return wxS("has a \"..\" part, which leads out of the target folder");
         if (slash == wxString::npos)
             break;
         start = slash + 1;
     }
-    return true;
+    return wxString();
 }
 
-bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
+bool IsSafeEntryName(const wxString& name)
+{
+    return DescribeUnsafeEntryName(name).empty();
+}
+
+wxString ShowEntryName(const wxString& name)
+{
+    wxString shown;
+    shown.reserve(name.length());
+    for (wxUniChar c : name) {
+        const wxUint32 v = c.GetValue();
+        if (v < 0x20 || v == 0x7F)
+            shown += wxString::Format(wxS("\\x%02X"), unsigned(v));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries, wxString* why)
 {
     entries.clear();
+    if (why)
+        why->clear();
     // Looked at before opening: a pipe without a writer would block the open.
     if (Kivo::FileSystem::CheckInputFile(path, kMaxArchiveBytes).result != Kivo::FileSystem::EInputFile::kOk)
         return false;
@@ -141,6 +174,7 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         e.m_method = Get16(h + 10);
         e.m_dosTime = Get16(h + 12);
         e.m_dosDate = Get16(h + 14);
+        e.m_crc = Get32(h + 16);
         const uint32_t compressed = Get32(h + 20), size = Get32(h + 24);
         const size_t nameLen = Get16(h + 28), extraLen = Get16(h + 30), commentLen = Get16(h + 32);
         e.m_externalAttributes = Get32(h + 38);
@@ -174,6 +208,14 @@ bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries)
         e.m_centralOffset = uint64_t(cdOffset) + pos;
         entries.push_back(std::move(e));
         pos += total;
+    }
+    if (pos != cd.size()) {
+        // An end record that undercounts hides entries a tool reading the directory sees.
+        if (why)
+            *why = wxString::Format(wxS("its end record counts %u entries, but its table of contents holds more"),
+                                    unsigned(count));
+        entries.clear();
+        return false;
     }
     return true;
 }

@@ -19,6 +19,7 @@ struct SDirectoryEntry {
     uint16_t m_dosTime = 0;     // hours, minutes, seconds / 2
     uint16_t m_dosDate = 0;     // years since 1980, month, day
     uint32_t m_externalAttributes = 0;
+    uint32_t m_crc = 0;         // CRC-32 of the uncompressed data
     uint64_t m_size = 0;        // uncompressed
     uint64_t m_compressedSize = 0;
     uint64_t m_localOffset = 0; // of the local header
@@ -33,8 +34,10 @@ struct SDirectoryEntry {
 };
 
 // Reads the central directory and each entry's local header; false for anything that is
-// not a well-formed single-disk archive (spanned, zip64 past 32 bits, out of bounds).
-bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries);
+// not a well-formed single-disk archive (spanned, zip64 past 32 bits, out of bounds, a
+// central directory holding more than its end record counts). why, when given, gets the
+// reason of a refusal the reader can name; it stays empty otherwise.
+bool ReadDirectory(const wxString& path, std::vector<SDirectoryEntry>& entries, wxString* why = nullptr);
 
 // Decodes an entry name: UTF-8 when the language flag (bit 11) is set, else Windows-1252
 // whatever the process locale.
@@ -44,5 +47,11 @@ wxString DecodeEntryName(const std::string& raw, uint16_t flags);
 // all), no empty, "." or ".." component, no backslash, no NUL or control character. A
 // folder entry may end with one "/".
 bool IsSafeEntryName(const wxString& name);
+// What IsSafeEntryName refuses in name, as the end of a sentence ("has an empty part");
+// empty for a safe name.
+wxString DescribeUnsafeEntryName(const wxString& name);
+// The name for a message: NUL and control characters as "\xNN", so that nothing of the
+// name is hidden.
+wxString ShowEntryName(const wxString& name);
 
 }  // namespace Kivo::Zip

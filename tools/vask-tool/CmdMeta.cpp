@@ -94,7 +94,9 @@ int BundleRead(const VaskTool::Args& args)
     }
     CBundleMeta meta(FromUtf8(args[0]));
     const bool loaded = meta.Load();
-    if (!loaded)
+    if (!loaded && !meta.GetError().empty())
+        std::fprintf(stderr, "meta bundle read: %s: %s\n", args[0].c_str(), meta.GetError().utf8_str().data());
+    else if (!loaded)
         VaskTool::ReportUnreadable("meta bundle read", args[0], kMaxMeta);
     std::printf("loaded: %s\n", loaded ? "yes" : "no");
     if (!loaded)

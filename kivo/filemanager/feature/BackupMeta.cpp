@@ -66,9 +66,13 @@ bool CBackupMeta::Load()
     return m_values[FileVersion] == 1;
 }
 
-bool CBackupMeta::Save() const
+bool CBackupMeta::Save(wxString* error) const
 {
-    return m_document.GetRoot() && SaveXmlFile(m_document, m_path);
+    if (m_document.GetRoot())
+        return SaveXmlFile(m_document, m_path, error);
+    if (error)
+        *error = "cannot write " + m_path;
+    return false;
 }
 
 }  // namespace Kivo::FileManager::Feature

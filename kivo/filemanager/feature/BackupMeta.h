@@ -43,8 +43,8 @@ public:
     // True when the root is "backup", all eight attributes are present and whole decimal
     // numbers, and "file_version" is 1. Values read before a failure stay readable.
     bool Load();
-    // False when the file cannot be written.
-    bool Save() const;
+    // False when the file cannot be written; error gets the file and the system's reason.
+    bool Save(wxString* error = nullptr) const;
 
 private:
     CBackupMeta(const wxString& path, bool /*create*/);

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "kivo/filemanager/feature/XmlFile.h"
+#include "kivo/zip/Directory.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -91,28 +92,23 @@ wxString CBundleMeta::ToSlashSeparators(const wxString& path)
     return out;
 }
 
+wxString CBundleMeta::DescribeUnsafeName(const wxString& name)
+{
+    // A name ends in a file: the trailing "/" a folder entry may carry is one empty part more.
+    if (name.EndsWith(wxS("/")))
+        return wxS("has an empty part");
+    return Kivo::Zip::DescribeUnsafeEntryName(name);
+}
+
 bool CBundleMeta::IsSafeName(const wxString& name)
 {
-    for (wxUniChar c : name) {
-        const wxUint32 v = c.GetValue();
-        if (v < 0x20 || v == 0x7F || v == '\\')
-            return false;
-    }
-    size_t start = 0;
-    while (true) {
-        const size_t slash = name.find('/', start);
-        const wxString part = name.substr(start, slash == wxString::npos ? wxString::npos : slash - start);
-        if (part.empty() || part == wxS(".") || part == wxS(".."))
-            return false;
-        if (slash == wxString::npos)
-            return true;
-        start = slash + 1;
-    }
+    return DescribeUnsafeName(name).empty();
 }
 
 bool CBundleMeta::Load()
 {
     m_files.clear();
+    m_error.clear();
     if (!LoadXmlFile(m_document, m_path))
         return false;
     const wxXmlNode* root = RootNamed(m_document, kBundleRoot);
@@ -151,8 +147,12 @@ bool CBundleMeta::LoadFile(const wxXmlNode* node)
         return false;
     SFile file;
     wxString name;
-    if (!node->GetAttribute(wxS("name"), &name) || !IsSafeName(name))
+    if (!node->GetAttribute(wxS("name"), &name))
         return false;
+    if (const wxString unsafe = DescribeUnsafeName(name); !unsafe.empty()) {
+        m_error = wxString::Format(wxS("the file name \"%s\" %s"), Kivo::Zip::ShowEntryName(name), unsafe);
+        return false;
+    }
     file.m_name = ToNativeSeparators(name);
     wxString countText;
     if (!node->GetAttribute(wxS("depCnt"), &countText))
@@ -160,8 +160,13 @@ bool CBundleMeta::LoadFile(const wxXmlNode* node)
     const uint32_t n = ParseCount(countText);
     for (uint32_t i = 0; i < n; ++i) {
         wxString dependency;
-        if (!node->GetAttribute(wxString::Format(wxS("dep%u"), unsigned(i)), &dependency) || !IsSafeName(dependency))
+        if (!node->GetAttribute(wxString::Format(wxS("dep%u"), unsigned(i)), &dependency))
             return false;
+        if (const wxString unsafe = DescribeUnsafeName(dependency); !unsafe.empty()) {
+            m_error = wxString::Format(wxS("the dependency name \"%s\" of \"%s\" %s"),
+                                       Kivo::Zip::ShowEntryName(dependency), Kivo::Zip::ShowEntryName(name), unsafe);
+            return false;
+        }
         file.m_dependencies.Add(ToNativeSeparators(dependency));
     }
     m_files.push_back(std::move(file));

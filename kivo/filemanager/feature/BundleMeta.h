@@ -31,6 +31,9 @@ public:
     // way leaves what was read so far. A name or dependency that could lead out of the
     // unpack folder fails the load.
     bool Load();
+    // Why the last Load failed when it refused a name ("the file name "../x" has a ".."
+    // part, ..."); empty otherwise.
+    const wxString& GetError() const { return m_error; }
     // Through a temporary file; error gets the reason on failure.
     bool Save(wxString* error = nullptr) const;
 
@@ -62,9 +65,11 @@ public:
     static void SetIntAttribute(wxXmlNode* node, const wxString& name, int32_t value);
     static wxString ToNativeSeparators(const wxString& path);
     static wxString ToSlashSeparators(const wxString& path);
-    // A "/"-separated relative path with no empty, "." or ".." component, backslash, NUL or
-    // control character.
+    // A "/"-separated relative path an archive entry of a file may carry: no empty, "." or
+    // ".." component, colon, backslash, NUL or control character.
     static bool IsSafeName(const wxString& name);
+    // What IsSafeName refuses in name, as the end of a sentence; empty for a safe name.
+    static wxString DescribeUnsafeName(const wxString& name);
 
 private:
     CBundleMeta(const wxString& path, bool /*create*/);
@@ -72,6 +77,7 @@ private:
 
     wxXmlDocument m_document;
     wxString m_path;
+    wxString m_error;
     int32_t m_isConverted = 0;
     int32_t m_conversionCount = 0;
     int32_t m_issueCount = 0;

@@ -333,7 +333,8 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     // Names that could leave the unpack folder fail the load.
     Feature::CBundleMeta sourceMeta(unpackDir + sep + wxS("meta.xml"));
     if (!sourceMeta.Load())
-        return FailBundle(wxS("the bundle's meta.xml cannot be read"));
+        return FailBundle(wxS("the bundle's meta.xml cannot be read") +
+                          (sourceMeta.GetError().empty() ? wxString() : ": " + sourceMeta.GetError()));
     Feature::CBundleMeta newMeta = Feature::CBundleMeta::Create(stagingDir + sep + wxS("meta.xml"));
 
     std::vector<SProgramReport> reports;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -342,6 +343,7 @@ TEST_F(ZipArchive, FailedOrCancelledExtractRemovesThePartialFile)
     EXPECT_EQ(archiveBytes, VaskTest::ReadBytes(m_zip));
 
     // Over a file without write bits (looked at directly: as root the open would succeed).
+    fs::create_directories(m_out);
     VaskTest::WriteText(m_out / "big.bin", "keep");
     fs::permissions(m_out / "big.bin", fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(1, Extract(m_zip, listener));
@@ -354,19 +356,37 @@ TEST_F(ZipArchive, RefusesEntriesThatCouldLeaveTheDestinationBeforeWritingAnythi
     using ZipTest::SRawEntry;
     SRawEntry link{"link", "/etc/passwd", "0"};
     link.attributes = 0120777u << 16;
-    SRawEntry huge{"huge.bin", "", "0"};
-    const std::vector<SRawEntry> bad = {
-        {"../x", "x", "0"},      {"/etc/x", "x", "0"},     {"a/../../x", "x", "0"}, {"a\\..\\x", "x", "0"},
-        {"C:x", "x", "0"},       {".", "x", "0"},          {"a//b", "x", "0"},      {"a/\x01name", "x", "0"},
-        {"a/./b", "x", "0"},     {std::string("a\0b", 3), "x", "0"}, link,
+    const std::string dots = "has a \"..\" part, which leads out of the target folder";
+    // Each refusal says what is wrong with the name, the name shown whole.
+    const struct {
+        SRawEntry entry;
+        std::string error;
+    } bad[] = {
+        {{"../x", "x", "0"}, "the name of the entry \"../x\" " + dots},
+        {{"/etc/x", "x", "0"}, "the name of the entry \"/etc/x\" starts at the root folder (\"/\")"},
+        {{"a/../../x", "x", "0"}, "the name of the entry \"a/../../x\" " + dots},
+        {{"a\\..\\x", "x", "0"}, "the name of the entry \"a\\..\\x\" holds a backslash, a folder separator elsewhere"},
+        {{"C:x", "x", "0"}, "the name of the entry \"C:x\" holds a colon, which names a drive or a stream elsewhere"},
+        {{"a:b", "x", "0"}, "the name of the entry \"a:b\" holds a colon, which names a drive or a stream elsewhere"},
+        {{".", "x", "0"}, "the name of the entry \".\" has a \".\" part"},
+        {{"./././x", "x", "0"}, "the name of the entry \"./././x\" has a \".\" part"},
+        {{"a/./b", "x", "0"}, "the name of the entry \"a/./b\" has a \".\" part"},
+        {{"a//b", "x", "0"}, "the name of the entry \"a//b\" has an empty part"},
+        {{"d//a.txt", "x", "0"}, "the name of the entry \"d//a.txt\" has an empty part"},
+        {{"a/\x01name", "x", "0"}, "the name of the entry \"a/\\x01name\" holds a control character"},
+        {{std::string("a\0b", 3), "x", "0"}, "the name of the entry \"a\\x00b\" holds a NUL character"},
+        {{std::string("ok.txt\0.exe", 11), "x", "0"}, "the name of the entry \"ok.txt\\x00.exe\" holds a NUL character"},
+        {link, "the entry \"link\" is a symbolic link"},
     };
     VaskTest::WriteText(m_dir / "canary", "canary");
-    for (const SRawEntry& entry : bad) {
-        SCOPED_TRACE(entry.name);
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.error);
         // A harmless entry first: nothing at all may be written.
-        VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"first.bin", "f", "0"}, entry}));
+        VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"first.bin", "f", "0"}, c.entry}));
         SRecorder listener;
-        EXPECT_EQ(1, Extract(m_zip, listener));
+        CArchive archive(Wx(m_zip), listener);
+        EXPECT_EQ(1, archive.Extract(Wx(m_out)));
+        EXPECT_EQ("The archive \"a.zip\" is damaged: " + c.error, archive.GetError().utf8_string());
         EXPECT_FALSE(fs::exists(m_out));
         EXPECT_EQ("canary", VaskTest::ReadText(m_dir / "canary"));
         EXPECT_FALSE(fs::exists(m_dir / "x"));
@@ -376,7 +396,10 @@ TEST_F(ZipArchive, RefusesEntriesThatCouldLeaveTheDestinationBeforeWritingAnythi
     fs::create_directory_symlink(m_dir.Path(), m_out / "sub");
     VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"sub/canary", "overwritten", "0"}}));
     SRecorder listener;
-    EXPECT_EQ(1, Extract(m_zip, listener));
+    CArchive archive(Wx(m_zip), listener);
+    EXPECT_EQ(1, archive.Extract(Wx(m_out)));
+    EXPECT_EQ("The archive \"a.zip\" is damaged: the entry \"sub/canary\" leads out of the target folder through a link",
+              archive.GetError().utf8_string());
     EXPECT_EQ("canary", VaskTest::ReadText(m_dir / "canary"));
 }
 
@@ -391,6 +414,140 @@ TEST_F(ZipArchive, RefusesEntriesOfTwoGigabytesOrMore)
     SRecorder listener;
     EXPECT_EQ(1, Extract(m_zip, listener));
     EXPECT_FALSE(fs::exists(m_out));
+}
+
+// A failure found only while unpacking (a CRC error, a cancel, a full disk) leaves the
+// destination as it was: an older file of an entry's name keeps its bytes, nothing new stays.
+TEST_F(ZipArchive, ALateFailureLeavesTheDestinationAsItWas)
+{
+    using ZipTest::SRawEntry;
+    const std::string third(100, '3');
+    SRawEntry damaged{"third.bin", third, "0"};
+    damaged.crc = 0x3039;
+    const std::vector<SRawEntry> good = {{"first.bin", "new", "0"}, {"sub/second.bin", "2", "0"}, {"third.bin", third, "0"}};
+    const std::vector<SRawEntry> withCrcError = {good[0], good[1], damaged};
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", unsigned(ZipTest::Crc32(third)));
+    const struct {
+        const char* what;
+        std::vector<SRawEntry> entries;
+        int cancelAt;       // progress call that cancels, or -1
+        size_t entryBytes;  // bytes each unpacked file may take before the disk is full
+        int result;
+        std::string error;  // "%o" stands for the destination
+    } cases[] = {
+        {"crc", withCrcError, -1, size_t(-1), 1,
+         "The archive \"a.zip\" is damaged: the entry \"third.bin\" fails its CRC check (CRC-32 " + std::string(crc) +
+             ", the archive says 00003039)"},
+        {"cancel", good, 2, size_t(-1), 2, ""},
+        {"full disk", good, -1, 10, 1, "cannot write %o/third.bin: Input/output error"},
+    };
+    for (const bool existed : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (existed ? " into a folder" : " into a new folder"));
+            fs::remove_all(m_out);
+            if (existed) {
+                fs::create_directories(m_out);
+                VaskTest::WriteText(m_out / "first.bin", "old");
+            }
+            const std::vector<std::string> before = Listing(m_out);
+            VaskTest::WriteText(m_zip, ZipTest::BuildZip(c.entries));
+            SRecorder listener;
+            listener.cancelAt = c.cancelAt;
+            CFaultyArchive archive(Wx(m_zip), listener);
+            archive.entryBytes = c.entryBytes;
+            EXPECT_EQ(c.result, archive.Extract(Wx(m_out)));
+            std::string error = c.error;
+            if (const size_t at = error.find("%o"); at != std::string::npos)
+                error.replace(at, 2, m_out.string());
+            EXPECT_EQ(error, archive.GetError().utf8_string());
+            EXPECT_EQ(before, Listing(m_out));
+            EXPECT_EQ(existed, fs::exists(m_out));
+            if (existed) {
+                EXPECT_EQ("old", VaskTest::ReadText(m_out / "first.bin"));
+            }
+        }
+    }
+    // The same archive without the fault puts every file in place, and nothing else.
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip(good));
+    SRecorder listener;
+    ASSERT_EQ(0, Extract(m_zip, listener));
+    EXPECT_EQ((std::vector<std::string>{"first.bin", "sub", "sub/second.bin", "third.bin"}), Listing(m_out));
+    EXPECT_EQ("new", VaskTest::ReadText(m_out / "first.bin"));
+}
+
+// A name that is a file in one place and a folder in another is refused before anything is
+// written, saying what clashed.
+TEST_F(ZipArchive, FileAndFolderClashesAreRefusedBeforeWriting)
+{
+    using ZipTest::SRawEntry;
+    const SRawEntry first{"first.bin", "f", "0"};
+    const std::string damaged = "The archive \"a.zip\" is damaged: ";
+    const struct {
+        const char* what;
+        std::vector<SRawEntry> entries;
+        std::string error;  // "%o" stands for the destination
+    } cases[] = {
+        {"file, then a folder of its name", {first, {"a", "x", "0"}, {"a/b", "y", "0"}},
+         damaged + "the entry \"a\" is a file, but the entry \"a/b\" needs a folder of that name"},
+        {"folder, then a file of its name", {first, {"a/b/c", "y", "0"}, {"a/b", "x", "0"}},
+         damaged + "the entry \"a/b\" is a file, but the entry \"a/b/c\" needs a folder of that name"},
+        {"a folder in the destination", {first, {"folder", "x", "0"}},
+         "cannot write %o/folder: a folder of that name is in the way: Is a directory"},
+        {"a file in the destination", {first, {"file/e", "x", "0"}},
+         "cannot write %o/file/e: %o/file is a file: Not a directory"},
+    };
+    fs::create_directories(m_out / "folder");
+    VaskTest::WriteText(m_out / "file", "file");
+    const std::vector<std::string> before = Listing(m_out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VaskTest::WriteText(m_zip, ZipTest::BuildZip(c.entries));
+        SRecorder listener;
+        CArchive archive(Wx(m_zip), listener);
+        EXPECT_EQ(1, archive.Extract(Wx(m_out)));
+        std::string error = c.error;
+        for (size_t at; (at = error.find("%o")) != std::string::npos;)
+            error.replace(at, 2, m_out.string());
+        EXPECT_EQ(error, archive.GetError().utf8_string());
+        EXPECT_EQ(before, Listing(m_out));
+        EXPECT_TRUE(listener.calls.empty());
+    }
+}
+
+// An end record that counts fewer entries than the central directory holds would hide
+// entries that other tools unpack: refused, as is the count of none.
+TEST_F(ZipArchive, AnEndRecordThatUndercountsTheDirectoryIsRefused)
+{
+    std::vector<ZipTest::SRawEntry> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back({"e" + std::to_string(i), std::string(size_t(i) + 1, 'e'), "0"});
+    const std::string whole = ZipTest::BuildZip(five);
+    for (const int count : {0, 3}) {
+        SCOPED_TRACE(count);
+        std::string bytes = whole;
+        const size_t end = bytes.size() - 22;
+        bytes[end + 8] = bytes[end + 10] = char(count);
+        VaskTest::WriteText(m_zip, bytes);
+        std::vector<SDirectoryEntry> entries;
+        wxString why;
+        EXPECT_FALSE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries, &why));
+        EXPECT_TRUE(entries.empty());
+        const std::string said =
+            "its end record counts " + std::to_string(count) + " entries, but its table of contents holds more";
+        EXPECT_EQ(said, why.utf8_string());
+        SRecorder listener;
+        CArchive archive(Wx(m_zip), listener);
+        EXPECT_EQ(1, archive.Extract(Wx(m_out)));
+        EXPECT_EQ("The archive \"a.zip\" is damaged: " + said, archive.GetError().utf8_string());
+        EXPECT_FALSE(fs::exists(m_out));
+    }
+    VaskTest::WriteText(m_zip, whole);
+    std::vector<SDirectoryEntry> entries;
+    wxString why = "stale";
+    EXPECT_TRUE(Kivo::Zip::ReadDirectory(Wx(m_zip), entries, &why));
+    EXPECT_EQ(5u, entries.size());
+    EXPECT_EQ("", why);
 }
 
 TEST_F(ZipArchive, TruncatedAndCorruptArchivesFailCleanly)

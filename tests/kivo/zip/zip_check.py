@@ -169,6 +169,41 @@ with tempfile.TemporaryDirectory() as tmp:
         out_dir = os.path.join(tmp, "bad_out")
         rc, out, err = run("zip", "extract", path, out_dir)
         check(rc == 1 and not os.path.exists(out_dir), "refused %r" % bad)
+    # A refused name is said with what is wrong with it, shown whole.
+    said = {b"d//a.txt": 'entry "d//a.txt" has an empty part',
+            b"./././x": 'entry "./././x" has a "." part',
+            b"a:b": 'entry "a:b" holds a colon',
+            b"ok.txt\0.exe": 'entry "ok.txt\\x00.exe" holds a NUL character'}
+    for bad, reason in said.items():
+        path = os.path.join(tmp, "bad.zip")
+        with open(path, "wb") as f:
+            f.write(raw_zip([(bad, b"x", b"0", 0o100644 << 16, 0)]))
+        rc, out, err = run("zip", "extract", path, os.path.join(tmp, "bad_out"))
+        check(rc == 1 and reason in err, "reason for %r: %s" % (bad, err))
+    # Found only while unpacking: a CRC error in the last entry takes back the ones before it,
+    # and a file already there keeps its bytes.
+    crc_out = os.path.join(tmp, "crc_out")
+    os.makedirs(crc_out)
+    with open(os.path.join(crc_out, "first.bin"), "w") as f:
+        f.write("old")
+    good = raw_zip([(b"first.bin", b"new", b"0", 0o100644 << 16, 0), (b"last.bin", b"last", b"0", 0o100644 << 16, 0)])
+    damaged = good[:good.index(b"last", good.index(b"last.bin0") + 9)] + b"LAST" + good[good.index(b"last", good.index(
+        b"last.bin0") + 9) + 4:]
+    path = os.path.join(tmp, "crc.zip")
+    with open(path, "wb") as f:
+        f.write(damaged)
+    rc, out, err = run("zip", "extract", path, crc_out)
+    check(rc == 1 and 'the entry "last.bin" fails its CRC check' in err, "CRC error said: " + err)
+    check(tree(crc_out) == ["first.bin"] and open(os.path.join(crc_out, "first.bin")).read() == "old",
+          "CRC error leaves the target: %s" % tree(crc_out))
+    # An end record counting none of the entries the directory holds.
+    end = good.rindex(b"PK\x05\x06")
+    path = os.path.join(tmp, "undercount.zip")
+    with open(path, "wb") as f:
+        f.write(good[:end + 8] + b"\0\0\0\0" + good[end + 12:])
+    rc, out, err = run("zip", "extract", path, os.path.join(tmp, "bad_out"))
+    check(rc == 1 and "end record counts 0 entries" in err and not os.path.exists(os.path.join(tmp, "bad_out")),
+          "undercounting end record refused: " + out + err)
     os.symlink("/etc/passwd", os.path.join(tmp, "link"))
     linkzip = os.path.join(tmp, "link.zip")
     subprocess.run(["zip", "-q", "-y", linkzip, "link"], cwd=tmp, check=True)

@@ -1,4 +1,5 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
+#include "kivo/filemanager/feature/backup/ArchiveNames.h"
 #include "kivo/filemanager/feature/backup/Bank.h"
 #include "kivo/filemanager/feature/backup/Replace.h"
 
@@ -51,6 +52,14 @@ int32_t MapZipResult(int result)
     case 2: return kBackupCancelled;
     default: return kBackupUnknownError;
     }
+}
+
+// A specified status text followed by the reason the writer gave, when it gave one.
+wxString WithReason(const wxString& text, const wxString& reason)
+{
+    if (reason.empty())
+        return text;
+    return text + " " + reason.Left(1).Upper() + reason.Mid(1);
 }
 
 wxString Join(const wxString& folder, const wxString& name)
@@ -402,9 +411,9 @@ void CBackup::Continue()
             if (result == kBackupSuccess)
                 Status("Backup completed successfully.");
             else if (result == kBackupMetaError)
-                Status("Backup not completed: Unable to create backup archive meta data.");
+                Status(WithReason("Backup not completed: Unable to create backup archive meta data.", m_archiveError));
             else
-                Status("Backup not completed: Unable to create backup archive.");
+                Status(WithReason("Backup not completed: Unable to create backup archive.", m_archiveError));
             Progress(100);
             Finish();
         }
@@ -594,23 +603,29 @@ int32_t CBackup::WriteMeta()
     meta.SetValue(CBackupMeta::EValue(5), product->GetContentVersion());
     meta.SetValue(CBackupMeta::EValue(6), int32_t(app.GetVersion()));
     meta.SetValue(CBackupMeta::EValue(7), int32_t(app.GetBuild()));
-    return meta.Save() ? kBackupSuccess : kBackupMetaError;
+    return meta.Save(&m_archiveError) ? kBackupSuccess : kBackupMetaError;
 }
 
 int32_t CBackup::WriteArchive()
 {
     Status("Finishing backup...");
     GetStepProgress().NextStep();
+    m_archiveError.clear();
     const int32_t meta = WriteMeta();
     if (meta != 0)
         return meta;
+    // A colon, which no entry name may hold, is packed under a stand-in that unpacking undoes.
+    if (!MakeEntryNamesSafe(m_backupFolder.GetPath(), m_archiveError))
+        return kBackupArchiveError;
     CLocalFileCollection files;
     AddFiles(m_backupFolder.GetPath(), files);
     std::vector<wxString> paths;
     for (uint32_t i = 0; i < files.Size(); ++i)
         paths.push_back(files.At(i)->GetFullPath());
     Kivo::Zip::CArchive archive(m_archivePath, *this);
-    return MapZipResult(archive.Create(paths, m_backupFolder.GetPath()));
+    const int32_t result = MapZipResult(archive.Create(paths, m_backupFolder.GetPath()));
+    m_archiveError = archive.GetError();
+    return result;
 }
 
 void CBackup::Finish()
@@ -651,6 +666,11 @@ int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& fol
         if (meta.GetValue(CBackupMeta::EValue(1)) != 1)
             return kBackupArchiveError;
         m_contentVersion = meta.GetValue(CBackupMeta::EValue(5));
+    }
+    wxString renamed;
+    if (!RestoreInstrumentNames(folder, renamed)) {
+        m_refusal = renamed;
+        return kBackupLocalFileError;
     }
     const int32_t count = m_command->GetPartitionCount();
     for (int32_t i = 0; i < count; ++i) {

@@ -101,6 +101,7 @@ private:
     std::set<wxString> m_written;   // distinct local files its steps completed
     int32_t m_contentVersion = 0;
     wxString m_refusal;  // why the last ExtractArchive failed; empty when a box already said it
+    wxString m_archiveError;  // why the last WriteArchive failed: the file and the system's reason
     int32_t m_result = kBackupSuccess;
     std::vector<Kivo::Protocol::FileTransfer::SFileLocation> m_reported;
 };

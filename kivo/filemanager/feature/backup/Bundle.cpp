@@ -237,8 +237,11 @@ int32_t CBundle::UnpackAndLoad(const CLocalFileRef& bundle, bool update)
     const wxString metaPath = JoinBundlePath(folder, "meta.xml");
     CBundleMeta meta(metaPath);
     if (!meta.Load()) {
+        // The bundle the user chose, not the working folder it was unpacked into.
         wxString details;
-        details.Printf("An error occured loading program bundle meta data from \"%s\"", metaPath);
+        details.Printf("An error occured loading program bundle meta data from \"%s\"", bundle->GetFullPath());
+        if (!meta.GetError().empty())
+            details << ": " << meta.GetError();
         Fail("Bunde Read Error", details);
         return kMetaError;
     }

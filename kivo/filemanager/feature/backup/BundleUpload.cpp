@@ -356,12 +356,15 @@ void CBundle::PackArchive()
     for (uint32_t i = 0; i < files.Size(); ++i)
         paths.push_back(files.At(i)->GetFullPath());
     int packed = 0;
+    wxString reason;
     {
         Kivo::Zip::CArchive archive(m_bundleFile->GetFullPath(), *this);
         packed = archive.Create(paths, m_workFolder.GetPath());
+        reason = archive.GetError();
     }
     if (packed != 0) {
-        Fail("Unable to create program bundle", "Unable to create program bundle");
+        // The file and the system's reason, when the archive could not be written.
+        Fail("Unable to create program bundle", reason.empty() ? wxString("Unable to create program bundle") : reason);
         return;
     }
     Finish("Bundle uploaded successfully.");

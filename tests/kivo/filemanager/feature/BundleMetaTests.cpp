@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/filemanager/feature/BundleMeta.h"
+#include "kivo/zip/Directory.h"
 #include "tests/kivo/filemanager/feature/FeatureTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -121,16 +122,27 @@ TEST(BundleMeta, ReaderEdgeCases)
 
 TEST(BundleMeta, NamesThatCouldLeaveTheUnpackFolderFailTheLoad)
 {
-    const char* names[] = {"../x", "/etc/x", "a/../../x", "a\\..\\x", ".", "a//b", "a/./b", "a/\x01name", "", "a/"};
+    // A colon names no archive entry either (unpacking refuses it).
+    const char* names[] = {"../x", "/etc/x", "a/../../x", "a\\..\\x", ".", "a//b", "a/./b", "a/\x01name", "", "a/", "C:x"};
     VaskTest::CScratchDir dir;
     const fs::path path = dir / "meta.xml";
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string escaped = name;
+        const std::string shown = Kivo::Zip::ShowEntryName(wxString::FromUTF8(name)).utf8_string();
+        const std::string reason = CBundleMeta::DescribeUnsafeName(wxString::FromUTF8(name)).utf8_string();
+        EXPECT_FALSE(reason.empty());
+        // A control character is no XML: the document itself fails, with no name to tell.
+        const std::string said = escaped.find('\x01') == std::string::npos ? reason : "";
         VaskTest::WriteText(path, Bundle(kRootAttributes, "<file name=\"" + escaped + "\" depCnt=\"0\"/>"));
-        EXPECT_FALSE(CBundleMeta(W(path)).Load());
+        CBundleMeta file(W(path));
+        EXPECT_FALSE(file.Load());
+        EXPECT_EQ(said.empty() ? "" : "the file name \"" + shown + "\" " + said, file.GetError().utf8_string());
         VaskTest::WriteText(path, Bundle(kRootAttributes, "<file name=\"a/b\" depCnt=\"1\" dep0=\"" + escaped + "\"/>"));
-        EXPECT_FALSE(CBundleMeta(W(path)).Load());
+        CBundleMeta dependency(W(path));
+        EXPECT_FALSE(dependency.Load());
+        EXPECT_EQ(said.empty() ? "" : "the dependency name \"" + shown + "\" of \"a/b\" " + said,
+                  dependency.GetError().utf8_string());
     }
 }
 

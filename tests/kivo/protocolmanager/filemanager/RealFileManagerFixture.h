@@ -47,6 +47,18 @@ protected:
         return m_pm->IsIdle();
     }
 
+    // Drops the instrument's view and reads every partition again, as after a new connection.
+    void Reconnect()
+    {
+        m_sim.Unplug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_sim.Plug();
+        Rescan();
+        ASSERT_TRUE(SettleUntilIdle());
+        m_frame.Take();
+    }
+
     // The frames the host sent, as "protocol:message", in order.
     std::vector<std::string> HostFrames() const
     {

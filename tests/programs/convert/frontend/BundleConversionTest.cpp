@@ -331,6 +331,9 @@ TEST_F(BundleConversion, NamesLeavingTheWorkingFoldersAreRefused)
     fs::create_directories(metaSlip.parent_path());
     Pack(metaSlip, m_dir / "src");
     EXPECT_EQ(5, Convert(m_converter, 57, metaSlip));
+    EXPECT_EQ(m_converter.GetBundleFailure(),
+              "the bundle's meta.xml cannot be read: the dependency name \"../canary.vsmp\" of \"Program/P.vm5p\" has a "
+              "\"..\" part, which leads out of the target folder");
 
     // An entry named "../x" written by hand.
     const fs::path entrySlip = m_dir / "b" / "Entry.vm5pbundle";

@@ -16,6 +16,8 @@
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/OutputFile.h"
+#include "kivo/zip/Directory.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/zip/RawZip.h"
@@ -147,6 +149,50 @@ protected:
         return out;
     }
 
+    // One sample for each name in the sample partition, read again as after a new connection.
+    void SamplesNamed(const std::vector<std::string>& names)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            Send("Tone" + std::to_string(i), 1);
+        size_t renamed = 0;
+        for (auto& [key, file] : Part(kSampLib).files)
+            if (renamed < names.size())
+                file.name = names[renamed++];
+        ASSERT_EQ(renamed, names.size());
+        ASSERT_EQ(Part(kSampLib).files.size(), names.size());
+        Reconnect();
+    }
+
+    // A new backup into Archive(), which must complete.
+    void BackUpCompletely()
+    {
+        Statuses();
+        m_prompt.AnswerFile(wxString(Archive().string()));
+        ASSERT_EQ(Features().StartBackup(), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
+            << ::testing::PrintToString(statuses);
+    }
+
+    // How a restore ends when the instrument already holds the archive: a sample partition
+    // matched by name is up to date, a whole one is written again.
+    std::string UnchangedRestoreEnding()
+    {
+        const auto* backup =
+            dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+        EXPECT_NE(backup, nullptr);
+        if (!backup)
+            return std::string();
+        const auto& partitions = backup->GetConfig().m_partitions;
+        const auto samp = std::find_if(partitions.begin(), partitions.end(),
+                                       [](const auto& p) { return p.first == kSampLib; });
+        EXPECT_NE(samp, partitions.end());
+        if (samp == partitions.end())
+            return std::string();
+        return samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
+    }
+
     static std::string Extension() { return Kivo::Product::GetCurrentProduct()->GetBackupExtension().utf8_string(); }
     std::filesystem::path Archive() const { return m_dir.Path() / ("Mine." + Extension()); }
 
@@ -220,17 +266,10 @@ TEST_F(BackupRun, BackupThenRestoreBringsThePartitionBack)
     EXPECT_EQ(VaskTest::ReadBytes(Archive()), archived);
 
     // Once more: a partition matched by name is up to date; a whole one is written again.
-    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
-    ASSERT_NE(backup, nullptr);
-    const auto& partitions = backup->GetConfig().m_partitions;
-    const auto samp = std::find_if(partitions.begin(), partitions.end(),
-                                   [](const auto& p) { return p.first == kSampLib; });
-    ASSERT_NE(samp, partitions.end());
+    const std::string ending = UnchangedRestoreEnding();
     ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
     ASSERT_TRUE(SettleUntilIdle());
     const std::vector<std::string> again = Statuses();
-    const char* ending =
-        samp->second != 0 ? "Restore completed successfully." : "Restore completed: Instrument is up to date.";
     EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ending;
     EXPECT_EQ(Samples(), before);
 }
@@ -334,11 +373,20 @@ TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path folder(backup->GetBackupFolder().utf8_string());
 
+    // A full disk from the nth write on once the archive is being finished: the meta document
+    // is written first, then the archive.
+    const auto fullDiskAt = [](int nth) {
+        return [nth](const std::string& text) {
+            if (text == "Finishing backup...")
+                Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, nth);
+        };
+    };
+    const std::string meta = (folder / "meta.xml").string();
     const struct {
         const char* what;
         std::function<void(const std::string&)> onStatus;  // what happens at each status
         bool disconnect;                                    // the instrument drops out at the first read
-        const char* status;                                 // the status that ends the run
+        std::string status;                                 // the status that ends the run (its start)
         const char* box;                                    // "title: text" of the error box, or ""
     } cases[] = {
         {"cancelled while the archive is written",
@@ -349,7 +397,14 @@ TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
              if (text == "Backing up Samp Lib partition...")
                  std::filesystem::create_directories(folder / "meta.xml" / "in the way");
          },
-         false, "Backup not completed: Unable to create backup archive meta data.", ""},
+         false, "Backup not completed: Unable to create backup archive meta data. Cannot write " + meta +
+                    ": Is a directory", ""},
+        {"a full disk at the meta document", fullDiskAt(1), false,
+         "Backup not completed: Unable to create backup archive meta data. Cannot write " + meta +
+             ": No space left on device", ""},
+        {"a full disk at the archive", fullDiskAt(2), false,
+         "Backup not completed: Unable to create backup archive. Cannot write " + Archive().string() +
+             ": No space left on device", ""},
         {"a disconnect while uploading", nullptr, true, "Backup/restore not completed: ",
          "error Backup / Restore Failed: "},
     };
@@ -375,6 +430,7 @@ TEST_F(BackupRun, AnUnfinishedBackupKeepsTheEarlierArchive)
         m_frame.onStatus = nullptr;
         m_frame.cancelProgress = false;
         m_sim.ClearFaults();
+        Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
         const std::vector<std::string> log = m_frame.Take();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
             return line.rfind(std::string("status 0 ") + c.status, 0) == 0;
@@ -430,12 +486,7 @@ TEST_F(BackupRun, UpdatesReadOnlyWhatChangedInAPartitionMatchedByName)
     ASSERT_NE(named("Tone"), files.end());
     const std::vector<uint8_t> oldTone = named("Tone")->second.bytes;
     files.erase(named("Tone"));
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    Reconnect();
     Send("Tone", 5);
     Send("Gong", 4);
     ASSERT_NE(named("Tone")->second.bytes, oldTone);
@@ -862,12 +913,7 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
         if (renamed < names.size())
             file.name = names[renamed++];
     ASSERT_EQ(renamed, names.size());
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    Reconnect();
     const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path outside =
@@ -929,32 +975,17 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
 TEST_F(BackupRun, NamesThatBecomeTheSameFileNameAreAllKept)
 {
     Connect();
-    for (const char* name : {"One", "Two", "Three"})
-        Send(name, 1);
     // "Pad/1" and "Pad_1" both become "Pad_1.vsmp" as file names.
     const std::vector<std::string> names = {"Pad/1", "Pad_1", "Pad 1"};
-    size_t renamed = 0;
-    for (auto& [key, file] : Part(kSampLib).files)
-        if (renamed < names.size())
-            file.name = names[renamed++];
-    ASSERT_EQ(renamed, names.size());
-    ASSERT_EQ(Part(kSampLib).files.size(), names.size());
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
+    SamplesNamed(names);
+    if (HasFatalFailure())
+        return;
     const auto before = Samples();
     ASSERT_EQ(before.size(), 3u);
-    Statuses();
 
-    m_prompt.AnswerFile(wxString(Archive().string()));
-    ASSERT_EQ(Features().StartBackup(), 0);
-    ASSERT_TRUE(SettleUntilIdle());
-    const std::vector<std::string> statuses = Statuses();
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Backup completed successfully."), statuses.end())
-        << ::testing::PrintToString(statuses);
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
     std::vector<std::string> entries = Entries(Archive());
     EXPECT_EQ(entries.size(), names.size() + 1) << ::testing::PrintToString(entries);
     std::set<std::string> distinct(entries.begin(), entries.end());
@@ -975,6 +1006,48 @@ TEST_F(BackupRun, NamesThatBecomeTheSameFileNameAreAllKept)
     for (const auto& [name, at] : Samples())
         placedAfter[{std::get<0>(at), std::get<1>(at)}] = std::get<2>(at);
     EXPECT_EQ(placedAfter, placedBefore);
+}
+
+// A name with a colon, which no entry name may hold, is packed under a stand-in and comes
+// back exactly: the archive restores the instrument as it was, names included, and an
+// instrument that has the file already is up to date.
+TEST_F(BackupRun, NamesWithAColonAreBackedUpAndRestoredUnderTheirNames)
+{
+    Connect();
+    const std::vector<std::string> names = {"Pad:1", "Pad_1", "a:b:c"};
+    SamplesNamed(names);
+    if (HasFatalFailure())
+        return;
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), names.size());
+
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> entries = Entries(Archive());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Samp Lib/Library/Pad_1.vsmp", "Samp Lib/Library/Pad\uFF1A1.vsmp",
+                                                 "Samp Lib/Library/a\uFF1Ab\uFF1Ac.vsmp", "meta.xml"}));
+    for (const std::string& entry : entries)
+        EXPECT_TRUE(Kivo::Zip::IsSafeEntryName(wxString::FromUTF8(entry))) << entry;
+
+    const std::string ending = UnchangedRestoreEnding();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> again = Statuses();
+    EXPECT_NE(std::find(again.begin(), again.end(), ending), again.end()) << ::testing::PrintToString(again);
+    EXPECT_EQ(Samples(), before);
+
+    // Gone from the instrument, each comes back under its own name to its own place.
+    for (const std::string& name : {std::string("Pad:1"), std::string("a:b:c")}) {
+        const auto [bank, location, bytes] = before.at(name);
+        ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+    ASSERT_EQ(Samples().size(), 1u);
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_EQ(Samples(), before);
 }
 
 // Without the bit the entry points answer 18 and no feature is made.

@@ -181,17 +181,6 @@ protected:
         ASSERT_TRUE(SettleUntilIdle());
         m_frame.Take();
     }
-    // Drops the instrument's view and reads every partition again, as after a new connection.
-    void Reconnect()
-    {
-        m_sim.Unplug();
-        Rescan();
-        ASSERT_TRUE(SettleUntilIdle());
-        m_sim.Plug();
-        Rescan();
-        ASSERT_TRUE(SettleUntilIdle());
-        m_frame.Take();
-    }
 
     void Put(int32_t partition, int32_t bank, int32_t location, const std::string& name, const char* type,
              size_t size, Tumo::Protocol::FileTransfer::TDepList deps = {})
@@ -513,6 +502,20 @@ TEST_F(BundleRun, UploadPackingAfterAFileVanishedOrWithACancelKeepsTheEarlierBun
     EXPECT_TRUE(Has(statuses, "Unable to create program bundle")) << ::testing::PrintToString(statuses);
     EXPECT_EQ(ReadText(BundlePath()), before);
     EXPECT_EQ(Bundle().GetState(), 0);
+
+    // A full disk at the archive (the meta document is the first write): the box names the
+    // bundle and the reason.
+    m_prompt.m_answers.push_back(wxYES);
+    Bundle().SetBeforePackHook([] { Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 2); });
+    ASSERT_EQ(UploadAndSettle({{kProgram, 0, 1}}), 0);
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
+    statuses = Statuses();
+    EXPECT_TRUE(Has(statuses, "Unable to create program bundle")) << ::testing::PrintToString(statuses);
+    EXPECT_TRUE(Has(statuses, "error Bundle Upload Failed: cannot write " + BundlePath().string() +
+                                  ": No space left on device"))
+        << ::testing::PrintToString(statuses);
+    EXPECT_EQ(ReadText(BundlePath()), before);
+    EXPECT_EQ(Bundle().GetState(), 0);
 }
 
 void BundleRun::DownloadIntoAnEmptyInstrument(bool rewrites)
@@ -646,9 +649,9 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
     ASSERT_NE(other, nullptr);
     const std::string otherName = other->GetName().utf8_string();
     ASSERT_NE(otherName, connected);
-    const std::string unreadable = "An error occured loading program bundle meta data from \"" +
-                                   (std::filesystem::path(Bundle().GetWorkFolder().utf8_string()) / "meta.xml").string() +
-                                   "\"";
+    // "%b" stands for the bundle's path: the text names the file the user chose, never the
+    // working folder it was unpacked into.
+    const std::string unreadable = "An error occured loading program bundle meta data from \"%b\"";
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -671,7 +674,12 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
         {"name leaving the folder",
          {{"meta.xml", meta("1", model, "<file name=\"../canary.txt\" depCnt=\"0\"/>")}},
          "Bunde Read Error",
-         ""},
+         unreadable + ": the file name \"../canary.txt\" has a \"..\" part, which leads out of the target folder"},
+        {"dependency with an empty part",
+         {{"meta.xml", meta("1", model,
+                            "<file name=\"Program/User A/P.vs4p\" depCnt=\"1\" dep0=\"Samp Lib//K.vsmp\"/>")}},
+         "Bunde Read Error",
+         unreadable + ": the dependency name \"Samp Lib//K.vsmp\" of \"Program/User A/P.vs4p\" has an empty part"},
         {"entry leaving the folder",
          {{"meta.xml", meta("1", model, file)}, {"../../canary.txt", "x"}},
          "Unable to extract program bundle ",
@@ -699,7 +707,10 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
                 status += wxString(path.string()).utf8_string();
             EXPECT_TRUE(Has(statuses, status)) << c.what << ::testing::PrintToString(statuses);
             if (!c.details.empty()) {
-                EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + c.details))
+                std::string details = c.details;
+                if (const size_t at = details.find("%b"); at != std::string::npos)
+                    details.replace(at, 2, wxString(path.string()).utf8_string());
+                EXPECT_TRUE(Has(statuses, "error Bundle Download Failed: " + details))
                     << c.what << ::testing::PrintToString(statuses);
             }
         }
@@ -1516,13 +1527,7 @@ TEST_F(BundleRun, ASoundTheBundleLacksAndNoLibraryOffersIsNamedNotReportedAsSucc
     WriteZip(BundlePath("Lacking"), entries);
     for (int32_t p : {kProgram, kPiano, kSampLib})
         Part(p).files.clear();
-    m_sim.Unplug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_sim.Plug();
-    Rescan();
-    ASSERT_TRUE(SettleUntilIdle());
-    m_frame.Take();
+    Reconnect();
 
     m_wizard.answer.m_bank = 1;
     Kivo::FileManager::CLocalFileCollection files;
