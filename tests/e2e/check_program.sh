@@ -1238,9 +1238,24 @@ check_log "$work/harness.err" harness
 [ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
 }
 
+# After Ctrl+T's transfer: the harness prints the one-page editor's status line once the
+# program has handled the transfer's end. The file went under the project file's name
+# ("piano"), the instrument's name is "Instrument": the line must still read "Vask
+# Synchronized". Window $1 is pictured as harness-send-status.png.
+send_status_after() {
+  local line status=""
+  while IFS= read -r -t 60 line <&"$xout"; do
+    echo "$line" >>"$xfer/log"
+    [[ $line == "status-line: "* ]] && { status=${line#status-line: }; break; }
+  done
+  [ "$status" = "Vask Synchronized" ] || fail "Ctrl+T: the status line reads '$status' after the transfer"
+  rm -f "$shots/harness-send-status.png"
+  drawn_picture "$1" "$shots/harness-send-status.png" || fail "Ctrl+T: no picture of the status after the transfer"
+}
+
 # Ctrl+T in the harness with a project over note-named recordings: the program generates
 # and sends the file to the simulated instrument, whose sample library (partition 4) then
-# holds it once the store is saved at the end.
+# holds it once the store is saved at the end; the status line then reads "Vask Synchronized".
 section_harness_send() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   xfer=$work/xfer
@@ -1266,6 +1281,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
       [[ $line == "download: "* ]] && break
     done
     grep -qx "download: 5 Download completed successfully." "$xfer/log" || fail "Ctrl+T: the transfer did not complete"
+    send_status_after "$id"
     close_when_idle "$id" "$pid"
   else
     fail "Ctrl+T: the harness did not connect or show its window"

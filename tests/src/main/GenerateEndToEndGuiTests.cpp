@@ -14,14 +14,17 @@
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "kivo/widget/ui/StaticText.h"
 #include "project/CurrentProject.h"
 #include "project/ManagerServices.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/SyncInfo.h"
+#include "project/SyncScope.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/main/App.h"
@@ -30,6 +33,8 @@
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/AppStateChanger.h"
+#include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
@@ -210,6 +215,38 @@ TEST_F(GenerateEndToEnd, HiddenManagerPanelFollowsTheTransfer)
         << ::testing::PrintToString(texts);
     EXPECT_TRUE(m_prompt.m_boxes.empty()) << Boxes();
     EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+}
+
+// Ctrl+T names the file after the project file ("Piano.vsmp3"), not after the instrument
+// ("Instrument"): the instrument's copy is "Piano", and the page's status line finds it there.
+TEST_F(GenerateEndToEnd, SaveAndTransferKeyEndsSynchronised)
+{
+    CTabSimple& page = *m_view->GetNoteBook()->GetSimpleTab();
+    Status::CAppStateChanger& changer = *Probe(page).GetAppStateChanger();
+    // The page listens, as in the program.
+    Progress::CProgress::Get()->SetListener(true, &page);
+    ASSERT_TRUE(changer.IsConnected());
+    if (!page.IsInstrumentConnected())
+        page.OnInstrumentChanged();
+    Project::CProject& project = *Project::GetCurrentProject();
+    ASSERT_EQ("Instrument", project.GetInstrumentParamValue(Project::kInstName).GetText());
+    {
+        Project::CSyncScope scope(project);
+        project.SetSystemParam(Project::kSystemDownload, Project::CParamValue::Flag(true));
+    }
+    wxCommandEvent key(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_ENCODE_AND_TRANSFER"));
+    m_frame->ProcessWindowEvent(key);
+    ASSERT_TRUE(VaskTest::YieldUntil([this] { return m_encode->GetState() != 1 && m_encode->GetState() != 2; }));
+    for (int round = 0; round < 20 && m_encode->GetState() == 3; ++round) {
+        Settle();
+        wxTheApp->ProcessPendingEvents();
+    }
+    ASSERT_EQ(0, m_encode->GetState());
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "Piano.vsmp3"));
+    Kivo::FileManager::CPartition::CFile* copy = nullptr;
+    EXPECT_EQ(0, changer.GetSamplePartition()->GetFile("Piano", copy, false)) << "sent under the file's name";
+    EXPECT_EQ("Vask Synchronized", page.Controls().m_txtStatus->GetLabel().utf8_string()) << Boxes();
+    EXPECT_EQ(0, changer.GetSyncState());
 }
 
 TEST_F(GenerateEndToEnd, DisconnectionDuringTheTransferEndsIt)
