@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,6 @@
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
-#include "kivo/codec/util/OutputVaskFile.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
@@ -37,8 +36,8 @@
 #include "src/tab/logic/AppStateChanger.h"
 #include "src/tab/simple/TabSimple.h"
 #include "tests/src/tab/simple/TabSimpleProbe.h"
-#include "tests/support/Gate.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/HeldWriteOutput.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tests/support/TestAudio.h"
@@ -50,36 +49,6 @@ namespace {
 
 using ToolTest::Quote;
 using ToolTest::Tool;
-
-// The sample file as the encoder writes it, except that a write from a worker thread waits
-// at the gate: the generation runs until the test opens it.
-class CGatedOutput : public Kivo::Codec::Util::IContainerOutput {
-public:
-    CGatedOutput(std::unique_ptr<Kivo::Codec::Util::IContainerOutput> file, VaskTest::CGate& gate,
-                 std::atomic<bool>& waiting)
-        : m_file(std::move(file)), m_gate(gate), m_waiting(waiting)
-    {
-    }
-    bool IsOpen() const override { return m_file->IsOpen(); }
-    bool Seek(int64_t position) override { return m_file->Seek(position); }
-    bool Write(const uint8_t* bytes, size_t count) override
-    {
-        if (!wxThread::IsMain()) {
-            m_waiting = true;
-            m_gate.Wait();
-        }
-        return m_file->Write(bytes, count);
-    }
-    void SetPayloadCRC(uint32_t crc) override { m_file->SetPayloadCRC(crc); }
-    void StartWriteBack() override { m_file->StartWriteBack(); }
-    bool Close() override { return m_file->Close(); }
-    int GetSystemError() const override { return m_file->GetSystemError(); }
-
-private:
-    std::unique_ptr<Kivo::Codec::Util::IContainerOutput> m_file;
-    VaskTest::CGate& m_gate;
-    std::atomic<bool>& m_waiting;
-};
 
 class GenerateEndToEnd : public testing::Test {
 protected:
@@ -288,37 +257,32 @@ TEST_F(GenerateEndToEnd, EscapeCancelsARunningGeneration)
 {
     CTabSimple& page = *m_view->GetNoteBook()->GetSimpleTab();
     Progress::CProgress::Get()->SetListener(true, &page);
-    std::vector<std::string> texts;
-    auto record = [&texts](CEventAppState& event) {
-        if (event.HasText())
-            texts.push_back(event.GetText().utf8_string());
-        event.Skip();
-    };
-    page.Bind(EVT_APP_STATE, record);
-    VaskTest::CGate gate;
-    std::atomic<bool> waiting{false};
-    Kivo::Codec::Util::CScopedContainerOutputFactory gated(
-        [&](const wxString& path, Kivo::FileStream::CMetaData& meta) -> std::unique_ptr<Kivo::Codec::Util::IContainerOutput> {
-            return std::make_unique<CGatedOutput>(Kivo::Codec::Util::CreateFileContainerOutput(path, meta), gate,
-                                                  waiting);
-        });
     m_frame->Raise();
     page.SetFocus();
     ASSERT_TRUE(VaskTest::YieldUntil([] { return wxWindow::FindFocus() != nullptr; }, 4000))
         << "no keyboard focus under this display";
+    // The texts the page hears (held by the binding: the page outlives a failed test).
+    auto texts = std::make_shared<std::vector<std::string>>();
+    page.Bind(EVT_APP_STATE, [texts](CEventAppState& event) {
+        if (event.HasText())
+            texts->push_back(event.GetText().utf8_string());
+        event.Skip();
+    });
+    // The encoder's first write from a coding thread waits at the gate: the generation runs
+    // until the test opens it.
+    VaskTest::CGate gate;
+    VaskTest::CScopedHeldWrites held(gate);
 
     wxCommandEvent generate(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_ENCODE_ONLY"));
     m_frame->ProcessWindowEvent(generate);
-    const bool written = VaskTest::YieldUntil([&waiting] { return waiting.load(); });
-    if (!written)
-        gate.Open();
-    ASSERT_TRUE(written) << "the encoder never wrote";
-    ASSERT_TRUE(m_frame->IsGenerationRunning());
-    ASSERT_TRUE(page.Controls().m_btnCancel->IsShown());
-    const bool pressed = VaskTest::PressKey(WXK_ESCAPE);
+    const bool writing = VaskTest::YieldUntil([&held] { return held.IsHeld(); });
+    const bool running = m_frame->IsGenerationRunning() && page.Controls().m_btnCancel->IsShown();
+    const bool pressed = writing && VaskTest::PressKey(WXK_ESCAPE);
     const bool cancelled = Progress::CProgress::Get()->IsCancelled();
     const bool buttonPressed = !page.Controls().m_btnCancel->IsEnabled();
     gate.Open();
+    ASSERT_TRUE(writing) << "the encoder never wrote";
+    ASSERT_TRUE(running) << "no generation with its CANCEL button";
     ASSERT_TRUE(pressed) << "no keyboard focus under this display";
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(buttonPressed) << "the CANCEL button takes no second press";
@@ -328,9 +292,8 @@ TEST_F(GenerateEndToEnd, EscapeCancelsARunningGeneration)
         return m_encode->GetState() == 0;
     }));
     wxTheApp->ProcessPendingEvents();
-    page.Unbind(EVT_APP_STATE, record);
-    EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Generate cancelled.") != texts.end())
-        << ::testing::PrintToString(texts);
+    EXPECT_TRUE(std::find(texts->begin(), texts->end(), "Generate cancelled.") != texts->end())
+        << ::testing::PrintToString(*texts);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "Piano.vsmp3"));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "Piano.vsmp3.tmp"));
     EXPECT_TRUE(m_prompt.m_boxes.empty()) << Boxes();
