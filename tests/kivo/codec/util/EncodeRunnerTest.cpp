@@ -9,7 +9,9 @@
 #include "kivo/codec/util/EncodeResult.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/HeldWriteOutput.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "tumo/CRC.h"
 
@@ -463,6 +465,29 @@ TEST_F(EncodeRunner, RecordWithoutCategoryEncodesWithTheDefaults)
     Kivo::FileStream::CMetaData meta;
     Payload(m_target, &meta);
     EXPECT_EQ(meta.GetCategory(), uint32_t(VR1::SCategory{}.m_category) << 16);
+}
+
+// A full disk under the sample file: the encode fails with the system's reason and the
+// file's name, and the toolkit logs nothing of its own (it would show a window of its own).
+TEST_F(EncodeRunner, FullDiskSaysWhyAndLogsNothing)
+{
+    VaskTest::CFullDisk disk(m_dir / "full");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    m_target = m_dir / "full" / "out.vsmp4";
+    disk.Fill();
+    std::vector<SStrokeInput> strokes;
+    for (int32_t id = 1; id <= 12; ++id)
+        strokes.push_back(Tone(id, 2));
+    VaskTest::CLogCapture log;
+    EXPECT_EQ(Run(strokes), 1);
+    wxLog::FlushActive();
+    EXPECT_TRUE(log.m_messages.empty()) << log.m_messages.front();
+    const wxString reason = m_bundle->GetErrorText();
+    EXPECT_TRUE(reason.Contains("No space left on device")) << reason;
+    EXPECT_TRUE(reason.Contains(Target())) << reason;
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_FALSE(TempLeft());
 }
 
 TEST_F(EncodeRunner, FailedOrCancelledRegenerateKeepsTheOldFile)
