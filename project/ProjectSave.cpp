@@ -27,8 +27,9 @@ wxString CProjectManager::TempFolder() const
 
 bool CProjectManager::ConfirmOverwriteProject(const wxString& path)
 {
+    // No is the default: a reflex Return keeps the other project.
     return Prompt().MessageBox(wxString::Format("The project %s already exist.\n\nDo you want to overwrite?", path),
-                               "Overwrite project", wxYES_NO | wxICON_QUESTION) == wxYES;
+                               "Overwrite project", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 
 bool CProjectManager::ConfirmReplaceAfterLoss(const wxString& path)
@@ -271,7 +272,7 @@ void CProjectManager::CollectOne(CMediaFile& media, const wxString& mediaFolder,
     }
     const int answer =
         Prompt().MessageBox(wxString::Format("The media file %s already exist.\n\nDo you want to overwrite?", target),
-                            "Overwrite file", wxYES_NO | wxICON_QUESTION);
+                            "Overwrite file", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     if (answer == wxYES) {
         copy(true);
     }

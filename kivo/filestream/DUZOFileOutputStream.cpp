@@ -131,14 +131,13 @@ void DUZOFileOutputStream::StartWriteBack()
 {
     if (!m_io->IsOk())
         return;
-    std::FILE* file = m_io->File().fp();
-    if (std::fflush(file) != 0) {
+    if (!m_io->FlushBuffered()) {
         // The bytes in the buffer are lost: the file must not pass for complete.
         m_writeBackFailed = true;
         return;
     }
 #ifdef __linux__
-    ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(::fileno(m_io->File().fp()), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 

@@ -33,7 +33,7 @@ public:
     bool Close() override;
     int32_t GetStreamKind() const override { return kStreamContainer; }
 
-    // The system's errno when closing failed, else 0.
+    // The system's errno of the first failed write, seek, flush or close, else 0.
     int GetSystemError() const { return m_io->GetSystemError(); }
 
     // The CRC-32 of the whole payload as the writer folded it (as the metadata reports a

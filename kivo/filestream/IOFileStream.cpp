@@ -25,15 +25,52 @@ CIOFileStream::~CIOFileStream()
 
 wxFileOffset CIOFileStream::GetLength() const
 {
+    wxLogNull quiet;  // a failure answers wxInvalidOffset
     return m_ioFile.IsOpened() ? m_ioFile.Length() : wxInvalidOffset;
+}
+
+void CIOFileStream::KeepError(int error)
+{
+    if (m_systemError == 0)
+        m_systemError = error != 0 ? error : EIO;
+}
+
+bool CIOFileStream::FlushBuffered()
+{
+    FILE* file = m_ioFile.fp();
+    errno = 0;
+    if (file && std::fflush(file) == 0)
+        return true;
+    KeepError(errno);
+    return false;
+}
+
+wxFileOffset CIOFileStream::OnSysSeek(wxFileOffset position, wxSeekMode mode)
+{
+    FILE* file = m_ioFile.fp();
+    if (!file)
+        return wxInvalidOffset;
+    const int origin = mode == wxFromStart ? SEEK_SET : mode == wxFromCurrent ? SEEK_CUR : SEEK_END;
+    errno = 0;
+    if (::fseeko(file, position, origin) != 0) {
+        KeepError(errno);
+        return wxInvalidOffset;
+    }
+    return OnSysTell();
+}
+
+wxFileOffset CIOFileStream::OnSysTell() const
+{
+    FILE* file = m_ioFile.fp();
+    const off_t at = file ? ::ftello(file) : -1;
+    return at < 0 ? wxInvalidOffset : wxFileOffset(at);
 }
 
 size_t CIOFileStream::OnSysWrite(const void* buffer, size_t size)
 {
     using Kivo::FileSystem::EWriteFault;
     if (Kivo::FileSystem::WriteFaultDue(EWriteFault::kWrite)) {
-        if (m_systemError == 0)
-            m_systemError = ENOSPC;
+        KeepError(ENOSPC);
         wxFFileOutputStream::m_lasterror = wxSTREAM_WRITE_ERROR;
         return 0;
     }
@@ -43,8 +80,7 @@ size_t CIOFileStream::OnSysWrite(const void* buffer, size_t size)
     errno = 0;
     const size_t written = file ? std::fwrite(buffer, 1, size, file) : 0;
     if (written < size) {
-        if (m_systemError == 0)
-            m_systemError = errno != 0 ? errno : EIO;
+        KeepError(errno);
         wxFFileOutputStream::m_lasterror = wxSTREAM_WRITE_ERROR;
     } else {
         wxFFileOutputStream::m_lasterror = wxSTREAM_NO_ERROR;
@@ -63,8 +99,7 @@ bool CIOFileStream::Close()
     errno = 0;
     if (std::fclose(file) == 0 && !fault)
         return true;
-    if (m_systemError == 0)
-        m_systemError = fault ? ENOSPC : errno != 0 ? errno : EIO;
+    KeepError(fault ? ENOSPC : errno);
     return false;
 }
 

@@ -27,13 +27,22 @@ public:
     wxFFile& File() { return m_ioFile; }
     // What the last write stored (the output side's).
     size_t LastWrite() const override { return wxFFileOutputStream::LastWrite(); }
-    // The errno of the failed open or the first failed write or close, else 0.
+    // The errno of the failed open or the first failed write, seek, flush or close, else 0.
     int GetSystemError() const { return m_systemError; }
+    // Hands what is buffered to the system; false, with the reason kept, when it could not.
+    bool FlushBuffered();
 
 protected:
+    // Seeks and writes go through stdio, not the toolkit's file, whose failure log would show
+    // a window of its own: the reason is kept for the caller instead. A seek first writes
+    // what is buffered, so on a full disk it is a seek that fails.
     size_t OnSysWrite(const void* buffer, size_t size) override;
+    wxFileOffset OnSysSeek(wxFileOffset position, wxSeekMode mode) override;
+    wxFileOffset OnSysTell() const override;
 
 private:
+    void KeepError(int error);
+
     int m_systemError = 0;
 };
 

@@ -595,6 +595,55 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
 fi
 }
 
+# Escape during Ctrl+G presses the one-page editor's CANCEL: "vask-harness app" (the program,
+# no instrument) opens a project of 24 two-minute notes (one recording under 24 note names),
+# which takes seconds to generate; once the sample file's temporary file appears, Escape. The
+# harness prints the status line after the generation's end: "Generate cancelled.", pictured
+# in program-generate-cancelled.png, and no sample file is left beside the project.
+section_generate_escape() {
+if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
+  local esc=$work/generate-escape line status="" tmp_seen=0
+  mkdir -p "$esc"
+  sox -n -r 44100 -b 16 -c 2 "$esc/noise.wav" synth 120 pinknoise vol 0.5 || fail "sox: noise"
+  for octave in 2 3 4 5; do
+    for note in C D E F G A; do ln -s noise.wav "$esc/Long $note$octave.wav"; done
+  done
+  "$vask_tool" import "$esc/long.vsmpproj" --mode auto --root-from-name "$esc"/Long*.wav >/dev/null 2>&1 ||
+    fail "vask-tool import made no project of long notes"
+  rm -f "$shots/program-generate-cancelled.png"
+  coproc ESCAPE { exec "$harness" app "$esc/long.vsmpproj" 2>"$esc/err"; }
+  pid=$ESCAPE_PID
+  exec {eout}<&"${ESCAPE[0]}"
+  id=$(window_of "$pid")
+  if [ -z "$id" ]; then
+    fail "generate and Escape: no window"; kill "$pid" 2>/dev/null
+  else
+    # Keys go to a window drawn and waiting: two equal pictures in a row.
+    drawn_picture "$id" "$esc/ready.png" || fail "generate and Escape: the window was never drawn"
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+g
+    for _ in $(seq 1 1200); do [ -e "$esc/long.vsmp3.tmp" ] && { tmp_seen=1; break; }; nap 0.05; done
+    [ "$tmp_seen" = 1 ] || fail "generate and Escape: the generation never started writing"
+    xdotool key Escape
+    while IFS= read -r -t 120 line <&"$eout"; do
+      echo "$line" >>"$esc/log"
+      [[ $line == "status-line: "* ]] && { status=${line#status-line: }; break; }
+    done
+    [ "$status" = "Generate cancelled." ] || fail "generate and Escape: the status line reads '$status'"
+    drawn_picture "$id" "$shots/program-generate-cancelled.png" || fail "generate and Escape: no picture"
+    quit_with_keys "$id"
+  fi
+  finish "$pid"
+  status=$?
+  timeout 10 cat <&"$eout" >>"$esc/log"
+  [ "$status" -eq 0 ] || fail "generate and Escape: the harness exited with $status"
+  check_log "$esc/err" "generate and Escape"
+  for left in long.vsmp3 long.vsmp3.tmp; do
+    [ ! -e "$esc/$left" ] || fail "generate and Escape: $left was left beside the project"
+  done
+  [ "$failed" -eq 0 ] || { cat "$esc/log" "$esc/err" >&2; }
+fi
+}
+
 # A folder of note-named WAV files imported by name (Ctrl+D) into an empty project, as a new
 # user does: the folder chooser is answered by typing the folder's path, Ctrl+S saves. The
 # saved zones, samples and media ids are those of the import page's run in vask-tool.
@@ -1238,9 +1287,24 @@ check_log "$work/harness.err" harness
 [ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
 }
 
+# After Ctrl+T's transfer: the harness prints the one-page editor's status line once the
+# program has handled the transfer's end. The file went under the project file's name
+# ("piano"), the instrument's name is "Instrument": the line must still read "Vask
+# Synchronized". Window $1 is pictured as harness-send-status.png.
+send_status_after() {
+  local line status=""
+  while IFS= read -r -t 60 line <&"$xout"; do
+    echo "$line" >>"$xfer/log"
+    [[ $line == "status-line: "* ]] && { status=${line#status-line: }; break; }
+  done
+  [ "$status" = "Vask Synchronized" ] || fail "Ctrl+T: the status line reads '$status' after the transfer"
+  rm -f "$shots/harness-send-status.png"
+  drawn_picture "$1" "$shots/harness-send-status.png" || fail "Ctrl+T: no picture of the status after the transfer"
+}
+
 # Ctrl+T in the harness with a project over note-named recordings: the program generates
 # and sends the file to the simulated instrument, whose sample library (partition 4) then
-# holds it once the store is saved at the end.
+# holds it once the store is saved at the end; the status line then reads "Vask Synchronized".
 section_harness_send() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   xfer=$work/xfer
@@ -1266,6 +1330,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
       [[ $line == "download: "* ]] && break
     done
     grep -qx "download: 5 Download completed successfully." "$xfer/log" || fail "Ctrl+T: the transfer did not complete"
+    send_status_after "$id"
     close_when_idle "$id" "$pid"
   else
     fail "Ctrl+T: the harness did not connect or show its window"
@@ -2903,7 +2968,7 @@ fi
 # in that section's group, after it.
 sections=(
   program:first_start program:moved_window program:edited_settings program:open_by_argument
-  editor:generate editor:folder_import program:configuration editor:simple_page editor:simple_toolbar
+  editor:generate editor:generate_escape editor:folder_import program:configuration editor:simple_page editor:simple_toolbar
   editor:simple_magnifier playback:playback harness:harness_connect harness:harness_send librarian:librarian
   features:features features:memory_full features:backup features:export harness:keyboard
   harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
@@ -2915,7 +2980,8 @@ sections=(
 # edited_settings leaves and the output format that configuration picks.
 declare -A window_before=(
   [moved_window]="448 180 1024 720" [edited_settings]="40 30 1100 760"
-  [open_by_argument]="40 30 1100 760" [generate]="40 30 1100 760" [folder_import]="40 30 1100 760"
+  [open_by_argument]="40 30 1100 760" [generate]="40 30 1100 760" [generate_escape]="40 30 1100 760"
+  [folder_import]="40 30 1100 760"
   [configuration]="40 30 1100 760" [simple_page]="40 30 1100 760" [simple_toolbar]="40 30 1400 1000"
   [simple_magnifier]="40 30 1400 1000" [playback]="40 30 1400 1000" [harness_connect]="40 30 1600 1000"
   [harness_send]="40 30 1600 1000" [librarian]="40 30 1400 1000" [features]="40 30 1400 1000"

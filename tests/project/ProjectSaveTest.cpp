@@ -1,6 +1,9 @@
 // Save, save as, consolidate, the save-before-close question, the save before encoding
 // and the media collection.
 
+#include <functional>
+#include <vector>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
@@ -158,7 +161,7 @@ TEST_F(ProjectSaveTest, MediaOfTheSameNameIsUsedOnlyWithTheSameBytes)
     EXPECT_EQ(m_prompt.m_boxes[0].m_text,
               "The media file " + Path("P/Media/twin.wav") + " already exist.\n\nDo you want to overwrite?");
     EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Overwrite file");
-    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxICON_QUESTION);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
 }
 
 TEST_F(ProjectSaveTest, MissingAudioFileIsSkipped)
@@ -290,6 +293,44 @@ TEST_F(ProjectSaveTest, SaveForEncodeRoads)
     m_prompt.m_answers = {wxYES};
     EXPECT_EQ(m_manager->SaveForEncode(), 0);
     EXPECT_EQ(m_manager->GetProjectName(), Path("E/Other.vsmpproj"));
+}
+
+// Each question before another file is replaced has No as its default button: Return, as a
+// reflex, keeps the other project or media file.
+TEST_F(ProjectSaveTest, ReturnAtAnOverwriteQuestionKeepsTheOtherFile)
+{
+    OpenStored("R", "g.vsmpproj");
+    VaskTest::WriteText(m_scratch / "R" / "Instrument.vsmpproj", "other project");
+    wxMkdir(Path("lib"));
+    wxMkdir(Path("R/Media"));
+    WriteWav(Path("lib/take.wav"), 44100, 32, 1);
+    WriteWav(Path("R/Media/take.wav"), 44100, 32, 2);  // same name, other bytes
+    const std::vector<unsigned char> otherTake = VaskTest::ReadBytes(m_scratch / "R/Media/take.wav");
+    const struct {
+        const char* road;
+        std::function<void()> save;
+        const char* title;
+    } roads[] = {
+        {"save", [this] { m_manager->SaveProject(Path("R"), CProjectManager::kModeSave); }, "Overwrite project"},
+        {"save before encoding", [this] { m_manager->SaveForEncode(); }, "Overwrite project"},
+        {"media gathered", [this] { m_manager->CollectMedia(Path("R"), true); }, "Overwrite file"},
+    };
+    AddSample(Path("lib/take.wav"), 64);
+    SetInstrumentName("Instrument");
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        m_prompt.m_boxes.clear();
+        m_prompt.m_answers = {VaskTest::CScriptedPrompt::kPressReturn};
+        m_prompt.CancelFile();  // the save-as chooser that follows a No
+        r.save();
+        ASSERT_FALSE(m_prompt.m_boxes.empty());
+        EXPECT_EQ(m_prompt.m_boxes[0].m_title, r.title);
+        EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        EXPECT_TRUE(VaskTest::ReadText(m_scratch / "R" / "Instrument.vsmpproj") == "other project")
+            << "the other project was replaced";
+        EXPECT_TRUE(VaskTest::ReadBytes(m_scratch / "R/Media/take.wav") == otherTake) << "the other take was replaced";
+        m_prompt.m_files.clear();
+    }
 }
 
 TEST_F(ProjectSaveTest, OlderExtensionIsWrittenUnderTheCurrentOne)

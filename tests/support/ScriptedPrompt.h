@@ -1,8 +1,9 @@
 #pragma once
 // A prompt for tests that records every question and answers from scripts: message boxes
-// from m_answers, labelled boxes by the label to press, file and folder choosers from
-// their queues. An empty script answers as a user closing the box would (Cancel, else No,
-// else OK) and cancels choosers. Pressing a label the box does not show fails the test.
+// from m_answers (kPressReturn: the box's default button), labelled boxes by the label to
+// press, file and folder choosers from their queues. An empty script answers as a user
+// closing the box would (Cancel, else No, else OK) and cancels choosers. Pressing a label
+// the box does not show fails the test.
 // Install it with Kivo::TScopedService<Kivo::IUserPrompt> or CScopedPrompt.
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ public:
         long m_style = 0;
     };
 
+    // The answers of the framework dialog's buttons, by EDlgMsgButton.
+    static constexpr int kBoxAnswers[Kivo::kDlgMsgButtonCount] = {wxOK, wxYES, wxNO, wxCANCEL};
+    // An answer of m_answers: Return pressed, which takes the box's default button.
+    static constexpr int kPressReturn = -1;
+
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {
         m_boxes.push_back({text, title, style});
@@ -35,7 +41,7 @@ public:
             return CloseAnswer(style);
         const int answer = m_answers.front();
         m_answers.pop_front();
-        return answer;
+        return answer == kPressReturn ? ReturnAnswer(style) : answer;
     }
 
     int LabelledBox(const Kivo::SLabelledBox& box) override
@@ -48,10 +54,9 @@ public:
         m_presses.pop_front();
         // The buttons of the framework's dialog for this style, by EDlgMsgButton.
         const Kivo::SDlgMsgLayout layout = Kivo::ResolveDlgMsgStyle(box.m_style);
-        const int answers[Kivo::kDlgMsgButtonCount] = {wxOK, wxYES, wxNO, wxCANCEL};
         for (int i = 0; i < Kivo::kDlgMsgButtonCount; ++i) {
-            if (layout.m_buttons[i] && box.LabelOf(answers[i]) == press)
-                return answers[i];
+            if (layout.m_buttons[i] && box.LabelOf(kBoxAnswers[i]) == press)
+                return kBoxAnswers[i];
         }
         ADD_FAILURE() << "the box \"" << box.m_text << "\" has no button \"" << press << "\"";
         return CloseAnswer(box.m_style);
@@ -112,6 +117,17 @@ public:
         if (style & wxCANCEL)
             return wxCANCEL;
         return (style & wxYES_NO) ? wxNO : wxOK;
+    }
+
+    // The box's answer to Return: its default button (the focused one, else the affirmative).
+    static int ReturnAnswer(long style)
+    {
+        const Kivo::SDlgMsgLayout layout = Kivo::ResolveDlgMsgStyle(style);
+        const int id = layout.m_focusId != -1 ? layout.m_focusId : layout.m_affirmativeId;
+        for (int i = 0; i < Kivo::kDlgMsgButtonCount; ++i)
+            if (layout.m_buttons[i] && Kivo::kDlgMsgButtonIds[i] == id)
+                return kBoxAnswers[i];
+        return wxOK;
     }
 
     std::deque<int> m_answers;

@@ -24,10 +24,14 @@
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/protocolmanager/Manager.h"
 #include "kivo/soundlibrary/Endpoint.h"
+#include "kivo/widget/ui/StaticText.h"
 #include "project/CurrentProject.h"
 #include "project/Project.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/main/MainFrame.h"
+#include "src/main/view/NoteBook.h"
+#include "src/main/view/View.h"
+#include "src/tab/simple/TabSimple.h"
 #include "tools/siminstrument/FileTransferResponder.h"
 #include "tools/siminstrument/SimRig.h"
 #include "tools/vask-harness/TimingReport.h"
@@ -185,6 +189,15 @@ int CHarnessApp::FilterEvent(wxEvent& event)
         if (s == kDownloadComplete || s == kError || s == kCancel) {
             std::printf("download: %d %s\n", s, state.HasText() ? state.GetText().utf8_str().data() : "");
             std::fflush(stdout);
+            CallAfter([this] {
+                CMainFrame* frame = GetMainFrame();
+                CNoteBook* notebook = frame && frame->GetView() ? frame->GetView()->GetNoteBook() : nullptr;
+                const CTabSimple* page = notebook ? notebook->GetSimpleTab() : nullptr;
+                if (page && page->Controls().m_txtStatus) {
+                    std::printf("status-line: %s\n", page->Controls().m_txtStatus->GetLabel().utf8_str().data());
+                    std::fflush(stdout);
+                }
+            });
         }
     }
     return CApp::FilterEvent(event);

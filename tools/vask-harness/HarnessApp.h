@@ -43,7 +43,9 @@ public:
     ~CHarnessApp() override;
     bool OnInit() override;
     int OnExit() override;
-    // Prints the end of each instrument transfer as "download: STATE TEXT".
+    // Prints the end of each instrument transfer, and each error or cancel (a generation's
+    // too), as "download: STATE TEXT", then, once the program has handled it, the one-page
+    // editor's status line as "status-line: TEXT".
     int FilterEvent(wxEvent& event) override;
 
     // Set before the toolkit makes the application.

@@ -84,8 +84,9 @@ private:
 };
 
 // The view's part of a run: the project observer, the generation's listener (the CRC of
-// the generated file into m_crc, as the program's view does), the protocol manager's main
-// frame, the prompt and the delete dialog (both answered at once) and the downloader.
+// the generated file into m_crc and the file to the state machine, as the program's view
+// does), the protocol manager's main frame, the prompt and the delete dialog (both answered
+// at once) and the downloader.
 class CGenerateRun final : public Project::IView,
                            public IEncode,
                            public Kivo::ProtocolManager::ICallback,
@@ -130,6 +131,7 @@ public:
                 project.SetModified(false);
             }
             keep->ReleaseFileHandle();
+            m_changer.SetGeneratedFile(keep->GetFullPath());
         }
         if (m_loop && m_loop->IsRunning())
             m_loop->Exit(0);

@@ -238,8 +238,15 @@ SKeyRoute Focus(EKeyAction action, bool ctrl, bool shift)
 SKeyRoute RouteKeyDown(const SKeyState& key, const std::function<bool()>& editorConsumes)
 {
     // Under the hourglass only the focus moves of a running generation go on: the page
-    // follows them while the job runs in the background.
+    // follows them while the job runs in the background. Escape goes to the editor alone,
+    // which takes it for the job's CANCEL button.
     const bool arrow = key.m_code >= Key::kLeft && key.m_code <= Key::kDown;
+    const bool cancelKey = !key.m_cursorIdle && key.m_generating && key.m_code == Key::kEscape;
+    if (cancelKey) {
+        if (key.m_hasView && editorConsumes)
+            editorConsumes();
+        return {};
+    }
     if (!key.m_cursorIdle && !(key.m_generating && arrow))
         return {};
     if (key.m_cursorIdle && key.m_hasView && editorConsumes && editorConsumes())

@@ -194,6 +194,8 @@ void CView::OnEncodeFinished(bool failed, const Kivo::FileManager::CLocalFileRef
             if (Kivo::FileStream::CMetaData* meta = keep->GetMetaData(&error); meta && error == 0)
                 crc = meta->GetCRC();
             keep->ReleaseFileHandle();
+            if (CTabSimple* simple = m_notebook ? m_notebook->GetSimpleTab() : nullptr)
+                simple->OnFileGenerated(keep->GetFullPath());
         } else if (!m_advanced) {
             crc = ShellLogic::kCrcMissing;
         }

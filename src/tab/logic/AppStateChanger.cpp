@@ -1,6 +1,7 @@
 #include "src/tab/logic/AppStateChanger.h"
 
 #include <wx/event.h>
+#include <wx/filename.h>
 
 #include "kivo/app/Clock.h"
 #include "kivo/filemanager/Command.h"
@@ -198,6 +199,19 @@ bool CAppStateChanger::SetInstrumentName(const wxString& name)
     return changed;
 }
 
+bool CAppStateChanger::SetGeneratedFile(const wxString& path)
+{
+    const bool changed = Store(m_generatedName, wxFileName(path).GetName());
+    if (changed)
+        Update();
+    return changed;
+}
+
+const wxString& CAppStateChanger::GetInstrumentFileName() const
+{
+    return m_generatedName.empty() ? m_instrumentName : m_generatedName;
+}
+
 void CAppStateChanger::Hold() { ++m_holdCount; }
 
 void CAppStateChanger::Release()
@@ -233,6 +247,7 @@ void CAppStateChanger::Update()
     case kProjectOpened:
         m_connectPromptShown = false;
         m_generated = false;
+        m_generatedName.clear();
         SetIdleAppState();
         break;
     case kGenerating: {
@@ -340,7 +355,7 @@ int CAppStateChanger::GetSyncState() const
     const bool extensionAccepted = model && model->CheckFileExtension("vsmp") == 0;
     const Kivo::FileManager::CPartition* partition = m_partition ? m_partition : &GetEmptyPartition();
     Kivo::FileManager::CPartition::CFile* file = nullptr;
-    if (partition->GetFile(m_instrumentName, file, false) != 0 || !file)
+    if (partition->GetFile(GetInstrumentFileName(), file, false) != 0 || !file)
         return 2;
     const int32_t crc = int32_t(file->GetCRC());
     if (crc == m_storedCrc || (extensionAccepted && crc == -1))

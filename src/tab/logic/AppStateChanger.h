@@ -76,6 +76,11 @@ public:
     bool SetHasUserFileName(bool has);
     bool SetStoredCrc(int32_t crc);
     bool SetInstrumentName(const wxString& name);
+    // The sample file a generation just wrote. The transfer names the instrument's copy after
+    // the file (its name without extension), which is not the instrument's name when the
+    // file was named after the project file: GetSyncState looks that name up until the next
+    // project is opened, and the instrument's name before any generation.
+    bool SetGeneratedFile(const wxString& path);
 
     void Hold();
     void Release();
@@ -102,6 +107,8 @@ public:
     bool IsUnsaved() const { return m_unsaved; }
     int32_t GetStoredCrc() const { return m_storedCrc; }
     const wxString& GetInstrumentName() const { return m_instrumentName; }
+    // The name GetSyncState looks up in the instrument's sample partition.
+    const wxString& GetInstrumentFileName() const;
     bool IsGenerated() const { return m_generated; }
     const Kivo::FileManager::CPartition* GetSamplePartition() const { return m_partition; }
     // Updates that ran to the end (deferred ones not counted).
@@ -125,6 +132,8 @@ private:
     bool m_focusValid = false;
     bool m_unsaved = false;
     wxString m_instrumentName;
+    // The instrument's name for the last generated file; empty before any generation.
+    wxString m_generatedName;
     int32_t m_storedCrc = -1;
     bool m_synchronized = false;
     bool m_hasUserFileName = false;

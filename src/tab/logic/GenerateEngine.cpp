@@ -287,7 +287,11 @@ void CGenerateEngine::OnGenerateFailed(int32_t code)
         return;
     }
     const wxString reason = Kivo::Codec::Util::EncodeResultText(code);
-    Kivo::GetUserPrompt().MessageBox(reason, "Generate Failed", style);
+    // A file that could not be written names the file and the system's reason (a full disk).
+    wxString text = reason;
+    if (const wxString failure = m_jobs.GetWriteFailure(); !failure.empty())
+        text << "\n\n" << failure;
+    Kivo::GetUserPrompt().MessageBox(text, "Generate Failed", style);
     wxString status = "Generate failed: ";
     status << reason;
     SetText(status);

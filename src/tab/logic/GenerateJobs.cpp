@@ -132,4 +132,9 @@ Kivo::FileManager::CLocalFileRef CCodecJobs::TakeFinishedFile(const wxString& ou
     return IGenerateJobs::TakeFinishedFile(outputPath);
 }
 
+wxString CCodecJobs::GetWriteFailure() const
+{
+    return m_bundle ? m_bundle->GetErrorText() : wxString();
+}
+
 }  // namespace TabLogic

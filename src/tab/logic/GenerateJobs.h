@@ -56,6 +56,9 @@ public:
     {
         return Kivo::FileManager::CLocalFile::Create(outputPath);
     }
+    // Why the last encode could not write its file ("cannot write FILE: No space left on
+    // device"); empty when it could, or when it failed for another reason.
+    virtual wxString GetWriteFailure() const { return wxString(); }
 };
 
 // The instrument actions as far as a generation uses them.
@@ -90,6 +93,7 @@ public:
     void ReleaseInput() override;
     // The file read back by the finish job (its record and CRC already known).
     Kivo::FileManager::CLocalFileRef TakeFinishedFile(const wxString& outputPath) override;
+    wxString GetWriteFailure() const override;
 
     // The encoder of the last generation, kept after it finished; null before.
     const Kivo::Codec::Util::CEncodeBundle* GetBundle() const { return m_bundle.get(); }

@@ -109,6 +109,8 @@ public:
     void SetPlayState(int state);
     // Before a generation: the project's embedded preset values into the page.
     void PrepareGenerate();
+    // After a generation: the file it wrote, which the sync state looks up on the instrument.
+    void OnFileGenerated(const wxString& path);
     // lock: the keyboard of the top panel is disabled.
     void LockKeyboard(bool lock);
     // The keyboard's sample list: a click, a focus or activation, the sample menu.

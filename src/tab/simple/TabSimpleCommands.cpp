@@ -223,6 +223,12 @@ void CTabSimple::FollowJobState(int state)
     }
 }
 
+void CTabSimple::OnFileGenerated(const wxString& path)
+{
+    if (m_appStateChanger->SetGeneratedFile(path))
+        UpdateStatus(false);
+}
+
 void CTabSimple::OnInstrumentConnected()
 {
     const TabSimple::STransferState state = TabSimple::ConnectingState();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,17 @@
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
+#include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/view/ui/PartitionCtrl.h"
 #include "kivo/protocolmanager/Manager.h"
+#include "kivo/widget/ui/StaticText.h"
 #include "project/CurrentProject.h"
 #include "project/ManagerServices.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/SyncInfo.h"
+#include "project/SyncScope.h"
 #include "src/framework/globalprogress/AppState.h"
 #include "src/framework/globalprogress/Progress.h"
 #include "src/main/App.h"
@@ -30,7 +34,10 @@
 #include "src/main/view/View.h"
 #include "src/tab/Tabs.h"
 #include "src/tab/logic/AppStateChanger.h"
+#include "src/tab/simple/TabSimple.h"
+#include "tests/src/tab/simple/TabSimpleProbe.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/HeldWriteOutput.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SimUsbTestUtil.h"
 #include "tests/support/TestAudio.h"
@@ -210,6 +217,86 @@ TEST_F(GenerateEndToEnd, HiddenManagerPanelFollowsTheTransfer)
         << ::testing::PrintToString(texts);
     EXPECT_TRUE(m_prompt.m_boxes.empty()) << Boxes();
     EXPECT_TRUE(m_prompt.m_fileRequests.empty());
+}
+
+// Ctrl+T names the file after the project file ("Piano.vsmp3"), not after the instrument
+// ("Instrument"): the instrument's copy is "Piano", and the page's status line finds it there.
+TEST_F(GenerateEndToEnd, SaveAndTransferKeyEndsSynchronised)
+{
+    CTabSimple& page = *m_view->GetNoteBook()->GetSimpleTab();
+    Status::CAppStateChanger& changer = *Probe(page).GetAppStateChanger();
+    // The page listens, as in the program.
+    Progress::CProgress::Get()->SetListener(true, &page);
+    ASSERT_TRUE(changer.IsConnected());
+    if (!page.IsInstrumentConnected())
+        page.OnInstrumentChanged();
+    Project::CProject& project = *Project::GetCurrentProject();
+    ASSERT_EQ("Instrument", project.GetInstrumentParamValue(Project::kInstName).GetText());
+    {
+        Project::CSyncScope scope(project);
+        project.SetSystemParam(Project::kSystemDownload, Project::CParamValue::Flag(true));
+    }
+    wxCommandEvent key(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_ENCODE_AND_TRANSFER"));
+    m_frame->ProcessWindowEvent(key);
+    ASSERT_TRUE(VaskTest::YieldUntil([this] { return m_encode->GetState() != 1 && m_encode->GetState() != 2; }));
+    for (int round = 0; round < 20 && m_encode->GetState() == 3; ++round) {
+        Settle();
+        wxTheApp->ProcessPendingEvents();
+    }
+    ASSERT_EQ(0, m_encode->GetState());
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "Piano.vsmp3"));
+    Kivo::FileManager::CPartition::CFile* copy = nullptr;
+    EXPECT_EQ(0, changer.GetSamplePartition()->GetFile("Piano", copy, false)) << "sent under the file's name";
+    EXPECT_EQ("Vask Synchronized", page.Controls().m_txtStatus->GetLabel().utf8_string()) << Boxes();
+    EXPECT_EQ(0, changer.GetSyncState());
+}
+
+// Escape while the sample file is being written presses the page's CANCEL, as the mouse
+// does: the generation ends cancelled and leaves no file.
+TEST_F(GenerateEndToEnd, EscapeCancelsARunningGeneration)
+{
+    CTabSimple& page = *m_view->GetNoteBook()->GetSimpleTab();
+    Progress::CProgress::Get()->SetListener(true, &page);
+    m_frame->Raise();
+    page.SetFocus();
+    ASSERT_TRUE(VaskTest::YieldUntil([] { return wxWindow::FindFocus() != nullptr; }, 4000))
+        << "no keyboard focus under this display";
+    // The texts the page hears (held by the binding: the page outlives a failed test).
+    auto texts = std::make_shared<std::vector<std::string>>();
+    page.Bind(EVT_APP_STATE, [texts](CEventAppState& event) {
+        if (event.HasText())
+            texts->push_back(event.GetText().utf8_string());
+        event.Skip();
+    });
+    // The encoder's first write from a coding thread waits at the gate: the generation runs
+    // until the test opens it.
+    VaskTest::CGate gate;
+    VaskTest::CScopedHeldWrites held(gate);
+
+    wxCommandEvent generate(wxEVT_MENU, wxXmlResource::GetXRCID("ID_MENUITEM_ENCODE_ONLY"));
+    m_frame->ProcessWindowEvent(generate);
+    const bool writing = VaskTest::YieldUntil([&held] { return held.IsHeld(); });
+    const bool running = m_frame->IsGenerationRunning() && page.Controls().m_btnCancel->IsShown();
+    const bool pressed = writing && VaskTest::PressKey(WXK_ESCAPE);
+    const bool cancelled = Progress::CProgress::Get()->IsCancelled();
+    const bool buttonPressed = !page.Controls().m_btnCancel->IsEnabled();
+    gate.Open();
+    ASSERT_TRUE(writing) << "the encoder never wrote";
+    ASSERT_TRUE(running) << "no generation with its CANCEL button";
+    ASSERT_TRUE(pressed) << "no keyboard focus under this display";
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(buttonPressed) << "the CANCEL button takes no second press";
+    // The stopped workers end on the encoder's abort timer.
+    ASSERT_TRUE(VaskTest::YieldUntil([this] {
+        m_clock.Advance(100);
+        return m_encode->GetState() == 0;
+    }));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(std::find(texts->begin(), texts->end(), "Generate cancelled.") != texts->end())
+        << ::testing::PrintToString(*texts);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Piano.vsmp3"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Piano.vsmp3.tmp"));
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << Boxes();
 }
 
 TEST_F(GenerateEndToEnd, DisconnectionDuringTheTransferEndsIt)

@@ -9,6 +9,9 @@
 #include "kivo/codec/util/EncodeResult.h"
 #include "kivo/filestream/DUZOFileInputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/HeldWriteOutput.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "tumo/CRC.h"
 
@@ -464,6 +467,29 @@ TEST_F(EncodeRunner, RecordWithoutCategoryEncodesWithTheDefaults)
     EXPECT_EQ(meta.GetCategory(), uint32_t(VR1::SCategory{}.m_category) << 16);
 }
 
+// A full disk under the sample file: the encode fails with the system's reason and the
+// file's name, and the toolkit logs nothing of its own (it would show a window of its own).
+TEST_F(EncodeRunner, FullDiskSaysWhyAndLogsNothing)
+{
+    VaskTest::CFullDisk disk(m_dir / "full");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    m_target = m_dir / "full" / "out.vsmp4";
+    disk.Fill();
+    std::vector<SStrokeInput> strokes;
+    for (int32_t id = 1; id <= 12; ++id)
+        strokes.push_back(Tone(id, 2));
+    VaskTest::CLogCapture log;
+    EXPECT_EQ(Run(strokes), 1);
+    wxLog::FlushActive();
+    EXPECT_TRUE(log.m_messages.empty()) << log.m_messages.front();
+    const wxString reason = m_bundle->GetErrorText();
+    EXPECT_TRUE(reason.Contains("No space left on device")) << reason;
+    EXPECT_TRUE(reason.Contains(Target())) << reason;
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_FALSE(TempLeft());
+}
+
 TEST_F(EncodeRunner, FailedOrCancelledRegenerateKeepsTheOldFile)
 {
     ASSERT_EQ(Run({Tone(1), Tone(2)}), 0);
@@ -531,36 +557,6 @@ TEST_F(EncodeRunner, StrokesWrittenAheadTakeTheFileLevelAtTheEnd)
     }
 }
 
-namespace {
-
-// The file output with its first write from a coding thread held on a gate.
-class CHeldWriteOutput : public IContainerOutput {
-public:
-    CHeldWriteOutput(std::unique_ptr<IContainerOutput> inner, CGate& gate, std::shared_ptr<std::atomic<bool>> held,
-                     std::thread::id main)
-        : m_inner(std::move(inner)), m_gate(gate), m_held(std::move(held)), m_main(main)
-    {
-    }
-    bool IsOpen() const override { return m_inner->IsOpen(); }
-    bool Seek(int64_t position) override { return m_inner->Seek(position); }
-    bool Write(const uint8_t* bytes, size_t count) override
-    {
-        if (std::this_thread::get_id() != m_main && !m_held->exchange(true))
-            m_gate.Wait();
-        return m_inner->Write(bytes, count);
-    }
-    void SetPayloadCRC(uint32_t crc) override { m_inner->SetPayloadCRC(crc); }
-    bool Close() override { return m_inner->Close(); }
-
-private:
-    std::unique_ptr<IContainerOutput> m_inner;
-    CGate& m_gate;
-    std::shared_ptr<std::atomic<bool>> m_held;
-    std::thread::id m_main;
-};
-
-}  // namespace
-
 // While one coding thread writes the strokes ready in file order, the others that end
 // leave theirs to it and report at once; the file is the serial run's, byte for byte.
 TEST_F(EncodeRunner, StrokesEndingDuringAWriteLeaveItToTheWriter)
@@ -571,19 +567,14 @@ TEST_F(EncodeRunner, StrokesEndingDuringAWriteLeaveItToTheWriter)
 
     // The fixture's gates outlive the runner and are opened before it goes.
     CGate& writeGate = m_gates[2];
-    auto held = std::make_shared<std::atomic<bool>>(false);
-    CScopedContainerOutputFactory factory(
-        [&, held, main = std::this_thread::get_id()](const wxString& path, Kivo::FileStream::CMetaData& meta) {
-            return std::unique_ptr<IContainerOutput>(
-                std::make_unique<CHeldWriteOutput>(CreateFileContainerOutput(path, meta), writeGate, held, main));
-        });
+    VaskTest::CScopedHeldWrites held(writeGate);
     // Stroke 3 comes first in the file: its thread writes it and is held there while
     // strokes 1 and 2, held until then, are coded.
     m_held = {{0, 0}, {1, 1}};
     m_recorder.m_results.clear();
     m_recorder.m_percents.clear();
     ASSERT_EQ(Start(strokes, CodecTest::kF4, 3), 0);
-    ASSERT_TRUE(PumpUntil([&] { return held->load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return held.IsHeld(); }));
     m_gates[0].Open();
     m_gates[1].Open();
     ASSERT_TRUE(PumpUntil([&] { return m_recorder.m_percents.size() == 2; }));

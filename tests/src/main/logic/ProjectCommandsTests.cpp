@@ -342,6 +342,16 @@ TEST(ProjectCommands, KeyDownRouting)
              k.m_targetIsTextCtrl = true;
          }),
          false, kSkip},
+        {"generating: escape goes to the editor", with(key(Key::kEscape), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+         }),
+         true, kSwallow},
+        {"generating: escape the editor leaves does nothing else", with(key(Key::kEscape), [](SKeyState& k) {
+             k.m_cursorIdle = false;
+             k.m_generating = true;
+         }),
+         false, kSwallow},
         {"editor page takes the key", key(Key::kSpace), true, kSwallow},
         {"space plays", key(Key::kSpace), false, Route(EKeyAction::kPlayToggle)},
         {"escape clears and refocuses", key(Key::kEscape), false, Route(EKeyAction::kEscape, true)},
@@ -401,7 +411,8 @@ TEST(ProjectCommands, KeyDownRouting)
             return c.editorTakes;
         });
         EXPECT_EQ(c.expected, route);
-        EXPECT_EQ(c.key.m_cursorIdle && c.key.m_hasView, asked);
+        const bool cancelKey = c.key.m_generating && c.key.m_code == Key::kEscape;
+        EXPECT_EQ((c.key.m_cursorIdle || cancelKey) && c.key.m_hasView, asked);
     }
 }
 

@@ -196,6 +196,38 @@ TEST(AppStateChangerTest, SyncStateComparesTheInstrumentsCopy)
     }
 }
 
+// A file named after the project file ("piano.vsmp3" of an instrument named "Instrument") goes
+// to the instrument as "piano": once the transfer ends, that copy is the one compared, until
+// another project is opened.
+TEST(AppStateChangerTest, SyncStateFollowsTheNameOfTheGeneratedFile)
+{
+    SMachine m;
+    CInstrument instrument;
+    Kivo::FileManager::CPartition& lib = instrument.AddSampLib();
+    m.Connect(instrument, true);
+    m.Project("Instrument", 0x7777);
+    m.State(kGenerating, "", 0);
+    m.State(kGenerateComplete);
+    EXPECT_TRUE(m.changer.SetGeneratedFile("/songs/piano.vsmp3"));
+    CInstrument::AddFile(lib, "piano", 0x7777);
+    m.State(kDownloading, "", 100);
+    m.State(kDownloadComplete, "Download completed successfully.", 100);
+    EXPECT_EQ(m.changer.GetSyncState(), 0);
+    EXPECT_TRUE(StatusIs(m.changer.GetStatus(), Status::kDone, "Vask Synchronized", 100, false));
+
+    // The instrument's copy of another content under that name is not in step.
+    m.changer.SetStoredCrc(0x7778);
+    EXPECT_EQ(m.changer.GetSyncState(), 1);
+
+    // Another project: nothing generated yet, its instrument's name is looked up again.
+    m.State(kProjectOpened);
+    m.Project("Instrument", 0x7777);
+    EXPECT_EQ(m.changer.GetInstrumentFileName(), "Instrument");
+    EXPECT_EQ(m.changer.GetSyncState(), 2);
+    CInstrument::AddFile(lib, "Instrument", 0x7777);
+    EXPECT_EQ(m.changer.GetSyncState(), 0);
+}
+
 // A file whose CRC the instrument did not report counts as in step only for a model whose
 // sample partition takes "vsmp" files.
 TEST(AppStateChangerTest, UnknownCrcAcceptedOnlyWhenTheModelTakesVsmp)

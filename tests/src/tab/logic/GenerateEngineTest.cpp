@@ -26,6 +26,8 @@
 #include "project/ParamValue.h"
 #include "tests/src/tab/logic/EngineProject.h"
 #include "tests/src/tab/logic/GenerateFakes.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -424,6 +426,30 @@ TEST(GenerateEngineTest, RealEncodeReportsTheFilesSize)
     EXPECT_LT(double(stats.m_codedBytes), bytes);
     EXPECT_TRUE(cache.GetEntries().empty());
     EXPECT_EQ(cache.GetMemoryTotal(), 0u);
+}
+
+// A full disk under the sample file: one "Generate Failed" box says which file could not be
+// written and why, and the toolkit shows nothing of its own (no log window).
+TEST(GenerateEngineTest, AFullDiskIsOneBoxWithTheFileAndTheReason)
+{
+    SRealEncode encode;
+    SGenerate& g = encode.g;
+    VaskTest::CFullDisk disk(g.project.dir / "full");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    g.names = Codec::EncodeOutputNames(g.version, wxString::FromUTF8((g.project.dir / "full" / "Piano").string()));
+    disk.Fill();
+    VaskTest::CLogCapture log;
+    ASSERT_TRUE(encode.Run());
+    wxLog::FlushActive();
+    EXPECT_TRUE(log.m_messages.empty()) << log.m_messages.front();
+    ASSERT_EQ(g.prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(g.prompt.m_boxes[0].m_title, "Generate Failed");
+    EXPECT_EQ(g.prompt.m_boxes[0].m_text,
+              "Encoding failed\n\ncannot write " + g.Path() + ": No space left on device");
+    EXPECT_EQ(g.record.Only("text:"), "Buffering... | Generating... | Generate failed: Encoding failed");
+    EXPECT_FALSE(wxFileName::FileExists(g.Path()));
+    EXPECT_FALSE(wxFileName::FileExists(g.Path() + ".tmp"));
 }
 
 // The file handed to the listener was read back on the finish job's thread: its record and
