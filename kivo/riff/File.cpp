@@ -109,14 +109,23 @@ int64_t CFile::Write(const void* buffer, int64_t count)
         FailWrite(ENOSPC);
         return 0;
     }
-    wxLogNull quiet;
-    errno = 0;
-    const auto n = static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
-    if (n != count)
-        FailWrite(errno);
-    m_position += n;
+    // A short write is continued: the system names its reason ("No space left on device")
+    // only for the write that stores nothing.
+    int64_t done = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(m_file.fd(), p + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            FailWrite(n < 0 ? errno : EIO);
+            break;
+        }
+        done += n;
+    }
+    m_position += done;
     WroteTo(m_position);
-    return n;
+    return done;
 }
 
 int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)

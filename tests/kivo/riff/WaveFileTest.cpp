@@ -4,12 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kivo/riff/SampleCodec.h"
 #include "kivo/riff/WaveFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
+#include "tests/support/FullDisk.h"
 
 using namespace Kivo::RIFF;
 using namespace RiffTest;
@@ -95,6 +97,25 @@ TEST_F(WaveFileTest, NewFileAndAppendKeepAValidHeader)
     EXPECT_EQ(back.GetWave()->ReadInt32(out, 20), 10);
     EXPECT_EQ(out[0], -1000);
     EXPECT_EQ(out[19], 900);
+}
+
+// A disk with a little room left takes part of a long write: the rest is written on until
+// the system refuses it, so the failure names the system's reason.
+TEST_F(WaveFileTest, AWriteThatOutgrowsTheDiskNamesTheSystemsReason)
+{
+    VaskTest::CFullDisk disk(m_dir / "full");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    const auto room = m_dir / "full" / "room";
+    VaskTest::WriteBytes(room, Bytes(16 * 1024, 0));
+    disk.Fill();
+    std::filesystem::remove(room);
+    CWaveFile f((m_dir / "full" / "take.wav").string(), 2, 2, 44100, 1);
+    ASSERT_TRUE(f.IsOk());
+    const std::vector<int16_t> frames(2 * 44100, 1000);
+    EXPECT_LT(f.WriteFrames(frames.data(), 44100), 4 * 44100);
+    EXPECT_TRUE(f.HasError());
+    EXPECT_EQ(f.GetLastErrorText().utf8_string(), "No space left on device");
 }
 
 TEST_F(WaveFileTest, RecorderHeaders)
