@@ -79,6 +79,7 @@ TEST(WriteSafety, AFullDiskLeavesEveryExistingTargetAsItWas)
         {"wrapped.bin", "file wrap --tag vsmp " + Quote((in / "tone.wav").string())},
         {"decoded.wav", "codec decode " + Quote(encoded.string())},
         {"rendered.wav", "render " + Quote(project.string()) + " 60"},
+        {"element.wav", "audio render-element " + Quote(project.string()) + " 60 --rate 44100"},
         {"saved.vsmpproj", "project roundtrip " + Quote(project.string())},
     };
     const std::vector<unsigned char> old(3000, 0x5a);
@@ -151,6 +152,8 @@ TEST(WriteSafety, AKilledOverwriteLeavesTheOldFileOrTheCompleteNewOne)
     VaskTest::CScratchDir dir;
     const fs::path wav = dir / "tone.wav";
     ASSERT_EQ(std::system(Sox(wav, 2.0).c_str()), 0);
+    fs::create_directories(dir / "song");
+    const fs::path project = MakeProject(dir / "song");
     struct SCase {
         const char* name;
         std::vector<std::string> args;  // the target is appended
@@ -158,6 +161,8 @@ TEST(WriteSafety, AKilledOverwriteLeavesTheOldFileOrTheCompleteNewOne)
     const SCase cases[] = {
         {"codec encode", {"codec", "encode", "--format", "3", wav.string()}},
         {"file wrap", {"file", "wrap", "--tag", "vsmp", wav.string()}},
+        {"audio render-element",
+         {"audio", "render-element", project.string(), "60", "--rate", "48000", "--seconds", "4"}},
     };
     std::mt19937 random(12345);
     for (const SCase& c : cases) {
@@ -270,6 +275,7 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
         {"wrapped.bin", "file wrap --tag vsmp " + i + "/tone.wav %t"},
         {"saved.vsmpproj", "project roundtrip " + Quote(project.string()) + " %t"},
         {"take.wav", "audio record %t --backend null --in " + i + "/tone.wav --seconds 0.2"},
+        {"element.wav", "audio render-element " + Quote(project.string()) + " 60 --rate 44100 %t"},
         {"packed.zip", "zip create %t " + i + " " + i + "/tone.wav"},
         {"upgraded.vm5p", "program upgrade " + i + "/m5.vm5p %t"},
         {"converted.vm6p", "program convert " + i + "/m5.vm5p %t"},
