@@ -44,6 +44,10 @@ protected:
         VaskTest::WriteBytes(In("tone.wav"), ToneWav());
         VaskTest::WriteBytes(In("blocker"), {'x'});
         VaskTest::WriteBytes(In("notes.wav"), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
+        std::vector<unsigned char> noise(5000);
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+        VaskTest::WriteBytes(In("noise.vsmp"), noise);
         fs::create_directory(m_in / "refused");
         VaskTest::WriteBytes(In("refused/a.wav"), {'n', 'o'});
         VaskTest::WriteBytes(In("refused/b.aif"), {'n', 'o'});
@@ -182,6 +186,7 @@ TEST_F(FailureExit, EveryCommandTellsWhyItFailed)
         {"program convert-files --model 57 %i/missing.vm5p", "missing.vm5p"},
         {"program new tovin4 %i/blocker/x", "blocker"},
         {"fm set-location %i/missing.vsmp 0 1", "missing.vsmp"},
+        {"fm check --model 33 \"Samp Lib\" %i/noise.vsmp", "noise.vsmp: Unknown file stream type: 0"},
         {"fm cache --folder %i/cache add %i/tone.raw", "tone.raw"},
         {"fm cache --folder %i/cache get Tone.vsmp 0 %o/x.vsmp", "Tone.vsmp"},
         {"fm dnd decode zz", "not a hex digit"},
