@@ -71,6 +71,18 @@ inline SRun ToolApart(const std::string& args, std::string& errors)
     return run;
 }
 
+// Sets VASK_WRITE_FAULT ("write:N" or "close:N") for the runs started while it lives.
+class CWriteFault {
+public:
+    CWriteFault(const std::string& kind, int nth)
+    {
+        ::setenv("VASK_WRITE_FAULT", (kind + ":" + std::to_string(nth)).c_str(), 1);
+    }
+    ~CWriteFault() { ::unsetenv("VASK_WRITE_FAULT"); }
+    CWriteFault(const CWriteFault&) = delete;
+    CWriteFault& operator=(const CWriteFault&) = delete;
+};
+
 // Whether a file (not a folder) was left anywhere under dir.
 inline bool HasRegularFile(const std::filesystem::path& dir)
 {

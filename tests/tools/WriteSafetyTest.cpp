@@ -220,14 +220,7 @@ TEST(WriteSafety, AFailedTranscodeLeavesNothingInTheTemporaryFolder)
 
 namespace {
 
-// Sets VASK_WRITE_FAULT for the runs started while it lives.
-class CWriteFault {
-public:
-    CWriteFault(const std::string& kind, int nth) { ::setenv("VASK_WRITE_FAULT", (kind + ":" + std::to_string(nth)).c_str(), 1); }
-    ~CWriteFault() { ::unsetenv("VASK_WRITE_FAULT"); }
-    CWriteFault(const CWriteFault&) = delete;
-    CWriteFault& operator=(const CWriteFault&) = delete;
-};
+using ToolTest::CWriteFault;
 
 // Every writer of the tool, with a full disk at its first writes and closes: the run ends
 // non-zero without an abort, names the system's reason, and leaves the earlier target byte
