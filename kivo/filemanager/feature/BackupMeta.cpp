@@ -66,9 +66,10 @@ bool CBackupMeta::Load()
     return m_values[FileVersion] == 1;
 }
 
-bool CBackupMeta::Save() const
+bool CBackupMeta::Save(wxString* error) const
 {
-    return m_document.GetRoot() && SaveXmlFile(m_document, m_path);
+    // A document without a root is not saved: "cannot write PATH".
+    return SaveXmlFile(m_document, m_path, error);
 }
 
 }  // namespace Kivo::FileManager::Feature
