@@ -12,16 +12,7 @@ file(WRITE ${WORK}/kivo/audio/Take.cpp
 file(WRITE ${WORK}/kivo/riff/WaveFile.cpp
   "CWaveFile::CWaveFile(const wxString& path, int channels) : CFile(path, \"w+b\") {}\n")
 
-function(run_check expect_failure)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  if(expect_failure AND result EQUAL 0)
-    message(FATAL_ERROR "The check passed a planted in-place writer:\n${out}")
-  elseif(NOT expect_failure AND NOT result EQUAL 0)
-    message(FATAL_ERROR "The check failed a tree without in-place writers:\n${out}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/PlantedCheck.cmake)
 
 run_check(FALSE)
 
@@ -32,20 +23,10 @@ file(WRITE ${WORK}/audio/Export.cpp
 file(WRITE ${WORK}/import/Patch.cpp
   "void Patch() { Kivo::RIFF::TplFile<Kivo::RIFF::CForm> riff(path, \"r+b\"); }\n")
 run_check(TRUE)
-foreach(expected
-    "tools/tool/Render.cpp: CWaveFile file(out, 2"
-    "audio/Export.cpp: CWaveFile>(path, channels"
-    "audio/Export.cpp: CAIFFFile aiff(wxString::FromUTF8(name), \"wb\""
-    "import/Patch.cpp: TplFile<Kivo::RIFF::CForm> riff(path, \"r+b\"")
-  string(FIND "${out}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "The check did not report \"${expected}\":\n${out}")
-  endif()
-endforeach()
-foreach(unexpected "Read.cpp" "Take.cpp" "kivo/riff")
-  string(FIND "${out}" "${unexpected}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "The check reported \"${unexpected}\":\n${out}")
-  endif()
-endforeach()
+expect_reported("${out}"
+  "tools/tool/Render.cpp: CWaveFile file(out, 2"
+  "audio/Export.cpp: CWaveFile>(path, channels"
+  "audio/Export.cpp: CAIFFFile aiff(wxString::FromUTF8(name), \"wb\""
+  "import/Patch.cpp: TplFile<Kivo::RIFF::CForm> riff(path, \"r+b\""
+  NOT "Read.cpp" "Take.cpp" "kivo/riff")
 file(REMOVE_RECURSE ${WORK})
